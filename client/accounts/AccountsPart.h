@@ -1,0 +1,13 @@
+#pragma once
+
+class TfChatClient;
+
+// The main form's members for saved accounts, login and own profile. TfChatClient derives from this class; its
+// methods reach the rest of the main form through client().
+class AccountsPart {
+protected:
+    AccountsPart() = default;
+    ~AccountsPart() = default;
+    TfChatClient& client();
+    const TfChatClient& client() const;
+};

@@ -1,0 +1,5 @@
+#include "client/language/LanguagePart.h"
+#include "client/foundation/TfChatClient.h"
+
+TfChatClient& LanguagePart::client() { return static_cast<TfChatClient&>(*this); }
+const TfChatClient& LanguagePart::client() const { return static_cast<const TfChatClient&>(*this); }

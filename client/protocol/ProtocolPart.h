@@ -1,0 +1,10 @@
+#pragma once
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+
+// The main form's members for the server connection and protocol.
+class ProtocolPart : public ConnectionPart, public SessionPart {
+protected:
+    ProtocolPart() = default;
+    ~ProtocolPart() = default;
+};

@@ -1,0 +1,5 @@
+#include "client/transfer/TransferPart.h"
+#include "client/foundation/TfChatClient.h"
+
+TfChatClient& TransferPart::client() { return static_cast<TfChatClient&>(*this); }
+const TfChatClient& TransferPart::client() const { return static_cast<const TfChatClient&>(*this); }

@@ -1,0 +1,13 @@
+#pragma once
+
+class TfChatClient;
+
+// The main form's members for peer-to-peer file transfer. TfChatClient derives from this class; its
+// methods reach the rest of the main form through client().
+class TransferPart {
+protected:
+    TransferPart() = default;
+    ~TransferPart() = default;
+    TfChatClient& client();
+    const TfChatClient& client() const;
+};

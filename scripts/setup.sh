@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package Halvenor needs to build, test and run.
+# Idempotent: when everything is already present it prints nothing and exits 0.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
+  zlib1g-dev libssl-dev
+  libspeex-dev libspeexdsp-dev
+  libturbojpeg0-dev
+  libhunspell-dev hunspell-en-us hunspell-ru hunspell-uk hunspell-it hunspell-de-de
+  libzip-dev
+  libx11-dev libxtst-dev libxss-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
