@@ -1,9 +1,10 @@
 #pragma once
 #include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 
 // The main form's members for the server connection and protocol.
-class ProtocolPart : public ConnectionPart, public SessionPart {
+class ProtocolPart : public ConnectionPart, public SessionPart, public LoginPart {
 protected:
     ProtocolPart() = default;
     ~ProtocolPart() = default;
