@@ -1,0 +1,11 @@
+#include "client/accounts/TfChangePassword.h"
+
+TfChangePassword* fChangePassword = nullptr;
+
+TfChangePassword::TfChangePassword(QWidget* parent) : QDialog(parent) {}
+
+TfChangePassword::~TfChangePassword()
+{
+    if (fChangePassword == this)
+        fChangePassword = nullptr;
+}

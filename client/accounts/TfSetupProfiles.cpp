@@ -1,0 +1,11 @@
+#include "client/accounts/TfSetupProfiles.h"
+
+TfSetupProfiles* fSetupProfiles = nullptr;
+
+TfSetupProfiles::TfSetupProfiles(QWidget* parent) : QDialog(parent) {}
+
+TfSetupProfiles::~TfSetupProfiles()
+{
+    if (fSetupProfiles == this)
+        fSetupProfiles = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The own profile editor. One instance, created at start-up in the fixed form order and kept until exit.
+class TfSetupProfiles : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfSetupProfiles(QWidget* parent = nullptr);
+    ~TfSetupProfiles() override;
+};
+
+extern TfSetupProfiles* fSetupProfiles;

@@ -1,0 +1,11 @@
+#include "client/accounts/TfUserPhotoAdvanced.h"
+
+TfUserPhotoAdvanced* fUserPhotoAdvanced = nullptr;
+
+TfUserPhotoAdvanced::TfUserPhotoAdvanced(QWidget* parent) : QDialog(parent) {}
+
+TfUserPhotoAdvanced::~TfUserPhotoAdvanced()
+{
+    if (fUserPhotoAdvanced == this)
+        fUserPhotoAdvanced = nullptr;
+}

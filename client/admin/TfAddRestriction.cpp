@@ -1,0 +1,11 @@
+#include "client/admin/TfAddRestriction.h"
+
+TfAddRestriction* fAddRestriction = nullptr;
+
+TfAddRestriction::TfAddRestriction(QWidget* parent) : QDialog(parent) {}
+
+TfAddRestriction::~TfAddRestriction()
+{
+    if (fAddRestriction == this)
+        fAddRestriction = nullptr;
+}

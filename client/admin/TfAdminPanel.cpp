@@ -1,0 +1,11 @@
+#include "client/admin/TfAdminPanel.h"
+
+TfAdminPanel* fAdminPanel = nullptr;
+
+TfAdminPanel::TfAdminPanel(QWidget* parent) : QWidget(parent) {}
+
+TfAdminPanel::~TfAdminPanel()
+{
+    if (fAdminPanel == this)
+        fAdminPanel = nullptr;
+}

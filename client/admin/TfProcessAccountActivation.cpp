@@ -1,0 +1,11 @@
+#include "client/admin/TfProcessAccountActivation.h"
+
+TfProcessAccountActivation* fProcessAccountActivation = nullptr;
+
+TfProcessAccountActivation::TfProcessAccountActivation(QWidget* parent) : QDialog(parent) {}
+
+TfProcessAccountActivation::~TfProcessAccountActivation()
+{
+    if (fProcessAccountActivation == this)
+        fProcessAccountActivation = nullptr;
+}

@@ -1,0 +1,11 @@
+#include "client/admin/TfRenameChannel.h"
+
+TfRenameChannel* fRenameChannel = nullptr;
+
+TfRenameChannel::TfRenameChannel(QWidget* parent) : QDialog(parent) {}
+
+TfRenameChannel::~TfRenameChannel()
+{
+    if (fRenameChannel == this)
+        fRenameChannel = nullptr;
+}

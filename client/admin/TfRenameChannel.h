@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The channel rename dialog. One instance, created at start-up in the fixed form order and kept until exit.
+class TfRenameChannel : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfRenameChannel(QWidget* parent = nullptr);
+    ~TfRenameChannel() override;
+};
+
+extern TfRenameChannel* fRenameChannel;

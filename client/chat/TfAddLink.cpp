@@ -1,0 +1,11 @@
+#include "client/chat/TfAddLink.h"
+
+TfAddLink* fAddLink = nullptr;
+
+TfAddLink::TfAddLink(QWidget* parent) : QDialog(parent) {}
+
+TfAddLink::~TfAddLink()
+{
+    if (fAddLink == this)
+        fAddLink = nullptr;
+}

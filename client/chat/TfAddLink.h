@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The insert-link dialog. One instance, created at start-up in the fixed form order and kept until exit.
+class TfAddLink : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfAddLink(QWidget* parent = nullptr);
+    ~TfAddLink() override;
+};
+
+extern TfAddLink* fAddLink;

@@ -1,0 +1,11 @@
+#include "client/chat/TfChannelSettings.h"
+
+TfChannelSettings* fChannelSettings = nullptr;
+
+TfChannelSettings::TfChannelSettings(QWidget* parent) : QDialog(parent) {}
+
+TfChannelSettings::~TfChannelSettings()
+{
+    if (fChannelSettings == this)
+        fChannelSettings = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The per-channel local settings. One instance, created at start-up in the fixed form order and kept until exit.
+class TfChannelSettings : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfChannelSettings(QWidget* parent = nullptr);
+    ~TfChannelSettings() override;
+};
+
+extern TfChannelSettings* fChannelSettings;

@@ -1,0 +1,11 @@
+#include "client/chat/TfChannels.h"
+
+TfChannels* fChannels = nullptr;
+
+TfChannels::TfChannels(QWidget* parent) : QWidget(parent) {}
+
+TfChannels::~TfChannels()
+{
+    if (fChannels == this)
+        fChannels = nullptr;
+}

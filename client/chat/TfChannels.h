@@ -1,0 +1,12 @@
+#pragma once
+#include <QWidget>
+
+// The channel list. One instance, created at start-up in the fixed form order and kept until exit.
+class TfChannels : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfChannels(QWidget* parent = nullptr);
+    ~TfChannels() override;
+};
+
+extern TfChannels* fChannels;

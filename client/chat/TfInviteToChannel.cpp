@@ -1,0 +1,11 @@
+#include "client/chat/TfInviteToChannel.h"
+
+TfInviteToChannel* fInviteToChannel = nullptr;
+
+TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent) {}
+
+TfInviteToChannel::~TfInviteToChannel()
+{
+    if (fInviteToChannel == this)
+        fInviteToChannel = nullptr;
+}

@@ -1,0 +1,11 @@
+#include "client/chat/TfNewChannel.h"
+
+TfNewChannel* fNewChannel = nullptr;
+
+TfNewChannel::TfNewChannel(QWidget* parent) : QDialog(parent) {}
+
+TfNewChannel::~TfNewChannel()
+{
+    if (fNewChannel == this)
+        fNewChannel = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The new-channel dialog. One instance, created at start-up in the fixed form order and kept until exit.
+class TfNewChannel : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfNewChannel(QWidget* parent = nullptr);
+    ~TfNewChannel() override;
+};
+
+extern TfNewChannel* fNewChannel;

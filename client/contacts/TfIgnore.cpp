@@ -1,0 +1,11 @@
+#include "client/contacts/TfIgnore.h"
+
+TfIgnore* fIgnore = nullptr;
+
+TfIgnore::TfIgnore(QWidget* parent) : QDialog(parent) {}
+
+TfIgnore::~TfIgnore()
+{
+    if (fIgnore == this)
+        fIgnore = nullptr;
+}

@@ -1,0 +1,11 @@
+#include "client/contacts/TfIgnoreInformation.h"
+
+TfIgnoreInformation* fIgnoreInformation = nullptr;
+
+TfIgnoreInformation::TfIgnoreInformation(QWidget* parent) : QDialog(parent) {}
+
+TfIgnoreInformation::~TfIgnoreInformation()
+{
+    if (fIgnoreInformation == this)
+        fIgnoreInformation = nullptr;
+}

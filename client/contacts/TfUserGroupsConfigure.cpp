@@ -1,0 +1,11 @@
+#include "client/contacts/TfUserGroupsConfigure.h"
+
+TfUserGroupsConfigure* fUserGroupsConfigure = nullptr;
+
+TfUserGroupsConfigure::TfUserGroupsConfigure(QWidget* parent) : QDialog(parent) {}
+
+TfUserGroupsConfigure::~TfUserGroupsConfigure()
+{
+    if (fUserGroupsConfigure == this)
+        fUserGroupsConfigure = nullptr;
+}

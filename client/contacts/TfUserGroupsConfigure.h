@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The contact group editor. One instance, created at start-up in the fixed form order and kept until exit.
+class TfUserGroupsConfigure : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfUserGroupsConfigure(QWidget* parent = nullptr);
+    ~TfUserGroupsConfigure() override;
+};
+
+extern TfUserGroupsConfigure* fUserGroupsConfigure;

@@ -1,0 +1,11 @@
+#include "client/contacts/TfUserInfo.h"
+
+TfUserInfo* fUserInfo = nullptr;
+
+TfUserInfo::TfUserInfo(QWidget* parent) : QWidget(parent) {}
+
+TfUserInfo::~TfUserInfo()
+{
+    if (fUserInfo == this)
+        fUserInfo = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QWidget>
+
+// The user information. One instance, created at start-up in the fixed form order and kept until exit.
+class TfUserInfo : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfUserInfo(QWidget* parent = nullptr);
+    ~TfUserInfo() override;
+};
+
+extern TfUserInfo* fUserInfo;

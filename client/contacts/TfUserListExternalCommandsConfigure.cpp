@@ -1,0 +1,11 @@
+#include "client/contacts/TfUserListExternalCommandsConfigure.h"
+
+TfUserListExternalCommandsConfigure* fUserListExternalCommandsConfigure = nullptr;
+
+TfUserListExternalCommandsConfigure::TfUserListExternalCommandsConfigure(QWidget* parent) : QDialog(parent) {}
+
+TfUserListExternalCommandsConfigure::~TfUserListExternalCommandsConfigure()
+{
+    if (fUserListExternalCommandsConfigure == this)
+        fUserListExternalCommandsConfigure = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The external commands of the user-list menu. One instance, created at start-up in the fixed form order and kept until exit.
+class TfUserListExternalCommandsConfigure : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfUserListExternalCommandsConfigure(QWidget* parent = nullptr);
+    ~TfUserListExternalCommandsConfigure() override;
+};
+
+extern TfUserListExternalCommandsConfigure* fUserListExternalCommandsConfigure;

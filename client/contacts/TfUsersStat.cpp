@@ -1,0 +1,11 @@
+#include "client/contacts/TfUsersStat.h"
+
+TfUsersStat* fUsersStat = nullptr;
+
+TfUsersStat::TfUsersStat(QWidget* parent) : QWidget(parent) {}
+
+TfUsersStat::~TfUsersStat()
+{
+    if (fUsersStat == this)
+        fUsersStat = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QWidget>
+
+// The detached user-list window. One instance, created at start-up in the fixed form order and kept until exit.
+class TfUsersStat : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfUsersStat(QWidget* parent = nullptr);
+    ~TfUsersStat() override;
+};
+
+extern TfUsersStat* fUsersStat;

@@ -1,0 +1,11 @@
+#include "client/extensions/TfCheckForUpdates.h"
+
+TfCheckForUpdates* fCheckForUpdates = nullptr;
+
+TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent) {}
+
+TfCheckForUpdates::~TfCheckForUpdates()
+{
+    if (fCheckForUpdates == this)
+        fCheckForUpdates = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The update checker. One instance, created at start-up in the fixed form order and kept until exit.
+class TfCheckForUpdates : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfCheckForUpdates(QWidget* parent = nullptr);
+    ~TfCheckForUpdates() override;
+};
+
+extern TfCheckForUpdates* fCheckForUpdates;

@@ -1,0 +1,11 @@
+#include "client/media/TfVideo.h"
+
+TfVideo* fVideo = nullptr;
+
+TfVideo::TfVideo(QWidget* parent) : QWidget(parent) {}
+
+TfVideo::~TfVideo()
+{
+    if (fVideo == this)
+        fVideo = nullptr;
+}

@@ -1,0 +1,11 @@
+#include "client/media/TfVideoCallsFullScreen.h"
+
+TfVideoCallsFullScreen* fVideoCallsFullScreen = nullptr;
+
+TfVideoCallsFullScreen::TfVideoCallsFullScreen(QWidget* parent) : QWidget(parent) {}
+
+TfVideoCallsFullScreen::~TfVideoCallsFullScreen()
+{
+    if (fVideoCallsFullScreen == this)
+        fVideoCallsFullScreen = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QWidget>
+
+// The full-screen call view. One instance, created at start-up in the fixed form order and kept until exit.
+class TfVideoCallsFullScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfVideoCallsFullScreen(QWidget* parent = nullptr);
+    ~TfVideoCallsFullScreen() override;
+};
+
+extern TfVideoCallsFullScreen* fVideoCallsFullScreen;

@@ -1,0 +1,11 @@
+#include "client/media/TfVideoConferenceFullScreen.h"
+
+TfVideoConferenceFullScreen* fVideoConferenceFullScreen = nullptr;
+
+TfVideoConferenceFullScreen::TfVideoConferenceFullScreen(QWidget* parent) : QWidget(parent) {}
+
+TfVideoConferenceFullScreen::~TfVideoConferenceFullScreen()
+{
+    if (fVideoConferenceFullScreen == this)
+        fVideoConferenceFullScreen = nullptr;
+}

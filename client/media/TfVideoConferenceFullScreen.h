@@ -1,0 +1,12 @@
+#pragma once
+#include <QWidget>
+
+// The full-screen conference view. One instance, created at start-up in the fixed form order and kept until exit.
+class TfVideoConferenceFullScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfVideoConferenceFullScreen(QWidget* parent = nullptr);
+    ~TfVideoConferenceFullScreen() override;
+};
+
+extern TfVideoConferenceFullScreen* fVideoConferenceFullScreen;

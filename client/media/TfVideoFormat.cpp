@@ -1,0 +1,11 @@
+#include "client/media/TfVideoFormat.h"
+
+TfVideoFormat* fVideoFormat = nullptr;
+
+TfVideoFormat::TfVideoFormat(QWidget* parent) : QDialog(parent) {}
+
+TfVideoFormat::~TfVideoFormat()
+{
+    if (fVideoFormat == this)
+        fVideoFormat = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The capture and audio device settings. One instance, created at start-up in the fixed form order and kept until exit.
+class TfVideoFormat : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfVideoFormat(QWidget* parent = nullptr);
+    ~TfVideoFormat() override;
+};
+
+extern TfVideoFormat* fVideoFormat;

@@ -1,0 +1,11 @@
+#include "client/messages/TfChatInTip.h"
+
+TfChatInTip* fChatInTip = nullptr;
+
+TfChatInTip::TfChatInTip(QWidget* parent) : QWidget(parent) {}
+
+TfChatInTip::~TfChatInTip()
+{
+    if (fChatInTip == this)
+        fChatInTip = nullptr;
+}

@@ -1,0 +1,11 @@
+#include "client/messages/TfForum.h"
+
+TfForum* fForum = nullptr;
+
+TfForum::TfForum(QWidget* parent) : QWidget(parent) {}
+
+TfForum::~TfForum()
+{
+    if (fForum == this)
+        fForum = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The recipient chooser. One instance, created at start-up in the fixed form order and kept until exit.
+class TfSendMesChoseUsers : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfSendMesChoseUsers(QWidget* parent = nullptr);
+    ~TfSendMesChoseUsers() override;
+};
+
+extern TfSendMesChoseUsers* fSendMesChoseUsers;

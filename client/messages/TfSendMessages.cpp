@@ -1,0 +1,11 @@
+#include "client/messages/TfSendMessages.h"
+
+TfSendMessages* fSendMessages = nullptr;
+
+TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent) {}
+
+TfSendMessages::~TfSendMessages()
+{
+    if (fSendMessages == this)
+        fSendMessages = nullptr;
+}

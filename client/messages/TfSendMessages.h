@@ -1,0 +1,12 @@
+#pragma once
+#include <QWidget>
+
+// The personal message composer. One instance, created at start-up in the fixed form order and kept until exit.
+class TfSendMessages : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfSendMessages(QWidget* parent = nullptr);
+    ~TfSendMessages() override;
+};
+
+extern TfSendMessages* fSendMessages;

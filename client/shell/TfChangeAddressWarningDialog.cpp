@@ -1,0 +1,11 @@
+#include "client/shell/TfChangeAddressWarningDialog.h"
+
+TfChangeAddressWarningDialog* fChangeAddressWarningDialog = nullptr;
+
+TfChangeAddressWarningDialog::TfChangeAddressWarningDialog(QWidget* parent) : QDialog(parent) {}
+
+TfChangeAddressWarningDialog::~TfChangeAddressWarningDialog()
+{
+    if (fChangeAddressWarningDialog == this)
+        fChangeAddressWarningDialog = nullptr;
+}

@@ -1,0 +1,11 @@
+#include "client/shell/TfOptions.h"
+
+TfOptions* fOptions = nullptr;
+
+TfOptions::TfOptions(QWidget* parent) : QDialog(parent) {}
+
+TfOptions::~TfOptions()
+{
+    if (fOptions == this)
+        fOptions = nullptr;
+}

@@ -1,0 +1,11 @@
+#include "client/shell/TfProxySetup.h"
+
+TfProxySetup* fProxySetup = nullptr;
+
+TfProxySetup::TfProxySetup(QWidget* parent) : QDialog(parent) {}
+
+TfProxySetup::~TfProxySetup()
+{
+    if (fProxySetup == this)
+        fProxySetup = nullptr;
+}

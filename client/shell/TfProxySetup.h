@@ -1,0 +1,12 @@
+#pragma once
+#include <QDialog>
+
+// The SOCKS 5 proxy settings. One instance, created at start-up in the fixed form order and kept until exit.
+class TfProxySetup : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfProxySetup(QWidget* parent = nullptr);
+    ~TfProxySetup() override;
+};
+
+extern TfProxySetup* fProxySetup;
