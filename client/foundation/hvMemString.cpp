@@ -1,6 +1,7 @@
 #include "client/foundation/hvMemString.h"
 
 #include <cstring>
+#include <limits>
 
 void hvMemString::Init()
 {
@@ -33,7 +34,8 @@ void hvMemString::Append(const QByteArray& bytes) { Append(bytes.constData(), by
 
 void hvMemString::Append(const char* data, qint64 n)
 {
-    if (n <= 0)
+    // The queue counts in int; a single queue of 2 GiB is beyond any transfer window.
+    if (n <= 0 || qint64(m_offset) + m_used + n >= std::numeric_limits<int>::max())
         return;
     // Grow in whole steps until at least one spare byte stays behind the new bytes.
     const qint64 step = GrowStep();
