@@ -1,0 +1,37 @@
+#pragma once
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+class QLabel;
+
+// One banner of the row at the top of the main window.
+struct sAdvObject {
+    uint8_t Kind = 0;     // picture kind: 0 GIF, 1 JPEG, 2 BMP, 3 PNG
+    QByteArray Key;       // 16-byte key, also the picture's name in the cache
+    QByteArray Data;      // picture bytes received so far
+    QString Link;         // chat link the banner opens, may be empty
+    uint16_t Left = 0;    // position inside the banner row
+    uint8_t Top = 0;
+};
+
+struct BannerRow {
+    static constexpr int MaxObjects = 16;
+    // A banner picture larger than this is not a banner; its download is abandoned.
+    static constexpr int MaxPictureBytes = 16 * 1024 * 1024;
+
+    int BannerRowHeight = 0;
+    int BannerCount = 0;
+    sAdvObject Objects[MaxObjects];
+    QPointer<QLabel> Controls[MaxObjects];
+    // Index of the banner whose pictures the "Copy Link" menu acts on.
+    int MenuTag = -1;
+    // Folder of the cached banner pictures; empty means the data folder's "Cache/".
+    QString CacheFolder;
+};
+
+// Cache file name of a banner key: 32 lower-case hex digits and ".hvad"; empty when the key is
+// not a 16-byte key.
+QString BannerCacheFileName(const QByteArray& key);

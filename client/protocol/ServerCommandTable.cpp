@@ -1,0 +1,159 @@
+#include "client/protocol/ServerCommandTable.h"
+
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/hvDataGet.h"
+
+#include <array>
+
+// The handlers of the session part are private; this struct is its friend and gives the table
+// plain functions that call them.
+struct ServerCommandRoutes {
+    static void SessionBegins(TfChatClient& c, hvDataGet& d) { c.HandleSessionBegins(d); }
+    static void NewestBoardPost(TfChatClient& c, hvDataGet& d) { c.HandleNewestBoardPost(d); }
+    static void UserList(TfChatClient& c, hvDataGet& d) { c.HandleUserList(d); }
+    static void UserOnline(TfChatClient& c, hvDataGet& d) { c.HandleUserOnline(d); }
+    static void UserOffline(TfChatClient& c, hvDataGet& d) { c.HandleUserOffline(d); }
+    static void UserSwitchedAccount(TfChatClient& c, hvDataGet& d) { c.HandleUserSwitchedAccount(d); }
+    static void UserRights(TfChatClient& c, hvDataGet& d) { c.HandleUserRights(d); }
+    static void UserFemale(TfChatClient& c, hvDataGet& d) { c.HandleUserFemale(d); }
+    static void UserState(TfChatClient& c, hvDataGet& d) { c.HandleUserState(d); }
+    static void UserAddress(TfChatClient& c, hvDataGet& d) { c.HandleUserAddress(d); }
+    static void UsersActivity(TfChatClient& c, hvDataGet& d) { c.HandleUsersActivity(d); }
+    static void ServerParameter18(TfChatClient& c, hvDataGet& d) { c.HandleServerParameter18(d); }
+    static void ServerParameter19(TfChatClient& c, hvDataGet& d) { c.HandleServerParameter19(d); }
+    static void OptionsChanged(TfChatClient& c, hvDataGet& d) { c.HandleOptionsChanged(d); }
+    static void ActivationRequests(TfChatClient& c, hvDataGet& d) { c.HandleActivationRequests(d); }
+    static void ForcedChannels(TfChatClient& c, hvDataGet& d) { c.HandleForcedChannels(d); }
+    static void WorkingTimeControl(TfChatClient& c, hvDataGet& d) { c.HandleWorkingTimeControl(d); }
+    static void EnforcedSettings(TfChatClient& c, hvDataGet& d) { c.HandleEnforcedSettings(d); }
+    static void BannerRow(TfChatClient& c, hvDataGet& d) { c.HandleBannerRow(d); }
+    static void BannerData(TfChatClient& c, hvDataGet& d) { c.HandleBannerData(d); }
+    static void OwnAdminRights(TfChatClient& c, hvDataGet& d) { c.HandleOwnAdminRights(d); }
+    static void ReplacementTexts(TfChatClient& c, hvDataGet& d) { c.HandleReplacementTexts(d); }
+    static void PluginData(TfChatClient& c, hvDataGet& d) { c.HandlePluginData(d); }
+};
+
+namespace {
+
+using R = ServerCommandRoutes;
+constexpr auto kNone = ServerCommandKind::NoEffect;
+constexpr auto kDone = ServerCommandKind::Handled;
+constexpr auto kWait = ServerCommandKind::Waiting;
+
+struct Row {
+    int code;
+    ServerCommandInfo info;
+};
+
+// Every command the server sends. Codes marked kWait belong to subsystems whose handlers are
+// not in the program yet; they are read off the wire and dropped.
+const Row kRows[] = {
+    {8, {"cipher mode and session key", kWait, nullptr}},
+    {9, {"greeting: server version, greeting text, login template", kWait, nullptr}},
+    {10, {"connection refused, with a reason", kWait, nullptr}},
+    {11, {"no effect", kNone, nullptr}},
+    {12, {"own channel join", kWait, nullptr}},
+    {13, {"channel message", kWait, nullptr}},
+    {14, {"private message", kWait, nullptr}},
+    {17, {"list of online users", kDone, &R::UserList}},
+    {18, {"server parameter, read and not used", kDone, &R::ServerParameter18}},
+    {19, {"server parameter, read and not used", kDone, &R::ServerParameter19}},
+    {20, {"user came online", kDone, &R::UserOnline}},
+    {21, {"no effect", kNone, nullptr}},
+    {22, {"user went offline", kDone, &R::UserOffline}},
+    {23, {"user joined a channel", kWait, nullptr}},
+    {24, {"user left a channel", kWait, nullptr}},
+    {25, {"own identity after an account switch", kWait, nullptr}},
+    {26, {"login accepted (rights, server options)", kWait, nullptr}},
+    {27, {"server option flags", kDone, &R::OptionsChanged}},
+    {29, {"login refused, with a reason", kWait, nullptr}},
+    {30, {"channel changes: topic, options, closing, renaming", kWait, nullptr}},
+    {31, {"personal message", kWait, nullptr}},
+    {33, {"session begins", kDone, &R::SessionBegins}},
+    {34, {"no effect", kNone, nullptr}},
+    {35, {"registered user name added or removed", kWait, nullptr}},
+    {36, {"list of channels", kWait, nullptr}},
+    {37, {"user switched account", kDone, &R::UserSwitchedAccount}},
+    {38, {"user's rights word", kDone, &R::UserRights}},
+    {39, {"own administrator rights and moderated channels", kDone, &R::OwnAdminRights}},
+    {40, {"restriction notice about a user", kWait, nullptr}},
+    {41, {"restriction notice for the own user", kWait, nullptr}},
+    {42, {"administration tab data", kWait, nullptr}},
+    {43, {"no effect", kNone, nullptr}},
+    {44, {"no effect", kNone, nullptr}},
+    {45, {"list of registered user names", kWait, nullptr}},
+    {46, {"newest bulletin-board post time", kDone, &R::NewestBoardPost}},
+    {47, {"no effect", kNone, nullptr}},
+    {48, {"user's female flag", kDone, &R::UserFemale}},
+    {49, {"user's state text", kDone, &R::UserState}},
+    {50, {"channel message deleted", kWait, nullptr}},
+    {51, {"channel invitation", kWait, nullptr}},
+    {52, {"administrator notice", kWait, nullptr}},
+    {53, {"no effect", kNone, nullptr}},
+    {54, {"piece of an emoticon pack", kWait, nullptr}},
+    {55, {"pending account-activation requests shown or hidden", kDone, &R::ActivationRequests}},
+    {56, {"no effect", kNone, nullptr}},
+    {57, {"user's address", kDone, &R::UserAddress}},
+    {58, {"banner", kDone, &R::BannerRow}},
+    {59, {"banner", kDone, &R::BannerData}},
+    {60, {"refusals and limits of chat actions", kWait, nullptr}},
+    {61, {"account operation result", kWait, nullptr}},
+    {74, {"call signalling", kWait, nullptr}},
+    {75, {"own profile wanted", kWait, nullptr}},
+    {76, {"user profile", kWait, nullptr}},
+    {77, {"request for the own profile", kWait, nullptr}},
+    {78, {"user photo", kWait, nullptr}},
+    {79, {"no effect", kNone, nullptr}},
+    {80, {"bulletin board", kWait, nullptr}},
+    {81, {"answer to a restriction", kWait, nullptr}},
+    {82, {"answer to a channel rename", kWait, nullptr}},
+    {83, {"file-transfer signalling", kWait, nullptr}},
+    {84, {"no effect", kNone, nullptr}},
+    {85, {"ignore rules from the server", kWait, nullptr}},
+    {86, {"no effect", kNone, nullptr}},
+    {87, {"no effect", kNone, nullptr}},
+    {89, {"no effect", kNone, nullptr}},
+    {90, {"piece of a server log file", kWait, nullptr}},
+    {91, {"stored channel messages replay", kWait, nullptr}},
+    {92, {"enforced settings", kDone, &R::EnforcedSettings}},
+    {93, {"replacement language texts", kDone, &R::ReplacementTexts}},
+    {94, {"forced channels", kDone, &R::ForcedChannels}},
+    {95, {"server file store", kWait, nullptr}},
+    {96, {"contact groups from the server", kWait, nullptr}},
+    {97, {"picture transfer", kWait, nullptr}},
+    {98, {"update notice", kWait, nullptr}},
+    {99, {"conferences", kWait, nullptr}},
+    {100, {"activity of online users", kDone, &R::UsersActivity}},
+    {101, {"desktop sharing", kWait, nullptr}},
+    {102, {"working-time control", kDone, &R::WorkingTimeControl}},
+    {103, {"plug-in data", kDone, &R::PluginData}},
+    {201, {"no effect", kNone, nullptr}},
+    {202, {"no effect", kNone, nullptr}},
+    {203, {"no effect", kNone, nullptr}},
+    {204, {"greeting after a reconnect", kWait, nullptr}},
+};
+
+std::array<ServerCommandInfo, 256>& table() {
+    static std::array<ServerCommandInfo, 256> t = [] {
+        std::array<ServerCommandInfo, 256> init;
+        init.fill(ServerCommandInfo{"", ServerCommandKind::Unknown, nullptr});
+        for (const Row& row : kRows) init[row.code] = row.info;
+        return init;
+    }();
+    return t;
+}
+
+}  // namespace
+
+ServerCommandInfo GetServerCommandInfo(int code) {
+    if (code < 0 || code > 255) return ServerCommandInfo{"", ServerCommandKind::Unknown, nullptr};
+    return table()[code];
+}
+
+ServerCommandHandler ReplaceServerCommandHandler(int code, ServerCommandHandler handler) {
+    if (code < 0 || code > 255) return nullptr;
+    ServerCommandInfo& info = table()[code];
+    ServerCommandHandler old = info.Handler;
+    info.Handler = handler;
+    return old;
+}

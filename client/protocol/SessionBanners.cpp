@@ -1,0 +1,207 @@
+// The banner row: up to 16 pictures at the top of the main window, taken from the cache when
+// present and otherwise fetched piece by piece (packet 215 asks, command 59 delivers).
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSaveFile>
+
+#include "client/foundation/PacketWriters.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/WideStrings.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/protocol/Banners.h"
+#include "client/protocol/SessionLinks.h"
+#include "client/protocol/SessionPart.h"
+
+namespace {
+
+constexpr int kBannerDataRequest = 215;
+
+template <class C>
+QString DataFolderOf(const C& c) {
+    if constexpr (requires { c.DataFolder; }) {
+        return c.DataFolder;
+    } else {
+        return QString();
+    }
+}
+
+template <class C>
+QString DescribeLink(C& c, const QString& link) {
+    if constexpr (requires { c.DescribeInternalLink(link); }) {
+        return c.DescribeInternalLink(link);
+    } else {
+        return link;
+    }
+}
+
+template <class C>
+void FollowLink(C& c, const QString& link) {
+    if constexpr (requires { c.FollowInternalLink(link, 0); }) c.FollowInternalLink(link, 0);
+}
+
+QString CacheFolderFor(const BannerRow& row, const QString& dataFolder) {
+    if (!row.CacheFolder.isEmpty()) return row.CacheFolder;
+    if (dataFolder.isEmpty()) return QString();
+    return dataFolder + QStringLiteral("Cache/");
+}
+
+// The picture controls forward clicks to the session part.
+class BannerLabel final : public QLabel {
+public:
+    BannerLabel(SessionPart& session, int index, QWidget* parent) : QLabel(parent), session(session), index(index) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton) {
+            // Only a banner with a link offers its menu.
+            if (index < session.Banners().BannerCount && !session.Banners().Objects[index].Link.isEmpty())
+                session.Banners().MenuTag = index;
+        } else if (event->button() == Qt::LeftButton) {
+            session.AdvObjectClick(index);
+        }
+        QLabel::mousePressEvent(event);
+    }
+
+private:
+    SessionPart& session;
+    int index;
+};
+
+}  // namespace
+
+QString BannerCacheFileName(const QByteArray& key) {
+    if (key.size() != 16) return QString();
+    return QString::fromLatin1(key.toHex()) + QStringLiteral(".hvad");
+}
+
+void SessionPart::FreeAdvObjects() {
+    BannerRow& row = Banners();
+    for (auto& control : row.Controls) {
+        delete control.data();
+        control.clear();
+    }
+    row.BannerCount = 0;
+    row.MenuTag = -1;
+}
+
+// 58: a new banner row replaces the old one.
+void SessionPart::HandleBannerRow(hvDataGet& data) {
+    FreeAdvObjects();
+    BannerRow& row = Banners();
+    row.BannerRowHeight = data.ReadByte();
+    const int count = data.ReadByte();
+    if (count > BannerRow::MaxObjects) return;
+    row.BannerCount = count;
+    for (int i = 0; i < count; ++i) {
+        sAdvObject& object = row.Objects[i];
+        data.ReadByte();
+        object.Kind = static_cast<uint8_t>(data.ReadByte());
+        object.Key = data.ReadStringA8();
+        object.Link = data.ReadStringW16();
+        object.Left = static_cast<uint16_t>(data.ReadWord());
+        object.Top = static_cast<uint8_t>(data.ReadByte());
+        object.Data.clear();
+
+        auto* label = new BannerLabel(*this, i, &client());
+        label->setToolTip(DescribeLink(client(), object.Link));
+        if (!object.Link.isEmpty()) label->setCursor(Qt::PointingHandCursor);
+        label->setGeometry(object.Left, object.Top, 0, 0);
+        label->show();
+        row.Controls[i] = label;
+    }
+    LayoutAdvObjects();
+    if (count != 0) LoadAdvObjects(0);
+}
+
+void SessionPart::LoadAdvObjects(int first) {
+    BannerRow& row = Banners();
+    const QString folder = CacheFolderFor(row, DataFolderOf(client()));
+    for (int i = first; i < row.BannerCount; ++i) {
+        sAdvObject& object = row.Objects[i];
+        const QString fileName = BannerCacheFileName(object.Key);
+        QFile file(folder + fileName);
+        if (!folder.isEmpty() && !fileName.isEmpty() && file.open(QIODevice::ReadOnly)) {
+            QPixmap picture;
+            if (picture.loadFromData(file.readAll()) && row.Controls[i]) row.Controls[i]->setPixmap(picture);
+            LayoutAdvObjects();
+            continue;
+        }
+        QByteArray request;
+        AppendByte(request, i);
+        AppendStringA8(request, object.Key);
+        AppendU24(request, 0);
+        SendSessionPacket(kBannerDataRequest, request);
+        return;
+    }
+}
+
+// 59: one piece of a banner picture.
+void SessionPart::HandleBannerData(hvDataGet& data) {
+    BannerRow& row = Banners();
+    const int index = data.ReadByte();
+    const QByteArray key = data.ReadStringA8();
+    const int offset = data.ReadU24();
+    const bool last = data.ReadByte() != 0;
+    const QByteArray piece = data.ReadStringA24();
+    if (index >= row.BannerCount) return;
+    sAdvObject& object = row.Objects[index];
+    if (key != object.Key || offset != object.Data.size()) return;
+    if (object.Data.size() + piece.size() > BannerRow::MaxPictureBytes) return;
+    object.Data.append(piece);
+    if (!last) {
+        QByteArray request;
+        AppendByte(request, index);
+        AppendStringA8(request, object.Key);
+        AppendU24(request, object.Data.size());
+        SendSessionPacket(kBannerDataRequest, request);
+        return;
+    }
+    const QString folder = CacheFolderFor(row, DataFolderOf(client()));
+    const QString fileName = BannerCacheFileName(object.Key);
+    if (!folder.isEmpty() && !fileName.isEmpty() && QDir().mkpath(folder)) {
+        QSaveFile file(folder + fileName);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(object.Data);
+            file.commit();
+        }
+    }
+    QPixmap picture;
+    if (picture.loadFromData(object.Data) && row.Controls[index]) row.Controls[index]->setPixmap(picture);
+    LayoutAdvObjects();
+    LoadAdvObjects(index + 1);
+}
+
+void SessionPart::LayoutAdvObjects() {
+    BannerRow& row = Banners();
+    if (row.BannerRowHeight == 0) return;
+    const int windowWidth = client().width();
+    for (int i = 0; i < row.BannerCount; ++i) {
+        QLabel* label = row.Controls[i];
+        if (!label) continue;
+        const QSize own = label->pixmap().isNull() ? QSize(0, 0) : label->pixmap().size();
+        const int left = row.Objects[i].Left;
+        const int top = row.Objects[i].Top;
+        const int width = qMax(0, qMin(own.width(), windowWidth - left));
+        const int height = qMax(0, qMin(own.height(), row.BannerRowHeight - top));
+        label->setGeometry(left, top, width, height);
+    }
+}
+
+void SessionPart::AdvObjectClick(int index) {
+    BannerRow& row = Banners();
+    if (index < 0 || index >= row.BannerCount || row.Objects[index].Link.isEmpty()) return;
+    FollowLink(client(), row.Objects[index].Link);
+}
+
+void SessionPart::nCopyLinkClick() {
+    BannerRow& row = Banners();
+    const int tag = row.MenuTag;
+    if (tag < 0 || tag >= row.BannerCount || !row.Controls[tag]) return;
+    const QString hint = row.Controls[tag]->toolTip();
+    if (!hint.isEmpty()) QApplication::clipboard()->setText(hint);
+}

@@ -1,0 +1,205 @@
+// The online-user list commands and the helpers around the list: the server names users by
+// their position in ChatUsers, so every change here keeps the server's order (full list in
+// packet order, newcomers appended, a leaver replaced by the last user, a renamed user kept in
+// place).
+#include <QComboBox>
+#include <QSignalBlocker>
+
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/PacketWriters.h"
+#include "client/foundation/ServerOptions.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/WideStrings.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/protocol/SessionLinks.h"
+#include "client/protocol/SessionPart.h"
+#include "client/protocol/UserRecords.h"
+#include "platform/TickCount.h"
+
+#include <algorithm>
+
+int SessionPart::FindOwnUser() const {
+    const QString own = sessionlinks::OwnName(Accounts);
+    if (own.isEmpty()) return -2;
+    return ChatUsers.FindByName(own);
+}
+
+bool SessionPart::IsOwnName(const QString& name) const { return name == sessionlinks::OwnName(Accounts); }
+
+void SessionPart::RemoveOnlineUser(int i) {
+    const hvChatUsers::sUsers* user = ChatUsers.At(i);
+    if (!user) return;
+    const QString name = user->Name;
+    try {
+        // Whoever holds positions drops i and renames the last position to i before the last
+        // record moves, so every holder agrees with the list afterwards.
+        if (OnlineUserRemovedHook) OnlineUserRemovedHook(i, ChatUsers.Count - 1);
+        ChatUsers.RemoveAt(i);
+    } catch (...) {
+        client().ReportModuleError(301, 0, true);
+    }
+    RefreshPrivateChatUser(name, 0);
+}
+
+void SessionPart::RefreshPrivateChatUser(const QString&, int) {
+    // The private-chat tabs and the user-list marks belong to the chat windows and the user
+    // lists; nothing to refresh until those exist.
+}
+
+void AppendUserRecord(QByteArray& buffer, int i) {
+    const hvChatUsers::sUsers* user = ChatUsers.At(i);
+    if (!user) return;
+    AppendStringW32(buffer, user->Name);
+    AppendStringW32(buffer, user->Address);
+    AppendInt(buffer, user->Female ? 1 : 0);
+}
+
+QByteArray BuildUserRecord(int i) {
+    QByteArray record;
+    AppendUserRecord(record, i);
+    return record;
+}
+
+QByteArray BuildUnknownUserRecord(const QString& name) {
+    QByteArray record;
+    AppendStringW32(record, name);
+    AppendStringW32(record, QStringLiteral("N/A"));
+    AppendInt(record, 2);
+    return record;
+}
+
+void SessionPart::FillUserNames(QComboBox* combo) {
+    if (!combo) return;
+    if (!RegisteredNamesSorted) {
+        RegisteredNames.sort();
+        RegisteredNamesSorted = true;
+    }
+    QStringList names = RegisteredNames;
+    if (names.isEmpty()) {
+        names.reserve(ChatUsers.Count);
+        for (int i = 0; i < ChatUsers.Count; ++i) names.append(ChatUsers.At(i)->Name);
+        names.sort();
+    }
+    if (names.isEmpty()) return;
+    const QSignalBlocker blocker(combo);
+    combo->setUpdatesEnabled(false);
+    combo->addItems(names);
+    combo->setUpdatesEnabled(true);
+}
+
+void SessionPart::FillUserNamesOnDropDown(QObject* sender) {
+    auto* combo = qobject_cast<QComboBox*>(sender);
+    if (combo && combo->count() == 0) FillUserNames(combo);
+}
+
+// 17: the full list, in the server's order.
+void SessionPart::HandleUserList(hvDataGet& data) {
+    ChatUsers.LoadFromPacket(data, sServerOptions.ActivityLevel == 4);
+}
+
+// 20: a user came online and is appended at the end.
+void SessionPart::HandleUserOnline(hvDataGet& data) {
+    if (data.Remaining() == 7) return;
+    if (!ChatUsers.AddUser()) return;
+    const int i = ChatUsers.Count - 1;
+    hvChatUsers::sUsers& user = *ChatUsers.At(i);
+    user = hvChatUsers::sUsers();
+    user.Restrictions = static_cast<uint16_t>(data.ReadWord());
+    user.UserFlags = static_cast<uint8_t>(data.ReadByte());
+    user.ClientVersion = static_cast<uint16_t>(data.ReadWord());
+    const QString name = data.ReadStringW8();
+    user.Address = UserAddressText(data.ReadStringA8());
+    user.Female = data.ReadByte() != 0;
+    user.AppActive = data.ReadByte() != 0;
+    user.IdleSeconds = hvChatUsers::IdleUnknown;
+    user.IdleTick = GetTickCount();
+    ChatUsers.SetName(i, name);
+    RefreshPrivateChatUser(name, 1);
+}
+
+// 22: a user went offline; the last user moves into his position.
+void SessionPart::HandleUserOffline(hvDataGet& data) {
+    const QString name = data.ReadStringW8();
+    if (data.Remaining() > 0) sessionlinks::SetEventVariantByte(client(), data.ReadByte());
+    const int i = ChatUsers.FindByName(name);
+    if (i < 0) {
+        client().ReportModuleError(17, 10, false);
+        return;
+    }
+    RemoveOnlineUser(i);
+}
+
+// 37: a user switched account and keeps his position under the new name.
+void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
+    const QString oldName = data.ReadStringW8();
+    const int i = ChatUsers.FindByName(oldName);
+    if (i < 0) return;
+    const QString newName = data.ReadStringW8();
+    const bool female = data.ReadByte() != 0;
+    const QString address = UserAddressText(data.ReadStringA8());
+    if (data.Remaining() > 0) sessionlinks::SetEventVariantByte(client(), data.ReadByte());
+    hvChatUsers::sUsers& user = *ChatUsers.At(i);
+    user.Female = female;
+    user.StateText.clear();
+    user.Address = address;
+    ChatUsers.SetName(i, newName);
+    RefreshPrivateChatUser(oldName, 0);
+    RefreshPrivateChatUser(newName, 1);
+}
+
+// 38: a user's restriction bits.
+void SessionPart::HandleUserRights(hvDataGet& data) {
+    const int i = ChatUsers.FindByName(data.ReadStringW8());
+    const int rights = data.ReadWord();
+    if (i >= 0) ChatUsers.At(i)->Restrictions = static_cast<uint16_t>(rights);
+}
+
+// 48: a user's female flag.
+void SessionPart::HandleUserFemale(hvDataGet& data) {
+    const int i = ChatUsers.FindByName(data.ReadStringW8());
+    if (i < 0) return;
+    ChatUsers.At(i)->Female = data.ReadByte() != 0;
+}
+
+// 49: a user's presence state text. The channel lines it may carry are the channel windows'
+// business; the record keeps the text.
+void SessionPart::HandleUserState(hvDataGet& data) {
+    const QString name = data.ReadStringW8();
+    const QString state = data.ReadStringW8();
+    const int i = ChatUsers.FindByName(name);
+    if (i < 0) return;
+    ChatUsers.At(i)->StateText = state;
+    if (IsOwnName(name)) sessionlinks::SetOwnStateText(Accounts, state);
+}
+
+// 57: a user's address.
+void SessionPart::HandleUserAddress(hvDataGet& data) {
+    const int i = ChatUsers.FindByName(data.ReadStringW8());
+    const QString address = UserAddressText(data.ReadStringA8());
+    if (i < 0) return;
+    hvChatUsers::sUsers& user = *ChatUsers.At(i);
+    if (user.Address != address) user.Address = address;
+}
+
+// 100: activity reports addressed by position.
+void SessionPart::HandleUsersActivity(hvDataGet& data) {
+    if (sServerOptions.ActivityLevel == 4) return;
+    for (int entry = 0; entry < hvChatUsers::Capacity && data.Remaining() > 0; ++entry) {
+        // An entry cut short is not applied: its zero defaults would name user 0.
+        if (data.Remaining() < 3) return;
+        const int position = data.ReadWord();
+        const int flags = data.ReadByte();
+        hvChatUsers::sUsers* user = ChatUsers.At(position);
+        if (!user) {
+            // A position the list does not have: the batch no longer matches the list.
+            client().ReportModuleError(90, 6, true);
+            return;
+        }
+        if (flags & 0x02) {
+            user->IdleSeconds = data.ReadU24();
+            user->IdleTick = GetTickCount();
+        }
+        if (flags & 0x04) user->ActiveProgram = data.ReadStringW8();
+        user->AppActive = (flags & 0x01) != 0;
+    }
+}
