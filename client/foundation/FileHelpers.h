@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Small file-system helpers shared by every subsystem. A path that ends with "/" names a folder,
+// any other path a file. None of them raises an error: failure shows only as an empty byte
+// string, false or 0. Safe on any thread.
+
+bool IsFolderPath(const QString& path);
+// A folder path asks for a folder, any other path for a file (a folder of that name is no file).
+bool FileOrFolderExists(const QString& path);
+// The text after the last "/", or the whole text.
+QString GetLastPathPart(const QString& path);
+// The text after the last full stop, lower-cased, "jpeg" given as "jpg"; empty without a full stop.
+QString GetNormalisedExtension(const QString& name);
+// Size of a file in bytes; 0 for an empty path, a folder path or a missing file.
+quint64 GetFileSizeOf(const QString& path);
+// %NAME% references replaced by environment variables; the text unchanged when that fails.
+QString ExpandEnvironmentText(const QString& text);
+
+// The whole file; empty when it cannot be read or is 2 GiB or larger.
+QByteArray ReadFileBytes(const QString& path);
+// Non-empty bytes become the whole file (replaced in one step, so a failed write never leaves a
+// half-written file); empty bytes delete the file. mode: POSIX permissions for the file, -1 for
+// the usual ones.
+void WriteFileBytes(const QByteArray& bytes, const QString& path, int mode = -1);
+// Non-empty bytes are appended (the file is created when missing).
+void AppendFileBytes(const QByteArray& bytes, const QString& path);
+
+// Deletes the folder (path without a trailing "/") with everything in it, read-only entries
+// included. Symbolic links are removed, never followed. Always true.
+bool DeleteFolderTree(const QString& folder);
+// Fills the list with the folder itself and every file and folder below it, depth-first, folders
+// ending with "/". Links to folders are not walked.
+void ListFolderTree(QStringList& list, const QString& folder);
+// The lister for sending a folder: every entry goes as a pair, its base part (the first
+// baseLength characters of the folder path) to bases and the rest of its path to relativeNames.
+// count is shared by all levels; a level stops once count reaches limit. A non-empty extension
+// keeps only files whose names end with it (compared lower-cased).
+void ListFolderTreeLimited(const QString& folder, int baseLength, QStringList& bases, int& count, int limit,
+                           const QString& extension, QStringList& relativeNames);
