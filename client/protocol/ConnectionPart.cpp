@@ -1,8 +1,149 @@
 #include "client/protocol/ConnectionPart.h"
+
 #include "client/foundation/TfChatClient.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/ConnectionLinks.h"
+#include "client/protocol/ServerCommandTable.h"
+#include "platform/AsyncSocket.h"
+#include "platform/SingleInstance.h"
+#include "platform/TickCount.h"
+
+#include <QCoreApplication>
 
 TfChatClient& ConnectionPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ConnectionPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
-// Placeholder until the send path is built.
-void ConnectionPart::SendPacket(int, QByteArray) {}
+ConnectionPart::ConnectionPart()
+{
+    // Command 8 belongs to the cipher; it is routed here unless the command table already has it.
+    if (!GetServerCommandInfo(8).Handler)
+        ReplaceServerCommandHandler(8, [](TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); });
+}
+
+ConnectionPart::~ConnectionPart()
+{
+    // The sockets go with the main form; their pending messages find no handle any more.
+    if (UdpSocket)
+        CloseUdpSocket();
+    if (ServerSocket) {
+        Connected = false;
+        closesocket(ServerSocket);
+        ServerSocket = 0;
+    }
+}
+
+ConnectionEvents& ConnectionPart::Events()
+{
+    if (!events)
+        events = std::make_unique<ConnectionEvents>(*this);
+    return *events;
+}
+
+bool ConnectionPart::ReconnectTimerActive() const { return events && events->tmReconnect.isActive(); }
+bool ConnectionPart::KeepaliveTimerActive() const { return events && events->tmtstcn.isActive(); }
+
+QString ConnectionPart::LangText(const QString& section, int index) const
+{
+    return client().GetLangString(section, index);
+}
+
+void ConnectionPart::ShowConnectionLine(const QString& section, int index, const QString& text,
+                                        const QString& style, const QString& window)
+{
+    if (ConnectionLineHook)
+        ConnectionLineHook(ConnectionLineInfo{section, index, text, window, style});
+    client().AddSystemLine(text, window, true, true, style);
+}
+
+void ConnectionPart::ShowLineInEveryChatWindow(const QString& text, const QString& style)
+{
+    if (ConnectionLineHook)
+        ConnectionLineHook(ConnectionLineInfo{QString(), 0, text, QStringLiteral("*"), style});
+    connectionlinks::AddLineToEveryChatWindow(client(), text, style);
+}
+
+void ConnectionPart::ModuleError(int module, int code)
+{
+    if (ModuleErrorHook)
+        ModuleErrorHook(module, code);
+    client().ReportModuleError(module, code, true);
+}
+
+QStringList ConnectionPart::ConnStartupOptions() const
+{
+    if (!StartupOptionsOverride.isEmpty())
+        return StartupOptionsOverride;
+    return connectionlinks::StartupOptions(client());
+}
+
+QString ConnectionPart::ConnDataFolder() const
+{
+    if (!DataFolderOverride.isEmpty())
+        return DataFolderOverride;
+    return connectionlinks::DataFolder(client());
+}
+
+void ConnectionPart::ConnectionTerminate()
+{
+    ConnStartupFailed = true;
+    connectionlinks::SetStartupFailed(client());
+    if (TerminateHook)
+        TerminateHook();
+    else
+        QCoreApplication::exit(0);
+}
+
+ConnectionEvents::ConnectionEvents(ConnectionPart& o) : owner(o)
+{
+    tmReconnect.setInterval(500);
+    tmtstcn.setInterval(2000);
+    QObject::connect(&tmReconnect, &QTimer::timeout, this, [this] { owner.tmReconnectTimer(); });
+    QObject::connect(&tmtstcn, &QTimer::timeout, this, [this] { owner.tmtstcnTimer(); });
+}
+
+void ConnectionEvents::WndProc(TMessage& message)
+{
+    if (message.Msg == ConnectionPart::WM_SERVER_SOCKET)
+        owner.WMServerSocket(message);
+    else if (message.Msg == ConnectionPart::WM_MEDIA_SOCKET)
+        owner.WMUdpSocket(message);
+}
+
+bool ConnectionEvents::event(QEvent* e)
+{
+    if (DeliverWindowMessage(this, e))
+        return true;
+    return QObject::event(e);
+}
+
+void hvUdpDatagramQueue::Add(const QByteArray& data, const QByteArray& address)
+{
+    const uint32_t now = GetTickCount();
+    if (count > 0 && now - items[size_t(head)].tick > 100) {
+        Clear();
+        return;
+    }
+    if (count >= Capacity)
+        return;
+    sQueuedDatagram& slot = items[size_t((head + count) % Capacity)];
+    slot.data = data;
+    slot.address = address;
+    slot.tick = now;
+    ++count;
+}
+
+void hvUdpDatagramQueue::PopFront()
+{
+    if (count == 0)
+        return;
+    items[size_t(head)] = sQueuedDatagram();
+    head = (head + 1) % Capacity;
+    --count;
+}
+
+void hvUdpDatagramQueue::Clear()
+{
+    while (count > 0)
+        PopFront();
+    head = 0;
+}

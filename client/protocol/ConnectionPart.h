@@ -1,19 +1,213 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class hvDataGet;
+class hvFileLock;
+class hvInstanceMutex;
+class ConnectionEvents;
 class TfChatClient;
+struct TMessage;
 
-// The main form's members for the server connection: frames, cipher, send queue, resolution and reconnect. TfChatClient derives from this class; its
+// One cancellable frame waiting in the send buffer (media frames that newer data may replace).
+struct sOutgoingFrame {
+    quint8 code = 0;
+    QByteArray key;
+    qint32 offset = 0;
+    qint32 length = 0;
+};
+
+// The network settings the connection uses: the copy in effect of the server address and the
+// proxy, and the client UDP port.
+struct ConnectSettings {
+    QString Server_address;
+    int Client_UDP_port = 31700;
+    bool ProxyEnabled = false;
+    QString ProxyAddress;
+    int ProxyPort = 1080;
+    bool ProxyAuthentication = false;
+    QString ProxyLogin;
+    QString ProxyPassword;
+};
+
+// A line this part shows, with the language text it came from (tests look at these).
+struct ConnectionLineInfo {
+    QString section;
+    int index = 0;
+    QString text;
+    QString window;
+    QString style;
+};
+
+// One datagram that the UDP socket refused, kept for a retry from the write event.
+struct sQueuedDatagram {
+    QByteArray data;
+    QByteArray address;  // ip4port
+    uint32_t tick = 0;
+};
+
+// The queue of refused datagrams: at most 128; when its oldest entry is over 100 ms old, adding
+// drops the whole queue and the new datagram.
+class hvUdpDatagramQueue {
+public:
+    static constexpr int Capacity = 128;
+    void Add(const QByteArray& data, const QByteArray& address);
+    void PopFront();
+    void Clear();
+    int Count() const { return count; }
+    const sQueuedDatagram& Head() const { return items[size_t(head)]; }
+
+private:
+    std::array<sQueuedDatagram, Capacity> items;
+    int head = 0;
+    int count = 0;
+};
+
+// The main form's members for the server connection: frames, cipher, send queue, resolution,
+// proxy, reconnect, hello and the UDP media socket. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class ConnectionPart {
 public:
-    // Queues one data frame with this command code and payload; flushes while connected.
+    static constexpr int MaxFrameBody = 3000000;
+    static constexpr int MaxOutgoingFrames = 512;
+    static constexpr quint32 WM_SERVER_SOCKET = 0x8001;
+    static constexpr quint32 WM_MEDIA_SOCKET = 0x8002;
+
+    // Frames and the receive parser.
+    void ParseIncomingFrames();
+    QByteArray ReceiveBuffer;
+    qint32 ExpectedBodyLength = 0;
+    bool ParsingFrames = false;
+    bool Connected = false;
+
+    // Send path and send queue.
     void SendPacket(int command, QByteArray payload);
+    void SendCancellablePacket(int command, QByteArray& payload, const QByteArray& key);
+    void FlushSendBuffer();
+    void ClearOutgoingFrames();
+    void RegisterOutgoingFrame(int code, int offset, const QByteArray& key, int length);
+    void RemoveOutgoingFrame(int i);
+    void AdvanceOutgoingFrames(int n);
+    void ShiftOutgoingFrames(int from, int delta, int skip);
+    void CancelOldestOutgoingFrame(int code, const QByteArray& key);
+    void CancelQueuedCallFrames(int subKind);
+    void CancelQueuedConferenceFrames(quint8 mode, const QByteArray& key);
+    QByteArray SendBuffer;
+    uint32_t LastSendTick = 0;
+    std::array<std::unique_ptr<sOutgoingFrame>, MaxOutgoingFrames> OutgoingFrames;
+    int OutgoingFramesCount = 0;
+
+    // Transport cipher: server command 8 and the error report.
+    void HandleCipherMode(hvDataGet& data);
+    void ReportCryptError(int code);
+
+    // Server name resolution: 4 address bytes, 4 zero bytes when the name does not resolve.
+    QByteArray ResolveServerAddress(const QString& address);
+
+    // Connecting, proxy and socket events.
+    void StartConnecting();
+    void Connect();
+    void CloseServerSocket();
+    void WMServerSocket(TMessage& message);
+    void ProxyHandshake(const QByteArray& data);
+    void ReadLocalAddress();
+    bool CheckDataFolderLock();
+    QString ServerAddressText() const { return ConnSettings.Server_address; }
+    ConnectSettings ConnSettings;
+    quintptr ServerSocket = 0;
+    int ProxyState = 0;
+    int ServerPort = 9750;
+    bool FirstConnect = true;
+    uint32_t ConnectTick = 0;
+    uint32_t StartConnectingTick = 0;
+    uint32_t LastReceiveTick = 0;
+    bool ConnectionLostReported = false;
+    QByteArray LocalIpText;
+    QByteArray LocalTcpAddress;
+    QByteArray LocalUdpAddress;
+    // Reply bytes of the proxy that have not yet made a whole reply.
+    QByteArray ProxyReplyBuffer;
+
+    // Connection errors, keepalive and reconnect.
+    void HandleSocketError(int code, int event);
+    void ScheduleReconnect(int minSeconds, int maxSeconds, bool announce, bool scaleByUsers);
+    void tmReconnectTimer();
+    void tmtstcnTimer();
+    bool ReconnectEnabled = true;
+    uint32_t ReconnectArmTick = 0;
+    int ReconnectDelay = 0;
+    int AddressInUseCount = 0;
+    bool ReconnectTimerActive() const;
+    bool KeepaliveTimerActive() const;
+
+    // Hello.
+    void SendHello();
+    bool LoginAcceptedThisRun = false;
+
+    // UDP media socket.
+    bool OpenUdpSocket();
+    void CloseUdpSocket();
+    void SendDatagram(const QByteArray& data, const QByteArray& address, bool retry);
+    void WMUdpSocket(TMessage& message);
+    quintptr UdpSocket = 0;
+    QByteArray UdpReceiveBuffer;
+    hvUdpDatagramQueue UdpRetryQueue;
+    // The call machinery finds the call of a datagram (sender's 4 address bytes, the 5-byte
+    // head; -1 when none) and plays its media record.
+    std::function<int(const QByteArray& address4, const QByteArray& key5)> FindCallPeerByKeyHook;
+    std::function<void(hvDataGet& data, int slot)> ProcessCallMediaHook;
+
+    // The object that receives the socket messages and owns the timers.
+    ConnectionEvents& Events();
+
+    // Seams for tests: each decrypted body before it is dispatched; each line shown; each
+    // module error; the answer of a question box (Yes = true); the end of the program.
+    std::function<void(const QByteArray& body)> ServerBodyHook;
+    std::function<void(const ConnectionLineInfo& line)> ConnectionLineHook;
+    std::function<void(int module, int code)> ModuleErrorHook;
+    std::function<bool(const QString& text)> QuestionBoxHook;
+    std::function<void(const QString& text)> MessageBoxHook;
+    std::function<void()> TerminateHook;
+    // Start-up options that matter here ("-repeat") and the data folder (ends with '/').
+    QStringList ConnStartupOptions() const;
+    QString ConnDataFolder() const;
+    QStringList StartupOptionsOverride;
+    QString DataFolderOverride;
+    bool ConnStartupFailed = false;
 
 protected:
-    ConnectionPart() = default;
-    ~ConnectionPart() = default;
+    ConnectionPart();
+    ~ConnectionPart();
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    friend class ConnectionEvents;
+    void ShowConnectionLine(const QString& section, int index, const QString& text,
+                            const QString& style, const QString& window = QStringLiteral(";sys"));
+    void ShowLineInEveryChatWindow(const QString& text, const QString& style);
+    void ModuleError(int module, int code);
+    QString LangText(const QString& section, int index) const;
+    QString ServerTextForErrors() const;
+    void EndAndReconnect(int minSeconds, int maxSeconds);
+    void ReportConnectionLost();
+    void CutOutgoingFrame(int i);
+    void SendProxyMessage(const QByteArray& message);
+    QByteArray ProxyConnectRequest() const;
+    void ProxyFailure(int index, bool useServerAddress, int minSeconds, int maxSeconds);
+    bool RefuseSecondInstance();
+    void ConnectionTerminate();
+    void CompactReceiveBuffer();
+
+    int receiveOffset = 0;
+    std::unique_ptr<ConnectionEvents> events;
+    std::unique_ptr<hvInstanceMutex> instanceMutex;
+    std::unique_ptr<hvFileLock> DataFolderLock;
 };

@@ -1,0 +1,91 @@
+// The receiving half of the frame format: cutting complete frames off the receive buffer,
+// decrypting them and handing each body to the command dispatcher.
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/hvCryptClient.h"
+
+namespace {
+constexpr quint8 DataFrame = 0xD6;
+}
+
+void ConnectionPart::CompactReceiveBuffer()
+{
+    // Consumed bytes are only counted while frames are cut off; dropping them once per call
+    // keeps a read full of small frames linear.
+    if (receiveOffset > 0) {
+        if (receiveOffset >= ReceiveBuffer.size())
+            ReceiveBuffer.clear();
+        else
+            ReceiveBuffer.remove(0, receiveOffset);
+        receiveOffset = 0;
+    }
+}
+
+void ConnectionPart::ParseIncomingFrames()
+{
+    ParsingFrames = true;
+    struct Finish {
+        ConnectionPart& part;
+        ~Finish()
+        {
+            part.CompactReceiveBuffer();
+            part.ParsingFrames = false;
+        }
+    } finish{*this};
+
+    auto badHeader = [this](int module, int code) {
+        ModuleError(module, code);
+        CompactReceiveBuffer();
+        ScheduleReconnect(20, 40, true, false);
+    };
+
+    while (ReceiveBuffer.size() - receiveOffset > 0) {
+        // A handler that closed the connection emptied the buffer behind our back.
+        if (receiveOffset > ReceiveBuffer.size()) {
+            receiveOffset = 0;
+            break;
+        }
+        qsizetype available = ReceiveBuffer.size() - receiveOffset;
+        if (available < ExpectedBodyLength)
+            return;
+        if (ExpectedBodyLength == 0) {
+            if (available < 4)
+                return;
+            const auto* head = reinterpret_cast<const quint8*>(ReceiveBuffer.constData()) + receiveOffset;
+            if (head[0] != DataFrame) {
+                badHeader(51, 0);
+                return;
+            }
+            ExpectedBodyLength = qint32(head[1]) | qint32(head[2]) << 8 | qint32(head[3]) << 16;
+            receiveOffset += 4;
+            available -= 4;
+            if (ExpectedBodyLength == 0) {
+                badHeader(54, 1);
+                return;
+            }
+            if (ExpectedBodyLength > MaxFrameBody) {
+                int first = available > 0 ? quint8(ReceiveBuffer[receiveOffset]) : 0;
+                badHeader(55, first);
+                return;
+            }
+        }
+        if (available < ExpectedBodyLength)
+            return;
+        QByteArray body(ReceiveBuffer.constData() + receiveOffset, ExpectedBodyLength);
+        receiveOffset += ExpectedBodyLength;
+        ExpectedBodyLength = 0;
+
+        int rc = CryptClient.Decrypt(body);
+        if (rc > 0) {
+            CompactReceiveBuffer();
+            ReportCryptError(rc);
+            return;
+        }
+        if (ServerBodyHook)
+            ServerBodyHook(body);
+        hvDataGet data;
+        data.SetData(body, body.size());
+        client().DispatchServerPacket(data);
+    }
+}

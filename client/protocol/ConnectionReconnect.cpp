@@ -1,0 +1,204 @@
+// Socket errors, the reconnect scheduler and its timer, and the keepalive and silence check.
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/WideStrings.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/ConnectionLinks.h"
+#include "client/protocol/ConnectionPart.h"
+#include "platform/AsyncSocket.h"
+#include "platform/TickCount.h"
+
+#include <QRandomGenerator>
+
+QString ConnectionPart::ServerTextForErrors() const
+{
+    if (ProxyState >= 1 && ProxyState <= 5)
+        return ConnSettings.ProxyAddress + QLatin1Char(':') + QString::number(ConnSettings.ProxyPort);
+    return ConnSettings.Server_address;
+}
+
+void ConnectionPart::ReportConnectionLost()
+{
+    if (!ConnectionLostReported && connectionlinks::AnyPluginLoaded(client()))
+        connectionlinks::NotifyPlugins(client(), 3, QByteArray(4, '\0'));
+    ConnectionLostReported = true;
+}
+
+void ConnectionPart::EndAndReconnect(int minSeconds, int maxSeconds)
+{
+    connectionlinks::EndSession(client());
+    if (ServerSocket)
+        CloseServerSocket();
+    ScheduleReconnect(minSeconds, maxSeconds, false, true);
+    ReportConnectionLost();
+}
+
+void ConnectionPart::HandleSocketError(int code, int event)
+{
+    const QString mw = QStringLiteral("MainWindow");
+    const QString codeText = QString::number(code) + QStringLiteral(" - ") + QString::number(event);
+    auto line = [&](int index, const QString& style, bool withServer = false, bool withCode = false) {
+        QString text = LangText(mw, index);
+        if (withServer)
+            text = ReplaceFirst(text, QStringLiteral("%SERV%"), ServerTextForErrors());
+        if (withCode)
+            text = ReplaceFirst(text, QStringLiteral("%CODE%"), codeText);
+        ShowConnectionLine(mw, index, text, style);
+        return text;
+    };
+
+    switch (code) {
+    case WSAENETDOWN:
+        line(21, QStringLiteral("error"));
+        EndAndReconnect(3, 60);
+        return;
+    case WSAEADDRINUSE:
+        ++AddressInUseCount;
+        if (AddressInUseCount <= 11) {
+            line(45, QStringLiteral("system"));
+            EndAndReconnect(20, 20);
+        } else {
+            QString text = LangText(mw, 22);
+            const QString port = QString::number(ConnSettings.Client_UDP_port);
+            text = ReplaceFirst(text, QStringLiteral("%PORT%"), port);
+            text = ReplaceFirst(text, QStringLiteral("%PORT%"), port);
+            ShowConnectionLine(mw, 22, text, QStringLiteral("error_nc"));
+            // The new attempt goes through the reconnect timer at its shortest delay rather than
+            // from inside this handler, so a connect that fails the same way at once cannot
+            // recurse without end.
+            CloseServerSocket();
+            ConnectTick = 0;
+            if (!ReconnectTimerActive() && ReconnectEnabled) {
+                ReconnectArmTick = GetTickCount();
+                ReconnectDelay = 0;
+                Events().tmReconnect.start();
+            }
+        }
+        return;
+    case WSAEWOULDBLOCK:
+        return;
+    case WSAEADDRNOTAVAIL:
+    case WSAETIMEDOUT:
+        line(42, QStringLiteral("error_nc"), true);
+        EndAndReconnect(30, 90);
+        return;
+    case WSAECONNREFUSED:
+        line(40, QStringLiteral("error_nc"), true);
+        EndAndReconnect(30, 90);
+        return;
+    case WSAENETUNREACH:
+        line(80, QStringLiteral("error_nc"));
+        EndAndReconnect(70, 90);
+        return;
+    case WSAEHOSTUNREACH:
+        line(81, QStringLiteral("error_nc"));
+        EndAndReconnect(70, 90);
+        return;
+    case 100: {
+        const QString text = line(82, QStringLiteral("error_nc"));
+        ShowLineInEveryChatWindow(text, QStringLiteral("system"));
+        EndAndReconnect(10, 80);
+        return;
+    }
+    case WSAEFAULT:
+        line(41, QStringLiteral("system"), false, true);
+        return;
+    default: {
+        AddressInUseCount = 0;
+        const QString text = line(41, QStringLiteral("error_nc"), false, true);
+        ShowLineInEveryChatWindow(text, QStringLiteral("system"));
+        EndAndReconnect(10, 80);
+        return;
+    }
+    }
+}
+
+void ConnectionPart::ScheduleReconnect(int minSeconds, int maxSeconds, bool announce, bool scaleByUsers)
+{
+    if (!ReconnectEnabled)
+        return;
+    const uint32_t now = GetTickCount();
+    if (ConnectTick != 0) {
+        if (now < ConnectTick || now - ConnectTick > 10000) {
+            minSeconds = maxSeconds = 1;
+            scaleByUsers = false;
+        }
+        ConnectTick = 0;
+    }
+    if (ReconnectTimerActive())
+        return;
+    if (announce)
+        ShowConnectionLine(QStringLiteral("MainWindow"), 44, LangText(QStringLiteral("MainWindow"), 44),
+                           QStringLiteral("normal"));
+    if (ServerSocket) {
+        connectionlinks::EndSession(client());
+        if (ServerSocket)
+            CloseServerSocket();
+    }
+    ReconnectArmTick = now;
+    int delay = minSeconds;
+    if (maxSeconds != minSeconds && maxSeconds > minSeconds)
+        delay += int(QRandomGenerator::global()->bounded(quint32(maxSeconds - minSeconds)));
+    if (scaleByUsers) {
+        const int users = ChatUsers.Count;
+        float factor = 1.0f;
+        if (users >= 1 && users <= 50)
+            factor = 0.5f;
+        else if (users >= 51 && users <= 120)
+            factor = 0.75f;
+        else if (users >= 601 && users <= 1100)
+            factor = 1.2f;
+        else if (users > 1100)
+            factor = 1.4f;
+        delay = int(float(delay) * factor);
+    }
+    if (delay < 1)
+        delay = 1;
+    if (delay > 300)
+        delay = 300;
+    ReconnectDelay = delay;
+    Events().tmReconnect.start();
+}
+
+void ConnectionPart::tmReconnectTimer()
+{
+    if (!ReconnectEnabled) {
+        Events().tmReconnect.stop();
+        return;
+    }
+    const uint32_t now = GetTickCount();
+    if (now < ReconnectArmTick) {
+        ReconnectArmTick = now;
+        return;
+    }
+    if (now - ReconnectArmTick > uint32_t(ReconnectDelay) * 1000u) {
+        Events().tmReconnect.stop();
+        if (!ServerSocket)
+            Connect();
+    }
+}
+
+void ConnectionPart::tmtstcnTimer()
+{
+    if (!Connected)
+        return;
+    const uint32_t now = GetTickCount();
+    if (LastSendTick > now)
+        LastSendTick = now;
+    if (LastReceiveTick > now)
+        LastReceiveTick = now;
+    if (now - LastSendTick > 60000) {
+        if (connectionlinks::ServerVersion(client()) >= 581) {
+            SendBuffer.append(QByteArray("\xD5\x00\x00\x00", 4));
+            if (Connected)
+                FlushSendBuffer();
+        } else {
+            SendPacket(200, QByteArray());
+        }
+        LastSendTick = now;
+    }
+    if (now - LastReceiveTick > 160000) {
+        HandleSocketError(100, 0);
+        LastReceiveTick = now;
+    }
+}

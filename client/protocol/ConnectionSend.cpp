@@ -1,0 +1,216 @@
+// The sending half: framing and queueing packets, flushing the send buffer into the socket, and
+// the table of cancellable media frames that may still be cut out of the buffer.
+#include "client/foundation/PacketWriters.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/ConnectionLinks.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/hvCryptClient.h"
+#include "platform/AsyncSocket.h"
+#include "platform/TickCount.h"
+
+namespace {
+
+// Command byte in front, encrypted, header in front: the frame, or false on a cipher error.
+int buildFrame(int command, QByteArray& payload)
+{
+    payload.prepend(ByteToBin(command));
+    int rc = CryptClient.Encrypt(payload);
+    if (rc > 0)
+        return rc;
+    QByteArray header;
+    header.reserve(4);
+    header.append(char(0xD6));
+    header.append(U24ToBin(payload.size()));
+    payload.prepend(header);
+    return 0;
+}
+
+}
+
+void ConnectionPart::SendPacket(int command, QByteArray payload)
+{
+    int rc = buildFrame(command, payload);
+    if (rc > 0) {
+        ReportCryptError(rc);
+        return;
+    }
+    SendBuffer.append(payload);
+    if (Connected)
+        FlushSendBuffer();
+}
+
+void ConnectionPart::SendCancellablePacket(int command, QByteArray& payload, const QByteArray& key)
+{
+    int rc = buildFrame(command, payload);
+    if (rc > 0) {
+        ReportCryptError(rc);
+        return;
+    }
+    RegisterOutgoingFrame(command, int(SendBuffer.size()), key, int(payload.size()));
+    SendBuffer.append(payload);
+    if (Connected)
+        FlushSendBuffer();
+}
+
+void ConnectionPart::FlushSendBuffer()
+{
+    if (SendBuffer.isEmpty())
+        return;
+    LastSendTick = GetTickCount();
+    // Sent bytes are counted and dropped from the front once, at the end, so that a flush of
+    // many small writes does not move the rest of the buffer every time.
+    qsizetype sent = 0;
+    struct Drop {
+        QByteArray& buffer;
+        qsizetype& sent;
+        ~Drop()
+        {
+            if (sent > 0)
+                buffer.remove(0, sent);
+        }
+    } drop{SendBuffer, sent};
+    for (int calls = 0; calls < 1000 && sent < SendBuffer.size(); ++calls) {
+        int n = hvSocketSend(ServerSocket, SendBuffer.constData() + sent,
+                             int(qMin<qsizetype>(SendBuffer.size() - sent, 0x7FFFFFFF)));
+        if (n >= 0) {
+            sent += n;
+            AdvanceOutgoingFrames(n);
+            continue;
+        }
+        if (WSAGetLastError() == WSAEWOULDBLOCK)
+            WSAAsyncSelect(ServerSocket, &Events(), WM_SERVER_SOCKET, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+        return;
+    }
+}
+
+void ConnectionPart::ClearOutgoingFrames()
+{
+    for (int i = 0; i < OutgoingFramesCount; ++i)
+        OutgoingFrames[size_t(i)].reset();
+    OutgoingFramesCount = 0;
+}
+
+void ConnectionPart::RegisterOutgoingFrame(int code, int offset, const QByteArray& key, int length)
+{
+    if (OutgoingFramesCount >= MaxOutgoingFrames)
+        return;
+    auto frame = std::make_unique<sOutgoingFrame>();
+    frame->code = quint8(code);
+    frame->key = key;
+    frame->offset = offset;
+    frame->length = length;
+    OutgoingFrames[size_t(OutgoingFramesCount++)] = std::move(frame);
+}
+
+void ConnectionPart::RemoveOutgoingFrame(int i)
+{
+    if (i < 0 || i >= OutgoingFramesCount)
+        return;
+    const int last = OutgoingFramesCount - 1;
+    if (i != last)
+        OutgoingFrames[size_t(i)] = std::move(OutgoingFrames[size_t(last)]);
+    OutgoingFrames[size_t(last)].reset();
+    OutgoingFramesCount = last;
+}
+
+void ConnectionPart::AdvanceOutgoingFrames(int n)
+{
+    for (int i = 0; i < OutgoingFramesCount; ++i)
+        OutgoingFrames[size_t(i)]->offset -= n;
+    for (int i = 0; i < OutgoingFramesCount;) {
+        if (OutgoingFrames[size_t(i)]->offset < 0)
+            RemoveOutgoingFrame(i);
+        else
+            ++i;
+    }
+}
+
+void ConnectionPart::ShiftOutgoingFrames(int from, int delta, int skip)
+{
+    for (int i = 0; i < OutgoingFramesCount; ++i)
+        if (i != skip && OutgoingFrames[size_t(i)]->offset >= from)
+            OutgoingFrames[size_t(i)]->offset += delta;
+}
+
+void ConnectionPart::CutOutgoingFrame(int i)
+{
+    sOutgoingFrame& f = *OutgoingFrames[size_t(i)];
+    if (f.offset < 0 || f.length < 0 || qsizetype(f.offset) + f.length > SendBuffer.size()) {
+        RemoveOutgoingFrame(i);
+        return;
+    }
+    ShiftOutgoingFrames(f.offset, -f.length, i);
+    SendBuffer.remove(f.offset, f.length);
+    // A body the scrambler saw advanced our counter; the void frame tells the server to advance
+    // its own. The test is on the body (the frame without its 4 header bytes), the same limit
+    // the scrambler applies, so that no scrambled body is cut out without its void frame.
+    if (CryptClient.Mode() == 1 && f.length - 4 < hvCryptClient::ScramblerSizeLimit) {
+        ShiftOutgoingFrames(f.offset, 4, i);
+        SendBuffer.insert(f.offset, QByteArray("\xD7\x00\x00\x00", 4));
+    }
+    RemoveOutgoingFrame(i);
+}
+
+void ConnectionPart::CancelOldestOutgoingFrame(int code, const QByteArray& key)
+{
+    if (OutgoingFramesCount == 0 || connectionlinks::ServerVersion(client()) < 553)
+        return;
+    int found = -1;
+    qint64 lowest = 1500000000;
+    for (int i = 0; i < OutgoingFramesCount; ++i) {
+        const sOutgoingFrame& f = *OutgoingFrames[size_t(i)];
+        if (f.code == quint8(code) && f.key == key && f.offset < lowest) {
+            lowest = f.offset;
+            found = i;
+        }
+    }
+    if (found >= 0)
+        CutOutgoingFrame(found);
+}
+
+void ConnectionPart::CancelQueuedCallFrames(int subKind)
+{
+    if (connectionlinks::ServerVersion(client()) < 553)
+        return;
+    int count = 0;
+    for (int i = 0; i < OutgoingFramesCount;) {
+        const sOutgoingFrame& f = *OutgoingFrames[size_t(i)];
+        int first = f.key.isEmpty() ? 0 : quint8(f.key[0]);
+        if (f.code == 214 && first == subKind) {
+            if (subKind == 10) {
+                CutOutgoingFrame(i);
+                continue;
+            }
+            ++count;
+        }
+        ++i;
+    }
+    if (subKind != 10)
+        for (int k = 0; k < count - 1; ++k)
+            CancelOldestOutgoingFrame(214, QByteArray(1, char(subKind)));
+    if (Connected)
+        FlushSendBuffer();
+}
+
+void ConnectionPart::CancelQueuedConferenceFrames(quint8 mode, const QByteArray& key)
+{
+    if (connectionlinks::ServerVersion(client()) < 553)
+        return;
+    int count = 0;
+    for (int i = 0; i < OutgoingFramesCount;) {
+        const sOutgoingFrame& f = *OutgoingFrames[size_t(i)];
+        if (f.code == 198 && f.key == key) {
+            if (mode != 1) {
+                CutOutgoingFrame(i);
+                continue;
+            }
+            ++count;
+        }
+        ++i;
+    }
+    for (int k = 0; k < count - 1; ++k)
+        CancelOldestOutgoingFrame(198, key);
+    if (Connected)
+        FlushSendBuffer();
+}

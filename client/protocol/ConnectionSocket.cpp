@@ -1,0 +1,376 @@
+// Starting and dropping the server connection, the socket's events, the one-client-per-server
+// rule with the data-folder lock, and the SOCKS5 handshake.
+#include "client/foundation/PacketWriters.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/WideStrings.h"
+#include "client/protocol/ConnectionAddressText.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/ConnectionLinks.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/hvCryptClient.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/AsyncSocket.h"
+#include "platform/SingleInstance.h"
+#include "platform/TickCount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+
+#include <sys/socket.h>
+
+namespace {
+constexpr int ReadChunk = 16384;
+}
+
+void ConnectionPart::StartConnecting()
+{
+    StartConnectingTick = GetTickCount();
+    connectionlinks::StartUpdateCheckTimer(client());
+    connectionlinks::EndSession(client());
+    if (!ConnSettings.Server_address.isEmpty()) {
+        Connect();
+        Events().tmtstcn.start();
+    }
+}
+
+bool ConnectionPart::RefuseSecondInstance()
+{
+    if (!instanceMutex)
+        instanceMutex = std::make_unique<hvInstanceMutex>();
+    const QString name = QStringLiteral("HALVENOR CLIENT ") + ConnSettings.Server_address;
+    hvInstanceMutex::Result result = instanceMutex->Create(name);
+    if (result == hvInstanceMutex::Created) {
+        instanceMutex->OnRestoreRequest = [this] {
+            SendMessage(&client(), WM_APP, 0, 0);
+            client().raise();
+            client().activateWindow();
+        };
+        return false;
+    }
+    if (result == hvInstanceMutex::Failed) {
+        // No way to tell; running twice is the lesser harm than not running at all.
+        instanceMutex.reset();
+        return false;
+    }
+    instanceMutex.reset();
+    const QString build = QString::number(connectionlinks::ClientBuild(client()));
+    client().setWindowTitle(QStringLiteral("Halvenor ") + build.left(1) + QLatin1Char('.') + build.mid(1, 2)
+                            + QStringLiteral(" (c)"));
+    hvInstanceMutex::AskOwnerToRestore(name);
+    ConnectionTerminate();
+    return true;
+}
+
+bool ConnectionPart::CheckDataFolderLock()
+{
+    const QString folder = ConnDataFolder();
+    if (folder.isEmpty())
+        return false;
+    const QString path = folder + QStringLiteral("access.hvch");
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QByteArray(1, '\0'));
+            f.close();
+        }
+    }
+    auto lock = std::make_unique<hvFileLock>();
+    if (!lock->Lock(path))
+        return false;
+    DataFolderLock = std::move(lock);
+    return true;
+}
+
+void ConnectionPart::Connect()
+{
+    client().TraceCheckpoint(2105);
+    if (ServerSocket)
+        CloseServerSocket();
+    ServerPort = connaddr::PortOf(ConnSettings.Server_address);
+    QByteArray target;
+    if (ConnSettings.ProxyEnabled) {
+        target = ResolveServerAddress(ConnSettings.ProxyAddress);
+        ProxyState = 1;
+    } else {
+        target = ResolveServerAddress(ConnSettings.Server_address);
+        ProxyState = 0;
+    }
+    ProxyReplyBuffer.clear();
+
+    if (FirstConnect) {
+        if (!ConnStartupOptions().contains(QStringLiteral("-repeat")) && RefuseSecondInstance())
+            return;
+        if (!CheckDataFolderLock()) {
+            const QString question = LangText(QStringLiteral("System"), 51);
+            bool yes;
+            if (QuestionBoxHook)
+                yes = QuestionBoxHook(question);
+            else
+                yes = QMessageBox::warning(&client(), QStringLiteral("Halvenor"), question,
+                                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+            if (!yes) {
+                ConnectionTerminate();
+                return;
+            }
+        }
+        FirstConnect = false;
+    }
+
+    SOCKET s = hvSocketCreate(SOCK_STREAM);
+    if (s == INVALID_SOCKET) {
+        HandleSocketError(WSAGetLastError(), 1);
+        return;
+    }
+    ServerSocket = s;
+    WSAAsyncSelect(s, &Events(), WM_SERVER_SOCKET, FD_READ | FD_CONNECT | FD_CLOSE);
+    const int port = ProxyState == 1 ? ConnSettings.ProxyPort : ServerPort;
+
+    ReceiveBuffer.clear();
+    receiveOffset = 0;
+    ExpectedBodyLength = 0;
+    SendBuffer.clear();
+    ClearOutgoingFrames();
+    connectionlinks::ClearLastSentPicture(client());
+    LastSendTick = LastReceiveTick = GetTickCount();
+
+    // "N/A" (no address found) must fail like an address that is not there, never reach 0.0.0.0.
+    const quint32 address = connaddr::BinToHostOrder(target);
+    int rc;
+    if (address == 0) {
+        rc = SOCKET_ERROR;
+        WSASetLastError(WSAEADDRNOTAVAIL);
+    } else {
+        rc = hvSocketConnect(s, address, quint16(port));
+    }
+    if (rc == SOCKET_ERROR)
+        HandleSocketError(WSAGetLastError(), 10);
+}
+
+void ConnectionPart::CloseServerSocket()
+{
+    if (!ServerSocket)
+        return;
+    Connected = false;
+    ReceiveBuffer.clear();
+    receiveOffset = 0;
+    ExpectedBodyLength = 0;
+    SendBuffer.clear();
+    ClearOutgoingFrames();
+    closesocket(ServerSocket);
+    ServerSocket = 0;
+    ProxyReplyBuffer.clear();
+    CryptClient.Reset();
+}
+
+void ConnectionPart::WMServerSocket(TMessage& message)
+{
+    if (!ServerSocket || message.WParam != ServerSocket || message.WParam == UdpSocket)
+        return;
+    const int event = WSAGetSelectEvent(message.LParam);
+    const int error = WSAGetSelectError(message.LParam);
+    if (error != 0) {
+        HandleSocketError(error, event + 100);
+        return;
+    }
+    switch (event) {
+    case FD_CONNECT:
+        ConnectTick = GetTickCount();
+        ReceiveBuffer.clear();
+        receiveOffset = 0;
+        ExpectedBodyLength = 0;
+        SendBuffer.clear();
+        ClearOutgoingFrames();
+        Connected = true;
+        if (ProxyState == 1)
+            ProxyHandshake(QByteArray());
+        else
+            SendHello();
+        break;
+    case FD_WRITE:
+        WSAAsyncSelect(ServerSocket, &Events(), WM_SERVER_SOCKET, FD_READ | FD_CONNECT | FD_CLOSE);
+        FlushSendBuffer();
+        break;
+    case FD_READ: {
+        char chunk[ReadChunk];
+        int n = hvSocketRecv(ServerSocket, chunk, ReadChunk);
+        if (n == SOCKET_ERROR) {
+            HandleSocketError(WSAGetLastError(), 3);
+            return;
+        }
+        if (n > 0) {
+            LastReceiveTick = GetTickCount();
+            ReceiveBuffer.append(chunk, n);
+        }
+        if (ReceiveBuffer.size() > receiveOffset && Connected) {
+            if (ProxyState >= 1 && ProxyState <= 5) {
+                const QByteArray data = ReceiveBuffer;
+                ReceiveBuffer.clear();
+                ProxyHandshake(data);
+            } else if (!ParsingFrames) {
+                ParseIncomingFrames();
+            }
+        }
+        break;
+    }
+    case FD_CLOSE:
+        if (connectionlinks::VersionRefused(client()))
+            return;
+        {
+            const QString text = LangText(QStringLiteral("MainWindow"), 39);
+            ShowConnectionLine(QStringLiteral("MainWindow"), 39, text, QStringLiteral("error_nc"));
+            ShowLineInEveryChatWindow(text, QStringLiteral("system"));
+        }
+        connectionlinks::EndSession(client());
+        if (ServerSocket)
+            CloseServerSocket();
+        ScheduleReconnect(10, 90, false, true);
+        ReportConnectionLost();
+        break;
+    default:
+        break;
+    }
+}
+
+void ConnectionPart::ReadLocalAddress()
+{
+    quint32 address = 0;
+    quint16 port = 0;
+    if (hvSocketGetName(ServerSocket, address, port) == SOCKET_ERROR)
+        HandleSocketError(WSAGetLastError(), 2);
+    const QString text = connaddr::BinToIPv4(connaddr::HostOrderToBin(address));
+    // inet_ntoa gives 0.0.0.0 where our dotted-text helper says N/A.
+    LocalIpText = address ? text.toLatin1() : QByteArray("0.0.0.0");
+    LocalTcpAddress = connaddr::IPv4PortToBin(QString::fromLatin1(LocalIpText), port);
+    LocalUdpAddress = connaddr::IPv4PortToBin(QString::fromLatin1(LocalIpText), ConnSettings.Client_UDP_port);
+}
+
+void ConnectionPart::SendProxyMessage(const QByteArray& message)
+{
+    SendBuffer = message;
+    ClearOutgoingFrames();
+    if (Connected)
+        FlushSendBuffer();
+}
+
+QByteArray ConnectionPart::ProxyConnectRequest() const
+{
+    QByteArray request("\x05\x01\x00", 3);
+    const QString host = connaddr::HostOf(ConnSettings.Server_address);
+    if (connaddr::IsValidIPv4(host)) {
+        request.append(char(1));
+        request.append(connaddr::IPv4ToBin(host));
+    } else {
+        request.append(char(3));
+        request.append(PackStringA8(StringToAnsi(host)));
+    }
+    const int port = connaddr::PortOf(ConnSettings.Server_address);
+    request.append(char((port >> 8) & 0xFF));
+    request.append(char(port & 0xFF));
+    return request;
+}
+
+void ConnectionPart::ProxyFailure(int index, bool useServerAddress, int minSeconds, int maxSeconds)
+{
+    const QString serv = useServerAddress
+        ? ConnSettings.Server_address
+        : ConnSettings.ProxyAddress + QLatin1Char(':') + QString::number(ConnSettings.ProxyPort);
+    const QString text = ReplaceFirst(LangText(QStringLiteral("MainWindow"), index), QStringLiteral("%SERV%"), serv);
+    ShowConnectionLine(QStringLiteral("MainWindow"), index, text, QStringLiteral("error_nc"));
+    connectionlinks::EndSession(client());
+    if (ServerSocket)
+        CloseServerSocket();
+    ScheduleReconnect(minSeconds, maxSeconds, false, false);
+}
+
+void ConnectionPart::ProxyHandshake(const QByteArray& data)
+{
+    // Replies may come in pieces; they are collected until a whole reply is there.
+    ProxyReplyBuffer.append(data);
+    for (;;) {
+        const QByteArray& r = ProxyReplyBuffer;
+        switch (ProxyState) {
+        case 1: {
+            const QString serv = ConnSettings.ProxyAddress + QLatin1Char(':') + QString::number(ConnSettings.ProxyPort);
+            ShowConnectionLine(QStringLiteral("MainWindow"), 86,
+                               ReplaceFirst(LangText(QStringLiteral("MainWindow"), 86), QStringLiteral("%SERV%"), serv),
+                               QStringLiteral("normal"));
+            ProxyState = 2;
+            SendProxyMessage(ConnSettings.ProxyAuthentication ? QByteArray("\x05\x02\x00\x02", 4)
+                                                              : QByteArray("\x05\x01\x00", 3));
+            return;
+        }
+        case 2: {
+            if (r.size() < 2)
+                return;
+            const int version = quint8(r[0]);
+            const int method = quint8(r[1]);
+            ProxyReplyBuffer.remove(0, 2);
+            if (version != 5) {
+                ProxyFailure(87, false, 180, 240);
+                return;
+            }
+            if ((ConnSettings.ProxyAuthentication && method != 0 && method != 2)
+                || (!ConnSettings.ProxyAuthentication && method != 0)) {
+                ProxyFailure(88, false, 180, 240);
+                return;
+            }
+            if (method == 0) {
+                ProxyState = 5;
+                SendProxyMessage(ProxyConnectRequest());
+            } else {
+                ProxyState = 4;
+                QByteArray login(1, char(1));
+                login.append(PackStringA8(StringToAnsi(ConnSettings.ProxyLogin)));
+                login.append(PackStringA8(StringToAnsi(ConnSettings.ProxyPassword)));
+                SendProxyMessage(login);
+            }
+            break;
+        }
+        case 4: {
+            if (r.size() < 2)
+                return;
+            const int status = quint8(r[1]);
+            ProxyReplyBuffer.remove(0, 2);
+            if (status != 0) {
+                ProxyFailure(89, false, 180, 240);
+                return;
+            }
+            ProxyState = 5;
+            SendProxyMessage(ProxyConnectRequest());
+            break;
+        }
+        case 5: {
+            if (r.size() < 4)
+                return;
+            const int reply = quint8(r[1]);
+            const int type = quint8(r[3]);
+            int need;
+            if (type == 1)
+                need = 4 + 4 + 2;
+            else if (type == 3)
+                need = r.size() < 5 ? 5 : 4 + 1 + quint8(r[4]) + 2;
+            else if (type == 4)
+                need = 4 + 16 + 2;
+            else
+                need = 4;
+            if (r.size() < need)
+                return;
+            ProxyReplyBuffer.clear();
+            if (reply == 0 && (type == 1 || type == 3)) {
+                ProxyState = 6;
+                SendHello();
+                return;
+            }
+            if (reply == 3 || reply == 4)
+                ProxyFailure(40, true, 60, 180);
+            else
+                ProxyFailure(90, false, 60, 180);
+            return;
+        }
+        default:
+            ProxyReplyBuffer.clear();
+            return;
+        }
+    }
+}

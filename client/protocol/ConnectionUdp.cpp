@@ -1,0 +1,116 @@
+// The UDP socket of one-to-one calls: opening it on the connection's local address, sending with
+// a short retry queue, and handing received datagrams to the call they belong to.
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/protocol/ConnectionAddressText.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/ConnectionPart.h"
+#include "platform/AsyncSocket.h"
+#include "platform/TickCount.h"
+
+#include <QMessageBox>
+
+#include <sys/socket.h>
+
+bool ConnectionPart::OpenUdpSocket()
+{
+    if (UdpSocket)
+        return true;
+    if (LocalIpText.isEmpty())
+        return false;
+    SOCKET s = hvSocketCreate(SOCK_DGRAM);
+    if (s == INVALID_SOCKET)
+        return false;
+    const quint32 address = connaddr::BinToHostOrder(connaddr::IPv4ToBin(QString::fromLatin1(LocalIpText)));
+    if (hvSocketBind(s, address, quint16(ConnSettings.Client_UDP_port)) == SOCKET_ERROR) {
+        const int error = WSAGetLastError();
+        closesocket(s);
+        UdpSocket = 0;
+        const int index = error == WSAEADDRINUSE ? 12 : 11;
+        const QString text = LangText(QStringLiteral("System"), index);
+        if (ConnectionLineHook)
+            ConnectionLineHook(ConnectionLineInfo{QStringLiteral("System"), index, text, QStringLiteral("box"),
+                                                  QStringLiteral("error")});
+        if (MessageBoxHook)
+            MessageBoxHook(text);
+        else
+            QMessageBox::critical(&client(), QStringLiteral("Halvenor"), text);
+        return false;
+    }
+    UdpSocket = s;
+    if (UdpReceiveBuffer.size() != 65536)
+        UdpReceiveBuffer = QByteArray(65536, '\0');
+    WSAAsyncSelect(s, &Events(), WM_MEDIA_SOCKET, FD_READ | FD_WRITE);
+    return true;
+}
+
+void ConnectionPart::CloseUdpSocket()
+{
+    if (!UdpSocket)
+        return;
+    closesocket(UdpSocket);
+    UdpSocket = 0;
+}
+
+void ConnectionPart::SendDatagram(const QByteArray& data, const QByteArray& address, bool retry)
+{
+    if (!UdpSocket)
+        return;
+    const quint32 ip = connaddr::BinToHostOrder(address.left(4));
+    const quint16 port = address.size() == 6 ? quint16(quint8(address[4]) | quint8(address[5]) << 8) : 0;
+    const int n = hvSocketSendTo(UdpSocket, data.constData(), int(data.size()), ip, port);
+    if (n == SOCKET_ERROR) {
+        if (!retry)
+            UdpRetryQueue.Add(data, address);
+        return;
+    }
+    if (!retry)
+        return;
+    UdpRetryQueue.PopFront();
+    if (UdpRetryQueue.Count() == 0)
+        return;
+    const uint32_t now = GetTickCount();
+    const sQueuedDatagram& head = UdpRetryQueue.Head();
+    if (now < head.tick || now - head.tick >= 200) {
+        UdpRetryQueue.Clear();
+        return;
+    }
+    const QByteArray nextData = head.data;
+    const QByteArray nextAddress = head.address;
+    SendDatagram(nextData, nextAddress, true);
+}
+
+void ConnectionPart::WMUdpSocket(TMessage& message)
+{
+    const int event = WSAGetSelectEvent(message.LParam);
+    if (event == FD_READ) {
+        if (UdpReceiveBuffer.size() != 65536)
+            UdpReceiveBuffer = QByteArray(65536, '\0');
+        quint32 from = 0;
+        quint16 port = 0;
+        const int n = hvSocketRecvFrom(SOCKET(message.WParam), UdpReceiveBuffer.data(), 65536, from, port);
+        if (n <= 5)
+            return;
+        const QByteArray datagram = UdpReceiveBuffer.left(n);
+        hvDataGet data;
+        data.SetData(datagram, datagram.size());
+        const QByteArray key = data.ReadBytes(5);
+        if (!FindCallPeerByKeyHook)
+            return;
+        const int slot = FindCallPeerByKeyHook(connaddr::HostOrderToBin(from), key);
+        if (slot >= 0 && ProcessCallMediaHook)
+            ProcessCallMediaHook(data, slot);
+    } else if (event == FD_WRITE) {
+        if (UdpRetryQueue.Count() == 0)
+            return;
+        const uint32_t now = GetTickCount();
+        const sQueuedDatagram& head = UdpRetryQueue.Head();
+        if (now < head.tick || now - head.tick >= 200) {
+            UdpRetryQueue.Clear();
+            return;
+        }
+        const QByteArray d = head.data;
+        const QByteArray a = head.address;
+        SendDatagram(d, a, true);
+    }
+}

@@ -1,0 +1,371 @@
+#include "platform/AsyncSocket.h"
+
+#include "platform/WindowMessages.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+thread_local int lastError = 0;
+
+// One socket and the state that turns readiness into window messages.
+struct SocketEntry {
+    int fd = -1;
+    int type = SOCK_STREAM;
+    QPointer<QObject> window;
+    quint32 msg = 0;
+    long events = 0;
+    bool connecting = false;
+    bool connected = false;
+    bool closeReported = false;
+    std::unique_ptr<QSocketNotifier> readNotifier;
+    std::unique_ptr<QSocketNotifier> writeNotifier;
+};
+
+std::map<SOCKET, std::unique_ptr<SocketEntry>>& registry()
+{
+    static std::map<SOCKET, std::unique_ptr<SocketEntry>> entries;
+    return entries;
+}
+
+SOCKET nextHandle = 0x100;
+
+SocketEntry* find(SOCKET s)
+{
+    auto& r = registry();
+    auto it = r.find(s);
+    return it == r.end() ? nullptr : it->second.get();
+}
+
+int fail(int err)
+{
+    lastError = WinsockErrorFromErrno(err);
+    return SOCKET_ERROR;
+}
+
+void post(SOCKET s, SocketEntry& e, long event, int error)
+{
+    if (e.window && (e.events & event))
+        PostMessage(e.window, e.msg, WPARAM(s), WSAMakeSelectReply(event, error));
+}
+
+sockaddr_in makeAddress(quint32 address, quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(address);
+    a.sin_port = htons(port);
+    return a;
+}
+
+// A stream socket that is readable has data, has reached its end or has failed; only the first
+// is a read event, the other two are the close event.
+void onReadable(SOCKET s)
+{
+    SocketEntry* e = find(s);
+    if (!e)
+        return;
+    e->readNotifier->setEnabled(false);
+    if (e->type != SOCK_STREAM) {
+        post(s, *e, FD_READ, 0);
+        return;
+    }
+    char probe;
+    ssize_t n = ::recv(e->fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) {
+        post(s, *e, FD_READ, 0);
+    } else if (n == 0) {
+        e->closeReported = true;
+        post(s, *e, FD_CLOSE, 0);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+        e->readNotifier->setEnabled(true);
+    } else {
+        e->closeReported = true;
+        post(s, *e, FD_CLOSE, WinsockErrorFromErrno(errno));
+    }
+}
+
+void armRead(SocketEntry& e)
+{
+    if (e.readNotifier && (e.events & (FD_READ | FD_CLOSE)) && !e.closeReported && !e.connecting
+        && (e.connected || e.type != SOCK_STREAM))
+        e.readNotifier->setEnabled(true);
+}
+
+void onWritable(SOCKET s)
+{
+    SocketEntry* e = find(s);
+    if (!e)
+        return;
+    e->writeNotifier->setEnabled(false);
+    if (e->connecting) {
+        e->connecting = false;
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::getsockopt(e->fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+            err = errno;
+        post(s, *e, FD_CONNECT, err ? WinsockErrorFromErrno(err) : 0);
+        if (err)
+            return;
+        e->connected = true;
+        armRead(*e);
+        post(s, *e, FD_WRITE, 0);
+        return;
+    }
+    post(s, *e, FD_WRITE, 0);
+}
+
+void armWrite(SocketEntry& e)
+{
+    if (e.writeNotifier && (e.events & FD_WRITE) && !e.connecting
+        && (e.connected || e.type != SOCK_STREAM))
+        e.writeNotifier->setEnabled(true);
+}
+
+}
+
+int WinsockErrorFromErrno(int err)
+{
+    switch (err) {
+    case 0: return 0;
+    case EINTR: return WSAEINTR;
+    case EBADF: return WSAEBADF;
+    case EACCES: case EPERM: return WSAEACCES;
+    case EFAULT: return WSAEFAULT;
+    case EINVAL: return WSAEINVAL;
+    case EMFILE: case ENFILE: return WSAEMFILE;
+    case EAGAIN: return WSAEWOULDBLOCK;
+    case EINPROGRESS: return WSAEWOULDBLOCK;
+    case EALREADY: return WSAEALREADY;
+    case ENOTSOCK: return WSAENOTSOCK;
+    case EMSGSIZE: return WSAEMSGSIZE;
+    case EAFNOSUPPORT: return WSAEAFNOSUPPORT;
+    case EADDRINUSE: return WSAEADDRINUSE;
+    case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL;
+    case ENETDOWN: return WSAENETDOWN;
+    case ENETUNREACH: return WSAENETUNREACH;
+    case ENETRESET: return WSAENETRESET;
+    case ECONNABORTED: return WSAECONNABORTED;
+    case ECONNRESET: case EPIPE: return WSAECONNRESET;
+    case ENOBUFS: case ENOMEM: return WSAENOBUFS;
+    case EISCONN: return WSAEISCONN;
+    case ENOTCONN: return WSAENOTCONN;
+    case ESHUTDOWN: return WSAESHUTDOWN;
+    case ETIMEDOUT: return WSAETIMEDOUT;
+    case ECONNREFUSED: return WSAECONNREFUSED;
+    case EHOSTDOWN: return WSAEHOSTDOWN;
+    case EHOSTUNREACH: return WSAEHOSTUNREACH;
+    default: return 10000 + err;
+    }
+}
+
+int WSAGetLastError() { return lastError; }
+void WSASetLastError(int error) { lastError = error; }
+
+SOCKET hvSocketCreate(int type)
+{
+    if (type != SOCK_STREAM && type != SOCK_DGRAM) {
+        lastError = WSAEINVAL;
+        return INVALID_SOCKET;
+    }
+    int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        fail(errno);
+        return INVALID_SOCKET;
+    }
+    auto e = std::make_unique<SocketEntry>();
+    e->fd = fd;
+    e->type = type;
+    SOCKET s = nextHandle++;
+    registry()[s] = std::move(e);
+    return s;
+}
+
+int WSAAsyncSelect(SOCKET s, QObject* window, quint32 msg, long events)
+{
+    SocketEntry* e = find(s);
+    if (!e) {
+        lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    e->window = window;
+    e->msg = msg;
+    e->events = events;
+    if (!e->readNotifier) {
+        e->readNotifier = std::make_unique<QSocketNotifier>(e->fd, QSocketNotifier::Read);
+        e->readNotifier->setEnabled(false);
+        QObject::connect(e->readNotifier.get(), &QSocketNotifier::activated, [s] { onReadable(s); });
+        e->writeNotifier = std::make_unique<QSocketNotifier>(e->fd, QSocketNotifier::Write);
+        e->writeNotifier->setEnabled(false);
+        QObject::connect(e->writeNotifier.get(), &QSocketNotifier::activated, [s] { onWritable(s); });
+    }
+    if (events & (FD_READ | FD_CLOSE))
+        armRead(*e);
+    else
+        e->readNotifier->setEnabled(false);
+    if (e->connecting)
+        e->writeNotifier->setEnabled(true);
+    else if (events & FD_WRITE)
+        armWrite(*e);
+    else
+        e->writeNotifier->setEnabled(false);
+    return 0;
+}
+
+int hvSocketConnect(SOCKET s, quint32 address, quint16 port)
+{
+    SocketEntry* e = find(s);
+    if (!e) {
+        lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    sockaddr_in a = makeAddress(address, port);
+    int rc = ::connect(e->fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (rc == 0) {
+        // Loopback connections can stand at once; the connect event still arrives as a message.
+        e->connecting = true;
+        if (e->writeNotifier)
+            e->writeNotifier->setEnabled(true);
+        return 0;
+    }
+    if (errno == EINPROGRESS) {
+        e->connecting = true;
+        if (e->writeNotifier)
+            e->writeNotifier->setEnabled(true);
+    }
+    return fail(errno);
+}
+
+int hvSocketBind(SOCKET s, quint32 address, quint16 port)
+{
+    SocketEntry* e = find(s);
+    if (!e) {
+        lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    sockaddr_in a = makeAddress(address, port);
+    if (::bind(e->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        return fail(errno);
+    return 0;
+}
+
+int hvSocketGetName(SOCKET s, quint32& address, quint16& port)
+{
+    SocketEntry* e = find(s);
+    if (!e) {
+        lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(e->fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return fail(errno);
+    address = ntohl(a.sin_addr.s_addr);
+    port = ntohs(a.sin_port);
+    return 0;
+}
+
+int hvSocketSend(SOCKET s, const char* data, int length)
+{
+    SocketEntry* e = find(s);
+    if (!e) {
+        lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    if (length <= 0)
+        return 0;
+    ssize_t n = ::send(e->fd, data, size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            armWrite(*e);
+        return fail(errno);
+    }
+    return int(n);
+}
+
+int hvSocketRecv(SOCKET s, char* data, int length)
+{
+    SocketEntry* e = find(s);
+    if (!e) {
+        lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    ssize_t n = ::recv(e->fd, data, size_t(qMax(length, 0)), MSG_DONTWAIT);
+    int err = errno;
+    armRead(*e);
+    if (n < 0)
+        return fail(err);
+    return int(n);
+}
+
+int hvSocketSendTo(SOCKET s, const char* data, int length, quint32 address, quint16 port)
+{
+    SocketEntry* e = find(s);
+    if (!e) {
+        lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    sockaddr_in a = makeAddress(address, port);
+    ssize_t n = ::sendto(e->fd, data, size_t(qMax(length, 0)), MSG_NOSIGNAL | MSG_DONTWAIT,
+                         reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            armWrite(*e);
+        return fail(errno);
+    }
+    return int(n);
+}
+
+int hvSocketRecvFrom(SOCKET s, char* data, int length, quint32& address, quint16& port)
+{
+    SocketEntry* e = find(s);
+    if (!e) {
+        lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    ssize_t n = ::recvfrom(e->fd, data, size_t(qMax(length, 0)), MSG_DONTWAIT,
+                           reinterpret_cast<sockaddr*>(&a), &len);
+    int err = errno;
+    armRead(*e);
+    if (n < 0)
+        return fail(err);
+    address = ntohl(a.sin_addr.s_addr);
+    port = ntohs(a.sin_port);
+    return int(n);
+}
+
+int closesocket(SOCKET s)
+{
+    auto& r = registry();
+    auto it = r.find(s);
+    if (it == r.end()) {
+        lastError = WSAENOTSOCK;
+        return SOCKET_ERROR;
+    }
+    std::unique_ptr<SocketEntry> e = std::move(it->second);
+    r.erase(it);
+    e->readNotifier.reset();
+    e->writeNotifier.reset();
+    ::close(e->fd);
+    return 0;
+}
+
+int hvSocketDescriptor(SOCKET s)
+{
+    SocketEntry* e = find(s);
+    return e ? e->fd : -1;
+}
