@@ -1,12 +1,161 @@
 #pragma once
+#include <QByteArray>
 #include <QDialog>
 
-// The login and registration dialog. One instance, created at start-up in the fixed form order and kept until exit.
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+class QWidget;
+class hvClickLabel;
+
+// The login and registration dialog: nine stacked panels, one per step of logging in or
+// registering a name. The server connection chooses the panel; the buttons send the requests.
+// One instance, created at start-up and kept until exit; always shown modeless.
 class TfAuthorisation : public QDialog {
     Q_OBJECT
 public:
     explicit TfAuthorisation(QWidget* parent = nullptr);
     ~TfAuthorisation() override;
+
+    void ShowPanel(const QByteArray& name);
+    void ShowStartPanel();
+    void LoginWithAccount(int index, bool savedLogin);
+    void btRegisterClick();
+    void ReconnectNow();
+    void SetRememberPasswordText(const QString& text);
+    // Fills the activation message view with the server's text.
+    void SetAuthorisationMessage(const QString& text);
+    // Enables or disables the 16 account and account-menu buttons.
+    void SetRunTimeButtonsEnabled(bool enabled);
+    // Name of the visible panel, empty when none.
+    QByteArray CurrentPanelName() const;
+    // Sets the language texts of every control.
+    void ApplyLanguage();
+    void LayoutAccountButtons();
+
+    // Panels.
+    QWidget* pAuthorisation;
+    QWidget* pFirstAuthorisation;
+    QWidget* pUserRegistered;
+    QWidget* pUserPassword;
+    QWidget* pPasswordIsWrong;
+    QWidget* pActivation;
+    QWidget* pInformation;
+    QWidget* pOtherUsingAccount;
+    QWidget* pIPLimitIsOver;
+
+    // pAuthorisation
+    QFrame* Bevel7;
+    QFrame* Bevel6;
+    QCheckBox* cbShowAuthorisationWindow;
+    QPushButton* AccountButtons[8];
+    QPushButton* AccountMenuButtons[8];
+    // pFirstAuthorisation
+    QLabel* lbError1;
+    QLabel* lbEnterName;
+    QLineEdit* eFirstLogin;
+    hvClickLabel* imGenderMale;
+    hvClickLabel* imGenderFemale;
+    QLabel* imGenderBorder;
+    QLabel* imGenderBorderOver;
+    QPushButton* btRegister;
+    QPushButton* btFirstAuthorisationCancel;
+    // pUserRegistered
+    QLabel* lbAlreadyRegistered;
+    QLabel* Label7;
+    QPushButton* btUserRegisteredEnter;
+    QLabel* Label8;
+    QPushButton* btEnterNewName;
+    // pUserPassword
+    QLabel* Label2;
+    QLineEdit* eUserPassword;
+    QPushButton* btPassChangePassword;
+    QTextBrowser* rvRememberPassword;
+    QCheckBox* cbSavePasswordOnPC;
+    QPushButton* btUserPasswordOK;
+    // pPasswordIsWrong
+    QLabel* lbPasswordIsWrong;
+    QLabel* Label9;
+    QLineEdit* ePasswordWrongPassword;
+    QCheckBox* cbShowPasswordWrongPassword;
+    QCheckBox* cbSavePasswordPasswordWrong;
+    QPushButton* btWrongPasswordOK;
+    QPushButton* btWrongPasswordCancel;
+    // pActivation
+    QLabel* Label4;
+    QLineEdit* ePasswordActivation;
+    QCheckBox* cbShowPasswordActivation;
+    QCheckBox* cbSavePasswordActivation;
+    QTextBrowser* rvAuthorisationMessage;
+    QPlainTextEdit* mMessageToModerator;
+    QPushButton* btActivationOK;
+    QPushButton* btActivationCancel;
+    // pInformation
+    QLabel* lInformation;
+    QPushButton* btInformationOK;
+    // pOtherUsingAccount
+    QLabel* lbOtherUsingAccountInformation;
+    QPushButton* btOtherUsingAccountReconnect;
+    QPushButton* btOtherUsingAccountExit;
+    // pIPLimitIsOver
+    QLabel* lbIPLimitIsOver;
+    QPlainTextEdit* mIPLimitIsOverText;
+    QPushButton* btIPLimitIsOverSend;
+    QPushButton* btIPLimitIsOverCancel;
+
+    QTimer* tmRememberPassword;
+    QMenu* pmAccount;
+    QAction* miSavePassword;
+    QAction* miChangePassword;
+    QAction* miDeleteFromClient;
+    QAction* miDeleteFromServer;
+
+    bool CloseQuitsProgram = true;
+    quint32 PasswordShownTick = 0;
+    QString MenuLinkText;
+    QString MenuAccountLogin;
+
+    // Handlers.
+    void AccountButtonClick(int tag);
+    void AccountMenuButtonClick(int tag);
+    void pmAccountPopup();
+    void miSavePasswordClick();
+    void miChangePasswordClick();
+    void miDeleteFromClientClick();
+    void miDeleteFromServerClick();
+    void btUserRegisteredEnterClick();
+    void btEnterNewNameClick();
+    void btFirstAuthorisationCancelClick();
+    void btWrongPasswordOKClick();
+    void btActivationOKClick();
+    void btUserPasswordOKClick();
+    void btPassChangePasswordClick();
+    void btIPLimitIsOverSendClick();
+    void tmRememberPasswordTimer();
+    void eFirstLoginChange();
+    void imGenderMaleClick();
+    void imGenderFemaleClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    QWidget* panelByName(const QByteArray& name) const;
+    void storeShowAtStartChoice();
+    void centreOn(QWidget* frame, QWidget* picture);
+    bool connected() const;
+    void showNotConnected();
+    QString lang(const char* section, int index) const;
+    int scaled(double v) const;
 };
 
 extern TfAuthorisation* fAuthorisation;

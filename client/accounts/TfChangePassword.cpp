@@ -1,11 +1,101 @@
 #include "client/accounts/TfChangePassword.h"
 
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "client/accounts/AccountsDeps.h"
+#include "client/accounts/LoginLinks.h"
+#include "client/foundation/TfChatClient.h"
+
 TfChangePassword* fChangePassword = nullptr;
 
-TfChangePassword::TfChangePassword(QWidget* parent) : QDialog(parent) {}
+TfChangePassword::TfChangePassword(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fChangePassword"));
+    setFixedSize(345, 123);
+    lbOldPassword = new QLabel(this);
+    lbOldPassword->setGeometry(8, 12, 110, 17);
+    eOldPassword = new QLineEdit(this);
+    eOldPassword->setGeometry(120, 10, 130, 21);
+    cbOldPasswordShow = new QCheckBox(this);
+    cbOldPasswordShow->setGeometry(258, 12, 80, 17);
+    lbNewPassword = new QLabel(this);
+    lbNewPassword->setGeometry(8, 44, 110, 17);
+    eNewPassword = new QLineEdit(this);
+    eNewPassword->setGeometry(120, 42, 130, 21);
+    cbNewPasswordShow = new QCheckBox(this);
+    cbNewPasswordShow->setGeometry(258, 44, 80, 17);
+    lbOldPassword->setBuddy(eOldPassword);
+    lbNewPassword->setBuddy(eNewPassword);
+    btOK = new QPushButton(this);
+    btOK->setGeometry(181, 90, 75, 25);
+    btCancel = new QPushButton(this);
+    btCancel->setGeometry(262, 90, 75, 25);
+    btOK->setAutoDefault(false);
+    btCancel->setAutoDefault(false);
+    connect(cbOldPasswordShow, &QCheckBox::toggled, this,
+            [this](bool on) { eOldPassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    connect(cbNewPasswordShow, &QCheckBox::toggled, this,
+            [this](bool on) { eNewPassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    ApplyLanguage();
+}
 
-TfChangePassword::~TfChangePassword()
-{
-    if (fChangePassword == this)
-        fChangePassword = nullptr;
+TfChangePassword::~TfChangePassword() {
+    if (fChangePassword == this) fChangePassword = nullptr;
+}
+
+void TfChangePassword::ApplyLanguage() {
+    auto lang = [](const char* s, int i) { return accdeps::LangString(QString::fromLatin1(s), i); };
+    setWindowTitle(lang("Authorisation", 12));
+    lbOldPassword->setText(lang("Password", 4));
+    lbNewPassword->setText(lang("Password", 5));
+    cbOldPasswordShow->setText(lang("Password", 2));
+    cbNewPasswordShow->setText(lang("Password", 2));
+    btOK->setText(lang("Buttons", 3));
+    btCancel->setText(lang("Buttons", 4));
+}
+
+bool TfChangePassword::Execute(QWidget* owner) {
+    if (owner && owner != parentWidget()) setParent(owner, windowFlags());
+    eOldPassword->clear();
+    eNewPassword->clear();
+    cbOldPasswordShow->setChecked(false);
+    cbNewPasswordShow->setChecked(false);
+    eOldPassword->setEchoMode(QLineEdit::Password);
+    eNewPassword->setEchoMode(QLineEdit::Password);
+    result = false;
+    exec();
+    return result;
+}
+
+void TfChangePassword::btOKClick() {
+    if (fChatClient && loginlinks::IsConnected(*fChatClient)) {
+        result = true;
+        accept();
+        return;
+    }
+    accdeps::MessageBox(accdeps::LangString(QStringLiteral("System"), 9), 3, 0);
+}
+
+void TfChangePassword::btCancelClick() {
+    result = false;
+    reject();
+}
+
+void TfChangePassword::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    eOldPassword->setFocus();
+}
+
+void TfChangePassword::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        btCancel->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -1,12 +1,40 @@
 #pragma once
 #include <QDialog>
 
-// The dialog that changes the own password. One instance, created at start-up in the fixed form order and kept until exit.
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks for the current and the new password of an account; the caller builds the request.
+// One instance, created at start-up in the fixed form order and kept until exit.
 class TfChangePassword : public QDialog {
     Q_OBJECT
 public:
     explicit TfChangePassword(QWidget* parent = nullptr);
     ~TfChangePassword() override;
+
+    // Modal above the owner; true when OK was accepted while connected.
+    bool Execute(QWidget* owner);
+    void ApplyLanguage();
+    void btOKClick();
+    void btCancelClick();
+
+    QLabel* lbOldPassword;
+    QLineEdit* eOldPassword;
+    QLabel* lbNewPassword;
+    QLineEdit* eNewPassword;
+    QCheckBox* cbOldPasswordShow;
+    QCheckBox* cbNewPasswordShow;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool result = false;
 };
 
 extern TfChangePassword* fChangePassword;

@@ -1,5 +1,439 @@
 #include "client/protocol/LoginPart.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+
+#include "client/accounts/AccountPackets.h"
+#include "client/accounts/AccountsDeps.h"
+#include "client/accounts/LoginLinks.h"
+#include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/hvAccounts.h"
 #include "client/foundation/TfChatClient.h"
+#include "client/foundation/TfInputPassword.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/protocol/LoginPackets.h"
 
 TfChatClient& LoginPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& LoginPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+namespace {
+const QString SysWindow = QStringLiteral(";sys");
+
+QString versionText(int version) {
+    QString v = QString::number(version);
+    if (!v.isEmpty()) v.insert(1, QLatin1Char('.'));
+    return v;
+}
+
+QString dottedAddress(const QByteArray& ip4) {
+    if (ip4.size() < 4) return QStringLiteral("0.0.0.0");
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(quint8(ip4[0]))
+        .arg(quint8(ip4[1]))
+        .arg(quint8(ip4[2]))
+        .arg(quint8(ip4[3]));
+}
+
+void setRightsFlags(int rights) {
+    Accounts.NoPasswordNeeded = (rights & 0x20) != 0;
+    Accounts.HideIssuedPassword = (rights & 0x40) != 0;
+    Accounts.NoProfilePrompt = (rights & 0x80) != 0;
+}
+}  // namespace
+
+void LoginPart::SendLoginPacket(int command, const QByteArray& payload) {
+    if (LoginPacketSink) LoginPacketSink(command, payload);
+    client().SendPacket(command, payload);
+}
+
+QByteArray LoginPart::GetAdapterMacs() {
+    bool overflow = false;
+    const QByteArray macs = BuildAdapterMacs(machineFacts().Adapters(), &overflow);
+    if (overflow) client().ReportModuleError(72, 0);
+    return macs;
+}
+
+QByteArray LoginPart::MachineIdentifier() {
+    const MachineFacts& facts = machineFacts();
+    quint32 serial = 0, limit = 0;
+    // The adapter list is only gathered when the volume asks for it.
+    const bool needMacs = facts.VolumeInformation(serial, limit) && serial == 5;
+    return ComputeMachineIdentifier(facts, needMacs ? GetAdapterMacs() : QByteArray());
+}
+
+void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
+                                  const QString& moderatorMessage, bool newName) {
+    TfChatClient& c = client();
+    loginlinks::SetUnreadChatsLoading(c);
+    Accounts.SetPendingLogin(login, digest);
+    LoginRequest r;
+    r.Login = login;
+    r.Digest = digest;
+    r.SavedLogin = savedLogin;
+    r.ModeratorMessage = moderatorMessage;
+    r.NewName = newName;
+    r.Female = Accounts.IsFemaleAccount(login);
+    r.AppActive = QApplication::applicationState() == Qt::ApplicationActive;
+    if (!loginlinks::IsConnected(c)) return;
+    LoginContext ctx;
+    ctx.MachineId = MachineIdentifier();
+    bool sent = false;
+    if (loginlinks::FindOwnUser(c) < 0) {
+        ctx.ClientOptionFlags = ClientOptionFlags;
+        ctx.OwnUserFlags = loginlinks::OwnUserFlags(c);
+        ctx.ProgramVersionText = loginlinks::ProgramVersion(c);
+        ctx.LocalUdpAddress = loginlinks::LocalUdpAddress(c);
+        ctx.ProfileDigest = Accounts.GetProfileDigest(login);
+        ctx.TransferPeer = loginlinks::TransferPeerName(c);
+        ctx.StateText = Accounts.StateText;
+        SendLoginPacket(PacketLogin, BuildLoginPacket(r, ctx));
+        sent = true;
+    } else if (Accounts.FindAccount(login) != Accounts.CurrentIndex) {
+        loginlinks::CloseBulletinBoard(c);
+        SendLoginPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
+        sent = true;
+    }
+    if (sent) loginlinks::SetNameStatePanelsEnabled(c, false);
+}
+
+void LoginPart::ReadTemplate(hvDataGet& data) {
+    Accounts.LoginTemplate.clear();
+    int flags = 0;
+    if (data.Remaining() > 0) {
+        flags = data.ReadByte();
+        Accounts.LoginTemplate = data.ReadStringW8();
+    }
+    Accounts.TemplateLogin = (flags & 0x01) != 0 && !Accounts.LoginTemplate.isEmpty();
+}
+
+void LoginPart::LoginWithTemplateName(const QString& name) {
+    TfChatClient& c = client();
+    const int i = Accounts.FindAccount(name);
+    if (i >= 0) {
+        Accounts.Current = i;
+        if (fAuthorisation) fAuthorisation->LoginWithAccount(i, true);
+        return;
+    }
+    if (Accounts.Count >= hvAccounts::MaxAccounts) {
+        Accounts.DeleteAccount(hvAccounts::MaxAccounts - 1, true);
+        loginlinks::RebuildAccountsMenu(c);
+    }
+    if (!fAuthorisation) return;
+    fAuthorisation->ShowPanel("pFirstAuthorisation");
+    fAuthorisation->show();
+    NewAccountFemale = hvAccounts::IsFemaleName(name);
+    fAuthorisation->eFirstLogin->setText(name);
+    fAuthorisation->btRegisterClick();
+}
+
+void LoginPart::HandleGreeting(hvDataGet& data) {
+    TfChatClient& c = client();
+    ServerVersion = data.ReadWord();
+    if (ServerVersion < 588) {
+        for (int i = 0; i < Accounts.Count; ++i) {
+            QString& login = Accounts.SavedAccounts[i].Login;
+            if (login.size() > 40) login = NormaliseNick(login.left(40), true);
+        }
+    }
+    c.AddSystemLine(c.GetLangString(QStringLiteral("MainWindow"), 78)
+                        .replace(QLatin1String("%VER%"), versionText(ServerVersion)),
+                    SysWindow, true, false, QStringLiteral("system"));
+    const QByteArray greeting = data.ReadStringA16();
+    if (!greeting.isEmpty()) {
+        const QString text = BinToStringW(DecompressString(greeting));
+        if (!text.isEmpty()) c.AddSystemLine(text, SysWindow, false, false, QStringLiteral("system"));
+    }
+    ReadTemplate(data);
+    if (Accounts.TemplateLogin) {
+        loginlinks::SetEnterMenuEnabled(c, false);
+        Accounts.ShowLoginWindow = false;
+        LoginWithTemplateName(Accounts.ExpandLoginTemplate());
+    } else {
+        loginlinks::SetEnterMenuEnabled(c, true);
+        if (fAuthorisation && fAuthorisation->isVisible()) {
+            fAuthorisation->SetRunTimeButtonsEnabled(true);
+        } else if (Accounts.ShowLoginWindow || Accounts.Current < 0 || Accounts.Current >= Accounts.Count) {
+            if (fAuthorisation) {
+                fAuthorisation->ShowStartPanel();
+                fAuthorisation->show();
+                if (Accounts.Count == 0 && !Accounts.LoginTemplate.isEmpty()) {
+                    const QString name = Accounts.ExpandLoginTemplate();
+                    NewAccountFemale = hvAccounts::IsFemaleName(name);
+                    fAuthorisation->eFirstLogin->setText(name);
+                    fAuthorisation->btRegisterClick();
+                }
+            }
+        } else if (fAuthorisation) {
+            fAuthorisation->LoginWithAccount(Accounts.Current, true);
+        }
+    }
+    loginlinks::NotifyPlugins(c, 3, IntToBin(1));
+}
+
+void LoginPart::HandleReGreeting(hvDataGet& data) {
+    TfChatClient& c = client();
+    ServerVersion = data.ReadWord();
+    ReadTemplate(data);
+    auto loginAgain = [&] {
+        if (c.LastSessionName != Accounts.CurrentLogin) loginlinks::CloseChatWindowsKeeping(c, 0);
+        SendAuthorisation(Accounts.AcceptedLogin, Accounts.AcceptedDigest, true, QString(), false);
+    };
+    if (!Accounts.TemplateLogin) {
+        loginlinks::SetEnterMenuEnabled(c, true);
+        loginAgain();
+        return;
+    }
+    loginlinks::SetEnterMenuEnabled(c, false);
+    Accounts.ShowLoginWindow = false;
+    const QString name = Accounts.ExpandLoginTemplate();
+    if (name == Accounts.AcceptedLogin)
+        loginAgain();
+    else
+        LoginWithTemplateName(name);
+}
+
+void LoginPart::HandleConnectionRefused(hvDataGet& data) {
+    TfChatClient& c = client();
+    const int reason = data.ReadByte();
+    const QString error = QStringLiteral("error");
+    if (reason == 3) {
+        c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 34), SysWindow, true, true, error);
+        loginlinks::EndSession(c);
+    } else if (reason == 4) {
+        c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 36), SysWindow, true, true, error);
+        loginlinks::EndSession(c);
+        loginlinks::ScheduleReconnect(c, 120, 180, false, false);
+    } else if (reason == 5) {
+        VersionRefused = true;
+        data.ReadWord();
+        const QString required = data.ReadStringW8();
+        QString line = c.GetLangString(QStringLiteral("System"), 37);
+        line.replace(QLatin1String("%SERV%"), loginlinks::ServerAddressText(c));
+        line.replace(QLatin1String("%VER%"), required);
+        c.AddSystemLine(line, SysWindow, true, true, error);
+        loginlinks::EndSession(c);
+    }
+}
+
+void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadStores) {
+    TfChatClient& c = client();
+    if (fAuthorisation) fAuthorisation->CloseQuitsProgram = false;
+    const bool visible = fAuthorisation && fAuthorisation->isVisible();
+    if (password.isEmpty()) {
+        Accounts.AcceptLogin(BinToHex16(Accounts.PendingDigest), reloadStores);
+        if (visible) fAuthorisation->close();
+    } else if (Accounts.HideIssuedPassword || Accounts.NoPasswordNeeded) {
+        Accounts.AcceptLogin(MD5Hex(password), reloadStores);
+        if (visible) {
+            fAuthorisation->close();
+            if (!Accounts.NoProfilePrompt) loginlinks::OpenOwnProfileEditor(c);
+        }
+    } else {
+        if (fAuthorisation) {
+            fAuthorisation->eUserPassword->setText(password);
+            fAuthorisation->ShowPanel("pUserPassword");
+            // The user has to note the password: the panel is of no use while hidden.
+            fAuthorisation->show();
+        }
+        Accounts.AcceptLogin(MD5Hex(password), reloadStores);
+    }
+}
+
+void LoginPart::HandleLoginAccepted(hvDataGet& data) {
+    TfChatClient& c = client();
+    loginlinks::ApplyAdminRights(c, 0, QStringList());
+    if (Accounts.PendingLogin != Accounts.CurrentLogin) loginlinks::CloseChatWindowsKeeping(c, 1);
+    const int rights = data.ReadByte();
+    setRightsFlags(rights);
+    loginlinks::ApplyServerFlags(c, data.ReadStringA8());
+    AcceptWithServerPassword(data.ReadStringW8(), false);
+    loginlinks::RebuildAccountsMenu(c);
+    loginlinks::SetNameStatePanelsEnabled(c, true);
+    loginlinks::SelectSmiliesPack(c, data.ReadBytes(20));
+    if (!((rights & 0x02) && !(rights & 0x10)))
+        c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
+                        QStringLiteral("normal"));
+    if (loginlinks::HasBoardTime(c)) loginlinks::UpdateBulletinBoardButton(c, data.ReadDouble());
+    loginlinks::StartActivityReports(c);
+    loginlinks::ClearForcedChannels(c);
+}
+
+void LoginPart::HandleAccountSwitched(hvDataGet& data) {
+    TfChatClient& c = client();
+    const QString password = data.ReadStringW8();
+    if (loginlinks::FindOwnUser(c) < 0) return;
+    const QString newName = data.ReadStringW8();
+    data.ReadByte();  // female flag: the online-user record keeps it
+    data.ReadStringA8();
+    if (newName != Accounts.PendingLogin) {
+        c.ReportModuleError(45, 0);
+        return;
+    }
+    double boardTime = 0;
+    const bool hasBoardTime = loginlinks::HasBoardTime(c);
+    if (hasBoardTime) boardTime = data.ReadDouble();
+    setRightsFlags(data.ReadByte());
+    loginlinks::ApplyAdminRights(c, 0, QStringList());
+    loginlinks::CloseChatWindowsKeeping(c, 1);
+    AcceptWithServerPassword(password, true);
+    if (password.isEmpty() && fAuthorisation && fAuthorisation->isVisible()) fAuthorisation->close();
+    if (hasBoardTime) loginlinks::UpdateBulletinBoardButton(c, boardTime);
+    loginlinks::RebuildAccountsMenu(c);
+    loginlinks::SetNameStatePanelsEnabled(c, true);
+    loginlinks::ClearForcedChannels(c);
+}
+
+void LoginPart::HandleLoginRefused(hvDataGet& data) {
+    TfChatClient& c = client();
+    TfAuthorisation* f = fAuthorisation;
+    if (!f) return;
+    const int reason = data.ReadByte();
+    auto lang = [&](int n) { return c.GetLangString(QStringLiteral("Authorisation"), n); };
+    auto firstPanel = [&](int n) {
+        f->ShowPanel("pFirstAuthorisation");
+        f->lbError1->setText(lang(n));
+    };
+    auto information = [&](int n) {
+        f->lInformation->setText(lang(n));
+        f->ShowPanel("pInformation");
+    };
+    switch (reason) {
+    case 100:
+        f->lbPasswordIsWrong->setVisible(true);
+        f->ShowPanel("pPasswordIsWrong");
+        break;
+    case 102: firstPanel(2); break;
+    case 103: f->ShowPanel("pUserRegistered"); break;
+    case 105: firstPanel(3); break;
+    case 106: firstPanel(7); break;
+    case 107: information(40); break;
+    case 201: {
+        QString text = data.ReadStringW8();
+        setRightsFlags(data.ReadByte());
+        if (text.isEmpty()) text = lang(8);
+        f->SetAuthorisationMessage(text);
+        f->ShowPanel("pActivation");
+        break;
+    }
+    case 202:
+        if (Accounts.CurrentIndex >= 0) {
+            loginlinks::SetNameStatePanelsEnabled(c, true);
+            loginlinks::RebuildAccountsMenu(c);
+        }
+        information(4);
+        f->show();
+        return;
+    case 203: {
+        const int kind = data.ReadByte();
+        const QString why = data.ReadStringW8();
+        if (kind == 0)
+            f->lInformation->setText(lang(5));
+        else if (kind == 2)
+            f->lInformation->setText(why.isEmpty() ? lang(41) : accdeps::ReplaceFirst(lang(6), QStringLiteral("%REASON%"), why));
+        f->ShowPanel("pInformation");
+        break;
+    }
+    case 207: {
+        f->lbIPLimitIsOver->setText(
+            accdeps::ReplaceFirst(lang(34), QStringLiteral("%IP%"), dottedAddress(data.ReadStringA8())));
+        f->ShowPanel("pIPLimitIsOver");
+        break;
+    }
+    case 208: information(35); break;
+    case 250:
+        loginlinks::EndSession(c);
+        loginlinks::CloseServerSocket(c);
+        loginlinks::SetReconnectAllowed(c, false);
+        loginlinks::SetNameStatePanelsEnabled(c, false);
+        f->lbOtherUsingAccountInformation->setText(lang(33));
+        f->ShowPanel("pOtherUsingAccount");
+        f->show();
+        return;
+    default: return;
+    }
+    if (Accounts.CurrentIndex >= 0) loginlinks::SetNameStatePanelsEnabled(c, true);
+    f->show();
+}
+
+void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
+    TfChatClient& c = client();
+    auto lang = [&](int n) { return c.GetLangString(QStringLiteral("Authorisation"), n); };
+    const int kind = data.ReadByte();
+    bool reenable = true;
+    switch (kind) {
+    case 0: accdeps::MessageBox(lang(15), 2, 0); break;
+    case 5:
+    case 6: accdeps::MessageBox(lang(31), 2, 0); break;
+    case 1: {
+        const QString name = data.ReadStringW8();
+        const QByteArray digest = data.ReadStringA8();
+        const int i = Accounts.FindAccount(name);
+        if (i >= 0) {
+            if (Accounts.SavedAccounts[i].SavePassword) {
+                Accounts.SavedAccounts[i].Password = BinToHex16(digest);
+                Accounts.SaveAccounts();
+            }
+            accdeps::MessageBox(lang(14), 3, 0);
+        }
+        TfAuthorisation* f = fAuthorisation;
+        if (f && f->isVisible() && f->CurrentPanelName() == "pUserPassword" && !f->btPassChangePassword->isEnabled()) {
+            f->btPassChangePassword->setEnabled(true);
+            if (fInputPassword) f->eUserPassword->setText(fInputPassword->PasswordText());
+        }
+        break;
+    }
+    case 2: {
+        const QString name = data.ReadStringW8();
+        const QByteArray digest = data.ReadStringA8();
+        const bool save = data.ReadByte() != 0;
+        const int i = Accounts.FindAccount(name);
+        if (i >= 0) {
+            Accounts.SavedAccounts[i].SavePassword = save;
+            Accounts.SavedAccounts[i].Password = BinToHex16(digest);
+            Accounts.SaveAccounts();
+            accdeps::MessageBox(lang(18), 3, 0);
+            loginlinks::RebuildAccountsMenu(c);
+        }
+        break;
+    }
+    case 3: {
+        const QString name = data.ReadStringW8();
+        const QByteArray confirmation = data.ReadStringA8();
+        const int i = Accounts.FindAccount(name);
+        if (i < 0) break;
+        if (accdeps::MessageBox(lang(19), 0, 1) != 6) break;
+        SendLoginPacket(PacketAccountOperation, BuildConfirmDeletionRequest(name, confirmation));
+        if (i == Accounts.CurrentIndex) {
+            reenable = false;  // the server follows with kind 4
+            break;
+        }
+        Accounts.DeleteAccount(i, true);
+        loginlinks::RebuildAccountsMenu(c);
+        if (fAuthorisation && fAuthorisation->isVisible()) fAuthorisation->ShowStartPanel();
+        break;
+    }
+    case 4: {
+        const QString name = data.ReadStringW8();
+        const int i = Accounts.FindAccount(name);
+        if (i < 0) break;
+        Accounts.CurrentLogin.clear();
+        Accounts.DeleteAccount(i, true);
+        Accounts.AcceptedLogin.clear();
+        Accounts.PendingLogin.clear();
+        loginlinks::CloseOwnProfileEditor(c);
+        loginlinks::RebuildAccountsMenu(c);
+        if (fAuthorisation) fAuthorisation->ReconnectNow();
+        break;
+    }
+    default: break;
+    }
+    if (reenable) loginlinks::SetAccountServerOpsEnabled(c, true);
+}
+
+void LoginPart::HandleProfileWanted(hvDataGet&) {
+    if (Accounts.ProfileDigest.size() == 16 && !Accounts.CurrentLogin.isEmpty())
+        SendLoginPacket(213, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
+}

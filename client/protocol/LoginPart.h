@@ -1,14 +1,66 @@
 #pragma once
+// Server codes handled here, and the method of this part that handles each:
+//     9  greeting                          HandleGreeting
+//   204  re-greeting after a reconnect     HandleReGreeting
+//    10  connection refused                HandleConnectionRefused
+//    26  login accepted                    HandleLoginAccepted
+//    25  identity after an account switch  HandleAccountSwitched
+//    29  login refused                     HandleLoginRefused
+//    61  account operation result          HandleAccountOperationResult
+//    75  profile wanted                    HandleProfileWanted
 
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class hvDataGet;
 class TfChatClient;
 
 // The main form's members for logging in: login packets, the machine identifier, the greeting
 // and the login replies. TfChatClient derives from this class; its methods reach the rest of the
 // main form through client().
 class LoginPart {
+public:
+    // Records the login in progress and sends 224 (or 223 while online) when connected.
+    void SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
+                           const QString& moderatorMessage, bool newName);
+    // The adapters' hardware addresses as the machine identifier uses them.
+    QByteArray GetAdapterMacs();
+    // The 16-byte machine identifier of this computer.
+    QByteArray MachineIdentifier();
+
+    void HandleGreeting(hvDataGet& data);                // 9
+    void HandleReGreeting(hvDataGet& data);              // 204
+    void HandleConnectionRefused(hvDataGet& data);       // 10
+    void HandleLoginAccepted(hvDataGet& data);           // 26
+    void HandleAccountSwitched(hvDataGet& data);         // 25
+    void HandleLoginRefused(hvDataGet& data);            // 29
+    void HandleAccountOperationResult(hvDataGet& data);  // 61
+    void HandleProfileWanted(hvDataGet& data);           // 75
+
+    // Every packet of the login and account code leaves through here; a test may set
+    // LoginPacketSink to see them (they are then still handed to SendPacket).
+    void SendLoginPacket(int command, const QByteArray& payload);
+    std::function<void(int command, const QByteArray& payload)> LoginPacketSink;
+
+    // One-bit options sent with the login (bit 9: no pictures in chat; bit 11: no previous
+    // messages of public channels).
+    quint16 ClientOptionFlags = 0;
+    // Set by a refusal of this client's version; the connection-closed event is then ignored.
+    bool VersionRefused = false;
+    // The server's version number from the greeting.
+    int ServerVersion = 100;
+    // Stands for the connection state until the connection part reports its own.
+    bool LoginConnectedFallback = false;
+
 protected:
     LoginPart() = default;
     ~LoginPart() = default;
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    void ReadTemplate(hvDataGet& data);
+    void LoginWithTemplateName(const QString& name);
+    void AcceptWithServerPassword(const QString& password, bool reloadStores);
 };

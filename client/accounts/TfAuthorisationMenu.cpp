@@ -1,0 +1,103 @@
+// The account menu beside each saved account of the login dialog.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "client/accounts/AccountPackets.h"
+#include "client/accounts/AccountsDeps.h"
+#include "client/accounts/LoginLinks.h"
+#include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/TfChangePassword.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/TfInputPassword.h"
+
+void TfAuthorisation::AccountMenuButtonClick(int tag) {
+    if (tag < 0 || tag > 6 || tag >= Accounts.Count) return;
+    MenuAccountLogin = Accounts.SavedAccounts[tag].Login;
+    miSavePassword->setChecked(Accounts.SavedAccounts[tag].SavePassword);
+    QPushButton* b = AccountMenuButtons[tag];
+    pmAccount->popup(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+void TfAuthorisation::pmAccountPopup() {
+    miSavePassword->setVisible(!Accounts.NoPasswordNeeded);
+    miChangePassword->setVisible(!Accounts.NoPasswordNeeded);
+}
+
+void TfAuthorisation::miSavePasswordClick() {
+    const int i = Accounts.FindAccount(MenuAccountLogin);
+    if (i < 0 || !fInputPassword) return;
+    if (!fInputPassword->Execute(i, false, this)) return;
+    if (!connected()) {
+        showNotConnected();
+        return;
+    }
+    loginlinks::SetAccountServerOpsEnabled(*fChatClient, false);
+    fChatClient->SendLoginPacket(PacketAccountOperation,
+                                 BuildRememberPasswordRequest(Accounts.SavedAccounts[i].Login,
+                                                              PasswordDigestBytes(fInputPassword->PasswordText()),
+                                                              !Accounts.SavedAccounts[i].SavePassword));
+}
+
+void TfAuthorisation::miChangePasswordClick() {
+    const int i = Accounts.FindAccount(MenuAccountLogin);
+    if (i < 0 || !fChangePassword) return;
+    if (!fChangePassword->Execute(this)) return;
+    if (!connected()) {
+        showNotConnected();
+        return;
+    }
+    loginlinks::SetAccountServerOpsEnabled(*fChatClient, false);
+    fChatClient->SendLoginPacket(PacketAccountOperation,
+                                 BuildChangePasswordRequest(Accounts.SavedAccounts[i].Login,
+                                                            PasswordDigestBytes(fChangePassword->eOldPassword->text()),
+                                                            PasswordDigestBytes(fChangePassword->eNewPassword->text())));
+}
+
+void TfAuthorisation::miDeleteFromServerClick() {
+    const int i = Accounts.FindAccount(MenuAccountLogin);
+    if (i < 0) return;
+    QString password;
+    if (!Accounts.NoPasswordNeeded) {
+        if (!fInputPassword || !fInputPassword->Execute(i, false, this)) return;
+        password = fInputPassword->PasswordText();
+    }
+    if (!connected()) {
+        showNotConnected();
+        return;
+    }
+    fChatClient->SendLoginPacket(PacketAccountOperation,
+                                 BuildDeleteAccountRequest(Accounts.SavedAccounts[i].Login, PasswordDigestBytes(password)));
+    loginlinks::SetAccountServerOpsEnabled(*fChatClient, false);
+}
+
+void TfAuthorisation::miDeleteFromClientClick() {
+    const int i = Accounts.FindAccount(MenuAccountLogin);
+    if (i < 0) return;
+    const QString question =
+        accdeps::ReplaceFirst(lang("Authorisation", 1), QStringLiteral("%NAME%"), Accounts.SavedAccounts[i].Login);
+    if (accdeps::MessageBox(question, 0, 1) != 6) return;
+    if (i == Accounts.CurrentIndex) {
+        Accounts.DeleteAccount(i, true);
+        if (fChatClient) loginlinks::RebuildAccountsMenu(*fChatClient);
+        ReconnectNow();
+    } else {
+        Accounts.DeleteAccount(i, true);
+        ShowStartPanel();
+        if (fChatClient) loginlinks::RebuildAccountsMenu(*fChatClient);
+    }
+}
+
+void TfAuthorisation::btPassChangePasswordClick() {
+    if (!connected()) {
+        showNotConnected();
+        return;
+    }
+    if (!fInputPassword || !fInputPassword->Execute(-1, false, this)) return;
+    btPassChangePassword->setEnabled(false);
+    fChatClient->SendLoginPacket(PacketAccountOperation,
+                                 BuildChangePasswordRequest(Accounts.CurrentLogin, PasswordDigestBytes(eUserPassword->text()),
+                                                            PasswordDigestBytes(fInputPassword->PasswordText())));
+}

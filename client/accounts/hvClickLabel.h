@@ -1,0 +1,18 @@
+#pragma once
+#include <QLabel>
+
+// A picture that reacts to clicks and to the mouse entering and leaving it.
+class hvClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+    void entered();
+    void left();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+};
