@@ -1,0 +1,37 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+// Decoding of any picture the image readers know into a bitmap (a 32-bit QImage) and JPEG
+// encoding of bitmaps at a chosen quality. Safe to call from the media worker threads: nothing
+// here keeps shared state apart from the started flag.
+
+// The picture layer needs no process-wide start-up on this platform; these keep the start and
+// stop points of the start-up sequence and set the decoders' memory limit once.
+bool StartGdiPlus();
+void ShutdownGdiPlus();
+bool GdiPlusStarted();
+
+// Index of the encoder for a MIME type ("image/jpeg", "image/bmp"; compared case-insensitively)
+// among the available image writers, or -1.
+int FindEncoderClsid(const QString& mimeType);
+
+// The picture as the bytes of a BMP file; false when the input is no complete picture.
+bool DecodeImageToBmpStream(const QByteArray& input, QByteArray& bmpOutput, bool applyOrientation);
+// The picture into the bitmap; false (bitmap untouched) when the input is no complete picture.
+bool DecodeImageToBitmap(const QByteArray& input, QImage& bitmap, bool applyOrientation);
+
+// JPEG (JFIF) of the bitmap at a quality of 0 to 100 into output; false (output untouched) on
+// failure.
+bool EncodeHBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality);
+void EncodeBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality);
+// Quality 90, then 80 ... 10 and finally 1 until the JPEG fits into limit bytes (no limit when
+// limit is 0 or less); false (output untouched) when even quality 1 is too large.
+bool EncodeJpegWithinSize(const QImage& bitmap, QByteArray& output, int limit);
+
+// A JPEG decoded at the smallest of the decoder's built-in reductions (1/8 to 1/1) that still
+// gives at least minWidth x minHeight pixels; far cheaper than decoding a large photo whole
+// before shrinking it. No EXIF orientation is applied. False when the data is no complete JPEG.
+bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image);

@@ -1,0 +1,22 @@
+#pragma once
+#include <QByteArray>
+#include <QSize>
+
+class QImage;
+
+// Safe decoding of picture bytes from outside: a picture is decoded only when its header gives a
+// size of at most MaxDecodedPixels and, for the formats we know, its data is complete (a cut-off
+// picture is refused rather than shown half grey). Safe on any thread.
+
+constexpr qint64 MaxDecodedPixels = 100'000'000;
+
+// format: "jpeg", "png", "bmp", "gif" or nullptr to go by the content. With applyOrientation the
+// camera's EXIF orientations 6 and 8 (turned a quarter clockwise or anticlockwise) are undone;
+// no other orientation is applied. Images come out as 32-bit RGB, or ARGB when they carry alpha.
+bool DecodePicture(const QByteArray& bytes, const char* format, QImage& image, bool applyOrientation);
+
+// The header's picture size without decoding; an invalid size when there is none.
+QSize PictureHeaderSize(const QByteArray& bytes, const char* format);
+
+// Whether the data of a JPEG, PNG, GIF or BMP file runs to its proper end. Other data: true.
+bool PictureDataComplete(const QByteArray& bytes);
