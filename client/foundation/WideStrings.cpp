@@ -37,7 +37,6 @@ QString UnitsToText(const char* bytes, qsizetype units)
 void AppendCounted(QByteArray& buffer, const QString& text, int width, qint64 max)
 {
     const qsizetype units = qsizetype(qMin<qint64>(text.size(), max));
-    buffer.reserve(buffer.size() + width + units * 2);
     for (int i = 0; i < width; ++i)
         buffer.append(char(uchar(quint64(units) >> (8 * i))));
     AppendUnits(buffer, text, units);
