@@ -1,8 +1,169 @@
 #include "client/language/LanguagePart.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "client/foundation/MessageBox.h"
 #include "client/foundation/TfChatClient.h"
+#include "client/foundation/hvApplication.h"
+#include "client/shell/SettingsLinks.h"
 
 TfChatClient& LanguagePart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& LanguagePart::client() const { return static_cast<const TfChatClient&>(*this); }
 
-// Placeholder until the language file is loaded by its own code.
-QString LanguagePart::GetLangString(const QString&, int) const { return {}; }
+LanguagePart::LanguagePart() = default;
+LanguagePart::~LanguagePart() = default;
+
+namespace {
+
+template <class C>
+void RebuildAccountsMenu(C& c)
+{
+    if constexpr (requires { c.RebuildAccountsMenu(); })
+        c.RebuildAccountsMenu();
+}
+
+template <class C>
+void ShowCurrentTopic(C& c)
+{
+    if constexpr (requires { c.ShowCurrentTopic(); })
+        c.ShowCurrentTopic();
+}
+
+QString LanguagesFolder(const QString& programFolder)
+{
+    return programFolder + QStringLiteral("Languages/");
+}
+
+}  // namespace
+
+QString LanguagePart::GetLangString(const QString& section, int index) const
+{
+    return LanguageFile.Lookup(section, index);
+}
+
+void LanguagePart::ListLanguages()
+{
+    LanguageList.clear();
+    const QDir folder(LanguagesFolder(settingslinks::ProgramFolder(client())));
+    // Directory order, as the folder search returns it; the list is not sorted.
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        const QString fileName = entry.fileName();
+        if (entry.suffix().toLower() != QLatin1String("lng"))
+            continue;
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        LanguageList.append(fileName.left(dot));
+    }
+
+    if (!nLang) {
+        // The language menu stays hidden; the language is chosen in the settings dialog.
+        nLang = new QMenu(&client());
+        nLang->setObjectName(QStringLiteral("nLang"));
+        nLang->menuAction()->setVisible(false);
+    }
+    for (QAction*& item : LanguageMenuItems) {
+        delete item;
+        item = nullptr;
+    }
+    // Only the first fifty languages get a menu item.
+    for (int i = 0; i < LanguageList.size() && i < MaxLanguageMenuItems; ++i) {
+        QAction* item = new QAction(LanguageList.at(i), nLang);
+        item->setCheckable(true);
+        item->setData(i);   // the item's tag
+        QObject::connect(item, &QAction::triggered, &client(), [this, item] { LanguageItemClick(item); });
+        nLang->addAction(item);
+        LanguageMenuItems[i] = item;
+    }
+    LanguageFile.LanguageLines.clear();
+    LanguageFile.Index();
+}
+
+QString LanguagePart::LanguageFilePath(const QString& name) const
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QString();
+    const QString folder = LanguagesFolder(settingslinks::ProgramFolder(client()));
+    const QString exact = folder + name + QStringLiteral(".lng");
+    if (QFileInfo(exact).isFile())
+        return exact;
+    // Language names are file names, and the settings may spell them in another case.
+    const QString wanted = (name + QStringLiteral(".lng")).toLower();
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& file : files) {
+        if (file.toLower() == wanted)
+            return folder + file;
+    }
+    return QString();
+}
+
+bool LanguagePart::LoadLanguage()
+{
+    TfChatClient& c = client();
+    QString& name = c.sMainSettings.Language;
+    QString path = LanguageFilePath(name);
+    if (path.isEmpty()) {
+        name = QStringLiteral("English");
+        if (!LanguageList.isEmpty() && !LanguageList.contains(name, Qt::CaseInsensitive))
+            name = LanguageList.first();
+        path = LanguageFilePath(name);
+    }
+    if (path.isEmpty() || !LanguageFile.LoadFromFile(path)) {
+        ShowMessageBox(QStringLiteral("Program's start-up folder is corrupted (400)"), mbIconError, mbButtonsOK);
+        settingslinks::SetStartupFailed(c);
+        Application.Terminate();
+        return false;
+    }
+    for (QAction* item : LanguageMenuItems) {
+        if (item)
+            item->setChecked(item->text() == name);
+    }
+    for (const LanguageApplier& applier : appliers_)
+        applier();
+    RebuildAccountsMenu(c);
+    ShowCurrentTopic(c);
+    return true;
+}
+
+void LanguagePart::LanguageItemClick(QAction* sender)
+{
+    TfChatClient& c = client();
+    const int tag = sender ? sender->data().toInt() : -1;
+    if (tag >= 0 && tag < LanguageList.size()) {
+        c.sMainSettings.Language = LanguageList.at(tag);
+        LoadLanguage();
+        settingslinks::SaveViewerLanguage(c, LanguageList.at(tag));
+    }
+    c.SaveMainSettings();
+}
+
+void LanguagePart::AddLanguageApplier(LanguageApplier applier)
+{
+    if (applier)
+        appliers_.push_back(std::move(applier));
+}
+
+void LanguagePart::ClearReplacementTexts()
+{
+    ClearReplacementItems(ReplacementTexts, ReplacementTextsCount);
+}
+
+void LanguagePart::FillReplacementTexts(hvDataGet& data)
+{
+    FillReplacementItems(data, ReplacementTexts, ReplacementTextsCount);
+}
+
+QString LanguagePart::GetChannelEventText(int kind, int female) const
+{
+    if (kind != 2 && kind != 3)
+        return QString();
+    QString text;
+    if (FindReplacementText(ReplacementTexts, ReplacementTextsCount, client().sMainSettings.Language, kind, female,
+                            EventVariantByte, text))
+        return text;
+    if (kind == 2)
+        return GetLangString(QStringLiteral("MainWindow"), female == 0 ? 23 : 24);
+    return GetLangString(QStringLiteral("MainWindow"), female == 0 ? 25 : 26);
+}

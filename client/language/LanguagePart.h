@@ -1,8 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "client/language/ReplacementTexts.h"
+#include "client/language/hvLanguageFile.h"
+
+class QAction;
+class QMenu;
 class TfChatClient;
+class hvDataGet;
 
 // The main form's members for the loaded language file and text lookup. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
@@ -11,9 +22,44 @@ public:
     // Line index of the named section of the loaded language file, or an empty text.
     QString GetLangString(const QString& section, int index) const;
 
+    // The language files found beside the program, and one menu item for each under nLang.
+    static constexpr int MaxLanguageMenuItems = 50;
+    QStringList LanguageList;
+    QAction* LanguageMenuItems[MaxLanguageMenuItems] = {};
+    QMenu* nLang = nullptr;
+    void ListLanguages();
+    // Loads the file of the current language (falling back to English, then to the first listed
+    // language), indexes it and hands the texts to every window. False when no file could be
+    // loaded; the program then ends.
+    bool LoadLanguage();
+    void LanguageItemClick(QAction* sender);
+    // The path of a language's file, the file name matched without regard to case as the
+    // settings name it; empty when there is none.
+    QString LanguageFilePath(const QString& name) const;
+
+    // The lines and section index of the loaded file.
+    hvLanguageFile LanguageFile;
+
+    // Windows that set their texts from the language file register here; every load calls them
+    // in registration order, after the file has been indexed.
+    using LanguageApplier = std::function<void()>;
+    void AddLanguageApplier(LanguageApplier applier);
+
+    // The server's replacement texts for channel join and leave lines.
+    sReplaceSystemMessagesLangItem ReplacementTexts[kMaxReplacementLanguages];
+    int ReplacementTextsCount = 0;
+    uint8_t EventVariantByte = 0;
+    void ClearReplacementTexts();
+    // Server code 93.
+    void FillReplacementTexts(hvDataGet& data);
+    QString GetChannelEventText(int kind, int female) const;
+
 protected:
-    LanguagePart() = default;
-    ~LanguagePart() = default;
+    LanguagePart();
+    ~LanguagePart();
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    std::vector<LanguageApplier> appliers_;
 };

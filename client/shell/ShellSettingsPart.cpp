@@ -1,5 +1,359 @@
 #include "client/shell/ShellSettingsPart.h"
+
+#include <QFile>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSaveFile>
+#include <QTimer>
+
 #include "client/foundation/TfChatClient.h"
+#include "client/foundation/TfFirstStart.h"
+#include "client/shell/AutostartEntry.h"
+#include "client/shell/SettingsLinks.h"
+#include "client/shell/WindowPositions.h"
+#include "platform/Autostart.h"
+#include "platform/IniFile.h"
+#include "platform/TickCount.h"
 
 TfChatClient& ShellSettingsPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ShellSettingsPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+ShellSettingsPart::ShellSettingsPart()
+{
+    ResetWindowPlaceFlags(WindowPlaces);
+}
+
+ShellSettingsPart::~ShellSettingsPart() = default;
+
+namespace {
+
+// Files that hold a password or a password digest are readable by their owner only.
+constexpr int kPrivateFileMode = 0600;
+
+// Bits of the option-flags word that carry two settings inverted.
+constexpr uint16_t kNoPicturesBit = 1u << 9;
+constexpr uint16_t kNoStoredMessagesBit = 1u << 11;
+
+template <class C>
+void PutPictureFlags(C& c, const sMainSettingsRecord& s)
+{
+    if constexpr (requires { c.ClientOptionFlags; }) {
+        auto flags = uint16_t(c.ClientOptionFlags);
+        flags = s.Pictures ? (flags & ~kNoPicturesBit) : (flags | kNoPicturesBit);
+        flags = s.PublicChannelsStoredMessages ? (flags & ~kNoStoredMessagesBit) : (flags | kNoStoredMessagesBit);
+        c.ClientOptionFlags = decltype(c.ClientOptionFlags)(flags);
+    }
+}
+
+template <class C>
+void TakePictureFlags(const C& c, sMainSettingsRecord& s)
+{
+    if constexpr (requires { c.ClientOptionFlags; }) {
+        const auto flags = uint16_t(c.ClientOptionFlags);
+        s.Pictures = (flags & kNoPicturesBit) == 0;
+        s.PublicChannelsStoredMessages = (flags & kNoStoredMessagesBit) == 0;
+    }
+}
+
+// The connection works from its own copy of the settings in effect.
+template <class C>
+void PutConnectionSettings(C& c, const sNetworkSettingsRecord& n)
+{
+    if constexpr (requires { c.ConnSettings.Server_address; c.ConnSettings.ProxyEnabled; }) {
+        c.ConnSettings.Server_address = n.Server_address;
+        c.ConnSettings.Client_UDP_port = n.Client_UDP_port;
+        c.ConnSettings.ProxyEnabled = n.Proxy.Enabled;
+        c.ConnSettings.ProxyAddress = n.Proxy.Address;
+        c.ConnSettings.ProxyPort = n.Proxy.Port;
+        c.ConnSettings.ProxyAuthentication = n.Proxy.Authentication;
+        c.ConnSettings.ProxyLogin = n.Proxy.Login;
+        c.ConnSettings.ProxyPassword = n.Proxy.Password;
+    }
+}
+
+template <class C>
+void SetSendShortcut(C& c, bool ctrlEnter)
+{
+    if constexpr (requires { c.SetSendMessageShortcut(ctrlEnter); })
+        c.SetSendMessageShortcut(ctrlEnter);
+}
+
+template <class C>
+void CheckAutoLoadItem(C& c, bool checked)
+{
+    if constexpr (requires { c.miTrayAutoLoadWithWindows->setChecked(checked); }) {
+        if (c.miTrayAutoLoadWithWindows)
+            c.miTrayAutoLoadWithWindows->setChecked(checked);
+    }
+}
+
+template <class C>
+int CurrentUserListWidth(const C& c)
+{
+    if constexpr (requires { int(c.CurrentUserListWidth()); })
+        return c.CurrentUserListWidth();
+    return -1;
+}
+
+template <class C>
+int CurrentInputPanelHeight(const C& c)
+{
+    if constexpr (requires { int(c.CurrentInputPanelHeight()); })
+        return c.CurrentInputPanelHeight();
+    return -1;
+}
+
+template <class C>
+bool HasServerSocket(const C& c)
+{
+    if constexpr (requires { bool(c.Connected); })
+        return bool(c.Connected);
+    return false;
+}
+
+template <class C>
+void StartConnecting(C& c)
+{
+    if constexpr (requires { c.StartConnecting(); })
+        c.StartConnecting();
+}
+
+template <class D>
+void FillFirstStartDialog(D* dialog, const sNetworkSettingsRecord& n)
+{
+    if constexpr (requires { dialog->eAddress; dialog->cbProxyEnabled; dialog->eProxyPassword; }) {
+        dialog->eAddress->setText(n.Server_address);
+        dialog->cbProxyEnabled->setChecked(n.Proxy.Enabled);
+        dialog->eProxyAddress->setText(n.Proxy.Address);
+        dialog->seProxyPort->setValue(n.Proxy.Port);
+        dialog->cbProxyAuthentication->setChecked(n.Proxy.Authentication);
+        dialog->eProxyLogin->setText(n.Proxy.Login);
+        dialog->eProxyPassword->setText(n.Proxy.Password);
+    }
+    if constexpr (requires { dialog->UpdateProxyAuthFields(); dialog->UpdateProxyPanel(); }) {
+        dialog->UpdateProxyAuthFields();
+        dialog->UpdateProxyPanel();
+    }
+}
+
+}  // namespace
+
+QString ShellSettingsPart::ConfigPath(const char* fileName) const
+{
+    // Without a data folder nothing is read or written (never a file beside the working folder).
+    const QString folder = settingslinks::DataFolder(client());
+    if (folder.isEmpty())
+        return QString();
+    return folder + QStringLiteral("Config/") + QString::fromLatin1(fileName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Defaults.ini and Config/Main.ini
+
+void ShellSettingsPart::LoadDefaults(const QString& path)
+{
+    const TMemIniFile ini(path);
+    DefaultLanguage = ini.ReadString(QStringLiteral("Defaults"), QStringLiteral("Language"), QString());
+    if (DefaultLanguage.isEmpty())
+        DefaultLanguage = DefaultLanguageForSystem();
+    DefaultServerAddress = ini.ReadString(QStringLiteral("Defaults"), QStringLiteral("ServerAddress"), QString());
+}
+
+void ShellSettingsPart::LoadMainSettings(const QString& path)
+{
+    TMemIniFile ini(path);
+    MainSettingsEnvironment env;
+    env.PortableMode = settingslinks::PortableMode(client());
+    env.ScreenScale = settingslinks::ScreenScale(client());
+    env.VersionText = settingslinks::ProgramVersionText(client());
+    env.DefaultLanguage = DefaultLanguage;
+    env.DefaultSkinName = DefaultSkinName();
+    env.Today = TodayDayNumber();
+    const bool languageAbsent =
+        ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QStringLiteral(":null")) == QLatin1String(":null");
+    const bool changed = ReadMainSettings(ini, sMainSettings, env);
+    if (languageAbsent && !DefaultLanguage.isEmpty())
+        settingslinks::SaveViewerLanguage(client(), DefaultLanguage);
+    PutPictureFlags(client(), sMainSettings);
+    SetSendShortcut(client(), sMainSettings.Ctrl_Enter);
+    if (changed)
+        ini.UpdateFile(kPrivateFileMode);
+}
+
+void ShellSettingsPart::SaveMainSettings()
+{
+    const QString path = ConfigPath("Main.ini");
+    if (path.isEmpty())
+        return;
+    TMemIniFile ini(path);
+    TakePictureFlags(client(), sMainSettings);
+    WriteMainSettings(ini, sMainSettings);
+    ini.UpdateFile(kPrivateFileMode);   // a failure keeps the values in memory for the next save
+}
+
+// ---------------------------------------------------------------------------------------------
+// Config/Network.ini
+
+void ShellSettingsPart::LoadNetworkSettings(const QString& path)
+{
+    const TMemIniFile ini(path);
+    ReadNetworkSettings(ini, sNetworkSettings, DefaultServerAddress);
+    PutConnectionSettings(client(), sNetworkSettings);
+    const QString listPath = QFileInfo(path).absolutePath() + QStringLiteral("/ServerList.txt");
+    RecentServerAddresses.LoadFromFile(listPath);
+    RecentServerAddresses.Add(sNetworkSettings.Server_address, listPath);
+}
+
+void ShellSettingsPart::SaveNetworkSettings(const QString& path)
+{
+    TMemIniFile ini(path);
+    WriteNetworkSettings(ini, sNetworkSettings);
+    ini.UpdateFile(kPrivateFileMode);
+}
+
+void ShellSettingsPart::RunFirstStartDialog()
+{
+    if (!sNetworkSettings.Server_address.isEmpty())
+        return;
+    if (!fFirstStart)
+        return;
+    FillFirstStartDialog(fFirstStart, sNetworkSettings);
+    fFirstStart->exec();
+    if (!HasServerSocket(client()) && !sNetworkSettings.Server_address.isEmpty())
+        StartConnecting(client());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Config/Windows.hvpos and Config/Position.ini
+
+void ShellSettingsPart::EnsureSettingsTimers()
+{
+    if (saveWindowsTimer_)
+        return;
+    QObject* owner = &client();
+    saveWindowsTimer_ = std::make_unique<QTimer>();
+    saveWindowsTimer_->setInterval(50);
+    QObject::connect(saveWindowsTimer_.get(), &QTimer::timeout, owner, [this] { tmSaveWindowsTimer(); });
+    splitSaveTimer_ = std::make_unique<QTimer>();
+    splitSaveTimer_->setInterval(700);
+    QObject::connect(splitSaveTimer_.get(), &QTimer::timeout, owner, [this] { tmSplitSaveTimer(); });
+}
+
+QTimer* ShellSettingsPart::tmSaveWindows()
+{
+    EnsureSettingsTimers();
+    return saveWindowsTimer_.get();
+}
+
+QTimer* ShellSettingsPart::tmSplitSave()
+{
+    EnsureSettingsTimers();
+    return splitSaveTimer_.get();
+}
+
+void ShellSettingsPart::LoadWindowPositions()
+{
+    QByteArray bytes;
+    QFile file(ConfigPath("Windows.hvpos"));
+    // Eight entries of at most 256 bytes each is all the file can usefully hold.
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.read(8 * 256);
+    ParseWindowPositions(bytes, WindowPlaces);
+}
+
+void ShellSettingsPart::ScheduleSaveWindowPositions()
+{
+    lastWindowsChangeTick_ = GetTickCount();
+    if (!tmSaveWindows()->isActive())
+        tmSaveWindows()->start();
+}
+
+void ShellSettingsPart::tmSaveWindowsTimer()
+{
+    if (uint32_t(GetTickCount() - lastWindowsChangeTick_) <= 200)
+        return;
+    QSaveFile file(ConfigPath("Windows.hvpos"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(BuildWindowPositions(WindowPlaces));
+        file.commit();
+    }
+    tmSaveWindows()->stop();
+}
+
+void ShellSettingsPart::LoadPanelSizes()
+{
+    const double scale = settingslinks::ScreenScale(client());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // The work area's right and bottom coordinates, not its width and height; the saved
+        // placement of the main window replaces this size when the window is shown.
+        const QRect area = screen->availableGeometry();
+        client().resize(area.x() + area.width(), area.y() + area.height());
+    }
+    QSize screenSize(0, 0);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screenSize = screen->size();
+    const TMemIniFile ini(ConfigPath("Position.ini"));
+    PanelSizeUserList = ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size1"), int(200 * scale));
+    if (PanelSizeUserList < 0 || PanelSizeUserList > screenSize.width() + 1000)
+        PanelSizeUserList = int(220 * scale);
+    PanelSizeInput = ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size2"), int(21 * scale));
+    if (PanelSizeInput < 0 || PanelSizeInput > screenSize.height() + 1000)
+        PanelSizeInput = int(21 * scale);
+}
+
+void ShellSettingsPart::tmSplitSaveTimer()
+{
+    const int width = CurrentUserListWidth(client());
+    const int height = CurrentInputPanelHeight(client());
+    // Nothing while the user-list panel does not exist or no chat window is current.
+    if (width < 0 || height < 0)
+        return;
+    if (width == PanelSizeUserList && height == PanelSizeInput)
+        return;
+    PanelSizeUserList = width;
+    PanelSizeInput = height;
+    TMemIniFile ini(ConfigPath("Position.ini"));
+    ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("Size1"), PanelSizeUserList);
+    ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("Size2"), PanelSizeInput);
+    ini.UpdateFile();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start with the desktop session and Config/Commands.ini
+
+void ShellSettingsPart::UpdateAutostart()
+{
+    CheckAutoLoadItem(client(), sMainSettings.AutoLoad);
+    if (!sMainSettings.Registry || settingslinks::PortableMode(client()))
+        return;
+    const AutostartEntry entry = ComposeAutostartEntry(settingslinks::StartupOptions(client()));
+    // Failures are not reported; the menu check mark still shows the setting.
+    if (sMainSettings.AutoLoad)
+        WriteAutostartEntry(entry.ValueName, settingslinks::ProgramFile(client()), entry.Arguments);
+    else
+        DeleteAutostartEntry(entry.ValueName);
+}
+
+void ShellSettingsPart::miTrayAutoLoadWithWindowsClick()
+{
+    sMainSettings.AutoLoad = !sMainSettings.AutoLoad;
+    UpdateAutostart();
+    SaveMainSettings();
+}
+
+void ShellSettingsPart::LoadExternalCommands()
+{
+    const TMemIniFile ini(ConfigPath("Commands.ini"));
+    ReadExternalCommands(ini, ExternalCommands);
+}
+
+void ShellSettingsPart::SaveExternalCommands()
+{
+    TMemIniFile ini(ConfigPath("Commands.ini"));
+    WriteExternalCommands(ini, ExternalCommands);
+    ini.UpdateFile();
+}

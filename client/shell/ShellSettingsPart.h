@@ -1,13 +1,67 @@
 #pragma once
+#include <QString>
 
+#include <cstdint>
+#include <memory>
+
+#include "client/shell/ExternalCommands.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/NetworkSettings.h"
+#include "client/shell/RecentServerList.h"
+
+class QTimer;
 class TfChatClient;
 
 // The main form's members for the settings files and the values read from them. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class ShellSettingsPart {
+public:
+    // Config/Main.ini and Defaults.ini.
+    sMainSettingsRecord sMainSettings;
+    QString DefaultLanguage;
+    QString DefaultServerAddress;
+    void LoadDefaults(const QString& path);
+    void LoadMainSettings(const QString& path);
+    void SaveMainSettings();
+
+    // Config/Network.ini and the recent server addresses.
+    sNetworkSettingsRecord sNetworkSettings;
+    RecentServerList RecentServerAddresses;
+    void LoadNetworkSettings(const QString& path);
+    void SaveNetworkSettings(const QString& path);
+    void RunFirstStartDialog();
+
+    // Config/Windows.hvpos (the records are the globals WindowPlaces) and Config/Position.ini.
+    void LoadWindowPositions();
+    void ScheduleSaveWindowPositions();
+    void tmSaveWindowsTimer();
+    void LoadPanelSizes();
+    void tmSplitSaveTimer();
+    // The remembered width of the user-list panel and height of the message input panel.
+    int PanelSizeUserList = 200;
+    int PanelSizeInput = 21;
+    // The grip-drag code starts this timer; it then runs for the rest of the session.
+    QTimer* tmSplitSave();
+    QTimer* tmSaveWindows();
+
+    // Start with the desktop session and Config/Commands.ini.
+    void UpdateAutostart();
+    void miTrayAutoLoadWithWindowsClick();
+    sExternalCommand ExternalCommands[kExternalCommandCount];
+    void LoadExternalCommands();
+    void SaveExternalCommands();
+
 protected:
-    ShellSettingsPart() = default;
-    ~ShellSettingsPart() = default;
+    ShellSettingsPart();
+    ~ShellSettingsPart();
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    QString ConfigPath(const char* fileName) const;
+    void EnsureSettingsTimers();
+
+    uint32_t lastWindowsChangeTick_ = 0;
+    std::unique_ptr<QTimer> saveWindowsTimer_;
+    std::unique_ptr<QTimer> splitSaveTimer_;
 };

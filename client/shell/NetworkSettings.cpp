@@ -1,0 +1,41 @@
+#include "client/shell/NetworkSettings.h"
+
+#include "platform/IniFile.h"
+
+namespace {
+const QString kMain = QStringLiteral("Main");
+const QString kProxy = QStringLiteral("Proxy");
+
+int PortOrDefault(int value, int fallback)
+{
+    return value < 0 || value > 65535 ? fallback : value;
+}
+}  // namespace
+
+void ReadNetworkSettings(const TMemIniFile& ini, sNetworkSettingsRecord& s, const QString& defaultServerAddress)
+{
+    s.Server_address = ini.ReadString(kMain, QStringLiteral("Server_address"), defaultServerAddress);
+    s.PendingServer_address = s.Server_address;
+    s.Client_TCP_port = PortOrDefault(ini.ReadInteger(kMain, QStringLiteral("Client_TCP_port"), 30700), 30700);
+    s.Client_UDP_port = PortOrDefault(ini.ReadInteger(kMain, QStringLiteral("Client_UDP_port"), 31700), 31700);
+    s.Proxy.Enabled = ini.ReadBool(kProxy, QStringLiteral("Enabled"), false);
+    s.Proxy.Address = ini.ReadString(kProxy, QStringLiteral("Address"), QString());
+    s.Proxy.Port = ini.ReadInteger(kProxy, QStringLiteral("Port"), 1080);
+    s.Proxy.Authentication = ini.ReadBool(kProxy, QStringLiteral("Authentication"), false);
+    s.Proxy.Login = ini.ReadString(kProxy, QStringLiteral("Login"), QString());
+    s.Proxy.Password = ini.ReadString(kProxy, QStringLiteral("Password"), QString());
+    s.PendingProxy = s.Proxy;
+}
+
+void WriteNetworkSettings(TMemIniFile& ini, const sNetworkSettingsRecord& s)
+{
+    ini.WriteString(kMain, QStringLiteral("Server_address"), s.PendingServer_address);
+    ini.WriteInteger(kMain, QStringLiteral("Client_TCP_port"), s.Client_TCP_port);
+    ini.WriteInteger(kMain, QStringLiteral("Client_UDP_port"), s.Client_UDP_port);
+    ini.WriteBool(kProxy, QStringLiteral("Enabled"), s.PendingProxy.Enabled);
+    ini.WriteString(kProxy, QStringLiteral("Address"), s.PendingProxy.Address);
+    ini.WriteInteger(kProxy, QStringLiteral("Port"), s.PendingProxy.Port);
+    ini.WriteBool(kProxy, QStringLiteral("Authentication"), s.PendingProxy.Authentication);
+    ini.WriteString(kProxy, QStringLiteral("Login"), s.PendingProxy.Login);
+    ini.WriteString(kProxy, QStringLiteral("Password"), s.PendingProxy.Password);
+}

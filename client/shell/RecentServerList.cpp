@@ -1,0 +1,44 @@
+#include "client/shell/RecentServerList.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "client/language/hvLanguageFile.h"
+#include "platform/IniFile.h"
+
+void RecentServerList::LoadFromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    // A list of twenty addresses is tiny; do not let a damaged file eat memory.
+    Addresses = hvLanguageFile::SplitLines(TMemIniFile::DecodeFileText(file.read(1024 * 1024)));
+}
+
+bool RecentServerList::SaveToFile(const QString& path) const
+{
+    QString text;
+    for (const QString& address : Addresses)
+        text += address + QStringLiteral("\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar ch : text) {
+        bytes.append(char(ch.unicode() & 0xFF));
+        bytes.append(char(ch.unicode() >> 8));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+bool RecentServerList::Add(const QString& address, const QString& path)
+{
+    if (address.isEmpty() || Addresses.contains(address))
+        return false;
+    Addresses.prepend(address);
+    while (Addresses.size() > MaxEntries)
+        Addresses.removeLast();
+    SaveToFile(path);
+    return true;
+}

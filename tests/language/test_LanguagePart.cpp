@@ -1,0 +1,205 @@
+// The main form's language handling: listing the language files, loading with its fallbacks,
+// the reload from the language menu, and the channel event texts.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "client/foundation/MessageBox.h"
+#include "client/foundation/PacketWriters.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/WideStrings.h"
+#include "client/foundation/hvApplication.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/shell/SettingsLinks.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+const QString kHeader = QString(30, QLatin1Char('='));
+
+class LanguagePartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(programDir.isValid() && dataDir.isValid());
+        QDir(programDir.path()).mkpath(QStringLiteral("Languages"));
+        QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
+        settingslinks::overrides().ProgramFolder = programDir.path();
+        settingslinks::overrides().DataFolder = dataDir.path();
+        SetMessageBoxHook([this](const sShownMessageBox& box) {
+            shownBoxes.append(box.text);
+            return mbResultOK;
+        });
+        Application.ResetForTest();
+        form = std::make_unique<TfChatClient>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetMessageBoxHook(nullptr);
+        Application.ResetForTest();
+        settingslinks::overrides() = settingslinks::Overrides();
+    }
+    void writeLanguage(const QString& fileName, const QString& greeting)
+    {
+        QFile file(programDir.path() + QStringLiteral("/Languages/") + fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QString text = kHeader + QStringLiteral("MainWindow=====\r\n") + greeting + QStringLiteral("\r\n")
+                             + QStringLiteral("line 1\r\n").repeated(22) + QStringLiteral("%NAME% joined\r\n%NAME% joined (f)\r\n")
+                             + QStringLiteral("%NAME% left\r\n%NAME% left (f)\r\n");
+        file.write(QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    }
+    QAction* menuItem(const QString& name)
+    {
+        for (QAction* item : form->LanguageMenuItems)
+            if (item && item->text() == name)
+                return item;
+        return nullptr;
+    }
+
+    QTemporaryDir programDir;
+    QTemporaryDir dataDir;
+    QStringList shownBoxes;
+    std::unique_ptr<TfChatClient> form;
+};
+
+}  // namespace
+
+TEST_F(LanguagePartTest, ListsTheLanguageFilesAndLoadsTheChosenOne)
+{
+    writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
+    writeLanguage(QStringLiteral("German.LNG"), QStringLiteral("Hallo"));
+    QFile(programDir.path() + QStringLiteral("/Languages/readme.txt")).open(QIODevice::WriteOnly);
+    form->ListLanguages();
+    QStringList names = form->LanguageList;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("English"), QStringLiteral("German")}));
+    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QString()) << "nothing before the first load";
+
+    form->sMainSettings.Language = QStringLiteral("German");
+    ASSERT_TRUE(form->LoadLanguage());
+    EXPECT_EQ(form->GetLangString(QStringLiteral("mainwindow"), 0), QStringLiteral("Hallo"));
+    ASSERT_NE(menuItem(QStringLiteral("German")), nullptr);
+    EXPECT_TRUE(menuItem(QStringLiteral("German"))->isChecked());
+    EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
+}
+
+TEST_F(LanguagePartTest, MissingLanguageFallsBackToEnglishThenToTheFirstListed)
+{
+    writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
+    writeLanguage(QStringLiteral("German.lng"), QStringLiteral("Hallo"));
+    form->ListLanguages();
+    form->sMainSettings.Language = QStringLiteral("Klingon");
+    ASSERT_TRUE(form->LoadLanguage());
+    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("English"));
+    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
+    EXPECT_TRUE(menuItem(QStringLiteral("English"))->isChecked());
+
+    QFile::remove(programDir.path() + QStringLiteral("/Languages/English.lng"));
+    form->ListLanguages();
+    form->sMainSettings.Language = QStringLiteral("Klingon");
+    ASSERT_TRUE(form->LoadLanguage());
+    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("German"));
+    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hallo"));
+    EXPECT_TRUE(shownBoxes.isEmpty()) << "the fallback is silent";
+}
+
+TEST_F(LanguagePartTest, NoLanguageFileEndsTheProgramWithCode400)
+{
+    writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
+    form->ListLanguages();
+    form->sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(form->LoadLanguage());
+    QFile::remove(programDir.path() + QStringLiteral("/Languages/English.lng"));
+    form->sMainSettings.Language = QStringLiteral("German");
+    EXPECT_FALSE(form->LoadLanguage());
+    ASSERT_EQ(shownBoxes.size(), 1);
+    EXPECT_EQ(shownBoxes.first(), QStringLiteral("Program's start-up folder is corrupted (400)"));
+    EXPECT_TRUE(form->StartupFailed);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello")) << "texts stay";
+}
+
+TEST_F(LanguagePartTest, NameDifferingInCaseLoadsButChecksNoItem)
+{
+    writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
+    form->ListLanguages();
+    form->sMainSettings.Language = QStringLiteral("english");
+    ASSERT_TRUE(form->LoadLanguage());
+    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("english"));
+    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
+    EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
+}
+
+TEST_F(LanguagePartTest, MenuClickReloadsTheTextsAndSavesTheSettings)
+{
+    writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
+    writeLanguage(QStringLiteral("German.lng"), QStringLiteral("Hallo"));
+    form->ListLanguages();
+    form->sMainSettings.Language = QStringLiteral("English");
+    QStringList applied;
+    form->AddLanguageApplier([&] { applied << form->GetLangString(QStringLiteral("MainWindow"), 0); });
+    ASSERT_TRUE(form->LoadLanguage());
+
+    menuItem(QStringLiteral("German"))->trigger();
+    EXPECT_EQ(applied, (QStringList{QStringLiteral("Hello"), QStringLiteral("Hallo")}));
+    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("German"));
+    EXPECT_TRUE(menuItem(QStringLiteral("German"))->isChecked());
+    EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
+    const TMemIniFile saved(dataDir.path() + QStringLiteral("/Config/Main.ini"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QString()), QStringLiteral("German"));
+}
+
+TEST_F(LanguagePartTest, MenuClickWithTagOutOfRangeOnlySaves)
+{
+    writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
+    form->ListLanguages();
+    form->sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(form->LoadLanguage());
+    QAction stray;
+    stray.setData(7);
+    form->sMainSettings.Sounds = false;
+    form->LanguageItemClick(&stray);
+    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("English"));
+    const TMemIniFile saved(dataDir.path() + QStringLiteral("/Config/Main.ini"));
+    EXPECT_FALSE(saved.ReadBool(QStringLiteral("Main"), QStringLiteral("Sounds"), true));
+}
+
+TEST_F(LanguagePartTest, ChannelEventTextsFromTheServerOrTheLanguageFile)
+{
+    writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
+    form->ListLanguages();
+    form->sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(form->LoadLanguage());
+    EXPECT_EQ(form->GetChannelEventText(2, 0), QStringLiteral("%NAME% joined"));
+    EXPECT_EQ(form->GetChannelEventText(2, 1), QStringLiteral("%NAME% joined (f)"));
+    EXPECT_EQ(form->GetChannelEventText(3, 0), QStringLiteral("%NAME% left"));
+    EXPECT_EQ(form->GetChannelEventText(3, 1), QStringLiteral("%NAME% left (f)"));
+    EXPECT_EQ(form->GetChannelEventText(10, 0), QString());
+
+    QByteArray body;
+    body.append(char(1));
+    body.append(char(7));
+    for (QChar ch : QStringLiteral("English")) {
+        body.append(char(ch.unicode()));
+        body.append('\0');
+    }
+    AppendStringA16(body, PackStringListW8({QStringLiteral("he;she"), QStringLiteral("someone")}));
+    AppendStringA16(body, PackStringListW8({}));
+    hvDataGet data;
+    data.SetData(body);
+    form->FillReplacementTexts(data);
+    ASSERT_EQ(form->ReplacementTextsCount, 1);
+    form->EventVariantByte = 0;
+    EXPECT_EQ(form->GetChannelEventText(2, 1), QStringLiteral("she"));
+    form->EventVariantByte = 200;
+    EXPECT_EQ(form->GetChannelEventText(2, 1), QStringLiteral("someone"));
+    EXPECT_EQ(form->GetChannelEventText(3, 0), QStringLiteral("%NAME% left")) << "empty leave list";
+    form->sMainSettings.Language = QStringLiteral("english");
+    EXPECT_EQ(form->GetChannelEventText(2, 1), QStringLiteral("%NAME% joined (f)"));
+    form->ClearReplacementTexts();
+    EXPECT_EQ(form->ReplacementTextsCount, 0);
+}
