@@ -1,0 +1,251 @@
+#include "tests/protocol/SessionFixture.h"
+
+#include <stdexcept>
+
+#include "client/protocol/ServerCommandTable.h"
+#include "client/protocol/UserRecords.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using DispatcherTest = SessionTest;
+
+TEST_F(DispatcherTest, EveryServerCommandHasOneEntryAndOthersAreUnknown) {
+    const int named[] = {8,  9,  10, 11, 12, 13, 14, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29, 30, 31, 33,
+                         34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
+                         56, 57, 58, 59, 60, 61, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 89, 90,
+                         91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 201, 202, 203, 204};
+    std::set<int> known(std::begin(named), std::end(named));
+    for (int code = 0; code < 256; ++code) {
+        const ServerCommandInfo info = GetServerCommandInfo(code);
+        if (known.count(code)) {
+            EXPECT_NE(info.Kind, ServerCommandKind::Unknown) << code;
+            EXPECT_STRNE(info.Name, "") << code;
+            EXPECT_EQ(info.Kind == ServerCommandKind::Handled, info.Handler != nullptr) << code;
+        } else {
+            EXPECT_EQ(info.Kind, ServerCommandKind::Unknown) << code;
+            EXPECT_EQ(info.Handler, nullptr) << code;
+        }
+    }
+    EXPECT_EQ(GetServerCommandInfo(11).Kind, ServerCommandKind::NoEffect);
+    EXPECT_EQ(GetServerCommandInfo(-1).Kind, ServerCommandKind::Unknown);
+    EXPECT_EQ(GetServerCommandInfo(256).Kind, ServerCommandKind::Unknown);
+}
+
+TEST_F(DispatcherTest, BodiesAreDroppedWhileDisconnectedOrEmpty) {
+    client->Connected = false;
+    Dispatch(20, OnlineUser(QStringLiteral("ann")));
+    EXPECT_EQ(ChatUsers.Count, 0);
+    client->Connected = true;
+    hvDataGet empty;
+    const QByteArray nothing;
+    empty.SetData(nothing);
+    client->DispatchServerPacket(empty);
+    EXPECT_EQ(ChatUsers.Count, 0);
+    Dispatch(20, OnlineUser(QStringLiteral("ann")));
+    EXPECT_EQ(ChatUsers.Count, 1);
+}
+
+TEST_F(DispatcherTest, CodesWithoutEffectAndUnknownCodesChangeNothing) {
+    Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("b")}));
+    for (int code : {11, 21, 34, 200, 255, 13, 0})
+        Dispatch(code, UserList({QStringLiteral("x")}));
+    EXPECT_EQ(OnlineNames(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(DispatcherTest, AFailingHandlerIsSurvivedAndTheNextFrameIsHandled) {
+    static int calls = 0;
+    calls = 0;
+    ServerCommandHandler throwing = [](TfChatClient&, hvDataGet& data) {
+        ++calls;
+        data.ReadByte();
+        throw std::runtime_error("handler fault");
+    };
+    const ServerCommandHandler old = ReplaceServerCommandHandler(21, throwing);
+    EXPECT_NO_THROW(Dispatch(21, QByteArray("\x01\x02", 2)));
+    ReplaceServerCommandHandler(21, old);
+    EXPECT_EQ(calls, 1);
+    Dispatch(20, OnlineUser(QStringLiteral("after")));
+    EXPECT_EQ(OnlineNames(), QStringList({QStringLiteral("after")}));
+}
+
+TEST_F(DispatcherTest, AKnownCodeWithoutFieldsReadsDefaults) {
+    Dispatch(46);
+    EXPECT_EQ(client->BulletinBoardNewestPost, 0.0);
+    QByteArray time;
+    AppendDouble(time, 46000.5);
+    Dispatch(46, time);
+    EXPECT_EQ(client->BulletinBoardNewestPost, 46000.5);
+    Dispatch(22);  // no name: not online, nothing removed
+    Dispatch(100);
+    Dispatch(92);
+    EXPECT_EQ(ChatUsers.Count, 0);
+}
+
+// The server names users by position; the client must keep the same order through
+// list, online, offline and account-switch commands.
+TEST_F(DispatcherTest, OnlineListFollowsTheServersOrder) {
+    std::vector<int> members;  // a channel's member list, as positions
+    client->OnlineUserRemovedHook = [&members](int removed, int last) {
+        members.erase(std::remove(members.begin(), members.end(), removed), members.end());
+        for (int& m : members)
+            if (m == last) m = removed;
+    };
+    Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    Dispatch(20, OnlineUser(QStringLiteral("d")));
+    Dispatch(20, OnlineUser(QStringLiteral("e")));
+    EXPECT_EQ(OnlineNames(), QStringList({"a", "b", "c", "d", "e"}));
+    members = {4, 0, 2};
+
+    Dispatch(22, OfflineUser(QStringLiteral("a")));  // e moves into position 0
+    EXPECT_EQ(OnlineNames(), QStringList({"e", "b", "c", "d"}));
+    EXPECT_EQ(members, std::vector<int>({0, 2}));
+    EXPECT_EQ(ChatUsers.FindByName(QStringLiteral("e")), 0);
+
+    Dispatch(22, OfflineUser(QStringLiteral("d")));  // the last one: nothing moves
+    EXPECT_EQ(OnlineNames(), QStringList({"e", "b", "c"}));
+    EXPECT_EQ(members, std::vector<int>({0, 2}));
+
+    Dispatch(22, OfflineUser(QStringLiteral("nobody")));
+    EXPECT_EQ(ChatUsers.Count, 3);
+
+    QByteArray switched;
+    AppendStringW8(switched, QStringLiteral("b"));
+    AppendStringW8(switched, QStringLiteral("b2"));
+    AppendByte(switched, 1);
+    AppendStringA8(switched, QByteArray("\x0A\x01\x02\x03", 4));
+    Dispatch(37, switched);
+    EXPECT_EQ(OnlineNames(), QStringList({"e", "b2", "c"}));
+    EXPECT_TRUE(ChatUsers.At(1)->Female);
+    EXPECT_EQ(ChatUsers.At(1)->Address, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(ChatUsers.FindByName(QStringLiteral("b")), -2);
+
+    Dispatch(17, UserList({QStringLiteral("z")}));
+    EXPECT_EQ(OnlineNames(), QStringList({"z"}));
+}
+
+TEST_F(DispatcherTest, OnlineNoticeOfSevenBytesAddsNobody) {
+    Dispatch(20, QByteArray(7, '\x01'));
+    EXPECT_EQ(ChatUsers.Count, 0);
+    Dispatch(20, OnlineUser(QStringLiteral("ann"), 0x0042, 0));
+    ASSERT_EQ(ChatUsers.Count, 1);
+    const auto* ann = ChatUsers.At(0);
+    EXPECT_EQ(ann->Restrictions, 0x0042);
+    EXPECT_EQ(ann->UserFlags, 0x11);
+    EXPECT_EQ(ann->ClientVersion, 595);
+    EXPECT_EQ(ann->Address, QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(ann->AppActive);
+    EXPECT_EQ(ann->IdleSeconds, hvChatUsers::IdleUnknown);
+    EXPECT_EQ(ann->IdleTick, now);
+    EXPECT_TRUE(ann->StateText.isEmpty());
+}
+
+TEST_F(DispatcherTest, SingleFieldUpdatesReachOnlyOnlineUsers) {
+    Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("me")}));
+    QByteArray rights;
+    AppendStringW8(rights, QStringLiteral("a"));
+    AppendWord(rights, 0x1234);
+    Dispatch(38, rights);
+    EXPECT_EQ(ChatUsers.At(0)->Restrictions, 0x1234);
+
+    QByteArray female;
+    AppendStringW8(female, QStringLiteral("a"));
+    AppendByte(female, 7);
+    Dispatch(48, female);
+    EXPECT_TRUE(ChatUsers.At(0)->Female);
+
+    QByteArray state;
+    AppendStringW8(state, QStringLiteral("me"));
+    AppendStringW8(state, QStringLiteral("busy"));
+    AppendByte(state, 255);
+    Dispatch(49, state);
+    EXPECT_EQ(ChatUsers.At(1)->StateText, QStringLiteral("busy"));
+
+    QByteArray address;
+    AppendStringW8(address, QStringLiteral("a"));
+    AppendStringA8(address, QByteArray("\xC0\xA8\x00\x02", 4));
+    Dispatch(57, address);
+    EXPECT_EQ(ChatUsers.At(0)->Address, QStringLiteral("192.168.0.2"));
+
+    QByteArray stranger;
+    AppendStringW8(stranger, QStringLiteral("ghost"));
+    AppendWord(stranger, 1);
+    Dispatch(38, stranger);
+    Dispatch(48, stranger);
+    Dispatch(57, stranger);
+    EXPECT_EQ(ChatUsers.Count, 2);
+}
+
+TEST_F(DispatcherTest, ActivityBatchChecksEveryPositionAgainstTheList) {
+    sServerOptions.ActivityLevel = 2;
+    Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("b")}));
+    now += 1000;
+    QByteArray batch;
+    AppendWord(batch, 1);
+    AppendByte(batch, 0x07);
+    AppendU24(batch, 300);
+    AppendStringW8(batch, QStringLiteral("browser"));
+    AppendWord(batch, 0);
+    AppendByte(batch, 0x00);
+    AppendWord(batch, 2);  // past the end of the list: the batch stops here
+    AppendByte(batch, 0x01);
+    AppendWord(batch, 0);
+    AppendByte(batch, 0x01);
+    Dispatch(100, batch);
+    const auto* b = ChatUsers.At(1);
+    EXPECT_EQ(b->IdleSeconds, 300);
+    EXPECT_EQ(b->IdleTick, now);
+    EXPECT_EQ(b->ActiveProgram, QStringLiteral("browser"));
+    EXPECT_TRUE(b->AppActive);
+    EXPECT_FALSE(ChatUsers.At(0)->AppActive);  // entry before the bad one applied, after it not
+
+    sServerOptions.ActivityLevel = 4;
+    QByteArray ignored;
+    AppendWord(ignored, 0);
+    AppendByte(ignored, 0x01);
+    Dispatch(100, ignored);
+    EXPECT_FALSE(ChatUsers.At(0)->AppActive);
+}
+
+TEST_F(DispatcherTest, FullListUsesShortRecordsAtActivityLevelFour) {
+    sServerOptions.ActivityLevel = 4;
+    QByteArray p;
+    AppendWord(p, 1);
+    AppendByte(p, 0);
+    AppendWord(p, 595);
+    AppendWord(p, 0);
+    AppendStringW8(p, QStringLiteral("s"));
+    AppendStringA8(p, QByteArray("\x01\x02\x03\x04", 4));
+    AppendByte(p, 1);
+    AppendStringW8(p, QStringLiteral("st"));
+    Dispatch(17, p);
+    ASSERT_EQ(ChatUsers.Count, 1);
+    EXPECT_EQ(ChatUsers.At(0)->StateText, QStringLiteral("st"));
+    EXPECT_EQ(ChatUsers.At(0)->IdleSeconds, hvChatUsers::IdleUnknown);
+    EXPECT_TRUE(ChatUsers.At(0)->AppActive);
+}
+
+TEST_F(DispatcherTest, OwnUserAndUserRecords) {
+    EXPECT_EQ(client->FindOwnUser(), -2);
+    Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("me")}));
+    EXPECT_EQ(client->FindOwnUser(), 1);
+    EXPECT_TRUE(client->IsOwnName(QStringLiteral("me")));
+    EXPECT_FALSE(client->IsOwnName(QStringLiteral("Me")));
+
+    QByteArray expected;
+    AppendStringW32(expected, QStringLiteral("a"));
+    AppendStringW32(expected, QStringLiteral("10.0.0.1"));
+    AppendInt(expected, 0);
+    EXPECT_EQ(BuildUserRecord(0), expected);
+    QByteArray unknown;
+    AppendStringW32(unknown, QStringLiteral("gone"));
+    AppendStringW32(unknown, QStringLiteral("N/A"));
+    AppendInt(unknown, 2);
+    EXPECT_EQ(BuildUnknownUserRecord(QStringLiteral("gone")), unknown);
+    EXPECT_TRUE(BuildUserRecord(7).isEmpty());
+}
+
+}  // namespace

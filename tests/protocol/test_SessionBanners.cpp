@@ -1,0 +1,142 @@
+#include "tests/protocol/SessionFixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "client/protocol/Banners.h"
+
+namespace {
+
+QByteArray PngBytes(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray KeyOf(int n) { return QByteArray(16, char('A' + n)); }
+
+class BannersTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_TRUE(cache.isValid());
+        client->Banners().CacheFolder = cache.path() + QLatin1Char('/');
+        client->resize(800, 600);
+    }
+
+    void Cache(int n, const QByteArray& bytes) {
+        QFile f(client->Banners().CacheFolder + BannerCacheFileName(KeyOf(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    static QByteArray Row(int height, int count, const QString& link = QString()) {
+        QByteArray p;
+        AppendByte(p, height);
+        AppendByte(p, count);
+        for (int i = 0; i < count && count <= 16; ++i) {
+            AppendByte(p, 0);
+            AppendByte(p, 3);
+            AppendStringA8(p, KeyOf(i));
+            AppendStringW16(p, link);
+            AppendWord(p, i * 50);
+            AppendByte(p, 2);
+        }
+        return p;
+    }
+
+    static QByteArray Piece(int index, int offset, bool last, const QByteArray& bytes, int keyOf = -1) {
+        QByteArray p;
+        AppendByte(p, index);
+        AppendStringA8(p, KeyOf(keyOf < 0 ? index : keyOf));
+        AppendU24(p, offset);
+        AppendByte(p, last ? 1 : 0);
+        AppendStringA24(p, bytes);
+        return p;
+    }
+
+    // (index, offset) of every packet 215 sent.
+    std::vector<std::pair<int, int>> Requests() const {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& p : SentWith(215)) {
+            hvDataGet d;
+            d.SetData(p.second);
+            const int index = d.ReadByte();
+            d.ReadStringA8();
+            out.emplace_back(index, d.ReadU24());
+        }
+        return out;
+    }
+
+    QTemporaryDir cache;
+};
+
+TEST_F(BannersTest, CachedPicturesLoadWithoutRequests) {
+    for (int i = 0; i < 3; ++i) Cache(i, PngBytes(40, 20));
+    Dispatch(58, Row(30, 3));
+    EXPECT_TRUE(Requests().empty());
+    for (int i = 0; i < 3; ++i) {
+        QLabel* label = client->Banners().Controls[i];
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->geometry(), QRect(i * 50, 2, 40, 20));
+    }
+}
+
+TEST_F(BannersTest, MissingPictureIsFetchedPieceByPieceThenTheRestLoadsFromCache) {
+    const QByteArray picture = PngBytes(30, 10);
+    for (int i : {0, 1, 3, 4}) Cache(i, picture);
+    Dispatch(58, Row(30, 5));
+    EXPECT_EQ(Requests(), (std::vector<std::pair<int, int>>{{2, 0}}));
+
+    const int half = picture.size() / 2;
+    Dispatch(59, Piece(2, 0, false, picture.left(half)));
+    EXPECT_EQ(Requests().back(), std::make_pair(2, half));
+    Dispatch(59, Piece(2, 100000, false, QByteArray("junk")));  // wrong offset: dropped
+    Dispatch(59, Piece(2, half, false, QByteArray("junk"), 1));  // wrong key: dropped
+    EXPECT_EQ(client->Banners().Objects[2].Data.size(), half);
+    sent.clear();
+    Dispatch(59, Piece(2, half, true, picture.mid(half)));
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(QFile::exists(client->Banners().CacheFolder + BannerCacheFileName(KeyOf(2))));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(client->Banners().Controls[i]->width(), 30) << i;
+}
+
+TEST_F(BannersTest, MoreThanSixteenRemovesTheOldRowOnly) {
+    Dispatch(58, Row(30, 2));
+    QPointer<QLabel> old = client->Banners().Controls[0];
+    ASSERT_FALSE(old.isNull());
+    Dispatch(58, Row(30, 17));
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(client->Banners().BannerCount, 0);
+    Dispatch(59, Piece(0, 0, true, PngBytes(5, 5)));  // no banner 0 any more
+    EXPECT_FALSE(QFile::exists(client->Banners().CacheFolder + BannerCacheFileName(KeyOf(0))));
+}
+
+TEST_F(BannersTest, RowHeightZeroLeavesControlsUnplaced) {
+    Cache(0, PngBytes(40, 20));
+    Dispatch(58, Row(0, 1));
+    ASSERT_NE(client->Banners().Controls[0], nullptr);
+    EXPECT_EQ(client->Banners().Controls[0]->width(), 0);
+}
+
+TEST_F(BannersTest, PicturesAreClippedToTheRow) {
+    Cache(0, PngBytes(2000, 100));
+    Dispatch(58, Row(30, 1));
+    EXPECT_EQ(client->Banners().Controls[0]->geometry(), QRect(0, 2, 800, 28));
+}
+
+TEST_F(BannersTest, CopyLinkNeedsALinkedBanner) {
+    Dispatch(58, Row(30, 1, QStringLiteral("[url]x[/url]")));
+    EXPECT_EQ(client->Banners().Controls[0]->toolTip(), QStringLiteral("[url]x[/url]"));
+    EXPECT_EQ(BannerCacheFileName(QByteArray(3, 'a')), QString());
+    EXPECT_EQ(BannerCacheFileName(QByteArray(16, '\x01')), QStringLiteral("01010101010101010101010101010101.hvad"));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "tests/protocol/SessionFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "client/protocol/EnforcedSettings.h"
+
+namespace {
+
+struct Entry {
+    int id;
+    int value;
+    QString text;
+};
+
+QByteArray Command92(const std::vector<Entry>& entries, int exitByte = -1) {
+    QByteArray p;
+    AppendByte(p, int(entries.size()));
+    for (const Entry& e : entries) {
+        AppendInt(p, e.id);
+        AppendInt(p, e.value);
+        AppendStringW8(p, e.text);
+    }
+    if (exitByte >= 0) AppendByte(p, exitByte);
+    return p;
+}
+
+class EnforcedSettingsTest : public SessionTest {
+protected:
+    EnforcedSettingsState& State() { return client->Enforced(); }
+};
+
+TEST_F(EnforcedSettingsTest, DelayIsLockedTakenAndSaved) {
+    Dispatch(92, Command92({{10310, 5, {}}}, 0));
+    EXPECT_TRUE(State().IsLocked(QStringLiteral("tbDelay")));
+    EXPECT_EQ(State().AudioDelayMs, 300);
+    EXPECT_EQ(State().Values.value(QStringLiteral("AudioStream/Delay")), 5);
+    EXPECT_EQ(State().MainSettingsSaves, 1);
+    EXPECT_FALSE(client->ExitHidden);
+}
+
+TEST_F(EnforcedSettingsTest, ValuesOutsideTheirRangeOnlyLock) {
+    Dispatch(92, Command92({{10310, 6, {}}, {10020, 0, {}}, {10030, 70000, {}}, {10300, 4, {}}}, 0));
+    for (const char* control : {"tbDelay", "seTCPFileTransferPort", "seUDPVoicePort", "cbCompression"})
+        EXPECT_TRUE(State().IsLocked(QString::fromLatin1(control))) << control;
+    EXPECT_TRUE(State().Values.isEmpty());
+    EXPECT_EQ(State().AudioDelayMs, 0);
+    EXPECT_EQ(State().MainSettingsSaves, 0);
+    EXPECT_EQ(State().NetworkSettingsSaves, 0);
+}
+
+TEST_F(EnforcedSettingsTest, PortsSaveBothFilesAndUserListsTheirOwn) {
+    Dispatch(92, Command92({{10020, 7000, {}}, {10420, 1, {}}}, 0));
+    EXPECT_EQ(State().Values.value(QStringLiteral("Network/Main/Client_TCP_port")), 7000);
+    EXPECT_EQ(State().MainSettingsSaves, 1);
+    EXPECT_EQ(State().NetworkSettingsSaves, 1);
+    EXPECT_EQ(State().UserListSettingsSaves, 1);
+    EXPECT_TRUE(State().IsLocked(QStringLiteral("miSecondaryUserListViewFastSearch")));
+}
+
+TEST_F(EnforcedSettingsTest, ExitItemHiddenUntilTheNextCommand) {
+    Dispatch(92, Command92({}, 1));
+    EXPECT_TRUE(client->ExitHidden);
+    Dispatch(92, Command92({{10050, 1, {}}}));  // no exit byte: shown again, nothing saved
+    EXPECT_FALSE(client->ExitHidden);
+    EXPECT_EQ(State().Values.value(QStringLiteral("Main/Smilies")), 1);
+    EXPECT_EQ(State().MainSettingsSaves, 0);
+}
+
+TEST_F(EnforcedSettingsTest, EmptyCommandUnlocksEverything) {
+    Dispatch(92, Command92({{10340, 80, {}}, {10320, 0, QStringLiteral("640x480")}}, 1));
+    EXPECT_TRUE(State().QualityFixed);
+    EXPECT_TRUE(State().ResolutionFixed);
+    Dispatch(92);
+    EXPECT_TRUE(State().LockedControls.isEmpty());
+    EXPECT_FALSE(State().QualityFixed);
+    EXPECT_FALSE(State().ResolutionFixed);
+    EXPECT_FALSE(client->ExitHidden);
+    // The imposed values stay after the lock is lifted.
+    EXPECT_EQ(State().VideoWidth, 640);
+}
+
+TEST_F(EnforcedSettingsTest, ChangedSwitchValueCountsAsChange) {
+    Dispatch(92, Command92({{10050, 1, {}}}, 0));
+    EXPECT_EQ(State().MainSettingsSaves, 1);
+    Dispatch(92, Command92({{10050, 1, {}}}, 0));
+    EXPECT_EQ(State().MainSettingsSaves, 1);
+    Dispatch(92, Command92({{10050, 2, {}}}, 0));
+    EXPECT_EQ(State().MainSettingsSaves, 2);
+}
+
+TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
+    struct Case {
+        int value, quality, position;
+    };
+    for (const Case c : {Case{80, 80, 100}, Case{0, 10, 0}, Case{4, 14, 6}, Case{2, 12, 3}, Case{40, 45, 50}}) {
+        Dispatch(92, Command92({{10340, c.value, {}}}, 0));
+        EXPECT_EQ(State().VideoQuality, c.quality) << c.value;
+        EXPECT_EQ(State().QualityTrackPosition, c.position) << c.value;
+        EXPECT_TRUE(State().IsLocked(QStringLiteral("seQuality")));
+    }
+    Dispatch(92, Command92({{10320, 0, QStringLiteral("640")}}, 0));
+    EXPECT_FALSE(State().ResolutionFixed);
+    EXPECT_TRUE(State().IsLocked(QStringLiteral("cbResolution")));
+    Dispatch(92, Command92({{10320, 0, QStringLiteral("800x600")}, {10330, 15, {}}}, 0));
+    EXPECT_EQ(State().VideoWidth, 800);
+    EXPECT_EQ(State().VideoHeight, 600);
+    EXPECT_EQ(State().VideoFpsIndex, 1);
+    EXPECT_TRUE(State().FrameRateFixed);
+}
+
+TEST_F(EnforcedSettingsTest, PicturesSwitchSendsTheClientOptionWord) {
+    Dispatch(92, Command92({{10060, 0, {}}}, 0));
+    auto packets = SentWith(241);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].second, QByteArray("\x00\x02", 2));
+    Dispatch(92, Command92({{10060, 1, {}}}, 0));
+    packets = SentWith(241);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[1].second, QByteArray("\x00\x00", 2));
+}
+
+TEST_F(EnforcedSettingsTest, ReceivedFilesFolderMustLieInsideHome) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QString inside = home.path() + QStringLiteral("/Received");
+    Dispatch(92, Command92({{10260, 0, inside}}, 0));
+    EXPECT_EQ(State().ReceivedFilesDirectory, inside + QLatin1Char('/'));
+    for (const QString& bad : {QStringLiteral("/etc"), QStringLiteral("relative/dir"),
+                               home.path() + QStringLiteral("/../escape"), home.path()}) {
+        Dispatch(92, Command92({{10260, 0, bad}}, 0));
+        EXPECT_EQ(State().ReceivedFilesDirectory, inside + QLatin1Char('/')) << bad.toStdString();
+        EXPECT_TRUE(State().IsLocked(QStringLiteral("btChangeDir")));
+    }
+    qputenv("HOME", oldHome);
+}
+
+TEST_F(EnforcedSettingsTest, UnknownIdsAndTruncatedListsAreSafe) {
+    Dispatch(92, Command92({{99999, 1, {}}, {10040, 1, {}}, {10290, 1, {}}}, 0));
+    EXPECT_TRUE(State().LockedControls.isEmpty());
+    QByteArray cut = Command92({{10050, 1, {}}, {10010, 1, {}}});
+    cut.chop(5);
+    cut[0] = char(200);
+    Dispatch(92, cut);
+    EXPECT_TRUE(State().IsLocked(QStringLiteral("cbShowSmiles")));
+    EXPECT_FALSE(State().IsLocked(QStringLiteral("cbCheckForUpdatesEnabled")));
+}
+
+TEST_F(EnforcedSettingsTest, SoundsSwitchIsInverted) {
+    Dispatch(92, Command92({{10250, 1, {}}}, 0));
+    EXPECT_EQ(State().Values.value(QStringLiteral("Main/Sounds")), 0);
+    EXPECT_TRUE(State().IsLocked(QStringLiteral("N14")));
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "tests/protocol/SessionFixture.h"
+
+#include <QGuiApplication>
+
+#include "client/protocol/SessionTimers.h"
+
+namespace {
+
+using SessionOptionsTest = SessionTest;
+
+QByteArray OptionsBlock(int flags, int level) {
+    QByteArray block;
+    AppendByte(block, flags);
+    AppendByte(block, level);
+    QByteArray payload;
+    AppendStringA8(payload, block);
+    return payload;
+}
+
+TEST_F(SessionOptionsTest, ActivityLevelSetsTheReportInterval) {
+    const int expected[] = {250, 500, 1000, 2000, 10000};
+    for (int level = 0; level <= 4; ++level) {
+        Dispatch(27, OptionsBlock(0x10, level));
+        EXPECT_EQ(sServerOptions.ActivityLevel, level);
+        EXPECT_EQ(client->Timers().tmITAP.interval(), expected[level]) << level;
+    }
+    // A block of one byte: every later field takes its absent value; level 0.
+    QByteArray oneByte;
+    AppendStringA8(oneByte, QByteArray(1, '\x04'));
+    Dispatch(27, oneByte);
+    EXPECT_EQ(sServerOptions.Flags, 0x04);
+    EXPECT_EQ(client->Timers().tmITAP.interval(), 250);
+    // Out of range levels become 2.
+    Dispatch(27, OptionsBlock(0, 9));
+    EXPECT_EQ(client->Timers().tmITAP.interval(), 1000);
+}
+
+TEST_F(SessionOptionsTest, LevelFourForgetsEveryUsersActivity) {
+    Dispatch(27, OptionsBlock(0x10, 2));
+    Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("b")}));
+    ChatUsers.At(0)->IdleSeconds = 120;
+    ChatUsers.At(0)->ActiveProgram = QStringLiteral("editor");
+    ChatUsers.At(1)->AppActive = false;
+    client->LastIdleSeconds = 12;
+    Dispatch(27, OptionsBlock(0x10, 4));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ChatUsers.At(i)->IdleSeconds, hvChatUsers::IdleUnknown);
+        EXPECT_TRUE(ChatUsers.At(i)->ActiveProgram.isEmpty());
+        EXPECT_TRUE(ChatUsers.At(i)->AppActive);
+    }
+    EXPECT_EQ(client->LastIdleSeconds, -1);
+    EXPECT_EQ(client->LastActiveFlag, 255);
+}
+
+TEST_F(SessionOptionsTest, WithoutProgramNamesOnlyTheTextsGo) {
+    Dispatch(17, UserList({QStringLiteral("a")}));
+    ChatUsers.At(0)->IdleSeconds = 120;
+    ChatUsers.At(0)->ActiveProgram = QStringLiteral("editor");
+    Dispatch(27, OptionsBlock(0x00, 1));
+    EXPECT_TRUE(ChatUsers.At(0)->ActiveProgram.isEmpty());
+    EXPECT_EQ(ChatUsers.At(0)->IdleSeconds, 120);
+}
+
+TEST_F(SessionOptionsTest, ReportingSwitchedBackOnReportsAtOnce) {
+    Dispatch(27, OptionsBlock(0x10, 4));
+    EXPECT_TRUE(SentWith(170).empty());
+    Dispatch(27, OptionsBlock(0x10, 2));
+    EXPECT_EQ(SentWith(170).size(), 1u);
+    sent.clear();
+    Dispatch(27, OptionsBlock(0x10, 2));
+    EXPECT_TRUE(SentWith(170).empty());
+}
+
+TEST_F(SessionOptionsTest, ForcedChannelsAndRestriction) {
+    QByteArray p;
+    AppendWord(p, 2);
+    AppendStringW8(p, QStringLiteral("#main"));
+    AppendStringW8(p, QStringLiteral("#news"));
+    AppendByte(p, 1);
+    Dispatch(94, p);
+    EXPECT_EQ(client->ForcedChannels, QStringList({"#main", "#news"}));
+    EXPECT_TRUE(client->ChannelsRestricted);
+
+    QByteArray none;
+    AppendWord(none, 0);
+    AppendByte(none, 0);
+    Dispatch(94, none);
+    EXPECT_TRUE(client->ForcedChannels.isEmpty());
+    EXPECT_FALSE(client->ChannelsRestricted);
+
+    // A count the body cannot hold stops at the names that are there.
+    QByteArray cut;
+    AppendWord(cut, 60000);
+    AppendStringW8(cut, QStringLiteral("#one"));
+    Dispatch(94, cut);
+    EXPECT_EQ(client->ForcedChannels, QStringList({"#one"}));
+}
+
+TEST_F(SessionOptionsTest, ActivationRequestsAndUnusedParameters) {
+    Dispatch(55, QByteArray(1, '\x01'));
+    EXPECT_TRUE(client->ActivationRequestsShown);
+    Dispatch(55, QByteArray(1, '\x02'));
+    EXPECT_TRUE(client->ActivationRequestsShown);
+    Dispatch(55, QByteArray(1, '\x00'));
+    EXPECT_FALSE(client->ActivationRequestsShown);
+    Dispatch(18, QByteArray(3, '\x01'));
+    Dispatch(18, QByteArray(2, '\x01'));
+    Dispatch(19, QByteArray(2, '\x01'));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(SessionOptionsTest, OwnAdministratorRights) {
+    QByteArray p;
+    AppendWord(p, 0x8001);
+    AppendStringA16(p, PackStringListW8({QStringLiteral("#mod1"), QStringLiteral("#mod2")}));
+    AppendU24(p, 500);
+    Dispatch(39, p);
+    EXPECT_EQ(client->OwnAdminRights, 0x8001);
+    EXPECT_EQ(client->OwnModeratedChannels, QStringList({"#mod1", "#mod2"}));
+    EXPECT_EQ(client->AccountsListSize, 1024);
+
+    QByteArray big = p;
+    big.chop(3);
+    AppendU24(big, 5000);
+    Dispatch(39, big);
+    EXPECT_EQ(client->AccountsListSize, 5000);
+
+    Dispatch(39);
+    EXPECT_EQ(client->OwnAdminRights, 0);
+    EXPECT_TRUE(client->OwnModeratedChannels.isEmpty());
+}
+
+TEST_F(SessionOptionsTest, SessionBeginsAndEndsCleanly) {
+    // Ending a session that never began is safe.
+    client->EndSession();
+    EXPECT_TRUE(client->OutOfSession);
+    EXPECT_TRUE(client->TrayOffline);
+
+    Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("me")}));
+    Dispatch(33);
+    EXPECT_FALSE(client->OutOfSession);
+    EXPECT_FALSE(client->TrayOffline);
+    EXPECT_TRUE(client->windowTitle().endsWith(QStringLiteral(" - Halvenor 5.92a")));
+
+    QByteArray control;
+    AppendByte(control, 0);
+    AppendByte(control, 1);
+    AppendByte(control, 0);
+    AppendByte(control, 5);
+    Dispatch(102, control);
+    client->Timers().tmITAP.start();
+    client->LastActivityText = QStringLiteral("x");
+    client->LastIdleSeconds = 20;
+    client->LastActiveFlag = 1;
+    EXPECT_TRUE(client->Timers().tmWorkingTime.isActive());
+
+    client->EndSession();
+    EXPECT_TRUE(client->OutOfSession);
+    EXPECT_TRUE(client->TrayOffline);
+    EXPECT_EQ(ChatUsers.Count, 0);
+    EXPECT_EQ(ChatUsers.LastKnownCount, 2);
+    EXPECT_EQ(client->LastSessionName, QStringLiteral("me"));
+    EXPECT_FALSE(client->Timers().tmWorkingTime.isActive());
+    EXPECT_FALSE(client->Timers().tmITAP.isActive());
+    EXPECT_TRUE(client->LastActivityText.isEmpty());
+    EXPECT_EQ(client->LastIdleSeconds, -1);
+    EXPECT_EQ(client->LastActiveFlag, 255);
+    EXPECT_EQ(client->windowTitle(), QStringLiteral("Halvenor 5.92a"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Halvenor"));
+}
+
+}  // namespace
