@@ -4,5 +4,16 @@
 TfChatClient& ChatPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ChatPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
-// Placeholder until the chat windows exist.
-void ChatPart::AddSystemLine(const QString&, const QString&, bool, bool, const QString&) {}
+void ChatPart::AddSystemLine(const QString& text, const QString& window, bool toHistory, bool withTime,
+                             const QString& style)
+{
+    sSystemLine line;
+    line.window = window;
+    line.text = text;
+    line.style = style;
+    line.toHistory = toHistory;
+    line.withTime = withTime;
+    line.when = QDateTime::currentDateTime();
+    line.shownText = withTime ? hvSystemLineStore::TimePrefix(window, line.when) + QLatin1Char(' ') + text : text;
+    SystemLineStore.Add(line);
+}

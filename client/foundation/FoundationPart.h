@@ -1,19 +1,116 @@
 #pragma once
 
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class hvLibrary;
+class QObject;
 class TfChatClient;
+
+// The shim library's process-name query: process id, UTF-16 buffer, its size in characters ->
+// characters written, 0 on failure.
+using GetMBNProc = int (*)(long long pid, char16_t* buffer, int size);
 
 // The main form's members for start-up, data folders, diagnostics and support objects. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class FoundationPart {
 public:
+    // ---- Diagnostics ----
     // Records the number of the main-form method being entered, for application-error lines.
     void TraceCheckpoint(int checkpoint);
     // Adds the "Error in module " (or "Module ... is activated") line to the system window.
     void ReportModuleError(int module, int code, bool isError = true);
+    // The application's handler for exceptions nothing else caught: one "Application error (" line
+    // in the system window, the same fault from the same place within a second only once.
+    void ApplicationException(QObject* sender, const QString& message);
+
+    int LastCheckpoint = 0;
+    uint32_t LastCheckpointTick = 0;
+    int LastReportedCheckpoint = 0;
+    uint32_t LastReportTick = 0;
+    QString LastReportedMessage;
+
+    // ---- Identity ----
+    static constexpr int ClientBuild = 595;
+    QString ProgramVersionText = QStringLiteral("5.92a");
+    QString ProductNameText = QStringLiteral("Halvenor");
+
+    // ---- Start-up ----
+    // Runs the numbered start-up stages. Never throws: a failure shows one message box with the
+    // stage number, sets StartupFailed and asks the application to terminate.
+    void FormCreate();
+    int StartupStage = 0;
+    bool StartupFailed = false;
+    // The process parameters (without the program name) that the start-up options are built from;
+    // the program entry fills it from the command line, tests fill it by hand.
+    QStringList ProcessParameters;
+
+    double ScreenScale = 1.0;
+    int ScreenPixelsPerInch = 96;
+    QStringList InstalledFonts;
+    int ConferenceButtonSize = 48;
+    QByteArray SoundMeterLine;
+    QString ConferenceOverlayFontName = QStringLiteral("Tahoma");
+    int ConferenceOverlayFontSize = 8;
+    QFont DefaultChatFont;
+    QFont DefaultPopupFont;
+    hvLibrary* ShimLibrary = nullptr;
+    GetMBNProc ShimGetMBN = nullptr;
+
+    // Stages that the start-up runs; public so that tests can run one on its own.
+    void ClearMenuTables();
+    void CreateWorkLists();
+    void LoadInstalledFonts();
+    bool IsFontInstalled(const QString& family) const;
+    bool LoadSystemShim();
+    void UnloadSystemShim();
+    bool CreateIconsAndUserLists();
+    void ScaleConferenceButtons();
+
+    // ---- Data folder, options and environment ----
+    bool PrepareEnvironment();
+    bool PrepareSoundsAndFolders();
+    QString ResolveSoundPath(const QString& fileName) const;
+
+    QString ProgramFolder;
+    QString AppDataRoot;
+    QString DataFolder;
+    QString HistoryFolder;
+    QString ReceivedFilesFolder;
+    bool PortableMode = false;
+    QStringList StartupOptions;
+    QStringList EventSoundPaths;
+    quint8 OwnUserFlags = 0x08;
+    int WindowsMajorVersion = 0;
+    int WindowsMinorVersion = 0;
+    QByteArray UdpReceiveBuffer;
+
+    // ---- Quitting, closing to the tray, activation ----
+    bool Quitting = false;
+    void QuitProgram(bool ask);
+    void Close1Click();
+    // The close request of the main window: true lets it close, false keeps it (hidden).
+    bool FormClose();
+    void ApplicationEvents1Activate();
+    void ApplicationEvents1Deactivate();
+    void CreateTrayIcons();
+    void StartTrayIconBlink();
 
 protected:
     FoundationPart() = default;
     ~FoundationPart() = default;
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    bool RunStartupStages();
+    void FailStartup(const QString& text);
 };
+
+// The screen scale of the running client (1.0 before the main form exists).
+double CurrentScreenScale();
+// A design pixel size multiplied by the screen scale and truncated toward zero.
+int ScaledPixels(int designPixels);

@@ -1,5 +1,457 @@
 #include "client/shell/ShellWindowPart.h"
 #include "client/foundation/TfChatClient.h"
+#include "client/foundation/hvApplication.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/messages/TfMessages.h"
+#include "client/transfer/TfFilesTransfer.h"
+#include "client/shell/ShellWindowTimers.h"
+#include "platform/ProgramChannel.h"
+#include "platform/TickCount.h"
+#include "platform/WindowMessages.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+#include <atomic>
 
 TfChatClient& ShellWindowPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ShellWindowPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+namespace {
+
+// Links to members other subsystems own; each binds as soon as the member exists.
+template <class C>
+void FindNotifierSetWindow(C& c, const QByteArray& custom, const QByteArray& handle)
+{
+    if constexpr (requires { c.NotifierStarted(custom, handle); })
+        c.NotifierStarted(custom, handle);
+}
+
+template <class C>
+void MarkNotifierClosed(C& c, const QByteArray& custom)
+{
+    if constexpr (requires { c.NotifierClosed(custom); })
+        c.NotifierClosed(custom);
+}
+
+template <class W>
+void ShowMessageById(W* w, quint32 id)
+{
+    if constexpr (requires { w->ShowMessageById(id); })
+        w->ShowMessageById(id);
+}
+
+template <class W>
+bool StartFilesNotifier(W* w)
+{
+    if constexpr (requires { w->StartNotifier(false); }) {
+        w->StartNotifier(false);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class C>
+void CallUpdateTrayIcon(C& c, int operation)
+{
+    if constexpr (requires { c.UpdateTrayIcon(operation); })
+        c.UpdateTrayIcon(operation);
+}
+
+template <class C>
+void RelayoutMainWindow(C& c)
+{
+    if constexpr (requires { c.RelayoutMainWindow(true); })
+        c.RelayoutMainWindow(true);
+}
+
+template <class C>
+void SetSkinActiveLook(C& c, bool active)
+{
+    if constexpr (requires { c.SetSkinActiveLook(active); })
+        c.SetSkinActiveLook(active);
+}
+
+template <class C>
+void UpdateTrayUnreadState(C& c)
+{
+    if constexpr (requires { c.UpdateTrayUnreadState(); })
+        c.UpdateTrayUnreadState();
+}
+
+template <class C>
+bool SwitchChatWindow(C& c, const QString& name)
+{
+    if constexpr (requires { c.SwitchChatWindow(name, true); })
+        return bool(c.SwitchChatWindow(name, true));
+    else
+        return false;
+}
+
+template <class C>
+void ServerAndPluginMessages(C& c, TMessage& m)
+{
+    if constexpr (requires { c.WMPluginEvents(m); }) {
+        if (m.Msg == ShellWindowPart::WM_PLUGIN_EVENTS)
+            c.WMPluginEvents(m);
+    }
+    if constexpr (requires { c.WMPluginStop(m); }) {
+        if (m.Msg == ShellWindowPart::WM_PLUGIN_STOP)
+            c.WMPluginStop(m);
+    }
+    if constexpr (requires { c.WMTrayCallback(m); }) {
+        if (m.Msg == ShellWindowPart::WM_TRAY_CALLBACK)
+            c.WMTrayCallback(m);
+    }
+    if constexpr (requires { c.WMMove(m); }) {
+        if (m.Msg == ShellWindowPart::WM_MOVE)
+            c.WMMove(m);
+    }
+}
+
+// Teardown steps of other subsystems.
+template <class C>
+void TeardownLinks(C& c)
+{
+    if constexpr (requires { c.CloseDataFolderLock(); })
+        c.CloseDataFolderLock();
+    if constexpr (requires { c.StopAllScreenSharing(); })
+        c.StopAllScreenSharing();
+    if constexpr (requires { c.UpdateClipboardViewer(); })
+        c.UpdateClipboardViewer();
+    if constexpr (requires { c.ClearReplacementTexts(); })
+        c.ClearReplacementTexts();
+    if constexpr (requires { c.SaveClearingData(); })
+        c.SaveClearingData();
+    if constexpr (requires { c.RemoveAllPlugins(); })
+        c.RemoveAllPlugins();
+    if constexpr (requires { c.FreeAdvObjects(); })
+        c.FreeAdvObjects();
+    if constexpr (requires { c.FreeConferenceRenderer(); })
+        c.FreeConferenceRenderer();
+}
+
+template <class C>
+void SaveClearingData(C& c)
+{
+    if constexpr (requires { c.SaveClearingData(); })
+        c.SaveClearingData();
+}
+
+template <class C>
+void FocusChatInput(C& c)
+{
+    if constexpr (requires { c.FocusChatInput(); })
+        c.FocusChatInput();
+}
+
+std::atomic<int> channelCounter{0};
+
+}  // namespace
+
+ShellWindowPart::ShellWindowPart() = default;
+ShellWindowPart::~ShellWindowPart() = default;
+
+ShellWindowTimers::ShellWindowTimers(ShellWindowPart& shell)
+{
+    tmCheckForUpdates.setInterval(1000);
+    tmClearing.setInterval(3600000);
+    tmTrayPopupMessagesTick.setInterval(15);
+    tmTrayPopupMessageClick.setInterval(1);
+    tmTrayPopupMessageClick.setSingleShot(true);
+    connect(&tmCheckForUpdates, &QTimer::timeout, this, [&shell] { shell.tmCheckForUpdatesTimer(); });
+    connect(&tmClearing, &QTimer::timeout, this, [&shell] { shell.tmClearingTimer(); });
+    connect(&tmTrayPopupMessagesTick, &QTimer::timeout, this, [&shell] { shell.tmTrayPopupMessagesTickTimer(); });
+    connect(&tmTrayPopupMessageClick, &QTimer::timeout, this, [&shell] { shell.tmTrayPopupMessageClickTimer(); });
+}
+
+ShellWindowTimers& ShellWindowPart::ShellTimers()
+{
+    if (!shellTimers)
+        shellTimers = std::make_unique<ShellWindowTimers>(*this);
+    return *shellTimers;
+}
+
+void ShellWindowPart::MainWindowProc(TMessage& message)
+{
+    if (message.Msg == WM_COPYDATA) {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
+        // The block is only valid during the call: copy it before reading.
+        QByteArray block;
+        if (cds && cds->lpData && cds->cbData > 0)
+            block = QByteArray(static_cast<const char*>(cds->lpData), qsizetype(cds->cbData));
+        if (!HandleNotifierCopyData(block))
+            return;
+    }
+    MainMessageMap(message);
+}
+
+bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
+{
+    TfChatClient& c = client();
+    hvDataGet data;
+    data.SetData(block);
+    const quint32 code = data.Remaining() >= 4 ? quint32(data.ReadInt()) : 0;
+    switch (code) {
+    case CD_NOTIFIER_STARTED: {
+        const QByteArray custom = data.ReadStringA24();
+        if (data.Remaining() >= 4)
+            FindNotifierSetWindow(c, custom, data.ReadBytes(4));
+        return true;
+    }
+    case CD_NOTIFIER_CLICKED: {
+        hvDataGet custom;
+        custom.SetData(data.ReadStringA24());
+        const int kind = custom.ReadByte();
+        if (kind < 10 || kind > 13)
+            return true;
+        // A click while a modal window is open is lost, and goes no further.
+        if (Application.ModalWindowOpen())
+            return false;
+        switch (kind) {
+        case 10: NotifierMessageClicked(quint32(custom.ReadInt())); break;
+        case 11: NotifierChannelClicked(custom.ReadStringW8()); break;
+        case 12: NotifierScreenRequestClicked(custom.ReadStringW8()); break;
+        case 13: NotifierFilesClicked(); break;
+        }
+        return true;
+    }
+    case CD_NOTIFIER_CLOSED:
+        MarkNotifierClosed(c, data.ReadStringA24());
+        return true;
+    default:
+        return true;
+    }
+}
+
+void ShellWindowPart::NotifierMessageClicked(quint32 messageId)
+{
+    if (Application.Minimized())
+        Application.Restore();
+    if (fMessages && fMessages->isMinimized())
+        fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
+    ShowMessageById(fMessages, messageId);
+    if (fMessages && fMessages->isHidden())
+        fMessages->show();
+}
+
+void ShellWindowPart::NotifierChannelClicked(const QString& name)
+{
+    SwitchChatWindow(client(), name);
+    RestoreFromTray();
+}
+
+void ShellWindowPart::NotifierScreenRequestClicked(const QString& name)
+{
+    if (ScreenRequestWindowHandler)
+        ScreenRequestWindowHandler(name);
+}
+
+void ShellWindowPart::NotifierFilesClicked()
+{
+    // The transfer window starts its notifier itself once it has one; it is shown either way.
+    StartFilesNotifier(fFilesTransfer);
+    if (fFilesTransfer) {
+        fFilesTransfer->show();
+        fFilesTransfer->raise();
+    }
+}
+
+void ShellWindowPart::MainMessageMap(TMessage& message)
+{
+    TfChatClient& c = client();
+    switch (message.Msg) {
+    case WM_RESTORE_INSTANCE: WMRestoreInstance(message); return;
+    case WM_RELAYOUT: WMRelayout(message); return;
+    case WM_POWERBROADCAST: WMPowerBroadcast(message); return;
+    default: break;
+    }
+    if (message.Msg == c.WM_SERVER_SOCKET) {
+        c.WMServerSocket(message);
+        return;
+    }
+    if (message.Msg == c.WM_MEDIA_SOCKET) {
+        c.WMUdpSocket(message);
+        return;
+    }
+    ServerAndPluginMessages(c, message);
+}
+
+void ShellWindowPart::WMRestoreInstance(TMessage&) { RestoreFromTray(); }
+
+void ShellWindowPart::WMRelayout(TMessage&) { RelayoutMainWindow(client()); }
+
+void ShellWindowPart::WMPowerBroadcast(TMessage& message) { message.Result = 0; }
+
+void ShellWindowPart::RestoreFromTray()
+{
+    TfChatClient& c = client();
+    ShowTaskbarButton();
+    Application.Restore();
+    if (c.isHidden())
+        c.show();
+    if (fMessages && fMessages->isVisible() && fMessages->isMinimized())
+        fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
+    QWidget* popup = QApplication::activeModalWidget();
+    QWidget* front = popup && popup->isVisible() ? popup : static_cast<QWidget*>(&c);
+    front->raise();
+    front->activateWindow();
+}
+
+void ShellWindowPart::ShowTaskbarButton()
+{
+    // The main window is its own taskbar entry: it has one exactly while it is shown.
+}
+
+void ShellWindowPart::FormShow()
+{
+    // Placement of the main window and the main user list's active mark follow their owners.
+}
+
+void ShellWindowPart::FormHide() {}
+
+void ShellWindowPart::FormActivate()
+{
+    TfChatClient& c = client();
+    try {
+        FocusCurrentChatInput();
+    } catch (...) {
+        c.ReportModuleError(60, 1, true);
+    }
+    SetSkinActiveLook(c, true);
+}
+
+void ShellWindowPart::FormDeactivate() { SetSkinActiveLook(client(), false); }
+
+void ShellWindowPart::ApplicationEvents1Restore()
+{
+    TfChatClient& c = client();
+    if (QApplication::activeWindow() == &c)
+        SetSkinActiveLook(c, true);
+    if (fMessages && fMessages->isVisible() && fMessages->isMinimized())
+        fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
+}
+
+void ShellWindowPart::ApplicationEvents1Minimize() {}
+
+void ShellWindowPart::ApplicationEvents1ModalEnd()
+{
+    TfChatClient& c = client();
+    if (QApplication::activeWindow() == &c)
+        SetSkinActiveLook(c, true);
+    UpdateTrayUnreadState(c);
+}
+
+void ShellWindowPart::StartMainFormTimers()
+{
+    ShellTimers().tmClearing.start();
+}
+
+void ShellWindowPart::StartUpdateCheckTimer()
+{
+    UpdateCheckStartTick = GetTickCount();
+    ShellTimers().tmCheckForUpdates.setInterval(1000);
+    ShellTimers().tmCheckForUpdates.start();
+}
+
+void ShellWindowPart::tmCheckForUpdatesTimer()
+{
+    const uint32_t now = GetTickCount();
+    if (now < UpdateCheckStartTick)
+        UpdateCheckStartTick = now;
+    if (now - UpdateCheckStartTick > 3000) {
+        // The automatic check of the update checker runs here once that checker exists.
+        ShellTimers().tmCheckForUpdates.setInterval(18000000);
+    }
+}
+
+void ShellWindowPart::tmClearingTimer()
+{
+    SaveClearingData(client());
+}
+
+void ShellWindowPart::tmTrayPopupMessagesTickTimer()
+{
+    // One animation step of the tray popups, once they exist.
+}
+
+void ShellWindowPart::tmTrayPopupMessageClickTimer()
+{
+    TfChatClient& c = client();
+    SwitchChatWindow(c, TrayPopupTargetWindow);
+    UpdateTrayUnreadState(c);
+    RestoreFromTray();
+    ShellTimers().tmTrayPopupMessageClick.stop();
+}
+
+bool ShellWindowPart::OpenProgramChannel()
+{
+    if (programChannel && programChannel->IsListening())
+        return true;
+    if (ProgramChannelToken.isEmpty())
+        ProgramChannelToken = NewProgramChannelToken();
+    // One name per main window: several clients (and test fixtures) may run side by side.
+    ProgramChannelName = QStringLiteral("TfChatClient-%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(channelCounter.fetch_add(1));
+    programChannel = std::make_unique<hvProgramChannelServer>();
+    return programChannel->ListenForWindow(ProgramChannelName, ProgramChannelToken, &client());
+}
+
+void ShellWindowPart::CloseProgramChannel() { programChannel.reset(); }
+
+void ShellWindowPart::EnsureTrayIcon()
+{
+    if (MainTrayIcon)
+        return;
+    TfChatClient& c = client();
+    MainTrayIcon = new QSystemTrayIcon(&c);
+    QIcon icon = c.windowIcon();
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    MainTrayIcon->setIcon(icon);
+    MainTrayIcon->setToolTip(c.ProductNameText);
+    QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
+            RestoreFromTray();
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        MainTrayIcon->show();
+}
+
+void ShellWindowPart::RemoveTrayIcon()
+{
+    CallUpdateTrayIcon(client(), 2);
+    delete MainTrayIcon;
+    MainTrayIcon = nullptr;
+}
+
+void ShellWindowPart::FocusCurrentChatInput()
+{
+    FocusChatInput(client());
+}
+
+void ShellWindowPart::FormDestroy()
+{
+    if (destroyed)
+        return;
+    destroyed = true;
+    TfChatClient& c = client();
+    // Nothing from other programs may arrive while the window is being taken apart.
+    CloseProgramChannel();
+    TeardownLinks(c);
+    if (shellTimers) {
+        shellTimers->tmCheckForUpdates.stop();
+        shellTimers->tmClearing.stop();
+        shellTimers->tmTrayPopupMessagesTick.stop();
+        shellTimers->tmTrayPopupMessageClick.stop();
+    }
+    c.EventSoundPaths.clear();
+    c.UnloadSystemShim();
+    RemoveTrayIcon();
+    c.InstalledFonts.clear();
+}

@@ -1,13 +1,107 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
 class TfChatClient;
+class ShellWindowTimers;
+class hvProgramChannelServer;
+struct TMessage;
 
 // The main form's members for the main window shell: message map, tray icon, taskbar and sounds. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class ShellWindowPart {
+public:
+    // Window messages of the main window.
+    static constexpr quint32 WM_MOVE = 0x0003;
+    static constexpr quint32 WM_DRAWITEM = 0x002B;
+    static constexpr quint32 WM_POWERBROADCAST = 0x0218;
+    static constexpr quint32 WM_DRAWCLIPBOARD = 0x0308;
+    static constexpr quint32 WM_CHANGECBCHAIN = 0x030D;
+    static constexpr quint32 WM_RESTORE_INSTANCE = 0x8000;
+    static constexpr quint32 WM_PLUGIN_EVENTS = 0x800F;
+    static constexpr quint32 WM_PLUGIN_STOP = 0x8010;
+    static constexpr quint32 WM_RELAYOUT = 0x8047;
+    static constexpr quint32 WM_TRAY_CALLBACK = 0x8064;
+    // Codes of the notification programs' copy-data messages.
+    static constexpr quint32 CD_NOTIFIER_STARTED = 0x6D3CC8;
+    static constexpr quint32 CD_NOTIFIER_CLICKED = 0x6D3CC9;
+    static constexpr quint32 CD_NOTIFIER_CLOSED = 0x6D3CCA;
+
+    // Sees every message of the main window first (copy data from the notification programs),
+    // then hands it to the form's message map.
+    void MainWindowProc(TMessage& message);
+    // The form's own message map; what it does not handle keeps a result of 0.
+    void MainMessageMap(TMessage& message);
+    // One copy-data block from a notification program. False when the block was dropped and must
+    // not reach the form's own handling (a click while a modal window is open).
+    bool HandleNotifierCopyData(const QByteArray& block);
+
+    void WMRestoreInstance(TMessage& message);
+    void WMRelayout(TMessage& message);
+    void WMPowerBroadcast(TMessage& message);
+
+    void RestoreFromTray();
+    void ShowTaskbarButton();
+    void FormShow();
+    void FormHide();
+    void FormActivate();
+    void FormDeactivate();
+    // The main form's teardown, once, at exit.
+    void FormDestroy();
+    void ApplicationEvents1Restore();
+    void ApplicationEvents1Minimize();
+    void ApplicationEvents1ModalEnd();
+
+    // Timers of the main form.
+    void StartMainFormTimers();
+    void StartUpdateCheckTimer();
+    void tmCheckForUpdatesTimer();
+    void tmClearingTimer();
+    void tmTrayPopupMessagesTickTimer();
+    void tmTrayPopupMessageClickTimer();
+    ShellWindowTimers& ShellTimers();
+    uint32_t UpdateCheckStartTick = 0;
+    // The chat window a clicked tray popup leads to.
+    QString TrayPopupTargetWindow;
+
+    // The program-to-program channel of the main window; its name and the per-launch token go to
+    // the programs the client starts.
+    bool OpenProgramChannel();
+    void CloseProgramChannel();
+    hvProgramChannelServer* ProgramChannel() const { return programChannel.get(); }
+    QString ProgramChannelName;
+    QByteArray ProgramChannelToken;
+
+    // Notification clicks by kind.
+    void NotifierMessageClicked(quint32 messageId);
+    void NotifierChannelClicked(const QString& name);
+    void NotifierScreenRequestClicked(const QString& name);
+    void NotifierFilesClicked();
+    // Until the screen-sharing side exists, a screen-request click goes here.
+    std::function<void(const QString& name)> ScreenRequestWindowHandler;
+
+    // The tray icon (created on first use; a desktop without a tray just never shows it).
+    void EnsureTrayIcon();
+    void RemoveTrayIcon();
+    QSystemTrayIcon* MainTrayIcon = nullptr;
+    // Gives the current chat window's input the focus, when there is one.
+    void FocusCurrentChatInput();
+
 protected:
-    ShellWindowPart() = default;
-    ~ShellWindowPart() = default;
+    ShellWindowPart();
+    ~ShellWindowPart();
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    std::unique_ptr<hvProgramChannelServer> programChannel;
+    std::unique_ptr<ShellWindowTimers> shellTimers;
+    bool destroyed = false;
 };

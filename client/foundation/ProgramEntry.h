@@ -1,0 +1,14 @@
+#pragma once
+#include <QStringList>
+
+// The program entry: creates the main form and runs its start-up, creates the other forms in
+// their fixed order, runs the post-start steps unless start-up failed, runs the message loop and
+// takes everything down again. Returns the process exit code.
+//
+// HALVENOR_QUIT_AFTER_START=1 (for tests and the start-up benchmark): once the first window is up,
+// prints "startup-ms=<ms since main began> rss-kb=<resident size>" on standard output and quits
+// the way the tray menu's exit item does.
+int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs);
+
+// The steps after all forms exist; public for tests.
+void RunPostStartSteps();
