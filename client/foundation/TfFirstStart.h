@@ -1,12 +1,61 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
-// The first-start network settings. One instance, created at start-up in the fixed form order and kept until exit.
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+// The first-start network settings: the server address and, optionally, a SOCKS5 proxy with its
+// login. Shown once, modally, when no server address is set; closing it without OK ends the
+// program. One instance, created at start-up in the fixed form order and kept until exit.
 class TfFirstStart : public QDialog {
     Q_OBJECT
 public:
     explicit TfFirstStart(QWidget* parent = nullptr);
     ~TfFirstStart() override;
+
+    void UpdateProxyPanel();
+    void UpdateProxyAuthFields();
+    void UpdateOkButton();
+    static QString fWrapString(const QString& text, int n);
+    void ApplyLanguage();
+
+    void eAddressChange();
+    void btOKClick();
+    void cbShowPasswordClick();
+
+    QLabel* lbAddress;
+    QLineEdit* eAddress;
+    QCheckBox* cbProxyEnabled;
+    QGroupBox* gbProxySetup;
+    QLabel* lbProxyAddress;
+    QLineEdit* eProxyAddress;
+    QLabel* lbPort2;
+    QSpinBox* seProxyPort;
+    QCheckBox* cbProxyAuthentication;
+    QLabel* lbProxyLogin;
+    QLineEdit* eProxyLogin;
+    QLabel* lbProxyPassword;
+    QLineEdit* eProxyPassword;
+    QCheckBox* cbShowPassword;
+    QPushButton* btOK;
+    QString bhServerAddressText;
+
+    // What ends the program when the dialog closes without OK (tests replace it).
+    std::function<void()> TerminateHook;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
 };
 
+// Set once OK has stored the settings; the dialog is shown at most once per run.
+extern bool FirstStartAccepted;
 extern TfFirstStart* fFirstStart;
