@@ -115,13 +115,30 @@ TEST(TZlib, BrokenStreamsGiveZero)
     EXPECT_TRUE(BinToStringW(DecompressString(packed.left(5))).isEmpty());
 }
 
-TEST(TZlib, DecompressionStopsAtSixtyFourMebibytes)
+TEST(TZlib, DecompressionStopsAtItsOutputLimit)
 {
-    const qint64 limit = TZlib::kDefaultOutputLimit;
-    EXPECT_EQ(DecompressString(ZerosStream(limit)).size(), limit);
-    EXPECT_EQ(DecompressString(ZerosStream(limit + 1)), QByteArray("0"));
-    // A stream that claims far more is refused without ever holding it.
-    EXPECT_EQ(DecompressString(ZerosStream(1LL << 28)), QByteArray("0"));
+    struct Case {
+        qint64 size;
+        int result;
+    };
+    const Case cases[] = {{1000, 0}, {1001, Z_BUF_ERROR}, {5000, Z_BUF_ERROR}, {0, 0}};
+    for (const Case& c : cases) {
+        QByteArray source = ZerosStream(c.size);
+        QBuffer input(&source);
+        input.open(QIODevice::ReadOnly);
+        QByteArray target;
+        QBuffer output(&target);
+        output.open(QIODevice::WriteOnly);
+        TZlib zlib;
+        zlib.SetOutputLimit(1000);
+        EXPECT_EQ(zlib.Decompress(input, output), c.result) << c.size;
+        if (c.result == 0) {
+            EXPECT_EQ(target, QByteArray(c.size, '\0'));
+        }
+    }
+    // The string form uses 64 MiB: one byte more is a failed decompression.
+    EXPECT_EQ(TZlib::kDefaultOutputLimit, 64LL * 1024 * 1024);
+    EXPECT_EQ(DecompressString(ZerosStream(TZlib::kDefaultOutputLimit + 1)), QByteArray("0"));
 }
 
 TEST(TZlib, ReportsProgressResultsAndAbort)
