@@ -3,6 +3,7 @@
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 #include <openssl/rsa.h>
 
 #include <algorithm>
@@ -114,7 +115,11 @@ const EVP_CIPHER* cipherFor(ALG_ID alg, int keyLength)
     case CALG_AES_192: return keyLength == 24 ? EVP_aes_192_cbc() : nullptr;
     case CALG_AES_256: return keyLength == 32 ? EVP_aes_256_cbc() : nullptr;
     case CALG_3DES: return keyLength == 24 ? EVP_des_ede3_cbc() : nullptr;
-    case CALG_RC4: return keyLength >= 5 && keyLength <= 32 ? EVP_rc4() : nullptr;
+    case CALG_RC4: {
+        // RC4 lives in OpenSSL's legacy provider; the default one must stay loaded beside it.
+        static const bool loaded = OSSL_PROVIDER_load(nullptr, "legacy") && OSSL_PROVIDER_load(nullptr, "default");
+        return loaded && keyLength >= 5 && keyLength <= 32 ? EVP_rc4() : nullptr;
+    }
     default: return nullptr;
     }
 }

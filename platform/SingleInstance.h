@@ -12,7 +12,7 @@ class QLocalServer;
 // long as the object lives. A second process that finds the name taken asks the owner, over that
 // same socket, to bring its window forward.
 class hvInstanceMutex : public QObject {
-    Q_OBJECT
+
 public:
     enum Result { Created, AlreadyExists, Failed };
 

@@ -1,0 +1,147 @@
+#include "platform/AsyncSocket.h"
+#include "platform/WindowMessages.h"
+#include "tests/support/TestPeer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+namespace {
+class Recorder : public QObject, public hvMessageWindow {
+public:
+    std::vector<TMessage> seen;
+    void WndProc(TMessage& m) override { seen.push_back(m); }
+    bool event(QEvent* e) override { return DeliverWindowMessage(this, e) || QObject::event(e); }
+    int count(long ev) const
+    {
+        int n = 0;
+        for (auto& m : seen)
+            if (WSAGetSelectEvent(m.LParam) == ev)
+                ++n;
+        return n;
+    }
+    int error(long ev) const
+    {
+        for (auto& m : seen)
+            if (WSAGetSelectEvent(m.LParam) == ev)
+                return WSAGetSelectError(m.LParam);
+        return -1;
+    }
+};
+constexpr quint32 Loopback = 0x7F000001;
+}
+
+TEST(AsyncSocket, ConnectReadWriteAndCloseArriveAsMessages)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    Recorder w;
+    SOCKET s = hvSocketCreate(SOCK_STREAM);
+    ASSERT_NE(s, INVALID_SOCKET);
+    ASSERT_EQ(WSAAsyncSelect(s, &w, 0x8001, FD_READ | FD_CONNECT | FD_CLOSE), 0);
+    int rc = hvSocketConnect(s, Loopback, server.serverPort());
+    EXPECT_TRUE(rc == 0 || WSAGetLastError() == WSAEWOULDBLOCK);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return w.count(FD_CONNECT) == 1; }));
+    EXPECT_EQ(w.error(FD_CONNECT), 0);
+    EXPECT_EQ(w.seen[0].WParam, s);
+    EXPECT_EQ(w.count(FD_WRITE), 0) << "write events were not asked for";
+
+    ASSERT_TRUE(server.hasPendingConnections() || server.waitForNewConnection(2000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    EXPECT_EQ(hvSocketSend(s, "hello", 5), 5);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return peer->bytesAvailable() == 5; }));
+
+    peer->write("abc");
+    peer->flush();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return w.count(FD_READ) >= 1; }));
+    testpeer::PumpFor(20);
+    EXPECT_EQ(w.count(FD_READ), 1) << "one read event until recv is called";
+    char buf[16];
+    EXPECT_EQ(hvSocketRecv(s, buf, 16), 3);
+    EXPECT_EQ(QByteArray(buf, 3), "abc");
+    EXPECT_EQ(hvSocketRecv(s, buf, 16), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+
+    peer->disconnectFromHost();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return w.count(FD_CLOSE) == 1; }));
+    EXPECT_EQ(w.error(FD_CLOSE), 0);
+    EXPECT_EQ(closesocket(s), 0);
+    EXPECT_EQ(closesocket(s), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+}
+
+TEST(AsyncSocket, RefusedConnectReportsTheWinsockCode)
+{
+    quint16 port;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+        port = s.serverPort();
+    }
+    Recorder w;
+    SOCKET s = hvSocketCreate(SOCK_STREAM);
+    WSAAsyncSelect(s, &w, 0x8001, FD_READ | FD_CONNECT | FD_CLOSE);
+    int rc = hvSocketConnect(s, Loopback, port);
+    if (rc == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
+        EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
+    } else {
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return w.count(FD_CONNECT) == 1; }));
+        EXPECT_EQ(w.error(FD_CONNECT), WSAECONNREFUSED);
+    }
+    closesocket(s);
+}
+
+TEST(AsyncSocket, HandlesAreNeverReusedSoStaleMessagesCannotHitANewSocket)
+{
+    SOCKET a = hvSocketCreate(SOCK_STREAM);
+    closesocket(a);
+    SOCKET b = hvSocketCreate(SOCK_STREAM);
+    EXPECT_NE(a, b);
+    closesocket(b);
+}
+
+TEST(AsyncSocket, WriteEventAfterRegisteringForItAndUdpRoundTrip)
+{
+    Recorder w;
+    SOCKET u = hvSocketCreate(SOCK_DGRAM);
+    ASSERT_EQ(hvSocketBind(u, Loopback, 0), 0);
+    quint32 addr = 0;
+    quint16 port = 0;
+    ASSERT_EQ(hvSocketGetName(u, addr, port), 0);
+    EXPECT_EQ(addr, Loopback);
+    WSAAsyncSelect(u, &w, 0x8002, FD_READ | FD_WRITE);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return w.count(FD_WRITE) == 1; }));
+
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
+    other.writeDatagram("datagram", QHostAddress::LocalHost, port);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return w.count(FD_READ) == 1; }));
+    char buf[64];
+    quint32 from = 0;
+    quint16 fromPort = 0;
+    EXPECT_EQ(hvSocketRecvFrom(u, buf, 64, from, fromPort), 8);
+    EXPECT_EQ(from, Loopback);
+    EXPECT_EQ(fromPort, other.localPort());
+    EXPECT_EQ(hvSocketSendTo(u, "back", 4, Loopback, other.localPort()), 4);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return other.hasPendingDatagrams(); }));
+    closesocket(u);
+}
+
+TEST(AsyncSocket, ErrnoValuesMapToWinsockNumbers)
+{
+    EXPECT_EQ(WinsockErrorFromErrno(ECONNREFUSED), 10061);
+    EXPECT_EQ(WinsockErrorFromErrno(EADDRINUSE), 10048);
+    EXPECT_EQ(WinsockErrorFromErrno(EAGAIN), 10035);
+    EXPECT_EQ(WinsockErrorFromErrno(EINPROGRESS), 10035);
+    EXPECT_EQ(WinsockErrorFromErrno(ETIMEDOUT), 10060);
+    EXPECT_EQ(WinsockErrorFromErrno(ENETUNREACH), 10051);
+    EXPECT_EQ(WinsockErrorFromErrno(EHOSTUNREACH), 10065);
+    EXPECT_EQ(WinsockErrorFromErrno(ENETDOWN), 10050);
+    EXPECT_EQ(WinsockErrorFromErrno(EADDRNOTAVAIL), 10049);
+    EXPECT_EQ(WinsockErrorFromErrno(EFAULT), 10014);
+    EXPECT_EQ(WinsockErrorFromErrno(ECONNRESET), 10054);
+}

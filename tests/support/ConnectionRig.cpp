@@ -1,0 +1,75 @@
+#include "tests/support/ConnectionRig.h"
+
+#include "client/foundation/TfChatClient.h"
+#include "client/protocol/hvCryptClient.h"
+#include "platform/SingleInstance.h"
+#include "platform/TickCount.h"
+#include "tests/support/TestPeer.h"
+
+ConnectionRig::ConnectionRig()
+{
+    SetTickCountSource([this] { return now; });
+    hvInstanceMutex::SetRuntimeFolder(runtimeFolder.path());
+    CryptClient.Reset();
+    CryptClient.Init();
+    client = std::make_unique<TfChatClient>();
+    ConnectionPart& c = *client;
+    c.DataFolderOverride = dataFolder.path() + QLatin1Char('/');
+    c.StartupOptionsOverride = QStringList{QStringLiteral("-repeat")};
+    c.ConnectionLineHook = [this](const ConnectionLineInfo& l) { lines.append(l); };
+    c.ModuleErrorHook = [this](int m, int code) { moduleErrors.append({m, code}); };
+    c.ServerBodyHook = [this](const QByteArray& b) { bodies.append(b); };
+    c.QuestionBoxHook = [this](const QString&) {
+        ++questions;
+        return questionAnswer;
+    };
+    c.MessageBoxHook = [this](const QString& t) { messageBoxes.append(t); };
+    c.TerminateHook = [this] { ++terminations; };
+}
+
+ConnectionRig::~ConnectionRig()
+{
+    client.reset();
+    CryptClient.Reset();
+    CryptClient.Init();
+    SetTickCountSource({});
+    hvInstanceMutex::SetRuntimeFolder(QString());
+}
+
+void ConnectionRig::ConnectTo(const TestPeer& peer)
+{
+    client->ConnSettings.Server_address = peer.Address();
+    client->Connect();
+}
+
+bool ConnectionRig::WaitConnected(int timeoutMs)
+{
+    return testpeer::PumpUntil([this] { return client->Connected; }, timeoutMs);
+}
+
+bool ConnectionRig::WaitForMode(int m, int timeoutMs)
+{
+    return testpeer::PumpUntil([m] { return CryptClient.Mode() == m; }, timeoutMs);
+}
+
+bool ConnectionRig::WaitForBodies(int count, int timeoutMs)
+{
+    return testpeer::PumpUntil([this, count] { return bodies.size() >= count; }, timeoutMs);
+}
+
+bool ConnectionRig::HasLine(const QString& section, int index, const QString& style) const
+{
+    for (const auto& l : lines)
+        if (l.section == section && l.index == index && (style.isEmpty() || l.style == style))
+            return true;
+    return false;
+}
+
+int ConnectionRig::CountLines(const QString& section, int index) const
+{
+    int n = 0;
+    for (const auto& l : lines)
+        if (l.section == section && l.index == index)
+            ++n;
+    return n;
+}
