@@ -1,12 +1,44 @@
 #pragma once
 #include <QDialog>
 
-// The about box. One instance, created at start-up in the fixed form order and kept until exit.
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The about box: logo, version, home page, support address, credits and a link that starts a
+// manual update check. One instance, created at start-up in the fixed form order and kept until
+// exit.
 class TfAbout : public QDialog {
     Q_OBJECT
 public:
     explicit TfAbout(QWidget* parent = nullptr);
     ~TfAbout() override;
+
+    void lbCheckForUpdatesClick();
+    // The built-in texts for the language of that name.
+    void SetLanguageTexts(const QString& languageName);
+
+    QWidget* Panel1;
+    QLabel* imLogo;
+    QLabel* lbVersion;
+    QLabel* lbCheckForUpdates;
+    QLabel* lbCSL;
+    QLabel* lbSL;
+    QLabel* lbCSL2;
+    QLabel* lbSL2;
+    QLabel* lbSMAuthor;
+    QLabel* lbCopyr;
+    QPushButton* OKButton;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void restLink(QLabel* link);
+    void hotLink(QLabel* link);
+    void layoutBox();
 };
 
 extern TfAbout* fAbout;

@@ -1,12 +1,39 @@
 #pragma once
 #include <QDialog>
 
-// The new presence-state text. One instance, created at start-up in the fixed form order and kept until exit.
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// Asks for a new presence state: its text and whether sounds, important messages and tray popups
+// are off in it. One instance, created at start-up in the fixed form order and kept until exit.
 class TfAddState : public QDialog {
     Q_OBJECT
 public:
     explicit TfAddState(QWidget* parent = nullptr);
     ~TfAddState() override;
+
+    // True when confirmed with a non-empty text; the caller then reads eState and the boxes.
+    bool Execute();
+    void ApplyLanguage();
+
+    QGroupBox* GroupBox1;
+    QLineEdit* eState;
+    QGroupBox* GroupBox2;
+    QCheckBox* cbSoundsDisable;
+    QCheckBox* cbMesImportanceDisable;
+    QCheckBox* cbTrayPopupMessagesDisable;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool confirmed = false;
 };
 
 extern TfAddState* fAddState;

@@ -1,12 +1,33 @@
 #pragma once
 #include <QDialog>
 
-// The one-line text dialog (topic, new name). One instance, created at start-up in the fixed form order and kept until exit.
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks for a new channel topic. One instance, created at start-up in the fixed form order and
+// kept until exit.
 class TfChangeTopic : public QDialog {
     Q_OBJECT
 public:
     explicit TfChangeTopic(QWidget* parent = nullptr);
     ~TfChangeTopic() override;
+
+    // True when confirmed; newTopic always receives the edit's text.
+    bool Execute(const QString& currentTopic, QWidget* parent, QString& newTopic);
+    void btOKClick();
+
+    QLabel* lbEdit;
+    QLineEdit* Edit;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool confirmed = false;
 };
 
 extern TfChangeTopic* fChangeTopic;

@@ -1,11 +1,83 @@
 #include "client/foundation/TfEditAccount.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "client/accounts/AccountsDeps.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/hvAccountCombo.h"
+
 TfEditAccount* fEditAccount = nullptr;
 
-TfEditAccount::TfEditAccount(QWidget* parent) : QDialog(parent) {}
+namespace {
+template <class C>
+double scaleOf(const C* c) {
+    if constexpr (requires { double(c->ScreenScale); }) return c && c->ScreenScale > 0 ? double(c->ScreenScale) : 1.0;
+    else return 1.0;
+}
+}  // namespace
 
-TfEditAccount::~TfEditAccount()
-{
-    if (fEditAccount == this)
-        fEditAccount = nullptr;
+TfEditAccount::TfEditAccount(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fEditAccount"));
+    setFixedSize(225, 70);
+    btAdd = new QPushButton(this);
+    btAdd->setGeometry(62, 40, 75, 25);
+    btCancel = new QPushButton(this);
+    btCancel->setGeometry(143, 40, 75, 25);
+    btAdd->setAutoDefault(false);
+    btCancel->setAutoDefault(false);
+    connect(btAdd, &QPushButton::clicked, this, [this] {
+        confirmed = true;
+        accept();
+    });
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setWindowTitle(accdeps::LangString(QStringLiteral("General"), 1));
+    btAdd->setText(accdeps::LangString(QStringLiteral("Buttons"), 40));
+    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+}
+
+TfEditAccount::~TfEditAccount() {
+    if (fEditAccount == this) fEditAccount = nullptr;
+}
+
+bool TfEditAccount::Execute(QString& name, QWidget* parent) {
+    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    const double s = scaleOf(fChatClient);
+    AccountCombo = new hvAccountCombo(this);
+    AccountCombo->setGeometry(int(8 * s), int(8 * s), width() - int(16 * s), 21);
+    setTabOrder(AccountCombo, btAdd);
+    connect(AccountCombo, &QComboBox::editTextChanged, this, [this] { NameChange(); });
+    confirmed = false;
+    AccountCombo->clear();
+    AccountCombo->setEditText(QString());
+    UpdateAddButton();
+    exec();
+    name = NormaliseNick(AccountCombo->currentText(), true);
+    delete AccountCombo;
+    AccountCombo = nullptr;
+    return confirmed;
+}
+
+void TfEditAccount::UpdateAddButton() { btAdd->setEnabled(AccountCombo && IsValidNick(AccountCombo->currentText())); }
+
+void TfEditAccount::NameChange() { UpdateAddButton(); }
+
+void TfEditAccount::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (AccountCombo && AccountCombo->isVisible()) AccountCombo->setFocus();
+}
+
+void TfEditAccount::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!btCancel->hasFocus() && btAdd->isEnabled()) btAdd->click();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        btCancel->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

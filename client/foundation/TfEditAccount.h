@@ -1,12 +1,33 @@
 #pragma once
 #include <QDialog>
 
-// The account-name picker. One instance, created at start-up in the fixed form order and kept until exit.
+class QPushButton;
+class hvAccountCombo;
+
+// Asks for one account name. One instance, created at start-up in the fixed form order and kept
+// until exit.
 class TfEditAccount : public QDialog {
     Q_OBJECT
 public:
     explicit TfEditAccount(QWidget* parent = nullptr);
     ~TfEditAccount() override;
+
+    // True when confirmed; name is the typed name, normalised.
+    bool Execute(QString& name, QWidget* parent);
+    void UpdateAddButton();
+    void NameChange();
+
+    QPushButton* btAdd;
+    QPushButton* btCancel;
+    // Exists only while Execute runs.
+    hvAccountCombo* AccountCombo = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool confirmed = false;
 };
 
 extern TfEditAccount* fEditAccount;

@@ -1,11 +1,128 @@
 #include "client/foundation/TfInputBox.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "client/accounts/AccountsDeps.h"
+
 TfInputBox* fInputBox = nullptr;
 
-TfInputBox::TfInputBox(QWidget* parent) : QDialog(parent) {}
+TfInputBox::TfInputBox(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fInputBox"));
+    setWindowTitle(QStringLiteral("Halvenor"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setFixedSize(320, 106);
+    lbText = new QLabel(this);
+    lbText->setGeometry(8, 8, 304, 20);
+    eText = new QLineEdit(this);
+    eText->setGeometry(8, 32, 304, 21);
+    cbText = new QComboBox(this);
+    cbText->setEditable(true);
+    cbText->setGeometry(8, 32, 304, 21);
+    cbText->hide();
+    cbShow = new QCheckBox(this);
+    cbShow->setGeometry(222, 34, 90, 17);
+    cbShow->hide();
+    btOK = new QPushButton(this);
+    btOK->setGeometry(156, 72, 75, 25);
+    btCancel = new QPushButton(this);
+    btCancel->setGeometry(237, 72, 75, 25);
+    btOK->setAutoDefault(false);
+    btCancel->setAutoDefault(false);
+    connect(cbShow, &QCheckBox::toggled, this,
+            [this](bool on) { eText->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    connect(btOK, &QPushButton::clicked, this, [this] {
+        confirmed = true;
+        accept();
+    });
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyLanguage();
+}
 
-TfInputBox::~TfInputBox()
-{
-    if (fInputBox == this)
-        fInputBox = nullptr;
+TfInputBox::~TfInputBox() {
+    if (fInputBox == this) fInputBox = nullptr;
+}
+
+void TfInputBox::ApplyLanguage() {
+    cbShow->setText(accdeps::LangString(QStringLiteral("Password"), 2));
+    btOK->setText(accdeps::LangString(QStringLiteral("Buttons"), 3));
+    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+}
+
+bool TfInputBox::Execute(const QString& prompt, QString& text, QWidget* parent, const QString& historyFile,
+                         bool masked) {
+    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    lbText->setText(prompt);
+    if (masked) {
+        cbShow->move(cbShow->x(), eText->y() + eText->height() / 2 - cbShow->height() / 2);
+        eText->resize(cbShow->x() - eText->x() - 7, eText->height());
+        cbShow->setChecked(false);
+        cbShow->show();
+        eText->setEchoMode(QLineEdit::Password);
+    } else {
+        eText->resize(width() - 2 * eText->x(), eText->height());
+        cbShow->hide();
+        eText->setEchoMode(QLineEdit::Normal);
+    }
+    const bool history = !historyFile.isEmpty();
+    if (history) {
+        eText->hide();
+        cbText->show();
+        cbText->clear();
+        if (FileOrFolderExists(historyFile)) cbText->addItems(accdeps::ReadTextLines(historyFile));
+        cbText->setEditText(text);
+    } else {
+        eText->show();
+        eText->setText(text);
+        cbText->hide();
+    }
+    confirmed = false;
+    exec();
+    if (confirmed) {
+        if (history) {
+            text = cbText->currentText();
+            if (!text.isEmpty()) {
+                QStringList items;
+                for (int i = 0; i < cbText->count(); ++i) items << cbText->itemText(i);
+                for (int i = 0; i < items.size(); ++i)
+                    if (items[i].compare(text, Qt::CaseInsensitive) == 0) {
+                        items.removeAt(i);
+                        break;
+                    }
+                items.prepend(text);
+                while (items.size() > 20) items.removeLast();
+                accdeps::WriteTextLines(items, historyFile);
+            }
+        } else {
+            text = eText->text();
+        }
+    }
+    return confirmed;
+}
+
+void TfInputBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (eText->isVisibleTo(this))
+        eText->setFocus();
+    else
+        cbText->setFocus();
+}
+
+void TfInputBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!btCancel->hasFocus()) btOK->click();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        btCancel->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

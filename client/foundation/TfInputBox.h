@@ -1,12 +1,38 @@
 #pragma once
 #include <QDialog>
 
-// The generic input dialog. One instance, created at start-up in the fixed form order and kept until exit.
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks for one line of text, optionally masked, optionally with a remembered history of entries.
+// One instance, created at start-up in the fixed form order and kept until exit.
 class TfInputBox : public QDialog {
     Q_OBJECT
 public:
     explicit TfInputBox(QWidget* parent = nullptr);
     ~TfInputBox() override;
+
+    // True when confirmed; the text is then what was typed (not trimmed). With a history file the
+    // entry goes to the top of the history, which keeps at most 20 entries.
+    bool Execute(const QString& prompt, QString& text, QWidget* parent, const QString& historyFile, bool masked);
+    void ApplyLanguage();
+
+    QLabel* lbText;
+    QLineEdit* eText;
+    QComboBox* cbText;
+    QCheckBox* cbShow;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool confirmed = false;
 };
 
 extern TfInputBox* fInputBox;

@@ -13,6 +13,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/TfChatClient.h"
 #include "client/foundation/TfInputPassword.h"
+#include "client/foundation/ServerOptions.h"
 #include "client/foundation/hvDataGet.h"
 #include "client/protocol/LoginPackets.h"
 
@@ -256,7 +257,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     if (!((rights & 0x02) && !(rights & 0x10)))
         c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
                         QStringLiteral("normal"));
-    if (loginlinks::HasBoardTime(c)) loginlinks::UpdateBulletinBoardButton(c, data.ReadDouble());
+    if ((sServerOptions.Flags & 0x04) != 0) loginlinks::UpdateBulletinBoardButton(c, data.ReadDouble());
     loginlinks::StartActivityReports(c);
     loginlinks::ClearForcedChannels(c);
 }
@@ -273,7 +274,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
         return;
     }
     double boardTime = 0;
-    const bool hasBoardTime = loginlinks::HasBoardTime(c);
+    const bool hasBoardTime = (sServerOptions.Flags & 0x04) != 0;
     if (hasBoardTime) boardTime = data.ReadDouble();
     setRightsFlags(data.ReadByte());
     loginlinks::ApplyAdminRights(c, 0, QStringList());
