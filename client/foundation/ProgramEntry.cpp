@@ -33,8 +33,10 @@ void quitAfterStart(qint64 startedAtMs)
     if (!reported) {
         reported = true;
         const qint64 ms = QDateTime::currentMSecsSinceEpoch() - startedAtMs;
-        std::printf("startup-ms=%lld rss-kb=%lld\n", static_cast<long long>(ms),
-                    static_cast<long long>(residentKilobytes()));
+        const bool shown = fChatClient && fChatClient->isVisible();
+        std::printf("startup-ms=%lld rss-kb=%lld window=%s failed=%d\n", static_cast<long long>(ms),
+                    static_cast<long long>(residentKilobytes()), shown ? "shown" : "hidden",
+                    fChatClient && fChatClient->StartupFailed ? 1 : 0);
         std::fflush(stdout);
         if (fChatClient)
             fChatClient->Close1Click();
@@ -61,8 +63,10 @@ void RunPostStartSteps()
     c.CreateTrayIcons();
     startuplinks::StartConnecting(c);
     // With no server to connect to, the window is the only way in, even when started hidden.
-    if (startuplinks::ServerAddressEmpty(c))
+    if (startuplinks::ServerAddressEmpty(c) && !Application.Terminated()) {
         Application.ShowMainForm = true;
+        c.show();
+    }
     c.StartTrayIconBlink();
     startuplinks::RunFirstStartDialog(c);
 }
@@ -76,17 +80,16 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
         // The client lives in the tray: hiding its last window must not end it.
         QApplication::setQuitOnLastWindowClosed(false);
 
-        fChatClient = new TfChatClient();
-        fChatClient->ProcessParameters = processParameters;
-        fChatClient->FormCreate();
-        CreateOtherForms();
-
-        if (qEnvironmentVariable("HALVENOR_QUIT_AFTER_START") == QLatin1String("1"))
-        {
+        if (qEnvironmentVariable("HALVENOR_QUIT_AFTER_START") == QLatin1String("1")) {
             auto* quitTimer = new QTimer(qApp);
             QObject::connect(quitTimer, &QTimer::timeout, qApp, [startedAtMs] { quitAfterStart(startedAtMs); });
             quitTimer->start(10);
         }
+
+        fChatClient = new TfChatClient();
+        fChatClient->ProcessParameters = processParameters;
+        fChatClient->FormCreate();
+        CreateOtherForms();
 
         if (!fChatClient->StartupFailed) {
             RunPostStartSteps();

@@ -35,12 +35,12 @@ bool FoundationPart::PrepareEnvironment()
     }
     RemoveDuplicateOptions(StartupOptions);
 
-    StartupStage = 5;
-    StartupStage = 7;
-    StartupStage = 8;
+    EnterStartupStage(5);
+    EnterStartupStage(7);
+    EnterStartupStage(8);
     CryptClient.KeyContainerName =
         "Halvenor_client_" + QByteArray::number(QRandomGenerator::system()->bounded(2000000000));
-    StartupStage = 9;
+    EnterStartupStage(9);
 
     // The data folder.
     DataFolder = DataFolderFromOptions(StartupOptions, ProgramFolder, AppDataRoot, PortableMode);

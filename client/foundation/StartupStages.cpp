@@ -45,64 +45,64 @@ bool FoundationPart::RunStartupStages()
 {
     TfChatClient& c = client();
     try {
-        StartupStage = 0;
+        EnterStartupStage(0);
         ClearMenuTables();
-        StartupStage = 5;  // pictures are decoded by Qt's image classes; nothing to start
-        StartupStage = 9;
+        EnterStartupStage(5);  // pictures are decoded by Qt's image classes; nothing to start
+        EnterStartupStage(9);
         PrepareEnvironment();
-        StartupStage = 10;
+        EnterStartupStage(10);
         CreateWorkLists();
-        StartupStage = 12;
+        EnterStartupStage(12);
         PrepareSoundsAndFolders();
-        StartupStage = 20;
+        EnterStartupStage(20);
         LoadInstalledFonts();
-        StartupStage = 22;
+        EnterStartupStage(22);
         if (!LoadSystemShim()) {
             FailStartup(QStringLiteral("Program's start-up folder is corrupted (%1)").arg(StartupStage));
             return false;
         }
-        StartupStage = 23;
+        EnterStartupStage(23);
         // Contact groups: hvUserGroups::LoadFromFile(DataFolder + "Config/Groups.ini") once the
         // contact groups exist.
-        StartupStage = 24;
+        EnterStartupStage(24);
         // Graphic packs: MainGraphics.LoadGraphicPacks() once the graphics store exists.
-        StartupStage = 26;
+        EnterStartupStage(26);
         startuplinks::LoadWindowPositions(c);
-        StartupStage = 28;
+        EnterStartupStage(28);
         startuplinks::LoadDefaults(c, ProgramFolder + QStringLiteral("Defaults.ini"));
-        StartupStage = 29;
+        EnterStartupStage(29);
         startuplinks::LoadMainSettings(c, DataFolder + QStringLiteral("Config/Main.ini"));
-        StartupStage = 30;
+        EnterStartupStage(30);
         startuplinks::LoadNetworkSettings(c, DataFolder + QStringLiteral("Config/Network.ini"));
-        StartupStage = 31;
+        EnterStartupStage(31);
         startuplinks::LoadPanelSizes(c);
-        StartupStage = 32;
+        EnterStartupStage(32);
         startuplinks::LoadExternalCommands(c);
-        StartupStage = 33;
+        EnterStartupStage(33);
         // Ignore rules: hvIgnoreList::LoadFromFile(DataFolder + "Config/IgnoreList4.ini").
-        StartupStage = 34;
+        EnterStartupStage(34);
         Accounts.LoadAccounts(DataFolder + QStringLiteral("Config/Accounts/Accounts.ini"));
-        StartupStage = 35;
+        EnterStartupStage(35);
         // Favourite emoticons: Smilies.LoadFavourites().
-        StartupStage = 40;
+        EnterStartupStage(40);
         // Per-channel settings: Channels.LoadIndividualSettings().
-        StartupStage = 50;
+        EnterStartupStage(50);
         startuplinks::UpdateAutostart(c);
-        StartupStage = 60;
+        EnterStartupStage(60);
         // Only the exact spelling hides the window; other spellings were merged as duplicates.
         if (StartupOptions.contains(QStringLiteral("-tray"), Qt::CaseSensitive))
             Application.ShowMainForm = false;
-        StartupStage = 80;
+        EnterStartupStage(80);
         CreateIconsAndUserLists();
-        StartupStage = 90;
+        EnterStartupStage(90);
         ScaleConferenceButtons();
-        StartupStage = 95;
+        EnterStartupStage(95);
         startuplinks::OpenSystemWindow(c);
-        StartupStage = 110;
+        EnterStartupStage(110);
         // Plug-in slots: Plugins.ScanPlugins().
-        StartupStage = 115;
+        EnterStartupStage(115);
         startuplinks::StartSavedPlugins(c);
-        StartupStage = 120;
+        EnterStartupStage(120);
         startuplinks::StartIdleTimeTimer(c);
         c.StartMainFormTimers();
     } catch (const std::exception&) {
@@ -113,6 +113,13 @@ bool FoundationPart::RunStartupStages()
         return false;
     }
     return true;
+}
+
+void FoundationPart::EnterStartupStage(int stage)
+{
+    StartupStage = stage;
+    if (StartupStageObserver)
+        StartupStageObserver(stage);
 }
 
 void FoundationPart::FailStartup(const QString& text)
@@ -184,22 +191,22 @@ bool FoundationPart::CreateIconsAndUserLists()
 {
     TraceCheckpoint(120);
     TfChatClient& c = client();
-    StartupStage = 800;
+    EnterStartupStage(800);
     // Image lists from the graphic packs and the detached list's inactive mark come with the
     // graphics store and the user lists.
     startuplinks::ListLanguages(c);
-    StartupStage = 81;
+    EnterStartupStage(81);
     startuplinks::RebuildAccountsMenu(c);
-    StartupStage = 82;
+    EnterStartupStage(82);
     // The tray menu's sound and pop-up switches follow the settings once the tray menu exists.
-    StartupStage = 86;
-    StartupStage = 87;
-    StartupStage = 88;
-    StartupStage = 89;
-    StartupStage = 90;
-    StartupStage = 91;
+    EnterStartupStage(86);
+    EnterStartupStage(87);
+    EnterStartupStage(88);
+    EnterStartupStage(89);
+    EnterStartupStage(90);
+    EnterStartupStage(91);
     c.ShowTaskbarButton();
-    StartupStage = 92;
+    EnterStartupStage(92);
     return true;
 }
 

@@ -47,8 +47,13 @@ hvApplication::hvApplication(int& argc, char** argv) : QApplication(argc, argv) 
 
 bool hvApplication::notify(QObject* receiver, QEvent* event)
 {
+    return GuardedNotify(receiver, [&] { return QApplication::notify(receiver, event); });
+}
+
+bool GuardedNotify(QObject* receiver, const std::function<bool()>& deliver)
+{
     try {
-        return QApplication::notify(receiver, event);
+        return deliver();
     } catch (const std::exception& e) {
         ReportUnhandledException(receiver, QString::fromUtf8(e.what()));
     } catch (...) {

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QString>
 
+#include <functional>
+
 // What the program knows about its application object, whether or not the running QApplication is
 // our own subclass (tests run on a plain one): the title, whether the main form is shown when the
 // message loop starts, and the request to end the message loop.
@@ -40,6 +42,9 @@ public:
     hvApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Runs one event delivery; an exception that comes out of it is reported instead of passed on.
+bool GuardedNotify(QObject* receiver, const std::function<bool()>& deliver);
 
 // Hands an exception that reached the event loop to the main form's handler (or drops it quietly
 // when there is no main form yet).
