@@ -1,0 +1,392 @@
+// The frame parser and the send queue, fed and read byte for byte without a socket, and the
+// scrambler checked against the test peer's independent implementation of the server's side.
+#include "client/foundation/TfChatClient.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/hvCryptClient.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// One server frame in mode 1, the way the server sends it.
+QByteArray serverFrame(int command, const QByteArray& payload)
+{
+    QByteArray body(1, char(command));
+    body += payload;
+    if (body.size() < 40000)
+        body = TestPeer::ScrambleToClient(body);
+    QByteArray f;
+    f.append(char(0xD6));
+    f.append(char(body.size() & 0xFF));
+    f.append(char((body.size() >> 8) & 0xFF));
+    f.append(char((body.size() >> 16) & 0xFF));
+    return f + body;
+}
+
+QByteArray header(quint8 type, int length)
+{
+    QByteArray h;
+    h.append(char(type));
+    h.append(char(length & 0xFF));
+    h.append(char((length >> 8) & 0xFF));
+    h.append(char((length >> 16) & 0xFF));
+    return h;
+}
+
+struct Frames : ::testing::Test {
+    ConnectionRig rig;
+    ConnectionPart& c = *rig.client;
+    void SetUp() override { c.Connected = true; }
+    void TearDown() override { c.Connected = false; }
+    void feed(const QByteArray& bytes)
+    {
+        c.ReceiveBuffer.append(bytes);
+        if (!c.ParsingFrames)
+            c.ParseIncomingFrames();
+    }
+    // Cuts the client's send buffer into frames and decodes them as the server does.
+    QList<PeerFrame> sentFrames(int counter = 0)
+    {
+        QList<PeerFrame> out;
+        QByteArray b = c.SendBuffer;
+        while (b.size() >= 4) {
+            PeerFrame f;
+            f.type = quint8(b[0]);
+            int len = quint8(b[1]) | quint8(b[2]) << 8 | quint8(b[3]) << 16;
+            f.wireBody = b.mid(4, len);
+            b.remove(0, 4 + len);
+            if (f.type == 0xD7) {
+                counter = TestPeer::NextCounter(counter);
+            } else if (f.type == 0xD6) {
+                f.body = f.wireBody.size() < 40000 ? TestPeer::UnscrambleFromClient(f.wireBody, counter) : f.wireBody;
+                if (f.wireBody.size() < 40000)
+                    counter = TestPeer::NextCounter(counter);
+                f.command = quint8(f.body[0]);
+                f.payload = f.body.mid(1);
+            }
+            out.append(f);
+        }
+        EXPECT_TRUE(b.isEmpty()) << "send buffer ends inside a frame";
+        return out;
+    }
+};
+
+}
+
+TEST(Scrambler, MatchesTheServerSideInBothDirections)
+{
+    std::mt19937 rng(7);
+    for (int length : {1, 2, 252, 253, 254, 500, 16191, 16192, 16193, 39999}) {
+        QByteArray plain(length, '\0');
+        for (auto& ch : plain)
+            ch = char(rng());
+        QByteArray fromServer = TestPeer::ScrambleToClient(plain);
+        hvCryptClient::UnscrambleIncoming(fromServer.data(), length);
+        EXPECT_EQ(fromServer, plain) << length;
+        for (int counter : {0, 1, 240, 241, 60000}) {
+            QByteArray toServer = plain;
+            hvCryptClient::ScrambleOutgoing(toServer.data(), length, counter);
+            EXPECT_EQ(TestPeer::UnscrambleFromClient(toServer, counter), plain) << length << " " << counter;
+        }
+    }
+    EXPECT_EQ(hvCryptClient::NextCounter(59999), 60000);
+    EXPECT_EQ(hvCryptClient::NextCounter(60000), 3);
+}
+
+TEST(Scrambler, BodiesFromTheSizeLimitOnPassUnchangedAndKeepTheCounter)
+{
+    hvCryptClient crypt;
+    QByteArray small(39999, 'a');
+    ASSERT_EQ(crypt.Encrypt(small), 0);
+    EXPECT_NE(small, QByteArray(39999, 'a'));
+    EXPECT_EQ(crypt.OutgoingCounter(), 1);
+    QByteArray big(40000, 'a');
+    ASSERT_EQ(crypt.Encrypt(big), 0);
+    EXPECT_EQ(big, QByteArray(40000, 'a'));
+    EXPECT_EQ(crypt.OutgoingCounter(), 1);
+    EXPECT_EQ(crypt.Decrypt(big), 0);
+    EXPECT_EQ(big, QByteArray(40000, 'a'));
+    crypt.SetMode(0);
+    QByteArray plain("abc");
+    crypt.Encrypt(plain);
+    EXPECT_EQ(plain, "abc");
+}
+
+TEST_F(Frames, FrameSplitByteByByteIsDispatchedOnceWhenComplete)
+{
+    const QByteArray f = serverFrame(11, "payload");
+    for (int i = 0; i < f.size(); ++i) {
+        EXPECT_TRUE(rig.bodies.isEmpty()) << "dispatched early at byte " << i;
+        feed(f.mid(i, 1));
+    }
+    ASSERT_EQ(rig.bodies.size(), 1);
+    EXPECT_EQ(rig.bodies[0], QByteArray("\x0Bpayload"));
+    EXPECT_TRUE(c.ReceiveBuffer.isEmpty());
+    EXPECT_EQ(c.ExpectedBodyLength, 0);
+    EXPECT_FALSE(c.ParsingFrames);
+}
+
+TEST_F(Frames, SeveralFramesInOneReadAreDispatchedInOrder)
+{
+    QByteArray all;
+    for (int i = 0; i < 50; ++i)
+        all += serverFrame(200 + (i % 3), QByteArray(i, char('a' + i % 26)));
+    all += serverFrame(11, "x").left(3);
+    feed(all);
+    ASSERT_EQ(rig.bodies.size(), 50);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(quint8(rig.bodies[i][0]), 200 + (i % 3));
+        EXPECT_EQ(rig.bodies[i].size(), 1 + i);
+    }
+    EXPECT_EQ(c.ReceiveBuffer.size(), 3) << "the partial header stays for the next read";
+}
+
+TEST_F(Frames, BytesArrivingWhileAHandlerRunsAreParsedByTheSameCall)
+{
+    const QByteArray second = serverFrame(12, "second");
+    c.ServerBodyHook = [&](const QByteArray& b) {
+        rig.bodies.append(b);
+        if (rig.bodies.size() == 1) {
+            // A nested message loop appended these; the running parse must pick them up.
+            feed(second);
+            EXPECT_EQ(rig.bodies.size(), 1) << "no second parser inside the first";
+        }
+    };
+    feed(serverFrame(11, "first"));
+    ASSERT_EQ(rig.bodies.size(), 2);
+    EXPECT_EQ(rig.bodies[1], QByteArray("\x0Csecond"));
+}
+
+TEST_F(Frames, HeaderFaultsReportTheirModuleErrorAndAnnounceTheReconnect)
+{
+    struct Case {
+        QByteArray bytes;
+        int module;
+        int code;
+    } cases[] = {
+        {header(0xD5, 0), 51, 0},
+        {header(0xD7, 0), 51, 0},
+        {header(0x00, 5) + "abcde", 51, 0},
+        {header(0xD6, 0) + "zz", 54, 1},
+        {header(0xD6, 3000001) + "\x7Fzz", 55, 0x7F},
+        {header(0xD6, 0xFFFFFF), 55, 0},
+    };
+    for (const auto& tc : cases) {
+        rig.moduleErrors.clear();
+        rig.lines.clear();
+        c.Events().tmReconnect.stop();
+        c.ReceiveBuffer.clear();
+        c.ExpectedBodyLength = 0;
+        feed(tc.bytes);
+        ASSERT_EQ(rig.moduleErrors.size(), 1);
+        EXPECT_EQ(rig.moduleErrors[0].first, tc.module);
+        EXPECT_EQ(rig.moduleErrors[0].second, tc.code);
+        EXPECT_TRUE(rig.HasLine(QStringLiteral("MainWindow"), 44, QStringLiteral("normal")));
+        EXPECT_TRUE(c.ReconnectTimerActive());
+        EXPECT_GE(c.ReconnectDelay, 20);
+        EXPECT_LT(c.ReconnectDelay, 40);
+        EXPECT_TRUE(rig.bodies.isEmpty());
+        EXPECT_FALSE(c.ParsingFrames);
+    }
+    c.Events().tmReconnect.stop();
+}
+
+TEST_F(Frames, LargestBodyIsAcceptedAndUnknownCommandsAreConsumed)
+{
+    QByteArray big(3000000, '\x01');
+    big[0] = char(0xEE);
+    feed(header(0xD6, 3000000) + big + serverFrame(11, "next"));
+    EXPECT_TRUE(rig.moduleErrors.isEmpty());
+    ASSERT_EQ(rig.bodies.size(), 2);
+    EXPECT_EQ(rig.bodies[0].size(), 3000000);
+    EXPECT_EQ(rig.bodies[1], QByteArray("\x0Bnext"));
+}
+
+TEST_F(Frames, UndecryptableBodyEndsTheSessionAndDisablesTheKeyExchange)
+{
+    CryptClient.SetMode(2);  // no session key: every body fails
+    feed(header(0xD6, 16) + QByteArray(16, 'x'));
+    EXPECT_TRUE(rig.bodies.isEmpty());
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 56, QStringLiteral("error")));
+    EXPECT_TRUE(CryptClient.KeyExchangeDisabled());
+    EXPECT_TRUE(c.ReconnectTimerActive());
+    EXPECT_EQ(c.ReconnectDelay, 2);
+    QByteArray blob;
+    EXPECT_EQ(CryptClient.BeginKeyExchange(blob), 50);
+    c.Events().tmReconnect.stop();
+}
+
+TEST_F(Frames, HostileStreamsNeverCrashTheParser)
+{
+    std::mt19937 rng(20261213);
+    c.ReconnectEnabled = false;  // keep the parser on the same buffer after a fault
+    int dispatched = 0;
+    c.ServerBodyHook = [&](const QByteArray&) { ++dispatched; };
+    for (int stream = 0; stream < 3000; ++stream) {
+        c.ReceiveBuffer.clear();
+        c.ExpectedBodyLength = 0;
+        CryptClient.Reset();
+        CryptClient.SetMode(int(rng() % 4));
+        const int pieces = 1 + int(rng() % 6);
+        for (int p = 0; p < pieces; ++p) {
+            QByteArray chunk;
+            switch (rng() % 4) {
+            case 0:  // plausible header with a random length
+                chunk = header(0xD6, int(rng() % 70000));
+                break;
+            case 1:  // random type and length
+                chunk = header(quint8(rng()), int(rng() & 0xFFFFFF));
+                break;
+            case 2:  // a real frame
+                chunk = serverFrame(int(rng() % 256), QByteArray(int(rng() % 300), char(rng())));
+                break;
+            default:
+                chunk.resize(int(rng() % 2000));
+                for (auto& ch : chunk)
+                    ch = char(rng());
+            }
+            // Sometimes cut the chunk at a random point.
+            if (rng() % 3 == 0 && !chunk.isEmpty())
+                chunk.truncate(int(rng() % chunk.size()));
+            feed(chunk);
+            EXPECT_FALSE(c.ParsingFrames);
+        }
+    }
+    EXPECT_GT(dispatched, 0);
+    c.ReconnectEnabled = true;
+}
+
+TEST_F(Frames, SendPacketFramesScramblesAndQueuesWithoutFlushingWhileDisconnected)
+{
+    c.Connected = false;
+    c.SendPacket(200, QByteArray("\x01\x02", 2));
+    c.SendPacket(300, QByteArray());  // out of range: command byte 0
+    auto frames = sentFrames();
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_EQ(frames[0].type, 0xD6);
+    EXPECT_EQ(frames[0].wireBody.size(), 3);
+    EXPECT_EQ(frames[0].body, QByteArray("\xC8\x01\x02", 3));
+    EXPECT_EQ(frames[1].command, 0);
+    EXPECT_EQ(CryptClient.OutgoingCounter(), 2);
+}
+
+TEST_F(Frames, CancelledFramesLeaveVoidFramesThatKeepTheServerCounterInStep)
+{
+    c.Connected = false;
+    rig.client->ServerVersion = 600;
+    for (int i = 0; i < 3; ++i) {
+        QByteArray p = QByteArray(1, char(11)) + QByteArray(10 + i, char('a' + i));
+        c.SendCancellablePacket(214, p, QByteArray(1, char(11)));
+        EXPECT_EQ(quint8(p[0]), 0xD6) << "the caller's string holds the whole frame";
+    }
+    c.SendPacket(200, "after");
+    ASSERT_EQ(c.OutgoingFramesCount, 3);
+    c.CancelQueuedCallFrames(11);
+    EXPECT_EQ(c.OutgoingFramesCount, 1);
+    auto frames = sentFrames();
+    ASSERT_EQ(frames.size(), 4);
+    EXPECT_EQ(frames[0].type, 0xD7);
+    EXPECT_EQ(frames[1].type, 0xD7);
+    EXPECT_EQ(frames[2].payload, QByteArray(1, char(11)) + QByteArray(12, 'c')) << "the newest stays";
+    EXPECT_EQ(frames[3].body, QByteArray("\xC8" "after"));
+    EXPECT_EQ(c.OutgoingFrames[0]->offset, 8);
+
+    c.CancelQueuedCallFrames(11);  // only one left: it stays
+    EXPECT_EQ(c.OutgoingFramesCount, 1);
+}
+
+TEST_F(Frames, SubKindTenCutsEveryWaitingFrameAndOldServersCutNothing)
+{
+    c.Connected = false;
+    rig.client->ServerVersion = 552;
+    QByteArray p("\x0A" "x", 2);
+    for (int i = 0; i < 3; ++i) {
+        QByteArray q = p;
+        c.SendCancellablePacket(214, q, QByteArray(1, '\x0A'));
+    }
+    const QByteArray before = c.SendBuffer;
+    c.CancelQueuedCallFrames(10);
+    EXPECT_EQ(c.SendBuffer, before);
+    rig.client->ServerVersion = 553;
+    c.CancelQueuedCallFrames(10);
+    EXPECT_EQ(c.OutgoingFramesCount, 0);
+    EXPECT_EQ(c.SendBuffer, QByteArray("\xD7\0\0\0\xD7\0\0\0\xD7\0\0\0", 12));
+}
+
+TEST_F(Frames, ConferenceFramesByModeAndOldestFirst)
+{
+    c.Connected = false;
+    rig.client->ServerVersion = 600;
+    const QByteArray key("conf");
+    for (int i = 0; i < 3; ++i) {
+        QByteArray q(5, char('0' + i));
+        c.SendCancellablePacket(198, q, key);
+    }
+    QByteArray other("other");
+    c.SendCancellablePacket(198, other, QByteArray("else"));
+    c.CancelQueuedConferenceFrames(1, key);
+    auto frames = sentFrames();
+    ASSERT_EQ(frames.size(), 4);
+    EXPECT_EQ(frames[2].payload, QByteArray(5, '2'));
+    EXPECT_EQ(c.OutgoingFramesCount, 2);
+    c.CancelQueuedConferenceFrames(0, key);
+    EXPECT_EQ(c.OutgoingFramesCount, 1);
+    frames = sentFrames();
+    ASSERT_EQ(frames.size(), 4);
+    EXPECT_EQ(frames[2].type, 0xD7);
+    EXPECT_EQ(frames[3].payload, "other");
+}
+
+TEST_F(Frames, VoidFrameFollowsTheScramblerLimitAndModeTwoLeavesNone)
+{
+    c.Connected = false;
+    rig.client->ServerVersion = 600;
+    // Body sizes 39999 (scrambled) and 40000 (not): frames of 40003 and 40004 bytes.
+    for (int bodySize : {39999, 40000, 39996}) {
+        c.SendBuffer.clear();
+        c.ClearOutgoingFrames();
+        QByteArray q(bodySize - 1, 'm');
+        c.SendCancellablePacket(198, q, "k");
+        c.CancelOldestOutgoingFrame(198, "k");
+        const bool scrambled = bodySize < 40000;
+        EXPECT_EQ(c.SendBuffer, scrambled ? QByteArray("\xD7\0\0\0", 4) : QByteArray()) << bodySize;
+    }
+    CryptClient.SetMode(2);
+    c.SendBuffer = QByteArray(4, 'h');
+    c.ClearOutgoingFrames();
+    c.RegisterOutgoingFrame(198, 0, "k", 4);
+    c.CancelOldestOutgoingFrame(198, "k");
+    EXPECT_TRUE(c.SendBuffer.isEmpty());
+}
+
+TEST_F(Frames, OutgoingTableHolds512AndPartialSendsDropEntries)
+{
+    c.Connected = false;
+    rig.client->ServerVersion = 600;
+    for (int i = 0; i < 513; ++i) {
+        QByteArray q("x");
+        c.SendCancellablePacket(198, q, "k");
+    }
+    EXPECT_EQ(c.OutgoingFramesCount, 512);
+    for (int i = 0; i < 512; ++i)
+        EXPECT_LT(c.OutgoingFrames[size_t(i)]->offset, 512 * 6);
+    // Two frames of 6 bytes and half of the third have left.
+    c.AdvanceOutgoingFrames(15);
+    EXPECT_EQ(c.OutgoingFramesCount, 509);
+    for (int i = 0; i < c.OutgoingFramesCount; ++i)
+        EXPECT_GE(c.OutgoingFrames[size_t(i)]->offset, 0);
+    // Two with the same key: the lower offset goes, the later one moves down (and up by 4).
+    c.ClearOutgoingFrames();
+    c.SendBuffer = QByteArray(20, 'a');
+    c.RegisterOutgoingFrame(1, 10, "k", 5);
+    c.RegisterOutgoingFrame(1, 0, "k", 5);
+    CryptClient.SetMode(1);
+    c.CancelOldestOutgoingFrame(1, "k");
+    ASSERT_EQ(c.OutgoingFramesCount, 1);
+    EXPECT_EQ(c.OutgoingFrames[0]->offset, 9);
+    EXPECT_EQ(c.SendBuffer.size(), 19);
+}
