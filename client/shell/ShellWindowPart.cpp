@@ -204,8 +204,10 @@ bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
         return true;
     }
     case CD_NOTIFIER_CLICKED: {
+        // The reader works on the bytes in place: they must outlive it.
+        const QByteArray customBytes = data.ReadStringA24();
         hvDataGet custom;
-        custom.SetData(data.ReadStringA24());
+        custom.SetData(customBytes);
         const int kind = custom.ReadByte();
         if (kind < 10 || kind > 13)
             return true;

@@ -1,0 +1,179 @@
+// The program-to-program channel: tag and bytes from one program to a named window, same user
+// and right token only.
+#include "platform/ProgramChannel.h"
+#include "platform/WindowMessages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Sends from a worker thread (sending blocks until the receiver answers) while this thread runs
+// the receiver's events; bounded by a deadline.
+bool sendAndPump(const QString& window, const QByteArray& token, quintptr tag, const QByteArray& data,
+                 qint32* result = nullptr)
+{
+    std::atomic<bool> ok{false};
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        ok = SendCopyData(window, token, tag, data, result, 2000);
+        done = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    sender.join();
+    return ok;
+}
+
+struct Received {
+    int count = 0;
+    quintptr tag = 0;
+    QByteArray data;
+};
+
+class ProgramChannel : public ::testing::Test {
+protected:
+    void TearDown() override { SetPeerUidSourceForTest(nullptr); }
+    QString name = QStringLiteral("test-window-%1").arg(QCoreApplication::applicationPid());
+    QByteArray token = NewProgramChannelToken();
+};
+
+TEST_F(ProgramChannel, DeliversTagAndBytesAndReturnsTheResult)
+{
+    Received got;
+    hvProgramChannelServer server;
+    ASSERT_TRUE(server.Listen(name, token, [&](quintptr tag, const QByteArray& data) {
+        ++got.count;
+        got.tag = tag;
+        got.data = data;
+        return qint32(77);
+    }));
+    QByteArray payload("\x00\x01\x02hello", 8);
+    payload += QByteArray(70000, 'z');  // more than one read's worth
+    qint32 result = 0;
+    ASSERT_TRUE(sendAndPump(name, token, 0xABCD, payload, &result));
+    EXPECT_EQ(result, 77);
+    EXPECT_EQ(got.count, 1);
+    EXPECT_EQ(got.tag, quintptr(0xABCD));
+    EXPECT_EQ(got.data, payload);
+    EXPECT_EQ(server.RefusedCount(), 0);
+}
+
+TEST_F(ProgramChannel, WrongOrMissingTokenIsRefused)
+{
+    int count = 0;
+    hvProgramChannelServer server;
+    ASSERT_TRUE(server.Listen(name, token, [&](quintptr, const QByteArray&) { return ++count; }));
+    EXPECT_FALSE(sendAndPump(name, NewProgramChannelToken(), 1, "x"));
+    EXPECT_FALSE(sendAndPump(name, QByteArray(), 1, "x"));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(server.RefusedCount(), 2);
+    EXPECT_TRUE(sendAndPump(name, token, 1, "x"));
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(ProgramChannel, ForeignUserIsRefusedBeforeReading)
+{
+    int count = 0;
+    hvProgramChannelServer server;
+    ASSERT_TRUE(server.Listen(name, token, [&](quintptr, const QByteArray&) { return ++count; }));
+    SetPeerUidSourceForTest([](qintptr) { return uid_t(getuid() + 1); });
+    EXPECT_FALSE(sendAndPump(name, token, 1, "x"));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(server.RefusedCount(), 1);
+    // The real peer check lets this very user in.
+    SetPeerUidSourceForTest(nullptr);
+    EXPECT_TRUE(sendAndPump(name, token, 1, "x"));
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(ProgramChannel, MalformedStreamsAreDroppedAndTheServerKeepsWorking)
+{
+    int count = 0;
+    hvProgramChannelServer server;
+    ASSERT_TRUE(server.Listen(name, token, [&](quintptr, const QByteArray&) { return ++count; }));
+    const QList<QByteArray> garbage = {
+        QByteArray("JUNKJUNKJUNKJUNK"),
+        // Right magic, a data length far beyond any message.
+        QByteArray("HVCD\x01\x00\x00\x00\x00\x00\xFF\xFF\xFF\xFF", 14),
+    };
+    for (const QByteArray& bytes : garbage) {
+        QLocalSocket s;
+        s.connectToServer(server.SocketPath());
+        ASSERT_TRUE(s.waitForConnected(2000));
+        s.write(bytes);
+        s.flush();
+        QElapsedTimer t;
+        t.start();
+        while (s.state() == QLocalSocket::ConnectedState && t.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (s.state() == QLocalSocket::ConnectedState)
+                s.waitForDisconnected(10);
+        }
+        EXPECT_NE(s.state(), QLocalSocket::ConnectedState);
+    }
+    EXPECT_EQ(server.RefusedCount(), 2);
+    EXPECT_TRUE(sendAndPump(name, token, 1, "ok"));
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(ProgramChannel, SocketLivesInAPrivateFolderNamedAfterTheWindow)
+{
+    const QString folder = ProgramChannelFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+    EXPECT_EQ(ProgramChannelPath(QStringLiteral("Tf/../x y")), folder + QStringLiteral("halvenor-Tf____x_y"));
+    EXPECT_EQ(NewProgramChannelToken().size(), 32);
+    EXPECT_NE(NewProgramChannelToken(), NewProgramChannelToken());
+}
+
+TEST_F(ProgramChannel, SendingToNobodyFailsQuickly)
+{
+    EXPECT_FALSE(SendCopyData(QStringLiteral("nobody-listens-here"), token, 1, "x", nullptr, 500));
+}
+
+// A window object receives the message through its message map as WM_COPYDATA.
+class CopyDataWindow : public QObject, public hvMessageWindow {
+public:
+    void WndProc(TMessage& m) override
+    {
+        if (m.Msg != WM_COPYDATA)
+            return;
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(m.LParam);
+        tag = cds->dwData;
+        data = QByteArray(static_cast<const char*>(cds->lpData), cds->cbData);
+        m.Result = 5;
+    }
+    quintptr tag = 0;
+    QByteArray data;
+};
+
+TEST_F(ProgramChannel, WindowsGetCopyDataThroughTheirMessageMap)
+{
+    CopyDataWindow window;
+    hvProgramChannelServer server;
+    ASSERT_TRUE(server.ListenForWindow(name, token, &window));
+    qint32 result = 0;
+    ASSERT_TRUE(sendAndPump(name, token, 9, "payload", &result));
+    EXPECT_EQ(window.tag, quintptr(9));
+    EXPECT_EQ(window.data, QByteArray("payload"));
+    EXPECT_EQ(result, 5);
+    server.Close();
+    EXPECT_FALSE(QFileInfo::exists(server.SocketPath()));
+}
+
+}  // namespace

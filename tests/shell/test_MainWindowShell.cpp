@@ -1,0 +1,271 @@
+// The main window as the message hub: copy data from the notification programs over the program
+// channel, restoring from the tray, closing to the tray, quitting and the teardown.
+#include "client/foundation/MessageBox.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/hvApplication.h"
+#include "client/messages/TfMessages.h"
+#include "client/shell/ShellWindowTimers.h"
+#include "client/transfer/TfFilesTransfer.h"
+#include "platform/ProgramChannel.h"
+#include "platform/TickCount.h"
+#include "platform/WindowMessages.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QByteArray u32(quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+QByteArray withU24Length(const QByteArray& custom)
+{
+    const int n = int(custom.size());
+    QByteArray out;
+    out.append(char(n & 0xFF));
+    out.append(char((n >> 8) & 0xFF));
+    out.append(char((n >> 16) & 0xFF));
+    return out + custom;
+}
+
+QByteArray nameW8(const QString& name)
+{
+    QByteArray out(1, char(name.size()));
+    out.append(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+    return out;
+}
+
+QByteArray clicked(const QByteArray& custom) { return u32(ShellWindowPart::CD_NOTIFIER_CLICKED) + withU24Length(custom); }
+
+class MainWindowShell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Application.ResetForTest();
+        form = new TfChatClient();
+        fChatClient = form;
+        fMessages = new TfMessages();
+        fFilesTransfer = new TfFilesTransfer();
+        ASSERT_TRUE(form->OpenProgramChannel());
+    }
+    void TearDown() override
+    {
+        SetPeerUidSourceForTest(nullptr);
+        SetMessageBoxHook(nullptr);
+        delete fFilesTransfer;
+        delete fMessages;
+        delete form;
+        Application.ResetForTest();
+    }
+    // Sends as a notification program would, from its own thread, while this thread runs the
+    // main window's events.
+    bool send(const QByteArray& block, const QByteArray& token)
+    {
+        std::atomic<bool> ok{false}, done{false};
+        const QString name = form->ProgramChannelName;
+        std::thread sender([&] {
+            ok = SendCopyData(name, token, 0, block, nullptr, 2000);
+            done = true;
+        });
+        QElapsedTimer t;
+        t.start();
+        while (!done && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        sender.join();
+        QCoreApplication::processEvents();
+        return ok;
+    }
+    bool send(const QByteArray& block) { return send(block, form->ProgramChannelToken); }
+
+    TfChatClient* form = nullptr;
+};
+
+TEST_F(MainWindowShell, MessageClickShowsThePersonalMessagesWindow)
+{
+    ASSERT_TRUE(fMessages->isHidden());
+    QByteArray custom(1, char(10));
+    custom += u32(1234);
+    ASSERT_TRUE(send(clicked(custom)));
+    EXPECT_TRUE(fMessages->isVisible());
+}
+
+TEST_F(MainWindowShell, ChannelClickRestoresTheMainWindow)
+{
+    ASSERT_TRUE(form->isHidden());
+    ASSERT_TRUE(send(clicked(QByteArray(1, char(11)) + nameW8(QStringLiteral("&bob")))));
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowShell, ScreenRequestClickNamesTheUser)
+{
+    QString asked;
+    form->ScreenRequestWindowHandler = [&](const QString& n) { asked = n; };
+    ASSERT_TRUE(send(clicked(QByteArray(1, char(12)) + nameW8(QStringLiteral("Анна")))));
+    EXPECT_EQ(asked, QStringLiteral("Анна"));
+    // A name cut short reads as an empty name, and the action still runs.
+    asked = QStringLiteral("unchanged");
+    QByteArray cut = QByteArray(1, char(12)) + nameW8(QStringLiteral("long name"));
+    cut.chop(3);
+    ASSERT_TRUE(send(clicked(cut)));
+    EXPECT_EQ(asked, QString());
+}
+
+TEST_F(MainWindowShell, FilesClickShowsTheTransferWindow)
+{
+    ASSERT_TRUE(fFilesTransfer->isHidden());
+    ASSERT_TRUE(send(clicked(QByteArray(1, char(13)))));
+    EXPECT_TRUE(fFilesTransfer->isVisible());
+}
+
+TEST_F(MainWindowShell, ClicksWhileAModalWindowIsOpenAreLost)
+{
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Application.ModalWindowOpen());
+    QByteArray custom(1, char(10));
+    custom += u32(1);
+    ASSERT_TRUE(send(clicked(custom)));
+    ASSERT_TRUE(send(clicked(QByteArray(1, char(13)))));
+    EXPECT_TRUE(fMessages->isHidden());
+    EXPECT_TRUE(fFilesTransfer->isHidden());
+    modal.hide();
+}
+
+TEST_F(MainWindowShell, UnknownKindsShortBlocksAndOtherCodesChangeNothing)
+{
+    for (const QByteArray& block :
+         {clicked(QByteArray(1, char(14))), clicked(QByteArray()), QByteArray("\xC9\x3C"),
+          u32(ShellWindowPart::CD_NOTIFIER_STARTED) + withU24Length("no such notifier") + u32(7),
+          u32(ShellWindowPart::CD_NOTIFIER_CLOSED) + withU24Length("no such notifier"), u32(0x12345678)}) {
+        ASSERT_TRUE(send(block));
+    }
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_TRUE(fMessages->isHidden());
+    EXPECT_TRUE(fFilesTransfer->isHidden());
+}
+
+TEST_F(MainWindowShell, ForeignUserAndWrongTokenAreRefused)
+{
+    const QByteArray block = clicked(QByteArray(1, char(11)) + nameW8(QStringLiteral("main")));
+    EXPECT_FALSE(send(block, NewProgramChannelToken()));
+    SetPeerUidSourceForTest([](qintptr) { return uid_t(getuid() + 1000); });
+    EXPECT_FALSE(send(block));
+    SetPeerUidSourceForTest(nullptr);
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(form->ProgramChannel()->RefusedCount(), 2);
+    EXPECT_TRUE(send(block));
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowShell, SecondInstanceRestoresTheWindow)
+{
+    form->show();
+    form->hide();
+    ASSERT_TRUE(PostMessage(form, ShellWindowPart::WM_RESTORE_INSTANCE));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    TMessage power;
+    power.Msg = ShellWindowPart::WM_POWERBROADCAST;
+    power.Result = 9;
+    form->WndProc(power);
+    EXPECT_EQ(power.Result, 0);
+}
+
+TEST_F(MainWindowShell, ClosingHidesAndOnlyQuittingCloses)
+{
+    form->show();
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_FALSE(Application.Terminated());
+
+    // The exit button asks first; No leaves everything running.
+    QList<sShownMessageBox> boxes;
+    SetMessageBoxHook([&](const sShownMessageBox& b) {
+        boxes.append(b);
+        return mbResultNo;
+    });
+    form->show();
+    form->QuitProgram(true);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].buttons, mbButtonsYesNo);
+    EXPECT_EQ(boxes[0].icon, mbIconNone);
+    EXPECT_FALSE(form->Quitting);
+    EXPECT_TRUE(form->isVisible());
+
+    // The tray menu's exit item quits without asking.
+    form->Close1Click();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(form->Quitting);
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(form->LastCheckpoint, 1724);
+}
+
+TEST_F(MainWindowShell, TrayIconExistsWithoutAShownWindow)
+{
+    form->CreateTrayIcons();
+    ASSERT_NE(form->MainTrayIcon, nullptr);
+    EXPECT_TRUE(form->isHidden());
+    form->RestoreFromTray();
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowShell, TeardownClosesTheChannelShimAndTray)
+{
+    form->CreateTrayIcons();
+    const QString socket = form->ProgramChannel()->SocketPath();
+    ASSERT_TRUE(QFileInfo::exists(socket));
+    form->FormDestroy();
+    EXPECT_EQ(form->ProgramChannel(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(socket));
+    EXPECT_EQ(form->MainTrayIcon, nullptr);
+    EXPECT_EQ(form->ShimGetMBN, nullptr);
+    // A second teardown (the destructor's) does nothing more.
+    form->FormDestroy();
+}
+
+TEST_F(MainWindowShell, UpdateCheckWaitsThreeSecondsThenEveryFiveHours)
+{
+    uint32_t now = 0xFFFFF000u;  // wraps during the test
+    SetTickCountSource([&] { return now; });
+    form->StartUpdateCheckTimer();
+    QTimer& timer = form->ShellTimers().tmCheckForUpdates;
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 1000);
+    now += 3000;
+    form->tmCheckForUpdatesTimer();
+    EXPECT_EQ(timer.interval(), 1000);
+    now += 1;
+    form->tmCheckForUpdatesTimer();
+    EXPECT_EQ(timer.interval(), 18000000);
+    EXPECT_TRUE(timer.isActive());
+    SetTickCountSource(nullptr);
+}
+
+TEST_F(MainWindowShell, TrayPopupClickBringsTheWindowBack)
+{
+    form->TrayPopupTargetWindow = QStringLiteral("main");
+    form->ShellTimers().tmTrayPopupMessageClick.start();
+    QElapsedTimer t;
+    t.start();
+    while (form->isHidden() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->ShellTimers().tmTrayPopupMessageClick.isActive());
+}
+
+}  // namespace
