@@ -1,0 +1,204 @@
+// Start with the desktop session: the XDG autostart entry follows AutoLoad, the data-folder
+// options, portable mode and the Registry switch.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "client/foundation/TfChatClient.h"
+#include "client/shell/AutostartEntry.h"
+#include "client/shell/SettingsLinks.h"
+#include "platform/Autostart.h"
+
+namespace {
+
+// Splits an Exec value the way a desktop launcher does: string escapes first, then the quoting.
+QStringList ParseExec(QString value)
+{
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar next = value.at(++i);
+            unescaped += next == QLatin1Char('n') ? QChar('\n') : next == QLatin1Char('t') ? QChar('\t') : next;
+        } else {
+            unescaped += value.at(i);
+        }
+    }
+    QStringList args;
+    QString current;
+    bool inQuotes = false, any = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar ch = unescaped.at(i);
+        if (inQuotes) {
+            if (ch == QLatin1Char('\\') && i + 1 < unescaped.size())
+                current += unescaped.at(++i);
+            else if (ch == QLatin1Char('"'))
+                inQuotes = false;
+            else
+                current += ch;
+        } else if (ch == QLatin1Char('"')) {
+            inQuotes = any = true;
+        } else if (ch == QLatin1Char(' ')) {
+            if (any || !current.isEmpty())
+                args << current;
+            current.clear();
+            any = false;
+        } else if (ch == QLatin1Char('%') && i + 1 < unescaped.size() && unescaped.at(i + 1) == QLatin1Char('%')) {
+            current += QLatin1Char('%');
+            ++i;
+        } else {
+            current += ch;
+        }
+    }
+    if (any || !current.isEmpty())
+        args << current;
+    return args;
+}
+
+QString ExecLine(const QByteArray& entry)
+{
+    for (const QByteArray& line : entry.split('\n'))
+        if (line.startsWith("Exec="))
+            return QString::fromUtf8(line.mid(5));
+    return QString();
+}
+
+class AutostartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configHome.isValid());
+        savedXdg = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+        settingslinks::overrides().ProgramFile = QStringLiteral("/opt/My Apps/halvenor");
+        settingslinks::overrides().PortableMode = 0;
+        settingslinks::overrides().HaveStartupOptions = true;
+        form = std::make_unique<TfChatClient>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        settingslinks::overrides() = settingslinks::Overrides();
+        if (savedXdg.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedXdg);
+    }
+    QStringList entries() const
+    {
+        return QDir(configHome.path() + QStringLiteral("/autostart")).entryList(QDir::Files);
+    }
+    QByteArray entry(const QString& valueName) const
+    {
+        QFile f(AutostartEntryPath(valueName));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir configHome;
+    QByteArray savedXdg;
+    std::unique_ptr<TfChatClient> form;
+};
+
+}  // namespace
+
+TEST(AutostartEntry, ValueNameAndArgumentsFromTheDataFolderOptions)
+{
+    const struct {
+        QStringList options;
+        const char* name;
+        QStringList arguments;
+    } cases[] = {
+        {{}, "Halvenor client", {"-tray"}},
+        {{"-cfg"}, "Halvenor client cfg", {"-tray", "-cfg"}},
+        {{"-cfg_work"}, "Halvenor client cfg_work", {"-tray", "-cfg_work"}},
+        {{"-tray", "-CFG", "-repeat", "-cfgx"}, "Halvenor client", {"-tray"}},
+        {{"-appdata_/home/u/My Data", "-cfg"},
+         "Halvenor client appdata_/home/u/My Data cfg",
+         {"-tray", "-appdata_/home/u/My Data", "-cfg"}},
+    };
+    for (const auto& c : cases) {
+        const AutostartEntry e = ComposeAutostartEntry(c.options);
+        EXPECT_EQ(e.ValueName, QLatin1String(c.name));
+        EXPECT_EQ(e.Arguments, c.arguments) << c.name;
+    }
+}
+
+TEST(AutostartEntry, ExecArgumentsSurviveQuoting)
+{
+    const QStringList tricky{"/opt/My Apps/halvenor", "-appdata_/home/u/My \"Data\"", "-cfg_$HOME", "-cfg_a\\b",
+                             "-cfg_100%", "-cfg_`x`", "plain"};
+    const QByteArray file = BuildAutostartEntry(QStringLiteral("x"), tricky.first(), tricky.mid(1));
+    EXPECT_EQ(ParseExec(ExecLine(file)), tricky);
+    EXPECT_EQ(QuoteExecArgument(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(QuoteExecArgument(QStringLiteral("a b")), QStringLiteral("\"a b\""));
+}
+
+TEST_F(AutostartTest, EntryFollowsAutoLoad)
+{
+    settingslinks::overrides().StartupOptions = {QStringLiteral("-appdata_/home/u/My Data")};
+    form->sMainSettings.AutoLoad = true;
+    form->UpdateAutostart();
+    const QString name = QStringLiteral("Halvenor client appdata_/home/u/My Data");
+    ASSERT_EQ(entries().size(), 1);
+    EXPECT_TRUE(AutostartEntryPath(name).startsWith(configHome.path() + QStringLiteral("/autostart/")));
+    EXPECT_EQ(ParseExec(ExecLine(entry(name))),
+              (QStringList{"/opt/My Apps/halvenor", "-tray", "-appdata_/home/u/My Data"}));
+
+    form->sMainSettings.AutoLoad = false;
+    form->UpdateAutostart();
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(AutostartTest, DifferentDataFoldersKeepSeparateEntries)
+{
+    form->sMainSettings.AutoLoad = true;
+    settingslinks::overrides().StartupOptions = {};
+    form->UpdateAutostart();
+    settingslinks::overrides().StartupOptions = {QStringLiteral("-cfg_work")};
+    form->UpdateAutostart();
+    settingslinks::overrides().StartupOptions = {QStringLiteral("-appdata_/a/b")};
+    form->UpdateAutostart();
+    settingslinks::overrides().StartupOptions = {QStringLiteral("-appdata_/a-b")};
+    form->UpdateAutostart();
+    EXPECT_EQ(entries().size(), 4);
+    EXPECT_TRUE(entries().contains(QStringLiteral("Halvenor-client.desktop")));
+    EXPECT_TRUE(entries().contains(QStringLiteral("Halvenor-client-cfg_work.desktop")));
+}
+
+TEST_F(AutostartTest, PortableModeAndRegistrySwitchLeaveTheEntryAlone)
+{
+    settingslinks::overrides().StartupOptions = {};
+    form->sMainSettings.AutoLoad = true;
+    form->UpdateAutostart();
+    ASSERT_EQ(entries().size(), 1);
+
+    form->sMainSettings.Registry = false;
+    form->sMainSettings.AutoLoad = false;
+    form->UpdateAutostart();
+    EXPECT_EQ(entries().size(), 1) << "Registry off: an earlier entry stays";
+
+    form->sMainSettings.Registry = true;
+    settingslinks::overrides().PortableMode = 1;
+    form->UpdateAutostart();
+    EXPECT_EQ(entries().size(), 1) << "portable: nothing is deleted";
+    QFile::remove(AutostartEntryPath(QStringLiteral("Halvenor client")));
+    form->sMainSettings.AutoLoad = true;
+    form->UpdateAutostart();
+    EXPECT_TRUE(entries().isEmpty()) << "portable: nothing is written";
+}
+
+TEST_F(AutostartTest, TrayMenuClickInvertsAndSaves)
+{
+    QTemporaryDir data;
+    QDir(data.path()).mkpath(QStringLiteral("Config"));
+    settingslinks::overrides().DataFolder = data.path();
+    settingslinks::overrides().StartupOptions = {};
+    form->sMainSettings.AutoLoad = false;
+    form->miTrayAutoLoadWithWindowsClick();
+    EXPECT_TRUE(form->sMainSettings.AutoLoad);
+    EXPECT_EQ(entries().size(), 1);
+    EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Main.ini")));
+    form->miTrayAutoLoadWithWindowsClick();
+    EXPECT_TRUE(entries().isEmpty());
+}

@@ -1,0 +1,203 @@
+// Config/Network.ini with its in-effect and pending copies, the recent server list, and
+// Config/Commands.ini.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "client/foundation/TfChatClient.h"
+#include "client/shell/NetworkSettings.h"
+#include "client/shell/SettingsLinks.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+TMemIniFile IniFromLines(const QStringList& lines)
+{
+    TMemIniFile ini;
+    ini.SetStrings(lines);
+    return ini;
+}
+
+class NetworkSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dataDir.isValid());
+        QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
+        settingslinks::overrides().DataFolder = dataDir.path();
+        form = std::make_unique<TfChatClient>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        settingslinks::overrides() = settingslinks::Overrides();
+    }
+    QString config(const char* name) const { return dataDir.path() + QStringLiteral("/Config/") + QLatin1String(name); }
+    void writeIni(const QString& path, const QStringList& lines)
+    {
+        TMemIniFile ini(path);
+        ini.SetStrings(lines);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    QByteArray readAll(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dataDir;
+    std::unique_ptr<TfChatClient> form;
+};
+
+}  // namespace
+
+TEST(SettingsNetwork, DefaultsAndPortCorrections)
+{
+    sNetworkSettingsRecord s;
+    ReadNetworkSettings(TMemIniFile(), s, QStringLiteral("preset.example:1"));
+    EXPECT_EQ(s.Server_address, QStringLiteral("preset.example:1"));
+    EXPECT_EQ(s.PendingServer_address, s.Server_address);
+    EXPECT_EQ(s.Client_TCP_port, 30700);
+    EXPECT_EQ(s.Client_UDP_port, 31700);
+    EXPECT_FALSE(s.Proxy.Enabled);
+    EXPECT_EQ(s.Proxy.Port, 1080);
+    EXPECT_EQ(s.PendingProxy, s.Proxy);
+
+    const struct {
+        const char* tcp;
+        const char* udp;
+        const char* proxyPort;
+        int expectedTcp, expectedUdp, expectedProxy;
+    } cases[] = {
+        {"70000", "-1", "0", 30700, 31700, 0},
+        {"-1", "70000", "99999", 30700, 31700, 99999},
+        {"0", "65535", "1", 0, 65535, 1},
+        {"65535", "0", "x", 65535, 0, 1080},
+        {"port", "", "-5", 30700, 31700, -5},
+    };
+    for (const auto& c : cases) {
+        const TMemIniFile ini = IniFromLines({"[Main]", QStringLiteral("Client_TCP_port=%1").arg(QLatin1String(c.tcp)),
+                                              QStringLiteral("Client_UDP_port=%1").arg(QLatin1String(c.udp)), "[Proxy]",
+                                              QStringLiteral("Port=%1").arg(QLatin1String(c.proxyPort))});
+        ReadNetworkSettings(ini, s, QString());
+        EXPECT_EQ(s.Client_TCP_port, c.expectedTcp) << c.tcp;
+        EXPECT_EQ(s.Client_UDP_port, c.expectedUdp) << c.udp;
+        EXPECT_EQ(s.Proxy.Port, c.expectedProxy) << c.proxyPort;
+    }
+}
+
+TEST(SettingsNetwork, PresentButEmptyAddressBeatsThePreset)
+{
+    sNetworkSettingsRecord s;
+    ReadNetworkSettings(IniFromLines({"[Main]", "Server_address="}), s, QStringLiteral("preset.example"));
+    EXPECT_EQ(s.Server_address, QString());
+}
+
+TEST(SettingsNetwork, SaveWritesThePendingCopyInOrder)
+{
+    sNetworkSettingsRecord s;
+    s.Server_address = QStringLiteral("old.example");
+    s.PendingServer_address = QStringLiteral("new.example:30000");
+    s.Client_TCP_port = 1234;
+    s.Client_UDP_port = 2345;
+    s.Proxy.Address = QStringLiteral("old-proxy");
+    s.PendingProxy = {true, QStringLiteral("proxy.example"), 3128, true, QStringLiteral("me"), QStringLiteral("p=ss word")};
+    TMemIniFile out;
+    WriteNetworkSettings(out, s);
+    EXPECT_EQ(out.GetStrings(), (QStringList{"[Main]", "Server_address=new.example:30000", "Client_TCP_port=1234",
+                                             "Client_UDP_port=2345", "", "[Proxy]", "Enabled=1", "Address=proxy.example",
+                                             "Port=3128", "Authentication=1", "Login=me", "Password=p=ss word", ""}));
+}
+
+TEST_F(NetworkSettingsTest, LoadFillsBothCopiesTheConnectionAndTheRecentList)
+{
+    writeIni(config("Network.ini"), {"[Main]", "Server_address=chat.example:30000", "[Proxy]", "Enabled=1",
+                                     "Address=10.0.0.1", "Port=1081", "Authentication=1", "Login=u", "Password=secret"});
+    form->LoadNetworkSettings(config("Network.ini"));
+    EXPECT_EQ(form->sNetworkSettings.Server_address, QStringLiteral("chat.example:30000"));
+    EXPECT_EQ(form->sNetworkSettings.PendingServer_address, QStringLiteral("chat.example:30000"));
+    EXPECT_TRUE(form->sNetworkSettings.PendingProxy.Enabled);
+    EXPECT_EQ(form->sNetworkSettings.PendingProxy.Password, QStringLiteral("secret"));
+    EXPECT_EQ(form->ConnSettings.Server_address, QStringLiteral("chat.example:30000"));
+    EXPECT_TRUE(form->ConnSettings.ProxyEnabled);
+    EXPECT_EQ(form->ConnSettings.ProxyPort, 1081);
+    EXPECT_EQ(form->RecentServerAddresses.Addresses, QStringList{QStringLiteral("chat.example:30000")});
+    const QByteArray list = readAll(config("ServerList.txt"));
+    EXPECT_TRUE(list.startsWith("\xFF\xFE"));
+}
+
+TEST_F(NetworkSettingsTest, PresetAddressIsUsedAndListedWhenTheKeyIsAbsent)
+{
+    form->DefaultServerAddress = QStringLiteral("preset.example");
+    {
+        QFile list(config("ServerList.txt"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(QByteArray("\xEF\xBB\xBF") + "a.example\r\nb.example\r\n");
+    }
+    form->LoadNetworkSettings(config("Network.ini"));
+    EXPECT_EQ(form->sNetworkSettings.Server_address, QStringLiteral("preset.example"));
+    EXPECT_EQ(form->RecentServerAddresses.Addresses,
+              (QStringList{"preset.example", "a.example", "b.example"}));
+    // The first-start dialog is not needed with an address in effect.
+    form->RunFirstStartDialog();
+}
+
+TEST_F(NetworkSettingsTest, PendingChangeIsSavedButNotInEffect)
+{
+    form->LoadNetworkSettings(config("Network.ini"));
+    form->sNetworkSettings.PendingProxy.Enabled = true;
+    form->sNetworkSettings.PendingProxy.Address = QStringLiteral("new-proxy");
+    form->SaveNetworkSettings(config("Network.ini"));
+    EXPECT_FALSE(form->sNetworkSettings.Proxy.Enabled);
+    EXPECT_FALSE(form->ConnSettings.ProxyEnabled);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(config("Network.ini")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds the proxy password";
+
+    auto next = std::make_unique<TfChatClient>();
+    next->LoadNetworkSettings(config("Network.ini"));
+    EXPECT_TRUE(next->sNetworkSettings.Proxy.Enabled);
+    EXPECT_EQ(next->sNetworkSettings.Proxy.Address, QStringLiteral("new-proxy"));
+
+    // A byte-exact round trip through load and save.
+    const QByteArray first = readAll(config("Network.ini"));
+    next->SaveNetworkSettings(config("Network.ini"));
+    EXPECT_EQ(readAll(config("Network.ini")), first);
+}
+
+TEST_F(NetworkSettingsTest, RecentListKeepsTwentyNewestFirst)
+{
+    for (int i = 0; i < 25; ++i)
+        form->RecentServerAddresses.Add(QStringLiteral("s%1.example").arg(i), config("ServerList.txt"));
+    EXPECT_FALSE(form->RecentServerAddresses.Add(QStringLiteral("s24.example"), config("ServerList.txt")));
+    EXPECT_FALSE(form->RecentServerAddresses.Add(QString(), config("ServerList.txt")));
+    ASSERT_EQ(form->RecentServerAddresses.Addresses.size(), 20);
+    EXPECT_EQ(form->RecentServerAddresses.Addresses.first(), QStringLiteral("s24.example"));
+    EXPECT_EQ(form->RecentServerAddresses.Addresses.last(), QStringLiteral("s5.example"));
+    RecentServerList reread;
+    reread.LoadFromFile(config("ServerList.txt"));
+    EXPECT_EQ(reread.Addresses, form->RecentServerAddresses.Addresses);
+}
+
+TEST_F(NetworkSettingsTest, ExternalCommandsRoundTrip)
+{
+    form->LoadExternalCommands();
+    for (const auto& command : form->ExternalCommands) {
+        EXPECT_TRUE(command.Name.isEmpty());
+        EXPECT_TRUE(command.Command.isEmpty());
+    }
+    writeIni(config("Commands.ini"), {"[Main]", "Other=keep", "Name2=Ping", "Command2=ping -c 1 %IP%"});
+    form->LoadExternalCommands();
+    EXPECT_EQ(form->ExternalCommands[1].Name, QStringLiteral("Ping"));
+    EXPECT_EQ(form->ExternalCommands[1].Command, QStringLiteral("ping -c 1 %IP%"));
+    form->ExternalCommands[0] = {QStringLiteral("Трассировка"), QStringLiteral("traceroute %IP%")};
+    form->SaveExternalCommands();
+    const TMemIniFile saved(config("Commands.ini"));
+    EXPECT_EQ(saved.ReadSection(QStringLiteral("Main")),
+              (QStringList{"Other", "Name2", "Command2", "Name1", "Name3", "Command1", "Command3"}));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("Main"), QStringLiteral("Name1"), QString()), QStringLiteral("Трассировка"));
+}

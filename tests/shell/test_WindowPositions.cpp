@@ -1,0 +1,203 @@
+// Config/Windows.hvpos: the entry layout, damaged files, the deferred save, and the panel sizes
+// of Config/Position.ini.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "client/foundation/TfChatClient.h"
+#include "client/shell/SettingsLinks.h"
+#include "client/shell/WindowPositions.h"
+#include "platform/IniFile.h"
+#include "platform/TickCount.h"
+
+namespace {
+
+QByteArray FullEntry(int left, int top, int right, int bottom, int maximized)
+{
+    QByteArray out;
+    out.append(char(17));
+    for (int v : {left, top, right, bottom})
+        for (int i = 0; i < 4; ++i)
+            out.append(char((uint32_t(v) >> (8 * i)) & 0xFF));
+    out.append(char(maximized));
+    return out;
+}
+
+}  // namespace
+
+TEST(WindowPositions, EntriesAreParsedByTheirLengthBytes)
+{
+    sWindowPlace places[kWindowPlaceSlots + 1];
+    QByteArray bytes = FullEntry(10, 20, 810, 620, 1);
+    bytes.append(char(16)).append(QByteArray(16, 'x'));   // slot 2: too short, ignored
+    bytes += FullEntry(-100, -5, 300, 400, 2);            // slot 3: any non-zero byte is maximized
+    bytes.append(char(18)).append(QByteArray(18, 'y'));   // slot 4: too long, ignored
+    bytes += FullEntry(1, 2, 3, 4, 0);                    // slot 5
+    bytes.append('\0');                                   // slot 6: empty
+    // Slots 7 and 8 run out of bytes.
+    ParseWindowPositions(bytes, places);
+    EXPECT_EQ(places[1].Left, 10);
+    EXPECT_EQ(places[1].Bottom, 620);
+    EXPECT_TRUE(places[1].Maximized);
+    EXPECT_FALSE(places[1].NoSavedPlace);
+    EXPECT_TRUE(places[2].NoSavedPlace);
+    EXPECT_EQ(places[3].Left, -100);
+    EXPECT_TRUE(places[3].Maximized);
+    EXPECT_TRUE(places[4].NoSavedPlace);
+    EXPECT_FALSE(places[4].Maximized);
+    EXPECT_EQ(places[5].Right, 3);
+    for (int slot : {6, 7, 8})
+        EXPECT_TRUE(places[slot].NoSavedPlace) << slot;
+    for (int slot = 1; slot <= 8; ++slot)
+        EXPECT_TRUE(places[slot].Loaded) << slot;
+}
+
+TEST(WindowPositions, DetachedUserListNeverStartsMaximized)
+{
+    sWindowPlace places[kWindowPlaceSlots + 1];
+    ParseWindowPositions(FullEntry(0, 0, 1, 1, 1) + FullEntry(5, 6, 7, 8, 1), places);
+    EXPECT_TRUE(places[1].Maximized);
+    EXPECT_FALSE(places[2].Maximized);
+    EXPECT_FALSE(places[2].NoSavedPlace);
+}
+
+TEST(WindowPositions, AnnouncedLengthBeyondTheFileReadsWhatIsThere)
+{
+    sWindowPlace places[kWindowPlaceSlots + 1];
+    QByteArray bytes = FullEntry(1, 2, 3, 4, 0);
+    bytes.append(char(200)).append(QByteArray(10, 'z'));
+    ParseWindowPositions(bytes, places);
+    EXPECT_FALSE(places[1].NoSavedPlace);
+    for (int slot = 2; slot <= 8; ++slot)
+        EXPECT_TRUE(places[slot].NoSavedPlace);
+}
+
+TEST(WindowPositions, BuildWritesPlacedOrSavedSlotsAndEmptyBytesOtherwise)
+{
+    sWindowPlace places[kWindowPlaceSlots + 1];
+    ParseWindowPositions(QByteArray(), places);
+    places[1] = {100, 200, 900, 800, true, true, true, true};
+    const QByteArray bytes = BuildWindowPositions(places);
+    EXPECT_EQ(bytes.size(), 25);
+    EXPECT_EQ(bytes, FullEntry(100, 200, 900, 800, 1) + QByteArray(7, '\0'));
+
+    ParseWindowPositions(bytes + FullEntry(-1, -2, 3, 4, 0), places);   // extra bytes after slot 8 are ignored
+    EXPECT_EQ(BuildWindowPositions(places), bytes);
+
+    QByteArray eight;
+    for (int i = 1; i <= 8; ++i)
+        eight += FullEntry(i, i * 2, i * 3, i * 4, i == 1 ? 1 : 0);
+    ParseWindowPositions(eight, places);
+    EXPECT_EQ(eight.size(), 144);
+    EXPECT_EQ(BuildWindowPositions(places), eight) << "a full file round-trips byte for byte";
+}
+
+namespace {
+
+class WindowFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dataDir.isValid());
+        QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
+        settingslinks::overrides().DataFolder = dataDir.path();
+        SetTickCountSource([this] { return now; });
+        form = std::make_unique<TfChatClient>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetTickCountSource(nullptr);
+        settingslinks::overrides() = settingslinks::Overrides();
+        ResetWindowPlaceFlags(WindowPlaces);
+    }
+    QString config(const char* name) const { return dataDir.path() + QStringLiteral("/Config/") + QLatin1String(name); }
+
+    uint32_t now = 1000000;
+    QTemporaryDir dataDir;
+    std::unique_ptr<TfChatClient> form;
+};
+
+}  // namespace
+
+TEST_F(WindowFilesTest, BurstOfMovesEndsInOneWriteAfterTheQuietPeriod)
+{
+    form->LoadWindowPositions();
+    for (int slot = 1; slot <= 8; ++slot)
+        EXPECT_TRUE(WindowPlaces[slot].NoSavedPlace);
+    WindowPlaces[1] = {10, 20, 30, 40, false, true, true, true};
+
+    // Ten moves 100 ms apart: the timer runs, but nothing is written until 200 ms have passed.
+    for (int i = 0; i < 10; ++i) {
+        form->ScheduleSaveWindowPositions();
+        now += 100;
+        form->tmSaveWindowsTimer();
+        EXPECT_FALSE(QFile::exists(config("Windows.hvpos"))) << i;
+        EXPECT_TRUE(form->tmSaveWindows()->isActive());
+    }
+    now += 100;   // exactly 200 ms since the last move: still quiet
+    form->tmSaveWindowsTimer();
+    EXPECT_FALSE(QFile::exists(config("Windows.hvpos")));
+    now += 50;
+    form->tmSaveWindowsTimer();
+    ASSERT_TRUE(QFile::exists(config("Windows.hvpos")));
+    EXPECT_FALSE(form->tmSaveWindows()->isActive());
+    QFile file(config("Windows.hvpos"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), FullEntry(10, 20, 30, 40, 0) + QByteArray(7, '\0'));
+}
+
+TEST_F(WindowFilesTest, TickWrapStillCountsAsElapsed)
+{
+    form->LoadWindowPositions();
+    now = 0xFFFFFFF0u;
+    form->ScheduleSaveWindowPositions();
+    now = 300;   // wrapped: 316 ms later
+    form->tmSaveWindowsTimer();
+    EXPECT_TRUE(QFile::exists(config("Windows.hvpos")));
+}
+
+TEST_F(WindowFilesTest, PanelSizesDefaultsAndCorrections)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const struct {
+        double scale;
+        const char* size1;
+        const char* size2;
+        int expected1, expected2;
+    } cases[] = {
+        {1.0, nullptr, nullptr, 200, 21},
+        {1.25, nullptr, nullptr, 250, 26},
+        {1.0, "-5", "-1", 220, 21},
+        {1.0, "300", "60", 300, 60},
+        {1.25, "-5", "99999999", 275, 26},
+    };
+    for (const auto& c : cases) {
+        settingslinks::overrides().ScreenScale = c.scale;
+        QStringList lines{"[Main]"};
+        if (c.size1)
+            lines << QStringLiteral("Size1=%1").arg(QLatin1String(c.size1));
+        if (c.size2)
+            lines << QStringLiteral("Size2=%1").arg(QLatin1String(c.size2));
+        QFile::remove(config("Position.ini"));
+        TMemIniFile ini(config("Position.ini"));
+        ini.SetStrings(lines);
+        ASSERT_TRUE(ini.UpdateFile());
+        form->LoadPanelSizes();
+        EXPECT_EQ(form->PanelSizeUserList, c.expected1) << c.scale << " " << (c.size1 ? c.size1 : "-");
+        EXPECT_EQ(form->PanelSizeInput, c.expected2) << c.scale << " " << (c.size2 ? c.size2 : "-");
+    }
+    TMemIniFile edge(config("Position.ini"));
+    edge.SetStrings({"[Main]", QStringLiteral("Size1=%1").arg(screen.width() + 1000),
+                     QStringLiteral("Size2=%1").arg(screen.height() + 1001)});
+    ASSERT_TRUE(edge.UpdateFile());
+    settingslinks::overrides().ScreenScale = 1.0;
+    form->LoadPanelSizes();
+    EXPECT_EQ(form->PanelSizeUserList, screen.width() + 1000);
+    EXPECT_EQ(form->PanelSizeInput, 21);
+}
