@@ -1,0 +1,379 @@
+// The connection against the test peer, through the real socket layer: connect, hello, both
+// cipher modes, void frames, keepalive, faults and the reconnect that follows them.
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/hvCryptClient.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString MW = QStringLiteral("MainWindow");
+const QString SYS = QStringLiteral("System");
+
+struct Session : ::testing::Test {
+    ConnectionRig rig;
+    TestPeer peer;
+    ConnectionPart& c = *rig.client;
+
+    void SetUp() override { ASSERT_TRUE(peer.Listen()); }
+    void TearDown() override
+    {
+        c.Events().tmReconnect.stop();
+        c.Events().tmtstcn.stop();
+        c.CloseServerSocket();
+    }
+    // Connects and waits for the hello and the client's switch to the peer's mode.
+    void connectInMode(int mode)
+    {
+        peer.HelloReplyMode = mode;
+        rig.ConnectTo(peer);
+        ASSERT_TRUE(peer.TakePacket(244));
+        ASSERT_TRUE(rig.WaitForMode(mode));
+        ASSERT_TRUE(peer.Fault().isEmpty()) << peer.Fault().toStdString();
+    }
+    // The reconnect timer's wait, run on the hand-driven clock.
+    void runReconnectTimer()
+    {
+        ASSERT_TRUE(c.ReconnectTimerActive());
+        rig.Advance(uint32_t(c.ReconnectDelay) * 1000 + 1);
+        c.tmReconnectTimer();
+        EXPECT_FALSE(c.ReconnectTimerActive());
+    }
+};
+
+QByteArray expectedHello(int clientFlags, int flags, const QByteArray& key)
+{
+    QByteArray body("\xF4\x53\x02", 3);  // 244, build 595
+    body.append(char(clientFlags));
+    body.append(char(flags));
+    body.append(char(key.size() & 0xFF));
+    body.append(char(key.size() >> 8));
+    return body + key;
+}
+
+}
+
+TEST_F(Session, HelloInModeOneCarriesTheKeyAndIsByteExact)
+{
+    peer.HelloReplyMode = 1;
+    rig.ConnectTo(peer);
+    PeerFrame hello;
+    ASSERT_TRUE(peer.TakePacket(244, &hello));
+    EXPECT_TRUE(c.Connected);
+    const PeerHello h = peer.LastHello();
+    ASSERT_TRUE(h.valid);
+    EXPECT_EQ(h.build, 595);
+    EXPECT_EQ(h.helloFlags, 0x08);
+    ASSERT_EQ(h.publicKey.size(), 276);
+    EXPECT_EQ(hello.counterBefore, 0);
+    EXPECT_EQ(hello.wireBody, TestPeer::UnscrambleFromClient(expectedHello(h.clientFlags, 0x08, h.publicKey), 0))
+        << "the hello is scrambled with counter 0";
+    EXPECT_EQ(c.LocalIpText, "127.0.0.1");
+    EXPECT_EQ(c.LocalUdpAddress, QByteArray("\x7F\x00\x00\x01\xD4\x7B", 6));
+    EXPECT_TRUE(rig.HasLine(MW, 43, QStringLiteral("normal")));
+    EXPECT_FALSE(rig.HasLine(SYS, 56));
+
+    // Traffic both ways in mode 1, the counters in step.
+    ASSERT_TRUE(rig.WaitForMode(1));
+    peer.SendCommand(11, "from the server");
+    ASSERT_TRUE(rig.WaitForBodies(2));  // command 8 and this one
+    EXPECT_EQ(rig.bodies.last(), QByteArray("\x0B" "from the server"));
+    for (int i = 0; i < 5; ++i)
+        c.SendPacket(200, QByteArray(i * 100, char('a' + i)));
+    for (int i = 0; i < 5; ++i) {
+        PeerFrame f;
+        ASSERT_TRUE(peer.TakePacket(200, &f));
+        EXPECT_EQ(f.payload, QByteArray(i * 100, char('a' + i)));
+    }
+    EXPECT_EQ(peer.ReceiveCounter(), 6);
+}
+
+TEST_F(Session, ModeTwoExchangesTheSessionKeyAndCarriesTrafficBothWays)
+{
+    connectInMode(2);
+    EXPECT_EQ(peer.Mode(), 2);
+    peer.SendCommand(11, QByteArray(1000, 'z'));
+    peer.SendCommand(11, "short");
+    ASSERT_TRUE(rig.WaitForBodies(3));
+    EXPECT_EQ(rig.bodies[1], QByteArray("\x0B") + QByteArray(1000, 'z'));
+    EXPECT_EQ(rig.bodies[2], QByteArray("\x0B" "short"));
+    c.SendPacket(200, "one");
+    c.SendPacket(201, QByteArray(5000, 'q'));
+    PeerFrame a, b;
+    ASSERT_TRUE(peer.TakePacket(200, &a));
+    ASSERT_TRUE(peer.TakePacket(201, &b));
+    EXPECT_EQ(a.payload, "one");
+    EXPECT_EQ(a.wireBody.size(), 16);
+    EXPECT_EQ(b.payload, QByteArray(5000, 'q'));
+    EXPECT_TRUE(peer.Fault().isEmpty());
+}
+
+TEST_F(Session, ModeZeroTurnsEncryptionOff)
+{
+    connectInMode(0);
+    peer.SendCommand(11, "plain");
+    ASSERT_TRUE(rig.WaitForBodies(2));
+    EXPECT_EQ(rig.bodies[1], QByteArray("\x0B" "plain"));
+    c.SendPacket(200, "plain too");
+    PeerFrame f;
+    ASSERT_TRUE(peer.TakePacket(200, &f));
+    EXPECT_EQ(f.wireBody, QByteArray("\xC8" "plain too"));
+}
+
+TEST_F(Session, BadSessionKeyEndsTheSessionAndTheNextHelloGoesWithoutAKey)
+{
+    peer.HelloReplyMode = 2;
+    peer.CorruptSessionKey = true;
+    rig.ConnectTo(peer);
+    ASSERT_TRUE(peer.TakePacket(244));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(SYS, 56); }));
+    EXPECT_TRUE(CryptClient.KeyExchangeDisabled());
+    EXPECT_FALSE(c.Connected);
+    EXPECT_EQ(c.ServerSocket, 0u);
+    EXPECT_EQ(c.ReconnectDelay, 2);
+    ASSERT_TRUE(peer.WaitForDisconnect());
+
+    rig.lines.clear();
+    peer.CorruptSessionKey = false;
+    peer.HelloReplyMode = 1;
+    runReconnectTimer();
+    PeerFrame hello;
+    ASSERT_TRUE(peer.TakePacket(244, &hello));
+    EXPECT_EQ(peer.Connections(), 2);
+    EXPECT_EQ(peer.LastHello().helloFlags, 0x00);
+    EXPECT_EQ(hello.payload.right(2), QByteArray(2, '\0'));
+    ASSERT_GE(rig.lines.size(), 2);
+    EXPECT_EQ(rig.lines[0].section, SYS);
+    EXPECT_EQ(rig.lines[0].index, 56);
+    EXPECT_EQ(rig.lines[1].section, MW);
+    EXPECT_EQ(rig.lines[1].index, 43);
+    // Frames of the new connection are parsed normally.
+    ASSERT_TRUE(rig.WaitForMode(1));
+    peer.SendCommand(11, "again");
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.bodies.last() == QByteArray("\x0B" "again"); }));
+}
+
+TEST_F(Session, CancelledMediaFramesLeaveVoidFramesThatKeepTheCountersInStep)
+{
+    connectInMode(1);
+    rig.client->ServerVersion = 600;
+    // Hold the frames back so that there is something to cancel.
+    c.Connected = false;
+    for (int i = 0; i < 4; ++i) {
+        QByteArray p = QByteArray(1, char(11)) + QByteArray(50, char('0' + i));
+        c.SendCancellablePacket(214, p, QByteArray(1, char(11)));
+    }
+    c.SendPacket(200, "between");
+    c.CancelQueuedCallFrames(11);
+    c.Connected = true;
+    c.FlushSendBuffer();
+    c.SendPacket(201, "after");
+    PeerFrame newest, between, after;
+    ASSERT_TRUE(peer.TakePacket(214, &newest));
+    ASSERT_TRUE(peer.TakePacket(200, &between));
+    ASSERT_TRUE(peer.TakePacket(201, &after));
+    EXPECT_EQ(peer.CountFrames(0xD7), 3);
+    EXPECT_EQ(newest.payload, QByteArray(1, char(11)) + QByteArray(50, '3'));
+    EXPECT_EQ(between.payload, "between");
+    EXPECT_EQ(after.payload, "after");
+    EXPECT_EQ(peer.ReceiveCounter(), CryptClient.OutgoingCounter());
+}
+
+TEST_F(Session, KeepaliveFramesForNewServersCommandTwoHundredForOld)
+{
+    connectInMode(1);
+    c.Events().tmtstcn.stop();
+    rig.client->ServerVersion = 581;
+    rig.Advance(60001);
+    c.tmtstcnTimer();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.CountFrames(0xD5) == 1; }));
+    rig.Advance(30000);
+    c.tmtstcnTimer();
+    testpeer::PumpFor(20);
+    EXPECT_EQ(peer.CountFrames(0xD5), 1) << "not again before another minute";
+    rig.client->ServerVersion = 580;
+    rig.Advance(30001);
+    c.tmtstcnTimer();
+    EXPECT_TRUE(peer.TakePacket(200));
+    EXPECT_EQ(peer.ReceiveCounter(), CryptClient.OutgoingCounter());
+}
+
+TEST_F(Session, SilenceOfTwoAndAHalfMinutesEndsTheConnection)
+{
+    connectInMode(1);
+    rig.Advance(11000);  // a short-lived connection keeps the range of the fault
+    c.ConnectTick = 0;
+    c.LastReceiveTick = rig.now;
+    rig.Advance(150000);
+    c.tmtstcnTimer();
+    EXPECT_TRUE(c.Connected);
+    rig.Advance(10001);
+    c.tmtstcnTimer();
+    EXPECT_TRUE(rig.HasLine(MW, 82, QStringLiteral("error_nc")));
+    EXPECT_FALSE(c.Connected);
+    EXPECT_GE(c.ReconnectDelay, 10);
+    EXPECT_LT(c.ReconnectDelay, 80);
+    ASSERT_TRUE(peer.WaitForDisconnect());
+}
+
+TEST_F(Session, BadHeaderFromTheServerEndsInAnAnnouncedReconnect)
+{
+    connectInMode(1);
+    peer.SendRaw(QByteArray("\xD5\x00\x00\x00", 4));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.moduleErrors.isEmpty(); }));
+    EXPECT_EQ(rig.moduleErrors[0], qMakePair(51, 0));
+    EXPECT_TRUE(rig.HasLine(MW, 44));
+    EXPECT_GE(c.ReconnectDelay, 20);
+    EXPECT_LT(c.ReconnectDelay, 40);
+    ASSERT_TRUE(peer.WaitForDisconnect());
+    runReconnectTimer();
+    ASSERT_TRUE(peer.TakePacket(244));
+    EXPECT_EQ(peer.Connections(), 2);
+}
+
+TEST_F(Session, SplitWritesFromTheServerAreReassembled)
+{
+    connectInMode(1);
+    peer.SplitWrites = true;
+    peer.SendCommand(11, "one byte at a time");
+    peer.SendCommand(12, "and another");
+    ASSERT_TRUE(rig.WaitForBodies(3));
+    EXPECT_EQ(rig.bodies[1], QByteArray("\x0B" "one byte at a time"));
+    EXPECT_EQ(rig.bodies[2], QByteArray("\x0C" "and another"));
+}
+
+TEST_F(Session, DroppedConnectionIsRetriedAfterOneSecondWhenItStoodLong)
+{
+    connectInMode(1);
+    rig.Advance(10001);
+    peer.DropClient();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, 39); }));
+    EXPECT_TRUE(rig.HasLine(MW, 39, QStringLiteral("error_nc")));
+    EXPECT_EQ(c.ReconnectDelay, 1);
+    EXPECT_FALSE(c.Connected);
+    EXPECT_TRUE(c.ConnectionLostReported);
+    runReconnectTimer();
+    ASSERT_TRUE(peer.TakePacket(244));
+    EXPECT_FALSE(c.ConnectionLostReported) << "the hello clears it";
+}
+
+TEST_F(Session, CloseAfterAVersionRefusalIsIgnored)
+{
+    connectInMode(1);
+    rig.client->VersionRefused = true;
+    peer.DropClient();
+    testpeer::PumpFor(100);
+    EXPECT_FALSE(rig.HasLine(MW, 39));
+    EXPECT_FALSE(c.ReconnectTimerActive());
+    rig.client->VersionRefused = false;
+}
+
+TEST_F(Session, RefusedConnectionAndUnresolvableHost)
+{
+    quint16 closed;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+        closed = s.serverPort();
+    }
+    c.ConnSettings.Server_address = QStringLiteral("127.0.0.1:%1").arg(closed);
+    c.Connect();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, 40); }));
+    EXPECT_TRUE(rig.HasLine(MW, 40, QStringLiteral("error_nc")));
+    EXPECT_GE(c.ReconnectDelay, 30);
+    EXPECT_LT(c.ReconnectDelay, 90);
+    c.Events().tmReconnect.stop();
+
+    c.ConnSettings.Server_address = QStringLiteral("no-such-host.invalid");
+    c.Connect();
+    EXPECT_TRUE(rig.HasLine(MW, 42, QStringLiteral("error_nc")));
+    EXPECT_EQ(c.ServerSocket, 0u);
+}
+
+TEST_F(Session, SocketErrorTable)
+{
+    struct Case {
+        int code;
+        int index;
+        const char* style;
+        int min, max;  // -1: no reconnect
+    } cases[] = {
+        {10050, 21, "error", 3, 60},     {10049, 42, "error_nc", 30, 90}, {10060, 42, "error_nc", 30, 90},
+        {10061, 40, "error_nc", 30, 90}, {10051, 80, "error_nc", 70, 90}, {10065, 81, "error_nc", 70, 90},
+        {100, 82, "error_nc", 10, 80},   {10054, 41, "error_nc", 10, 80}, {10014, 41, "system", -1, -1},
+        {10035, -1, "", -1, -1},
+    };
+    for (const auto& tc : cases) {
+        rig.lines.clear();
+        c.Events().tmReconnect.stop();
+        c.ConnectTick = 0;
+        c.HandleSocketError(tc.code, 101);
+        if (tc.index < 0) {
+            EXPECT_TRUE(rig.lines.isEmpty()) << tc.code;
+        } else {
+            EXPECT_TRUE(rig.HasLine(MW, tc.index, QString::fromLatin1(tc.style))) << tc.code;
+        }
+        EXPECT_EQ(c.ReconnectTimerActive(), tc.min >= 0) << tc.code;
+        if (tc.min >= 0) {
+            EXPECT_GE(c.ReconnectDelay, tc.min) << tc.code;
+            EXPECT_LT(c.ReconnectDelay, tc.max) << tc.code;
+        }
+    }
+}
+
+TEST_F(Session, AddressInUseRetriesElevenTimesThenGoesStraightThroughTheTimer)
+{
+    for (int i = 1; i <= 11; ++i) {
+        c.Events().tmReconnect.stop();
+        c.HandleSocketError(10048, 116);
+        EXPECT_EQ(c.ReconnectDelay, 20);
+    }
+    EXPECT_EQ(rig.CountLines(MW, 45), 11);
+    c.Events().tmReconnect.stop();
+    c.ConnSettings.Server_address = peer.Address();
+    c.HandleSocketError(10048, 116);
+    EXPECT_TRUE(rig.HasLine(MW, 22, QStringLiteral("error_nc")));
+    EXPECT_TRUE(c.ReconnectTimerActive());
+    EXPECT_EQ(c.ReconnectDelay, 0);
+    rig.Advance(1);
+    c.tmReconnectTimer();
+    EXPECT_TRUE(peer.TakePacket(244)) << "a new attempt at once";
+    EXPECT_EQ(c.AddressInUseCount, 0) << "the hello resets the count";
+}
+
+TEST_F(Session, ReconnectDelayIsScaledByTheNumberOfOnlineUsers)
+{
+    struct Case {
+        int users, min, max, lo, hi;
+    } cases[] = {
+        {40, 10, 90, 5, 44}, {2000, 10, 90, 14, 124}, {30, 20, 20, 10, 10}, {0, 20, 20, 20, 20},
+        {100, 20, 20, 15, 15}, {700, 20, 20, 24, 24}, {300, 400, 400, 300, 300},
+    };
+    const int saved = ChatUsers.Count;
+    for (const auto& tc : cases) {
+        for (int round = 0; round < 20; ++round) {
+            c.Events().tmReconnect.stop();
+            ChatUsers.Count = tc.users;
+            c.ScheduleReconnect(tc.min, tc.max, false, true);
+            ChatUsers.Count = saved;
+            EXPECT_GE(c.ReconnectDelay, tc.lo) << tc.users;
+            EXPECT_LE(c.ReconnectDelay, tc.hi) << tc.users;
+        }
+    }
+    // The first delay wins while the timer runs; disabled reconnects schedule nothing.
+    c.Events().tmReconnect.stop();
+    c.ScheduleReconnect(5, 5, false, false);
+    c.ScheduleReconnect(50, 50, false, false);
+    EXPECT_EQ(c.ReconnectDelay, 5);
+    c.Events().tmReconnect.stop();
+    c.ReconnectEnabled = false;
+    c.ScheduleReconnect(7, 7, false, false);
+    EXPECT_FALSE(c.ReconnectTimerActive());
+    c.ReconnectEnabled = true;
+}
