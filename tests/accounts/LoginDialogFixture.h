@@ -1,0 +1,118 @@
+#pragma once
+// A main form that counts as connected, the login dialog and its prompts, a fixed machine, a
+// temporary data folder, and a record of every packet the login code sends.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
+
+#include "client/accounts/AccountsDeps.h"
+#include "client/accounts/LoginLinks.h"
+#include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/TfChangePassword.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/PacketWriters.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/TfInputPassword.h"
+#include "client/foundation/WideStrings.h"
+#include "client/foundation/hvDataGet.h"
+#include "platform/MachineFacts.h"
+
+struct FixedMachine : MachineFacts {
+    bool VolumeInformation(quint32& s, quint32& l) const override {
+        s = 0x01020304;
+        l = 255;
+        return true;
+    }
+    QByteArray VolumePathName() const override { return "\\\\?\\Volume{00000000-0000-0000-0000-000000000001}\\"; }
+    QVector<Adapter> Adapters() const override { return {}; }
+};
+
+class LoginDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QLatin1Char('/');
+        QDir().mkpath(root + QStringLiteral("Config/Accounts"));
+        loginlinks::SetDataFolderOverride(root);
+        setMachineFacts(&machine);
+        Accounts.Init();
+        NewAccountFemale = false;
+        WasLoggedIn = false;
+        client = new TfChatClient();
+        fChatClient = client;
+        client->Connected = true;
+        client->LoginPacketSink = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        fAuthorisation = new TfAuthorisation();
+        fInputPassword = new TfInputPassword();
+        fChangePassword = new TfChangePassword();
+        accdeps::MessageBoxHook = [this](const QString& text, int, int buttons) {
+            boxes << text;
+            return buttons == 1 ? boxAnswer : 1;
+        };
+    }
+
+    void TearDown() override {
+        accdeps::MessageBoxHook = nullptr;
+        fAuthorisation->CloseQuitsProgram = false;
+        delete fChangePassword;
+        delete fInputPassword;
+        delete fAuthorisation;
+        fChatClient = nullptr;
+        delete client;
+        Accounts.Init();
+        setMachineFacts(nullptr);
+        loginlinks::SetDataFolderOverride(QString());
+    }
+
+    static void Feed(void (LoginPart::*handler)(hvDataGet&), TfChatClient* c, const QByteArray& payload) {
+        hvDataGet data;
+        data.SetData(payload);
+        (c->*handler)(data);
+    }
+    void Refuse(int reason, const QByteArray& rest = QByteArray()) {
+        Feed(&LoginPart::HandleLoginRefused, client, ByteToBin(reason) + rest);
+    }
+    void Greeting(const QByteArray& rest = QByteArray()) {
+        Feed(&LoginPart::HandleGreeting, client, WordToBin(592) + PackStringA16(QByteArray()) + rest);
+    }
+    void Accept(const QString& issuedPassword = QString(), int rights = 0) {
+        Feed(&LoginPart::HandleLoginAccepted, client,
+             ByteToBin(rights) + PackStringA8(QByteArray()) + PackStringW8(issuedPassword) + QByteArray(20, '\0'));
+    }
+    void AddSaved(const QString& login, const QByteArray& digestHex = QByteArray()) {
+        Accounts.SetPassword(login, digestHex, !digestHex.isEmpty());
+    }
+    // Answers the next modal prompt on its own once it is open.
+    template <class F>
+    void WhenModal(F action) {
+        QTimer::singleShot(0, action);
+    }
+    std::vector<std::pair<int, QByteArray>> SentWith(int command) const {
+        std::vector<std::pair<int, QByteArray>> out;
+        for (const auto& p : sent)
+            if (p.first == command) out.push_back(p);
+        return out;
+    }
+    // The login name and flags of a 224 packet.
+    static QString LoginNameOf224(const QByteArray& p) {
+        hvDataGet d;
+        d.SetData(p);
+        d.ReadWord();
+        d.ReadByte();
+        d.ReadStringA8();
+        return d.ReadStringW8();
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    FixedMachine machine;
+    TfChatClient* client = nullptr;
+    std::vector<std::pair<int, QByteArray>> sent;
+    QStringList boxes;
+    int boxAnswer = 6;
+};

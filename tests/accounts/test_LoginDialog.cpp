@@ -1,0 +1,225 @@
+// The login dialog driven by the server's replies, and the packets its buttons send.
+#include "tests/accounts/LoginDialogFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QtTest/QTest>
+
+#include "client/accounts/AccountPackets.h"
+#include "client/foundation/Md5Hex.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+TEST_F(LoginDialogTest, FirstGreetingWithoutAccountsAsksForANewName) {
+    Greeting();
+    ASSERT_TRUE(fAuthorisation->isVisible());
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pFirstAuthorisation"));
+    EXPECT_FALSE(fAuthorisation->btFirstAuthorisationCancel->isVisibleTo(fAuthorisation));
+    QTest::keyClicks(fAuthorisation->eFirstLogin, QStringLiteral(" .New*Name. "));
+    EXPECT_EQ(fAuthorisation->eFirstLogin->text(), QStringLiteral("NewName. ")) << "cleaned while typing";
+    QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
+    const auto logins = SentWith(224);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(LoginNameOf224(logins[0].second), QStringLiteral("NewName"));
+    EXPECT_EQ(quint8(logins[0].second[2]) & 0x01, 0x01) << "new-name flag";
+    EXPECT_FALSE(fAuthorisation->btRegister->isEnabled());
+    EXPECT_EQ(Accounts.PendingLogin, QStringLiteral("NewName"));
+
+    Accept();
+    EXPECT_FALSE(fAuthorisation->isVisible());
+    EXPECT_FALSE(fAuthorisation->CloseQuitsProgram);
+    ASSERT_EQ(Accounts.Count, 1);
+    EXPECT_EQ(Accounts.CurrentLogin, QStringLiteral("NewName"));
+    EXPECT_TRUE(QFile::exists(root + "Config/Accounts/Accounts.ini"));
+}
+
+TEST_F(LoginDialogTest, GreetingLogsInWithTheSavedAccountAtOnce) {
+    AddSaved(QStringLiteral("saved"), MD5Hex(QByteArray("pw")));
+    Accounts.Current = 0;
+    Greeting();
+    EXPECT_FALSE(fAuthorisation->isVisible());
+    const auto logins = SentWith(224);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(LoginNameOf224(logins[0].second), QStringLiteral("saved"));
+    EXPECT_EQ(quint8(logins[0].second[2]) & 0x09, 0x08) << "saved-account flag, no new-name flag";
+    EXPECT_EQ(Accounts.PendingDigest, HexToBin16(MD5Hex(QByteArray("pw"))));
+}
+
+TEST_F(LoginDialogTest, WrongPasswordPanelSendsTheTypedDigest) {
+    Accounts.SetPendingLogin(QStringLiteral("taken"), QByteArray());
+    Refuse(100);
+    ASSERT_TRUE(fAuthorisation->isVisible());
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pPasswordIsWrong"));
+    EXPECT_TRUE(fAuthorisation->lbPasswordIsWrong->isVisibleTo(fAuthorisation));
+    EXPECT_TRUE(fAuthorisation->cbSavePasswordPasswordWrong->isChecked());
+    QTest::keyClicks(fAuthorisation->ePasswordWrongPassword, QStringLiteral("secret"));
+    QTest::keyClick(fAuthorisation->ePasswordWrongPassword, Qt::Key_Return);
+    const auto logins = SentWith(224);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_TRUE(logins[0].second.contains(HexToBin16(MD5Hex(QByteArray("secret")))));
+    EXPECT_FALSE(fAuthorisation->btWrongPasswordOK->isEnabled());
+    ASSERT_EQ(Accounts.FindAccount(QStringLiteral("taken")), 0);
+    EXPECT_EQ(Accounts.SavedAccounts[0].Password, MD5Hex(QByteArray("secret")));
+}
+
+TEST_F(LoginDialogTest, RegisteredNameOffersPasswordOrNewName) {
+    Accounts.SetPendingLogin(QStringLiteral("someone"), QByteArray());
+    Refuse(103);
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pUserRegistered"));
+    QTest::mouseClick(fAuthorisation->btUserRegisteredEnter, Qt::LeftButton);
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pPasswordIsWrong"));
+    EXPECT_FALSE(fAuthorisation->lbPasswordIsWrong->isVisibleTo(fAuthorisation));
+    QTest::keyClick(fAuthorisation, Qt::Key_Escape);
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pFirstAuthorisation"));
+}
+
+TEST_F(LoginDialogTest, RefusalTextsOnTheFirstNamePanel) {
+    for (int reason : {102, 105, 106}) {
+        Refuse(reason);
+        EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pFirstAuthorisation")) << reason;
+        EXPECT_TRUE(fAuthorisation->isVisible());
+    }
+    for (int reason : {107, 202, 208}) {
+        Refuse(reason);
+        EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pInformation")) << reason;
+    }
+    fAuthorisation->lInformation->setText(QStringLiteral("previous"));
+    Refuse(203, ByteToBin(1) + PackStringW8(QStringLiteral("why")));
+    EXPECT_EQ(fAuthorisation->lInformation->text(), QStringLiteral("previous"));
+    const int before = int(sent.size());
+    Refuse(99);
+    EXPECT_EQ(int(sent.size()), before);
+}
+
+TEST_F(LoginDialogTest, ActivationRequestCarriesPasswordAndMessage) {
+    Accounts.SetPendingLogin(QStringLiteral("fresh"), QByteArray());
+    Refuse(201, PackStringW8(QStringLiteral("Wait for the moderator")) + ByteToBin(0x20));
+    EXPECT_TRUE(Accounts.NoPasswordNeeded);
+    ASSERT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pActivation"));
+    EXPECT_TRUE(fAuthorisation->rvAuthorisationMessage->toPlainText().contains(QStringLiteral("moderator")));
+    QTest::keyClicks(fAuthorisation->ePasswordActivation, QStringLiteral("pw1"));
+    QTest::keyClicks(fAuthorisation->mMessageToModerator, QStringLiteral("let me in"));
+    QTest::mouseClick(fAuthorisation->btActivationOK, Qt::LeftButton);
+    const auto logins = SentWith(224);
+    ASSERT_EQ(logins.size(), 1u);
+    const QByteArray& p = logins[0].second;
+    EXPECT_EQ(quint8(p[2]) & 0x10, 0x10);
+    EXPECT_TRUE(p.contains(HexToBin16(MD5Hex(QByteArray("pw1"))) + PackStringW8(QStringLiteral("let me in"))));
+    EXPECT_FALSE(fAuthorisation->btActivationOK->isEnabled());
+}
+
+TEST_F(LoginDialogTest, AccountLimitRequestGoesToTheModerator) {
+    Refuse(207, PackStringA8(QByteArray("\xC0\xA8\x01\x02", 4)));
+    ASSERT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pIPLimitIsOver"));
+    QTest::keyClicks(fAuthorisation->mIPLimitIsOverText, QStringLiteral("   "));
+    QTest::mouseClick(fAuthorisation->btIPLimitIsOverSend, Qt::LeftButton);
+    EXPECT_TRUE(SentWith(240).empty()) << "blanks only send nothing";
+    QTest::keyClicks(fAuthorisation->mIPLimitIsOverText, QStringLiteral("a family PC"));
+    QTest::mouseClick(fAuthorisation->btIPLimitIsOverSend, Qt::LeftButton);
+    const auto requests = SentWith(240);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].second,
+              QByteArray(1, '\0') + PackStringW16(QStringLiteral("a family PC")) + PackStringA8(client->MachineIdentifier()));
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pInformation"));
+}
+
+TEST_F(LoginDialogTest, AccountInUseElsewhere) {
+    Refuse(250);
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pOtherUsingAccount"));
+    EXPECT_TRUE(fAuthorisation->CloseQuitsProgram);
+    EXPECT_FALSE(client->ReconnectEnabled);
+    Accounts.Current = 2;
+    QTest::mouseClick(fAuthorisation->btOtherUsingAccountReconnect, Qt::LeftButton);
+    EXPECT_FALSE(fAuthorisation->isVisible());
+    EXPECT_FALSE(fAuthorisation->CloseQuitsProgram);
+    EXPECT_TRUE(client->ReconnectEnabled);
+    EXPECT_EQ(Accounts.Current, -1);
+    EXPECT_EQ(Accounts.CurrentIndex, -1);
+}
+
+TEST_F(LoginDialogTest, IssuedPasswordIsShownWithCountdown) {
+    Accounts.SetPendingLogin(QStringLiteral("brandnew"), QByteArray());
+    fAuthorisation->ShowStartPanel();
+    fAuthorisation->show();
+    Accept(QStringLiteral("x7Kq"));
+    ASSERT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pUserPassword"));
+    EXPECT_EQ(fAuthorisation->eUserPassword->text(), QStringLiteral("x7Kq"));
+    EXPECT_FALSE(fAuthorisation->btUserPasswordOK->isEnabled());
+    EXPECT_TRUE(fAuthorisation->btUserPasswordOK->text().endsWith(QStringLiteral(" [10]")));
+    ASSERT_EQ(Accounts.Count, 1);
+    EXPECT_EQ(Accounts.SavedAccounts[0].Password, MD5Hex(QByteArray("x7Kq")));
+    // Unticking the box forgets the issued password when OK is pressed (Esc presses it too).
+    fAuthorisation->cbSavePasswordOnPC->setChecked(false);
+    QTest::keyClick(fAuthorisation, Qt::Key_Escape);
+    EXPECT_FALSE(fAuthorisation->isVisible());
+    EXPECT_FALSE(Accounts.SavedAccounts[0].SavePassword);
+}
+
+TEST_F(LoginDialogTest, StartPanelListsSavedAccounts) {
+    for (const char* n : {"one", "two"}) AddSaved(QString::fromLatin1(n), MD5Hex(QByteArray(n)));
+    fAuthorisation->ShowStartPanel();
+    fAuthorisation->show();
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pAuthorisation"));
+    EXPECT_TRUE(fAuthorisation->AccountButtons[0]->isVisibleTo(fAuthorisation));
+    EXPECT_TRUE(fAuthorisation->AccountButtons[1]->isVisibleTo(fAuthorisation));
+    EXPECT_FALSE(fAuthorisation->AccountButtons[2]->isVisibleTo(fAuthorisation));
+    EXPECT_TRUE(fAuthorisation->AccountButtons[7]->isVisibleTo(fAuthorisation));
+    EXPECT_FALSE(fAuthorisation->AccountMenuButtons[7]->isVisibleTo(fAuthorisation));
+    EXPECT_TRUE(fAuthorisation->Bevel6->isVisibleTo(fAuthorisation));
+    QTest::mouseClick(fAuthorisation->AccountButtons[1], Qt::LeftButton);
+    const auto logins = SentWith(224);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(LoginNameOf224(logins[0].second), QStringLiteral("two"));
+    EXPECT_FALSE(fAuthorisation->AccountButtons[0]->isEnabled()) << "buttons wait for the answer";
+    // A seventh account hides the rules and a new name is refused.
+    for (const char* n : {"c", "d", "e", "f", "g"}) AddSaved(QString::fromLatin1(n));
+    fAuthorisation->ShowStartPanel();
+    EXPECT_FALSE(fAuthorisation->Bevel6->isVisibleTo(fAuthorisation));
+    QTest::mouseClick(fAuthorisation->AccountButtons[7], Qt::LeftButton);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pAuthorisation"));
+}
+
+TEST_F(LoginDialogTest, NotConnectedButtonsOnlyExplain) {
+    client->Connected = false;
+    fAuthorisation->ShowPanel("pFirstAuthorisation");
+    fAuthorisation->eFirstLogin->setText(QStringLiteral("Name"));
+    fAuthorisation->btRegisterClick();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(LoginDialogTest, UnknownPanelNameIsReported) {
+    fAuthorisation->ShowPanel("pInformation");
+    fAuthorisation->ShowPanel("pNoSuchPanel");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("Error in module 700"));
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pInformation"));
+}
+
+TEST_F(LoginDialogTest, RememberPasswordText) {
+    fAuthorisation->SetRememberPasswordText(QStringLiteral("[b]first[/b] second [b]third"));
+    const QString html = fAuthorisation->rvRememberPassword->toHtml();
+    EXPECT_EQ(fAuthorisation->rvRememberPassword->toPlainText(), QStringLiteral("first second third"));
+    EXPECT_TRUE(html.contains(QStringLiteral("font-weight:700")) || html.contains(QStringLiteral("font-weight:600")));
+    EXPECT_EQ(html.count(QStringLiteral("#ff0000")), 1);
+}
+
+TEST_F(LoginDialogTest, ShowAtStartChoiceIsSaved) {
+    AddSaved(QStringLiteral("one"));
+    fAuthorisation->CloseQuitsProgram = false;
+    fAuthorisation->ShowStartPanel();
+    fAuthorisation->show();
+    fAuthorisation->cbShowAuthorisationWindow->setChecked(true);
+    fAuthorisation->close();
+    EXPECT_TRUE(Accounts.ShowLoginWindow);
+    TMemIniFile ini(root + "Config/Accounts/Accounts.ini");
+    EXPECT_EQ(ini.ReadInteger("Accounts", "HideWindow", -1), 0);
+}
+
+}  // namespace
