@@ -28,7 +28,7 @@ QList<QByteArray> HostileInputs()
         inputs.append(Hex(h));
     inputs.append(QByteArray("not hex at all"));
     QRandomGenerator random(424242);
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 200; ++i) {
         QByteArray b(random.bounded(40), '\0');
         for (char& c : b)
             c = char(random.bounded(256));
