@@ -158,7 +158,7 @@ void BM_MemStringQueue(benchmark::State& state)
 }
 BENCHMARK(BM_MemStringQueue);
 
-// Draining a large queue in small pieces must stay linear.
+// Draining a large queue in small chunks must stay linear.
 void BM_MemStringDrainLarge(benchmark::State& state)
 {
     const QByteArray big(8 << 20, 'b');
