@@ -34,9 +34,8 @@ void quitAfterStart(qint64 startedAtMs)
         reported = true;
         const qint64 ms = QDateTime::currentMSecsSinceEpoch() - startedAtMs;
         const bool shown = fChatClient && fChatClient->isVisible();
-        std::printf("startup-ms=%lld rss-kb=%lld window=%s failed=%d\n", static_cast<long long>(ms),
-                    static_cast<long long>(residentKilobytes()), shown ? "shown" : "hidden",
-                    fChatClient && fChatClient->StartupFailed ? 1 : 0);
+        std::printf("startup-ms=%lld rss-kb=%lld window=%s\n", static_cast<long long>(ms),
+                    static_cast<long long>(residentKilobytes()), shown ? "shown" : "hidden");
         std::fflush(stdout);
         if (fChatClient)
             fChatClient->Close1Click();
@@ -105,6 +104,10 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
         ShowMessageBox(QString::fromUtf8(e.what()), mbIconError, mbButtonsOK);
     } catch (...) {
         ShowMessageBox(QString(), mbIconError, mbButtonsOK);
+    }
+    if (qEnvironmentVariable("HALVENOR_QUIT_AFTER_START") == QLatin1String("1")) {
+        std::printf("ended failed=%d\n", fChatClient && fChatClient->StartupFailed ? 1 : 0);
+        std::fflush(stdout);
     }
     DestroyOtherForms();
     delete fChatClient;

@@ -6,8 +6,9 @@
 // takes everything down again. Returns the process exit code.
 //
 // HALVENOR_QUIT_AFTER_START=1 (for tests and the start-up benchmark): once the first window is up,
-// prints "startup-ms=<ms since main began> rss-kb=<resident size> window=shown|hidden failed=0|1"
-// on standard output and quits the way the tray menu's exit item does.
+// prints "startup-ms=<ms since main began> rss-kb=<resident size> window=shown|hidden" on standard
+// output and quits the way the tray menu's exit item does (closing a start-up dialog or box that is
+// open at that moment); at the very end it prints "ended failed=0|1" (start-up failed or not).
 int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs);
 
 // The steps after all forms exist; public for tests.

@@ -1,0 +1,166 @@
+// The built client program started as a process on a private program folder: it starts, shows its
+// window (or only the tray), lays out its data folder and quits cleanly.
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QDir(from).relativeFilePath(path);
+        if (QFileInfo(path).isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+}
+
+struct RunResult {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+
+class StartupProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        program = dir.path() + QStringLiteral("/program/");
+        home = dir.path() + QStringLiteral("/home/");
+        QDir().mkpath(program);
+        QDir().mkpath(home);
+        // Everything the program folder ships but the programs and an earlier run's data.
+        const QString built = testenv::programFolder();
+        for (const QFileInfo& fi : QDir(built).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (fi.fileName().startsWith(QLatin1String("AppData")) || fi.fileName().startsWith(QLatin1String("halvenor")))
+                continue;
+            if (fi.isDir())
+                copyTree(fi.absoluteFilePath() + QLatin1Char('/'), program + fi.fileName() + QLatin1Char('/'));
+            else
+                QFile::copy(fi.absoluteFilePath(), program + fi.fileName());
+        }
+    }
+
+    RunResult run(const QStringList& arguments)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HALVENOR_PROGRAM_FOLDER"), program);
+        env.insert(QStringLiteral("HALVENOR_QUIT_AFTER_START"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("share"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(testenv::programFolder() + QStringLiteral("halvenor"), arguments);
+        RunResult r;
+        if (!p.waitForStarted(10000))
+            return r;
+        r.finished = p.waitForFinished(60000);
+        if (!r.finished) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        r.exitCode = p.exitCode();
+        r.output = QString::fromUtf8(p.readAll());
+        return r;
+    }
+
+    // A saved server address (a loopback port nobody listens on), so no first-start dialog comes.
+    void saveServerAddress(const QString& dataFolder)
+    {
+        QDir().mkpath(dataFolder + QStringLiteral("Config"));
+        QFile f(dataFolder + QStringLiteral("Config/Network.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Main]\r\nServer_address=127.0.0.1:9\r\n");
+    }
+
+    QTemporaryDir dir;
+    QString program;
+    QString home;
+};
+
+TEST_F(StartupProgram, PortableStartShowsTheWindowAndQuitsCleanly)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor")))
+        GTEST_SKIP() << "the client program is not built";
+    saveServerAddress(program + QStringLiteral("AppData/"));
+    const RunResult r = run({QStringLiteral("-portable")});
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("startup-ms=\\d+ rss-kb=\\d+ window=shown")).match(r.output).hasMatch())
+        << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ended failed=0"))) << r.output.toStdString();
+    for (const char* sub : {"AppData/Config/Accounts", "AppData/Cache", "AppData/History"})
+        EXPECT_TRUE(QFileInfo(program + QLatin1String(sub)).isDir()) << sub;
+    // Portable mode leaves the user's folders alone.
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("share/Halvenor/Default")));
+}
+
+TEST_F(StartupProgram, TrayStartWithoutServerStillShowsTheWindow)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor")))
+        GTEST_SKIP() << "the client program is not built";
+    const RunResult r = run({QStringLiteral("-tray"), QStringLiteral("-cfg_") + dir.path() + QStringLiteral("/")});
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("window=shown"))) << r.output.toStdString();
+    // The full folder path given with -cfg_ holds the profile.
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/Config/Accounts")).isDir());
+}
+
+TEST_F(StartupProgram, TrayStartWithServerShowsOnlyTheTray)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor")))
+        GTEST_SKIP() << "the client program is not built";
+    saveServerAddress(program + QStringLiteral("AppData/"));
+    const RunResult r = run({QStringLiteral("-tray"), QStringLiteral("-cfg")});
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("window=hidden"))) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ended failed=0"))) << r.output.toStdString();
+}
+
+TEST_F(StartupProgram, CommandLineFileChoosesTheProfile)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor")))
+        GTEST_SKIP() << "the client program is not built";
+    QFile f(program + QStringLiteral("commandline.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("-appdata_work\r\n");
+    f.close();
+    const RunResult r = run({});
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(QFileInfo(home + QStringLiteral("share/Halvenor/work/Config")).isDir()) << r.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("share/Halvenor/Default")));
+}
+
+TEST_F(StartupProgram, MissingShimEndsTheStartWithoutAWindow)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor")))
+        GTEST_SKIP() << "the client program is not built";
+    QFile::remove(program + QStringLiteral("sysshim_xp.so"));
+    const RunResult r = run({QStringLiteral("-portable")});
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ended failed=1"))) << r.output.toStdString();
+    EXPECT_FALSE(r.output.contains(QStringLiteral("window=shown"))) << r.output.toStdString();
+}
+
+}  // namespace
