@@ -1,0 +1,181 @@
+// The account menu of the login dialog, the change-password dialog and the answers to account
+// operations (server code 61).
+#include "tests/accounts/LoginDialogFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "client/accounts/AccountPackets.h"
+#include "client/foundation/Md5Hex.h"
+
+namespace {
+
+QByteArray digestOf(const char* password) { return HexToBin16(MD5Hex(QByteArray(password))); }
+
+class AccountMenuTest : public LoginDialogTest {
+protected:
+    void SetUp() override {
+        LoginDialogTest::SetUp();
+        AddSaved(QStringLiteral("alpha"), MD5Hex(QByteArray("old")));
+        AddSaved(QStringLiteral("beta"));
+        fAuthorisation->ShowStartPanel();
+        fAuthorisation->show();
+    }
+    void OpenMenuFor(int index) {
+        fAuthorisation->AccountMenuButtonClick(index);
+        fAuthorisation->pmAccount->hide();
+    }
+    void TypePassword(const QString& text) {
+        WhenModal([text] {
+            fInputPassword->ePassword->setText(text);
+            QTest::keyClick(fInputPassword->ePassword, Qt::Key_Return);
+        });
+    }
+    void Answer(const QByteArray& payload) { Feed(&LoginPart::HandleAccountOperationResult, client, payload); }
+};
+
+TEST_F(AccountMenuTest, RememberPasswordAsksTheServer) {
+    OpenMenuFor(0);
+    EXPECT_TRUE(fAuthorisation->miSavePassword->isChecked());
+    TypePassword(QStringLiteral("typed"));
+    fAuthorisation->miSavePassword->trigger();
+    const auto ops = SentWith(228);
+    ASSERT_EQ(ops.size(), 1u);
+    // Remembered already: the request turns remembering off.
+    EXPECT_EQ(ops[0].second, ByteToBin(1) + PackStringW8(QStringLiteral("alpha")) + PackStringA8(digestOf("typed")) +
+                                 ByteToBin(0));
+    // Only the server's answer changes the stored account.
+    EXPECT_TRUE(Accounts.SavedAccounts[0].SavePassword);
+    Answer(ByteToBin(2) + PackStringW8(QStringLiteral("alpha")) + PackStringA8(digestOf("typed")) + ByteToBin(0));
+    EXPECT_FALSE(Accounts.SavedAccounts[0].SavePassword);
+    EXPECT_EQ(Accounts.SavedAccounts[0].Password, MD5Hex(QByteArray("typed")));
+}
+
+TEST_F(AccountMenuTest, ChangePasswordSendsBothDigests) {
+    OpenMenuFor(0);
+    WhenModal([] {
+        QTest::keyClicks(fChangePassword->eOldPassword, QStringLiteral("old"));
+        fChangePassword->eNewPassword->setText(QStringLiteral("new"));
+        QTest::mouseClick(fChangePassword->btOK, Qt::LeftButton);
+    });
+    fAuthorisation->miChangePassword->trigger();
+    const auto ops = SentWith(228);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("alpha")) + PackStringA8(digestOf("old")) +
+                                 PackStringA8(digestOf("new")));
+    Answer(ByteToBin(1) + PackStringW8(QStringLiteral("alpha")) + PackStringA8(digestOf("new")));
+    EXPECT_EQ(Accounts.SavedAccounts[0].Password, MD5Hex(QByteArray("new")));
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(AccountMenuTest, ChangePasswordDialogRules) {
+    WhenModal([] {
+        fChangePassword->eOldPassword->setText(QStringLiteral("typed"));
+        fChangePassword->cbOldPasswordShow->setChecked(true);
+        QTest::keyClick(fChangePassword, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(fChangePassword->Execute(fAuthorisation));
+    client->Connected = false;
+    WhenModal([this] {
+        EXPECT_TRUE(fChangePassword->eOldPassword->text().isEmpty()) << "a second opening starts empty";
+        EXPECT_EQ(fChangePassword->eOldPassword->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(fChangePassword->btOK, Qt::LeftButton);
+        EXPECT_TRUE(fChangePassword->isVisible()) << "not connected: stays open";
+        EXPECT_EQ(boxes.size(), 1);
+        client->Connected = true;
+        QTest::mouseClick(fChangePassword->btOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(fChangePassword->Execute(fAuthorisation)) << "empty texts pass while connected";
+}
+
+TEST_F(AccountMenuTest, DeleteOnServerAndConfirm) {
+    OpenMenuFor(1);
+    TypePassword(QStringLiteral("pw"));
+    fAuthorisation->miDeleteFromServer->trigger();
+    auto ops = SentWith(228);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].second, ByteToBin(2) + PackStringW8(QStringLiteral("beta")) + PackStringA8(digestOf("pw")));
+    // The server asks for confirmation; Yes sends sub-code 3 with its bytes and deletes locally.
+    Answer(ByteToBin(3) + PackStringW8(QStringLiteral("beta")) + PackStringA8(QByteArray("confirm!")));
+    ops = SentWith(228);
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[1].second, ByteToBin(3) + PackStringW8(QStringLiteral("beta")) + PackStringA8(QByteArray("confirm!")));
+    EXPECT_EQ(Accounts.FindAccount(QStringLiteral("beta")), -1);
+}
+
+TEST_F(AccountMenuTest, ConfirmationAnsweredNoSendsNothing) {
+    boxAnswer = 7;
+    Answer(ByteToBin(3) + PackStringW8(QStringLiteral("alpha")) + PackStringA8(QByteArray("c")));
+    EXPECT_TRUE(SentWith(228).empty());
+    EXPECT_EQ(Accounts.FindAccount(QStringLiteral("alpha")), 0);
+}
+
+TEST_F(AccountMenuTest, NoPasswordServerDeletesWithEmptyDigest) {
+    Accounts.NoPasswordNeeded = true;
+    fAuthorisation->pmAccountPopup();
+    EXPECT_FALSE(fAuthorisation->miSavePassword->isVisible());
+    EXPECT_FALSE(fAuthorisation->miChangePassword->isVisible());
+    OpenMenuFor(0);
+    fAuthorisation->miDeleteFromServer->trigger();
+    const auto ops = SentWith(228);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].second, ByteToBin(2) + PackStringW8(QStringLiteral("alpha")) + PackStringA8(digestOf("")));
+}
+
+TEST_F(AccountMenuTest, DeleteFromThisComputerSendsNothing) {
+    OpenMenuFor(1);
+    fAuthorisation->miDeleteFromClient->trigger();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Accounts.Count, 1);
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pAuthorisation"));
+    // Deleting the account in use leaves the server and reconnects without an account.
+    Accounts.CurrentIndex = 0;
+    OpenMenuFor(0);
+    fAuthorisation->miDeleteFromClient->trigger();
+    EXPECT_EQ(Accounts.Count, 0);
+    EXPECT_EQ(Accounts.Current, -1);
+    EXPECT_FALSE(fAuthorisation->isVisible());
+}
+
+TEST_F(AccountMenuTest, CancelledPromptSendsNothing) {
+    OpenMenuFor(0);
+    WhenModal([] { QTest::keyClick(fInputPassword, Qt::Key_Escape); });
+    fAuthorisation->miSavePassword->trigger();
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(AccountMenuTest, AccountDeletedOnTheServer) {
+    Accounts.CurrentIndex = 0;
+    Accounts.CurrentLogin = QStringLiteral("alpha");
+    Accounts.AcceptedLogin = QStringLiteral("alpha");
+    Answer(ByteToBin(4) + PackStringW8(QStringLiteral("alpha")));
+    EXPECT_EQ(Accounts.FindAccount(QStringLiteral("alpha")), -1);
+    EXPECT_TRUE(Accounts.CurrentLogin.isEmpty());
+    EXPECT_TRUE(Accounts.AcceptedLogin.isEmpty());
+    EXPECT_EQ(Accounts.Current, -1);
+}
+
+TEST_F(AccountMenuTest, RefusalsShowTheirMessage) {
+    Answer(ByteToBin(0));
+    Answer(ByteToBin(5));
+    Answer(ByteToBin(9));
+    EXPECT_EQ(boxes.size(), 2);
+}
+
+TEST_F(AccountMenuTest, ProfileResentOnlyWhenHeld) {
+    Feed(&LoginPart::HandleProfileWanted, client, QByteArray());
+    EXPECT_TRUE(SentWith(213).empty());
+    Accounts.CurrentLogin = QStringLiteral("alpha");
+    Accounts.ProfileDigest = QByteArray(16, '\x05');
+    Accounts.ProfileBlob = QByteArray("\x00blob", 5);
+    Feed(&LoginPart::HandleProfileWanted, client, QByteArray());
+    const auto p = SentWith(213);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].second, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
+}
+
+}  // namespace
