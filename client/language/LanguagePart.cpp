@@ -8,6 +8,7 @@
 #include "client/foundation/MessageBox.h"
 #include "client/foundation/TfChatClient.h"
 #include "client/foundation/hvApplication.h"
+#include "client/language/LanguageApply.h"
 #include "client/shell/SettingsLinks.h"
 
 TfChatClient& LanguagePart::client() { return static_cast<TfChatClient&>(*this); }
@@ -120,6 +121,7 @@ bool LanguagePart::LoadLanguage()
         if (item)
             item->setChecked(item->text() == name);
     }
+    ApplyLanguageToForms(name);
     for (const LanguageApplier& applier : appliers_)
         applier();
     RebuildAccountsMenu(c);

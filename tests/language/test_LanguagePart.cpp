@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "client/foundation/MessageBox.h"
 #include "client/foundation/PacketWriters.h"
 #include "client/foundation/TfChatClient.h"
+#include "client/foundation/TfFirstStart.h"
 #include "client/foundation/WideStrings.h"
 #include "client/foundation/hvApplication.h"
 #include "client/foundation/hvDataGet.h"
@@ -202,4 +204,24 @@ TEST_F(LanguagePartTest, ChannelEventTextsFromTheServerOrTheLanguageFile)
     EXPECT_EQ(form->GetChannelEventText(2, 1), QStringLiteral("%NAME% joined (f)"));
     form->ClearReplacementTexts();
     EXPECT_EQ(form->ReplacementTextsCount, 0);
+}
+
+TEST_F(LanguagePartTest, LoadSetsTheTextsOfTheWindows)
+{
+    QFile file(programDir.path() + QStringLiteral("/Languages/English.lng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((kHeader + QStringLiteral("Options=====\r\n") + QStringLiteral("x\r\n").repeated(14)
+                + QStringLiteral("Address of the server:\r\n"))
+                   .toUtf8());
+    file.close();
+    form->ListLanguages();
+    form->sMainSettings.Language = QStringLiteral("English");
+    TfChatClient* previousForm = fChatClient;
+    fChatClient = form.get();
+    auto dialog = std::make_unique<TfFirstStart>();
+    fFirstStart = dialog.get();
+    EXPECT_TRUE(form->LoadLanguage());
+    EXPECT_EQ(dialog->lbAddress->text(), QStringLiteral("Address of the server:"));
+    dialog.reset();
+    fChatClient = previousForm;
 }
