@@ -3,13 +3,19 @@
 #include "client/foundation/hvDataGet.h"
 #include "platform/TickCount.h"
 
-hvChatUsers ChatUsers;
+#include <cstdio>
+
+// ChatUsers is built with the other support objects of the main form, in their fixed order
+// (client/foundation/SupportObjects.cpp).
 
 QString UserAddressText(const QByteArray& bytes) {
     if (bytes.size() != 4) return QStringLiteral("N/A");
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     if ((b[0] | b[1] | b[2] | b[3]) == 0) return QStringLiteral("N/A");
-    return QStringLiteral("%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);
+    // Built by hand: this runs for every user of a list and every online notice.
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    return QString::fromLatin1(text, n);
 }
 
 hvChatUsers::hvChatUsers() { Init(); }

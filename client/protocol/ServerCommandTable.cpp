@@ -31,6 +31,16 @@ struct ServerCommandRoutes {
     static void OwnAdminRights(TfChatClient& c, hvDataGet& d) { c.HandleOwnAdminRights(d); }
     static void ReplacementTexts(TfChatClient& c, hvDataGet& d) { c.HandleReplacementTexts(d); }
     static void PluginData(TfChatClient& c, hvDataGet& d) { c.HandlePluginData(d); }
+    // Commands of the connection and login parts.
+    static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
+    static void Greeting(TfChatClient& c, hvDataGet& d) { c.HandleGreeting(d); }
+    static void ReGreeting(TfChatClient& c, hvDataGet& d) { c.HandleReGreeting(d); }
+    static void ConnectionRefused(TfChatClient& c, hvDataGet& d) { c.HandleConnectionRefused(d); }
+    static void LoginAccepted(TfChatClient& c, hvDataGet& d) { c.HandleLoginAccepted(d); }
+    static void AccountSwitched(TfChatClient& c, hvDataGet& d) { c.HandleAccountSwitched(d); }
+    static void LoginRefused(TfChatClient& c, hvDataGet& d) { c.HandleLoginRefused(d); }
+    static void AccountOperationResult(TfChatClient& c, hvDataGet& d) { c.HandleAccountOperationResult(d); }
+    static void ProfileWanted(TfChatClient& c, hvDataGet& d) { c.HandleProfileWanted(d); }
 };
 
 namespace {
@@ -48,9 +58,9 @@ struct Row {
 // Every command the server sends. Codes marked kWait belong to subsystems whose handlers are
 // not in the program yet; they are read off the wire and dropped.
 const Row kRows[] = {
-    {8, {"cipher mode and session key", kWait, nullptr}},
-    {9, {"greeting: server version, greeting text, login template", kWait, nullptr}},
-    {10, {"connection refused, with a reason", kWait, nullptr}},
+    {8, {"cipher mode and session key", kDone, &R::CipherMode}},
+    {9, {"greeting: server version, greeting text, login template", kDone, &R::Greeting}},
+    {10, {"connection refused, with a reason", kDone, &R::ConnectionRefused}},
     {11, {"no effect", kNone, nullptr}},
     {12, {"own channel join", kWait, nullptr}},
     {13, {"channel message", kWait, nullptr}},
@@ -63,10 +73,10 @@ const Row kRows[] = {
     {22, {"user went offline", kDone, &R::UserOffline}},
     {23, {"user joined a channel", kWait, nullptr}},
     {24, {"user left a channel", kWait, nullptr}},
-    {25, {"own identity after an account switch", kWait, nullptr}},
-    {26, {"login accepted (rights, server options)", kWait, nullptr}},
+    {25, {"own identity after an account switch", kDone, &R::AccountSwitched}},
+    {26, {"login accepted (rights, server options)", kDone, &R::LoginAccepted}},
     {27, {"server option flags", kDone, &R::OptionsChanged}},
-    {29, {"login refused, with a reason", kWait, nullptr}},
+    {29, {"login refused, with a reason", kDone, &R::LoginRefused}},
     {30, {"channel changes: topic, options, closing, renaming", kWait, nullptr}},
     {31, {"personal message", kWait, nullptr}},
     {33, {"session begins", kDone, &R::SessionBegins}},
@@ -97,9 +107,9 @@ const Row kRows[] = {
     {58, {"banner", kDone, &R::BannerRow}},
     {59, {"banner", kDone, &R::BannerData}},
     {60, {"refusals and limits of chat actions", kWait, nullptr}},
-    {61, {"account operation result", kWait, nullptr}},
+    {61, {"account operation result", kDone, &R::AccountOperationResult}},
     {74, {"call signalling", kWait, nullptr}},
-    {75, {"own profile wanted", kWait, nullptr}},
+    {75, {"own profile wanted", kDone, &R::ProfileWanted}},
     {76, {"user profile", kWait, nullptr}},
     {77, {"request for the own profile", kWait, nullptr}},
     {78, {"user photo", kWait, nullptr}},
@@ -130,7 +140,7 @@ const Row kRows[] = {
     {201, {"no effect", kNone, nullptr}},
     {202, {"no effect", kNone, nullptr}},
     {203, {"no effect", kNone, nullptr}},
-    {204, {"greeting after a reconnect", kWait, nullptr}},
+    {204, {"greeting after a reconnect", kDone, &R::ReGreeting}},
 };
 
 std::array<ServerCommandInfo, 256>& table() {

@@ -5,6 +5,8 @@
 #include "client/protocol/ServerCommandTable.h"
 #include "client/protocol/UserRecords.h"
 
+#include <QComboBox>
+
 #include <algorithm>
 #include <set>
 
@@ -68,6 +70,7 @@ TEST_F(DispatcherTest, AFailingHandlerIsSurvivedAndTheNextFrameIsHandled) {
     EXPECT_NO_THROW(Dispatch(21, QByteArray("\x01\x02", 2)));
     ReplaceServerCommandHandler(21, old);
     EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(client->SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (21) is activated")));
     Dispatch(20, OnlineUser(QStringLiteral("after")));
     EXPECT_EQ(OnlineNames(), QStringList({QStringLiteral("after")}));
 }
@@ -111,6 +114,7 @@ TEST_F(DispatcherTest, OnlineListFollowsTheServersOrder) {
 
     Dispatch(22, OfflineUser(QStringLiteral("nobody")));
     EXPECT_EQ(ChatUsers.Count, 3);
+    EXPECT_TRUE(client->SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 17 (10) is activated")));
 
     QByteArray switched;
     AppendStringW8(switched, QStringLiteral("b"));
@@ -201,6 +205,7 @@ TEST_F(DispatcherTest, ActivityBatchChecksEveryPositionAgainstTheList) {
     EXPECT_EQ(b->ActiveProgram, QStringLiteral("browser"));
     EXPECT_TRUE(b->AppActive);
     EXPECT_FALSE(ChatUsers.At(0)->AppActive);  // entry before the bad one applied, after it not
+    EXPECT_TRUE(client->SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Error in module 90 (6)")));
 
     sServerOptions.ActivityLevel = 4;
     QByteArray ignored;
@@ -246,6 +251,28 @@ TEST_F(DispatcherTest, OwnUserAndUserRecords) {
     AppendInt(unknown, 2);
     EXPECT_EQ(BuildUnknownUserRecord(QStringLiteral("gone")), unknown);
     EXPECT_TRUE(BuildUserRecord(7).isEmpty());
+}
+
+TEST_F(DispatcherTest, NameListsPreferRegisteredNamesAndFillOnlyEmptyBoxes) {
+    QComboBox combo;
+    client->FillUserNamesOnDropDown(&combo);
+    EXPECT_EQ(combo.count(), 0);  // nobody online, no registered names
+
+    Dispatch(17, UserList({QStringLiteral("zed"), QStringLiteral("amy")}));
+    client->FillUserNamesOnDropDown(&combo);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("amy"));
+
+    client->FillUserNamesOnDropDown(&combo);  // already filled: nothing added
+    EXPECT_EQ(combo.count(), 2);
+
+    client->RegisteredNames = {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
+    client->RegisteredNamesSorted = false;
+    QComboBox other;
+    client->FillUserNamesOnDropDown(&other);
+    ASSERT_EQ(other.count(), 3);
+    EXPECT_EQ(other.itemText(0), QStringLiteral("a"));
+    EXPECT_TRUE(client->RegisteredNamesSorted);
 }
 
 }  // namespace
