@@ -192,6 +192,21 @@ void TestPeer::SendCipherMode(int newMode)
 
 void TestPeer::onReadyRead()
 {
+    if (busy) {
+        pending = true;
+        return;
+    }
+    busy = true;
+    do {
+        pending = false;
+        processInbound();
+        // Qt does not signal again for bytes that came in while a split write ran the loop.
+    } while (pending || (client && client->bytesAvailable() > 0));
+    busy = false;
+}
+
+void TestPeer::processInbound()
+{
     if (!client)
         return;
     inbound.append(client->readAll());

@@ -121,6 +121,7 @@ public:
 private:
     void onNewConnection();
     void onReadyRead();
+    void processInbound();
     void writeToClient(const QByteArray& bytes);
     void handleFrame(quint8 type, const QByteArray& wire);
     void resetConnectionState();
@@ -136,4 +137,6 @@ private:
     int counter = 0;
     QByteArray sessionKey;
     QString fault;
+    bool busy = false;  // split writes run the event loop: no nested frame handling
+    bool pending = false;
 };

@@ -73,6 +73,21 @@ void TestSocks5::reply(const QByteArray& bytes)
 
 void TestSocks5::onClientData()
 {
+    if (busy) {
+        pending = true;
+        return;
+    }
+    busy = true;
+    do {
+        pending = false;
+        processClientData();
+        // Qt does not signal again for bytes that came in while the loop ran inside a reply.
+    } while (pending || (client && client->bytesAvailable() > 0));
+    busy = false;
+}
+
+void TestSocks5::processClientData()
+{
     if (!client)
         return;
     buffer.append(client->readAll());

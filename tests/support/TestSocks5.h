@@ -45,6 +45,7 @@ public:
 private:
     void onNewConnection();
     void onClientData();
+    void processClientData();
     void reply(const QByteArray& bytes);
     void closeSession();
 
@@ -54,4 +55,6 @@ private:
     QByteArray buffer;
     int state = 0;  // 0 greeting, 1 login, 2 connect request, 3 relay
     int sessions = 0;
+    bool busy = false;     // the split replies run the event loop: no nested processing
+    bool pending = false;
 };

@@ -1,0 +1,274 @@
+// Finding the server (SRV record, Punycode names), the SOCKS5 proxy, and the first-attempt rules:
+// one client per server, and the data-folder lock.
+#include "client/foundation/TfChatClient.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/ServerResolve.h"
+#include "client/protocol/hvCryptClient.h"
+#include "platform/DnsSrv.h"
+#include "platform/SingleInstance.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+#include "tests/support/TestSocks5.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString MW = QStringLiteral("MainWindow");
+
+// Answers from a table and remembers every question.
+struct FakeResolver : hvNameResolver {
+    QMap<QByteArray, hvSrvAnswer> srv;
+    QMap<QByteArray, quint32> hosts;
+    QList<QByteArray> srvQueries;
+    QList<QByteArray> hostQueries;
+    bool QuerySrv(const QByteArray& name, hvSrvAnswer& a) override
+    {
+        srvQueries.append(name);
+        if (!srv.contains(name))
+            return false;
+        a = srv.value(name);
+        return true;
+    }
+    bool ResolveHost(const QByteArray& name, quint32& address) override
+    {
+        hostQueries.append(name);
+        if (!hosts.contains(name))
+            return false;
+        address = hosts.value(name);
+        return true;
+    }
+};
+
+struct Setup : ::testing::Test {
+    ConnectionRig rig;
+    TestPeer peer;
+    FakeResolver dns;
+    ConnectionPart& c = *rig.client;
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Listen());
+        hvSetNameResolver(&dns);
+    }
+    void TearDown() override
+    {
+        hvSetNameResolver(nullptr);
+        c.Events().tmReconnect.stop();
+        c.CloseServerSocket();
+    }
+};
+
+}
+
+TEST(AsciiLabels, PlainLabelsKeepTheirCaseOthersBecomePunycode)
+{
+    EXPECT_EQ(ToAsciiLabel(QStringLiteral("Chat-Server1")), "Chat-Server1");
+    EXPECT_EQ(ToAsciiLabel(QString::fromUtf8("Пример")), "xn--e1afmkfd");
+    EXPECT_EQ(ToAsciiLabel(QStringLiteral(" my host ")), "myhost");
+    EXPECT_EQ(ToAsciiLabel(QStringLiteral("   ")), "");
+    EXPECT_EQ(AsciiHostName(QString::fromUtf8("чат.Example.com.")), "xn--80a0bn.Example.com.");
+    EXPECT_EQ(AsciiHostName(QStringLiteral("a..b")), "a..b");
+}
+
+TEST_F(Setup, DottedAddressNeedsNoLookup)
+{
+    EXPECT_EQ(c.ResolveServerAddress(QStringLiteral("10.1.2.3:4000")), QByteArray("\x0A\x01\x02\x03", 4));
+    EXPECT_TRUE(dns.srvQueries.isEmpty());
+    EXPECT_TRUE(dns.hostQueries.isEmpty());
+}
+
+TEST_F(Setup, SrvRecordNamesTheHostAndPortTheClientConnectsTo)
+{
+    dns.srv["_halvenor._tcp.Chat.Example"] = hvSrvAnswer{"relay.example", peer.Port()};
+    dns.hosts["relay.example"] = 0x7F000001;
+    c.ConnSettings.Server_address = QStringLiteral("Chat.Example");
+    c.Connect();
+    EXPECT_EQ(dns.srvQueries, QList<QByteArray>{"_halvenor._tcp.Chat.Example"});
+    EXPECT_EQ(dns.hostQueries, QList<QByteArray>{"relay.example"});
+    EXPECT_EQ(c.ServerPort, peer.Port());
+    ASSERT_TRUE(peer.TakePacket(244));
+}
+
+TEST_F(Setup, InternationalNameIsLookedUpInItsAsciiForm)
+{
+    dns.hosts["xn--e1afmkfd.xn--p1ai"] = 0x7F000001;
+    c.ConnSettings.Server_address = QString::fromUtf8("пример.рф:%1").arg(peer.Port());
+    c.Connect();
+    EXPECT_EQ(dns.srvQueries, QList<QByteArray>{"_halvenor._tcp.xn--e1afmkfd.xn--p1ai"});
+    EXPECT_EQ(c.ServerPort, peer.Port()) << "no SRV answer: the port of the address";
+    ASSERT_TRUE(peer.TakePacket(244));
+}
+
+TEST_F(Setup, UnresolvableNameGivesZeroBytes)
+{
+    EXPECT_EQ(c.ResolveServerAddress(QStringLiteral("nowhere.example")), QByteArray(4, '\0'));
+}
+
+TEST_F(Setup, Socks5WithoutLogin)
+{
+    TestSocks5 proxy;
+    ASSERT_TRUE(proxy.Listen());
+    c.ConnSettings.Server_address = peer.Address();
+    c.ConnSettings.ProxyEnabled = true;
+    c.ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+    c.ConnSettings.ProxyPort = proxy.Port();
+    c.Connect();
+    ASSERT_TRUE(peer.TakePacket(244));
+    EXPECT_EQ(proxy.GreetingMethods, QByteArray(1, '\0'));
+    EXPECT_EQ(proxy.SeenAddressType, 1);
+    EXPECT_EQ(proxy.SeenHost, QByteArray("\x7F\x00\x00\x01", 4));
+    EXPECT_EQ(proxy.SeenPort, peer.Port());
+    EXPECT_EQ(c.ProxyState, 6);
+    EXPECT_EQ(peer.LastHello().helloFlags, 0x09);
+    EXPECT_TRUE(rig.HasLine(MW, 86, QStringLiteral("normal")));
+    ASSERT_TRUE(rig.WaitForMode(1));
+    peer.SendCommand(11, "through the proxy");
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.bodies.size() == 2; }));
+    EXPECT_EQ(rig.bodies[1], QByteArray("\x0B" "through the proxy"));
+}
+
+TEST_F(Setup, Socks5WithLoginSplitRepliesAndADomainName)
+{
+    TestSocks5 proxy;
+    ASSERT_TRUE(proxy.Listen());
+    proxy.Login = "user";
+    proxy.Password = "secret";
+    proxy.SplitReplies = true;
+    proxy.ReplyAddressType = 3;
+    c.ConnSettings.Server_address = QStringLiteral("chat.example:%1").arg(peer.Port());
+    c.ConnSettings.ProxyEnabled = true;
+    c.ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+    c.ConnSettings.ProxyPort = proxy.Port();
+    c.ConnSettings.ProxyAuthentication = true;
+    c.ConnSettings.ProxyLogin = QStringLiteral("user");
+    c.ConnSettings.ProxyPassword = QStringLiteral("secret");
+    c.LoginAcceptedThisRun = true;
+    c.Connect();
+    ASSERT_TRUE(peer.TakePacket(244));
+    EXPECT_EQ(proxy.GreetingMethods, QByteArray("\x00\x02", 2));
+    EXPECT_EQ(proxy.SeenLogin, "user");
+    EXPECT_EQ(proxy.SeenPassword, "secret");
+    EXPECT_EQ(proxy.SeenAddressType, 3);
+    EXPECT_EQ(proxy.SeenHost, "chat.example");
+    EXPECT_EQ(peer.LastHello().helloFlags, 0x0B);
+    EXPECT_TRUE(dns.srvQueries.isEmpty() || !dns.srvQueries[0].contains("chat.example"))
+        << "the server name is left to the proxy";
+}
+
+TEST_F(Setup, Socks5MethodNoneWithAuthenticationSetSkipsTheLogin)
+{
+    TestSocks5 proxy;
+    ASSERT_TRUE(proxy.Listen());
+    proxy.MethodReply = 0;
+    c.ConnSettings.Server_address = peer.Address();
+    c.ConnSettings.ProxyEnabled = true;
+    c.ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+    c.ConnSettings.ProxyPort = proxy.Port();
+    c.ConnSettings.ProxyAuthentication = true;
+    c.ConnSettings.ProxyLogin = QStringLiteral("user");
+    c.Connect();
+    ASSERT_TRUE(peer.TakePacket(244));
+    EXPECT_TRUE(proxy.SeenLogin.isEmpty());
+}
+
+TEST_F(Setup, Socks5FaultsGiveTheirLinesAndLongDelays)
+{
+    struct Case {
+        int methodReply, versionReply, connectReply, addressType;
+        bool auth;
+        const char* password;
+        int index, min, max;
+    } cases[] = {
+        {-1, 4, 0, 1, false, "", 87, 180, 240},
+        {0xFF, 5, 0, 1, false, "", 88, 180, 240},
+        {2, 5, 0, 1, false, "", 88, 180, 240},
+        {-1, 5, 0, 1, true, "wrong", 89, 180, 240},
+        {-1, 5, 0, 4, false, "", 90, 60, 180},
+        {-1, 5, 1, 1, false, "", 90, 60, 180},
+        {-1, 5, 4, 1, false, "", 40, 60, 180},
+    };
+    for (const auto& tc : cases) {
+        TestSocks5 proxy;
+        ASSERT_TRUE(proxy.Listen());
+        proxy.MethodReply = tc.methodReply;
+        proxy.VersionReply = tc.versionReply;
+        proxy.ConnectReply = tc.connectReply;
+        proxy.ReplyAddressType = tc.addressType;
+        if (tc.auth) {
+            proxy.Login = "user";
+            proxy.Password = "secret";
+        }
+        rig.lines.clear();
+        c.Events().tmReconnect.stop();
+        c.ConnSettings.Server_address = peer.Address();
+        c.ConnSettings.ProxyEnabled = true;
+        c.ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+        c.ConnSettings.ProxyPort = proxy.Port();
+        c.ConnSettings.ProxyAuthentication = tc.auth;
+        c.ConnSettings.ProxyLogin = QStringLiteral("user");
+        c.ConnSettings.ProxyPassword = QString::fromLatin1(tc.password);
+        c.Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, tc.index); })) << tc.index;
+        EXPECT_TRUE(rig.HasLine(MW, tc.index, QStringLiteral("error_nc")));
+        EXPECT_EQ(c.ServerSocket, 0u);
+        EXPECT_GE(c.ReconnectDelay, tc.min) << tc.index;
+        EXPECT_LT(c.ReconnectDelay, tc.max) << tc.index;
+    }
+}
+
+TEST(FirstConnect, SecondClientForTheSameServerIsRefused)
+{
+    ConnectionRig first;
+    TestPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    first.client->StartupOptionsOverride = QStringList{QStringLiteral("-x")};
+    first.ConnectTo(peer);
+    ASSERT_TRUE(peer.TakePacket(244));
+    EXPECT_FALSE(first.client->FirstConnect);
+    EXPECT_EQ(first.terminations, 0);
+
+    {
+        ConnectionRig second;
+        hvInstanceMutex::SetRuntimeFolder(first.runtimeFolder.path());  // the same user session
+        second.client->StartupOptionsOverride = QStringList{QStringLiteral("-x")};
+        second.ConnectTo(peer);
+        EXPECT_EQ(second.terminations, 1);
+        EXPECT_EQ(second.client->ServerSocket, 0u);
+        EXPECT_EQ(second.client->windowTitle(), QStringLiteral("Halvenor 5.95 (c)"));
+        EXPECT_EQ(peer.Connections(), 1);
+    }
+    {
+        ConnectionRig repeat;  // "-repeat" (the rig's default) lets it run
+        repeat.ConnectTo(peer);
+        EXPECT_EQ(repeat.terminations, 0);
+        ASSERT_TRUE(peer.TakePacket(244));
+        repeat.client->CloseServerSocket();
+    }
+    first.client->CloseServerSocket();
+}
+
+TEST(FirstConnect, LockedDataFolderAsksAndNoEndsTheStart)
+{
+    ConnectionRig first;
+    TestPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    first.ConnectTo(peer);
+    ASSERT_TRUE(peer.TakePacket(244));
+    EXPECT_EQ(first.questions, 0);
+    EXPECT_TRUE(QFile::exists(first.dataFolder.path() + QStringLiteral("/access.hvch")));
+
+    for (bool answer : {false, true}) {
+        ConnectionRig second;
+        second.client->DataFolderOverride = first.client->DataFolderOverride;
+        second.questionAnswer = answer;
+        second.ConnectTo(peer);
+        EXPECT_EQ(second.questions, 1);
+        EXPECT_EQ(second.terminations, answer ? 0 : 1);
+        EXPECT_EQ(second.client->FirstConnect, !answer);
+        if (answer) {
+            EXPECT_TRUE(peer.TakePacket(244));
+        }
+        second.client->CloseServerSocket();
+    }
+    first.client->CloseServerSocket();
+}
