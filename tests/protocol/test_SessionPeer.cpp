@@ -1,0 +1,200 @@
+// The session commands through the real connection: the test peer sends them framed and
+// enciphered, the client's parser hands them to the dispatcher.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/PacketWriters.h"
+#include "client/foundation/ServerOptions.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/WideStrings.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/EnforcedSettings.h"
+#include "client/protocol/ServerCommandTable.h"
+#include "client/protocol/SessionTimers.h"
+#include "platform/UserActivity.h"
+#include "tests/protocol/SessionFixture.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+QByteArray OnlineUser(const QString& name) {
+    QByteArray p;
+    AppendWord(p, 0);
+    AppendByte(p, 0);
+    AppendWord(p, 595);
+    AppendStringW8(p, name);
+    AppendStringA8(p, QByteArray("\x0A\x00\x00\x07", 4));
+    AppendByte(p, 0);
+    AppendByte(p, 1);
+    return p;
+}
+
+QByteArray Names(const QStringList& names) {
+    QByteArray p;
+    AppendWord(p, names.size());
+    for (const QString& name : names) {
+        AppendByte(p, 0);
+        AppendWord(p, 595);
+        AppendWord(p, 0);
+        AppendStringW8(p, name);
+        AppendStringA8(p, QByteArray("\x0A\x00\x00\x01", 4));
+        AppendByte(p, 0);
+        AppendStringW8(p, QString());
+        AppendByte(p, 1);
+        AppendU24(p, 0);
+        AppendStringW8(p, QString());
+    }
+    return p;
+}
+
+QByteArray W8(const QString& text) {
+    QByteArray p;
+    AppendStringW8(p, text);
+    return p;
+}
+
+struct SessionPeer : ::testing::Test {
+    ConnectionRig rig;
+    TestPeer peer;
+    TfChatClient& c = *rig.client;
+    ScriptedDesktop desktop;
+
+    void SetUp() override {
+        ASSERT_TRUE(peer.Listen());
+        SetUserActivitySource(&desktop);
+        sServerOptions = ServerOptionsRecord();
+        sServerOptions.Flags = 0x10;
+        ChatUsers.Clear();
+        SetOwnNameForTest(Accounts, QStringLiteral("me"));
+        rig.ConnectTo(peer);
+        ASSERT_TRUE(peer.TakePacket(244));
+        ASSERT_TRUE(rig.WaitForMode(1));
+    }
+    void TearDown() override {
+        c.Events().tmReconnect.stop();
+        c.Events().tmtstcn.stop();
+        c.Timers().tmITAP.stop();
+        c.CloseServerSocket();
+        ChatUsers.Clear();
+        SetOwnNameForTest(Accounts, QString());
+        SetUserActivitySource(nullptr);
+    }
+
+    // Sends the commands and waits until the dispatcher has seen them all.
+    void Send(const std::vector<std::pair<int, QByteArray>>& commands) {
+        const int before = rig.bodies.size();
+        for (const auto& [code, payload] : commands) peer.SendCommand(code, payload);
+        ASSERT_TRUE(rig.WaitForBodies(before + int(commands.size())));
+    }
+
+    QStringList OnlineNames() const {
+        QStringList names;
+        for (int i = 0; i < ChatUsers.Count; ++i) names << ChatUsers.At(i)->Name;
+        return names;
+    }
+};
+
+TEST_F(SessionPeer, OnlineListFollowsTheServerAcrossSplitFrames) {
+    peer.SplitWrites = true;
+    std::vector<int> members;
+    c.OnlineUserRemovedHook = [&members](int removed, int last) {
+        members.erase(std::remove(members.begin(), members.end(), removed), members.end());
+        for (int& m : members)
+            if (m == last) m = removed;
+    };
+    Send({{17, Names({"a", "b", "c"})}, {20, OnlineUser("d")}, {33, {}}});
+    EXPECT_EQ(OnlineNames(), QStringList({"a", "b", "c", "d"}));
+    EXPECT_FALSE(c.OutOfSession);
+    members = {1, 3};
+    Send({{22, W8("b")}});
+    EXPECT_EQ(OnlineNames(), QStringList({"a", "d", "c"}));
+    EXPECT_EQ(members, std::vector<int>({1}));
+
+    // The activity batch names the moved user by his new position.
+    sServerOptions.ActivityLevel = 1;
+    QByteArray batch;
+    AppendWord(batch, 1);
+    AppendByte(batch, 0x04);
+    AppendStringW8(batch, QStringLiteral("player"));
+    Send({{100, batch}});
+    EXPECT_EQ(ChatUsers.At(1)->ActiveProgram, QStringLiteral("player"));
+    EXPECT_EQ(ChatUsers.At(1)->Name, QStringLiteral("d"));
+}
+
+TEST_F(SessionPeer, AFailingHandlerLeavesTheConnectionUp) {
+    const ServerCommandHandler old = ReplaceServerCommandHandler(
+        47, [](TfChatClient&, hvDataGet&) { throw std::runtime_error("fault in a handler"); });
+    Send({{47, QByteArray("\x01", 1)}, {20, OnlineUser("after")}});
+    ReplaceServerCommandHandler(47, old);
+    EXPECT_TRUE(c.SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (47) is activated")));
+    EXPECT_EQ(OnlineNames(), QStringList({"after"}));
+    EXPECT_TRUE(c.Connected);
+}
+
+TEST_F(SessionPeer, OptionsAndActivityReportsReachTheServer) {
+    QByteArray block;
+    AppendByte(block, 0x10);
+    AppendByte(block, 4);
+    QByteArray options;
+    AppendStringA8(options, block);
+    Send({{27, options}});
+    EXPECT_EQ(c.Timers().tmITAP.interval(), 10000);
+
+    block[1] = 0;  // level 0: reporting is back on and reports at once
+    options.clear();
+    AppendStringA8(options, block);
+    Send({{27, options}});
+    EXPECT_EQ(c.Timers().tmITAP.interval(), 250);
+    PeerFrame report;
+    ASSERT_TRUE(peer.TakePacket(170, &report));
+    EXPECT_EQ(report.payload.at(0) & 0x02, 0x02);
+
+    // The timer reports changes only: the user goes idle.
+    c.Timers().tmITAP.start();
+    desktop.idleMs = 15000;
+    ASSERT_TRUE(peer.TakePacket(170, &report, 3000));
+    hvDataGet d;
+    d.SetData(report.payload);
+    EXPECT_EQ(d.ReadByte() & 0x02, 0x02);
+    EXPECT_EQ(d.ReadU24(), 15);
+}
+
+TEST_F(SessionPeer, EnforcedSettingsThroughTheConnection) {
+    QByteArray p;
+    AppendByte(p, 2);
+    AppendInt(p, 10310);
+    AppendInt(p, 5);
+    AppendStringW8(p, QString());
+    AppendInt(p, 10060);
+    AppendInt(p, 0);
+    AppendStringW8(p, QString());
+    AppendByte(p, 1);
+    Send({{92, p}});
+    EXPECT_EQ(c.Enforced().AudioDelayMs, 300);
+    EXPECT_TRUE(c.Enforced().IsLocked(QStringLiteral("tbDelay")));
+    EXPECT_TRUE(c.ExitHidden);
+    EXPECT_EQ(c.Enforced().MainSettingsSaves, 1);
+    PeerFrame options;
+    ASSERT_TRUE(peer.TakePacket(241, &options));
+    EXPECT_EQ(options.payload, QByteArray("\x00\x02", 2));
+}
+
+TEST_F(SessionPeer, LosingTheConnectionEndsTheSession) {
+    Send({{17, Names({"a", "me"})}, {33, {}}});
+    EXPECT_FALSE(c.OutOfSession);
+    ASSERT_EQ(c.FindOwnUser(), 1);
+    peer.DropClient();
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return c.OutOfSession; }));
+    EXPECT_EQ(ChatUsers.Count, 0);
+    EXPECT_EQ(ChatUsers.LastKnownCount, 2);
+    EXPECT_EQ(c.LastSessionName, QStringLiteral("me"));
+    EXPECT_EQ(c.FindOwnUser(), -2);
+    EXPECT_TRUE(c.TrayOffline);
+}
+
+}  // namespace
