@@ -1,0 +1,140 @@
+// The UDP socket of one-to-one calls: opening, receiving into the call machinery, and the retry
+// queue of refused datagrams.
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "platform/AsyncSocket.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+
+#include <QHostAddress>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+struct Udp : ::testing::Test {
+    ConnectionRig rig;
+    ConnectionPart& c = *rig.client;
+    QUdpSocket remote;
+    QList<QPair<QByteArray, int>> found;  // key, slot
+    QList<QByteArray> played;
+    void SetUp() override
+    {
+        ASSERT_TRUE(remote.bind(QHostAddress::LocalHost, 0));
+        c.FindCallPeerByKeyHook = [this](const QByteArray& address, const QByteArray& key) {
+            EXPECT_EQ(address, QByteArray("\x7F\x00\x00\x01", 4));
+            found.append({key, 0});
+            return key == QByteArray("\x12" "KEY1") ? 3 : -1;
+        };
+        c.ProcessCallMediaHook = [this](hvDataGet& d, int slot) {
+            EXPECT_EQ(slot, 3);
+            played.append(d.GetRest());
+        };
+    }
+    void TearDown() override { c.CloseUdpSocket(); }
+    quint16 boundPort()
+    {
+        quint32 a = 0;
+        quint16 p = 0;
+        hvSocketGetName(c.UdpSocket, a, p);
+        return p;
+    }
+};
+}
+
+TEST_F(Udp, NoSocketBeforeTheFirstConnectionAndNoMessage)
+{
+    EXPECT_FALSE(c.OpenUdpSocket());
+    EXPECT_TRUE(rig.messageBoxes.isEmpty());
+}
+
+TEST_F(Udp, DatagramsReachTheirCallByKey)
+{
+    c.LocalIpText = "127.0.0.1";
+    c.ConnSettings.Client_UDP_port = 0;  // any free port
+    ASSERT_TRUE(c.OpenUdpSocket());
+    EXPECT_TRUE(c.OpenUdpSocket()) << "already open";
+    const quint16 port = boundPort();
+    remote.writeDatagram(QByteArray("\x12" "KEY1", 5), QHostAddress::LocalHost, port);  // too short
+    remote.writeDatagram(QByteArray("\x12" "KEY1" "m", 6), QHostAddress::LocalHost, port);
+    remote.writeDatagram(QByteArray("\x12" "OTHR" "xyz", 8), QHostAddress::LocalHost, port);
+    remote.writeDatagram(QByteArray("\x12" "KEY1" "media", 10), QHostAddress::LocalHost, port);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return found.size() == 3; }));
+    testpeer::PumpFor(20);
+    EXPECT_EQ(found.size(), 3) << "the 5-byte datagram is ignored";
+    EXPECT_EQ(played, (QList<QByteArray>{"m", "media"}));
+}
+
+TEST_F(Udp, PortInUseShowsItsOwnMessage)
+{
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0));
+    c.LocalIpText = "127.0.0.1";
+    c.ConnSettings.Client_UDP_port = holder.localPort();
+    EXPECT_FALSE(c.OpenUdpSocket());
+    EXPECT_EQ(c.UdpSocket, 0u);
+    ASSERT_EQ(rig.messageBoxes.size(), 1);
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 12));
+    c.LocalIpText = "10.255.255.1";  // not an address of this machine
+    c.ConnSettings.Client_UDP_port = 0;
+    EXPECT_FALSE(c.OpenUdpSocket());
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 11));
+}
+
+TEST_F(Udp, RetryQueueSendsYoungDatagramsAndDropsOldOnes)
+{
+    c.LocalIpText = "127.0.0.1";
+    c.ConnSettings.Client_UDP_port = 0;
+    ASSERT_TRUE(c.OpenUdpSocket());
+    QByteArray to("\x7F\x00\x00\x01", 4);
+    to.append(char(remote.localPort() & 0xFF));
+    to.append(char(remote.localPort() >> 8));
+    // Three refused datagrams, as if the socket had said would-block.
+    for (int i = 0; i < 3; ++i)
+        c.UdpRetryQueue.Add(QByteArray(3, char('a' + i)), to);
+    ASSERT_EQ(c.UdpRetryQueue.Count(), 3);
+    rig.Advance(150);
+    TMessage write{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.UdpSocket), WSAMakeSelectReply(FD_WRITE, 0), 0};
+    c.WMUdpSocket(write);
+    EXPECT_EQ(c.UdpRetryQueue.Count(), 0);
+    QList<QByteArray> got;
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        while (remote.hasPendingDatagrams()) {
+            QByteArray d(int(remote.pendingDatagramSize()), '\0');
+            remote.readDatagram(d.data(), d.size());
+            got.append(d);
+        }
+        return got.size() == 3;
+    }));
+    EXPECT_EQ(got, (QList<QByteArray>{"aaa", "bbb", "ccc"}));
+
+    for (int i = 0; i < 3; ++i)
+        c.UdpRetryQueue.Add("old", to);
+    rig.Advance(200);
+    c.WMUdpSocket(write);
+    EXPECT_EQ(c.UdpRetryQueue.Count(), 0);
+    testpeer::PumpFor(30);
+    EXPECT_FALSE(remote.hasPendingDatagrams()) << "datagrams of 200 ms and older are dropped";
+
+    // A direct send that works leaves the queue alone; with no socket nothing happens.
+    c.SendDatagram("now", to, false);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return remote.hasPendingDatagrams(); }));
+    c.CloseUdpSocket();
+    c.SendDatagram("none", to, false);
+    EXPECT_EQ(c.UdpRetryQueue.Count(), 0);
+}
+
+TEST_F(Udp, QueueDropsEverythingWhenItsOldestEntryIsStale)
+{
+    hvUdpDatagramQueue q;
+    q.Add("a", "addr");
+    rig.Advance(50);
+    q.Add("b", "addr");
+    EXPECT_EQ(q.Count(), 2);
+    rig.Advance(51);
+    q.Add("c", "addr");
+    EXPECT_EQ(q.Count(), 0);
+    for (int i = 0; i < 200; ++i)
+        q.Add("x", "addr");
+    EXPECT_EQ(q.Count(), hvUdpDatagramQueue::Capacity);
+}
