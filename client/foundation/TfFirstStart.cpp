@@ -224,7 +224,7 @@ bool TfFirstStart::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfFirstStart::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && eAddress->hasFocus()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == eAddress) {
         if (btOK->isEnabled()) {
             btOKClick();
             event->accept();
