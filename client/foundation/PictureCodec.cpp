@@ -13,14 +13,23 @@ namespace {
 
 std::atomic<bool> gdiPlusStarted{false};
 
-// One compressor and one decompressor per thread, made on first use.
+// One compressor per thread, made on first use.
 struct TurboHandles {
     tjhandle compressor = nullptr;
-    tjhandle decompressor = nullptr;
     ~TurboHandles()
     {
         if (compressor)
             tjDestroy(compressor);
+    }
+};
+
+struct Decompressor {
+    tjhandle decompressor = tjInitDecompress();
+    Decompressor() = default;
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+    ~Decompressor()
+    {
         if (decompressor)
             tjDestroy(decompressor);
     }
@@ -143,8 +152,10 @@ bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImag
 {
     if (jpeg.isEmpty() || !PictureDataComplete(jpeg))
         return false;
-    TurboHandles& h = handles();
-    if (!h.decompressor && !(h.decompressor = tjInitDecompress()))
+    // A fresh decompressor per picture: a handle that has read a refused or broken header is not
+    // trusted with the next one.
+    Decompressor h;
+    if (!h.decompressor)
         return false;
     auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     const auto size = static_cast<unsigned long>(jpeg.size());

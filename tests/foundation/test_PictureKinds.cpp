@@ -225,3 +225,46 @@ TEST(TImageControl, LoadsEachKindAndRefusesBadBytes)
     EXPECT_EQ(image.GraphicClassName(), "tbitmap");
     EXPECT_EQ(image.PictureWidth(), 8);
 }
+
+TEST(PictureKinds, DamagedBytesNeverCrashTheDecoders)
+{
+    const QImage image = halves(12, 10);
+    const QByteArray samples[] = {jpegOf(image), saved(image, "PNG"), saved(image, "BMP"), tinyGif()};
+    quint32 seed = 12345;
+    for (const QByteArray& sample : samples) {
+        for (int round = 0; round < 150; ++round) {
+            QByteArray damaged = sample;
+            for (int k = 0; k < 3; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                damaged[qsizetype((seed >> 8) % quint32(damaged.size()))] = char(seed >> 24);
+            }
+            QImage out;
+            DecodeImageToBitmap(damaged, out, true);
+            VerifyPictureBytes(DetectPictureKind(damaged), damaged);
+            DecodeJpegScaled(damaged, 4, 4, out);
+            if (!out.isNull()) {
+                ASSERT_LE(qint64(out.width()) * out.height(), MaxDecodedPixels);
+            }
+        }
+    }
+}
+
+TEST(PictureKinds, GiantGifAndBmpClaimsAreRefused)
+{
+    QByteArray gif = tinyGif();
+    gif[6] = char(0x60); gif[7] = char(0xEA);   // logical screen 60000 x 60000
+    gif[8] = char(0x60); gif[9] = char(0xEA);
+    gif[28] = char(0x60); gif[29] = char(0xEA); // and the image itself
+    gif[30] = char(0x60); gif[31] = char(0xEA);
+    QImage out;
+    EXPECT_FALSE(DecodeImageToBitmap(gif, out, false));
+    TImage control;
+    EXPECT_FALSE(LoadImageFromBytes(&control, gif, PictureKindGif, false));
+
+    // A BMP header claiming 60000 x 60000 at 24 bits with a matching (absent) data size.
+    QByteArray bmp = saved(halves(4, 4), "BMP");
+    qToLittleEndian<qint32>(60000, bmp.data() + 18);
+    qToLittleEndian<qint32>(60000, bmp.data() + 22);
+    EXPECT_FALSE(VerifyPictureBytes(PictureKindBmp, bmp));
+    EXPECT_FALSE(DecodeImageToBitmap(bmp, out, false));
+}
