@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-hvAccounts Accounts;
+// Accounts is built with the other support objects of the main form, in their fixed order
+// (client/foundation/SupportObjects.cpp).
 bool NewAccountFemale = false;
 bool WasLoggedIn = false;
 

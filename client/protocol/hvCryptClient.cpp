@@ -5,7 +5,8 @@
 #include <array>
 #include <cstring>
 
-hvCryptClient CryptClient;
+// CryptClient is built with the other support objects of the main form, in their fixed order
+// (client/foundation/SupportObjects.cpp).
 
 namespace {
 

@@ -1,0 +1,43 @@
+// The support objects of the main form. They are defined here, together and in one fixed order,
+// because objects of one translation unit are constructed in the order they are defined (before
+// main() runs) and destroyed in exactly the reverse order when the program exits: that is the
+// lifetime every subsystem relies on. A subsystem declares its object in its own header and
+// defines it here, in its row of the order below; rows whose class does not exist yet are kept
+// as comments so the order stays visible.
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/protocol/hvCryptClient.h"
+
+//  1 MainGraphics          hvGraphics
+//  2 ChanVis               hvChanVis
+/*  3 */ hvChatUsers ChatUsers;
+/*  4 */ hvAccounts Accounts;
+//  5 IgnoreList            hvIgnoreList
+//  6 Channels              hvChannels
+//  7 UsersListMain         hvUsersList
+//  8 UsersListStat         hvUsersList
+//  9 UserListVideo         hvUserListVideo
+// 10 Smilies               hvSmilies
+// 11 BtSmilies             hvBtSmilies
+// 12 SmiliesPanelBorders   hvBorders
+// 13 Plugins               hvPluginsClass
+// 14 ClientLogs            hvClientLogs
+// 15 CallWaveIn            hvWaveIn
+// 16 CallPreprocess        hvAudioPreprocess
+// 17 ConferencePreprocess  hvAudioPreprocess
+// 18 CallSoundOut          hvDirectSoundOut
+// 19 ConferenceSoundOut    hvDirectSoundOut
+// 20 UdpRetryQueue         hvcQueneData
+// 21 TrayPopupMessages     hvTrayPopupMessagesClass
+// 22 UserGroups            hvUserGroups
+// 23 UserPopupMenus        hvUserPopupMenu[7]
+// 24 VideoConfCapture      hvVideoConfCapture
+// 25 VideoConfWaveIn       hvVideoConfWaveIn
+// 26 VideoConfAudioOut     hvVideoConfAudioOut
+// 27 ExternalProcesses     hvExternalProcesses
+/* 28 */ hvCryptClient CryptClient;
+// 29 ScreenStreamSend      hvScreenStreamSend
+// 30 ScreenStreamReceive   hvScreenStreamReceive
+// 31 PendingConferenceFrames  hvStringList
+// 32 SoundOutputDevices       hvStringList
+// 33 InputTextMenu            hvPopupMenuInputText
