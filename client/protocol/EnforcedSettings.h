@@ -8,23 +8,17 @@
 // What the server's enforced settings (command 92) did: the controls it locked and the
 // values it imposed. The locks last until the next command 92 or the end of the run.
 //
-// Until the program's settings store carries these settings, the imposed values are kept here
-// under their settings-file names ("Section/Key", Network.ini keys as "Network/Main/Key"); the
-// settings dialog and the settings writer read them from here.
+// The imposed values go into the program's settings (Main.ini and Network.ini); only the options
+// of the two user lists, whose settings files belong to the user lists, are kept here by their
+// key ("UsersList1/..." and "UsersList2/...") until those lists take them.
 struct EnforcedSettingsState {
     // Names of the locked controls of the options dialog, the menus, the video format dialog and
     // the file-transfer window.
     QSet<QString> LockedControls;
-    // Imposed values of switches and numbers; a switch is stored as the value the server sent
-    // (any value other than 0 means on).
+    // Imposed user-list options, as the value the server sent (not 0 = on).
     QHash<QString, int> Values;
-    QString ReceivedFilesDirectory;
-    int VideoWidth = 0;
-    int VideoHeight = 0;
-    int VideoFpsIndex = 0;
-    int VideoQuality = 0;
+    // Position of the video quality track bar for the imposed quality.
     int QualityTrackPosition = 0;
-    int AudioDelayMs = 0;
     bool ResolutionFixed = false;
     bool FrameRateFixed = false;
     bool QualityFixed = false;

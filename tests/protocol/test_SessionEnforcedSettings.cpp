@@ -1,6 +1,7 @@
 #include "tests/protocol/SessionFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "client/protocol/EnforcedSettings.h"
@@ -31,27 +32,37 @@ protected:
 };
 
 TEST_F(EnforcedSettingsTest, DelayIsLockedTakenAndSaved) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Config")));
+    client->DataFolder = data.path() + QLatin1Char('/');
     Dispatch(92, Command92({{10310, 5, {}}}, 0));
     EXPECT_TRUE(State().IsLocked(QStringLiteral("tbDelay")));
-    EXPECT_EQ(State().AudioDelayMs, 300);
-    EXPECT_EQ(State().Values.value(QStringLiteral("AudioStream/Delay")), 5);
+    EXPECT_EQ(client->sMainSettings.Delay, 300);
     EXPECT_EQ(State().MainSettingsSaves, 1);
+    EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Main.ini")));
+    EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/Config/Network.ini")));
     EXPECT_FALSE(client->ExitHidden);
+    Dispatch(92, Command92({{10020, 7001, {}}}, 0));
+    EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Network.ini")));
+    client->DataFolder.clear();
 }
 
 TEST_F(EnforcedSettingsTest, ValuesOutsideTheirRangeOnlyLock) {
     Dispatch(92, Command92({{10310, 6, {}}, {10020, 0, {}}, {10030, 70000, {}}, {10300, 4, {}}}, 0));
     for (const char* control : {"tbDelay", "seTCPFileTransferPort", "seUDPVoicePort", "cbCompression"})
         EXPECT_TRUE(State().IsLocked(QString::fromLatin1(control))) << control;
-    EXPECT_TRUE(State().Values.isEmpty());
-    EXPECT_EQ(State().AudioDelayMs, 0);
+    EXPECT_EQ(client->sMainSettings.Delay, 150);
+    EXPECT_EQ(client->sMainSettings.Compression, 1);
+    EXPECT_EQ(client->sNetworkSettings.Client_TCP_port, 30700);
     EXPECT_EQ(State().MainSettingsSaves, 0);
     EXPECT_EQ(State().NetworkSettingsSaves, 0);
 }
 
 TEST_F(EnforcedSettingsTest, PortsSaveBothFilesAndUserListsTheirOwn) {
     Dispatch(92, Command92({{10020, 7000, {}}, {10420, 1, {}}}, 0));
-    EXPECT_EQ(State().Values.value(QStringLiteral("Network/Main/Client_TCP_port")), 7000);
+    EXPECT_EQ(client->sNetworkSettings.Client_TCP_port, 7000);
+    EXPECT_EQ(State().Values.value(QStringLiteral("UsersList2/FastSearch")), 1);
     EXPECT_EQ(State().MainSettingsSaves, 1);
     EXPECT_EQ(State().NetworkSettingsSaves, 1);
     EXPECT_EQ(State().UserListSettingsSaves, 1);
@@ -61,9 +72,9 @@ TEST_F(EnforcedSettingsTest, PortsSaveBothFilesAndUserListsTheirOwn) {
 TEST_F(EnforcedSettingsTest, ExitItemHiddenUntilTheNextCommand) {
     Dispatch(92, Command92({}, 1));
     EXPECT_TRUE(client->ExitHidden);
-    Dispatch(92, Command92({{10050, 1, {}}}));  // no exit byte: shown again, nothing saved
+    Dispatch(92, Command92({{10050, 0, {}}}));  // no exit byte: shown again, nothing saved
     EXPECT_FALSE(client->ExitHidden);
-    EXPECT_EQ(State().Values.value(QStringLiteral("Main/Smilies")), 1);
+    EXPECT_FALSE(client->sMainSettings.Smilies);
     EXPECT_EQ(State().MainSettingsSaves, 0);
 }
 
@@ -77,16 +88,20 @@ TEST_F(EnforcedSettingsTest, EmptyCommandUnlocksEverything) {
     EXPECT_FALSE(State().ResolutionFixed);
     EXPECT_FALSE(client->ExitHidden);
     // The imposed values stay after the lock is lifted.
-    EXPECT_EQ(State().VideoWidth, 640);
+    EXPECT_EQ(client->sMainSettings.VideoWidth, 640);
+    EXPECT_EQ(client->sMainSettings.VideoHeight, 480);
 }
 
-TEST_F(EnforcedSettingsTest, ChangedSwitchValueCountsAsChange) {
+TEST_F(EnforcedSettingsTest, OnlyChangedValuesLeadToSaving) {
+    ASSERT_TRUE(client->sMainSettings.Smilies);
     Dispatch(92, Command92({{10050, 1, {}}}, 0));
-    EXPECT_EQ(State().MainSettingsSaves, 1);
-    Dispatch(92, Command92({{10050, 1, {}}}, 0));
+    EXPECT_EQ(State().MainSettingsSaves, 0);
+    EXPECT_TRUE(State().IsLocked(QStringLiteral("cbShowSmiles")));
+    Dispatch(92, Command92({{10050, 0, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 1);
     Dispatch(92, Command92({{10050, 2, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 2);
+    EXPECT_TRUE(client->sMainSettings.Smilies);
 }
 
 TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
@@ -95,7 +110,7 @@ TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
     };
     for (const Case c : {Case{80, 80, 100}, Case{0, 10, 0}, Case{4, 14, 6}, Case{2, 12, 3}, Case{40, 45, 50}}) {
         Dispatch(92, Command92({{10340, c.value, {}}}, 0));
-        EXPECT_EQ(State().VideoQuality, c.quality) << c.value;
+        EXPECT_EQ(client->sMainSettings.Quality, c.quality) << c.value;
         EXPECT_EQ(State().QualityTrackPosition, c.position) << c.value;
         EXPECT_TRUE(State().IsLocked(QStringLiteral("seQuality")));
     }
@@ -103,9 +118,9 @@ TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
     EXPECT_FALSE(State().ResolutionFixed);
     EXPECT_TRUE(State().IsLocked(QStringLiteral("cbResolution")));
     Dispatch(92, Command92({{10320, 0, QStringLiteral("800x600")}, {10330, 15, {}}}, 0));
-    EXPECT_EQ(State().VideoWidth, 800);
-    EXPECT_EQ(State().VideoHeight, 600);
-    EXPECT_EQ(State().VideoFpsIndex, 1);
+    EXPECT_EQ(client->sMainSettings.VideoWidth, 800);
+    EXPECT_EQ(client->sMainSettings.VideoHeight, 600);
+    EXPECT_EQ(client->sMainSettings.FPSIndx, 1);
     EXPECT_TRUE(State().FrameRateFixed);
 }
 
@@ -118,6 +133,8 @@ TEST_F(EnforcedSettingsTest, PicturesSwitchSendsTheClientOptionWord) {
     packets = SentWith(241);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[1].second, QByteArray("\x00\x00", 2));
+    EXPECT_TRUE(client->sMainSettings.Pictures);
+    EXPECT_EQ(client->ClientOptionFlags, 0);
 }
 
 TEST_F(EnforcedSettingsTest, ReceivedFilesFolderMustLieInsideHome) {
@@ -127,11 +144,11 @@ TEST_F(EnforcedSettingsTest, ReceivedFilesFolderMustLieInsideHome) {
     qputenv("HOME", home.path().toUtf8());
     const QString inside = home.path() + QStringLiteral("/Received");
     Dispatch(92, Command92({{10260, 0, inside}}, 0));
-    EXPECT_EQ(State().ReceivedFilesDirectory, inside + QLatin1Char('/'));
+    EXPECT_EQ(client->sMainSettings.ReceivedFilesDirectory, inside + QLatin1Char('/'));
     for (const QString& bad : {QStringLiteral("/etc"), QStringLiteral("relative/dir"),
                                home.path() + QStringLiteral("/../escape"), home.path()}) {
         Dispatch(92, Command92({{10260, 0, bad}}, 0));
-        EXPECT_EQ(State().ReceivedFilesDirectory, inside + QLatin1Char('/')) << bad.toStdString();
+        EXPECT_EQ(client->sMainSettings.ReceivedFilesDirectory, inside + QLatin1Char('/')) << bad.toStdString();
         EXPECT_TRUE(State().IsLocked(QStringLiteral("btChangeDir")));
     }
     qputenv("HOME", oldHome);
@@ -150,7 +167,7 @@ TEST_F(EnforcedSettingsTest, UnknownIdsAndTruncatedListsAreSafe) {
 
 TEST_F(EnforcedSettingsTest, SoundsSwitchIsInverted) {
     Dispatch(92, Command92({{10250, 1, {}}}, 0));
-    EXPECT_EQ(State().Values.value(QStringLiteral("Main/Sounds")), 0);
+    EXPECT_FALSE(client->sMainSettings.Sounds);
     EXPECT_TRUE(State().IsLocked(QStringLiteral("N14")));
 }
 

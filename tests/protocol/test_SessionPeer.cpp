@@ -175,7 +175,7 @@ TEST_F(SessionPeer, EnforcedSettingsThroughTheConnection) {
     AppendStringW8(p, QString());
     AppendByte(p, 1);
     Send({{92, p}});
-    EXPECT_EQ(c.Enforced().AudioDelayMs, 300);
+    EXPECT_EQ(c.sMainSettings.Delay, 300);
     EXPECT_TRUE(c.Enforced().IsLocked(QStringLiteral("tbDelay")));
     EXPECT_TRUE(c.ExitHidden);
     EXPECT_EQ(c.Enforced().MainSettingsSaves, 1);
