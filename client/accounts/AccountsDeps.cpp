@@ -1,10 +1,10 @@
 #include "client/accounts/AccountsDeps.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QStringDecoder>
 
 #include "client/accounts/LoginLinks.h"
+#include "client/foundation/MessageBox.h"
 #include "client/foundation/TfChatClient.h"
 #include "client/foundation/TfInputPassword.h"
 
@@ -84,20 +84,7 @@ std::function<int(const QString&, int, int)> MessageBoxHook;
 
 int MessageBox(const QString& text, int icon, int buttons) {
     if (MessageBoxHook) return MessageBoxHook(text, icon, buttons);
-    QMessageBox box;
-    box.setWindowTitle(QStringLiteral("Halvenor"));
-    box.setText(text);
-    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Warning, QMessageBox::Critical,
-                                              QMessageBox::Information};
-    box.setIcon(icons[qBound(0, icon, 3)]);
-    if (buttons == 1)
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    else
-        box.setStandardButtons(QMessageBox::Ok);
-    const int r = box.exec();
-    if (r == QMessageBox::Yes) return 6;
-    if (r == QMessageBox::No) return 7;
-    return 1;
+    return ShowMessageBox(text, icon, buttons);
 }
 
 void LoadMessageStores(const QString& login) {

@@ -36,6 +36,16 @@ void storeNetworkSettings(C& c, const QString& server, const QString& proxyAddre
             p->Login = login;
             p->Password = password;
         }
+        // The connection works from its own copy of the settings in effect.
+        if constexpr (requires { c.ConnSettings.Server_address; c.ConnSettings.ProxyEnabled; }) {
+            c.ConnSettings.Server_address = server;
+            c.ConnSettings.ProxyEnabled = proxyEnabled;
+            c.ConnSettings.ProxyAddress = proxyAddress;
+            c.ConnSettings.ProxyPort = port;
+            c.ConnSettings.ProxyAuthentication = auth;
+            c.ConnSettings.ProxyLogin = login;
+            c.ConnSettings.ProxyPassword = password;
+        }
         const QString folder = loginlinks::DataFolderText();
         if constexpr (requires { c.SaveNetworkSettings(folder); })
             if (!folder.isEmpty()) c.SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
