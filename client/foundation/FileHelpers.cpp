@@ -98,15 +98,12 @@ QString ExpandEnvironmentText(const QString& text)
 
 QByteArray ReadFileBytes(const QString& path)
 {
-    if (path.isEmpty())
+    // Only ordinary files: opening a pipe would wait for a writer, and a device has no end.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return QByteArray();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
         return QByteArray();
-    if (file.isSequential()) {
-        // A pipe or device: read at most what a file of the allowed size could hold.
-        return file.read(kMaxWholeFileBytes);
-    }
     const qint64 size = file.size();
     if (size <= 0 || size > kMaxWholeFileBytes)
         return QByteArray();

@@ -71,6 +71,10 @@ TEST(FileHelpers, WholeFileBytes)
     AppendFileBytes(QByteArray("first"), dir.filePath("log.txt"));
     EXPECT_EQ(ReadFileBytes(dir.filePath("log.txt")), "first");
     EXPECT_TRUE(ReadFileBytes(dir.filePath("missing")).isEmpty());
+    EXPECT_TRUE(ReadFileBytes(dir.path()).isEmpty());
+    EXPECT_TRUE(ReadFileBytes("/dev/zero").isEmpty()) << "a device has no end to read to";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    EXPECT_TRUE(ReadFileBytes(dir.filePath("fifo")).isEmpty()) << "a pipe is not waited on";
     WriteFileBytes(QByteArray("x"), dir.filePath("no/folder/x"));   // silently left alone
     EXPECT_FALSE(QFile::exists(dir.filePath("no/folder/x")));
 
