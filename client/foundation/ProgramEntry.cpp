@@ -92,6 +92,10 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
 
         if (!fChatClient->StartupFailed) {
             RunPostStartSteps();
+            // A post-start step that gave the start up (no usable language, no skin, another
+            // instance for the same server, the first-start dialog declined) ends the program.
+            if (fChatClient->StartupFailed)
+                Application.Terminate();
             if (Application.ShowMainForm && !Application.Terminated())
                 fChatClient->show();
         }
