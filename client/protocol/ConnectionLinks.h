@@ -98,3 +98,24 @@ void SetStartupFailed(C& c) {
 }
 
 }  // namespace connectionlinks
+
+namespace connectionlinks {
+
+// After a ban the login dialog no longer ends the program when closed, and is closed if shown.
+template <class C>
+void ReleaseLoginDialogAfterBan(C& c) {
+    if constexpr (requires { c.ReleaseLoginDialogAfterBan(); }) c.ReleaseLoginDialogAfterBan();
+}
+
+template <class C>
+void CloseChatWindowQuietly(C& c, const QString& name) {
+    if constexpr (requires { c.CloseChatWindow(name, false); }) c.CloseChatWindow(name, false);
+}
+
+template <class C>
+QStringList OpenChatWindowNames(const C& c) {
+    if constexpr (requires { c.OpenChatWindowNames(); }) return c.OpenChatWindowNames();
+    else return {};
+}
+
+}  // namespace connectionlinks

@@ -15,9 +15,12 @@ const TfChatClient& ConnectionPart::client() const { return static_cast<const Tf
 
 ConnectionPart::ConnectionPart()
 {
-    // Command 8 belongs to the cipher; it is routed here unless the command table already has it.
+    // Commands 8 (cipher) and 41 (own restriction) belong to the connection; they are routed here
+    // unless the command table already has them.
     if (!GetServerCommandInfo(8).Handler)
         ReplaceServerCommandHandler(8, [](TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); });
+    if (!GetServerCommandInfo(41).Handler)
+        ReplaceServerCommandHandler(41, [](TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); });
 }
 
 ConnectionPart::~ConnectionPart()

@@ -145,6 +145,9 @@ public:
     int ReconnectDelay = 0;
     int AddressInUseCount = 0;
     bool ReconnectTimerActive() const;
+    // Server command 41: a restriction or ban of the own user.
+    void HandleOwnRestriction(hvDataGet& data);
+    QString RestrictionDurationText(double duration, const QString& reason) const;
     bool KeepaliveTimerActive() const;
 
     // Hello.
@@ -192,6 +195,7 @@ private:
     friend class ConnectionEvents;
     void ShowConnectionLine(const QString& section, int index, const QString& text,
                             const QString& style, const QString& window = QStringLiteral(";sys"));
+    void ShowConnectionBox(const QString& section, int index, const QString& text);
     void ShowLineInEveryChatWindow(const QString& text, const QString& style);
     void ModuleError(int module, int code);
     QString LangText(const QString& section, int index) const;

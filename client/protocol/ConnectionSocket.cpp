@@ -1,5 +1,6 @@
 // Starting and dropping the server connection, the socket's events, the one-client-per-server
 // rule with the data-folder lock, and the SOCKS5 handshake.
+#include "client/foundation/MessageBox.h"
 #include "client/foundation/PacketWriters.h"
 #include "client/foundation/TfChatClient.h"
 #include "client/foundation/WideStrings.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 
 #include <sys/socket.h>
 
@@ -107,8 +107,7 @@ void ConnectionPart::Connect()
             if (QuestionBoxHook)
                 yes = QuestionBoxHook(question);
             else
-                yes = QMessageBox::warning(&client(), QStringLiteral("Halvenor"), question,
-                                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                yes = ShowMessageBox(question, mbIconWarning, mbButtonsYesNo) == mbResultYes;
             if (!yes) {
                 ConnectionTerminate();
                 return;

@@ -1,5 +1,6 @@
 // The UDP socket of one-to-one calls: opening it on the connection's local address, sending with
 // a short retry queue, and handing received datagrams to the call they belong to.
+#include "client/foundation/MessageBox.h"
 #include "client/foundation/TfChatClient.h"
 #include "client/foundation/hvDataGet.h"
 #include "client/protocol/ConnectionAddressText.h"
@@ -8,7 +9,6 @@
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
 
-#include <QMessageBox>
 
 #include <sys/socket.h>
 
@@ -34,7 +34,7 @@ bool ConnectionPart::OpenUdpSocket()
         if (MessageBoxHook)
             MessageBoxHook(text);
         else
-            QMessageBox::critical(&client(), QStringLiteral("Halvenor"), text);
+            ShowMessageBox(text, mbIconError, mbButtonsOK);
         return false;
     }
     UdpSocket = s;

@@ -25,6 +25,16 @@ ConnectionRig::ConnectionRig()
     };
     c.MessageBoxHook = [this](const QString& t) { messageBoxes.append(t); };
     c.TerminateHook = [this] { ++terminations; };
+    // A small language file: every text names itself and carries every placeholder, so tests
+    // see which text was used and what was put into it.
+    QByteArray lng;
+    for (const char* section : {"MainWindow", "System"}) {
+        lng += QByteArray(30, '=') + section + "=====\r\n";
+        for (int i = 0; i < 120; ++i)
+            lng += QByteArray(section) + "#" + QByteArray::number(i)
+                + "|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|%HOURS%|%MINS%|%REASON%|%CHAN%\r\n";
+    }
+    client->LanguageFile.LoadFromBytes(lng);
 }
 
 ConnectionRig::~ConnectionRig()

@@ -1,5 +1,7 @@
 #pragma once
-// A main form ready for protocol tests: the connection's test seams recorded, a private data
+// A main form ready for protocol tests: the connection's test seams recorded, a small language
+// file whose every text is "<Section>#<index>|%SERV%|%CODE%|..." (the placeholders follow in
+// that order: SERV CODE PORT PORT DAYS HOURS MINS REASON CHAN), a private data
 // folder, a private runtime folder for the single-instance names, "-repeat" on (so tests do not
 // fight over the instance name unless they want to), and a hand-driven tick clock.
 //

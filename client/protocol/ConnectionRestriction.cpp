@@ -1,0 +1,118 @@
+// Server command 41: the own user was restricted or banned. Kind 0 also forbids reconnecting
+// until the user asks for it from the login dialog.
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/MessageBox.h"
+#include "client/foundation/TextFormat.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/WideStrings.h"
+#include "client/foundation/hvDataGet.h"
+#include "client/protocol/ConnectionLinks.h"
+#include "client/protocol/ConnectionPart.h"
+
+void ConnectionPart::ShowConnectionBox(const QString& section, int index, const QString& text)
+{
+    if (ConnectionLineHook)
+        ConnectionLineHook(ConnectionLineInfo{section, index, text, QStringLiteral("box"), QStringLiteral("information")});
+    if (MessageBoxHook)
+        MessageBoxHook(text);
+    else
+        ShowMessageBox(text, mbIconInformation, mbButtonsOK);
+}
+
+QString ConnectionPart::RestrictionDurationText(double duration, const QString& reason) const
+{
+    int days = 0, hours = 0, minutes = 0;
+    SplitDuration(duration, days, hours, minutes);
+    days = qMax(days, 0);
+    hours = qMax(hours, 0);
+    minutes = qMax(minutes, 0);
+    if (days == 0 && hours == 0 && minutes == 0)
+        minutes = 1;
+    const QString sys = QStringLiteral("System");
+    QString text;
+    if (days > 0) {
+        text = LangText(sys, 43);
+        text = ReplaceFirst(text, QStringLiteral("%DAYS%"), QString::number(days));
+        text = ReplaceFirst(text, QStringLiteral("%HOURS%"), QString::number(hours));
+        text = ReplaceFirst(text, QStringLiteral("%MINS%"), QString::number(minutes));
+    } else if (hours > 0) {
+        text = LangText(sys, 44);
+        text = ReplaceFirst(text, QStringLiteral("%HOURS%"), QString::number(hours));
+        text = ReplaceFirst(text, QStringLiteral("%MINS%"), QString::number(minutes));
+    } else {
+        text = ReplaceFirst(LangText(sys, 45), QStringLiteral("%MINS%"), QString::number(minutes));
+    }
+    return ReplaceFirst(text, QStringLiteral("%REASON%"), reason);
+}
+
+void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
+{
+    const int kind = data.ReadByte();
+    const QString channel = data.ReadStringW8();
+    const double duration = data.ReadDouble();
+    const QString reason = data.ReadStringW8();
+    const bool showInChat = data.ReadByte() != 0;
+
+    const QString sys = QStringLiteral("System");
+    const QString durationText = RestrictionDurationText(duration, reason);
+    int headIndex = 0;
+    switch (kind) {
+    case 0: headIndex = 38; break;
+    case 1: headIndex = 39; break;
+    case 2: headIndex = channel.isEmpty() ? 42 : 41; break;
+    case 5: headIndex = 40; break;
+    default: break;
+    }
+    QString head = headIndex ? LangText(sys, headIndex) : QString();
+    if (kind == 2 && !channel.isEmpty())
+        head = ReplaceFirst(head, QStringLiteral("%CHAN%"), channel);
+    const QString notice = head + QLatin1Char(' ') + durationText;
+
+    switch (kind) {
+    case 0:
+        ShowConnectionLine(sys, 38, notice, QStringLiteral("normal"));
+        connectionlinks::ReleaseLoginDialogAfterBan(client());
+        connectionlinks::EndSession(client());
+        if (ServerSocket)
+            CloseServerSocket();
+        ReconnectEnabled = false;
+        if (!Accounts.ShowLoginWindow) {
+            Accounts.ShowLoginWindow = true;
+            Accounts.SaveAccounts();
+        }
+        ShowConnectionBox(sys, 38,
+                          ExpandNewlineEscapes(LangText(sys, 38) + QLatin1Char(' ') + durationText
+                                               + QStringLiteral("\n\n") + LangText(sys, 52)));
+        break;
+    case 1:
+    case 5:
+        if (kind == 1)
+            connectionlinks::ClearLastSentPicture(client());
+        if (showInChat)
+            ShowConnectionLine(sys, headIndex, notice, QStringLiteral("normal"));
+        else
+            ShowConnectionBox(sys, headIndex, notice);
+        break;
+    case 2:
+        ShowConnectionLine(sys, headIndex, notice, QStringLiteral("normal"));
+        if (!channel.isEmpty()) {
+            connectionlinks::CloseChatWindowQuietly(client(), channel);
+        } else {
+            const QStringList open = connectionlinks::OpenChatWindowNames(client());
+            for (int i = 0; i < open.size(); ++i) {
+                const QStringList now = connectionlinks::OpenChatWindowNames(client());
+                if (now.isEmpty())
+                    break;
+                connectionlinks::CloseChatWindowQuietly(client(), now.first());
+            }
+        }
+        break;
+    case 3:
+    case 4:
+        connectionlinks::ClearLastSentPicture(client());
+        ShowConnectionBox(sys, 0, durationText);
+        break;
+    default:
+        break;
+    }
+}

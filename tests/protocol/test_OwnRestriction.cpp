@@ -1,0 +1,117 @@
+// Server command 41, the restriction notice for the own user, sent by the test peer.
+#include "client/accounts/LoginLinks.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/PacketWriters.h"
+#include "client/foundation/TfChatClient.h"
+#include "client/foundation/WideStrings.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray notice(int kind, const QString& channel, double days, const QString& reason, bool inChat)
+{
+    QByteArray p;
+    AppendByte(p, kind);
+    AppendStringW8(p, channel);
+    AppendDouble(p, days);
+    AppendStringW8(p, reason);
+    AppendByte(p, inChat ? 1 : 0);
+    return p;
+}
+
+struct Restriction : ::testing::Test {
+    ConnectionRig rig;
+    TestPeer peer;
+    ConnectionPart& c = *rig.client;
+    void SetUp() override
+    {
+        loginlinks::SetDataFolderOverride(rig.dataFolder.path() + QLatin1Char('/'));
+        ASSERT_TRUE(peer.Listen());
+        rig.ConnectTo(peer);
+        ASSERT_TRUE(peer.TakePacket(244));
+        ASSERT_TRUE(rig.WaitForMode(1));
+    }
+    void TearDown() override
+    {
+        c.Events().tmReconnect.stop();
+        c.CloseServerSocket();
+        c.ReconnectEnabled = true;
+        loginlinks::SetDataFolderOverride(QString());
+    }
+    const ConnectionLineInfo* last(const QString& window)
+    {
+        for (int i = int(rig.lines.size()) - 1; i >= 0; --i)
+            if (rig.lines[i].window == window)
+                return &rig.lines[i];
+        return nullptr;
+    }
+};
+
+}
+
+TEST_F(Restriction, BanEndsTheSessionAndForbidsReconnecting)
+{
+    Accounts.ShowLoginWindow = false;
+    peer.SendCommand(41, notice(0, QString(), 0.0, QStringLiteral("spam"), false));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); }));
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 38, QStringLiteral("normal")));
+    EXPECT_FALSE(c.ReconnectEnabled);
+    EXPECT_FALSE(c.Connected);
+    EXPECT_EQ(c.ServerSocket, 0u);
+    EXPECT_TRUE(Accounts.ShowLoginWindow) << "the account is chosen at the next start";
+    ASSERT_EQ(rig.messageBoxes.size(), 1);
+    EXPECT_TRUE(rig.messageBoxes[0].startsWith(QStringLiteral("System#38|")));
+    EXPECT_TRUE(rig.messageBoxes[0].contains(QStringLiteral("|1|spam|%CHAN%\n\nSystem#52|")));
+    ASSERT_TRUE(peer.WaitForDisconnect());
+    // Nothing brings the connection back until the user asks.
+    c.ScheduleReconnect(1, 1, false, false);
+    EXPECT_FALSE(c.ReconnectTimerActive());
+}
+
+TEST_F(Restriction, DurationTextPicksDaysHoursOrMinutes)
+{
+    struct Case {
+        double days;
+        const char* text;
+    } cases[] = {
+        {0.0, "System#45|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|%HOURS%|1|r|%CHAN%"},
+        {-3.0, "System#45|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|%HOURS%|1|r|%CHAN%"},
+        {0.5 / 24 + 1e-9, "System#45|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|%HOURS%|30|r|%CHAN%"},
+        {2.0 / 24 + 1e-9, "System#44|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|2|0|r|%CHAN%"},
+        {1.25 + 1e-9, "System#43|%SERV%|%CODE%|%PORT%|%PORT%|1|6|0|r|%CHAN%"},
+    };
+    for (const auto& tc : cases) {
+        rig.lines.clear();
+        rig.messageBoxes.clear();
+        peer.SendCommand(41, notice(3, QString(), tc.days, QStringLiteral("r"), false));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); })) << tc.days;
+        // The box of kinds 3 and 4 holds the duration text alone.
+        EXPECT_EQ(rig.messageBoxes[0], QString::fromLatin1(tc.text));
+    }
+    EXPECT_TRUE(c.Connected) << "kinds other than 0 leave the connection alone";
+}
+
+TEST_F(Restriction, KindsOneAndFiveShowInChatOrInABox)
+{
+    peer.SendCommand(41, notice(1, QString(), 1.0, QStringLiteral("r"), true));
+    peer.SendCommand(41, notice(5, QString(), 1.0, QStringLiteral("r"), false));
+    peer.SendCommand(41, notice(2, QStringLiteral("#main"), 1.0 + 1e-9, QStringLiteral("r"), false));
+    peer.SendCommand(41, notice(9, QString(), 1.0, QStringLiteral("r"), false));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("System"), 41); }));
+    testpeer::PumpFor(30);
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 39, QStringLiteral("normal")));
+    EXPECT_EQ(rig.messageBoxes.size(), 1);
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 40));
+    for (const auto& l : rig.lines) {
+        if (l.index == 41) {
+            EXPECT_EQ(l.text, QStringLiteral("System#41|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|%HOURS%|%MINS%|%REASON%|#main "
+                                             "System#43|%SERV%|%CODE%|%PORT%|%PORT%|1|0|0|r|%CHAN%"));
+        }
+    }
+    EXPECT_FALSE(rig.HasLine(QStringLiteral("System"), 42));
+    EXPECT_TRUE(c.Connected);
+}
