@@ -33,6 +33,7 @@ struct ServerCommandRoutes {
     static void PluginData(TfChatClient& c, hvDataGet& d) { c.HandlePluginData(d); }
     // Commands of the connection and login parts.
     static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
+    static void OwnRestriction(TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); }
     static void Greeting(TfChatClient& c, hvDataGet& d) { c.HandleGreeting(d); }
     static void ReGreeting(TfChatClient& c, hvDataGet& d) { c.HandleReGreeting(d); }
     static void ConnectionRefused(TfChatClient& c, hvDataGet& d) { c.HandleConnectionRefused(d); }
@@ -87,7 +88,7 @@ const Row kRows[] = {
     {38, {"user's rights word", kDone, &R::UserRights}},
     {39, {"own administrator rights and moderated channels", kDone, &R::OwnAdminRights}},
     {40, {"restriction notice about a user", kWait, nullptr}},
-    {41, {"restriction notice for the own user", kWait, nullptr}},
+    {41, {"restriction notice for the own user", kDone, &R::OwnRestriction}},
     {42, {"administration tab data", kWait, nullptr}},
     {43, {"no effect", kNone, nullptr}},
     {44, {"no effect", kNone, nullptr}},

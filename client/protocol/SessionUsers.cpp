@@ -36,7 +36,9 @@ void SessionPart::RemoveOnlineUser(int i) {
         if (OnlineUserRemovedHook) OnlineUserRemovedHook(i, ChatUsers.Count - 1);
         ChatUsers.RemoveAt(i);
     } catch (...) {
+        // The list may no longer match the server's: start over with a fresh connection.
         client().ReportModuleError(301, 0, true);
+        client().ScheduleReconnect(20, 40, true, false);
     }
     RefreshPrivateChatUser(name, 0);
 }
