@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QAction>
 #include <QIcon>
+#include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
 
@@ -110,6 +112,14 @@ void ServerAndPluginMessages(C& c, TMessage& m)
     if constexpr (requires { c.WMMove(m); }) {
         if (m.Msg == ShellWindowPart::WM_MOVE)
             c.WMMove(m);
+    }
+    if constexpr (requires { c.WMDrawClipboard(m); }) {
+        if (m.Msg == ShellWindowPart::WM_DRAWCLIPBOARD)
+            c.WMDrawClipboard(m);
+    }
+    if constexpr (requires { c.WMChangeCBChain(m); }) {
+        if (m.Msg == ShellWindowPart::WM_CHANGECBCHAIN)
+            c.WMChangeCBChain(m);
     }
 }
 
@@ -417,6 +427,14 @@ void ShellWindowPart::EnsureTrayIcon()
         icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
     MainTrayIcon->setIcon(icon);
     MainTrayIcon->setToolTip(c.ProductNameText);
+    // The tray menu's exit item; the rest of the tray menu comes with the tray icon's own code.
+    if (!MainTrayIcon->contextMenu()) {
+        auto* menu = new QMenu(&c);
+        QAction* close1 = menu->addAction(QStringLiteral("Exit"));
+        close1->setObjectName(QStringLiteral("Close1"));
+        QObject::connect(close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
+        MainTrayIcon->setContextMenu(menu);
+    }
     QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
             RestoreFromTray();

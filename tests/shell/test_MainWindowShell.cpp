@@ -11,7 +11,10 @@
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtEndian>
@@ -215,13 +218,26 @@ TEST_F(MainWindowShell, ClosingHidesAndOnlyQuittingCloses)
     EXPECT_EQ(form->LastCheckpoint, 1724);
 }
 
-TEST_F(MainWindowShell, TrayIconExistsWithoutAShownWindow)
+TEST_F(MainWindowShell, TrayIconExistsWithoutAShownWindowAndItsExitItemQuits)
 {
     form->CreateTrayIcons();
     ASSERT_NE(form->MainTrayIcon, nullptr);
     EXPECT_TRUE(form->isHidden());
     form->RestoreFromTray();
     EXPECT_TRUE(form->isVisible());
+
+    ASSERT_NE(form->MainTrayIcon->contextMenu(), nullptr);
+    QAction* close1 = form->MainTrayIcon->contextMenu()->findChild<QAction*>(QStringLiteral("Close1"));
+    if (!close1) {
+        for (QAction* a : form->MainTrayIcon->contextMenu()->actions())
+            if (a->objectName() == QLatin1String("Close1"))
+                close1 = a;
+    }
+    ASSERT_NE(close1, nullptr);
+    close1->trigger();
+    EXPECT_TRUE(form->Quitting);
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_TRUE(Application.Terminated());
 }
 
 TEST_F(MainWindowShell, TeardownClosesTheChannelShimAndTray)
