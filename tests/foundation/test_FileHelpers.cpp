@@ -21,7 +21,7 @@ QByteArray checked(const QByteArray& content)
 }
 }
 
-TEST(FileHelpers, PathTestsAndPieces)
+TEST(FileHelpers, PathTestsAndNames)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
