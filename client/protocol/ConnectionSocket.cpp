@@ -84,7 +84,6 @@ bool ConnectionPart::CheckDataFolderLock()
 
 void ConnectionPart::Connect()
 {
-    client().TraceCheckpoint(2105);
     if (ServerSocket)
         CloseServerSocket();
     ServerPort = connaddr::PortOf(ConnSettings.Server_address);

@@ -286,6 +286,8 @@ TEST_F(Session, RefusedConnectionAndUnresolvableHost)
     c.Connect();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, 40); }));
     EXPECT_TRUE(rig.HasLine(MW, 40, QStringLiteral("error_nc")));
+    EXPECT_TRUE(rig.lines.last().text.startsWith(QStringLiteral("MainWindow#40|127.0.0.1:%1|%CODE%|").arg(closed)))
+        << rig.lines.last().text.toStdString();
     EXPECT_GE(c.ReconnectDelay, 30);
     EXPECT_LT(c.ReconnectDelay, 90);
     c.Events().tmReconnect.stop();
@@ -304,16 +306,28 @@ TEST_F(Session, SocketErrorTable)
         const char* style;
         int min, max;  // -1: no reconnect
     } cases[] = {
-        {10050, 21, "error", 3, 60},     {10049, 42, "error_nc", 30, 90}, {10060, 42, "error_nc", 30, 90},
+        {10050, 21, "error", 3, 60},
+        {10099, 41, "error_nc", 10, 80},     {10049, 42, "error_nc", 30, 90}, {10060, 42, "error_nc", 30, 90},
         {10061, 40, "error_nc", 30, 90}, {10051, 80, "error_nc", 70, 90}, {10065, 81, "error_nc", 70, 90},
         {100, 82, "error_nc", 10, 80},   {10054, 41, "error_nc", 10, 80}, {10014, 41, "system", -1, -1},
         {10035, -1, "", -1, -1},
     };
+    c.ConnSettings.Server_address = QStringLiteral("chat.example:9750");
     for (const auto& tc : cases) {
         rig.lines.clear();
         c.Events().tmReconnect.stop();
         c.ConnectTick = 0;
         c.HandleSocketError(tc.code, 101);
+        if (tc.index == 41) {
+            EXPECT_TRUE(rig.lines[0].text.startsWith(
+                QStringLiteral("MainWindow#41|%SERV%|%1 - 101|").arg(tc.code)));
+        }
+        if (tc.index == 42 || tc.index == 40) {
+            EXPECT_TRUE(rig.lines[0].text.startsWith(QStringLiteral("MainWindow#%1|chat.example:9750|").arg(tc.index)));
+        }
+        if (tc.code == 100 || (tc.index == 41 && tc.min >= 0)) {
+            EXPECT_EQ(rig.lines.size(), 2) << "also a system line in every chat window";
+        }
         if (tc.index < 0) {
             EXPECT_TRUE(rig.lines.isEmpty()) << tc.code;
         } else {
@@ -339,6 +353,7 @@ TEST_F(Session, AddressInUseRetriesElevenTimesThenGoesStraightThroughTheTimer)
     c.ConnSettings.Server_address = peer.Address();
     c.HandleSocketError(10048, 116);
     EXPECT_TRUE(rig.HasLine(MW, 22, QStringLiteral("error_nc")));
+    EXPECT_EQ(rig.lines.last().text, QStringLiteral("MainWindow#22|%SERV%|%CODE%|31700|31700|%DAYS%|%HOURS%|%MINS%|%REASON%|%CHAN%"));
     EXPECT_TRUE(c.ReconnectTimerActive());
     EXPECT_EQ(c.ReconnectDelay, 0);
     rig.Advance(1);

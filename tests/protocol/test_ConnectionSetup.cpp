@@ -210,6 +210,10 @@ TEST_F(Setup, Socks5FaultsGiveTheirLinesAndLongDelays)
         c.Connect();
         ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, tc.index); })) << tc.index;
         EXPECT_TRUE(rig.HasLine(MW, tc.index, QStringLiteral("error_nc")));
+        // %SERV% is the proxy, except for the refused connect (MainWindow #40): the server.
+        const QString serv = tc.index == 40 ? peer.Address() : QStringLiteral("127.0.0.1:%1").arg(proxy.Port());
+        EXPECT_TRUE(rig.lines.last().text.startsWith(QStringLiteral("MainWindow#%1|%2|").arg(tc.index).arg(serv)))
+            << rig.lines.last().text.toStdString();
         EXPECT_EQ(c.ServerSocket, 0u);
         EXPECT_GE(c.ReconnectDelay, tc.min) << tc.index;
         EXPECT_LT(c.ReconnectDelay, tc.max) << tc.index;
