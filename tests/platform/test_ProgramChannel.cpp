@@ -1,6 +1,7 @@
 // The program-to-program channel: tag and bytes from one program to a named window, same user
 // and right token only.
 #include "platform/ProgramChannel.h"
+#include "platform/Processes.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
@@ -174,6 +175,41 @@ TEST_F(ProgramChannel, WindowsGetCopyDataThroughTheirMessageMap)
     EXPECT_EQ(result, 5);
     server.Close();
     EXPECT_FALSE(QFileInfo::exists(server.SocketPath()));
+}
+
+// The programs the client starts get the channel token in their environment, their arguments
+// untouched by any shell.
+TEST(ProgramProcesses, StartedProgramGetsTheTokenAndItsArgumentsVerbatim)
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/out.txt");
+    const QByteArray token = NewProgramChannelToken();
+    qint64 pid = 0;
+    const QString tricky = QStringLiteral("a b; echo no $HOME");
+    ASSERT_TRUE(StartProgram(QStringLiteral("/bin/sh"),
+                             {QStringLiteral("-c"), QStringLiteral("printf '%s|%s' \"$HALVENOR_CHANNEL_TOKEN\" \"$1\" > \"$2\""),
+                              QStringLiteral("sh"), tricky, out},
+                             dir.path(), &pid, token));
+    EXPECT_GT(pid, 0);
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(out) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (ProcessIsRunning(pid) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString::fromLatin1(token) + QLatin1Char('|') + tricky);
+}
+
+TEST(ProgramProcesses, RunningProcessFacts)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    EXPECT_TRUE(ProcessIsRunning(self));
+    EXPECT_FALSE(ProcessIsRunning(0));
+    EXPECT_FALSE(ProcessIsRunning(-1));
+    EXPECT_EQ(ProcessExecutablePath(self), QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    EXPECT_TRUE(ProcessExecutablePath(0).isEmpty());
 }
 
 }  // namespace
