@@ -9,6 +9,7 @@
 #include "client/foundation/Md5Hex.h"
 #include "client/foundation/NameRules.h"
 #include "client/foundation/PacketWriters.h"
+#include "client/foundation/PictureKinds.h"
 #include "client/foundation/TZlib.h"
 #include "client/foundation/TextFormat.h"
 #include "client/foundation/WideStrings.h"
@@ -48,4 +49,3 @@ extern std::function<int(const QString& text, int icon, int buttons)> MessageBox
 
 }  // namespace accdeps
 
-#include "client/accounts/AccountsInterim.h"

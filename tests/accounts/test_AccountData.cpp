@@ -1,7 +1,9 @@
 // The account in use: data.ini, photo, States.ini and the profile packet 213.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -160,7 +162,12 @@ TEST_F(AccountDataTest, SaveAccountDataRoundTrip) {
     a.SelectAccount(0);
     a.FullName = QStringLiteral("Full");
     a.Work = QStringLiteral("a, b\nsecond");
-    a.Photo = QByteArray("\x03\x89PNG....", 9);
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    a.Photo = QByteArray(1, '\x03') + png.data();
     a.AddState(QStringLiteral("busy"), false, false, true);
     a.SaveAccountData();
     EXPECT_TRUE(QFile::exists(folder() + "photo.hvd"));
