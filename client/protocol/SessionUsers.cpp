@@ -3,6 +3,7 @@
 // packet order, newcomers appended, a leaver replaced by the last user, a renamed user kept in
 // place).
 #include <QComboBox>
+#include <QDir>
 #include <QSignalBlocker>
 
 #include "client/chat/hvChatUsers.h"
@@ -156,11 +157,19 @@ void SessionPart::HandleUserRights(hvDataGet& data) {
     if (i >= 0) ChatUsers.At(i)->Restrictions = static_cast<uint16_t>(rights);
 }
 
-// 48: a user's female flag.
+// 48: a user's female flag; for the own user also the saved account's.
 void SessionPart::HandleUserFemale(hvDataGet& data) {
-    const int i = ChatUsers.FindByName(data.ReadStringW8());
+    const QString name = data.ReadStringW8();
+    const int i = ChatUsers.FindByName(name);
     if (i < 0) return;
-    ChatUsers.At(i)->Female = data.ReadByte() != 0;
+    const int female = data.ReadByte();
+    ChatUsers.At(i)->Female = female != 0;
+    if (IsOwnName(name) && Accounts.CurrentIndex >= 0 && Accounts.CurrentIndex < Accounts.Count) {
+        Accounts.SavedAccounts[Accounts.CurrentIndex].CurrentIcon = female;
+        // Only into a real data folder, never beside the working folder.
+        const QString path = hvAccounts::AccountsFilePath();
+        if (QDir::isAbsolutePath(path)) Accounts.SaveAccounts(path);
+    }
 }
 
 // 49: a user's presence state text. The channel lines it may carry are the channel windows'
@@ -171,7 +180,16 @@ void SessionPart::HandleUserState(hvDataGet& data) {
     const int i = ChatUsers.FindByName(name);
     if (i < 0) return;
     ChatUsers.At(i)->StateText = state;
-    if (IsOwnName(name)) sessionlinks::SetOwnStateText(Accounts, state);
+    if (IsOwnName(name)) {
+        // A saved state of that text brings its sound, pop-up and importance choices along.
+        sessionlinks::SetOwnStateText(Accounts, state);
+        const int k = Accounts.FindState(state);
+        if (k >= 0 && k < hvAccounts::MaxStates) {
+            Accounts.StateSounds = Accounts.States[k].Sounds;
+            Accounts.StateMesImportance = Accounts.States[k].MesImportance;
+            Accounts.StateTrayPopupMessages = Accounts.States[k].TrayPopupMessages;
+        }
+    }
 }
 
 // 57: a user's address.

@@ -253,6 +253,36 @@ TEST_F(DispatcherTest, OwnUserAndUserRecords) {
     EXPECT_TRUE(BuildUserRecord(7).isEmpty());
 }
 
+TEST_F(DispatcherTest, OwnStateTextTakesTheSavedStatesChoices) {
+    Dispatch(17, UserList({QStringLiteral("me")}));
+    const int statesBefore = Accounts.StatesCount;
+    const int k = Accounts.AddState(QStringLiteral("meeting"), false, false, true);
+    ASSERT_GE(k, 0);
+    Accounts.StateSounds = true;
+    Accounts.StateMesImportance = true;
+    QByteArray state;
+    AppendStringW8(state, QStringLiteral("me"));
+    AppendStringW8(state, QStringLiteral("meeting"));
+    AppendByte(state, 255);
+    Dispatch(49, state);
+    EXPECT_EQ(Accounts.StateText, QStringLiteral("meeting"));
+    EXPECT_FALSE(Accounts.StateSounds);
+    EXPECT_FALSE(Accounts.StateMesImportance);
+    EXPECT_TRUE(Accounts.StateTrayPopupMessages);
+
+    QByteArray other;
+    AppendStringW8(other, QStringLiteral("me"));
+    AppendStringW8(other, QStringLiteral("no such state"));
+    AppendByte(other, 255);
+    Dispatch(49, other);
+    EXPECT_EQ(Accounts.StateText, QStringLiteral("no such state"));
+    EXPECT_FALSE(Accounts.StateSounds);  // unchanged
+    Accounts.States[k] = hvAccounts::sStates{};
+    Accounts.StatesCount = statesBefore;
+    Accounts.StateText.clear();
+    Accounts.StateSounds = Accounts.StateMesImportance = Accounts.StateTrayPopupMessages = true;
+}
+
 TEST_F(DispatcherTest, NameListsPreferRegisteredNamesAndFillOnlyEmptyBoxes) {
     QComboBox combo;
     client->FillUserNamesOnDropDown(&combo);
