@@ -65,6 +65,11 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("share"));
         env.insert(QStringLiteral("HOME"), home);
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        // Under the sanitizers the child's exit code must tell about the start and the quit only;
+        // leak reports of the whole client belong to the in-process tests.
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!asan.contains(QLatin1String("detect_leaks")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(testenv::programFolder() + QStringLiteral("halvenor"), arguments);
