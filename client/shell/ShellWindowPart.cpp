@@ -146,6 +146,13 @@ void TeardownLinks(C& c)
 }
 
 template <class C>
+void ApplyMainWindowPlacement(C& c)
+{
+    if constexpr (requires { c.ApplyMainWindowPlacement(); })
+        c.ApplyMainWindowPlacement();
+}
+
+template <class C>
 void SaveClearingData(C& c)
 {
     if constexpr (requires { c.SaveClearingData(); })
@@ -321,7 +328,8 @@ void ShellWindowPart::ShowTaskbarButton()
 
 void ShellWindowPart::FormShow()
 {
-    // Placement of the main window and the main user list's active mark follow their owners.
+    // The main user list's active mark follows once the user lists exist.
+    ApplyMainWindowPlacement(client());
 }
 
 void ShellWindowPart::FormHide() {}
