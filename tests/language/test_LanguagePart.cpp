@@ -225,3 +225,50 @@ TEST_F(LanguagePartTest, LoadSetsTheTextsOfTheWindows)
     dialog.reset();
     fChatClient = previousForm;
 }
+
+TEST_F(LanguagePartTest, ServerCode93AndTheEventByteReachTheStoreThroughTheDispatcher)
+{
+    writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
+    form->ListLanguages();
+    form->sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(form->LoadLanguage());
+    form->Connected = true;
+
+    QByteArray body;
+    body.append(char(93));
+    body.append(char(1));
+    body.append(char(7));
+    for (QChar ch : QStringLiteral("English")) {
+        body.append(char(ch.unicode()));
+        body.append('\0');
+    }
+    AppendStringA16(body, PackStringListW8({QStringLiteral("in-a"), QStringLiteral("in-b"), QStringLiteral("in-c")}));
+    AppendStringA16(body, PackStringListW8({QStringLiteral("out")}));
+    hvDataGet packet;
+    packet.SetData(body);
+    form->DispatchServerPacket(packet);
+    ASSERT_EQ(form->ReplacementTextsCount, 1);
+
+    // Code 22 (user went offline) carries the variant byte after its name, even for an unknown user.
+    QByteArray offline;
+    offline.append(char(22));
+    offline.append(char(1));
+    offline.append('x');
+    offline.append('\0');
+    offline.append(char(171));
+    hvDataGet event;
+    event.SetData(offline);
+    form->DispatchServerPacket(event);
+    EXPECT_EQ(form->EventVariantByte, 171);
+    EXPECT_EQ(form->GetChannelEventText(2, 0), QStringLiteral("in-c"));
+    EXPECT_EQ(form->GetChannelEventText(3, 1), QStringLiteral("out"));
+
+    QByteArray empty;
+    empty.append(char(93));
+    hvDataGet clear;
+    clear.SetData(empty);
+    form->DispatchServerPacket(clear);
+    EXPECT_EQ(form->ReplacementTextsCount, 0);
+    EXPECT_EQ(form->GetChannelEventText(2, 0), QStringLiteral("%NAME% joined"));
+    form->Connected = false;
+}
