@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,9 @@ TfInputBox::TfInputBox(QWidget* parent) : QDialog(parent) {
     eText->setGeometry(8, 32, 304, 21);
     cbText = new QComboBox(this);
     cbText->setEditable(true);
+    cbText->setInsertPolicy(QComboBox::NoInsert);
+    // What the user typed stays as typed, letter case included.
+    if (cbText->completer()) cbText->completer()->setCaseSensitivity(Qt::CaseSensitive);
     cbText->setGeometry(8, 32, 304, 21);
     cbText->hide();
     cbShow = new QCheckBox(this);
