@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QLabel;
+class QMenu;
 
 // One banner of the row at the top of the main window.
 struct sAdvObject {
@@ -26,7 +27,9 @@ struct BannerRow {
     int BannerCount = 0;
     sAdvObject Objects[MaxObjects];
     QPointer<QLabel> Controls[MaxObjects];
-    // Index of the banner whose pictures the "Copy Link" menu acts on.
+    // The banner's right-click menu with its one item, "Copy Link", and the index of the banner
+    // it was opened on.
+    QPointer<QMenu> pmAdvObject;
     int MenuTag = -1;
     // Folder of the cached banner pictures; empty means the data folder's "Cache/".
     QString CacheFolder;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSaveFile>
@@ -59,8 +60,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::RightButton) {
             // Only a banner with a link offers its menu.
-            if (index < session.Banners().BannerCount && !session.Banners().Objects[index].Link.isEmpty())
-                session.Banners().MenuTag = index;
+            BannerRow& row = session.Banners();
+            if (index < row.BannerCount && !row.Objects[index].Link.isEmpty()) {
+                row.MenuTag = index;
+                if (!row.pmAdvObject) {
+                    row.pmAdvObject = new QMenu(window());
+                    QAction* nCopyLink = row.pmAdvObject->addAction(QStringLiteral("Copy Link"));
+                    nCopyLink->setObjectName(QStringLiteral("nCopyLink"));
+                    SessionPart* part = &session;
+                    QObject::connect(nCopyLink, &QAction::triggered, row.pmAdvObject, [part] { part->nCopyLinkClick(); });
+                }
+                row.pmAdvObject->popup(event->globalPosition().toPoint());
+            }
         } else if (event->button() == Qt::LeftButton) {
             session.AdvObjectClick(index);
         }

@@ -1,6 +1,11 @@
 #include "tests/protocol/SessionFixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QMenu>
+#include <QTest>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -132,9 +137,24 @@ TEST_F(BannersTest, PicturesAreClippedToTheRow) {
     EXPECT_EQ(client->Banners().Controls[0]->geometry(), QRect(0, 2, 800, 28));
 }
 
-TEST_F(BannersTest, CopyLinkNeedsALinkedBanner) {
+TEST_F(BannersTest, RightClickMenuCopiesTheLinkOfALinkedBanner) {
+    Cache(0, PngBytes(40, 20));
+    Dispatch(58, Row(30, 1));
+    QTest::mouseClick(client->Banners().Controls[0], Qt::RightButton);
+    EXPECT_TRUE(client->Banners().pmAdvObject.isNull());  // no link, no menu
+    EXPECT_EQ(client->Banners().MenuTag, -1);
+
     Dispatch(58, Row(30, 1, QStringLiteral("[url]x[/url]")));
     EXPECT_EQ(client->Banners().Controls[0]->toolTip(), QStringLiteral("[url]x[/url]"));
+    QTest::mouseClick(client->Banners().Controls[0], Qt::RightButton);
+    ASSERT_FALSE(client->Banners().pmAdvObject.isNull());
+    EXPECT_EQ(client->Banners().MenuTag, 0);
+    QAction* copy = client->Banners().pmAdvObject->findChild<QAction*>(QStringLiteral("nCopyLink"));
+    ASSERT_NE(copy, nullptr);
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("[url]x[/url]"));
+    client->Banners().pmAdvObject->hide();
     EXPECT_EQ(BannerCacheFileName(QByteArray(3, 'a')), QString());
     EXPECT_EQ(BannerCacheFileName(QByteArray(16, '\x01')), QStringLiteral("01010101010101010101010101010101.hvad"));
 }
