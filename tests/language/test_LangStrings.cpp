@@ -35,6 +35,12 @@ QList<TextUse> ScanSources(const QString& top)
     const QRegularExpression use(
         QStringLiteral(R"re(\(\s*(?:QStringLiteral\s*\(|QLatin1String\s*\(|QString::fromLatin1\s*\(|u)?\s*"(%1)"\s*\)?\s*,\s*(\d+)\s*[,)])re")
             .arg(names.join(QLatin1Char('|'))));
+    const QRegularExpression lambda(
+        QStringLiteral(R"re(\b(\w+)\s*=\s*\[[^\]]*\]\s*\(\s*int\s+\w+\s*\)\s*\{[^}\n]*"(%1)")re")
+            .arg(names.join(QLatin1Char('|'))));
+    const QRegularExpression variable(
+        QStringLiteral(R"re(QString\s+(\w+)\s*=\s*(?:QStringLiteral|QLatin1String)\s*\(\s*"(%1)"\s*\)\s*;)re")
+            .arg(names.join(QLatin1Char('|'))));
     QList<TextUse> uses;
     for (const char* folder : {"client", "historyviewer", "imageviewer", "transfernotify", "platform"}) {
         QDirIterator it(top + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
@@ -45,11 +51,33 @@ QList<TextUse> ScanSources(const QString& top)
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             const QString text = QString::fromUtf8(file.readAll());
+            auto record = [&](const QString& section, const QString& number, qsizetype at) {
+                const int line = int(text.left(at).count(QLatin1Char('\n'))) + 1;
+                uses.append({section, number.toInt(), path.mid(top.size()) + QLatin1Char(':') + QString::number(line)});
+            };
             for (auto m = use.globalMatch(text); m.hasNext();) {
                 const auto match = m.next();
-                const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
-                uses.append({match.captured(1), match.captured(2).toInt(),
-                             path.mid(top.size()) + QLatin1Char(':') + QString::number(line)});
+                record(match.captured(1), match.captured(2), match.capturedStart());
+            }
+            // A one-line lambda that fixes the section, such as
+            //   auto lang = [&](int n) { return GetLangString(QStringLiteral("Authorisation"), n); };
+            // and a text variable holding a section name, such as
+            //   const QString mw = QStringLiteral("MainWindow"); ... LangText(mw, 12)
+            for (auto m = lambda.globalMatch(text); m.hasNext();) {
+                const auto match = m.next();
+                const QRegularExpression call(QStringLiteral(R"re(\b%1\(\s*(\d+)\s*\))re").arg(match.captured(1)));
+                for (auto c = call.globalMatch(text, match.capturedEnd()); c.hasNext();) {
+                    const auto hit = c.next();
+                    record(match.captured(2), hit.captured(1), hit.capturedStart());
+                }
+            }
+            for (auto m = variable.globalMatch(text); m.hasNext();) {
+                const auto match = m.next();
+                const QRegularExpression call(QStringLiteral(R"re(\(\s*%1\s*,\s*(\d+)\s*[,)])re").arg(match.captured(1)));
+                for (auto c = call.globalMatch(text, match.capturedEnd()); c.hasNext();) {
+                    const auto hit = c.next();
+                    record(match.captured(2), hit.captured(1), hit.capturedStart());
+                }
             }
         }
     }
