@@ -13,6 +13,8 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/TfChatClient.h"
 #include "client/foundation/TfInputPassword.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/Ipv4.h"
 #include "client/foundation/ServerOptions.h"
 #include "client/foundation/hvDataGet.h"
 #include "client/protocol/LoginPackets.h"
@@ -266,9 +268,11 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     TfChatClient& c = client();
     const QString password = data.ReadStringW8();
     if (loginlinks::FindOwnUser(c) < 0) return;
+    const int own = loginlinks::FindOwnUser(c);
+    const QString oldName = Accounts.CurrentLogin;
     const QString newName = data.ReadStringW8();
-    data.ReadByte();  // female flag: the online-user record keeps it
-    data.ReadStringA8();
+    const bool female = data.ReadByte() != 0;
+    const QByteArray address = data.ReadStringA8();
     if (newName != Accounts.PendingLogin) {
         c.ReportModuleError(45, 0);
         return;
@@ -279,11 +283,20 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     setRightsFlags(data.ReadByte());
     loginlinks::ApplyAdminRights(c, 0, QStringList());
     loginlinks::CloseChatWindowsKeeping(c, 1);
+    // The own online record moves to the new identity.
+    if (hvChatUsers::sUsers* u = ChatUsers.At(own)) {
+        u->Female = female;
+        u->StateText.clear();
+        u->Address = BinToIPv4(address);
+        ChatUsers.SetName(own, newName);
+    }
     AcceptWithServerPassword(password, true);
     if (password.isEmpty() && fAuthorisation && fAuthorisation->isVisible()) fAuthorisation->close();
     if (hasBoardTime) loginlinks::UpdateBulletinBoardButton(c, boardTime);
     loginlinks::RebuildAccountsMenu(c);
     loginlinks::SetNameStatePanelsEnabled(c, true);
+    c.RefreshPrivateChatUser(oldName, 0);
+    c.RefreshPrivateChatUser(newName, 1);
     loginlinks::ClearForcedChannels(c);
 }
 

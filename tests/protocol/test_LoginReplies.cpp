@@ -1,0 +1,151 @@
+// The greeting, re-greeting, refusal and acceptance replies, and the login request while online.
+#include "tests/accounts/LoginDialogFixture.h"
+
+#include <QLineEdit>
+
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/Md5Hex.h"
+#include "client/protocol/LoginPackets.h"
+
+namespace {
+
+class LoginRepliesTest : public LoginDialogTest {
+protected:
+    void TearDown() override {
+        ChatUsers.Clear();
+        LoginDialogTest::TearDown();
+    }
+    static QByteArray Template(int flags, const QString& text) { return ByteToBin(flags) + PackStringW8(text); }
+    void GreetingVersion(int version, const QByteArray& rest = QByteArray()) {
+        Feed(&LoginPart::HandleGreeting, client, WordToBin(version) + PackStringA16(QByteArray()) + rest);
+    }
+    void PutOwnUserOnline(const QString& name) {
+        ASSERT_TRUE(ChatUsers.AddUser());
+        ChatUsers.SetName(ChatUsers.Count - 1, name);
+        Accounts.CurrentLogin = name;
+    }
+};
+
+TEST_F(LoginRepliesTest, TemplateNameLogsInAsANewName) {
+    struct Machine : FixedMachine {
+        QString UserName() const override { return QStringLiteral("Мария"); }
+    } named;
+    setMachineFacts(&named);
+    Greeting(Template(0x01, QStringLiteral("%WINDOWS_USER%")));
+    EXPECT_TRUE(Accounts.TemplateLogin);
+    EXPECT_TRUE(NewAccountFemale) << "gender guessed from the name";
+    const auto logins = SentWith(224);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(LoginNameOf224(logins[0].second), QStringLiteral("Мария"));
+    EXPECT_EQ(quint8(logins[0].second[2]) & 0x03, 0x03) << "new name, female";
+    setMachineFacts(&machine);
+}
+
+TEST_F(LoginRepliesTest, TemplateLoginMakesRoomInAFullStore) {
+    for (int i = 0; i < 7; ++i) AddSaved(QStringLiteral("user%1").arg(i), MD5Hex(QByteArray("x")));
+    Greeting(Template(0x01, QStringLiteral("fresh")));
+    EXPECT_EQ(Accounts.Count, 6);
+    EXPECT_EQ(Accounts.FindAccount(QStringLiteral("user6")), -1);
+    ASSERT_EQ(SentWith(224).size(), 1u);
+    EXPECT_EQ(LoginNameOf224(SentWith(224)[0].second), QStringLiteral("fresh"));
+}
+
+TEST_F(LoginRepliesTest, TemplateFlagWithoutTextIsNoTemplateLogin) {
+    Greeting(Template(0x01, QString()));
+    EXPECT_FALSE(Accounts.TemplateLogin);
+    EXPECT_TRUE(fAuthorisation->isVisible());
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(LoginRepliesTest, TemplateWithoutDemandIsUsedWhenNothingIsSaved) {
+    Greeting(Template(0x00, QStringLiteral("Guest")));
+    EXPECT_FALSE(Accounts.TemplateLogin);
+    ASSERT_EQ(SentWith(224).size(), 1u);
+    EXPECT_EQ(LoginNameOf224(SentWith(224)[0].second), QStringLiteral("Guest"));
+}
+
+TEST_F(LoginRepliesTest, OldServerCutsLongSavedNames) {
+    AddSaved(QString(50, QLatin1Char('n')));
+    Accounts.ShowLoginWindow = true;
+    GreetingVersion(588);
+    EXPECT_EQ(Accounts.SavedAccounts[0].Login.size(), 50);
+    EXPECT_EQ(client->ServerVersion, 588);
+    GreetingVersion(587);
+    EXPECT_EQ(Accounts.SavedAccounts[0].Login.size(), 40);
+}
+
+TEST_F(LoginRepliesTest, ReGreetingLogsInAgainWithTheSession) {
+    Accounts.AcceptedLogin = QStringLiteral("back");
+    Accounts.AcceptedDigest = HexToBin16(MD5Hex(QByteArray("pw")));
+    Feed(&LoginPart::HandleReGreeting, client, WordToBin(592));
+    const auto logins = SentWith(224);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(LoginNameOf224(logins[0].second), QStringLiteral("back"));
+    EXPECT_TRUE(logins[0].second.contains(Accounts.AcceptedDigest));
+    EXPECT_EQ(quint8(logins[0].second[2]) & 0x08, 0x08);
+    EXPECT_FALSE(fAuthorisation->isVisible());
+}
+
+TEST_F(LoginRepliesTest, VersionRefusalIsRemembered) {
+    Feed(&LoginPart::HandleConnectionRefused, client, ByteToBin(5) + WordToBin(0) + PackStringW8(QStringLiteral("6.0")));
+    EXPECT_TRUE(client->VersionRefused);
+    Feed(&LoginPart::HandleConnectionRefused, client, ByteToBin(4));
+    EXPECT_TRUE(client->ReconnectTimerActive());
+}
+
+TEST_F(LoginRepliesTest, IssuedPasswordHiddenByTheServer) {
+    Accounts.SetPendingLogin(QStringLiteral("quiet"), QByteArray());
+    fAuthorisation->ShowStartPanel();
+    fAuthorisation->show();
+    Accept(QStringLiteral("server-made"), 0x40 | 0x80);
+    EXPECT_TRUE(Accounts.HideIssuedPassword);
+    EXPECT_TRUE(Accounts.NoProfilePrompt);
+    EXPECT_FALSE(fAuthorisation->isVisible());
+    ASSERT_EQ(Accounts.Count, 1);
+    EXPECT_EQ(Accounts.SavedAccounts[0].Password, MD5Hex(QByteArray("server-made")));
+}
+
+TEST_F(LoginRepliesTest, SwitchWhileOnlineSends223) {
+    AddSaved(QStringLiteral("first"), MD5Hex(QByteArray("a")));
+    AddSaved(QStringLiteral("second"), MD5Hex(QByteArray("b")));
+    Accounts.CurrentIndex = 0;
+    PutOwnUserOnline(QStringLiteral("first"));
+    client->SendAuthorisation(QStringLiteral("first"), HexToBin16(MD5Hex(QByteArray("a"))), true, QString(), false);
+    EXPECT_TRUE(sent.empty()) << "the name in use: nothing is sent";
+    client->SendAuthorisation(QStringLiteral("second"), HexToBin16(MD5Hex(QByteArray("b"))), true, QString(), false);
+    ASSERT_EQ(SentWith(223).size(), 1u);
+    LoginRequest r;
+    r.Login = QStringLiteral("second");
+    r.Digest = HexToBin16(MD5Hex(QByteArray("b")));
+    r.SavedLogin = true;
+    EXPECT_EQ(SentWith(223)[0].second, BuildSwitchAccountPacket(r, QByteArray()));
+    client->SendAuthorisation(QStringLiteral("unsaved"), QByteArray(), false, QString(), true);
+    EXPECT_EQ(SentWith(223).size(), 2u);
+}
+
+TEST_F(LoginRepliesTest, NotConnectedRecordsThePendingLoginOnly) {
+    client->Connected = false;
+    client->SendAuthorisation(QStringLiteral("later"), QByteArray(16, 'd'), false, QString(), false);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Accounts.PendingLogin, QStringLiteral("later"));
+    EXPECT_EQ(Accounts.PendingDigest, QByteArray(16, 'd'));
+}
+
+TEST_F(LoginRepliesTest, SwitchAnswerForAnotherNameChangesNothing) {
+    PutOwnUserOnline(QStringLiteral("me"));
+    Accounts.SetPendingLogin(QStringLiteral("wanted"), QByteArray(16, 'w'));
+    Feed(&LoginPart::HandleAccountSwitched, client,
+         PackStringW8(QString()) + PackStringW8(QStringLiteral("other")) + ByteToBin(0) + PackStringA8(QByteArray(4, 1)) +
+             ByteToBin(0));
+    EXPECT_EQ(Accounts.CurrentLogin, QStringLiteral("me"));
+    EXPECT_EQ(Accounts.Count, 0);
+    Feed(&LoginPart::HandleAccountSwitched, client,
+         PackStringW8(QString()) + PackStringW8(QStringLiteral("wanted")) + ByteToBin(0) +
+             PackStringA8(QByteArray(4, 1)) + ByteToBin(0));
+    EXPECT_EQ(Accounts.CurrentLogin, QStringLiteral("wanted"));
+    EXPECT_EQ(Accounts.AcceptedDigest, QByteArray(16, 'w'));
+    ASSERT_EQ(ChatUsers.FindByName(QStringLiteral("wanted")), 0) << "own online record renamed";
+    EXPECT_EQ(ChatUsers.At(0)->Address, QStringLiteral("1.1.1.1"));
+}
+
+}  // namespace
