@@ -312,6 +312,11 @@ void ShellSettingsPart::tmSplitSaveTimer()
     // Nothing while the user-list panel does not exist or no chat window is current.
     if (width < 0 || height < 0)
         return;
+    SavePanelSizes(width, height);
+}
+
+void ShellSettingsPart::SavePanelSizes(int width, int height)
+{
     if (width == PanelSizeUserList && height == PanelSizeInput)
         return;
     PanelSizeUserList = width;

@@ -37,6 +37,8 @@ public:
     void tmSaveWindowsTimer();
     void LoadPanelSizes();
     void tmSplitSaveTimer();
+    // Remembers the panel sizes and writes them to Config/Position.ini when they changed.
+    void SavePanelSizes(int userListWidth, int inputHeight);
     // The remembered width of the user-list panel and height of the message input panel.
     int PanelSizeUserList = 200;
     int PanelSizeInput = 21;

@@ -201,3 +201,20 @@ TEST_F(WindowFilesTest, PanelSizesDefaultsAndCorrections)
     EXPECT_EQ(form->PanelSizeUserList, screen.width() + 1000);
     EXPECT_EQ(form->PanelSizeInput, 21);
 }
+
+TEST_F(WindowFilesTest, PanelSizesAreWrittenOnlyWhenTheyChange)
+{
+    settingslinks::overrides().ScreenScale = 1.0;
+    form->LoadPanelSizes();
+    form->SavePanelSizes(200, 21);
+    EXPECT_FALSE(QFile::exists(config("Position.ini"))) << "unchanged sizes write nothing";
+    form->SavePanelSizes(260, 40);
+    const TMemIniFile saved(config("Position.ini"));
+    EXPECT_EQ(saved.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size1"), 0), 260);
+    EXPECT_EQ(saved.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size2"), 0), 40);
+    QFile::remove(config("Position.ini"));
+    form->SavePanelSizes(260, 40);
+    EXPECT_FALSE(QFile::exists(config("Position.ini")));
+    form->LoadPanelSizes();
+    EXPECT_EQ(form->PanelSizeUserList, 200) << "the file is gone, so the defaults come back";
+}
