@@ -109,7 +109,7 @@ QString hvLanguageFile::Lookup(const QString& section, int index) const
             continue;
         const qint64 k = qint64(group.Line) + index + 1;
         const int limit = g + 1 < LangGroupsCount ? LangGroups[g + 1].Line : lastSectionEnd_;
-        if (k < limit)
+        if (k < limit && k < LanguageLines.size())
             return LanguageLines.at(int(k));
         return QString();
     }
