@@ -63,7 +63,15 @@ QFrame* makeRule(QWidget* parent, QRect r) {
 void setColour(QLabel* l, const char* colour) { l->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(colour))); }
 }  // namespace
 
-int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * 1.0); }
+namespace {
+template <class C>
+double screenScaleOf(const C* c) {
+    if constexpr (requires { double(c->ScreenScale); }) return c && c->ScreenScale > 0 ? double(c->ScreenScale) : 1.0;
+    else return 1.0;
+}
+}  // namespace
+
+int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(fChatClient)); }
 
 QString TfAuthorisation::lang(const char* section, int index) const {
     return accdeps::LangString(QString::fromLatin1(section), index);

@@ -112,9 +112,11 @@ void hvAccounts::SaveAccounts(const QString& path) {
     }
     // Sections past Count are never read again; they go so that no digest of a deleted account
     // stays on disk.
-    for (int n = Count; n < 64; ++n) {
-        const QString section = QStringLiteral("Account_") + QString::number(n);
-        if (ini.SectionExists(section)) ini.EraseSection(section);
+    for (const QString& section : ini.ReadSections()) {
+        if (!section.startsWith(QLatin1String("Account_"), Qt::CaseInsensitive)) continue;
+        bool number = false;
+        const int n = section.mid(8).toInt(&number);
+        if (number && n >= Count) ini.EraseSection(section);
     }
     ini.UpdateFileWithMode0600();
 }
