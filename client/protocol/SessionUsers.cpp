@@ -98,6 +98,7 @@ void SessionPart::FillUserNamesOnDropDown(QObject* sender) {
 // 17: the full list, in the server's order.
 void SessionPart::HandleUserList(hvDataGet& data) {
     ChatUsers.LoadFromPacket(data, sServerOptions.ActivityLevel == 4);
+    if (sessionlinks::AnyPluginLoaded(client())) sessionlinks::NotifyPlugins(client(), 3, IntToBin(2));
 }
 
 // 20: a user came online and is appended at the end.
@@ -118,17 +119,19 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
     user.IdleTick = GetTickCount();
     ChatUsers.SetName(i, name);
     RefreshPrivateChatUser(name, 1);
+    if (sessionlinks::AnyPluginLoaded(client())) sessionlinks::NotifyPlugins(client(), 1, BuildUserRecord(i));
 }
 
 // 22: a user went offline; the last user moves into his position.
 void SessionPart::HandleUserOffline(hvDataGet& data) {
     const QString name = data.ReadStringW8();
-    if (data.Remaining() > 0) sessionlinks::SetEventVariantByte(client(), data.ReadByte());
+    if (data.Remaining() > 0) client().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
     const int i = ChatUsers.FindByName(name);
     if (i < 0) {
         client().ReportModuleError(17, 10, false);
         return;
     }
+    if (sessionlinks::AnyPluginLoaded(client())) sessionlinks::NotifyPlugins(client(), 2, BuildUserRecord(i));
     RemoveOnlineUser(i);
 }
 
@@ -137,10 +140,11 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     const QString oldName = data.ReadStringW8();
     const int i = ChatUsers.FindByName(oldName);
     if (i < 0) return;
+    const QByteArray oldRecord = BuildUserRecord(i);
     const QString newName = data.ReadStringW8();
     const bool female = data.ReadByte() != 0;
     const QString address = UserAddressText(data.ReadStringA8());
-    if (data.Remaining() > 0) sessionlinks::SetEventVariantByte(client(), data.ReadByte());
+    if (data.Remaining() > 0) client().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
     hvChatUsers::sUsers& user = *ChatUsers.At(i);
     user.Female = female;
     user.StateText.clear();
@@ -148,6 +152,10 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     ChatUsers.SetName(i, newName);
     RefreshPrivateChatUser(oldName, 0);
     RefreshPrivateChatUser(newName, 1);
+    if (sessionlinks::AnyPluginLoaded(client())) {
+        sessionlinks::NotifyPlugins(client(), 2, oldRecord);
+        sessionlinks::NotifyPlugins(client(), 1, BuildUserRecord(i));
+    }
 }
 
 // 38: a user's restriction bits.
@@ -182,13 +190,18 @@ void SessionPart::HandleUserState(hvDataGet& data) {
     ChatUsers.At(i)->StateText = state;
     if (IsOwnName(name)) {
         // A saved state of that text brings its sound, pop-up and importance choices along.
-        sessionlinks::SetOwnStateText(Accounts, state);
+        Accounts.StateText = state;
         const int k = Accounts.FindState(state);
         if (k >= 0 && k < hvAccounts::MaxStates) {
             Accounts.StateSounds = Accounts.States[k].Sounds;
             Accounts.StateMesImportance = Accounts.States[k].MesImportance;
             Accounts.StateTrayPopupMessages = Accounts.States[k].TrayPopupMessages;
         }
+    }
+    if (sessionlinks::AnyPluginLoaded(client())) {
+        QByteArray event = BuildUserRecord(i);
+        AppendStringW32(event, state);
+        sessionlinks::NotifyPlugins(client(), 8, event);
     }
 }
 
