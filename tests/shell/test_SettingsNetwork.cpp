@@ -4,11 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/stat.h>
 
 #include "client/foundation/TfChatClient.h"
+#include "client/foundation/TfFirstStart.h"
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/SettingsLinks.h"
 #include "platform/IniFile.h"
@@ -200,4 +205,35 @@ TEST_F(NetworkSettingsTest, ExternalCommandsRoundTrip)
     EXPECT_EQ(saved.ReadSection(QStringLiteral("Main")),
               (QStringList{"Other", "Name2", "Command2", "Name1", "Name3", "Command1", "Command3"}));
     EXPECT_EQ(saved.ReadString(QStringLiteral("Main"), QStringLiteral("Name1"), QString()), QStringLiteral("Трассировка"));
+}
+
+TEST_F(NetworkSettingsTest, EmptyAddressShowsTheFirstStartDialogPrefilled)
+{
+    writeIni(config("Network.ini"), {"[Main]", "Server_address=", "[Proxy]", "Enabled=1", "Address=10.1.1.1",
+                                     "Port=3128", "Authentication=1", "Login=me"});
+    form->DefaultServerAddress = QStringLiteral("preset.example");
+    form->LoadNetworkSettings(config("Network.ini"));
+    ASSERT_TRUE(form->sNetworkSettings.Server_address.isEmpty()) << "a present empty key beats the preset";
+
+    auto dialog = std::make_unique<TfFirstStart>();
+    dialog->TerminateHook = [] {};
+    TfFirstStart* previous = fFirstStart;
+    fFirstStart = dialog.get();
+    bool shown = false;
+    QString proxyAddress;
+    int proxyPort = 0;
+    bool authentication = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        shown = dialog->isVisible();
+        proxyAddress = dialog->eProxyAddress->text();
+        proxyPort = dialog->seProxyPort->value();
+        authentication = dialog->cbProxyAuthentication->isChecked();
+        dialog->done(0);
+    });
+    form->RunFirstStartDialog();
+    fFirstStart = previous;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(proxyAddress, QStringLiteral("10.1.1.1"));
+    EXPECT_EQ(proxyPort, 3128);
+    EXPECT_TRUE(authentication);
 }
