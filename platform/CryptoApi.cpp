@@ -67,10 +67,21 @@ EVP_PKEY* exchangeKeyPair()
     return pair.get();
 }
 
+// The session key is looked up once per body; remembering the last one keeps that off the
+// receive path.
+HCRYPTKEY lastHandle = 0;
+KeyObject* lastKey = nullptr;
+
 KeyObject* findKey(HCRYPTKEY k)
 {
+    if (k != 0 && k == lastHandle)
+        return lastKey;
     auto it = keys().find(k);
-    return it == keys().end() ? nullptr : it->second.get();
+    if (it == keys().end())
+        return nullptr;
+    lastHandle = k;
+    lastKey = it->second.get();
+    return lastKey;
 }
 
 void putU32(QByteArray& b, quint32 v)
@@ -259,6 +270,10 @@ bool CryptImportKey(HCRYPTPROV prov, const quint8* data, quint32 length, HCRYPTK
 
 bool CryptDestroyKey(HCRYPTKEY key)
 {
+    if (key == lastHandle) {
+        lastHandle = 0;
+        lastKey = nullptr;
+    }
     return keys().erase(key) > 0;
 }
 

@@ -392,3 +392,25 @@ TEST_F(Session, ReconnectDelayIsScaledByTheNumberOfOnlineUsers)
     EXPECT_FALSE(c.ReconnectTimerActive());
     c.ReconnectEnabled = true;
 }
+
+TEST_F(Session, ReadEventDuringANestedLoopInAHandlerIsParsedAfterTheHandler)
+{
+    connectInMode(1);
+    bool inHandler = false;
+    bool dispatchedInside = false;
+    c.ServerBodyHook = [&](const QByteArray& b) {
+        rig.bodies.append(b);
+        if (inHandler)
+            dispatchedInside = true;
+        if (b == QByteArray("\x0B" "modal")) {
+            inHandler = true;
+            peer.SendCommand(12, "meanwhile");
+            // A modal dialog's loop: the socket's read event comes and appends the bytes.
+            testpeer::PumpUntil([&] { return !c.ReceiveBuffer.isEmpty(); }, 2000);
+            inHandler = false;
+        }
+    };
+    peer.SendCommand(11, "modal");
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.bodies.last() == QByteArray("\x0C" "meanwhile"); }));
+    EXPECT_FALSE(dispatchedInside) << "no second parser inside the handler";
+}
