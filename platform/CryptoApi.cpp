@@ -128,8 +128,10 @@ const EVP_CIPHER* cipherFor(ALG_ID alg, int keyLength)
     case CALG_3DES: return keyLength == 24 ? EVP_des_ede3_cbc() : nullptr;
     case CALG_RC4: {
         // RC4 lives in OpenSSL's legacy provider; the default one must stay loaded beside it.
-        static const bool loaded = OSSL_PROVIDER_load(nullptr, "legacy") && OSSL_PROVIDER_load(nullptr, "default");
-        return loaded && keyLength >= 5 && keyLength <= 32 ? EVP_rc4() : nullptr;
+        // They stay loaded for the process; the pointers are kept so that they stay reachable.
+        static OSSL_PROVIDER* const legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        static OSSL_PROVIDER* const standard = OSSL_PROVIDER_load(nullptr, "default");
+        return legacy && standard && keyLength >= 5 && keyLength <= 32 ? EVP_rc4() : nullptr;
     }
     default: return nullptr;
     }
