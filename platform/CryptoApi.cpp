@@ -305,24 +305,30 @@ bool CryptEncrypt(HCRYPTKEY key, quintptr, bool, quint32, quint8* data, quint32*
     return true;
 }
 
-bool CryptDecrypt(HCRYPTKEY key, quintptr, bool, quint32, quint8* data, quint32* length)
+bool hvCryptDecryptTo(HCRYPTKEY key, const quint8* data, quint32 length, quint8* out, quint32* outLength)
 {
     KeyObject* k = findKey(key);
-    if (!k || !k->cipher || !length || !data)
+    if (!k || !k->cipher || !outLength || !data || !out)
         return false;
     int block = EVP_CIPHER_get_block_size(k->cipher);
-    quint32 cipherLength = *length;
-    if (cipherLength > 0x7FFFFFFF || (block > 1 && (cipherLength == 0 || cipherLength % quint32(block))))
+    if (length > 0x7FFFFFF0 || (block > 1 && (length == 0 || length % quint32(block))))
         return false;
     if (!restart(*k, k->dec, false))
         return false;
-    int outLength = 0;
+    int n = 0;
     int finalLength = 0;
-    if (EVP_DecryptUpdate(k->dec.get(), data, &outLength, data, int(cipherLength)) <= 0
-        || EVP_DecryptFinal_ex(k->dec.get(), data + outLength, &finalLength) <= 0)
+    if (EVP_DecryptUpdate(k->dec.get(), out, &n, data, int(length)) <= 0
+        || EVP_DecryptFinal_ex(k->dec.get(), out + n, &finalLength) <= 0)
         return false;
-    *length = quint32(outLength + finalLength);
+    *outLength = quint32(n + finalLength);
     return true;
+}
+
+bool CryptDecrypt(HCRYPTKEY key, quintptr, bool, quint32, quint8* data, quint32* length)
+{
+    if (!length)
+        return false;
+    return hvCryptDecryptTo(key, data, *length, data, length);
 }
 
 void hvCryptFailNextAcquire(int n) { failAcquire = n; }

@@ -50,6 +50,10 @@ bool CryptEncrypt(HCRYPTKEY key, quintptr hash, bool final, quint32 flags, quint
 bool CryptDecrypt(HCRYPTKEY key, quintptr hash, bool final, quint32 flags, quint8* data,
                   quint32* length);
 
+// The same decryption from one buffer into another (the receive path decrypts straight out of
+// its buffer). out must have room for length + 16 bytes; *outLength gets the plain length.
+bool hvCryptDecryptTo(HCRYPTKEY key, const quint8* data, quint32 length, quint8* out, quint32* outLength);
+
 // Test seams: make the next n acquire calls (or key generations) fail.
 void hvCryptFailNextAcquire(int n);
 void hvCryptFailNextGenKey(int n);

@@ -72,11 +72,12 @@ void ConnectionPart::ParseIncomingFrames()
         }
         if (available < ExpectedBodyLength)
             return;
-        QByteArray body(ReceiveBuffer.constData() + receiveOffset, ExpectedBodyLength);
+        // The body is decrypted straight out of the buffer into its own string: one pass over
+        // the bytes, and handlers may change the buffer while they hold the body.
+        QByteArray body;
+        int rc = CryptClient.DecryptTo(ReceiveBuffer.constData() + receiveOffset, ExpectedBodyLength, body);
         receiveOffset += ExpectedBodyLength;
         ExpectedBodyLength = 0;
-
-        int rc = CryptClient.Decrypt(body);
         if (rc > 0) {
             CompactReceiveBuffer();
             ReportCryptError(rc);

@@ -37,14 +37,26 @@ const PositionTable<29, 247, 3>& outgoingTable()
 }
 
 template <typename Table>
-void xorWithKeystream(char* data, int length, quint8 frameValue, const Table& table)
+void xorWithKeystream(const char* source, int length, quint8 frameValue, const Table& table, char* target)
 {
-    auto* p = reinterpret_cast<quint8*>(data);
+    const auto* s = reinterpret_cast<const quint8*>(source);
+    auto* p = reinterpret_cast<quint8*>(target);
     const quint8* t = table.bytes.data();
     while (length > 0) {
         int chunk = length < Table::Size ? length : Table::Size;
-        for (int i = 0; i < chunk; ++i)
-            p[i] ^= quint8(t[i] ^ frameValue);
+        int i = 0;
+        // Eight bytes at a time; the compiler widens this further.
+        const quint64 frameWord = 0x0101010101010101ULL * frameValue;
+        for (; i + 8 <= chunk; i += 8) {
+            quint64 a, b;
+            std::memcpy(&a, s + i, 8);
+            std::memcpy(&b, t + i, 8);
+            a ^= b ^ frameWord;
+            std::memcpy(p + i, &a, 8);
+        }
+        for (; i < chunk; ++i)
+            p[i] = quint8(s[i] ^ t[i] ^ frameValue);
+        s += chunk;
         p += chunk;
         length -= chunk;
     }
@@ -121,13 +133,19 @@ int hvCryptClient::ImportSessionKey(const QByteArray& sessionKeyBlob)
 void hvCryptClient::UnscrambleIncoming(char* data, int length)
 {
     const quint8 frameValue = quint8((length % 251) + 17);
-    xorWithKeystream(data, length, frameValue, incomingTable());
+    xorWithKeystream(data, length, frameValue, incomingTable(), data);
+}
+
+void hvCryptClient::UnscrambleIncomingTo(const char* data, int length, char* out)
+{
+    const quint8 frameValue = quint8((length % 251) + 17);
+    xorWithKeystream(data, length, frameValue, incomingTable(), out);
 }
 
 void hvCryptClient::ScrambleOutgoing(char* data, int length, int counter)
 {
     const quint8 frameValue = quint8((((counter * 13) % 241) + 5) ^ ((length % 239) + 11));
-    xorWithKeystream(data, length, frameValue, outgoingTable());
+    xorWithKeystream(data, length, frameValue, outgoingTable(), data);
 }
 
 int hvCryptClient::NextCounter(int counter)
@@ -149,6 +167,28 @@ int hvCryptClient::DecryptInPlace(char* data, int& length)
             return 6;
         length = int(n);
     }
+    return 0;
+}
+
+int hvCryptClient::DecryptTo(const char* data, int length, QByteArray& body)
+{
+    if (mode == 1 && length < ScramblerSizeLimit) {
+        body = QByteArray(length, Qt::Uninitialized);
+        UnscrambleIncomingTo(data, length, body.data());
+        return 0;
+    }
+    if (mode == 2) {
+        body = QByteArray(length + 16, Qt::Uninitialized);
+        quint32 n = 0;
+        if (!hvCryptDecryptTo(sessionKey, reinterpret_cast<const quint8*>(data), quint32(length),
+                              reinterpret_cast<quint8*>(body.data()), &n)) {
+            body.clear();
+            return 6;
+        }
+        body.truncate(int(n));
+        return 0;
+    }
+    body = QByteArray(data, length);
     return 0;
 }
 

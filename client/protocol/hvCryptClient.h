@@ -28,6 +28,8 @@ public:
     // The same on raw memory, for the receive path that decrypts inside its buffer; the length
     // may shrink (mode 2 padding).
     int DecryptInPlace(char* data, int& length);
+    // Decrypts length bytes at data into body (which is replaced), in one pass over the bytes.
+    int DecryptTo(const char* data, int length, QByteArray& body);
 
     int Mode() const { return mode; }
     void SetMode(int m) { mode = m; }
@@ -39,6 +41,7 @@ public:
     // The scrambler itself, exposed for the tests and the benchmark. Incoming bodies depend on
     // their length only; outgoing bodies on their length and the counter.
     static void UnscrambleIncoming(char* data, int length);
+    static void UnscrambleIncomingTo(const char* data, int length, char* out);
     static void ScrambleOutgoing(char* data, int length, int counter);
     // The counter after one more scrambled outgoing body.
     static int NextCounter(int counter);
