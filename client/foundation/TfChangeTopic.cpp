@@ -41,6 +41,10 @@ TfChangeTopic::TfChangeTopic(QWidget* parent) : QDialog(parent) {
     btCancel->setAutoDefault(false);
     connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyLanguage();
+}
+
+void TfChangeTopic::ApplyLanguage() {
     btOK->setText(accdeps::LangString(QStringLiteral("Buttons"), 3));
     btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
 }

@@ -16,6 +16,7 @@ public:
     // True when confirmed; newTopic always receives the edit's text.
     bool Execute(const QString& currentTopic, QWidget* parent, QString& newTopic);
     void btOKClick();
+    void ApplyLanguage();
 
     QLabel* lbEdit;
     QLineEdit* Edit;

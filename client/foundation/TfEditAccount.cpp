@@ -32,6 +32,10 @@ TfEditAccount::TfEditAccount(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyLanguage();
+}
+
+void TfEditAccount::ApplyLanguage() {
     setWindowTitle(accdeps::LangString(QStringLiteral("General"), 1));
     btAdd->setText(accdeps::LangString(QStringLiteral("Buttons"), 40));
     btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));

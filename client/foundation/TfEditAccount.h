@@ -16,6 +16,7 @@ public:
     bool Execute(QString& name, QWidget* parent);
     void UpdateAddButton();
     void NameChange();
+    void ApplyLanguage();
 
     QPushButton* btAdd;
     QPushButton* btCancel;

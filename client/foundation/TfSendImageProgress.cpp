@@ -16,7 +16,7 @@ TfSendImageProgress::TfSendImageProgress(QWidget* parent) : QDialog(parent) {
     btCancel = new QPushButton(this);
     btCancel->setGeometry(311, 8, 75, 25);
     btCancel->setAutoDefault(false);
-    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+    ApplyLanguage();
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -52,3 +52,5 @@ void TfSendImageProgress::ConnectionLost() {
     // A transfer cut short never delivered its picture: the owner must not take it as done.
     Finish(false);
 }
+
+void TfSendImageProgress::ApplyLanguage() { btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4)); }

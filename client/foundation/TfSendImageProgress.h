@@ -21,6 +21,7 @@ public:
     void Finish(bool completed);
     // The connection ended during the transfer: the window closes, not completed.
     void ConnectionLost();
+    void ApplyLanguage();
 
     QProgressBar* pbSending;
     QPushButton* btCancel;
