@@ -7,11 +7,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "client/accounts/AccountPackets.h"
 #include "client/foundation/Md5Hex.h"
 #include "platform/IniFile.h"
+#include "platform/TickCount.h"
 
 namespace {
 
@@ -158,6 +160,25 @@ TEST_F(LoginDialogTest, IssuedPasswordIsShownWithCountdown) {
     QTest::keyClick(fAuthorisation, Qt::Key_Escape);
     EXPECT_FALSE(fAuthorisation->isVisible());
     EXPECT_FALSE(Accounts.SavedAccounts[0].SavePassword);
+}
+
+TEST_F(LoginDialogTest, IssuedPasswordCountdownFollowsTheClock) {
+    quint32 now = 0x10000000;
+    SetTickCountSource([&now] { return now; });
+    fAuthorisation->ShowPanel("pUserPassword");
+    now += 1500;
+    fAuthorisation->tmRememberPasswordTimer();
+    EXPECT_TRUE(fAuthorisation->btUserPasswordOK->text().endsWith(QStringLiteral(" [9]")));
+    now += 8000;
+    fAuthorisation->tmRememberPasswordTimer();
+    EXPECT_TRUE(fAuthorisation->btUserPasswordOK->text().endsWith(QStringLiteral(" [1]")));
+    EXPECT_FALSE(fAuthorisation->btUserPasswordOK->isEnabled());
+    now += 600;
+    fAuthorisation->tmRememberPasswordTimer();
+    EXPECT_TRUE(fAuthorisation->btUserPasswordOK->isEnabled());
+    EXPECT_FALSE(fAuthorisation->btUserPasswordOK->text().contains(QLatin1Char('[')));
+    EXPECT_FALSE(fAuthorisation->tmRememberPassword->isActive());
+    SetTickCountSource(nullptr);
 }
 
 TEST_F(LoginDialogTest, StartPanelListsSavedAccounts) {
