@@ -3,6 +3,7 @@
 #include "client/foundation/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/hvCryptClient.h"
+#include "platform/CryptoApi.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 
@@ -389,4 +390,22 @@ TEST_F(Frames, OutgoingTableHolds512AndPartialSendsDropEntries)
     ASSERT_EQ(c.OutgoingFramesCount, 1);
     EXPECT_EQ(c.OutgoingFrames[0]->offset, 9);
     EXPECT_EQ(c.SendBuffer.size(), 19);
+}
+
+TEST(KeyExchange, ContainerIsCreatedWhenMissingAndFailuresGiveTheirCodes)
+{
+    hvCryptClient crypt;
+    crypt.KeyContainerName = "Halvenor_client_424242";
+    QByteArray blob;
+    EXPECT_EQ(crypt.BeginKeyExchange(blob), 0) << "the first acquire fails, the second creates it";
+    EXPECT_EQ(blob.size(), 276);
+    EXPECT_EQ(crypt.Mode(), 1);
+    EXPECT_EQ(crypt.BeginKeyExchange(blob), 0) << "now it opens";
+    hvCryptFailNextAcquire(2);
+    EXPECT_EQ(crypt.BeginKeyExchange(blob), 1);
+    hvCryptFailNextGenKey(1);
+    EXPECT_EQ(crypt.BeginKeyExchange(blob), 2);
+    EXPECT_EQ(crypt.ImportSessionKey(QByteArray()), 5);
+    crypt.DisableKeyExchange();
+    EXPECT_EQ(crypt.BeginKeyExchange(blob), 50);
 }

@@ -4,6 +4,7 @@
 #include "client/foundation/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/hvCryptClient.h"
+#include "platform/CryptoApi.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 
@@ -413,4 +414,18 @@ TEST_F(Session, ReadEventDuringANestedLoopInAHandlerIsParsedAfterTheHandler)
     peer.SendCommand(11, "modal");
     ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.bodies.last() == QByteArray("\x0C" "meanwhile"); }));
     EXPECT_FALSE(dispatchedInside) << "no second parser inside the handler";
+}
+
+TEST_F(Session, FailedKeyGenerationSendsTheHelloWithoutAKey)
+{
+    hvCryptFailNextGenKey(1);
+    peer.HelloReplyMode = 1;
+    rig.ConnectTo(peer);
+    PeerFrame hello;
+    ASSERT_TRUE(peer.TakePacket(244, &hello));
+    EXPECT_EQ(peer.LastHello().helloFlags, 0x00);
+    EXPECT_TRUE(peer.LastHello().publicKey.isEmpty());
+    ASSERT_TRUE(rig.HasLine(SYS, 56, QStringLiteral("error")));
+    EXPECT_TRUE(rig.lines[0].text.startsWith(QStringLiteral("System#56|%SERV%|2|")));
+    EXPECT_FALSE(CryptClient.KeyExchangeDisabled()) << "only a cipher error turns it off";
 }
