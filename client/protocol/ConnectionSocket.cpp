@@ -283,7 +283,7 @@ void ConnectionPart::ProxyFailure(int index, bool useServerAddress, int minSecon
 
 void ConnectionPart::ProxyHandshake(const QByteArray& data)
 {
-    // Replies may come in pieces; they are collected until a whole reply is there.
+    // Replies may come split over several reads; they are collected until a whole reply is there.
     ProxyReplyBuffer.append(data);
     for (;;) {
         const QByteArray& r = ProxyReplyBuffer;

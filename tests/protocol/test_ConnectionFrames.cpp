@@ -232,8 +232,8 @@ TEST_F(Frames, HostileStreamsNeverCrashTheParser)
         c.ExpectedBodyLength = 0;
         CryptClient.Reset();
         CryptClient.SetMode(int(rng() % 4));
-        const int pieces = 1 + int(rng() % 6);
-        for (int p = 0; p < pieces; ++p) {
+        const int chunks = 1 + int(rng() % 6);
+        for (int p = 0; p < chunks; ++p) {
             QByteArray chunk;
             switch (rng() % 4) {
             case 0:  // plausible header with a random length
