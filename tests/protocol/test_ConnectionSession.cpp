@@ -429,3 +429,24 @@ TEST_F(Session, FailedKeyGenerationSendsTheHelloWithoutAKey)
     EXPECT_TRUE(rig.lines[0].text.startsWith(QStringLiteral("System#56|%SERV%|2|")));
     EXPECT_FALSE(CryptClient.KeyExchangeDisabled()) << "only a cipher error turns it off";
 }
+
+TEST_F(Session, StartConnectingNeedsAnAddressAndStartsTheKeepaliveTimer)
+{
+    c.ConnSettings.Server_address.clear();
+    c.StartConnecting();
+    EXPECT_EQ(c.ServerSocket, 0u);
+    EXPECT_FALSE(c.KeepaliveTimerActive());
+    c.ConnSettings.Server_address = peer.Address();
+    c.StartConnecting();
+    EXPECT_TRUE(c.KeepaliveTimerActive());
+    ASSERT_TRUE(peer.TakePacket(244));
+    // A reconnect timer that finds reconnecting forbidden stops without connecting.
+    c.CloseServerSocket();
+    c.ScheduleReconnect(1, 1, false, false);
+    c.ReconnectEnabled = false;
+    rig.Advance(5000);
+    c.tmReconnectTimer();
+    EXPECT_FALSE(c.ReconnectTimerActive());
+    EXPECT_EQ(c.ServerSocket, 0u);
+    c.ReconnectEnabled = true;
+}
