@@ -21,7 +21,7 @@ void FoundationPart::QuitProgram(bool ask)
         && ShowMessageBox(c.GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
                != mbResultYes)
         return;
-    startuplinks::StopActivityTimer(c);
+    c.Timers().tmITAP.stop();
     Quitting = true;
     c.close();
 }

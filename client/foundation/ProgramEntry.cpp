@@ -56,18 +56,18 @@ void RunPostStartSteps()
     TfChatClient& c = *fChatClient;
     startuplinks::ApplyMainFont(c);
     startuplinks::CreatePanelButtons(c);
-    startuplinks::LoadLanguage(c);
+    c.LoadLanguage();
     startuplinks::ColorFileTransferFrames(c);
     startuplinks::ApplySkin(c, QStringLiteral(";std"));
     c.CreateTrayIcons();
-    startuplinks::StartConnecting(c);
+    c.StartConnecting();
     // With no server to connect to, the window is the only way in, even when started hidden.
-    if (startuplinks::ServerAddressEmpty(c) && !Application.Terminated()) {
+    if (c.ConnSettings.Server_address.isEmpty() && !Application.Terminated()) {
         Application.ShowMainForm = true;
         c.show();
     }
     c.StartTrayIconBlink();
-    startuplinks::RunFirstStartDialog(c);
+    c.RunFirstStartDialog();
 }
 
 int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)

@@ -32,23 +32,12 @@ namespace startuplinks {
     }
 
 HV_STARTUP_LINK0(CreateTextStyles)
-HV_STARTUP_LINK0(LoadWindowPositions)
-HV_STARTUP_LINK1(LoadDefaults)
-HV_STARTUP_LINK1(LoadMainSettings)
-HV_STARTUP_LINK1(LoadNetworkSettings)
-HV_STARTUP_LINK0(LoadPanelSizes)
-HV_STARTUP_LINK0(LoadExternalCommands)
-HV_STARTUP_LINK0(UpdateAutostart)
-HV_STARTUP_LINK0(ListLanguages)
 HV_STARTUP_LINK0(RebuildAccountsMenu)
 HV_STARTUP_LINK0(StartSavedPlugins)
 HV_STARTUP_LINK0(ApplyMainFont)
 HV_STARTUP_LINK0(CreatePanelButtons)
-HV_STARTUP_LINK0(LoadLanguage)
 HV_STARTUP_LINK0(ColorFileTransferFrames)
 HV_STARTUP_LINK1(ApplySkin)
-HV_STARTUP_LINK0(StartConnecting)
-HV_STARTUP_LINK0(RunFirstStartDialog)
 HV_STARTUP_LINK0(UpdateTrayUnreadState)
 
 #undef HV_STARTUP_LINK0
@@ -79,15 +68,6 @@ void SetCurrentWindowUnread(C& c, bool unread)
         c.SetCurrentWindowUnread(unread);
 }
 
-template <class C>
-bool SwitchChatWindow(C& c, const QString& name)
-{
-    if constexpr (requires { c.SwitchChatWindow(name, true); })
-        return bool(c.SwitchChatWindow(name, true));
-    else
-        return false;
-}
-
 // The tray icon's add (0), modify (1) and delete (2) operations.
 template <class C>
 bool UpdateTrayIcon(C& c, int operation)
@@ -107,21 +87,6 @@ void SetTrayAutoLoadEnabled(C& c, bool enabled)
         c.miTrayAutoLoadWithWindows->setEnabled(enabled);
 }
 
-// The activity timers of the session, when the session code has them.
-template <class C>
-void StopActivityTimer(C& c)
-{
-    if constexpr (requires { c.Timers().tmITAP.stop(); })
-        c.Timers().tmITAP.stop();
-}
-
-template <class C>
-void StartIdleTimeTimer(C& c)
-{
-    if constexpr (requires { c.Timers().tmIdleTimeInc.start(); })
-        c.Timers().tmIdleTimeInc.start();
-}
-
 // A file transfer is under way: the transfer window is not finished and has a peer connection.
 template <class W>
 bool FileTransferRunning(W* w)
@@ -130,16 +95,6 @@ bool FileTransferRunning(W* w)
         return w && !w->Finished && !w->HasNoPeerConnection();
     else
         return false;
-}
-
-// The server address in effect is empty (nothing to connect to).
-template <class C>
-bool ServerAddressEmpty(const C& c)
-{
-    if constexpr (requires { c.ConnSettings.Server_address.isEmpty(); })
-        return c.ConnSettings.Server_address.isEmpty();
-    else
-        return true;
 }
 
 }  // namespace startuplinks

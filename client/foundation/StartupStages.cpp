@@ -67,17 +67,17 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(24);
         // Graphic packs: MainGraphics.LoadGraphicPacks() once the graphics store exists.
         EnterStartupStage(26);
-        startuplinks::LoadWindowPositions(c);
+        c.LoadWindowPositions();
         EnterStartupStage(28);
-        startuplinks::LoadDefaults(c, ProgramFolder + QStringLiteral("Defaults.ini"));
+        c.LoadDefaults(ProgramFolder + QStringLiteral("Defaults.ini"));
         EnterStartupStage(29);
-        startuplinks::LoadMainSettings(c, DataFolder + QStringLiteral("Config/Main.ini"));
+        c.LoadMainSettings(DataFolder + QStringLiteral("Config/Main.ini"));
         EnterStartupStage(30);
-        startuplinks::LoadNetworkSettings(c, DataFolder + QStringLiteral("Config/Network.ini"));
+        c.LoadNetworkSettings(DataFolder + QStringLiteral("Config/Network.ini"));
         EnterStartupStage(31);
-        startuplinks::LoadPanelSizes(c);
+        c.LoadPanelSizes();
         EnterStartupStage(32);
-        startuplinks::LoadExternalCommands(c);
+        c.LoadExternalCommands();
         EnterStartupStage(33);
         // Ignore rules: hvIgnoreList::LoadFromFile(DataFolder + "Config/IgnoreList4.ini").
         EnterStartupStage(34);
@@ -87,7 +87,7 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(40);
         // Per-channel settings: Channels.LoadIndividualSettings().
         EnterStartupStage(50);
-        startuplinks::UpdateAutostart(c);
+        c.UpdateAutostart();
         EnterStartupStage(60);
         // Only the exact spelling hides the window; other spellings were merged as duplicates.
         if (StartupOptions.contains(QStringLiteral("-tray"), Qt::CaseSensitive))
@@ -103,7 +103,7 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(115);
         startuplinks::StartSavedPlugins(c);
         EnterStartupStage(120);
-        startuplinks::StartIdleTimeTimer(c);
+        c.Timers().tmIdleTimeInc.start();
         c.StartMainFormTimers();
     } catch (const std::exception&) {
         FailStartup(QStringLiteral("Error %1. Please contact support@halvenor.chat.").arg(StartupStage));
@@ -194,7 +194,7 @@ bool FoundationPart::CreateIconsAndUserLists()
     EnterStartupStage(800);
     // Image lists from the graphic packs and the detached list's inactive mark come with the
     // graphics store and the user lists.
-    startuplinks::ListLanguages(c);
+    c.ListLanguages();
     EnterStartupStage(81);
     startuplinks::RebuildAccountsMenu(c);
     EnterStartupStage(82);

@@ -26,7 +26,7 @@ void ConnectionPart::ReportCryptError(int code)
                                       QString::number(code));
     ShowConnectionLine(QStringLiteral("System"), 56, text, QStringLiteral("error"));
     CryptClient.DisableKeyExchange();
-    connectionlinks::EndSession(client());
+    client().EndSession();
     // EndSession may belong to a session layer that leaves the socket to us.
     if (ServerSocket)
         CloseServerSocket();

@@ -27,8 +27,8 @@ void ConnectionPart::SendHello()
                            QStringLiteral("error"));
     }
     QByteArray packet;
-    AppendWord(packet, connectionlinks::ClientBuild(client()));
-    AppendByte(packet, connectionlinks::OwnUserFlags(client()));
+    AppendWord(packet, client().ClientBuild);
+    AppendByte(packet, client().OwnUserFlags);
     AppendByte(packet, flags);
     AppendStringA16(packet, key);
     SendPacket(244, packet);

@@ -76,20 +76,20 @@ QStringList ConnectionPart::ConnStartupOptions() const
 {
     if (!StartupOptionsOverride.isEmpty())
         return StartupOptionsOverride;
-    return connectionlinks::StartupOptions(client());
+    return client().StartupOptions;
 }
 
 QString ConnectionPart::ConnDataFolder() const
 {
     if (!DataFolderOverride.isEmpty())
         return DataFolderOverride;
-    return connectionlinks::DataFolder(client());
+    return client().DataFolder;
 }
 
 void ConnectionPart::ConnectionTerminate()
 {
     ConnStartupFailed = true;
-    connectionlinks::SetStartupFailed(client());
+    client().StartupFailed = true;
     if (TerminateHook)
         TerminateHook();
     else

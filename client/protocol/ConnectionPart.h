@@ -119,6 +119,8 @@ public:
     void ProxyHandshake(const QByteArray& data);
     void ReadLocalAddress();
     bool CheckDataFolderLock();
+    // Releases the data-folder lock at exit, so a new instance may take the folder at once.
+    void CloseDataFolderLock();
     QString ServerAddressText() const { return ConnSettings.Server_address; }
     ConnectSettings ConnSettings;
     quintptr ServerSocket = 0;

@@ -26,7 +26,7 @@ void ConnectionPart::ReportConnectionLost()
 
 void ConnectionPart::EndAndReconnect(int minSeconds, int maxSeconds)
 {
-    connectionlinks::EndSession(client());
+    client().EndSession();
     if (ServerSocket)
         CloseServerSocket();
     ScheduleReconnect(minSeconds, maxSeconds, false, true);
@@ -131,7 +131,7 @@ void ConnectionPart::ScheduleReconnect(int minSeconds, int maxSeconds, bool anno
         ShowConnectionLine(QStringLiteral("MainWindow"), 44, LangText(QStringLiteral("MainWindow"), 44),
                            QStringLiteral("normal"));
     if (ServerSocket) {
-        connectionlinks::EndSession(client());
+        client().EndSession();
         if (ServerSocket)
             CloseServerSocket();
     }
@@ -188,7 +188,7 @@ void ConnectionPart::tmtstcnTimer()
     if (LastReceiveTick > now)
         LastReceiveTick = now;
     if (now - LastSendTick > 60000) {
-        if (connectionlinks::ServerVersion(client()) >= 581) {
+        if (client().ServerVersion >= 581) {
             SendBuffer.append(QByteArray("\xD5\x00\x00\x00", 4));
             if (Connected)
                 FlushSendBuffer();

@@ -1,5 +1,6 @@
 // Server command 41: the own user was restricted or banned. Kind 0 also forbids reconnecting
 // until the user asks for it from the login dialog.
+#include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/MessageBox.h"
 #include "client/foundation/TextFormat.h"
@@ -71,8 +72,13 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     switch (kind) {
     case 0:
         ShowConnectionLine(sys, 38, notice, QStringLiteral("normal"));
-        connectionlinks::ReleaseLoginDialogAfterBan(client());
-        connectionlinks::EndSession(client());
+        // After a ban, closing the login dialog must not end the program; a shown dialog closes.
+        if (fAuthorisation) {
+            fAuthorisation->CloseQuitsProgram = false;
+            if (fAuthorisation->isVisible())
+                fAuthorisation->close();
+        }
+        client().EndSession();
         if (ServerSocket)
             CloseServerSocket();
         ReconnectEnabled = false;

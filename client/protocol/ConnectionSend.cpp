@@ -154,7 +154,7 @@ void ConnectionPart::CutOutgoingFrame(int i)
 
 void ConnectionPart::CancelOldestOutgoingFrame(int code, const QByteArray& key)
 {
-    if (OutgoingFramesCount == 0 || connectionlinks::ServerVersion(client()) < 553)
+    if (OutgoingFramesCount == 0 || client().ServerVersion < 553)
         return;
     int found = -1;
     qint64 lowest = 1500000000;
@@ -171,7 +171,7 @@ void ConnectionPart::CancelOldestOutgoingFrame(int code, const QByteArray& key)
 
 void ConnectionPart::CancelQueuedCallFrames(int subKind)
 {
-    if (connectionlinks::ServerVersion(client()) < 553)
+    if (client().ServerVersion < 553)
         return;
     int count = 0;
     for (int i = 0; i < OutgoingFramesCount;) {
@@ -195,7 +195,7 @@ void ConnectionPart::CancelQueuedCallFrames(int subKind)
 
 void ConnectionPart::CancelQueuedConferenceFrames(quint8 mode, const QByteArray& key)
 {
-    if (connectionlinks::ServerVersion(client()) < 553)
+    if (client().ServerVersion < 553)
         return;
     int count = 0;
     for (int i = 0; i < OutgoingFramesCount;) {

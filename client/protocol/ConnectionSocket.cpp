@@ -26,8 +26,8 @@ constexpr int ReadChunk = 16384;
 void ConnectionPart::StartConnecting()
 {
     StartConnectingTick = GetTickCount();
-    connectionlinks::StartUpdateCheckTimer(client());
-    connectionlinks::EndSession(client());
+    client().StartUpdateCheckTimer();
+    client().EndSession();
     if (!ConnSettings.Server_address.isEmpty()) {
         Connect();
         Events().tmtstcn.start();
@@ -54,7 +54,7 @@ bool ConnectionPart::RefuseSecondInstance()
         return false;
     }
     instanceMutex.reset();
-    const QString build = QString::number(connectionlinks::ClientBuild(client()));
+    const QString build = QString::number(client().ClientBuild);
     client().setWindowTitle(QStringLiteral("Halvenor ") + build.left(1) + QLatin1Char('.') + build.mid(1, 2)
                             + QStringLiteral(" (c)"));
     hvInstanceMutex::AskOwnerToRestore(name);
@@ -80,6 +80,11 @@ bool ConnectionPart::CheckDataFolderLock()
         return false;
     DataFolderLock = std::move(lock);
     return true;
+}
+
+void ConnectionPart::CloseDataFolderLock()
+{
+    DataFolderLock.reset();
 }
 
 void ConnectionPart::Connect()
@@ -212,14 +217,14 @@ void ConnectionPart::WMServerSocket(TMessage& message)
         break;
     }
     case FD_CLOSE:
-        if (connectionlinks::VersionRefused(client()))
+        if (client().VersionRefused)
             return;
         {
             const QString text = LangText(QStringLiteral("MainWindow"), 39);
             ShowConnectionLine(QStringLiteral("MainWindow"), 39, text, QStringLiteral("error_nc"));
             ShowLineInEveryChatWindow(text, QStringLiteral("system"));
         }
-        connectionlinks::EndSession(client());
+        client().EndSession();
         if (ServerSocket)
             CloseServerSocket();
         ScheduleReconnect(10, 90, false, true);
@@ -275,7 +280,7 @@ void ConnectionPart::ProxyFailure(int index, bool useServerAddress, int minSecon
         : ConnSettings.ProxyAddress + QLatin1Char(':') + QString::number(ConnSettings.ProxyPort);
     const QString text = ReplaceFirst(LangText(QStringLiteral("MainWindow"), index), QStringLiteral("%SERV%"), serv);
     ShowConnectionLine(QStringLiteral("MainWindow"), index, text, QStringLiteral("error_nc"));
-    connectionlinks::EndSession(client());
+    client().EndSession();
     if (ServerSocket)
         CloseServerSocket();
     ScheduleReconnect(minSeconds, maxSeconds, false, false);

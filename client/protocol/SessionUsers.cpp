@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSignalBlocker>
 
+#include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/PacketWriters.h"
 #include "client/foundation/ServerOptions.h"
@@ -20,12 +21,12 @@
 #include <algorithm>
 
 int SessionPart::FindOwnUser() const {
-    const QString own = sessionlinks::OwnName(Accounts);
+    const QString own = Accounts.CurrentLogin;
     if (own.isEmpty()) return -2;
     return ChatUsers.FindByName(own);
 }
 
-bool SessionPart::IsOwnName(const QString& name) const { return name == sessionlinks::OwnName(Accounts); }
+bool SessionPart::IsOwnName(const QString& name) const { return name == Accounts.CurrentLogin; }
 
 void SessionPart::RemoveOnlineUser(int i) {
     const hvChatUsers::sUsers* user = ChatUsers.At(i);

@@ -127,20 +127,17 @@ void ServerAndPluginMessages(C& c, TMessage& m)
 template <class C>
 void TeardownLinks(C& c)
 {
-    if constexpr (requires { c.CloseDataFolderLock(); })
-        c.CloseDataFolderLock();
+    c.CloseDataFolderLock();
     if constexpr (requires { c.StopAllScreenSharing(); })
         c.StopAllScreenSharing();
     if constexpr (requires { c.UpdateClipboardViewer(); })
         c.UpdateClipboardViewer();
-    if constexpr (requires { c.ClearReplacementTexts(); })
-        c.ClearReplacementTexts();
+    c.ClearReplacementTexts();
     if constexpr (requires { c.SaveClearingData(); })
         c.SaveClearingData();
     if constexpr (requires { c.RemoveAllPlugins(); })
         c.RemoveAllPlugins();
-    if constexpr (requires { c.FreeAdvObjects(); })
-        c.FreeAdvObjects();
+    c.FreeAdvObjects();
     if constexpr (requires { c.FreeConferenceRenderer(); })
         c.FreeConferenceRenderer();
 }

@@ -1,5 +1,6 @@
 // Server command 41, the restriction notice for the own user, sent by the test peer.
 #include "client/accounts/LoginLinks.h"
+#include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/PacketWriters.h"
 #include "client/foundation/TfChatClient.h"
@@ -70,6 +71,33 @@ TEST_F(Restriction, BanEndsTheSessionAndForbidsReconnecting)
     // Nothing brings the connection back until the user asks.
     c.ScheduleReconnect(1, 1, false, false);
     EXPECT_FALSE(c.ReconnectTimerActive());
+}
+
+TEST_F(Restriction, BanClosesTheShownLoginDialogWithoutQuitting)
+{
+    TfChatClient* const formBefore = fChatClient;
+    fChatClient = rig.client.get();
+    auto dialog = std::make_unique<TfAuthorisation>();
+    fAuthorisation = dialog.get();
+    dialog->show();
+    ASSERT_TRUE(dialog->CloseQuitsProgram);
+    peer.SendCommand(41, notice(0, QString(), 0.0, QStringLiteral("spam"), false));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); }));
+    EXPECT_FALSE(dialog->CloseQuitsProgram) << "closing the dialog no longer ends the program";
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(rig.client->Quitting);
+    dialog.reset();
+    fChatClient = formBefore;
+}
+
+TEST_F(Restriction, BanReleasesAHiddenLoginDialog)
+{
+    auto dialog = std::make_unique<TfAuthorisation>();
+    fAuthorisation = dialog.get();
+    peer.SendCommand(41, notice(0, QString(), 0.0, QStringLiteral("spam"), false));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); }));
+    EXPECT_FALSE(dialog->CloseQuitsProgram);
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(Restriction, DurationTextPicksDaysHoursOrMinutes)
