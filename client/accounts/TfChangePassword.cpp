@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 #include "client/accounts/LoginLinks.h"
 #include "client/foundation/TfChatClient.h"
 
@@ -29,16 +30,9 @@ TfChangePassword::TfChangePassword(QWidget* parent) : QDialog(parent) {
     cbNewPasswordShow->setGeometry(258, 44, 80, 17);
     lbOldPassword->setBuddy(eOldPassword);
     lbNewPassword->setBuddy(eNewPassword);
-    btOK = new QPushButton(this);
-    btOK->setGeometry(181, 90, 75, 25);
-    btCancel = new QPushButton(this);
-    btCancel->setGeometry(262, 90, 75, 25);
-    btOK->setAutoDefault(false);
-    btCancel->setAutoDefault(false);
-    connect(cbOldPasswordShow, &QCheckBox::toggled, this,
-            [this](bool on) { eOldPassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
-    connect(cbNewPasswordShow, &QCheckBox::toggled, this,
-            [this](bool on) { eNewPassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    CreateConfirmCancel(this, btOK, btCancel, 181, 90);
+    BindShowText(cbOldPasswordShow, eOldPassword);
+    BindShowText(cbNewPasswordShow, eNewPassword);
     connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
     ApplyLanguage();
@@ -60,7 +54,7 @@ void TfChangePassword::ApplyLanguage() {
 }
 
 bool TfChangePassword::Execute(QWidget* owner) {
-    if (owner && owner != parentWidget()) setParent(owner, windowFlags());
+    AdoptCaller(this, owner);
     eOldPassword->clear();
     eNewPassword->clear();
     cbOldPasswordShow->setChecked(false);
@@ -92,10 +86,6 @@ void TfChangePassword::showEvent(QShowEvent* event) {
 }
 
 void TfChangePassword::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
+    if (HandleCancelKey(event, btCancel)) return;
     QDialog::keyPressEvent(event);
 }

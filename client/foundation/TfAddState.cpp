@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 
 TfAddState* fAddState = nullptr;
 
@@ -28,12 +29,7 @@ TfAddState::TfAddState(QWidget* parent) : QDialog(parent) {
     cbMesImportanceDisable->setGeometry(8, 36, 251, 17);
     cbTrayPopupMessagesDisable = new QCheckBox(GroupBox2);
     cbTrayPopupMessagesDisable->setGeometry(8, 54, 251, 17);
-    btOK = new QPushButton(this);
-    btOK->setGeometry(119, 142, 75, 25);
-    btCancel = new QPushButton(this);
-    btCancel->setGeometry(200, 142, 75, 25);
-    btOK->setAutoDefault(false);
-    btCancel->setAutoDefault(false);
+    CreateConfirmCancel(this, btOK, btCancel, 119, 142);
     connect(eState, &QLineEdit::textChanged, this, [this](const QString& t) {
         const QString clean = NormaliseStateText(t);
         if (clean != t) {
@@ -91,15 +87,5 @@ void TfAddState::showEvent(QShowEvent* event) {
 }
 
 void TfAddState::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!btCancel->hasFocus()) btOK->click();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleConfirmCancelKeys(event, btOK, btCancel)) QDialog::keyPressEvent(event);
 }

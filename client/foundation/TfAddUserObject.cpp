@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/Ipv4.h"
 #include "client/foundation/TfChatClient.h"
@@ -50,12 +51,7 @@ TfAddUserObject::TfAddUserObject(QWidget* parent) : QDialog(parent) {
     cbGroup->setMaxVisibleItems(20);
     imUserIcon = new QLabel(this);
     imUserIcon->setGeometry(104, 64, 16, 16);
-    btAdd = new QPushButton(this);
-    btAdd->setGeometry(62, 92, 75, 25);
-    btCancel = new QPushButton(this);
-    btCancel->setGeometry(143, 92, 75, 25);
-    btAdd->setAutoDefault(false);
-    btCancel->setAutoDefault(false);
+    CreateConfirmCancel(this, btAdd, btCancel, 62, 92);
     connect(cbItemType, &QComboBox::currentIndexChanged, this, [this] { cbItemTypeChange(); });
     connect(eIP, &QLineEdit::textChanged, this, [this] {
         keepDigitsAndDots(eIP);
@@ -101,7 +97,7 @@ void TfAddUserObject::keepDigitsAndDots(QLineEdit* edit) {
 }
 
 bool TfAddUserObject::Execute(quint8& kind, QString& value, QWidget* parent, bool groupsAllowed) {
-    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    AdoptCaller(this, parent);
     {
         const QSignalBlocker block(cbItemType);
         cbItemType->clear();
@@ -205,15 +201,5 @@ void TfAddUserObject::showEvent(QShowEvent* event) {
 }
 
 void TfAddUserObject::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!btCancel->hasFocus() && btAdd->isEnabled()) btAdd->click();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleConfirmCancelKeys(event, btAdd, btCancel)) QDialog::keyPressEvent(event);
 }

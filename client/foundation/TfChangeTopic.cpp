@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/ServerOptions.h"
 #include "client/foundation/TfChatClient.h"
@@ -33,12 +34,7 @@ TfChangeTopic::TfChangeTopic(QWidget* parent) : QDialog(parent) {
     Edit->setGeometry(8, 24, 384, 21);
     Edit->setMaxLength(250);
     lbEdit->setBuddy(Edit);
-    btOK = new QPushButton(this);
-    btOK->setGeometry(236, 56, 75, 21);
-    btCancel = new QPushButton(this);
-    btCancel->setGeometry(317, 56, 75, 21);
-    btOK->setAutoDefault(false);
-    btCancel->setAutoDefault(false);
+    CreateConfirmCancel(this, btOK, btCancel, 236, 56, 21);
     connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     ApplyLanguage();
@@ -54,7 +50,7 @@ TfChangeTopic::~TfChangeTopic() {
 }
 
 bool TfChangeTopic::Execute(const QString& currentTopic, QWidget* parent, QString& newTopic) {
-    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    AdoptCaller(this, parent);
     Edit->setText(currentTopic);
     confirmed = false;
     exec();
@@ -87,15 +83,5 @@ void TfChangeTopic::showEvent(QShowEvent* event) {
 }
 
 void TfChangeTopic::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!btCancel->hasFocus()) btOK->click();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleConfirmCancelKeys(event, btOK, btCancel)) QDialog::keyPressEvent(event);
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 
 TfCustomDialog* fCustomDialog = nullptr;
 
@@ -53,7 +54,7 @@ void TfCustomDialog::ApplyLanguage() {
 }
 
 int TfCustomDialog::Execute(const QString& question, QWidget* parent) {
-    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    AdoptCaller(this, parent);
     lbText->setText(question);
     answer_ = 0;
     exec();

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 #include "client/foundation/TfChatClient.h"
 #include "client/foundation/hvAccountCombo.h"
 
@@ -21,12 +22,7 @@ double scaleOf(const C* c) {
 TfEditAccount::TfEditAccount(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fEditAccount"));
     setFixedSize(225, 70);
-    btAdd = new QPushButton(this);
-    btAdd->setGeometry(62, 40, 75, 25);
-    btCancel = new QPushButton(this);
-    btCancel->setGeometry(143, 40, 75, 25);
-    btAdd->setAutoDefault(false);
-    btCancel->setAutoDefault(false);
+    CreateConfirmCancel(this, btAdd, btCancel, 62, 40);
     connect(btAdd, &QPushButton::clicked, this, [this] {
         confirmed = true;
         accept();
@@ -46,7 +42,7 @@ TfEditAccount::~TfEditAccount() {
 }
 
 bool TfEditAccount::Execute(QString& name, QWidget* parent) {
-    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    AdoptCaller(this, parent);
     const double s = scaleOf(fChatClient);
     AccountCombo = new hvAccountCombo(this);
     AccountCombo->setGeometry(int(8 * s), int(8 * s), width() - int(16 * s), 21);
@@ -73,15 +69,5 @@ void TfEditAccount::showEvent(QShowEvent* event) {
 }
 
 void TfEditAccount::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!btCancel->hasFocus() && btAdd->isEnabled()) btAdd->click();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleConfirmCancelKeys(event, btAdd, btCancel)) QDialog::keyPressEvent(event);
 }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 
 TfEditList* fEditList = nullptr;
 
@@ -68,7 +69,7 @@ QStringList TfEditList::takenLines(bool dropDuplicates) const {
 
 bool TfEditList::run(const QStringList& lines, QWidget* parent) {
     confirmed = false;
-    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    AdoptCaller(this, parent);
     mNewList->setPlainText(lines.join(QLatin1Char('\n')));
     exec();
     return confirmed;
@@ -107,11 +108,7 @@ void TfEditList::showEvent(QShowEvent* event) {
 }
 
 void TfEditList::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
+    if (HandleCancelKey(event, btCancel)) return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();  // Enter belongs to the memo
         return;

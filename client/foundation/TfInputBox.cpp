@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 
 TfInputBox* fInputBox = nullptr;
 
@@ -32,14 +33,8 @@ TfInputBox::TfInputBox(QWidget* parent) : QDialog(parent) {
     cbShow = new QCheckBox(this);
     cbShow->setGeometry(222, 34, 90, 17);
     cbShow->hide();
-    btOK = new QPushButton(this);
-    btOK->setGeometry(156, 72, 75, 25);
-    btCancel = new QPushButton(this);
-    btCancel->setGeometry(237, 72, 75, 25);
-    btOK->setAutoDefault(false);
-    btCancel->setAutoDefault(false);
-    connect(cbShow, &QCheckBox::toggled, this,
-            [this](bool on) { eText->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    CreateConfirmCancel(this, btOK, btCancel, 156, 72);
+    BindShowText(cbShow, eText);
     connect(btOK, &QPushButton::clicked, this, [this] {
         confirmed = true;
         accept();
@@ -60,7 +55,7 @@ void TfInputBox::ApplyLanguage() {
 
 bool TfInputBox::Execute(const QString& prompt, QString& text, QWidget* parent, const QString& historyFile,
                          bool masked) {
-    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    AdoptCaller(this, parent);
     lbText->setText(prompt);
     if (masked) {
         cbShow->move(cbShow->x(), eText->y() + eText->height() / 2 - cbShow->height() / 2);
@@ -118,15 +113,5 @@ void TfInputBox::showEvent(QShowEvent* event) {
 }
 
 void TfInputBox::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!btCancel->hasFocus()) btOK->click();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleConfirmCancelKeys(event, btOK, btCancel)) QDialog::keyPressEvent(event);
 }

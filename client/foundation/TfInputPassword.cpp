@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 #include "client/accounts/hvAccounts.h"
 
 TfInputPassword* fInputPassword = nullptr;
@@ -24,14 +25,8 @@ TfInputPassword::TfInputPassword(QWidget* parent) : QDialog(parent) {
     cbShowPassword->setGeometry(8, 54, 298, 17);
     cbSavePassword = new QCheckBox(this);
     cbSavePassword->setGeometry(8, 74, 298, 17);
-    btOK = new QPushButton(this);
-    btOK->setGeometry(150, 92, 75, 25);
-    btCancel = new QPushButton(this);
-    btCancel->setGeometry(231, 92, 75, 25);
-    btOK->setAutoDefault(false);
-    btCancel->setAutoDefault(false);
-    connect(cbShowPassword, &QCheckBox::toggled, this,
-            [this](bool on) { ePassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    CreateConfirmCancel(this, btOK, btCancel, 150, 92);
+    BindShowText(cbShowPassword, ePassword);
     connect(btOK, &QPushButton::clicked, this, [this] {
         confirmed = true;
         accept();
@@ -57,7 +52,7 @@ void TfInputPassword::ApplyLanguage() {
 
 bool TfInputPassword::Execute(int accountIndex, bool maySave, QWidget* owner) {
     confirmed = false;
-    if (owner && owner != parentWidget()) setParent(owner, windowFlags());
+    AdoptCaller(this, owner);
     cbSavePassword->setVisible(maySave);
     cbSavePassword->setChecked(false);
     ePassword->clear();
@@ -79,11 +74,7 @@ void TfInputPassword::showEvent(QShowEvent* event) {
 }
 
 void TfInputPassword::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
+    if (HandleCancelKey(event, btCancel)) return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();  // only the password field's own Enter confirms
         return;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
+#include "client/foundation/DialogButtons.h"
 
 TfSendImageProgress* fSendImageProgress = nullptr;
 
@@ -27,7 +28,7 @@ TfSendImageProgress::~TfSendImageProgress() {
 void TfSendImageProgress::Execute(QWidget* parent, bool upload) {
     setWindowTitle(accdeps::LangString(QStringLiteral("Messages"), upload ? 26 : 27));
     Completed = false;
-    if (parent && parent != parentWidget()) setParent(parent, windowFlags());
+    AdoptCaller(this, parent);
     pbSending->setValue(0);
     exec();
 }
