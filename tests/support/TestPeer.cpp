@@ -130,20 +130,7 @@ void TestPeer::DropClient()
 
 void TestPeer::writeToClient(const QByteArray& bytes)
 {
-    if (!client)
-        return;
-    if (!SplitWrites) {
-        client->write(bytes);
-        client->flush();
-        return;
-    }
-    for (char c : bytes) {
-        if (!client)
-            return;
-        client->write(&c, 1);
-        client->flush();
-        testpeer::PumpFor(1);
-    }
+    testpeer::WriteToSocket(client, bytes, SplitWrites, 1);
 }
 
 void TestPeer::SendRaw(const QByteArray& bytes) { writeToClient(bytes); }
@@ -192,17 +179,7 @@ void TestPeer::SendCipherMode(int newMode)
 
 void TestPeer::onReadyRead()
 {
-    if (busy) {
-        pending = true;
-        return;
-    }
-    busy = true;
-    do {
-        pending = false;
-        processInbound();
-        // Qt does not signal again for bytes that came in while a split write ran the loop.
-    } while (pending || (client && client->bytesAvailable() > 0));
-    busy = false;
+    readGuard.Run(client, [this] { processInbound(); });
 }
 
 void TestPeer::processInbound()

@@ -29,6 +29,8 @@
 
 #include <functional>
 
+#include "tests/support/SocketPump.h"
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -137,6 +139,5 @@ private:
     int counter = 0;
     QByteArray sessionKey;
     QString fault;
-    bool busy = false;  // split writes run the event loop: no nested frame handling
-    bool pending = false;
+    testpeer::ReadyReadGuard readGuard;  // split writes run the event loop: no nested frame handling
 };

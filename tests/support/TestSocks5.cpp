@@ -55,35 +55,12 @@ void TestSocks5::onNewConnection()
 
 void TestSocks5::reply(const QByteArray& bytes)
 {
-    if (!client)
-        return;
-    if (!SplitReplies) {
-        client->write(bytes);
-        client->flush();
-        return;
-    }
-    for (char c : bytes) {
-        if (!client)
-            return;
-        client->write(&c, 1);
-        client->flush();
-        testpeer::PumpFor(2);
-    }
+    testpeer::WriteToSocket(client, bytes, SplitReplies, 2);
 }
 
 void TestSocks5::onClientData()
 {
-    if (busy) {
-        pending = true;
-        return;
-    }
-    busy = true;
-    do {
-        pending = false;
-        processClientData();
-        // Qt does not signal again for bytes that came in while the loop ran inside a reply.
-    } while (pending || (client && client->bytesAvailable() > 0));
-    busy = false;
+    readGuard.Run(client, [this] { processClientData(); });
 }
 
 void TestSocks5::processClientData()

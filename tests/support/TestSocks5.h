@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include "tests/support/SocketPump.h"
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -55,6 +57,5 @@ private:
     QByteArray buffer;
     int state = 0;  // 0 greeting, 1 login, 2 connect request, 3 relay
     int sessions = 0;
-    bool busy = false;     // the split replies run the event loop: no nested processing
-    bool pending = false;
+    testpeer::ReadyReadGuard readGuard;  // the split replies run the event loop: no nested processing
 };
