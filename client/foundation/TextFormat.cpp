@@ -1,6 +1,7 @@
 #include "client/foundation/TextFormat.h"
 
 #include "platform/StrToInt.h"
+#include "platform/TextLines.h"
 
 #include <QLocale>
 #include <QSpinBox>
@@ -60,27 +61,6 @@ QString extractQuoted(const QString& s, qsizetype& pos)
 bool isBlank(QChar c)
 {
     return c.unicode() >= 1 && c.unicode() <= 0x20;
-}
-
-QStringList splitTextLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
 }
 
 } // namespace
@@ -199,7 +179,7 @@ QByteArray FormatColourRGB(quint32 colour)
 
 QString LinesToCommaText(const QString& text)
 {
-    const QStringList lines = splitTextLines(text);
+    const QStringList lines = SplitTextLines(text);
     if (lines.size() == 1 && lines.first().isEmpty())
         return QStringLiteral("\"\"");
     QStringList items;
