@@ -12,6 +12,27 @@
 
 #include <sys/socket.h>
 
+namespace {
+
+// Sends the oldest waiting datagram again. One that has waited 200 ms or more (or whose tick
+// lies ahead after a wrap) is stale media: the whole queue is given up instead.
+void resendOldestDatagram(ConnectionPart& part)
+{
+    if (part.UdpRetryQueue.Count() == 0)
+        return;
+    const uint32_t now = GetTickCount();
+    const sQueuedDatagram& head = part.UdpRetryQueue.Head();
+    if (now < head.tick || now - head.tick >= 200) {
+        part.UdpRetryQueue.Clear();
+        return;
+    }
+    const QByteArray data = head.data;
+    const QByteArray address = head.address;
+    part.SendDatagram(data, address, true);
+}
+
+}
+
 bool ConnectionPart::OpenUdpSocket()
 {
     if (UdpSocket)
@@ -67,17 +88,7 @@ void ConnectionPart::SendDatagram(const QByteArray& data, const QByteArray& addr
     if (!retry)
         return;
     UdpRetryQueue.PopFront();
-    if (UdpRetryQueue.Count() == 0)
-        return;
-    const uint32_t now = GetTickCount();
-    const sQueuedDatagram& head = UdpRetryQueue.Head();
-    if (now < head.tick || now - head.tick >= 200) {
-        UdpRetryQueue.Clear();
-        return;
-    }
-    const QByteArray nextData = head.data;
-    const QByteArray nextAddress = head.address;
-    SendDatagram(nextData, nextAddress, true);
+    resendOldestDatagram(*this);
 }
 
 void ConnectionPart::WMUdpSocket(TMessage& message)
@@ -101,16 +112,6 @@ void ConnectionPart::WMUdpSocket(TMessage& message)
         if (slot >= 0 && ProcessCallMediaHook)
             ProcessCallMediaHook(data, slot);
     } else if (event == FD_WRITE) {
-        if (UdpRetryQueue.Count() == 0)
-            return;
-        const uint32_t now = GetTickCount();
-        const sQueuedDatagram& head = UdpRetryQueue.Head();
-        if (now < head.tick || now - head.tick >= 200) {
-            UdpRetryQueue.Clear();
-            return;
-        }
-        const QByteArray d = head.data;
-        const QByteArray a = head.address;
-        SendDatagram(d, a, true);
+        resendOldestDatagram(*this);
     }
 }
