@@ -34,24 +34,6 @@ QByteArray OnlineUser(const QString& name) {
     return p;
 }
 
-QByteArray Names(const QStringList& names) {
-    QByteArray p;
-    AppendWord(p, names.size());
-    for (const QString& name : names) {
-        AppendByte(p, 0);
-        AppendWord(p, 595);
-        AppendWord(p, 0);
-        AppendStringW8(p, name);
-        AppendStringA8(p, QByteArray("\x0A\x00\x00\x01", 4));
-        AppendByte(p, 0);
-        AppendStringW8(p, QString());
-        AppendByte(p, 1);
-        AppendU24(p, 0);
-        AppendStringW8(p, QString());
-    }
-    return p;
-}
-
 QByteArray W8(const QString& text) {
     QByteArray p;
     AppendStringW8(p, text);
@@ -91,12 +73,6 @@ struct SessionPeer : ::testing::Test {
         for (const auto& [code, payload] : commands) peer.SendCommand(code, payload);
         ASSERT_TRUE(rig.WaitForBodies(before + int(commands.size())));
     }
-
-    QStringList OnlineNames() const {
-        QStringList names;
-        for (int i = 0; i < ChatUsers.Count; ++i) names << ChatUsers.At(i)->Name;
-        return names;
-    }
 };
 
 TEST_F(SessionPeer, OnlineListFollowsTheServerAcrossSplitFrames) {
@@ -107,7 +83,7 @@ TEST_F(SessionPeer, OnlineListFollowsTheServerAcrossSplitFrames) {
         for (int& m : members)
             if (m == last) m = removed;
     };
-    Send({{17, Names({"a", "b", "c"})}, {20, OnlineUser("d")}, {33, {}}});
+    Send({{17, UserList({"a", "b", "c"})}, {20, OnlineUser("d")}, {33, {}}});
     EXPECT_EQ(OnlineNames(), QStringList({"a", "b", "c", "d"}));
     EXPECT_FALSE(c.OutOfSession);
     members = {1, 3};
@@ -185,7 +161,7 @@ TEST_F(SessionPeer, EnforcedSettingsThroughTheConnection) {
 }
 
 TEST_F(SessionPeer, LosingTheConnectionEndsTheSession) {
-    Send({{17, Names({"a", "me"})}, {33, {}}});
+    Send({{17, UserList({"a", "me"})}, {33, {}}});
     EXPECT_FALSE(c.OutOfSession);
     ASSERT_EQ(c.FindOwnUser(), 1);
     peer.DropClient();
