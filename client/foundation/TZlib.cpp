@@ -194,7 +194,12 @@ int TZlib::Run(QIODevice& input, QIODevice& output, bool compress, int level)
     return result;
 }
 
-QByteArray CompressString(const QByteArray& bytes)
+namespace {
+
+// Runs one pass of a fresh engine from bytes in memory to bytes in memory; rc receives what the
+// pass returned.
+template <class Pass>
+QByteArray runInMemory(const QByteArray& bytes, int& rc, Pass pass)
 {
     QByteArray source = bytes;
     QBuffer input(&source);
@@ -203,25 +208,30 @@ QByteArray CompressString(const QByteArray& bytes)
     QBuffer output(&target);
     output.open(QIODevice::WriteOnly);
     TZlib zlib;
-    zlib.Compress(input, output, 5);
+    rc = pass(zlib, input, output);
     output.close();
     return target;
+}
+
+}
+
+QByteArray CompressString(const QByteArray& bytes)
+{
+    int rc = 0;
+    return runInMemory(bytes, rc, [](TZlib& zlib, QIODevice& input, QIODevice& output) {
+        return zlib.Compress(input, output, 5);
+    });
 }
 
 QByteArray DecompressString(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return QByteArray();
-    QByteArray source = bytes;
-    QBuffer input(&source);
-    input.open(QIODevice::ReadOnly);
-    QByteArray target;
-    QBuffer output(&target);
-    output.open(QIODevice::WriteOnly);
-    TZlib zlib;
-    zlib.SetOutputLimit(TZlib::kDefaultOutputLimit);
-    const int rc = zlib.Decompress(input, output);
-    output.close();
+    int rc = 0;
+    const QByteArray target = runInMemory(bytes, rc, [](TZlib& zlib, QIODevice& input, QIODevice& output) {
+        zlib.SetOutputLimit(TZlib::kDefaultOutputLimit);
+        return zlib.Decompress(input, output);
+    });
     if (rc != 0)
         return QByteArrayLiteral("0");
     return target;
