@@ -26,34 +26,6 @@ bool IsConnected(const C& c) {
 }
 
 template <class C>
-void SetReconnectAllowed(C& c, bool allowed) {
-    if constexpr (requires { c.ReconnectAllowed = allowed; }) c.ReconnectAllowed = allowed;
-    else if constexpr (requires { c.ReconnectEnabled = allowed; }) c.ReconnectEnabled = allowed;
-}
-
-template <class C>
-void ScheduleReconnect(C& c, int minSeconds, int maxSeconds, bool announce, bool scaleByUsers) {
-    if constexpr (requires { c.ScheduleReconnect(minSeconds, maxSeconds, announce, scaleByUsers); })
-        c.ScheduleReconnect(minSeconds, maxSeconds, announce, scaleByUsers);
-}
-
-template <class C>
-void EndSession(C& c) {
-    if constexpr (requires { c.EndSession(); }) c.EndSession();
-}
-
-template <class C>
-void CloseServerSocket(C& c) {
-    if constexpr (requires { c.CloseServerSocket(); }) c.CloseServerSocket();
-}
-
-template <class C>
-void QuitWithoutAsking(C& c) {
-    if constexpr (requires { c.Close1Click(); }) c.Close1Click();
-    else if constexpr (requires { c.QuitProgram(false); }) c.QuitProgram(false);
-}
-
-template <class C>
 void RebuildAccountsMenu(C& c) {
     if constexpr (requires { c.RebuildAccountsMenu(); }) c.RebuildAccountsMenu();
 }
@@ -89,18 +61,6 @@ void ApplyAdminRights(C& c, int rights, const QStringList& channels) {
 }
 
 template <class C>
-void ApplyServerFlags(C& c, const QByteArray& block) {
-    if constexpr (requires { c.ApplyServerFlags(block); }) c.ApplyServerFlags(block);
-}
-
-template <class C>
-bool HasBoardTime(const C& c) {
-    if constexpr (requires { c.ServerOptionFlags; }) return (c.ServerOptionFlags & 0x04) != 0;
-    else if constexpr (requires { c.ServerOptions.Flags; }) return (c.ServerOptions.Flags & 0x04) != 0;
-    else return false;
-}
-
-template <class C>
 void UpdateBulletinBoardButton(C& c, double time) {
     if constexpr (requires { c.UpdateBulletinBoardButton(time); }) c.UpdateBulletinBoardButton(time);
 }
@@ -111,43 +71,8 @@ void SelectSmiliesPack(C& c, const QByteArray& id) {
 }
 
 template <class C>
-void StartActivityReports(C& c) {
-    if constexpr (requires { c.ReportActivity(); }) c.ReportActivity();
-    if constexpr (requires { c.StartActivityTimer(); }) c.StartActivityTimer();
-}
-
-template <class C>
-void ClearForcedChannels(C& c) {
-    if constexpr (requires { c.ForcedChannels.clear(); }) c.ForcedChannels.clear();
-}
-
-template <class C>
-int FindOwnUser(const C& c) {
-    if constexpr (requires { c.FindOwnUser(); }) return c.FindOwnUser();
-    else return -1;
-}
-
-template <class C>
 void CloseChatWindowsKeeping(C& c, int keep) {
     if constexpr (requires { c.CloseChatWindowsKeeping(keep); }) c.CloseChatWindowsKeeping(keep);
-}
-
-template <class C>
-quint8 OwnUserFlags(const C& c) {
-    if constexpr (requires { c.OwnUserFlags; }) return quint8(c.OwnUserFlags);
-    else return 1;
-}
-
-template <class C>
-QString ProgramVersion(const C& c) {
-    if constexpr (requires { c.ProgramVersionText; }) return c.ProgramVersionText;
-    else return QStringLiteral("5.92a");
-}
-
-template <class C>
-QByteArray LocalUdpAddress(const C& c) {
-    if constexpr (requires { c.LocalUdpAddress; }) return c.LocalUdpAddress;
-    else return QByteArray(6, '\0');
 }
 
 template <class C>
@@ -164,12 +89,6 @@ void SetUnreadChatsLoading(C& c) {
 template <class C>
 void CloseBulletinBoard(C& c) {
     if constexpr (requires { c.CloseBulletinBoardWindow(); }) c.CloseBulletinBoardWindow();
-}
-
-template <class C>
-QString ServerAddressText(const C& c) {
-    if constexpr (requires { c.ServerAddressText(); }) return c.ServerAddressText();
-    else return QString();
 }
 
 template <class C>

@@ -77,7 +77,7 @@ QString TfAuthorisation::lang(const char* section, int index) const {
     return accdeps::LangString(QString::fromLatin1(section), index);
 }
 
-bool TfAuthorisation::connected() const { return fChatClient && loginlinks::IsConnected(*fChatClient); }
+bool TfAuthorisation::connected() const { return fChatClient && fChatClient->Connected; }
 
 void TfAuthorisation::showNotConnected() { accdeps::MessageBox(lang("System", 9), 3, 0); }
 
@@ -236,7 +236,7 @@ TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
     btOtherUsingAccountExit = makeButton(pOtherUsingAccount, QRect(152, 216, 128, 25));
     connect(btOtherUsingAccountReconnect, &QPushButton::clicked, this, [this] { ReconnectNow(); });
     connect(btOtherUsingAccountExit, &QPushButton::clicked, this, [] {
-        if (fChatClient) loginlinks::QuitWithoutAsking(*fChatClient);
+        if (fChatClient) fChatClient->Close1Click();
     });
 
     // pIPLimitIsOver
@@ -473,7 +473,7 @@ void TfAuthorisation::AccountButtonClick(int tag) {
 void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
     if (index < 0 || index >= Accounts.Count) return;
     const QString login = Accounts.SavedAccounts[index].Login;
-    if (fChatClient && loginlinks::FindOwnUser(*fChatClient) >= 0 && Accounts.CurrentLogin == login) {
+    if (fChatClient && fChatClient->FindOwnUser() >= 0 && Accounts.CurrentLogin == login) {
         close();
         return;
     }
@@ -507,7 +507,7 @@ void TfAuthorisation::btRegisterClick() {
         showNotConnected();
         return;
     }
-    if (fChatClient && loginlinks::FindOwnUser(*fChatClient) >= 0 && Accounts.CurrentLogin == name) {
+    if (fChatClient && fChatClient->FindOwnUser() >= 0 && Accounts.CurrentLogin == name) {
         close();
         return;
     }
@@ -560,7 +560,7 @@ void TfAuthorisation::btActivationOKClick() {
         showNotConnected();
         return;
     }
-    if (loginlinks::FindOwnUser(*fChatClient) >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
+    if (fChatClient->FindOwnUser() >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
         close();
         return;
     }
@@ -635,15 +635,15 @@ void TfAuthorisation::ReconnectNow() {
     Accounts.Current = -1;
     WasLoggedIn = false;
     if (fChatClient) {
-        loginlinks::SetReconnectAllowed(*fChatClient, true);
-        loginlinks::ScheduleReconnect(*fChatClient, 1, 1, true, false);
+        fChatClient->ReconnectEnabled = true;
+        fChatClient->ScheduleReconnect(1, 1, true, false);
     }
     close();
 }
 
 void TfAuthorisation::closeEvent(QCloseEvent* event) {
     if (CloseQuitsProgram) {
-        if (fChatClient) loginlinks::QuitWithoutAsking(*fChatClient);
+        if (fChatClient) fChatClient->Close1Click();
         event->accept();
         return;
     }

@@ -80,15 +80,15 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
     r.NewName = newName;
     r.Female = Accounts.IsFemaleAccount(login);
     r.AppActive = QApplication::applicationState() == Qt::ApplicationActive;
-    if (!loginlinks::IsConnected(c)) return;
+    if (!c.Connected) return;
     LoginContext ctx;
     ctx.MachineId = MachineIdentifier();
     bool sent = false;
-    if (loginlinks::FindOwnUser(c) < 0) {
+    if (c.FindOwnUser() < 0) {
         ctx.ClientOptionFlags = ClientOptionFlags;
-        ctx.OwnUserFlags = loginlinks::OwnUserFlags(c);
-        ctx.ProgramVersionText = loginlinks::ProgramVersion(c);
-        ctx.LocalUdpAddress = loginlinks::LocalUdpAddress(c);
+        ctx.OwnUserFlags = c.OwnUserFlags;
+        ctx.ProgramVersionText = c.ProgramVersionText;
+        ctx.LocalUdpAddress = c.LocalUdpAddress;
         ctx.ProfileDigest = Accounts.GetProfileDigest(login);
         ctx.TransferPeer = loginlinks::TransferPeerName(c);
         ctx.StateText = Accounts.StateText;
@@ -204,20 +204,20 @@ void LoginPart::HandleConnectionRefused(hvDataGet& data) {
     const QString error = QStringLiteral("error");
     if (reason == 3) {
         c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 34), SysWindow, true, true, error);
-        loginlinks::EndSession(c);
+        c.EndSession();
     } else if (reason == 4) {
         c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 36), SysWindow, true, true, error);
-        loginlinks::EndSession(c);
-        loginlinks::ScheduleReconnect(c, 120, 180, false, false);
+        c.EndSession();
+        c.ScheduleReconnect(120, 180, false, false);
     } else if (reason == 5) {
         VersionRefused = true;
         data.ReadWord();
         const QString required = data.ReadStringW8();
         QString line = c.GetLangString(QStringLiteral("System"), 37);
-        line.replace(QLatin1String("%SERV%"), loginlinks::ServerAddressText(c));
+        line.replace(QLatin1String("%SERV%"), c.ServerAddressText());
         line.replace(QLatin1String("%VER%"), required);
         c.AddSystemLine(line, SysWindow, true, true, error);
-        loginlinks::EndSession(c);
+        c.EndSession();
     }
 }
 
@@ -251,7 +251,7 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     if (Accounts.PendingLogin != Accounts.CurrentLogin) loginlinks::CloseChatWindowsKeeping(c, 1);
     const int rights = data.ReadByte();
     setRightsFlags(rights);
-    loginlinks::ApplyServerFlags(c, data.ReadStringA8());
+    c.ApplyServerFlags(data.ReadStringA8());
     AcceptWithServerPassword(data.ReadStringW8(), false);
     loginlinks::RebuildAccountsMenu(c);
     loginlinks::SetNameStatePanelsEnabled(c, true);
@@ -260,15 +260,16 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
         c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
                         QStringLiteral("normal"));
     if ((sServerOptions.Flags & 0x04) != 0) loginlinks::UpdateBulletinBoardButton(c, data.ReadDouble());
-    loginlinks::StartActivityReports(c);
-    loginlinks::ClearForcedChannels(c);
+    c.ReportActivity();
+    c.StartActivityTimer();
+    c.ForcedChannels.clear();
 }
 
 void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     TfChatClient& c = client();
     const QString password = data.ReadStringW8();
-    if (loginlinks::FindOwnUser(c) < 0) return;
-    const int own = loginlinks::FindOwnUser(c);
+    if (c.FindOwnUser() < 0) return;
+    const int own = c.FindOwnUser();
     const QString oldName = Accounts.CurrentLogin;
     const QString newName = data.ReadStringW8();
     const bool female = data.ReadByte() != 0;
@@ -297,7 +298,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     loginlinks::SetNameStatePanelsEnabled(c, true);
     c.RefreshPrivateChatUser(oldName, 0);
     c.RefreshPrivateChatUser(newName, 1);
-    loginlinks::ClearForcedChannels(c);
+    c.ForcedChannels.clear();
 }
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
@@ -358,9 +359,9 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
     }
     case 208: information(35); break;
     case 250:
-        loginlinks::EndSession(c);
-        loginlinks::CloseServerSocket(c);
-        loginlinks::SetReconnectAllowed(c, false);
+        c.EndSession();
+        c.CloseServerSocket();
+        c.ReconnectEnabled = false;
         loginlinks::SetNameStatePanelsEnabled(c, false);
         f->lbOtherUsingAccountInformation->setText(lang(33));
         f->ShowPanel("pOtherUsingAccount");
