@@ -13,6 +13,7 @@
 #include "client/foundation/TfChatClient.h"
 #include "client/foundation/WideStrings.h"
 #include "client/foundation/hvDataGet.h"
+#include "tests/support/SessionBodies.h"
 
 namespace {
 
@@ -41,21 +42,10 @@ QByteArray OfflineBody(const QString& name) {
 }
 
 QByteArray FullListBody(int n) {
-    QByteArray p;
-    AppendWord(p, n);
-    for (int i = 0; i < n; ++i) {
-        AppendByte(p, 0);
-        AppendWord(p, 595);
-        AppendWord(p, 0);
-        AppendStringW8(p, QStringLiteral("user%1").arg(i));
-        AppendStringA8(p, QByteArray("\x0A\x00\x00\x01", 4));
-        AppendByte(p, 0);
-        AppendStringW8(p, QString());
-        AppendByte(p, 1);
-        AppendU24(p, 0);
-        AppendStringW8(p, QString());
-    }
-    return Body(17, p);
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i) names << QStringLiteral("user%1").arg(i);
+    return Body(17, UserList(names));
 }
 
 void Dispatch(TfChatClient& client, const QByteArray& body) {
