@@ -55,22 +55,11 @@ void SendServerPacket(int command, const QByteArray& payload) {
     if (fChatClient) fChatClient->SendLoginPacket(command, payload);
 }
 
-namespace {
-template <class F>
-bool askWith(F* f, int index, bool maySave, QWidget* owner, QString& typed, bool& saveTicked) {
-    if constexpr (requires { f->Execute(index, maySave, owner); }) {
-        if (!f || !f->Execute(index, maySave, owner)) return false;
-        typed = f->PasswordText();
-        saveTicked = f->SavePasswordTicked();
-        return true;
-    } else {
-        return false;
-    }
-}
-}  // namespace
-
 bool AskPassword(int index, bool maySave, QWidget* owner, QString& typed, bool& saveTicked) {
-    return askWith(fInputPassword, index, maySave, owner, typed, saveTicked);
+    if (!fInputPassword || !fInputPassword->Execute(index, maySave, owner)) return false;
+    typed = fInputPassword->PasswordText();
+    saveTicked = fInputPassword->SavePasswordTicked();
+    return true;
 }
 
 QString ReplaceFirst(const QString& text, const QString& pattern, const QString& replacement) {
@@ -104,20 +93,10 @@ void LoadChannelOrder(const QString& folder) {
 namespace loginlinks {
 namespace {
 QString g_dataFolderOverride;
-template <class C>
-QString dataFolderOf(const C* c) {
-    if constexpr (requires { QString(c->DataFolder); }) {
-        return c ? QString(c->DataFolder) : QString();
-    } else if constexpr (requires { c->ConnDataFolder(); }) {
-        return c ? c->ConnDataFolder() : QString();
-    } else {
-        return QString();
-    }
-}
 }
 void SetDataFolderOverride(const QString& folder) { g_dataFolderOverride = folder; }
 QString DataFolderText() {
     if (!g_dataFolderOverride.isEmpty()) return g_dataFolderOverride;
-    return dataFolderOf(fChatClient);
+    return fChatClient ? fChatClient->DataFolder : QString();
 }
 }  // namespace loginlinks

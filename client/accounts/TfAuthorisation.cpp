@@ -64,10 +64,8 @@ void setColour(QLabel* l, const char* colour) { l->setStyleSheet(QStringLiteral(
 }  // namespace
 
 namespace {
-template <class C>
-double screenScaleOf(const C* c) {
-    if constexpr (requires { double(c->ScreenScale); }) return c && c->ScreenScale > 0 ? double(c->ScreenScale) : 1.0;
-    else return 1.0;
+double screenScaleOf(const TfChatClient* c) {
+    return c && c->ScreenScale > 0 ? c->ScreenScale : 1.0;
 }
 }  // namespace
 

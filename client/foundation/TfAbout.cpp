@@ -16,26 +16,14 @@ namespace {
 const char* const HomePage = "https://halvenor.example/";
 const char* const SupportMail = "support@halvenor.example";
 
-template <class C>
-QString languageOf(const C* c) {
-    if constexpr (requires { QString(c->sMainSettings.Language); }) {
-        return c ? QString(c->sMainSettings.Language) : QString();
-    } else {
-        return QString();
-    }
+QString languageOf(const TfChatClient* c) {
+    return c ? c->sMainSettings.Language : QString();
 }
-template <class C>
-QString versionOf(const C* c) {
-    if constexpr (requires { QString(c->ProgramVersionText); }) {
-        return c ? QString(c->ProgramVersionText) : QString();
-    } else {
-        return QString();
-    }
+QString versionOf(const TfChatClient* c) {
+    return c ? c->ProgramVersionText : QString();
 }
-template <class C>
-double scaleOf(const C* c) {
-    if constexpr (requires { double(c->ScreenScale); }) return c && c->ScreenScale > 0 ? double(c->ScreenScale) : 1.0;
-    else return 1.0;
+double scaleOf(const TfChatClient* c) {
+    return c && c->ScreenScale > 0 ? c->ScreenScale : 1.0;
 }
 template <class C>
 void startManualUpdateCheck(C* c) {

@@ -22,45 +22,34 @@ bool FirstStartAccepted = false;
 namespace {
 QString trimmed(const QString& s) { return accdeps::TrimBlanksAndControls(s); }
 
-template <class C>
-void storeNetworkSettings(C& c, const QString& server, const QString& proxyAddress, bool proxyEnabled, int port,
-                          bool auth, const QString& login, const QString& password) {
-    if constexpr (requires { c.sNetworkSettings.Server_address; c.sNetworkSettings.PendingProxy; }) {
-        auto& n = c.sNetworkSettings;
-        n.Server_address = n.PendingServer_address = server;
-        for (auto* p : {&n.Proxy, &n.PendingProxy}) {
-            p->Enabled = proxyEnabled;
-            p->Address = proxyAddress;
-            p->Port = port;
-            p->Authentication = auth;
-            p->Login = login;
-            p->Password = password;
-        }
-        // The connection works from its own copy of the settings in effect.
-        if constexpr (requires { c.ConnSettings.Server_address; c.ConnSettings.ProxyEnabled; }) {
-            c.ConnSettings.Server_address = server;
-            c.ConnSettings.ProxyEnabled = proxyEnabled;
-            c.ConnSettings.ProxyAddress = proxyAddress;
-            c.ConnSettings.ProxyPort = port;
-            c.ConnSettings.ProxyAuthentication = auth;
-            c.ConnSettings.ProxyLogin = login;
-            c.ConnSettings.ProxyPassword = password;
-        }
-        const QString folder = loginlinks::DataFolderText();
-        if constexpr (requires { c.SaveNetworkSettings(folder); })
-            if (!folder.isEmpty()) c.SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
-        if constexpr (requires { c.AddRecentServerAddress(server); }) {
-            c.AddRecentServerAddress(server);
-        } else if constexpr (requires { c.RecentServerAddresses.Add(server, folder); }) {
-            if (!folder.isEmpty()) c.RecentServerAddresses.Add(server, folder + QStringLiteral("Config/ServerList.txt"));
-        }
+void storeNetworkSettings(TfChatClient& c, const QString& server, const QString& proxyAddress, bool proxyEnabled,
+                          int port, bool auth, const QString& login, const QString& password) {
+    auto& n = c.sNetworkSettings;
+    n.Server_address = n.PendingServer_address = server;
+    for (auto* p : {&n.Proxy, &n.PendingProxy}) {
+        p->Enabled = proxyEnabled;
+        p->Address = proxyAddress;
+        p->Port = port;
+        p->Authentication = auth;
+        p->Login = login;
+        p->Password = password;
+    }
+    // The connection works from its own copy of the settings in effect.
+    c.ConnSettings.Server_address = server;
+    c.ConnSettings.ProxyEnabled = proxyEnabled;
+    c.ConnSettings.ProxyAddress = proxyAddress;
+    c.ConnSettings.ProxyPort = port;
+    c.ConnSettings.ProxyAuthentication = auth;
+    c.ConnSettings.ProxyLogin = login;
+    c.ConnSettings.ProxyPassword = password;
+    const QString folder = loginlinks::DataFolderText();
+    if (!folder.isEmpty()) {
+        c.SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
+        c.RecentServerAddresses.Add(server, folder + QStringLiteral("Config/ServerList.txt"));
     }
 }
 
-template <class C>
-void markStartupFailed(C& c) {
-    if constexpr (requires { c.StartupFailed = true; }) c.StartupFailed = true;
-}
+void markStartupFailed(TfChatClient& c) { c.StartupFailed = true; }
 }  // namespace
 
 TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {

@@ -17,13 +17,8 @@ QString dialogsIniPath() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("Config/Dialogs.ini");
 }
 
-template <class C>
-double screenScaleOf(const C* c) {
-    if constexpr (requires { double(c->ScreenScale); }) {
-        return c && c->ScreenScale > 0 ? double(c->ScreenScale) : 1.0;
-    } else {
-        return 1.0;
-    }
+double screenScaleOf(const TfChatClient* c) {
+    return c && c->ScreenScale > 0 ? c->ScreenScale : 1.0;
 }
 
 QString expandNewlineEscapes(const QString& text) {

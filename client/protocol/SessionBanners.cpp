@@ -23,15 +23,6 @@ namespace {
 constexpr int kBannerDataRequest = 215;
 
 template <class C>
-QString DataFolderOf(const C& c) {
-    if constexpr (requires { c.DataFolder; }) {
-        return c.DataFolder;
-    } else {
-        return QString();
-    }
-}
-
-template <class C>
 QString DescribeLink(C& c, const QString& link) {
     if constexpr (requires { c.DescribeInternalLink(link); }) {
         return c.DescribeInternalLink(link);
@@ -131,7 +122,7 @@ void SessionPart::HandleBannerRow(hvDataGet& data) {
 
 void SessionPart::LoadAdvObjects(int first) {
     BannerRow& row = Banners();
-    const QString folder = CacheFolderFor(row, DataFolderOf(client()));
+    const QString folder = CacheFolderFor(row, client().DataFolder);
     for (int i = first; i < row.BannerCount; ++i) {
         sAdvObject& object = row.Objects[i];
         const QString fileName = BannerCacheFileName(object.Key);
@@ -172,7 +163,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
         SendSessionPacket(kBannerDataRequest, request);
         return;
     }
-    const QString folder = CacheFolderFor(row, DataFolderOf(client()));
+    const QString folder = CacheFolderFor(row, client().DataFolder);
     const QString fileName = BannerCacheFileName(object.Key);
     if (!folder.isEmpty() && !fileName.isEmpty() && QDir().mkpath(folder)) {
         QSaveFile file(folder + fileName);
