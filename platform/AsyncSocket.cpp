@@ -49,6 +49,15 @@ SocketEntry* find(SOCKET s)
     return it == r.end() ? nullptr : it->second.get();
 }
 
+// As find, and a socket that is not ours is the caller's last error.
+SocketEntry* findSocket(SOCKET s)
+{
+    SocketEntry* e = find(s);
+    if (!e)
+        lastError = WSAENOTSOCK;
+    return e;
+}
+
 int fail(int err)
 {
     lastError = WinsockErrorFromErrno(err);
@@ -195,11 +204,9 @@ SOCKET hvSocketCreate(int type)
 
 int WSAAsyncSelect(SOCKET s, QObject* window, quint32 msg, long events)
 {
-    SocketEntry* e = find(s);
-    if (!e) {
-        lastError = WSAENOTSOCK;
+    SocketEntry* e = findSocket(s);
+    if (!e)
         return SOCKET_ERROR;
-    }
     e->window = window;
     e->msg = msg;
     e->events = events;
@@ -226,11 +233,9 @@ int WSAAsyncSelect(SOCKET s, QObject* window, quint32 msg, long events)
 
 int hvSocketConnect(SOCKET s, quint32 address, quint16 port)
 {
-    SocketEntry* e = find(s);
-    if (!e) {
-        lastError = WSAENOTSOCK;
+    SocketEntry* e = findSocket(s);
+    if (!e)
         return SOCKET_ERROR;
-    }
     sockaddr_in a = makeAddress(address, port);
     int rc = ::connect(e->fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     if (rc == 0) {
@@ -250,11 +255,9 @@ int hvSocketConnect(SOCKET s, quint32 address, quint16 port)
 
 int hvSocketBind(SOCKET s, quint32 address, quint16 port)
 {
-    SocketEntry* e = find(s);
-    if (!e) {
-        lastError = WSAENOTSOCK;
+    SocketEntry* e = findSocket(s);
+    if (!e)
         return SOCKET_ERROR;
-    }
     sockaddr_in a = makeAddress(address, port);
     if (::bind(e->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
         return fail(errno);
@@ -263,11 +266,9 @@ int hvSocketBind(SOCKET s, quint32 address, quint16 port)
 
 int hvSocketGetName(SOCKET s, quint32& address, quint16& port)
 {
-    SocketEntry* e = find(s);
-    if (!e) {
-        lastError = WSAENOTSOCK;
+    SocketEntry* e = findSocket(s);
+    if (!e)
         return SOCKET_ERROR;
-    }
     sockaddr_in a{};
     socklen_t len = sizeof a;
     if (::getsockname(e->fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
@@ -279,11 +280,9 @@ int hvSocketGetName(SOCKET s, quint32& address, quint16& port)
 
 int hvSocketSend(SOCKET s, const char* data, int length)
 {
-    SocketEntry* e = find(s);
-    if (!e) {
-        lastError = WSAENOTSOCK;
+    SocketEntry* e = findSocket(s);
+    if (!e)
         return SOCKET_ERROR;
-    }
     if (length <= 0)
         return 0;
     ssize_t n = ::send(e->fd, data, size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -297,11 +296,9 @@ int hvSocketSend(SOCKET s, const char* data, int length)
 
 int hvSocketRecv(SOCKET s, char* data, int length)
 {
-    SocketEntry* e = find(s);
-    if (!e) {
-        lastError = WSAENOTSOCK;
+    SocketEntry* e = findSocket(s);
+    if (!e)
         return SOCKET_ERROR;
-    }
     ssize_t n = ::recv(e->fd, data, size_t(qMax(length, 0)), MSG_DONTWAIT);
     int err = errno;
     armRead(*e);
@@ -312,11 +309,9 @@ int hvSocketRecv(SOCKET s, char* data, int length)
 
 int hvSocketSendTo(SOCKET s, const char* data, int length, quint32 address, quint16 port)
 {
-    SocketEntry* e = find(s);
-    if (!e) {
-        lastError = WSAENOTSOCK;
+    SocketEntry* e = findSocket(s);
+    if (!e)
         return SOCKET_ERROR;
-    }
     sockaddr_in a = makeAddress(address, port);
     ssize_t n = ::sendto(e->fd, data, size_t(qMax(length, 0)), MSG_NOSIGNAL | MSG_DONTWAIT,
                          reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -330,11 +325,9 @@ int hvSocketSendTo(SOCKET s, const char* data, int length, quint32 address, quin
 
 int hvSocketRecvFrom(SOCKET s, char* data, int length, quint32& address, quint16& port)
 {
-    SocketEntry* e = find(s);
-    if (!e) {
-        lastError = WSAENOTSOCK;
+    SocketEntry* e = findSocket(s);
+    if (!e)
         return SOCKET_ERROR;
-    }
     sockaddr_in a{};
     socklen_t len = sizeof a;
     ssize_t n = ::recvfrom(e->fd, data, size_t(qMax(length, 0)), MSG_DONTWAIT,
