@@ -3,6 +3,7 @@
 #include "platform/ProgramChannel.h"
 #include "platform/Processes.h"
 #include "platform/WindowMessages.h"
+#include "tests/support/SendAndPump.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,31 +12,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <atomic>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
-
-// Sends from a worker thread (sending blocks until the receiver answers) while this thread runs
-// the receiver's events; bounded by a deadline.
-bool sendAndPump(const QString& window, const QByteArray& token, quintptr tag, const QByteArray& data,
-                 qint32* result = nullptr)
-{
-    std::atomic<bool> ok{false};
-    std::atomic<bool> done{false};
-    std::thread sender([&] {
-        ok = SendCopyData(window, token, tag, data, result, 2000);
-        done = true;
-    });
-    QElapsedTimer t;
-    t.start();
-    while (!done && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    sender.join();
-    return ok;
-}
 
 struct Received {
     int count = 0;
@@ -63,7 +43,7 @@ TEST_F(ProgramChannel, DeliversTagAndBytesAndReturnsTheResult)
     QByteArray payload("\x00\x01\x02hello", 8);
     payload += QByteArray(70000, 'z');  // more than one read's worth
     qint32 result = 0;
-    ASSERT_TRUE(sendAndPump(name, token, 0xABCD, payload, &result));
+    ASSERT_TRUE(testpeer::SendCopyDataAndPump(name, token, 0xABCD, payload, &result));
     EXPECT_EQ(result, 77);
     EXPECT_EQ(got.count, 1);
     EXPECT_EQ(got.tag, quintptr(0xABCD));
@@ -76,11 +56,11 @@ TEST_F(ProgramChannel, WrongOrMissingTokenIsRefused)
     int count = 0;
     hvProgramChannelServer server;
     ASSERT_TRUE(server.Listen(name, token, [&](quintptr, const QByteArray&) { return ++count; }));
-    EXPECT_FALSE(sendAndPump(name, NewProgramChannelToken(), 1, "x"));
-    EXPECT_FALSE(sendAndPump(name, QByteArray(), 1, "x"));
+    EXPECT_FALSE(testpeer::SendCopyDataAndPump(name, NewProgramChannelToken(), 1, "x"));
+    EXPECT_FALSE(testpeer::SendCopyDataAndPump(name, QByteArray(), 1, "x"));
     EXPECT_EQ(count, 0);
     EXPECT_EQ(server.RefusedCount(), 2);
-    EXPECT_TRUE(sendAndPump(name, token, 1, "x"));
+    EXPECT_TRUE(testpeer::SendCopyDataAndPump(name, token, 1, "x"));
     EXPECT_EQ(count, 1);
 }
 
@@ -90,12 +70,12 @@ TEST_F(ProgramChannel, ForeignUserIsRefusedBeforeReading)
     hvProgramChannelServer server;
     ASSERT_TRUE(server.Listen(name, token, [&](quintptr, const QByteArray&) { return ++count; }));
     SetPeerUidSourceForTest([](qintptr) { return uid_t(getuid() + 1); });
-    EXPECT_FALSE(sendAndPump(name, token, 1, "x"));
+    EXPECT_FALSE(testpeer::SendCopyDataAndPump(name, token, 1, "x"));
     EXPECT_EQ(count, 0);
     EXPECT_EQ(server.RefusedCount(), 1);
     // The real peer check lets this very user in.
     SetPeerUidSourceForTest(nullptr);
-    EXPECT_TRUE(sendAndPump(name, token, 1, "x"));
+    EXPECT_TRUE(testpeer::SendCopyDataAndPump(name, token, 1, "x"));
     EXPECT_EQ(count, 1);
 }
 
@@ -125,7 +105,7 @@ TEST_F(ProgramChannel, MalformedStreamsAreDroppedAndTheServerKeepsWorking)
         EXPECT_NE(s.state(), QLocalSocket::ConnectedState);
     }
     EXPECT_EQ(server.RefusedCount(), 2);
-    EXPECT_TRUE(sendAndPump(name, token, 1, "ok"));
+    EXPECT_TRUE(testpeer::SendCopyDataAndPump(name, token, 1, "ok"));
     EXPECT_EQ(count, 1);
 }
 
@@ -169,7 +149,7 @@ TEST_F(ProgramChannel, WindowsGetCopyDataThroughTheirMessageMap)
     hvProgramChannelServer server;
     ASSERT_TRUE(server.ListenForWindow(name, token, &window));
     qint32 result = 0;
-    ASSERT_TRUE(sendAndPump(name, token, 9, "payload", &result));
+    ASSERT_TRUE(testpeer::SendCopyDataAndPump(name, token, 9, "payload", &result));
     EXPECT_EQ(window.tag, quintptr(9));
     EXPECT_EQ(window.data, QByteArray("payload"));
     EXPECT_EQ(result, 5);

@@ -9,6 +9,7 @@
 #include "platform/ProgramChannel.h"
 #include "platform/TickCount.h"
 #include "platform/WindowMessages.h"
+#include "tests/support/SendAndPump.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -19,9 +20,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -76,17 +75,7 @@ protected:
     // main window's events.
     bool send(const QByteArray& block, const QByteArray& token)
     {
-        std::atomic<bool> ok{false}, done{false};
-        const QString name = form->ProgramChannelName;
-        std::thread sender([&] {
-            ok = SendCopyData(name, token, 0, block, nullptr, 2000);
-            done = true;
-        });
-        QElapsedTimer t;
-        t.start();
-        while (!done && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        sender.join();
+        const bool ok = testpeer::SendCopyDataAndPump(form->ProgramChannelName, token, 0, block);
         QCoreApplication::processEvents();
         return ok;
     }
