@@ -7,7 +7,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// Pieces every small modal dialog of the client shares: the confirm/cancel pair in the bottom
+// What every small modal dialog of the client shares: the confirm/cancel pair in the bottom
 // right corner, the keyboard that drives it, and the "show password" tick box.
 
 // Creates the confirm and the cancel button (75 wide, 6 apart, cancel to the right) on parent.
