@@ -276,3 +276,21 @@ TEST(FirstConnect, LockedDataFolderAsksAndNoEndsTheStart)
     }
     first.client->CloseServerSocket();
 }
+
+TEST(DataFolderLock, TheMainFormsTeardownReleasesIt)
+{
+    TestPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    ConnectionRig rig;
+    rig.ConnectTo(peer);
+    ASSERT_TRUE(peer.TakePacket(244));
+    const QString path = rig.dataFolder.path() + QStringLiteral("/access.hvch");
+    {
+        hvFileLock other;
+        EXPECT_FALSE(other.Lock(path)) << "held while the client runs";
+    }
+    rig.client->CloseServerSocket();
+    rig.client->FormDestroy();
+    hvFileLock other;
+    EXPECT_TRUE(other.Lock(path));
+}
