@@ -108,7 +108,7 @@ void LoadChannelOrder(C& c, const QString& folder) {
 
 template <class C>
 void NotifyPlugins(C& c, int event, const QByteArray& data) {
-    if constexpr (requires { c.SendPluginEvent(event, data); }) c.SendPluginEvent(event, data);
+    if constexpr (requires { c.NotifyPlugins(event, data); }) c.NotifyPlugins(event, data);
 }
 
 }  // namespace loginlinks
