@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/IniFile.h"
+#include "platform/TextLines.h"
 
 namespace {
 
@@ -32,21 +33,7 @@ bool IsHeader(const QString& line)
 
 QStringList hvLanguageFile::SplitLines(const QString& text)
 {
-    QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
+    return SplitTextLines(text);
 }
 
 QString hvLanguageFile::HeaderName(const QString& line)
