@@ -1,0 +1,321 @@
+#include "richview/RVDocument.h"
+
+#include <algorithm>
+
+RVItemData::~RVItemData()
+{
+    if (control)
+        control->deleteLater();
+}
+
+// ---- RVHeightIndex ----
+
+void RVHeightIndex::Add(int i, qint64 delta)
+{
+    for (; i < int(tree.size()); i += i & -i)
+        tree[size_t(i)] += delta;
+}
+
+qint64 RVHeightIndex::Prefix(int n) const
+{
+    qint64 s = 0;
+    for (; n > 0; n -= n & -n)
+        s += tree[size_t(n)];
+    return s;
+}
+
+void RVHeightIndex::Append(int h)
+{
+    const int i = int(tree.size());
+    // A new Fenwick node covers (i - lowbit(i), i]: its own height plus the slots before it.
+    const qint64 node = h + Prefix(i - 1) - Prefix(i - (i & -i));
+    tree.push_back(node);
+    heights.push_back(h);
+    ++count;
+}
+
+void RVHeightIndex::Set(int p, int h)
+{
+    const int slot = dead + p;
+    const int old = heights[size_t(slot)];
+    if (old == h)
+        return;
+    heights[size_t(slot)] = h;
+    Add(slot + 1, qint64(h) - old);
+}
+
+void RVHeightIndex::PopFront(int)
+{
+    Set(0, 0);
+    ++dead;
+    --count;
+}
+
+qint64 RVHeightIndex::Top(int p) const
+{
+    return Prefix(dead + p);
+}
+
+int RVHeightIndex::Find(qint64 y) const
+{
+    if (count <= 0)
+        return 0;
+    // Largest n with Prefix(n) <= y: the slot n (0-based) contains y.
+    int pos = 0;
+    qint64 rest = y;
+    int step = 1;
+    while (step * 2 < int(tree.size()))
+        step *= 2;
+    for (; step > 0; step /= 2) {
+        const int next = pos + step;
+        if (next < int(tree.size()) && tree[size_t(next)] <= rest) {
+            pos = next;
+            rest -= tree[size_t(next)];
+        }
+    }
+    return std::clamp(pos - dead, 0, count - 1);
+}
+
+void RVHeightIndex::Rebuild(const std::deque<RVPara>& paras)
+{
+    Clear();
+    heights.clear();
+    tree.reserve(paras.size() + 1);
+    heights.reserve(paras.size());
+    for (const auto& p : paras)
+        Append(p.height);
+}
+
+// ---- RVDocData ----
+
+int RVDocData::ParaOfItem(int item) const
+{
+    if (paras.empty())
+        return -1;
+    const qint64 abs = item + front;
+    auto it = std::upper_bound(paras.begin(), paras.end(), abs, [](qint64 v, const RVPara& p) { return v < p.first; });
+    if (it == paras.begin())
+        return 0;
+    return int(it - paras.begin()) - 1;
+}
+
+int RVDocData::AddItem(RVItem item, int paraNo)
+{
+    const bool prevBlock = !items.empty() && items.back().IsBlock();
+    if (items.empty() || paraNo >= 0 || item.IsBlock() || prevBlock) {
+        item.paraStart = true;
+        RVPara para;
+        para.first = front + qint64(items.size());
+        para.paraStyle = paraNo >= 0 ? paraNo : (paras.empty() ? 0 : paras.back().paraStyle);
+        item.paraNo = qint16(std::clamp(para.paraStyle, 0, 32767));
+        paras.push_back(std::move(para));
+        heights.Append(0);
+    } else {
+        item.paraStart = false;
+        // The paragraph grows: its layout and its known height are stale.
+        RVPara& last = paras.back();
+        last.layout.reset();
+        if (formattedParas >= ParaCount())
+            formattedParas = ParaCount() - 1;
+    }
+    items.push_back(std::move(item));
+    return ItemCount() - 1;
+}
+
+void RVDocData::AddTextSplit(const QString& text, int style, int paraNo, const QString& tag, int otherParaNo)
+{
+    int start = 0;
+    int para = paraNo;
+    const int n = int(text.size());
+    for (int i = 0; i <= n; ++i) {
+        const bool end = i == n;
+        if (!end && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))
+            continue;
+        RVItem item;
+        item.text = text.mid(start, i - start);
+        item.tag = tag;
+        item.style = style;
+        AddItem(std::move(item), para);
+        if (end)
+            break;
+        if (text[i] == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+        para = otherParaNo >= 0 ? otherParaNo : (paras.empty() ? 0 : paras.back().paraStyle);
+    }
+}
+
+void RVDocData::Clear()
+{
+    items.clear();
+    paras.clear();
+    checkpoints.clear();
+    heights.Clear();
+    front = 0;
+    formattedParas = 0;
+}
+
+void RVDocData::DeleteFrontParas(int count)
+{
+    count = std::min(count, ParaCount());
+    if (count <= 0)
+        return;
+    const qint64 newFront = count < ParaCount() ? paras[size_t(count)].first : front + ItemCount();
+    const qint64 removed = newFront - front;
+    for (int i = 0; i < count; ++i) {
+        heights.PopFront(paras.front().height);
+        paras.pop_front();
+    }
+    items.erase(items.begin(), items.begin() + removed);
+    front = newFront;
+    formattedParas = std::max(0, formattedParas - count);
+    checkpoints.erase(std::remove_if(checkpoints.begin(), checkpoints.end(), [&](qint64 c) { return c < front; }),
+                      checkpoints.end());
+    // The index never shrinks on its own; rebuild it once the dead slots outweigh the live ones.
+    if (heights.Dead() > 4096 && heights.Dead() > ParaCount())
+        heights.Rebuild(paras);
+}
+
+void RVDocData::DeleteItems(int first, int count)
+{
+    first = std::max(0, first);
+    count = std::min(count, ItemCount() - first);
+    if (count <= 0)
+        return;
+    // Whole paragraphs at the front take the cheap path.
+    if (first == 0 && (count == ItemCount() || items[size_t(count)].paraStart)) {
+        const int p = count == ItemCount() ? ParaCount() : ParaOfItem(count);
+        DeleteFrontParas(p);
+        return;
+    }
+    const qint64 absFirst = first + front;
+    const bool startsPara = items[size_t(first)].paraStart;
+    items.erase(items.begin() + first, items.begin() + first + count);
+    if (first < ItemCount() && startsPara && !items[size_t(first)].paraStart)
+        items[size_t(first)].paraStart = true;   // the rest of a cut paragraph keeps a paragraph
+    if (!items.empty())
+        items.front().paraStart = true;
+    // Checkpoints inside the range go; later ones move up with their items.
+    std::vector<qint64> kept;
+    for (qint64 c : checkpoints) {
+        if (c < absFirst)
+            kept.push_back(c);
+        else if (c >= absFirst + count)
+            kept.push_back(c - count);
+        else if (c == absFirst)
+            kept.push_back(c);
+    }
+    checkpoints = std::move(kept);
+    RebuildParas();
+}
+
+void RVDocData::RebuildParas()
+{
+    // Paragraph styles live on the items that start paragraphs.
+    paras.clear();
+    if (!items.empty())
+        items.front().paraStart = true;
+    for (int i = 0; i < ItemCount(); ++i) {
+        RVItem& item = items[size_t(i)];
+        // A block item stands alone: whatever follows it starts a paragraph of its own.
+        if (i > 0 && (item.IsBlock() || items[size_t(i - 1)].IsBlock()))
+            item.paraStart = true;
+        if (!item.paraStart)
+            continue;
+        RVPara p;
+        p.first = i + front;
+        p.paraStyle = item.paraNo;
+        paras.push_back(std::move(p));
+    }
+    formattedParas = 0;
+    heights.Rebuild(paras);
+}
+
+void RVDocData::InvalidateLayouts()
+{
+    for (auto& p : paras)
+        p.layout.reset();
+    formattedParas = 0;
+}
+
+// ---- RVTable ----
+
+RVTable::RVTable(int r, int c) : rows(std::max(1, r)), cols(std::max(1, c)), cells(size_t(rows * cols)) {}
+
+bool RVTable::MergeCells(int row, int col, int rowSpan, int colSpan)
+{
+    if (row < 0 || col < 0 || rowSpan < 1 || colSpan < 1 || row + rowSpan > rows || col + colSpan > cols)
+        return false;
+    for (int r = row; r < row + rowSpan; ++r)
+        for (int c = col; c < col + colSpan; ++c) {
+            const RVTableCell& cell = Cell(r, c);
+            if (cell.Covered || ((r != row || c != col) && (cell.RowSpan > 1 || cell.ColSpan > 1)))
+                return false;
+        }
+    for (int r = row; r < row + rowSpan; ++r)
+        for (int c = col; c < col + colSpan; ++c)
+            if (r != row || c != col)
+                Cell(r, c).Covered = true;
+    Cell(row, col).RowSpan = rowSpan;
+    Cell(row, col).ColSpan = colSpan;
+    return true;
+}
+
+RVItem RVMakeText(const QString& text, int styleNo, const QString& tag)
+{
+    RVItem item;
+    item.text = text;
+    item.style = styleNo;
+    item.tag = tag;
+    return item;
+}
+
+RVItem RVMakePicture(const QString& name, std::shared_ptr<RVGraphic> graphic, bool hot, RVVAlign align,
+                     const QString& tag)
+{
+    RVItem item;
+    item.type = hot ? RVItemType::HotPicture : RVItemType::Picture;
+    item.text = name;
+    item.tag = tag;
+    item.data = std::make_shared<RVItemData>();
+    item.data->graphic = graphic ? std::move(graphic) : RVGraphic::Placeholder();
+    item.data->valign = align;
+    return item;
+}
+
+RVItem RVMakeControl(const QString& name, QWidget* control, int widthPercent, const QString& tag)
+{
+    RVItem item;
+    item.type = RVItemType::Control;
+    item.text = name;
+    item.tag = tag;
+    item.data = std::make_shared<RVItemData>();
+    item.data->control = control;
+    item.data->controlWidthPercent = widthPercent;
+    item.data->valign = RVVAlign::AbsMiddle;
+    if (control)
+        control->hide();
+    return item;
+}
+
+RVItem RVMakeBreak(int width, RVBreakStyle breakStyle, QColor color, const QString& tag)
+{
+    RVItem item;
+    item.type = RVItemType::Break;
+    item.tag = tag;
+    item.data = std::make_shared<RVItemData>();
+    item.data->breakWidth = std::clamp(width, 0, 100);
+    item.data->breakStyle = breakStyle;
+    item.data->breakColor = color;
+    return item;
+}
+
+RVItem RVMakeTable(std::unique_ptr<RVTable> table, const QString& tag)
+{
+    RVItem item;
+    item.type = RVItemType::Table;
+    item.tag = tag;
+    item.data = std::make_shared<RVItemData>();
+    item.data->table = table ? std::move(table) : std::make_unique<RVTable>(1, 1);
+    return item;
+}

@@ -1,0 +1,174 @@
+#pragma once
+#include "richview/RVGraphic.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+#include <QWidget>
+#include <deque>
+#include <memory>
+#include <vector>
+
+enum class RVItemType : quint8 { Text, Picture, HotPicture, Control, Break, Table };
+enum class RVVAlign : quint8 { Baseline, AbsMiddle };
+enum class RVBreakStyle : quint8 { Line, ThreeD, Dotted };
+
+class RVTable;
+
+// What a non-text item carries besides its name and tag.
+struct RVItemData {
+    std::shared_ptr<RVGraphic> graphic;
+    RVVAlign valign = RVVAlign::Baseline;
+    QPointer<QWidget> control;
+    int controlWidthPercent = 0;     // >0: the control's width follows the view's width
+    int breakWidth = 1;
+    RVBreakStyle breakStyle = RVBreakStyle::Line;
+    QColor breakColor;
+    std::unique_ptr<RVTable> table;
+    ~RVItemData();
+};
+
+// One item. A text item's text is its run; a picture's text is its name (read back for hints and
+// text output). Tags are hidden strings the caller packs bytes into.
+struct RVItem {
+    QString text;
+    QString tag;
+    std::shared_ptr<RVItemData> data;
+    int style = 0;          // text style of a text item
+    RVItemType type = RVItemType::Text;
+    bool paraStart = false;
+    qint16 paraNo = 0;      // the paragraph style, when the item starts a paragraph
+    bool IsBlock() const { return type == RVItemType::Break || type == RVItemType::Table; }
+};
+
+struct RVTableLayout;
+
+// The laid-out form of one paragraph; built when the paragraph first needs to be shown or hit.
+struct RVParaLayout {
+    QTextLayout layout;
+    std::vector<int> itemStart;      // each item's first position in the layout's text
+    struct Object {
+        int item;                    // index within the paragraph
+        QRectF rect;                 // relative to the paragraph's top-left
+    };
+    std::vector<Object> objects;
+    std::unique_ptr<RVTableLayout> table;
+    int height = 0;
+    double naturalWidth = 0;
+    int width = -1;                  // the width it was laid out for
+};
+
+struct RVPara {
+    qint64 first = 0;                // absolute number of its first item (see RVDocData::front)
+    int paraStyle = 0;
+    int height = 0;                  // laid out, or estimated until then
+    std::unique_ptr<RVParaLayout> layout;
+};
+
+// Sums of paragraph heights, so that a vertical position finds its paragraph in log time.
+// Paragraphs removed from the front only zero their slot, so nothing after them moves.
+class RVHeightIndex {
+public:
+    void Clear() { tree.assign(1, 0); dead = 0; count = 0; }
+    void Append(int h);
+    void Set(int p, int h);          // p: live paragraph index
+    void PopFront(int h);            // the first live paragraph with height h
+    qint64 Top(int p) const;         // sum of heights before p
+    qint64 Total() const { return Prefix(dead + count); }
+    int Find(qint64 y) const;        // paragraph containing y (clamped to 0..count-1)
+    int Dead() const { return dead; }
+    void Rebuild(const std::deque<RVPara>& paras);
+
+private:
+    qint64 Prefix(int n) const;
+    void Add(int i, qint64 delta);
+    std::vector<qint64> tree{0};    // 1-based Fenwick tree
+    std::vector<int> heights;        // slot heights, for Set
+    int dead = 0;
+    int count = 0;
+};
+
+// A sequence of items grouped into paragraphs: the document of a view or of one table cell.
+class RVDocData {
+public:
+    std::deque<RVItem> items;
+    std::deque<RVPara> paras;
+    qint64 front = 0;                // items removed from the front: item number = absolute - front
+    RVHeightIndex heights;
+    std::vector<qint64> checkpoints; // absolute number of the item each checkpoint stands before
+    int formattedParas = 0;          // paragraphs whose height is known (estimated or laid out)
+
+    int ItemCount() const { return int(items.size()); }
+    int ParaCount() const { return int(paras.size()); }
+    int ParaFirst(int p) const { return int(paras[size_t(p)].first - front); }
+    int ParaEnd(int p) const { return p + 1 < ParaCount() ? ParaFirst(p + 1) : ItemCount(); }
+    int ParaOfItem(int item) const;
+
+    // Adds one item; paraNo >= 0 starts a new paragraph in that style, -1 continues the current
+    // one. A block item (break, table) always stands in a paragraph of its own.
+    int AddItem(RVItem item, int paraNo);
+    // Adds a text run split at line breaks (CR LF, LF or CR): further lines go into new
+    // paragraphs of otherParaNo (-1: the same style as the first line's paragraph).
+    void AddTextSplit(const QString& text, int style, int paraNo, const QString& tag, int otherParaNo = -1);
+
+    void Clear();
+    // Deletes items [first, first+count); paragraphs are rebuilt around the gap.
+    void DeleteItems(int first, int count);
+    // Deletes whole paragraphs from the front: nothing after them is touched.
+    void DeleteFrontParas(int count);
+    void RebuildParas();
+    void InvalidateLayouts();
+};
+
+struct RVTableCell {
+    RVDocData doc;
+    QColor Color;                    // invalid: the table's colour
+    int BestWidth = 0;               // 0 auto, >0 px, <0 percent of the table
+    bool VCenter = false;
+    int RowSpan = 1, ColSpan = 1;
+    bool Covered = false;            // inside another cell's merged area
+};
+
+// A table item. Cells hold documents of their own (text, pictures, controls, nested tables).
+class RVTable {
+public:
+    RVTable(int rows, int cols);
+    int RowCount() const { return rows; }
+    int ColCount() const { return cols; }
+    RVTableCell& Cell(int row, int col) { return cells[size_t(row * cols + col)]; }
+    const RVTableCell& Cell(int row, int col) const { return cells[size_t(row * cols + col)]; }
+    // Merges a rectangle into its top-left cell; false when it leaves the table or overlaps
+    // an existing merge.
+    bool MergeCells(int row, int col, int rowSpan, int colSpan);
+
+    QColor Color;                    // invalid: transparent
+    int BestWidth = 0;               // 0 auto, >0 px, <0 percent (-100 = the full width)
+    int BorderWidth = 0;
+    QColor BorderColor = Qt::gray;
+    int BorderVSpacing = 0, BorderHSpacing = 0;
+    int CellBorderWidth = 0;
+    RVBreakStyle CellBorderStyle = RVBreakStyle::Line;
+    QColor CellBorderColor = Qt::gray;
+    int CellPadding = 2;
+    int CellSpacing = -1;            // -1: cells share borders
+    bool VRules = false;             // vertical rules between columns
+
+private:
+    int rows, cols;
+    std::vector<RVTableCell> cells;
+};
+
+struct RVTableLayout {
+    std::vector<QRect> cellRects;    // per cell (rows*cols), empty for covered cells
+    QSize size;
+};
+
+// Ready-made items for RVDocData::AddItem (top-level documents and table cells alike).
+RVItem RVMakeText(const QString& text, int styleNo, const QString& tag = {});
+RVItem RVMakePicture(const QString& name, std::shared_ptr<RVGraphic> graphic, bool hot, RVVAlign align,
+                     const QString& tag = {});
+RVItem RVMakeControl(const QString& name, QWidget* control, int widthPercent, const QString& tag = {});
+RVItem RVMakeBreak(int width, RVBreakStyle breakStyle, QColor color, const QString& tag = {});
+RVItem RVMakeTable(std::unique_ptr<RVTable> table, const QString& tag = {});

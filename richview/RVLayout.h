@@ -1,0 +1,50 @@
+#pragma once
+#include "richview/RVDocument.h"
+#include "richview/RVStyle.h"
+
+#include <QPainter>
+#include <functional>
+
+// Laying out and painting paragraphs; shared by the view and table cells.
+struct RVLayoutContext {
+    const RVStyle* style = nullptr;
+    bool wordWrap = true;
+};
+
+// Lays out paragraph p for the given width; stores the layout and its height in the paragraph.
+void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx);
+// Lays out every paragraph of a (cell) document; returns its height.
+int RVLayoutDoc(RVDocData& d, int width, const RVLayoutContext& ctx);
+// The widest paragraph of a document with nothing wrapped.
+int RVNaturalDocWidth(RVDocData& d, const RVLayoutContext& ctx);
+// The size a non-text inline item takes.
+QSize RVObjectSize(const RVItem& item, int width);
+
+// Selection and hover as the painter needs them, in item positions of the painted document.
+struct RVPaintState {
+    int selStartItem = -1, selStartOffset = 0, selEndItem = -1, selEndOffset = 0;
+    int hoverItem = -1;
+    QColor selectionColor;
+    QColor selectionText;
+    std::function<void(int item, std::vector<std::pair<int, int>>& ranges)> misspelt;
+};
+
+void RVPaintPara(QPainter& painter, RVDocData& d, int p, QPointF topLeft, int width, const RVLayoutContext& ctx,
+                 const RVPaintState* state, std::vector<RVAnimator::Visible>& animated, const QTransform& toWidget);
+// Paints a whole (cell) document with its top-left at topLeft.
+void RVPaintDoc(QPainter& painter, RVDocData& d, QPointF topLeft, int width, const RVLayoutContext& ctx,
+                std::vector<RVAnimator::Visible>& animated, const QTransform& toWidget);
+
+// Hit test inside a laid-out paragraph; point relative to its top-left. exact: only a point on an
+// item gives an item (-1 otherwise); else the nearest position.
+struct RVParaHit {
+    int item = -1;      // document item number
+    int offset = 0;
+    int row = -1, col = -1;
+    int cellItem = -1, cellOffset = 0;
+};
+RVParaHit RVHitPara(RVDocData& d, int p, QPointF point, bool exact);
+// The top-left of a position inside a laid-out paragraph, and the line's height.
+QPointF RVPosInPara(RVDocData& d, int p, int item, int offset, int* lineHeight);
+// Control widgets of a laid-out paragraph (and its cells) with their rectangles relative to it.
+void RVCollectControls(RVDocData& d, int p, QPointF topLeft, std::vector<std::pair<QWidget*, QRect>>& out);

@@ -1,0 +1,1288 @@
+#include "richview/RichView.h"
+#include "richview/RVLayout.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDataStream>
+#include <cctype>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QUrl>
+#include <cmath>
+
+RichView::RichView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    verticalScrollBar()->setSingleStep(1);
+    ownStyle = new RVStyle(this);
+    SetStyle(ownStyle);
+}
+
+RichView::~RichView()
+{
+    RVAnimator::Instance().Forget(viewport());
+}
+
+void RichView::SetStyle(RVStyle* s)
+{
+    if (style)
+        disconnect(style, nullptr, this, nullptr);
+    style = s ? s : ownStyle;
+    connect(style, &RVStyle::Changed, this, &RichView::StyleChanged);
+    connect(style, &QObject::destroyed, this, [this] { SetStyle(ownStyle); });
+    StyleChanged();
+}
+
+void RichView::StyleChanged()
+{
+    // Everything is measured again, but only what is on screen is laid out right away.
+    Format();
+}
+
+// ---------------------------------------------------------------------------- adding
+
+int RichView::AddText(const QString& text, int styleNo, int paraNo, const QString& tag)
+{
+    if (style && style->TextStyle(styleNo).Jump) {
+        doc.AddItem(RVMakeText(text, styleNo, tag), paraNo);
+    } else {
+        doc.AddTextSplit(text, styleNo, paraNo, tag);
+    }
+    return ItemCount() - 1;
+}
+
+int RichView::AddPicture(const QString& name, std::shared_ptr<RVGraphic> graphic, int paraNo, RVVAlign align,
+                         const QString& tag)
+{
+    return doc.AddItem(RVMakePicture(name, std::move(graphic), false, align, tag), paraNo);
+}
+
+int RichView::AddHotPicture(const QString& name, std::shared_ptr<RVGraphic> graphic, int paraNo, RVVAlign align,
+                            const QString& tag)
+{
+    return doc.AddItem(RVMakePicture(name, std::move(graphic), true, align, tag), paraNo);
+}
+
+int RichView::AddControl(const QString& name, QWidget* control, int paraNo, int widthPercent, const QString& tag)
+{
+    if (control)
+        control->setParent(viewport());
+    RVItem item = RVMakeControl(name, control, widthPercent, tag);
+    return doc.AddItem(std::move(item), paraNo);
+}
+
+int RichView::AddBreak(int width, RVBreakStyle breakStyle, QColor color, const QString& tag)
+{
+    return doc.AddItem(RVMakeBreak(width, breakStyle, color, tag), 0);
+}
+
+int RichView::AddTable(std::unique_ptr<RVTable> table, const QString& tag)
+{
+    return doc.AddItem(RVMakeTable(std::move(table), tag), 0);
+}
+
+void RichView::AddCheckpoint()
+{
+    doc.checkpoints.push_back(doc.front + ItemCount());
+}
+
+int RichView::GetLastCheckpoint() const
+{
+    if (doc.checkpoints.empty())
+        return -1;
+    return int(doc.checkpoints.back() - doc.front);
+}
+
+// ---------------------------------------------------------------------------- changing
+
+void RichView::Clear()
+{
+    doc.Clear();
+    anchor = caret = Pos{};
+    hasSelection = false;
+    selecting = false;
+    hoverItem = -1;
+    shownControls.clear();
+    RVAnimator::Instance().Forget(viewport());
+    DocumentChanged();
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+void RichView::ShiftAfterFrontDelete(int removed)
+{
+    auto shift = [&](Pos& p) {
+        p.item -= removed;
+        if (p.item < 0) {
+            p.item = 0;
+            p.offset = 0;
+        }
+    };
+    shift(anchor);
+    shift(caret);
+    if (hasSelection && anchor == caret)
+        hasSelection = false;
+    hoverItem = -1;
+}
+
+void RichView::DeleteItems(int first, int count)
+{
+    first = std::max(0, first);
+    count = std::min(count, ItemCount() - first);
+    if (count <= 0)
+        return;
+    const int paraBefore = ParaCount();
+    const bool front = first == 0 && (count == ItemCount() || doc.items[size_t(count)].paraStart);
+    doc.DeleteItems(first, count);
+    if (front) {
+        ShiftAfterFrontDelete(count);
+    } else {
+        // Positions after the gap move up; positions inside it land at its start.
+        auto fix = [&](Pos& p) {
+            if (p.item >= first + count)
+                p.item -= count;
+            else if (p.item >= first) {
+                p.item = std::min(first, std::max(0, ItemCount() - 1));
+                p.offset = 0;
+            }
+        };
+        fix(anchor);
+        fix(caret);
+        hoverItem = -1;
+        if (anchor == caret)
+            hasSelection = false;
+        (void)paraBefore;
+    }
+    DocumentChanged();
+}
+
+int RichView::FirstParagraphItemCount() const
+{
+    if (ParaCount() == 0)
+        return 0;
+    return doc.ParaEnd(0);
+}
+
+void RichView::DeleteFirstParagraph()
+{
+    const int n = FirstParagraphItemCount();
+    if (n <= 0)
+        return;
+    doc.DeleteFrontParas(1);
+    ShiftAfterFrontDelete(n);
+    DocumentChanged();
+}
+
+int RichView::TrimTop(int maxItems)
+{
+    if (ItemCount() <= maxItems)
+        return 0;
+    QScrollBar* bar = verticalScrollBar();
+    const int fromBottom = bar->maximum() - bar->value();
+    int removed = 0;
+    int paras = 0;
+    while (paras < ParaCount() && ItemCount() - removed > maxItems) {
+        removed = doc.ParaEnd(paras);
+        ++paras;
+    }
+    doc.DeleteFrontParas(paras);
+    ShiftAfterFrontDelete(removed);
+    DocumentChanged();
+    UpdateScrollRange();
+    bar->setValue(bar->maximum() - fromBottom);
+    return removed;
+}
+
+void RichView::SetItemText(int item, const QString& text)
+{
+    if (!ValidItem(item))
+        return;
+    doc.items[size_t(item)].text = text;
+    doc.paras[size_t(doc.ParaOfItem(item))].layout.reset();
+    doc.formattedParas = std::min(doc.formattedParas, doc.ParaOfItem(item));
+}
+
+void RichView::SetItemTag(int item, const QString& tag)
+{
+    if (ValidItem(item))
+        doc.items[size_t(item)].tag = tag;
+}
+
+void RichView::SetItemStyle(int item, int styleNo)
+{
+    if (!ValidItem(item) || doc.items[size_t(item)].type != RVItemType::Text)
+        return;
+    doc.items[size_t(item)].style = styleNo;
+    doc.paras[size_t(doc.ParaOfItem(item))].layout.reset();
+    doc.formattedParas = std::min(doc.formattedParas, doc.ParaOfItem(item));
+}
+
+void RichView::SetItemParaStyle(int item, int paraNo)
+{
+    if (!ValidItem(item))
+        return;
+    const int p = doc.ParaOfItem(item);
+    doc.paras[size_t(p)].paraStyle = std::clamp(paraNo, 0, 32767);
+    doc.items[size_t(doc.ParaFirst(p))].paraNo = qint16(doc.paras[size_t(p)].paraStyle);
+    doc.paras[size_t(p)].layout.reset();
+    doc.formattedParas = std::min(doc.formattedParas, p);
+}
+
+bool RichView::SetPicture(int item, std::shared_ptr<RVGraphic> graphic, const QString& tag)
+{
+    if (!ValidItem(item))
+        return false;
+    RVItem& it = doc.items[size_t(item)];
+    if ((it.type != RVItemType::Picture && it.type != RVItemType::HotPicture) || !it.data)
+        return false;
+    it.data->graphic = graphic ? std::move(graphic) : RVGraphic::Placeholder();
+    it.tag = tag;
+    const int p = doc.ParaOfItem(item);
+    doc.paras[size_t(p)].layout.reset();
+    doc.formattedParas = std::min(doc.formattedParas, p);
+    return true;
+}
+
+// ---------------------------------------------------------------------------- inspecting
+
+RVItemType RichView::GetItemType(int item) const
+{
+    return ValidItem(item) ? doc.items[size_t(item)].type : RVItemType::Text;
+}
+
+int RichView::GetItemStyle(int item) const
+{
+    if (!ValidItem(item))
+        return -1;
+    const RVItem& it = doc.items[size_t(item)];
+    return it.type == RVItemType::Text ? it.style : -1 - int(it.type);
+}
+
+bool RichView::IsParaStart(int item) const
+{
+    return ValidItem(item) && doc.items[size_t(item)].paraStart;
+}
+
+int RichView::GetItemParaStyle(int item) const
+{
+    return ValidItem(item) ? doc.paras[size_t(doc.ParaOfItem(item))].paraStyle : -1;
+}
+
+QString RichView::GetItemText(int item) const
+{
+    return ValidItem(item) ? doc.items[size_t(item)].text : QString();
+}
+
+QString RichView::GetItemTag(int item) const
+{
+    return ValidItem(item) ? doc.items[size_t(item)].tag : QString();
+}
+
+std::shared_ptr<RVGraphic> RichView::GetPicture(int item) const
+{
+    if (!ValidItem(item) || !doc.items[size_t(item)].data)
+        return {};
+    return doc.items[size_t(item)].data->graphic;
+}
+
+QWidget* RichView::GetControl(int item) const
+{
+    if (!ValidItem(item) || !doc.items[size_t(item)].data)
+        return nullptr;
+    return doc.items[size_t(item)].data->control;
+}
+
+RVTable* RichView::GetTable(int item) const
+{
+    if (!ValidItem(item) || !doc.items[size_t(item)].data)
+        return nullptr;
+    return doc.items[size_t(item)].data->table.get();
+}
+
+int RichView::ItemLength(int item) const
+{
+    if (!ValidItem(item))
+        return 0;
+    const RVItem& it = doc.items[size_t(item)];
+    return it.type == RVItemType::Text ? int(it.text.size()) : 1;
+}
+
+QString RichView::GetPlainText() const
+{
+    QString out;
+    for (int i = 0; i < ItemCount(); ++i) {
+        const RVItem& it = doc.items[size_t(i)];
+        if (it.paraStart && i > 0)
+            out += QLatin1Char('\n');
+        if (it.type == RVItemType::Text)
+            out += it.text;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------- formatting
+
+int RichView::LayoutWidth() const
+{
+    return std::max(1, viewport()->width() - marginLeft - marginRight);
+}
+
+int RichView::EstimateHeight(RVDocData& d, int p, int width)
+{
+    const int first = d.ParaFirst(p);
+    const int end = d.ParaEnd(p);
+    const RVItem& f = d.items[size_t(first)];
+    RVLayoutContext ctx{style, wordWrap};
+    if (f.IsBlock()) {
+        RVLayoutPara(d, p, width, ctx);
+        return d.paras[size_t(p)].height;
+    }
+    const RVParaStyle& ps = style->ParaStyle(d.paras[size_t(p)].paraStyle);
+    const double avail = std::max(1, width - ps.LeftIndent - ps.RightIndent);
+    double advance = 0;
+    int lineHeight = 0;
+    int objectHeight = 0;
+    for (int i = first; i < end; ++i) {
+        const RVItem& it = d.items[size_t(i)];
+        if (it.type == RVItemType::Text) {
+            advance += it.text.size() * style->AverageCharWidth(it.style);
+            lineHeight = std::max(lineHeight, style->LineHeight(it.style));
+        } else {
+            const QSize s = RVObjectSize(it, int(avail));
+            advance += s.width();
+            objectHeight = std::max(objectHeight, s.height());
+        }
+    }
+    if (lineHeight == 0)
+        lineHeight = style->LineHeight(0);
+    const int lines = wordWrap ? std::max(1, int(std::ceil(advance / avail))) : 1;
+    int h = lines * lineHeight + std::max(0, objectHeight - lineHeight);
+    if (ps.BackgroundColor.isValid())
+        h += ps.BorderTop + ps.BorderBottom;
+    return h;
+}
+
+void RichView::FormatTail()
+{
+    if (laidOutWidth != LayoutWidth()) {
+        Format();
+        return;
+    }
+    const int w = LayoutWidth();
+    for (int p = doc.formattedParas; p < ParaCount(); ++p) {
+        RVPara& para = doc.paras[size_t(p)];
+        para.layout.reset();
+        para.height = EstimateHeight(doc, p, w);
+        doc.heights.Set(p, para.height);
+    }
+    doc.formattedParas = ParaCount();
+    UpdateScrollRange();
+    if (FollowEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    viewport()->update();
+}
+
+void RichView::Format()
+{
+    laidOutWidth = LayoutWidth();
+    doc.InvalidateLayouts();
+    FormatTail();
+}
+
+void RichView::RelayoutAll()
+{
+    Format();
+}
+
+void RichView::EnsureLaidOut(int p)
+{
+    if (p < 0 || p >= ParaCount())
+        return;
+    if (doc.formattedParas < ParaCount() || laidOutWidth != LayoutWidth())
+        FormatTail();
+    RVPara& para = doc.paras[size_t(p)];
+    if (para.layout && para.layout->width == LayoutWidth())
+        return;
+    RVLayoutContext ctx{style, wordWrap};
+    RVLayoutPara(doc, p, LayoutWidth(), ctx);
+    doc.heights.Set(p, para.height);
+}
+
+qint64 RichView::ParaTop(int p)
+{
+    return doc.heights.Top(p);
+}
+
+int RichView::DocumentHeight()
+{
+    for (int p = 0; p < ParaCount(); ++p)
+        EnsureLaidOut(p);
+    UpdateScrollRange();
+    return int(doc.heights.Total()) + marginTop + marginBottom;
+}
+
+int RichView::NaturalWidth()
+{
+    RVLayoutContext ctx{style, wordWrap};
+    return RVNaturalDocWidth(doc, ctx) + marginLeft + marginRight;
+}
+
+void RichView::SetWordWrap(bool on)
+{
+    wordWrap = on;
+    Format();
+}
+
+// ---------------------------------------------------------------------------- scrolling
+
+void RichView::UpdateScrollRange()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const qint64 total = doc.heights.Total() + marginTop + marginBottom;
+    const int vh = viewport()->height();
+    bar->setRange(0, int(std::max<qint64>(0, std::min<qint64>(total - vh, INT_MAX))));
+    bar->setPageStep(std::max(1, vh));
+    bar->setSingleStep(1);
+}
+
+int RichView::VScrollPos() const { return verticalScrollBar()->value(); }
+void RichView::SetVScrollPos(int y) { verticalScrollBar()->setValue(y); }
+int RichView::VScrollMax() const { return verticalScrollBar()->maximum(); }
+
+void RichView::ScrollToEnd()
+{
+    if (doc.formattedParas < ParaCount())
+        FormatTail();
+    UpdateScrollRange();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    PrepareVisible();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void RichView::ScrollToTop() { verticalScrollBar()->setValue(0); }
+
+void RichView::ScrollToItem(int item)
+{
+    if (!ValidItem(item))
+        return;
+    const int p = doc.ParaOfItem(item);
+    EnsureLaidOut(p);
+    UpdateScrollRange();
+    int lh = 0;
+    const QPointF in = RVPosInPara(doc, p, item, 0, &lh);
+    const qint64 y = ParaTop(p) + qint64(in.y()) + marginTop;
+    QScrollBar* bar = verticalScrollBar();
+    const int vh = viewport()->height();
+    if (y < bar->value() || y + lh > bar->value() + vh)
+        bar->setValue(int(std::max<qint64>(0, y - vh / 3)));
+}
+
+void RichView::SetVScrollVisible(bool visible)
+{
+    setVerticalScrollBarPolicy(visible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void RichView::SetRedraw(bool on)
+{
+    redraw = on;
+    viewport()->setUpdatesEnabled(on);
+    if (on)
+        viewport()->update();
+}
+
+void RichView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------- look
+
+void RichView::SetMargins(int left, int top, int right, int bottom)
+{
+    marginLeft = left;
+    marginTop = top;
+    marginRight = right;
+    marginBottom = bottom;
+    Format();
+}
+
+void RichView::SetBackgroundColor(const QColor& color)
+{
+    background = color;
+    viewport()->update();
+}
+
+void RichView::SetBackgroundImage(const QPixmap& pixmap, RVBackgroundStyle drawStyle)
+{
+    backgroundImage = pixmap;
+    backgroundStyle = drawStyle;
+    viewport()->update();
+}
+
+void RichView::SetDocVAlign(RVDocVAlign align)
+{
+    docVAlign = align;
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------- painting
+
+void RichView::PrepareVisible()
+{
+    if (inPrepare)
+        return;
+    inPrepare = true;
+    if (laidOutWidth != LayoutWidth() || doc.formattedParas < ParaCount())
+        FormatTail();
+    QScrollBar* bar = verticalScrollBar();
+    // Laying out the visible paragraphs corrects their estimated heights; the view keeps its
+    // top (or its end, when it follows the end) and looks again until nothing changes.
+    for (int round = 0; round < 6 && ParaCount() > 0; ++round) {
+        const bool wasAtEnd = bar->value() >= bar->maximum();
+        const qint64 y0 = std::max<qint64>(0, bar->value() - marginTop);
+        const qint64 y1 = y0 + viewport()->height();
+        bool changed = false;
+        for (int p = doc.heights.Find(y0); p < ParaCount() && ParaTop(p) < y1; ++p) {
+            RVPara& para = doc.paras[size_t(p)];
+            if (para.layout && para.layout->width == LayoutWidth())
+                continue;
+            const int before = para.height;
+            EnsureLaidOut(p);
+            changed |= para.height != before;
+        }
+        if (!changed)
+            break;
+        UpdateScrollRange();
+        if (wasAtEnd && FollowEnd)
+            bar->setValue(bar->maximum());
+    }
+    inPrepare = false;
+}
+
+void RichView::paintEvent(QPaintEvent*)
+{
+    PrepareVisible();
+    QPainter painter(viewport());
+    const QRect vr = viewport()->rect();
+    painter.fillRect(vr, background);
+    const int scroll = verticalScrollBar()->value();
+    if (!backgroundImage.isNull()) {
+        switch (backgroundStyle) {
+        case RVBackgroundStyle::Stretched: painter.drawPixmap(vr, backgroundImage); break;
+        case RVBackgroundStyle::Tiled: painter.drawTiledPixmap(vr, backgroundImage); break;
+        case RVBackgroundStyle::TiledAndScrolled:
+            painter.drawTiledPixmap(vr, backgroundImage, QPoint(0, scroll % std::max(1, backgroundImage.height())));
+            break;
+        case RVBackgroundStyle::Centered:
+            painter.drawPixmap((vr.width() - backgroundImage.width()) / 2, (vr.height() - backgroundImage.height()) / 2,
+                               backgroundImage);
+            break;
+        case RVBackgroundStyle::TopLeft: painter.drawPixmap(0, 0, backgroundImage); break;
+        case RVBackgroundStyle::TopRight: painter.drawPixmap(vr.width() - backgroundImage.width(), 0, backgroundImage); break;
+        case RVBackgroundStyle::None: break;
+        }
+    }
+    std::vector<RVAnimator::Visible> animated;
+    if (ParaCount() > 0) {
+        RVLayoutContext ctx{style, wordWrap};
+        RVPaintState state;
+        if (hasSelection) {
+            const Pos s = SelStart(), e = SelEnd();
+            state.selStartItem = s.item;
+            state.selStartOffset = s.offset;
+            state.selEndItem = e.item;
+            state.selEndOffset = e.offset;
+        }
+        state.hoverItem = hoverItem;
+        state.selectionColor = palette().color(QPalette::Highlight);
+        state.selectionText = palette().color(QPalette::HighlightedText);
+        state.misspelt = [this](int item, std::vector<std::pair<int, int>>& ranges) { MisspeltRanges(item, ranges); };
+        const qint64 total = doc.heights.Total();
+        int vOffset = 0;
+        if (docVAlign == RVDocVAlign::Center && total + marginTop + marginBottom < vr.height())
+            vOffset = int((vr.height() - total - marginTop - marginBottom) / 2);
+        const qint64 y0 = std::max<qint64>(0, scroll - marginTop - vOffset);
+        const qint64 y1 = y0 + vr.height();
+        const int width = LayoutWidth();
+        for (int p = doc.heights.Find(y0); p < ParaCount(); ++p) {
+            const qint64 top = ParaTop(p);
+            if (top >= y1)
+                break;
+            EnsureLaidOut(p);
+            const QPointF origin(marginLeft, double(top - scroll + marginTop + vOffset));
+            RVPaintPara(painter, doc, p, origin, width, ctx, &state, animated, QTransform());
+        }
+    }
+    if (ShowCaret())
+        PaintCaret(painter);
+    if (isVisible())
+        RVAnimator::Instance().SetVisible(viewport(), std::move(animated));
+    PlaceControls();
+}
+
+void RichView::PlaceControls()
+{
+    std::vector<std::pair<QWidget*, QRect>> controls;
+    const int scroll = verticalScrollBar()->value();
+    const qint64 y0 = std::max<qint64>(0, scroll - marginTop);
+    const qint64 y1 = y0 + viewport()->height();
+    if (ParaCount() > 0)
+        for (int p = doc.heights.Find(y0); p < ParaCount() && ParaTop(p) < y1; ++p)
+            if (doc.paras[size_t(p)].layout)
+                RVCollectControls(doc, p, QPointF(marginLeft, double(ParaTop(p) - scroll + marginTop)), controls);
+    std::vector<QPointer<QWidget>> now;
+    for (auto& [w, r] : controls) {
+        if (w->parentWidget() != viewport())
+            w->setParent(viewport());
+        if (w->geometry() != r)
+            w->setGeometry(r);
+        if (!w->isVisible())
+            w->show();
+        now.emplace_back(w);
+    }
+    for (auto& old : shownControls)
+        if (old && std::find(now.begin(), now.end(), old) == now.end())
+            old->hide();
+    shownControls = std::move(now);
+}
+
+void RichView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const bool wasAtEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    if (laidOutWidth != LayoutWidth())
+        Format();
+    UpdateScrollRange();
+    if (wasAtEnd && FollowEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    emit Resized();
+}
+
+void RichView::hideEvent(QHideEvent* event)
+{
+    RVAnimator::Instance().Forget(viewport());
+    QAbstractScrollArea::hideEvent(event);
+}
+
+// ---------------------------------------------------------------------------- hit test
+
+RVHitResult RichView::HitTest(const QPoint& pos)
+{
+    RVHitResult r;
+    PrepareVisible();
+    if (ParaCount() == 0)
+        return r;
+    const qint64 y = qint64(pos.y()) + verticalScrollBar()->value() - marginTop;
+    if (y < 0 || y >= doc.heights.Total())
+        return r;
+    const int p = doc.heights.Find(y);
+    EnsureLaidOut(p);
+    const RVParaHit h = RVHitPara(doc, p, QPointF(pos.x() - marginLeft, double(y - ParaTop(p))), true);
+    r.item = h.item;
+    r.offset = h.offset;
+    r.row = h.row;
+    r.col = h.col;
+    r.cellItem = h.cellItem;
+    r.cellOffset = h.cellOffset;
+    return r;
+}
+
+QPoint RichView::ItemPosition(int item, int offset, int* lineHeight)
+{
+    if (!ValidItem(item)) {
+        if (lineHeight)
+            *lineHeight = style->LineHeight(0);
+        return QPoint(marginLeft, marginTop - verticalScrollBar()->value());
+    }
+    const int p = doc.ParaOfItem(item);
+    EnsureLaidOut(p);
+    const QPointF in = RVPosInPara(doc, p, item, offset, lineHeight);
+    return QPoint(int(in.x()) + marginLeft, int(ParaTop(p) + qint64(in.y()) + marginTop - verticalScrollBar()->value()));
+}
+
+RichView::Pos RichView::NearestPosAt(const QPoint& pos)
+{
+    Pos out;
+    PrepareVisible();
+    if (doc.ParaCount() == 0)
+        return out;
+    const qint64 y = qint64(pos.y()) + verticalScrollBar()->value() - marginTop;
+    if (y < 0)
+        return out;
+    if (y >= doc.heights.Total()) {
+        out.item = doc.ItemCount() - 1;
+        out.offset = ItemLength(out.item);
+        return out;
+    }
+    const int p = doc.heights.Find(y);
+    EnsureLaidOut(p);
+    const RVParaHit h = RVHitPara(doc, p, QPointF(pos.x() - marginLeft, double(y - doc.heights.Top(p))), false);
+    out.item = std::max(0, h.item);
+    out.offset = h.offset;
+    return out;
+}
+
+int RichView::ParaLayoutPos(Pos p, int* para) const
+{
+    if (!ValidItem(p.item)) {
+        if (para)
+            *para = 0;
+        return 0;
+    }
+    const int pa = doc.ParaOfItem(p.item);
+    if (para)
+        *para = pa;
+    int lp = 0;
+    for (int i = doc.ParaFirst(pa); i < p.item; ++i)
+        lp += ItemLength(i);
+    return lp + std::clamp(p.offset, 0, ItemLength(p.item));
+}
+
+RichView::Pos RichView::PosFromPara(int para, int layoutPos, bool preferLeft) const
+{
+    if (para < 0 || para >= ParaCount())
+        return {};
+    const int first = doc.ParaFirst(para);
+    const int end = doc.ParaEnd(para);
+    int start = 0;
+    for (int i = first; i < end; ++i) {
+        const int len = ItemLength(i);
+        const bool last = i + 1 == end;
+        if (layoutPos < start + len || (layoutPos == start + len && (preferLeft || last)))
+            return Pos{i, std::clamp(layoutPos - start, 0, len)};
+        start += len;
+    }
+    return Pos{end - 1, ItemLength(end - 1)};
+}
+
+// ---------------------------------------------------------------------------- mouse and keys
+
+void RichView::mousePressEvent(QMouseEvent* event)
+{
+    const RVHitResult hit = HitTest(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        const Pos p = NearestPosAt(event->position().toPoint());
+        if (event->modifiers() & Qt::ShiftModifier) {
+            caret = p;
+            hasSelection = anchor != caret;
+        } else {
+            anchor = caret = p;
+            hasSelection = false;
+        }
+        selecting = true;
+        viewport()->update();
+        emit SelectionChanged();
+    }
+    emit RVMouseDown(event->button(), event->position().toPoint(), hit.item, hit.offset);
+}
+
+void RichView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (selecting && (event->buttons() & Qt::LeftButton)) {
+        const Pos p = NearestPosAt(event->position().toPoint());
+        if (p != caret) {
+            caret = p;
+            hasSelection = anchor != caret;
+            viewport()->update();
+            emit SelectionChanged();
+        }
+        // Dragging past the edges scrolls.
+        if (event->position().y() < 0)
+            verticalScrollBar()->setValue(VScrollPos() - 10);
+        else if (event->position().y() > viewport()->height())
+            verticalScrollBar()->setValue(VScrollPos() + 10);
+        return;
+    }
+    UpdateHover(event->position().toPoint());
+}
+
+void RichView::UpdateHover(const QPoint& pos)
+{
+    const RVHitResult hit = HitTest(pos);
+    int hot = -1;
+    if (ValidItem(hit.item)) {
+        const RVItem& it = doc.items[size_t(hit.item)];
+        if (it.type == RVItemType::HotPicture || (it.type == RVItemType::Text && style->TextStyle(it.style).Jump))
+            hot = hit.item;
+    }
+    if (hot != hoverItem) {
+        hoverItem = hot;
+        viewport()->setCursor(hot >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        viewport()->update();
+    }
+}
+
+void RichView::leaveEvent(QEvent* event)
+{
+    if (hoverItem >= 0) {
+        hoverItem = -1;
+        viewport()->update();
+    }
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void RichView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const RVHitResult hit = HitTest(event->position().toPoint());
+    const bool wasSelecting = selecting;
+    selecting = false;
+    if (event->button() == Qt::LeftButton && wasSelecting && !hasSelection && ValidItem(hit.item)) {
+        const RVItem& it = doc.items[size_t(hit.item)];
+        if (it.type == RVItemType::HotPicture || (it.type == RVItemType::Text && style->TextStyle(it.style).Jump))
+            emit Jump(hit.item);
+    }
+    emit RVMouseUp(event->button(), event->position().toPoint(), hit.item, hit.offset);
+}
+
+void RichView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const RVHitResult hit = HitTest(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !ValidItem(hit.item))
+        return;
+    const RVItem& it = doc.items[size_t(hit.item)];
+    if (it.type != RVItemType::Text) {
+        SelectItem(hit.item);
+        return;
+    }
+    auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    int a = std::clamp(hit.offset, 0, int(it.text.size()));
+    int b = a;
+    while (a > 0 && isWord(it.text[a - 1]))
+        --a;
+    while (b < it.text.size() && isWord(it.text[b]))
+        ++b;
+    if (a == b && b < it.text.size())
+        ++b;
+    SetSelectionBounds(hit.item, a, hit.item, b);
+}
+
+void RichView::wheelEvent(QWheelEvent* event)
+{
+    const int notches = event->angleDelta().y();
+    const int step = WheelStep > 0 ? WheelStep : 3 * style->LineHeight(0);
+    verticalScrollBar()->setValue(VScrollPos() - notches * step / 120);
+    event->accept();
+}
+
+void RichView::keyPressEvent(QKeyEvent* event)
+{
+    emit KeyDown(event);
+    if (event->isAccepted() && event->key() == 0)
+        return;
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        CopyDef();
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Up: bar->setValue(bar->value() - style->LineHeight(0)); return;
+    case Qt::Key_Down: bar->setValue(bar->value() + style->LineHeight(0)); return;
+    case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); return;
+    case Qt::Key_PageDown: bar->setValue(bar->value() + bar->pageStep()); return;
+    case Qt::Key_Home: if (event->modifiers() & Qt::ControlModifier) ScrollToTop(); return;
+    case Qt::Key_End: if (event->modifiers() & Qt::ControlModifier) ScrollToEnd(); return;
+    default: QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void RichView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    emit Exit();
+}
+
+bool RichView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(event);
+        const RVHitResult hit = HitTest(he->pos());
+        const QString hint = OnItemHint && ValidItem(hit.item) ? OnItemHint(hit.item) : QString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), hint, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void RichView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (AcceptFileDrops && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void RichView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (AcceptFileDrops && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void RichView::dropEvent(QDropEvent* event)
+{
+    if (!AcceptFileDrops || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    event->acceptProposedAction();
+    if (!files.isEmpty())
+        emit FilesDropped(files);
+}
+
+// ---------------------------------------------------------------------------- selection
+
+bool RichView::SelectionExists() const { return hasSelection && anchor != caret; }
+
+void RichView::GetSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) const
+{
+    if (!SelectionExists()) {
+        startItem = endItem = -1;
+        startOffset = endOffset = 0;
+        return;
+    }
+    const Pos s = SelStart(), e = SelEnd();
+    startItem = s.item;
+    startOffset = s.offset;
+    endItem = e.item;
+    endOffset = e.offset;
+}
+
+void RichView::SetSelectionBounds(int startItem, int startOffset, int endItem, int endOffset)
+{
+    if (!ValidItem(startItem) || !ValidItem(endItem)) {
+        Deselect();
+        return;
+    }
+    anchor = Pos{startItem, std::clamp(startOffset, 0, ItemLength(startItem))};
+    caret = Pos{endItem, std::clamp(endOffset, 0, ItemLength(endItem))};
+    hasSelection = anchor != caret;
+    viewport()->update();
+    emit SelectionChanged();
+}
+
+void RichView::SelectItem(int item)
+{
+    if (ValidItem(item))
+        SetSelectionBounds(item, 0, item, ItemLength(item));
+}
+
+void RichView::SelectAll()
+{
+    if (ItemCount() == 0)
+        return;
+    SetSelectionBounds(0, 0, ItemCount() - 1, ItemLength(ItemCount() - 1));
+}
+
+void RichView::Deselect()
+{
+    if (!hasSelection)
+        return;
+    hasSelection = false;
+    anchor = caret;
+    viewport()->update();
+    emit SelectionChanged();
+}
+
+bool RichView::SelectionContainsItem(int item) const
+{
+    if (!SelectionExists() || !ValidItem(item))
+        return false;
+    const Pos s = SelStart(), e = SelEnd();
+    const int len = ItemLength(item);
+    if (item < s.item || item > e.item)
+        return false;
+    if (item == s.item && len > 0 && s.offset >= len)
+        return false;
+    if (item == e.item && len > 0 && e.offset <= 0)
+        return false;
+    return true;
+}
+
+bool RichView::SelectionContainsPoint(int item, int offset) const
+{
+    if (!SelectionExists() || !ValidItem(item))
+        return false;
+    const Pos p{item, offset};
+    return !(p < SelStart()) && p < SelEnd();
+}
+
+QString RichView::ItemTextForCopy(int item, RVSaveFormat format) const
+{
+    const RVItem& it = doc.items[size_t(item)];
+    QString text;
+    if (OnSaveItemToFile && OnSaveItemToFile(item, format, text))
+        return text;
+    if (it.type == RVItemType::Table && it.data && it.data->table) {
+        // A table copies as its cells' text, a row per line, cells separated by tabs.
+        RVTable& t = *it.data->table;
+        QString out;
+        for (int r = 0; r < t.RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < t.ColCount(); ++c) {
+                const RVTableCell& cell = t.Cell(r, c);
+                if (cell.Covered)
+                    continue;
+                QString s;
+                for (int i = 0; i < cell.doc.ItemCount(); ++i) {
+                    const RVItem& ci = cell.doc.items[size_t(i)];
+                    if (ci.paraStart && i > 0)
+                        s += QLatin1Char(' ');
+                    if (ci.type == RVItemType::Text)
+                        s += ci.text;
+                }
+                cells << s;
+            }
+            out += cells.join(QLatin1Char('\t'));
+            if (r + 1 < t.RowCount())
+                out += QLatin1Char('\n');
+        }
+        return out;
+    }
+    return {};
+}
+
+QString RichView::GetSelectedText() const
+{
+    if (!SelectionExists())
+        return {};
+    const Pos s = SelStart(), e = SelEnd();
+    QString out;
+    for (int i = s.item; i <= e.item; ++i) {
+        const RVItem& it = doc.items[size_t(i)];
+        if (i > s.item && it.paraStart)
+            out += QLatin1Char('\n');
+        if (it.type == RVItemType::Text) {
+            const int a = i == s.item ? s.offset : 0;
+            const int b = i == e.item ? e.offset : int(it.text.size());
+            if (b > a)
+                out += it.text.mid(a, b - a);
+        } else if (SelectionContainsItem(i)) {
+            out += ItemTextForCopy(i, RVSaveFormat::Text);
+        }
+    }
+    return out;
+}
+
+void RichView::CopyDef()
+{
+    if (!SelectionExists())
+        return;
+    auto* mime = new QMimeData;
+    mime->setText(GetSelectedText());
+    const Pos s = SelStart(), e = SelEnd();
+    // A selection that is one picture also goes out as that picture.
+    if (s.item == e.item && ValidItem(s.item)) {
+        const RVItem& it = doc.items[size_t(s.item)];
+        if ((it.type == RVItemType::Picture || it.type == RVItemType::HotPicture) && it.data && it.data->graphic)
+            mime->setImageData(it.data->graphic->CurrentImage());
+    }
+    mime->setData(RichMimeType(), EncodeRich(SelectedRuns()));
+    const QByteArray rtf = SaveRTFToBytes(true);
+    mime->setData(QStringLiteral("text/rtf"), rtf);
+    mime->setData(QStringLiteral("application/rtf"), rtf);
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+// ---------------------------------------------------------------------------- find
+
+bool RichView::SearchText(const QString& text, bool down, bool matchCase)
+{
+    if (text.isEmpty() || ItemCount() == 0)
+        return false;
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const Pos from = hasSelection ? (down ? SelEnd() : SelStart()) : (down ? caret : Pos{ItemCount() - 1, ItemLength(ItemCount() - 1)});
+    if (down) {
+        for (int i = std::max(0, from.item); i < ItemCount(); ++i) {
+            const RVItem& it = doc.items[size_t(i)];
+            if (it.type != RVItemType::Text)
+                continue;
+            const int start = i == from.item ? from.offset : 0;
+            const int at = int(it.text.indexOf(text, start, cs));
+            if (at >= 0) {
+                SetSelectionBounds(i, at, i, at + int(text.size()));
+                ScrollToItem(i);
+                return true;
+            }
+        }
+    } else {
+        for (int i = std::min(from.item, ItemCount() - 1); i >= 0; --i) {
+            const RVItem& it = doc.items[size_t(i)];
+            if (it.type != RVItemType::Text)
+                continue;
+            const int limit = i == from.item ? from.offset - int(text.size()) : int(it.text.size());
+            if (limit < 0)
+                continue;
+            const int at = int(it.text.lastIndexOf(text, limit, cs));
+            if (at >= 0) {
+                SetSelectionBounds(i, at, i, at + int(text.size()));
+                ScrollToItem(i);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------- rich clipboard
+
+std::vector<RichView::Run> RichView::SelectedRuns() const
+{
+    std::vector<Run> runs;
+    if (!SelectionExists())
+        return runs;
+    const Pos s = SelStart(), e = SelEnd();
+    for (int i = s.item; i <= e.item; ++i) {
+        const RVItem& it = doc.items[size_t(i)];
+        Run run;
+        run.paraStart = i > s.item && it.paraStart;
+        if (it.type == RVItemType::Text) {
+            const int a = i == s.item ? s.offset : 0;
+            const int b = i == e.item ? e.offset : int(it.text.size());
+            run.style = it.style;
+            run.text = it.text.mid(a, std::max(0, b - a));
+            if (run.text.isEmpty() && !run.paraStart)
+                continue;
+        } else if (SelectionContainsItem(i)) {
+            run.picture = it.type == RVItemType::Picture || it.type == RVItemType::HotPicture;
+            run.text = ItemTextForCopy(i, RVSaveFormat::Text);
+        } else {
+            continue;
+        }
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+QByteArray RichView::EncodeRich(const std::vector<Run>& runs)
+{
+    QByteArray out;
+    QDataStream ds(&out, QIODevice::WriteOnly);
+    ds << quint32(runs.size());
+    for (const Run& r : runs)
+        ds << qint32(r.style) << r.text << r.paraStart << r.picture;
+    return out;
+}
+
+std::vector<RichView::Run> RichView::DecodeRich(const QByteArray& bytes)
+{
+    // The clipboard is outside input: counts are checked against what the bytes can hold.
+    std::vector<Run> runs;
+    QDataStream ds(bytes);
+    quint32 n = 0;
+    ds >> n;
+    if (ds.status() != QDataStream::Ok || n > quint32(bytes.size()) / 10)
+        return runs;
+    for (quint32 i = 0; i < n; ++i) {
+        Run r;
+        qint32 style = 0;
+        ds >> style >> r.text >> r.paraStart >> r.picture;
+        if (ds.status() != QDataStream::Ok)
+            return {};
+        r.style = style;
+        runs.push_back(std::move(r));
+    }
+    return runs;
+}
+
+QString RichView::RtfToText(const QByteArray& rtf)
+{
+    QString out;
+    int depth = 0;
+    std::vector<int> hiddenAt;   // depths of groups whose text is not shown
+    int skip = 0;                // characters to skip after \uN
+    const int n = int(rtf.size());
+    for (int i = 0; i < n; ++i) {
+        const char c = rtf[i];
+        const bool hidden = !hiddenAt.empty();
+        if (c == '{') {
+            ++depth;
+            continue;
+        }
+        if (c == '}') {
+            if (!hiddenAt.empty() && hiddenAt.back() == depth)
+                hiddenAt.pop_back();
+            --depth;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 >= n)
+                break;
+            const char d = rtf[i + 1];
+            if (d == '\\' || d == '{' || d == '}') {
+                if (!hidden)
+                    out += QLatin1Char(d);
+                ++i;
+                continue;
+            }
+            if (d == '*') {
+                hiddenAt.push_back(depth);
+                ++i;
+                continue;
+            }
+            if (d == '\'') {
+                if (i + 3 < n && !hidden && skip == 0)
+                    out += QChar(QByteArray(rtf.constData() + i + 2, 2).toInt(nullptr, 16));
+                if (skip > 0)
+                    --skip;
+                i += 3;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && std::isalpha(static_cast<unsigned char>(rtf[j])))
+                ++j;
+            const QByteArray word = rtf.mid(i + 1, j - i - 1);
+            int k = j;
+            if (k < n && (rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf[k]))))
+                ++k;
+            while (k < n && std::isdigit(static_cast<unsigned char>(rtf[k])))
+                ++k;
+            const QByteArray number = rtf.mid(j, k - j);
+            if (k < n && rtf[k] == ' ')
+                ++k;
+            i = k - 1;
+            if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "pict" || word == "info")
+                hiddenAt.push_back(depth);
+            else if (hidden)
+                continue;
+            else if (word == "par" || word == "line" || word == "row")
+                out += QLatin1Char('\n');
+            else if (word == "tab" || word == "cell")
+                out += QLatin1Char('\t');
+            else if (word == "u") {
+                out += QChar(ushort(short(number.toInt())));
+                skip = 1;
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n' || hidden)
+            continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        out += QLatin1Char(c);
+    }
+    return out;
+}

@@ -1,0 +1,265 @@
+#pragma once
+#include "richview/RVDocument.h"
+#include "richview/RVStyle.h"
+
+#include <QAbstractScrollArea>
+#include <QPixmap>
+#include <QPointer>
+#include <functional>
+
+// Where a point of the view falls: the top-level item and the character offset in it; for a
+// point inside a table cell also the cell and the item and offset inside the cell.
+struct RVHitResult {
+    int item = -1;
+    int offset = 0;
+    int row = -1, col = -1;      // cell of the table item, or -1
+    int cellItem = -1;
+    int cellOffset = 0;
+};
+
+enum class RVSaveFormat { Text, RTF, HTML };
+enum class RVDocVAlign { Top, Center };
+enum class RVBackgroundStyle { None, Stretched, Tiled, TiledAndScrolled, Centered, TopLeft, TopRight };
+
+// The rich view: numbered items in paragraphs, text styles by number from a shared style sheet,
+// hidden tags, checkpoints, pictures, hot pictures, controls, breaks and tables.
+// Paragraphs are laid out only when they are shown (or hit, or measured); until then their height
+// is estimated. A sum tree of heights maps a scroll position to its paragraph without a walk, and
+// removing paragraphs from the top leaves the rest as they are.
+class RichView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit RichView(QWidget* parent = nullptr);
+    ~RichView() override;
+
+    // ---- style ----
+    void SetStyle(RVStyle* style);
+    RVStyle* Style() const { return style; }
+
+    // ---- adding (paraNo: >= 0 starts a paragraph in that style, -1 continues) ----
+    // A run in a link style is one item, line breaks included; other runs are split at line
+    // breaks, later lines going into new paragraphs of the same paragraph style. An empty text
+    // is one empty item (it carries its tag all the same). Returns the last item's number.
+    int AddText(const QString& text, int styleNo, int paraNo, const QString& tag = {});
+    int AddPicture(const QString& name, std::shared_ptr<RVGraphic> graphic, int paraNo,
+                   RVVAlign align = RVVAlign::Baseline, const QString& tag = {});
+    int AddHotPicture(const QString& name, std::shared_ptr<RVGraphic> graphic, int paraNo,
+                      RVVAlign align = RVVAlign::Baseline, const QString& tag = {});
+    // The view takes the widget over. widthPercent > 0 makes its width follow the view's.
+    int AddControl(const QString& name, QWidget* control, int paraNo, int widthPercent = 0,
+                   const QString& tag = {});
+    int AddBreak(int width = 1, RVBreakStyle breakStyle = RVBreakStyle::Line, QColor color = {},
+                 const QString& tag = {});
+    int AddTable(std::unique_ptr<RVTable> table, const QString& tag = {});
+    // A checkpoint stands before the next item added.
+    void AddCheckpoint();
+    // The item number the last checkpoint stands before (ItemCount() when nothing followed it
+    // yet); -1 when there is none.
+    int GetLastCheckpoint() const;
+    int CheckpointCount() const { return int(doc.checkpoints.size()); }
+
+    // ---- changing ----
+    void Clear();
+    void DeleteItems(int first, int count);
+    // The number of items in the first paragraph: up to the next item that starts one.
+    int FirstParagraphItemCount() const;
+    void DeleteFirstParagraph();
+    // Trims whole paragraphs from the top until at most maxItems remain; returns the number of
+    // items removed. The distance of the visible text from the bottom is kept.
+    int TrimTop(int maxItems);
+    void SetItemText(int item, const QString& text);
+    void SetItemTag(int item, const QString& tag);
+    void SetItemStyle(int item, int styleNo);
+    // Moves the item's paragraph into another paragraph style.
+    void SetItemParaStyle(int item, int paraNo);
+    // Replaces a picture item's picture and tag in place (a placeholder filled later).
+    bool SetPicture(int item, std::shared_ptr<RVGraphic> graphic, const QString& tag);
+
+    // ---- inspecting ----
+    int ItemCount() const { return doc.ItemCount(); }
+    int ParaCount() const { return doc.ParaCount(); }
+    RVItemType GetItemType(int item) const;
+    int GetItemStyle(int item) const;
+    bool IsParaStart(int item) const;
+    int GetItemParaStyle(int item) const;
+    QString GetItemText(int item) const;
+    QString GetItemTag(int item) const;
+    std::shared_ptr<RVGraphic> GetPicture(int item) const;
+    QWidget* GetControl(int item) const;
+    RVTable* GetTable(int item) const;
+    bool ValidItem(int item) const { return item >= 0 && item < ItemCount(); }
+    // The document's plain text: paragraphs end with a line break, pictures add nothing.
+    QString GetPlainText() const;
+
+    // ---- formatting ----
+    // Formats everything again (after style, font or width changes).
+    void Format();
+    // Takes in the items added since the last format.
+    void FormatTail();
+    // Heights of all paragraphs; lays out everything.
+    int DocumentHeight();
+    // The widest line with word wrap off.
+    int NaturalWidth();
+    void SetWordWrap(bool on);
+    bool WordWrap() const { return wordWrap; }
+
+    // ---- scrolling ----
+    int VScrollPos() const;
+    void SetVScrollPos(int y);
+    int VScrollMax() const;
+    void ScrollToEnd();
+    void ScrollToTop();
+    void ScrollToItem(int item);
+    bool FollowEnd = true;       // a format while at the end stays at the end
+    int WheelStep = 30;          // px per wheel notch; 0 = three lines
+    void SetVScrollVisible(bool visible);
+    // Painting off while many changes run, on again afterwards.
+    void SetRedraw(bool on);
+
+    // ---- look ----
+    void SetMargins(int left, int top, int right, int bottom);
+    void SetBackgroundColor(const QColor& color);
+    void SetBackgroundImage(const QPixmap& pixmap, RVBackgroundStyle drawStyle);
+    void SetDocVAlign(RVDocVAlign align);
+
+    // ---- hit test, selection, copy, find ----
+    RVHitResult HitTest(const QPoint& viewportPos);
+    bool SelectionExists() const;
+    void GetSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) const;
+    void SetSelectionBounds(int startItem, int startOffset, int endItem, int endOffset);
+    void SelectItem(int item);
+    void SelectAll();
+    void Deselect();
+    bool SelectionContainsItem(int item) const;
+    bool SelectionContainsPoint(int item, int offset) const;
+    QString GetSelectedText() const;
+    // Unicode text, the picture of a lone selected picture, and RTF.
+    void CopyDef();
+    // Selects the next match and scrolls to it; false (nothing changes) when there is none.
+    bool SearchText(const QString& text, bool down, bool matchCase);
+
+    // ---- writers ----
+    QString SaveTextToString(int lineWidth = 70);
+    bool SaveText(const QString& path, int lineWidth = 70);     // ANSI code page
+    QByteArray SaveRTFToBytes(bool selectionOnly = false);
+    bool SaveRTF(const QString& path, bool selectionOnly = false);
+    QString SaveHTMLToString(const QString& title, const QString& imagePrefix, const QString& imageFolder);
+    bool SaveHTML(const QString& path, const QString& title, const QString& imagePrefix = QStringLiteral("img"));
+
+    // ---- hooks ----
+    // A non-text item written as text: return true with the replacement text, false for the
+    // default output.
+    std::function<bool(int item, RVSaveFormat format, QString& text)> OnSaveItemToFile;
+    // The hint for an item (multi-line allowed); empty for none.
+    std::function<QString(int item)> OnItemHint;
+    bool AcceptFileDrops = false;
+
+    // A position: an item and a character offset in it (0 or 1 for non-text items).
+    struct Pos {
+        int item = 0;
+        int offset = 0;
+        bool operator<(const Pos& o) const { return item != o.item ? item < o.item : offset < o.offset; }
+        bool operator==(const Pos& o) const { return item == o.item && offset == o.offset; }
+        bool operator!=(const Pos& o) const { return !(*this == o); }
+    };
+
+    // The rich clipboard content copying writes beside plain text and RTF: text runs with their
+    // style numbers, paragraph starts and picture markers.
+    static QString RichMimeType() { return QStringLiteral("application/x-halvenor-richview"); }
+    struct Run {
+        int style = 0;
+        QString text;
+        bool paraStart = false;
+        bool picture = false;
+    };
+    static std::vector<Run> DecodeRich(const QByteArray& bytes);
+    static QByteArray EncodeRich(const std::vector<Run>& runs);
+    std::vector<Run> SelectedRuns() const;
+    // The text of RTF (control words and hidden groups dropped), for pasting foreign RTF.
+    static QString RtfToText(const QByteArray& rtf);
+
+    // Internal access for the editor and the writers.
+    RVDocData& Doc() { return doc; }
+    const RVDocData& Doc() const { return doc; }
+    int LayoutWidth() const;
+    void EnsureLaidOut(int para);
+    qint64 ParaTop(int para);
+
+signals:
+    void RVMouseDown(Qt::MouseButton button, const QPoint& pos, int item, int offset);
+    void RVMouseUp(Qt::MouseButton button, const QPoint& pos, int item, int offset);
+    void Jump(int item);
+    void KeyDown(QKeyEvent* event);
+    void Exit();
+    void Resized();
+    void FilesDropped(const QStringList& paths);
+    void SelectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+    // The selection (anchor to caret) as the painter and the editor see it.
+    Pos anchor, caret;
+    bool hasSelection = false;
+    Pos SelStart() const { return caret < anchor ? caret : anchor; }
+    Pos SelEnd() const { return caret < anchor ? anchor : caret; }
+    int ItemLength(int item) const;
+    // Called whenever the document changed in a way that may move items.
+    virtual void DocumentChanged() {}
+    void UpdateScrollRange();
+    void PrepareVisible();
+    virtual bool ShowCaret() const { return false; }
+    virtual void PaintCaret(QPainter&) {}
+    QPoint ItemPosition(int item, int offset, int* lineHeight = nullptr);
+    // The position nearest to a point of the viewport.
+    Pos NearestPosAt(const QPoint& pos);
+    // Positions as a paragraph and a character position in it (items' lengths added up).
+    int ParaLayoutPos(Pos p, int* para) const;
+    Pos PosFromPara(int para, int layoutPos, bool preferLeft) const;
+    // Misspelt ranges of a text item (offset, length); empty in a plain view.
+    virtual void MisspeltRanges(int item, std::vector<std::pair<int, int>>& ranges) { (void)item; (void)ranges; }
+    bool selecting = false;
+    RVDocData doc;
+
+private:
+    friend class RVWriter;
+    void StyleChanged();
+    void RelayoutAll();
+    int EstimateHeight(RVDocData& d, int para, int width);
+    void ShiftAfterFrontDelete(int removedItems);
+    void PaintDoc(QPainter& painter, RVDocData& d, QPointF origin, qint64 top, qint64 bottom, int width,
+                  bool topLevel, std::vector<RVAnimator::Visible>& animated);
+    void PlaceControls();
+    void UpdateHover(const QPoint& pos);
+    QString ItemTextForCopy(int item, RVSaveFormat format) const;
+    QPointer<RVStyle> style;
+    RVStyle* ownStyle = nullptr;
+    bool wordWrap = true;
+    bool redraw = true;
+    int marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    QColor background = Qt::white;
+    QPixmap backgroundImage;
+    RVBackgroundStyle backgroundStyle = RVBackgroundStyle::None;
+    RVDocVAlign docVAlign = RVDocVAlign::Top;
+    int hoverItem = -1;
+    int laidOutWidth = -1;
+    quint64 styleGeneration = 0;
+    std::vector<QPointer<QWidget>> shownControls;
+    bool inPrepare = false;
+    bool atEnd = true;
+};

@@ -1,0 +1,169 @@
+#include "tests/richview/RichViewFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ModelTest : ::testing::Test {
+    RVStyle style;
+    RichView view;
+    ModelTest()
+    {
+        FillTestStyle(style);
+        view.SetStyle(&style);
+        view.resize(400, 300);
+    }
+};
+
+TEST_F(ModelTest, ParagraphNumbersStartAndContinueParagraphs)
+{
+    // n >= 0 starts a paragraph in style n, -1 continues the current one.
+    view.AddText(QStringLiteral("12:00 "), 1, 0, QStringLiteral("t"));
+    view.AddText(QStringLiteral("Anna"), 3, -1, QStringLiteral("name"));
+    view.AddText(QStringLiteral(" "), 1, -1, QStringLiteral("msg"));
+    view.AddText(QStringLiteral("hello"), 0, -1);
+    view.AddText(QString(), 1, -1, QStringLiteral("end"));
+    view.AddText(QStringLiteral("centred"), 0, 1);
+    ASSERT_EQ(view.ItemCount(), 6);
+    EXPECT_EQ(view.ParaCount(), 2);
+    EXPECT_TRUE(view.IsParaStart(0));
+    EXPECT_FALSE(view.IsParaStart(1));
+    EXPECT_FALSE(view.IsParaStart(4));
+    EXPECT_TRUE(view.IsParaStart(5));
+    EXPECT_EQ(view.GetItemParaStyle(5), 1);
+    EXPECT_EQ(view.GetItemStyle(1), 3);
+    // The empty item is an item of its own and keeps its tag.
+    EXPECT_EQ(view.GetItemText(4), QString());
+    EXPECT_EQ(view.GetItemTag(4), QStringLiteral("end"));
+    EXPECT_EQ(view.GetItemTag(2), QStringLiteral("msg"));
+}
+
+TEST_F(ModelTest, LineBreaksSplitPlainRunsButNotLinks)
+{
+    view.AddText(QStringLiteral("one\r\ntwo\nthree"), 0, 2, QStringLiteral("x"));
+    ASSERT_EQ(view.ItemCount(), 3);
+    EXPECT_EQ(view.GetItemText(0), QStringLiteral("one"));
+    EXPECT_EQ(view.GetItemText(2), QStringLiteral("three"));
+    EXPECT_TRUE(view.IsParaStart(1));
+    EXPECT_EQ(view.GetItemParaStyle(1), 2);   // later lines keep the paragraph style
+    view.AddText(QStringLiteral("link\nstill link"), 2, -1, QStringLiteral("L"));
+    ASSERT_EQ(view.ItemCount(), 4);
+    EXPECT_EQ(view.GetItemText(3), QStringLiteral("link\nstill link"));
+    EXPECT_FALSE(view.IsParaStart(3));
+}
+
+TEST_F(ModelTest, TagsSurviveFrontTrimsAndMiddleDeletions)
+{
+    for (int m = 0; m < 10; ++m) {
+        view.AddText(QStringLiteral("h%1").arg(m), 3, 0, QStringLiteral("name%1").arg(m));
+        view.AddText(QStringLiteral("body %1").arg(m), 0, -1);
+        view.AddText(QString(), 1, -1, QStringLiteral("end%1").arg(m));
+    }
+    view.FormatTail();
+    EXPECT_EQ(view.FirstParagraphItemCount(), 3);
+    view.DeleteFirstParagraph();
+    ASSERT_EQ(view.ItemCount(), 27);
+    EXPECT_EQ(view.GetItemTag(0), QStringLiteral("name1"));
+    EXPECT_EQ(view.GetItemTag(2), QStringLiteral("end1"));
+    EXPECT_EQ(view.TrimTop(20), 9);
+    EXPECT_EQ(view.ItemCount(), 18);
+    EXPECT_EQ(view.GetItemTag(0), QStringLiteral("name4"));
+    // Deleting a message body in the middle: the end item moves up, its tag with it.
+    view.DeleteItems(4, 1);
+    EXPECT_EQ(view.GetItemText(3), QStringLiteral("h5"));
+    EXPECT_EQ(view.GetItemTag(4), QStringLiteral("end5"));
+    EXPECT_EQ(view.ItemCount(), 17);
+    EXPECT_EQ(view.ParaCount(), 6);
+}
+
+TEST_F(ModelTest, CheckpointsMarkTheNextItemAndGoWithTrims)
+{
+    EXPECT_EQ(view.GetLastCheckpoint(), -1);
+    view.AddText(QStringLiteral("old"), 0, 0);
+    view.AddCheckpoint();
+    EXPECT_EQ(view.GetLastCheckpoint(), 1);   // nothing after it yet
+    view.AddText(QStringLiteral("new"), 0, 0);
+    view.AddText(QStringLiteral("newer"), 0, 0);
+    EXPECT_EQ(view.GetLastCheckpoint(), 1);
+    view.AddCheckpoint();
+    EXPECT_EQ(view.GetLastCheckpoint(), 3);
+    view.DeleteFirstParagraph();
+    EXPECT_EQ(view.GetLastCheckpoint(), 2);
+    EXPECT_EQ(view.CheckpointCount(), 2);
+    view.DeleteFirstParagraph();   // removes the item the first checkpoint stood before
+    EXPECT_EQ(view.CheckpointCount(), 1);
+    view.Clear();
+    EXPECT_EQ(view.GetLastCheckpoint(), -1);
+}
+
+TEST_F(ModelTest, ItemKindsAndInPlaceChanges)
+{
+    view.AddText(QStringLiteral("a"), 0, 0);
+    const int pic = view.AddPicture(QStringLiteral(":-)"), RVGraphic::FromBytes(PictureBytes({10, 10}, Qt::red)), -1);
+    const int hot = view.AddHotPicture(QStringLiteral("go"), RVGraphic::Placeholder({20, 20}), -1,
+                                       RVVAlign::AbsMiddle, QStringLiteral("F"));
+    const int br = view.AddBreak(1, RVBreakStyle::Dotted, Qt::gray);
+    EXPECT_EQ(view.GetItemType(pic), RVItemType::Picture);
+    EXPECT_EQ(view.GetItemType(hot), RVItemType::HotPicture);
+    EXPECT_EQ(view.GetItemType(br), RVItemType::Break);
+    EXPECT_TRUE(view.IsParaStart(br));
+    EXPECT_EQ(view.GetItemText(pic), QStringLiteral(":-)"));
+    EXPECT_TRUE(view.GetPicture(hot)->IsPlaceholder());
+    // A placeholder filled later keeps its place and takes the new tag.
+    EXPECT_TRUE(view.SetPicture(hot, RVGraphic::FromBytes(PictureBytes({30, 20}, Qt::green)), QStringLiteral("G")));
+    EXPECT_EQ(view.GetPicture(hot)->Size(), QSize(30, 20));
+    EXPECT_EQ(view.GetItemTag(hot), QStringLiteral("G"));
+    EXPECT_FALSE(view.SetPicture(0, RVGraphic::Placeholder(), QString()));
+    view.SetItemText(0, QStringLiteral("b"));
+    view.SetItemParaStyle(0, 2);
+    EXPECT_EQ(view.GetItemText(0), QStringLiteral("b"));
+    EXPECT_EQ(view.GetItemParaStyle(0), 2);
+    // Items out of range read as nothing.
+    EXPECT_EQ(view.GetItemTag(99), QString());
+    EXPECT_EQ(view.GetItemTag(-1), QString());
+    EXPECT_EQ(view.GetPlainText(), QStringLiteral("b\n"));
+}
+
+TEST_F(ModelTest, BrokenAndHugePicturesBecomePlaceholders)
+{
+    // Cut-off data, garbage and a header claiming 60000 x 60000 pixels.
+    QByteArray png = PictureBytes({40, 40}, Qt::red);
+    QByteArray huge = PictureBytes({4, 4}, Qt::red);
+    // Patch the IHDR size (bytes 16..23) to 60000 x 60000.
+    for (int i : {16, 20}) {
+        huge[i] = 0; huge[i + 1] = 0; huge[i + 2] = char(0xEA); huge[i + 3] = char(0x60);
+    }
+    for (const QByteArray& bytes : {png.left(png.size() / 2), QByteArray("not a picture"), huge, QByteArray()}) {
+        auto g = RVGraphic::FromBytes(bytes);
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(g->IsPlaceholder());
+        view.AddPicture(QStringLiteral("x"), g, -1);
+    }
+    view.show();
+    view.Format();
+    EXPECT_FALSE(view.grab().isNull());
+    EXPECT_FALSE(RVGraphic::FromBytes(png)->IsPlaceholder());
+}
+
+TEST_F(ModelTest, ClearDuringABulkFillThatPumpsEvents)
+{
+    view.show();
+    view.FollowEnd = true;
+    int added = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 1500)
+            QMetaObject::invokeMethod(&view, [&] { view.Clear(); }, Qt::QueuedConnection);
+        view.AddText(QStringLiteral("line %1").arg(i), 0, 0);
+        ++added;
+        if (i % 100 == 0) {
+            view.FormatTail();
+            QApplication::processEvents();
+        }
+    }
+    view.FormatTail();
+    view.repaint();
+    EXPECT_LT(view.ItemCount(), 3000);
+    EXPECT_EQ(view.GetItemText(view.ItemCount() - 1), QStringLiteral("line 2999"));
+}
+
+} // namespace
