@@ -6,7 +6,10 @@
 
 namespace {
 
-constexpr QChar ObjectChar(0xFFFC);
+// The stand-in character for inline objects. Not U+FFFC: the text engine reserves that one for
+// its document's own objects and gives it no width outside a document. A full block breaks like
+// a letter and takes letter spacing like any glyph.
+constexpr QChar ObjectChar(0x2588);
 constexpr int BreakPadding = 4;
 
 int LayoutTableItem(RVTable& t, RVTableLayout& out, int avail, const RVLayoutContext& ctx);
@@ -89,7 +92,7 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
             for (QChar& c : run)
                 if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
                     c = QChar(QChar::LineSeparator);
-                else if (c == ObjectChar)
+                else if (c == QChar(0xFFFC))
                     c = QLatin1Char(' ');
             formats.append({int(text.size()), int(run.size()), ctx.style->CharFormat(item.style)});
             text += run;

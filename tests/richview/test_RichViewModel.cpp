@@ -1,6 +1,7 @@
 #include "tests/richview/RichViewFixtures.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -129,10 +130,15 @@ TEST_F(ModelTest, BrokenAndHugePicturesBecomePlaceholders)
     // Cut-off data, garbage and a header claiming 60000 x 60000 pixels.
     QByteArray png = PictureBytes({40, 40}, Qt::red);
     QByteArray huge = PictureBytes({4, 4}, Qt::red);
-    // Patch the IHDR size (bytes 16..23) to 60000 x 60000.
+    // Patch the IHDR size (bytes 16..23) to 60000 x 60000 and mend the chunk's CRC, so that
+    // only the size is wrong.
     for (int i : {16, 20}) {
         huge[i] = 0; huge[i + 1] = 0; huge[i + 2] = char(0xEA); huge[i + 3] = char(0x60);
     }
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(huge.constData() + 12), 17);
+    for (int k = 0; k < 4; ++k)
+        huge[29 + k] = char((crc >> (24 - 8 * k)) & 0xFF);
+    EXPECT_EQ(RVGraphic::FromBytes(huge)->Size(), QSize(16, 16));
     for (const QByteArray& bytes : {png.left(png.size() / 2), QByteArray("not a picture"), huge, QByteArray()}) {
         auto g = RVGraphic::FromBytes(bytes);
         ASSERT_TRUE(g);
