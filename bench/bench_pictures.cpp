@@ -1,7 +1,7 @@
 // The photo path: a 12-megapixel camera JPEG decoded, fitted into a 300 x 400 thumbnail box and
 // encoded again, once through the full decode and once through the decoder's own reduction.
-#include "client/foundation/PictureCodec.h"
-#include "client/foundation/PictureScaling.h"
+#include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/pictures/PictureScaling.h"
 
 #include <QImage>
 #include <QPainter>

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "tests/support/SessionBodies.h"
 
 namespace {

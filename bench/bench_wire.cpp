@@ -1,10 +1,10 @@
 // Throughput of the wire-format primitives: reading and building packet bodies, the send queue,
 // and the zlib wrapper.
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/TZlib.h"
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvDataGet.h"
-#include "client/foundation/hvMemString.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/foundation/wire/hvMemString.h"
 
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>

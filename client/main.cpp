@@ -1,6 +1,6 @@
 // The client program.
-#include "client/foundation/ProgramEntry.h"
-#include "client/foundation/hvApplication.h"
+#include "client/foundation/startup/ProgramEntry.h"
+#include "client/foundation/startup/hvApplication.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 #include "client/accounts/AccountPackets.h"
 
-#include "client/foundation/Md5Hex.h"
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/WideStrings.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
 
 QByteArray BuildChangePasswordRequest(const QString& login, const QByteArray& oldDigest, const QByteArray& newDigest) {
     return ByteToBin(0) + PackStringW8(login) + PackStringA8(oldDigest) + PackStringA8(newDigest);

@@ -4,9 +4,9 @@
 #include <QStringDecoder>
 
 #include "client/accounts/LoginLinks.h"
-#include "client/foundation/MessageBox.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/TfInputPassword.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/TfInputPassword.h"
 
 namespace accdeps {
 

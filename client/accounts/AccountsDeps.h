@@ -5,14 +5,14 @@
 #include <QStringList>
 #include <functional>
 
-#include "client/foundation/FileHelpers.h"
-#include "client/foundation/Md5Hex.h"
-#include "client/foundation/NameRules.h"
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/PictureKinds.h"
-#include "client/foundation/TZlib.h"
-#include "client/foundation/TextFormat.h"
-#include "client/foundation/WideStrings.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "platform/IniFile.h"
 
 class QWidget;

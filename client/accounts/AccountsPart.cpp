@@ -1,5 +1,5 @@
 #include "client/accounts/AccountsPart.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 
 TfChatClient& AccountsPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& AccountsPart::client() const { return static_cast<const TfChatClient&>(*this); }

@@ -18,7 +18,7 @@
 #include "client/accounts/LoginLinks.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/hvClickLabel.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "platform/TickCount.h"
 
 TfAuthorisation* fAuthorisation = nullptr;

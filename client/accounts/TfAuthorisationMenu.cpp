@@ -10,8 +10,8 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/TfInputPassword.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/TfInputPassword.h"
 
 void TfAuthorisation::AccountMenuButtonClick(int tag) {
     if (tag < 0 || tag > 6 || tag >= Accounts.Count) return;

@@ -7,9 +7,9 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountsDeps.h"
-#include "client/foundation/DialogButtons.h"
+#include "client/foundation/dialogs/DialogButtons.h"
 #include "client/accounts/LoginLinks.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 
 TfChangePassword* fChangePassword = nullptr;
 

@@ -1,6 +1,6 @@
 #include "client/chat/hvChatUsers.h"
 
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "platform/TickCount.h"
 
 #include <cstdio>

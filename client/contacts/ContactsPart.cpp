@@ -1,5 +1,5 @@
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 
 TfChatClient& ContactsPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ContactsPart::client() const { return static_cast<const TfChatClient&>(*this); }

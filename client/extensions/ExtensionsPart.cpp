@@ -1,5 +1,5 @@
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 
 TfChatClient& ExtensionsPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ExtensionsPart::client() const { return static_cast<const TfChatClient&>(*this); }

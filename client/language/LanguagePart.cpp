@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QMenu>
 
-#include "client/foundation/MessageBox.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/hvApplication.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
 #include "client/language/LanguageApply.h"
 #include "client/shell/SettingsLinks.h"
 

@@ -1,7 +1,7 @@
 #include "client/language/ReplacementTexts.h"
 
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 
 void ClearReplacementItems(sReplaceSystemMessagesLangItem* items, int& count)
 {

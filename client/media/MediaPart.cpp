@@ -1,5 +1,5 @@
 #include "client/media/MediaPart.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 
 TfChatClient& MediaPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MediaPart::client() const { return static_cast<const TfChatClient&>(*this); }

@@ -1,5 +1,5 @@
 #include "client/messages/MessagesPart.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 
 TfChatClient& MessagesPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MessagesPart::client() const { return static_cast<const TfChatClient&>(*this); }

@@ -1,7 +1,7 @@
 // Server command 8 (cipher mode and session key) and the cipher error report.
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"

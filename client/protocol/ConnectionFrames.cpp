@@ -1,7 +1,7 @@
 // The receiving half of the frame format: cutting complete frames off the receive buffer,
 // decrypting them and handing each body to the command dispatcher.
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"
 

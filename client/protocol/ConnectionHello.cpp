@@ -1,8 +1,8 @@
 // The hello packet (244): the first packet of every connection, with the client's build and
 // flags and the public key of the key exchange.
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/WideStrings.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"

@@ -1,6 +1,6 @@
 #include "client/protocol/ConnectionPart.h"
 
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ServerCommandTable.h"

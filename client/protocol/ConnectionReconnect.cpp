@@ -1,7 +1,7 @@
 // Socket errors, the reconnect scheduler and its timer, and the keepalive and silence check.
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/WideStrings.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"

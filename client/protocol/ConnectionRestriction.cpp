@@ -2,11 +2,11 @@
 // until the user asks for it from the login dialog.
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/MessageBox.h"
-#include "client/foundation/TextFormat.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"
 

@@ -1,7 +1,7 @@
 // The sending half: framing and queueing packets, flushing the send buffer into the socket, and
 // the table of cancellable media frames that may still be cut out of the buffer.
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"

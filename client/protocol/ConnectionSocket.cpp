@@ -1,9 +1,9 @@
 // Starting and dropping the server connection, the socket's events, the one-client-per-server
 // rule with the data-folder lock, and the SOCKS5 handshake.
-#include "client/foundation/MessageBox.h"
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/WideStrings.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionLinks.h"

@@ -2,8 +2,8 @@
 
 #include <QCryptographicHash>
 
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/WideStrings.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
 
 quint8 BuildLoginFlags(const LoginRequest& r) {
     quint8 flags = 0;

@@ -11,12 +11,12 @@
 #include "client/accounts/LoginLinks.h"
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/TfInputPassword.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/TfInputPassword.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/Ipv4.h"
-#include "client/foundation/ServerOptions.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/LoginPackets.h"
 
 TfChatClient& LoginPart::client() { return static_cast<TfChatClient&>(*this); }

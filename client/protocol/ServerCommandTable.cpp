@@ -1,7 +1,7 @@
 #include "client/protocol/ServerCommandTable.h"
 
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/hvDataGet.h"
 
 #include <array>
 

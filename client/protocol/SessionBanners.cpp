@@ -10,10 +10,10 @@
 #include <QPixmap>
 #include <QSaveFile>
 
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/Banners.h"
 #include "client/protocol/SessionLinks.h"
 #include "client/protocol/SessionPart.h"

@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include "client/foundation/Md5Hex.h"
+#include "client/foundation/wire/Md5Hex.h"
 #include "platform/IniFile.h"
 
 const char* const kSoundEventKeys[sMainSettingsRecord::SoundEventCount] = {

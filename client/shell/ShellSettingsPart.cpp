@@ -10,8 +10,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/TfFirstStart.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
 #include "client/shell/AutostartEntry.h"
 #include "client/shell/SettingsLinks.h"
 #include "client/shell/WindowPositions.h"

@@ -1,5 +1,5 @@
 #include "client/transfer/TransferPart.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 
 TfChatClient& TransferPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& TransferPart::client() const { return static_cast<const TfChatClient&>(*this); }

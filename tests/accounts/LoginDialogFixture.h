@@ -15,11 +15,11 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/TfInputPassword.h"
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "platform/MachineFacts.h"
 
 struct FixedMachine : MachineFacts {

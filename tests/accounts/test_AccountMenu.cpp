@@ -10,7 +10,7 @@
 #include <QtTest/QTest>
 
 #include "client/accounts/AccountPackets.h"
-#include "client/foundation/Md5Hex.h"
+#include "client/foundation/wire/Md5Hex.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "platform/TickCount.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "client/foundation/MessageBox.h"
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/TfFirstStart.h"
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvApplication.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/SettingsLinks.h"
 #include "platform/IniFile.h"
 

@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/WideStrings.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/language/ReplacementTexts.h"
 
 namespace {

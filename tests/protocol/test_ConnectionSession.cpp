@@ -1,7 +1,7 @@
 // The connection against the test peer, through the real socket layer: connect, hello, both
 // cipher modes, void frames, keepalive, faults and the reconnect that follows them.
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/CryptoApi.h"

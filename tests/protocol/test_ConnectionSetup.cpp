@@ -1,6 +1,6 @@
 // Finding the server (SRV record, Punycode names), the SOCKS5 proxy, and the first-attempt rules:
 // one client per server, and the data-folder lock.
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ServerResolve.h"
 #include "client/protocol/hvCryptClient.h"

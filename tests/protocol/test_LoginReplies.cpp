@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/Md5Hex.h"
+#include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/LoginPackets.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The UDP socket of one-to-one calls: opening, receiving into the call machinery, and the retry
 // queue of refused datagrams.
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/hvDataGet.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "platform/AsyncSocket.h"
 #include "tests/support/ConnectionRig.h"

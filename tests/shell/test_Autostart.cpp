@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/shell/AutostartEntry.h"
 #include "client/shell/SettingsLinks.h"
 #include "platform/Autostart.h"

@@ -1,8 +1,8 @@
 // The main window as the message hub: copy data from the notification programs over the program
 // channel, restoring from the tray, closing to the tray, quitting and the teardown.
-#include "client/foundation/MessageBox.h"
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/hvApplication.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
 #include "client/messages/TfMessages.h"
 #include "client/shell/ShellWindowTimers.h"
 #include "client/transfer/TfFilesTransfer.h"

@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/SettingsLinks.h"
 #include "platform/IniFile.h"

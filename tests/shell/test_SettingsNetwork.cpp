@@ -12,8 +12,8 @@
 
 #include <sys/stat.h>
 
-#include "client/foundation/TfChatClient.h"
-#include "client/foundation/TfFirstStart.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/SettingsLinks.h"
 #include "platform/IniFile.h"

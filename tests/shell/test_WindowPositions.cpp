@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/shell/SettingsLinks.h"
 #include "client/shell/WindowPositions.h"
 #include "platform/IniFile.h"

@@ -1,6 +1,6 @@
 #include "tests/support/ConnectionRig.h"
 
-#include "client/foundation/TfChatClient.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/SingleInstance.h"
 #include "platform/TickCount.h"

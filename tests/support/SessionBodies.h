@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include "client/foundation/PacketWriters.h"
-#include "client/foundation/WideStrings.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
 
 // Payload of command 17 (the online list) in the long form: every user from 10.0.0.1, active.
 inline QByteArray UserList(const QStringList& names) {

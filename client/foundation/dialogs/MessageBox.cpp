@@ -1,0 +1,107 @@
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/hvApplication.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+
+namespace {
+
+MessageBoxHookFn& hook()
+{
+    static MessageBoxHookFn h;
+    return h;
+}
+
+QMessageBox::Icon iconFor(int icon)
+{
+    switch (icon) {
+    case mbIconWarning: return QMessageBox::Warning;
+    case mbIconError: return QMessageBox::Critical;
+    case mbIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// The buttons of a set; an unknown set gives none for the themed box and OK for the plain one.
+QMessageBox::StandardButtons buttonsFor(int buttons, bool fallBackToOK)
+{
+    switch (buttons) {
+    case mbButtonsOK: return QMessageBox::Ok;
+    case mbButtonsYesNo: return QMessageBox::Yes | QMessageBox::No;
+    case mbButtonsOKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case mbButtonsYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    default: return fallBackToOK ? QMessageBox::Ok : QMessageBox::NoButton;
+    }
+}
+
+int resultFor(int answer)
+{
+    switch (answer) {
+    case QMessageBox::Yes: return mbResultYes;
+    case QMessageBox::No: return mbResultNo;
+    case QMessageBox::Cancel: return mbResultCancel;
+    default: return mbResultOK;
+    }
+}
+
+int runBox(const QString& text, int icon, int buttons, bool themed)
+{
+    sShownMessageBox shown{GetProgramTitle(), text, icon, buttons};
+    if (hook())
+        return hook()(shown);
+
+    QMessageBox box;
+    box.setWindowTitle(shown.caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(iconFor(icon));
+    box.setStandardButtons(buttonsFor(buttons, !themed));
+    box.setText(text);
+    if (themed && icon == mbIconNone) {
+        // Without an icon the text is the box's main instruction: larger and bold.
+        QFont f = box.font();
+        f.setPointSizeF(f.pointSizeF() * 1.25);
+        f.setBold(true);
+        box.setFont(f);
+    }
+    // Escape answers Cancel or No when the box has them, else closes with OK.
+    if (buttons == mbButtonsYesNo)
+        box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    const int answer = clicked ? int(box.standardButton(clicked)) : int(QMessageBox::Ok);
+    return resultFor(answer);
+}
+
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHookFn h) { hook() = std::move(h); }
+
+QString GetProgramTitle()
+{
+    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return name;
+}
+
+bool IsThemedVista() { return true; }
+
+int ShowTaskDialogBox(const QString& text, int icon, int buttons)
+{
+    return runBox(text, icon, buttons, true);
+}
+
+int ShowClassicMessageBox(const QString& text, int icon, int buttons)
+{
+    return runBox(text, icon, buttons, false);
+}
+
+int ShowMessageBox(const QString& text, int icon, int buttons)
+{
+    return IsThemedVista() ? ShowTaskDialogBox(text, icon, buttons)
+                           : ShowClassicMessageBox(text, icon, buttons);
+}

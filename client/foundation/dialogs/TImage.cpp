@@ -1,0 +1,203 @@
+#include "client/foundation/dialogs/TImage.h"
+
+#include "client/foundation/pictures/PictureDecoding.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/pictures/PictureScaling.h"
+
+#include <QBuffer>
+#include <QMovie>
+#include <QPixmap>
+
+TImage::TImage(QWidget* parent)
+    : QLabel(parent)
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetTransparent(false);
+}
+
+TImage::~TImage()
+{
+    dropMovie();
+}
+
+void TImage::dropMovie()
+{
+    if (movie_) {
+        setMovie(nullptr);
+        movie_->stop();
+        delete movie_;
+        movie_ = nullptr;
+    }
+    delete gifBuffer_;
+    gifBuffer_ = nullptr;
+    gifBytes_.clear();
+}
+
+void TImage::showStill()
+{
+    setPixmap(image_.isNull() ? QPixmap() : QPixmap::fromImage(image_));
+}
+
+void TImage::ClearPicture()
+{
+    dropMovie();
+    kind_ = GraphicKind::None;
+    image_ = QImage();
+    jpegBytes_.clear();
+    clear();
+}
+
+void TImage::AssignBitmap(const QImage& bitmap)
+{
+    dropMovie();
+    kind_ = bitmap.isNull() ? GraphicKind::None : GraphicKind::Bitmap;
+    image_ = bitmap;
+    jpegBytes_.clear();
+    showStill();
+}
+
+void TImage::AssignJpeg(const QImage& decoded, const QByteArray& jpegBytes)
+{
+    dropMovie();
+    kind_ = GraphicKind::Jpeg;
+    image_ = decoded;
+    jpegBytes_ = jpegBytes;
+    showStill();
+}
+
+void TImage::AssignPng(const QImage& png)
+{
+    dropMovie();
+    kind_ = GraphicKind::Png;
+    image_ = png;
+    jpegBytes_.clear();
+    showStill();
+}
+
+bool TImage::AssignGif(const QByteArray& gifBytes)
+{
+    QImage first;
+    if (!DecodePicture(gifBytes, "gif", first, false))
+        return false;
+    dropMovie();
+    kind_ = GraphicKind::Gif;
+    image_ = first;
+    jpegBytes_.clear();
+    gifBytes_ = gifBytes;
+    gifBuffer_ = new QBuffer(&gifBytes_);
+    gifBuffer_->open(QIODevice::ReadOnly);
+    movie_ = new QMovie(gifBuffer_, QByteArray("gif"));
+    movie_->setCacheMode(QMovie::CacheNone);
+    setMovie(movie_);
+    movie_->start();
+    return true;
+}
+
+QString TImage::GraphicClassName() const
+{
+    switch (kind_) {
+    case GraphicKind::Bitmap: return QStringLiteral("tbitmap");
+    case GraphicKind::Jpeg: return QStringLiteral("tjpegimage");
+    case GraphicKind::Png: return QStringLiteral("tpngimage");
+    case GraphicKind::Gif: return QStringLiteral("tgifimage");
+    case GraphicKind::None: break;
+    }
+    return QString();
+}
+
+bool TImage::IsAnimating() const
+{
+    return movie_ && movie_->state() == QMovie::Running;
+}
+
+void TImage::SetTransparent(bool transparent)
+{
+    transparent_ = transparent;
+    setAutoFillBackground(!transparent);
+}
+
+bool LoadImageFromBytes(TImage* image, const QByteArray& bytes, int kind, bool transparent)
+{
+    if (!image)
+        return false;
+    QImage decoded;
+    switch (kind) {
+    case PictureKindGif:
+        if (!image->AssignGif(bytes))
+            return false;
+        image->SetTransparent(transparent);
+        return true;
+    case PictureKindJpeg:
+        if (!LoadJpegFromBytes(bytes, decoded))
+            return false;
+        image->AssignJpeg(decoded, bytes);
+        break;
+    case PictureKindBmp:
+        if (!LoadBitmapFromBytes(bytes, decoded))
+            return false;
+        image->AssignBitmap(decoded);
+        break;
+    case PictureKindPng:
+        if (!LoadPngFromBytes(bytes, decoded))
+            return false;
+        image->AssignPng(decoded);
+        break;
+    default:
+        return false;
+    }
+    image->SetTransparent(false);
+    return true;
+}
+
+bool LoadImageFromKindedBytes(TImage* image, const QByteArray& bytes, bool transparent)
+{
+    if (bytes.size() < 2)
+        return false;
+    return LoadImageFromBytes(image, bytes.mid(1), quint8(bytes.at(0)), transparent);
+}
+
+void ResizeImagePng(TImage* image, int width, int height)
+{
+    if (!image)
+        return;
+    QImage png = image->PictureImage();
+    if (width != png.width() || height != png.height()) {
+        ResizePngInPlace(png, width, height);
+        image->AssignPng(png);
+    }
+    image->resize(width, height);
+}
+
+void ResizeImagePicture(TImage* image, int width, int height)
+{
+    if (!image)
+        return;
+    if (image->PictureWidth() == width && image->PictureHeight() == height) {
+        image->resize(width, height);
+        return;
+    }
+    switch (image->PictureKind()) {
+    case TImage::GraphicKind::Jpeg: {
+        QByteArray jpeg = image->JpegBytes();
+        QImage decoded;
+        if (ResizeJpeg(jpeg, width, height, 2) && DecodeImageToBitmap(jpeg, decoded, false))
+            image->AssignJpeg(decoded, jpeg);
+        break;
+    }
+    case TImage::GraphicKind::Bitmap: {
+        QImage bitmap = image->PictureImage();
+        StretchBitmapInPlace(bitmap, width, height, 2);
+        image->AssignBitmap(bitmap);
+        break;
+    }
+    case TImage::GraphicKind::Gif:
+        break;   // animated pictures keep their size
+    case TImage::GraphicKind::Png:
+        ResizeImagePng(image, width, height);
+        return;
+    case TImage::GraphicKind::None:
+        return;
+    }
+    image->resize(width, height);
+}

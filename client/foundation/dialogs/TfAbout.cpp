@@ -1,0 +1,185 @@
+#include "client/foundation/dialogs/TfAbout.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+#include "client/accounts/AccountsDeps.h"
+#include "client/foundation/startup/TfChatClient.h"
+
+TfAbout* fAbout = nullptr;
+
+namespace {
+const char* const HomePage = "https://halvenor.example/";
+const char* const SupportMail = "support@halvenor.example";
+
+QString languageOf(const TfChatClient* c) {
+    return c ? c->sMainSettings.Language : QString();
+}
+QString versionOf(const TfChatClient* c) {
+    return c ? c->ProgramVersionText : QString();
+}
+double scaleOf(const TfChatClient* c) {
+    return c && c->ScreenScale > 0 ? c->ScreenScale : 1.0;
+}
+template <class C>
+void startManualUpdateCheck(C* c) {
+    if constexpr (requires { c->StartManualUpdateCheck(); }) {
+        if (c) c->StartManualUpdateCheck();
+    }
+}
+}  // namespace
+
+TfAbout::TfAbout(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fAbout"));
+    setFixedSize(332, 306);
+    Panel1 = new QWidget(this);
+    Panel1->setGeometry(8, 8, 316, 261);
+    Panel1->setAutoFillBackground(true);
+    QPalette pal = Panel1->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    Panel1->setPalette(pal);
+    imLogo = new QLabel(Panel1);
+    imLogo->setAlignment(Qt::AlignCenter);
+    lbVersion = new QLabel(Panel1);
+    lbVersion->move(0, 100);
+    lbCheckForUpdates = new QLabel(Panel1);
+    lbCheckForUpdates->move(0, 120);
+    lbCheckForUpdates->setCursor(Qt::PointingHandCursor);
+    lbCSL = new QLabel(Panel1);
+    lbCSL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbCSL->setGeometry(5, 144, 150, 17);
+    lbSL = new QLabel(Panel1);
+    lbSL->setCursor(Qt::PointingHandCursor);
+    lbSL->setText(QString::fromLatin1(HomePage));
+    lbCSL2 = new QLabel(Panel1);
+    lbCSL2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbCSL2->setGeometry(5, 162, 150, 17);
+    lbSL2 = new QLabel(Panel1);
+    lbSL2->setCursor(Qt::PointingHandCursor);
+    lbSL2->setText(QString::fromLatin1(SupportMail));
+    lbSMAuthor = new QLabel(Panel1);
+    lbSMAuthor->setGeometry(8, 184, 300, 67);
+    lbSMAuthor->setAlignment(Qt::AlignCenter);
+    lbSMAuthor->setWordWrap(true);
+    lbCopyr = new QLabel(Panel1);
+    lbCopyr->move(0, 242);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setGeometry(128, 275, 75, 25);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    for (QLabel* l : {lbSL, lbSL2, lbCheckForUpdates}) l->installEventFilter(this);
+}
+
+TfAbout::~TfAbout() {
+    if (fAbout == this) fAbout = nullptr;
+}
+
+void TfAbout::SetLanguageTexts(const QString& languageName) {
+    const QString lang = languageName.toLower();
+    QString home, mail, version, updates, credits, notice;
+    if (lang == QLatin1String("russian")) {
+        home = QStringLiteral("Домашняя страница: ");
+        mail = QStringLiteral("Электронная почта: ");
+        version = QStringLiteral("Версия ");
+        updates = QStringLiteral("проверить наличие новой версии");
+        credits = QStringLiteral("Смайлы по умолчанию: авторы набора смайлов Halvenor");
+        notice = QStringLiteral("Все права защищены");
+    } else if (lang == QLatin1String("ukrainian")) {
+        home = QStringLiteral("Домашня сторінка: ");
+        mail = QStringLiteral("Електронна адреса: ");
+        version = QStringLiteral("Версія ");
+        updates = QStringLiteral("перевірити наявність нової версії");
+        credits = QStringLiteral("Смайли за замовчуванням: автори набору смайлів Halvenor\nПереклад українською: перекладачі Halvenor");
+        notice = QStringLiteral("Усі права захищено");
+    } else {
+        home = QStringLiteral("Home page: ");
+        mail = QStringLiteral("Support e-mail: ");
+        version = QStringLiteral("Version ");
+        updates = QStringLiteral("check for updates");
+        credits = QStringLiteral("Default emoticons: the Halvenor emoticon pack authors");
+        notice = QStringLiteral("All rights reserved");
+    }
+    lbCSL->setText(home);
+    lbCSL2->setText(mail);
+    lbVersion->setText(version + versionOf(fChatClient));
+    lbCheckForUpdates->setText(updates);
+    lbSMAuthor->setText(credits);
+    lbCopyr->setText(notice);
+}
+
+void TfAbout::layoutBox() {
+    const int pw = Panel1->width();
+    for (QLabel* l : {lbCSL, lbCSL2}) l->setGeometry(5, l->y(), pw / 2 - 5, l->height());
+    lbSL->adjustSize();
+    lbSL2->adjustSize();
+    lbSL->move(lbCSL->x() + lbCSL->width(), lbCSL->y());
+    lbSL2->move(lbCSL2->x() + lbCSL2->width(), lbCSL2->y());
+    for (QLabel* l : {lbVersion, lbCheckForUpdates, lbCopyr}) l->adjustSize();
+    for (QWidget* w : {static_cast<QWidget*>(lbVersion), static_cast<QWidget*>(lbSMAuthor),
+                       static_cast<QWidget*>(lbCheckForUpdates), static_cast<QWidget*>(lbCopyr)})
+        w->move(pw / 2 - w->width() / 2, w->y());
+    OKButton->move(width() / 2 - OKButton->width() / 2, OKButton->y());
+    const int w = static_cast<int>(pw - 16 * scaleOf(fChatClient));
+    const int h = w * 311 / 1280;
+    imLogo->setGeometry(pw / 2 - w / 2, 8, w, h);
+    imLogo->setText(QStringLiteral("Halvenor"));
+}
+
+void TfAbout::showEvent(QShowEvent* event) {
+    lbCheckForUpdates->setEnabled(true);
+    setWindowTitle(accdeps::LangString(QStringLiteral("MainWindow"), 1));
+    SetLanguageTexts(languageOf(fChatClient));
+    layoutBox();
+    for (QLabel* l : {lbSL, lbSL2, lbCheckForUpdates}) restLink(l);
+    QDialog::showEvent(event);
+}
+
+void TfAbout::restLink(QLabel* link) {
+    const bool disabled = link == lbCheckForUpdates && !link->isEnabled();
+    link->setStyleSheet(disabled ? QStringLiteral("color: grey") : QStringLiteral("color: navy"));
+}
+
+void TfAbout::hotLink(QLabel* link) {
+    if (link == lbCheckForUpdates && !link->isEnabled()) return;
+    link->setStyleSheet(QStringLiteral("color: maroon; text-decoration: underline"));
+}
+
+void TfAbout::lbCheckForUpdatesClick() {
+    if (!lbCheckForUpdates->isEnabled()) return;
+    startManualUpdateCheck(fChatClient);
+    lbCheckForUpdates->setEnabled(false);
+    restLink(lbCheckForUpdates);
+}
+
+bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
+    auto* link = qobject_cast<QLabel*>(watched);
+    if (link && (link == lbSL || link == lbSL2 || link == lbCheckForUpdates)) {
+        switch (event->type()) {
+        case QEvent::Enter: hotLink(link); break;
+        case QEvent::Leave: restLink(link); break;
+        case QEvent::MouseButtonRelease:
+            if (link == lbSL)
+                QDesktopServices::openUrl(QUrl(QString::fromLatin1(HomePage)));
+            else if (link == lbSL2)
+                QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(SupportMail)));
+            else
+                lbCheckForUpdatesClick();
+            return true;
+        default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfAbout::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        OKButton->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

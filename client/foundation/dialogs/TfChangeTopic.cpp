@@ -1,0 +1,87 @@
+#include "client/foundation/dialogs/TfChangeTopic.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "client/accounts/AccountsDeps.h"
+#include "client/foundation/dialogs/DialogButtons.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/startup/TfChatClient.h"
+
+TfChangeTopic* fChangeTopic = nullptr;
+
+namespace {
+// The action-rate check belongs to the chat code; until it exists every action is allowed.
+template <class C>
+bool rateLimitReached(C* c) {
+    if constexpr (requires { c->CheckActionRate(0); }) {
+        return c && c->CheckActionRate(0);
+    } else {
+        return false;
+    }
+}
+}  // namespace
+
+TfChangeTopic::TfChangeTopic(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fChangeTopic"));
+    setFixedSize(400, 85);
+    lbEdit = new QLabel(this);
+    lbEdit->setGeometry(8, 6, 384, 17);
+    Edit = new QLineEdit(this);
+    Edit->setGeometry(8, 24, 384, 21);
+    Edit->setMaxLength(250);
+    lbEdit->setBuddy(Edit);
+    CreateConfirmCancel(this, btOK, btCancel, 236, 56, 21);
+    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyLanguage();
+}
+
+void TfChangeTopic::ApplyLanguage() {
+    btOK->setText(accdeps::LangString(QStringLiteral("Buttons"), 3));
+    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+}
+
+TfChangeTopic::~TfChangeTopic() {
+    if (fChangeTopic == this) fChangeTopic = nullptr;
+}
+
+bool TfChangeTopic::Execute(const QString& currentTopic, QWidget* parent, QString& newTopic) {
+    AdoptCaller(this, parent);
+    Edit->setText(currentTopic);
+    confirmed = false;
+    exec();
+    newTopic = Edit->text();
+    return confirmed;
+}
+
+void TfChangeTopic::btOKClick() {
+    if (rateLimitReached(fChatClient)) return;
+    const quint8 limit = sServerOptions.RepeatRunMax;
+    // Users exempt from the client-side limits (bit 0x80 of the rights) may repeat freely.
+    const bool exempt = (Accounts.Rights & 0x80) != 0;
+    if (limit != 0 && HasRepeatedCharRun(Edit->text(), limit, exempt)) {
+        accdeps::MessageBox(accdeps::ReplaceFirst(accdeps::LangString(QStringLiteral("System"), 30),
+                                                  QStringLiteral("%COUNT%"), QString::number(limit)),
+                            3, 0);
+        return;
+    }
+    confirmed = true;
+    accept();
+}
+
+void TfChangeTopic::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    setWindowTitle(accdeps::LangString(QStringLiteral("Topic"), 0));
+    lbEdit->setText(accdeps::LangString(QStringLiteral("Topic"), 3));
+    Edit->setCursorPosition(Edit->text().size());
+    Edit->selectAll();
+    Edit->setFocus();
+}
+
+void TfChangeTopic::keyPressEvent(QKeyEvent* event) {
+    if (!HandleConfirmCancelKeys(event, btOK, btCancel)) QDialog::keyPressEvent(event);
+}

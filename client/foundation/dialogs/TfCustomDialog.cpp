@@ -1,0 +1,76 @@
+#include "client/foundation/dialogs/TfCustomDialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "client/accounts/AccountsDeps.h"
+#include "client/foundation/dialogs/DialogButtons.h"
+
+TfCustomDialog* fCustomDialog = nullptr;
+
+TfCustomDialog::TfCustomDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fCustomDialog"));
+    setWindowTitle(QStringLiteral("Halvenor"));
+    setFixedSize(594, 170);
+    pBackground = new QWidget(this);
+    pBackground->setGeometry(0, 0, 594, 129);
+    pBackground->setAutoFillBackground(true);
+    QPalette pal = pBackground->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pBackground->setPalette(pal);
+    lbText = new QLabel(pBackground);
+    lbText->setGeometry(7, 7, 594 - 14, 129 - 14);
+    lbText->setWordWrap(true);
+    lbText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(13);
+    lbText->setFont(f);
+    btYes = new QPushButton(this);
+    btYes->setGeometry(88, 137, 100, 25);
+    btNo = new QPushButton(this);
+    btNo->setGeometry(194, 137, 100, 25);
+    btYesToAll = new QPushButton(this);
+    btYesToAll->setGeometry(300, 137, 100, 25);
+    btNoToAll = new QPushButton(this);
+    btNoToAll->setGeometry(406, 137, 100, 25);
+    connect(btYes, &QPushButton::clicked, this, [this] { answer(1); });
+    connect(btNo, &QPushButton::clicked, this, [this] { answer(2); });
+    connect(btYesToAll, &QPushButton::clicked, this, [this] { answer(3); });
+    connect(btNoToAll, &QPushButton::clicked, this, [this] { answer(4); });
+    ApplyLanguage();
+}
+
+TfCustomDialog::~TfCustomDialog() {
+    if (fCustomDialog == this) fCustomDialog = nullptr;
+}
+
+void TfCustomDialog::ApplyLanguage() {
+    const QString b = QStringLiteral("Buttons");
+    btYes->setText(accdeps::LangString(b, 48));
+    btNo->setText(accdeps::LangString(b, 49));
+    btYesToAll->setText(accdeps::LangString(b, 64));
+    btNoToAll->setText(accdeps::LangString(b, 65));
+}
+
+int TfCustomDialog::Execute(const QString& question, QWidget* parent) {
+    AdoptCaller(this, parent);
+    lbText->setText(question);
+    answer_ = 0;
+    exec();
+    return answer_;
+}
+
+void TfCustomDialog::answer(int value) {
+    answer_ = value;
+    accept();
+}
+
+void TfCustomDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

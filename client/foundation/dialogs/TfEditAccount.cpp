@@ -1,0 +1,73 @@
+#include "client/foundation/dialogs/TfEditAccount.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "client/accounts/AccountsDeps.h"
+#include "client/foundation/dialogs/DialogButtons.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/hvAccountCombo.h"
+
+TfEditAccount* fEditAccount = nullptr;
+
+namespace {
+template <class C>
+double scaleOf(const C* c) {
+    if constexpr (requires { double(c->ScreenScale); }) return c && c->ScreenScale > 0 ? double(c->ScreenScale) : 1.0;
+    else return 1.0;
+}
+}  // namespace
+
+TfEditAccount::TfEditAccount(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fEditAccount"));
+    setFixedSize(225, 70);
+    CreateConfirmCancel(this, btAdd, btCancel, 62, 40);
+    connect(btAdd, &QPushButton::clicked, this, [this] {
+        confirmed = true;
+        accept();
+    });
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyLanguage();
+}
+
+void TfEditAccount::ApplyLanguage() {
+    setWindowTitle(accdeps::LangString(QStringLiteral("General"), 1));
+    btAdd->setText(accdeps::LangString(QStringLiteral("Buttons"), 40));
+    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+}
+
+TfEditAccount::~TfEditAccount() {
+    if (fEditAccount == this) fEditAccount = nullptr;
+}
+
+bool TfEditAccount::Execute(QString& name, QWidget* parent) {
+    AdoptCaller(this, parent);
+    const double s = scaleOf(fChatClient);
+    AccountCombo = new hvAccountCombo(this);
+    AccountCombo->setGeometry(int(8 * s), int(8 * s), width() - int(16 * s), 21);
+    setTabOrder(AccountCombo, btAdd);
+    connect(AccountCombo, &QComboBox::editTextChanged, this, [this] { NameChange(); });
+    confirmed = false;
+    AccountCombo->clear();
+    AccountCombo->setEditText(QString());
+    UpdateAddButton();
+    exec();
+    name = NormaliseNick(AccountCombo->currentText(), true);
+    delete AccountCombo;
+    AccountCombo = nullptr;
+    return confirmed;
+}
+
+void TfEditAccount::UpdateAddButton() { btAdd->setEnabled(AccountCombo && IsValidNick(AccountCombo->currentText())); }
+
+void TfEditAccount::NameChange() { UpdateAddButton(); }
+
+void TfEditAccount::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (AccountCombo && AccountCombo->isVisible()) AccountCombo->setFocus();
+}
+
+void TfEditAccount::keyPressEvent(QKeyEvent* event) {
+    if (!HandleConfirmCancelKeys(event, btAdd, btCancel)) QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,254 @@
+#include "client/foundation/dialogs/TfFirstStart.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolTip>
+
+#include "client/accounts/AccountsDeps.h"
+#include "client/accounts/LoginLinks.h"
+#include "client/foundation/startup/TfChatClient.h"
+
+TfFirstStart* fFirstStart = nullptr;
+bool FirstStartAccepted = false;
+
+namespace {
+QString trimmed(const QString& s) { return accdeps::TrimBlanksAndControls(s); }
+
+void storeNetworkSettings(TfChatClient& c, const QString& server, const QString& proxyAddress, bool proxyEnabled,
+                          int port, bool auth, const QString& login, const QString& password) {
+    auto& n = c.sNetworkSettings;
+    n.Server_address = n.PendingServer_address = server;
+    for (auto* p : {&n.Proxy, &n.PendingProxy}) {
+        p->Enabled = proxyEnabled;
+        p->Address = proxyAddress;
+        p->Port = port;
+        p->Authentication = auth;
+        p->Login = login;
+        p->Password = password;
+    }
+    // The connection works from its own copy of the settings in effect.
+    c.ConnSettings.Server_address = server;
+    c.ConnSettings.ProxyEnabled = proxyEnabled;
+    c.ConnSettings.ProxyAddress = proxyAddress;
+    c.ConnSettings.ProxyPort = port;
+    c.ConnSettings.ProxyAuthentication = auth;
+    c.ConnSettings.ProxyLogin = login;
+    c.ConnSettings.ProxyPassword = password;
+    const QString folder = loginlinks::DataFolderText();
+    if (!folder.isEmpty()) {
+        c.SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
+        c.RecentServerAddresses.Add(server, folder + QStringLiteral("Config/ServerList.txt"));
+    }
+}
+
+void markStartupFailed(TfChatClient& c) { c.StartupFailed = true; }
+}  // namespace
+
+TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fFirstStart"));
+    setWindowTitle(QStringLiteral("Halvenor"));
+    setFixedWidth(321);
+    lbAddress = new QLabel(this);
+    lbAddress->setGeometry(8, 8, 305, 17);
+    eAddress = new QLineEdit(this);
+    eAddress->setGeometry(8, 26, 305, 21);
+    eAddress->setMaxLength(1000);
+    eAddress->installEventFilter(this);
+    lbAddress->setBuddy(eAddress);
+    cbProxyEnabled = new QCheckBox(this);
+    cbProxyEnabled->setGeometry(8, 56, 305, 17);
+    gbProxySetup = new QGroupBox(this);
+    gbProxySetup->setGeometry(8, 78, 305, 150);
+    lbProxyAddress = new QLabel(gbProxySetup);
+    lbProxyAddress->setGeometry(8, 18, 200, 17);
+    eProxyAddress = new QLineEdit(gbProxySetup);
+    eProxyAddress->setGeometry(8, 36, 200, 21);
+    eProxyAddress->setMaxLength(1000);
+    lbPort2 = new QLabel(gbProxySetup);
+    lbPort2->setGeometry(216, 18, 80, 17);
+    seProxyPort = new QSpinBox(gbProxySetup);
+    seProxyPort->setGeometry(216, 36, 80, 21);
+    seProxyPort->setRange(1, 65535);
+    seProxyPort->setValue(1);
+    cbProxyAuthentication = new QCheckBox(gbProxySetup);
+    cbProxyAuthentication->setGeometry(8, 64, 288, 17);
+    cbProxyAuthentication->setLayoutDirection(Qt::RightToLeft);
+    lbProxyLogin = new QLabel(gbProxySetup);
+    lbProxyLogin->setGeometry(8, 90, 90, 17);
+    eProxyLogin = new QLineEdit(gbProxySetup);
+    eProxyLogin->setGeometry(100, 88, 196, 21);
+    lbProxyPassword = new QLabel(gbProxySetup);
+    lbProxyPassword->setGeometry(8, 118, 90, 17);
+    eProxyPassword = new QLineEdit(gbProxySetup);
+    eProxyPassword->setGeometry(100, 116, 110, 21);
+    eProxyPassword->setEchoMode(QLineEdit::Password);
+    cbShowPassword = new QCheckBox(gbProxySetup);
+    cbShowPassword->setGeometry(216, 118, 80, 17);
+    btOK = new QPushButton(this);
+    btOK->setGeometry(123, 236, 75, 25);
+    btOK->setAutoDefault(false);
+    btOK->setEnabled(false);
+
+    connect(eAddress, &QLineEdit::textChanged, this, [this] { eAddressChange(); });
+    connect(cbProxyEnabled, &QCheckBox::clicked, this, [this] { UpdateProxyPanel(); });
+    connect(cbProxyAuthentication, &QCheckBox::clicked, this, [this] { UpdateProxyAuthFields(); });
+    connect(cbShowPassword, &QCheckBox::clicked, this, [this] { cbShowPasswordClick(); });
+    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    ApplyLanguage();
+    UpdateProxyAuthFields();
+    UpdateProxyPanel();
+}
+
+TfFirstStart::~TfFirstStart() {
+    if (fFirstStart == this) fFirstStart = nullptr;
+}
+
+void TfFirstStart::ApplyLanguage() {
+    auto lang = [](const char* s, int i) { return accdeps::LangString(QString::fromLatin1(s), i); };
+    lbAddress->setText(lang("Options", 14));
+    btOK->setText(lang("Buttons", 3));
+    bhServerAddressText = fWrapString(lang("FirstStart", 2), 30);
+    cbProxyEnabled->setText(lang("FirstStart", 5));
+    gbProxySetup->setTitle(lang("FirstStart", 6));
+    lbProxyAddress->setText(lang("FirstStart", 7));
+    lbPort2->setText(lang("FirstStart", 0));
+    cbProxyAuthentication->setText(lang("FirstStart", 9));
+    lbProxyLogin->setText(lang("FirstStart", 10));
+    lbProxyPassword->setText(lang("Password", 1));
+    cbShowPassword->setText(lang("Password", 2));
+}
+
+void TfFirstStart::UpdateProxyPanel() {
+    gbProxySetup->setVisible(cbProxyEnabled->isChecked());
+    QWidget* above = cbProxyEnabled->isChecked() ? static_cast<QWidget*>(gbProxySetup) : cbProxyEnabled;
+    btOK->move(btOK->x(), above->y() + above->height() + 8);
+    setFixedHeight(btOK->y() + btOK->height() + 8);
+}
+
+void TfFirstStart::UpdateProxyAuthFields() {
+    const bool on = cbProxyAuthentication->isChecked();
+    for (QLineEdit* e : {eProxyLogin, eProxyPassword}) {
+        e->setEnabled(on);
+        e->setReadOnly(!on);
+    }
+    cbShowPassword->setEnabled(on);
+}
+
+void TfFirstStart::UpdateOkButton() {
+    const QString text = eAddress->text();
+    bool valid = !text.isEmpty();
+    const int colon = text.indexOf(QLatin1Char(':'));
+    if (valid && colon >= 0) {
+        const QString port = text.mid(colon + 1);
+        bool ok = false;
+        const int value = port.toInt(&ok, 10);
+        // Only plain decimal digits count as a port.
+        for (QChar ch : port)
+            if (!ch.isDigit() || ch.unicode() > 0x7F) ok = false;
+        valid = !port.isEmpty() && ok && value >= 1 && value <= 65535;
+    }
+    btOK->setEnabled(valid);
+}
+
+void TfFirstStart::eAddressChange() {
+    const int caret = eAddress->cursorPosition();
+    QString text = eAddress->text();
+    if (text.contains(QLatin1Char(' '))) {
+        text.remove(QLatin1Char(' '));
+        const QSignalBlocker block(eAddress);
+        eAddress->setText(text);
+        eAddress->setCursorPosition(qMin(caret, text.size()));
+    }
+    UpdateOkButton();
+}
+
+void TfFirstStart::cbShowPasswordClick() {
+    eProxyPassword->setEchoMode(cbShowPassword->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TfFirstStart::btOKClick() {
+    if (!btOK->isEnabled()) return;
+    const QString server = trimmed(eAddress->text());
+    QString proxyAddress = trimmed(eProxyAddress->text());
+    if (cbProxyEnabled->isChecked() && !proxyAddress.isEmpty() && proxyAddress.toLower() == server.toLower()) {
+        accdeps::MessageBox(accdeps::LangString(QStringLiteral("FirstStart"), 11), 1, 0);
+        return;
+    }
+    const bool proxyEnabled = cbProxyEnabled->isChecked() && !proxyAddress.isEmpty();
+    if (fChatClient)
+        storeNetworkSettings(*fChatClient, server, proxyAddress, proxyEnabled, seProxyPort->value(),
+                             cbProxyAuthentication->isChecked(), eProxyLogin->text(), eProxyPassword->text());
+    FirstStartAccepted = true;
+    close();
+}
+
+void TfFirstStart::closeEvent(QCloseEvent* event) {
+    QToolTip::hideText();
+    if (!FirstStartAccepted) {
+        if (fChatClient) markStartupFailed(*fChatClient);
+        if (TerminateHook)
+            TerminateHook();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    // Accepting the event hides the dialog, which also ends its modal loop.
+    event->accept();
+}
+
+void TfFirstStart::reject() { close(); }
+
+void TfFirstStart::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    eAddress->setFocus();
+    cbShowPassword->setChecked(false);
+    eProxyPassword->setEchoMode(QLineEdit::Password);
+}
+
+bool TfFirstStart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == eAddress) {
+        if (event->type() == QEvent::Enter)
+            QToolTip::showText(QCursor::pos(), bhServerAddressText, eAddress, QRect(), 10000);
+        else if (event->type() == QEvent::Leave)
+            QToolTip::hideText();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfFirstStart::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == eAddress) {
+        if (btOK->isEnabled()) {
+            btOKClick();
+            event->accept();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString TfFirstStart::fWrapString(const QString& source, int n) {
+    QString text = source;
+    const int len = text.size();
+    if (n > len) return text;
+    int last = 1;
+    for (int i = 1; i < len - 1; ++i) {
+        if (len - last < n) break;
+        if (i - last > n && text[i - 1] == QLatin1Char(' ')) {
+            text[i - 1] = QLatin1Char('\n');
+            last = i;
+        }
+    }
+    return text;
+}

@@ -1,0 +1,190 @@
+#include "client/foundation/pictures/PictureCodec.h"
+
+#include "client/foundation/pictures/PictureDecoding.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <algorithm>
+#include <atomic>
+#include <turbojpeg.h>
+
+namespace {
+
+std::atomic<bool> gdiPlusStarted{false};
+
+// One compressor per thread, made on first use.
+struct TurboHandles {
+    tjhandle compressor = nullptr;
+    ~TurboHandles()
+    {
+        if (compressor)
+            tjDestroy(compressor);
+    }
+};
+
+struct Decompressor {
+    tjhandle decompressor = tjInitDecompress();
+    Decompressor() = default;
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+    ~Decompressor()
+    {
+        if (decompressor)
+            tjDestroy(decompressor);
+    }
+};
+
+TurboHandles& handles()
+{
+    thread_local TurboHandles h;
+    return h;
+}
+
+} // namespace
+
+bool StartGdiPlus()
+{
+    if (!gdiPlusStarted.exchange(true)) {
+        // Decoding the first picture sets the readers' allocation limit; do it now, before any
+        // worker thread decodes.
+        QImage probe;
+        DecodePicture(QByteArray(), nullptr, probe, false);
+    }
+    return true;
+}
+
+void ShutdownGdiPlus()
+{
+    gdiPlusStarted = false;
+}
+
+bool GdiPlusStarted()
+{
+    return gdiPlusStarted;
+}
+
+int FindEncoderClsid(const QString& mimeType)
+{
+    const QList<QByteArray> types = QImageWriter::supportedMimeTypes();
+    for (int i = 0; i < types.size(); ++i)
+        if (QString::fromLatin1(types.at(i)).compare(mimeType, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool DecodeImageToBitmap(const QByteArray& input, QImage& bitmap, bool applyOrientation)
+{
+    QImage decoded;
+    if (!DecodePicture(input, nullptr, decoded, applyOrientation))
+        return false;
+    bitmap = decoded;
+    return true;
+}
+
+bool DecodeImageToBmpStream(const QByteArray& input, QByteArray& bmpOutput, bool applyOrientation)
+{
+    QImage decoded;
+    if (!DecodePicture(input, nullptr, decoded, applyOrientation))
+        return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !decoded.save(&buffer, "BMP"))
+        return false;
+    bmpOutput = bytes;
+    return true;
+}
+
+bool EncodeHBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality)
+{
+    if (bitmap.isNull() || bitmap.width() <= 0 || bitmap.height() <= 0)
+        return false;
+    TurboHandles& h = handles();
+    if (!h.compressor && !(h.compressor = tjInitCompress()))
+        return false;
+    const QImage source = (bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32)
+        ? bitmap
+        : bitmap.convertToFormat(QImage::Format_RGB32);
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int q = std::clamp(quality, 1, 100);
+    // 32-bit QImage pixels lie in memory as blue, green, red, alpha on little-endian machines.
+    const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+    const int rc = tjCompress2(h.compressor, source.constBits(), source.width(), int(source.bytesPerLine()),
+                               source.height(), pixelFormat, &jpeg, &size, TJSAMP_420, q, 0);
+    if (rc != 0 || !jpeg) {
+        if (jpeg)
+            tjFree(jpeg);
+        return false;
+    }
+    output = QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
+    tjFree(jpeg);
+    return true;
+}
+
+void EncodeBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality)
+{
+    EncodeHBitmapToJpeg(bitmap, output, quality);
+}
+
+bool EncodeJpegWithinSize(const QImage& bitmap, QByteArray& output, int limit)
+{
+    int quality = 90;
+    QByteArray jpeg;
+    if (!EncodeHBitmapToJpeg(bitmap, jpeg, quality))
+        return false;
+    if (limit > 0) {
+        while (jpeg.size() > limit && quality > 15) {
+            quality -= 10;
+            if (!EncodeHBitmapToJpeg(bitmap, jpeg, quality))
+                return false;
+        }
+        if (jpeg.size() > limit) {
+            if (!EncodeHBitmapToJpeg(bitmap, jpeg, 1) || jpeg.size() > limit)
+                return false;
+        }
+    }
+    output = jpeg;
+    return true;
+}
+
+bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image)
+{
+    if (jpeg.isEmpty() || !PictureDataComplete(jpeg))
+        return false;
+    // A fresh decompressor per picture: a handle that has read a refused or broken header is not
+    // trusted with the next one.
+    Decompressor h;
+    if (!h.decompressor)
+        return false;
+    auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(h.decompressor, data, size, &width, &height, &subsampling, &colourspace) != 0)
+        return false;
+    if (width <= 0 || height <= 0 || qint64(width) * height > MaxDecodedPixels)
+        return false;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    int bestWidth = width, bestHeight = height;
+    for (int i = 0; factors && i < count; ++i) {
+        const int w = TJSCALED(width, factors[i]);
+        const int hgt = TJSCALED(height, factors[i]);
+        if (w >= minWidth && hgt >= minHeight && qint64(w) * hgt < qint64(bestWidth) * bestHeight) {
+            bestWidth = w;
+            bestHeight = hgt;
+        }
+    }
+    QImage out(bestWidth, bestHeight, QImage::Format_RGB32);
+    if (out.isNull())
+        return false;
+    const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+    // Any warning (cut-off data, corrupt entropy data) refuses the picture; a progressive file
+    // with an absurd number of scans is refused too.
+    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+    if (tjDecompress2(h.decompressor, data, size, out.bits(), bestWidth, int(out.bytesPerLine()), bestHeight,
+                      pixelFormat, flags) != 0)
+        return false;
+    image = out;
+    return true;
+}

@@ -1,0 +1,251 @@
+#include "client/foundation/pictures/PictureDecoding.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QTransform>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+quint32 be32(const uchar* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+quint32 le32(const uchar* p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+quint16 le16(const uchar* p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
+
+// Walks the marker segments up to the end-of-image marker; the entropy-coded data after each
+// start-of-scan is skipped up to the next real marker.
+bool jpegComplete(const uchar* b, qsizetype n)
+{
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return false;
+    qsizetype i = 2;
+    while (i < n) {
+        if (b[i] != 0xFF) {   // stray bytes between segments, as some writers leave: skip them
+            ++i;
+            continue;
+        }
+        while (i < n && b[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            return false;
+        const uchar marker = b[i];
+        ++i;
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (i + 2 > n)
+            return false;
+        const qsizetype length = (qsizetype(b[i]) << 8) | b[i + 1];
+        if (length < 2 || i + length > n)
+            return false;
+        i += length;
+        if (marker != 0xDA)
+            continue;
+        // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte) or a restart marker
+        // inside it; anything else is the next marker.
+        for (;;) {
+            const void* ff = std::memchr(b + i, 0xFF, size_t(n - i));
+            if (!ff)
+                return false;
+            i = static_cast<const uchar*>(ff) - b;
+            if (i + 1 >= n)
+                return false;
+            const uchar next = b[i + 1];
+            if (next == 0x00 || next == 0xFF || (next >= 0xD0 && next <= 0xD7)) {
+                i += next == 0xFF ? 1 : 2;
+                continue;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+bool pngComplete(const uchar* b, qsizetype n)
+{
+    static const uchar signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n < 8 || std::memcmp(b, signature, 8) != 0)
+        return false;
+    qsizetype i = 8;
+    while (i + 12 <= n) {
+        const quint32 length = be32(b + i);
+        if (length > 0x7FFFFFFFu)
+            return false;
+        const bool end = std::memcmp(b + i + 4, "IEND", 4) == 0;
+        if (qsizetype(length) > n - i - 12)
+            return false;
+        i += 12 + qsizetype(length);
+        if (end)
+            return true;
+    }
+    return false;
+}
+
+// Data sub-blocks: a size byte and that many bytes, until a size of 0.
+bool skipSubBlocks(const uchar* b, qsizetype n, qsizetype& i)
+{
+    while (i < n) {
+        const uchar size = b[i++];
+        if (size == 0)
+            return true;
+        if (i + size > n)
+            return false;
+        i += size;
+    }
+    return false;
+}
+
+// A GIF counts as complete when every block it starts is whole and at least one image is in it;
+// a missing trailer after the last whole block is tolerated, as every viewer does.
+bool gifComplete(const uchar* b, qsizetype n)
+{
+    if (n < 13 || std::memcmp(b, "GIF8", 4) != 0)
+        return false;
+    qsizetype i = 13;
+    if (b[10] & 0x80)
+        i += 3 * (qsizetype(1) << ((b[10] & 7) + 1));
+    int images = 0;
+    while (i < n) {
+        const uchar block = b[i++];
+        if (block == 0x3B)
+            return images > 0;
+        if (block == 0x21) {
+            if (i >= n)
+                return false;
+            ++i;   // label
+            if (!skipSubBlocks(b, n, i))
+                return false;
+        } else if (block == 0x2C) {
+            if (i + 9 > n)
+                return false;
+            const uchar packed = b[i + 8];
+            i += 9;
+            if (packed & 0x80)
+                i += 3 * (qsizetype(1) << ((packed & 7) + 1));
+            if (i >= n)
+                return false;
+            ++i;   // LZW minimum code size
+            if (!skipSubBlocks(b, n, i))
+                return false;
+            ++images;
+        } else {
+            return images > 0;   // trailing bytes after the pictures
+        }
+    }
+    return images > 0;
+}
+
+bool bmpComplete(const uchar* b, qsizetype n)
+{
+    if (n < 26 || b[0] != 'B' || b[1] != 'M')
+        return false;
+    const quint32 offset = le32(b + 10);
+    const quint32 headerSize = le32(b + 14);
+    qint64 width, height;
+    int bits;
+    quint32 compression = 0, imageSize = 0;
+    if (headerSize == 12) {
+        width = le16(b + 18);
+        height = le16(b + 20);
+        bits = le16(b + 24);
+    } else if (headerSize >= 40 && n >= 38) {
+        width = qint32(le32(b + 18));
+        height = qint32(le32(b + 22));
+        bits = le16(b + 28);
+        compression = le32(b + 30);
+        imageSize = le32(b + 34);
+    } else {
+        return false;
+    }
+    if (width <= 0 || height == 0)
+        return false;
+    if (height < 0)
+        height = -height;
+    if (compression == 0 || compression == 3 || compression == 6) {
+        const qint64 stride = ((width * bits + 31) / 32) * 4;
+        return qint64(offset) + stride * height <= qint64(n);
+    }
+    // Run-length and embedded formats: the stored data size must be there.
+    return imageSize > 0 && qint64(offset) + qint64(imageSize) <= qint64(n);
+}
+
+void setAllocationLimitOnce()
+{
+    static std::once_flag once;
+    // 100 megapixels at 4 bytes, with room for the decoder's own buffers.
+    std::call_once(once, [] { QImageReader::setAllocationLimit(int(MaxDecodedPixels * 4 / (1024 * 1024)) + 64); });
+}
+
+} // namespace
+
+bool PictureDataComplete(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xD8)
+        return jpegComplete(b, n);
+    if (n >= 8 && b[0] == 0x89 && std::memcmp(b + 1, "PNG", 3) == 0)
+        return pngComplete(b, n);
+    if (n >= 4 && std::memcmp(b, "GIF8", 4) == 0)
+        return gifComplete(b, n);
+    if (n >= 2 && b[0] == 'B' && b[1] == 'M')
+        return bmpComplete(b, n);
+    return true;
+}
+
+QSize PictureHeaderSize(const QByteArray& bytes, const char* format)
+{
+    setAllocationLimitOnce();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QSize();
+    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+    return reader.size();
+}
+
+bool DecodePicture(const QByteArray& bytes, const char* format, QImage& image, bool applyOrientation)
+{
+    setAllocationLimitOnce();
+    if (bytes.isEmpty() || !PictureDataComplete(bytes))
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+    reader.setAutoTransform(false);
+    // The size the header claims decides before a single pixel is allocated.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() <= 0 || size.height() <= 0
+        || qint64(size.width()) * qint64(size.height()) > MaxDecodedPixels)
+        return false;
+    const QImageIOHandler::Transformations transformation =
+        applyOrientation ? reader.transformation() : QImageIOHandler::TransformationNone;
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull())
+        return false;
+    if (qint64(decoded.width()) * qint64(decoded.height()) > MaxDecodedPixels)
+        return false;
+    decoded = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // Only the two quarter turns are undone, as photos from phones need; flips and half turns are
+    // left as they come.
+    if (transformation == QImageIOHandler::TransformationRotate90)
+        decoded = decoded.transformed(QTransform().rotate(90));
+    else if (transformation == QImageIOHandler::TransformationRotate270)
+        decoded = decoded.transformed(QTransform().rotate(270));
+    image = decoded;
+    return true;
+}

@@ -1,0 +1,51 @@
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "platform/TickCount.h"
+
+TfChatClient& FoundationPart::client() { return static_cast<TfChatClient&>(*this); }
+const TfChatClient& FoundationPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+void FoundationPart::TraceCheckpoint(int checkpoint)
+{
+    LastCheckpoint = checkpoint;
+    LastCheckpointTick = GetTickCount();
+}
+
+void FoundationPart::ReportModuleError(int module, int code, bool isError)
+{
+    const QString text = isError
+        ? QStringLiteral("Error in module %1 (%2)").arg(module).arg(code)
+        : QStringLiteral("Module %1 (%2) is activated").arg(module).arg(code);
+    client().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+}
+
+void FoundationPart::ApplicationException(QObject*, const QString& message)
+{
+    const int checkpoint = LastCheckpoint;
+    const uint32_t elapsed = GetTickCount() - LastCheckpointTick;
+    const uint32_t now = GetTickCount();
+    // A fault that repeats from the same place within a second would flood the system window.
+    if (checkpoint == LastReportedCheckpoint && message == LastReportedMessage
+        && uint32_t(now - LastReportTick) < 1000)
+        return;
+    LastReportTick = now;
+    LastReportedMessage = message;
+    LastReportedCheckpoint = checkpoint;
+    const QString text = QStringLiteral("Application error (%1, %2, %3, %4): \"%5\"")
+                             .arg(ClientBuild)
+                             .arg(client().ServerVersion)
+                             .arg(checkpoint)
+                             .arg(elapsed)
+                             .arg(message);
+    client().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+}
+
+double CurrentScreenScale()
+{
+    return fChatClient ? fChatClient->ScreenScale : 1.0;
+}
+
+int ScaledPixels(int designPixels)
+{
+    return int(designPixels * CurrentScreenScale());
+}

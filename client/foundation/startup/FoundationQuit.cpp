@@ -1,0 +1,90 @@
+// Quitting, closing to the tray, activation of the application and the tray steps of start-up.
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/StartupLinks.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/protocol/SessionTimers.h"
+#include "client/transfer/TfFilesTransfer.h"
+
+#include <QApplication>
+
+void FoundationPart::QuitProgram(bool ask)
+{
+    TraceCheckpoint(157);
+    TfChatClient& c = client();
+    if (ask && ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 62), mbIconNone, mbButtonsYesNo)
+                   != mbResultYes)
+        return;
+    // A running transfer is asked about even when the user already confirmed the quit.
+    if (startuplinks::FileTransferRunning(fFilesTransfer)
+        && ShowMessageBox(c.GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
+               != mbResultYes)
+        return;
+    c.Timers().tmITAP.stop();
+    Quitting = true;
+    c.close();
+}
+
+void FoundationPart::Close1Click()
+{
+    TraceCheckpoint(125);
+    QuitProgram(false);
+}
+
+bool FoundationPart::FormClose()
+{
+    TraceCheckpoint(172);
+    if (Quitting) {
+        TraceCheckpoint(1724);
+        // Closing the main form ends the program.
+        Application.Terminate();
+        return true;
+    }
+    TraceCheckpoint(1721);
+    // The client lives in the tray: an ordinary close only hides it.
+    TraceCheckpoint(1722);
+    client().hide();
+    TraceCheckpoint(1723);
+    return false;
+}
+
+void FoundationPart::ApplicationEvents1Activate()
+{
+    TraceCheckpoint(170);
+    TfChatClient& c = client();
+    if (QApplication::activeWindow() == &c) {
+        // The chat input takes the focus once the chat windows exist; a failure there is reported
+        // as module 60, code 11.
+        try {
+            c.FocusCurrentChatInput();
+        } catch (...) {
+            ReportModuleError(60, 11, false);
+        }
+        startuplinks::SetSkinActiveLook(c, true);
+    }
+    // The detached user-list window's borders follow once that window is skinned.
+    startuplinks::SetCurrentWindowUnread(c, false);
+    startuplinks::UpdateTrayUnreadState(c);
+}
+
+void FoundationPart::ApplicationEvents1Deactivate()
+{
+    TraceCheckpoint(171);
+    startuplinks::SetSkinActiveLook(client(), false);
+}
+
+void FoundationPart::CreateTrayIcons()
+{
+    TraceCheckpoint(122);
+    TfChatClient& c = client();
+    c.EnsureTrayIcon();
+    startuplinks::UpdateTrayIcon(c, 0);
+    startuplinks::UpdateTrayIcon(c, 1);
+}
+
+void FoundationPart::StartTrayIconBlink()
+{
+    TraceCheckpoint(117);
+    // Enables the settings window's tray blink timer once the settings window has it.
+}

@@ -1,0 +1,120 @@
+#include "client/foundation/startup/ProgramEntry.h"
+#include "client/foundation/startup/FormCreation.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/StartupLinks.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+qint64 residentKilobytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void quitAfterStart(qint64 startedAtMs)
+{
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch() - startedAtMs;
+        const bool shown = fChatClient && fChatClient->isVisible();
+        std::printf("startup-ms=%lld rss-kb=%lld window=%s\n", static_cast<long long>(ms),
+                    static_cast<long long>(residentKilobytes()), shown ? "shown" : "hidden");
+        std::fflush(stdout);
+        if (fChatClient)
+            fChatClient->Close1Click();
+        Application.Terminate();
+    }
+    // A modal dialog of the start (the first-start dialog) is closed unconfirmed; this runs again
+    // from every event loop until the program's own loop has ended.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    if (Application.MessageLoopRunning())
+        QCoreApplication::exit(0);
+}
+
+}  // namespace
+
+void RunPostStartSteps()
+{
+    TfChatClient& c = *fChatClient;
+    startuplinks::ApplyMainFont(c);
+    startuplinks::CreatePanelButtons(c);
+    c.LoadLanguage();
+    startuplinks::ColorFileTransferFrames(c);
+    startuplinks::ApplySkin(c, QStringLiteral(";std"));
+    c.CreateTrayIcons();
+    c.StartConnecting();
+    // With no server to connect to, the window is the only way in, even when started hidden.
+    if (c.ConnSettings.Server_address.isEmpty() && !Application.Terminated()) {
+        Application.ShowMainForm = true;
+        c.show();
+    }
+    c.StartTrayIconBlink();
+    c.RunFirstStartDialog();
+}
+
+int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
+{
+    try {
+        Application.Title = QStringLiteral("Halvenor");
+        QApplication::setApplicationName(Application.Title);
+        QApplication::setApplicationDisplayName(Application.Title);
+        // The client lives in the tray: hiding its last window must not end it.
+        QApplication::setQuitOnLastWindowClosed(false);
+
+        if (qEnvironmentVariable("HALVENOR_QUIT_AFTER_START") == QLatin1String("1")) {
+            auto* quitTimer = new QTimer(qApp);
+            QObject::connect(quitTimer, &QTimer::timeout, qApp, [startedAtMs] { quitAfterStart(startedAtMs); });
+            quitTimer->start(10);
+        }
+
+        fChatClient = new TfChatClient();
+        fChatClient->ProcessParameters = processParameters;
+        fChatClient->FormCreate();
+        CreateOtherForms();
+
+        if (!fChatClient->StartupFailed) {
+            RunPostStartSteps();
+            // A post-start step that gave the start up (no usable language, no skin, another
+            // instance for the same server, the first-start dialog declined) ends the program.
+            if (fChatClient->StartupFailed)
+                Application.Terminate();
+            if (Application.ShowMainForm && !Application.Terminated())
+                fChatClient->show();
+        }
+        if (!Application.Terminated()) {
+            Application.SetMessageLoopRunning(true);
+            QApplication::exec();
+            Application.SetMessageLoopRunning(false);
+        }
+    } catch (const std::exception& e) {
+        ShowMessageBox(QString::fromUtf8(e.what()), mbIconError, mbButtonsOK);
+    } catch (...) {
+        ShowMessageBox(QString(), mbIconError, mbButtonsOK);
+    }
+    if (qEnvironmentVariable("HALVENOR_QUIT_AFTER_START") == QLatin1String("1")) {
+        std::printf("ended failed=%d\n", fChatClient && fChatClient->StartupFailed ? 1 : 0);
+        std::fflush(stdout);
+    }
+    DestroyOtherForms();
+    delete fChatClient;
+    fChatClient = nullptr;
+    return 0;
+}

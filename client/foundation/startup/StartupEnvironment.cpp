@@ -1,0 +1,101 @@
+// Start-up stages 9 and 12: the data folder, the start-up options, and the folders and sound
+// files everything later relies on.
+#include "client/foundation/wire/BitHelpers.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/foundation/startup/StartupLinks.h"
+#include "client/foundation/startup/StartupOptions.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/hvCryptClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+bool FoundationPart::PrepareEnvironment()
+{
+    TraceCheckpoint(114);
+    TfChatClient& c = client();
+    UdpReceiveBuffer = QByteArray(65536, '\0');
+    OwnUserFlags = BuildClientFlags(1, 0, 0);
+    // The desktop is of the current generation: the newer fonts and the full-path shim apply.
+    WindowsMajorVersion = 10;
+    WindowsMinorVersion = 0;
+    ProgramFolder = DetectProgramFolder();
+    AppDataRoot = DetectAppDataRoot();
+
+    // Options: the updater's hand-over file replaces everything else once.
+    const QString updateFile = AppDataRoot + QStringLiteral("AutoUpdateParameters.txt");
+    if (QFileInfo::exists(updateFile)) {
+        StartupOptions = ReadOptionFile(updateFile);
+        QFile::remove(updateFile);
+    } else {
+        StartupOptions = CollectStartupOptions(
+            ProcessParameters, ReadOptionFile(ProgramFolder + QStringLiteral("commandline.txt")));
+    }
+    RemoveDuplicateOptions(StartupOptions);
+
+    EnterStartupStage(5);
+    EnterStartupStage(7);
+    EnterStartupStage(8);
+    CryptClient.KeyContainerName =
+        "Halvenor_client_" + QByteArray::number(QRandomGenerator::system()->bounded(2000000000));
+    EnterStartupStage(9);
+
+    // The data folder.
+    DataFolder = DataFolderFromOptions(StartupOptions, ProgramFolder, AppDataRoot, PortableMode);
+    if (PortableMode)
+        startuplinks::SetTrayAutoLoadEnabled(c, false);
+    if (DataFolder.isEmpty())
+        DataFolder = PrepareDefaultProfile(AppDataRoot);
+    HistoryFolder = DataFolder + QStringLiteral("History/");
+    ReceivedFilesFolder = PortableMode ? ProgramFolder + QStringLiteral("ReceivedFiles/")
+                                       : DocumentsReceivedFilesFolder();
+
+    startuplinks::CreateTextStyles(c);
+    if (WindowsMajorVersion >= 6) {
+        DefaultChatFont = QFont(QStringLiteral("Segoe UI"), 12, QFont::Normal);
+    } else {
+        DefaultChatFont = QFont(QStringLiteral("Tahoma"), 8, QFont::Bold);
+    }
+    DefaultPopupFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
+    c.OpenProgramChannel();
+    return true;
+}
+
+QString FoundationPart::ResolveSoundPath(const QString& fileName) const
+{
+    const QString custom = ProgramFolder + QStringLiteral("Sounds/Custom/") + fileName;
+    if (QFileInfo::exists(custom))
+        return custom;
+    const QString plain = ProgramFolder + QStringLiteral("Sounds/") + fileName;
+    if (QFileInfo::exists(plain))
+        return plain;
+    return ProgramFolder + QStringLiteral("Sounds/Default/") + fileName;
+}
+
+bool FoundationPart::PrepareSoundsAndFolders()
+{
+    TraceCheckpoint(116);
+    static const char* const sounds[] = {"message.wav", "chatret.wav", "chat.wav", "chat_priv.wav",
+                                         "userjoin.wav", "userleav.wav", "change.wav", "chanjoin.wav",
+                                         "files.wav", "ringin.wav", "act_request.wav"};
+    for (const char* s : sounds)
+        EventSoundPaths.append(ResolveSoundPath(QLatin1String(s)));
+
+    QDir dir;
+    for (const QString& folder : {DataFolder, DataFolder + QStringLiteral("Config/"),
+                                  DataFolder + QStringLiteral("Config/Accounts/"),
+                                  DataFolder + QStringLiteral("Cache/")}) {
+        if (!QFileInfo(folder).isDir())
+            dir.mkdir(folder);
+    }
+    if (QFileInfo(ProgramFolder + QStringLiteral("Plugins/")).isDir()
+        && !QFileInfo(DataFolder + QStringLiteral("PluginsData/")).isDir())
+        dir.mkdir(DataFolder + QStringLiteral("PluginsData/"));
+    // The history folder (with the viewer's settings file) comes from the history store; until it
+    // exists, the folder itself is made here so that the profile layout is complete.
+    if (!QFileInfo(HistoryFolder).isDir())
+        dir.mkdir(HistoryFolder);
+    return true;
+}

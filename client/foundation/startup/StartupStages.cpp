@@ -1,0 +1,223 @@
+// The main form's start-up: FormCreate and its numbered stages.
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/StartupLinks.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/protocol/SessionTimers.h"
+#include "platform/Library.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <exception>
+
+namespace {
+
+// The shim library's file name in the program folder. Every desktop this runs on is of the
+// newer kind, so it is always the one that answers the full executable path.
+const char* const ShimLibraryName = "sysshim_xp.so";
+
+}  // namespace
+
+void FoundationPart::FormCreate()
+{
+    TraceCheckpoint(110);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ScreenPixelsPerInch = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    if (ScreenPixelsPerInch <= 0)
+        ScreenPixelsPerInch = 96;
+    ScreenScale = ScreenPixelsPerInch == 96 ? 1.0 : ScreenPixelsPerInch / 96.0;
+
+    StartupOptions.clear();
+    DefaultChatFont = QFont();
+    DefaultPopupFont = QFont();
+    ProgramVersionText.truncate(30);
+
+    StartupStage = 0;
+    if (!RunStartupStages())
+        return;
+}
+
+bool FoundationPart::RunStartupStages()
+{
+    TfChatClient& c = client();
+    try {
+        EnterStartupStage(0);
+        ClearMenuTables();
+        EnterStartupStage(5);  // pictures are decoded by Qt's image classes; nothing to start
+        EnterStartupStage(9);
+        PrepareEnvironment();
+        EnterStartupStage(10);
+        CreateWorkLists();
+        EnterStartupStage(12);
+        PrepareSoundsAndFolders();
+        EnterStartupStage(20);
+        LoadInstalledFonts();
+        EnterStartupStage(22);
+        if (!LoadSystemShim()) {
+            FailStartup(QStringLiteral("Program's start-up folder is corrupted (%1)").arg(StartupStage));
+            return false;
+        }
+        EnterStartupStage(23);
+        // Contact groups: hvUserGroups::LoadFromFile(DataFolder + "Config/Groups.ini") once the
+        // contact groups exist.
+        EnterStartupStage(24);
+        // Graphic packs: MainGraphics.LoadGraphicPacks() once the graphics store exists.
+        EnterStartupStage(26);
+        c.LoadWindowPositions();
+        EnterStartupStage(28);
+        c.LoadDefaults(ProgramFolder + QStringLiteral("Defaults.ini"));
+        EnterStartupStage(29);
+        c.LoadMainSettings(DataFolder + QStringLiteral("Config/Main.ini"));
+        EnterStartupStage(30);
+        c.LoadNetworkSettings(DataFolder + QStringLiteral("Config/Network.ini"));
+        EnterStartupStage(31);
+        c.LoadPanelSizes();
+        EnterStartupStage(32);
+        c.LoadExternalCommands();
+        EnterStartupStage(33);
+        // Ignore rules: hvIgnoreList::LoadFromFile(DataFolder + "Config/IgnoreList4.ini").
+        EnterStartupStage(34);
+        Accounts.LoadAccounts(DataFolder + QStringLiteral("Config/Accounts/Accounts.ini"));
+        EnterStartupStage(35);
+        // Favourite emoticons: Smilies.LoadFavourites().
+        EnterStartupStage(40);
+        // Per-channel settings: Channels.LoadIndividualSettings().
+        EnterStartupStage(50);
+        c.UpdateAutostart();
+        EnterStartupStage(60);
+        // Only the exact spelling hides the window; other spellings were merged as duplicates.
+        if (StartupOptions.contains(QStringLiteral("-tray"), Qt::CaseSensitive))
+            Application.ShowMainForm = false;
+        EnterStartupStage(80);
+        CreateIconsAndUserLists();
+        EnterStartupStage(90);
+        ScaleConferenceButtons();
+        EnterStartupStage(95);
+        startuplinks::OpenSystemWindow(c);
+        EnterStartupStage(110);
+        // Plug-in slots: Plugins.ScanPlugins().
+        EnterStartupStage(115);
+        startuplinks::StartSavedPlugins(c);
+        EnterStartupStage(120);
+        c.Timers().tmIdleTimeInc.start();
+        c.StartMainFormTimers();
+    } catch (const std::exception&) {
+        FailStartup(QStringLiteral("Error %1. Please contact support@halvenor.chat.").arg(StartupStage));
+        return false;
+    } catch (...) {
+        FailStartup(QStringLiteral("Error %1. Please contact support@halvenor.chat.").arg(StartupStage));
+        return false;
+    }
+    return true;
+}
+
+void FoundationPart::EnterStartupStage(int stage)
+{
+    StartupStage = stage;
+    if (StartupStageObserver)
+        StartupStageObserver(stage);
+}
+
+void FoundationPart::FailStartup(const QString& text)
+{
+    ShowMessageBox(text, mbIconError, mbButtonsOK);
+    StartupFailed = true;
+    Application.Terminate();
+}
+
+void FoundationPart::ClearMenuTables()
+{
+    TraceCheckpoint(112);
+    // The run-time menu tables (accounts, states, skins) and the banner slots are built empty by
+    // their owners; nothing is left over from an earlier run in this process.
+}
+
+void FoundationPart::CreateWorkLists()
+{
+    TraceCheckpoint(119);
+    EventSoundPaths.clear();
+}
+
+void FoundationPart::LoadInstalledFonts()
+{
+    TraceCheckpoint(111);
+    InstalledFonts.clear();
+    for (const QString& family : QFontDatabase::families()) {
+        if (!InstalledFonts.contains(family))
+            InstalledFonts.append(family);
+    }
+    if (IsFontInstalled(QStringLiteral("Segoe UI"))) {
+        // The conference tile caption font becomes "Segoe UI" 10 with the conference code.
+        ConferenceOverlayFontName = QStringLiteral("Segoe UI");
+        ConferenceOverlayFontSize = 12;
+    }
+}
+
+bool FoundationPart::IsFontInstalled(const QString& family) const
+{
+    const_cast<FoundationPart*>(this)->TraceCheckpoint(113);
+    return InstalledFonts.contains(family, Qt::CaseSensitive);
+}
+
+bool FoundationPart::LoadSystemShim()
+{
+    TraceCheckpoint(118);
+    UnloadSystemShim();
+    ShimLibrary = new hvLibrary;
+    if (!ShimLibrary->Load(ProgramFolder + QLatin1String(ShimLibraryName))) {
+        delete ShimLibrary;
+        ShimLibrary = nullptr;
+        StartupStage = 24;
+        return false;
+    }
+    ShimGetMBN = reinterpret_cast<GetMBNProc>(ShimLibrary->GetProcAddress("_GetMBN"));
+    return ShimGetMBN != nullptr;
+}
+
+void FoundationPart::UnloadSystemShim()
+{
+    ShimGetMBN = nullptr;
+    if (ShimLibrary) {
+        delete ShimLibrary;
+        ShimLibrary = nullptr;
+    }
+}
+
+bool FoundationPart::CreateIconsAndUserLists()
+{
+    TraceCheckpoint(120);
+    TfChatClient& c = client();
+    EnterStartupStage(800);
+    // Image lists from the graphic packs and the detached list's inactive mark come with the
+    // graphics store and the user lists.
+    c.ListLanguages();
+    EnterStartupStage(81);
+    startuplinks::RebuildAccountsMenu(c);
+    EnterStartupStage(82);
+    // The tray menu's sound and pop-up switches follow the settings once the tray menu exists.
+    EnterStartupStage(86);
+    EnterStartupStage(87);
+    EnterStartupStage(88);
+    EnterStartupStage(89);
+    EnterStartupStage(90);
+    EnterStartupStage(91);
+    c.ShowTaskbarButton();
+    EnterStartupStage(92);
+    return true;
+}
+
+void FoundationPart::ScaleConferenceButtons()
+{
+    TraceCheckpoint(124);
+    if (ScreenScale >= 1.5) {
+        int size = int((ScreenScale - 0.25) * 48);
+        size -= size % 2;
+        ConferenceButtonSize = qMin(size, 512);
+    }
+    const int half = ConferenceButtonSize / 2;
+    SoundMeterLine = QByteArray(half + 1, char(half));
+}

@@ -1,0 +1,74 @@
+#include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/startup/TfChatClient.h"
+
+#include <QWidget>
+#include <exception>
+
+hvApplicationState Application;
+
+void hvApplicationState::Terminate()
+{
+    terminated = true;
+    if (loopRunning)
+        QCoreApplication::exit(0);
+}
+
+bool hvApplicationState::ModalWindowOpen() const
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+void hvApplicationState::Minimize()
+{
+    if (fChatClient && fChatClient->isVisible())
+        fChatClient->showMinimized();
+}
+
+void hvApplicationState::Restore()
+{
+    if (fChatClient && fChatClient->isMinimized())
+        fChatClient->setWindowState(fChatClient->windowState() & ~Qt::WindowMinimized);
+}
+
+bool hvApplicationState::Minimized() const
+{
+    return fChatClient && fChatClient->isMinimized();
+}
+
+void hvApplicationState::ResetForTest()
+{
+    Title.clear();
+    ShowMainForm = true;
+    terminated = false;
+    loopRunning = false;
+}
+
+hvApplication::hvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool hvApplication::notify(QObject* receiver, QEvent* event)
+{
+    return GuardedNotify(receiver, [&] { return QApplication::notify(receiver, event); });
+}
+
+bool GuardedNotify(QObject* receiver, const std::function<bool()>& deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception& e) {
+        ReportUnhandledException(receiver, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportUnhandledException(receiver, QString());
+    }
+    return false;
+}
+
+void ReportUnhandledException(QObject* sender, const QString& message)
+{
+    if (!fChatClient)
+        return;
+    try {
+        fChatClient->ApplicationException(sender, message);
+    } catch (...) {
+        // The error line itself failed; there is nowhere left to report it.
+    }
+}

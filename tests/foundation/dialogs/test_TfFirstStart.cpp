@@ -1,0 +1,170 @@
+// The first-start dialog: address and proxy rules, what OK stores, and closing without OK.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "client/accounts/AccountsDeps.h"
+#include "client/accounts/LoginLinks.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+class FirstStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QLatin1Char('/');
+        QDir().mkpath(root + "Config");
+        loginlinks::SetDataFolderOverride(root);
+        client = new TfChatClient();
+        fChatClient = client;
+        fFirstStart = new TfFirstStart();
+        fFirstStart->TerminateHook = [this] { ++terminations; };
+        FirstStartAccepted = false;
+        accdeps::MessageBoxHook = [this](const QString& t, int, int) {
+            boxes << t;
+            return 1;
+        };
+    }
+    void TearDown() override {
+        accdeps::MessageBoxHook = nullptr;
+        delete fFirstStart;
+        fChatClient = nullptr;
+        delete client;
+        loginlinks::SetDataFolderOverride(QString());
+        FirstStartAccepted = false;
+    }
+    // A check box reacts to clicks on its indicator and text, not on the empty rest of its width.
+    static void clickBox(QCheckBox* box) {
+        const bool rightToLeft = box->layoutDirection() == Qt::RightToLeft;
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(rightToLeft ? box->width() - 6 : 6, box->height() / 2));
+    }
+    void typeAddress(const QString& text) {
+        fFirstStart->eAddress->clear();
+        QTest::keyClicks(fFirstStart->eAddress, text);
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    TfChatClient* client = nullptr;
+    int terminations = 0;
+    QStringList boxes;
+};
+
+TEST_F(FirstStartTest, AddressRules) {
+    struct Case { const char* text; bool ok; };
+    const Case cases[] = {{"server1", true},   {"server1:65535", true}, {"server1:1", true},
+                          {"server1:0", false}, {"server1:65536", false}, {"server1:", false},
+                          {"server1:80:1", false}, {"server1:8x", false}, {"", false}, {":80", true}};
+    for (const Case& c : cases) {
+        typeAddress(QString::fromLatin1(c.text));
+        EXPECT_EQ(fFirstStart->btOK->isEnabled(), c.ok) << c.text;
+    }
+}
+
+TEST_F(FirstStartTest, SpacesAreRemovedAndCaretKept) {
+    typeAddress(QStringLiteral("chat.example"));
+    fFirstStart->eAddress->setCursorPosition(4);
+    QTest::keyClicks(fFirstStart->eAddress, QStringLiteral(" "));
+    EXPECT_EQ(fFirstStart->eAddress->text(), QStringLiteral("chat.example"));
+    EXPECT_EQ(fFirstStart->eAddress->cursorPosition(), 5);
+}
+
+TEST_F(FirstStartTest, OkStoresBothCopiesAndWritesNetworkIni) {
+    fFirstStart->show();
+    typeAddress(QStringLiteral("chat.example:3000"));
+    clickBox(fFirstStart->cbProxyEnabled);
+    EXPECT_TRUE(fFirstStart->gbProxySetup->isVisibleTo(fFirstStart));
+    fFirstStart->eProxyAddress->setText(QStringLiteral(" proxy.example "));
+    fFirstStart->seProxyPort->setValue(1080);
+    clickBox(fFirstStart->cbProxyAuthentication);
+    EXPECT_TRUE(fFirstStart->eProxyLogin->isEnabled());
+    fFirstStart->eProxyLogin->setText(QStringLiteral(" user "));
+    fFirstStart->eProxyPassword->setText(QStringLiteral("pw"));
+    fFirstStart->eAddress->setFocus();
+    QTest::keyClick(fFirstStart->eAddress, Qt::Key_Return);
+    EXPECT_TRUE(FirstStartAccepted);
+    EXPECT_FALSE(fFirstStart->isVisible());
+    EXPECT_EQ(terminations, 0);
+    const auto& n = client->sNetworkSettings;
+    EXPECT_EQ(n.Server_address, QStringLiteral("chat.example:3000"));
+    EXPECT_EQ(n.PendingServer_address, n.Server_address);
+    EXPECT_TRUE(n.Proxy.Enabled);
+    EXPECT_EQ(n.Proxy.Address, QStringLiteral("proxy.example"));
+    EXPECT_EQ(n.Proxy.Port, 1080);
+    EXPECT_EQ(n.Proxy.Login, QStringLiteral(" user ")) << "login is stored untrimmed";
+    EXPECT_EQ(n.PendingProxy, n.Proxy);
+    EXPECT_TRUE(QFile::exists(root + "Config/Network.ini"));
+}
+
+TEST_F(FirstStartTest, ProxyEqualToServerIsRefused) {
+    fFirstStart->show();
+    typeAddress(QStringLiteral("Chat.Example"));
+    clickBox(fFirstStart->cbProxyEnabled);
+    fFirstStart->eProxyAddress->setText(QStringLiteral("  chat.example "));
+    QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(FirstStartAccepted);
+    EXPECT_TRUE(fFirstStart->isVisible());
+    // With the proxy box off the addresses are not compared; the proxy is stored disabled.
+    clickBox(fFirstStart->cbProxyEnabled);
+    QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
+    EXPECT_TRUE(FirstStartAccepted);
+    EXPECT_FALSE(client->sNetworkSettings.Proxy.Enabled);
+    EXPECT_EQ(client->sNetworkSettings.Proxy.Address, QStringLiteral("chat.example"));
+}
+
+TEST_F(FirstStartTest, BlankProxyAddressIsStoredDisabled) {
+    fFirstStart->show();
+    typeAddress(QStringLiteral("server1:3000"));
+    clickBox(fFirstStart->cbProxyEnabled);
+    fFirstStart->eProxyAddress->setText(QStringLiteral("   "));
+    QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
+    EXPECT_TRUE(FirstStartAccepted);
+    EXPECT_FALSE(client->sNetworkSettings.Proxy.Enabled);
+    EXPECT_TRUE(client->sNetworkSettings.Proxy.Address.isEmpty());
+}
+
+TEST_F(FirstStartTest, EscapeEndsTheProgramWithoutSaving) {
+    QTimer::singleShot(0, [] { QTest::keyClick(fFirstStart, Qt::Key_Escape); });
+    fFirstStart->exec();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(client->StartupFailed);
+    EXPECT_FALSE(QFile::exists(root + "Config/Network.ini"));
+}
+
+TEST_F(FirstStartTest, ProxyPanelAndAuthFields) {
+    fFirstStart->UpdateProxyPanel();
+    const int closedHeight = fFirstStart->height();
+    EXPECT_FALSE(fFirstStart->gbProxySetup->isVisibleTo(fFirstStart));
+    fFirstStart->cbProxyEnabled->setChecked(true);
+    fFirstStart->UpdateProxyPanel();
+    EXPECT_GT(fFirstStart->height(), closedHeight);
+    EXPECT_EQ(fFirstStart->btOK->y(), fFirstStart->gbProxySetup->y() + fFirstStart->gbProxySetup->height() + 8);
+    fFirstStart->cbProxyAuthentication->setChecked(false);
+    fFirstStart->UpdateProxyAuthFields();
+    EXPECT_FALSE(fFirstStart->eProxyPassword->isEnabled());
+    EXPECT_FALSE(fFirstStart->cbShowPassword->isEnabled());
+}
+
+TEST(FirstStartWrap, BalloonTextBreaks) {
+    EXPECT_EQ(TfFirstStart::fWrapString(QStringLiteral("short text"), 30), QStringLiteral("short text"));
+    const QString text = QString(31, QLatin1Char('a')) + QStringLiteral(" next words follow here until the end of it");
+    const QString wrapped = TfFirstStart::fWrapString(text, 30);
+    EXPECT_EQ(wrapped.size(), text.size());
+    EXPECT_EQ(wrapped[31], QLatin1Char('\n'));
+    EXPECT_EQ(wrapped[64], QLatin1Char('\n'));
+    EXPECT_EQ(wrapped.count(QLatin1Char('\n')), 2) << "no break once fewer than 30 characters follow";
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+#include "PictureFixtures.h"
+
+#include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/pictures/PictureDecoding.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/dialogs/TImage.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+QByteArray jpegOf(const QImage& image, int quality = 90)
+{
+    QByteArray jpeg;
+    EXPECT_TRUE(EncodeHBitmapToJpeg(image, jpeg, quality));
+    return jpeg;
+}
+}
+
+TEST(PictureKinds, KindsAndExtensions)
+{
+    const char* ext[] = {"gif", "jpg", "bmp", "png", "ico"};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(PictureKindToExtension(k), ext[k]);
+        EXPECT_EQ(ExtensionToPictureKind(ext[k]), k);
+    }
+    EXPECT_EQ(PictureKindToExtension(5), "");
+    EXPECT_EQ(PictureKindToExtension(10), "");
+    EXPECT_EQ(ExtensionToPictureKind("jpeg"), PictureKindJpeg);
+    EXPECT_EQ(ExtensionToPictureKind("JPG"), PictureKindUnknown);
+    EXPECT_EQ(ExtensionToPictureKind(""), PictureKindUnknown);
+}
+
+TEST(PictureKinds, VerifyAcceptsEachFormatOnlyAsItsOwnKind)
+{
+    const QImage image = halves(8, 6);
+    const QByteArray jpeg = jpegOf(image);
+    ASSERT_EQ(jpeg.mid(6, 4), "JFIF");
+    struct Case { const char* name; QByteArray bytes; int kind; } cases[] = {
+        {"gif", tinyGif(), PictureKindGif},
+        {"jpeg", jpeg, PictureKindJpeg},
+        {"bmp", saved(image, "BMP"), PictureKindBmp},
+        {"png", saved(image, "PNG"), PictureKindPng},
+    };
+    for (const auto& c : cases)
+        for (int kind = 0; kind <= 4; ++kind)
+            EXPECT_EQ(VerifyPictureBytes(kind, c.bytes), kind == c.kind) << c.name << " as " << kind;
+
+    // A camera photo opening with an EXIF segment is a JPEG too.
+    EXPECT_TRUE(VerifyPictureBytes(PictureKindJpeg, withExifOrientation(jpeg, 1)));
+    EXPECT_FALSE(VerifyPictureBytes(PictureKindJpeg, jpeg.left(9)));
+
+    QBuffer stream;
+    stream.setData(saved(image, "PNG"));
+    stream.open(QIODevice::ReadOnly);
+    stream.seek(5);
+    EXPECT_TRUE(VerifyPictureStream(PictureKindPng, stream));
+    EXPECT_EQ(stream.pos(), 0);
+
+    EXPECT_FALSE(VerifyKindedPictureBytes(QByteArray("\x00GI", 2)));
+    EXPECT_TRUE(VerifyKindedPictureBytes(char(PictureKindGif) + tinyGif()));
+    EXPECT_FALSE(VerifyKindedPictureBytes(char(PictureKindPng) + tinyGif()));
+}
+
+TEST(PictureKinds, CutOffAndDamagedPicturesAreRefused)
+{
+    const QImage image = halves(64, 48);
+    const QByteArray jpeg = jpegOf(image);
+    const QByteArray png = saved(image, "PNG");
+    const QByteArray bmp = saved(image, "BMP");
+    const QByteArray gif = tinyGif();
+    struct Case { const char* name; QByteArray bytes; int kind; } cases[] = {
+        {"jpeg half", jpeg.left(jpeg.size() / 2), PictureKindJpeg},
+        {"jpeg without end", jpeg.left(jpeg.size() - 2), PictureKindJpeg},
+        {"png without end", png.left(png.size() - 12), PictureKindPng},
+        {"png half", png.left(png.size() / 2), PictureKindPng},
+        {"bmp half", bmp.left(bmp.size() / 2), PictureKindBmp},
+        {"gif cut in its image", gif.left(gif.size() - 5), PictureKindGif},
+        {"exif jpeg cut", withExifOrientation(jpeg, 6).left(jpeg.size() - 20), PictureKindJpeg},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(VerifyPictureBytes(c.kind, c.bytes)) << c.name;
+        QImage out;
+        EXPECT_FALSE(DecodeImageToBitmap(c.bytes, out, true)) << c.name;
+        EXPECT_TRUE(out.isNull()) << c.name;
+    }
+    // Every possible cut of a small JPEG: never a crash, never accepted.
+    const QByteArray small = jpegOf(halves(16, 16));
+    for (qsizetype n = 0; n < small.size() - 1; ++n)
+        ASSERT_FALSE(VerifyPictureBytes(PictureKindJpeg, small.left(n))) << n;
+}
+
+TEST(PictureKinds, GiantClaimedSizesAreRefusedBeforeDecoding)
+{
+    const QByteArray giant = pngClaiming(60000, 60000);
+    EXPECT_EQ(PictureHeaderSize(giant, "png"), QSize(60000, 60000));
+    QElapsedTimer timer;
+    timer.start();
+    QImage out;
+    EXPECT_FALSE(VerifyPictureBytes(PictureKindPng, giant));
+    EXPECT_FALSE(DecodeImageToBitmap(giant, out, false));
+    EXPECT_FALSE(LoadPngFromBytes(giant, out));
+    EXPECT_LT(timer.elapsed(), 2000) << "refused from the header, not by trying";
+    // Just above the limit too; a plausible claim with missing data fails as a bad picture.
+    EXPECT_FALSE(VerifyPictureBytes(PictureKindPng, pngClaiming(10001, 10000)));
+    EXPECT_FALSE(VerifyPictureBytes(PictureKindPng, pngClaiming(100, 100)));
+
+    // A JPEG header that claims 60000 x 60000.
+    QByteArray jpeg = jpegOf(halves(16, 16));
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    jpeg[sof + 5] = char(0xEA); jpeg[sof + 6] = char(0x60);
+    jpeg[sof + 7] = char(0xEA); jpeg[sof + 8] = char(0x60);
+    EXPECT_FALSE(VerifyPictureBytes(PictureKindJpeg, jpeg));
+    EXPECT_FALSE(DecodeJpegScaled(jpeg, 10, 10, out));
+}
+
+TEST(PictureCodec, DecodeAppliesOnlyQuarterTurnOrientations)
+{
+    const QByteArray jfif = jpegOf(halves(40, 20), 95);
+    QImage out;
+    // 6: turned a quarter clockwise, so the red left half comes out on top.
+    ASSERT_TRUE(DecodeImageToBitmap(withExifOrientation(jfif, 6), out, true));
+    EXPECT_EQ(out.size(), QSize(20, 40));
+    EXPECT_GT(qRed(out.pixel(10, 5)), 200);
+    EXPECT_GT(qBlue(out.pixel(10, 35)), 200);
+    // 8: anticlockwise, red at the bottom.
+    ASSERT_TRUE(DecodeImageToBitmap(withExifOrientation(jfif, 8), out, true));
+    EXPECT_EQ(out.size(), QSize(20, 40));
+    EXPECT_GT(qRed(out.pixel(10, 35)), 200);
+    // Without the flag, and for orientation 3, nothing turns.
+    ASSERT_TRUE(DecodeImageToBitmap(withExifOrientation(jfif, 6), out, false));
+    EXPECT_EQ(out.size(), QSize(40, 20));
+    ASSERT_TRUE(DecodeImageToBitmap(withExifOrientation(jfif, 3), out, true));
+    EXPECT_EQ(out.size(), QSize(40, 20));
+    EXPECT_GT(qRed(out.pixel(5, 10)), 200);
+
+    QByteArray bmp;
+    ASSERT_TRUE(DecodeImageToBmpStream(withExifOrientation(jfif, 6), bmp, true));
+    EXPECT_TRUE(bmp.startsWith("BM"));
+    QImage fromBmp;
+    ASSERT_TRUE(LoadBitmapFromBytes(bmp, fromBmp));
+    EXPECT_EQ(fromBmp.size(), QSize(20, 40));
+    EXPECT_FALSE(DecodeImageToBmpStream(QByteArray("not a picture"), bmp, true));
+}
+
+TEST(PictureCodec, JpegEncodingWithinASizeLimit)
+{
+    QImage noisy(120, 90, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noisy.setPixel(x, y, seed >> 8);
+        }
+    QByteArray q90;
+    EncodeBitmapToJpeg(noisy, q90, 90);
+    ASSERT_GT(q90.size(), 0);
+    EXPECT_EQ(q90.mid(6, 4), "JFIF");
+
+    QByteArray out;
+    ASSERT_TRUE(EncodeJpegWithinSize(noisy, out, int(q90.size()) + 1000));
+    EXPECT_EQ(out, q90);
+    ASSERT_TRUE(EncodeJpegWithinSize(noisy, out, 0));
+    EXPECT_EQ(out, q90);
+
+    const int limit = int(q90.size()) / 3;
+    ASSERT_TRUE(EncodeJpegWithinSize(noisy, out, limit));
+    EXPECT_LE(out.size(), limit);
+    EXPECT_TRUE(VerifyPictureBytes(PictureKindJpeg, out));
+
+    QByteArray untouched("keep");
+    EXPECT_FALSE(EncodeJpegWithinSize(noisy, untouched, 1));
+    EXPECT_EQ(untouched, "keep");
+    EXPECT_FALSE(EncodeHBitmapToJpeg(QImage(), untouched, 90));
+
+    EXPECT_GE(FindEncoderClsid("IMAGE/JPEG"), 0);
+    EXPECT_GE(FindEncoderClsid("image/bmp"), 0);
+    EXPECT_EQ(FindEncoderClsid("image/x-nothing"), -1);
+    EXPECT_TRUE(StartGdiPlus());
+    EXPECT_TRUE(GdiPlusStarted());
+}
+
+TEST(PictureCodec, ScaledJpegDecodePicksTheSmallestSufficientReduction)
+{
+    const QByteArray jpeg = jpegOf(halves(800, 600));
+    QImage out;
+    ASSERT_TRUE(DecodeJpegScaled(jpeg, 100, 75, out));
+    EXPECT_EQ(out.size(), QSize(100, 75));
+    ASSERT_TRUE(DecodeJpegScaled(jpeg, 101, 75, out));
+    EXPECT_GE(out.width(), 101);
+    EXPECT_LT(out.width(), 800);
+    ASSERT_TRUE(DecodeJpegScaled(jpeg, 1000, 1000, out));
+    EXPECT_EQ(out.size(), QSize(800, 600));
+    EXPECT_FALSE(DecodeJpegScaled(jpeg.left(jpeg.size() / 2), 100, 75, out));
+}
+
+TEST(TImageControl, LoadsEachKindAndRefusesBadBytes)
+{
+    TImage image;
+    ASSERT_TRUE(LoadImageFromBytes(&image, tinyGif(), PictureKindGif, true));
+    EXPECT_EQ(image.GraphicClassName(), "tgifimage");
+    EXPECT_TRUE(image.IsAnimating());
+    EXPECT_TRUE(image.Transparent());
+
+    const QImage picture = halves(8, 6);
+    ASSERT_TRUE(LoadImageFromKindedBytes(&image, char(PictureKindJpeg) + jpegOf(picture), true));
+    EXPECT_EQ(image.GraphicClassName(), "tjpegimage");
+    EXPECT_FALSE(image.Transparent()) << "only a GIF makes the control transparent";
+    EXPECT_EQ(image.PictureWidth(), 8);
+    EXPECT_FALSE(image.IsAnimating());
+
+    ASSERT_TRUE(LoadImageFromBytes(&image, saved(picture, "PNG"), PictureKindPng, true));
+    EXPECT_EQ(image.GraphicClassName(), "tpngimage");
+    ASSERT_TRUE(LoadImageFromBytes(&image, saved(picture, "BMP"), PictureKindBmp, false));
+    EXPECT_EQ(image.GraphicClassName(), "tbitmap");
+
+    // Bad bytes, an icon and one byte leave the picture as it was.
+    EXPECT_FALSE(LoadImageFromBytes(&image, QByteArray("garbage"), PictureKindJpeg, false));
+    EXPECT_FALSE(LoadImageFromBytes(&image, saved(picture, "PNG"), PictureKindIcon, false));
+    EXPECT_FALSE(LoadImageFromKindedBytes(&image, QByteArray(1, char(PictureKindPng)), false));
+    EXPECT_EQ(image.GraphicClassName(), "tbitmap");
+    EXPECT_EQ(image.PictureWidth(), 8);
+}
+
+TEST(PictureKinds, DamagedBytesNeverCrashTheDecoders)
+{
+    const QImage image = halves(12, 10);
+    const QByteArray samples[] = {jpegOf(image), saved(image, "PNG"), saved(image, "BMP"), tinyGif()};
+    quint32 seed = 12345;
+    for (const QByteArray& sample : samples) {
+        for (int round = 0; round < 150; ++round) {
+            QByteArray damaged = sample;
+            for (int k = 0; k < 3; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                damaged[qsizetype((seed >> 8) % quint32(damaged.size()))] = char(seed >> 24);
+            }
+            QImage out;
+            DecodeImageToBitmap(damaged, out, true);
+            VerifyPictureBytes(DetectPictureKind(damaged), damaged);
+            DecodeJpegScaled(damaged, 4, 4, out);
+            if (!out.isNull()) {
+                ASSERT_LE(qint64(out.width()) * out.height(), MaxDecodedPixels);
+            }
+        }
+    }
+}
+
+TEST(PictureKinds, GiantGifAndBmpClaimsAreRefused)
+{
+    QByteArray gif = tinyGif();
+    gif[6] = char(0x60); gif[7] = char(0xEA);   // logical screen 60000 x 60000
+    gif[8] = char(0x60); gif[9] = char(0xEA);
+    gif[28] = char(0x60); gif[29] = char(0xEA); // and the image itself
+    gif[30] = char(0x60); gif[31] = char(0xEA);
+    QImage out;
+    EXPECT_FALSE(DecodeImageToBitmap(gif, out, false));
+    TImage control;
+    EXPECT_FALSE(LoadImageFromBytes(&control, gif, PictureKindGif, false));
+
+    // A BMP header claiming 60000 x 60000 at 24 bits with a matching (absent) data size.
+    QByteArray bmp = saved(halves(4, 4), "BMP");
+    qToLittleEndian<qint32>(60000, bmp.data() + 18);
+    qToLittleEndian<qint32>(60000, bmp.data() + 22);
+    EXPECT_FALSE(VerifyPictureBytes(PictureKindBmp, bmp));
+    EXPECT_FALSE(DecodeImageToBitmap(bmp, out, false));
+}

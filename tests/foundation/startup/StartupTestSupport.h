@@ -1,0 +1,88 @@
+#pragma once
+// A private program folder and user data folder for start-up tests: HALVENOR_PROGRAM_FOLDER and
+// XDG_DATA_HOME point into a temporary folder for the fixture's lifetime, and the shim library is
+// copied in unless a test wants it missing.
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class StartupFolders {
+public:
+    explicit StartupFolders(bool withShim = true)
+    {
+        savedProgram = qgetenv("HALVENOR_PROGRAM_FOLDER");
+        savedData = qgetenv("XDG_DATA_HOME");
+        programFolder = dir.path() + QStringLiteral("/program/");
+        dataHome = dir.path() + QStringLiteral("/userdata");
+        QDir().mkpath(programFolder);
+        QDir().mkpath(dataHome);
+        if (withShim)
+            QFile::copy(builtProgramFolder() + QStringLiteral("sysshim_xp.so"), programFolder + QStringLiteral("sysshim_xp.so"));
+        qputenv("HALVENOR_PROGRAM_FOLDER", programFolder.toUtf8());
+        qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+    }
+    ~StartupFolders()
+    {
+        qputenv("HALVENOR_PROGRAM_FOLDER", savedProgram);
+        qputenv("XDG_DATA_HOME", savedData);
+    }
+    // build/bin/, where the real shim libraries and the program are.
+    QString builtProgramFolder() const
+    {
+        return savedProgram.isEmpty() ? testenv::programFolder() : QString::fromUtf8(savedProgram) + QLatin1Char('/');
+    }
+    QString appDataRoot() const { return dataHome + QStringLiteral("/Halvenor/"); }
+    void writeFile(const QString& path, const QByteArray& bytes) const
+    {
+        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    QString programFolder;
+    QString dataHome;
+
+private:
+    QByteArray savedProgram;
+    QByteArray savedData;
+};
+
+// Records the message boxes shown while it lives and answers each with a fixed result.
+class MessageBoxRecorder {
+public:
+    explicit MessageBoxRecorder(int answer = mbResultOK)
+    {
+        SetMessageBoxHook([this, answer](const sShownMessageBox& box) {
+            boxes.append(box);
+            return answer;
+        });
+    }
+    ~MessageBoxRecorder() { SetMessageBoxHook(nullptr); }
+    QList<sShownMessageBox> boxes;
+};
+
+// A main form for one test, the global pointing at it, and the application state reset.
+class MainFormFixture {
+public:
+    MainFormFixture()
+    {
+        Application.ResetForTest();
+        form = new TfChatClient();
+        fChatClient = form;
+    }
+    ~MainFormFixture()
+    {
+        delete form;
+        Application.ResetForTest();
+    }
+    TfChatClient* form = nullptr;
+};

@@ -1,0 +1,186 @@
+// Start-up options, their de-duplication and the choice of the data folder.
+#include "client/foundation/startup/StartupOptions.h"
+#include "tests/foundation/startup/StartupTestSupport.h"
+
+#include <QFileInfo>
+
+namespace {
+
+struct OptionCase {
+    const char* name;
+    QStringList parameters;
+    QStringList commandLineFile;
+    QStringList expected;
+};
+
+TEST(StartupOptions, CollectsParametersReversedThenFileLinesAndDropsDuplicates)
+{
+    const OptionCase cases[] = {
+        {"parameters are reversed", {"-a", "-b"}, {}, {"-b", "-a"}},
+        {"file lines follow", {"-x"}, {"-tray", "-y"}, {"-x", "-tray", "-y"}},
+        {"last -cfg parameter wins", {"-cfg_one", "-cfg_two"}, {}, {"-cfg_two"}},
+        {"-cfg group in any case", {"-CFG_big"}, {"-cfg", "-cfg_x"}, {"-CFG_big"}},
+        {"parameter beats file for -cfg", {"-cfg_param"}, {"-cfg_file"}, {"-cfg_param"}},
+        {"-tray and -repeat once, any case", {"-TRAY", "-repeat"}, {"-tray", "-Repeat"}, {"-repeat", "-TRAY"}},
+        {"other options stay", {"-portable", "-appdata_a"}, {"-portable", "-other"},
+         {"-appdata_a", "-portable", "-portable", "-other"}},
+    };
+    for (const OptionCase& c : cases) {
+        QStringList options = CollectStartupOptions(c.parameters, c.commandLineFile);
+        RemoveDuplicateOptions(options);
+        EXPECT_EQ(options, c.expected) << c.name;
+    }
+}
+
+TEST(StartupOptions, ReadsOptionFilesInEveryEncoding)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/commandline.txt");
+    const QString text = QStringLiteral("-cfg_Ж\r\n-tray\n");
+    const QList<QByteArray> encodings = {
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2),
+        QByteArray("\xEF\xBB\xBF") + text.toUtf8(),
+    };
+    for (const QByteArray& bytes : encodings) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        EXPECT_EQ(ReadOptionFile(path), QStringList({QStringLiteral("-cfg_Ж"), QStringLiteral("-tray")}));
+    }
+    EXPECT_TRUE(ReadOptionFile(dir.path() + QStringLiteral("/missing.txt")).isEmpty());
+}
+
+TEST(StartupOptions, DataFolderTable)
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + QStringLiteral("/prog/");
+    const QString root = dir.path() + QStringLiteral("/root/Halvenor/");
+    const QString existing = dir.path() + QStringLiteral("/existing/");
+    QDir().mkpath(existing);
+    struct Case {
+        const char* name;
+        QStringList options;
+        QString expected;
+        bool portable;
+    } cases[] = {
+        {"nothing chooses", {"-tray"}, QString(), false},
+        {"-cfg", {"-cfg"}, program + "AppData/", false},
+        {"-portable", {"-portable"}, program + "AppData/", true},
+        {"-cfg_ name", {"-cfg_office"}, program + "AppData_office/", false},
+        {"-cfg_ existing path", {"-cfg_" + existing}, existing, false},
+        {"-cfg_ missing path", {"-cfg_" + dir.path() + "/nope/"}, QString(), false},
+        {"-cfg_ empty name", {"-cfg_"}, QString(), false},
+        {"-appdata_ name", {"-appdata_work"}, root + "work/", false},
+        {"-appdata_ default", {"-APPDATA_Default"}, root + "Default2/", false},
+        {"-appdata_ empty", {"-appdata_"}, QString(), false},
+        {"later kinds 2 and 3 overwrite", {"-appdata_a", "-cfg_b"}, program + "AppData_b/", false},
+        {"-portable after -appdata_ replaces it", {"-appdata_first", "-portable", "-appdata_late"},
+         program + "AppData/", true},
+        {"-Cfg is not -cfg", {"-Cfg"}, QString(), false},
+    };
+    for (const Case& c : cases) {
+        bool portable = false;
+        EXPECT_EQ(DataFolderFromOptions(c.options, program, root, portable), c.expected) << c.name;
+        EXPECT_EQ(portable, c.portable) << c.name;
+    }
+    // The -appdata_ profile folders were created on the way, even the replaced one.
+    EXPECT_TRUE(QFileInfo(root + "first/").isDir());
+    EXPECT_TRUE(QFileInfo(root + "work/").isDir());
+}
+
+TEST(StartupOptions, DefaultProfileMovesTheOldLayoutOnce)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Halvenor/");
+    QDir().mkpath(root + "Config");
+    QDir().mkpath(root + "History");
+    QFile lock(root + "access.hvch");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+
+    EXPECT_EQ(PrepareDefaultProfile(root), root + "Default/");
+    EXPECT_TRUE(QFileInfo(root + "Default/Config").isDir());
+    EXPECT_TRUE(QFileInfo(root + "Default/History").isDir());
+    EXPECT_FALSE(QFileInfo::exists(root + "Config"));
+    EXPECT_FALSE(QFileInfo::exists(root + "access.hvch"));
+
+    // A second start with an old folder around moves nothing.
+    QDir().mkpath(root + "Cache");
+    EXPECT_EQ(PrepareDefaultProfile(root), root + "Default/");
+    EXPECT_TRUE(QFileInfo(root + "Cache").isDir());
+    EXPECT_FALSE(QFileInfo::exists(root + "Default/Cache"));
+}
+
+TEST(StartupEnvironment, ParametersAndCommandLineFileChooseTheProfile)
+{
+    StartupFolders folders;
+    folders.writeFile(folders.programFolder + "commandline.txt", "-appdata_fromfile\r\n");
+    MainFormFixture f;
+    f.form->ProcessParameters = {QStringLiteral("-appdata_param"), QStringLiteral("-tray")};
+    ASSERT_TRUE(f.form->PrepareEnvironment());
+    EXPECT_EQ(f.form->ProgramFolder, folders.programFolder);
+    EXPECT_EQ(f.form->AppDataRoot, folders.appDataRoot());
+    EXPECT_EQ(f.form->StartupOptions,
+              QStringList({"-tray", "-appdata_param", "-appdata_fromfile"}));
+    // The file's line comes last and overrides the parameter.
+    EXPECT_EQ(f.form->DataFolder, folders.appDataRoot() + "fromfile/");
+    EXPECT_EQ(f.form->HistoryFolder, f.form->DataFolder + "History/");
+    EXPECT_FALSE(f.form->PortableMode);
+    EXPECT_TRUE(f.form->ReceivedFilesFolder.endsWith("/ReceivedFiles/"));
+    EXPECT_EQ(f.form->OwnUserFlags, 0x08);
+}
+
+TEST(StartupEnvironment, UpdateParametersFileReplacesTheCommandLineOnce)
+{
+    StartupFolders folders;
+    const QString text = QStringLiteral("-portable\n");
+    folders.writeFile(folders.appDataRoot() + "AutoUpdateParameters.txt",
+                      QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    MainFormFixture f;
+    f.form->ProcessParameters = {QStringLiteral("-appdata_ignored")};
+    ASSERT_TRUE(f.form->PrepareEnvironment());
+    EXPECT_EQ(f.form->StartupOptions, QStringList({"-portable"}));
+    EXPECT_TRUE(f.form->PortableMode);
+    EXPECT_EQ(f.form->DataFolder, folders.programFolder + "AppData/");
+    EXPECT_EQ(f.form->ReceivedFilesFolder, folders.programFolder + "ReceivedFiles/");
+    EXPECT_FALSE(QFileInfo::exists(folders.appDataRoot() + "AutoUpdateParameters.txt"));
+    EXPECT_FALSE(QFileInfo::exists(folders.appDataRoot() + "ignored"));
+}
+
+TEST(StartupEnvironment, SoundsAndProfileFolders)
+{
+    StartupFolders folders;
+    folders.writeFile(folders.programFolder + "Sounds/Custom/message.wav", "c");
+    folders.writeFile(folders.programFolder + "Sounds/chat.wav", "s");
+    folders.writeFile(folders.programFolder + "Sounds/Default/chat.wav", "d");
+    QDir().mkpath(folders.programFolder + "Plugins");
+    MainFormFixture f;
+    ASSERT_TRUE(f.form->PrepareEnvironment());
+    ASSERT_TRUE(f.form->PrepareSoundsAndFolders());
+
+    const QString sounds = folders.programFolder + "Sounds/";
+    ASSERT_EQ(f.form->EventSoundPaths.size(), 11);
+    EXPECT_EQ(f.form->EventSoundPaths[0], sounds + "Custom/message.wav");
+    EXPECT_EQ(f.form->EventSoundPaths[2], sounds + "chat.wav");
+    EXPECT_EQ(f.form->EventSoundPaths[10], sounds + "Default/act_request.wav");
+
+    const QString data = folders.appDataRoot() + "Default/";
+    EXPECT_EQ(f.form->DataFolder, data);
+    for (const char* sub : {"Config", "Config/Accounts", "Cache", "History", "PluginsData"})
+        EXPECT_TRUE(QFileInfo(data + sub).isDir()) << sub;
+}
+
+TEST(StartupEnvironment, NoPluginsFolderNoPluginsData)
+{
+    StartupFolders folders;
+    MainFormFixture f;
+    f.form->ProcessParameters = {QStringLiteral("-cfg")};
+    ASSERT_TRUE(f.form->PrepareEnvironment());
+    ASSERT_TRUE(f.form->PrepareSoundsAndFolders());
+    EXPECT_EQ(f.form->DataFolder, folders.programFolder + "AppData/");
+    EXPECT_TRUE(QFileInfo(f.form->DataFolder + "Config/Accounts").isDir());
+    EXPECT_FALSE(QFileInfo::exists(f.form->DataFolder + "PluginsData"));
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The main form's start-up stages run for real on a private program and data folder.
+#include "tests/foundation/startup/StartupTestSupport.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace {
+
+TEST(StartupStages, EmptyProfileStartsAndBindsTheShim)
+{
+    StartupFolders folders;
+    MessageBoxRecorder boxes;
+    MainFormFixture f;
+    QList<int> stages;
+    f.form->StartupStageObserver = [&](int s) { stages.append(s); };
+    f.form->FormCreate();
+
+    EXPECT_FALSE(f.form->StartupFailed);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_FALSE(Application.Terminated());
+    EXPECT_EQ(f.form->StartupStage, 120);
+    const QList<int> expected = {0, 5, 9, 5, 7, 8, 9, 10, 12, 20, 22, 23, 24, 26, 28, 29, 30, 31, 32, 33,
+                                 34, 35, 40, 50, 60, 80, 800, 81, 82, 86, 87, 88, 89, 90, 91, 92, 90, 95,
+                                 110, 115, 120};
+    EXPECT_EQ(stages, expected);
+
+    const QString data = folders.appDataRoot() + "Default/";
+    EXPECT_EQ(f.form->DataFolder, data);
+    for (const char* sub : {"Config", "Config/Accounts", "Cache", "History"})
+        EXPECT_TRUE(QFileInfo(data + sub).isDir()) << sub;
+
+    // The bound process-name query answers for this very process.
+    ASSERT_NE(f.form->ShimGetMBN, nullptr);
+    char16_t buffer[1024] = {};
+    const int n = f.form->ShimGetMBN(QCoreApplication::applicationPid(), buffer, 1024);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(QString::fromUtf16(buffer, n), QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    EXPECT_TRUE(Application.ShowMainForm);
+    EXPECT_EQ(f.form->SoundMeterLine, QByteArray(25, char(24)));
+}
+
+TEST(StartupStages, MissingShimLibraryFailsWithStage24)
+{
+    StartupFolders folders(false);
+    MessageBoxRecorder boxes;
+    MainFormFixture f;
+    QList<int> stages;
+    f.form->StartupStageObserver = [&](int s) { stages.append(s); };
+    f.form->FormCreate();
+
+    EXPECT_TRUE(f.form->StartupFailed);
+    EXPECT_TRUE(Application.Terminated());
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Program's start-up folder is corrupted (24)"));
+    EXPECT_EQ(boxes.boxes[0].icon, mbIconError);
+    EXPECT_EQ(boxes.boxes[0].buttons, mbButtonsOK);
+    // Nothing after the shim stage ran.
+    EXPECT_EQ(stages.last(), 22);
+    EXPECT_EQ(f.form->ShimGetMBN, nullptr);
+}
+
+TEST(StartupStages, ShimWithoutTheExportFailsWithStage22)
+{
+    StartupFolders folders(false);
+    // Any loadable library without _GetMBN stands in for a broken shim.
+    QString libz;
+    for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/libz.so.1", "/lib/x86_64-linux-gnu/libz.so.1",
+                                  "/usr/lib/aarch64-linux-gnu/libz.so.1"}) {
+        if (QFileInfo::exists(QLatin1String(candidate))) {
+            libz = QLatin1String(candidate);
+            break;
+        }
+    }
+    if (libz.isEmpty())
+        GTEST_SKIP() << "no zlib shared object to stand in for a broken shim";
+    ASSERT_TRUE(QFile::copy(libz, folders.programFolder + "sysshim_xp.so"));
+    MessageBoxRecorder boxes;
+    MainFormFixture f;
+    f.form->FormCreate();
+    EXPECT_TRUE(f.form->StartupFailed);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Program's start-up folder is corrupted (22)"));
+}
+
+TEST(StartupStages, ExceptionInAStageNamesThatStage)
+{
+    for (int failing : {30, 87, 9}) {
+        StartupFolders folders;
+        MessageBoxRecorder boxes;
+        MainFormFixture f;
+        f.form->StartupStageObserver = [failing](int s) {
+            if (s == failing)
+                throw std::runtime_error("stage fault");
+        };
+        f.form->FormCreate();
+        EXPECT_TRUE(f.form->StartupFailed) << failing;
+        EXPECT_TRUE(Application.Terminated()) << failing;
+        ASSERT_EQ(boxes.boxes.size(), 1) << failing;
+        EXPECT_EQ(boxes.boxes[0].text,
+                  QStringLiteral("Error %1. Please contact support@halvenor.chat.").arg(failing));
+    }
+}
+
+TEST(StartupStages, TrayOptionHidesOnlyInExactSpelling)
+{
+    struct Case {
+        QStringList parameters;
+        bool shown;
+    } cases[] = {{{"-tray"}, false}, {{"-TRAY"}, true}, {{"-Tray", "-tray"}, false}, {{}, true}};
+    for (const Case& c : cases) {
+        StartupFolders folders;
+        MessageBoxRecorder boxes;
+        MainFormFixture f;
+        f.form->ProcessParameters = c.parameters;
+        f.form->FormCreate();
+        ASSERT_FALSE(f.form->StartupFailed);
+        EXPECT_EQ(Application.ShowMainForm, c.shown) << c.parameters.join(' ').toStdString();
+    }
+}
+
+TEST(StartupStages, ConferenceButtonsFollowTheScreenScale)
+{
+    struct Case {
+        double scale;
+        int size;
+    } cases[] = {{1.0, 48}, {1.25, 48}, {1.5, 60}, {2.0, 84}, {1.6, 64}, {20.0, 512}};
+    for (const Case& c : cases) {
+        MainFormFixture f;
+        f.form->ScreenScale = c.scale;
+        f.form->ScaleConferenceButtons();
+        EXPECT_EQ(f.form->ConferenceButtonSize, c.size) << c.scale;
+        EXPECT_EQ(f.form->SoundMeterLine.size(), c.size / 2 + 1);
+        EXPECT_EQ(quint8(f.form->SoundMeterLine.at(0)), quint8(c.size / 2));
+    }
+}
+
+TEST(StartupStages, InstalledFontsLookupIsExact)
+{
+    MainFormFixture f;
+    f.form->InstalledFonts = {QStringLiteral("Segoe UI")};
+    EXPECT_TRUE(f.form->IsFontInstalled(QStringLiteral("Segoe UI")));
+    EXPECT_FALSE(f.form->IsFontInstalled(QStringLiteral("segoe ui")));
+    f.form->LoadInstalledFonts();
+    EXPECT_EQ(f.form->InstalledFonts.removeDuplicates(), 0);
+    if (!f.form->IsFontInstalled(QStringLiteral("Segoe UI"))) {
+        EXPECT_EQ(f.form->ConferenceOverlayFontName, QStringLiteral("Tahoma"));
+        EXPECT_EQ(f.form->ConferenceOverlayFontSize, 8);
+    }
+}
+
+}  // namespace
