@@ -1,5 +1,7 @@
 #include "richview/RVGraphic.h"
 
+#include "client/foundation/pictures/PictureDecoding.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -45,35 +47,48 @@ std::shared_ptr<RVGraphic> RVGraphic::FromImage(const QImage& image)
 
 std::shared_ptr<RVGraphic> RVGraphic::FromBytes(const QByteArray& bytes, const char* format)
 {
+    // The foundation's guard first: a claimed size beyond the limit or cut-off data never
+    // reaches the decoder.
+    const QSize headerSize = PictureHeaderSize(bytes, format);
+    if (bytes.isEmpty() || !headerSize.isValid() || headerSize.isEmpty()
+        || qint64(headerSize.width()) * headerSize.height() > std::min<qint64>(MaxPixels, MaxDecodedPixels)
+        || !PictureDataComplete(bytes))
+        return Placeholder();
+
+    auto g = std::make_shared<RVGraphic>();
+    g->source = bytes;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    reader.setAutoTransform(false);
-    // The header's size is checked before a single pixel is decoded.
-    const QSize headerSize = reader.size();
-    if (!headerSize.isValid() || headerSize.isEmpty()
-        || qint64(headerSize.width()) * headerSize.height() > MaxPixels)
-        return Placeholder();
-    reader.setAllocationLimit(int(MaxPixels * 4 / (1024 * 1024)) + 1);
-
-    auto g = std::make_shared<RVGraphic>();
-    g->source = bytes;
     g->sourceFormat = reader.format();
-    qint64 pixels = 0;
     const bool animated = reader.supportsAnimation() && reader.imageCount() != 1;
+    if (!animated) {
+        QImage image;
+        if (!DecodePicture(bytes, format, image, false)) {
+            auto p = Placeholder();
+            p->source = bytes;
+            return p;
+        }
+        g->size = image.size();
+        g->frames.push_back(Frame{image, {}, 0});
+        return g;
+    }
+    // Animation frames: the header was checked above; all frames together stay under a budget.
+    reader.setAutoTransform(false);
+    qint64 pixels = 0;
     do {
         QImage frame;
         if (!reader.read(&frame) || frame.isNull())
             break;
-        if (frame.size() != headerSize && !g->frames.empty())
+        if (frame.size() != headerSize)
             frame = frame.copy(QRect(QPoint(0, 0), headerSize));
         pixels += qint64(frame.width()) * frame.height();
         if (!g->frames.empty() && pixels > MaxAnimationPixels)
             break;
         const int delay = reader.nextImageDelay();
         g->frames.push_back(Frame{frame, {}, delay > 10 ? delay : 100});
-    } while (animated && reader.canRead());
+    } while (reader.canRead());
     if (g->frames.empty()) {
         auto p = Placeholder();
         p->source = bytes;

@@ -12,8 +12,8 @@
 class QWidget;
 
 // A picture as the view shows it. Pictures come from outside (emoticon packs, peers' pictures),
-// so they are decoded only through the guarded path: a picture that claims a huge size, is cut
-// off or does not decode becomes a placeholder of a fixed size instead.
+// so they are decoded only through the foundation's guarded decoding: a picture that claims a
+// huge size, is cut off or does not decode becomes a placeholder of a fixed size instead.
 // One object is shared by every item and every view showing the same picture, so the frames of
 // an animated picture are decoded once and advance once, however many items show them.
 class RVGraphic {

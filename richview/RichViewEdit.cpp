@@ -186,7 +186,13 @@ RichView::Pos RichViewEdit::InsertItemAt(Pos at, RVItem item)
 
 RichView::Pos RichViewEdit::SplitParagraphAt(Pos at)
 {
-    const int paraStyle = ValidItem(at.item) ? doc.paras[size_t(doc.ParaOfItem(at.item))].paraStyle : 0;
+    // The paragraph table is rebuilt only once an edit is done: read the style off the items.
+    int paraStyle = 0;
+    for (int i = std::min(at.item, ItemCount() - 1); i >= 0; --i)
+        if (doc.items[size_t(i)].paraStart) {
+            paraStyle = doc.items[size_t(i)].paraNo;
+            break;
+        }
     RVItem empty = RVMakeText(QString(), CurTextStyleNo);
     if (ItemCount() == 0) {
         InsertItemAt(Pos{}, empty);

@@ -10,9 +10,15 @@
 
 namespace {
 
+// Qt hands drop events only to the target of a running drag; the test calls the handlers itself.
+struct TestEdit : RichViewEdit {
+    using RichViewEdit::dragEnterEvent;
+    using RichViewEdit::dropEvent;
+};
+
 struct EditTest : ::testing::Test {
     RVStyle style;
-    RichViewEdit edit;
+    TestEdit edit;
     EditTest()
     {
         FillTestStyle(style);
@@ -184,8 +190,11 @@ TEST_F(EditTest, DropsInsertTextAndReportFiles)
     edit.SetPlainText(QStringLiteral("drop here"));
     auto* text = new QMimeData;
     text->setText(QStringLiteral("TEXT "));
+    QDragEnterEvent enterText(QPoint(1, 5), Qt::CopyAction, text, Qt::LeftButton, {});
+    edit.dragEnterEvent(&enterText);
+    EXPECT_TRUE(enterText.isAccepted());
     QDropEvent dropText(QPointF(1, 5), Qt::CopyAction, text, Qt::LeftButton, {});
-    QApplication::sendEvent(edit.viewport(), &dropText);
+    edit.dropEvent(&dropText);
     EXPECT_EQ(edit.GetPlainText(), QStringLiteral("TEXT drop here"));
     delete text;
     edit.AcceptFileDrops = true;
@@ -193,7 +202,7 @@ TEST_F(EditTest, DropsInsertTextAndReportFiles)
     auto* urls = new QMimeData;
     urls->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))});
     QDropEvent dropFile(QPointF(1, 5), Qt::CopyAction, urls, Qt::LeftButton, {});
-    QApplication::sendEvent(edit.viewport(), &dropFile);
+    edit.dropEvent(&dropFile);
     ASSERT_EQ(files.count(), 1);
     EXPECT_EQ(files[0][0].toStringList(), QStringList{QStringLiteral("/tmp/a.png")});
     EXPECT_EQ(edit.GetPlainText(), QStringLiteral("TEXT drop here"));

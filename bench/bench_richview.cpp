@@ -1,0 +1,267 @@
+// The rich view against what a Qt developer would pick instead (QTextDocument in a QTextBrowser
+// with a maximum block count), on the same chat work, plus the history viewer's million items,
+// a full-HD paint and a font change over 51 views. The ratio of the chat runs is printed at the end.
+#include "richview/RichView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+constexpr int kMessages = 10000;
+constexpr int kTrimItems = 5000;
+constexpr int kItemsPerMessage = 9;   // time, name, blank, 3 body runs, 2 emoticons, end
+
+double g_richViewSeconds = 0;
+double g_textDocumentSeconds = 0;
+
+QImage Emoticon(QColor color)
+{
+    QImage image(18, 18, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setBrush(color);
+    p.drawEllipse(1, 1, 15, 15);
+    return image;
+}
+
+// About 80 characters of body in three runs around two emoticons.
+QString BodyPart(int message, int part)
+{
+    static const char* words[] = {"the", "meeting", "moved", "to", "Thursday", "because", "half", "of", "us",
+                                  "are", "away", "and", "rooms", "upstairs", "are", "booked"};
+    QString s;
+    for (int w = 0; s.size() < 26; ++w)
+        s += QString::fromLatin1(words[(message * 7 + part * 5 + w) % 16]) + QLatin1Char(' ');
+    return s;
+}
+
+void FillStyle(RVStyle& style)
+{
+    std::vector<RVTextStyle> t(5);
+    t[1].Color = Qt::gray;
+    t[2].Jump = true;
+    t[2].Color = Qt::blue;
+    t[4].Bold = true;
+    for (auto& s : t)
+        s.FontName = QStringLiteral("DejaVu Sans");
+    style.SetTextStyles(t);
+}
+
+void AddMessage(RichView& view, int m, const std::shared_ptr<RVGraphic>& a, const std::shared_ptr<RVGraphic>& b)
+{
+    view.AddText(QStringLiteral("12:%1 ").arg(m % 60, 2, 10, QLatin1Char('0')), 1, 0);
+    view.AddText(QStringLiteral("User%1").arg(m % 37), 4, -1, QStringLiteral("\x0a\x04name"));
+    view.AddText(QStringLiteral(" "), 1, -1, QStringLiteral("\x03msg"));
+    view.AddText(BodyPart(m, 0), 0, 0);
+    view.AddPicture(QStringLiteral(":-)"), a, -1);
+    view.AddText(BodyPart(m, 1), 0, -1);
+    view.AddPicture(QStringLiteral(";-)"), b, -1);
+    view.AddText(BodyPart(m, 2), 0, -1);
+    view.AddText(QString(), 1, -1, QStringLiteral("\x04"));
+}
+
+void BM_ChatAppend_RichView(benchmark::State& state)
+{
+    RVStyle style;
+    FillStyle(style);
+    const auto a = RVGraphic::FromImage(Emoticon(Qt::yellow));
+    const auto b = RVGraphic::FromImage(Emoticon(Qt::green));
+    for (auto _ : state) {
+        RichView view;
+        view.SetStyle(&style);
+        view.resize(800, 600);
+        view.show();
+        view.FollowEnd = true;
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        for (int m = 0; m < kMessages; ++m) {
+            AddMessage(view, m, a, b);
+            view.FormatTail();
+            view.TrimTop(kTrimItems);
+        }
+        view.viewport()->repaint();   // what the user finally sees is laid out and painted
+        g_richViewSeconds = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(g_richViewSeconds);
+        state.counters["items"] = view.ItemCount();
+    }
+}
+BENCHMARK(BM_ChatAppend_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_ChatAppend_QTextBrowser(benchmark::State& state)
+{
+    const QImage a = Emoticon(Qt::yellow);
+    const QImage b = Emoticon(Qt::green);
+    for (auto _ : state) {
+        QTextBrowser browser;
+        browser.resize(800, 600);
+        browser.show();
+        QApplication::processEvents();
+        QTextDocument* doc = browser.document();
+        doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("e:a")), a);
+        doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("e:b")), b);
+        // Two blocks per message: the same share of the document as 5000 items.
+        doc->setMaximumBlockCount(kTrimItems * 2 / kItemsPerMessage);
+        QTextCharFormat plain, system, header;
+        system.setForeground(Qt::gray);
+        header.setFontWeight(QFont::Bold);
+        QTextImageFormat ia, ib;
+        ia.setName(QStringLiteral("e:a"));
+        ib.setName(QStringLiteral("e:b"));
+        QElapsedTimer t;
+        t.start();
+        QTextCursor cursor(doc);
+        for (int m = 0; m < kMessages; ++m) {
+            cursor.movePosition(QTextCursor::End);
+            if (m > 0)
+                cursor.insertBlock();
+            cursor.insertText(QStringLiteral("12:%1 ").arg(m % 60, 2, 10, QLatin1Char('0')), system);
+            QTextCharFormat name = header;
+            name.setProperty(QTextFormat::UserProperty, QStringLiteral("\x0a\x04name"));
+            cursor.insertText(QStringLiteral("User%1").arg(m % 37), name);
+            QTextCharFormat msg = system;
+            msg.setProperty(QTextFormat::UserProperty, QStringLiteral("\x03msg"));
+            cursor.insertText(QStringLiteral(" "), msg);
+            cursor.insertBlock();
+            cursor.insertText(BodyPart(m, 0), plain);
+            cursor.insertImage(ia);
+            cursor.insertText(BodyPart(m, 1), plain);
+            cursor.insertImage(ib);
+            cursor.insertText(BodyPart(m, 2), plain);
+            QScrollBar* bar = browser.verticalScrollBar();
+            bar->setValue(bar->maximum());
+        }
+        browser.viewport()->repaint();
+        g_textDocumentSeconds = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(g_textDocumentSeconds);
+        state.counters["blocks"] = doc->blockCount();
+    }
+}
+BENCHMARK(BM_ChatAppend_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The history viewer: a million items, formatting the tail every 1501 records.
+void BM_Viewer_MillionItems(benchmark::State& state)
+{
+    RVStyle style;
+    FillStyle(style);
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        auto* view = new RichView;
+        view->SetStyle(&style);
+        view->resize(1000, 700);
+        view->show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        int textItems = 0;
+        for (int record = 0; view->ItemCount() < 1000000; ++record) {
+            view->AddText(QStringLiteral("12:%1 ").arg(record % 60), 1, 0, QStringLiteral("\x0f"));
+            view->AddText(QStringLiteral("User%1").arg(record % 50), 4, -1);
+            view->AddText(QStringLiteral("a line of history text number %1").arg(record), 0, -1);
+            view->AddText(QString(), 1, -1, QStringLiteral("\x04"));
+            textItems += 4;
+            if (record % 1501 == 0)
+                view->FormatTail();
+        }
+        view->FormatTail();
+        const double fill = t.nsecsElapsed() / 1e9;
+        const size_t after = mallinfo2().uordblks;
+        t.restart();
+        view->viewport()->repaint();
+        const double firstPaint = t.nsecsElapsed() / 1e6;
+        t.restart();
+        view->ScrollToEnd();
+        view->viewport()->repaint();
+        const double jumpToEnd = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(fill);
+        state.counters["fill_s"] = fill;
+        state.counters["bytes_per_item"] = double(after - before) / textItems;
+        state.counters["first_paint_ms"] = firstPaint;
+        state.counters["jump_to_end_ms"] = jumpToEnd;
+        state.counters["items"] = view->ItemCount();
+        delete view;
+    }
+}
+BENCHMARK(BM_Viewer_MillionItems)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// One full-HD view of text and pictures, painted again and again.
+void BM_Paint_FullHD(benchmark::State& state)
+{
+    RVStyle style;
+    FillStyle(style);
+    const auto a = RVGraphic::FromImage(Emoticon(Qt::yellow));
+    const auto b = RVGraphic::FromImage(Emoticon(Qt::green));
+    RichView view;
+    view.SetStyle(&style);
+    view.resize(1920, 1080);
+    view.show();
+    QApplication::processEvents();
+    for (int m = 0; m < 400; ++m)
+        AddMessage(view, m, a, b);
+    view.FormatTail();
+    view.ScrollToEnd();
+    view.viewport()->repaint();   // the first paint lays the visible paragraphs out
+    for (auto _ : state)
+        view.viewport()->repaint();
+}
+BENCHMARK(BM_Paint_FullHD)->Unit(benchmark::kMillisecond);
+
+// 51 views of 5000 items on one style sheet; the chat font changes and every view reformats.
+// One of them is on screen, as one chat window is at a time.
+void BM_Restyle_51Views(benchmark::State& state)
+{
+    RVStyle style;
+    FillStyle(style);
+    const auto a = RVGraphic::FromImage(Emoticon(Qt::yellow));
+    const auto b = RVGraphic::FromImage(Emoticon(Qt::green));
+    std::vector<std::unique_ptr<RichView>> views;
+    for (int v = 0; v < 51; ++v) {
+        auto view = std::make_unique<RichView>();
+        view->SetStyle(&style);
+        view->resize(900, 600);
+        view->FollowEnd = true;
+        for (int m = 0; view->ItemCount() < 5000; ++m)
+            AddMessage(*view, m, a, b);
+        view->FormatTail();
+        views.push_back(std::move(view));
+    }
+    views[0]->show();
+    QApplication::processEvents();
+    int size = 10;
+    for (auto _ : state) {
+        size = size == 10 ? 12 : 10;
+        for (int i = 0; i < style.TextStyleCount(); ++i)
+            style.EditTextStyle(i).Size = size;
+        style.Update();
+        views[0]->viewport()->repaint();
+    }
+    state.counters["views"] = double(views.size());
+}
+BENCHMARK(BM_Restyle_51Views)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_richViewSeconds > 0 && g_textDocumentSeconds > 0)
+        std::printf("Chat append, QTextBrowser / rich view: %.1f times (%.3f s against %.3f s)\n",
+                    g_textDocumentSeconds / g_richViewSeconds, g_textDocumentSeconds, g_richViewSeconds);
+    return 0;
+}
