@@ -254,6 +254,28 @@ bool RichView::SetPicture(int item, std::shared_ptr<RVGraphic> graphic, const QS
     return true;
 }
 
+bool RichView::SetCellPicture(int tableItem, int row, int col, int cellItem, std::shared_ptr<RVGraphic> graphic,
+                              const QString& tag)
+{
+    RVTable* table = GetTable(tableItem);
+    if (!table || row < 0 || col < 0 || row >= table->RowCount() || col >= table->ColCount())
+        return false;
+    RVDocData& cell = table->Cell(row, col).doc;
+    if (cellItem < 0 || cellItem >= cell.ItemCount())
+        return false;
+    RVItem& it = cell.items[size_t(cellItem)];
+    if ((it.type != RVItemType::Picture && it.type != RVItemType::HotPicture) || !it.data)
+        return false;
+    it.data->graphic = graphic ? std::move(graphic) : RVGraphic::Placeholder();
+    it.tag = tag;
+    // The cell and the table around it are measured again.
+    cell.InvalidateLayouts();
+    const int p = doc.ParaOfItem(tableItem);
+    doc.paras[size_t(p)].layout.reset();
+    doc.formattedParas = std::min(doc.formattedParas, p);
+    return true;
+}
+
 // ---------------------------------------------------------------------------- inspecting
 
 RVItemType RichView::GetItemType(int item) const
@@ -481,7 +503,7 @@ void RichView::ScrollToItem(int item)
     UpdateScrollRange();
     int lh = 0;
     const QPointF in = RVPosInPara(doc, p, item, 0, &lh);
-    const qint64 y = ParaTop(p) + qint64(in.y()) + marginTop;
+    const qint64 y = ParaTop(p) + qint64(in.y()) + DocTop();
     QScrollBar* bar = verticalScrollBar();
     const int vh = viewport()->height();
     if (y < bar->value() || y + lh > bar->value() + vh)
@@ -530,6 +552,17 @@ void RichView::SetBackgroundImage(const QPixmap& pixmap, RVBackgroundStyle drawS
     viewport()->update();
 }
 
+int RichView::DocTop() const
+{
+    // A short document centred in the view starts lower down.
+    if (docVAlign == RVDocVAlign::Center) {
+        const qint64 total = doc.heights.Total() + marginTop + marginBottom;
+        if (total < viewport()->height())
+            return marginTop + int((viewport()->height() - total) / 2);
+    }
+    return marginTop;
+}
+
 void RichView::SetDocVAlign(RVDocVAlign align)
 {
     docVAlign = align;
@@ -550,7 +583,7 @@ void RichView::PrepareVisible()
     // top (or its end, when it follows the end) and looks again until nothing changes.
     for (int round = 0; round < 6 && ParaCount() > 0; ++round) {
         const bool wasAtEnd = bar->value() >= bar->maximum();
-        const qint64 y0 = std::max<qint64>(0, bar->value() - marginTop);
+        const qint64 y0 = std::max<qint64>(0, bar->value() - DocTop());
         const qint64 y1 = y0 + viewport()->height();
         bool changed = false;
         for (int p = doc.heights.Find(y0); p < ParaCount() && ParaTop(p) < y1; ++p) {
@@ -608,10 +641,7 @@ void RichView::paintEvent(QPaintEvent*)
         state.selectionColor = palette().color(QPalette::Highlight);
         state.selectionText = palette().color(QPalette::HighlightedText);
         state.misspelt = [this](int item, std::vector<std::pair<int, int>>& ranges) { MisspeltRanges(item, ranges); };
-        const qint64 total = doc.heights.Total();
-        int vOffset = 0;
-        if (docVAlign == RVDocVAlign::Center && total + marginTop + marginBottom < vr.height())
-            vOffset = int((vr.height() - total - marginTop - marginBottom) / 2);
+        const int vOffset = DocTop() - marginTop;
         const qint64 y0 = std::max<qint64>(0, scroll - marginTop - vOffset);
         const qint64 y1 = y0 + vr.height();
         const int width = LayoutWidth();
@@ -635,12 +665,12 @@ void RichView::PlaceControls()
 {
     std::vector<std::pair<QWidget*, QRect>> controls;
     const int scroll = verticalScrollBar()->value();
-    const qint64 y0 = std::max<qint64>(0, scroll - marginTop);
+    const qint64 y0 = std::max<qint64>(0, scroll - DocTop());
     const qint64 y1 = y0 + viewport()->height();
     if (ParaCount() > 0)
         for (int p = doc.heights.Find(y0); p < ParaCount() && ParaTop(p) < y1; ++p)
             if (doc.paras[size_t(p)].layout)
-                RVCollectControls(doc, p, QPointF(marginLeft, double(ParaTop(p) - scroll + marginTop)), controls);
+                RVCollectControls(doc, p, QPointF(marginLeft, double(ParaTop(p) - scroll + DocTop())), controls);
     std::vector<QPointer<QWidget>> now;
     for (auto& [w, r] : controls) {
         if (w->parentWidget() != viewport())
@@ -683,7 +713,7 @@ RVHitResult RichView::HitTest(const QPoint& pos)
     PrepareVisible();
     if (ParaCount() == 0)
         return r;
-    const qint64 y = qint64(pos.y()) + verticalScrollBar()->value() - marginTop;
+    const qint64 y = qint64(pos.y()) + verticalScrollBar()->value() - DocTop();
     if (y < 0 || y >= doc.heights.Total())
         return r;
     const int p = doc.heights.Find(y);
@@ -703,12 +733,12 @@ QPoint RichView::ItemPosition(int item, int offset, int* lineHeight)
     if (!ValidItem(item)) {
         if (lineHeight)
             *lineHeight = style->LineHeight(0);
-        return QPoint(marginLeft, marginTop - verticalScrollBar()->value());
+        return QPoint(marginLeft, DocTop() - verticalScrollBar()->value());
     }
     const int p = doc.ParaOfItem(item);
     EnsureLaidOut(p);
     const QPointF in = RVPosInPara(doc, p, item, offset, lineHeight);
-    return QPoint(int(in.x()) + marginLeft, int(ParaTop(p) + qint64(in.y()) + marginTop - verticalScrollBar()->value()));
+    return QPoint(int(in.x()) + marginLeft, int(ParaTop(p) + qint64(in.y()) + DocTop() - verticalScrollBar()->value()));
 }
 
 RichView::Pos RichView::NearestPosAt(const QPoint& pos)
@@ -717,7 +747,7 @@ RichView::Pos RichView::NearestPosAt(const QPoint& pos)
     PrepareVisible();
     if (doc.ParaCount() == 0)
         return out;
-    const qint64 y = qint64(pos.y()) + verticalScrollBar()->value() - marginTop;
+    const qint64 y = qint64(pos.y()) + verticalScrollBar()->value() - DocTop();
     if (y < 0)
         return out;
     if (y >= doc.heights.Total()) {
@@ -878,8 +908,6 @@ void RichView::wheelEvent(QWheelEvent* event)
 void RichView::keyPressEvent(QKeyEvent* event)
 {
     emit KeyDown(event);
-    if (event->isAccepted() && event->key() == 0)
-        return;
     if (event->matches(QKeySequence::SelectAll)) {
         SelectAll();
         return;
@@ -1108,6 +1136,22 @@ void RichView::CopyDef()
 
 // ---------------------------------------------------------------------------- find
 
+namespace {
+// Whether any text inside a table (nested tables included) holds the text.
+bool TableContains(const RVTable& t, const QString& text, Qt::CaseSensitivity cs)
+{
+    for (int r = 0; r < t.RowCount(); ++r)
+        for (int c = 0; c < t.ColCount(); ++c)
+            for (const RVItem& it : t.Cell(r, c).doc.items) {
+                if (it.type == RVItemType::Text && it.text.contains(text, cs))
+                    return true;
+                if (it.type == RVItemType::Table && it.data && it.data->table && TableContains(*it.data->table, text, cs))
+                    return true;
+            }
+    return false;
+}
+} // namespace
+
 bool RichView::SearchText(const QString& text, bool down, bool matchCase)
 {
     if (text.isEmpty() || ItemCount() == 0)
@@ -1117,6 +1161,13 @@ bool RichView::SearchText(const QString& text, bool down, bool matchCase)
     if (down) {
         for (int i = std::max(0, from.item); i < ItemCount(); ++i) {
             const RVItem& it = doc.items[size_t(i)];
+            // A match inside a table selects the whole table.
+            if (it.type == RVItemType::Table && (i != from.item || from.offset == 0) && it.data && it.data->table
+                && TableContains(*it.data->table, text, cs)) {
+                SelectItem(i);
+                ScrollToItem(i);
+                return true;
+            }
             if (it.type != RVItemType::Text)
                 continue;
             const int start = i == from.item ? from.offset : 0;
@@ -1130,6 +1181,12 @@ bool RichView::SearchText(const QString& text, bool down, bool matchCase)
     } else {
         for (int i = std::min(from.item, ItemCount() - 1); i >= 0; --i) {
             const RVItem& it = doc.items[size_t(i)];
+            if (it.type == RVItemType::Table && (i != from.item || from.offset > 0) && it.data && it.data->table
+                && TableContains(*it.data->table, text, cs)) {
+                SelectItem(i);
+                ScrollToItem(i);
+                return true;
+            }
             if (it.type != RVItemType::Text)
                 continue;
             const int limit = i == from.item ? from.offset - int(text.size()) : int(it.text.size());

@@ -74,6 +74,9 @@ public:
     void SetItemParaStyle(int item, int paraNo);
     // Replaces a picture item's picture and tag in place (a placeholder filled later).
     bool SetPicture(int item, std::shared_ptr<RVGraphic> graphic, const QString& tag);
+    // The same for a picture inside a table cell (tableItem: the top-level table item).
+    bool SetCellPicture(int tableItem, int row, int col, int cellItem, std::shared_ptr<RVGraphic> graphic,
+                        const QString& tag);
 
     // ---- inspecting ----
     int ItemCount() const { return doc.ItemCount(); }
@@ -245,6 +248,7 @@ private:
     void PaintDoc(QPainter& painter, RVDocData& d, QPointF origin, qint64 top, qint64 bottom, int width,
                   bool topLevel, std::vector<RVAnimator::Visible>& animated);
     void PlaceControls();
+    int DocTop() const;
     void UpdateHover(const QPoint& pos);
     QString ItemTextForCopy(int item, RVSaveFormat format) const;
     QPointer<RVStyle> style;

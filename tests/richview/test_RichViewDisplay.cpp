@@ -167,6 +167,21 @@ TEST_F(DisplayTest, DoubleClickSelectsAWordAndFocusLossIsReported)
     EXPECT_EQ(exit.count(), 1);
 }
 
+TEST_F(DisplayTest, CentredDocumentHitsWhereItIsPainted)
+{
+    view.AddText(QStringLiteral("middle"), 0, 1);
+    view.SetDocVAlign(RVDocVAlign::Center);
+    view.Format();
+    const int mid = view.viewport()->height() / 2;
+    EXPECT_EQ(view.HitTest(QPoint(view.viewport()->width() / 2, mid)).item, 0);
+    EXPECT_EQ(view.HitTest(QPoint(view.viewport()->width() / 2, 3)).item, -1);
+    const QImage shot = view.grab().toImage();
+    bool ink = false;
+    for (int x = 0; x < shot.width() && !ink; ++x)
+        ink = shot.pixelColor(x, mid).lightness() < 128;
+    EXPECT_TRUE(ink);
+}
+
 TEST_F(DisplayTest, FindSelectsMatchesInBothDirections)
 {
     view.AddText(QStringLiteral("One apple"), 0, 0);
@@ -372,8 +387,32 @@ TEST_F(DisplayTest, TablesWithMergedAndNestedCells)
     EXPECT_TRUE(html.contains(QStringLiteral("rowspan=\"2\" colspan=\"2\"")));
     EXPECT_TRUE(html.contains(QStringLiteral("inner B")));
     EXPECT_EQ(html.count(QStringLiteral("<table")), 2);
+    // Find reaches into the cells (nested ones too) and selects the table.
+    view.Deselect();
+    view.SetSelectionBounds(0, 0, 0, 1);
+    EXPECT_TRUE(view.SearchText(QStringLiteral("inner b"), true, false));
+    int si, so, ei, eo;
+    view.GetSelectionBounds(si, so, ei, eo);
+    EXPECT_EQ(si, t);
+    EXPECT_EQ(ei, t);
+    EXPECT_FALSE(view.SearchText(QStringLiteral("inner b"), true, false));
+    // A picture placeholder inside a cell is filled later.
+    ASSERT_TRUE(tb->Cell(0, 2).doc.AddItem(RVMakePicture(QStringLiteral("p"), RVGraphic::Placeholder({8, 8}), false,
+                                                         RVVAlign::Baseline), -1) == 1);
+    EXPECT_TRUE(view.SetCellPicture(t, 0, 2, 1, RVGraphic::FromBytes(PictureBytes({30, 40}, Qt::green)), QStringLiteral("full")));
+    EXPECT_FALSE(view.SetCellPicture(t, 0, 2, 0, RVGraphic::Placeholder(), QString()));   // a text item
+    EXPECT_FALSE(view.SetCellPicture(t, 1, 1, 0, RVGraphic::Placeholder(), QString()));   // covered: empty
+    EXPECT_FALSE(view.SetCellPicture(t, 3, 0, 0, RVGraphic::Placeholder(), QString()));
+    EXPECT_EQ(tb->Cell(0, 2).doc.items[1].tag, QStringLiteral("full"));
+    view.Format();
     const QImage shot = view.grab().toImage();
     EXPECT_EQ(shot.pixelColor(view.LayoutWidth() * 2 / 3 - 10, lineH + 4), QColor(255, 230, 230));
+    // The filled picture shows in its cell, and the row grew to hold it.
+    bool green = false;
+    for (int y = lineH; y < lineH + 60 && !green; ++y)
+        for (int x = view.LayoutWidth() * 2 / 3; x < view.LayoutWidth() && !green; ++x)
+            green = shot.pixelColor(x, y) == QColor(Qt::green);
+    EXPECT_TRUE(green);
 }
 
 } // namespace
