@@ -82,6 +82,7 @@ public:
     int ItemCount() const { return doc.ItemCount(); }
     int ParaCount() const { return doc.ParaCount(); }
     RVItemType GetItemType(int item) const;
+    // The text style of a text item; non-text items give a negative number (-1 - their type).
     int GetItemStyle(int item) const;
     bool IsParaStart(int item) const;
     int GetItemParaStyle(int item) const;
@@ -113,7 +114,7 @@ public:
     void ScrollToEnd();
     void ScrollToTop();
     void ScrollToItem(int item);
-    bool FollowEnd = true;       // a format while at the end stays at the end
+    bool FollowEnd = false;      // formatting scrolls to the end (callers set it while the view is at the bottom)
     int WheelStep = 30;          // px per wheel notch; 0 = three lines
     void SetVScrollVisible(bool visible);
     // Painting off while many changes run, on again afterwards.

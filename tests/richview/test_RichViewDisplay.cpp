@@ -99,6 +99,65 @@ TEST_F(DisplayTest, MouseDownAndJumpCarryItemNumbers)
     EXPECT_EQ(jump.count(), 2);
 }
 
+TEST_F(DisplayTest, LinksTakeTheirHoverColour)
+{
+    const int link = view.AddText(QStringLiteral("WWWWWWWW"), 2, 0, QStringLiteral("L"));
+    view.Format();
+    auto countRed = [&] {
+        const QImage shot = view.viewport()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < style.LineHeight(0); ++y)
+            for (int x = 0; x < 120; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 150 && c.blue() < 100 && c.green() < 100;
+            }
+        return red;
+    };
+    EXPECT_EQ(countRed(), 0);
+    auto [a, b] = ItemSpan(link, LineMiddle());
+    QTest::mouseMove(view.viewport(), QPoint((a + b) / 2, LineMiddle()));
+    EXPECT_GT(countRed(), 20);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_EQ(countRed(), 0);
+}
+
+TEST_F(DisplayTest, WheelStepsMarginsAndBackground)
+{
+    for (int i = 0; i < 300; ++i)
+        view.AddText(QStringLiteral("line %1").arg(i), 0, 0);
+    view.SetMargins(5, 1, 5, 10);
+    view.SetBackgroundColor(QColor(10, 20, 30));
+    view.Format();
+    view.repaint();
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(10, 10), view.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &e);
+    };
+    view.WheelStep = 30;
+    wheel(-120);
+    EXPECT_EQ(view.VScrollPos(), 30);
+    view.WheelStep = 45;
+    wheel(-120);
+    EXPECT_EQ(view.VScrollPos(), 75);
+    view.WheelStep = 0;   // three lines
+    wheel(120);
+    EXPECT_EQ(view.VScrollPos(), 75 - 3 * style.LineHeight(0));
+    view.ScrollToTop();
+    // The left margin holds no item; the top margin is one pixel.
+    EXPECT_EQ(view.HitTest(QPoint(2, 1 + LineMiddle())).item, -1);
+    EXPECT_EQ(view.HitTest(QPoint(7, 1 + LineMiddle())).item, 0);
+    EXPECT_EQ(view.viewport()->grab().toImage().pixelColor(2, 200), QColor(10, 20, 30));
+    // The end of the range leaves the bottom margin below the last line.
+    view.ScrollToEnd();
+    EXPECT_EQ(view.HitTest(QPoint(7, view.viewport()->height() - 5)).item, -1);
+    EXPECT_EQ(view.HitTest(QPoint(7, view.viewport()->height() - 11 - LineMiddle())).item, 299);
+    view.SetVScrollVisible(false);
+    EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
 TEST_F(DisplayTest, HintsAskPerItem)
 {
     view.AddText(QStringLiteral("hinted"), 0, 0, QStringLiteral("H"));
