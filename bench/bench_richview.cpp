@@ -97,7 +97,9 @@ void BM_ChatAppend_RichView(benchmark::State& state)
 }
 BENCHMARK(BM_ChatAppend_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-void BM_ChatAppend_QTextBrowser(benchmark::State& state)
+// scrollEachMessage: follow the end after every message as a chat window does (this makes the
+// document lay itself out each time); otherwise only once at the end.
+void ChatAppendTextBrowser(benchmark::State& state, bool scrollEachMessage, double& seconds)
 {
     const QImage a = Emoticon(Qt::yellow);
     const QImage b = Emoticon(Qt::green);
@@ -137,16 +139,32 @@ void BM_ChatAppend_QTextBrowser(benchmark::State& state)
             cursor.insertText(BodyPart(m, 1), plain);
             cursor.insertImage(ib);
             cursor.insertText(BodyPart(m, 2), plain);
-            QScrollBar* bar = browser.verticalScrollBar();
-            bar->setValue(bar->maximum());
+            if (scrollEachMessage) {
+                QScrollBar* bar = browser.verticalScrollBar();
+                bar->setValue(bar->maximum());
+            }
         }
+        browser.verticalScrollBar()->setValue(browser.verticalScrollBar()->maximum());
         browser.viewport()->repaint();
-        g_textDocumentSeconds = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(g_textDocumentSeconds);
+        seconds = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
         state.counters["blocks"] = doc->blockCount();
     }
 }
+
+double g_textDocumentNoScrollSeconds = 0;
+
+void BM_ChatAppend_QTextBrowser(benchmark::State& state)
+{
+    ChatAppendTextBrowser(state, true, g_textDocumentSeconds);
+}
 BENCHMARK(BM_ChatAppend_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_ChatAppend_QTextBrowserScrollOnce(benchmark::State& state)
+{
+    ChatAppendTextBrowser(state, false, g_textDocumentNoScrollSeconds);
+}
+BENCHMARK(BM_ChatAppend_QTextBrowserScrollOnce)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The history viewer: a million items, formatting the tail every 1501 records.
 void BM_Viewer_MillionItems(benchmark::State& state)
@@ -261,7 +279,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_richViewSeconds > 0 && g_textDocumentSeconds > 0)
-        std::printf("Chat append, QTextBrowser / rich view: %.1f times (%.3f s against %.3f s)\n",
+        std::printf("Chat append, QTextBrowser following the end / rich view: %.1f times (%.3f s against %.3f s)\n",
                     g_textDocumentSeconds / g_richViewSeconds, g_textDocumentSeconds, g_richViewSeconds);
+    if (g_richViewSeconds > 0 && g_textDocumentNoScrollSeconds > 0)
+        std::printf("Chat append, QTextBrowser scrolled once / rich view: %.1f times (%.3f s against %.3f s)\n",
+                    g_textDocumentNoScrollSeconds / g_richViewSeconds, g_textDocumentNoScrollSeconds, g_richViewSeconds);
     return 0;
 }

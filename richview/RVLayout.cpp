@@ -133,8 +133,7 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
         if (!line.isValid())
             break;
         line.setLineWidth(avail);
-        const int ls = line.textStart();
-        const int le = ls + line.textLength();
+        const int le = line.textStart() + line.textLength();
         double asc = line.ascent();
         double desc = line.descent();
         // Objects on this line: baseline ones raise the ascent, centred ones widen both sides.
@@ -171,7 +170,6 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
         obj = o;
         L->naturalWidth = std::max(L->naturalWidth, line.naturalTextWidth() + ps.LeftIndent + ps.RightIndent);
         y += std::ceil(asc + desc);
-        (void)ls;
     }
     L->layout.endLayout();
     L->height = int(std::ceil(y)) + bottom;

@@ -142,7 +142,6 @@ void RichView::DeleteItems(int first, int count)
     count = std::min(count, ItemCount() - first);
     if (count <= 0)
         return;
-    const int paraBefore = ParaCount();
     const bool front = first == 0 && (count == ItemCount() || doc.items[size_t(count)].paraStart);
     doc.DeleteItems(first, count);
     if (front) {
@@ -162,7 +161,6 @@ void RichView::DeleteItems(int first, int count)
         hoverItem = -1;
         if (anchor == caret)
             hasSelection = false;
-        (void)paraBefore;
     }
     DocumentChanged();
 }
@@ -420,11 +418,6 @@ void RichView::Format()
     laidOutWidth = LayoutWidth();
     doc.InvalidateLayouts();
     FormatTail();
-}
-
-void RichView::RelayoutAll()
-{
-    Format();
 }
 
 void RichView::EnsureLaidOut(int p)

@@ -243,7 +243,6 @@ protected:
 private:
     friend class RVWriter;
     void StyleChanged();
-    void RelayoutAll();
     int EstimateHeight(RVDocData& d, int para, int width);
     void ShiftAfterFrontDelete(int removedItems);
     void PaintDoc(QPainter& painter, RVDocData& d, QPointF origin, qint64 top, qint64 bottom, int width,

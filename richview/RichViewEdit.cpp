@@ -384,9 +384,7 @@ void RichViewEdit::InsertAroundSelection(const QString& before, const QString& a
     const int endStyle = doc.items[size_t(e.item)].type == RVItemType::Text ? doc.items[size_t(e.item)].style : CurTextStyleNo;
     const int startStyle = doc.items[size_t(s.item)].type == RVItemType::Text ? doc.items[size_t(s.item)].style : CurTextStyleNo;
     // The end first, so that the start's position stays valid.
-    const int itemsBefore = ItemCount();
     const Pos endAfter = InsertTextAt(e, after, endStyle);
-    (void)itemsBefore;
     const int countBeforeStart = ItemCount();
     const Pos startAfter = InsertTextAt(s, before, startStyle);
     Pos newEnd = endAfter;
@@ -454,9 +452,8 @@ void RichViewEdit::CutDef()
     DeleteSelection();
 }
 
-void RichViewEdit::InsertRuns(const std::vector<Run>& runs, bool keepParaStyles)
+void RichViewEdit::InsertRuns(const std::vector<Run>& runs)
 {
-    (void)keepParaStyles;
     for (const Run& run : runs) {
         if (run.paraStart)
             caret = SplitParagraphAt(caret);
@@ -490,7 +487,7 @@ void RichViewEdit::Paste()
     if (SelectionExists())
         caret = DeleteRange(SelStart(), SelEnd());
     // New paragraphs take the current paragraph's style, not the copied one.
-    InsertRuns(runs, false);
+    InsertRuns(runs);
     anchor = caret;
     hasSelection = false;
     Edited();
@@ -744,7 +741,7 @@ void RichViewEdit::dropEvent(QDropEvent* event)
     }
     SaveUndo();
     caret = NearestPosAt(event->position().toPoint());
-    InsertRuns(runs, false);
+    InsertRuns(runs);
     anchor = caret;
     hasSelection = false;
     event->acceptProposedAction();

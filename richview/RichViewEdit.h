@@ -80,7 +80,7 @@ private:
     };
     void SaveUndo();
     void Edited();
-    void InsertRuns(const std::vector<Run>& runs, bool keepParaStyles);
+    void InsertRuns(const std::vector<Run>& runs);
     Pos InsertTextAt(Pos at, const QString& text, int styleNo);
     Pos InsertItemAt(Pos at, RVItem item);
     Pos SplitParagraphAt(Pos at);

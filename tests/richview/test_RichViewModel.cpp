@@ -151,16 +151,22 @@ TEST_F(ModelTest, BrokenAndHugePicturesBecomePlaceholders)
     EXPECT_FALSE(RVGraphic::FromBytes(png)->IsPlaceholder());
 }
 
-TEST_F(ModelTest, ClearDuringABulkFillThatPumpsEvents)
+TEST_F(ModelTest, TrimAndClearDuringABulkFillThatPumpsEvents)
 {
     view.show();
     view.FollowEnd = true;
-    int added = 0;
     for (int i = 0; i < 3000; ++i) {
+        if (i == 700)
+            QMetaObject::invokeMethod(&view, [&] { view.TrimTop(100); }, Qt::QueuedConnection);
         if (i == 1500)
             QMetaObject::invokeMethod(&view, [&] { view.Clear(); }, Qt::QueuedConnection);
+        if (i == 701) {
+            EXPECT_EQ(view.ItemCount(), 100);   // trimmed to 100 while line 700 was the last
+        }
+        if (i == 1502) {
+            EXPECT_LE(view.ItemCount(), 2);
+        }
         view.AddText(QStringLiteral("line %1").arg(i), 0, 0);
-        ++added;
         if (i % 100 == 0) {
             view.FormatTail();
             QApplication::processEvents();
