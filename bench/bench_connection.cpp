@@ -16,15 +16,11 @@ namespace {
 
 TfChatClient& mainForm()
 {
-    static int argc = 1;
-    static char name[] = "bench_connection";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app;
-    static std::unique_ptr<TfChatClient> form;
+    // The form lives until the process ends: tearing it down in the exit handlers would run after
+    // the benchmark main's QApplication is gone.
+    static TfChatClient* form = nullptr;
     if (!form) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
-        form = std::make_unique<TfChatClient>();
+        form = new TfChatClient();
         form->Connected = true;
     }
     return *form;

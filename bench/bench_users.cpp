@@ -55,10 +55,6 @@ void Dispatch(TfChatClient& client, const QByteArray& body) {
 }
 
 void BM_OnlineOfflineEvents(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench_users";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
     TfChatClient client;
     client.Connected = true;
 

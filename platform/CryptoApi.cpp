@@ -34,20 +34,22 @@ struct KeyObject {
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> dec;
 };
 
+// The handle tables outlive every global that holds a handle (the support objects release their
+// keys in their destructors, which run after function-local statics made later would be gone).
 std::set<std::string>& containers()
 {
-    static std::set<std::string> names;
-    return names;
+    static auto* names = new std::set<std::string>;
+    return *names;
 }
 std::map<HCRYPTPROV, std::string>& providers()
 {
-    static std::map<HCRYPTPROV, std::string> p;
-    return p;
+    static auto* p = new std::map<HCRYPTPROV, std::string>;
+    return *p;
 }
 std::map<HCRYPTKEY, std::unique_ptr<KeyObject>>& keys()
 {
-    static std::map<HCRYPTKEY, std::unique_ptr<KeyObject>> k;
-    return k;
+    static auto* k = new std::map<HCRYPTKEY, std::unique_ptr<KeyObject>>;
+    return *k;
 }
 quintptr nextHandle = 0x1000;
 int failAcquire = 0;

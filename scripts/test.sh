@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then builds the tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs the ones that read outside input
-# (platform layers, wire format, protocol).
+# Installs what is missing, builds everything once under AddressSanitizer and
+# UndefinedBehaviorSanitizer (programs, tests and benchmarks), runs each benchmark once, briefly,
+# so that none of them rots, then runs every test. Benchmark figures come from an optimised
+# build made by hand (see the README), not from this one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+dir=build-test
 
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build --output-on-failure -j"$jobs"
+# -g1 keeps the line tables that sanitizer reports need and little else: the links stay small.
+bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1"
 
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON -DHALVENOR_BUILD_BENCH=OFF
 # Qt's own start-up keeps caches alive to the end of the process; leaks are not what this run is for.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -L 'platform|foundation|protocol' --output-on-failure -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+shopt -s nullglob
+benches=()
+for b in "$dir"/bench/bench_*; do [ -f "$b" ] && [ -x "$b" ] && benches+=("$b"); done
+for b in "${benches[@]}"; do
+  echo "== $(basename "$b") (one brief pass)"
+  "$b" --benchmark_min_time=0.001 >/dev/null
+done
+echo "${#benches[@]} benchmarks ran once."
+
+# The test summary closes the output.
+ctest --test-dir "$dir" --output-on-failure -j"$jobs"

@@ -1,0 +1,18 @@
+// The one main() of every benchmark program: a QApplication on the offscreen platform that lives
+// for the whole run and is destroyed before the process's exit handlers run (a QApplication torn
+// down by those handlers meets Qt's own globals already gone).
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
