@@ -1,6 +1,7 @@
 // The rich view against what a Qt developer would pick instead (QTextDocument in a QTextBrowser
 // with a maximum block count), on the same chat work, plus the history viewer's million items,
-// a full-HD paint and a font change over 51 views. The ratio of the chat runs is printed at the end.
+// a full-HD paint and a font change over 51 views. The QTextBrowser runs print their time as a
+// multiple of the rich view's (counter times_rich_view).
 #include "richview/RichView.h"
 
 #include <QApplication>
@@ -16,12 +17,20 @@
 
 namespace {
 
-constexpr int kMessages = 10000;
-constexpr int kTrimItems = 5000;
+// The sanitizer build only checks that the benchmarks still run: it gets a twentieth of the work.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kScale = 20;
+#else
+constexpr int kScale = 1;
+#endif
+constexpr int kMessages = 10000 / kScale;
+constexpr int kTrimItems = 5000 / kScale;
+constexpr int kViewerItems = 1000000 / kScale;
+constexpr int kViewItems = 5000 / kScale;
 constexpr int kItemsPerMessage = 9;   // time, name, blank, 3 body runs, 2 emoticons, end
 
+// The rich view's run comes first; the QTextBrowser runs report their time against it.
 double g_richViewSeconds = 0;
-double g_textDocumentSeconds = 0;
 
 QImage Emoticon(QColor color)
 {
@@ -99,7 +108,7 @@ BENCHMARK(BM_ChatAppend_RichView)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 // scrollEachMessage: follow the end after every message as a chat window does (this makes the
 // document lay itself out each time); otherwise only once at the end.
-void ChatAppendTextBrowser(benchmark::State& state, bool scrollEachMessage, double& seconds)
+void ChatAppendTextBrowser(benchmark::State& state, bool scrollEachMessage)
 {
     const QImage a = Emoticon(Qt::yellow);
     const QImage b = Emoticon(Qt::green);
@@ -146,23 +155,23 @@ void ChatAppendTextBrowser(benchmark::State& state, bool scrollEachMessage, doub
         }
         browser.verticalScrollBar()->setValue(browser.verticalScrollBar()->maximum());
         browser.viewport()->repaint();
-        seconds = t.nsecsElapsed() / 1e9;
+        const double seconds = t.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         state.counters["blocks"] = doc->blockCount();
+        if (g_richViewSeconds > 0)
+            state.counters["times_rich_view"] = seconds / g_richViewSeconds;
     }
 }
 
-double g_textDocumentNoScrollSeconds = 0;
-
 void BM_ChatAppend_QTextBrowser(benchmark::State& state)
 {
-    ChatAppendTextBrowser(state, true, g_textDocumentSeconds);
+    ChatAppendTextBrowser(state, true);
 }
 BENCHMARK(BM_ChatAppend_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_ChatAppend_QTextBrowserScrollOnce(benchmark::State& state)
 {
-    ChatAppendTextBrowser(state, false, g_textDocumentNoScrollSeconds);
+    ChatAppendTextBrowser(state, false);
 }
 BENCHMARK(BM_ChatAppend_QTextBrowserScrollOnce)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
@@ -182,7 +191,7 @@ void BM_Viewer_MillionItems(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         int textItems = 0;
-        for (int record = 0; view->ItemCount() < 1000000; ++record) {
+        for (int record = 0; view->ItemCount() < kViewerItems; ++record) {
             view->AddText(QStringLiteral("12:%1 ").arg(record % 60), 1, 0, QStringLiteral("\x0f"));
             view->AddText(QStringLiteral("User%1").arg(record % 50), 4, -1);
             view->AddText(QStringLiteral("a line of history text number %1").arg(record), 0, -1);
@@ -248,7 +257,7 @@ void BM_Restyle_51Views(benchmark::State& state)
         view->SetStyle(&style);
         view->resize(900, 600);
         view->FollowEnd = true;
-        for (int m = 0; view->ItemCount() < 5000; ++m)
+        for (int m = 0; view->ItemCount() < kViewItems; ++m)
             AddMessage(*view, m, a, b);
         view->FormatTail();
         views.push_back(std::move(view));
@@ -268,21 +277,3 @@ void BM_Restyle_51Views(benchmark::State& state)
 BENCHMARK(BM_Restyle_51Views)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_richViewSeconds > 0 && g_textDocumentSeconds > 0)
-        std::printf("Chat append, QTextBrowser following the end / rich view: %.1f times (%.3f s against %.3f s)\n",
-                    g_textDocumentSeconds / g_richViewSeconds, g_textDocumentSeconds, g_richViewSeconds);
-    if (g_richViewSeconds > 0 && g_textDocumentNoScrollSeconds > 0)
-        std::printf("Chat append, QTextBrowser scrolled once / rich view: %.1f times (%.3f s against %.3f s)\n",
-                    g_textDocumentNoScrollSeconds / g_richViewSeconds, g_textDocumentNoScrollSeconds, g_richViewSeconds);
-    return 0;
-}
