@@ -96,12 +96,18 @@ protected:
         window->resize(client);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
+        settle(window.get());
         return window;
     }
 
-    // Lets the 10 ms render timer run out.
-    static void settle() { QTest::qWait(40); }
+    // Lets window-system events arrive and the 10 ms render timer run out, however busy the
+    // machine is.
+    static void settle(TfMainWindow* window = nullptr)
+    {
+        QTest::qWait(40);
+        if (window)
+            EXPECT_TRUE(QTest::qWaitFor([window] { return !window->tmRender->isActive(); }, 5000));
+    }
 
     QTemporaryDir dir;
     QString folder;
@@ -271,16 +277,16 @@ TEST_F(ViewerWindow, DraggingStopsAtThePictureEdge)
     // Moving the mouse right drags the picture right: the view travels to its left edge.
     QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(100, 300));
     QTest::mouseMove(window.get(), QPoint(400, 300));
-    settle();
+    settle(window.get());
     EXPECT_DOUBLE_EQ(window->PanX, -300);
     QTest::mouseMove(window.get(), QPoint(750, 300));
-    settle();
+    settle(window.get());
     EXPECT_DOUBLE_EQ(window->PanX, -600);   // clamped at the left edge
     const int renders = window->RenderCount;
     const QImage atEdge = window->Frame;
     QTest::mouseMove(window.get(), QPoint(790, 300));
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(795, 300));
-    settle();
+    settle(window.get());
     EXPECT_DOUBLE_EQ(window->PanX, -600);
     EXPECT_EQ(window->RenderCount, renders);   // nothing changed, nothing drawn
     EXPECT_EQ(window->Frame, atEdge);
@@ -321,7 +327,7 @@ TEST_F(ViewerWindow, ZoomingInStopsBeforeTen)
     auto window = open(picture("small.jpg", jpegOf(marked(100, 50))));
     for (int i = 0; i < 40; ++i)
         window->miScaleUPClick();
-    settle();
+    settle(window.get());
     EXPECT_LE(window->Scale, MaxViewScale);
     EXPECT_GT(window->Scale * ViewZoomStep, MaxViewScale);
     // 100 x 50 at almost ten times: wider than the view, and lower than it.
@@ -335,7 +341,7 @@ TEST_F(ViewerWindow, AtScaleOneATallPictureRendersAnewWhenOnlyTheHeightChanges)
     EXPECT_EQ(window->Frame.size(), QSize(400, 600));
     const int renders = window->RenderCount;
     window->resize(800, 500);
-    settle();
+    settle(window.get());
     EXPECT_EQ(window->RenderCount, renders + 1);
     EXPECT_EQ(window->Frame.size(), QSize(400, 500));
     EXPECT_DOUBLE_EQ(window->Scale, 1.0);   // only the first resize fits
@@ -349,7 +355,7 @@ TEST_F(ViewerWindow, DeferredRequestsWithinTheTimerCostOneRender)
     for (int i = 0; i < 5; ++i)
         window->RequestRender(true);
     EXPECT_EQ(window->RenderCount, renders);
-    settle();
+    settle(window.get());
     EXPECT_EQ(window->RenderCount, renders + 1);
     window->RequestRender(false);   // nothing changed: skipped
     EXPECT_EQ(window->RenderCount, renders + 1);
@@ -525,12 +531,12 @@ TEST_F(ViewerWindow, FullScreenFitsToTheScreenOnBlackAndKeepsTheScaleAfterwards)
     ASSERT_TRUE(window->FullScreen);
     const QSize screen = window->screen()->geometry().size();
     EXPECT_DOUBLE_EQ(window->Scale, FitScaleFor(2000, 1000, screen.width(), screen.height()));
-    settle();
+    settle(window.get());
     EXPECT_EQ(window->BackBuffer.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::black));
     const double fullScreenScale = window->Scale;
     window->miFullScreenClick();
-    settle();
+    settle(window.get());
     EXPECT_FALSE(window->FullScreen);
     EXPECT_DOUBLE_EQ(window->Scale, fullScreenScale);
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
