@@ -58,7 +58,8 @@ TfMainWindow::TfMainWindow(const QStringList& arguments, QWidget* parent)
 
 TfMainWindow::~TfMainWindow()
 {
-    // FormDestroy: the bitmaps and lists go with the members; the picture layer keeps no session.
+    // FormDestroy: the bitmaps and lists go with the members.
+    ShutdownGdiPlus();
     if (fMainWindow == this)
         fMainWindow = nullptr;
 }
@@ -262,10 +263,19 @@ void TfMainWindow::RenderScaled()
     }
     // Only the visible part is cut out and scaled, never the whole picture.
     const QImage part = source == bitmap.rect() ? bitmap : bitmap.copy(source);
-    if (part.size() == plan.frame)
+    if (part.size() == plan.frame) {
         Frame = part;
-    else
+    } else if (plan.frame.width() * 2 >= part.width() && plan.frame.height() * 2 >= part.height()) {
+        // Down to half size and for every enlargement, bilinear filtering leaves no source pixel
+        // out and costs a fraction of the area-averaging scaler.
+        Frame = QImage(plan.frame, QImage::Format_RGB32);
+        QPainter painter(&Frame);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(QPoint(0, 0), plan.frame), part);
+    } else {
         Frame = part.scaled(plan.frame, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
 }
 
 void TfMainWindow::PresentFrame()

@@ -1,12 +1,10 @@
 #include "imageviewer/ViewerPicture.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <turbojpeg.h>
 
 #include "client/foundation/pictures/PictureCodec.h"
@@ -32,21 +30,64 @@ QSize jpegHeaderSize(const QByteArray& bytes)
     return QSize(width, height);
 }
 
-// Only the two quarter turns of the EXIF orientation are applied (6: a quarter clockwise, 8: a
-// quarter anticlockwise); flips and the half turn leave the picture as stored.
+// The EXIF orientation tag (0x0112) of a JPEG's first EXIF segment, or 0 when there is none.
+// Reads only the segments before the picture data, every offset checked against the segment.
+int exifOrientation(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return 0;
+    qsizetype i = 2;
+    while (i + 4 <= n && b[i] == 0xFF) {
+        if (b[i + 1] == 0xFF) {   // fill bytes before a marker
+            ++i;
+            continue;
+        }
+        const uchar marker = b[i + 1];
+        if (marker == 0xDA || marker == 0xD9)   // the picture data starts: no EXIF before it
+            return 0;
+        const qsizetype length = (qsizetype(b[i + 2]) << 8) | b[i + 3];
+        if (length < 2 || i + 2 + length > n)
+            return 0;
+        const uchar* seg = b + i + 4;
+        const qsizetype segLength = length - 2;
+        if (marker == 0xE1 && segLength >= 14 && std::memcmp(seg, "Exif\0\0", 6) == 0) {
+            const uchar* tiff = seg + 6;
+            const qsizetype size = segLength - 6;
+            const bool intel = tiff[0] == 'I' && tiff[1] == 'I';
+            if (!intel && !(tiff[0] == 'M' && tiff[1] == 'M'))
+                return 0;
+            auto u16 = [&](qsizetype at) -> quint32 {
+                return intel ? quint32(tiff[at] | (tiff[at + 1] << 8)) : quint32((tiff[at] << 8) | tiff[at + 1]);
+            };
+            auto u32 = [&](qsizetype at) -> quint32 {
+                return intel ? (u16(at) | (u16(at + 2) << 16)) : ((u16(at) << 16) | u16(at + 2));
+            };
+            const quint32 ifd = u32(4);
+            if (ifd < 8 || qsizetype(ifd) + 2 > size)
+                return 0;
+            const quint32 count = u16(ifd);
+            for (quint32 e = 0; e < count; ++e) {
+                const qsizetype entry = qsizetype(ifd) + 2 + qsizetype(e) * 12;
+                if (entry + 12 > size)
+                    return 0;
+                if (u16(entry) == 0x0112)
+                    return u16(entry + 2) == 3 ? int(u16(entry + 8)) : 0;   // a SHORT, as written
+            }
+            return 0;
+        }
+        i += 2 + length;
+    }
+    return 0;
+}
+
+// Only the two quarter turns are applied (6: a quarter clockwise, 8: a quarter anticlockwise);
+// flips and the half turn leave the picture as stored.
 int exifQuarterTurn(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return 0;
-    QImageReader reader(&buffer, "jpeg");
-    const QImageIOHandler::Transformations t = reader.transformation();
-    if (t == QImageIOHandler::TransformationRotate90)
-        return 6;
-    if (t == QImageIOHandler::TransformationRotate270)
-        return 8;
-    return 0;
+    const int orientation = exifOrientation(bytes);
+    return orientation == 6 || orientation == 8 ? orientation : 0;
 }
 
 QImage turned(const QImage& image, int orientation)

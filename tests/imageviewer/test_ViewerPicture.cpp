@@ -47,6 +47,43 @@ TEST(ViewerPicture, QuarterTurnOrientationsAreAppliedOthersLeftAsStored)
     }
 }
 
+// An EXIF segment whose orientation entry ends where the segment ends is read; one byte less and
+// the entry lies past the segment: the picture then loads unturned instead of reading beyond it.
+TEST(ViewerPicture, AnExifEntryPastItsSegmentIsNotRead)
+{
+    const QByteArray good = withExifOrientation(plainJpeg(), 6);
+    // SOI, APP1 marker, length (2), "Exif\0\0" (6), TIFF header (8), count (2), entry (12), next (4).
+    const int segmentLength = (uchar(good[4]) << 8) | uchar(good[5]);
+    ASSERT_EQ(segmentLength, 2 + 6 + 8 + 2 + 12 + 4);
+    const struct {
+        const char* name;
+        int cut;              // bytes taken off the end of the segment
+        int expected;
+    } cases[] = {{"whole", 0, 6}, {"without the next-directory link", 4, 6}, {"entry one byte short", 5, 0}};
+    for (const auto& c : cases) {
+        QByteArray bytes = good.left(4);
+        const int length = segmentLength - c.cut;
+        bytes += char(length >> 8);
+        bytes += char(length & 0xFF);
+        bytes += good.mid(6, length - 2);
+        bytes += good.mid(4 + segmentLength);
+        ViewerPicture picture;
+        ASSERT_TRUE(picture.LoadBytes(bytes, QSize())) << c.name;
+        EXPECT_EQ(picture.Orientation(), c.expected) << c.name;
+    }
+    // A directory offset or entry count that points anywhere is no reason to fail either.
+    QByteArray wild = good;
+    wild[6 + 6 + 4] = char(0xF0);   // the first directory's offset far past the segment
+    ViewerPicture picture;
+    ASSERT_TRUE(picture.LoadBytes(wild, QSize()));
+    EXPECT_EQ(picture.Orientation(), 0);
+    QByteArray many = good;
+    many[6 + 6 + 8] = char(0xFF);   // 255 entries announced, one present
+    many[6 + 6 + 8 + 1] = char(0xFF);
+    ASSERT_TRUE(picture.LoadBytes(many, QSize()));
+    EXPECT_EQ(picture.Orientation(), 6);   // found before the count runs out of the segment
+}
+
 TEST(ViewerPicture, AJpegWithoutExifLoadsUnturned)
 {
     ViewerPicture picture;
