@@ -69,7 +69,6 @@ void TfMainWindow::FormCreate(const QStringList& arguments)
     StartGdiPlus();
     ProgramFolder = ViewerProgramFolder();
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
     setBackground(false);
     createMenu();
