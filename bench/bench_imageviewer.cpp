@@ -83,6 +83,18 @@ void BM_ImageViewerFitted24MegapixelToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_ImageViewerFitted24MegapixelToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Reading and decoding alone, for a 1920 x 1080 fit: what is left of the above is render and paint.
+void BM_ImageViewerScaledDecode24Megapixel(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        ViewerPicture picture;
+        picture.Load(f.path, QSize(1920, 1080));
+        benchmark::DoNotOptimize(picture.Detail(0.27).width());
+    }
+}
+BENCHMARK(BM_ImageViewerScaledDecode24Megapixel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same photo decoded whole, as a viewer without the scaled decode would: the reference.
 void BM_ImageViewerFullDecode24Megapixel(benchmark::State& state)
 {
