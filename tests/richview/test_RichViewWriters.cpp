@@ -96,6 +96,24 @@ TEST_F(WritersTest, RtfHasTablesGroupsAndTheText)
     const QString back = RichView::RtfToText(rtf);
     EXPECT_TRUE(back.contains(QStringLiteral("12:00 Anna: The quick")));
     EXPECT_TRUE(back.contains(QStringLiteral("{braces} \\ and \u00e9t\u00e9 \u0416")));
+    // A table: rows, cells, a horizontal merge and a nested table's text.
+    auto table = std::make_unique<RVTable>(2, 2);
+    table->MergeCells(0, 0, 1, 2);
+    table->Cell(0, 0).doc.AddTextSplit(QStringLiteral("wide"), 0, 0, QString());
+    table->Cell(1, 0).doc.AddTextSplit(QStringLiteral("left"), 0, 0, QString());
+    auto nested = std::make_unique<RVTable>(1, 1);
+    nested->Cell(0, 0).doc.AddTextSplit(QStringLiteral("deep"), 0, 0, QString());
+    table->Cell(1, 1).doc.AddItem(RVMakeTable(std::move(nested)), 0);
+    view.AddTable(std::move(table));
+    const QByteArray withTable = view.SaveRTFToBytes();
+    EXPECT_TRUE(BalancedGroups(withTable));
+    EXPECT_EQ(withTable.count("\\row"), 2);
+    EXPECT_EQ(withTable.count("\\cell\n"), 4);
+    EXPECT_TRUE(withTable.contains("\\clmgf"));
+    EXPECT_TRUE(withTable.contains("\\clmrg"));
+    EXPECT_TRUE(withTable.contains("wide"));
+    EXPECT_TRUE(withTable.contains("deep"));
+    view.DeleteItems(view.ItemCount() - 1, 1);
     // With the hook, pictures go out as their text instead.
     view.OnSaveItemToFile = [&](int item, RVSaveFormat, QString& text) {
         if (view.GetItemType(item) != RVItemType::Picture)
