@@ -9,3 +9,8 @@ TfSendMessages::~TfSendMessages()
     if (fSendMessages == this)
         fSendMessages = nullptr;
 }
+
+void TfSendMessages::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfSendMessages : public QWidget {
 public:
     explicit TfSendMessages(QWidget* parent = nullptr);
     ~TfSendMessages() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfSendMessages* fSendMessages;

@@ -3,7 +3,6 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionEvents.h"
-#include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
@@ -19,8 +18,8 @@ QString ConnectionPart::ServerTextForErrors() const
 
 void ConnectionPart::ReportConnectionLost()
 {
-    if (!ConnectionLostReported && connectionlinks::AnyPluginLoaded(client()))
-        connectionlinks::NotifyPlugins(client(), 3, QByteArray(4, '\0'));
+    if (!ConnectionLostReported && client().PluginsLoaded())
+        client().NotifyPlugins(3, QByteArray(4, '\0'));
     ConnectionLostReported = true;
 }
 

@@ -15,26 +15,11 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/Banners.h"
-#include "client/protocol/SessionLinks.h"
 #include "client/protocol/SessionPart.h"
 
 namespace {
 
 constexpr int kBannerDataRequest = 215;
-
-template <class C>
-QString DescribeLink(C& c, const QString& link) {
-    if constexpr (requires { c.DescribeInternalLink(link); }) {
-        return c.DescribeInternalLink(link);
-    } else {
-        return link;
-    }
-}
-
-template <class C>
-void FollowLink(C& c, const QString& link) {
-    if constexpr (requires { c.FollowInternalLink(link, 0); }) c.FollowInternalLink(link, 0);
-}
 
 QString CacheFolderFor(const BannerRow& row, const QString& dataFolder) {
     if (!row.CacheFolder.isEmpty()) return row.CacheFolder;
@@ -110,7 +95,7 @@ void SessionPart::HandleBannerRow(hvDataGet& data) {
         object.Data.clear();
 
         auto* label = new BannerLabel(*this, i, &client());
-        label->setToolTip(DescribeLink(client(), object.Link));
+        label->setToolTip(client().DescribeInternalLink(object.Link));
         if (!object.Link.isEmpty()) label->setCursor(Qt::PointingHandCursor);
         label->setGeometry(object.Left, object.Top, 0, 0);
         label->show();
@@ -137,7 +122,7 @@ void SessionPart::LoadAdvObjects(int first) {
         AppendByte(request, i);
         AppendStringA8(request, object.Key);
         AppendU24(request, 0);
-        SendSessionPacket(kBannerDataRequest, request);
+        client().SendPacket(kBannerDataRequest, request);
         return;
     }
 }
@@ -160,7 +145,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
         AppendByte(request, index);
         AppendStringA8(request, object.Key);
         AppendU24(request, object.Data.size());
-        SendSessionPacket(kBannerDataRequest, request);
+        client().SendPacket(kBannerDataRequest, request);
         return;
     }
     const QString folder = CacheFolderFor(row, client().DataFolder);
@@ -197,7 +182,7 @@ void SessionPart::LayoutAdvObjects() {
 void SessionPart::AdvObjectClick(int index) {
     BannerRow& row = Banners();
     if (index < 0 || index >= row.BannerCount || row.Objects[index].Link.isEmpty()) return;
-    FollowLink(client(), row.Objects[index].Link);
+    client().FollowInternalLink(row.Objects[index].Link, 0);
 }
 
 void SessionPart::nCopyLinkClick() {

@@ -9,3 +9,8 @@ TfOptions::~TfOptions()
     if (fOptions == this)
         fOptions = nullptr;
 }
+
+void TfOptions::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

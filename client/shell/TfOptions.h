@@ -7,6 +7,9 @@ class TfOptions : public QDialog {
 public:
     explicit TfOptions(QWidget* parent = nullptr);
     ~TfOptions() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfOptions* fOptions;

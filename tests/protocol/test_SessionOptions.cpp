@@ -115,8 +115,9 @@ TEST_F(SessionOptionsTest, OwnAdministratorRights) {
     AppendStringA16(p, PackStringListW8({QStringLiteral("#mod1"), QStringLiteral("#mod2")}));
     AppendU24(p, 500);
     Dispatch(39, p);
-    EXPECT_EQ(client->OwnAdminRights, 0x8001);
-    EXPECT_EQ(client->OwnModeratedChannels, QStringList({"#mod1", "#mod2"}));
+    EXPECT_EQ(Accounts.Rights, 0x8001);
+    ASSERT_TRUE(Accounts.ChannelRights);
+    EXPECT_EQ(*Accounts.ChannelRights, QStringList({"#mod1", "#mod2"}));
     EXPECT_EQ(client->AccountsListSize, 1024);
 
     QByteArray big = p;
@@ -126,8 +127,8 @@ TEST_F(SessionOptionsTest, OwnAdministratorRights) {
     EXPECT_EQ(client->AccountsListSize, 5000);
 
     Dispatch(39);
-    EXPECT_EQ(client->OwnAdminRights, 0);
-    EXPECT_TRUE(client->OwnModeratedChannels.isEmpty());
+    EXPECT_EQ(Accounts.Rights, 0);
+    EXPECT_TRUE(Accounts.ChannelRights->isEmpty());
 }
 
 TEST_F(SessionOptionsTest, SessionBeginsAndEndsCleanly) {
