@@ -139,7 +139,8 @@ void ConnectionPart::ScheduleReconnect(int minSeconds, int maxSeconds, bool anno
     if (maxSeconds != minSeconds && maxSeconds > minSeconds)
         delay += int(QRandomGenerator::global()->bounded(quint32(maxSeconds - minSeconds)));
     if (scaleByUsers) {
-        const int users = ChatUsers.Count;
+        // The list was emptied when the session ended; the size it had last still counts.
+        const int users = ChatUsers.LastKnownCount;
         float factor = 1.0f;
         if (users >= 1 && users <= 50)
             factor = 0.5f;
