@@ -304,9 +304,10 @@ void ShellWindowPart::EnsureTrayIcon()
     // The tray menu's exit item; the rest of the tray menu comes with the tray icon's own code.
     if (!MainTrayIcon->contextMenu()) {
         auto* menu = new QMenu(&c);
-        QAction* close1 = menu->addAction(QStringLiteral("Exit"));
-        close1->setObjectName(QStringLiteral("Close1"));
-        QObject::connect(close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
+        Close1 = menu->addAction(QStringLiteral("Exit"));
+        Close1->setObjectName(QStringLiteral("Close1"));
+        Close1->setVisible(!c.ExitHidden);
+        QObject::connect(Close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
         MainTrayIcon->setContextMenu(menu);
     }
     QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c, [this](QSystemTrayIcon::ActivationReason r) {
@@ -322,6 +323,7 @@ void ShellWindowPart::RemoveTrayIcon()
     UpdateTrayIcon(2);
     delete MainTrayIcon;
     MainTrayIcon = nullptr;
+    Close1 = nullptr;
 }
 
 void ShellWindowPart::FocusCurrentChatInput()

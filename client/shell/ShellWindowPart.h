@@ -101,6 +101,14 @@ public:
     QString TrayTip;
     // The tray menu's start-with-the-desktop item (built with the rest of the tray menu).
     QAction* miTrayAutoLoadWithWindows = nullptr;
+    // The tray menu's sounds-off and pop-up-messages-off items (built with the rest of the tray
+    // menu) and its exit item.
+    QAction* N14 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* Close1 = nullptr;
+    // The exit button of the main panel and the exit item; hidden while the server forbids
+    // leaving the client (SessionPart::ExitHidden).
+    void SetExitItemsVisible(bool visible);
 
     // Own administrator rights (server command 39): stored in the saved-accounts store, then
     // the menu items and administration tabs they open.

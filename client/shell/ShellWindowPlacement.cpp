@@ -1,6 +1,7 @@
 // The main window's tray icon, placement and the own administrator rights.
 #include "client/shell/ShellWindowPart.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -112,6 +113,13 @@ void ShellWindowPart::ShowActivationRequestsButton(bool)
 void ShellWindowPart::UpdateBulletinBoardButton(double)
 {
     // Waits for the main-panel buttons and the bulletin-board window.
+}
+
+void ShellWindowPart::SetExitItemsVisible(bool visible)
+{
+    // The main panel's exit button follows once the main-panel buttons exist.
+    if (Close1)
+        Close1->setVisible(visible);
 }
 
 void ShellWindowPart::CreatePanelButtons()

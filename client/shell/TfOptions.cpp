@@ -14,3 +14,8 @@ void TfOptions::ApplyLanguage()
 {
     // Waits for the form's controls.
 }
+
+void TfOptions::EnableAllSettings()
+{
+    // Waits for the options dialog's controls.
+}

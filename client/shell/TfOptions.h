@@ -10,6 +10,9 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+    // Enables every control that enforced settings can lock; the dialog then disables the
+    // controls named in the session's locks (SessionPart::Enforced().LockedControls).
+    void EnableAllSettings();
 };
 
 extern TfOptions* fOptions;
