@@ -3,6 +3,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/IniFile.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -97,7 +98,9 @@ void hvAccounts::LoadAccounts(const QString& path) {
             continue;
         }
         a.SavePassword = ini.ReadBool(section, QStringLiteral("SavePassword"), false);
-        a.Password = ini.ReadString(section, QStringLiteral("Password"), QString()).toLatin1();
+        // A password typed into the file in plain text is taken in the ANSI code page, as the
+        // login dialog takes a typed one, and held as its digest.
+        a.Password = StringToAnsi(ini.ReadString(section, QStringLiteral("Password"), QString()));
         if (a.Password.size() != 32) a.Password = MD5Hex(a.Password);
         a.CurrentIcon = ini.ReadBool(section, QStringLiteral("CurrentIcon"), false) ? 1 : 0;
         ++i;

@@ -88,6 +88,18 @@ TEST_F(AccountsStoreTest, EmptyLoginIsDroppedAndRewrittenWithoutIt) {
     EXPECT_FALSE(ini.SectionExists("Account_2"));
 }
 
+TEST_F(AccountsStoreTest, PlainPasswordIsDigestedInTheAnsiCodePageLikeATypedOne) {
+    qputenv("HALVENOR_ANSI_CODEPAGE", "windows-1251");
+    writeIni({"[Accounts]", "Count=1", "[Account_0]", "Login=a", "SavePassword=1",
+              QStringLiteral("Password=пароль")});
+    hvAccounts a;
+    a.LoadAccounts(iniPath());
+    const QByteArray cp1251("\xEF\xE0\xF0\xEE\xEB\xFC");
+    EXPECT_EQ(a.SavedAccounts[0].Password, MD5Hex(cp1251));
+    EXPECT_EQ(a.SavedAccounts[0].Password, MD5Hex(QStringLiteral("пароль"))) << "the digest the login dialog makes";
+    qunsetenv("HALVENOR_ANSI_CODEPAGE");
+}
+
 TEST_F(AccountsStoreTest, PlainPasswordIsHeldAsItsDigest) {
     writeIni({"[Accounts]", "Count=2", "[Account_0]", "Login=a", "SavePassword=1", "Password=secret", "[Account_1]",
               "Login=b", "SavePassword=1", "Password="});
