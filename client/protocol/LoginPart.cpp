@@ -20,6 +20,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/LoginPackets.h"
+#include "client/protocol/UserRecords.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -274,6 +275,8 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     const QString password = data.ReadStringW8();
     if (c.FindOwnUser() < 0) return;
     const int own = c.FindOwnUser();
+    // The plug-ins hear of the old identity going and the new one coming.
+    const QByteArray oldRecord = BuildUserRecord(own);
     const QString oldName = Accounts.CurrentLogin;
     const QString newName = data.ReadStringW8();
     const bool female = data.ReadByte() != 0;
@@ -303,6 +306,10 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     c.RefreshPrivateChatUser(oldName, 0);
     c.RefreshPrivateChatUser(newName, 1);
     c.ForcedChannels.clear();
+    if (c.PluginsLoaded()) {
+        c.NotifyPlugins(2, oldRecord);
+        c.NotifyPlugins(1, BuildUserRecord(own));
+    }
 }
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
