@@ -4,12 +4,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QSaveFile>
 
+#include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -28,9 +27,9 @@ QString CacheFolderFor(const BannerRow& row, const QString& dataFolder) {
 }
 
 // The picture controls forward clicks to the session part.
-class BannerLabel final : public QLabel {
+class BannerLabel final : public TImage {
 public:
-    BannerLabel(SessionPart& session, int index, QWidget* parent) : QLabel(parent), session(session), index(index) {}
+    BannerLabel(SessionPart& session, int index, QWidget* parent) : TImage(parent), session(session), index(index) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -51,7 +50,7 @@ protected:
         } else if (event->button() == Qt::LeftButton) {
             session.AdvObjectClick(index);
         }
-        QLabel::mousePressEvent(event);
+        TImage::mousePressEvent(event);
     }
 
 private:
@@ -101,6 +100,8 @@ void SessionPart::HandleBannerRow(hvDataGet& data) {
         label->show();
         row.Controls[i] = label;
     }
+    // The window makes room for the new row (the banners are placed by that layout).
+    client().RelayoutMainWindow(true);
     LayoutAdvObjects();
     if (count != 0) LoadAdvObjects(0);
 }
@@ -113,8 +114,8 @@ void SessionPart::LoadAdvObjects(int first) {
         const QString fileName = BannerCacheFileName(object.Key);
         QFile file(folder + fileName);
         if (!folder.isEmpty() && !fileName.isEmpty() && file.open(QIODevice::ReadOnly)) {
-            QPixmap picture;
-            if (picture.loadFromData(file.readAll()) && row.Controls[i]) row.Controls[i]->setPixmap(picture);
+            // A picture that does not load leaves its control empty.
+            LoadImageFromBytes(row.Controls[i], file.readAll(), object.Kind, true);
             LayoutAdvObjects();
             continue;
         }
@@ -157,8 +158,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
             file.commit();
         }
     }
-    QPixmap picture;
-    if (picture.loadFromData(object.Data) && row.Controls[index]) row.Controls[index]->setPixmap(picture);
+    LoadImageFromBytes(row.Controls[index], object.Data, object.Kind, true);
     LayoutAdvObjects();
     LoadAdvObjects(index + 1);
 }
@@ -168,9 +168,9 @@ void SessionPart::LayoutAdvObjects() {
     if (row.BannerRowHeight == 0) return;
     const int windowWidth = client().width();
     for (int i = 0; i < row.BannerCount; ++i) {
-        QLabel* label = row.Controls[i];
+        TImage* label = row.Controls[i];
         if (!label) continue;
-        const QSize own = label->pixmap().isNull() ? QSize(0, 0) : label->pixmap().size();
+        const QSize own(label->PictureWidth(), label->PictureHeight());
         const int left = row.Objects[i].Left;
         const int top = row.Objects[i].Top;
         const int width = qMax(0, qMin(own.width(), windowWidth - left));
