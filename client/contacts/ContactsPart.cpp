@@ -29,3 +29,8 @@ void ContactsPart::RefreshUserLists()
 {
     // Waits for the user-list views.
 }
+
+void ContactsPart::UpdateUserActivity(int, const QString&, bool)
+{
+    // Waits for the user-list views.
+}

@@ -19,6 +19,8 @@ public:
     QStringList UserGroupNames() const;
     // Both user-list views drawn again from the online list.
     void RefreshUserLists();
+    // One online user's idle text and active flag in both user-list views.
+    void UpdateUserActivity(int user, const QString& idleText, bool active);
 
 protected:
     ContactsPart() = default;

@@ -19,3 +19,9 @@ void TfMessages::ApplyLanguage()
 {
     // Waits for the form's controls.
 }
+
+QString TfMessages::GetShownSenderName() const
+{
+    // Waits for the received-message list; until then no message is shown.
+    return QString();
+}

@@ -13,6 +13,8 @@ public:
 
     // Shows the message of that id (a click on its notification).
     void ShowMessageById(quint32 id);
+    // The sender of the message shown; empty when none is shown.
+    QString GetShownSenderName() const;
 };
 
 extern TfMessages* fMessages;
