@@ -3,3 +3,13 @@
 
 TfChatClient& AccountsPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& AccountsPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+void AccountsPart::OpenOwnProfileEditor()
+{
+    // Waits for the own-profile editor window.
+}
+
+void AccountsPart::CloseOwnProfileEditor()
+{
+    // Waits for the own-profile editor window.
+}

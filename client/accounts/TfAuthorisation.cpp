@@ -14,12 +14,21 @@
 #include <QTimer>
 
 #include "client/accounts/AccountPackets.h"
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/wire/Md5Hex.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/hvClickLabel.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "platform/TickCount.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "platform/IniFile.h"
 
 TfAuthorisation* fAuthorisation = nullptr;
 
@@ -72,12 +81,12 @@ double screenScaleOf(const TfChatClient* c) {
 int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(fChatClient)); }
 
 QString TfAuthorisation::lang(const char* section, int index) const {
-    return accdeps::LangString(QString::fromLatin1(section), index);
+    return LangString(QString::fromLatin1(section), index);
 }
 
 bool TfAuthorisation::connected() const { return fChatClient && fChatClient->Connected; }
 
-void TfAuthorisation::showNotConnected() { accdeps::MessageBox(lang("System", 9), 3, 0); }
+void TfAuthorisation::showNotConnected() { ShowMessageBox(lang("System", 9), 3, 0); }
 
 TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fAuthorisation"));
@@ -334,7 +343,7 @@ void TfAuthorisation::centreOn(QWidget* frame, QWidget* picture) {
 void TfAuthorisation::ShowPanel(const QByteArray& name) {
     QWidget* target = panelByName(name);
     if (!target) {
-        accdeps::MessageBox(QStringLiteral("Error in module 700"), 0, 0);
+        ShowMessageBox(QStringLiteral("Error in module 700"), 0, 0);
         return;
     }
     const bool visible = isVisible();
@@ -430,7 +439,7 @@ void TfAuthorisation::LayoutAccountButtons() {
     for (int i = 0; i < Accounts.Count && i < 7; ++i) {
         QPushButton* b = AccountButtons[i];
         b->setGeometry(s8, y, w - h - s8 - s8 - s8, h);
-        b->setText(accdeps::ReplaceFirst(lang("Authorisation", 17), QStringLiteral("%NAME%"),
+        b->setText(ReplaceFirst(lang("Authorisation", 17), QStringLiteral("%NAME%"),
                                          Accounts.SavedAccounts[i].Login));
         AccountMenuButtons[i]->setGeometry(b->x() + b->width() + s8, y, h, h);
         b->setEnabled(true);
@@ -457,7 +466,7 @@ void TfAuthorisation::AccountButtonClick(int tag) {
     }
     if (tag == 7) {
         if (Accounts.Count >= hvAccounts::MaxAccounts) {
-            accdeps::MessageBox(lang("Authorisation", 0), 3, 0);
+            ShowMessageBox(lang("Authorisation", 0), 3, 0);
             return;
         }
         storeShowAtStartChoice();
@@ -511,7 +520,7 @@ void TfAuthorisation::btRegisterClick() {
     }
     const int i = Accounts.FindAccount(name);
     if (i < 0 && Accounts.Count >= hvAccounts::MaxAccounts) {
-        accdeps::MessageBox(lang("Authorisation", 0), 3, 0);
+        ShowMessageBox(lang("Authorisation", 0), 3, 0);
         return;
     }
     btRegister->setEnabled(false);
@@ -549,7 +558,7 @@ void TfAuthorisation::btWrongPasswordOKClick() {
     btWrongPasswordCancel->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordWrongPassword->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordPasswordWrong->isChecked());
-    loginlinks::RebuildAccountsMenu(*fChatClient);
+    fChatClient->RebuildAccountsMenu();
     fChatClient->SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false, QString(), false);
 }
 
@@ -565,7 +574,7 @@ void TfAuthorisation::btActivationOKClick() {
     btActivationOK->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordActivation->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordActivation->isChecked());
-    loginlinks::RebuildAccountsMenu(*fChatClient);
+    fChatClient->RebuildAccountsMenu();
     fChatClient->SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false,
                                    mMessageToModerator->toPlainText(), false);
 }
@@ -585,18 +594,18 @@ void TfAuthorisation::tmRememberPasswordTimer() {
 void TfAuthorisation::btUserPasswordOKClick() {
     if (!cbSavePasswordOnPC->isChecked()) {
         Accounts.SetCurrentSavePassword(QByteArray(), false);
-        if (fChatClient) loginlinks::RebuildAccountsMenu(*fChatClient);
+        if (fChatClient) fChatClient->RebuildAccountsMenu();
     }
     tmRememberPassword->stop();
     close();
-    if (!Accounts.NoProfilePrompt && fChatClient) loginlinks::OpenOwnProfileEditor(*fChatClient);
+    if (!Accounts.NoProfilePrompt && fChatClient) fChatClient->OpenOwnProfileEditor();
 }
 
 void TfAuthorisation::btIPLimitIsOverSendClick() {
-    const QString text = accdeps::TrimBlanksAndControls(mIPLimitIsOverText->toPlainText()).left(1000);
+    const QString text = TrimBlanksAndControls(mIPLimitIsOverText->toPlainText()).left(1000);
     if (text.isEmpty()) return;
     if (!fChatClient) return;
-    fChatClient->SendLoginPacket(PacketModeratorRequest, BuildModeratorRequest(text, fChatClient->MachineIdentifier()));
+    fChatClient->SendPacket(PacketModeratorRequest, BuildModeratorRequest(text, fChatClient->MachineIdentifier()));
     lInformation->setText(lang("Authorisation", 35));
     ShowPanel("pInformation");
 }

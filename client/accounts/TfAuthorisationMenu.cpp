@@ -5,13 +5,21 @@
 #include <QPushButton>
 
 #include "client/accounts/AccountPackets.h"
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "platform/IniFile.h"
 
 void TfAuthorisation::AccountMenuButtonClick(int tag) {
     if (tag < 0 || tag > 6 || tag >= Accounts.Count) return;
@@ -34,8 +42,8 @@ void TfAuthorisation::miSavePasswordClick() {
         showNotConnected();
         return;
     }
-    loginlinks::SetAccountServerOpsEnabled(*fChatClient, false);
-    fChatClient->SendLoginPacket(PacketAccountOperation,
+    fChatClient->SetAccountServerOpsEnabled(false);
+    fChatClient->SendPacket(PacketAccountOperation,
                                  BuildRememberPasswordRequest(Accounts.SavedAccounts[i].Login,
                                                               PasswordDigestBytes(fInputPassword->PasswordText()),
                                                               !Accounts.SavedAccounts[i].SavePassword));
@@ -49,8 +57,8 @@ void TfAuthorisation::miChangePasswordClick() {
         showNotConnected();
         return;
     }
-    loginlinks::SetAccountServerOpsEnabled(*fChatClient, false);
-    fChatClient->SendLoginPacket(PacketAccountOperation,
+    fChatClient->SetAccountServerOpsEnabled(false);
+    fChatClient->SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.SavedAccounts[i].Login,
                                                             PasswordDigestBytes(fChangePassword->eOldPassword->text()),
                                                             PasswordDigestBytes(fChangePassword->eNewPassword->text())));
@@ -68,25 +76,25 @@ void TfAuthorisation::miDeleteFromServerClick() {
         showNotConnected();
         return;
     }
-    fChatClient->SendLoginPacket(PacketAccountOperation,
+    fChatClient->SendPacket(PacketAccountOperation,
                                  BuildDeleteAccountRequest(Accounts.SavedAccounts[i].Login, PasswordDigestBytes(password)));
-    loginlinks::SetAccountServerOpsEnabled(*fChatClient, false);
+    fChatClient->SetAccountServerOpsEnabled(false);
 }
 
 void TfAuthorisation::miDeleteFromClientClick() {
     const int i = Accounts.FindAccount(MenuAccountLogin);
     if (i < 0) return;
     const QString question =
-        accdeps::ReplaceFirst(lang("Authorisation", 1), QStringLiteral("%NAME%"), Accounts.SavedAccounts[i].Login);
-    if (accdeps::MessageBox(question, 0, 1) != 6) return;
+        ReplaceFirst(lang("Authorisation", 1), QStringLiteral("%NAME%"), Accounts.SavedAccounts[i].Login);
+    if (ShowMessageBox(question, 0, 1) != 6) return;
     if (i == Accounts.CurrentIndex) {
         Accounts.DeleteAccount(i, true);
-        if (fChatClient) loginlinks::RebuildAccountsMenu(*fChatClient);
+        if (fChatClient) fChatClient->RebuildAccountsMenu();
         ReconnectNow();
     } else {
         Accounts.DeleteAccount(i, true);
         ShowStartPanel();
-        if (fChatClient) loginlinks::RebuildAccountsMenu(*fChatClient);
+        if (fChatClient) fChatClient->RebuildAccountsMenu();
     }
 }
 
@@ -97,7 +105,7 @@ void TfAuthorisation::btPassChangePasswordClick() {
     }
     if (!fInputPassword || !fInputPassword->Execute(-1, false, this)) return;
     btPassChangePassword->setEnabled(false);
-    fChatClient->SendLoginPacket(PacketAccountOperation,
+    fChatClient->SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.CurrentLogin, PasswordDigestBytes(eUserPassword->text()),
                                                             PasswordDigestBytes(fInputPassword->PasswordText())));
 }

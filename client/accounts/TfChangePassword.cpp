@@ -6,10 +6,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/DialogButtons.h"
-#include "client/accounts/LoginLinks.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "platform/IniFile.h"
 
 TfChangePassword* fChangePassword = nullptr;
 
@@ -43,7 +51,7 @@ TfChangePassword::~TfChangePassword() {
 }
 
 void TfChangePassword::ApplyLanguage() {
-    auto lang = [](const char* s, int i) { return accdeps::LangString(QString::fromLatin1(s), i); };
+    auto lang = [](const char* s, int i) { return LangString(QString::fromLatin1(s), i); };
     setWindowTitle(lang("Authorisation", 12));
     lbOldPassword->setText(lang("Password", 4));
     lbNewPassword->setText(lang("Password", 5));
@@ -67,12 +75,12 @@ bool TfChangePassword::Execute(QWidget* owner) {
 }
 
 void TfChangePassword::btOKClick() {
-    if (fChatClient && loginlinks::IsConnected(*fChatClient)) {
+    if (fChatClient && fChatClient->Connected) {
         result = true;
         accept();
         return;
     }
-    accdeps::MessageBox(accdeps::LangString(QStringLiteral("System"), 9), 3, 0);
+    ShowMessageBox(LangString(QStringLiteral("System"), 9), 3, 0);
 }
 
 void TfChangePassword::btCancelClick() {

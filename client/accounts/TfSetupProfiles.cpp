@@ -9,3 +9,8 @@ TfSetupProfiles::~TfSetupProfiles()
     if (fSetupProfiles == this)
         fSetupProfiles = nullptr;
 }
+
+void TfSetupProfiles::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfSetupProfiles : public QDialog {
 public:
     explicit TfSetupProfiles(QWidget* parent = nullptr);
     ~TfSetupProfiles() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfSetupProfiles* fSetupProfiles;

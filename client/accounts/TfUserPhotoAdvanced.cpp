@@ -9,3 +9,8 @@ TfUserPhotoAdvanced::~TfUserPhotoAdvanced()
     if (fUserPhotoAdvanced == this)
         fUserPhotoAdvanced = nullptr;
 }
+
+void TfUserPhotoAdvanced::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

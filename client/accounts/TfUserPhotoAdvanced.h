@@ -7,6 +7,9 @@ class TfUserPhotoAdvanced : public QDialog {
 public:
     explicit TfUserPhotoAdvanced(QWidget* parent = nullptr);
     ~TfUserPhotoAdvanced() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfUserPhotoAdvanced* fUserPhotoAdvanced;

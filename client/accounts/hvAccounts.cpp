@@ -1,6 +1,15 @@
 #include "client/accounts/hvAccounts.h"
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/dialogs/TfInputPassword.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/IniFile.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/pictures/PictureKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +64,7 @@ void hvAccounts::Cleanup() {
     ChannelRights.reset();
 }
 
-QString hvAccounts::AccountsFilePath() { return accdeps::dataFolder() + QStringLiteral("Config/Accounts/Accounts.ini"); }
+QString hvAccounts::AccountsFilePath() { return CurrentDataFolder() + QStringLiteral("Config/Accounts/Accounts.ini"); }
 
 bool hvAccounts::IsSafeFolderName(const QString& login) {
     if (login.isEmpty() || login == QLatin1String(".") || login == QLatin1String("..")) return false;
@@ -66,11 +75,11 @@ bool hvAccounts::IsSafeFolderName(const QString& login) {
 
 QString hvAccounts::AccountFolder(const QString& login) {
     if (!IsSafeFolderName(login)) return {};
-    return accdeps::dataFolder() + QStringLiteral("Config/Accounts/") + login + QLatin1Char('/');
+    return CurrentDataFolder() + QStringLiteral("Config/Accounts/") + login + QLatin1Char('/');
 }
 
 void hvAccounts::LoadAccounts(const QString& path) {
-    accdeps::Ini ini(path);
+    TMemIniFile ini(path);
     Count = ini.ReadInteger(QStringLiteral("Accounts"), QStringLiteral("Count"), 0);
     CurrentIndex = -1;
     Current = ini.ReadInteger(QStringLiteral("Accounts"), QStringLiteral("Current"), 0);
@@ -89,7 +98,9 @@ void hvAccounts::LoadAccounts(const QString& path) {
             continue;
         }
         a.SavePassword = ini.ReadBool(section, QStringLiteral("SavePassword"), false);
-        a.Password = ini.ReadString(section, QStringLiteral("Password"), QString()).toLatin1();
+        // A password typed into the file in plain text is taken in the ANSI code page, as the
+        // login dialog takes a typed one, and held as its digest.
+        a.Password = StringToAnsi(ini.ReadString(section, QStringLiteral("Password"), QString()));
         if (a.Password.size() != 32) a.Password = MD5Hex(a.Password);
         a.CurrentIcon = ini.ReadBool(section, QStringLiteral("CurrentIcon"), false) ? 1 : 0;
         ++i;
@@ -97,7 +108,7 @@ void hvAccounts::LoadAccounts(const QString& path) {
 }
 
 void hvAccounts::SaveAccounts(const QString& path) {
-    accdeps::Ini ini(path);
+    TMemIniFile ini(path);
     ini.WriteInteger(QStringLiteral("Accounts"), QStringLiteral("Count"), Count);
     ini.WriteInteger(QStringLiteral("Accounts"), QStringLiteral("Current"), CurrentIndex);
     ini.WriteBool(QStringLiteral("Accounts"), QStringLiteral("HideWindow"), !ShowLoginWindow);
@@ -118,7 +129,8 @@ void hvAccounts::SaveAccounts(const QString& path) {
         const int n = section.mid(8).toInt(&number);
         if (number && n >= Count) ini.EraseSection(section);
     }
-    ini.UpdateFileWithMode0600();
+    // Account files hold password digests: readable by the owner only.
+    ini.UpdateFile(0600);
 }
 
 void hvAccounts::SaveAccounts() { SaveAccounts(AccountsFilePath()); }
@@ -170,10 +182,10 @@ QByteArray hvAccounts::GetLoginCredential(int index, QWidget* owner) {
     sAccounts& a = SavedAccounts[index];
     if (a.SavePassword) return QByteArray(1, '\x01') + a.Password;
     if (NoPasswordNeeded) return QByteArray(1, '\x01') + MD5Hex(QByteArray());
-    QString typed;
-    bool saveTicked = false;
-    if (!accdeps::AskPassword(index, true, owner, typed, saveTicked)) return QByteArray(1, '\x00');
-    const QByteArray digest = accdeps::PasswordDigestHex(typed);
+    if (!fInputPassword || !fInputPassword->Execute(index, true, owner)) return QByteArray(1, '\x00');
+    const QString typed = fInputPassword->PasswordText();
+    const bool saveTicked = fInputPassword->SavePasswordTicked();
+    const QByteArray digest = MD5Hex(typed);
     if (saveTicked && index < Count) {
         SavedAccounts[index].SavePassword = true;
         SavedAccounts[index].Password = digest;
@@ -192,7 +204,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     AcceptedDigest = HexToBin16(digestHex);
     WasLoggedIn = true;
     if (reloadStores) {
-        if (MessageStoreLogin != PendingLogin) accdeps::LoadMessageStores(PendingLogin);
+        if (MessageStoreLogin != PendingLogin && fChatClient) fChatClient->LoadUnreadPrivateChats(PendingLogin);
         MessageStoreLogin = PendingLogin;
     }
     int i = FindAccount(PendingLogin);
@@ -200,7 +212,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
         if (!IsSafeFolderName(PendingLogin)) return;
         if (Count >= MaxAccounts) {
             // No room: the login is still accepted, but the name is not saved.
-            accdeps::SetHistoryAccount(PendingLogin);
+            if (fChatClient) fChatClient->SetHistoryAccount(PendingLogin);
             return;
         }
         i = Count++;
@@ -212,7 +224,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     SavedAccounts[i].Password = SavedAccounts[i].SavePassword ? digestHex : QByteArray();
     SelectAccount(i);
     SaveAccounts();
-    accdeps::SetHistoryAccount(PendingLogin);
+    if (fChatClient) fChatClient->SetHistoryAccount(PendingLogin);
 }
 
 void hvAccounts::DeleteAccount(int index, bool save) {

@@ -2,7 +2,17 @@
 // reason lists, and the profile packet 213.
 #include "client/accounts/hvAccounts.h"
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "platform/IniFile.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/pictures/PictureKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +21,11 @@ namespace {
 constexpr int MaxPhotoBytes = 81921;
 constexpr int MaxProfileBlob = 2276;
 
-QString trimmedText(const QString& s) { return accdeps::TrimBlanksAndControls(s); }
+QString trimmedText(const QString& s) { return TrimBlanksAndControls(s); }
 
 QStringList* loadLines(const QString& path) {
     if (!QFile::exists(path)) return nullptr;
-    auto* list = new QStringList(accdeps::ReadTextLines(path));
+    auto* list = new QStringList(ReadTextLines(path));
     return list;
 }
 }  // namespace
@@ -36,7 +46,7 @@ void hvAccounts::SelectAccount(int index) {
     ActivationReasons.reset(loadLines(f + QStringLiteral("AccountActivationReasons.txt")));
 
     {
-        accdeps::Ini data(f + QStringLiteral("data.ini"));
+        TMemIniFile data(f + QStringLiteral("data.ini"));
         const QString sec = QStringLiteral("Account");
         FullName = trimmedText(data.ReadString(sec, QStringLiteral("FullName"), QString()).left(50));
         Birthday = trimmedText(data.ReadString(sec, QStringLiteral("Birthday"), QString()).left(25));
@@ -53,14 +63,14 @@ void hvAccounts::SelectAccount(int index) {
 
     bool countPresent = false;
     {
-        accdeps::Ini st(f + QStringLiteral("States.ini"));
+        TMemIniFile st(f + QStringLiteral("States.ini"));
         countPresent = st.ValueExists(QStringLiteral("States"), QStringLiteral("Count"));
         StatesCount = qBound(3, st.ReadInteger(QStringLiteral("States"), QStringLiteral("Count"), 3), MaxStates);
         for (int k = 0; k < 3; ++k) {
             const bool on = k < 2;
             States[k].Sounds = States[k].MesImportance = States[k].TrayPopupMessages = on;
         }
-        const QString builtInAway = accdeps::LangString(QStringLiteral("AddState"), 3);
+        const QString builtInAway = LangString(QStringLiteral("AddState"), 3);
         int dropped = 0;
         for (int i = 3; i < StatesCount;) {
             const QString sec = QStringLiteral("State_") + QString::number(i + dropped);
@@ -80,7 +90,7 @@ void hvAccounts::SelectAccount(int index) {
             ++i;
         }
     }
-    accdeps::LoadChannelOrder(f);
+    if (fChatClient) fChatClient->LoadChannelOrder(f);
     if (!countPresent) SaveAccountData();
 }
 
@@ -96,7 +106,7 @@ void hvAccounts::SaveAccountData() {
         WriteFileBytes(Photo, photoPath);
 
     {
-        accdeps::Ini data(f + QStringLiteral("data.ini"));
+        TMemIniFile data(f + QStringLiteral("data.ini"));
         const QString sec = QStringLiteral("Account");
         data.WriteString(sec, QStringLiteral("FullName"), FullName);
         data.WriteString(sec, QStringLiteral("Birthday"), Birthday);
@@ -108,7 +118,7 @@ void hvAccounts::SaveAccountData() {
         data.UpdateFile();
     }
     {
-        accdeps::Ini st(f + QStringLiteral("States.ini"));
+        TMemIniFile st(f + QStringLiteral("States.ini"));
         st.WriteInteger(QStringLiteral("States"), QStringLiteral("Count"), StatesCount);
         for (int n = 0; n < StatesCount; ++n) {
             const QString sec = QStringLiteral("State_") + QString::number(n);
@@ -145,13 +155,13 @@ void hvAccounts::SendProfileInfo() {
         }
         ProfileDigest = HexToBin16(MD5Hex(ProfileBlob));
     }
-    if (ProfileDigest != old) accdeps::SendServerPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
+    if (ProfileDigest != old && fChatClient) fChatClient->SendPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
 }
 
 QByteArray hvAccounts::GetProfileDigest(const QString& login) const {
     const QString f = AccountFolder(login);
     if (f.isEmpty() || !QFile::exists(f + QStringLiteral("data.ini"))) return {};
-    accdeps::Ini data(f + QStringLiteral("data.ini"));
+    TMemIniFile data(f + QStringLiteral("data.ini"));
     QByteArray v = data.ReadString(QStringLiteral("Account"), QStringLiteral("Info_MD5"), QString()).toLatin1();
     if (v.size() == 32) v = HexToBin16(v);
     return v.size() == 16 ? v : QByteArray();
@@ -199,6 +209,6 @@ void hvAccounts::SaveBoardCache() {
 void hvAccounts::SaveReasonLists() {
     const QString f = AccountFolder(CurrentLogin);
     if (f.isEmpty()) return;
-    if (BanReasons) accdeps::WriteTextLines(*BanReasons, f + QStringLiteral("BanReasons.txt"));
-    if (ActivationReasons) accdeps::WriteTextLines(*ActivationReasons, f + QStringLiteral("AccountActivationReasons.txt"));
+    if (BanReasons) WriteTextLines(*BanReasons, f + QStringLiteral("BanReasons.txt"));
+    if (ActivationReasons) WriteTextLines(*ActivationReasons, f + QStringLiteral("AccountActivationReasons.txt"));
 }

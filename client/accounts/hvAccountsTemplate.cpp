@@ -1,8 +1,15 @@
 // The server's login-name template and the gender guess for a new name.
 #include "client/accounts/hvAccounts.h"
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "platform/MachineFacts.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "platform/IniFile.h"
 
 namespace {
 const char* const Placeholders[] = {"%WINDOWS_USER%",       "%COMPUTER_NAME%",    "%DOMAIN_NAME_DISPLAY%",

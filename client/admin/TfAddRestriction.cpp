@@ -9,3 +9,8 @@ TfAddRestriction::~TfAddRestriction()
     if (fAddRestriction == this)
         fAddRestriction = nullptr;
 }
+
+void TfAddRestriction::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfAddRestriction : public QDialog {
 public:
     explicit TfAddRestriction(QWidget* parent = nullptr);
     ~TfAddRestriction() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfAddRestriction* fAddRestriction;

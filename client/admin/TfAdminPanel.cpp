@@ -9,3 +9,8 @@ TfAdminPanel::~TfAdminPanel()
     if (fAdminPanel == this)
         fAdminPanel = nullptr;
 }
+
+void TfAdminPanel::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

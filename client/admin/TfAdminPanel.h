@@ -7,6 +7,9 @@ class TfAdminPanel : public QWidget {
 public:
     explicit TfAdminPanel(QWidget* parent = nullptr);
     ~TfAdminPanel() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfAdminPanel* fAdminPanel;

@@ -9,3 +9,8 @@ TfProcessAccountActivation::~TfProcessAccountActivation()
     if (fProcessAccountActivation == this)
         fProcessAccountActivation = nullptr;
 }
+
+void TfProcessAccountActivation::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

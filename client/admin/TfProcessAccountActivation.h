@@ -7,6 +7,9 @@ class TfProcessAccountActivation : public QDialog {
 public:
     explicit TfProcessAccountActivation(QWidget* parent = nullptr);
     ~TfProcessAccountActivation() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfProcessAccountActivation* fProcessAccountActivation;

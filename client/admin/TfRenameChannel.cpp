@@ -9,3 +9,8 @@ TfRenameChannel::~TfRenameChannel()
     if (fRenameChannel == this)
         fRenameChannel = nullptr;
 }
+
+void TfRenameChannel::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

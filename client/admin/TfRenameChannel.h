@@ -7,6 +7,9 @@ class TfRenameChannel : public QDialog {
 public:
     explicit TfRenameChannel(QWidget* parent = nullptr);
     ~TfRenameChannel() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfRenameChannel* fRenameChannel;

@@ -9,3 +9,8 @@ TfAddLink::~TfAddLink()
     if (fAddLink == this)
         fAddLink = nullptr;
 }
+
+void TfAddLink::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfAddLink : public QDialog {
 public:
     explicit TfAddLink(QWidget* parent = nullptr);
     ~TfAddLink() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfAddLink* fAddLink;

@@ -9,3 +9,8 @@ TfChannelSettings::~TfChannelSettings()
     if (fChannelSettings == this)
         fChannelSettings = nullptr;
 }
+
+void TfChannelSettings::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

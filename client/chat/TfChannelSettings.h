@@ -7,6 +7,9 @@ class TfChannelSettings : public QDialog {
 public:
     explicit TfChannelSettings(QWidget* parent = nullptr);
     ~TfChannelSettings() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfChannelSettings* fChannelSettings;

@@ -9,3 +9,8 @@ TfChannels::~TfChannels()
     if (fChannels == this)
         fChannels = nullptr;
 }
+
+void TfChannels::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfChannels : public QWidget {
 public:
     explicit TfChannels(QWidget* parent = nullptr);
     ~TfChannels() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfChannels* fChannels;

@@ -9,3 +9,8 @@ TfInviteToChannel::~TfInviteToChannel()
     if (fInviteToChannel == this)
         fInviteToChannel = nullptr;
 }
+
+void TfInviteToChannel::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfInviteToChannel : public QDialog {
 public:
     explicit TfInviteToChannel(QWidget* parent = nullptr);
     ~TfInviteToChannel() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfInviteToChannel* fInviteToChannel;

@@ -9,3 +9,8 @@ TfNewChannel::~TfNewChannel()
     if (fNewChannel == this)
         fNewChannel = nullptr;
 }
+
+void TfNewChannel::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfNewChannel : public QDialog {
 public:
     explicit TfNewChannel(QWidget* parent = nullptr);
     ~TfNewChannel() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfNewChannel* fNewChannel;

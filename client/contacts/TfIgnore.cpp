@@ -9,3 +9,8 @@ TfIgnore::~TfIgnore()
     if (fIgnore == this)
         fIgnore = nullptr;
 }
+
+void TfIgnore::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

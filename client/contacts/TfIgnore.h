@@ -7,6 +7,9 @@ class TfIgnore : public QDialog {
 public:
     explicit TfIgnore(QWidget* parent = nullptr);
     ~TfIgnore() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfIgnore* fIgnore;

@@ -9,3 +9,8 @@ TfIgnoreInformation::~TfIgnoreInformation()
     if (fIgnoreInformation == this)
         fIgnoreInformation = nullptr;
 }
+
+void TfIgnoreInformation::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

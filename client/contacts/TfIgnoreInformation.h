@@ -7,6 +7,9 @@ class TfIgnoreInformation : public QDialog {
 public:
     explicit TfIgnoreInformation(QWidget* parent = nullptr);
     ~TfIgnoreInformation() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfIgnoreInformation* fIgnoreInformation;

@@ -9,3 +9,8 @@ TfUserGroupsConfigure::~TfUserGroupsConfigure()
     if (fUserGroupsConfigure == this)
         fUserGroupsConfigure = nullptr;
 }
+
+void TfUserGroupsConfigure::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

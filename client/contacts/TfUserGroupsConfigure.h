@@ -7,6 +7,9 @@ class TfUserGroupsConfigure : public QDialog {
 public:
     explicit TfUserGroupsConfigure(QWidget* parent = nullptr);
     ~TfUserGroupsConfigure() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfUserGroupsConfigure* fUserGroupsConfigure;

@@ -9,3 +9,8 @@ TfUserInfo::~TfUserInfo()
     if (fUserInfo == this)
         fUserInfo = nullptr;
 }
+
+void TfUserInfo::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfUserInfo : public QWidget {
 public:
     explicit TfUserInfo(QWidget* parent = nullptr);
     ~TfUserInfo() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfUserInfo* fUserInfo;

@@ -9,3 +9,8 @@ TfUserListExternalCommandsConfigure::~TfUserListExternalCommandsConfigure()
     if (fUserListExternalCommandsConfigure == this)
         fUserListExternalCommandsConfigure = nullptr;
 }
+
+void TfUserListExternalCommandsConfigure::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfUserListExternalCommandsConfigure : public QDialog {
 public:
     explicit TfUserListExternalCommandsConfigure(QWidget* parent = nullptr);
     ~TfUserListExternalCommandsConfigure() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfUserListExternalCommandsConfigure* fUserListExternalCommandsConfigure;

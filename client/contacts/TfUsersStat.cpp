@@ -9,3 +9,8 @@ TfUsersStat::~TfUsersStat()
     if (fUsersStat == this)
         fUsersStat = nullptr;
 }
+
+void TfUsersStat::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfUsersStat : public QWidget {
 public:
     explicit TfUsersStat(QWidget* parent = nullptr);
     ~TfUsersStat() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfUsersStat* fUsersStat;

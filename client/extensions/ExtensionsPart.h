@@ -1,10 +1,25 @@
 #pragma once
 
+#include <QByteArray>
+
+struct TMessage;
+
 class TfChatClient;
 
 // The main form's members for plug-ins, updates and linked programs. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class ExtensionsPart {
+public:
+    // Plug-ins: event queue, whether any is loaded, start and removal, their window messages.
+    void NotifyPlugins(int event, const QByteArray& data);
+    bool PluginsLoaded() const;
+    void StartSavedPlugins();
+    void RemoveAllPlugins();
+    void WMPluginEvents(TMessage& message);
+    void WMPluginStop(TMessage& message);
+    // The update check the user asked for (the About box's button).
+    void StartManualUpdateCheck();
+
 protected:
     ExtensionsPart() = default;
     ~ExtensionsPart() = default;

@@ -9,3 +9,8 @@ TfCheckForUpdates::~TfCheckForUpdates()
     if (fCheckForUpdates == this)
         fCheckForUpdates = nullptr;
 }
+
+void TfCheckForUpdates::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfCheckForUpdates : public QDialog {
 public:
     explicit TfCheckForUpdates(QWidget* parent = nullptr);
     ~TfCheckForUpdates() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfCheckForUpdates* fCheckForUpdates;

@@ -54,19 +54,8 @@ namespace {
 template <class F>
 void ApplyTo(F* form)
 {
-    if constexpr (requires { form->ApplyLanguage(); }) {
-        if (form)
-            form->ApplyLanguage();
-    }
-}
-
-template <class F>
-void ApplyNamedLanguageTo(F* form, const QString& languageName)
-{
-    if constexpr (requires { form->SetLanguageTexts(languageName); }) {
-        if (form)
-            form->SetLanguageTexts(languageName);
-    }
+    if (form)
+        form->ApplyLanguage();
 }
 
 }  // namespace
@@ -93,7 +82,6 @@ void ApplyLanguageToForms(const QString& languageName)
     ApplyTo(fUserListExternalCommandsConfigure);
     ApplyTo(fUsersStat);
     ApplyTo(fCheckForUpdates);
-    ApplyTo(fAbout);
     ApplyTo(fAddState);
     ApplyTo(fAddUserObject);
     ApplyTo(fChangeTopic);
@@ -120,5 +108,6 @@ void ApplyLanguageToForms(const QString& languageName)
     ApplyTo(fChoseFiles);
     ApplyTo(fFilesTransfer);
     // The about box carries its own few texts per language.
-    ApplyNamedLanguageTo(fAbout, languageName);
+    if (fAbout)
+        fAbout->SetLanguageTexts(languageName);
 }

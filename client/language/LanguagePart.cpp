@@ -9,7 +9,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/language/LanguageApply.h"
-#include "client/shell/SettingsLinks.h"
+#include <QCoreApplication>
 
 TfChatClient& LanguagePart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& LanguagePart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -19,18 +19,13 @@ LanguagePart::~LanguagePart() = default;
 
 namespace {
 
-template <class C>
-void RebuildAccountsMenu(C& c)
+// The program folder (ends with "/"); the running program's own folder until start-up has set it.
+QString ProgramFolderOf(const TfChatClient& c)
 {
-    if constexpr (requires { c.RebuildAccountsMenu(); })
-        c.RebuildAccountsMenu();
-}
-
-template <class C>
-void ShowCurrentTopic(C& c)
-{
-    if constexpr (requires { c.ShowCurrentTopic(); })
-        c.ShowCurrentTopic();
+    QString folder = c.ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : c.ProgramFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
 }
 
 QString LanguagesFolder(const QString& programFolder)
@@ -48,7 +43,7 @@ QString LanguagePart::GetLangString(const QString& section, int index) const
 void LanguagePart::ListLanguages()
 {
     LanguageList.clear();
-    const QDir folder(LanguagesFolder(settingslinks::ProgramFolder(client())));
+    const QDir folder(LanguagesFolder(ProgramFolderOf(client())));
     // Directory order, as the folder search returns it; the list is not sorted.
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
@@ -86,7 +81,7 @@ QString LanguagePart::LanguageFilePath(const QString& name) const
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return QString();
-    const QString folder = LanguagesFolder(settingslinks::ProgramFolder(client()));
+    const QString folder = LanguagesFolder(ProgramFolderOf(client()));
     const QString exact = folder + name + QStringLiteral(".lng");
     if (QFileInfo(exact).isFile())
         return exact;
@@ -113,7 +108,7 @@ bool LanguagePart::LoadLanguage()
     }
     if (path.isEmpty() || !LanguageFile.LoadFromFile(path)) {
         ShowMessageBox(QStringLiteral("Program's start-up folder is corrupted (400)"), mbIconError, mbButtonsOK);
-        settingslinks::SetStartupFailed(c);
+        c.StartupFailed = true;
         Application.Terminate();
         return false;
     }
@@ -124,8 +119,8 @@ bool LanguagePart::LoadLanguage()
     ApplyLanguageToForms(name);
     for (const LanguageApplier& applier : appliers_)
         applier();
-    RebuildAccountsMenu(c);
-    ShowCurrentTopic(c);
+    c.RebuildAccountsMenu();
+    c.ShowCurrentTopic();
     return true;
 }
 
@@ -136,7 +131,7 @@ void LanguagePart::LanguageItemClick(QAction* sender)
     if (tag >= 0 && tag < LanguageList.size()) {
         c.sMainSettings.Language = LanguageList.at(tag);
         LoadLanguage();
-        settingslinks::SaveViewerLanguage(c, LanguageList.at(tag));
+        c.SaveViewerLanguage(LanguageList.at(tag));
     }
     c.SaveMainSettings();
 }
@@ -168,4 +163,9 @@ QString LanguagePart::GetChannelEventText(int kind, int female) const
     if (kind == 2)
         return GetLangString(QStringLiteral("MainWindow"), female == 0 ? 23 : 24);
     return GetLangString(QStringLiteral("MainWindow"), female == 0 ? 25 : 26);
+}
+
+QString LangString(const QString& section, int index)
+{
+    return fChatClient ? fChatClient->GetLangString(section, index) : QString();
 }

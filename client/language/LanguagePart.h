@@ -17,6 +17,9 @@ class hvDataGet;
 
 // The main form's members for the loaded language file and text lookup. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
+// String N of a section of the running client's language file; empty before the main form exists.
+QString LangString(const QString& section, int index);
+
 class LanguagePart {
 public:
     // Line index of the named section of the loaded language file, or an empty text.

@@ -3,3 +3,33 @@
 
 TfChatClient& MediaPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MediaPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+void MediaPart::UpdateKeepAwake()
+{
+    // Waits for calls, conferences and screen sharing.
+}
+
+void MediaPart::StopAllScreenSharing()
+{
+    // Waits for screen sharing.
+}
+
+void MediaPart::UpdateClipboardViewer()
+{
+    // Waits for the remote-control clipboard link.
+}
+
+void MediaPart::FreeConferenceRenderer()
+{
+    // Waits for the conference renderer.
+}
+
+void MediaPart::WMDrawClipboard(TMessage&)
+{
+    // Waits for the remote-control clipboard link.
+}
+
+void MediaPart::WMChangeCBChain(TMessage&)
+{
+    // Waits for the remote-control clipboard link.
+}

@@ -1,10 +1,21 @@
 #pragma once
 
+struct TMessage;
+
 class TfChatClient;
 
 // The main form's members for voice, video and screen sharing. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class MediaPart {
+public:
+    // Keeps the machine awake while a call, conference or screen share runs.
+    void UpdateKeepAwake();
+    void StopAllScreenSharing();
+    void UpdateClipboardViewer();
+    void FreeConferenceRenderer();
+    void WMDrawClipboard(TMessage& message);
+    void WMChangeCBChain(TMessage& message);
+
 protected:
     MediaPart() = default;
     ~MediaPart() = default;

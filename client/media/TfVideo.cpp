@@ -9,3 +9,8 @@ TfVideo::~TfVideo()
     if (fVideo == this)
         fVideo = nullptr;
 }
+
+void TfVideo::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfVideo : public QWidget {
 public:
     explicit TfVideo(QWidget* parent = nullptr);
     ~TfVideo() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfVideo* fVideo;

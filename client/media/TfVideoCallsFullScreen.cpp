@@ -9,3 +9,8 @@ TfVideoCallsFullScreen::~TfVideoCallsFullScreen()
     if (fVideoCallsFullScreen == this)
         fVideoCallsFullScreen = nullptr;
 }
+
+void TfVideoCallsFullScreen::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfVideoCallsFullScreen : public QWidget {
 public:
     explicit TfVideoCallsFullScreen(QWidget* parent = nullptr);
     ~TfVideoCallsFullScreen() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfVideoCallsFullScreen* fVideoCallsFullScreen;

@@ -9,3 +9,8 @@ TfVideoConferenceFullScreen::~TfVideoConferenceFullScreen()
     if (fVideoConferenceFullScreen == this)
         fVideoConferenceFullScreen = nullptr;
 }
+
+void TfVideoConferenceFullScreen::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfVideoConferenceFullScreen : public QWidget {
 public:
     explicit TfVideoConferenceFullScreen(QWidget* parent = nullptr);
     ~TfVideoConferenceFullScreen() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfVideoConferenceFullScreen* fVideoConferenceFullScreen;

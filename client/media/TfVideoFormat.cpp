@@ -9,3 +9,8 @@ TfVideoFormat::~TfVideoFormat()
     if (fVideoFormat == this)
         fVideoFormat = nullptr;
 }
+
+void TfVideoFormat::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

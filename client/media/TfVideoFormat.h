@@ -7,6 +7,9 @@ class TfVideoFormat : public QDialog {
 public:
     explicit TfVideoFormat(QWidget* parent = nullptr);
     ~TfVideoFormat() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfVideoFormat* fVideoFormat;

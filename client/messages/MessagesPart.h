@@ -1,10 +1,23 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 class TfChatClient;
 
 // The main form's members for personal messages and the bulletin board. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class MessagesPart {
+public:
+    // Set while the unread private chats of the account are being loaded after a login.
+    bool UnreadChatsLoading = false;
+    void LoadUnreadPrivateChats(const QString& login);
+    void CloseBulletinBoardWindow();
+    void UpdateMessageNotifiers();
+    // Copy-data reports of the notification programs: started (with its window) and closed.
+    void NotifierStarted(const QByteArray& custom, const QByteArray& handle);
+    void NotifierClosed(const QByteArray& custom);
+
 protected:
     MessagesPart() = default;
     ~MessagesPart() = default;

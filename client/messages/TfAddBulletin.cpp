@@ -9,3 +9,8 @@ TfAddBulletin::~TfAddBulletin()
     if (fAddBulletin == this)
         fAddBulletin = nullptr;
 }
+
+void TfAddBulletin::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfAddBulletin : public QWidget {
 public:
     explicit TfAddBulletin(QWidget* parent = nullptr);
     ~TfAddBulletin() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfAddBulletin* fAddBulletin;

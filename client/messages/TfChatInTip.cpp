@@ -9,3 +9,8 @@ TfChatInTip::~TfChatInTip()
     if (fChatInTip == this)
         fChatInTip = nullptr;
 }
+
+void TfChatInTip::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

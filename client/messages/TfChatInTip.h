@@ -7,6 +7,9 @@ class TfChatInTip : public QWidget {
 public:
     explicit TfChatInTip(QWidget* parent = nullptr);
     ~TfChatInTip() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfChatInTip* fChatInTip;

@@ -9,3 +9,8 @@ TfForum::~TfForum()
     if (fForum == this)
         fForum = nullptr;
 }
+
+void TfForum::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

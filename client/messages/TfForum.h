@@ -7,6 +7,9 @@ class TfForum : public QWidget {
 public:
     explicit TfForum(QWidget* parent = nullptr);
     ~TfForum() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfForum* fForum;

@@ -9,3 +9,8 @@ TfSendMesChoseUsers::~TfSendMesChoseUsers()
     if (fSendMesChoseUsers == this)
         fSendMesChoseUsers = nullptr;
 }
+
+void TfSendMesChoseUsers::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

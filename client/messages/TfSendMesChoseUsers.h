@@ -7,6 +7,9 @@ class TfSendMesChoseUsers : public QDialog {
 public:
     explicit TfSendMesChoseUsers(QWidget* parent = nullptr);
     ~TfSendMesChoseUsers() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfSendMesChoseUsers* fSendMesChoseUsers;

@@ -9,3 +9,14 @@ TfSendMessages::~TfSendMessages()
     if (fSendMessages == this)
         fSendMessages = nullptr;
 }
+
+void TfSendMessages::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}
+
+QString TfSendMessages::FormatRecipients(int) const
+{
+    // Waits for the composer's recipient list; until then there are no recipients.
+    return QString();
+}

@@ -7,6 +7,11 @@ class TfSendMessages : public QWidget {
 public:
     explicit TfSendMessages(QWidget* parent = nullptr);
     ~TfSendMessages() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
+    // The recipients as text (mode 3: for the activity report); empty while there is none.
+    QString FormatRecipients(int mode) const;
 };
 
 extern TfSendMessages* fSendMessages;

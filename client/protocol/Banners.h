@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class QLabel;
+class TImage;
 class QMenu;
 
 // One banner of the row at the top of the main window.
@@ -26,7 +26,7 @@ struct BannerRow {
     int BannerRowHeight = 0;
     int BannerCount = 0;
     sAdvObject Objects[MaxObjects];
-    QPointer<QLabel> Controls[MaxObjects];
+    QPointer<TImage> Controls[MaxObjects];
     // The banner's right-click menu with its one item, "Copy Link", and the index of the banner
     // it was opened on.
     QPointer<QMenu> pmAdvObject;

@@ -3,7 +3,6 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"
 
@@ -37,5 +36,5 @@ void ConnectionPart::SendHello()
                        ReplaceFirst(LangText(QStringLiteral("MainWindow"), 43), QStringLiteral("%SERV%"),
                                     ConnSettings.Server_address),
                        QStringLiteral("normal"));
-    connectionlinks::SetAccountServerOpsEnabled(client(), true);
+    client().SetAccountServerOpsEnabled(true);
 }

@@ -2,7 +2,6 @@
 
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
-#include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ServerCommandTable.h"
 #include "platform/AsyncSocket.h"
 #include "platform/SingleInstance.h"
@@ -62,7 +61,7 @@ void ConnectionPart::ShowLineInEveryChatWindow(const QString& text, const QStrin
 {
     if (ConnectionLineHook)
         ConnectionLineHook(ConnectionLineInfo{QString(), 0, text, QStringLiteral("*"), style});
-    connectionlinks::AddLineToEveryChatWindow(client(), text, style);
+    client().AddSystemLineToAll(text, style);
 }
 
 void ConnectionPart::ModuleError(int module, int code)
@@ -72,23 +71,8 @@ void ConnectionPart::ModuleError(int module, int code)
     client().ReportModuleError(module, code, true);
 }
 
-QStringList ConnectionPart::ConnStartupOptions() const
-{
-    if (!StartupOptionsOverride.isEmpty())
-        return StartupOptionsOverride;
-    return client().StartupOptions;
-}
-
-QString ConnectionPart::ConnDataFolder() const
-{
-    if (!DataFolderOverride.isEmpty())
-        return DataFolderOverride;
-    return client().DataFolder;
-}
-
 void ConnectionPart::ConnectionTerminate()
 {
-    ConnStartupFailed = true;
     client().StartupFailed = true;
     if (TerminateHook)
         TerminateHook();

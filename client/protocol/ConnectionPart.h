@@ -89,6 +89,10 @@ public:
 
     // Send path and send queue.
     void SendPacket(int command, QByteArray payload);
+    // The one place where tests without a server see what the client sends: every command and
+    // payload handed to SendPacket or SendCancellablePacket, before it is framed. Tests with a
+    // server read the test peer instead.
+    std::function<void(int command, const QByteArray& payload)> PacketCapture;
     void SendCancellablePacket(int command, QByteArray& payload, const QByteArray& key);
     void FlushSendBuffer();
     void ClearOutgoingFrames();
@@ -173,19 +177,11 @@ public:
     ConnectionEvents& Events();
 
     // Seams for tests: each decrypted body before it is dispatched; each line shown; each
-    // module error; the answer of a question box (Yes = true); the end of the program.
+    // module error; the end of the program. Message boxes go through ShowMessageBox.
     std::function<void(const QByteArray& body)> ServerBodyHook;
     std::function<void(const ConnectionLineInfo& line)> ConnectionLineHook;
     std::function<void(int module, int code)> ModuleErrorHook;
-    std::function<bool(const QString& text)> QuestionBoxHook;
-    std::function<void(const QString& text)> MessageBoxHook;
     std::function<void()> TerminateHook;
-    // Start-up options that matter here ("-repeat") and the data folder (ends with '/').
-    QStringList ConnStartupOptions() const;
-    QString ConnDataFolder() const;
-    QStringList StartupOptionsOverride;
-    QString DataFolderOverride;
-    bool ConnStartupFailed = false;
 
 protected:
     ConnectionPart();

@@ -3,7 +3,6 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionEvents.h"
-#include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
@@ -19,8 +18,8 @@ QString ConnectionPart::ServerTextForErrors() const
 
 void ConnectionPart::ReportConnectionLost()
 {
-    if (!ConnectionLostReported && connectionlinks::AnyPluginLoaded(client()))
-        connectionlinks::NotifyPlugins(client(), 3, QByteArray(4, '\0'));
+    if (!ConnectionLostReported && client().PluginsLoaded())
+        client().NotifyPlugins(3, QByteArray(4, '\0'));
     ConnectionLostReported = true;
 }
 
@@ -140,7 +139,8 @@ void ConnectionPart::ScheduleReconnect(int minSeconds, int maxSeconds, bool anno
     if (maxSeconds != minSeconds && maxSeconds > minSeconds)
         delay += int(QRandomGenerator::global()->bounded(quint32(maxSeconds - minSeconds)));
     if (scaleByUsers) {
-        const int users = ChatUsers.Count;
+        // The list was emptied when the session ended; the size it had last still counts.
+        const int users = ChatUsers.LastKnownCount;
         float factor = 1.0f;
         if (users >= 1 && users <= 50)
             factor = 0.5f;

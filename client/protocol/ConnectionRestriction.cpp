@@ -7,17 +7,13 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"
 
 void ConnectionPart::ShowConnectionBox(const QString& section, int index, const QString& text)
 {
     if (ConnectionLineHook)
         ConnectionLineHook(ConnectionLineInfo{section, index, text, QStringLiteral("box"), QStringLiteral("information")});
-    if (MessageBoxHook)
-        MessageBoxHook(text);
-    else
-        ShowMessageBox(text, mbIconInformation, mbButtonsOK);
+    ShowMessageBox(text, mbIconInformation, mbButtonsOK);
 }
 
 QString ConnectionPart::RestrictionDurationText(double duration, const QString& reason) const
@@ -93,7 +89,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 1:
     case 5:
         if (kind == 1)
-            connectionlinks::ClearLastSentPicture(client());
+            client().LastSentPicture.clear();
         if (showInChat)
             ShowConnectionLine(sys, headIndex, notice, QStringLiteral("normal"));
         else
@@ -102,20 +98,20 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 2:
         ShowConnectionLine(sys, headIndex, notice, QStringLiteral("normal"));
         if (!channel.isEmpty()) {
-            connectionlinks::CloseChatWindowQuietly(client(), channel);
+            client().CloseChatWindow(channel, false);
         } else {
-            const QStringList open = connectionlinks::OpenChatWindowNames(client());
+            const QStringList open = client().OpenChatWindowNames();
             for (int i = 0; i < open.size(); ++i) {
-                const QStringList now = connectionlinks::OpenChatWindowNames(client());
+                const QStringList now = client().OpenChatWindowNames();
                 if (now.isEmpty())
                     break;
-                connectionlinks::CloseChatWindowQuietly(client(), now.first());
+                client().CloseChatWindow(now.first(), false);
             }
         }
         break;
     case 3:
     case 4:
-        connectionlinks::ClearLastSentPicture(client());
+        client().LastSentPicture.clear();
         ShowConnectionBox(sys, 0, durationText);
         break;
     default:

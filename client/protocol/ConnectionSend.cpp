@@ -3,7 +3,6 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
-#include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/AsyncSocket.h"
@@ -30,6 +29,8 @@ int buildFrame(int command, QByteArray& payload)
 
 void ConnectionPart::SendPacket(int command, QByteArray payload)
 {
+    if (PacketCapture)
+        PacketCapture(command, payload);
     int rc = buildFrame(command, payload);
     if (rc > 0) {
         ReportCryptError(rc);
@@ -42,6 +43,8 @@ void ConnectionPart::SendPacket(int command, QByteArray payload)
 
 void ConnectionPart::SendCancellablePacket(int command, QByteArray& payload, const QByteArray& key)
 {
+    if (PacketCapture)
+        PacketCapture(command, payload);
     int rc = buildFrame(command, payload);
     if (rc > 0) {
         ReportCryptError(rc);

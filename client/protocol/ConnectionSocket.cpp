@@ -6,7 +6,6 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"
-#include "client/protocol/ConnectionLinks.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/AnsiCodePage.h"
@@ -64,7 +63,7 @@ bool ConnectionPart::RefuseSecondInstance()
 
 bool ConnectionPart::CheckDataFolderLock()
 {
-    const QString folder = ConnDataFolder();
+    const QString folder = client().DataFolder;
     if (folder.isEmpty())
         return false;
     const QString path = folder + QStringLiteral("access.hvch");
@@ -103,16 +102,11 @@ void ConnectionPart::Connect()
     ProxyReplyBuffer.clear();
 
     if (FirstConnect) {
-        if (!ConnStartupOptions().contains(QStringLiteral("-repeat")) && RefuseSecondInstance())
+        if (!client().StartupOptions.contains(QStringLiteral("-repeat")) && RefuseSecondInstance())
             return;
         if (!CheckDataFolderLock()) {
             const QString question = LangText(QStringLiteral("System"), 51);
-            bool yes;
-            if (QuestionBoxHook)
-                yes = QuestionBoxHook(question);
-            else
-                yes = ShowMessageBox(question, mbIconWarning, mbButtonsYesNo) == mbResultYes;
-            if (!yes) {
+            if (ShowMessageBox(question, mbIconWarning, mbButtonsYesNo) != mbResultYes) {
                 ConnectionTerminate();
                 return;
             }
@@ -134,7 +128,7 @@ void ConnectionPart::Connect()
     ExpectedBodyLength = 0;
     SendBuffer.clear();
     ClearOutgoingFrames();
-    connectionlinks::ClearLastSentPicture(client());
+    client().LastSentPicture.clear();
     LastSendTick = LastReceiveTick = GetTickCount();
 
     // "N/A" (no address found) must fail like an address that is not there, never reach 0.0.0.0.

@@ -52,10 +52,7 @@ bool ConnectionPart::OpenUdpSocket()
         if (ConnectionLineHook)
             ConnectionLineHook(ConnectionLineInfo{QStringLiteral("System"), index, text, QStringLiteral("box"),
                                                   QStringLiteral("error")});
-        if (MessageBoxHook)
-            MessageBoxHook(text);
-        else
-            ShowMessageBox(text, mbIconError, mbButtonsOK);
+        ShowMessageBox(text, mbIconError, mbButtonsOK);
         return false;
     }
     UdpSocket = s;

@@ -7,8 +7,10 @@
 #include <QTextBrowser>
 
 #include "client/accounts/AccountPackets.h"
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/wire/Md5Hex.h"
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -18,6 +20,14 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/LoginPackets.h"
+#include "client/protocol/UserRecords.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "platform/IniFile.h"
 
 TfChatClient& LoginPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& LoginPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -47,11 +57,6 @@ void setRightsFlags(int rights) {
 }
 }  // namespace
 
-void LoginPart::SendLoginPacket(int command, const QByteArray& payload) {
-    if (LoginPacketSink) LoginPacketSink(command, payload);
-    client().SendPacket(command, payload);
-}
-
 QByteArray LoginPart::GetAdapterMacs() {
     bool overflow = false;
     const QByteArray macs = BuildAdapterMacs(machineFacts().Adapters(), &overflow);
@@ -70,7 +75,7 @@ QByteArray LoginPart::MachineIdentifier() {
 void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
                                   const QString& moderatorMessage, bool newName) {
     TfChatClient& c = client();
-    loginlinks::SetUnreadChatsLoading(c);
+    c.UnreadChatsLoading = true;
     Accounts.SetPendingLogin(login, digest);
     LoginRequest r;
     r.Login = login;
@@ -90,16 +95,16 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
         ctx.ProgramVersionText = c.ProgramVersionText;
         ctx.LocalUdpAddress = c.LocalUdpAddress;
         ctx.ProfileDigest = Accounts.GetProfileDigest(login);
-        ctx.TransferPeer = loginlinks::TransferPeerName(c);
+        ctx.TransferPeer = c.TransferPeerName();
         ctx.StateText = Accounts.StateText;
-        SendLoginPacket(PacketLogin, BuildLoginPacket(r, ctx));
+        client().SendPacket(PacketLogin, BuildLoginPacket(r, ctx));
         sent = true;
     } else if (Accounts.FindAccount(login) != Accounts.CurrentIndex) {
-        loginlinks::CloseBulletinBoard(c);
-        SendLoginPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
+        c.CloseBulletinBoardWindow();
+        client().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
         sent = true;
     }
-    if (sent) loginlinks::SetNameStatePanelsEnabled(c, false);
+    if (sent) c.SetNameStatePanelsEnabled(false);
 }
 
 void LoginPart::ReadTemplate(hvDataGet& data) {
@@ -122,7 +127,7 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
     }
     if (Accounts.Count >= hvAccounts::MaxAccounts) {
         Accounts.DeleteAccount(hvAccounts::MaxAccounts - 1, true);
-        loginlinks::RebuildAccountsMenu(c);
+        c.RebuildAccountsMenu();
     }
     if (!fAuthorisation) return;
     fAuthorisation->ShowPanel("pFirstAuthorisation");
@@ -151,11 +156,11 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
     }
     ReadTemplate(data);
     if (Accounts.TemplateLogin) {
-        loginlinks::SetEnterMenuEnabled(c, false);
+        c.SetEnterMenuEnabled(false);
         Accounts.ShowLoginWindow = false;
         LoginWithTemplateName(Accounts.ExpandLoginTemplate());
     } else {
-        loginlinks::SetEnterMenuEnabled(c, true);
+        c.SetEnterMenuEnabled(true);
         if (fAuthorisation && fAuthorisation->isVisible()) {
             fAuthorisation->SetRunTimeButtonsEnabled(true);
         } else if (Accounts.ShowLoginWindow || Accounts.Current < 0 || Accounts.Current >= Accounts.Count) {
@@ -173,7 +178,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
             fAuthorisation->LoginWithAccount(Accounts.Current, true);
         }
     }
-    loginlinks::NotifyPlugins(c, 3, IntToBin(1));
+    c.NotifyPlugins(3, IntToBin(1));
 }
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
@@ -181,15 +186,15 @@ void LoginPart::HandleReGreeting(hvDataGet& data) {
     ServerVersion = data.ReadWord();
     ReadTemplate(data);
     auto loginAgain = [&] {
-        if (c.LastSessionName != Accounts.CurrentLogin) loginlinks::CloseChatWindowsKeeping(c, 0);
+        if (c.LastSessionName != Accounts.CurrentLogin) c.CloseChatWindowsKeeping(0);
         SendAuthorisation(Accounts.AcceptedLogin, Accounts.AcceptedDigest, true, QString(), false);
     };
     if (!Accounts.TemplateLogin) {
-        loginlinks::SetEnterMenuEnabled(c, true);
+        c.SetEnterMenuEnabled(true);
         loginAgain();
         return;
     }
-    loginlinks::SetEnterMenuEnabled(c, false);
+    c.SetEnterMenuEnabled(false);
     Accounts.ShowLoginWindow = false;
     const QString name = Accounts.ExpandLoginTemplate();
     if (name == Accounts.AcceptedLogin)
@@ -232,7 +237,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
         Accounts.AcceptLogin(MD5Hex(password), reloadStores);
         if (visible) {
             fAuthorisation->close();
-            if (!Accounts.NoProfilePrompt) loginlinks::OpenOwnProfileEditor(c);
+            if (!Accounts.NoProfilePrompt) c.OpenOwnProfileEditor();
         }
     } else {
         if (fAuthorisation) {
@@ -247,19 +252,19 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
 
 void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     TfChatClient& c = client();
-    loginlinks::ApplyAdminRights(c, 0, QStringList());
-    if (Accounts.PendingLogin != Accounts.CurrentLogin) loginlinks::CloseChatWindowsKeeping(c, 1);
+    c.ApplyAdminRights(0, QByteArray());
+    if (Accounts.PendingLogin != Accounts.CurrentLogin) c.CloseChatWindowsKeeping(1);
     const int rights = data.ReadByte();
     setRightsFlags(rights);
     c.ApplyServerFlags(data.ReadStringA8());
     AcceptWithServerPassword(data.ReadStringW8(), false);
-    loginlinks::RebuildAccountsMenu(c);
-    loginlinks::SetNameStatePanelsEnabled(c, true);
-    loginlinks::SelectSmiliesPack(c, data.ReadBytes(20));
+    c.RebuildAccountsMenu();
+    c.SetNameStatePanelsEnabled(true);
+    c.SelectSmiliesPack(data.ReadBytes(20));
     if (!((rights & 0x02) && !(rights & 0x10)))
         c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
                         QStringLiteral("normal"));
-    if ((sServerOptions.Flags & 0x04) != 0) loginlinks::UpdateBulletinBoardButton(c, data.ReadDouble());
+    if ((sServerOptions.Flags & 0x04) != 0) c.UpdateBulletinBoardButton(data.ReadDouble());
     c.ReportActivity();
     c.StartActivityTimer();
     c.ForcedChannels.clear();
@@ -270,6 +275,8 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     const QString password = data.ReadStringW8();
     if (c.FindOwnUser() < 0) return;
     const int own = c.FindOwnUser();
+    // The plug-ins hear of the old identity going and the new one coming.
+    const QByteArray oldRecord = BuildUserRecord(own);
     const QString oldName = Accounts.CurrentLogin;
     const QString newName = data.ReadStringW8();
     const bool female = data.ReadByte() != 0;
@@ -282,8 +289,8 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     const bool hasBoardTime = (sServerOptions.Flags & 0x04) != 0;
     if (hasBoardTime) boardTime = data.ReadDouble();
     setRightsFlags(data.ReadByte());
-    loginlinks::ApplyAdminRights(c, 0, QStringList());
-    loginlinks::CloseChatWindowsKeeping(c, 1);
+    c.ApplyAdminRights(0, QByteArray());
+    c.CloseChatWindowsKeeping(1);
     // The own online record moves to the new identity.
     if (hvChatUsers::sUsers* u = ChatUsers.At(own)) {
         u->Female = female;
@@ -293,12 +300,16 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     }
     AcceptWithServerPassword(password, true);
     if (password.isEmpty() && fAuthorisation && fAuthorisation->isVisible()) fAuthorisation->close();
-    if (hasBoardTime) loginlinks::UpdateBulletinBoardButton(c, boardTime);
-    loginlinks::RebuildAccountsMenu(c);
-    loginlinks::SetNameStatePanelsEnabled(c, true);
+    if (hasBoardTime) c.UpdateBulletinBoardButton(boardTime);
+    c.RebuildAccountsMenu();
+    c.SetNameStatePanelsEnabled(true);
     c.RefreshPrivateChatUser(oldName, 0);
     c.RefreshPrivateChatUser(newName, 1);
     c.ForcedChannels.clear();
+    if (c.PluginsLoaded()) {
+        c.NotifyPlugins(2, oldRecord);
+        c.NotifyPlugins(1, BuildUserRecord(own));
+    }
 }
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
@@ -335,8 +346,8 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
     }
     case 202:
         if (Accounts.CurrentIndex >= 0) {
-            loginlinks::SetNameStatePanelsEnabled(c, true);
-            loginlinks::RebuildAccountsMenu(c);
+            c.SetNameStatePanelsEnabled(true);
+            c.RebuildAccountsMenu();
         }
         information(4);
         f->show();
@@ -347,13 +358,13 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
         if (kind == 0)
             f->lInformation->setText(lang(5));
         else if (kind == 2)
-            f->lInformation->setText(why.isEmpty() ? lang(41) : accdeps::ReplaceFirst(lang(6), QStringLiteral("%REASON%"), why));
+            f->lInformation->setText(why.isEmpty() ? lang(41) : ReplaceFirst(lang(6), QStringLiteral("%REASON%"), why));
         f->ShowPanel("pInformation");
         break;
     }
     case 207: {
         f->lbIPLimitIsOver->setText(
-            accdeps::ReplaceFirst(lang(34), QStringLiteral("%IP%"), dottedAddress(data.ReadStringA8())));
+            ReplaceFirst(lang(34), QStringLiteral("%IP%"), dottedAddress(data.ReadStringA8())));
         f->ShowPanel("pIPLimitIsOver");
         break;
     }
@@ -362,14 +373,14 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
         c.EndSession();
         c.CloseServerSocket();
         c.ReconnectEnabled = false;
-        loginlinks::SetNameStatePanelsEnabled(c, false);
+        c.SetNameStatePanelsEnabled(false);
         f->lbOtherUsingAccountInformation->setText(lang(33));
         f->ShowPanel("pOtherUsingAccount");
         f->show();
         return;
     default: return;
     }
-    if (Accounts.CurrentIndex >= 0) loginlinks::SetNameStatePanelsEnabled(c, true);
+    if (Accounts.CurrentIndex >= 0) c.SetNameStatePanelsEnabled(true);
     f->show();
 }
 
@@ -379,9 +390,9 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
     const int kind = data.ReadByte();
     bool reenable = true;
     switch (kind) {
-    case 0: accdeps::MessageBox(lang(15), 2, 0); break;
+    case 0: ShowMessageBox(lang(15), 2, 0); break;
     case 5:
-    case 6: accdeps::MessageBox(lang(31), 2, 0); break;
+    case 6: ShowMessageBox(lang(31), 2, 0); break;
     case 1: {
         const QString name = data.ReadStringW8();
         const QByteArray digest = data.ReadStringA8();
@@ -391,7 +402,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
                 Accounts.SavedAccounts[i].Password = BinToHex16(digest);
                 Accounts.SaveAccounts();
             }
-            accdeps::MessageBox(lang(14), 3, 0);
+            ShowMessageBox(lang(14), 3, 0);
         }
         TfAuthorisation* f = fAuthorisation;
         if (f && f->isVisible() && f->CurrentPanelName() == "pUserPassword" && !f->btPassChangePassword->isEnabled()) {
@@ -409,8 +420,8 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
             Accounts.SavedAccounts[i].SavePassword = save;
             Accounts.SavedAccounts[i].Password = BinToHex16(digest);
             Accounts.SaveAccounts();
-            accdeps::MessageBox(lang(18), 3, 0);
-            loginlinks::RebuildAccountsMenu(c);
+            ShowMessageBox(lang(18), 3, 0);
+            c.RebuildAccountsMenu();
         }
         break;
     }
@@ -419,14 +430,14 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
         const QByteArray confirmation = data.ReadStringA8();
         const int i = Accounts.FindAccount(name);
         if (i < 0) break;
-        if (accdeps::MessageBox(lang(19), 0, 1) != 6) break;
-        SendLoginPacket(PacketAccountOperation, BuildConfirmDeletionRequest(name, confirmation));
+        if (ShowMessageBox(lang(19), 0, 1) != 6) break;
+        client().SendPacket(PacketAccountOperation, BuildConfirmDeletionRequest(name, confirmation));
         if (i == Accounts.CurrentIndex) {
             reenable = false;  // the server follows with kind 4
             break;
         }
         Accounts.DeleteAccount(i, true);
-        loginlinks::RebuildAccountsMenu(c);
+        c.RebuildAccountsMenu();
         if (fAuthorisation && fAuthorisation->isVisible()) fAuthorisation->ShowStartPanel();
         break;
     }
@@ -438,17 +449,17 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
         Accounts.DeleteAccount(i, true);
         Accounts.AcceptedLogin.clear();
         Accounts.PendingLogin.clear();
-        loginlinks::CloseOwnProfileEditor(c);
-        loginlinks::RebuildAccountsMenu(c);
+        c.CloseOwnProfileEditor();
+        c.RebuildAccountsMenu();
         if (fAuthorisation) fAuthorisation->ReconnectNow();
         break;
     }
     default: break;
     }
-    if (reenable) loginlinks::SetAccountServerOpsEnabled(c, true);
+    if (reenable) c.SetAccountServerOpsEnabled(true);
 }
 
 void LoginPart::HandleProfileWanted(hvDataGet&) {
     if (Accounts.ProfileDigest.size() == 16 && !Accounts.CurrentLogin.isEmpty())
-        SendLoginPacket(213, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
+        client().SendPacket(213, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
 }

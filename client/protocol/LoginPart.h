@@ -38,10 +38,6 @@ public:
     void HandleAccountOperationResult(hvDataGet& data);  // 61
     void HandleProfileWanted(hvDataGet& data);           // 75
 
-    // Every packet of the login and account code leaves through here; a test may set
-    // LoginPacketSink to see them (they are then still handed to SendPacket).
-    void SendLoginPacket(int command, const QByteArray& payload);
-    std::function<void(int command, const QByteArray& payload)> LoginPacketSink;
 
     // One-bit options sent with the login (bit 9: no pictures in chat; bit 11: no previous
     // messages of public channels).
@@ -50,8 +46,6 @@ public:
     bool VersionRefused = false;
     // The server's version number from the greeting.
     int ServerVersion = 100;
-    // Stands for the connection state until the connection part reports its own.
-    bool LoginConnectedFallback = false;
 
 protected:
     LoginPart() = default;

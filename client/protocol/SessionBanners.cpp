@@ -4,37 +4,21 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QSaveFile>
 
+#include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/Banners.h"
-#include "client/protocol/SessionLinks.h"
 #include "client/protocol/SessionPart.h"
 
 namespace {
 
 constexpr int kBannerDataRequest = 215;
-
-template <class C>
-QString DescribeLink(C& c, const QString& link) {
-    if constexpr (requires { c.DescribeInternalLink(link); }) {
-        return c.DescribeInternalLink(link);
-    } else {
-        return link;
-    }
-}
-
-template <class C>
-void FollowLink(C& c, const QString& link) {
-    if constexpr (requires { c.FollowInternalLink(link, 0); }) c.FollowInternalLink(link, 0);
-}
 
 QString CacheFolderFor(const BannerRow& row, const QString& dataFolder) {
     if (!row.CacheFolder.isEmpty()) return row.CacheFolder;
@@ -43,9 +27,9 @@ QString CacheFolderFor(const BannerRow& row, const QString& dataFolder) {
 }
 
 // The picture controls forward clicks to the session part.
-class BannerLabel final : public QLabel {
+class BannerLabel final : public TImage {
 public:
-    BannerLabel(SessionPart& session, int index, QWidget* parent) : QLabel(parent), session(session), index(index) {}
+    BannerLabel(SessionPart& session, int index, QWidget* parent) : TImage(parent), session(session), index(index) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -66,7 +50,7 @@ protected:
         } else if (event->button() == Qt::LeftButton) {
             session.AdvObjectClick(index);
         }
-        QLabel::mousePressEvent(event);
+        TImage::mousePressEvent(event);
     }
 
 private:
@@ -110,12 +94,14 @@ void SessionPart::HandleBannerRow(hvDataGet& data) {
         object.Data.clear();
 
         auto* label = new BannerLabel(*this, i, &client());
-        label->setToolTip(DescribeLink(client(), object.Link));
+        label->setToolTip(client().DescribeInternalLink(object.Link));
         if (!object.Link.isEmpty()) label->setCursor(Qt::PointingHandCursor);
         label->setGeometry(object.Left, object.Top, 0, 0);
         label->show();
         row.Controls[i] = label;
     }
+    // The window makes room for the new row (the banners are placed by that layout).
+    client().RelayoutMainWindow(true);
     LayoutAdvObjects();
     if (count != 0) LoadAdvObjects(0);
 }
@@ -128,8 +114,8 @@ void SessionPart::LoadAdvObjects(int first) {
         const QString fileName = BannerCacheFileName(object.Key);
         QFile file(folder + fileName);
         if (!folder.isEmpty() && !fileName.isEmpty() && file.open(QIODevice::ReadOnly)) {
-            QPixmap picture;
-            if (picture.loadFromData(file.readAll()) && row.Controls[i]) row.Controls[i]->setPixmap(picture);
+            // A picture that does not load leaves its control empty.
+            LoadImageFromBytes(row.Controls[i], file.readAll(), object.Kind, true);
             LayoutAdvObjects();
             continue;
         }
@@ -137,7 +123,7 @@ void SessionPart::LoadAdvObjects(int first) {
         AppendByte(request, i);
         AppendStringA8(request, object.Key);
         AppendU24(request, 0);
-        SendSessionPacket(kBannerDataRequest, request);
+        client().SendPacket(kBannerDataRequest, request);
         return;
     }
 }
@@ -160,7 +146,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
         AppendByte(request, index);
         AppendStringA8(request, object.Key);
         AppendU24(request, object.Data.size());
-        SendSessionPacket(kBannerDataRequest, request);
+        client().SendPacket(kBannerDataRequest, request);
         return;
     }
     const QString folder = CacheFolderFor(row, client().DataFolder);
@@ -172,8 +158,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
             file.commit();
         }
     }
-    QPixmap picture;
-    if (picture.loadFromData(object.Data) && row.Controls[index]) row.Controls[index]->setPixmap(picture);
+    LoadImageFromBytes(row.Controls[index], object.Data, object.Kind, true);
     LayoutAdvObjects();
     LoadAdvObjects(index + 1);
 }
@@ -183,9 +168,9 @@ void SessionPart::LayoutAdvObjects() {
     if (row.BannerRowHeight == 0) return;
     const int windowWidth = client().width();
     for (int i = 0; i < row.BannerCount; ++i) {
-        QLabel* label = row.Controls[i];
+        TImage* label = row.Controls[i];
         if (!label) continue;
-        const QSize own = label->pixmap().isNull() ? QSize(0, 0) : label->pixmap().size();
+        const QSize own(label->PictureWidth(), label->PictureHeight());
         const int left = row.Objects[i].Left;
         const int top = row.Objects[i].Top;
         const int width = qMax(0, qMin(own.width(), windowWidth - left));
@@ -197,7 +182,7 @@ void SessionPart::LayoutAdvObjects() {
 void SessionPart::AdvObjectClick(int index) {
     BannerRow& row = Banners();
     if (index < 0 || index >= row.BannerCount || row.Objects[index].Link.isEmpty()) return;
-    FollowLink(client(), row.Objects[index].Link);
+    client().FollowInternalLink(row.Objects[index].Link, 0);
 }
 
 void SessionPart::nCopyLinkClick() {

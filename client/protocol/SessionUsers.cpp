@@ -13,7 +13,6 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/SessionLinks.h"
 #include "client/protocol/SessionPart.h"
 #include "client/protocol/UserRecords.h"
 #include "platform/TickCount.h"
@@ -99,7 +98,7 @@ void SessionPart::FillUserNamesOnDropDown(QObject* sender) {
 // 17: the full list, in the server's order.
 void SessionPart::HandleUserList(hvDataGet& data) {
     ChatUsers.LoadFromPacket(data, sServerOptions.ActivityLevel == 4);
-    if (sessionlinks::AnyPluginLoaded(client())) sessionlinks::NotifyPlugins(client(), 3, IntToBin(2));
+    if (client().PluginsLoaded()) client().NotifyPlugins(3, IntToBin(2));
 }
 
 // 20: a user came online and is appended at the end.
@@ -120,7 +119,7 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
     user.IdleTick = GetTickCount();
     ChatUsers.SetName(i, name);
     RefreshPrivateChatUser(name, 1);
-    if (sessionlinks::AnyPluginLoaded(client())) sessionlinks::NotifyPlugins(client(), 1, BuildUserRecord(i));
+    if (client().PluginsLoaded()) client().NotifyPlugins(1, BuildUserRecord(i));
 }
 
 // 22: a user went offline; the last user moves into his position.
@@ -132,7 +131,7 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
         client().ReportModuleError(17, 10, false);
         return;
     }
-    if (sessionlinks::AnyPluginLoaded(client())) sessionlinks::NotifyPlugins(client(), 2, BuildUserRecord(i));
+    if (client().PluginsLoaded()) client().NotifyPlugins(2, BuildUserRecord(i));
     RemoveOnlineUser(i);
 }
 
@@ -153,9 +152,9 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     ChatUsers.SetName(i, newName);
     RefreshPrivateChatUser(oldName, 0);
     RefreshPrivateChatUser(newName, 1);
-    if (sessionlinks::AnyPluginLoaded(client())) {
-        sessionlinks::NotifyPlugins(client(), 2, oldRecord);
-        sessionlinks::NotifyPlugins(client(), 1, BuildUserRecord(i));
+    if (client().PluginsLoaded()) {
+        client().NotifyPlugins(2, oldRecord);
+        client().NotifyPlugins(1, BuildUserRecord(i));
     }
 }
 
@@ -199,10 +198,10 @@ void SessionPart::HandleUserState(hvDataGet& data) {
             Accounts.StateTrayPopupMessages = Accounts.States[k].TrayPopupMessages;
         }
     }
-    if (sessionlinks::AnyPluginLoaded(client())) {
+    if (client().PluginsLoaded()) {
         QByteArray event = BuildUserRecord(i);
         AppendStringW32(event, state);
-        sessionlinks::NotifyPlugins(client(), 8, event);
+        client().NotifyPlugins(8, event);
     }
 }
 

@@ -13,7 +13,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
 #include "client/shell/AutostartEntry.h"
-#include "client/shell/SettingsLinks.h"
+#include <QAction>
+#include <QCoreApplication>
 #include "client/shell/WindowPositions.h"
 #include "platform/Autostart.h"
 #include "platform/IniFile.h"
@@ -38,114 +39,62 @@ constexpr int kPrivateFileMode = 0600;
 constexpr uint16_t kNoPicturesBit = 1u << 9;
 constexpr uint16_t kNoStoredMessagesBit = 1u << 11;
 
-template <class C>
-void PutPictureFlags(C& c, const sMainSettingsRecord& s)
+QString WithSlash(QString folder)
 {
-    if constexpr (requires { c.ClientOptionFlags; }) {
-        auto flags = uint16_t(c.ClientOptionFlags);
-        flags = s.Pictures ? (flags & ~kNoPicturesBit) : (flags | kNoPicturesBit);
-        flags = s.PublicChannelsStoredMessages ? (flags & ~kNoStoredMessagesBit) : (flags | kNoStoredMessagesBit);
-        c.ClientOptionFlags = decltype(c.ClientOptionFlags)(flags);
-    }
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
 }
 
-template <class C>
-void TakePictureFlags(const C& c, sMainSettingsRecord& s)
+void PutPictureFlags(TfChatClient& c, const sMainSettingsRecord& s)
 {
-    if constexpr (requires { c.ClientOptionFlags; }) {
-        const auto flags = uint16_t(c.ClientOptionFlags);
-        s.Pictures = (flags & kNoPicturesBit) == 0;
-        s.PublicChannelsStoredMessages = (flags & kNoStoredMessagesBit) == 0;
-    }
+    auto flags = uint16_t(c.ClientOptionFlags);
+    flags = s.Pictures ? (flags & ~kNoPicturesBit) : (flags | kNoPicturesBit);
+    flags = s.PublicChannelsStoredMessages ? (flags & ~kNoStoredMessagesBit) : (flags | kNoStoredMessagesBit);
+    c.ClientOptionFlags = flags;
+}
+
+void TakePictureFlags(const TfChatClient& c, sMainSettingsRecord& s)
+{
+    const auto flags = uint16_t(c.ClientOptionFlags);
+    s.Pictures = (flags & kNoPicturesBit) == 0;
+    s.PublicChannelsStoredMessages = (flags & kNoStoredMessagesBit) == 0;
 }
 
 // The connection works from its own copy of the settings in effect.
-template <class C>
-void PutConnectionSettings(C& c, const sNetworkSettingsRecord& n)
+void PutConnectionSettings(TfChatClient& c, const sNetworkSettingsRecord& n)
 {
-    if constexpr (requires { c.ConnSettings.Server_address; c.ConnSettings.ProxyEnabled; }) {
-        c.ConnSettings.Server_address = n.Server_address;
-        c.ConnSettings.Client_UDP_port = n.Client_UDP_port;
-        c.ConnSettings.ProxyEnabled = n.Proxy.Enabled;
-        c.ConnSettings.ProxyAddress = n.Proxy.Address;
-        c.ConnSettings.ProxyPort = n.Proxy.Port;
-        c.ConnSettings.ProxyAuthentication = n.Proxy.Authentication;
-        c.ConnSettings.ProxyLogin = n.Proxy.Login;
-        c.ConnSettings.ProxyPassword = n.Proxy.Password;
-    }
+    c.ConnSettings.Server_address = n.Server_address;
+    c.ConnSettings.Client_UDP_port = n.Client_UDP_port;
+    c.ConnSettings.ProxyEnabled = n.Proxy.Enabled;
+    c.ConnSettings.ProxyAddress = n.Proxy.Address;
+    c.ConnSettings.ProxyPort = n.Proxy.Port;
+    c.ConnSettings.ProxyAuthentication = n.Proxy.Authentication;
+    c.ConnSettings.ProxyLogin = n.Proxy.Login;
+    c.ConnSettings.ProxyPassword = n.Proxy.Password;
 }
 
-template <class C>
-void SetSendShortcut(C& c, bool ctrlEnter)
+void FillFirstStartDialog(TfFirstStart* dialog, const sNetworkSettingsRecord& n)
 {
-    if constexpr (requires { c.SetSendMessageShortcut(ctrlEnter); })
-        c.SetSendMessageShortcut(ctrlEnter);
+    dialog->eAddress->setText(n.Server_address);
+    dialog->cbProxyEnabled->setChecked(n.Proxy.Enabled);
+    dialog->eProxyAddress->setText(n.Proxy.Address);
+    dialog->seProxyPort->setValue(n.Proxy.Port);
+    dialog->cbProxyAuthentication->setChecked(n.Proxy.Authentication);
+    dialog->eProxyLogin->setText(n.Proxy.Login);
+    dialog->eProxyPassword->setText(n.Proxy.Password);
+    dialog->UpdateProxyAuthFields();
+    dialog->UpdateProxyPanel();
 }
 
-template <class C>
-void CheckAutoLoadItem(C& c, bool checked)
-{
-    if constexpr (requires { c.miTrayAutoLoadWithWindows->setChecked(checked); }) {
-        if (c.miTrayAutoLoadWithWindows)
-            c.miTrayAutoLoadWithWindows->setChecked(checked);
-    }
-}
-
-template <class C>
-int CurrentUserListWidth(const C& c)
-{
-    if constexpr (requires { int(c.CurrentUserListWidth()); })
-        return c.CurrentUserListWidth();
-    return -1;
-}
-
-template <class C>
-int CurrentInputPanelHeight(const C& c)
-{
-    if constexpr (requires { int(c.CurrentInputPanelHeight()); })
-        return c.CurrentInputPanelHeight();
-    return -1;
-}
-
-template <class C>
-bool HasServerSocket(const C& c)
-{
-    if constexpr (requires { bool(c.Connected); })
-        return bool(c.Connected);
-    return false;
-}
-
-template <class C>
-void StartConnecting(C& c)
-{
-    if constexpr (requires { c.StartConnecting(); })
-        c.StartConnecting();
-}
-
-template <class D>
-void FillFirstStartDialog(D* dialog, const sNetworkSettingsRecord& n)
-{
-    if constexpr (requires { dialog->eAddress; dialog->cbProxyEnabled; dialog->eProxyPassword; }) {
-        dialog->eAddress->setText(n.Server_address);
-        dialog->cbProxyEnabled->setChecked(n.Proxy.Enabled);
-        dialog->eProxyAddress->setText(n.Proxy.Address);
-        dialog->seProxyPort->setValue(n.Proxy.Port);
-        dialog->cbProxyAuthentication->setChecked(n.Proxy.Authentication);
-        dialog->eProxyLogin->setText(n.Proxy.Login);
-        dialog->eProxyPassword->setText(n.Proxy.Password);
-    }
-    if constexpr (requires { dialog->UpdateProxyAuthFields(); dialog->UpdateProxyPanel(); }) {
-        dialog->UpdateProxyAuthFields();
-        dialog->UpdateProxyPanel();
-    }
-}
+double ScaleOf(const TfChatClient& c) { return c.ScreenScale > 0.0 ? c.ScreenScale : 1.0; }
 
 }  // namespace
 
 QString ShellSettingsPart::ConfigPath(const char* fileName) const
 {
     // Without a data folder nothing is read or written (never a file beside the working folder).
-    const QString folder = settingslinks::DataFolder(client());
+    const QString folder = WithSlash(client().DataFolder);
     if (folder.isEmpty())
         return QString();
     return folder + QStringLiteral("Config/") + QString::fromLatin1(fileName);
@@ -167,9 +116,9 @@ void ShellSettingsPart::LoadMainSettings(const QString& path)
 {
     TMemIniFile ini(path);
     MainSettingsEnvironment env;
-    env.PortableMode = settingslinks::PortableMode(client());
-    env.ScreenScale = settingslinks::ScreenScale(client());
-    env.VersionText = settingslinks::ProgramVersionText(client());
+    env.PortableMode = client().PortableMode;
+    env.ScreenScale = ScaleOf(client());
+    env.VersionText = client().ProgramVersionText;
     env.DefaultLanguage = DefaultLanguage;
     env.DefaultSkinName = DefaultSkinName();
     env.Today = TodayDayNumber();
@@ -177,9 +126,9 @@ void ShellSettingsPart::LoadMainSettings(const QString& path)
         ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QStringLiteral(":null")) == QLatin1String(":null");
     const bool changed = ReadMainSettings(ini, sMainSettings, env);
     if (languageAbsent && !DefaultLanguage.isEmpty())
-        settingslinks::SaveViewerLanguage(client(), DefaultLanguage);
+        client().SaveViewerLanguage(DefaultLanguage);
     PutPictureFlags(client(), sMainSettings);
-    SetSendShortcut(client(), sMainSettings.Ctrl_Enter);
+    client().SetSendMessageShortcut(sMainSettings.Ctrl_Enter);
     if (changed)
         ini.UpdateFile(kPrivateFileMode);
 }
@@ -223,8 +172,8 @@ void ShellSettingsPart::RunFirstStartDialog()
         return;
     FillFirstStartDialog(fFirstStart, sNetworkSettings);
     fFirstStart->exec();
-    if (!HasServerSocket(client()) && !sNetworkSettings.Server_address.isEmpty())
-        StartConnecting(client());
+    if (!client().Connected && !sNetworkSettings.Server_address.isEmpty())
+        client().StartConnecting();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,7 +235,7 @@ void ShellSettingsPart::tmSaveWindowsTimer()
 
 void ShellSettingsPart::LoadPanelSizes()
 {
-    const double scale = settingslinks::ScreenScale(client());
+    const double scale = ScaleOf(client());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         // The work area's right and bottom coordinates, not its width and height; the saved
         // placement of the main window replaces this size when the window is shown.
@@ -307,8 +256,8 @@ void ShellSettingsPart::LoadPanelSizes()
 
 void ShellSettingsPart::tmSplitSaveTimer()
 {
-    const int width = CurrentUserListWidth(client());
-    const int height = CurrentInputPanelHeight(client());
+    const int width = client().CurrentUserListWidth();
+    const int height = client().CurrentInputPanelHeight();
     // Nothing while the user-list panel does not exist or no chat window is current.
     if (width < 0 || height < 0)
         return;
@@ -332,13 +281,14 @@ void ShellSettingsPart::SavePanelSizes(int width, int height)
 
 void ShellSettingsPart::UpdateAutostart()
 {
-    CheckAutoLoadItem(client(), sMainSettings.AutoLoad);
-    if (!sMainSettings.Registry || settingslinks::PortableMode(client()))
+    if (client().miTrayAutoLoadWithWindows)
+        client().miTrayAutoLoadWithWindows->setChecked(sMainSettings.AutoLoad);
+    if (!sMainSettings.Registry || client().PortableMode)
         return;
-    const AutostartEntry entry = ComposeAutostartEntry(settingslinks::StartupOptions(client()));
+    const AutostartEntry entry = ComposeAutostartEntry(client().StartupOptions);
     // Failures are not reported; the menu check mark still shows the setting.
     if (sMainSettings.AutoLoad)
-        WriteAutostartEntry(entry.ValueName, settingslinks::ProgramFile(client()), entry.Arguments);
+        WriteAutostartEntry(entry.ValueName, (client().ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : client().ProgramFile), entry.Arguments);
     else
         DeleteAutostartEntry(entry.ValueName);
 }

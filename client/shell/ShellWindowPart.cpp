@@ -24,145 +24,6 @@ const TfChatClient& ShellWindowPart::client() const { return static_cast<const T
 
 namespace {
 
-// Links to members other subsystems own; each binds as soon as the member exists.
-template <class C>
-void FindNotifierSetWindow(C& c, const QByteArray& custom, const QByteArray& handle)
-{
-    if constexpr (requires { c.NotifierStarted(custom, handle); })
-        c.NotifierStarted(custom, handle);
-}
-
-template <class C>
-void MarkNotifierClosed(C& c, const QByteArray& custom)
-{
-    if constexpr (requires { c.NotifierClosed(custom); })
-        c.NotifierClosed(custom);
-}
-
-template <class W>
-void ShowMessageById(W* w, quint32 id)
-{
-    if constexpr (requires { w->ShowMessageById(id); })
-        w->ShowMessageById(id);
-}
-
-template <class W>
-bool StartFilesNotifier(W* w)
-{
-    if constexpr (requires { w->StartNotifier(false); }) {
-        w->StartNotifier(false);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class C>
-void CallUpdateTrayIcon(C& c, int operation)
-{
-    if constexpr (requires { c.UpdateTrayIcon(operation); })
-        c.UpdateTrayIcon(operation);
-}
-
-template <class C>
-void RelayoutMainWindow(C& c)
-{
-    if constexpr (requires { c.RelayoutMainWindow(true); })
-        c.RelayoutMainWindow(true);
-}
-
-template <class C>
-void SetSkinActiveLook(C& c, bool active)
-{
-    if constexpr (requires { c.SetSkinActiveLook(active); })
-        c.SetSkinActiveLook(active);
-}
-
-template <class C>
-void UpdateTrayUnreadState(C& c)
-{
-    if constexpr (requires { c.UpdateTrayUnreadState(); })
-        c.UpdateTrayUnreadState();
-}
-
-template <class C>
-bool SwitchChatWindow(C& c, const QString& name)
-{
-    if constexpr (requires { c.SwitchChatWindow(name, true); })
-        return bool(c.SwitchChatWindow(name, true));
-    else
-        return false;
-}
-
-template <class C>
-void ServerAndPluginMessages(C& c, TMessage& m)
-{
-    if constexpr (requires { c.WMPluginEvents(m); }) {
-        if (m.Msg == ShellWindowPart::WM_PLUGIN_EVENTS)
-            c.WMPluginEvents(m);
-    }
-    if constexpr (requires { c.WMPluginStop(m); }) {
-        if (m.Msg == ShellWindowPart::WM_PLUGIN_STOP)
-            c.WMPluginStop(m);
-    }
-    if constexpr (requires { c.WMTrayCallback(m); }) {
-        if (m.Msg == ShellWindowPart::WM_TRAY_CALLBACK)
-            c.WMTrayCallback(m);
-    }
-    if constexpr (requires { c.WMMove(m); }) {
-        if (m.Msg == ShellWindowPart::WM_MOVE)
-            c.WMMove(m);
-    }
-    if constexpr (requires { c.WMDrawClipboard(m); }) {
-        if (m.Msg == ShellWindowPart::WM_DRAWCLIPBOARD)
-            c.WMDrawClipboard(m);
-    }
-    if constexpr (requires { c.WMChangeCBChain(m); }) {
-        if (m.Msg == ShellWindowPart::WM_CHANGECBCHAIN)
-            c.WMChangeCBChain(m);
-    }
-}
-
-// Teardown steps of other subsystems.
-template <class C>
-void TeardownLinks(C& c)
-{
-    c.CloseDataFolderLock();
-    if constexpr (requires { c.StopAllScreenSharing(); })
-        c.StopAllScreenSharing();
-    if constexpr (requires { c.UpdateClipboardViewer(); })
-        c.UpdateClipboardViewer();
-    c.ClearReplacementTexts();
-    if constexpr (requires { c.SaveClearingData(); })
-        c.SaveClearingData();
-    if constexpr (requires { c.RemoveAllPlugins(); })
-        c.RemoveAllPlugins();
-    c.FreeAdvObjects();
-    if constexpr (requires { c.FreeConferenceRenderer(); })
-        c.FreeConferenceRenderer();
-}
-
-template <class C>
-void ApplyMainWindowPlacement(C& c)
-{
-    if constexpr (requires { c.ApplyMainWindowPlacement(); })
-        c.ApplyMainWindowPlacement();
-}
-
-template <class C>
-void SaveClearingData(C& c)
-{
-    if constexpr (requires { c.SaveClearingData(); })
-        c.SaveClearingData();
-}
-
-template <class C>
-void FocusChatInput(C& c)
-{
-    if constexpr (requires { c.FocusChatInput(); })
-        c.FocusChatInput();
-}
-
 std::atomic<int> channelCounter{0};
 
 }  // namespace
@@ -214,7 +75,7 @@ bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
     case CD_NOTIFIER_STARTED: {
         const QByteArray custom = data.ReadStringA24();
         if (data.Remaining() >= 4)
-            FindNotifierSetWindow(c, custom, data.ReadBytes(4));
+            c.NotifierStarted(custom, data.ReadBytes(4));
         return true;
     }
     case CD_NOTIFIER_CLICKED: {
@@ -237,7 +98,7 @@ bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
         return true;
     }
     case CD_NOTIFIER_CLOSED:
-        MarkNotifierClosed(c, data.ReadStringA24());
+        c.NotifierClosed(data.ReadStringA24());
         return true;
     default:
         return true;
@@ -250,14 +111,15 @@ void ShellWindowPart::NotifierMessageClicked(quint32 messageId)
         Application.Restore();
     if (fMessages && fMessages->isMinimized())
         fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
-    ShowMessageById(fMessages, messageId);
+    if (fMessages)
+        fMessages->ShowMessageById(messageId);
     if (fMessages && fMessages->isHidden())
         fMessages->show();
 }
 
 void ShellWindowPart::NotifierChannelClicked(const QString& name)
 {
-    SwitchChatWindow(client(), name);
+    client().SwitchChatWindow(name, true);
     RestoreFromTray();
 }
 
@@ -270,8 +132,8 @@ void ShellWindowPart::NotifierScreenRequestClicked(const QString& name)
 void ShellWindowPart::NotifierFilesClicked()
 {
     // The transfer window starts its notifier itself once it has one; it is shown either way.
-    StartFilesNotifier(fFilesTransfer);
     if (fFilesTransfer) {
+        fFilesTransfer->StartNotifier(false);
         fFilesTransfer->show();
         fFilesTransfer->raise();
     }
@@ -294,12 +156,19 @@ void ShellWindowPart::MainMessageMap(TMessage& message)
         c.WMUdpSocket(message);
         return;
     }
-    ServerAndPluginMessages(c, message);
+    switch (message.Msg) {
+    case WM_PLUGIN_EVENTS: c.WMPluginEvents(message); break;
+    case WM_PLUGIN_STOP: c.WMPluginStop(message); break;
+    case WM_MOVE: WMMove(); break;
+    case WM_DRAWCLIPBOARD: c.WMDrawClipboard(message); break;
+    case WM_CHANGECBCHAIN: c.WMChangeCBChain(message); break;
+    default: break;
+    }
 }
 
 void ShellWindowPart::WMRestoreInstance(TMessage&) { RestoreFromTray(); }
 
-void ShellWindowPart::WMRelayout(TMessage&) { RelayoutMainWindow(client()); }
+void ShellWindowPart::WMRelayout(TMessage&) { RelayoutMainWindow(true); }
 
 void ShellWindowPart::WMPowerBroadcast(TMessage& message) { message.Result = 0; }
 
@@ -326,7 +195,7 @@ void ShellWindowPart::ShowTaskbarButton()
 void ShellWindowPart::FormShow()
 {
     // The main user list's active mark follows once the user lists exist.
-    ApplyMainWindowPlacement(client());
+    ApplyMainWindowPlacement();
 }
 
 void ShellWindowPart::FormHide() {}
@@ -339,16 +208,16 @@ void ShellWindowPart::FormActivate()
     } catch (...) {
         c.ReportModuleError(60, 1, true);
     }
-    SetSkinActiveLook(c, true);
+    SetSkinActiveLook(true);
 }
 
-void ShellWindowPart::FormDeactivate() { SetSkinActiveLook(client(), false); }
+void ShellWindowPart::FormDeactivate() { SetSkinActiveLook(false); }
 
 void ShellWindowPart::ApplicationEvents1Restore()
 {
     TfChatClient& c = client();
     if (QApplication::activeWindow() == &c)
-        SetSkinActiveLook(c, true);
+        SetSkinActiveLook(true);
     if (fMessages && fMessages->isVisible() && fMessages->isMinimized())
         fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
 }
@@ -359,8 +228,8 @@ void ShellWindowPart::ApplicationEvents1ModalEnd()
 {
     TfChatClient& c = client();
     if (QApplication::activeWindow() == &c)
-        SetSkinActiveLook(c, true);
-    UpdateTrayUnreadState(c);
+        SetSkinActiveLook(true);
+    c.UpdateTrayUnreadState();
 }
 
 void ShellWindowPart::StartMainFormTimers()
@@ -388,7 +257,7 @@ void ShellWindowPart::tmCheckForUpdatesTimer()
 
 void ShellWindowPart::tmClearingTimer()
 {
-    SaveClearingData(client());
+    client().SaveClearingData();
 }
 
 void ShellWindowPart::tmTrayPopupMessagesTickTimer()
@@ -399,8 +268,8 @@ void ShellWindowPart::tmTrayPopupMessagesTickTimer()
 void ShellWindowPart::tmTrayPopupMessageClickTimer()
 {
     TfChatClient& c = client();
-    SwitchChatWindow(c, TrayPopupTargetWindow);
-    UpdateTrayUnreadState(c);
+    c.SwitchChatWindow(TrayPopupTargetWindow, true);
+    c.UpdateTrayUnreadState();
     RestoreFromTray();
     ShellTimers().tmTrayPopupMessageClick.stop();
 }
@@ -435,9 +304,10 @@ void ShellWindowPart::EnsureTrayIcon()
     // The tray menu's exit item; the rest of the tray menu comes with the tray icon's own code.
     if (!MainTrayIcon->contextMenu()) {
         auto* menu = new QMenu(&c);
-        QAction* close1 = menu->addAction(QStringLiteral("Exit"));
-        close1->setObjectName(QStringLiteral("Close1"));
-        QObject::connect(close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
+        Close1 = menu->addAction(QStringLiteral("Exit"));
+        Close1->setObjectName(QStringLiteral("Close1"));
+        Close1->setVisible(!c.ExitHidden);
+        QObject::connect(Close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
         MainTrayIcon->setContextMenu(menu);
     }
     QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c, [this](QSystemTrayIcon::ActivationReason r) {
@@ -450,14 +320,15 @@ void ShellWindowPart::EnsureTrayIcon()
 
 void ShellWindowPart::RemoveTrayIcon()
 {
-    CallUpdateTrayIcon(client(), 2);
+    UpdateTrayIcon(2);
     delete MainTrayIcon;
     MainTrayIcon = nullptr;
+    Close1 = nullptr;
 }
 
 void ShellWindowPart::FocusCurrentChatInput()
 {
-    FocusChatInput(client());
+    client().FocusChatInput();
 }
 
 void ShellWindowPart::FormDestroy()
@@ -468,7 +339,14 @@ void ShellWindowPart::FormDestroy()
     TfChatClient& c = client();
     // Nothing from other programs may arrive while the window is being taken apart.
     CloseProgramChannel();
-    TeardownLinks(c);
+    c.CloseDataFolderLock();
+    c.StopAllScreenSharing();
+    c.UpdateClipboardViewer();
+    c.ClearReplacementTexts();
+    c.SaveClearingData();
+    c.RemoveAllPlugins();
+    c.FreeAdvObjects();
+    c.FreeConferenceRenderer();
     if (shellTimers) {
         shellTimers->tmCheckForUpdates.stop();
         shellTimers->tmClearing.stop();

@@ -9,3 +9,8 @@ TfChangeAddressWarningDialog::~TfChangeAddressWarningDialog()
     if (fChangeAddressWarningDialog == this)
         fChangeAddressWarningDialog = nullptr;
 }
+
+void TfChangeAddressWarningDialog::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfChangeAddressWarningDialog : public QDialog {
 public:
     explicit TfChangeAddressWarningDialog(QWidget* parent = nullptr);
     ~TfChangeAddressWarningDialog() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfChangeAddressWarningDialog* fChangeAddressWarningDialog;

@@ -9,3 +9,13 @@ TfOptions::~TfOptions()
     if (fOptions == this)
         fOptions = nullptr;
 }
+
+void TfOptions::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}
+
+void TfOptions::EnableAllSettings()
+{
+    // Waits for the options dialog's controls.
+}

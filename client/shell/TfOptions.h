@@ -7,6 +7,12 @@ class TfOptions : public QDialog {
 public:
     explicit TfOptions(QWidget* parent = nullptr);
     ~TfOptions() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
+    // Enables every control that enforced settings can lock; the dialog then disables the
+    // controls named in the session's locks (SessionPart::Enforced().LockedControls).
+    void EnableAllSettings();
 };
 
 extern TfOptions* fOptions;

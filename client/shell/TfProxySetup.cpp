@@ -9,3 +9,8 @@ TfProxySetup::~TfProxySetup()
     if (fProxySetup == this)
         fProxySetup = nullptr;
 }
+
+void TfProxySetup::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfProxySetup : public QDialog {
 public:
     explicit TfProxySetup(QWidget* parent = nullptr);
     ~TfProxySetup() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfProxySetup* fProxySetup;

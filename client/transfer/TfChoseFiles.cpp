@@ -9,3 +9,8 @@ TfChoseFiles::~TfChoseFiles()
     if (fChoseFiles == this)
         fChoseFiles = nullptr;
 }
+
+void TfChoseFiles::ApplyLanguage()
+{
+    // Waits for the form's controls.
+}

@@ -7,6 +7,9 @@ class TfChoseFiles : public QDialog {
 public:
     explicit TfChoseFiles(QWidget* parent = nullptr);
     ~TfChoseFiles() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
 };
 
 extern TfChoseFiles* fChoseFiles;

@@ -7,6 +7,15 @@ class TfFilesTransfer : public QWidget {
 public:
     explicit TfFilesTransfer(QWidget* parent = nullptr);
     ~TfFilesTransfer() override;
+
+    // Sets the texts of the controls from the loaded language file.
+    void ApplyLanguage();
+
+    // Starts the transfer notification program (hidden when false).
+    void StartNotifier(bool show);
+    // Whether the transfer is over, and whether it has no connection to the peer.
+    bool Finished = true;
+    bool HasNoPeerConnection() const;
 };
 
 extern TfFilesTransfer* fFilesTransfer;

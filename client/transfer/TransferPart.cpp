@@ -3,3 +3,9 @@
 
 TfChatClient& TransferPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& TransferPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+QString TransferPart::TransferPeerName() const
+{
+    // Waits for the peer-to-peer file transfer; until then there is no peer.
+    return QString();
+}

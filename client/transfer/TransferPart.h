@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QString>
+
 class TfChatClient;
 
 // The main form's members for peer-to-peer file transfer. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class TransferPart {
+public:
+    // The peer of the running file transfer, empty when none.
+    QString TransferPeerName() const;
+
 protected:
     TransferPart() = default;
     ~TransferPart() = default;

@@ -10,15 +10,20 @@
 #include <utility>
 #include <vector>
 
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "platform/IniFile.h"
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/wire/PacketWriters.h"
-#include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
-#include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/MachineFacts.h"
 
@@ -38,26 +43,26 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
         QDir().mkpath(root + QStringLiteral("Config/Accounts"));
-        loginlinks::SetDataFolderOverride(root);
         setMachineFacts(&machine);
         Accounts.Init();
         NewAccountFemale = false;
         WasLoggedIn = false;
         client = new TfChatClient();
         fChatClient = client;
+        client->DataFolder = root;
         client->Connected = true;
-        client->LoginPacketSink = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        client->PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         fAuthorisation = new TfAuthorisation();
         fInputPassword = new TfInputPassword();
         fChangePassword = new TfChangePassword();
-        accdeps::MessageBoxHook = [this](const QString& text, int, int buttons) {
-            boxes << text;
-            return buttons == 1 ? boxAnswer : 1;
-        };
+        SetMessageBoxHook([this](const sShownMessageBox& box) {
+            boxes << box.text;
+            return box.buttons == mbButtonsYesNo ? boxAnswer : mbResultOK;
+        });
     }
 
     void TearDown() override {
-        accdeps::MessageBoxHook = nullptr;
+        SetMessageBoxHook(nullptr);
         fAuthorisation->CloseQuitsProgram = false;
         delete fChangePassword;
         delete fInputPassword;
@@ -66,7 +71,6 @@ protected:
         delete client;
         Accounts.Init();
         setMachineFacts(nullptr);
-        loginlinks::SetDataFolderOverride(QString());
     }
 
     static void Feed(void (LoginPart::*handler)(hvDataGet&), TfChatClient* c, const QByteArray& payload) {

@@ -1,4 +1,5 @@
 // The account in use: data.ini, photo, States.ini and the profile packet 213.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -7,10 +8,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
-#include "client/accounts/hvAccounts.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "platform/IniFile.h"
+#include "client/accounts/hvAccounts.h"
 
 namespace {
 
@@ -20,14 +28,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
         QDir().mkpath(root + QStringLiteral("Config/Accounts/me"));
-        loginlinks::SetDataFolderOverride(root);
-        accdeps::PacketHook = [this](int cmd, const QByteArray& p) { packets.push_back({cmd, p}); };
+        client = std::make_unique<TfChatClient>();
+        client->DataFolder = root;
+        client->PacketCapture = [this](int cmd, const QByteArray& p) { packets.push_back({cmd, p}); };
+        fChatClient = client.get();
         a.Count = 1;
         a.SavedAccounts[0].Login = QStringLiteral("me");
     }
     void TearDown() override {
-        accdeps::PacketHook = nullptr;
-        loginlinks::SetDataFolderOverride(QString());
+        fChatClient = nullptr;
+        client.reset();
     }
     QString folder() const { return root + QStringLiteral("Config/Accounts/me/"); }
     void writeIni(const QString& name, const QStringList& lines) {
@@ -45,6 +55,7 @@ protected:
     QString root;
     hvAccounts a;
     std::vector<std::pair<int, QByteArray>> packets;
+    std::unique_ptr<TfChatClient> client;
 };
 
 TEST_F(AccountDataTest, SelectReadsAndCutsProfileFields) {

@@ -1,14 +1,22 @@
 // The saved-accounts store: Accounts.ini, credentials, accepted logins and deletions.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
-#include "client/accounts/hvAccounts.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "platform/IniFile.h"
+#include "client/accounts/hvAccounts.h"
 
 namespace {
 
@@ -18,14 +26,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
         QDir().mkpath(root + QStringLiteral("Config/Accounts"));
-        loginlinks::SetDataFolderOverride(root);
         NewAccountFemale = false;
         WasLoggedIn = false;
-        accdeps::PacketHook = [this](int cmd, const QByteArray& p) { packets.push_back({cmd, p}); };
+        client = std::make_unique<TfChatClient>();
+        client->DataFolder = root;
+        client->PacketCapture = [this](int cmd, const QByteArray& p) { packets.push_back({cmd, p}); };
+        fChatClient = client.get();
     }
     void TearDown() override {
-        accdeps::PacketHook = nullptr;
-        loginlinks::SetDataFolderOverride(QString());
+        fChatClient = nullptr;
+        client.reset();
     }
     QString iniPath() const { return root + QStringLiteral("Config/Accounts/Accounts.ini"); }
     void writeIni(const QStringList& lines) {
@@ -37,6 +47,7 @@ protected:
     QTemporaryDir dir;
     QString root;
     std::vector<std::pair<int, QByteArray>> packets;
+    std::unique_ptr<TfChatClient> client;
 };
 
 TEST_F(AccountsStoreTest, MissingFileGivesEmptyStore) {
@@ -75,6 +86,18 @@ TEST_F(AccountsStoreTest, EmptyLoginIsDroppedAndRewrittenWithoutIt) {
     EXPECT_EQ(ini.ReadInteger("Accounts", "Count", 0), 2);
     EXPECT_EQ(ini.ReadString("Account_1", "Login", ""), QStringLiteral("gamma"));
     EXPECT_FALSE(ini.SectionExists("Account_2"));
+}
+
+TEST_F(AccountsStoreTest, PlainPasswordIsDigestedInTheAnsiCodePageLikeATypedOne) {
+    qputenv("HALVENOR_ANSI_CODEPAGE", "windows-1251");
+    writeIni({"[Accounts]", "Count=1", "[Account_0]", "Login=a", "SavePassword=1",
+              QStringLiteral("Password=пароль")});
+    hvAccounts a;
+    a.LoadAccounts(iniPath());
+    const QByteArray cp1251("\xEF\xE0\xF0\xEE\xEB\xFC");
+    EXPECT_EQ(a.SavedAccounts[0].Password, MD5Hex(cp1251));
+    EXPECT_EQ(a.SavedAccounts[0].Password, MD5Hex(QStringLiteral("пароль"))) << "the digest the login dialog makes";
+    qunsetenv("HALVENOR_ANSI_CODEPAGE");
 }
 
 TEST_F(AccountsStoreTest, PlainPasswordIsHeldAsItsDigest) {

@@ -15,7 +15,6 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/shell/SettingsLinks.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -29,21 +28,20 @@ protected:
         ASSERT_TRUE(programDir.isValid() && dataDir.isValid());
         QDir(programDir.path()).mkpath(QStringLiteral("Languages"));
         QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
-        settingslinks::overrides().ProgramFolder = programDir.path();
-        settingslinks::overrides().DataFolder = dataDir.path();
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             shownBoxes.append(box.text);
             return mbResultOK;
         });
         Application.ResetForTest();
         form = std::make_unique<TfChatClient>();
+        form->ProgramFolder = programDir.path() + QLatin1Char('/');
+        form->DataFolder = dataDir.path() + QLatin1Char('/');
     }
     void TearDown() override
     {
         form.reset();
         SetMessageBoxHook(nullptr);
         Application.ResetForTest();
-        settingslinks::overrides() = settingslinks::Overrides();
     }
     void writeLanguage(const QString& fileName, const QString& greeting)
     {

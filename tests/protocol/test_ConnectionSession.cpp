@@ -264,6 +264,23 @@ TEST_F(Session, DroppedConnectionIsRetriedAfterOneSecondWhenItStoodLong)
     EXPECT_FALSE(c.ConnectionLostReported) << "the hello clears it";
 }
 
+TEST_F(Session, DroppedConnectionScalesItsDelayByTheUsersOnlineBeforeTheSessionEnded)
+{
+    ChatUsers.Clear();
+    connectInMode(1);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(ChatUsers.AddUser());
+        ChatUsers.SetName(i, QStringLiteral("user%1").arg(i));
+    }
+    peer.DropClient();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, 39); }));
+    EXPECT_EQ(ChatUsers.Count, 0) << "the session's end empties the list";
+    // 10 to 89 seconds, halved for 40 users.
+    EXPECT_GE(c.ReconnectDelay, 5);
+    EXPECT_LE(c.ReconnectDelay, 44);
+    ChatUsers.Init();
+}
+
 TEST_F(Session, CloseAfterAVersionRefusalIsIgnored)
 {
     connectInMode(1);
@@ -371,13 +388,15 @@ TEST_F(Session, ReconnectDelayIsScaledByTheNumberOfOnlineUsers)
         {40, 10, 90, 5, 44}, {2000, 10, 90, 14, 124}, {30, 20, 20, 10, 10}, {0, 20, 20, 20, 20},
         {100, 20, 20, 15, 15}, {700, 20, 20, 24, 24}, {300, 400, 400, 300, 300},
     };
-    const int saved = ChatUsers.Count;
+    // The session's end has already emptied the list: the size it had last is what counts.
+    ChatUsers.Clear();
+    const int saved = ChatUsers.LastKnownCount;
     for (const auto& tc : cases) {
         for (int round = 0; round < 20; ++round) {
             c.Events().tmReconnect.stop();
-            ChatUsers.Count = tc.users;
+            ChatUsers.LastKnownCount = tc.users;
             c.ScheduleReconnect(tc.min, tc.max, false, true);
-            ChatUsers.Count = saved;
+            ChatUsers.LastKnownCount = saved;
             EXPECT_GE(c.ReconnectDelay, tc.lo) << tc.users;
             EXPECT_LE(c.ReconnectDelay, tc.hi) << tc.users;
         }

@@ -225,7 +225,7 @@ TEST(FirstConnect, SecondClientForTheSameServerIsRefused)
     ConnectionRig first;
     TestPeer peer;
     ASSERT_TRUE(peer.Listen());
-    first.client->StartupOptionsOverride = QStringList{QStringLiteral("-x")};
+    first.client->StartupOptions = QStringList{QStringLiteral("-x")};
     first.ConnectTo(peer);
     ASSERT_TRUE(peer.TakePacket(244));
     EXPECT_FALSE(first.client->FirstConnect);
@@ -234,7 +234,7 @@ TEST(FirstConnect, SecondClientForTheSameServerIsRefused)
     {
         ConnectionRig second;
         hvInstanceMutex::SetRuntimeFolder(first.runtimeFolder.path());  // the same user session
-        second.client->StartupOptionsOverride = QStringList{QStringLiteral("-x")};
+        second.client->StartupOptions = QStringList{QStringLiteral("-x")};
         second.ConnectTo(peer);
         EXPECT_EQ(second.terminations, 1);
         EXPECT_EQ(second.client->ServerSocket, 0u);
@@ -263,7 +263,7 @@ TEST(FirstConnect, LockedDataFolderAsksAndNoEndsTheStart)
 
     for (bool answer : {false, true}) {
         ConnectionRig second;
-        second.client->DataFolderOverride = first.client->DataFolderOverride;
+        second.client->DataFolder = first.client->DataFolder;
         second.questionAnswer = answer;
         second.ConnectTo(peer);
         EXPECT_EQ(second.questions, 1);

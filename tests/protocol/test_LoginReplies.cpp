@@ -134,11 +134,13 @@ TEST_F(LoginRepliesTest, NotConnectedRecordsThePendingLoginOnly) {
 TEST_F(LoginRepliesTest, SwitchAnswerForAnotherNameChangesNothing) {
     PutOwnUserOnline(QStringLiteral("me"));
     Accounts.SetPendingLogin(QStringLiteral("wanted"), QByteArray(16, 'w'));
+    client->ApplyAdminRights(0x0030, PackStringListW8({QStringLiteral("#x")}));
     Feed(&LoginPart::HandleAccountSwitched, client,
          PackStringW8(QString()) + PackStringW8(QStringLiteral("other")) + ByteToBin(0) + PackStringA8(QByteArray(4, 1)) +
              ByteToBin(0));
     EXPECT_EQ(Accounts.CurrentLogin, QStringLiteral("me"));
     EXPECT_EQ(Accounts.Count, 0);
+    EXPECT_EQ(Accounts.Rights, 0x0030) << "an answer for another name keeps the rights";
     Feed(&LoginPart::HandleAccountSwitched, client,
          PackStringW8(QString()) + PackStringW8(QStringLiteral("wanted")) + ByteToBin(0) +
              PackStringA8(QByteArray(4, 1)) + ByteToBin(0));
@@ -146,6 +148,8 @@ TEST_F(LoginRepliesTest, SwitchAnswerForAnotherNameChangesNothing) {
     EXPECT_EQ(Accounts.AcceptedDigest, QByteArray(16, 'w'));
     ASSERT_EQ(ChatUsers.FindByName(QStringLiteral("wanted")), 0) << "own online record renamed";
     EXPECT_EQ(ChatUsers.At(0)->Address, QStringLiteral("1.1.1.1"));
+    EXPECT_EQ(Accounts.Rights, 0) << "the new identity starts without administrator rights";
+    EXPECT_TRUE(Accounts.ChannelRights->isEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // Server command 41, the restriction notice for the own user, sent by the test peer.
-#include "client/accounts/LoginLinks.h"
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -30,7 +29,6 @@ struct Restriction : ::testing::Test {
     ConnectionPart& c = *rig.client;
     void SetUp() override
     {
-        loginlinks::SetDataFolderOverride(rig.dataFolder.path() + QLatin1Char('/'));
         ASSERT_TRUE(peer.Listen());
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
@@ -41,7 +39,6 @@ struct Restriction : ::testing::Test {
         c.Events().tmReconnect.stop();
         c.CloseServerSocket();
         c.ReconnectEnabled = true;
-        loginlinks::SetDataFolderOverride(QString());
     }
     const ConnectionLineInfo* last(const QString& window)
     {

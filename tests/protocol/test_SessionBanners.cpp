@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "client/foundation/dialogs/TImage.h"
 #include "client/protocol/Banners.h"
 
 namespace {
@@ -42,13 +43,13 @@ protected:
         f.write(bytes);
     }
 
-    static QByteArray Row(int height, int count, const QString& link = QString()) {
+    static QByteArray Row(int height, int count, const QString& link = QString(), int kind = 3) {
         QByteArray p;
         AppendByte(p, height);
         AppendByte(p, count);
         for (int i = 0; i < count && count <= 16; ++i) {
             AppendByte(p, 0);
-            AppendByte(p, 3);
+            AppendByte(p, kind);
             AppendStringA8(p, KeyOf(i));
             AppendStringW16(p, link);
             AppendWord(p, i * 50);
@@ -113,9 +114,43 @@ TEST_F(BannersTest, MissingPictureIsFetchedPieceByPieceThenTheRestLoadsFromCache
     for (int i = 0; i < 5; ++i) EXPECT_EQ(client->Banners().Controls[i]->width(), 30) << i;
 }
 
+// Two 1 x 1 frames, looping: a GIF that animates.
+QByteArray TwoFrameGif() {
+    QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00", 19);
+    gif += QByteArray("!\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    const QByteArray frame("!\xf9\x04\x00\x0a\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 26);
+    return gif + frame + frame + ";";
+}
+
+TEST_F(BannersTest, PicturesLoadByTheirKindAndAnimatedGifsAnimate) {
+    Cache(0, TwoFrameGif());
+    Dispatch(58, Row(30, 1, QString(), 0));
+    TImage* gif = client->Banners().Controls[0];
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(gif->PictureKind(), TImage::GraphicKind::Gif);
+    EXPECT_TRUE(gif->IsAnimating());
+    EXPECT_TRUE(gif->Transparent());
+    EXPECT_EQ(gif->geometry(), QRect(0, 2, 1, 1));
+
+    // The kind decides the decoder: PNG bytes said to be a JPEG do not load.
+    Cache(0, PngBytes(40, 20));
+    Dispatch(58, Row(30, 1, QString(), 1));
+    TImage* wrong = client->Banners().Controls[0];
+    ASSERT_NE(wrong, nullptr);
+    EXPECT_EQ(wrong->PictureKind(), TImage::GraphicKind::None);
+    EXPECT_EQ(wrong->width(), 0);
+
+    // The decode guards apply: a PNG whose header claims a giant picture is refused.
+    QByteArray giant = PngBytes(4, 4);
+    giant[16] = char(0x7f);  // width's top byte
+    Cache(0, giant);
+    Dispatch(58, Row(30, 1));
+    EXPECT_EQ(client->Banners().Controls[0]->PictureKind(), TImage::GraphicKind::None);
+}
+
 TEST_F(BannersTest, MoreThanSixteenRemovesTheOldRowOnly) {
     Dispatch(58, Row(30, 2));
-    QPointer<QLabel> old = client->Banners().Controls[0];
+    QPointer<TImage> old = client->Banners().Controls[0];
     ASSERT_FALSE(old.isNull());
     Dispatch(58, Row(30, 17));
     EXPECT_TRUE(old.isNull());

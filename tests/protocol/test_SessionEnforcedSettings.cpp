@@ -1,5 +1,6 @@
 #include "tests/protocol/SessionFixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -70,10 +71,15 @@ TEST_F(EnforcedSettingsTest, PortsSaveBothFilesAndUserListsTheirOwn) {
 }
 
 TEST_F(EnforcedSettingsTest, ExitItemHiddenUntilTheNextCommand) {
+    client->EnsureTrayIcon();
+    ASSERT_NE(client->Close1, nullptr);
+    EXPECT_TRUE(client->Close1->isVisible());
     Dispatch(92, Command92({}, 1));
     EXPECT_TRUE(client->ExitHidden);
+    EXPECT_FALSE(client->Close1->isVisible()) << "the exit item is hidden";
     Dispatch(92, Command92({{10050, 0, {}}}));  // no exit byte: shown again, nothing saved
     EXPECT_FALSE(client->ExitHidden);
+    EXPECT_TRUE(client->Close1->isVisible()) << "and shown again";
     EXPECT_FALSE(client->sMainSettings.Smilies);
     EXPECT_EQ(State().MainSettingsSaves, 0);
 }
@@ -102,6 +108,57 @@ TEST_F(EnforcedSettingsTest, OnlyChangedValuesLeadToSaving) {
     Dispatch(92, Command92({{10050, 2, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 2);
     EXPECT_TRUE(client->sMainSettings.Smilies);
+    // A value of 2 for a switch that is already on still counts as a change.
+    Dispatch(92, Command92({{10050, 2, {}}}, 0));
+    EXPECT_EQ(State().MainSettingsSaves, 3);
+    EXPECT_TRUE(client->sMainSettings.Smilies);
+    Dispatch(92, Command92({{10050, 1, {}}}, 0));
+    EXPECT_EQ(State().MainSettingsSaves, 3) << "1 for a switch that is on is no change";
+}
+
+TEST_F(EnforcedSettingsTest, SpellcheckSwitchReloadsTheLanguage) {
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Languages")));
+    QFile lng(program.path() + QStringLiteral("/Languages/English.lng"));
+    ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+    lng.write(QByteArray(30, '=') + "MainWindow=====\r\nHello\r\n");
+    lng.close();
+    client->ProgramFolder = program.path() + QLatin1Char('/');
+    client->sMainSettings.Language = QStringLiteral("English");
+    client->ListLanguages();
+    int loads = 0;
+    client->AddLanguageApplier([&loads] { ++loads; });
+    const bool on = client->sMainSettings.SpellcheckEnabled;
+    Dispatch(92, Command92({{10044, on ? 1 : 0, {}}}, 0));
+    EXPECT_EQ(loads, 0) << "unchanged: no reload";
+    Dispatch(92, Command92({{10044, on ? 0 : 1, {}}}, 0));
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(client->sMainSettings.SpellcheckEnabled, !on);
+    EXPECT_EQ(client->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
+    client->ProgramFolder.clear();
+}
+
+TEST_F(EnforcedSettingsTest, TrayMenuItemsFollowTheirSettingsAndLocks) {
+    auto* popupsOff = new QAction(client);
+    auto* soundsOff = new QAction(client);
+    popupsOff->setCheckable(true);
+    soundsOff->setCheckable(true);
+    client->N7 = popupsOff;
+    client->N14 = soundsOff;
+    client->sMainSettings.TrayPopupMessagesEnabled = true;
+    client->sMainSettings.Sounds = true;
+    Dispatch(92, Command92({{10110, 0, {}}, {10250, 1, {}}}, 0));
+    EXPECT_TRUE(popupsOff->isChecked()) << "pop-up messages off";
+    EXPECT_TRUE(soundsOff->isChecked()) << "sounds off";
+    EXPECT_FALSE(popupsOff->isEnabled());
+    EXPECT_FALSE(soundsOff->isEnabled());
+    Dispatch(92);
+    EXPECT_TRUE(popupsOff->isEnabled());
+    EXPECT_TRUE(soundsOff->isEnabled());
+    Dispatch(92, Command92({{10110, 1, {}}, {10250, 0, {}}}, 0));
+    EXPECT_FALSE(popupsOff->isChecked());
+    EXPECT_FALSE(soundsOff->isChecked());
+    client->N7 = client->N14 = nullptr;
 }
 
 TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {

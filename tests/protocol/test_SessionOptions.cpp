@@ -35,6 +35,28 @@ TEST_F(SessionOptionsTest, ActivityLevelSetsTheReportInterval) {
     EXPECT_EQ(client->Timers().tmITAP.interval(), 1000);
 }
 
+TEST_F(SessionOptionsTest, ThirdDesktopAccessModeOnlyWhileTheServerAllowsIt) {
+    // The options block up to and with the second flags byte (the 31st byte).
+    auto withFlags2 = [](int flags2) {
+        QByteArray block(30, '\0');
+        block[1] = 2;
+        AppendByte(block, flags2);
+        QByteArray payload;
+        AppendStringA8(payload, block);
+        return payload;
+    };
+    client->sMainSettings.DesktopAccessMode = 2;
+    Dispatch(27, withFlags2(0x20));
+    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 2) << "allowed";
+    Dispatch(27, OptionsBlock(0x10, 2));
+    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 2) << "an old server's block says nothing against it";
+    Dispatch(27, withFlags2(0xDF));
+    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 1) << "forbidden: the stored mode falls back at once";
+    client->sMainSettings.DesktopAccessMode = 0;
+    Dispatch(27, withFlags2(0));
+    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 0) << "other modes stay";
+}
+
 TEST_F(SessionOptionsTest, LevelFourForgetsEveryUsersActivity) {
     Dispatch(27, OptionsBlock(0x10, 2));
     Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("b")}));
@@ -115,8 +137,9 @@ TEST_F(SessionOptionsTest, OwnAdministratorRights) {
     AppendStringA16(p, PackStringListW8({QStringLiteral("#mod1"), QStringLiteral("#mod2")}));
     AppendU24(p, 500);
     Dispatch(39, p);
-    EXPECT_EQ(client->OwnAdminRights, 0x8001);
-    EXPECT_EQ(client->OwnModeratedChannels, QStringList({"#mod1", "#mod2"}));
+    EXPECT_EQ(Accounts.Rights, 0x8001);
+    ASSERT_TRUE(Accounts.ChannelRights);
+    EXPECT_EQ(*Accounts.ChannelRights, QStringList({"#mod1", "#mod2"}));
     EXPECT_EQ(client->AccountsListSize, 1024);
 
     QByteArray big = p;
@@ -126,8 +149,8 @@ TEST_F(SessionOptionsTest, OwnAdministratorRights) {
     EXPECT_EQ(client->AccountsListSize, 5000);
 
     Dispatch(39);
-    EXPECT_EQ(client->OwnAdminRights, 0);
-    EXPECT_TRUE(client->OwnModeratedChannels.isEmpty());
+    EXPECT_EQ(Accounts.Rights, 0);
+    EXPECT_TRUE(Accounts.ChannelRights->isEmpty());
 }
 
 TEST_F(SessionOptionsTest, SessionBeginsAndEndsCleanly) {

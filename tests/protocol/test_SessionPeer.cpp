@@ -52,7 +52,7 @@ struct SessionPeer : ::testing::Test {
         sServerOptions = ServerOptionsRecord();
         sServerOptions.Flags = 0x10;
         ChatUsers.Clear();
-        SetOwnNameForTest(Accounts, QStringLiteral("me"));
+        Accounts.CurrentLogin = QStringLiteral("me");
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
@@ -63,7 +63,7 @@ struct SessionPeer : ::testing::Test {
         c.Timers().tmITAP.stop();
         c.CloseServerSocket();
         ChatUsers.Clear();
-        SetOwnNameForTest(Accounts, QString());
+        Accounts.CurrentLogin.clear();
         SetUserActivitySource(nullptr);
     }
 

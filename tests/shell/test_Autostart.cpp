@@ -8,7 +8,6 @@
 
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/shell/AutostartEntry.h"
-#include "client/shell/SettingsLinks.h"
 #include "platform/Autostart.h"
 
 namespace {
@@ -71,15 +70,13 @@ protected:
         ASSERT_TRUE(configHome.isValid());
         savedXdg = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
-        settingslinks::overrides().ProgramFile = QStringLiteral("/opt/My Apps/halvenor");
-        settingslinks::overrides().PortableMode = 0;
-        settingslinks::overrides().HaveStartupOptions = true;
         form = std::make_unique<TfChatClient>();
+        form->ProgramFile = QStringLiteral("/opt/My Apps/halvenor");
+        form->PortableMode = false;
     }
     void TearDown() override
     {
         form.reset();
-        settingslinks::overrides() = settingslinks::Overrides();
         if (savedXdg.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else
@@ -136,7 +133,7 @@ TEST(AutostartEntry, ExecArgumentsSurviveQuoting)
 
 TEST_F(AutostartTest, EntryFollowsAutoLoad)
 {
-    settingslinks::overrides().StartupOptions = {QStringLiteral("-appdata_/home/u/My Data")};
+    form->StartupOptions = {QStringLiteral("-appdata_/home/u/My Data")};
     form->sMainSettings.AutoLoad = true;
     form->UpdateAutostart();
     const QString name = QStringLiteral("Halvenor client appdata_/home/u/My Data");
@@ -153,13 +150,13 @@ TEST_F(AutostartTest, EntryFollowsAutoLoad)
 TEST_F(AutostartTest, DifferentDataFoldersKeepSeparateEntries)
 {
     form->sMainSettings.AutoLoad = true;
-    settingslinks::overrides().StartupOptions = {};
+    form->StartupOptions = {};
     form->UpdateAutostart();
-    settingslinks::overrides().StartupOptions = {QStringLiteral("-cfg_work")};
+    form->StartupOptions = {QStringLiteral("-cfg_work")};
     form->UpdateAutostart();
-    settingslinks::overrides().StartupOptions = {QStringLiteral("-appdata_/a/b")};
+    form->StartupOptions = {QStringLiteral("-appdata_/a/b")};
     form->UpdateAutostart();
-    settingslinks::overrides().StartupOptions = {QStringLiteral("-appdata_/a-b")};
+    form->StartupOptions = {QStringLiteral("-appdata_/a-b")};
     form->UpdateAutostart();
     EXPECT_EQ(entries().size(), 4);
     EXPECT_TRUE(entries().contains(QStringLiteral("Halvenor-client.desktop")));
@@ -168,7 +165,7 @@ TEST_F(AutostartTest, DifferentDataFoldersKeepSeparateEntries)
 
 TEST_F(AutostartTest, PortableModeAndRegistrySwitchLeaveTheEntryAlone)
 {
-    settingslinks::overrides().StartupOptions = {};
+    form->StartupOptions = {};
     form->sMainSettings.AutoLoad = true;
     form->UpdateAutostart();
     ASSERT_EQ(entries().size(), 1);
@@ -179,7 +176,7 @@ TEST_F(AutostartTest, PortableModeAndRegistrySwitchLeaveTheEntryAlone)
     EXPECT_EQ(entries().size(), 1) << "Registry off: an earlier entry stays";
 
     form->sMainSettings.Registry = true;
-    settingslinks::overrides().PortableMode = 1;
+    form->PortableMode = true;
     form->UpdateAutostart();
     EXPECT_EQ(entries().size(), 1) << "portable: nothing is deleted";
     QFile::remove(AutostartEntryPath(QStringLiteral("Halvenor client")));
@@ -192,8 +189,8 @@ TEST_F(AutostartTest, TrayMenuClickInvertsAndSaves)
 {
     QTemporaryDir data;
     QDir(data.path()).mkpath(QStringLiteral("Config"));
-    settingslinks::overrides().DataFolder = data.path();
-    settingslinks::overrides().StartupOptions = {};
+    form->DataFolder = data.path() + QLatin1Char('/');
+    form->StartupOptions = {};
     form->sMainSettings.AutoLoad = false;
     form->miTrayAutoLoadWithWindowsClick();
     EXPECT_TRUE(form->sMainSettings.AutoLoad);

@@ -10,7 +10,6 @@
 
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/shell/MainSettings.h"
-#include "client/shell/SettingsLinks.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -375,16 +374,15 @@ protected:
     {
         ASSERT_TRUE(programDir.isValid() && dataDir.isValid());
         QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
-        settingslinks::overrides().ProgramFolder = programDir.path();
-        settingslinks::overrides().DataFolder = dataDir.path();
-        settingslinks::overrides().PortableMode = 0;
-        settingslinks::overrides().ScreenScale = 1.0;
         form = std::make_unique<TfChatClient>();
+        form->ProgramFolder = programDir.path() + QLatin1Char('/');
+        form->DataFolder = dataDir.path() + QLatin1Char('/');
+        form->PortableMode = false;
+        form->ScreenScale = 1.0;
     }
     void TearDown() override
     {
         form.reset();
-        settingslinks::overrides() = settingslinks::Overrides();
     }
     QString mainIni() const { return dataDir.path() + QStringLiteral("/Config/Main.ini"); }
     QByteArray readAll(const QString& path) const

@@ -15,7 +15,6 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
 #include "client/shell/NetworkSettings.h"
-#include "client/shell/SettingsLinks.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -33,13 +32,12 @@ protected:
     {
         ASSERT_TRUE(dataDir.isValid());
         QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
-        settingslinks::overrides().DataFolder = dataDir.path();
         form = std::make_unique<TfChatClient>();
+        form->DataFolder = dataDir.path() + QLatin1Char('/');
     }
     void TearDown() override
     {
         form.reset();
-        settingslinks::overrides() = settingslinks::Overrides();
     }
     QString config(const char* name) const { return dataDir.path() + QStringLiteral("/Config/") + QLatin1String(name); }
     void writeIni(const QString& path, const QStringList& lines)

@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include "client/foundation/startup/TfChatClient.h"
-#include "client/shell/SettingsLinks.h"
 #include "client/shell/WindowPositions.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
@@ -105,15 +104,14 @@ protected:
     {
         ASSERT_TRUE(dataDir.isValid());
         QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
-        settingslinks::overrides().DataFolder = dataDir.path();
         SetTickCountSource([this] { return now; });
         form = std::make_unique<TfChatClient>();
+        form->DataFolder = dataDir.path() + QLatin1Char('/');
     }
     void TearDown() override
     {
         form.reset();
         SetTickCountSource(nullptr);
-        settingslinks::overrides() = settingslinks::Overrides();
         ResetWindowPlaceFlags(WindowPlaces);
     }
     QString config(const char* name) const { return dataDir.path() + QStringLiteral("/Config/") + QLatin1String(name); }
@@ -178,7 +176,7 @@ TEST_F(WindowFilesTest, PanelSizesDefaultsAndCorrections)
         {1.25, "-5", "99999999", 275, 26},
     };
     for (const auto& c : cases) {
-        settingslinks::overrides().ScreenScale = c.scale;
+        form->ScreenScale = c.scale;
         QStringList lines{"[Main]"};
         if (c.size1)
             lines << QStringLiteral("Size1=%1").arg(QLatin1String(c.size1));
@@ -196,7 +194,7 @@ TEST_F(WindowFilesTest, PanelSizesDefaultsAndCorrections)
     edge.SetStrings({"[Main]", QStringLiteral("Size1=%1").arg(screen.width() + 1000),
                      QStringLiteral("Size2=%1").arg(screen.height() + 1001)});
     ASSERT_TRUE(edge.UpdateFile());
-    settingslinks::overrides().ScreenScale = 1.0;
+    form->ScreenScale = 1.0;
     form->LoadPanelSizes();
     EXPECT_EQ(form->PanelSizeUserList, screen.width() + 1000);
     EXPECT_EQ(form->PanelSizeInput, 21);
@@ -204,7 +202,7 @@ TEST_F(WindowFilesTest, PanelSizesDefaultsAndCorrections)
 
 TEST_F(WindowFilesTest, PanelSizesAreWrittenOnlyWhenTheyChange)
 {
-    settingslinks::overrides().ScreenScale = 1.0;
+    form->ScreenScale = 1.0;
     form->LoadPanelSizes();
     form->SavePanelSizes(200, 21);
     EXPECT_FALSE(QFile::exists(config("Position.ini"))) << "unchanged sizes write nothing";

@@ -1,5 +1,6 @@
 #include "tests/support/ConnectionRig.h"
 
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/SingleInstance.h"
@@ -14,16 +15,19 @@ ConnectionRig::ConnectionRig()
     CryptClient.Init();
     client = std::make_unique<TfChatClient>();
     ConnectionPart& c = *client;
-    c.DataFolderOverride = dataFolder.path() + QLatin1Char('/');
-    c.StartupOptionsOverride = QStringList{QStringLiteral("-repeat")};
+    client->DataFolder = dataFolder.path() + QLatin1Char('/');
+    client->StartupOptions = QStringList{QStringLiteral("-repeat")};
     c.ConnectionLineHook = [this](const ConnectionLineInfo& l) { lines.append(l); };
     c.ModuleErrorHook = [this](int m, int code) { moduleErrors.append({m, code}); };
     c.ServerBodyHook = [this](const QByteArray& b) { bodies.append(b); };
-    c.QuestionBoxHook = [this](const QString&) {
-        ++questions;
-        return questionAnswer;
-    };
-    c.MessageBoxHook = [this](const QString& t) { messageBoxes.append(t); };
+    SetMessageBoxHook([this](const sShownMessageBox& box) {
+        if (box.buttons == mbButtonsYesNo) {
+            ++questions;
+            return questionAnswer ? mbResultYes : mbResultNo;
+        }
+        messageBoxes.append(box.text);
+        return mbResultOK;
+    });
     c.TerminateHook = [this] { ++terminations; };
     // A small language file: every text names itself and carries every placeholder, so tests
     // see which text was used and what was put into it.
@@ -40,6 +44,7 @@ ConnectionRig::ConnectionRig()
 ConnectionRig::~ConnectionRig()
 {
     client.reset();
+    SetMessageBoxHook(nullptr);
     CryptClient.Reset();
     CryptClient.Init();
     SetTickCountSource({});

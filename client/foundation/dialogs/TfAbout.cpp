@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
 #include "client/foundation/startup/TfChatClient.h"
 
 TfAbout* fAbout = nullptr;
@@ -24,12 +24,6 @@ QString versionOf(const TfChatClient* c) {
 }
 double scaleOf(const TfChatClient* c) {
     return c && c->ScreenScale > 0 ? c->ScreenScale : 1.0;
-}
-template <class C>
-void startManualUpdateCheck(C* c) {
-    if constexpr (requires { c->StartManualUpdateCheck(); }) {
-        if (c) c->StartManualUpdateCheck();
-    }
 }
 }  // namespace
 
@@ -131,7 +125,7 @@ void TfAbout::layoutBox() {
 
 void TfAbout::showEvent(QShowEvent* event) {
     lbCheckForUpdates->setEnabled(true);
-    setWindowTitle(accdeps::LangString(QStringLiteral("MainWindow"), 1));
+    setWindowTitle(LangString(QStringLiteral("MainWindow"), 1));
     SetLanguageTexts(languageOf(fChatClient));
     layoutBox();
     for (QLabel* l : {lbSL, lbSL2, lbCheckForUpdates}) restLink(l);
@@ -150,7 +144,7 @@ void TfAbout::hotLink(QLabel* link) {
 
 void TfAbout::lbCheckForUpdatesClick() {
     if (!lbCheckForUpdates->isEnabled()) return;
-    startManualUpdateCheck(fChatClient);
+    if (fChatClient) fChatClient->StartManualUpdateCheck();
     lbCheckForUpdates->setEnabled(false);
     restLink(lbCheckForUpdates);
 }

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
 TfAddState* fAddState = nullptr;
@@ -40,7 +42,7 @@ TfAddState::TfAddState(QWidget* parent) : QDialog(parent) {
         }
     });
     connect(btOK, &QPushButton::clicked, this, [this] {
-        eState->setText(accdeps::TrimBlanksAndControls(eState->text()));
+        eState->setText(TrimBlanksAndControls(eState->text()));
         confirmed = true;
         accept();
     });
@@ -53,7 +55,7 @@ TfAddState::~TfAddState() {
 }
 
 void TfAddState::ApplyLanguage() {
-    auto lang = [](const char* s, int i) { return accdeps::LangString(QString::fromLatin1(s), i); };
+    auto lang = [](const char* s, int i) { return LangString(QString::fromLatin1(s), i); };
     setWindowTitle(lang("AddState", 4));
     GroupBox1->setTitle(lang("AddState", 5));
     GroupBox2->setTitle(lang("AddState", 6));

@@ -6,26 +6,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 
 TfAddUserObject* fAddUserObject = nullptr;
 
-namespace {
-// The user's contact groups belong to the contacts code; without it there are none.
-template <class C>
-QStringList groupNamesOf(const C* c) {
-    if constexpr (requires { c->UserGroupNames(); }) {
-        return c ? c->UserGroupNames() : QStringList();
-    } else {
-        return QStringList();
-    }
-}
-}  // namespace
 
 TfAddUserObject::TfAddUserObject(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fAddUserObject"));
@@ -77,10 +67,10 @@ TfAddUserObject::~TfAddUserObject() {
 }
 
 void TfAddUserObject::ApplyLanguage() {
-    lbIPRange1->setText(accdeps::LangString(QStringLiteral("General"), 7));
-    lbIPRange2->setText(accdeps::LangString(QStringLiteral("General"), 8));
-    btAdd->setText(accdeps::LangString(QStringLiteral("Buttons"), 40));
-    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+    lbIPRange1->setText(LangString(QStringLiteral("General"), 7));
+    lbIPRange2->setText(LangString(QStringLiteral("General"), 8));
+    btAdd->setText(LangString(QStringLiteral("Buttons"), 40));
+    btCancel->setText(LangString(QStringLiteral("Buttons"), 4));
 }
 
 void TfAddUserObject::keepDigitsAndDots(QLineEdit* edit) {
@@ -101,8 +91,8 @@ bool TfAddUserObject::Execute(quint8& kind, QString& value, QWidget* parent, boo
     {
         const QSignalBlocker block(cbItemType);
         cbItemType->clear();
-        for (int n : {1, 3, 5}) cbItemType->addItem(accdeps::LangString(QStringLiteral("General"), n));
-        if (groupsAllowed) cbItemType->addItem(accdeps::LangString(QStringLiteral("General"), 6));
+        for (int n : {1, 3, 5}) cbItemType->addItem(LangString(QStringLiteral("General"), n));
+        if (groupsAllowed) cbItemType->addItem(LangString(QStringLiteral("General"), 6));
     }
     AccountCombo = new hvAccountCombo(this);
     AccountCombo->setGeometry(cbGroup->geometry());
@@ -116,7 +106,7 @@ bool TfAddUserObject::Execute(quint8& kind, QString& value, QWidget* parent, boo
     {
         const QSignalBlocker block(cbGroup);
         cbGroup->clear();
-        cbGroup->addItems(groupNamesOf(fChatClient));
+        cbGroup->addItems((fChatClient ? fChatClient->UserGroupNames() : QStringList()));
         if (cbGroup->count() > 0) cbGroup->setCurrentIndex(0);
     }
     {

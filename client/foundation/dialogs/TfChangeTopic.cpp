@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -13,17 +17,6 @@
 
 TfChangeTopic* fChangeTopic = nullptr;
 
-namespace {
-// The action-rate check belongs to the chat code; until it exists every action is allowed.
-template <class C>
-bool rateLimitReached(C* c) {
-    if constexpr (requires { c->CheckActionRate(0); }) {
-        return c && c->CheckActionRate(0);
-    } else {
-        return false;
-    }
-}
-}  // namespace
 
 TfChangeTopic::TfChangeTopic(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fChangeTopic"));
@@ -41,8 +34,8 @@ TfChangeTopic::TfChangeTopic(QWidget* parent) : QDialog(parent) {
 }
 
 void TfChangeTopic::ApplyLanguage() {
-    btOK->setText(accdeps::LangString(QStringLiteral("Buttons"), 3));
-    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+    btOK->setText(LangString(QStringLiteral("Buttons"), 3));
+    btCancel->setText(LangString(QStringLiteral("Buttons"), 4));
 }
 
 TfChangeTopic::~TfChangeTopic() {
@@ -59,12 +52,12 @@ bool TfChangeTopic::Execute(const QString& currentTopic, QWidget* parent, QStrin
 }
 
 void TfChangeTopic::btOKClick() {
-    if (rateLimitReached(fChatClient)) return;
+    if ((fChatClient && fChatClient->CheckActionRate(0))) return;
     const quint8 limit = sServerOptions.RepeatRunMax;
     // Users exempt from the client-side limits (bit 0x80 of the rights) may repeat freely.
     const bool exempt = (Accounts.Rights & 0x80) != 0;
     if (limit != 0 && HasRepeatedCharRun(Edit->text(), limit, exempt)) {
-        accdeps::MessageBox(accdeps::ReplaceFirst(accdeps::LangString(QStringLiteral("System"), 30),
+        ShowMessageBox(ReplaceFirst(LangString(QStringLiteral("System"), 30),
                                                   QStringLiteral("%COUNT%"), QString::number(limit)),
                             3, 0);
         return;
@@ -75,8 +68,8 @@ void TfChangeTopic::btOKClick() {
 
 void TfChangeTopic::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    setWindowTitle(accdeps::LangString(QStringLiteral("Topic"), 0));
-    lbEdit->setText(accdeps::LangString(QStringLiteral("Topic"), 3));
+    setWindowTitle(LangString(QStringLiteral("Topic"), 0));
+    lbEdit->setText(LangString(QStringLiteral("Topic"), 3));
     Edit->setCursorPosition(Edit->text().size());
     Edit->selectAll();
     Edit->setFocus();

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
 TfCustomDialog* fCustomDialog = nullptr;
@@ -47,10 +47,10 @@ TfCustomDialog::~TfCustomDialog() {
 
 void TfCustomDialog::ApplyLanguage() {
     const QString b = QStringLiteral("Buttons");
-    btYes->setText(accdeps::LangString(b, 48));
-    btNo->setText(accdeps::LangString(b, 49));
-    btYesToAll->setText(accdeps::LangString(b, 64));
-    btNoToAll->setText(accdeps::LangString(b, 65));
+    btYes->setText(LangString(b, 48));
+    btNo->setText(LangString(b, 49));
+    btYesToAll->setText(LangString(b, 64));
+    btNoToAll->setText(LangString(b, 65));
 }
 
 int TfCustomDialog::Execute(const QString& question, QWidget* parent) {

@@ -4,20 +4,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
 #include "client/foundation/dialogs/DialogButtons.h"
+#include "client/foundation/text/NameRules.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 
 TfEditAccount* fEditAccount = nullptr;
 
-namespace {
-template <class C>
-double scaleOf(const C* c) {
-    if constexpr (requires { double(c->ScreenScale); }) return c && c->ScreenScale > 0 ? double(c->ScreenScale) : 1.0;
-    else return 1.0;
-}
-}  // namespace
 
 TfEditAccount::TfEditAccount(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fEditAccount"));
@@ -32,9 +26,9 @@ TfEditAccount::TfEditAccount(QWidget* parent) : QDialog(parent) {
 }
 
 void TfEditAccount::ApplyLanguage() {
-    setWindowTitle(accdeps::LangString(QStringLiteral("General"), 1));
-    btAdd->setText(accdeps::LangString(QStringLiteral("Buttons"), 40));
-    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+    setWindowTitle(LangString(QStringLiteral("General"), 1));
+    btAdd->setText(LangString(QStringLiteral("Buttons"), 40));
+    btCancel->setText(LangString(QStringLiteral("Buttons"), 4));
 }
 
 TfEditAccount::~TfEditAccount() {
@@ -43,7 +37,7 @@ TfEditAccount::~TfEditAccount() {
 
 bool TfEditAccount::Execute(QString& name, QWidget* parent) {
     AdoptCaller(this, parent);
-    const double s = scaleOf(fChatClient);
+    const double s = CurrentScreenScale();
     AccountCombo = new hvAccountCombo(this);
     AccountCombo->setGeometry(int(8 * s), int(8 * s), width() - int(16 * s), 21);
     setTabOrder(AccountCombo, btAdd);

@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
 TfEditList* fEditList = nullptr;
@@ -51,15 +52,15 @@ TfEditList::~TfEditList() {
 }
 
 void TfEditList::ApplyLanguage() {
-    setWindowTitle(accdeps::LangString(QStringLiteral("MainWindow"), 146));
-    btOK->setText(accdeps::LangString(QStringLiteral("Buttons"), 3));
-    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+    setWindowTitle(LangString(QStringLiteral("MainWindow"), 146));
+    btOK->setText(LangString(QStringLiteral("Buttons"), 3));
+    btCancel->setText(LangString(QStringLiteral("Buttons"), 4));
 }
 
 QStringList TfEditList::takenLines(bool dropDuplicates) const {
     QStringList out;
     for (const QString& raw : mNewList->toPlainText().split(QLatin1Char('\n'))) {
-        const QString line = accdeps::TrimBlanksAndControls(raw);
+        const QString line = TrimBlanksAndControls(raw);
         if (line.isEmpty()) continue;
         if (dropDuplicates && out.contains(line, Qt::CaseInsensitive)) continue;
         out << line;

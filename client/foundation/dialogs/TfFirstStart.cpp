@@ -12,15 +12,16 @@
 #include <QSpinBox>
 #include <QToolTip>
 
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 
 TfFirstStart* fFirstStart = nullptr;
 bool FirstStartAccepted = false;
 
 namespace {
-QString trimmed(const QString& s) { return accdeps::TrimBlanksAndControls(s); }
+QString trimmed(const QString& s) { return TrimBlanksAndControls(s); }
 
 void storeNetworkSettings(TfChatClient& c, const QString& server, const QString& proxyAddress, bool proxyEnabled,
                           int port, bool auth, const QString& login, const QString& password) {
@@ -42,7 +43,7 @@ void storeNetworkSettings(TfChatClient& c, const QString& server, const QString&
     c.ConnSettings.ProxyAuthentication = auth;
     c.ConnSettings.ProxyLogin = login;
     c.ConnSettings.ProxyPassword = password;
-    const QString folder = loginlinks::DataFolderText();
+    const QString folder = CurrentDataFolder();
     if (!folder.isEmpty()) {
         c.SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
         c.RecentServerAddresses.Add(server, folder + QStringLiteral("Config/ServerList.txt"));
@@ -112,7 +113,7 @@ TfFirstStart::~TfFirstStart() {
 }
 
 void TfFirstStart::ApplyLanguage() {
-    auto lang = [](const char* s, int i) { return accdeps::LangString(QString::fromLatin1(s), i); };
+    auto lang = [](const char* s, int i) { return LangString(QString::fromLatin1(s), i); };
     lbAddress->setText(lang("Options", 14));
     btOK->setText(lang("Buttons", 3));
     bhServerAddressText = fWrapString(lang("FirstStart", 2), 30);
@@ -179,7 +180,7 @@ void TfFirstStart::btOKClick() {
     const QString server = trimmed(eAddress->text());
     QString proxyAddress = trimmed(eProxyAddress->text());
     if (cbProxyEnabled->isChecked() && !proxyAddress.isEmpty() && proxyAddress.toLower() == server.toLower()) {
-        accdeps::MessageBox(accdeps::LangString(QStringLiteral("FirstStart"), 11), 1, 0);
+        ShowMessageBox(LangString(QStringLiteral("FirstStart"), 11), 1, 0);
         return;
     }
     const bool proxyEnabled = cbProxyEnabled->isChecked() && !proxyAddress.isEmpty();

@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
 TfInputBox* fInputBox = nullptr;
@@ -48,9 +49,9 @@ TfInputBox::~TfInputBox() {
 }
 
 void TfInputBox::ApplyLanguage() {
-    cbShow->setText(accdeps::LangString(QStringLiteral("Password"), 2));
-    btOK->setText(accdeps::LangString(QStringLiteral("Buttons"), 3));
-    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+    cbShow->setText(LangString(QStringLiteral("Password"), 2));
+    btOK->setText(LangString(QStringLiteral("Buttons"), 3));
+    btCancel->setText(LangString(QStringLiteral("Buttons"), 4));
 }
 
 bool TfInputBox::Execute(const QString& prompt, QString& text, QWidget* parent, const QString& historyFile,
@@ -73,7 +74,7 @@ bool TfInputBox::Execute(const QString& prompt, QString& text, QWidget* parent, 
         eText->hide();
         cbText->show();
         cbText->clear();
-        if (FileOrFolderExists(historyFile)) cbText->addItems(accdeps::ReadTextLines(historyFile));
+        if (FileOrFolderExists(historyFile)) cbText->addItems(ReadTextLines(historyFile));
         cbText->setEditText(text);
     } else {
         eText->show();
@@ -95,7 +96,7 @@ bool TfInputBox::Execute(const QString& prompt, QString& text, QWidget* parent, 
                     }
                 items.prepend(text);
                 while (items.size() > 20) items.removeLast();
-                accdeps::WriteTextLines(items, historyFile);
+                WriteTextLines(items, historyFile);
             }
         } else {
             text = eText->text();

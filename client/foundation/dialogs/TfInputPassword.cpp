@@ -6,7 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
+#include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/accounts/hvAccounts.h"
 
@@ -42,12 +43,12 @@ TfInputPassword::~TfInputPassword() {
 }
 
 void TfInputPassword::ApplyLanguage() {
-    setWindowTitle(accdeps::LangString(QStringLiteral("Password"), 0));
-    lbPassword->setText(accdeps::LangString(QStringLiteral("Password"), 1));
-    cbShowPassword->setText(accdeps::LangString(QStringLiteral("Password"), 2));
-    cbSavePassword->setText(accdeps::LangString(QStringLiteral("Password"), 3));
-    btOK->setText(accdeps::LangString(QStringLiteral("Buttons"), 3));
-    btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4));
+    setWindowTitle(LangString(QStringLiteral("Password"), 0));
+    lbPassword->setText(LangString(QStringLiteral("Password"), 1));
+    cbShowPassword->setText(LangString(QStringLiteral("Password"), 2));
+    cbSavePassword->setText(LangString(QStringLiteral("Password"), 3));
+    btOK->setText(LangString(QStringLiteral("Buttons"), 3));
+    btCancel->setText(LangString(QStringLiteral("Buttons"), 4));
 }
 
 bool TfInputPassword::Execute(int accountIndex, bool maySave, QWidget* owner) {

@@ -3,7 +3,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "client/accounts/AccountsDeps.h"
+#include "client/language/LanguagePart.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
 TfSendImageProgress* fSendImageProgress = nullptr;
@@ -26,7 +26,7 @@ TfSendImageProgress::~TfSendImageProgress() {
 }
 
 void TfSendImageProgress::Execute(QWidget* parent, bool upload) {
-    setWindowTitle(accdeps::LangString(QStringLiteral("Messages"), upload ? 26 : 27));
+    setWindowTitle(LangString(QStringLiteral("Messages"), upload ? 26 : 27));
     Completed = false;
     AdoptCaller(this, parent);
     pbSending->setValue(0);
@@ -54,4 +54,4 @@ void TfSendImageProgress::ConnectionLost() {
     Finish(false);
 }
 
-void TfSendImageProgress::ApplyLanguage() { btCancel->setText(accdeps::LangString(QStringLiteral("Buttons"), 4)); }
+void TfSendImageProgress::ApplyLanguage() { btCancel->setText(LangString(QStringLiteral("Buttons"), 4)); }

@@ -6,14 +6,13 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
+#include "client/language/LanguagePart.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "platform/IniFile.h"
 
 namespace {
 QString dialogsIniPath() {
-    const QString folder = loginlinks::DataFolderText();
+    const QString folder = CurrentDataFolder();
     return folder.isEmpty() ? QString() : folder + QStringLiteral("Config/Dialogs.ini");
 }
 
@@ -53,7 +52,7 @@ void hvInformationDialog::Show(QWidget* parent, const QString& identifier, const
     auto sc = [s](double v) { return static_cast<int>(v * s); };
 
     Form = new QDialog(parent);
-    Form->setWindowTitle(accdeps::LangString(QStringLiteral("System"), 1));
+    Form->setWindowTitle(LangString(QStringLiteral("System"), 1));
     const int width = sc(500), height = static_cast<int>(clientHeight * s);
     Form->setFixedSize(width, height);
     auto* panel = new QWidget(Form);
@@ -65,10 +64,10 @@ void hvInformationDialog::Show(QWidget* parent, const QString& identifier, const
     auto* ok = new QPushButton(Form);
     ok->resize(sc(75), sc(25));
     ok->move(width - ok->width() - sc(7), panel->height() + sc(7));
-    ok->setText(accdeps::LangString(QStringLiteral("Buttons"), 3));
+    ok->setText(LangString(QStringLiteral("Buttons"), 3));
     QObject::connect(ok, &QPushButton::clicked, Form, [this] { OkClick(); });
     DontShowBox = new QCheckBox(Form);
-    DontShowBox->setText(accdeps::LangString(QStringLiteral("System"), 58));
+    DontShowBox->setText(LangString(QStringLiteral("System"), 58));
     QFont f = DontShowBox->font();
     f.setPointSizeF(8 * s);
     DontShowBox->setFont(f);

@@ -40,6 +40,16 @@ void FoundationPart::ApplicationException(QObject*, const QString& message)
     client().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
 }
 
+QString CurrentDataFolder()
+{
+    if (!fChatClient || fChatClient->DataFolder.isEmpty())
+        return QString();
+    QString folder = fChatClient->DataFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 double CurrentScreenScale()
 {
     return fChatClient ? fChatClient->ScreenScale : 1.0;

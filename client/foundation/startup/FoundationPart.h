@@ -80,6 +80,8 @@ public:
     QString ResolveSoundPath(const QString& fileName) const;
 
     QString ProgramFolder;
+    // The running program's file (what the desktop session starts).
+    QString ProgramFile;
     QString AppDataRoot;
     QString DataFolder;
     QString HistoryFolder;
@@ -114,6 +116,8 @@ private:
     void FailStartup(const QString& text);
 };
 
+// The data folder of the running client (ends with "/"; empty before the main form exists).
+QString CurrentDataFolder();
 // The screen scale of the running client (1.0 before the main form exists).
 double CurrentScreenScale();
 // A design pixel size multiplied by the screen scale and truncated toward zero.

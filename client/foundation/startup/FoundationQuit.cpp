@@ -1,7 +1,6 @@
 // Quitting, closing to the tray, activation of the application and the tray steps of start-up.
 #include "client/foundation/startup/FoundationPart.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/StartupLinks.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/protocol/SessionTimers.h"
@@ -17,7 +16,7 @@ void FoundationPart::QuitProgram(bool ask)
                    != mbResultYes)
         return;
     // A running transfer is asked about even when the user already confirmed the quit.
-    if (startuplinks::FileTransferRunning(fFilesTransfer)
+    if (fFilesTransfer && !fFilesTransfer->Finished && !fFilesTransfer->HasNoPeerConnection()
         && ShowMessageBox(c.GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
                != mbResultYes)
         return;
@@ -61,17 +60,17 @@ void FoundationPart::ApplicationEvents1Activate()
         } catch (...) {
             ReportModuleError(60, 11, false);
         }
-        startuplinks::SetSkinActiveLook(c, true);
+        c.SetSkinActiveLook(true);
     }
     // The detached user-list window's borders follow once that window is skinned.
-    startuplinks::SetCurrentWindowUnread(c, false);
-    startuplinks::UpdateTrayUnreadState(c);
+    c.SetCurrentWindowUnread(false);
+    c.UpdateTrayUnreadState();
 }
 
 void FoundationPart::ApplicationEvents1Deactivate()
 {
     TraceCheckpoint(171);
-    startuplinks::SetSkinActiveLook(client(), false);
+    client().SetSkinActiveLook(false);
 }
 
 void FoundationPart::CreateTrayIcons()
@@ -79,8 +78,8 @@ void FoundationPart::CreateTrayIcons()
     TraceCheckpoint(122);
     TfChatClient& c = client();
     c.EnsureTrayIcon();
-    startuplinks::UpdateTrayIcon(c, 0);
-    startuplinks::UpdateTrayIcon(c, 1);
+    c.UpdateTrayIcon(0);
+    c.UpdateTrayIcon(1);
 }
 
 void FoundationPart::StartTrayIconBlink()

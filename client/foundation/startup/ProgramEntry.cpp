@@ -1,7 +1,6 @@
 #include "client/foundation/startup/ProgramEntry.h"
 #include "client/foundation/startup/FormCreation.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/StartupLinks.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 
@@ -54,11 +53,11 @@ void quitAfterStart(qint64 startedAtMs)
 void RunPostStartSteps()
 {
     TfChatClient& c = *fChatClient;
-    startuplinks::ApplyMainFont(c);
-    startuplinks::CreatePanelButtons(c);
+    c.ApplyMainFont();
+    c.CreatePanelButtons();
     c.LoadLanguage();
-    startuplinks::ColorFileTransferFrames(c);
-    startuplinks::ApplySkin(c, QStringLiteral(";std"));
+    c.ColorFileTransferFrames();
+    c.ApplySkin(QStringLiteral(";std"));
     c.CreateTrayIcons();
     c.StartConnecting();
     // With no server to connect to, the window is the only way in, even when started hidden.

@@ -2,11 +2,12 @@
 // files everything later relies on.
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/foundation/startup/FoundationPart.h"
-#include "client/foundation/startup/StartupLinks.h"
 #include "client/foundation/startup/StartupOptions.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/hvCryptClient.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@ bool FoundationPart::PrepareEnvironment()
     WindowsMajorVersion = 10;
     WindowsMinorVersion = 0;
     ProgramFolder = DetectProgramFolder();
+    ProgramFile = QCoreApplication::applicationFilePath();
     AppDataRoot = DetectAppDataRoot();
 
     // Options: the updater's hand-over file replaces everything else once.
@@ -45,14 +47,15 @@ bool FoundationPart::PrepareEnvironment()
     // The data folder.
     DataFolder = DataFolderFromOptions(StartupOptions, ProgramFolder, AppDataRoot, PortableMode);
     if (PortableMode)
-        startuplinks::SetTrayAutoLoadEnabled(c, false);
+        if (c.miTrayAutoLoadWithWindows)
+            c.miTrayAutoLoadWithWindows->setEnabled(false);
     if (DataFolder.isEmpty())
         DataFolder = PrepareDefaultProfile(AppDataRoot);
     HistoryFolder = DataFolder + QStringLiteral("History/");
     ReceivedFilesFolder = PortableMode ? ProgramFolder + QStringLiteral("ReceivedFiles/")
                                        : DocumentsReceivedFilesFolder();
 
-    startuplinks::CreateTextStyles(c);
+    c.CreateTextStyles();
     if (WindowsMajorVersion >= 6) {
         DefaultChatFont = QFont(QStringLiteral("Segoe UI"), 12, QFont::Normal);
     } else {

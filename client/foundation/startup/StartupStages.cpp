@@ -1,7 +1,6 @@
 // The main form's start-up: FormCreate and its numbered stages.
 #include "client/foundation/startup/FoundationPart.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/StartupLinks.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/accounts/hvAccounts.h"
@@ -97,11 +96,12 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(90);
         ScaleConferenceButtons();
         EnterStartupStage(95);
-        startuplinks::OpenSystemWindow(c);
+        c.OpenChatWindow(QStringLiteral(";sys"), 0);
+        c.SwitchChatWindow(QStringLiteral(";sys"), false);
         EnterStartupStage(110);
         // Plug-in slots: Plugins.ScanPlugins().
         EnterStartupStage(115);
-        startuplinks::StartSavedPlugins(c);
+        c.StartSavedPlugins();
         EnterStartupStage(120);
         c.Timers().tmIdleTimeInc.start();
         c.StartMainFormTimers();
@@ -196,7 +196,7 @@ bool FoundationPart::CreateIconsAndUserLists()
     // graphics store and the user lists.
     c.ListLanguages();
     EnterStartupStage(81);
-    startuplinks::RebuildAccountsMenu(c);
+    c.RebuildAccountsMenu();
     EnterStartupStage(82);
     // The tray menu's sound and pop-up switches follow the settings once the tray menu exists.
     EnterStartupStage(86);

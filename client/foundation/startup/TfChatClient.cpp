@@ -35,6 +35,17 @@ bool TfChatClient::event(QEvent* e)
     case QEvent::Hide: FormHide(); break;
     case QEvent::WindowActivate: FormActivate(); break;
     case QEvent::WindowDeactivate: FormDeactivate(); break;
+    // Moves and resizes are recorded once the event has been handled (the default handling first).
+    case QEvent::Move: {
+        const bool result = QMainWindow::event(e);
+        WMMove();
+        return result;
+    }
+    case QEvent::Resize: {
+        const bool result = QMainWindow::event(e);
+        FormResize();
+        return result;
+    }
     default: break;
     }
     return QMainWindow::event(e);

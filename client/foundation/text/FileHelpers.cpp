@@ -1,6 +1,7 @@
 #include "client/foundation/text/FileHelpers.h"
 
 #include "platform/EnvironmentStrings.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,4 +202,31 @@ void ListFolderTreeLimited(const QString& folder, int baseLength, QStringList& b
         if (isFolder)
             ListFolderTreeLimited(full, baseLength, bases, count, limit, extension, relativeNames);
     }
+}
+
+QStringList ReadTextLines(const QString& path)
+{
+    QString text = TMemIniFile::DecodeFileText(ReadFileBytes(path));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void WriteTextLines(const QStringList& lines, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QString text;
+    for (const QString& line : lines)
+        text += line + QLatin1String("\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.reserve(2 + text.size() * 2);
+    for (QChar ch : text) {
+        bytes += char(ch.unicode() & 0xFF);
+        bytes += char(ch.unicode() >> 8);
+    }
+    file.write(bytes);
 }

@@ -350,3 +350,13 @@ int MapByteToIndex(int n, int range, int value)
         return n - 1;
     return int(index);
 }
+
+QString TrimBlanksAndControls(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}

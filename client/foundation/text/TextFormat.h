@@ -45,6 +45,9 @@ void SetSpinEditsFromDuration(QSpinBox* days, QSpinBox* hours, QSpinBox* minutes
 void SplitDuration(double duration, int& days, int& hours, int& minutes);
 int GetSpinEditInt(const QSpinBox* spinEdit);
 
+// The text without leading and trailing blanks and control characters (code points up to 0x20).
+QString TrimBlanksAndControls(const QString& text);
+
 // Index of the first item equal to the text, case-sensitively; -1 when none.
 int IndexOfExact(const QStringList& list, const QString& text);
 

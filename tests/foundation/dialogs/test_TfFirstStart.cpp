@@ -11,11 +11,17 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/dialogs/TfFirstStart.h"
 #include "platform/IniFile.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
 
 namespace {
 
@@ -25,23 +31,22 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
         QDir().mkpath(root + "Config");
-        loginlinks::SetDataFolderOverride(root);
         client = new TfChatClient();
         fChatClient = client;
+        client->DataFolder = root;
         fFirstStart = new TfFirstStart();
         fFirstStart->TerminateHook = [this] { ++terminations; };
         FirstStartAccepted = false;
-        accdeps::MessageBoxHook = [this](const QString& t, int, int) {
-            boxes << t;
-            return 1;
-        };
+        SetMessageBoxHook([this](const sShownMessageBox& box) {
+            boxes << box.text;
+            return mbResultOK;
+        });
     }
     void TearDown() override {
-        accdeps::MessageBoxHook = nullptr;
+        SetMessageBoxHook(nullptr);
         delete fFirstStart;
         fChatClient = nullptr;
         delete client;
-        loginlinks::SetDataFolderOverride(QString());
         FirstStartAccepted = false;
     }
     // A check box reacts to clicks on its indicator and text, not on the empty rest of its width.

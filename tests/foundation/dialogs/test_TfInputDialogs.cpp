@@ -13,8 +13,16 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "client/accounts/AccountsDeps.h"
-#include "client/accounts/LoginLinks.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "platform/IniFile.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/dialogs/TfAbout.h"
 #include "client/foundation/dialogs/TfAddState.h"
@@ -38,7 +46,7 @@ TEST(TfInputBox, HistoryKeepsTwentyNewestFirst) {
     const QString history = dir.path() + "/history.txt";
     QStringList lines;
     for (int i = 0; i < 20; ++i) lines << QStringLiteral("entry%1").arg(i);
-    accdeps::WriteTextLines(lines, history);
+    WriteTextLines(lines, history);
     TfInputBox box;
     QString text = QStringLiteral("start");
     whenOpen([&] {
@@ -49,7 +57,7 @@ TEST(TfInputBox, HistoryKeepsTwentyNewestFirst) {
     });
     ASSERT_TRUE(box.Execute(QStringLiteral("Prompt"), text, nullptr, history, false));
     EXPECT_EQ(text, QStringLiteral("new one"));
-    QStringList saved = accdeps::ReadTextLines(history);
+    QStringList saved = ReadTextLines(history);
     ASSERT_EQ(saved.size(), 20);
     EXPECT_EQ(saved.first(), QStringLiteral("new one"));
     EXPECT_EQ(saved.last(), QStringLiteral("entry18"));
@@ -58,7 +66,7 @@ TEST(TfInputBox, HistoryKeepsTwentyNewestFirst) {
         QTest::mouseClick(box.btOK, Qt::LeftButton);
     });
     ASSERT_TRUE(box.Execute(QStringLiteral("Prompt"), text, nullptr, history, false));
-    saved = accdeps::ReadTextLines(history);
+    saved = ReadTextLines(history);
     EXPECT_EQ(saved.size(), 20);
     EXPECT_EQ(saved.first(), QStringLiteral("ENTRY5"));
     EXPECT_FALSE(saved.contains(QStringLiteral("entry5")));
@@ -81,7 +89,9 @@ TEST(TfInputBox, MaskedAndCancelled) {
 TEST(TfInputPassword, SaveOnlyWhenAllowed) {
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + "/Config/Accounts");
-    loginlinks::SetDataFolderOverride(dir.path() + "/");
+    TfChatClient client;
+    client.DataFolder = dir.path() + "/";
+    fChatClient = &client;
     Accounts.Init();
     Accounts.Count = 1;
     Accounts.SavedAccounts[0].Login = QStringLiteral("acc");
@@ -103,7 +113,7 @@ TEST(TfInputPassword, SaveOnlyWhenAllowed) {
     ASSERT_TRUE(prompt.Execute(0, false, nullptr));
     EXPECT_EQ(Accounts.SavedAccounts[0].Password, MD5Hex(QByteArray("pw"))) << "nothing stored";
     Accounts.Init();
-    loginlinks::SetDataFolderOverride(QString());
+    fChatClient = nullptr;
 }
 
 TEST(TfAddState, TextIsCleanedAndBlankRefused) {

@@ -1,4 +1,5 @@
 // The information box and its "do not show again" choice in Config/Dialogs.ini; the question box.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,9 +12,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "client/accounts/LoginLinks.h"
 #include "client/foundation/dialogs/TfCustomDialog.h"
 #include "client/foundation/dialogs/hvInformationDialog.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -24,9 +25,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
         QDir().mkpath(root + "Config");
-        loginlinks::SetDataFolderOverride(root);
+        client = std::make_unique<TfChatClient>();
+        client->DataFolder = root;
+        fChatClient = client.get();
     }
-    void TearDown() override { loginlinks::SetDataFolderOverride(QString()); }
+    void TearDown() override
+    {
+        fChatClient = nullptr;
+        client.reset();
+    }
+    std::unique_ptr<TfChatClient> client;
     // Runs the action inside the box's own modal loop.
     static void WhenOpen(hvInformationDialog& box, std::function<void(hvInformationDialog&)> action) {
         QTimer::singleShot(0, [&box, action] { action(box); });

@@ -1,0 +1,228 @@
+// The main window in a real run: the real start-up, the connection to the test peer and the
+// window shown as the program entry shows it. Its placement (first show, moves, resizes, the next
+// start), its tray tip and icon across a session and the own administrator rights.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QLineEdit>
+#include <QSystemTrayIcon>
+#include <QtTest/QTest>
+
+#include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/foundation/startup/FormCreation.h"
+#include "client/foundation/startup/ProgramEntry.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/text/WindowPlacement.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/protocol/hvCryptClient.h"
+#include "client/shell/WindowPositions.h"
+#include "platform/SingleInstance.h"
+#include "tests/foundation/startup/StartupTestSupport.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+QByteArray runGreeting()
+{
+    QByteArray p = WordToBin(592);
+    AppendStringA16(p, CompressString(StringWToBin(QStringLiteral("Welcome"))));
+    return p;
+}
+
+QByteArray runLoginAccepted()
+{
+    QByteArray p;
+    AppendByte(p, 0);                 // rights
+    AppendStringA8(p, QByteArray());  // server options
+    AppendStringW8(p, QString());     // no password issued
+    p += QByteArray(20, '\0');        // emoticon pack
+    return p;
+}
+
+QImage trayPicture()
+{
+    return fChatClient->MainTrayIcon->icon().pixmap(QSize(32, 32)).toImage();
+}
+
+class MainWindowRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(folders.programFolder + "Languages");
+        ASSERT_TRUE(QFile::copy(testenv::sourceDir() + "data/Languages/English.lng",
+                                folders.programFolder + "Languages/English.lng"));
+        hvInstanceMutex::SetRuntimeFolder(runtime.path());
+        ASSERT_TRUE(peer.Listen());
+        // A server address from the start: no first-start dialog.
+        folders.writeFile(folders.programFolder + "Defaults.ini",
+                          "[Defaults]\r\nServerAddress=" + peer.Address().toUtf8() + "\r\n");
+    }
+    void TearDown() override
+    {
+        Stop();
+        CryptClient.Reset();
+        CryptClient.Init();
+        hvInstanceMutex::SetRuntimeFolder(QString());
+    }
+
+    // The program entry's steps up to the message loop, then the window shown as it shows it.
+    void Start()
+    {
+        Application.ResetForTest();
+        Accounts.Init();
+        WasLoggedIn = false;
+        CryptClient.Reset();
+        CryptClient.Init();
+        ResetWindowPlaceFlags(WindowPlaces);
+        fChatClient = new TfChatClient();
+        fChatClient->ProcessParameters = QStringList{QStringLiteral("-portable"), QStringLiteral("-repeat")};
+        fChatClient->FormCreate();
+        ASSERT_FALSE(fChatClient->StartupFailed) << "stage " << fChatClient->StartupStage;
+        CreateOtherForms();
+        RunPostStartSteps();
+        fChatClient->show();
+    }
+    void Stop()
+    {
+        if (!fChatClient)
+            return;
+        if (fAuthorisation)
+            fAuthorisation->CloseQuitsProgram = false;
+        DestroyOtherForms();
+        delete fChatClient;
+        fChatClient = nullptr;
+        Application.ResetForTest();
+        Accounts.Init();
+    }
+    // Greeting, the saved-or-new login and "login accepted".
+    void LogIn()
+    {
+        ASSERT_TRUE(peer.TakePacket(244)) << "hello";
+        peer.SendCommand(9, runGreeting());
+        if (!peer.TakePacket(224, nullptr, 500)) {
+            ASSERT_TRUE(testpeer::PumpUntil([] { return fAuthorisation->isVisible(); }));
+            QTest::keyClicks(fAuthorisation->eFirstLogin, QStringLiteral("Tester"));
+            QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
+            ASSERT_TRUE(peer.TakePacket(224));
+        }
+        peer.SendCommand(26, runLoginAccepted());
+        ASSERT_TRUE(testpeer::PumpUntil([] { return WasLoggedIn; }));
+    }
+    QString positionsFile() const { return fChatClient->DataFolder + QStringLiteral("Config/Windows.hvpos"); }
+    TRect savedMainRect() const
+    {
+        QFile f(positionsFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        sWindowPlace places[kWindowPlaceSlots + 1];
+        ParseWindowPositions(f.readAll(), places);
+        const sWindowPlace& p = places[wpMainWindow];
+        return TRect{p.Left, p.Top, p.Right, p.Bottom};
+    }
+
+    StartupFolders folders;
+    MessageBoxRecorder boxes;
+    QTemporaryDir runtime;
+    TestPeer peer;
+};
+
+TEST_F(MainWindowRun, FirstShowIsCentredThenMovesAreSavedAndTheNextStartRestoresThem)
+{
+    Start();
+    const double scale = fChatClient->ScreenScale;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect first = fChatClient->geometry();
+    EXPECT_EQ(first.size(), QSize(int(770 * scale), int(470 * scale))) << "not the whole screen";
+    EXPECT_EQ(first.center().x() / 2, area.center().x() / 2) << "centred";
+    EXPECT_EQ(first.center().y() / 2, area.center().y() / 2) << "centred";
+    EXPECT_TRUE(WindowPlaces[wpMainWindow].Placed);
+
+    // The user moves and resizes it: the records follow and the file is written once things
+    // have been quiet for a moment.
+    fChatClient->move(first.left() - 5, first.top() - 7);
+    fChatClient->resize(first.width() - 40, first.height() - 30);
+    const QRect moved = fChatClient->geometry();
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return QFile::exists(positionsFile()); }, 3000))
+        << "Windows.hvpos written in a real run";
+    EXPECT_EQ(savedMainRect(), RectFromQRect(moved));
+
+    // The next start places the window where it was left.
+    Stop();
+    peer.ClearFrames();
+    Start();
+    EXPECT_EQ(fChatClient->geometry(), moved);
+}
+
+TEST_F(MainWindowRun, SavedPlaceOutsideTheScreenIsBroughtBackOnTheFirstShow)
+{
+    // A first run writes the folders; the record then names a place far off the screen.
+    Start();
+    const QString file = positionsFile();
+    Stop();
+    sWindowPlace places[kWindowPlaceSlots + 1];
+    places[wpMainWindow].Left = 50000;
+    places[wpMainWindow].Top = 40000;
+    places[wpMainWindow].Right = 50600;
+    places[wpMainWindow].Bottom = 40400;
+    folders.writeFile(file, BuildWindowPositions(places));
+    peer.ClearFrames();
+    Start();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(fChatClient->geometry().size(), QSize(600, 400));
+    EXPECT_TRUE(area.contains(fChatClient->geometry())) << "fitted into the work area";
+}
+
+TEST_F(MainWindowRun, TrayTipAndIconFollowTheSession)
+{
+    Start();
+    ASSERT_NE(fChatClient->MainTrayIcon, nullptr);
+    const QString product = QStringLiteral("Halvenor 5.92a");
+    const QImage offline = trayPicture();
+    LogIn();
+    peer.SendCommand(33, QByteArray());
+    ASSERT_TRUE(testpeer::PumpUntil([] { return !fChatClient->OutOfSession; }));
+    EXPECT_EQ(fChatClient->MainTrayIcon->toolTip(), product + " (" + peer.Address() + ")");
+    EXPECT_FALSE(fChatClient->TrayOffline);
+    const QImage online = trayPicture();
+    EXPECT_NE(online, offline) << "the icon leaves the offline look";
+
+    peer.DropClient();
+    ASSERT_TRUE(testpeer::PumpUntil([] { return fChatClient->OutOfSession; }));
+    EXPECT_EQ(fChatClient->MainTrayIcon->toolTip(), product);
+    EXPECT_TRUE(fChatClient->TrayOffline);
+    EXPECT_EQ(trayPicture(), offline) << "back to the offline look";
+}
+
+TEST_F(MainWindowRun, OwnAdministratorRightsAreStoredAndClearedByTheNextLogin)
+{
+    Start();
+    LogIn();
+    QByteArray rights;
+    AppendWord(rights, 0x0220);
+    AppendStringA16(rights, PackStringListW8({QStringLiteral("#one"), QStringLiteral("#two")}));
+    AppendU24(rights, 2048);
+    peer.SendCommand(39, rights);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return Accounts.Rights == 0x0220; }));
+    ASSERT_TRUE(Accounts.ChannelRights);
+    EXPECT_EQ(*Accounts.ChannelRights, (QStringList{"#one", "#two"}));
+    EXPECT_TRUE(Accounts.CanManageChannel(QStringLiteral("#two")));
+    EXPECT_FALSE(Accounts.CanManageChannel(QStringLiteral("#three")));
+    EXPECT_EQ(fChatClient->AccountsListSize, 2048);
+
+    // The next "login accepted" starts without rights until the server sends them again.
+    peer.SendCommand(26, runLoginAccepted());
+    ASSERT_TRUE(testpeer::PumpUntil([] { return Accounts.Rights == 0; }));
+    EXPECT_TRUE(Accounts.ChannelRights->isEmpty());
+    EXPECT_FALSE(Accounts.CanManageChannel(QStringLiteral("#two")));
+}
+
+}  // namespace
