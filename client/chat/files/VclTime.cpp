@@ -35,14 +35,27 @@ double VclNow()
 {
     if (clockSource())
         return clockSource()();
-    return DateTimeToVcl(QDateTime::currentDateTime());
+    // Asking for the local time zone costs file-system calls on every query; the offset from UTC
+    // is kept for a minute, so a change of daylight-saving time shows within that minute.
+    static thread_local qint64 offsetFrom = 0, offsetUntil = 0;
+    static thread_local qint64 offsetMs = 0;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc < offsetFrom || utc >= offsetUntil) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        offsetFrom = utc;
+        offsetUntil = utc + 60000;
+    }
+    // 25569 days lie between 1899-12-30 and 1970-01-01.
+    return 25569.0 + double(utc + offsetMs) / 86400000.0;
 }
 
 void SetVclClock(std::function<double()> clock) { clockSource() = std::move(clock); }
 
 int VclMonthNumber(double value)
 {
-    const QDate date = VclToDateTime(value).date();
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0)
+        value = 0;
+    const QDate date = kEpoch.addDays(qint64(std::floor(value)));
     return date.year() * 12 + date.month();
 }
 

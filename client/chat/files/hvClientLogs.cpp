@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -35,8 +36,7 @@ qint64 systemFreeSpace(const QString& folder)
 
 void makeFolder(const QString& path)
 {
-    if (!QDir(path).exists())
-        QDir().mkdir(path);
+    ::mkdir(QFile::encodeName(path).constData(), 0755);   // an existing folder is fine
 }
 
 } // namespace
@@ -113,9 +113,14 @@ QString hvClientLogs::BuildLogPathAt(const QString& logName, int kind, double ti
     if (kind == 2)
         return HistoryFolder + QStringLiteral("Events/") + MonthFolderName(month) + QStringLiteral(".hvlog");
     const QString folder = MonthFolder(month);
-    makeFolder(folder);
     const QString sub = folder + (kind == 0 ? QStringLiteral("Channels") : QStringLiteral("Users"));
-    makeFolder(sub);
+    // Folders made in this run are not asked for again; AppendRecord makes them anew should
+    // someone remove them meanwhile.
+    if (!m_madeFolders.contains(sub)) {
+        makeFolder(folder);
+        makeFolder(sub);
+        m_madeFolders.insert(sub);
+    }
     return sub + QLatin1Char('/') + MakeSafeFileName(logName) + QStringLiteral(".hvlog");
 }
 
@@ -133,7 +138,13 @@ void hvClientLogs::AppendRecord(const QString& path, const QByteArray& bytes)
 {
     // One write with O_APPEND: a crash can lose only the record being written, never tear an
     // earlier one.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT && !m_account.isEmpty() && path.startsWith(HistoryFolder + m_account + QLatin1Char('/'))) {
+        // The month folder went away while the program ran (the viewer or the user removed it).
+        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+        fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }
     if (fd < 0)
         return;
     qint64 done = 0;

@@ -2,6 +2,7 @@
 #include "client/chat/files/HistorySystemFiles.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -84,6 +85,7 @@ private:
     void WriteViewerKey(const QString& key, const QString& value);
 
     QStringList m_sessionFiles;
+    QSet<QString> m_madeFolders;
     std::vector<sLogMonthTotal> m_totals;
     bool m_saved = true;
     QString m_account;
