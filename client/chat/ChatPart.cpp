@@ -1,5 +1,11 @@
 #include "client/chat/ChatPart.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 
 TfChatClient& ChatPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ChatPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -16,4 +22,53 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
     line.when = QDateTime::currentDateTime();
     line.shownText = withTime ? hvSystemLineStore::TimePrefix(window, line.when) + QLatin1Char(' ') + text : text;
     SystemLineStore.Add(line);
+}
+
+void ChatPart::HandleOwnJoin(hvDataGet& data)
+{
+    const int mode = data.ReadByte();
+    if (mode == 4)
+        data.ReadStringW8();   // the inviter, shown by the chat window
+    const QString name = data.ReadStringW8();
+    const quint8 flags = quint8(data.ReadByte());
+    const quint8 pictureLevel = quint8(data.ReadByte());
+    const QString topic = data.ReadStringW8();
+    const QString topicAuthor = data.ReadStringW8();
+    const double topicTime = data.ReadDouble();
+    const QByteArray greetingField = data.ReadStringA16();
+    QString greeting;
+    if (!greetingField.isEmpty()) {
+        const QByteArray text = greetingField.mid(1);
+        greeting = BinToStringW(greetingField.at(0) != 0 ? DecompressString(text) : text);
+    }
+    const QByteArray members = data.ReadStringA24();
+    Channels.AddChannel(name, flags, pictureLevel, topic, topicAuthor, topicTime, greeting, members, ChatUsers.Count);
+    // Opening, switching to and greeting the window wait for the chat windows.
+}
+
+void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
+{
+    TfChatClient& c = client();
+    Smilies.ProgramFolder = c.ProgramFolder;
+    Smilies.DataFolder = c.DataFolder;
+    Smilies.HistoryFolder = c.HistoryFolder;
+    Smilies.SelectPack(announcement);
+    // Scheduling the download (due tick and the panel's timer) waits for the emoticon panel.
+}
+
+void ChatPart::StartSmiliesDownload()
+{
+    if (Smilies.State != 1 && Smilies.State != 4)
+        return;
+    client().SendPacket(216, Smilies.StartDownload());
+}
+
+void ChatPart::HandleSmiliesPiece(hvDataGet& data)
+{
+    if (Smilies.State != 2)
+        return;
+    QByteArray request;
+    if (Smilies.ReceiveChunk(data.GetRest(), request) == hvSmilies::ChunkResult::RequestMore)
+        client().SendPacket(216, request);
+    // Rebuilding the emoticon panels waits for the panels.
 }

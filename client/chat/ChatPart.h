@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "client/chat/SystemLineStore.h"
 
 class TfChatClient;
+class hvDataGet;
 
 // The main form's members for online users, channels and chat windows. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
@@ -15,6 +17,17 @@ public:
                        bool withTime = true, const QString& style = QStringLiteral("normal"));
     // Every line given to AddSystemLine, by window, until the chat views show them.
     hvSystemLineStore SystemLineStore;
+
+    // Server code 12, the own join: the channel and its member list go into Channels. The
+    // window side (opening, greeting, tab) comes with the chat windows.
+    void HandleOwnJoin(hvDataGet& data);
+    // Server code 54: a piece of the announced emoticon pack; asks for the next one with packet
+    // 216 until the pack is complete.
+    void HandleSmiliesPiece(hvDataGet& data);
+    // The login's pack announcement: 16-byte identifier, 32-bit size.
+    void SelectSmiliesPack(const QByteArray& announcement);
+    // Starts a due pack download: state 2 and packet 216 with offset 0.
+    void StartSmiliesDownload();
 
 protected:
     ChatPart() = default;
