@@ -2,6 +2,8 @@
 // dispatcher; the pack download and the own join also through the test peer's framed connection.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestEnvironment.h"
+
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/FileCache.h"
@@ -277,8 +279,7 @@ struct PackDownload : ::testing::Test {
         QDir().mkpath(c.HistoryFolder);
         SetCacheFolder(data + QStringLiteral("Cache/"));
         Smilies = hvSmilies();
-        const QString source = qEnvironmentVariable("HALVENOR_SOURCE_DIR");
-        pack = ReadFileBytes(source + QStringLiteral("/data/DefaultSmilies.hvpack"));
+        pack = ReadFileBytes(testenv::sourceDir() + QStringLiteral("data/DefaultSmilies.hvpack"));
         ASSERT_GT(pack.size(), 1000);
     }
     void TearDown() override

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestEnvironment.h"
+
 #include "client/chat/files/FileCache.h"
 #include "client/chat/files/SmiliesPack.h"
 #include "client/chat/files/VclTime.h"
@@ -233,9 +235,7 @@ TEST_F(SmiliesPackTest, DefaultPackComesFromTheProgramFolder)
 
 TEST_F(SmiliesPackTest, ShippedDefaultPackParses)
 {
-    const QString source = qEnvironmentVariable("HALVENOR_SOURCE_DIR");
-    ASSERT_FALSE(source.isEmpty());
-    smilies.PackData = ReadFileBytes(source + QStringLiteral("/data/DefaultSmilies.hvpack"));
+    smilies.PackData = ReadFileBytes(testenv::sourceDir() + QStringLiteral("data/DefaultSmilies.hvpack"));
     ASSERT_FALSE(smilies.PackData.isEmpty());
     ASSERT_TRUE(smilies.ParsePack(false));
     EXPECT_GE(smilies.SmilieCount(), 8);
