@@ -2,9 +2,12 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "platform/TickCount.h"
+#include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
 
 TfChatClient& ChatPart::client() { return static_cast<TfChatClient&>(*this); }
@@ -71,4 +74,38 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
     if (Smilies.ReceiveChunk(data.GetRest(), request) == hvSmilies::ChunkResult::RequestMore)
         client().SendPacket(216, request);
     // Rebuilding the emoticon panels waits for the panels.
+}
+
+bool ChatPart::CheckActionRate(int category)
+{
+    TfChatClient& c = client();
+    if ((c.OwnAdminRights & 0x80) != 0)
+        return false;
+    if (category < 0 || category >= hvActionRateLimiter::kCategories)
+        return true;
+    const int period = sServerOptions.FloodPeriod[category];
+    const int count = sServerOptions.FloodCount[category];
+    if (!ActionRateTicks.Check(category, GetTickCount(), period, count))
+        return false;
+    QString text = c.GetLangString(QStringLiteral("System"), 29);
+    text = ReplaceFirst(text, QStringLiteral("%TIME%"), QString::number(period));
+    text = ReplaceFirst(text, QStringLiteral("%COUNT%"), QString::number(count));
+    ShowMessageBox(text, mbIconInformation, mbButtonsOK);
+    return true;
+}
+
+void ChatPart::RememberMessageText(const QString& window, const QString& author, qint32 item, const QString& text)
+{
+    RecentMessages.Remember(window, author, item, text);
+}
+
+bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window, const QString& author)
+{
+    int entry = -1;
+    QString corrected;
+    if (RecentMessages.FindCorrection(message, window, author, entry, corrected) == hvRecentMessages::Outcome::NotApplied)
+        return false;
+    // Rewriting the corrected item in its chat view (and storing the new text in the entry once
+    // the view showed it) waits for the chat windows.
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include "client/chat/SystemLineStore.h"
+#include "client/chat/hvActionRateLimiter.h"
+#include "client/chat/hvRecentMessages.h"
 
 class TfChatClient;
 class hvDataGet;
@@ -28,6 +30,17 @@ public:
     void SelectSmiliesPack(const QByteArray& announcement);
     // Starts a due pack download: state 2 and packet 216 with offset 0.
     void StartSmiliesDownload();
+
+    // Called right before an action of a category (0..5) is sent: true when it must be dropped
+    // (the user has been told why), false when it may go (it is then recorded).
+    bool CheckActionRate(int category);
+    hvActionRateLimiter ActionRateTicks;
+
+    // The recent one-line runs of the chat windows and the "*correction" of one of them.
+    void RememberMessageText(const QString& window, const QString& author, qint32 item, const QString& text);
+    // True when the message was a correction and is consumed (not shown, logged or notified).
+    bool ApplyStarCorrection(const QString& message, const QString& window, const QString& author);
+    hvRecentMessages RecentMessages;
 
 protected:
     ChatPart() = default;
