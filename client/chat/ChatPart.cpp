@@ -6,9 +6,11 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "platform/TickCount.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "platform/TickCount.h"
+
+#include <QRandomGenerator>
 
 TfChatClient& ChatPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ChatPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -56,8 +58,44 @@ void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
     Smilies.DataFolder = c.DataFolder;
     Smilies.HistoryFolder = c.HistoryFolder;
     Smilies.SelectPack(announcement);
-    // Scheduling the download (due tick and the panel's timer) waits for the emoticon panel.
+    if (Smilies.State != 1)
+        return;
+    // Spread the downloads of a busy server's users over time: the more users, the later.
+    const int users = ChatUsers.Count;
+    const qint64 size = Smilies.ExpectedSize;
+    quint32 delay = 500;
+    if (users >= 15) {
+        quint32 spread;
+        if (users < 50)
+            spread = size <= 4999999 ? 60000 : 120000;
+        else if (users < 100)
+            spread = size <= 4999999 ? 480000 : 720000;
+        else if (users < 500)
+            spread = 3600000;
+        else
+            spread = 7200000;
+        delay = 1000 + quint32(QRandomGenerator::global()->bounded(0x7FFFFFFF)) % spread;
+    }
+    Smilies.DueTick = GetTickCount() + delay;
+    // The timer that starts the due download belongs to the emoticon panel and waits for it.
 }
+
+void ChatPart::SetHistoryAccount(const QString& login)
+{
+    const sMainSettingsRecord& s = client().sMainSettings;
+    ClientLogs.Users = s.HistoryUsers;
+    ClientLogs.Channels = s.HistoryChannels;
+    ClientLogs.Events = s.HistoryEvents;
+    ClientLogs.Images = s.HistoryImages;
+    ClientLogs.MessagesForMultipleRecipients = s.HistoryMessagesForMultipleRecipients;
+    ClientLogs.LimitUsersText = s.LimitUsersText;
+    ClientLogs.LimitUsersImages = s.LimitUsersImages;
+    ClientLogs.LimitChannelsText = s.LimitChannelsText;
+    ClientLogs.LimitChannelsImages = s.LimitChannelsImages;
+    ClientLogs.SetAccount(login);
+}
+
+void ChatPart::LoadChannelOrder(const QString& folder) { Channels.LoadChannelOrder(folder); }
 
 void ChatPart::StartSmiliesDownload()
 {

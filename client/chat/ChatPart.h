@@ -28,6 +28,10 @@ public:
     void HandleSmiliesPiece(hvDataGet& data);
     // The login's pack announcement: 16-byte identifier, 32-bit size.
     void SelectSmiliesPack(const QByteArray& announcement);
+    // An accepted login: the history writer switches to the account (with the [History] settings
+    // of the main settings) and the account's saved channel tab order is read.
+    void SetHistoryAccount(const QString& login);
+    void LoadChannelOrder(const QString& folder);
     // Starts a due pack download: state 2 and packet 216 with offset 0.
     void StartSmiliesDownload();
 

@@ -287,3 +287,52 @@ TEST(HistorySystemFiles, PictureRecordsAreFoundById)
 }
 
 } // namespace
+
+#include "client/chat/files/RecentPrivateFile.h"
+
+namespace {
+
+TEST(RecentPrivateFile, RecordsRoundTripAndTheLastTenStay)
+{
+    sRecentPrivateRecord text;
+    text.kind = 0;
+    text.time = kTime;
+    text.author = QStringLiteral("ann");
+    text.address = QStringLiteral("N/A");
+    text.text = QStringLiteral("hi");
+    const QByteArray bytes = EncodeRecentPrivateRecord(text);
+    EXPECT_EQ(bytes.toHex(), QByteArray("00") + DoubleToBin(kTime).toHex() + QByteArray("0361006e006e00") + QByteArray("034e002f004100")
+                                 + QByteArray("02000068006900"));
+    sRecentPrivateRecord picture;
+    picture.kind = 2;
+    picture.author = QStringLiteral("bob");
+    picture.address = QStringLiteral("10.0.0.1");
+    picture.data = QByteArray("\x01JPEG", 5);
+    picture.pictureRef = QByteArray(16, 'r');
+    sRecentPrivateRecord back;
+    ASSERT_TRUE(DecodeRecentPrivateRecord(EncodeRecentPrivateRecord(picture), back));
+    EXPECT_EQ(back.data, picture.data);
+    EXPECT_EQ(back.pictureRef, picture.pictureRef);
+    EXPECT_FALSE(DecodeRecentPrivateRecord(bytes.left(bytes.size() - 1), back));
+
+    QByteArray file;
+    for (int i = 0; i < 11; ++i) {
+        text.text = QStringLiteral("m%1").arg(i);
+        file = AppendRecentPrivateRecord(file, EncodeRecentPrivateRecord(text));
+    }
+    EXPECT_EQ(BinToWord(file.left(2)), 10);
+    const auto records = SplitRecentPrivateFile(file);
+    ASSERT_EQ(records.size(), 10u);
+    ASSERT_TRUE(DecodeRecentPrivateRecord(records.front(), back));
+    EXPECT_EQ(back.text, QStringLiteral("m1"));
+    ASSERT_TRUE(DecodeRecentPrivateRecord(records.back(), back));
+    EXPECT_EQ(back.text, QStringLiteral("m10"));
+    // A damaged length ends the reading; nothing is read past the bytes.
+    QByteArray damaged = file;
+    damaged[2] = char(0xFF);
+    damaged[5] = char(0x7F);
+    EXPECT_TRUE(SplitRecentPrivateFile(damaged).empty());
+    EXPECT_EQ(SplitRecentPrivateFile(AppendRecentPrivateRecord(damaged, records.back())).size(), 1u);
+}
+
+} // namespace
