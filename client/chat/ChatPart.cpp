@@ -57,6 +57,7 @@ void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
     Smilies.ProgramFolder = c.ProgramFolder;
     Smilies.DataFolder = c.DataFolder;
     Smilies.HistoryFolder = c.HistoryFolder;
+    Smilies.FavouritesGroupName = c.GetLangString(QStringLiteral("Smilies"), 0);
     Smilies.SelectPack(announcement);
     if (Smilies.State != 1)
         return;

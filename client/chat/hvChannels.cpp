@@ -27,7 +27,6 @@ void hvChannels::Init()
     Items.clear();
     ResortChannels.clear();
     ActiveChannel.clear();
-    ForcedChannels.clear();
 }
 
 void hvChannels::Cleanup() { Init(); }

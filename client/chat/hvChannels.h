@@ -44,7 +44,8 @@ public:
     QString ActiveChannel;
     QStringList ResortChannels;
     int ResortCount() const { return int(ResortChannels.size()); }
-    QStringList ForcedChannels;
+    // The channels the server does not let the user leave (code 94) are kept by the session
+    // part (SessionPart::ForcedChannels), which receives them.
 
     // The data folder's Config/ChannelSettings.ini and the current account's folder
     // (Config/Accounts/<login>/); an empty account folder means no account is current.
