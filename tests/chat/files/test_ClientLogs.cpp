@@ -293,3 +293,26 @@ TEST_F(ClientLogsTest, SessionListKeepsFiveHundredPaths)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClientLogsTest, IndexAndTotalsAreReplacedNotRewrittenInPlace)
+{
+    logs.SetAccount(QStringLiteral("alice"));
+    logs.StoreImage(0, QByteArray("one"), 1);
+    const QString index = h(QStringLiteral("alice/System/images_indx_0.hvlii"));
+    const QByteArray before = ReadFileBytes(index);
+    ASSERT_FALSE(before.isEmpty());
+    // A reader that holds the old copy open keeps seeing it whole: the new copy takes the old
+    // one's place in one step, so a crash leaves one or the other, never a mix.
+    QFile old(index);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    logs.StoreImage(0, QByteArray("two"), 1);
+    EXPECT_EQ(old.readAll(), before);
+    EXPECT_NE(ReadFileBytes(index), before);
+    const QStringList leftovers = QDir(h(QStringLiteral("alice/System"))).entryList(QDir::Files);
+    for (const QString& name : leftovers)
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".hvlii")) || name.endsWith(QStringLiteral(".hvlcd"))) << name.toStdString();
+}
+
+} // namespace
