@@ -1,5 +1,7 @@
 #include "client/chat/hvChannels.h"
 
+#include "client/chat/hvChatUsers.h"
+
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/hvDataGet.h"
 
@@ -271,4 +273,28 @@ void hvChannels::SaveChannelOrder()
     if (AccountFolder.isEmpty())
         return;
     WriteFileBytes(EncodeChannelOrder({ActiveChannel, ResortChannels}), AccountFolder + QStringLiteral("channels_sort.hvd"));
+}
+
+int hvChannels::GetWindowMemberCount(const QString& window, const QString& ownName) const
+{
+    if (window.startsWith(QLatin1Char(';')))
+        return -1;
+    if (window.startsWith(QLatin1Char('&'))) {
+        const QString partner = window.mid(1);
+        return ChatUsers.FindByName(partner) >= 0 && partner != ownName ? 2 : 1;
+    }
+    const int i = FindByName(window);
+    return i < 0 ? -1 : Items[size_t(i)]->MemberCount();
+}
+
+bool hvChannels::IsUserInCurrentWindow(int user, const QString& current, const QString& ownName) const
+{
+    if (current.startsWith(QLatin1Char(';')))
+        return false;
+    if (current.startsWith(QLatin1Char('&'))) {
+        const hvChatUsers::sUsers* u = ChatUsers.At(user);
+        return u && (u->Name == ownName || u->Name == current.mid(1));
+    }
+    const int i = FindByName(current);
+    return i >= 0 && FindMember(i, user) >= 0;
 }

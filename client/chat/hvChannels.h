@@ -70,6 +70,12 @@ public:
     QString GetTopicText(int channel, const QString& noTopicText) const;
     QString GetTopicHint(int channel, const QString& noTopicText, const QString& topicHintText) const;
     bool AddToChannelOrder(const QString& name);
+    // The number a chat tab shows: -1 for the events window (";...") and for a channel not
+    // joined; for a private chat ("&X") 2 when X is online and is not the own name, else 1; for a
+    // channel its member count. The own name is passed by the caller.
+    int GetWindowMemberCount(const QString& window, const QString& ownName) const;
+    // Whether online user `user` belongs to the window `current` (the current chat window).
+    bool IsUserInCurrentWindow(int user, const QString& current, const QString& ownName) const;
 
     // Picture limits (pixel limit, byte limit); (0, 0) means pictures are off.
     static std::pair<int, int> GetDefaultPictureLimits(int defaultLevel);

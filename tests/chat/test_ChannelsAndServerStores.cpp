@@ -201,6 +201,26 @@ TEST_F(StoresDispatch, OwnJoinStoresTheChannelWithItsCheckedMembers)
     EXPECT_EQ(Channels.Items[0]->Members, (std::vector<quint16>{1}));
 }
 
+TEST_F(StoresDispatch, TabCountsAndMembershipOfTheCurrentWindow)
+{
+    Dispatch(17, UserList({"me", "bob", "cat"}));
+    Dispatch(12, ownJoin(1, QStringLiteral("Lobby"), members({0, 2})));
+    const QString me = QStringLiteral("me");
+    EXPECT_EQ(Channels.GetWindowMemberCount(QStringLiteral(";sys"), me), -1);
+    EXPECT_EQ(Channels.GetWindowMemberCount(QStringLiteral("&bob"), me), 2);
+    EXPECT_EQ(Channels.GetWindowMemberCount(QStringLiteral("&me"), me), 1);      // the own name counts once
+    EXPECT_EQ(Channels.GetWindowMemberCount(QStringLiteral("&gone"), me), 1);
+    EXPECT_EQ(Channels.GetWindowMemberCount(QStringLiteral("Lobby"), me), 2);
+    EXPECT_EQ(Channels.GetWindowMemberCount(QStringLiteral("Other"), me), -1);
+    EXPECT_TRUE(Channels.IsUserInCurrentWindow(2, QStringLiteral("Lobby"), me));
+    EXPECT_FALSE(Channels.IsUserInCurrentWindow(1, QStringLiteral("Lobby"), me));
+    EXPECT_TRUE(Channels.IsUserInCurrentWindow(1, QStringLiteral("&bob"), me));
+    EXPECT_TRUE(Channels.IsUserInCurrentWindow(0, QStringLiteral("&bob"), me));
+    EXPECT_FALSE(Channels.IsUserInCurrentWindow(2, QStringLiteral("&bob"), me));
+    EXPECT_FALSE(Channels.IsUserInCurrentWindow(0, QStringLiteral(";sys"), me));
+    EXPECT_FALSE(Channels.IsUserInCurrentWindow(0, QStringLiteral("Other"), me));
+}
+
 TEST_F(StoresDispatch, OfflineUserLeavesEveryChannelAndTheLastUserIsRenumbered)
 {
     Dispatch(17, UserList({"a", "b", "c", "d"}));
