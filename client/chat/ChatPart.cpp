@@ -51,6 +51,39 @@ void ChatPart::HandleOwnJoin(hvDataGet& data)
     // Opening, switching to and greeting the window wait for the chat windows.
 }
 
+void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
+{
+    TfChatClient& c = client();
+    const QString name = data.ReadStringW8();
+    const QString channel = data.ReadStringW8();
+    if (data.Remaining() > 0)
+        c.EventVariantByte = quint8(data.ReadByte());
+    const int user = ChatUsers.FindByName(name);
+    if (user < 0) {
+        c.ReportModuleError(17, 2, false);
+        return;
+    }
+    const int i = Channels.FindByName(channel);
+    if (i >= 0 && Channels.FindMember(i, user) >= 0) {
+        c.ReportModuleError(17, 0, false);
+        return;
+    }
+    Channels.AddMember(channel, user);
+}
+
+void ChatPart::HandleUserLeftChannel(hvDataGet& data)
+{
+    TfChatClient& c = client();
+    const QString name = data.ReadStringW8();
+    const QString channel = data.ReadStringW8();
+    if (data.Remaining() > 0)
+        c.EventVariantByte = quint8(data.ReadByte());
+    const int user = ChatUsers.FindByName(name);
+    if (user < 0)
+        return;
+    Channels.RemoveMember(channel, user);
+}
+
 void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
 {
     TfChatClient& c = client();

@@ -23,6 +23,10 @@ public:
     // Server code 12, the own join: the channel and its member list go into Channels. The
     // window side (opening, greeting, tab) comes with the chat windows.
     void HandleOwnJoin(hvDataGet& data);
+    // Server codes 23 and 24: another user joined or left a channel. The member list is kept here;
+    // the event line, user-list marks, sounds and plug-in events come with the chat windows.
+    void HandleUserJoinedChannel(hvDataGet& data);
+    void HandleUserLeftChannel(hvDataGet& data);
     // Server code 54: a piece of the announced emoticon pack; asks for the next one with packet
     // 216 until the pack is complete.
     void HandleSmiliesPiece(hvDataGet& data);

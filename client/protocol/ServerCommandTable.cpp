@@ -44,6 +44,8 @@ struct ServerCommandRoutes {
     static void ProfileWanted(TfChatClient& c, hvDataGet& d) { c.HandleProfileWanted(d); }
     // Channels, emoticon pack, rules and groups.
     static void OwnJoin(TfChatClient& c, hvDataGet& d) { c.HandleOwnJoin(d); }
+    static void UserJoinedChannel(TfChatClient& c, hvDataGet& d) { c.HandleUserJoinedChannel(d); }
+    static void UserLeftChannel(TfChatClient& c, hvDataGet& d) { c.HandleUserLeftChannel(d); }
     static void SmiliesPiece(TfChatClient& c, hvDataGet& d) { c.HandleSmiliesPiece(d); }
     static void IgnoreInformation(TfChatClient& c, hvDataGet& d) { c.HandleIgnoreInformation(d); }
     static void ServerGroups(TfChatClient& c, hvDataGet& d) { c.HandleServerGroups(d); }
@@ -77,8 +79,8 @@ const Row kRows[] = {
     {20, {"user came online", kDone, &R::UserOnline}},
     {21, {"no effect", kNone, nullptr}},
     {22, {"user went offline", kDone, &R::UserOffline}},
-    {23, {"user joined a channel", kWait, nullptr}},
-    {24, {"user left a channel", kWait, nullptr}},
+    {23, {"user joined a channel", kDone, &R::UserJoinedChannel}},
+    {24, {"user left a channel", kDone, &R::UserLeftChannel}},
     {25, {"own identity after an account switch", kDone, &R::AccountSwitched}},
     {26, {"login accepted (rights, server options)", kDone, &R::LoginAccepted}},
     {27, {"server option flags", kDone, &R::OptionsChanged}},

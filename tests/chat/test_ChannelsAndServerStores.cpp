@@ -201,6 +201,29 @@ TEST_F(StoresDispatch, OwnJoinStoresTheChannelWithItsCheckedMembers)
     EXPECT_EQ(Channels.Items[0]->Members, (std::vector<quint16>{1}));
 }
 
+QByteArray userAndChannel(const QString& user, const QString& channel)
+{
+    QByteArray p;
+    AppendStringW8(p, user);
+    AppendStringW8(p, channel);
+    AppendByte(p, 3);
+    return p;
+}
+
+TEST_F(StoresDispatch, OthersJoiningAndLeavingKeepTheMemberList)
+{
+    Dispatch(17, UserList({"a", "b", "c"}));
+    Dispatch(12, ownJoin(1, QStringLiteral("Lobby"), members({0})));
+    Dispatch(23, userAndChannel(QStringLiteral("c"), QStringLiteral("Lobby")));
+    Dispatch(23, userAndChannel(QStringLiteral("c"), QStringLiteral("Lobby")));      // already a member
+    Dispatch(23, userAndChannel(QStringLiteral("nobody"), QStringLiteral("Lobby"))); // not online
+    EXPECT_EQ(Channels.Items[0]->Members, (std::vector<quint16>{0, 2}));
+    EXPECT_EQ(client->EventVariantByte, 3);
+    Dispatch(24, userAndChannel(QStringLiteral("a"), QStringLiteral("Lobby")));
+    Dispatch(24, userAndChannel(QStringLiteral("a"), QStringLiteral("Elsewhere")));
+    EXPECT_EQ(Channels.Items[0]->Members, (std::vector<quint16>{2}));
+}
+
 TEST_F(StoresDispatch, TabCountsAndMembershipOfTheCurrentWindow)
 {
     Dispatch(17, UserList({"me", "bob", "cat"}));
