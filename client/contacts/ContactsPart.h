@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class TfChatClient;
+class hvDataGet;
 
 // The main form's members for user lists, contact groups and ignore rules. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
@@ -21,6 +22,11 @@ public:
     void RefreshUserLists();
     // One online user's idle text and active flag in both user-list views.
     void UpdateUserActivity(int user, const QString& idleText, bool active);
+    // Server code 85: another user asks which of the user's rules block him (answered with packet
+    // 203), or the answer to the user's own question (shown by the ignore-information window).
+    void HandleIgnoreInformation(hvDataGet& data);
+    // Server code 96: contact groups imposed by the server, in one of four modes.
+    void HandleServerGroups(hvDataGet& data);
 
 protected:
     ContactsPart() = default;
