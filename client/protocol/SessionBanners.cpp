@@ -169,7 +169,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
         QSaveFile file(folder + fileName);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(object.Data);
-            file.commit();
+            if (file.commit()) TrimBannerCache(folder, fileName);
         }
     }
     QPixmap picture;

@@ -293,3 +293,66 @@ TEST(IniFile, ReadSurrogatesAndNonBmpTextSurvive)
     ASSERT_TRUE(ini.UpdateFile());
     EXPECT_EQ(TMemIniFile(path).ReadString("S", "K", ""), value);
 }
+
+TEST(IniFile, UpdateFileLeavesAFileThatWouldNotChangeAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Main.ini");
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        return st.st_ino;
+    };
+    {
+        TMemIniFile ini(path);
+        ini.WriteInteger("Main", "Quality", 40);
+        ini.WriteBool("Main", "Sounds", true);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const auto first = inode();
+    const QByteArray before = readFile(path);
+
+    // The same values again: the file is not replaced (a replacement has a new inode).
+    TMemIniFile same(path);
+    same.WriteInteger("Main", "Quality", 40);
+    same.WriteBool("Main", "Sounds", true);
+    ASSERT_TRUE(same.UpdateFile());
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(readFile(path), before);
+
+    // Same contents, but a narrower mode asked for: the mode still changes.
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    ASSERT_TRUE(same.UpdateFile(0600));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // One value changed: written.
+    const auto beforeChange = inode();
+    same.WriteInteger("Main", "Quality", 41);
+    ASSERT_TRUE(same.UpdateFile());
+    EXPECT_NE(inode(), beforeChange);
+    EXPECT_EQ(TMemIniFile(path).ReadInteger("Main", "Quality", 0), 41);
+
+    // A file that differs on disk from what is written only by a byte is rewritten too.
+    QByteArray edited = readFile(path);
+    edited[edited.size() - 3] = 'X';
+    writeFile(path, edited);
+    ASSERT_TRUE(same.UpdateFile());
+    EXPECT_EQ(readFile(path), same.ToFileBytes());
+}
+
+TEST(IniFile, AFileIsReadWholeByItsSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.ini");
+    // Larger than one read buffer of the file layer, smaller than the upper bound.
+    QString text = QStringLiteral("[S]\r\n");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("K%1=%2\r\n").arg(i).arg(i * 7);
+    writeFile(path, utf16le(text));
+    TMemIniFile ini(path);
+    EXPECT_EQ(ini.ReadSection("S").size(), 20000);
+    EXPECT_EQ(ini.ReadInteger("S", "K19999", 0), 19999 * 7);
+    EXPECT_EQ(ini.ReadInteger("S", "K0", -1), 0);
+}
