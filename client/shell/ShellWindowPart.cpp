@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QSystemTrayIcon>
 
@@ -435,8 +436,14 @@ void ShellWindowPart::EnsureTrayIcon()
     // The tray menu's exit item; the rest of the tray menu comes with the tray icon's own code.
     if (!MainTrayIcon->contextMenu()) {
         auto* menu = new QMenu(&c);
-        QAction* close1 = menu->addAction(QStringLiteral("Exit"));
+        QAction* close1 = menu->addAction(c.GetLangString(QStringLiteral("Buttons"), 22));
         close1->setObjectName(QStringLiteral("Close1"));
+        // Its text follows the language, as every other menu text does.
+        QPointer<QAction> item = close1;
+        c.AddLanguageApplier([this, item] {
+            if (item)
+                item->setText(client().GetLangString(QStringLiteral("Buttons"), 22));
+        });
         QObject::connect(close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
         MainTrayIcon->setContextMenu(menu);
     }

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -298,26 +299,29 @@ TEST(IniFile, UpdateFileLeavesAFileThatWouldNotChangeAlone)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Main.ini");
-    auto inode = [&] {
-        struct stat st {};
-        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-        return st.st_ino;
+    // A write gives the file the present time; a file dated in the past shows it was not written.
+    const QDateTime past = QDateTime::currentDateTime().addYears(-5);
+    auto backdate = [&] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
     };
+    auto written = [&] { return QFileInfo(path).lastModified() > past.addDays(1); };
     {
         TMemIniFile ini(path);
         ini.WriteInteger("Main", "Quality", 40);
         ini.WriteBool("Main", "Sounds", true);
         ASSERT_TRUE(ini.UpdateFile());
     }
-    const auto first = inode();
     const QByteArray before = readFile(path);
+    backdate();
 
-    // The same values again: the file is not replaced (a replacement has a new inode).
+    // The same values again: the file is not written.
     TMemIniFile same(path);
     same.WriteInteger("Main", "Quality", 40);
     same.WriteBool("Main", "Sounds", true);
     ASSERT_TRUE(same.UpdateFile());
-    EXPECT_EQ(inode(), first);
+    EXPECT_FALSE(written());
     EXPECT_EQ(readFile(path), before);
 
     // Same contents, but a narrower mode asked for: the mode still changes.
@@ -328,17 +332,19 @@ TEST(IniFile, UpdateFileLeavesAFileThatWouldNotChangeAlone)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // One value changed: written.
-    const auto beforeChange = inode();
+    backdate();
     same.WriteInteger("Main", "Quality", 41);
     ASSERT_TRUE(same.UpdateFile());
-    EXPECT_NE(inode(), beforeChange);
+    EXPECT_TRUE(written());
     EXPECT_EQ(TMemIniFile(path).ReadInteger("Main", "Quality", 0), 41);
 
     // A file that differs on disk from what is written only by a byte is rewritten too.
     QByteArray edited = readFile(path);
     edited[edited.size() - 3] = 'X';
     writeFile(path, edited);
+    backdate();
     ASSERT_TRUE(same.UpdateFile());
+    EXPECT_TRUE(written());
     EXPECT_EQ(readFile(path), same.ToFileBytes());
 }
 

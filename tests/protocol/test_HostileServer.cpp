@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <limits>
 
@@ -168,6 +166,10 @@ TEST_F(HostileServer, GreetingsThatInflateHugelyAreBoundedInTheSystemLines)
     }
     const QStringList texts = c.SystemLineStore.Texts(QStringLiteral(";sys"));
     ASSERT_FALSE(texts.isEmpty());
+    int greetingLines = 0;
+    for (const QString& t : texts)
+        greetingLines += t.size() == chars ? 1 : 0;
+    EXPECT_EQ(greetingLines, 1) << "two greetings are more than a window keeps";
     EXPECT_EQ(texts.last(), QString(chars, QChar(u'A' + greetings - 1))) << "the newest greeting is kept whole";
 }
 
@@ -294,13 +296,16 @@ TEST(BannerCache, TotalBytesAreBoundedOldestOutAndTheNewFileStays)
 TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)
 {
     // The value goes one way and back in each frame: the settings are saved each time, but the
-    // file would not change and so is not written again.
+    // file would not change and so is not written again (a write would date it now).
     const QString path = data + QStringLiteral("Config/Main.ini");
     Send({{92, enforcedSettings({{10050, 0}}, 0)}});
     ASSERT_TRUE(QFile::exists(path));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    const auto inode = st.st_ino;
+    const QDateTime past = QDateTime::currentDateTime().addYears(-5);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+    }
     const QByteArray bytes = [&] {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -309,11 +314,14 @@ TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)
     for (int i = 0; i < 20; ++i)
         Send({{92, enforcedSettings({{10050, 1}, {10050, 0}}, 0)}});
     EXPECT_EQ(c.Enforced().MainSettingsSaves, savesBefore + 20);
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_ino, inode) << "the file was replaced although nothing in it changed";
+    EXPECT_LT(QFileInfo(path).lastModified(), past.addDays(1)) << "written although nothing in it changed";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
+
+    // A frame that does change a value is written.
+    Send({{92, enforcedSettings({{10050, 1}}, 0)}});
+    EXPECT_GT(QFileInfo(path).lastModified(), past.addDays(1));
 }
 
 TEST_F(HostileServer, ImposedSettingsAreCorrectedAsLoadingCorrectsThem)
