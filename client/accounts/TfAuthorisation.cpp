@@ -642,6 +642,7 @@ void TfAuthorisation::ReconnectNow() {
     Accounts.Current = -1;
     WasLoggedIn = false;
     if (fChatClient) {
+        fChatClient->LoginAcceptedThisRun = false;
         fChatClient->ReconnectEnabled = true;
         fChatClient->ScheduleReconnect(1, 1, true, false);
     }

@@ -22,6 +22,10 @@ struct BannerRow {
     static constexpr int MaxObjects = 16;
     // A banner picture larger than this is not a banner; its download is abandoned.
     static constexpr int MaxPictureBytes = 16 * 1024 * 1024;
+    // The cache of banner pictures on disk keeps at most this many files and bytes; the oldest
+    // files go first.
+    static constexpr int MaxCacheFiles = 256;
+    static constexpr qint64 MaxCacheBytes = 64ll * 1024 * 1024;
 
     int BannerRowHeight = 0;
     int BannerCount = 0;
@@ -38,3 +42,7 @@ struct BannerRow {
 // Cache file name of a banner key: 32 lower-case hex digits and ".hvad"; empty when the key is
 // not a 16-byte key.
 QString BannerCacheFileName(const QByteArray& key);
+
+// Removes the oldest cached banner pictures of the folder until it is within the cache's bounds;
+// the file just written (keepFileName) stays.
+void TrimBannerCache(const QString& folder, const QString& keepFileName);

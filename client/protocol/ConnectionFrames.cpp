@@ -3,7 +3,9 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/hvCryptClient.h"
+#include "platform/AsyncSocket.h"
 
 namespace {
 constexpr quint8 DataFrame = 0xD6;
@@ -22,6 +24,23 @@ void ConnectionPart::CompactReceiveBuffer()
     }
 }
 
+void ConnectionPart::ResumeReading()
+{
+    if (!ReceivePaused)
+        return;
+    if (ServerSocket && ReceiveBuffer.size() - receiveOffset >= qsizetype(MaxFrameBody) + 4)
+        return;
+    ReceivePaused = false;
+    if (!ServerSocket)
+        return;
+    // Registering the read event again reports the bytes that waited in the socket meanwhile; a
+    // flush that waits for the socket keeps its write event.
+    long events = FD_READ | FD_CONNECT | FD_CLOSE;
+    if (!SendBuffer.isEmpty())
+        events |= FD_WRITE;
+    WSAAsyncSelect(ServerSocket, &Events(), WM_SERVER_SOCKET, events);
+}
+
 void ConnectionPart::ParseIncomingFrames()
 {
     ParsingFrames = true;
@@ -31,6 +50,7 @@ void ConnectionPart::ParseIncomingFrames()
         {
             part.CompactReceiveBuffer();
             part.ParsingFrames = false;
+            part.ResumeReading();
         }
     } finish{*this};
 

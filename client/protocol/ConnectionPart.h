@@ -76,6 +76,9 @@ private:
 class ConnectionPart {
 public:
     static constexpr int MaxFrameBody = 3000000;
+    // Bytes waiting in the send buffer beyond which the link counts as dead (the server stopped
+    // reading): the connection is closed and made again, as after a send error.
+    static constexpr qsizetype MaxSendBuffer = 32 * 1024 * 1024;
     static constexpr int MaxOutgoingFrames = 512;
     static constexpr quint32 WM_SERVER_SOCKET = 0x8001;
     static constexpr quint32 WM_MEDIA_SOCKET = 0x8002;
@@ -86,6 +89,10 @@ public:
     qint32 ExpectedBodyLength = 0;
     bool ParsingFrames = false;
     bool Connected = false;
+    // Set while the socket is not read because more than one largest frame waits unparsed (a
+    // handler's nested loop, such as a message box, holds the parser); reading resumes when the
+    // parser has drained the buffer, and meanwhile the server waits, as TCP intends.
+    bool ReceivePaused = false;
 
     // Send path and send queue.
     void SendPacket(int command, QByteArray payload);
@@ -207,6 +214,8 @@ private:
     bool RefuseSecondInstance();
     void ConnectionTerminate();
     void CompactReceiveBuffer();
+    void ResumeReading();
+    void DropDeadLink();
 
     int receiveOffset = 0;
     std::unique_ptr<ConnectionEvents> events;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The event number shown with the error when the send queue overflowed (the socket's own
+// events are numbered below 100 from 1 to 3 and 10).
+constexpr int SendQueueOverflowEvent = 4;
+
 // Command byte in front, encrypted, header in front: the frame, or false on a cipher error.
 int buildFrame(int command, QByteArray& payload)
 {
@@ -39,6 +43,16 @@ void ConnectionPart::SendPacket(int command, QByteArray payload)
     SendBuffer.append(payload);
     if (Connected)
         FlushSendBuffer();
+    if (Connected && SendBuffer.size() > MaxSendBuffer)
+        DropDeadLink();
+}
+
+void ConnectionPart::DropDeadLink()
+{
+    // The server has not taken tens of megabytes: it stopped reading. The link is treated as
+    // one that failed to send (a line with the error, end of session, reconnect), so the queue
+    // cannot grow without end.
+    HandleSocketError(WSAENOBUFS, SendQueueOverflowEvent);
 }
 
 void ConnectionPart::SendCancellablePacket(int command, QByteArray& payload, const QByteArray& key)
@@ -54,6 +68,8 @@ void ConnectionPart::SendCancellablePacket(int command, QByteArray& payload, con
     SendBuffer.append(payload);
     if (Connected)
         FlushSendBuffer();
+    if (Connected && SendBuffer.size() > MaxSendBuffer)
+        DropDeadLink();
 }
 
 void ConnectionPart::FlushSendBuffer()

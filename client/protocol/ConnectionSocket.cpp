@@ -126,6 +126,7 @@ void ConnectionPart::Connect()
     ReceiveBuffer.clear();
     receiveOffset = 0;
     ExpectedBodyLength = 0;
+    ReceivePaused = false;
     SendBuffer.clear();
     ClearOutgoingFrames();
     client().LastSentPicture.clear();
@@ -149,6 +150,7 @@ void ConnectionPart::CloseServerSocket()
     if (!ServerSocket)
         return;
     Connected = false;
+    ReceivePaused = false;
     ReceiveBuffer.clear();
     receiveOffset = 0;
     ExpectedBodyLength = 0;
@@ -189,6 +191,16 @@ void ConnectionPart::WMServerSocket(TMessage& message)
         FlushSendBuffer();
         break;
     case FD_READ: {
+        if (ParsingFrames && receiveOffset > MaxFrameBody) {
+            // A handler's nested loop reads on while the parser waits for it: what the parser
+            // already consumed goes now, not when the handler returns.
+            CompactReceiveBuffer();
+        }
+        if (ParsingFrames && ReceiveBuffer.size() - receiveOffset >= qsizetype(MaxFrameBody) + 4) {
+            // Not reading leaves no further read event until the parser resumes reading.
+            ReceivePaused = true;
+            break;
+        }
         char chunk[ReadChunk];
         int n = hvSocketRecv(ServerSocket, chunk, ReadChunk);
         if (n == SOCKET_ERROR) {

@@ -228,6 +228,8 @@ void LoginPart::HandleConnectionRefused(hvDataGet& data) {
 
 void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadStores) {
     TfChatClient& c = client();
+    // Every later hello of this run says that a login was accepted.
+    c.LoginAcceptedThisRun = true;
     if (fAuthorisation) fAuthorisation->CloseQuitsProgram = false;
     const bool visible = fAuthorisation && fAuthorisation->isVisible();
     if (password.isEmpty()) {
@@ -396,7 +398,8 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
     case 1: {
         const QString name = data.ReadStringW8();
         const QByteArray digest = data.ReadStringA8();
-        const int i = Accounts.FindAccount(name);
+        // A digest is 16 bytes; anything else would be saved as a password no server accepts.
+        const int i = digest.size() == 16 ? Accounts.FindAccount(name) : -1;
         if (i >= 0) {
             if (Accounts.SavedAccounts[i].SavePassword) {
                 Accounts.SavedAccounts[i].Password = BinToHex16(digest);
@@ -415,7 +418,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
         const QString name = data.ReadStringW8();
         const QByteArray digest = data.ReadStringA8();
         const bool save = data.ReadByte() != 0;
-        const int i = Accounts.FindAccount(name);
+        const int i = digest.size() == 16 ? Accounts.FindAccount(name) : -1;
         if (i >= 0) {
             Accounts.SavedAccounts[i].SavePassword = save;
             Accounts.SavedAccounts[i].Password = BinToHex16(digest);

@@ -155,7 +155,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
         QSaveFile file(folder + fileName);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(object.Data);
-            file.commit();
+            if (file.commit()) TrimBannerCache(folder, fileName);
         }
     }
     LoadImageFromBytes(row.Controls[index], object.Data, object.Kind, true);

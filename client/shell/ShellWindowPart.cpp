@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QSystemTrayIcon>
 
@@ -304,9 +305,15 @@ void ShellWindowPart::EnsureTrayIcon()
     // The tray menu's exit item; the rest of the tray menu comes with the tray icon's own code.
     if (!MainTrayIcon->contextMenu()) {
         auto* menu = new QMenu(&c);
-        Close1 = menu->addAction(QStringLiteral("Exit"));
+        Close1 = menu->addAction(c.GetLangString(QStringLiteral("Buttons"), 22));
         Close1->setObjectName(QStringLiteral("Close1"));
         Close1->setVisible(!c.ExitHidden);
+        // Its text follows the language, as every other menu text does.
+        QPointer<QAction> item = Close1;
+        c.AddLanguageApplier([this, item] {
+            if (item)
+                item->setText(client().GetLangString(QStringLiteral("Buttons"), 22));
+        });
         QObject::connect(Close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
         MainTrayIcon->setContextMenu(menu);
     }

@@ -136,7 +136,9 @@ TEST_F(LoginDialogTest, AccountInUseElsewhere) {
     EXPECT_TRUE(fAuthorisation->CloseQuitsProgram);
     EXPECT_FALSE(client->ReconnectEnabled);
     Accounts.Current = 2;
+    client->LoginAcceptedThisRun = true;
     QTest::mouseClick(fAuthorisation->btOtherUsingAccountReconnect, Qt::LeftButton);
+    EXPECT_FALSE(client->LoginAcceptedThisRun) << "the next hello no longer claims an accepted login";
     EXPECT_FALSE(fAuthorisation->isVisible());
     EXPECT_FALSE(fAuthorisation->CloseQuitsProgram);
     EXPECT_TRUE(client->ReconnectEnabled);

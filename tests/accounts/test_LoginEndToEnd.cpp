@@ -145,6 +145,15 @@ TEST_F(LoginEndToEnd, FirstStartThenNewNameThenAutomaticLogin) {
     EXPECT_FALSE(fAuthorisation->isVisible());
     EXPECT_FALSE(fAuthorisation->CloseQuitsProgram);
 
+    // Every later hello of this run says that a login was accepted (bit 1).
+    EXPECT_EQ(peer.LastHello().helloFlags, 0x08) << "the first hello, before any login";
+    ASSERT_NE(fChatClient, nullptr);
+    EXPECT_TRUE(fChatClient->LoginAcceptedThisRun);
+    fChatClient->CloseServerSocket();
+    fChatClient->Connect();
+    ASSERT_TRUE(peer.TakePacket(244)) << "hello of the reconnect";
+    EXPECT_EQ(peer.LastHello().helloFlags, 0x0A);
+
     // On disk afterwards: the saved account and the network settings.
     TMemIniFile accounts(data + "Config/Accounts/Accounts.ini");
     EXPECT_EQ(accounts.ReadInteger("Accounts", "Count", 0), 1);

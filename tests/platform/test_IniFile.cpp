@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -292,4 +293,72 @@ TEST(IniFile, ReadSurrogatesAndNonBmpTextSurvive)
     ini.WriteString("S", "K", value);
     ASSERT_TRUE(ini.UpdateFile());
     EXPECT_EQ(TMemIniFile(path).ReadString("S", "K", ""), value);
+}
+
+TEST(IniFile, UpdateFileLeavesAFileThatWouldNotChangeAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Main.ini");
+    // A write gives the file the present time; a file dated in the past shows it was not written.
+    const QDateTime past = QDateTime::currentDateTime().addYears(-5);
+    auto backdate = [&] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+    };
+    auto written = [&] { return QFileInfo(path).lastModified() > past.addDays(1); };
+    {
+        TMemIniFile ini(path);
+        ini.WriteInteger("Main", "Quality", 40);
+        ini.WriteBool("Main", "Sounds", true);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const QByteArray before = readFile(path);
+    backdate();
+
+    // The same values again: the file is not written.
+    TMemIniFile same(path);
+    same.WriteInteger("Main", "Quality", 40);
+    same.WriteBool("Main", "Sounds", true);
+    ASSERT_TRUE(same.UpdateFile());
+    EXPECT_FALSE(written());
+    EXPECT_EQ(readFile(path), before);
+
+    // Same contents, but a narrower mode asked for: the mode still changes.
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    ASSERT_TRUE(same.UpdateFile(0600));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // One value changed: written.
+    backdate();
+    same.WriteInteger("Main", "Quality", 41);
+    ASSERT_TRUE(same.UpdateFile());
+    EXPECT_TRUE(written());
+    EXPECT_EQ(TMemIniFile(path).ReadInteger("Main", "Quality", 0), 41);
+
+    // A file that differs on disk from what is written only by a byte is rewritten too.
+    QByteArray edited = readFile(path);
+    edited[edited.size() - 3] = 'X';
+    writeFile(path, edited);
+    backdate();
+    ASSERT_TRUE(same.UpdateFile());
+    EXPECT_TRUE(written());
+    EXPECT_EQ(readFile(path), same.ToFileBytes());
+}
+
+TEST(IniFile, AFileIsReadWholeByItsSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.ini");
+    // Larger than one read buffer of the file layer, smaller than the upper bound.
+    QString text = QStringLiteral("[S]\r\n");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("K%1=%2\r\n").arg(i).arg(i * 7);
+    writeFile(path, utf16le(text));
+    TMemIniFile ini(path);
+    EXPECT_EQ(ini.ReadSection("S").size(), 20000);
+    EXPECT_EQ(ini.ReadInteger("S", "K19999", 0), 19999 * 7);
+    EXPECT_EQ(ini.ReadInteger("S", "K0", -1), 0);
 }

@@ -143,6 +143,7 @@ TEST_F(Session, BadSessionKeyEndsTheSessionAndTheNextHelloGoesWithoutAKey)
     rig.lines.clear();
     peer.CorruptSessionKey = false;
     peer.HelloReplyMode = 1;
+    rig.ExpectNewConnection();
     runReconnectTimer();
     PeerFrame hello;
     ASSERT_TRUE(peer.TakePacket(244, &hello));
@@ -157,7 +158,7 @@ TEST_F(Session, BadSessionKeyEndsTheSessionAndTheNextHelloGoesWithoutAKey)
     // Frames of the new connection are parsed normally.
     ASSERT_TRUE(rig.WaitForMode(1));
     peer.SendCommand(11, "again");
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.bodies.last() == QByteArray("\x0B" "again"); }));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.bodies.isEmpty() && rig.bodies.last() == QByteArray("\x0B" "again"); }));
 }
 
 TEST_F(Session, CancelledMediaFramesLeaveVoidFramesThatKeepTheCountersInStep)
@@ -431,7 +432,7 @@ TEST_F(Session, ReadEventDuringANestedLoopInAHandlerIsParsedAfterTheHandler)
         }
     };
     peer.SendCommand(11, "modal");
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.bodies.last() == QByteArray("\x0C" "meanwhile"); }));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.bodies.isEmpty() && rig.bodies.last() == QByteArray("\x0C" "meanwhile"); }));
     EXPECT_FALSE(dispatchedInside) << "no second parser inside the handler";
 }
 

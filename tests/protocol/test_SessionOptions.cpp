@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "client/foundation/startup/hvApplication.h"
 #include "client/protocol/SessionTimers.h"
 
 namespace {
@@ -164,6 +165,8 @@ TEST_F(SessionOptionsTest, SessionBeginsAndEndsCleanly) {
     EXPECT_FALSE(client->OutOfSession);
     EXPECT_FALSE(client->TrayOffline);
     EXPECT_TRUE(client->windowTitle().endsWith(QStringLiteral(" - Halvenor 5.92a")));
+    EXPECT_TRUE(Application.Title.endsWith(QStringLiteral(" - Halvenor")));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 
     QByteArray control;
     AppendByte(control, 0);
@@ -189,7 +192,9 @@ TEST_F(SessionOptionsTest, SessionBeginsAndEndsCleanly) {
     EXPECT_EQ(client->LastIdleSeconds, -1);
     EXPECT_EQ(client->LastActiveFlag, 255);
     EXPECT_EQ(client->windowTitle(), QStringLiteral("Halvenor 5.92a"));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Halvenor"));
+    EXPECT_EQ(Application.Title, QStringLiteral("Halvenor"));
+    // No display name of Qt's own: the desktop would append it to the window title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 }
 
 }  // namespace

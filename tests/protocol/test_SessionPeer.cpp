@@ -133,7 +133,7 @@ TEST_F(SessionPeer, OptionsAndActivityReportsReachTheServer) {
     // The timer reports changes only: the user goes idle.
     c.Timers().tmITAP.start();
     desktop.idleMs = 15000;
-    ASSERT_TRUE(peer.TakePacket(170, &report, 3000));
+    ASSERT_TRUE(peer.TakePacket(170, &report));
     hvDataGet d;
     d.SetData(report.payload);
     EXPECT_EQ(d.ReadByte() & 0x02, 0x02);

@@ -209,6 +209,12 @@ TEST_F(MainWindowShell, ClosingHidesAndOnlyQuittingCloses)
 
 TEST_F(MainWindowShell, TrayIconExistsWithoutAShownWindowAndItsExitItemQuits)
 {
+    // The exit item's text is line 22 of the language file's Buttons section.
+    QByteArray lng = QByteArray(30, '=') + "Buttons=====\r\n";
+    for (int i = 0; i < 22; ++i)
+        lng += "b" + QByteArray::number(i) + "\r\n";
+    lng += "Quit now\r\n";
+    form->LanguageFile.LoadFromBytes(lng);
     form->CreateTrayIcons();
     ASSERT_NE(form->MainTrayIcon, nullptr);
     EXPECT_TRUE(form->isHidden());
@@ -223,6 +229,7 @@ TEST_F(MainWindowShell, TrayIconExistsWithoutAShownWindowAndItsExitItemQuits)
                 close1 = a;
     }
     ASSERT_NE(close1, nullptr);
+    EXPECT_EQ(close1->text(), QStringLiteral("Quit now")) << "the text comes from the language file";
     close1->trigger();
     EXPECT_TRUE(form->Quitting);
     EXPECT_TRUE(form->isHidden());

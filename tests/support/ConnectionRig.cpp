@@ -19,7 +19,11 @@ ConnectionRig::ConnectionRig()
     client->StartupOptions = QStringList{QStringLiteral("-repeat")};
     c.ConnectionLineHook = [this](const ConnectionLineInfo& l) { lines.append(l); };
     c.ModuleErrorHook = [this](int m, int code) { moduleErrors.append({m, code}); };
-    c.ServerBodyHook = [this](const QByteArray& b) { bodies.append(b); };
+    c.ServerBodyHook = [this](const QByteArray& b) {
+        bodies.append(b);
+        if (b.startsWith('\x08'))
+            ++cipherCommands;
+    };
     SetMessageBoxHook([this](const sShownMessageBox& box) {
         if (box.buttons == mbButtonsYesNo) {
             ++questions;
@@ -54,6 +58,7 @@ ConnectionRig::~ConnectionRig()
 void ConnectionRig::ConnectTo(const TestPeer& peer)
 {
     client->ConnSettings.Server_address = peer.Address();
+    ExpectNewConnection();
     client->Connect();
 }
 
@@ -62,9 +67,17 @@ bool ConnectionRig::WaitConnected(int timeoutMs)
     return testpeer::PumpUntil([this] { return client->Connected; }, timeoutMs);
 }
 
+void ConnectionRig::ExpectNewConnection()
+{
+    cipherCommandsAtConnect = cipherCommands;
+}
+
 bool ConnectionRig::WaitForMode(int m, int timeoutMs)
 {
-    return testpeer::PumpUntil([m] { return CryptClient.Mode() == m; }, timeoutMs);
+    // The client starts in mode 1: only a handled command 8 of this connection says the mode
+    // is the server's choice (and that the body lists hold it).
+    return testpeer::PumpUntil([this, m] { return cipherCommands > cipherCommandsAtConnect && CryptClient.Mode() == m; },
+                               timeoutMs);
 }
 
 bool ConnectionRig::WaitForBodies(int count, int timeoutMs)

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "client/protocol/ConnectionPart.h"
+#include "tests/support/TestPeer.h"
 
 class TfChatClient;
 class TestPeer;
@@ -48,10 +49,15 @@ public:
     void Advance(uint32_t ms) { now += ms; }
 
     void ConnectTo(const TestPeer& peer);
-    // Waits until the client holds a connected socket / until its cipher mode is m.
-    bool WaitConnected(int timeoutMs = 5000);
-    bool WaitForMode(int m, int timeoutMs = 5000);
-    bool WaitForBodies(int count, int timeoutMs = 5000);
+    // Waits until the client holds a connected socket / until it handled the server's command 8
+    // of the newest connection and its cipher mode is m.
+    bool WaitConnected(int timeoutMs = testpeer::kWaitMs);
+    bool WaitForMode(int m, int timeoutMs = testpeer::kWaitMs);
+    // Marks the start of a connection the test makes without ConnectTo (a reconnect).
+    void ExpectNewConnection();
+    int cipherCommands = 0;          // command 8 bodies handled
+    int cipherCommandsAtConnect = 0;
+    bool WaitForBodies(int count, int timeoutMs = testpeer::kWaitMs);
     // True when a line of that language text was shown (optionally with that style).
     bool HasLine(const QString& section, int index, const QString& style = QString()) const;
     int CountLines(const QString& section, int index) const;

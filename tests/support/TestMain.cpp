@@ -1,14 +1,29 @@
 // The one main() of every test program: a QApplication on the offscreen platform, so widget
 // tests, timers, sockets and posted window messages work the way they do in the client.
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // A runtime folder of the test's own (mkdtemp makes it 0700): the single-instance sockets and
+    // the program channel of one test never meet those of another test or of a running client.
+    QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/halvenor-test-XXXXXX";
+    const bool ownRuntime = mkdtemp(runtime.data()) != nullptr;
+    if (ownRuntime)
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    if (ownRuntime)
+        QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
+    return rc;
 }

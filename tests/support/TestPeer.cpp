@@ -111,6 +111,7 @@ void TestPeer::onNewConnection()
         }
         client = s;
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        readingStopped = false;
         ++connections;
         resetConnectionState();
         connect(client, &QTcpSocket::readyRead, this, &TestPeer::onReadyRead);
@@ -177,8 +178,17 @@ void TestPeer::SendCipherMode(int newMode)
         sessionKey = key;
 }
 
+void TestPeer::StopReading()
+{
+    readingStopped = true;
+    if (client)
+        client->setReadBufferSize(4096);
+}
+
 void TestPeer::onReadyRead()
 {
+    if (readingStopped)
+        return;
     readGuard.Run(client, [this] { processInbound(); });
 }
 

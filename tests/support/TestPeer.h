@@ -35,8 +35,12 @@ class QTcpServer;
 class QTcpSocket;
 
 namespace testpeer {
+// How long the waiting calls wait by default. They return as soon as what they wait for
+// happened, so a generous bound costs passing tests nothing; on a machine busy with parallel
+// builds and sanitizer runs a key generation and a loopback round trip can take seconds.
+constexpr int kWaitMs = 30000;
 // Runs the event loop until cond() is true or timeoutMs passed; returns cond().
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = kWaitMs);
 // Runs the event loop for about ms milliseconds.
 void PumpFor(int ms);
 }
@@ -83,10 +87,13 @@ public:
 
     // Connection.
     bool HasClient() const;
-    bool WaitForClient(int timeoutMs = 5000);
-    bool WaitForDisconnect(int timeoutMs = 5000);
+    bool WaitForClient(int timeoutMs = testpeer::kWaitMs);
+    bool WaitForDisconnect(int timeoutMs = testpeer::kWaitMs);
     int Connections() const { return connections; }
     void DropClient();
+    // Stops taking the client's bytes, as a server that no longer reads: the socket's buffers
+    // fill and the client's sends block.
+    void StopReading();
 
     // Sending to the client. SendCommand encrypts with the mode in force towards the client.
     void SendCommand(int command, const QByteArray& payload);
@@ -96,8 +103,8 @@ public:
 
     // Receiving. TakePacket waits for the oldest not yet taken data frame with this command,
     // hands it out and marks it taken.
-    bool TakePacket(int command, PeerFrame* out = nullptr, int timeoutMs = 5000);
-    bool WaitForFrames(int count, int timeoutMs = 5000);
+    bool TakePacket(int command, PeerFrame* out = nullptr, int timeoutMs = testpeer::kWaitMs);
+    bool WaitForFrames(int count, int timeoutMs = testpeer::kWaitMs);
     const QList<PeerFrame>& Frames() const { return frames; }
     int CountFrames(quint8 type) const;
     void ClearFrames();
@@ -135,6 +142,7 @@ private:
     QList<bool> taken;
     PeerHello hello;
     int connections = 0;
+    bool readingStopped = false;
     int mode = 1;
     int counter = 0;
     QByteArray sessionKey;

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -125,6 +127,44 @@ void TfFirstStart::ApplyLanguage() {
     lbProxyLogin->setText(lang("FirstStart", 10));
     lbProxyPassword->setText(lang("Password", 1));
     cbShowPassword->setText(lang("Password", 2));
+    FitTexts();
+}
+
+void TfFirstStart::FitTexts() {
+    // The design sizes fit the texts in the font the design was made with; a desktop font may be
+    // wider. A text that needs more room widens its control, the controls to its right move
+    // along, and the group box and the dialog grow with them.
+    auto need = [](QWidget* w, int design) { return qMax(design, w->sizeHint().width()); };
+    // The login and password rows: a label column, the edits, and the show-password box.
+    const int labelColumn = qMax(need(lbProxyLogin, 90), need(lbProxyPassword, 90));
+    const int edits = 8 + labelColumn + 2;
+    lbProxyLogin->setGeometry(8, 90, labelColumn, 17);
+    lbProxyPassword->setGeometry(8, 118, labelColumn, 17);
+    eProxyLogin->setGeometry(edits, 88, 196, 21);
+    eProxyPassword->setGeometry(edits, 116, 110, 21);
+    cbShowPassword->setGeometry(edits + 116, 118, need(cbShowPassword, 80), 17);
+    // The address and port row.
+    lbProxyAddress->setGeometry(8, 18, need(lbProxyAddress, 200), 17);
+    const int portLeft = qMax(216, lbProxyAddress->x() + lbProxyAddress->width() + 8);
+    eProxyAddress->setGeometry(8, 36, portLeft - 16, 21);
+    lbPort2->setGeometry(portLeft, 18, need(lbPort2, 80), 17);
+    seProxyPort->setGeometry(portLeft, 36, 80, 21);
+    cbProxyAuthentication->setGeometry(8, 64, need(cbProxyAuthentication, 288), 17);
+
+    int inner = 296;
+    for (QWidget* w : {static_cast<QWidget*>(eProxyLogin), static_cast<QWidget*>(cbShowPassword),
+                       static_cast<QWidget*>(lbPort2), static_cast<QWidget*>(seProxyPort),
+                       static_cast<QWidget*>(cbProxyAuthentication)})
+        inner = qMax(inner, w->x() + w->width());
+    const int width = std::max({305, inner + 9, need(lbAddress, 305), need(cbProxyEnabled, 305)});
+    // The authentication box's text sits at its right end: it spans the group's inner width.
+    cbProxyAuthentication->setGeometry(8, 64, width - 17, 17);
+    gbProxySetup->setGeometry(8, 78, width, 150);
+    lbAddress->setGeometry(8, 8, width, 17);
+    eAddress->setGeometry(8, 26, width, 21);
+    cbProxyEnabled->setGeometry(8, 56, width, 17);
+    setFixedWidth(width + 16);
+    btOK->move((width + 16 - btOK->width()) / 2, btOK->y());
 }
 
 void TfFirstStart::UpdateProxyPanel() {

@@ -23,6 +23,9 @@ public:
     void UpdateOkButton();
     static QString fWrapString(const QString& text, int n);
     void ApplyLanguage();
+    // Lays the dialog out at its design sizes, grown where a text needs more room in the
+    // desktop's font than the design allowed.
+    void FitTexts();
 
     void eAddressChange();
     void btOKClick();

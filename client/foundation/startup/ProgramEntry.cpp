@@ -74,7 +74,7 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
     try {
         Application.Title = QStringLiteral("Halvenor");
         QApplication::setApplicationName(Application.Title);
-        QApplication::setApplicationDisplayName(Application.Title);
+        // No display name: Qt would append it to every window title ("Halvenor 5.92a — Halvenor").
         // The client lives in the tray: hiding its last window must not end it.
         QApplication::setQuitOnLastWindowClosed(false);
 

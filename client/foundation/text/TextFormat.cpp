@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -290,6 +291,11 @@ double GetDurationFromSpinEdits(const QSpinBox* days, const QSpinBox* hours, con
 
 void SplitDuration(double duration, int& days, int& hours, int& minutes)
 {
+    // Durations come from the server: what no whole day count can hold is taken as its nearest
+    // such count (not a number as none) before any conversion to an integer.
+    if (std::isnan(duration))
+        duration = 0;
+    duration = std::clamp(duration, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
     days = int(std::trunc(duration));
     hours = 0;
     minutes = 0;

@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "platform/IniFile.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -173,3 +176,36 @@ TEST(FirstStartWrap, BalloonTextBreaks) {
 }
 
 }  // namespace
+
+TEST_F(FirstStartTest, EveryTextFitsItsControlInTheDesktopFont) {
+    // The shipped English texts in the platform's default font: no label or check box may cut
+    // its text, and every control lies inside its parent.
+    QFile lng(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"));
+    ASSERT_TRUE(lng.open(QIODevice::ReadOnly));
+    client->LanguageFile.LoadFromBytes(lng.readAll());
+    fFirstStart->ApplyLanguage();
+    fFirstStart->cbProxyEnabled->setChecked(true);
+    fFirstStart->UpdateProxyPanel();
+    ASSERT_FALSE(fFirstStart->lbProxyPassword->text().isEmpty());
+    auto inside = [](QWidget* w) {
+        const QWidget* parent = w->parentWidget();
+        EXPECT_TRUE(QRect(QPoint(0, 0), parent->size()).contains(w->geometry()))
+            << w->objectName().toStdString() << " leaves its parent";
+    };
+    auto fits = [&](QWidget* w) {
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString() << " \""
+                                                     << w->property("text").toString().toStdString() << "\"";
+        inside(w);
+    };
+    for (QLabel* l : fFirstStart->findChildren<QLabel*>()) fits(l);
+    for (QCheckBox* b : fFirstStart->findChildren<QCheckBox*>()) fits(b);
+    for (QLineEdit* e : fFirstStart->findChildren<QLineEdit*>())
+        if (e->parentWidget() == fFirstStart || e->parentWidget() == fFirstStart->gbProxySetup) inside(e);
+    inside(fFirstStart->gbProxySetup);
+    inside(fFirstStart->btOK);
+    // Nothing overlaps in the login and password rows.
+    EXPECT_LE(fFirstStart->lbProxyPassword->geometry().right(), fFirstStart->eProxyPassword->x());
+    EXPECT_LE(fFirstStart->eProxyPassword->geometry().right(), fFirstStart->cbShowPassword->x());
+    if (!qEnvironmentVariableIsEmpty("HALVENOR_GRAB_DIR"))
+        fFirstStart->grab().save(qEnvironmentVariable("HALVENOR_GRAB_DIR") + QStringLiteral("/first-start.png"));
+}

@@ -5,6 +5,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 // Number texts follow the user's locale; the tests pin it.
 struct CLocale {
@@ -113,6 +115,30 @@ TEST(TextFormat, NewlineEscapesAndPackedBytes)
     EXPECT_EQ(UnpackBytesFromStringW(packed4), four);
     EXPECT_EQ(PackBytesInStringW(QByteArray()), QString());
     EXPECT_TRUE(UnpackBytesFromStringW(QString(QChar(1))).isEmpty());
+}
+
+TEST(TextFormat, DurationsNoWholeDayCountHoldsAreClampedBeforeConversion)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double duration;
+        int days, hours, minutes;
+    } cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 0, 0, 0},
+        {inf, 2147483647, 0, 0},
+        {-inf, -2147483647 - 1, 0, 0},
+        {1e300, 2147483647, 0, 0},
+        {2147483647.0 + 1.0, 2147483647, 0, 0},   // one step past the edge
+        {2147483646.5, 2147483646, 12, 0},          // inside: split as usual
+        {-1e300, -2147483647 - 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int d = -1, h = -1, m = -1;
+        SplitDuration(c.duration, d, h, m);
+        EXPECT_EQ(d, c.days) << c.duration;
+        EXPECT_EQ(h, c.hours) << c.duration;
+        EXPECT_EQ(m, c.minutes) << c.duration;
+    }
 }
 
 TEST(TextFormat, DurationsAndSpinEdits)

@@ -1,0 +1,448 @@
+// A server that means harm, played by the test peer: each test sends the kind of traffic that
+// once made the client grow without bound or take numbers it cannot hold, and checks the bound.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/SystemLineStore.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/protocol/Banners.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/EnforcedSettings.h"
+#include "platform/AsyncSocket.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+const QString MW = QStringLiteral("MainWindow");
+const QString SYS = QStringLiteral("System");
+
+QByteArray restrictionNotice(int kind, double days, bool inChat)
+{
+    QByteArray p;
+    AppendByte(p, kind);
+    AppendStringW8(p, QString());
+    AppendDouble(p, days);
+    AppendStringW8(p, QStringLiteral("why"));
+    AppendByte(p, inChat ? 1 : 0);
+    return p;
+}
+
+struct Setting {
+    int id;
+    int value;
+};
+
+QByteArray enforcedSettings(const std::vector<Setting>& settings, int exitByte)
+{
+    QByteArray p;
+    AppendByte(p, int(settings.size()));
+    for (const Setting& s : settings) {
+        AppendInt(p, s.id);
+        AppendInt(p, s.value);
+        AppendStringW8(p, QString());
+    }
+    AppendByte(p, exitByte);
+    return p;
+}
+
+struct HostileServer : ::testing::Test {
+    ConnectionRig rig;
+    TestPeer peer;
+    TfChatClient& c = *rig.client;
+    QString data;
+
+    void SetUp() override
+    {
+        data = rig.dataFolder.path() + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("Config/Accounts")));
+        c.DataFolder = data;
+        ASSERT_TRUE(peer.Listen());
+        rig.ConnectTo(peer);
+        ASSERT_TRUE(peer.TakePacket(244));
+        ASSERT_TRUE(rig.WaitForMode(1));
+    }
+    void TearDown() override
+    {
+        c.Events().tmReconnect.stop();
+        c.Events().tmtstcn.stop();
+        c.CloseServerSocket();
+    }
+
+    // Sends the commands and waits until the dispatcher has seen them all.
+    void Send(const std::vector<std::pair<int, QByteArray>>& commands)
+    {
+        const int before = rig.bodies.size();
+        for (const auto& [code, payload] : commands)
+            peer.SendCommand(code, payload);
+        ASSERT_TRUE(rig.WaitForBodies(before + int(commands.size())));
+    }
+};
+
+}
+
+TEST_F(HostileServer, AMessageBoxOpenedByAFrameStopsTheReadingUntilTheParserDrains)
+{
+    // 41 opens a box from inside the frame parser; meanwhile the server sends 12 MB more.
+    constexpr int frames = 12;
+    constexpr int frameBytes = 1000000;
+    const qsizetype oneFrame = ConnectionPart::MaxFrameBody + 4;
+    qsizetype largestInBox = 0;
+    bool pausedInBox = false;
+    const int before = rig.bodies.size();
+    SetMessageBoxHook([&](const sShownMessageBox&) {
+        // The box's own loop: the socket's events keep coming while it is open.
+        testpeer::PumpUntil([&] { return c.ReceivePaused; });
+        testpeer::PumpFor(300);
+        largestInBox = c.ReceiveBuffer.size();
+        pausedInBox = c.ReceivePaused;
+        EXPECT_EQ(rig.bodies.size(), before + 1) << "nothing is parsed while the box is open";
+        return mbResultOK;
+    });
+    peer.SendCommand(41, restrictionNotice(1, 1.0, false));
+    for (int i = 0; i < frames; ++i)
+        peer.SendCommand(11, QByteArray(frameBytes, char('a' + i)));
+
+    ASSERT_TRUE(rig.WaitForBodies(before + 1 + frames)) << "reading resumes once the box is closed";
+    EXPECT_TRUE(pausedInBox);
+    // One largest frame waiting, at most one read more, and what the parser consumed before
+    // the box (under one largest frame) may still sit in front.
+    EXPECT_GE(largestInBox, oneFrame);
+    EXPECT_LE(largestInBox, 2 * oneFrame + 16384);
+    EXPECT_FALSE(c.ReceivePaused);
+    for (int i = 0; i < frames; ++i)
+        EXPECT_EQ(rig.bodies[before + 1 + i], QByteArray(1, '\x0B') + QByteArray(frameBytes, char('a' + i))) << i;
+    EXPECT_TRUE(c.Connected);
+}
+
+TEST_F(HostileServer, ManyBoxesInARowKeepTheBufferWithinItsBound)
+{
+    // Every frame opens a box, and each box's loop reads on: what the parser consumed must not
+    // pile up in front of the buffer across the boxes.
+    constexpr int boxes = 8;
+    qsizetype largest = 0;
+    const int before = rig.bodies.size();
+    SetMessageBoxHook([&](const sShownMessageBox&) {
+        testpeer::PumpFor(150);
+        largest = qMax(largest, c.ReceiveBuffer.size());
+        return mbResultOK;
+    });
+    for (int i = 0; i < boxes; ++i) {
+        peer.SendCommand(41, restrictionNotice(1, 1.0, false));
+        peer.SendCommand(11, QByteArray(1500000, 'x'));
+    }
+    ASSERT_TRUE(rig.WaitForBodies(before + 2 * boxes));
+    EXPECT_LE(largest, 2 * (ConnectionPart::MaxFrameBody + 4) + 16384);
+}
+
+TEST_F(HostileServer, GreetingsThatInflateHugelyAreBoundedInTheSystemLines)
+{
+    // Each greeting inflates to 1.5 million characters; the store keeps them by bytes, not whole.
+    constexpr int greetings = 6;
+    constexpr int chars = 1500000;
+    for (int i = 0; i < greetings; ++i) {
+        QByteArray p;
+        AppendWord(p, 595);
+        AppendStringA16(p, CompressString(StringWToBin(QString(chars, QChar(u'A' + i)))));
+        AppendByte(p, 0);  // no login template
+        AppendStringW8(p, QString());
+        Send({{9, p}});
+        EXPECT_LE(c.SystemLineStore.Bytes(QStringLiteral(";sys")), hvSystemLineStore::MaxBytesPerWindow) << i;
+        EXPECT_LE(c.SystemLineStore.TotalBytes(), hvSystemLineStore::MaxBytesTotal) << i;
+    }
+    const QStringList texts = c.SystemLineStore.Texts(QStringLiteral(";sys"));
+    ASSERT_FALSE(texts.isEmpty());
+    int greetingLines = 0;
+    for (const QString& t : texts)
+        greetingLines += t.size() == chars ? 1 : 0;
+    EXPECT_EQ(greetingLines, 1) << "two greetings are more than a window keeps";
+    EXPECT_EQ(texts.last(), QString(chars, QChar(u'A' + greetings - 1))) << "the newest greeting is kept whole";
+}
+
+TEST(SystemLineStore, BytesAreBoundedPerWindowAndInAllWindows)
+{
+    hvSystemLineStore store;
+    auto line = [](const QString& window, int chars, QChar fill) {
+        sSystemLine l;
+        l.window = window;
+        l.text = QString(chars, fill);
+        l.shownText = l.text;
+        return l;
+    };
+    // Per window: lines of a quarter of the bound, so the fifth pushes the first out.
+    const int quarter = int(hvSystemLineStore::MaxBytesPerWindow / 4 / 4);
+    for (int i = 0; i < 5; ++i)
+        store.Add(line(QStringLiteral(";sys"), quarter, QChar(u'a' + i)));
+    EXPECT_LE(store.Bytes(QStringLiteral(";sys")), hvSystemLineStore::MaxBytesPerWindow);
+    EXPECT_EQ(store.Count(QStringLiteral(";sys")), 3);
+    EXPECT_EQ(store.Texts(QStringLiteral(";sys")).last(), QString(quarter, QChar(u'e')));
+
+    // One line above the whole bound stays (the newest always does), alone.
+    store.Add(line(QStringLiteral(";sys"), int(hvSystemLineStore::MaxBytesPerWindow / 2), QChar(u'z')));
+    EXPECT_EQ(store.Count(QStringLiteral(";sys")), 1);
+
+    // In all windows: many windows near their own bound stay within the total.
+    store.Clear();
+    for (int w = 0; w < 12; ++w)
+        for (int i = 0; i < 3; ++i)
+            store.Add(line(QStringLiteral("#chan%1").arg(w), quarter, QChar(u'a' + i)));
+    EXPECT_LE(store.TotalBytes(), hvSystemLineStore::MaxBytesTotal);
+    EXPECT_EQ(store.Count(QStringLiteral("#chan11")), 3) << "the window written last keeps its lines";
+    qint64 sum = 0;
+    for (int w = 0; w < 12; ++w)
+        sum += store.Bytes(QStringLiteral("#chan%1").arg(w));
+    EXPECT_EQ(sum, store.TotalBytes());
+}
+
+TEST_F(HostileServer, TheBannerCacheKeepsItsQuotaOldestOut)
+{
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const QString folder = cache.path() + QLatin1Char('/');
+    c.Banners().CacheFolder = folder;
+    // The cache is full by count: MaxCacheFiles pictures, the lower numbers the older.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-30);
+    for (int i = 0; i < BannerRow::MaxCacheFiles; ++i) {
+        QFile f(folder + QStringLiteral("%1.hvad").arg(i, 32, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
+    }
+
+    // A row of three new banners; each one the client asks for comes in one piece.
+    auto keyOf = [](int n) { return QByteArray(16, char('a' + n)); };
+    QByteArray row;
+    AppendByte(row, 30);
+    AppendByte(row, 3);
+    for (int i = 0; i < 3; ++i) {
+        AppendByte(row, 0);
+        AppendByte(row, 3);
+        AppendStringA8(row, keyOf(i));
+        AppendStringW16(row, QString());
+        AppendWord(row, i * 50);
+        AppendByte(row, 0);
+    }
+    peer.SendCommand(58, row);
+    for (int i = 0; i < 3; ++i) {
+        PeerFrame request;
+        ASSERT_TRUE(peer.TakePacket(215, &request));
+        hvDataGet d;
+        d.SetData(request.payload);
+        const int index = d.ReadByte();
+        const QByteArray key = d.ReadStringA8();
+        QByteArray piece;
+        AppendByte(piece, index);
+        AppendStringA8(piece, key);
+        AppendU24(piece, 0);
+        AppendByte(piece, 1);
+        AppendStringA24(piece, QByteArray(1000, char(index)));
+        peer.SendCommand(59, piece);
+    }
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return QFile::exists(folder + BannerCacheFileName(keyOf(2))); }));
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.hvad")}, QDir::Files);
+    EXPECT_EQ(files.size(), BannerRow::MaxCacheFiles);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(files.contains(BannerCacheFileName(keyOf(i)))) << i;
+        EXPECT_FALSE(files.contains(QStringLiteral("%1.hvad").arg(i, 32, 10, QLatin1Char('0')))) << "oldest out: " << i;
+    }
+    EXPECT_TRUE(files.contains(QStringLiteral("%1.hvad").arg(3, 32, 10, QLatin1Char('0'))));
+}
+
+TEST(BannerCache, TotalBytesAreBoundedOldestOutAndTheNewFileStays)
+{
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const QString folder = cache.path() + QLatin1Char('/');
+    // Four pictures of a quarter of the quota each (sparse files), then a new one just past it.
+    const qint64 quarter = BannerRow::MaxCacheBytes / 4;
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    for (int i = 0; i < 4; ++i) {
+        QFile f(folder + QStringLiteral("old%1.hvad").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(quarter));
+        f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
+    }
+    QFile other(folder + QStringLiteral("notes.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    TrimBannerCache(folder, QStringLiteral("old3.hvad"));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.hvad")}, QDir::Files).size(), 4) << "at the quota: nothing goes";
+
+    QFile fresh(folder + QStringLiteral("new.hvad"));
+    ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
+    fresh.write("x");
+    fresh.close();
+    TrimBannerCache(folder, QStringLiteral("new.hvad"));
+    const QStringList left = QDir(folder).entryList({QStringLiteral("*.hvad")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(left, QStringList({QStringLiteral("new.hvad"), QStringLiteral("old1.hvad"), QStringLiteral("old2.hvad"),
+                                 QStringLiteral("old3.hvad")}));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("notes.txt"))) << "only cached pictures are removed";
+}
+
+TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)
+{
+    // The value goes one way and back in each frame: the settings are saved each time, but the
+    // file would not change and so is not written again (a write would date it now).
+    const QString path = data + QStringLiteral("Config/Main.ini");
+    Send({{92, enforcedSettings({{10050, 0}}, 0)}});
+    ASSERT_TRUE(QFile::exists(path));
+    const QDateTime past = QDateTime::currentDateTime().addYears(-5);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    const QByteArray bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const int savesBefore = c.Enforced().MainSettingsSaves;
+    for (int i = 0; i < 20; ++i)
+        Send({{92, enforcedSettings({{10050, 1}, {10050, 0}}, 0)}});
+    EXPECT_EQ(c.Enforced().MainSettingsSaves, savesBefore + 20);
+    EXPECT_LT(QFileInfo(path).lastModified(), past.addDays(1)) << "written although nothing in it changed";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+
+    // A frame that does change a value is written.
+    Send({{92, enforcedSettings({{10050, 1}}, 0)}});
+    EXPECT_GT(QFileInfo(path).lastModified(), past.addDays(1));
+}
+
+TEST_F(HostileServer, ImposedSettingsAreCorrectedAsLoadingCorrectsThem)
+{
+    struct Case {
+        int id, value;
+        int sMainSettingsRecord::*field;
+        int expected;
+    };
+    const Case cases[] = {
+        {10340, 80, &sMainSettingsRecord::Quality, 80},            // 80 × 0.875 + 10 = 80: the edge
+        {10340, 81, &sMainSettingsRecord::Quality, 40},            // one step past: the default
+        {10340, 2147483647, &sMainSettingsRecord::Quality, 40},
+        {10340, -12, &sMainSettingsRecord::Quality, 10},           // below 10: 10
+        {10340, -2147483647 - 1, &sMainSettingsRecord::Quality, 10},
+        {10130, 999, &sMainSettingsRecord::TrayPopupMessagesTime, 999},
+        {10130, 1000, &sMainSettingsRecord::TrayPopupMessagesTime, 999},
+        {10130, 1, &sMainSettingsRecord::TrayPopupMessagesTime, 1},
+        {10130, 0, &sMainSettingsRecord::TrayPopupMessagesTime, 1},
+        {10130, -2147483647 - 1, &sMainSettingsRecord::TrayPopupMessagesTime, 1},
+    };
+    for (const Case& k : cases) {
+        Send({{92, enforcedSettings({{k.id, k.value}}, 0)}});
+        EXPECT_EQ(c.sMainSettings.*(k.field), k.expected) << k.id << " = " << k.value;
+    }
+    EXPECT_GE(c.Enforced().QualityTrackPosition, 0);
+    EXPECT_LE(c.Enforced().QualityTrackPosition, 100);
+
+    // The user-list item size: a byte of 0..2, anything else the small size 0.
+    const std::pair<int, int> sizes[] = {{2, 2}, {3, 0}, {258, 2}, {-1, 0}, {1, 1}};
+    for (const auto& [value, expected] : sizes) {
+        Send({{92, enforcedSettings({{10046, value}}, 0)}});
+        EXPECT_EQ(c.sMainSettings.UserListItemSize, expected) << value;
+    }
+}
+
+TEST_F(HostileServer, RestrictionDurationsThatAreNoNumberOrEndlessAreClamped)
+{
+    // Shown in the chat: the line carries days, hours and minutes (in that order in the rig's
+    // language texts).
+    struct Case {
+        double days;
+        const char* shown;
+    } cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), "|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|%HOURS%|1|why|"},
+        {std::numeric_limits<double>::infinity(), "|2147483647|0|0|why|"},
+        {-std::numeric_limits<double>::infinity(), "|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|%HOURS%|1|why|"},
+        {1e300, "|2147483647|0|0|why|"},
+    };
+    for (const Case& k : cases) {
+        rig.lines.clear();
+        Send({{41, restrictionNotice(1, k.days, true)}});
+        ASSERT_FALSE(rig.lines.isEmpty()) << k.days;
+        EXPECT_TRUE(rig.lines.last().text.contains(QString::fromLatin1(k.shown)))
+            << k.days << ": " << rig.lines.last().text.toStdString();
+    }
+    EXPECT_TRUE(c.Connected);
+}
+
+TEST_F(HostileServer, APasswordDigestThatIsNotSixteenBytesIsNotSaved)
+{
+    const int countBefore = Accounts.Count;
+    Accounts.Count = 1;
+    Accounts.SavedAccounts[0] = hvAccounts::sAccounts{};
+    Accounts.SavedAccounts[0].Login = QStringLiteral("ann");
+    Accounts.SavedAccounts[0].SavePassword = true;
+    Accounts.SavedAccounts[0].Password = QByteArray("00112233445566778899aabbccddeeff");
+    int boxes = 0;
+    SetMessageBoxHook([&](const sShownMessageBox&) {
+        ++boxes;
+        return mbResultOK;
+    });
+    struct Case {
+        int kind;
+        int digestBytes;
+        bool saved;
+    } cases[] = {{2, 15, false}, {2, 17, false}, {2, 0, false}, {1, 15, false}, {1, 17, false}, {2, 16, true}};
+    for (const Case& k : cases) {
+        Accounts.SavedAccounts[0].Password = QByteArray("00112233445566778899aabbccddeeff");
+        boxes = 0;
+        QByteArray p;
+        AppendByte(p, k.kind);
+        AppendStringW8(p, QStringLiteral("ann"));
+        AppendStringA8(p, QByteArray(k.digestBytes, '\x7F'));
+        if (k.kind == 2)
+            AppendByte(p, 1);
+        Send({{61, p}});
+        if (k.saved) {
+            EXPECT_EQ(Accounts.SavedAccounts[0].Password, QByteArray(16, '\x7F').toHex()) << k.kind;
+            EXPECT_EQ(boxes, 1);
+        } else {
+            EXPECT_EQ(Accounts.SavedAccounts[0].Password, QByteArray("00112233445566778899aabbccddeeff"))
+                << k.kind << " with " << k.digestBytes << " bytes";
+            EXPECT_EQ(boxes, 0);
+        }
+    }
+    SetMessageBoxHook(nullptr);
+    Accounts.SavedAccounts[0] = hvAccounts::sAccounts{};
+    Accounts.Count = countBefore;
+}
+
+TEST_F(HostileServer, AServerThatStopsReadingEndsTheLinkWhenTheSendQueueOverflows)
+{
+    peer.StopReading();
+    const QByteArray chunk(1 << 20, 'q');
+    int sent = 0;
+    while (c.Connected && sent < 200) {
+        c.SendPacket(200, chunk);
+        ++sent;
+        if (c.Connected) {
+            ASSERT_LE(c.SendBuffer.size(), ConnectionPart::MaxSendBuffer);
+        }
+        testpeer::PumpFor(1);
+    }
+    EXPECT_FALSE(c.Connected) << "still connected after " << sent << " MB";
+    EXPECT_EQ(c.ServerSocket, 0u);
+    EXPECT_TRUE(c.SendBuffer.isEmpty());
+    EXPECT_GE(sent, 32);
+    ASSERT_TRUE(rig.HasLine(MW, 41, QStringLiteral("error_nc")));
+    bool coded = false;
+    for (const auto& l : rig.lines)
+        coded = coded || (l.index == 41 && l.text.contains(QStringLiteral("%1 - ").arg(WSAENOBUFS)));
+    EXPECT_TRUE(coded);
+    EXPECT_TRUE(c.ReconnectTimerActive()) << "reconnects as after a send error";
+}
