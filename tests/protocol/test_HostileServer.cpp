@@ -23,6 +23,7 @@
 #include "client/protocol/EnforcedSettings.h"
 #include "platform/AsyncSocket.h"
 #include "tests/support/ConnectionRig.h"
+#include "tests/support/SessionBodies.h"
 #include "tests/support/TestPeer.h"
 
 namespace {
@@ -38,24 +39,6 @@ QByteArray restrictionNotice(int kind, double days, bool inChat)
     AppendDouble(p, days);
     AppendStringW8(p, QStringLiteral("why"));
     AppendByte(p, inChat ? 1 : 0);
-    return p;
-}
-
-struct Setting {
-    int id;
-    int value;
-};
-
-QByteArray enforcedSettings(const std::vector<Setting>& settings, int exitByte)
-{
-    QByteArray p;
-    AppendByte(p, int(settings.size()));
-    for (const Setting& s : settings) {
-        AppendInt(p, s.id);
-        AppendInt(p, s.value);
-        AppendStringW8(p, QString());
-    }
-    AppendByte(p, exitByte);
     return p;
 }
 
@@ -297,7 +280,7 @@ TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)
     // The value goes one way and back in each frame: the settings are saved each time, but the
     // file would not change and so is not written again (a write would date it now).
     const QString path = data + QStringLiteral("Config/Main.ini");
-    Send({{92, enforcedSettings({{10050, 0}}, 0)}});
+    Send({{92, Command92({{10050, 0, {}}}, 0)}});
     ASSERT_TRUE(QFile::exists(path));
     const QDateTime past = QDateTime::currentDateTime().addYears(-5);
     {
@@ -311,7 +294,7 @@ TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)
     }();
     const int savesBefore = c.Enforced().MainSettingsSaves;
     for (int i = 0; i < 20; ++i)
-        Send({{92, enforcedSettings({{10050, 1}, {10050, 0}}, 0)}});
+        Send({{92, Command92({{10050, 1, {}}, {10050, 0, {}}}, 0)}});
     EXPECT_EQ(c.Enforced().MainSettingsSaves, savesBefore + 20);
     EXPECT_LT(QFileInfo(path).lastModified(), past.addDays(1)) << "written although nothing in it changed";
     QFile f(path);
@@ -319,7 +302,7 @@ TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)
     EXPECT_EQ(f.readAll(), bytes);
 
     // A frame that does change a value is written.
-    Send({{92, enforcedSettings({{10050, 1}}, 0)}});
+    Send({{92, Command92({{10050, 1, {}}}, 0)}});
     EXPECT_GT(QFileInfo(path).lastModified(), past.addDays(1));
 }
 
@@ -343,7 +326,7 @@ TEST_F(HostileServer, ImposedSettingsAreCorrectedAsLoadingCorrectsThem)
         {10130, -2147483647 - 1, &sMainSettingsRecord::TrayPopupMessagesTime, 1},
     };
     for (const Case& k : cases) {
-        Send({{92, enforcedSettings({{k.id, k.value}}, 0)}});
+        Send({{92, Command92({{k.id, k.value, {}}}, 0)}});
         EXPECT_EQ(c.sMainSettings.*(k.field), k.expected) << k.id << " = " << k.value;
     }
     EXPECT_GE(c.Enforced().QualityTrackPosition, 0);
@@ -352,7 +335,7 @@ TEST_F(HostileServer, ImposedSettingsAreCorrectedAsLoadingCorrectsThem)
     // The user-list item size: a byte of 0..2, anything else the small size 0.
     const std::pair<int, int> sizes[] = {{2, 2}, {3, 0}, {258, 2}, {-1, 0}, {1, 1}};
     for (const auto& [value, expected] : sizes) {
-        Send({{92, enforcedSettings({{10046, value}}, 0)}});
+        Send({{92, Command92({{10046, value, {}}}, 0)}});
         EXPECT_EQ(c.sMainSettings.UserListItemSize, expected) << value;
     }
 }

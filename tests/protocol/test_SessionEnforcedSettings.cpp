@@ -6,26 +6,9 @@
 #include <QTemporaryDir>
 
 #include "client/protocol/EnforcedSettings.h"
+#include "tests/support/SessionBodies.h"
 
 namespace {
-
-struct Entry {
-    int id;
-    int value;
-    QString text;
-};
-
-QByteArray Command92(const std::vector<Entry>& entries, int exitByte = -1) {
-    QByteArray p;
-    AppendByte(p, int(entries.size()));
-    for (const Entry& e : entries) {
-        AppendInt(p, e.id);
-        AppendInt(p, e.value);
-        AppendStringW8(p, e.text);
-    }
-    if (exitByte >= 0) AppendByte(p, exitByte);
-    return p;
-}
 
 class EnforcedSettingsTest : public SessionTest {
 protected:

@@ -2,6 +2,7 @@
 // Bodies of server commands as the session tests and benchmarks send them.
 #include <QByteArray>
 #include <QStringList>
+#include <vector>
 
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -22,5 +23,25 @@ inline QByteArray UserList(const QStringList& names) {
         AppendU24(p, 0);
         AppendStringW8(p, QString());
     }
+    return p;
+}
+
+// One setting the server imposes with command 92: its number, value and text.
+struct EnforcedEntry {
+    int id;
+    int value;
+    QString text;
+};
+
+// Payload of command 92; the exit byte is left out when negative.
+inline QByteArray Command92(const std::vector<EnforcedEntry>& entries, int exitByte = -1) {
+    QByteArray p;
+    AppendByte(p, int(entries.size()));
+    for (const EnforcedEntry& e : entries) {
+        AppendInt(p, e.id);
+        AppendInt(p, e.value);
+        AppendStringW8(p, e.text);
+    }
+    if (exitByte >= 0) AppendByte(p, exitByte);
     return p;
 }

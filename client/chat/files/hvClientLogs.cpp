@@ -134,6 +134,20 @@ bool hvClientLogs::IsFirstWriteThisSession(const QString& path)
     return true;
 }
 
+bool hvClientLogs::WriteLogRecord(int kind, const QString& logName, const sLogRecord& record)
+{
+    QByteArray bytes = EncodeLogRecord(record);
+    const QString path = BuildLogPath(logName, kind);
+    // The first record of a file in this run follows a session marker.
+    if (IsFirstWriteThisSession(path))
+        bytes.prepend(EncodeSessionMarker(record.time));
+    if (bytes.size() >= kLogRecordSizeLimit)
+        return false;
+    AppendRecord(path, bytes);
+    CountWrite(kind, bytes.size());
+    return true;
+}
+
 void hvClientLogs::AppendRecord(const QString& path, const QByteArray& bytes)
 {
     // One write with O_APPEND: a crash can lose only the record being written, never tear an
@@ -179,14 +193,7 @@ void hvClientLogs::WriteTextMessage(int kind, const QString& logName, const QStr
     record.name = author;
     record.ipv4 = ipv4;
     record.text = text;
-    QByteArray bytes = EncodeLogRecord(record);
-    const QString path = BuildLogPath(logName, kind);
-    if (IsFirstWriteThisSession(path))
-        bytes.prepend(EncodeSessionMarker(record.time));
-    if (bytes.size() >= kLogRecordSizeLimit)
-        return;
-    AppendRecord(path, bytes);
-    CountWrite(kind, bytes.size());
+    WriteLogRecord(kind, logName, record);
 }
 
 void hvClientLogs::WriteUserEvent(int kind, quint8 recordKind, bool female, const QString& stateText,
@@ -202,14 +209,7 @@ void hvClientLogs::WriteUserEvent(int kind, quint8 recordKind, bool female, cons
     record.ipv4 = ipv4;
     if (recordKind == LogKind::UserState)
         record.text = stateText;
-    QByteArray bytes = EncodeLogRecord(record);
-    const QString path = BuildLogPath(logName, kind);
-    if (IsFirstWriteThisSession(path))
-        bytes.prepend(EncodeSessionMarker(record.time));
-    if (bytes.size() >= kLogRecordSizeLimit)
-        return;
-    AppendRecord(path, bytes);
-    CountWrite(kind, bytes.size());
+    WriteLogRecord(kind, logName, record);
 }
 
 void hvClientLogs::WriteImageMessage(int kind, const QString& logName, const QByteArray& picture, quint8 pictureType,
@@ -223,15 +223,7 @@ void hvClientLogs::WriteImageMessage(int kind, const QString& logName, const QBy
     record.name = author;
     record.ipv4 = ipv4;
     record.pictureId = Images == 1 ? NextPictureId : 0;
-    QByteArray bytes = EncodeLogRecord(record);
-    const QString path = BuildLogPath(logName, kind);
-    if (IsFirstWriteThisSession(path))
-        bytes.prepend(EncodeSessionMarker(record.time));
-    if (bytes.size() >= kLogRecordSizeLimit)
-        return;
-    AppendRecord(path, bytes);
-    CountWrite(kind, bytes.size());
-    if (Images == 1)
+    if (WriteLogRecord(kind, logName, record) && Images == 1)
         StoreImage(kind, picture, pictureType, record.time);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/HistorySystemFiles.h"
 
 #include <QByteArray>
@@ -80,6 +81,8 @@ private:
     bool KindEnabled(int kind, const QString& logName) const;
     QString MonthFolder(int month) const;   // <history>/<account>/YYYY_MM/
     QString SystemFolder() const;
+    // Appends one record to the log of that kind and name; false when it is too large to keep.
+    bool WriteLogRecord(int kind, const QString& logName, const sLogRecord& record);
     void AppendRecord(const QString& path, const QByteArray& bytes);
     void CountWrite(int kind, qint64 n);
     void WriteViewerKey(const QString& key, const QString& value);
