@@ -175,10 +175,6 @@ public:
     quintptr UdpSocket = 0;
     QByteArray UdpReceiveBuffer;
     hvUdpDatagramQueue UdpRetryQueue;
-    // The call machinery finds the call of a datagram (sender's 4 address bytes, the 5-byte
-    // head; -1 when none) and plays its media record.
-    std::function<int(const QByteArray& address4, const QByteArray& key5)> FindCallPeerByKeyHook;
-    std::function<void(hvDataGet& data, int slot)> ProcessCallMediaHook;
 
     // The object that receives the socket messages and owns the timers.
     ConnectionEvents& Events();

@@ -5,6 +5,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"
+#include "client/media/TfVideo.h"
 #include "client/protocol/ConnectionPart.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
@@ -103,11 +104,11 @@ void ConnectionPart::WMUdpSocket(TMessage& message)
         hvDataGet data;
         data.SetData(datagram, datagram.size());
         const QByteArray key = data.ReadBytes(5);
-        if (!FindCallPeerByKeyHook)
+        if (!fVideo)
             return;
-        const int slot = FindCallPeerByKeyHook(connaddr::HostOrderToBin(from), key);
-        if (slot >= 0 && ProcessCallMediaHook)
-            ProcessCallMediaHook(data, slot);
+        const int slot = fVideo->FindCallPeerByKey(connaddr::HostOrderToBin(from), key);
+        if (slot >= 0)
+            fVideo->ProcessCallMedia(data, slot);
     } else if (event == FD_WRITE) {
         resendOldestDatagram(*this);
     }

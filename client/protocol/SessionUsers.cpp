@@ -35,7 +35,6 @@ void SessionPart::RemoveOnlineUser(int i) {
     try {
         // Whoever holds positions drops i and renames the last position to i before the last
         // record moves, so every holder agrees with the list afterwards.
-        if (OnlineUserRemovedHook) OnlineUserRemovedHook(i, ChatUsers.Count - 1);
         Channels.RemoveUserFromAll(i);
         Channels.RenumberMember(ChatUsers.Count - 1, i);
         ChatUsers.RemoveAt(i);

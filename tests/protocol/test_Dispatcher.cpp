@@ -91,26 +91,20 @@ TEST_F(DispatcherTest, AKnownCodeWithoutFieldsReadsDefaults) {
 // The server names users by position; the client must keep the same order through
 // list, online, offline and account-switch commands.
 TEST_F(DispatcherTest, OnlineListFollowsTheServersOrder) {
-    std::vector<int> members;  // a channel's member list, as positions
-    client->OnlineUserRemovedHook = [&members](int removed, int last) {
-        members.erase(std::remove(members.begin(), members.end(), removed), members.end());
-        for (int& m : members)
-            if (m == last) m = removed;
-    };
     Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     Dispatch(20, OnlineUser(QStringLiteral("d")));
     Dispatch(20, OnlineUser(QStringLiteral("e")));
     EXPECT_EQ(OnlineNames(), QStringList({"a", "b", "c", "d", "e"}));
-    members = {4, 0, 2};
+    WatchedChannel channel{4, 0, 2};
 
     Dispatch(22, OfflineUser(QStringLiteral("a")));  // e moves into position 0
     EXPECT_EQ(OnlineNames(), QStringList({"e", "b", "c", "d"}));
-    EXPECT_EQ(members, std::vector<int>({0, 2}));
+    EXPECT_EQ(channel.Members(), std::vector<int>({0, 2}));
     EXPECT_EQ(ChatUsers.FindByName(QStringLiteral("e")), 0);
 
     Dispatch(22, OfflineUser(QStringLiteral("d")));  // the last one: nothing moves
     EXPECT_EQ(OnlineNames(), QStringList({"e", "b", "c"}));
-    EXPECT_EQ(members, std::vector<int>({0, 2}));
+    EXPECT_EQ(channel.Members(), std::vector<int>({0, 2}));
 
     Dispatch(22, OfflineUser(QStringLiteral("nobody")));
     EXPECT_EQ(ChatUsers.Count, 3);

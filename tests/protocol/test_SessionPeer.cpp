@@ -77,19 +77,13 @@ struct SessionPeer : ::testing::Test {
 
 TEST_F(SessionPeer, OnlineListFollowsTheServerAcrossSplitFrames) {
     peer.SplitWrites = true;
-    std::vector<int> members;
-    c.OnlineUserRemovedHook = [&members](int removed, int last) {
-        members.erase(std::remove(members.begin(), members.end(), removed), members.end());
-        for (int& m : members)
-            if (m == last) m = removed;
-    };
     Send({{17, UserList({"a", "b", "c"})}, {20, OnlineUser("d")}, {33, {}}});
     EXPECT_EQ(OnlineNames(), QStringList({"a", "b", "c", "d"}));
     EXPECT_FALSE(c.OutOfSession);
-    members = {1, 3};
+    WatchedChannel channel{1, 3};
     Send({{22, W8("b")}});
     EXPECT_EQ(OnlineNames(), QStringList({"a", "d", "c"}));
-    EXPECT_EQ(members, std::vector<int>({1}));
+    EXPECT_EQ(channel.Members(), std::vector<int>({1}));
 
     // The activity batch names the moved user by his new position.
     sServerOptions.ActivityLevel = 1;

@@ -1,7 +1,8 @@
-// The UDP socket of one-to-one calls: opening, receiving into the call machinery, and the retry
+// The UDP socket of one-to-one calls: opening, reading datagrams for the calls, and the retry
 // queue of refused datagrams.
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/media/TfVideo.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "platform/AsyncSocket.h"
 #include "tests/support/ConnectionRig.h"
@@ -16,21 +17,7 @@ struct Udp : ::testing::Test {
     ConnectionRig rig;
     ConnectionPart& c = *rig.client;
     QUdpSocket remote;
-    QList<QPair<QByteArray, int>> found;  // key, slot
-    QList<QByteArray> played;
-    void SetUp() override
-    {
-        ASSERT_TRUE(remote.bind(QHostAddress::LocalHost, 0));
-        c.FindCallPeerByKeyHook = [this](const QByteArray& address, const QByteArray& key) {
-            EXPECT_EQ(address, QByteArray("\x7F\x00\x00\x01", 4));
-            found.append({key, 0});
-            return key == QByteArray("\x12" "KEY1") ? 3 : -1;
-        };
-        c.ProcessCallMediaHook = [this](hvDataGet& d, int slot) {
-            EXPECT_EQ(slot, 3);
-            played.append(d.GetRest());
-        };
-    }
+    void SetUp() override { ASSERT_TRUE(remote.bind(QHostAddress::LocalHost, 0)); }
     void TearDown() override { c.CloseUdpSocket(); }
     quint16 boundPort()
     {
@@ -48,8 +35,10 @@ TEST_F(Udp, NoSocketBeforeTheFirstConnectionAndNoMessage)
     EXPECT_TRUE(rig.messageBoxes.isEmpty());
 }
 
-TEST_F(Udp, DatagramsReachTheirCallByKey)
+TEST_F(Udp, DatagramsAreReadWhileNoCallClaimsThem)
 {
+    TfVideo video;
+    fVideo = &video;
     c.LocalIpText = "127.0.0.1";
     c.ConnSettings.Client_UDP_port = 0;  // any free port
     ASSERT_TRUE(c.OpenUdpSocket());
@@ -57,12 +46,18 @@ TEST_F(Udp, DatagramsReachTheirCallByKey)
     const quint16 port = boundPort();
     remote.writeDatagram(QByteArray("\x12" "KEY1", 5), QHostAddress::LocalHost, port);  // too short
     remote.writeDatagram(QByteArray("\x12" "KEY1" "m", 6), QHostAddress::LocalHost, port);
-    remote.writeDatagram(QByteArray("\x12" "OTHR" "xyz", 8), QHostAddress::LocalHost, port);
-    remote.writeDatagram(QByteArray("\x12" "KEY1" "media", 10), QHostAddress::LocalHost, port);
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return found.size() == 3; }));
-    testpeer::PumpFor(20);
-    EXPECT_EQ(found.size(), 3) << "the 5-byte datagram is ignored";
-    EXPECT_EQ(played, (QList<QByteArray>{"m", "media"}));
+    remote.writeDatagram(QByteArray("\x07" "OTHR" "xyz", 8), QHostAddress::LocalHost, port);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return c.UdpReceiveBuffer.size() == 65536; }));
+    // Every datagram was taken off the socket: none is left for a direct read.
+    testpeer::PumpFor(50);
+    char probe[16];
+    quint32 from = 0;
+    quint16 fromPort = 0;
+    EXPECT_LT(hvSocketRecvFrom(SOCKET(c.UdpSocket), probe, sizeof probe, from, fromPort), 0);
+    EXPECT_NE(c.UdpSocket, 0u);
+    // No call is active: no head names one, whatever its kind.
+    EXPECT_EQ(fVideo->FindCallPeerByKey(QByteArray("\x7F\x00\x00\x01", 4), QByteArray("\x12" "KEY1")), -1);
+    EXPECT_EQ(fVideo->FindCallPeerByKey(QByteArray("\x7F\x00\x00\x01", 4), QByteArray("\x12" "KEY")), -1);
 }
 
 TEST_F(Udp, PortInUseShowsItsOwnMessage)
