@@ -1,5 +1,16 @@
 #include "client/chat/ChatPart.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "platform/TickCount.h"
+
+#include <QRandomGenerator>
 
 TfChatClient& ChatPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ChatPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -16,4 +27,157 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
     line.when = QDateTime::currentDateTime();
     line.shownText = withTime ? hvSystemLineStore::TimePrefix(window, line.when) + QLatin1Char(' ') + text : text;
     SystemLineStore.Add(line);
+}
+
+void ChatPart::HandleOwnJoin(hvDataGet& data)
+{
+    const int mode = data.ReadByte();
+    if (mode == 4)
+        data.ReadStringW8();   // the inviter, shown by the chat window
+    const QString name = data.ReadStringW8();
+    const quint8 flags = quint8(data.ReadByte());
+    const quint8 pictureLevel = quint8(data.ReadByte());
+    const QString topic = data.ReadStringW8();
+    const QString topicAuthor = data.ReadStringW8();
+    const double topicTime = data.ReadDouble();
+    const QByteArray greetingField = data.ReadStringA16();
+    QString greeting;
+    if (!greetingField.isEmpty()) {
+        const QByteArray text = greetingField.mid(1);
+        greeting = BinToStringW(greetingField.at(0) != 0 ? DecompressString(text) : text);
+    }
+    const QByteArray members = data.ReadStringA24();
+    Channels.AddChannel(name, flags, pictureLevel, topic, topicAuthor, topicTime, greeting, members, ChatUsers.Count);
+    // Opening, switching to and greeting the window wait for the chat windows.
+}
+
+void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
+{
+    TfChatClient& c = client();
+    const QString name = data.ReadStringW8();
+    const QString channel = data.ReadStringW8();
+    if (data.Remaining() > 0)
+        c.EventVariantByte = quint8(data.ReadByte());
+    const int user = ChatUsers.FindByName(name);
+    if (user < 0) {
+        c.ReportModuleError(17, 2, false);
+        return;
+    }
+    const int i = Channels.FindByName(channel);
+    if (i >= 0 && Channels.FindMember(i, user) >= 0) {
+        c.ReportModuleError(17, 0, false);
+        return;
+    }
+    Channels.AddMember(channel, user);
+}
+
+void ChatPart::HandleUserLeftChannel(hvDataGet& data)
+{
+    TfChatClient& c = client();
+    const QString name = data.ReadStringW8();
+    const QString channel = data.ReadStringW8();
+    if (data.Remaining() > 0)
+        c.EventVariantByte = quint8(data.ReadByte());
+    const int user = ChatUsers.FindByName(name);
+    if (user < 0)
+        return;
+    Channels.RemoveMember(channel, user);
+}
+
+void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
+{
+    TfChatClient& c = client();
+    Smilies.ProgramFolder = c.ProgramFolder;
+    Smilies.DataFolder = c.DataFolder;
+    Smilies.HistoryFolder = c.HistoryFolder;
+    Smilies.FavouritesGroupName = c.GetLangString(QStringLiteral("Smilies"), 0);
+    Smilies.SelectPack(announcement);
+    if (Smilies.State != 1)
+        return;
+    // Spread the downloads of a busy server's users over time: the more users, the later.
+    const int users = ChatUsers.Count;
+    const qint64 size = Smilies.ExpectedSize;
+    quint32 delay = 500;
+    if (users >= 15) {
+        quint32 spread;
+        if (users < 50)
+            spread = size <= 4999999 ? 60000 : 120000;
+        else if (users < 100)
+            spread = size <= 4999999 ? 480000 : 720000;
+        else if (users < 500)
+            spread = 3600000;
+        else
+            spread = 7200000;
+        delay = 1000 + quint32(QRandomGenerator::global()->bounded(0x7FFFFFFF)) % spread;
+    }
+    Smilies.DueTick = GetTickCount() + delay;
+    // The timer that starts the due download belongs to the emoticon panel and waits for it.
+}
+
+void ChatPart::SetHistoryAccount(const QString& login)
+{
+    const sMainSettingsRecord& s = client().sMainSettings;
+    ClientLogs.Users = s.HistoryUsers;
+    ClientLogs.Channels = s.HistoryChannels;
+    ClientLogs.Events = s.HistoryEvents;
+    ClientLogs.Images = s.HistoryImages;
+    ClientLogs.MessagesForMultipleRecipients = s.HistoryMessagesForMultipleRecipients;
+    ClientLogs.LimitUsersText = s.LimitUsersText;
+    ClientLogs.LimitUsersImages = s.LimitUsersImages;
+    ClientLogs.LimitChannelsText = s.LimitChannelsText;
+    ClientLogs.LimitChannelsImages = s.LimitChannelsImages;
+    ClientLogs.SetAccount(login);
+}
+
+void ChatPart::LoadChannelOrder(const QString& folder) { Channels.LoadChannelOrder(folder); }
+
+void ChatPart::StartSmiliesDownload()
+{
+    if (Smilies.State != 1 && Smilies.State != 4)
+        return;
+    client().SendPacket(216, Smilies.StartDownload());
+}
+
+void ChatPart::HandleSmiliesPiece(hvDataGet& data)
+{
+    if (Smilies.State != 2)
+        return;
+    QByteArray request;
+    if (Smilies.ReceiveChunk(data.GetRest(), request) == hvSmilies::ChunkResult::RequestMore)
+        client().SendPacket(216, request);
+    // Rebuilding the emoticon panels waits for the panels.
+}
+
+bool ChatPart::CheckActionRate(int category)
+{
+    TfChatClient& c = client();
+    if ((c.OwnAdminRights & 0x80) != 0)
+        return false;
+    if (category < 0 || category >= hvActionRateLimiter::kCategories)
+        return true;
+    const int period = sServerOptions.FloodPeriod[category];
+    const int count = sServerOptions.FloodCount[category];
+    if (!ActionRateTicks.Check(category, GetTickCount(), period, count))
+        return false;
+    QString text = c.GetLangString(QStringLiteral("System"), 29);
+    text = ReplaceFirst(text, QStringLiteral("%TIME%"), QString::number(period));
+    text = ReplaceFirst(text, QStringLiteral("%COUNT%"), QString::number(count));
+    ShowMessageBox(text, mbIconInformation, mbButtonsOK);
+    return true;
+}
+
+void ChatPart::RememberMessageText(const QString& window, const QString& author, qint32 item, const QString& text)
+{
+    RecentMessages.Remember(window, author, item, text);
+}
+
+bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window, const QString& author)
+{
+    int entry = -1;
+    QString corrected;
+    if (RecentMessages.FindCorrection(message, window, author, entry, corrected) == hvRecentMessages::Outcome::NotApplied)
+        return false;
+    // Rewriting the corrected item in its chat view (and storing the new text in the entry once
+    // the view showed it) waits for the chat windows.
+    return true;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "client/chat/SystemLineStore.h"
+#include "client/chat/hvActionRateLimiter.h"
+#include "client/chat/hvRecentMessages.h"
 
 class TfChatClient;
+class hvDataGet;
 
 // The main form's members for online users, channels and chat windows. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
@@ -15,6 +19,36 @@ public:
                        bool withTime = true, const QString& style = QStringLiteral("normal"));
     // Every line given to AddSystemLine, by window, until the chat views show them.
     hvSystemLineStore SystemLineStore;
+
+    // Server code 12, the own join: the channel and its member list go into Channels. The
+    // window side (opening, greeting, tab) comes with the chat windows.
+    void HandleOwnJoin(hvDataGet& data);
+    // Server codes 23 and 24: another user joined or left a channel. The member list is kept here;
+    // the event line, user-list marks, sounds and plug-in events come with the chat windows.
+    void HandleUserJoinedChannel(hvDataGet& data);
+    void HandleUserLeftChannel(hvDataGet& data);
+    // Server code 54: a piece of the announced emoticon pack; asks for the next one with packet
+    // 216 until the pack is complete.
+    void HandleSmiliesPiece(hvDataGet& data);
+    // The login's pack announcement: 16-byte identifier, 32-bit size.
+    void SelectSmiliesPack(const QByteArray& announcement);
+    // An accepted login: the history writer switches to the account (with the [History] settings
+    // of the main settings) and the account's saved channel tab order is read.
+    void SetHistoryAccount(const QString& login);
+    void LoadChannelOrder(const QString& folder);
+    // Starts a due pack download: state 2 and packet 216 with offset 0.
+    void StartSmiliesDownload();
+
+    // Called right before an action of a category (0..5) is sent: true when it must be dropped
+    // (the user has been told why), false when it may go (it is then recorded).
+    bool CheckActionRate(int category);
+    hvActionRateLimiter ActionRateTicks;
+
+    // The recent one-line runs of the chat windows and the "*correction" of one of them.
+    void RememberMessageText(const QString& window, const QString& author, qint32 item, const QString& text);
+    // True when the message was a correction and is consumed (not shown, logged or notified).
+    bool ApplyStarCorrection(const QString& message, const QString& window, const QString& author);
+    hvRecentMessages RecentMessages;
 
 protected:
     ChatPart() = default;

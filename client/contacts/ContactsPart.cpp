@@ -1,5 +1,54 @@
 #include "client/contacts/ContactsPart.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactStores.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 
 TfChatClient& ContactsPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ContactsPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+int ServerGroupsMode = 0;
+
+void ContactsPart::HandleIgnoreInformation(hvDataGet& data)
+{
+    const int sub = data.ReadByte();
+    if (sub == 10) {
+        const QString name = data.ReadStringW8();
+        const int i = ChatUsers.FindByName(name);
+        if (i < 0)
+            return;
+        QByteArray packet;
+        AppendByte(packet, 1);
+        AppendStringW8(packet, name);
+        AppendWord(packet, IgnoreList.RuleMask(name, ChatUsers.At(i)->Address));
+        client().SendPacket(203, packet);
+    }
+    // Sub-code 11 is read by the ignore-information window, which waits for the user lists.
+}
+
+void ContactsPart::HandleServerGroups(hvDataGet& data)
+{
+    // Showing the groups menu item and the options button waits for those controls.
+    UserGroups.ServerLockedNames.reset();
+    ServerGroupsMode = data.ReadByte();
+    switch (ServerGroupsMode) {
+    case 1:
+        if (FileOrFolderExists(client().DataFolder + QStringLiteral("Config/Groups.ini")))
+            return;
+        UserGroups.LoadFromPacket(data);
+        break;
+    case 2:
+        UserGroups.MergeFromPacket(data);
+        break;
+    case 3:
+        UserGroups.LoadFromPacket(data);
+        break;
+    default:
+        return;
+    }
+    IgnoreList.RebuildOfflineList(true);
+    // Rebuilding the two user lists waits for the user lists.
+}

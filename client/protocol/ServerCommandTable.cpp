@@ -42,6 +42,13 @@ struct ServerCommandRoutes {
     static void LoginRefused(TfChatClient& c, hvDataGet& d) { c.HandleLoginRefused(d); }
     static void AccountOperationResult(TfChatClient& c, hvDataGet& d) { c.HandleAccountOperationResult(d); }
     static void ProfileWanted(TfChatClient& c, hvDataGet& d) { c.HandleProfileWanted(d); }
+    // Channels, emoticon pack, rules and groups.
+    static void OwnJoin(TfChatClient& c, hvDataGet& d) { c.HandleOwnJoin(d); }
+    static void UserJoinedChannel(TfChatClient& c, hvDataGet& d) { c.HandleUserJoinedChannel(d); }
+    static void UserLeftChannel(TfChatClient& c, hvDataGet& d) { c.HandleUserLeftChannel(d); }
+    static void SmiliesPiece(TfChatClient& c, hvDataGet& d) { c.HandleSmiliesPiece(d); }
+    static void IgnoreInformation(TfChatClient& c, hvDataGet& d) { c.HandleIgnoreInformation(d); }
+    static void ServerGroups(TfChatClient& c, hvDataGet& d) { c.HandleServerGroups(d); }
 };
 
 namespace {
@@ -63,7 +70,7 @@ const Row kRows[] = {
     {9, {"greeting: server version, greeting text, login template", kDone, &R::Greeting}},
     {10, {"connection refused, with a reason", kDone, &R::ConnectionRefused}},
     {11, {"no effect", kNone, nullptr}},
-    {12, {"own channel join", kWait, nullptr}},
+    {12, {"own channel join", kDone, &R::OwnJoin}},
     {13, {"channel message", kWait, nullptr}},
     {14, {"private message", kWait, nullptr}},
     {17, {"list of online users", kDone, &R::UserList}},
@@ -72,8 +79,8 @@ const Row kRows[] = {
     {20, {"user came online", kDone, &R::UserOnline}},
     {21, {"no effect", kNone, nullptr}},
     {22, {"user went offline", kDone, &R::UserOffline}},
-    {23, {"user joined a channel", kWait, nullptr}},
-    {24, {"user left a channel", kWait, nullptr}},
+    {23, {"user joined a channel", kDone, &R::UserJoinedChannel}},
+    {24, {"user left a channel", kDone, &R::UserLeftChannel}},
     {25, {"own identity after an account switch", kDone, &R::AccountSwitched}},
     {26, {"login accepted (rights, server options)", kDone, &R::LoginAccepted}},
     {27, {"server option flags", kDone, &R::OptionsChanged}},
@@ -101,7 +108,7 @@ const Row kRows[] = {
     {51, {"channel invitation", kWait, nullptr}},
     {52, {"administrator notice", kWait, nullptr}},
     {53, {"no effect", kNone, nullptr}},
-    {54, {"piece of an emoticon pack", kWait, nullptr}},
+    {54, {"piece of an emoticon pack", kDone, &R::SmiliesPiece}},
     {55, {"pending account-activation requests shown or hidden", kDone, &R::ActivationRequests}},
     {56, {"no effect", kNone, nullptr}},
     {57, {"user's address", kDone, &R::UserAddress}},
@@ -120,7 +127,7 @@ const Row kRows[] = {
     {82, {"answer to a channel rename", kWait, nullptr}},
     {83, {"file-transfer signalling", kWait, nullptr}},
     {84, {"no effect", kNone, nullptr}},
-    {85, {"ignore rules from the server", kWait, nullptr}},
+    {85, {"ignore rules from the server", kDone, &R::IgnoreInformation}},
     {86, {"no effect", kNone, nullptr}},
     {87, {"no effect", kNone, nullptr}},
     {89, {"no effect", kNone, nullptr}},
@@ -130,7 +137,7 @@ const Row kRows[] = {
     {93, {"replacement language texts", kDone, &R::ReplacementTexts}},
     {94, {"forced channels", kDone, &R::ForcedChannels}},
     {95, {"server file store", kWait, nullptr}},
-    {96, {"contact groups from the server", kWait, nullptr}},
+    {96, {"contact groups from the server", kDone, &R::ServerGroups}},
     {97, {"picture transfer", kWait, nullptr}},
     {98, {"update notice", kWait, nullptr}},
     {99, {"conferences", kWait, nullptr}},

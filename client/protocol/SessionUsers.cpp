@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -36,6 +37,8 @@ void SessionPart::RemoveOnlineUser(int i) {
         // Whoever holds positions drops i and renames the last position to i before the last
         // record moves, so every holder agrees with the list afterwards.
         if (OnlineUserRemovedHook) OnlineUserRemovedHook(i, ChatUsers.Count - 1);
+        Channels.RemoveUserFromAll(i);
+        Channels.RenumberMember(ChatUsers.Count - 1, i);
         ChatUsers.RemoveAt(i);
     } catch (...) {
         // The list may no longer match the server's: start over with a fresh connection.

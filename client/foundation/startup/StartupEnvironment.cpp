@@ -2,6 +2,8 @@
 // files everything later relies on.
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/foundation/startup/FoundationPart.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/files/FileCache.h"
 #include "client/foundation/startup/StartupLinks.h"
 #include "client/foundation/startup/StartupOptions.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -93,9 +95,7 @@ bool FoundationPart::PrepareSoundsAndFolders()
     if (QFileInfo(ProgramFolder + QStringLiteral("Plugins/")).isDir()
         && !QFileInfo(DataFolder + QStringLiteral("PluginsData/")).isDir())
         dir.mkdir(DataFolder + QStringLiteral("PluginsData/"));
-    // The history folder (with the viewer's settings file) comes from the history store; until it
-    // exists, the folder itself is made here so that the profile layout is complete.
-    if (!QFileInfo(HistoryFolder).isDir())
-        dir.mkdir(HistoryFolder);
+    ClientLogs.PrepareHistoryFolder(HistoryFolder);
+    SetCacheFolder(DataFolder + QStringLiteral("Cache/"));
     return true;
 }

@@ -5,6 +5,9 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/hvChannels.h"
+#include "client/contacts/ContactStores.h"
 #include "client/protocol/SessionTimers.h"
 #include "platform/Library.h"
 
@@ -62,8 +65,7 @@ bool FoundationPart::RunStartupStages()
             return false;
         }
         EnterStartupStage(23);
-        // Contact groups: hvUserGroups::LoadFromFile(DataFolder + "Config/Groups.ini") once the
-        // contact groups exist.
+        UserGroups.LoadFromFile(DataFolder + QStringLiteral("Config/Groups.ini"));
         EnterStartupStage(24);
         // Graphic packs: MainGraphics.LoadGraphicPacks() once the graphics store exists.
         EnterStartupStage(26);
@@ -79,13 +81,23 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(32);
         c.LoadExternalCommands();
         EnterStartupStage(33);
-        // Ignore rules: hvIgnoreList::LoadFromFile(DataFolder + "Config/IgnoreList4.ini").
+        IgnoreList.Groups = &UserGroups;
+        IgnoreList.FilePath = DataFolder + QStringLiteral("Config/IgnoreList4.ini");
+        IgnoreList.LoadFromFile(IgnoreList.FilePath);
         EnterStartupStage(34);
         Accounts.LoadAccounts(DataFolder + QStringLiteral("Config/Accounts/Accounts.ini"));
         EnterStartupStage(35);
-        // Favourite emoticons: Smilies.LoadFavourites().
+        Smilies.ProgramFolder = ProgramFolder;
+        Smilies.DataFolder = DataFolder;
+        Smilies.HistoryFolder = HistoryFolder;
+        Smilies.LoadFavourites();
         EnterStartupStage(40);
-        // Per-channel settings: Channels.LoadIndividualSettings().
+        Channels.SettingsFile = DataFolder + QStringLiteral("Config/ChannelSettings.ini");
+        Channels.LoadIndividualSettings();
+        ClientLogs.ChannelHistoryMode = [](const QString& channel) {
+            const int i = Channels.FindIndividualSettings(channel);
+            return i < 0 ? 0 : int(Channels.IndividualSettings[size_t(i)].History);
+        };
         EnterStartupStage(50);
         c.UpdateAutostart();
         EnterStartupStage(60);

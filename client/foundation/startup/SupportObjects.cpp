@@ -5,23 +5,26 @@
 // defines it here, in its row of the order below; rows whose class does not exist yet are kept
 // as comments so the order stays visible.
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactStores.h"
 #include "client/protocol/hvCryptClient.h"
 
 //  1 MainGraphics          hvGraphics
 //  2 ChanVis               hvChanVis
 /*  3 */ hvChatUsers ChatUsers;
 /*  4 */ hvAccounts Accounts;
-//  5 IgnoreList            hvIgnoreList
-//  6 Channels              hvChannels
+/*  5 */ hvIgnoreList IgnoreList;
+/*  6 */ hvChannels Channels;
 //  7 UsersListMain         hvUsersList
 //  8 UsersListStat         hvUsersList
 //  9 UserListVideo         hvUserListVideo
-// 10 Smilies               hvSmilies
+/* 10 */ hvSmilies Smilies;
 // 11 BtSmilies             hvBtSmilies
 // 12 SmiliesPanelBorders   hvBorders
 // 13 Plugins               hvPluginsClass
-// 14 ClientLogs            hvClientLogs
+/* 14 */ hvClientLogs ClientLogs;
 // 15 CallWaveIn            hvWaveIn
 // 16 CallPreprocess        hvAudioPreprocess
 // 17 ConferencePreprocess  hvAudioPreprocess
@@ -29,7 +32,7 @@
 // 19 ConferenceSoundOut    hvDirectSoundOut
 // 20 UdpRetryQueue         hvcQueneData
 // 21 TrayPopupMessages     hvTrayPopupMessagesClass
-// 22 UserGroups            hvUserGroups
+/* 22 */ hvUserGroups UserGroups;
 // 23 UserPopupMenus        hvUserPopupMenu[7]
 // 24 VideoConfCapture      hvVideoConfCapture
 // 25 VideoConfWaveIn       hvVideoConfWaveIn

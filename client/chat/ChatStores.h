@@ -1,0 +1,7 @@
+#pragma once
+#include "client/chat/files/SmiliesPack.h"
+#include "client/chat/files/hvClientLogs.h"
+
+// The support objects of the chat subsystem whose classes live in the files library.
+extern hvSmilies Smilies;
+extern hvClientLogs ClientLogs;

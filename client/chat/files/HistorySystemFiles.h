@@ -1,0 +1,66 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+// The files the history writer keeps under <account>/System/ and the picture store records.
+// Totals and index are written as two identical copies, each replaced in one step, and read from
+// the first copy that passes its check block (the byte 16 and the MD5 of everything after it).
+
+constexpr int kMaxMonthTotals = 300;
+constexpr int kMaxImageIndexEntries = 3000;
+
+struct sLogMonthTotal {
+    qint32 month = 0;     // year * 12 + month
+    qint64 users = 0;
+    qint64 channels = 0;
+};
+
+struct sLogImageIndexEntry {
+    qint32 fileNumber = 0;
+    qint32 month = 0;
+    quint8 kind = 0;
+    qint32 bytes = 0;
+};
+
+struct sClearingChange {
+    char lead = 0;         // '<' text removed, 'F' pictures removed
+    quint8 kind = 0;
+    qint32 month = 0;
+    qint32 fileNumber = 0; // 'F' only
+    qint32 bytes = 0;
+};
+
+// Check block: 0x10 + MD5 of `rest`, in front of `rest`.
+QByteArray AddCheckBlock(const QByteArray& rest);
+// True and the bytes after the block when the block matches; a missing/empty file fails.
+bool StripCheckBlock(const QByteArray& file, QByteArray& rest);
+
+QByteArray EncodeMonthTotals(const std::vector<sLogMonthTotal>& totals);
+// Reads at most kMaxMonthTotals entries; false when the check fails.
+bool DecodeMonthTotals(const QByteArray& file, std::vector<sLogMonthTotal>& totals);
+
+QByteArray EncodeImageIndex(qint32 nextPictureId, const std::vector<sLogImageIndexEntry>& entries);
+bool DecodeImageIndex(const QByteArray& file, qint32& nextPictureId, std::vector<sLogImageIndexEntry>& entries);
+
+QByteArray EncodeClearingChanges(const std::vector<sClearingChange>& changes);
+// Entries up to the end of the data; an unknown lead byte is skipped on its own and a torn last
+// entry is dropped. False when the check fails.
+bool DecodeClearingChanges(const QByteArray& file, std::vector<sClearingChange>& changes);
+
+// Reads the two copies: the first that passes its check. Empty when neither does.
+QByteArray ReadCheckedPair(const QString& path0, const QString& path1);
+// Writes both copies, each replaced atomically.
+void WriteCheckedPair(const QByteArray& bytes, const QString& path0, const QString& path1);
+
+// Picture store record (images_<N>.hvlid): 0x11, id, L = 1 + bytes (3 bytes), type, bytes.
+QByteArray EncodeImageRecord(qint32 pictureId, quint8 type, const QByteArray& picture);
+struct sLogImageRecord {
+    qint32 pictureId = 0;
+    quint8 type = 0;
+    QByteArray picture;
+};
+// Scans a picture file for the first record of the id (what the viewer does). False when absent
+// or when the file is damaged before it.
+bool FindImageRecord(const QByteArray& file, qint32 pictureId, sLogImageRecord& record);

@@ -1,0 +1,14 @@
+#pragma once
+#include <QDateTime>
+#include <functional>
+
+// Date-times as the history and cache files store them: days since 1899-12-30 in local time, the
+// fraction being the time of day (a double). The clock behind Now can be replaced by tests.
+double VclNow();
+void SetVclClock(std::function<double()> clock);   // empty function: the system clock again
+double DateTimeToVcl(const QDateTime& time);
+QDateTime VclToDateTime(double value);
+// Month number of a date-time: year * 12 + month (1..12).
+int VclMonthNumber(double value);
+// Folder name of a month number: "YYYY_MM" (a remainder of 0 is month 12 of the year before).
+QString MonthFolderName(int monthNumber);

@@ -1,0 +1,96 @@
+#pragma once
+#include "client/chat/files/HistorySystemFiles.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// Set while the client replays messages it has shown before; nothing is logged meanwhile.
+extern bool HistoryReplayRunning;
+
+// The history writer: appends records to one log per conversation and month below HistoryFolder,
+// keeps the month totals and the picture index of the current account and keeps the folder within
+// the user's limits. Paths use "/"; HistoryFolder ends with "/".
+class hvClientLogs {
+public:
+    hvClientLogs();
+
+    QString HistoryFolder;
+
+    // Switches and limits of [History] in the main settings.
+    quint8 Users = 1, Channels = 1, Events = 1, Images = 1, MessagesForMultipleRecipients = 0;
+    qint32 LimitUsersText = 500, LimitUsersImages = 300, LimitChannelsText = 500, LimitChannelsImages = 200;
+
+    // The History mode of a channel (its local setting number 3): 1 logs, 2 does not, anything else
+    // follows `Channels`. Set by the channel store; unset means "follow Channels".
+    std::function<int(const QString& channel)> ChannelHistoryMode;
+    // Free bytes of the volume holding the folder; -1 when it cannot be read. Replaceable for tests.
+    std::function<qint64(const QString& folder)> FreeSpaceQuery;
+
+    void PrepareHistoryFolder(const QString& folder);
+    void SetAccount(const QString& login);
+    void SaveViewerLanguage(const QString& language);
+    const QString& Account() const { return m_account; }
+
+    void WriteTextMessage(int kind, const QString& logName, const QString& text, const QByteArray& ipv4,
+                          const QString& author, double time, quint8 flags);
+    void WriteUserEvent(int kind, quint8 recordKind, bool female, const QString& stateText, const QByteArray& ipv4,
+                        const QString& userName, const QString& logName);
+    void WriteImageMessage(int kind, const QString& logName, const QByteArray& picture, quint8 pictureType,
+                           const QByteArray& ipv4, const QString& author, double time);
+    void WriteDeletedMessage(const QString& channel, const QString& author, const QString& reason, double time);
+    void WritePersonalMessage(const QString& otherUser, const QString& author, const QByteArray& recipients,
+                              const QByteArray& pictureData, qint32 picturePosition, bool hasPicture,
+                              const QString& text, const QByteArray& ipv4);
+
+    QString BuildLogPath(const QString& logName, int kind);
+    QString BuildLogPathAt(const QString& logName, int kind, double time);
+    bool IsFirstWriteThisSession(const QString& path);
+
+    // Totals, limits and the picture store.
+    bool HasFreeDiskSpace();
+    void AddWrittenBytes(bool users, qint64 n);
+    void EnforceTextLimits();
+    void DeleteMonthLogs(int kind, int month);
+    void StoreImage(int kind, const QByteArray& bytes, quint8 type, double time = 0);
+    void DeleteImageFile(qint32 fileNumber, qint32 month, quint8 kind);
+    void LoadClearingData(const QString& account);
+    void SaveClearingData();
+    void LoadImageIndex(const QString& account);
+    void SaveImageIndex();
+    void ApplyClearingChanges(const QString& account);
+    int FindMonth(qint32 month) const;
+    int FindImageEntry(qint32 fileNumber, qint32 month, quint8 kind) const;
+    int FindImageEntryOfMonth(qint32 month, quint8 kind) const;
+    void RemoveEmptyMonths();
+    void RemoveEmptyImageEntries();
+
+    qint32 NextPictureId = 100;
+    const std::vector<sLogMonthTotal>& MonthTotals() const { return m_totals; }
+    const std::vector<sLogImageIndexEntry>& ImageIndex() const { return m_images; }
+    bool TotalsSaved() const { return m_saved; }
+
+    // Trims a trailing quotation ("> > " lines from line 4 on) off a personal message.
+    static QString TrimTrailingQuotation(const QString& text);
+
+private:
+    bool KindEnabled(int kind, const QString& logName) const;
+    QString MonthFolder(int month) const;   // <history>/<account>/YYYY_MM/
+    QString SystemFolder() const;
+    void AppendRecord(const QString& path, const QByteArray& bytes);
+    void CountWrite(int kind, qint64 n);
+    void WriteViewerKey(const QString& key, const QString& value);
+
+    QStringList m_sessionFiles;
+    QSet<QString> m_madeFolders;
+    std::vector<sLogMonthTotal> m_totals;
+    bool m_saved = true;
+    QString m_account;
+    std::vector<sLogImageIndexEntry> m_images;
+    qint64 m_freeBytes = 0;
+    quint32 m_freeTick = 0;
+    int m_writingMonth = 0;   // month of the record being counted; never deleted by the limits
+};

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/TestEnvironment.h"
+
+#include "client/chat/files/FileCache.h"
+#include "client/chat/files/SmiliesPack.h"
+#include "client/chat/files/VclTime.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "platform/IniFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+// A 1 x 1 GIF drawn by hand: header, screen, two-colour table, one image with a 2-bit LZW stream.
+QByteArray tinyGif()
+{
+    return QByteArray::fromHex("47494638396101000100800000000000ffffff2c00000000010001000002024401003b");
+}
+
+QByteArray tinyJpeg()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+sSmiliesPackSource samplePack()
+{
+    sSmiliesPackSource pack;
+    pack.width = 320;
+    pack.height = 120;
+    pack.groups = {QStringLiteral("Faces"), QStringLiteral("More")};
+    pack.smilies.push_back({0, QStringLiteral(":)"), 0, tinyGif()});
+    pack.smilies.push_back({1, QStringLiteral(":D"), 1, tinyJpeg()});
+    pack.smilies.push_back({255, QStringLiteral(";)"), 0, tinyGif()});
+    pack.smilies.push_back({9, QStringLiteral(":|"), 0, tinyGif()});   // group 10 >= 3 groups: group 1
+    return pack;
+}
+
+class SmiliesPackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetVclClock([] { return 46000.0; });
+        smilies.ProgramFolder = dir.path() + QStringLiteral("/program/");
+        smilies.DataFolder = dir.path() + QStringLiteral("/data/");
+        smilies.HistoryFolder = dir.path() + QStringLiteral("/data/History/");
+        QDir().mkpath(smilies.ProgramFolder);
+        QDir().mkpath(smilies.DataFolder + QStringLiteral("Cache"));
+        QDir().mkpath(smilies.DataFolder + QStringLiteral("Config"));
+        QDir().mkpath(smilies.HistoryFolder);
+        SetCacheFolder(smilies.DataFolder + QStringLiteral("Cache/"));
+        smilies.EnableButtons = [this] { ++enabled; };
+    }
+    void TearDown() override
+    {
+        SetVclClock({});
+        SetCacheFolder(QString());
+    }
+    QByteArray announce(const QByteArray& id, qint32 size) { return id + IntToBin(size); }
+
+    QTemporaryDir dir;
+    hvSmilies smilies;
+    int enabled = 0;
+};
+
+TEST_F(SmiliesPackTest, ExactHeaderBytes)
+{
+    sSmiliesPackSource pack;
+    pack.width = 300;
+    pack.height = 100;
+    pack.groups = {QStringLiteral("A")};
+    pack.smilies.push_back({0, QStringLiteral("x"), 0, QByteArray("PIC")});
+    EXPECT_EQ(EncodeSmiliesPack(pack).toHex(),
+              QByteArray("0a00" "2c01" "6400" "01" "014100" "0100"   // header
+                         "09" "00" "017800" "00" "03000000" "504943"));
+}
+
+TEST_F(SmiliesPackTest, ParsesGroupsCodesAndPictures)
+{
+    smilies.PackData = EncodeSmiliesPack(samplePack());
+    ASSERT_TRUE(smilies.ParsePack(false));
+    EXPECT_EQ(smilies.State, 3);
+    EXPECT_EQ(smilies.Width, 320);
+    EXPECT_EQ(smilies.GroupCount(), 3);
+    EXPECT_EQ(smilies.Groups[1].name, QStringLiteral("Faces"));
+    EXPECT_EQ(smilies.Groups[0].name, QStringLiteral("hidden"));
+    EXPECT_EQ(smilies.VisibleGroupCount, 2);
+    ASSERT_EQ(smilies.SmilieCount(), 4);
+    EXPECT_EQ(smilies.Smilies[0].group, 1);
+    EXPECT_EQ(smilies.Smilies[1].group, 2);
+    EXPECT_EQ(smilies.Smilies[2].group, 0);
+    EXPECT_EQ(smilies.Smilies[3].group, 1);
+    EXPECT_FALSE(smilies.Smilies[1].image.isNull());
+    EXPECT_EQ(smilies.Smilies[0].image.size(), QSize(1, 1));
+}
+
+TEST_F(SmiliesPackTest, HeaderEdgesAreClamped)
+{
+    struct Case {
+        int width, height, groups, namesWritten;
+        int wantWidth, wantHeight, wantGroups;
+    };
+    // A count byte of 0 still reads one name; 20 is clamped to 11 groups, so 10 names are read.
+    const std::vector<Case> cases = {{50, 400, 0, 1, 100, 300, 2}, {501, 99, 10, 10, 500, 100, 11}, {300, 100, 20, 10, 300, 100, 11}};
+    for (const Case& c : cases) {
+        sSmiliesPackSource pack;
+        pack.width = c.width;
+        pack.height = c.height;
+        for (int g = 0; g < c.namesWritten; ++g)
+            pack.groups << QStringLiteral("Group name longer than sixteen %1").arg(g);
+        QByteArray bytes = EncodeSmiliesPack(pack);
+        bytes[6] = char(c.groups);   // the named-group count byte
+        smilies.PackData = bytes;
+        ASSERT_TRUE(smilies.ParsePack(false)) << c.groups;
+        EXPECT_EQ(smilies.Width, c.wantWidth);
+        EXPECT_EQ(smilies.Height, c.wantHeight);
+        EXPECT_EQ(smilies.GroupCount(), c.wantGroups);
+        EXPECT_EQ(smilies.Groups[1].name.size(), 16);
+    }
+}
+
+TEST_F(SmiliesPackTest, OversizedPictureIsSkippedAndCountIsCapped)
+{
+    sSmiliesPackSource pack;
+    pack.groups = {QStringLiteral("A")};
+    pack.smilies.push_back({0, QStringLiteral("big"), 0, QByteArray(500001, 'x')});
+    for (int i = 0; i < 1199; ++i)
+        pack.smilies.push_back({0, QStringLiteral("s%1").arg(i), 0, tinyGif()});
+    smilies.PackData = EncodeSmiliesPack(pack);
+    ASSERT_TRUE(smilies.ParsePack(false));
+    EXPECT_EQ(smilies.SmilieCount(), 999);
+    EXPECT_TRUE(smilies.Smilies[0].image.isNull());
+    EXPECT_EQ(smilies.Smilies[1].code, QStringLiteral("s0"));
+    EXPECT_FALSE(smilies.Smilies[1].image.isNull());
+}
+
+TEST_F(SmiliesPackTest, DamagedPacksFail)
+{
+    const QByteArray good = EncodeSmiliesPack(samplePack());
+    QByteArray badPicture = good;
+    badPicture.replace(tinyJpeg(), QByteArray(tinyJpeg().size(), 'z'));
+    const std::vector<QByteArray> cases = {good.left(good.size() - 1), good.left(3), QByteArray(), badPicture,
+                                           QByteArray("\xFF\xFF\x01", 3)};
+    for (const QByteArray& data : cases) {
+        smilies.PackData = data;
+        EXPECT_FALSE(smilies.ParsePack(false)) << data.size();
+        EXPECT_EQ(smilies.State, 4);
+        EXPECT_EQ(smilies.SmilieCount(), 0);
+        EXPECT_EQ(smilies.GroupCount(), 2);
+        EXPECT_EQ(smilies.VisibleGroupCount, 1);
+    }
+}
+
+TEST_F(SmiliesPackTest, DownloadInPiecesIsParsedThenCached)
+{
+    const QByteArray pack = EncodeSmiliesPack(samplePack());
+    const QByteArray id = QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10");
+    smilies.SelectPack(announce(id, pack.size()));
+    EXPECT_EQ(smilies.State, 1);
+    EXPECT_EQ(smilies.StartDownload(), QByteArray(4, '\0'));
+    EXPECT_EQ(smilies.State, 2);
+    QByteArray request;
+    ASSERT_EQ(smilies.ReceiveChunk(pack.left(10), request), hvSmilies::ChunkResult::RequestMore);
+    EXPECT_EQ(request, IntToBin(10));
+    ASSERT_EQ(smilies.ReceiveChunk(pack.mid(10), request), hvSmilies::ChunkResult::Complete);
+    EXPECT_EQ(smilies.State, 3);
+    EXPECT_EQ(smilies.LoadedIdentifier, id);
+    QByteArray cached;
+    EXPECT_EQ(LoadCachedFile(cached, BinToHex16(id), QStringLiteral("hvpack")), 1);
+    EXPECT_EQ(cached, pack);
+    TMemIniFile ini(smilies.HistoryFolder + QStringLiteral("ViewerSettings.ini"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("CurrentSmiliesPack"), {}),
+              smilies.DataFolder + QStringLiteral("Cache/0102030405060708090a0b0c0d0e0f10.hvpack"));
+    // The same identifier again: ready at once, nothing parsed.
+    smilies.SelectPack(announce(id, pack.size()));
+    EXPECT_EQ(smilies.State, 3);
+    // A fresh client finds it in the cache.
+    hvSmilies fresh;
+    fresh.SelectPack(announce(id, pack.size()));
+    EXPECT_EQ(fresh.State, 3);
+    EXPECT_EQ(fresh.SmilieCount(), 4);
+}
+
+TEST_F(SmiliesPackTest, OvershootFailsAndIsNotCached)
+{
+    const QByteArray pack = EncodeSmiliesPack(samplePack());
+    const QByteArray id = QByteArray::fromHex("1102030405060708090a0b0c0d0e0f10");
+    smilies.SelectPack(announce(id, pack.size()));
+    smilies.StartDownload();
+    QByteArray request;
+    ASSERT_EQ(smilies.ReceiveChunk(pack.left(pack.size() - 1), request), hvSmilies::ChunkResult::RequestMore);
+    EXPECT_EQ(smilies.ReceiveChunk(QByteArray("ab"), request), hvSmilies::ChunkResult::Failed);
+    EXPECT_EQ(smilies.State, 4);
+    EXPECT_TRUE(request.isEmpty());
+    EXPECT_FALSE(IsFileCached(BinToHex16(id), QStringLiteral("hvpack")));
+}
+
+TEST_F(SmiliesPackTest, DamagedDownloadIsNeitherCachedNorKept)
+{
+    QByteArray pack = EncodeSmiliesPack(samplePack());
+    pack.chop(1);
+    const QByteArray id = QByteArray::fromHex("2102030405060708090a0b0c0d0e0f10");
+    smilies.SelectPack(announce(id, pack.size()));
+    smilies.StartDownload();
+    QByteArray request;
+    EXPECT_EQ(smilies.ReceiveChunk(pack, request), hvSmilies::ChunkResult::Failed);
+    EXPECT_EQ(smilies.State, 4);
+    EXPECT_FALSE(IsFileCached(BinToHex16(id), QStringLiteral("hvpack")));
+    // Announced again, it is fetched again rather than taken as loaded.
+    smilies.SelectPack(announce(id, pack.size()));
+    EXPECT_EQ(smilies.State, 1);
+}
+
+TEST_F(SmiliesPackTest, DefaultPackComesFromTheProgramFolder)
+{
+    WriteFileBytes(EncodeSmiliesPack(samplePack()), smilies.ProgramFolder + QStringLiteral("DefaultSmilies.hvpack"));
+    smilies.SelectPack(announce(DefaultSmiliesPackId(), 1));
+    EXPECT_EQ(smilies.State, 3);
+    EXPECT_EQ(smilies.SmilieCount(), 4);
+    EXPECT_GT(enabled, 0);
+}
+
+TEST_F(SmiliesPackTest, ShippedDefaultPackParses)
+{
+    smilies.PackData = ReadFileBytes(testenv::sourceDir() + QStringLiteral("data/DefaultSmilies.hvpack"));
+    ASSERT_FALSE(smilies.PackData.isEmpty());
+    ASSERT_TRUE(smilies.ParsePack(false));
+    EXPECT_GE(smilies.SmilieCount(), 8);
+    for (const auto& s : smilies.Smilies)
+        EXPECT_FALSE(s.image.isNull()) << s.code.toStdString();
+}
+
+TEST_F(SmiliesPackTest, FavouritesNameGroupZeroAndRoundTrip)
+{
+    smilies.FavouritesGroupName = QStringLiteral("Favourites");
+    smilies.PackData = EncodeSmiliesPack(samplePack());
+    ASSERT_TRUE(smilies.ParsePack(false));
+    smilies.Favourites << QStringLiteral(":D");
+    smilies.UpdateFavouritesGroup();
+    EXPECT_EQ(smilies.Groups[0].name, QStringLiteral("Favourites"));
+    EXPECT_EQ(smilies.VisibleGroupCount, 3);
+    smilies.SaveFavourites();
+    EXPECT_EQ(ReadFileBytes(smilies.DataFolder + QStringLiteral("Config/FavoriteSmilies.txt")),
+              QByteArray("\xFF\xFE:\0D\0\r\0\n\0", 10));
+    smilies.Favourites.clear();
+    smilies.UpdateFavouritesGroup();
+    EXPECT_EQ(smilies.Groups[0].name, QStringLiteral("hidden"));
+    smilies.LoadFavourites();
+    EXPECT_EQ(smilies.Favourites, QStringList{QStringLiteral(":D")});
+    WriteFileBytes(QByteArray(":)\r\n;)"), smilies.DataFolder + QStringLiteral("Config/FavoriteSmilies.txt"));
+    smilies.LoadFavourites();
+    EXPECT_EQ(smilies.Favourites, (QStringList{QStringLiteral(":)"), QStringLiteral(";)")}));
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "client/chat/InputTextTools.h"
+#include "client/chat/hvActionRateLimiter.h"
+#include "client/chat/hvRecentMessages.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "platform/TickCount.h"
+
+namespace {
+
+TEST(ActionRateLimiter, WindowCountAndRefusals)
+{
+    hvActionRateLimiter limiter;
+    const quint32 t0 = 5000000;
+    struct Step {
+        quint32 at;
+        bool refused;
+    };
+    // Window 10 s, count 3.
+    const std::vector<Step> steps = {
+        {t0, false}, {t0 + 100, false}, {t0 + 9000, false},
+        {t0 + 9999, true},            // the fourth within the window
+        {t0 + 10000, false},          // exactly 10 s after the first: the first has left the window
+        {t0 + 10050, true},           // a refusal is not recorded, so it does not extend the block
+        {t0 + 10100, false},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(limiter.Check(0, s.at, 10, 3), s.refused) << s.at - t0;
+    // Count 255: the 256-slot ring never runs out.
+    for (int i = 0; i < 255; ++i)
+        ASSERT_FALSE(limiter.Check(4, t0 + quint32(i), 60, 255)) << i;
+    EXPECT_TRUE(limiter.Check(4, t0 + 300, 60, 255));
+    // Categories are independent; an unknown one is refused.
+    EXPECT_FALSE(limiter.Check(1, t0, 10, 1));
+    EXPECT_TRUE(limiter.Check(6, t0, 10, 1));
+    // The tick counter wraps: differences are taken modulo 2^32.
+    hvActionRateLimiter wrap;
+    EXPECT_FALSE(wrap.Check(2, 0xFFFFFF00u, 1, 1));
+    EXPECT_TRUE(wrap.Check(2, 0x00000100u, 1, 1));
+    EXPECT_FALSE(wrap.Check(2, 0x00000400u, 1, 1));
+}
+
+TEST(ActionRateLimiter, MainFormShowsTheLimitAndExemptsAdministrators)
+{
+    quint32 now = 7000000;
+    SetTickCountSource([&] { return now; });
+    std::vector<QString> boxes;
+    SetMessageBoxHook([&](const sShownMessageBox& box) {
+        boxes.push_back(box.text);
+        return mbResultOK;
+    });
+    sServerOptions = ServerOptionsRecord();
+    sServerOptions.FloodPeriod[2] = 10;
+    sServerOptions.FloodCount[2] = 1;
+    {
+        TfChatClient client;
+        client.OwnAdminRights = 0x80;
+        EXPECT_FALSE(client.CheckActionRate(2));
+        EXPECT_FALSE(client.CheckActionRate(2));   // exempt: nothing recorded
+        client.OwnAdminRights = 0;
+        EXPECT_FALSE(client.CheckActionRate(2));
+        EXPECT_TRUE(client.CheckActionRate(2));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_FALSE(boxes[0].contains(QStringLiteral("%TIME%")));
+        now += 10000;
+        EXPECT_FALSE(client.CheckActionRate(2));
+    }
+    SetMessageBoxHook({});
+    SetTickCountSource({});
+    sServerOptions = ServerOptionsRecord();
+}
+
+TEST(StarCorrections, TableOfCases)
+{
+    struct Case {
+        QString source, message, expected;
+        int outcome;   // 1 changed, 0 consumed unchanged, -1 not applied
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("hellp world"), QStringLiteral("*hello"), QStringLiteral("hello world"), 1},
+        {QStringLiteral("helllo world"), QStringLiteral("*hello"), QStringLiteral("hello world"), 1},
+        {QStringLiteral("helo world"), QStringLiteral("*hello"), QStringLiteral("hello world"), 1},
+        {QStringLiteral("the quixk brpwn fox"), QStringLiteral("*quick brown"), QStringLiteral("the quick brown fox"), 1},
+        {QStringLiteral("a hxllp b"), QStringLiteral("*hello"), QString(), -1},   // two wrong in a short correction
+        {QStringLiteral("hello world"), QStringLiteral("*hello"), QStringLiteral("hello world"), 1},   // already right
+        {QStringLiteral("say hello"), QStringLiteral("*hello"), QStringLiteral("say hello"), 1},       // the blank stays
+        {QStringLiteral("ab"), QStringLiteral("*a"), QString(), -1},              // too short to be a correction
+        {QStringLiteral("x"), QStringLiteral("*") + QString(49, QLatin1Char('y')), QString(), -1},
+    };
+    for (const Case& c : cases) {
+        hvRecentMessages ring;
+        ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 7, c.source);
+        int entry = -1;
+        QString corrected;
+        const auto outcome = ring.FindCorrection(c.message, QStringLiteral("Lobby"), QStringLiteral("ann"), entry, corrected);
+        if (c.outcome < 0) {
+            EXPECT_EQ(outcome, hvRecentMessages::Outcome::NotApplied) << c.source.toStdString();
+            continue;
+        }
+        ASSERT_EQ(outcome, hvRecentMessages::Outcome::Consumed) << c.source.toStdString();
+        EXPECT_EQ(corrected, c.expected) << c.source.toStdString();
+        EXPECT_EQ(ring.At(entry).item, 7);
+    }
+}
+
+TEST(StarCorrections, AuthorWindowBlankAndRing)
+{
+    hvRecentMessages ring;
+    ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 1, QStringLiteral("hellp world"));
+    int entry = -1;
+    QString corrected;
+    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Lobby"), QStringLiteral("bob"), entry, corrected),
+              hvRecentMessages::Outcome::NotApplied);
+    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Other"), QStringLiteral("ann"), entry, corrected),
+              hvRecentMessages::Outcome::NotApplied);
+    // Six characters: two wrong ones are fixed.
+    QString out;
+    EXPECT_EQ(ApplyCorrectionTests(QStringLiteral("say gpodbye now"), QStringLiteral("goodbye"), out), 1);
+    EXPECT_EQ(out, QStringLiteral("say goodbye now"));
+    EXPECT_EQ(ApplyCorrectionTests(QStringLiteral("yes gxxdby"), QStringLiteral("goodby"), out), 1);
+    EXPECT_EQ(out, QStringLiteral("yes goodby"));
+    // A single wrong character on a blank of the source is left to the missing-character test.
+    EXPECT_EQ(ApplyCorrectionTests(QStringLiteral("ab cd"), QStringLiteral("abxcd"), out), 0);
+    // Multi-line and starred runs are not remembered; the ring keeps 100 entries.
+    ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 2, QStringLiteral("a\nb"));
+    ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 3, QStringLiteral("*x"));
+    ring.Remember(QStringLiteral("Lobby"), QString(), 3, QStringLiteral("no author"));
+    EXPECT_EQ(ring.Position(), 1);
+    for (int i = 0; i < 100; ++i)
+        ring.Remember(QStringLiteral("Lobby"), QStringLiteral("ann"), 10 + i, QStringLiteral("filler %1").arg(i));
+    EXPECT_EQ(ring.Position(), 1);
+    EXPECT_EQ(ring.FindCorrection(QStringLiteral("*hello"), QStringLiteral("Lobby"), QStringLiteral("ann"), entry, corrected),
+              hvRecentMessages::Outcome::NotApplied);
+    ring.ShiftItems(QStringLiteral("Lobby"), 50);
+    EXPECT_EQ(ring.At(0).item, 109 - 50);
+    ring.ClearWindow(QStringLiteral("Lobby"));
+    EXPECT_TRUE(ring.At(0).text.isEmpty());
+}
+
+TEST(InputTextTools, KeyboardLayoutAndTransliteration)
+{
+    SetKeyboardLayoutToggle(true);
+    EXPECT_EQ(SwitchKeyboardLayout(QStringLiteral("ghbdtn")), QString::fromUtf8("привет"));
+    EXPECT_EQ(SwitchKeyboardLayout(QString::fromUtf8("привет")), QStringLiteral("ghbdtn"));
+    EXPECT_EQ(SwitchKeyboardLayout(QString::fromUtf8("привет")), QString::fromUtf8("привет"));
+    SetKeyboardLayoutToggle(false);
+    EXPECT_EQ(SwitchKeyboardLayout(QString::fromUtf8("а,б.")), QStringLiteral("f?,/"));
+    EXPECT_EQ(SwitchKeyboardLayout(QStringLiteral("a/?")), QString::fromUtf8("ф.,"));
+    EXPECT_EQ(TransliterateToCyrillic(QStringLiteral("Shchuka")), QString::fromUtf8("Схчука"));
+    EXPECT_EQ(TransliterateToCyrillic(QStringLiteral("SHCHUKA")), QString::fromUtf8("ШЧУКА"));
+    EXPECT_EQ(TransliterateToCyrillic(QStringLiteral("shchuka")), QString::fromUtf8("шчука"));
+    EXPECT_EQ(TransliterateToCyrillic(QStringLiteral("qwx 1")), QStringLiteral("qwx 1"));
+    SetKeyboardLayoutToggle(true);
+}
+
+} // namespace
