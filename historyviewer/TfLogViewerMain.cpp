@@ -121,6 +121,10 @@ TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) 
 TfLogViewerMain::~TfLogViewerMain()
 {
     Cancel = true;
+    // The view goes before its style sheet, which would otherwise announce its end to a view
+    // already half destroyed.
+    delete rvMainLog;
+    rvMainLog = nullptr;
 }
 
 void TfLogViewerMain::BuildControls()
