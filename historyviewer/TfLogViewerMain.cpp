@@ -1,6 +1,8 @@
 #include "historyviewer/TfLogViewerMain.h"
 
 #include "historyviewer/LogFiles.h"
+#include "historyviewer/TCutLogThread.h"
+#include "historyviewer/TfDeleteLog.h"
 #include "historyviewer/ViewerRenderer.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/HistorySystemFiles.h"
@@ -29,6 +31,8 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QClipboard>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -115,6 +119,7 @@ TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) 
         }
     }
     FillSources();
+    fDeleteLog = new TfDeleteLog(*this);
     ApplyLanguage();
 }
 
@@ -252,6 +257,14 @@ void TfLogViewerMain::BuildControls()
     connect(btSave, &QToolButton::clicked, this, [this] { btSaveClick(); });
     connect(btFont, &QToolButton::clicked, this, [this] { btFontClick(); });
     connect(btSearch, &QToolButton::clicked, this, [this] { btSearchClick(); });
+    connect(btDelete, &QToolButton::clicked, this, [this] { btDeleteClick(); });
+    connect(rvMainLog, &RichView::RVMouseDown, this,
+            [this](Qt::MouseButton b, const QPoint& p, int item, int offset) { rvMainLogRVMouseDown(b, p, item, offset); });
+    pmDeleteMessage = new QMenu(this);
+    pmDeleteMessage->addAction(QString(), this, [this] { miDeleteMessageClick(); })->setObjectName("miDeleteMessage");
+    pmHyperlink = new QMenu(this);
+    pmHyperlink->addAction(QString(), this, [this] { QApplication::clipboard()->setText(PopupLink); })
+        ->setObjectName("miCopyLink");
     connect(rvMainLog, &RichView::Jump, this, [this](int item) { rvMainLogJump(item); });
     connect(rvMainLog, &RichView::Resized, this, [this] { LayoutProgress(); });
     rvMainLog->OnItemHint = [this](int item) { return rvMainLogItemHint(item); };
@@ -397,6 +410,19 @@ void TfLogViewerMain::ApplyLanguage()
     btFont->setToolTip(text("Options", 19));
     btColors->setToolTip(text("History", 23));
     btSearch->setToolTip(text("Buttons", 47));
+    pmHyperlink->actions().first()->setText(text("Buttons", 25));
+    pmDeleteMessage->actions().first()->setText(text("MainWindow", 56));
+    fDeleteLog->lbPeriodFrom->setText(text("History", 13));
+    fDeleteLog->lbPeriodTo->setText(text("History", 14));
+    fDeleteLog->setWindowTitle(text("History", 21));
+    fDeleteLog->gbSource->setTitle(text("History", 0));
+    fDeleteLog->gbObject->setTitle(text("History", 2));
+    fDeleteLog->cbCutLogObject->setItemText(0, text("History", 3));
+    fDeleteLog->cbCutLogObject->setItemText(1, text("History", 4));
+    fDeleteLog->gbPeriod->setTitle(text("History", 5));
+    fDeleteLog->lbPleaseWait->setText(text("System", 2));
+    fDeleteLog->btDelete->setText(text("Buttons", 19));
+    fDeleteLog->btCancel->setText(text("Buttons", 4));
     Updating = false;
 }
 
@@ -1092,4 +1118,87 @@ QString TfLogViewerMain::DescribeLink(const QString& link) const
     if (link.startsWith(QLatin1String("/private:")) || link.startsWith(QLatin1String("/channel:")))
         return ReplaceFirst(GetLangText(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), link.mid(9).trimmed());
     return link;
+}
+
+// ---- deleting ----
+
+void TfLogViewerMain::btDeleteClick()
+{
+    TfDeleteLog& d = *fDeleteLog;
+    d.cbCutLogSource->blockSignals(true);
+    d.cbCutLogSource->clear();
+    for (int i = 0; i < cbLogSource->count(); ++i)
+        d.cbCutLogSource->addItem(cbLogSource->itemText(i));
+    if (ShownOnce) {
+        int index = ViewKind == 2 ? d.cbCutLogSource->count() - 1 : d.cbCutLogSource->findText(ViewSource, Qt::MatchExactly);
+        if (index < 0)
+            index = cbLogSource->currentIndex();
+        d.cbCutLogSource->setCurrentIndex(index);
+        d.cbCutLogObject->setCurrentIndex(ViewKind != 0 ? 1 : 0);
+        d.SetStart(ViewStart);
+        d.SetEnd(ViewEnd);
+    } else {
+        d.cbCutLogSource->setCurrentIndex(cbLogSource->currentIndex());
+        d.cbCutLogObject->setCurrentIndex(qMin(cbLogObject->currentIndex(), 1));
+        d.SetStart(GetPeriodStart());
+        d.SetEnd(GetPeriodEnd());
+    }
+    d.cbCutLogSource->blockSignals(false);
+    d.cbCutLogSourceChange();
+    d.cbeCutLogName->setEditText(ShownOnce ? ViewName : GetSelectedName());
+    d.ResetInputs();
+    d.setModal(true);
+    d.open();
+}
+
+void TfLogViewerMain::rvMainLogRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item, int)
+{
+    if (button != Qt::RightButton || item < 0 || Reading)
+        return;
+    const QByteArray tag = UnpackBytesFromStringW(rvMainLog->GetItemTag(item));
+    if (tag.isEmpty())
+        return;
+    const QPoint global = rvMainLog->viewport()->mapToGlobal(pos);
+    if (quint8(tag[0]) == ViewerRenderer::tagLink) {
+        PopupLink = BinToStringW(tag.mid(1));
+        if (!PopupLink.isEmpty())
+            pmHyperlink->popup(global);
+    } else if (quint8(tag[0]) == ViewerRenderer::tagHeader && tag.size() >= 10) {
+        std::memcpy(&PopupMessageTime, tag.constData() + 1, 8);
+        QByteArray rest = tag.mid(9);
+        PopupMessageName = CutStringW8(rest);
+        pmDeleteMessage->popup(global);
+    }
+}
+
+void TfLogViewerMain::miDeleteMessageClick()
+{
+    if (!(PopupMessageTime > 0))
+        return;
+    if (QMessageBox::question(this, QString(), GetLangText(QStringLiteral("History"), 42)) != QMessageBox::Yes)
+        return;
+    DeleteMessage(PopupMessageName, PopupMessageTime);
+}
+
+void TfLogViewerMain::DeleteMessage(const QString& name, double time)
+{
+    if (messageThread || Reading)
+        return;
+    messageScroll = rvMainLog->VScrollPos();
+    rvMainLog->Clear();
+    rvMainLog->Format();
+    DisableControls();
+    messageThread = new TCutLogThread(ViewKind, name, ViewSource, time, time, HistoryFolder, this);
+    connect(messageThread, &QThread::finished, this, [this] { DeleteMessageDone(); });
+    messageThread->start();
+}
+
+void TfLogViewerMain::DeleteMessageDone()
+{
+    messageThread->deleteLater();
+    messageThread = nullptr;
+    EnableControls();
+    btApplyClick();
+    if (rvMainLog->VScrollPos() != messageScroll)
+        rvMainLog->SetVScrollPos(messageScroll);
 }

@@ -21,6 +21,9 @@ class QToolButton;
 class RichView;
 class RVStyle;
 class ViewerRenderer;
+class TfDeleteLog;
+class TCutLogThread;
+class QMenu;
 class hvSmilies;
 
 // The history viewer's main window: the side panel of choosers, the view of the chosen period and
@@ -106,6 +109,19 @@ public:
     bool OpenLink(const QString& link);
     QString DescribeLink(const QString& link) const;
 
+    // Deleting (the dialog, and one message from the view's header popup).
+    TfDeleteLog* fDeleteLog = nullptr;
+    void btDeleteClick();
+    void miDeleteMessageClick();
+    void DeleteMessage(const QString& name, double time);
+    void DeleteMessageDone();
+    bool DeletingMessage() const { return messageThread != nullptr; }
+    void rvMainLogRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item, int offset);
+    QString PopupLink, PopupMessageName;
+    double PopupMessageTime = 0;
+    QMenu* pmDeleteMessage = nullptr;
+    QMenu* pmHyperlink = nullptr;
+
     // State.
     QString HistoryFolder;
     QString ProgramFolder;
@@ -154,5 +170,7 @@ private:
     void LayoutProgress();
     bool ProcessRecord(const QByteArray& buffer, qint64 i, qint64& next, int kind, double start, double end,
                        bool& stopFile);
-    int sourceChosen = 0;   // 0 none, 1 user/channel, 2 events
+    int sourceChosen = 0;
+    TCutLogThread* messageThread = nullptr;
+    int messageScroll = 0;   // 0 none, 1 user/channel, 2 events
 };
