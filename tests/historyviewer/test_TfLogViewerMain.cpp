@@ -3,6 +3,7 @@
 #include "historyviewer/ViewerRenderer.h"
 #include "HistoryFixtures.h"
 #include "UrlCatcher.h"
+#include "client/chat/files/SmiliesPack.h"
 #include "platform/IniFile.h"
 #include "richview/RichView.h"
 
@@ -213,4 +214,40 @@ TEST_F(ViewerWindow, OnlyWebAndMailLinksAreHandedToTheDesktop)
         QDesktopServices::unsetUrlHandler(scheme);
     EXPECT_EQ(w->DescribeLink("http://x/"), "http://x/");
     EXPECT_EQ(w->DescribeLink(""), "");
+}
+
+TEST_F(ViewerWindow, EmoticonPackOfTheSettingsIsDrawnAndADamagedOneShowsText)
+{
+    sSmiliesPackSource source;
+    source.groups = QStringList{"Faces"};
+    source.smilies.push_back({0, ":-)", 1, Jpeg(12, 12, Qt::yellow)});
+    QByteArray pack = EncodeSmiliesPack(source);
+    WriteFile(dir.path() + "/good.hvpack", pack);
+    // The same pack with the picture size made negative: parsing ends, nothing is shown as picture.
+    const int at = int(pack.indexOf(Jpeg(12, 12, Qt::yellow))) - 4;
+    ASSERT_GT(at, 0);
+    QByteArray bad = pack;
+    bad[at] = char(0xFF); bad[at + 1] = char(0xFF); bad[at + 2] = char(0xFF); bad[at + 3] = char(0xFF);
+    WriteFile(dir.path() + "/bad.hvpack", bad);
+    WriteFile(MonthLog(hist, "acc", now - 0.1, true, "#main"), EncodeLogRecord(Text(now - 0.1, "ann", "smile :-) ok")));
+
+    for (const char* packName : {"good", "bad"}) {
+        TMemIniFile ini(hist + "ViewerSettings.ini");
+        ini.WriteString("Main", "CurrentSmiliesPack", dir.path() + "/" + packName + ".hvpack");
+        ini.UpdateFile();
+        auto w = Open({"-source", "channel", "#main"});
+        int pictures = 0;
+        for (int i = 0; i < w->rvMainLog->ItemCount(); ++i)
+            if (w->rvMainLog->GetItemType(i) == RVItemType::Picture && w->rvMainLog->GetItemText(i) == ":-)")
+                ++pictures;
+        EXPECT_EQ(pictures, QByteArray(packName) == "good" ? 1 : 0) << packName;
+        EXPECT_EQ(w->Smilies->SmilieCount(), QByteArray(packName) == "good" ? 1 : 0) << packName;
+        // The viewer never records a pack of its own.
+        EXPECT_EQ(TMemIniFile(hist + "ViewerSettings.ini").ReadString("Main", "CurrentSmiliesPack", ""),
+                  dir.path() + "/" + packName + ".hvpack");
+        // Turning emoticons off shows the text.
+        w->cbShowSmilies->setChecked(false);
+        WaitIdle(*w);
+        EXPECT_TRUE(w->rvMainLog->GetPlainText().contains("smile :-) ok"));
+    }
 }
