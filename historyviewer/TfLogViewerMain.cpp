@@ -750,8 +750,10 @@ void TfLogViewerMain::ShowPeriod(int kind, bool all, const QString& name, double
             }
             Renderer->ObjectName = current;
             for (int m = m1; m <= m2 && !RestartPass; ++m) {
-                if (Cancel)
+                if (Cancel) {
+                    EndReading();
                     return;
+                }
                 QString path;
                 if (kind == 2)
                     path = HistoryFolder + QStringLiteral("Events/") + MonthFolderName(m) + QStringLiteral(".hvlog");
