@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -161,6 +162,10 @@ void hvClientLogs::AppendRecord(const QString& path, const QByteArray& bytes)
     }
     if (fd < 0)
         return;
+    // The history viewer rewrites a damaged or trimmed log in place under this same lock, so an
+    // append never lands in a file that is being rewritten.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));

@@ -1,0 +1,1206 @@
+#include "historyviewer/TfLogViewerMain.h"
+
+#include "historyviewer/LogFiles.h"
+#include "historyviewer/TCutLogThread.h"
+#include "historyviewer/TfDeleteLog.h"
+#include "historyviewer/ViewerRenderer.h"
+#include "client/chat/files/HistoryLogRecord.h"
+#include "client/chat/files/HistorySystemFiles.h"
+#include "client/chat/files/SmiliesPack.h"
+#include "client/chat/files/VclTime.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "platform/IniFile.h"
+#include "platform/TickCount.h"
+#include "richview/RichView.h"
+#include "richview/RVStyle.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QClipboard>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cstring>
+#include <unistd.h>
+
+using namespace ViewerStyles;
+
+namespace {
+constexpr qint64 kWholeFileLimit = 15000000;
+constexpr qint64 kChunk = 8000000;
+constexpr qint64 kRefillMargin = 100000;
+
+QString SettingsPath(const QString& hist)
+{
+    return hist + QStringLiteral("ViewerSettings.ini");
+}
+}
+
+TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) : QWidget(parent)
+{
+    SettingsLoaded = NoSavedSize = PlacementDone = false;
+    Smilies = std::make_unique<hvSmilies>();
+    BuildControls();
+
+    // FormCreate.
+    DisplayScale = logicalDpiX() / 96.0;
+    if (logicalDpiX() == 96)
+        DisplayScale = 1.0;
+    SetDefaultColors();
+    CurrentColors = DefaultColors;
+    Updating = true;
+    dtpBegin->setDate(QDate::currentDate());
+    dtpEnd->setDate(QDate::currentDate());
+    Updating = false;
+    Arguments = arguments;
+    // The client's program folder: the folder above the viewer's own (it runs from LinkedApps/).
+    // HALVENOR_PROGRAM_FOLDER names it where the viewer runs from elsewhere (the build's tests).
+    const QByteArray programEnv = qgetenv("HALVENOR_PROGRAM_FOLDER");
+    if (!programEnv.isEmpty()) {
+        ProgramFolder = QString::fromLocal8Bit(programEnv);
+        if (!ProgramFolder.endsWith(QLatin1Char('/')))
+            ProgramFolder += QLatin1Char('/');
+    } else {
+        QDir up(QCoreApplication::applicationDirPath());
+        up.cdUp();
+        ProgramFolder = up.absolutePath() + QLatin1Char('/');
+    }
+    HistoryFolder = GetDefaultHistoryFolder();
+
+    const sViewerOptions options = ParseViewerArguments(Arguments);
+    if (!options.historyFolder.isEmpty())
+        HistoryFolder = options.historyFolder;
+    LanguageOption = options.language;
+    MonitorIndex = options.monitor;
+    Updating = true;
+    if (options.source == sViewerOptions::Source::User || options.source == sViewerOptions::Source::Channel) {
+        cbLogObject->setCurrentIndex(options.source == sViewerOptions::Source::User ? 1 : 0);
+        cbeLogName->clear();
+        cbeLogName->addItem(options.sourceName);
+        cbeLogName->setCurrentIndex(0);
+        sourceChosen = 1;
+    } else if (options.source == sViewerOptions::Source::Events) {
+        sourceChosen = 2;
+    } else {
+        cbLogObject->setCurrentIndex(3);
+    }
+    Updating = false;
+
+    ReadSettings();
+    LoadLanguage(LanguageOption.isEmpty() ? SettingsLanguage : LanguageOption);
+    if (!CurrentSmiliesPack.isEmpty()) {
+        QFile pack(CurrentSmiliesPack);
+        if (pack.open(QIODevice::ReadOnly) && pack.size() <= 64 * 1024 * 1024) {
+            Smilies->PackData = pack.readAll();
+            Smilies->ParsePack(false);
+        }
+    }
+    FillSources();
+    fDeleteLog = new TfDeleteLog(*this);
+    ApplyLanguage();
+}
+
+TfLogViewerMain::~TfLogViewerMain()
+{
+    Cancel = true;
+    // The view goes before its style sheet, which would otherwise announce its end to a view
+    // already half destroyed.
+    delete rvMainLog;
+    rvMainLog = nullptr;
+}
+
+void TfLogViewerMain::BuildControls()
+{
+    setObjectName(QStringLiteral("fLogViewerMain"));
+    setMinimumSize(400, 450);
+    styleMain = new RVStyle(this);
+    SetDesignStyles(*styleMain);
+    rvMainLog = new RichView(this);
+    rvMainLog->setObjectName(QStringLiteral("rvMainLog"));
+    rvMainLog->SetStyle(styleMain);
+    Renderer = std::make_unique<ViewerRenderer>(*rvMainLog);
+    Renderer->LangText = [this](const QString& s, int n) { return GetLangText(s, n); };
+    Renderer->ReadStoredPicture = [this](int kind, qint32 id, double time, quint8& type, QByteArray& bytes) {
+        return ReadStoredPicture(kind, id, time, type, bytes);
+    };
+
+    pLogAtributes = new QWidget(this);
+    pLogAtributes->setObjectName(QStringLiteral("pLogAtributes"));
+    pLogAtributes->setFixedWidth(190);
+    auto* side = new QVBoxLayout(pLogAtributes);
+    side->setContentsMargins(4, 4, 4, 4);
+
+    gbSource = new QGroupBox(pLogAtributes);
+    cbLogSource = new QComboBox(gbSource);
+    cbLogSource->setObjectName(QStringLiteral("cbLogSource"));
+    (new QVBoxLayout(gbSource))->addWidget(cbLogSource);
+    side->addWidget(gbSource);
+
+    gbObject = new QGroupBox(pLogAtributes);
+    cbLogObject = new QComboBox(gbObject);
+    cbLogObject->setObjectName(QStringLiteral("cbLogObject"));
+    cbLogObject->addItems({QString(), QString(), QString(), QString()});
+    cbeLogName = new QComboBox(gbObject);
+    cbeLogName->setObjectName(QStringLiteral("cbeLogName"));
+    cbeLogName->setMaxVisibleItems(32);
+    auto* objectLayout = new QVBoxLayout(gbObject);
+    objectLayout->addWidget(cbLogObject);
+    objectLayout->addWidget(cbeLogName);
+    side->addWidget(gbObject);
+
+    gbPeriod = new QGroupBox(pLogAtributes);
+    cbPeriod = new QComboBox(gbPeriod);
+    cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
+    cbPeriod->addItems({QString(), QString(), QString(), QString(), QString(), QString(), QString()});
+    lbPeriodFrom = new QLabel(gbPeriod);
+    lbPeriodTo = new QLabel(gbPeriod);
+    dtpBegin = new QDateEdit(gbPeriod);
+    dtpEnd = new QDateEdit(gbPeriod);
+    dtpBegin->setCalendarPopup(true);
+    dtpEnd->setCalendarPopup(true);
+    auto* periodLayout = new QVBoxLayout(gbPeriod);
+    periodLayout->addWidget(cbPeriod);
+    auto* fromRow = new QHBoxLayout;
+    fromRow->addWidget(lbPeriodFrom);
+    fromRow->addWidget(dtpBegin, 1);
+    auto* toRow = new QHBoxLayout;
+    toRow->addWidget(lbPeriodTo);
+    toRow->addWidget(dtpEnd, 1);
+    periodLayout->addLayout(fromRow);
+    periodLayout->addLayout(toRow);
+    side->addWidget(gbPeriod);
+
+    gbVisibleOptions = new QGroupBox(pLogAtributes);
+    cbShowSmilies = new QCheckBox(gbVisibleOptions);
+    cbShowImages = new QCheckBox(gbVisibleOptions);
+    cbShowIP = new QCheckBox(gbVisibleOptions);
+    auto* visible = new QVBoxLayout(gbVisibleOptions);
+    visible->addWidget(cbShowSmilies);
+    visible->addWidget(cbShowImages);
+    visible->addWidget(cbShowIP);
+    side->addWidget(gbVisibleOptions);
+
+    btApply = new QPushButton(pLogAtributes);
+    btApply->hide();
+    side->addStretch(1);
+    auto* tools = new QHBoxLayout;
+    auto makeTool = [&](QToolButton*& b, const char* name) {
+        b = new QToolButton(pLogAtributes);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoRaise(true);
+        tools->addWidget(b);
+    };
+    makeTool(btSave, "btSave");
+    makeTool(btDelete, "btDelete");
+    makeTool(btFont, "btFont");
+    makeTool(btColors, "btColors");
+    makeTool(btSearch, "btSearch");
+    btSave->setText(QStringLiteral("S"));
+    btDelete->setText(QStringLiteral("D"));
+    btFont->setText(QStringLiteral("F"));
+    btColors->setText(QStringLiteral("C"));
+    btSearch->setText(QStringLiteral("?"));
+    side->addLayout(tools);
+
+    auto* main = new QHBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    main->addWidget(rvMainLog, 1);
+    main->addWidget(pLogAtributes);
+
+    pProgress = new QWidget(this);
+    pProgress->setObjectName(QStringLiteral("pProgress"));
+    pProgress->setAutoFillBackground(true);
+    pProgress->resize(260, 40);
+    pbProgress = new QProgressBar(pProgress);
+    pbProgress->setRange(0, 100);
+    btCancel = new QPushButton(pProgress);
+    auto* progress = new QHBoxLayout(pProgress);
+    progress->addWidget(pbProgress, 1);
+    progress->addWidget(btCancel);
+    pProgress->hide();
+
+    connect(cbLogSource, &QComboBox::currentIndexChanged, this, [this] { cbLogSourceChange(); });
+    connect(cbLogObject, &QComboBox::currentIndexChanged, this, [this] { cbLogObjectChange(); });
+    connect(cbPeriod, &QComboBox::currentIndexChanged, this, [this] { cbPeriodChange(); });
+    connect(cbeLogName, &QComboBox::currentIndexChanged, this, [this] { OtherChange(); });
+    connect(dtpBegin, &QDateEdit::dateChanged, this, [this] { OtherChange(); });
+    connect(dtpEnd, &QDateEdit::dateChanged, this, [this] { OtherChange(); });
+    connect(cbShowSmilies, &QCheckBox::toggled, this, [this] { OtherChange(); });
+    connect(cbShowImages, &QCheckBox::toggled, this, [this] { OtherChange(); });
+    connect(cbShowIP, &QCheckBox::toggled, this, [this] { OtherChange(); });
+    connect(btApply, &QPushButton::clicked, this, [this] { btApplyClick(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    connect(btSave, &QToolButton::clicked, this, [this] { btSaveClick(); });
+    connect(btFont, &QToolButton::clicked, this, [this] { btFontClick(); });
+    connect(btSearch, &QToolButton::clicked, this, [this] { btSearchClick(); });
+    connect(btDelete, &QToolButton::clicked, this, [this] { btDeleteClick(); });
+    connect(rvMainLog, &RichView::RVMouseDown, this,
+            [this](Qt::MouseButton b, const QPoint& p, int item, int offset) { rvMainLogRVMouseDown(b, p, item, offset); });
+    pmDeleteMessage = new QMenu(this);
+    pmDeleteMessage->addAction(QString(), this, [this] { miDeleteMessageClick(); })->setObjectName("miDeleteMessage");
+    pmHyperlink = new QMenu(this);
+    pmHyperlink->addAction(QString(), this, [this] { QApplication::clipboard()->setText(PopupLink); })
+        ->setObjectName("miCopyLink");
+    connect(rvMainLog, &RichView::Jump, this, [this](int item) { rvMainLogJump(item); });
+    connect(rvMainLog, &RichView::Resized, this, [this] { LayoutProgress(); });
+    rvMainLog->OnItemHint = [this](int item) { return rvMainLogItemHint(item); };
+    rvMainLog->OnSaveItemToFile = [this](int item, RVSaveFormat, QString& text) {
+        if (HtmlSaving)
+            return false;
+        const RVItemType type = rvMainLog->GetItemType(item);
+        if (type == RVItemType::Picture || type == RVItemType::HotPicture) {
+            const QString name = rvMainLog->GetItemText(item);
+            text = name.isEmpty() ? GetLangText(QStringLiteral("MainWindow"), 19) : name;
+            return true;
+        }
+        if (type == RVItemType::Break) {
+            text = QString(36, QLatin1Char('-'));
+            return true;
+        }
+        return false;
+    };
+    // Designed client size.
+    resize(700, 521);
+}
+
+QString TfLogViewerMain::GetDefaultHistoryFolder()
+{
+    // The application-data folder of the desktop (XDG data home).
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/Halvenor/Default/History/");
+}
+
+void TfLogViewerMain::SetDefaultColors()
+{
+    DefaultColors = ViewerStyles::DefaultColors();
+}
+
+void TfLogViewerMain::ApplyColors()
+{
+    rvMainLog->SetBackgroundColor(ViewerStyles::ApplyColors(*styleMain, CurrentColors));
+}
+
+void TfLogViewerMain::CreateTextStyles()
+{
+    ViewerStyles::CreateTextStyles(*styleMain);
+}
+
+void TfLogViewerMain::ApplyFont()
+{
+    ViewerStyles::ApplyFont(*styleMain, fdMainFont);
+}
+
+void TfLogViewerMain::ReadSettings()
+{
+    const TMemIniFile ini(SettingsPath(HistoryFolder));
+    CurrentUser = ini.ReadString(QStringLiteral("Main"), QStringLiteral("CurrentUser"), QString());
+    SettingsLanguage = ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QStringLiteral("English"));
+    CurrentSmiliesPack = ini.ReadString(QStringLiteral("Main"), QStringLiteral("CurrentSmiliesPack"), QString());
+    const QString font = QStringLiteral("Font");
+    fdMainFont = QFont(ini.ReadString(font, QStringLiteral("Name"), QStringLiteral("Segoe UI")));
+    fdMainFont.setPointSize(qBound(1, ini.ReadInteger(font, QStringLiteral("Size"), 9), 200));
+    fdMainFont.setBold(ini.ReadBool(font, QStringLiteral("Bold"), false));
+    fdMainFont.setItalic(ini.ReadBool(font, QStringLiteral("Italic"), false));
+    fdMainFont.setUnderline(ini.ReadBool(font, QStringLiteral("Underline"), false));
+    fdMainFont.setStrikeOut(ini.ReadBool(font, QStringLiteral("StrikeOut"), false));
+    CreateTextStyles();
+    ApplyFont();
+    for (int i = 0; i < kColorCount; ++i)
+        CurrentColors.c[i] = quint32(ini.ReadInteger(QStringLiteral("Colors"), QString::fromLatin1(kColorKeys[i]),
+                                                     qint32(DefaultColors.c[i])));
+    ApplyColors();
+    ViewSmilies = ini.ReadBool(QStringLiteral("View"), QStringLiteral("Smilies"), true);
+    ViewImages = ini.ReadBool(QStringLiteral("View"), QStringLiteral("Images"), true);
+    ViewIP = ini.ReadBool(QStringLiteral("View"), QStringLiteral("IP"), false);
+    const QString window = QStringLiteral("Window");
+    const int left = ini.ReadInteger(window, QStringLiteral("Left"), 0);
+    const int top = ini.ReadInteger(window, QStringLiteral("Top"), 0);
+    const int width = ini.ReadInteger(window, QStringLiteral("Width"), 0);
+    const int height = ini.ReadInteger(window, QStringLiteral("Height"), 0);
+    SavedRect = QRect(QPoint(left, top), QSize(width, height));
+    SavedMaximized = ini.ReadBool(window, QStringLiteral("Maximized"), false);
+    SettingsLoaded = true;
+    NoSavedSize = width == 0 && height == 0;
+}
+
+void TfLogViewerMain::FillSources()
+{
+    Updating = true;
+    cbLogSource->clear();
+    const QFileInfoList entries = QDir(HistoryFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& e : entries)
+        if (QFileInfo(e.absoluteFilePath() + QStringLiteral("/System")).isDir())
+            cbLogSource->addItem(e.fileName());
+    if (!CurrentUser.isEmpty() && cbLogSource->findText(CurrentUser, Qt::MatchExactly) < 0)
+        cbLogSource->addItem(CurrentUser);
+    cbLogSource->addItem(GetLangText(QStringLiteral("History"), 1));
+    const int user = CurrentUser.isEmpty() ? -1 : cbLogSource->findText(CurrentUser, Qt::MatchExactly);
+    cbLogSource->setCurrentIndex(user >= 0 && sourceChosen != 2 ? user : cbLogSource->count() - 1);
+    cbPeriod->setCurrentIndex(cbLogObject->currentIndex() == 0 || sourceChosen == 2 ? 1 : 2);
+    cbShowSmilies->setChecked(ViewSmilies);
+    cbShowImages->setChecked(ViewImages);
+    cbShowIP->setChecked(ViewIP);
+    Updating = false;
+}
+
+void TfLogViewerMain::LoadLanguage(const QString& name)
+{
+    const int code = Language.LoadLanguage(ProgramFolder, name);
+    if (code != 0) {
+        QMessageBox::critical(nullptr, QString(), HistoryStartupFolderText(code));
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+}
+
+QString TfLogViewerMain::GetLangText(const QString& section, int n) const
+{
+    return Language.GetLangText(section, n);
+}
+
+void TfLogViewerMain::ApplyLanguage()
+{
+    Updating = true;
+    const QString h = QStringLiteral("History");
+    auto text = [this](const char* s, int n) { return GetLangText(QString::fromLatin1(s), n); };
+    setWindowTitle(text("History", 36));
+    btCancel->setText(text("Buttons", 4));
+    gbSource->setTitle(text("History", 0));
+    gbObject->setTitle(text("History", 2));
+    const int objects[4] = {3, 4, 38, 39};
+    for (int i = 0; i < 4; ++i)
+        cbLogObject->setItemText(i, GetLangText(h, objects[i]));
+    gbPeriod->setTitle(text("History", 5));
+    for (int i = 0; i < 7; ++i)
+        cbPeriod->setItemText(i, GetLangText(h, 6 + i));
+    lbPeriodFrom->setText(text("History", 13));
+    lbPeriodTo->setText(text("History", 14));
+    gbVisibleOptions->setTitle(text("History", 15));
+    cbShowSmilies->setText(text("History", 16));
+    cbShowImages->setText(text("History", 17));
+    cbShowIP->setText(text("History", 18));
+    btApply->setText(text("History", 19));
+    btSave->setToolTip(text("Buttons", 18));
+    btDelete->setToolTip(text("Buttons", 19));
+    btFont->setToolTip(text("Options", 19));
+    btColors->setToolTip(text("History", 23));
+    btSearch->setToolTip(text("Buttons", 47));
+    pmHyperlink->actions().first()->setText(text("Buttons", 25));
+    pmDeleteMessage->actions().first()->setText(text("MainWindow", 56));
+    fDeleteLog->lbPeriodFrom->setText(text("History", 13));
+    fDeleteLog->lbPeriodTo->setText(text("History", 14));
+    fDeleteLog->setWindowTitle(text("History", 21));
+    fDeleteLog->gbSource->setTitle(text("History", 0));
+    fDeleteLog->gbObject->setTitle(text("History", 2));
+    fDeleteLog->cbCutLogObject->setItemText(0, text("History", 3));
+    fDeleteLog->cbCutLogObject->setItemText(1, text("History", 4));
+    fDeleteLog->gbPeriod->setTitle(text("History", 5));
+    fDeleteLog->lbPleaseWait->setText(text("System", 2));
+    fDeleteLog->btDelete->setText(text("Buttons", 19));
+    fDeleteLog->btCancel->setText(text("Buttons", 4));
+    Updating = false;
+}
+
+// ---- showing ----
+
+void TfLogViewerMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (SettingsLoaded && !PlacementDone) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        QScreen* screen = MonitorIndex >= 0 && MonitorIndex < screens.size() ? screens[MonitorIndex] : this->screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        QSize size = NoSavedSize ? QSize(int(700 * DisplayScale), int(550 * DisplayScale)) : SavedRect.size();
+        size = size.boundedTo(area.size());
+        QRect r(QPoint(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2),
+                size);
+        SavedRect = r;
+        setGeometry(r);
+        if (!NoSavedSize && SavedMaximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        PlacementDone = true;
+    }
+    Initialising = true;
+    cbLogSourceChange();
+    cbPeriodChange();
+    cbLogObjectChange();
+    Initialising = false;
+    QTimer::singleShot(0, this, [this] {
+        if (!ShownOnce)
+            btApplyClick();
+    });
+}
+
+bool TfLogViewerMain::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && !ShownOnce && !Reading)
+        QTimer::singleShot(0, this, [this] {
+            if (!ShownOnce && !Reading)
+                btApplyClick();
+        });
+    return QWidget::event(e);
+}
+
+void TfLogViewerMain::closeEvent(QCloseEvent* event)
+{
+    if (Reading) {
+        // The pass re-enters the event loop at its progress points: end it first, close after.
+        Cancel = true;
+        event->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (PlacementDone) {
+        const QRect normal = normalGeometry();
+        const bool maximized = isMaximized();
+        if (normal != SavedRect || maximized != SavedMaximized) {
+            SavedRect = normal;
+            SavedMaximized = maximized;
+            if (QFileInfo::exists(HistoryFolder)) {
+                TMemIniFile ini(SettingsPath(HistoryFolder));
+                const QString w = QStringLiteral("Window");
+                ini.WriteInteger(w, QStringLiteral("Left"), normal.left());
+                ini.WriteInteger(w, QStringLiteral("Top"), normal.top());
+                ini.WriteInteger(w, QStringLiteral("Width"), normal.width());
+                ini.WriteInteger(w, QStringLiteral("Height"), normal.height());
+                ini.WriteBool(w, QStringLiteral("Maximized"), maximized);
+                ini.UpdateFile();
+            }
+        }
+    }
+    QWidget::closeEvent(event);
+}
+
+void TfLogViewerMain::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && isActiveWindow()) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_F && (event->modifiers() & Qt::ControlModifier)) {
+        btSearchClick();
+        return;
+    }
+    if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+        rvMainLog->SelectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfLogViewerMain::LayoutProgress()
+{
+    const QRect v = rvMainLog->geometry();
+    pProgress->move(v.left() + v.width() / 2 - pProgress->width() / 2, v.top() + v.height() / 2 - pProgress->height() / 2);
+}
+
+// ---- choosers ----
+
+void TfLogViewerMain::cbLogSourceChange()
+{
+    if (Updating)
+        return;
+    if (!Initialising) {
+        Updating = true;
+        cbeLogName->clear();
+        Updating = false;
+    }
+    if (cbLogSource->currentIndex() == cbLogSource->count() - 1) {
+        gbObject->hide();
+        btApplyClick();
+        return;
+    }
+    gbObject->show();
+    if (cbLogObject->currentIndex() <= 1) {
+        cbeLogName->show();
+        if (!Initialising) {
+            rvMainLog->Clear();
+            rvMainLog->Format();
+            Renderer->ViewEmpty = true;
+            cbeLogNameDropDown();
+        }
+    } else {
+        btApplyClick();
+    }
+}
+
+void TfLogViewerMain::cbLogObjectChange()
+{
+    if (Updating)
+        return;
+    if (!Initialising) {
+        Updating = true;
+        cbeLogName->clear();
+        Updating = false;
+    }
+    if (cbLogObject->currentIndex() >= 2) {
+        cbeLogName->hide();
+        btApplyClick();
+        return;
+    }
+    cbeLogName->show();
+    if (!Initialising) {
+        rvMainLog->Clear();
+        rvMainLog->Format();
+        Renderer->ViewEmpty = true;
+        cbeLogNameDropDown();
+    }
+}
+
+void TfLogViewerMain::cbPeriodChange()
+{
+    if (Updating)
+        return;
+    const bool other = cbPeriod->currentIndex() == cbPeriod->count() - 1;
+    lbPeriodFrom->setVisible(other);
+    lbPeriodTo->setVisible(other);
+    dtpBegin->setVisible(other);
+    dtpEnd->setVisible(other);
+    btApplyClick();
+}
+
+void TfLogViewerMain::OtherChange()
+{
+    if (!Updating)
+        btApplyClick();
+}
+
+void TfLogViewerMain::AddMonthNames(QStringList& list, const QString& monthFolder, int kind) const
+{
+    const QString folder = monthFolder + (kind == 0 ? QStringLiteral("Channels/") : QStringLiteral("Users/"));
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.hvlog")}, QDir::Files, QDir::Name);
+    for (const QString& f : files) {
+        const QString name = f.left(f.size() - 6);
+        if (!list.contains(name))
+            list.append(name);
+    }
+}
+
+void TfLogViewerMain::cbeLogNameDropDown()
+{
+    bool all = false;
+    const int kind = GetObjectKind(all);
+    if (cbeLogName->count() > 1 || kind > 1)
+        return;
+    QStringList list;
+    const QString base = HistoryFolder + cbLogSource->currentText() + QLatin1Char('/');
+    for (const QString& e : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (e.size() >= 6 && e != QLatin1String("System") && e[4] == QLatin1Char('_'))
+            AddMonthNames(list, base + e + QLatin1Char('/'), kind);
+    list.sort(Qt::CaseInsensitive);
+    if (cbeLogName->count() == 1)
+        list.removeAll(cbeLogName->itemText(0));
+    Updating = true;
+    cbeLogName->addItems(list);
+    if (cbeLogName->count() > 0 && cbeLogName->currentIndex() < 0)
+        cbeLogName->setCurrentIndex(-1);
+    Updating = false;
+}
+
+void TfLogViewerMain::CollectPeriodNames(QStringList& list, const QString& source, int kind, double start,
+                                         double end) const
+{
+    for (int m = VclMonthNumber(start); m <= VclMonthNumber(end); ++m)
+        AddMonthNames(list, HistoryFolder + source + QLatin1Char('/') + MonthFolderName(m) + QLatin1Char('/'), kind);
+    list.sort(Qt::CaseInsensitive);
+}
+
+QString TfLogViewerMain::GetSelectedName() const
+{
+    return cbeLogName->currentIndex() >= 0 ? cbeLogName->currentText() : QString();
+}
+
+// ---- reading ----
+
+double TfLogViewerMain::GetPeriodStart() const
+{
+    static const int days[6] = {1, 7, 30, 90, 365, 1095};
+    const int item = cbPeriod->currentIndex();
+    if (item < 0)
+        return 0;
+    if (item < 6)
+        return VclNow() - days[item];
+    return DateTimeToVcl(QDateTime(dtpBegin->date(), QTime(0, 0)));
+}
+
+double TfLogViewerMain::GetPeriodEnd() const
+{
+    const int item = cbPeriod->currentIndex();
+    if (item < 0)
+        return 0;
+    if (item < 6)
+        return VclNow();
+    return DateTimeToVcl(QDateTime(dtpEnd->date(), QTime(0, 0))) + 1;
+}
+
+int TfLogViewerMain::GetObjectKind(bool& all) const
+{
+    all = false;
+    if (cbLogSource->currentIndex() == cbLogSource->count() - 1)
+        return 2;
+    switch (cbLogObject->currentIndex()) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: all = true; return 0;
+    default: all = true; return 1;
+    }
+}
+
+void TfLogViewerMain::WriteViewFlags()
+{
+    TMemIniFile ini(SettingsPath(HistoryFolder));
+    ini.WriteBool(QStringLiteral("View"), QStringLiteral("Smilies"), ViewSmilies);
+    ini.WriteBool(QStringLiteral("View"), QStringLiteral("Images"), ViewImages);
+    ini.WriteBool(QStringLiteral("View"), QStringLiteral("IP"), ViewIP);
+    ini.UpdateFile();
+}
+
+void TfLogViewerMain::btApplyClick()
+{
+    if (Initialising || Reading)
+        return;
+    rvMainLog->Clear();
+    rvMainLog->Format();
+    Renderer->ViewEmpty = true;
+    const double start = GetPeriodStart();
+    const double end = GetPeriodEnd();
+    if (start >= end)
+        return;
+    bool all = false;
+    const int kind = GetObjectKind(all);
+    if (kind != 2 && cbLogObject->currentIndex() <= 1 && GetSelectedName().isEmpty())
+        return;
+    ShownOnce = true;
+    const bool s = cbShowSmilies->isChecked(), i = cbShowImages->isChecked(), ip = cbShowIP->isChecked();
+    if (s != ViewSmilies || i != ViewImages || ip != ViewIP) {
+        ViewSmilies = s;
+        ViewImages = i;
+        ViewIP = ip;
+        WriteViewFlags();
+    }
+    Renderer->ShowSmilies = s;
+    Renderer->ShowImages = i;
+    Renderer->ShowIP = ip;
+    Renderer->Smilies = Smilies.get();
+    Renderer->DisplayScale = DisplayScale;
+    ViewStart = start;
+    ViewEnd = end;
+    ViewKind = kind;
+    ViewAll = all;
+    if (kind == 2) {
+        ViewSource = QStringLiteral(";sys");
+        ViewName.clear();
+    } else {
+        ViewSource = cbLogSource->currentText();
+        ViewName = GetSelectedName();
+    }
+    Renderer->Source = ViewSource;
+    ShowPeriod(kind, all, ViewName, start, end);
+}
+
+void TfLogViewerMain::ShowPeriod(int kind, bool all, const QString& name, double start, double end)
+{
+    BeginReading();
+    RepairedFiles.clear();
+    // A repaired file restarts the pass from the top; every file is repaired at most once, so this
+    // loop ends, and it never recurses.
+    do {
+        RestartPass = false;
+        rvMainLog->Clear();
+        Renderer->ViewEmpty = true;
+        Renderer->Spacer = false;
+        Names.clear();
+        int count = 1;
+        if (all) {
+            CollectPeriodNames(Names, ViewSource, kind, start, end);
+            count = int(Names.size());
+        }
+        const int m1 = VclMonthNumber(start), m2 = VclMonthNumber(end);
+        for (int n = 0; n < count && !RestartPass; ++n) {
+            PendingName.clear();
+            QString current = name;
+            if (all) {
+                current = Names[n];
+                PendingName = current;
+            }
+            Renderer->ObjectName = current;
+            for (int m = m1; m <= m2 && !RestartPass; ++m) {
+                if (Cancel) {
+                    EndReading();
+                    return;
+                }
+                QString path;
+                if (kind == 2)
+                    path = HistoryFolder + QStringLiteral("Events/") + MonthFolderName(m) + QStringLiteral(".hvlog");
+                else
+                    path = HistoryFolder + ViewSource + QLatin1Char('/') + MonthFolderName(m)
+                           + (kind == 0 ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + current
+                           + QStringLiteral(".hvlog");
+                ReadLogFile(path, kind, start, end);
+            }
+        }
+    } while (RestartPass && !Cancel);
+    if (Renderer->FullFormat)
+        rvMainLog->Format();
+    else
+        rvMainLog->FormatTail();
+    rvMainLog->ScrollToEnd();
+    EndReading();
+}
+
+void TfLogViewerMain::BeginReading()
+{
+    Cancel = false;
+    Reading = true;
+    Renderer->FullFormat = false;
+    rvMainLog->hide();
+    pbProgress->setValue(0);
+    LayoutProgress();
+    pProgress->show();
+    pProgress->raise();
+    FirstShownTime = 0;
+    LastUpdateTick = 0;
+    ShownCounter = DrawnCounter = 0;
+    DisableControls();
+    PictureCachePath.clear();
+    PictureCache.clear();
+    QCoreApplication::processEvents();
+}
+
+void TfLogViewerMain::EndReading()
+{
+    if (!Reading)
+        return;
+    Reading = false;
+    PictureCachePath.clear();
+    PictureCache.clear();
+    rvMainLog->show();
+    pProgress->hide();
+    EnableControls();
+}
+
+static void SetInputsEnabled(TfLogViewerMain& f, bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{f.btApply, f.cbLogSource, f.cbLogObject, f.cbeLogName, f.cbPeriod,
+                                                      f.dtpBegin, f.dtpEnd, f.cbShowSmilies, f.cbShowImages, f.cbShowIP,
+                                                      f.btSave, f.btDelete, f.btFont, f.btColors, f.btSearch})
+        w->setEnabled(on);
+}
+
+void TfLogViewerMain::DisableControls()
+{
+    SetInputsEnabled(*this, false);
+}
+
+void TfLogViewerMain::EnableControls()
+{
+    SetInputsEnabled(*this, true);
+}
+
+bool TfLogViewerMain::IsMemoryAvailable()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return true;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return true;
+    bool ok = false;
+    const qint64 pages = fields[1].toLongLong(&ok);
+    return !ok || pages * qint64(::sysconf(_SC_PAGESIZE)) <= 790000000;
+}
+
+void TfLogViewerMain::RepairLogFile(const QString& path)
+{
+    LogFiles::RepairLogFile(path, VclNow());
+}
+
+void TfLogViewerMain::ReadLogFile(const QString& path, int /*kind: the view's kind is used*/, double start, double end)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const qint64 size = file.size();
+    QByteArray buffer;
+    qint64 loaded = 0;
+    // Keeps the bytes from `from` on and appends the next piece of the file; records are never
+    // split by a refill, since the unconsumed tail is kept whole.
+    auto load = [&](qint64 from) {
+        if (size < kWholeFileLimit && loaded == 0) {
+            buffer = file.readAll();
+            loaded = size;
+            return;
+        }
+        const qint64 chunk = qMin(kChunk, size - loaded);
+        buffer.remove(0, from);
+        buffer.append(file.read(chunk));
+        loaded += chunk;
+    };
+    load(0);
+    qint64 i = 0;
+    while (i < buffer.size() && !Cancel) {
+        if (quint8(buffer[i]) != kLogLeadByte) {
+            if (!RepairedFiles.contains(path)) {
+                RepairedFiles.append(path);
+                file.close();
+                RepairLogFile(path);
+                RestartPass = true;
+            }
+            return;
+        }
+        sLogRecord record;
+        qint64 used = 0;
+        const LogDecode d = DecodeLogRecord(buffer.constData() + i, buffer.size() - i, record, used);
+        if (d == LogDecode::Damaged)
+            return;   // a length below 9 ends this file
+        if (d == LogDecode::NeedMore) {
+            if (loaded >= size)
+                return;   // a torn last record
+            load(i);      // a record longer than what is held: read on behind it
+            i = 0;
+            continue;
+        }
+        const bool known = record.kind == LogKind::UserEntered || record.kind == LogKind::UserLeft
+                           || record.kind == LogKind::UserState || record.kind == LogKind::Text
+                           || record.kind == LogKind::Image || record.kind == LogKind::Personal
+                           || record.kind == LogKind::Deleted || record.kind == LogKind::SessionMarker;
+        // A record whose fields end elsewhere than its length says is not guessed at: the file
+        // is cut there, the records before it stay shown.
+        if (known && used != 4 + qint64(record.length))
+            return;
+        qint64 next = i + used;
+        const double t = record.time;
+        bool draw = true;
+        if (t > end) {
+            if (t > end + 1)
+                return;
+            draw = false;
+        } else if (t < start) {
+            draw = false;
+        }
+        if (draw) {
+            if (FirstShownTime == 0)
+                FirstShownTime = t;
+            if (++ShownCounter % 80 == 0) {
+                const quint32 tick = GetTickCount();
+                if (tick - LastUpdateTick > 70) {
+                    LastUpdateTick = tick;
+                    if (end != FirstShownTime) {
+                        const int p = int((t - FirstShownTime) / (end - FirstShownTime) * 100);
+                        if (p >= 0 && p <= 100)
+                            pbProgress->setValue(p);
+                    }
+                    if (IsMemoryAvailable()) {
+                        QCoreApplication::processEvents();
+                    } else {
+                        Cancel = true;
+                        rvMainLog->Clear();
+                        rvMainLog->Format();
+                        EndReading();
+                        QMessageBox::warning(this, QString(),
+                                             ExpandNewlineEscapes(GetLangText(QStringLiteral("History"), 34)));
+                    }
+                }
+                if (Cancel)
+                    return;
+            }
+            if (known) {
+                if (record.kind == LogKind::SessionMarker) {
+                    Renderer->ShowSessionBreak();
+                } else {
+                    const QString ip = BinToIPv4(record.ipv4);
+                    if (!PendingName.isEmpty()) {
+                        Renderer->ShowNameHeader(PendingName);
+                        PendingName.clear();
+                    }
+                    const QString mw = QStringLiteral("MainWindow");
+                    const bool alt = record.flags & 0x01;
+                    switch (record.kind) {
+                    case LogKind::UserEntered:
+                        Renderer->ShowMessageLine(record.name, ip, GetLangText(mw, alt ? 24 : 23), 0x24, t);
+                        break;
+                    case LogKind::UserLeft:
+                        Renderer->ShowMessageLine(record.name, ip, GetLangText(mw, alt ? 26 : 25), 0x24, t);
+                        break;
+                    case LogKind::UserState:
+                        if (record.text.isEmpty())
+                            Renderer->ShowMessageLine(record.name, ip, GetLangText(mw, alt ? 32 : 31), 0x08, t);
+                        else
+                            Renderer->ShowMessageLine(record.name, ip,
+                                                      ReplaceFirst(GetLangText(mw, alt ? 34 : 33),
+                                                                   QStringLiteral("%STATE%"), record.text),
+                                                      0x08, t);
+                        break;
+                    case LogKind::Text:
+                        Renderer->ShowMessageLine(record.name, ip, record.text, record.flags, t);
+                        break;
+                    case LogKind::Image:
+                        Renderer->ShowPictureMessage(record.name, ip, ViewKind, record.pictureId, t);
+                        break;
+                    case LogKind::Personal:
+                        Renderer->ShowPersonalMessage(record.name, ip, record.pictureId, record.picturePosition,
+                                                      record.text, record.flags, t);
+                        break;
+                    case LogKind::Deleted:
+                        Renderer->ShowDeletedMessage(record.text, t);
+                        break;
+                    default:
+                        break;
+                    }
+                    if (++DrawnCounter > 1500) {
+                        DrawnCounter = 0;
+                        if (!Renderer->FullFormat)
+                            rvMainLog->FormatTail();
+                    }
+                }
+            }
+        }
+        if (loaded < size && buffer.size() - next < kRefillMargin) {
+            load(next);
+            next = 0;
+        }
+        i = next;
+    }
+}
+
+bool TfLogViewerMain::ReadStoredPicture(int kind, qint32 id, double time, quint8& type, QByteArray& bytes)
+{
+    if (kind == 2)
+        return false;
+    const QString path = HistoryFolder + ViewSource + QLatin1Char('/') + MonthFolderName(VclMonthNumber(time))
+                         + (kind == 0 ? QStringLiteral("/Channels/") : QStringLiteral("/Users/"))
+                         + QStringLiteral("images_") + QString::number(id / 100) + QStringLiteral(".hvlid");
+    if (path != PictureCachePath) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        PictureCache = file.readAll();
+        PictureCachePath = path;
+    }
+    sLogImageRecord record;
+    if (!FindImageRecord(PictureCache, id, record))
+        return false;
+    type = record.type;
+    bytes = record.picture;
+    return true;
+}
+
+// ---- commands ----
+
+void TfLogViewerMain::btCancelClick()
+{
+    Cancel = true;
+    rvMainLog->Clear();
+    rvMainLog->Format();
+    EndReading();
+}
+
+bool TfLogViewerMain::SaveView(const QString& pathIn, int filter)
+{
+    QString path = pathIn;
+    if (path.size() <= 4)
+        return false;
+    if (filter == 1) {
+        if (path.right(4).toLower() != QLatin1String(".txt"))
+            path += QStringLiteral(".txt");
+        return rvMainLog->SaveText(path, 70);
+    }
+    if (filter == 2) {
+        if (path.right(4).toLower() != QLatin1String(".rtf"))
+            path += QStringLiteral(".rtf");
+        return rvMainLog->SaveRTF(path);
+    }
+    if (path.right(5).toLower() != QLatin1String(".html"))
+        path += QStringLiteral(".html");
+    HtmlSaving = true;
+    const bool ok = rvMainLog->SaveHTML(path, QStringLiteral("Halvenor"), QStringLiteral("img"));
+    HtmlSaving = false;
+    return ok;
+}
+
+void TfLogViewerMain::btSaveClick()
+{
+    const QStringList filters = {QStringLiteral("Text File (*.txt)"), QStringLiteral("RTF File (*.rtf)"),
+                                 QStringLiteral("Web Page (*.html)")};
+    QString selected = filters[0];
+    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(QStringLiteral(";;")),
+                                                      &selected, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return;
+    SaveView(path, int(filters.indexOf(selected)) + 1);
+}
+
+void TfLogViewerMain::btFontClick()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, fdMainFont, this);
+    if (!ok)
+        return;
+    fdMainFont = font;
+    ApplyFont();
+    rvMainLog->Format();
+    if (!QFileInfo::exists(HistoryFolder))
+        return;
+    TMemIniFile ini(SettingsPath(HistoryFolder));
+    const QString f = QStringLiteral("Font");
+    ini.WriteString(f, QStringLiteral("Name"), font.family());
+    ini.WriteInteger(f, QStringLiteral("Size"), font.pointSize());
+    ini.WriteBool(f, QStringLiteral("Bold"), font.bold());
+    ini.WriteBool(f, QStringLiteral("Italic"), font.italic());
+    ini.WriteBool(f, QStringLiteral("Underline"), font.underline());
+    ini.WriteBool(f, QStringLiteral("StrikeOut"), font.strikeOut());
+    ini.UpdateFile();
+}
+
+void TfLogViewerMain::btSearchClick()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QString(), QString(), QLineEdit::Normal, QString(), &ok);
+    if (ok && !text.isEmpty())
+        rvMainLog->SearchText(text, true, false);
+}
+
+void TfLogViewerMain::rvMainLogJump(int item)
+{
+    const QString link = ViewerRenderer::LinkTarget(rvMainLog->GetItemTag(item));
+    if (!link.isEmpty())
+        OpenLink(link);
+}
+
+QString TfLogViewerMain::rvMainLogItemHint(int item) const
+{
+    const QString link = ViewerRenderer::LinkTarget(rvMainLog->GetItemTag(item));
+    return link.isEmpty() ? QString() : DescribeLink(link);
+}
+
+bool TfLogViewerMain::OpenLink(const QString& link)
+{
+    for (const char* internal : {"/message:", "/private:", "/channel:", "/bboard:"})
+        if (link.startsWith(QLatin1String(internal)))
+            return false;
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || !(scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                            || scheme == QLatin1String("ftp") || scheme == QLatin1String("mailto")))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+QString TfLogViewerMain::DescribeLink(const QString& link) const
+{
+    if (link.isEmpty())
+        return {};
+    if (link.startsWith(QLatin1String("/message:")))
+        return ReplaceFirst(GetLangText(QStringLiteral("Messages"), 2), QStringLiteral("%NAME%"), link.mid(9).trimmed());
+    if (link.startsWith(QLatin1String("/private:")) || link.startsWith(QLatin1String("/channel:")))
+        return ReplaceFirst(GetLangText(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), link.mid(9).trimmed());
+    return link;
+}
+
+// ---- deleting ----
+
+void TfLogViewerMain::btDeleteClick()
+{
+    TfDeleteLog& d = *fDeleteLog;
+    d.cbCutLogSource->blockSignals(true);
+    d.cbCutLogSource->clear();
+    for (int i = 0; i < cbLogSource->count(); ++i)
+        d.cbCutLogSource->addItem(cbLogSource->itemText(i));
+    if (ShownOnce) {
+        int index = ViewKind == 2 ? d.cbCutLogSource->count() - 1 : d.cbCutLogSource->findText(ViewSource, Qt::MatchExactly);
+        if (index < 0)
+            index = cbLogSource->currentIndex();
+        d.cbCutLogSource->setCurrentIndex(index);
+        d.cbCutLogObject->setCurrentIndex(ViewKind != 0 ? 1 : 0);
+        d.SetStart(ViewStart);
+        d.SetEnd(ViewEnd);
+    } else {
+        d.cbCutLogSource->setCurrentIndex(cbLogSource->currentIndex());
+        d.cbCutLogObject->setCurrentIndex(qMin(cbLogObject->currentIndex(), 1));
+        d.SetStart(GetPeriodStart());
+        d.SetEnd(GetPeriodEnd());
+    }
+    d.cbCutLogSource->blockSignals(false);
+    d.cbCutLogSourceChange();
+    d.cbeCutLogName->setEditText(ShownOnce ? ViewName : GetSelectedName());
+    d.ResetInputs();
+    d.setModal(true);
+    d.open();
+}
+
+void TfLogViewerMain::rvMainLogRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item, int)
+{
+    if (button != Qt::RightButton || item < 0 || Reading)
+        return;
+    const QByteArray tag = UnpackBytesFromStringW(rvMainLog->GetItemTag(item));
+    if (tag.isEmpty())
+        return;
+    const QPoint global = rvMainLog->viewport()->mapToGlobal(pos);
+    if (quint8(tag[0]) == ViewerRenderer::tagLink) {
+        PopupLink = BinToStringW(tag.mid(1));
+        if (!PopupLink.isEmpty())
+            pmHyperlink->popup(global);
+    } else if (quint8(tag[0]) == ViewerRenderer::tagHeader && tag.size() >= 10) {
+        std::memcpy(&PopupMessageTime, tag.constData() + 1, 8);
+        QByteArray rest = tag.mid(9);
+        PopupMessageName = CutStringW8(rest);
+        pmDeleteMessage->popup(global);
+    }
+}
+
+void TfLogViewerMain::miDeleteMessageClick()
+{
+    if (!(PopupMessageTime > 0))
+        return;
+    if (QMessageBox::question(this, QString(), GetLangText(QStringLiteral("History"), 42)) != QMessageBox::Yes)
+        return;
+    DeleteMessage(PopupMessageName, PopupMessageTime);
+}
+
+void TfLogViewerMain::DeleteMessage(const QString& name, double time)
+{
+    if (messageThread || Reading)
+        return;
+    messageScroll = rvMainLog->VScrollPos();
+    rvMainLog->Clear();
+    rvMainLog->Format();
+    DisableControls();
+    messageThread = new TCutLogThread(ViewKind, name, ViewSource, time, time, HistoryFolder, this);
+    connect(messageThread, &QThread::finished, this, [this] { DeleteMessageDone(); });
+    messageThread->start();
+}
+
+void TfLogViewerMain::DeleteMessageDone()
+{
+    messageThread->deleteLater();
+    messageThread = nullptr;
+    EnableControls();
+    btApplyClick();
+    if (rvMainLog->VScrollPos() != messageScroll)
+        rvMainLog->SetVScrollPos(messageScroll);
+}

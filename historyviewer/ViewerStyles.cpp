@@ -1,0 +1,163 @@
+#include "historyviewer/ViewerStyles.h"
+
+#include "richview/RVStyle.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace ViewerStyles {
+
+const char* const kColorKeys[kColorCount] = {"Background1", "Background2", "Text", "SystemText",
+                                              "Hyperlink", "ErrorText", "Header", "HeaderMy"};
+
+sColors DefaultColors()
+{
+    return sColors{{0xFF000005u, 0xE4F5F9u, 0x000000u, 0x808080u, 0xFF0000u, 0x0000FFu, 0xFF0000u, 0x0000FFu}};
+}
+
+QColor TColorToQColor(quint32 color)
+{
+    if (color & 0xFF000000u) {
+        // System colours: only the window colour is ever stored by the viewer; others map to text.
+        const QPalette palette = QApplication::palette();
+        return (color & 0xFFu) == 5 ? palette.color(QPalette::Base) : palette.color(QPalette::Text);
+    }
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+QString FamilyBase(int family)
+{
+    switch (family) {
+    case Plain: return QStringLiteral(":PLAIN:");
+    case System: return QStringLiteral(":SYSTEM:");
+    case Url: return QStringLiteral(":URL:");
+    default: return QStringLiteral(":ERROR:");
+    }
+}
+
+static RVTextStyle Text(const char* name, const char* font, int size, bool bold, QColor color, bool jump,
+                        bool underline = false)
+{
+    RVTextStyle s;
+    s.StyleName = QString::fromLatin1(name);
+    s.FontName = QString::fromLatin1(font);
+    s.Size = size;
+    s.Bold = bold;
+    s.Underline = underline;
+    s.Color = color;
+    s.Jump = jump;
+    if (jump)
+        s.HoverColor = color;
+    return s;
+}
+
+void SetDesignStyles(RVStyle& style)
+{
+    std::vector<RVTextStyle> texts;
+    texts.push_back(Text(":PLAIN:", "Arial", 10, false, Qt::black, false));
+    texts.push_back(Text(":SYSTEM:", "Arial", 10, false, Qt::black, false));
+    texts.push_back(Text(":URL:", "Arial", 10, false, Qt::black, true, true));
+    texts.push_back(Text(":ERROR:", "Arial", 10, false, Qt::black, false));
+    texts.push_back(Text("custom1_Messages Header", "Tahoma", 8, true, QColor(0x80, 0, 0), true));
+    texts.push_back(Text("custom2_Messages Header My", "Arial", 10, false, Qt::black, true));
+    texts.push_back(Text("custom3_Appeal To Me", "Arial", 10, false, Qt::red, false));
+    texts.push_back(Text("custom5_SectionTitle", "Tahoma", 14, false, Qt::blue, true));
+    texts.push_back(Text("custom4_forum_NewPostComment", "Tahoma", 8, false, Qt::red, false));
+    style.SetTextStyles(std::move(texts));
+
+    std::vector<RVParaStyle> paras(6);
+    paras[1].Alignment = RVAlignment::Center;
+    paras[2].Alignment = RVAlignment::Right;
+    for (int i = 3; i < 6; ++i) {
+        RVParaStyle& p = paras[size_t(i)];
+        p.Alignment = i == 3 ? RVAlignment::Left : i == 4 ? RVAlignment::Center : RVAlignment::Right;
+        p.LeftIndent = p.RightIndent = 5;
+        p.BorderLeft = p.BorderRight = 2;
+        p.BorderTop = p.BorderBottom = 3;
+    }
+    style.SetParaStyles(std::move(paras));
+}
+
+void CreateTextStyles(RVStyle& style)
+{
+    // B, B+I, B+U, B+S, B+I+S, B+I+U, B+U+S, B+I+U+S, I, I+U, I+S, I+U+S, U, U+S, S
+    static const char* const combos[15] = {"B", "BI", "BU", "BS", "BIS", "BIU", "BUS", "BIUS",
+                                           "I", "IU", "IS", "IUS", "U", "US", "S"};
+    const RVTextStyle base = style.TextStyleCount() > 0 ? style.TextStyle(0) : RVTextStyle();
+    for (int family = Plain; family <= Url; ++family) {
+        for (const char* combo : combos) {
+            const QByteArray c(combo);
+            RVTextStyle s;
+            s.FontName = base.FontName;
+            s.Size = base.Size;
+            s.Bold = c.contains('B');
+            s.Italic = c.contains('I');
+            s.Underline = c.contains('U') || family == Url;
+            s.StrikeOut = c.contains('S');
+            s.Jump = family == Url;
+            s.Standard = false;
+            QString name = FamilyBase(family);
+            if (s.Bold) name += QStringLiteral(" :B:");
+            if (s.Italic) name += QStringLiteral(" :I:");
+            if (c.contains('U')) name += QStringLiteral(" :U:");
+            if (s.StrikeOut) name += QStringLiteral(" :S:");
+            s.StyleName = name;
+            style.AddTextStyle(s);
+        }
+    }
+}
+
+void ApplyFontToStyle(RVStyle& style, int no, const QFont& font)
+{
+    RVTextStyle& s = style.EditTextStyle(no);
+    s.FontName = font.family();
+    s.Size = font.pointSize() > 0 ? font.pointSize() : s.Size;
+    s.Bold = s.StyleName.contains(QStringLiteral(" :B:")) || font.bold();
+    s.Italic = s.StyleName.contains(QStringLiteral(" :I:")) || font.italic();
+    s.Underline = s.StyleName.contains(QStringLiteral(" :U:")) || s.StyleName.contains(QStringLiteral(":URL:"))
+                  || font.underline();
+    s.StrikeOut = s.StyleName.contains(QStringLiteral(" :S:")) || font.strikeOut();
+}
+
+void ApplyFont(RVStyle& style, const QFont& font)
+{
+    for (int i = 0; i < style.TextStyleCount(); ++i)
+        ApplyFontToStyle(style, i, font);
+    style.Update();
+}
+
+QColor ApplyColors(RVStyle& style, const sColors& colors)
+{
+    for (int p = 3; p <= 5 && p < style.ParaStyleCount(); ++p)
+        style.EditParaStyle(p).BackgroundColor = TColorToQColor(colors.c[1]);
+    for (int i = 0; i < 6 && i < style.TextStyleCount(); ++i)
+        style.EditTextStyle(i).Color = TColorToQColor(colors.c[2 + i]);
+    for (int i = 6; i < style.TextStyleCount(); ++i) {
+        RVTextStyle& s = style.EditTextStyle(i);
+        for (int f = Plain; f <= Error; ++f) {
+            if (s.StyleName.contains(FamilyBase(f))) {
+                s.Color = style.TextStyle(f).Color;
+                break;
+            }
+        }
+        if (s.Jump)
+            s.HoverColor = s.Color;
+    }
+    style.Update();
+    return TColorToQColor(colors.c[0]);
+}
+
+int FindTextStyle(const RVStyle& style, int family, bool bold, bool italic, bool underline, bool strike)
+{
+    QString name = FamilyBase(family);
+    if (family != Error) {
+        if (bold) name += QStringLiteral(" :B:");
+        if (italic) name += QStringLiteral(" :I:");
+        if (underline) name += QStringLiteral(" :U:");
+        if (strike) name += QStringLiteral(" :S:");
+    }
+    const int no = style.FindTextStyleByName(name);
+    return no < 0 ? 0 : no;
+}
+
+}
