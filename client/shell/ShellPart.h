@@ -1,9 +1,10 @@
 #pragma once
 #include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellWindowPart.h"
 
-// The main form's members for the main window shell and the settings.
-class ShellPart : public ShellWindowPart, public ShellSettingsPart {
+// The main form's members for the main window shell, the settings and the skins.
+class ShellPart : public ShellWindowPart, public ShellSettingsPart, public ShellSkinPart {
 protected:
     ShellPart() = default;
     ~ShellPart() = default;

@@ -65,7 +65,7 @@ bool FoundationPart::RunStartupStages()
         // Contact groups: hvUserGroups::LoadFromFile(DataFolder + "Config/Groups.ini") once the
         // contact groups exist.
         EnterStartupStage(24);
-        // Graphic packs: MainGraphics.LoadGraphicPacks() once the graphics store exists.
+        c.LoadGraphicPacks();
         EnterStartupStage(26);
         c.LoadWindowPositions();
         EnterStartupStage(28);

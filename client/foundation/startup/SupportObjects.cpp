@@ -7,8 +7,10 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/protocol/hvCryptClient.h"
+#include "client/shell/hvBtSmilies.h"
+#include "client/shell/hvGraphics.h"
 
-//  1 MainGraphics          hvGraphics
+/*  1 */ hvGraphics MainGraphics;
 //  2 ChanVis               hvChanVis
 /*  3 */ hvChatUsers ChatUsers;
 /*  4 */ hvAccounts Accounts;
@@ -18,8 +20,8 @@
 //  8 UsersListStat         hvUsersList
 //  9 UserListVideo         hvUserListVideo
 // 10 Smilies               hvSmilies
-// 11 BtSmilies             hvBtSmilies
-// 12 SmiliesPanelBorders   hvBorders
+/* 11 */ hvBtSmilies BtSmilies;
+/* 12 */ hvBorders SmiliesPanelBorders;
 // 13 Plugins               hvPluginsClass
 // 14 ClientLogs            hvClientLogs
 // 15 CallWaveIn            hvWaveIn
