@@ -84,7 +84,29 @@ QRect fitInto(QRect r, const QRect& area)
 }  // namespace
 
 ShellSkinPart::ShellSkinPart() = default;
-ShellSkinPart::~ShellSkinPart() = default;
+
+ShellSkinPart::~ShellSkinPart()
+{
+    // The images on the main window go with it; the skin store outlives the window and must not
+    // keep pointing at them. The detached list's two buttons have no window here and go now.
+    if (!MainSurface)
+        return;
+    for (int n = 0; n < hvGraphics::ButtonCount; ++n) {
+        SkinImage*& image = MainGraphics.buttons[n].image;
+        if (image && !image->parentWidget())
+            delete image;
+        image = nullptr;
+    }
+    for (hvBorders& set : MainGraphics.borders) {
+        for (auto& piece : set.pieces)
+            piece.image = nullptr;
+        set.background = nullptr;
+    }
+    MainGraphics.topicPanel.image = nullptr;
+    MainGraphics.namePanel.image = nullptr;
+    MainGraphics.statePanel.image = nullptr;
+    MainGraphics.OnButtonClick = nullptr;
+}
 
 TfChatClient& ShellSkinPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ShellSkinPart::client() const { return static_cast<const TfChatClient&>(*this); }

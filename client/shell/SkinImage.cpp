@@ -5,6 +5,8 @@
 SkinImage::SkinImage(QWidget* parent) : TImage(parent)
 {
     setMouseTracking(true);
+    // Skin pictures carry their own alpha: whatever lies below shows through their clear pixels.
+    SetTransparent(true);
 }
 
 void SkinImage::enterEvent(QEnterEvent* e)

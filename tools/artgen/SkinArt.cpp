@@ -24,28 +24,21 @@ struct SkinWriter {
         QColor fill;       // the body of thick sides
         QColor inner;      // the line next to the framed area
         QColor outerU, fillU, innerU;  // unfocused look
+        int edgeSides = 15;            // sides on the window's edge (1 left, 2 top, 4 right, 8 bottom)
     };
 
-    static QImage side(int w, int h, bool vertical, bool outerFirst, QColor outer, QColor fill, QColor inner)
+    // A side piece: on the window's edge it is the dark frame colour, elsewhere the fill colour;
+    // either way with one line of the inner colour next to the framed area.
+    static QImage side(int w, int h, bool vertical, bool innerLast, QColor body, QColor inner)
     {
-        QImage img = canvas(w, h, fill);
+        QImage img = canvas(w, h, body);
         QPainter p(&img);
         const int n = vertical ? w : h;
-        if (n <= 0)
-            return img;
-        // Outer line on the window's edge side, inner line next to the framed area.
-        auto lineAt = [&](int i, QColor c) {
-            if (vertical)
-                p.fillRect(i, 0, 1, h, c);
-            else
-                p.fillRect(0, i, w, 1, c);
-        };
-        if (n >= 2) {
-            lineAt(outerFirst ? 0 : n - 1, outer);
-            lineAt(outerFirst ? n - 1 : 0, inner);
-        } else {
-            lineAt(0, inner);
-        }
+        const int at = innerLast ? n - 1 : 0;
+        if (vertical)
+            p.fillRect(at, 0, 1, h, inner);
+        else
+            p.fillRect(0, at, w, 1, inner);
         return img;
     }
 
@@ -56,14 +49,16 @@ struct SkinWriter {
         const QColor m = unfocused ? f.fillU : f.fill;
         const QColor i = unfocused ? f.innerU : f.inner;
         const QString base = path(area + QLatin1Char('/') + look);
+        // Only a side on the window's edge carries the dark outer line; inner sides stay light.
+        auto body = [&](int bit) { return (f.edgeSides & bit) ? o : m; };
         if (f.l)
-            saveBmp(side(f.l, 8, true, true, o, m, i), base + QStringLiteral("left.bmp"));
+            saveBmp(side(f.l, 8, true, true, body(1), i), base + QStringLiteral("left.bmp"));
         if (f.t)
-            saveBmp(side(8, f.t, false, true, o, m, i), base + QStringLiteral("top.bmp"));
+            saveBmp(side(8, f.t, false, true, body(2), i), base + QStringLiteral("top.bmp"));
         if (f.r)
-            saveBmp(side(f.r, 8, true, false, o, m, i), base + QStringLiteral("right.bmp"));
+            saveBmp(side(f.r, 8, true, false, body(4), i), base + QStringLiteral("right.bmp"));
         if (f.b)
-            saveBmp(side(8, f.b, false, false, o, m, i), base + QStringLiteral("bottom.bmp"));
+            saveBmp(side(8, f.b, false, false, body(8), i), base + QStringLiteral("bottom.bmp"));
         auto corner = [&](int w, int h, const QString& name) {
             if (w <= 0 || h <= 0)
                 return;
@@ -94,17 +89,21 @@ struct SkinWriter {
                       .arg(extra));
     }
 
-    void button(const QString& graphic, const QString& glyphName, int size, bool round)
+    void button(const QString& graphic, const QString& glyphName, int size, bool round, bool onPaper = false)
     {
         const Palette& pal = palette();
-        const QColor colours[4] = {pal.glyph, pal.glyphOver, pal.glyphPressed, pal.glyphDisabled};
+        // Buttons on the dark frame are light; the input's tools sit on white paper and are dark.
+        const QColor light[4] = {pal.glyph, pal.glyphOver, pal.glyphPressed, pal.glyphDisabled};
+        const QColor dark[4] = {QColor(0x6b, 0x77, 0x8c), pal.accent, pal.accent.darker(130), QColor(0xc8, 0xce, 0xd8)};
+        const QColor* colours = onPaper ? dark : light;
         const char* files[4] = {"normal.png", "over.png", "pressed.png", "disabled.png"};
         for (int st = 0; st < 4; ++st) {
             QImage img = canvas(size, size);
             QPainter p(&img);
             p.setRenderHint(QPainter::Antialiasing);
             if (st == 1 || st == 2) {
-                QColor hl = st == 1 ? QColor(255, 255, 255, 38) : QColor(0, 0, 0, 60);
+                QColor hl = onPaper ? (st == 1 ? QColor(0x3d, 0x8b, 0xfd, 28) : QColor(0x3d, 0x8b, 0xfd, 56))
+                                    : (st == 1 ? QColor(255, 255, 255, 38) : QColor(0, 0, 0, 60));
                 p.setPen(Qt::NoPen);
                 p.setBrush(hl);
                 if (round)
@@ -246,14 +245,14 @@ void GenerateDefaultSkin(const QString& root, double scale)
     QImage colBgU = hgrad(panelW, 8, pal.frameInactive, pal.frameInactive2);
     w.area(QStringLiteral("MainPanel"), column, &colBg, &colBgU, panelW, 20, QStringLiteral("stretched"));
 
-    SkinWriter::Frame banner{0, 0, edge, qMax(1, px(1)), pal.frameDark, pal.frameDark, pal.line,
-                             pal.frameInactive, pal.frameInactive, pal.line};
+    SkinWriter::Frame banner{0, 0, edge, qMax(1, px(1)), pal.frameDark, pal.band2, pal.line,
+                             pal.frameInactive, QColor(0xe4, 0xe6, 0xea), pal.line, 4};
     QImage adBg = canvas(8, 8, pal.paperTint);
     w.area(QStringLiteral("Advertising"), banner, &adBg, &adBg, 100, 20, QStringLiteral("stretched"));
 
     const int tabsH = px(30);
-    SkinWriter::Frame tabs{0, 0, edge, qMax(1, px(1)), pal.frameDark, pal.frameDark, pal.line,
-                           pal.frameInactive, pal.frameInactive, pal.line};
+    SkinWriter::Frame tabs{0, 0, edge, qMax(1, px(1)), pal.frameDark, pal.band2, pal.line,
+                           pal.frameInactive, QColor(0xe4, 0xe6, 0xea), pal.line, 4};
     QImage tabsBg = vgrad(8, tabsH, pal.band, pal.band2);
     QImage tabsBgU = vgrad(8, tabsH, QColor(0xee, 0xef, 0xf2), QColor(0xe4, 0xe6, 0xea));
     w.area(QStringLiteral("ChannelsList"), tabs, &tabsBg, &tabsBgU, 100, tabsH, QStringLiteral("stretched"));
@@ -261,13 +260,13 @@ void GenerateDefaultSkin(const QString& root, double scale)
     // The framed views: a light frame, thicker where the grips are.
     const int grip = px(6);
     SkinWriter::Frame chat{px(6), qMax(1, px(1)), grip, grip, pal.band2, pal.band2, pal.line,
-                           QColor(0xe4, 0xe6, 0xea), QColor(0xe4, 0xe6, 0xea), QColor(0xcc, 0xcf, 0xd6)};
+                           QColor(0xe4, 0xe6, 0xea), QColor(0xe4, 0xe6, 0xea), QColor(0xcc, 0xcf, 0xd6), 0};
     w.area(QStringLiteral("ChatWindow"), chat, nullptr, nullptr, 100, 20, QStringLiteral("tiled"));
     SkinWriter::Frame list{qMax(1, px(1)), qMax(1, px(1)), edge, grip, pal.frameDark, pal.band2, pal.line,
-                           pal.frameInactive, QColor(0xe4, 0xe6, 0xea), QColor(0xcc, 0xcf, 0xd6)};
+                           pal.frameInactive, QColor(0xe4, 0xe6, 0xea), QColor(0xcc, 0xcf, 0xd6), 4};
     w.area(QStringLiteral("UserList"), list, nullptr, nullptr, 100, 20, QStringLiteral("tiled"));
     SkinWriter::Frame input{px(6), qMax(1, px(1)), edge, edge, pal.frameDark, pal.band2, pal.line,
-                            pal.frameInactive, QColor(0xe4, 0xe6, 0xea), QColor(0xcc, 0xcf, 0xd6)};
+                            pal.frameInactive, QColor(0xe4, 0xe6, 0xea), QColor(0xcc, 0xcf, 0xd6), 12};
     w.area(QStringLiteral("InputWindow"), input, nullptr, nullptr, 100, 20, QStringLiteral("tiled"));
     w.area(QStringLiteral("UserList2"), list, nullptr, nullptr, 100, 20, QStringLiteral("tiled"));
     SkinWriter::Frame popup{qMax(1, px(2)), qMax(1, px(2)), qMax(1, px(2)), qMax(1, px(2)), pal.frameDark, pal.frameDark,
@@ -407,6 +406,7 @@ void GenerateDefaultSkin(const QString& root, double scale)
         const char* glyphName;
         int size;
         bool round;
+        bool onPaper = false;
     };
     const B buttons[] = {{"MainPanel_0", "users", big, true},     {"MainPanel_1", "mail", big, true},
                          {"MainPanel_2", "channels", big, true},  {"MainPanel_3", "gear", big, true},
@@ -415,10 +415,10 @@ void GenerateDefaultSkin(const QString& root, double scale)
                          {"MainPanel_8", "menu", big, true},      {"Halvenor", "logo", small, true},
                          {"BIcon_0", "close", small, false},      {"BIcon_1", "maximize", small, false},
                          {"BIcon_2", "restore", small, false},    {"BIcon_3", "minimize", small, false},
-                         {"Picture", "picture", tool, true},      {"Smilies_1", "smile", tool, true},
-                         {"File", "clip", tool, true}};
+                         {"Picture", "picture", tool, true, true}, {"Smilies_1", "smile", tool, true, true},
+                         {"File", "clip", tool, true, true}};
     for (const B& b : buttons)
-        w.button(QLatin1String(b.graphic), QLatin1String(b.glyphName), b.size, b.round);
+        w.button(QLatin1String(b.graphic), QLatin1String(b.glyphName), b.size, b.round, b.onPaper);
 
     // Positions: the column top-down, window buttons from the right edge, the input's tools at
     // its bottom right.
