@@ -199,7 +199,7 @@ TEST_F(MainLayout, ScreenshotsAtBothScales)
         const QPoint inChat = form->pChatWindow->geometry().center();
         EXPECT_EQ(shot.pixelColor(inChat), QColor(Qt::white));
         const QColor band = shot.pixelColor(int(400 * scale), int(12 * scale));
-        EXPECT_LT(band.lightness(), 90);
+        EXPECT_LT(band.lightness(), 140);  // the active or the inactive frame, never paper
         EXPECT_GT(form->UserListView->width(), int(150 * scale));
         delete form;
         form = new TfChatClient();
