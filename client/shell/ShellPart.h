@@ -1,10 +1,11 @@
 #pragma once
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
 #include "client/shell/ShellWindowPart.h"
 
 // The main form's members for the main window shell, the settings and the skins.
-class ShellPart : public ShellWindowPart, public ShellSettingsPart, public ShellSkinPart {
+class ShellPart : public ShellWindowPart, public ShellSettingsPart, public ShellSkinPart, public ShellTrayPart {
 protected:
     ShellPart() = default;
     ~ShellPart() = default;

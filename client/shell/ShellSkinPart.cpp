@@ -16,6 +16,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -324,7 +326,18 @@ void ShellSkinPart::SetSkinActiveLook(quint8 active)
     MainGraphics.statePanel.SetActive(active);
 }
 
-void ShellSkinPart::LoadGraphicPacks() { MainGraphics.LoadGraphicPacks(client().ProgramFolder); }
+void ShellSkinPart::LoadGraphicPacks()
+{
+    MainGraphics.LoadGraphicPacks(client().ProgramFolder);
+    // Every window carries the program's icon: the pack's first online tray icon.
+    for (int i = 0; i < MainGraphics.objectCount; ++i) {
+        const hvGraphics::sGraphicsObject& o = MainGraphics.objects[i];
+        if (o.kind == 4 && o.pack == QLatin1String("trayicons") && o.name == QLatin1String("state1_1") && !o.picture.isNull()) {
+            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(o.picture)));
+            break;
+        }
+    }
+}
 
 // ---- Surface and images ----
 

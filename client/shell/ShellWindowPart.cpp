@@ -440,9 +440,20 @@ void ShellWindowPart::EnsureTrayIcon()
         QObject::connect(close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
         MainTrayIcon->setContextMenu(menu);
     }
+    // A click reaches the tray callback as the mouse messages the icon would send: the pointer
+    // passing over it, then the button.
     QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
-            RestoreFromTray();
+        TMessage m;
+        m.Msg = WM_TRAY_CALLBACK;
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) {
+            m.LParam = 0x200;
+            MainMessageMap(m);
+            m.LParam = 0x201;
+            MainMessageMap(m);
+        } else if (r == QSystemTrayIcon::MiddleClick) {
+            m.LParam = 0x207;
+            MainMessageMap(m);
+        }
     });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         MainTrayIcon->show();

@@ -181,7 +181,13 @@ TEST_F(MainWindowShell, ClosingHidesAndOnlyQuittingCloses)
 {
     form->show();
     EXPECT_FALSE(form->close());
-    EXPECT_TRUE(form->isHidden());
+    // Closing hides into the tray; without a tray the window is minimised so it stays reachable.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_TRUE(form->isHidden());
+    } else {
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->isMinimized());
+    }
     EXPECT_FALSE(Application.Terminated());
 
     // The exit button asks first; No leaves everything running.

@@ -8,6 +8,7 @@
 #include "client/transfer/TfFilesTransfer.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 void FoundationPart::QuitProgram(bool ask)
 {
@@ -42,9 +43,13 @@ bool FoundationPart::FormClose()
         return true;
     }
     TraceCheckpoint(1721);
-    // The client lives in the tray: an ordinary close only hides it.
+    // The client lives in the tray: an ordinary close only hides it. Without a tray to bring it
+    // back from, it is minimised instead, so the taskbar still reaches it.
     TraceCheckpoint(1722);
-    client().hide();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        client().hide();
+    else
+        client().showMinimized();
     TraceCheckpoint(1723);
     return false;
 }
