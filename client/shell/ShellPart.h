@@ -1,11 +1,12 @@
 #pragma once
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellSoundPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/shell/ShellWindowPart.h"
 
 // The main form's members for the main window shell, the settings and the skins.
-class ShellPart : public ShellWindowPart, public ShellSettingsPart, public ShellSkinPart, public ShellTrayPart {
+class ShellPart : public ShellWindowPart, public ShellSettingsPart, public ShellSkinPart, public ShellTrayPart, public ShellSoundPart {
 protected:
     ShellPart() = default;
     ~ShellPart() = default;

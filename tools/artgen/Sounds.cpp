@@ -49,12 +49,17 @@ void writeWav(const QString& path, const QList<QPair<double, double>>& notes)
 
 void GenerateSounds(const QString& folder)
 {
-    writeWav(folder + QStringLiteral("message.wav"), {{880, 0.09}, {1320, 0.16}});
-    writeWav(folder + QStringLiteral("private.wav"), {{660, 0.08}, {990, 0.08}, {1320, 0.18}});
-    writeWav(folder + QStringLiteral("join.wav"), {{523, 0.07}, {784, 0.12}});
-    writeWav(folder + QStringLiteral("leave.wav"), {{784, 0.07}, {523, 0.12}});
-    writeWav(folder + QStringLiteral("connect.wav"), {{440, 0.06}, {660, 0.06}, {880, 0.14}});
-    writeWav(folder + QStringLiteral("disconnect.wav"), {{880, 0.06}, {660, 0.06}, {440, 0.14}});
-    writeWav(folder + QStringLiteral("call.wav"), {{740, 0.18}, {0, 0.08}, {740, 0.18}, {0, 0.08}, {988, 0.25}});
-    writeWav(folder + QStringLiteral("file.wav"), {{1046, 0.1}, {784, 0.16}});
+    // The event sounds by the names the program looks for, in the default sound folder.
+    const QString f = folder + QStringLiteral("Default/");
+    writeWav(f + QStringLiteral("message.wav"), {{880, 0.09}, {1320, 0.16}});
+    writeWav(f + QStringLiteral("chatret.wav"), {{1175, 0.05}});
+    writeWav(f + QStringLiteral("chat.wav"), {{988, 0.07}});
+    writeWav(f + QStringLiteral("chat_priv.wav"), {{660, 0.08}, {990, 0.08}, {1320, 0.16}});
+    writeWav(f + QStringLiteral("userjoin.wav"), {{523, 0.07}, {784, 0.12}});
+    writeWav(f + QStringLiteral("userleav.wav"), {{784, 0.07}, {523, 0.12}});
+    writeWav(f + QStringLiteral("change.wav"), {{659, 0.06}});
+    writeWav(f + QStringLiteral("chanjoin.wav"), {{440, 0.06}, {660, 0.06}, {880, 0.14}});
+    writeWav(f + QStringLiteral("files.wav"), {{1046, 0.1}, {784, 0.16}});
+    writeWav(f + QStringLiteral("ringin.wav"), {{740, 0.18}, {0, 0.08}, {740, 0.18}, {0, 0.08}, {988, 0.25}});
+    writeWav(f + QStringLiteral("act_request.wav"), {{587, 0.1}, {880, 0.1}, {587, 0.14}});
 }

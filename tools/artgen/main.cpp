@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "halvenor-artgen: could not write the graphic packs\n");
         return 1;
     }
+    QDir(out + QStringLiteral("Sounds/Default")).removeRecursively();
     GenerateSounds(out + QStringLiteral("Sounds/"));
     return 0;
 }
