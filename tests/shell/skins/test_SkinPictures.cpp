@@ -5,6 +5,7 @@
 #include "client/shell/SkinImage.h"
 #include "client/shell/hvBorders.h"
 #include "client/shell/hvBtPanel.h"
+#include "client/shell/hvBtSmilies.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/shell/skins/SkinFixture.h"
 
@@ -302,6 +303,134 @@ TEST(SkinButtons, MouseDownHidesTheEmoticonPanelExceptForItsOwnButton)
     EXPECT_EQ(hidden, 0);
     g.ButtonMouseDown(g.buttons[3].image, Qt::RightButton);
     EXPECT_EQ(hidden, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The emoticon tabs, loaded from the shipped default skin.
+class EmoticonTabs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = testenv::programFolder();
+        root = program + QStringLiteral("Skins/Modern/");
+        ASSERT_TRUE(OpenSkinStore(program, root));
+        tabs.installedFonts = {QStringLiteral("DejaVu Sans")};
+        tabs.SystemText = [](int n) { return QStringLiteral("System text %1").arg(n); };
+        ASSERT_TRUE(tabs.LoadFromSkin(root + QStringLiteral("SmiliesPanel/Buttons/")));
+        for (int i = 0; i < 2; ++i) {
+            tabs.tabs[i] = new SkinImage(&host);
+            tabs.tabs[i]->resize(60, 10);
+        }
+    }
+    QString program;
+    QString root;
+    QWidget host;
+    hvBtSmilies tabs;
+};
+
+TEST_F(EmoticonTabs, LanguageCaptionsAndHints)
+{
+    EXPECT_GT(tabs.tabHeight, 0);
+    tabs.PaintButton(0, 0, QStringLiteral("LNG12"));
+    EXPECT_EQ(tabs.captions[0], QStringLiteral("System text 12"));
+    EXPECT_EQ(tabs.tabs[0]->height(), tabs.tabHeight);
+    tabs.PaintButton(0, 0, QStringLiteral("LNGx"));
+    EXPECT_EQ(tabs.captions[0], QStringLiteral("x"));
+    EXPECT_TRUE(tabs.tabs[0]->toolTip().isEmpty());
+    tabs.PaintButton(1, 0, QStringLiteral("A caption far too long for a sixty pixel tab"));
+    EXPECT_EQ(tabs.tabs[1]->toolTip(), QStringLiteral("A caption far too long for a sixty pixel tab"));
+}
+
+TEST_F(EmoticonTabs, ActiveTabKeepsItsLookAndOnlyTheLeftButtonPresses)
+{
+    tabs.PaintButton(0, 3, QStringLiteral("a"));
+    tabs.TabMouseEnter(0);
+    tabs.TabMouseDown(0, Qt::LeftButton);
+    tabs.TabMouseLeave(0);
+    EXPECT_EQ(tabs.tabStates[0], 3);
+    tabs.PaintButton(1, 0, QStringLiteral("b"));
+    tabs.TabMouseDown(1, Qt::RightButton);
+    EXPECT_EQ(tabs.tabStates[1], 0);
+    tabs.TabMouseDown(1, Qt::LeftButton);
+    EXPECT_EQ(tabs.tabStates[1], 2);
+    tabs.TabMouseUp(1, Qt::LeftButton, 200, 5);  // released after dragging off the tab
+    EXPECT_EQ(tabs.tabStates[1], 0);
+    tabs.TabMouseDown(1, Qt::LeftButton);
+    tabs.TabMouseUp(1, Qt::LeftButton, 5, 5);
+    EXPECT_EQ(tabs.tabStates[1], 1);
+}
+
+TEST_F(EmoticonTabs, OnlyTheLowerCaseWordTiles)
+{
+    // A center picture with one marked column: tiled it repeats, stretched it does not.
+    for (const char* style : {"tiled", "Tiled"}) {
+        hvBtSmilies t;
+        for (auto& l : t.looks) {
+            l.left = solid(1, 4, Qt::white);
+            l.right = solid(1, 4, Qt::white);
+            l.center = solid(4, 4, Qt::white);
+            l.center.setPixelColor(1, 0, Qt::red);
+            l.drawStyle = QLatin1String(style);
+        }
+        t.tabs[0] = new SkinImage(&host);
+        t.tabs[0]->resize(40, 4);
+        t.PaintButton(0, 0, QString());
+        const QImage img = t.tabs[0]->PictureImage();
+        int reds = 0;
+        for (int x = 0; x < 40; ++x)
+            reds += img.pixelColor(x, 0) == QColor(Qt::red) ? 1 : 0;
+        if (QLatin1String(style) == QLatin1String("tiled")) {
+            EXPECT_EQ(reds, 10);
+        } else {
+            EXPECT_LT(reds, 10);
+        }
+        delete t.tabs[0];
+        t.tabs[0] = nullptr;
+    }
+}
+
+// A text panel on the shipped skin: clicks inside the text area, margins to the window.
+TEST(SkinTextPanelMouse, ClicksInsideAndMarginsToTheWindow)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    QWidget host;
+    hvBtPanel panel;
+    panel.installedFonts = {QStringLiteral("DejaVu Sans")};
+    ASSERT_TRUE(panel.LoadFromSkin(root + QStringLiteral("Topic/")));
+    panel.image = new SkinImage(&host);
+    panel.image->Tag = 10;
+    int clicks = 0, parentDowns = 0;
+    panel.OnClick = [&clicks](int tag, Qt::MouseButton) { clicks += tag == 10 ? 1 : 0; };
+    panel.ParentMouseDown = [&parentDowns](Qt::MouseButton, int, int) { ++parentDowns; };
+    panel.SetWidth(200);
+    EXPECT_EQ(panel.image->width(), 200);
+    panel.ImageMouseMove(100, 10);
+    EXPECT_EQ(panel.shownState, 1);
+    panel.ImageMouseDown(Qt::RightButton, 100, 10);
+    EXPECT_EQ(panel.shownState, 2);
+    panel.ImageMouseMove(1, 1);  // pressed stays pressed while moving
+    EXPECT_EQ(panel.shownState, 2);
+    panel.ImageMouseUp(Qt::RightButton, 1, 1);  // released outside: no click
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(panel.shownState, 0);
+    panel.ImageMouseDown(Qt::LeftButton, 1, 1);  // in the margin: the window's own handling
+    EXPECT_EQ(parentDowns, 1);
+    EXPECT_EQ(panel.shownState, 0);
+    panel.ImageMouseUp(Qt::LeftButton, 100, 10);
+    EXPECT_EQ(clicks, 1);
+    // A disabled panel shows the normal picture but still reports the release.
+    panel.enabled = false;
+    panel.Paint(1);
+    EXPECT_EQ(panel.shownState, 0);
+    panel.ImageMouseUp(Qt::LeftButton, 100, 10);
+    EXPECT_EQ(clicks, 2);
+    panel.SetHint(QStringLiteral("a|b"));
+    EXPECT_EQ(panel.image->toolTip(), QStringLiteral("a/b"));
 }
 
 }  // namespace
