@@ -165,5 +165,46 @@ void ShellTrayPart::N7Click()
 {
     TfChatClient& c = client();
     c.sMainSettings.TrayPopupMessagesEnabled = !c.sMainSettings.TrayPopupMessagesEnabled;
+    if (N7)
+        N7->setChecked(!c.sMainSettings.TrayPopupMessagesEnabled);
     c.SaveMainSettings();
+}
+
+QMenu* ShellTrayPart::BuildTrayMenu()
+{
+    TfChatClient& c = client();
+    if (pmTray)
+        return pmTray;
+    pmTray = new QMenu(&c);
+    pmTray->setObjectName(QStringLiteral("pmTray"));
+    // Captions come from the language file; a text it lacks keeps the item's own name visible.
+    auto caption = [&c](const char* section, int index, const char* fallback) {
+        const QString text = c.GetLangString(QLatin1String(section), index);
+        return text.isEmpty() ? QString::fromLatin1(fallback) : text;
+    };
+    auto item = [this](const QString& name, const QString& text, bool checkable) {
+        QAction* a = pmTray->addAction(text);
+        a->setObjectName(name);
+        a->setCheckable(checkable);
+        return a;
+    };
+    miTrayFilesFolder = item(QStringLiteral("miTrayFilesFolder"), caption("MainWindow", 132, "Received files"), false);
+    miTrayHistory = item(QStringLiteral("miTrayHistory"), caption("MainWindow", 133, "History"), false);
+    pmTray->addSeparator()->setObjectName(QStringLiteral("N34"));
+    miTrayAutoLoadWithWindows = item(QStringLiteral("miTrayAutoLoadWithWindows"), caption("Options", 15, "Start with the desktop"), true);
+    QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c, [this] { client().miTrayAutoLoadWithWindowsClick(); });
+    pmTray->addSeparator()->setObjectName(QStringLiteral("N46"));
+    N14 = item(QStringLiteral("N14"), caption("MainWindow", 55, "No sounds"), true);
+    N14->setChecked(!c.sMainSettings.Sounds);
+    QObject::connect(N14, &QAction::triggered, &c, [this] {
+        client().N14Click();
+        N14->setChecked(!client().sMainSettings.Sounds);
+    });
+    N7 = item(QStringLiteral("N7"), caption("MainWindow", 57, "No pop-up messages"), true);
+    N7->setChecked(!c.sMainSettings.TrayPopupMessagesEnabled);
+    QObject::connect(N7, &QAction::triggered, &c, [this] { N7Click(); });
+    pmTray->addSeparator()->setObjectName(QStringLiteral("N13"));
+    Close1 = item(QStringLiteral("Close1"), caption("Buttons", 22, "Exit"), false);
+    QObject::connect(Close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
+    return pmTray;
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QAction;
+class QMenu;
 class QTimer;
 class TfChatClient;
 struct TMessage;
@@ -28,6 +30,15 @@ public:
     void tmTrayFlashTimer();
     void N7Click();
     QTimer* tmTrayFlash();
+    // The tray menu pmTray with its captions from the language file.
+    QMenu* BuildTrayMenu();
+    QMenu* pmTray = nullptr;
+    QAction* miTrayFilesFolder = nullptr;
+    QAction* miTrayHistory = nullptr;
+    QAction* miTrayAutoLoadWithWindows = nullptr;
+    QAction* N14 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* Close1 = nullptr;
 
     int TrayNotifyState = 0;
     bool TrayBlinkPhase = true;

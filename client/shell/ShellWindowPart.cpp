@@ -432,14 +432,8 @@ void ShellWindowPart::EnsureTrayIcon()
         icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
     MainTrayIcon->setIcon(icon);
     MainTrayIcon->setToolTip(c.ProductNameText);
-    // The tray menu's exit item; the rest of the tray menu comes with the tray icon's own code.
-    if (!MainTrayIcon->contextMenu()) {
-        auto* menu = new QMenu(&c);
-        QAction* close1 = menu->addAction(QStringLiteral("Exit"));
-        close1->setObjectName(QStringLiteral("Close1"));
-        QObject::connect(close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
-        MainTrayIcon->setContextMenu(menu);
-    }
+    if (!MainTrayIcon->contextMenu())
+        MainTrayIcon->setContextMenu(c.BuildTrayMenu());
     // A click reaches the tray callback as the mouse messages the icon would send: the pointer
     // passing over it, then the button.
     QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c, [this](QSystemTrayIcon::ActivationReason r) {

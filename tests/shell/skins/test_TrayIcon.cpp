@@ -5,7 +5,9 @@
 #include "platform/WindowMessages.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -123,6 +125,31 @@ TEST_F(TrayIcon, LeftClickHidesAWindowInFrontAndShowsItAgain)
 TEST_F(TrayIcon, WindowsCarryTheProgramIcon)
 {
     EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrayIcon, MenuItemsFollowTheirSettings)
+{
+    ASSERT_NE(form->pmTray, nullptr);
+    EXPECT_EQ(form->MainTrayIcon->contextMenu(), form->pmTray);
+    QStringList names;
+    for (QAction* a : form->pmTray->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, (QStringList{"miTrayFilesFolder", "miTrayHistory", "N34", "miTrayAutoLoadWithWindows", "N46", "N14", "N7", "N13", "Close1"}));
+    form->DataFolder = form->ProgramFolder + QStringLiteral("does-not-exist/");
+    form->sMainSettings.Sounds = true;
+    form->N14->trigger();
+    EXPECT_FALSE(form->sMainSettings.Sounds);
+    EXPECT_TRUE(form->N14->isChecked());
+    form->sMainSettings.TrayPopupMessagesEnabled = true;
+    form->N7->trigger();
+    EXPECT_FALSE(form->sMainSettings.TrayPopupMessagesEnabled);
+    EXPECT_TRUE(form->N7->isChecked());
+    for (QAction* a : form->pmTray->actions())
+        EXPECT_FALSE(a->isSeparator() ? false : a->text().isEmpty()) << a->objectName().toStdString();
 }
 
 }  // namespace
