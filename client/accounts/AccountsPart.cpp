@@ -3,3 +3,8 @@
 
 TfChatClient& AccountsPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& AccountsPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+void AccountsPart::LoadOwnProfileIntoEditor(bool)
+{
+    // waits for the own-profile editor
+}

@@ -5,6 +5,11 @@ class TfChatClient;
 // The main form's members for saved accounts, login and own profile. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class AccountsPart {
+public:
+    // Loads the own profile into the own-profile editor; with the notice the editor shows its
+    // registration notice when activated.
+    void LoadOwnProfileIntoEditor(bool noticeOnActivate);
+
 protected:
     AccountsPart() = default;
     ~AccountsPart() = default;

@@ -5,6 +5,13 @@ class TfChatClient;
 // The main form's members for voice, video and screen sharing. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class MediaPart {
+public:
+    // The conference speak button: ready when its area and the button are visible and enabled.
+    bool SpeakButtonReady() const;
+    void btVideoConferenceStartRecordClick();
+    // True while a one-to-one call runs.
+    bool CallActive() const;
+
 protected:
     MediaPart() = default;
     ~MediaPart() = default;

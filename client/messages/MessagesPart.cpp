@@ -3,3 +3,23 @@
 
 TfChatClient& MessagesPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MessagesPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+void MessagesPart::StartMessage(const QStringList&, const QString&)
+{
+    // waits for the personal-message composer
+}
+
+void MessagesPart::RequestForumSections()
+{
+    // waits for the bulletin board window
+}
+
+qint64 MessagesPart::BoardLastSeenTime() const
+{
+    return 0;  // waits for the bulletin board visit record
+}
+
+bool MessagesPart::UnderBoardRestriction() const
+{
+    return false;  // waits for the restriction flags of the server's restriction notice
+}

@@ -1,10 +1,22 @@
 #pragma once
+#include <QtGlobal>
+#include <QString>
+#include <QStringList>
 
 class TfChatClient;
 
 // The main form's members for personal messages and the bulletin board. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class MessagesPart {
+public:
+    // The personal-message composer and the bulletin board as the main window's buttons use them.
+    void StartMessage(const QStringList& recipients, const QString& text);
+    void RequestForumSections();
+    // The second global time of the board visit record: when the user last saw the board.
+    qint64 BoardLastSeenTime() const;
+    // True while the server restricts the user (both flags of its restriction notice).
+    bool UnderBoardRestriction() const;
+
 protected:
     MessagesPart() = default;
     ~MessagesPart() = default;

@@ -10,11 +10,17 @@
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvBtSmilies.h"
 #include "client/shell/hvGraphics.h"
+#include "client/chat/TfChannels.h"
+#include "client/contacts/TfUsersStat.h"
+#include "client/messages/TfForum.h"
+#include "client/shell/TfOptions.h"
 #include "platform/TickCount.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -448,6 +454,8 @@ void ShellSkinPart::CreatePanelButtons()
         MainGraphics.buttons[n].image->hide();
     for (int n : {16, 17})
         MainGraphics.buttons[n].image->hide();
+    // The main menu and the window's shortcuts come with the buttons that pop the menu up.
+    c.BuildMainMenu();
     c.EnterStartupStage(824);
 }
 
@@ -455,14 +463,108 @@ void ShellSkinPart::MainPanelButtonClick(int number)
 {
     TfChatClient& c = client();
     switch (number) {
+    case 0:
+        if (!fUsersStat)
+            break;
+        c.UsersStatOpenedByUser = true;
+        fUsersStat->show();
+        if (!fUsersStat->isMaximized())
+            fUsersStat->showNormal();
+        break;
+    case 1: c.StartMessage(QStringList{QString()}, QString()); break;
+    case 2:
+        if (!fChannels)
+            break;
+        if (!fChannels->isVisible()) {
+            fChannels->show();
+            c.ShowChannelListWaiting();
+            c.SendPacket(232, QByteArray());
+        } else {
+            fChannels->show();
+        }
+        break;
+    case 3:
+        if (fOptions)
+            fOptions->exec();
+        break;
+    case 4: c.QuitProgram(true); break;
+    case 5: SendPictureToCurrentWindow(); break;
+    case 6:
+        if (c.SmiliesPanelShown()) {
+            c.ShowSmiliesPanel(false);
+            if (c.isVisible())
+                c.FocusCurrentChatInput();
+        } else {
+            c.RunDueSmiliesDownload();
+            c.ShowSmiliesPanel(true);
+        }
+        break;
+    case 8:
+    case 9:
+        if (number == 8 && fForum && fForum->isVisible()) {
+            fForum->raise();
+            fForum->activateWindow();
+            break;
+        }
+        if (c.CheckActionRate(4))
+            break;
+        if (c.UnderBoardRestriction()) {
+            ShowMessageBox(c.GetLangString(S("System"), 17), mbIconInformation, mbButtonsOK);
+            break;
+        }
+        c.RequestForumSections();
+        if (fForum)
+            fForum->show();
+        break;
+    case 7:
+    case 11: c.PopupMainMenu(QCursor::pos()); break;
     case 12: c.close(); break;
-    case 13: DockToWorkArea(true); break;
-    case 14: DockToWorkArea(false); break;
+    case 13:
+        c.ShowSmiliesPanel(false);
+        DockToWorkArea(true);
+        break;
+    case 14:
+        c.ShowSmiliesPanel(false);
+        DockToWorkArea(false);
+        break;
     case 15: c.showMinimized(); break;
+    case 17:
+        if (fUsersStat)
+            fUsersStat->close();
+        break;
+    case 18: c.OpenAdminTab(4, QString(), QString()); break;
+    case 19: c.SendFileToChat(c.CurrentChatWindowName(), QString()); break;
     default:
-        // The commands of the other buttons open windows of their own subsystems.
+        // 10 has no picture and 16 only drags the user-list window.
         break;
     }
+}
+
+void ShellSkinPart::SendPictureToCurrentWindow()
+{
+    TfChatClient& c = client();
+    const QString window = c.CurrentChatWindowName();
+    int maxBytes = 0, maxSide = 0;
+    c.GetPictureLimits(window, maxBytes, maxSide);
+    if (maxBytes == 0 || maxSide == 0) {
+        ShowMessageBox(c.GetLangString(S("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+        return;
+    }
+    const QString file = PictureFileChooser ? PictureFileChooser()
+                                            : QFileDialog::getOpenFileName(&c, c.GetLangString(S("MainWindow"), 0),
+                                                                           QString(), S("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmap (*.bmp);;PNG Image (*.png)"));
+    if (file.isEmpty() || !IsSendablePictureName(file))
+        return;
+    if (c.ConfirmPrivateSend(window))
+        c.SendPicture(window, file);
+}
+
+bool ShellSkinPart::IsSendablePictureName(const QString& file)
+{
+    QString ext = QFileInfo(file).suffix().toLower();
+    if (ext == QLatin1String("jpeg"))
+        ext = S("jpg");
+    return ext == QLatin1String("jpg") || ext == QLatin1String("bmp") || ext == QLatin1String("png");
 }
 
 // ---- Layout ----
@@ -702,8 +804,10 @@ void ShellSkinPart::ApplyMainWindowPlacement()
 void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
 {
     TfChatClient& c = client();
-    if (button == Qt::RightButton)
-        return;  // the main menu pops up here once it exists
+    if (button == Qt::RightButton) {
+        c.PopupMainMenu(QCursor::pos());
+        return;
+    }
     if (button != Qt::LeftButton || MainGraphics.SystemFrame || !SkinApplied)
         return;
     const QPoint global = MainSurface->mapToGlobal(QPoint(x, y));

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -45,6 +46,11 @@ public:
     // Main-panel buttons.
     void CreatePanelButtons();
     void MainPanelButtonClick(int number);
+    // Button 5: asks for a picture and sends it to the current chat window when it may take one.
+    void SendPictureToCurrentWindow();
+    static bool IsSendablePictureName(const QString& file);
+    // Stands in for the open-picture dialog when set (tests).
+    std::function<QString()> PictureFileChooser;
 
     // Layout of the skinned main window.
     void RelayoutMainWindow(bool full);

@@ -190,6 +190,9 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     };
     miTrayFilesFolder = item(QStringLiteral("miTrayFilesFolder"), caption("MainWindow", 132, "Received files"), false);
     miTrayHistory = item(QStringLiteral("miTrayHistory"), caption("MainWindow", 133, "History"), false);
+    // Both share the main menu's handlers.
+    QObject::connect(miTrayFilesFolder, &QAction::triggered, &c, [&c] { c.miMainMenuFilesFolderClick(); });
+    QObject::connect(miTrayHistory, &QAction::triggered, &c, [&c] { c.miTrayHistoryClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N34"));
     miTrayAutoLoadWithWindows = item(QStringLiteral("miTrayAutoLoadWithWindows"), caption("Options", 15, "Start with the desktop"), true);
     QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c, [this] { client().miTrayAutoLoadWithWindowsClick(); });

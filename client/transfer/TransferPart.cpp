@@ -3,3 +3,8 @@
 
 TfChatClient& TransferPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& TransferPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+bool TransferPart::FileTransferRunning() const
+{
+    return false;  // waits for peer-to-peer file transfer
+}

@@ -5,6 +5,10 @@ class TfChatClient;
 // The main form's members for peer-to-peer file transfer. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class TransferPart {
+public:
+    // True while a file transfer runs.
+    bool FileTransferRunning() const;
+
 protected:
     TransferPart() = default;
     ~TransferPart() = default;
