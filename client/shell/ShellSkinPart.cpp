@@ -459,6 +459,35 @@ void ShellSkinPart::CreatePanelButtons()
     c.EnterStartupStage(824);
 }
 
+void ShellSkinPart::CreateImageLists()
+{
+    TfChatClient& c = client();
+    auto fill = [](sImageList& list, int w, int h, bool masked, const QString& pack, const QStringList& names) {
+        list = sImageList();
+        list.width = w;
+        list.height = h;
+        list.masked = masked;
+        for (const QString& name : names) {
+            // GetIcon hands a placeholder for a missing icon, so every slot is filled.
+            QImage icon = MainGraphics.GetIcon(pack, name);
+            if (icon.size() != QSize(w, h) && !icon.isNull() && w > 0 && h > 0)
+                icon = icon.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            list.images.append(icon);
+        }
+    };
+    fill(imPopUserList, 16, 16, false, S("UserList"), {S("pm_SendMessage"), S("pm_SendFile"), S("pm_VideoCall"), S("pm_Desktop")});
+    fill(ilVideoConferenceButtons, 38, 38, true, S("VideoConference"),
+         {S("Disconnect"), S("DesktopStart"), S("DesktopStop"), S("FullScreen"), S("Devices")});
+    fill(ilVideoConferenceButtonsMini, 48, 20, true, S("VideoConference"), {S("SpeakerStart"), S("SpeakerStop")});
+    const double scale = c.ScreenScale;
+    const QString size = scale >= 1.75 ? S("32") : scale >= 1.5 ? S("24") : S("16");
+    const QImage& first = MainGraphics.GetIcon(S("StateIcons"), size + S("_0"));
+    QStringList states;
+    for (int i = 0; i <= 6; ++i)
+        states.append(size + QLatin1Char('_') + QString::number(i));
+    fill(ilStateModeIcons, first.width(), first.height(), true, S("StateIcons"), states);
+}
+
 void ShellSkinPart::MainPanelButtonClick(int number)
 {
     TfChatClient& c = client();

@@ -1,5 +1,7 @@
 #pragma once
 #include <QColor>
+#include <QImage>
+#include <QList>
 #include <QRegion>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,20 @@ public:
 
     // Graphic packs, start-up stage 24.
     void LoadGraphicPacks();
+
+    // Image lists built from the packs' icons in start-up stage 80; the user-list menu, the
+    // conference panel and the state menu take them when they exist.
+    struct sImageList {
+        int width = 0;
+        int height = 0;
+        bool masked = false;
+        QList<QImage> images;
+    };
+    void CreateImageLists();
+    sImageList imPopUserList;
+    sImageList ilVideoConferenceButtons;
+    sImageList ilVideoConferenceButtonsMini;
+    sImageList ilStateModeIcons;
 
     // Main-panel buttons.
     void CreatePanelButtons();

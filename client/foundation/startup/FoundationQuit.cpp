@@ -1,5 +1,6 @@
 // Quitting, closing to the tray, activation of the application and the tray steps of start-up.
 #include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/TfOptions.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/StartupLinks.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -91,5 +92,6 @@ void FoundationPart::CreateTrayIcons()
 void FoundationPart::StartTrayIconBlink()
 {
     TraceCheckpoint(117);
-    // Enables the settings window's tray blink timer once the settings window has it.
+    if (fOptions)
+        fOptions->tmOptionsTrayIconsBlink->start();
 }

@@ -192,8 +192,8 @@ bool FoundationPart::CreateIconsAndUserLists()
     TraceCheckpoint(120);
     TfChatClient& c = client();
     EnterStartupStage(800);
-    // Image lists from the graphic packs and the detached list's inactive mark come with the
-    // graphics store and the user lists.
+    // The detached list's inactive mark comes with the user lists.
+    c.CreateImageLists();
     c.ListLanguages();
     EnterStartupStage(81);
     startuplinks::RebuildAccountsMenu(c);

@@ -11,6 +11,7 @@
 #include "client/shell/SkinImage.h"
 #include "client/shell/SkinSurface.h"
 #include "client/shell/SoundPlayback.h"
+#include "client/shell/TfOptions.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/TickCount.h"
 #include "tests/support/TestEnvironment.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -490,6 +492,55 @@ TEST_F(MainCommands, PanelButtons)
     form->MainPanelButtonClick(12);
     EXPECT_TRUE(!form->isVisible() || form->isMinimized());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainCommands, ImageListsFromThePacks)
+{
+    form->LoadGraphicPacks();
+    const struct {
+        double scale;
+        int stateSize;
+    } scales[] = {{1.0, 16}, {1.5, 24}, {1.75, 32}, {2.0, 32}};
+    for (const auto& s : scales) {
+        form->ScreenScale = s.scale;
+        form->CreateImageLists();
+        EXPECT_EQ(form->ilStateModeIcons.width, s.stateSize) << s.scale;
+        EXPECT_EQ(form->ilStateModeIcons.height, s.stateSize) << s.scale;
+        ASSERT_EQ(form->ilStateModeIcons.images.size(), 7);
+        for (const QImage& i : form->ilStateModeIcons.images)
+            EXPECT_EQ(i.size(), QSize(s.stateSize, s.stateSize));
+    }
+    EXPECT_EQ(form->imPopUserList.images.size(), 4);
+    EXPECT_EQ(form->ilVideoConferenceButtons.images.size(), 5);
+    ASSERT_EQ(form->ilVideoConferenceButtonsMini.images.size(), 2);
+    EXPECT_EQ(form->ilVideoConferenceButtonsMini.images[0].size(), QSize(48, 20));
+    // Every icon was found: no missing-picture message.
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // The icons are drawn, not blank.
+    const QImage& send = form->imPopUserList.images[0];
+    bool drawn = false;
+    for (int y = 0; y < send.height() && !drawn; ++y)
+        for (int x = 0; x < send.width() && !drawn; ++x)
+            drawn = qAlpha(send.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn);
+}
+
+TEST_F(MainCommands, TrayIconPreviewBlinkRunsFromStartUp)
+{
+    fOptions = new TfOptions();
+    EXPECT_FALSE(fOptions->tmOptionsTrayIconsBlink->isActive());
+    form->StartTrayIconBlink();
+    EXPECT_TRUE(fOptions->tmOptionsTrayIconsBlink->isActive());
+    EXPECT_EQ(fOptions->tmOptionsTrayIconsBlink->interval(), 500);
+    const bool phase = fOptions->TrayIconsBlinkPhase;
+    fOptions->tmOptionsTrayIconsBlinkTimer();
+    EXPECT_NE(fOptions->TrayIconsBlinkPhase, phase);
+    delete fOptions;
+    fOptions = nullptr;
 }
 
 }  // namespace
