@@ -195,6 +195,8 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     QObject::connect(miTrayHistory, &QAction::triggered, &c, [&c] { c.miTrayHistoryClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N34"));
     miTrayAutoLoadWithWindows = item(QStringLiteral("miTrayAutoLoadWithWindows"), caption("Options", 15, "Start with the desktop"), true);
+    // A portable copy never registers itself with the desktop session.
+    miTrayAutoLoadWithWindows->setEnabled(!c.PortableMode);
     QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c, [this] { client().miTrayAutoLoadWithWindowsClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N46"));
     N14 = item(QStringLiteral("N14"), caption("MainWindow", 55, "No sounds"), true);

@@ -84,7 +84,8 @@ template <class C>
 void SetTrayAutoLoadEnabled(C& c, bool enabled)
 {
     if constexpr (requires { c.miTrayAutoLoadWithWindows->setEnabled(enabled); })
-        c.miTrayAutoLoadWithWindows->setEnabled(enabled);
+        if (c.miTrayAutoLoadWithWindows)
+            c.miTrayAutoLoadWithWindows->setEnabled(enabled);
 }
 
 // A file transfer is under way: the transfer window is not finished and has a peer connection.

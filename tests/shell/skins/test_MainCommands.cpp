@@ -2,6 +2,8 @@
 // activation-request buttons, the main menu with the skins submenu, the received-files folder,
 // the help file, the panel-button clicks, and the keyboard shortcuts with what they consume.
 #include "client/accounts/hvAccounts.h"
+#include "client/contacts/TfIgnore.h"
+#include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -541,6 +543,31 @@ TEST_F(MainCommands, TrayIconPreviewBlinkRunsFromStartUp)
     EXPECT_NE(fOptions->TrayIconsBlinkPhase, phase);
     delete fOptions;
     fOptions = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainCommands, UserWindowsStayAboveTheMainWindow)
+{
+    fIgnore = new TfIgnore();
+    fUserGroupsConfigure = new TfUserGroupsConfigure();
+    form->BuildMainMenu();
+    form->miIgnore->trigger();
+    form->miMainMenuUserGroups->trigger();
+    ASSERT_NE(fIgnore, nullptr);
+    EXPECT_EQ(fIgnore->parentWidget(), form);
+    EXPECT_TRUE(fIgnore->isWindow());
+    EXPECT_TRUE(fIgnore->isVisible());
+    EXPECT_FALSE(fIgnore->isModal());
+    ASSERT_NE(fUserGroupsConfigure, nullptr);
+    EXPECT_EQ(fUserGroupsConfigure->parentWidget(), form);
+    EXPECT_TRUE(fUserGroupsConfigure->isVisible());
+    delete fIgnore;
+    delete fUserGroupsConfigure;
+    EXPECT_EQ(fIgnore, nullptr);
+    EXPECT_EQ(fUserGroupsConfigure, nullptr);
 }
 
 }  // namespace
