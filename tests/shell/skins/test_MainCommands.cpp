@@ -2,6 +2,7 @@
 // activation-request buttons, the main menu with the skins submenu, the received-files folder,
 // the help file, the panel-button clicks, and the keyboard shortcuts with what they consume.
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/TfChannels.h"
 #include "client/contacts/TfIgnore.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/contacts/TfUsersStat.h"
@@ -568,6 +569,28 @@ TEST_F(MainCommands, UserWindowsStayAboveTheMainWindow)
     delete fUserGroupsConfigure;
     EXPECT_EQ(fIgnore, nullptr);
     EXPECT_EQ(fUserGroupsConfigure, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainCommands, ChannelListButtonAsksTheServerOnlyWhenTheListWasHidden)
+{
+    fChannels = new TfChannels();
+    const qsizetype before = form->SendBuffer.size();
+    form->MainPanelButtonClick(2);
+    EXPECT_TRUE(fChannels->isVisible());
+    const qsizetype afterFirst = form->SendBuffer.size();
+    EXPECT_GT(afterFirst, before);
+    // Already shown: no second request.
+    form->MainPanelButtonClick(2);
+    EXPECT_EQ(form->SendBuffer.size(), afterFirst);
+    fChannels->hide();
+    form->MainPanelButtonClick(2);
+    EXPECT_GT(form->SendBuffer.size(), afterFirst);
+    delete fChannels;
+    fChannels = nullptr;
 }
 
 }  // namespace
