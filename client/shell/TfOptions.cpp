@@ -1,4 +1,5 @@
 #include "client/shell/TfOptions.h"
+#include <QTimer>
 
 TfOptions* fOptions = nullptr;
 
@@ -18,4 +19,10 @@ void TfOptions::ApplyLanguage()
 void TfOptions::EnableAllSettings()
 {
     // Waits for the options dialog's controls.
+}
+
+void TfOptions::tmOptionsTrayIconsBlinkTimer()
+{
+    // The taskbar page's previews draw from this phase when they exist.
+    TrayIconsBlinkPhase = !TrayIconsBlinkPhase;
 }
