@@ -3,7 +3,12 @@
 
 TfOptions* fOptions = nullptr;
 
-TfOptions::TfOptions(QWidget* parent) : QDialog(parent) {}
+TfOptions::TfOptions(QWidget* parent) : QDialog(parent)
+{
+    tmOptionsTrayIconsBlink = new QTimer(this);
+    tmOptionsTrayIconsBlink->setInterval(500);
+    connect(tmOptionsTrayIconsBlink, &QTimer::timeout, this, &TfOptions::tmOptionsTrayIconsBlinkTimer);
+}
 
 TfOptions::~TfOptions()
 {
