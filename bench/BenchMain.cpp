@@ -1,9 +1,26 @@
 // The one main() of every benchmark program: a QApplication on the offscreen platform that lives
 // for the whole run and is destroyed before the process's exit handlers run (a QApplication torn
 // down by those handlers meets Qt's own globals already gone).
+#include "bench/BenchMain.h"
+
 #include <QApplication>
 #include <QDir>
 #include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+std::vector<std::function<void()>>& endWork()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+}
+
+void RunBeforeApplicationEnds(std::function<void()> work)
+{
+    endWork().push_back(std::move(work));
+}
 
 int main(int argc, char** argv)
 {
@@ -21,5 +38,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto it = endWork().rbegin(); it != endWork().rend(); ++it)
+        (*it)();
+    endWork().clear();
     return 0;
 }

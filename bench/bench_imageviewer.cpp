@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "client/foundation/pictures/PictureCodec.h"
+#include "bench/BenchMain.h"
 #include "imageviewer/TfMainWindow.h"
 
 namespace {
@@ -55,8 +56,12 @@ struct Fixture {
 
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    static Fixture* f = [] {
+        auto* made = new Fixture;
+        RunBeforeApplicationEnds([made] { delete made; });
+        return made;
+    }();
+    return *f;
 }
 
 void BM_ImageViewerFitted24MegapixelToFirstPaint(benchmark::State& state)
