@@ -733,24 +733,27 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
 
 void ShellSkinPart::FormResize()
 {
-    if (!SkinApplied || !MainSurface)
-        return;
     TfChatClient& c = client();
-    hvBorders& chat = B(hvGraphics::bChat);
-    hvBorders& list = B(hvGraphics::bUserList);
-    hvBorders& input = B(hvGraphics::bInput);
-    const int maxList = c.width() - pChatWindow->x() - chat.rightWidth - list.leftWidth - list.rightWidth - 50;
-    if (maxList < UserListWidth)
-        UserListWidth = maxList;
-    const int maxInput = c.height() - pChatWindow->y() - chat.bottomHeight - input.topHeight - input.bottomHeight - 30;
-    if (maxInput < InputHeight)
-        InputHeight = maxInput;
-    RelayoutMainWindow(true);
+    const bool skinned = SkinApplied && MainSurface;
+    if (skinned) {
+        hvBorders& chat = B(hvGraphics::bChat);
+        hvBorders& list = B(hvGraphics::bUserList);
+        hvBorders& input = B(hvGraphics::bInput);
+        const int maxList = c.width() - pChatWindow->x() - chat.rightWidth - list.leftWidth - list.rightWidth - 50;
+        if (maxList < UserListWidth)
+            UserListWidth = maxList;
+        const int maxInput = c.height() - pChatWindow->y() - chat.bottomHeight - input.topHeight - input.bottomHeight - 30;
+        if (maxInput < InputHeight)
+            InputHeight = maxInput;
+        RelayoutMainWindow(true);
+    }
+    // The placement is recorded with or without a skin: a window that has only the system frame
+    // (no skin could be applied yet) still comes back where the user left it.
     sWindowPlace& place = WindowPlaces[1];
     if (!place.Placed || Placing)
         return;
     const QRect normal = c.normalGeometry().isValid() ? c.normalGeometry() : c.geometry();
-    if (!MainGraphics.SystemFrame) {
+    if (skinned && !MainGraphics.SystemFrame) {
         if (!place.Maximized && placeOf(place) != normal) {
             storePlace(place, normal);
             c.ScheduleSaveWindowPositions();

@@ -97,6 +97,8 @@ public:
     int InputHeight = 21;
     int BannerRowHeight = 0;
     int LastTabsWidth = 0;
+    // Set while the placement itself moves or resizes the main window, so that it is not recorded
+    // as the user's own move.
     bool Placing = false;
     enum class ResizeModes { None, UserListWidth, InputHeight };
     ResizeModes ResizeMode = ResizeModes::None;

@@ -128,6 +128,4 @@ private:
     std::unique_ptr<hvProgramChannelServer> programChannel;
     std::unique_ptr<ShellWindowTimers> shellTimers;
     bool destroyed = false;
-    // Set while the placement itself moves the window, so that the move is not recorded.
-    bool placing = false;
 };

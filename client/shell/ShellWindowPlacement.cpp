@@ -74,7 +74,7 @@ void ShellWindowPart::WMMove()
 {
     sWindowPlace& place = WindowPlaces[wpMainWindow];
     const TfChatClient& c = client();
-    if (!place.Placed || place.Maximized || placing || c.isMaximized())
+    if (!place.Placed || place.Maximized || c.Placing || c.isMaximized())
         return;
     const TRect rect = RectFromQRect(c.geometry());
     if (rect == StoredRect(place))
