@@ -4,12 +4,12 @@
 TfChatClient& AccountsPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& AccountsPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
-void AccountsPart::OpenOwnProfileEditor()
+void AccountsPart::CloseOwnProfileEditor()
 {
     // Waits for the own-profile editor window.
 }
 
-void AccountsPart::CloseOwnProfileEditor()
+void AccountsPart::LoadOwnProfileIntoEditor(bool)
 {
-    // Waits for the own-profile editor window.
+    // waits for the own-profile editor
 }

@@ -8,8 +8,10 @@ class AccountsPart {
 public:
     // The own-profile editor: opened after a login the server asks a profile for, closed when
     // the account is deleted.
-    void OpenOwnProfileEditor();
     void CloseOwnProfileEditor();
+    // Loads the own profile into the own-profile editor; with the notice the editor shows its
+    // registration notice when activated.
+    void LoadOwnProfileIntoEditor(bool noticeOnActivate);
 
 protected:
     AccountsPart() = default;

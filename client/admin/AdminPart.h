@@ -1,10 +1,19 @@
 #pragma once
+struct sAdminRightsView;
+#include <QString>
 
 class TfChatClient;
 
 // The main form's members for administration. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class AdminPart {
+public:
+    // The administration panel as the main menu and the rights use it.
+    void OpenAdminTab(int tab, const QString& name, const QString& text);
+    // Tabs and controls shown by the rights; a tab made invisible loses its loaded mark.
+    void ShowAdminTabs(const sAdminRightsView& view);
+    void UpdateAdminWaitIndicator();
+
 protected:
     AdminPart() = default;
     ~AdminPart() = default;

@@ -270,3 +270,65 @@ bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window
     // the view showed it) waits for the chat windows.
     return true;
 }
+
+QString ChatPart::CurrentChatWindowName() const
+{
+    return {};  // waits for the chat windows
+}
+
+void ChatPart::ClearChatWindow()
+{
+    // waits for the chat windows
+}
+
+void ChatPart::ShowSmiliesPanel(bool)
+{
+    // waits for the emoticon panel
+}
+
+bool ChatPart::SmiliesPanelShown() const
+{
+    return false;  // waits for the emoticon panel
+}
+
+void ChatPart::RunDueSmiliesDownload()
+{
+    // waits for the emoticon-pack download
+}
+
+void ChatPart::GetPictureLimits(const QString&, int& maxBytes, int& maxSide) const
+{
+    // waits for the channels' picture limits
+    maxBytes = 0;
+    maxSide = 0;
+}
+
+bool ChatPart::ConfirmPrivateSend(const QString&)
+{
+    return true;  // waits for the private chats' offline partner question
+}
+
+void ChatPart::SendPicture(const QString&, const QString&)
+{
+    // waits for picture sending in chat windows
+}
+
+void ChatPart::SendFileToChat(const QString&, const QString&)
+{
+    // waits for file sending in chat windows
+}
+
+bool ChatPart::ShowFindDialog()
+{
+    return false;  // waits for the chat views' find dialog
+}
+
+void ChatPart::OpenChannelSettings()
+{
+    // waits for the per-channel settings window
+}
+
+void ChatPart::ShowChannelListWaiting()
+{
+    // waits for the channel list window's contents
+}

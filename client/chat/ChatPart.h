@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 
 #include <QByteArray>
 #include <QString>
@@ -78,6 +79,23 @@ public:
     // True when the message was a correction and is consumed (not shown, logged or notified).
     bool ApplyStarCorrection(const QString& message, const QString& window, const QString& author);
     hvRecentMessages RecentMessages;
+
+    // Chat windows, tabs and the emoticon panel as the main window's commands use them.
+    QString CurrentChatWindowName() const;
+    void ClearChatWindow();
+    void ShowSmiliesPanel(bool show);
+    bool SmiliesPanelShown() const;
+    // Runs a due emoticon-pack download at once (restarting its wait from now).
+    void RunDueSmiliesDownload();
+    void GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const;
+    bool ConfirmPrivateSend(const QString& window);
+    void SendPicture(const QString& window, const QString& file);
+    void SendFileToChat(const QString& window, const QString& file);
+    // Shows the find dialog of the chat views; false when it was not shown.
+    bool ShowFindDialog();
+    void OpenChannelSettings();
+    // The channel list window's waiting text while the server's list is on its way.
+    void ShowChannelListWaiting();
 
 protected:
     ChatPart() = default;

@@ -85,3 +85,8 @@ void ContactsPart::HandleServerGroups(hvDataGet& data)
     IgnoreList.RebuildOfflineList(true);
     // Rebuilding the two user lists waits for the user lists.
 }
+
+void ContactsPart::SelectState(int)
+{
+    // waits for the saved presence states menu
+}

@@ -27,6 +27,8 @@ public:
     void HandleIgnoreInformation(hvDataGet& data);
     // Server code 96: contact groups imposed by the server, in one of four modes.
     void HandleServerGroups(hvDataGet& data);
+    // Selects a saved presence state (Alt+digit).
+    void SelectState(int index);
 
 protected:
     ContactsPart() = default;

@@ -39,3 +39,8 @@ void ExtensionsPart::StartManualUpdateCheck()
 {
     // Waits for the update checker.
 }
+
+void ExtensionsPart::RunHistoryViewer(const QString&, const QString&, QScreen*)
+{
+    // waits for the history viewer program's start
+}

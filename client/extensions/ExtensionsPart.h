@@ -1,4 +1,6 @@
 #pragma once
+class QScreen;
+#include <QString>
 
 #include <QByteArray>
 
@@ -19,6 +21,8 @@ public:
     void WMPluginStop(TMessage& message);
     // The update check the user asked for (the About box's button).
     void StartManualUpdateCheck();
+    // Starts the history viewer for an account, optionally on a source, on that screen.
+    void RunHistoryViewer(const QString& account, const QString& source, QScreen* screen);
 
 protected:
     ExtensionsPart() = default;

@@ -33,3 +33,18 @@ void MediaPart::WMChangeCBChain(TMessage&)
 {
     // Waits for the remote-control clipboard link.
 }
+
+bool MediaPart::SpeakButtonReady() const
+{
+    return false;  // waits for the conference speaker area
+}
+
+void MediaPart::btVideoConferenceStartRecordClick()
+{
+    // waits for the conference speaker area
+}
+
+bool MediaPart::CallActive() const
+{
+    return false;  // waits for one-to-one calls
+}

@@ -15,6 +15,11 @@ public:
     void FreeConferenceRenderer();
     void WMDrawClipboard(TMessage& message);
     void WMChangeCBChain(TMessage& message);
+    // The conference speak button: ready when its area and the button are visible and enabled.
+    bool SpeakButtonReady() const;
+    void btVideoConferenceStartRecordClick();
+    // True while a one-to-one call runs.
+    bool CallActive() const;
 
 protected:
     MediaPart() = default;

@@ -28,3 +28,23 @@ void MessagesPart::NotifierClosed(const QByteArray&)
 {
     // Waits for the message notification programs.
 }
+
+void MessagesPart::StartMessage(const QStringList&, const QString&)
+{
+    // waits for the personal-message composer
+}
+
+void MessagesPart::RequestForumSections()
+{
+    // waits for the bulletin board window
+}
+
+qint64 MessagesPart::BoardLastSeenTime() const
+{
+    return 0;  // waits for the bulletin board visit record
+}
+
+bool MessagesPart::UnderBoardRestriction() const
+{
+    return false;  // waits for the restriction flags of the server's restriction notice
+}

@@ -1,4 +1,7 @@
 #pragma once
+#include <QtGlobal>
+#include <QString>
+#include <QStringList>
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +20,13 @@ public:
     // Copy-data reports of the notification programs: started (with its window) and closed.
     void NotifierStarted(const QByteArray& custom, const QByteArray& handle);
     void NotifierClosed(const QByteArray& custom);
+    // The personal-message composer and the bulletin board as the main window's buttons use them.
+    void StartMessage(const QStringList& recipients, const QString& text);
+    void RequestForumSections();
+    // The second global time of the board visit record: when the user last saw the board.
+    qint64 BoardLastSeenTime() const;
+    // True while the server restricts the user (both flags of its restriction notice).
+    bool UnderBoardRestriction() const;
 
 protected:
     MessagesPart() = default;

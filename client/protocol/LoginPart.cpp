@@ -254,7 +254,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
 
 void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     TfChatClient& c = client();
-    c.ApplyAdminRights(0, QByteArray());
+    c.ApplyAdminRights(0, QStringList());
     if (Accounts.PendingLogin != Accounts.CurrentLogin) c.CloseChatWindowsKeeping(1);
     const int rights = data.ReadByte();
     setRightsFlags(rights);
@@ -291,7 +291,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     const bool hasBoardTime = (sServerOptions.Flags & 0x04) != 0;
     if (hasBoardTime) boardTime = data.ReadDouble();
     setRightsFlags(data.ReadByte());
-    c.ApplyAdminRights(0, QByteArray());
+    c.ApplyAdminRights(0, QStringList());
     c.CloseChatWindowsKeeping(1);
     // The own online record moves to the new identity.
     if (hvChatUsers::sUsers* u = ChatUsers.At(own)) {

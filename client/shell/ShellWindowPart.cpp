@@ -169,7 +169,7 @@ void ShellWindowPart::MainMessageMap(TMessage& message)
 
 void ShellWindowPart::WMRestoreInstance(TMessage&) { RestoreFromTray(); }
 
-void ShellWindowPart::WMRelayout(TMessage&) { RelayoutMainWindow(true); }
+void ShellWindowPart::WMRelayout(TMessage&) { client().RelayoutMainWindow(true); }
 
 void ShellWindowPart::WMPowerBroadcast(TMessage& message) { message.Result = 0; }
 
@@ -196,7 +196,7 @@ void ShellWindowPart::ShowTaskbarButton()
 void ShellWindowPart::FormShow()
 {
     // The main user list's active mark follows once the user lists exist.
-    ApplyMainWindowPlacement();
+    client().ApplyMainWindowPlacement();
 }
 
 void ShellWindowPart::FormHide() {}
@@ -209,16 +209,16 @@ void ShellWindowPart::FormActivate()
     } catch (...) {
         c.ReportModuleError(60, 1, true);
     }
-    SetSkinActiveLook(true);
+    client().SetSkinActiveLook(true);
 }
 
-void ShellWindowPart::FormDeactivate() { SetSkinActiveLook(false); }
+void ShellWindowPart::FormDeactivate() { client().SetSkinActiveLook(false); }
 
 void ShellWindowPart::ApplicationEvents1Restore()
 {
     TfChatClient& c = client();
     if (QApplication::activeWindow() == &c)
-        SetSkinActiveLook(true);
+        client().SetSkinActiveLook(true);
     if (fMessages && fMessages->isVisible() && fMessages->isMinimized())
         fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
 }
@@ -229,7 +229,7 @@ void ShellWindowPart::ApplicationEvents1ModalEnd()
 {
     TfChatClient& c = client();
     if (QApplication::activeWindow() == &c)
-        SetSkinActiveLook(true);
+        client().SetSkinActiveLook(true);
     c.UpdateTrayUnreadState();
 }
 
@@ -302,24 +302,22 @@ void ShellWindowPart::EnsureTrayIcon()
         icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
     MainTrayIcon->setIcon(icon);
     MainTrayIcon->setToolTip(c.ProductNameText);
-    // The tray menu's exit item; the rest of the tray menu comes with the tray icon's own code.
-    if (!MainTrayIcon->contextMenu()) {
-        auto* menu = new QMenu(&c);
-        Close1 = menu->addAction(c.GetLangString(QStringLiteral("Buttons"), 22));
-        Close1->setObjectName(QStringLiteral("Close1"));
-        Close1->setVisible(!c.ExitHidden);
-        // Its text follows the language, as every other menu text does.
-        QPointer<QAction> item = Close1;
-        c.AddLanguageApplier([this, item] {
-            if (item)
-                item->setText(client().GetLangString(QStringLiteral("Buttons"), 22));
-        });
-        QObject::connect(Close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
-        MainTrayIcon->setContextMenu(menu);
-    }
+    if (!MainTrayIcon->contextMenu())
+        MainTrayIcon->setContextMenu(c.BuildTrayMenu());
+    // A click reaches the tray callback as the mouse messages the icon would send: the pointer
+    // passing over it, then the button.
     QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
-            RestoreFromTray();
+        TMessage m;
+        m.Msg = WM_TRAY_CALLBACK;
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) {
+            m.LParam = 0x200;
+            MainMessageMap(m);
+            m.LParam = 0x201;
+            MainMessageMap(m);
+        } else if (r == QSystemTrayIcon::MiddleClick) {
+            m.LParam = 0x207;
+            MainMessageMap(m);
+        }
     });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         MainTrayIcon->show();
@@ -327,10 +325,10 @@ void ShellWindowPart::EnsureTrayIcon()
 
 void ShellWindowPart::RemoveTrayIcon()
 {
-    UpdateTrayIcon(2);
+    client().UpdateTrayIcon(2);
     delete MainTrayIcon;
     MainTrayIcon = nullptr;
-    Close1 = nullptr;
+    client().Close1 = nullptr;
 }
 
 void ShellWindowPart::FocusCurrentChatInput()

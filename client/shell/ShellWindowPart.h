@@ -95,45 +95,26 @@ public:
     // Operation 0 adds the icon, 1 shows the current state (the offline look while TrayOffline
     // is set) and the tip, 2 deletes it. True when the icon is there afterwards (after delete:
     // when it is gone).
-    bool UpdateTrayIcon(int operation);
     // The tray icon's tip; a changed text is shown at once.
-    void SetTrayTip(const QString& text);
-    QString TrayTip;
     // The tray menu's start-with-the-desktop item (built with the rest of the tray menu).
-    QAction* miTrayAutoLoadWithWindows = nullptr;
     // The tray menu's sounds-off and pop-up-messages-off items (built with the rest of the tray
     // menu) and its exit item.
-    QAction* N14 = nullptr;
-    QAction* N7 = nullptr;
-    QAction* Close1 = nullptr;
     // The exit button of the main panel and the exit item; hidden while the server forbids
     // leaving the client (SessionPart::ExitHidden).
     void SetExitItemsVisible(bool visible);
 
     // Own administrator rights (server command 39): stored in the saved-accounts store, then
     // the menu items and administration tabs they open.
-    void ApplyAdminRights(quint16 rights, const QByteArray& packedChannels);
     // Main-panel buttons.
-    void ShowActivationRequestsButton(bool show);
-    void UpdateBulletinBoardButton(double time);
-    void CreatePanelButtons();
     // Main menu items that follow the login state.
     void SetEnterMenuEnabled(bool enabled);
 
     // Placement of the main window: restored on every show, recorded after moves and resizes
     // once placed (slot 1 of the window records).
-    void ApplyMainWindowPlacement();
-    void FormResize();
     void WMMove();
     // Layout and look of the skinned window.
-    void RelayoutMainWindow(bool full);
-    void SetSkinActiveLook(bool active);
-    void ApplySkin(const QString& name);
     void ApplyMainFont();
-    void ColorFileTransferFrames();
     // Sizes of the user-list panel and the message input; -1 while they do not exist.
-    int CurrentUserListWidth() const;
-    int CurrentInputPanelHeight() const;
     // Gives the current chat window's input the focus, when there is one.
     void FocusCurrentChatInput();
 
@@ -147,6 +128,4 @@ private:
     std::unique_ptr<hvProgramChannelServer> programChannel;
     std::unique_ptr<ShellWindowTimers> shellTimers;
     bool destroyed = false;
-    // Set while the placement itself moves the window, so that the move is not recorded.
-    bool placing = false;
 };

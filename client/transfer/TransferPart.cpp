@@ -9,3 +9,8 @@ QString TransferPart::TransferPeerName() const
     // Waits for the peer-to-peer file transfer; until then there is no peer.
     return QString();
 }
+
+bool TransferPart::FileTransferRunning() const
+{
+    return false;  // waits for peer-to-peer file transfer
+}

@@ -10,6 +10,8 @@ class TransferPart {
 public:
     // The peer of the running file transfer, empty when none.
     QString TransferPeerName() const;
+    // True while a file transfer runs.
+    bool FileTransferRunning() const;
 
 protected:
     TransferPart() = default;

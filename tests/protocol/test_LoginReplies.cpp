@@ -134,7 +134,7 @@ TEST_F(LoginRepliesTest, NotConnectedRecordsThePendingLoginOnly) {
 TEST_F(LoginRepliesTest, SwitchAnswerForAnotherNameChangesNothing) {
     PutOwnUserOnline(QStringLiteral("me"));
     Accounts.SetPendingLogin(QStringLiteral("wanted"), QByteArray(16, 'w'));
-    client->ApplyAdminRights(0x0030, PackStringListW8({QStringLiteral("#x")}));
+    client->ApplyAdminRights(0x0030, QStringList{QStringLiteral("#x")});
     Feed(&LoginPart::HandleAccountSwitched, client,
          PackStringW8(QString()) + PackStringW8(QStringLiteral("other")) + ByteToBin(0) + PackStringA8(QByteArray(4, 1)) +
              ByteToBin(0));

@@ -10,6 +10,7 @@
 #include "platform/TickCount.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/SendAndPump.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -58,6 +59,9 @@ protected:
         Application.ResetForTest();
         form = new TfChatClient();
         fChatClient = form;
+        // The tray icon's pictures come from the graphic packs, read before the tray exists.
+        form->ProgramFolder = testenv::programFolder();
+        form->LoadGraphicPacks();
         fMessages = new TfMessages();
         fFilesTransfer = new TfFilesTransfer();
         ASSERT_TRUE(form->OpenProgramChannel());
@@ -181,7 +185,13 @@ TEST_F(MainWindowShell, ClosingHidesAndOnlyQuittingCloses)
 {
     form->show();
     EXPECT_FALSE(form->close());
-    EXPECT_TRUE(form->isHidden());
+    // Closing hides into the tray; without a tray the window is minimised so it stays reachable.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_TRUE(form->isHidden());
+    } else {
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->isMinimized());
+    }
     EXPECT_FALSE(Application.Terminated());
 
     // The exit button asks first; No leaves everything running.

@@ -1,5 +1,6 @@
 // Quitting, closing to the tray, activation of the application and the tray steps of start-up.
 #include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/TfOptions.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
@@ -7,6 +8,7 @@
 #include "client/transfer/TfFilesTransfer.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 void FoundationPart::QuitProgram(bool ask)
 {
@@ -41,9 +43,13 @@ bool FoundationPart::FormClose()
         return true;
     }
     TraceCheckpoint(1721);
-    // The client lives in the tray: an ordinary close only hides it.
+    // The client lives in the tray: an ordinary close only hides it. Without a tray to bring it
+    // back from, it is minimised instead, so the taskbar still reaches it.
     TraceCheckpoint(1722);
-    client().hide();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        client().hide();
+    else
+        client().showMinimized();
     TraceCheckpoint(1723);
     return false;
 }
@@ -85,5 +91,6 @@ void FoundationPart::CreateTrayIcons()
 void FoundationPart::StartTrayIconBlink()
 {
     TraceCheckpoint(117);
-    // Enables the settings window's tray blink timer once the settings window has it.
+    if (fOptions)
+        fOptions->tmOptionsTrayIconsBlink->start();
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -97,6 +98,8 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
                 Application.Terminate();
             if (Application.ShowMainForm && !Application.Terminated())
                 fChatClient->show();
+            else if (!Application.Terminated() && !QSystemTrayIcon::isSystemTrayAvailable())
+                fChatClient->showMinimized();  // started for the tray on a desktop without one
         }
         if (!Application.Terminated()) {
             Application.SetMessageLoopRunning(true);

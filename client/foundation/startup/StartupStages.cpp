@@ -66,7 +66,7 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(23);
         UserGroups.LoadFromFile(DataFolder + QStringLiteral("Config/Groups.ini"));
         EnterStartupStage(24);
-        // Graphic packs: MainGraphics.LoadGraphicPacks() once the graphics store exists.
+        c.LoadGraphicPacks();
         EnterStartupStage(26);
         c.LoadWindowPositions();
         EnterStartupStage(28);
@@ -204,8 +204,8 @@ bool FoundationPart::CreateIconsAndUserLists()
     TraceCheckpoint(120);
     TfChatClient& c = client();
     EnterStartupStage(800);
-    // Image lists from the graphic packs and the detached list's inactive mark come with the
-    // graphics store and the user lists.
+    // The detached list's inactive mark comes with the user lists.
+    c.CreateImageLists();
     c.ListLanguages();
     EnterStartupStage(81);
     c.RebuildAccountsMenu();

@@ -10,8 +10,10 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/protocol/hvCryptClient.h"
+#include "client/shell/hvBtSmilies.h"
+#include "client/shell/hvGraphics.h"
 
-//  1 MainGraphics          hvGraphics
+/*  1 */ hvGraphics MainGraphics;
 //  2 ChanVis               hvChanVis
 /*  3 */ hvChatUsers ChatUsers;
 /*  4 */ hvAccounts Accounts;
@@ -21,8 +23,8 @@
 //  8 UsersListStat         hvUsersList
 //  9 UserListVideo         hvUserListVideo
 /* 10 */ hvSmilies Smilies;
-// 11 BtSmilies             hvBtSmilies
-// 12 SmiliesPanelBorders   hvBorders
+/* 11 */ hvBtSmilies BtSmilies;
+/* 12 */ hvBorders SmiliesPanelBorders;
 // 13 Plugins               hvPluginsClass
 /* 14 */ hvClientLogs ClientLogs;
 // 15 CallWaveIn            hvWaveIn

@@ -8,6 +8,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -25,8 +27,21 @@ public:
         QDir().mkpath(dataHome);
         if (withShim)
             QFile::copy(builtProgramFolder() + QStringLiteral("sysshim_xp.so"), programFolder + QStringLiteral("sysshim_xp.so"));
+        // The shipped graphic packs: start-up builds its image lists from their icons.
+        copyFolder(builtProgramFolder() + QStringLiteral("Graphics"), programFolder + QStringLiteral("Graphics"));
         qputenv("HALVENOR_PROGRAM_FOLDER", programFolder.toUtf8());
         qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+    }
+    static void copyFolder(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(path, target);
+        }
     }
     ~StartupFolders()
     {

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QSystemTrayIcon>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,7 +139,10 @@ TEST_F(StartupProgram, TrayStartWithServerShowsOnlyTheTray)
     const RunResult r = run({QStringLiteral("-tray"), QStringLiteral("-cfg")});
     ASSERT_TRUE(r.finished) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.output.contains(QStringLiteral("window=hidden"))) << r.output.toStdString();
+    // Without a tray to live in (the test platform has none) the window starts minimised instead,
+    // so the program stays reachable.
+    const char* expected = QSystemTrayIcon::isSystemTrayAvailable() ? "window=hidden" : "window=shown";
+    EXPECT_TRUE(r.output.contains(QLatin1String(expected))) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains(QStringLiteral("ended failed=0"))) << r.output.toStdString();
 }
 

@@ -1,0 +1,401 @@
+#include "client/shell/ShellMenuPart.h"
+
+#include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/TfSetupProfiles.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/contacts/TfIgnore.h"
+#include "client/contacts/TfUserGroupsConfigure.h"
+#include "client/contacts/TfUsersStat.h"
+#include "client/chat/TfChannels.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfAbout.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/messages/TfForum.h"
+#include "client/shell/DesktopOpen.h"
+#include "client/shell/SkinImage.h"
+#include "client/shell/TfOptions.h"
+#include "client/shell/hvGraphics.h"
+#include "platform/EnvironmentStrings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QWindow>
+
+namespace {
+
+QString S(const char* text) { return QString::fromLatin1(text); }
+
+// Sees every key press of the application before the focused control gets it: F1 anywhere, the
+// main form's shortcuts for any control of the main window. A key the form does not consume goes
+// on to the control and then to its parents; the filter sees it again there, which is harmless
+// because an unconsumed key has run no command.
+class ShellKeyFilter : public QObject {
+public:
+    ShellKeyFilter(ShellMenuPart* part, QWidget* main) : QObject(main), part_(part), main_(main) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        bool handled = part_->ApplicationEvents1ShortCut(key->key(), key->modifiers());
+        if (!handled && widget->window() == main_)
+            handled = part_->FormShortCut(key->key(), key->modifiers());
+        if (handled)
+            key->accept();
+        return handled;
+    }
+
+private:
+    ShellMenuPart* part_;
+    QWidget* main_;
+};
+
+}  // namespace
+
+ShellMenuPart::ShellMenuPart() = default;
+ShellMenuPart::~ShellMenuPart() = default;
+
+TfChatClient& ShellMenuPart::client() { return static_cast<TfChatClient&>(*this); }
+const TfChatClient& ShellMenuPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+void ShellMenuPart::installKeyFilter()
+{
+    if (keyFilter_ || !qApp)
+        return;
+    keyFilter_ = new ShellKeyFilter(this, &client());
+    qApp->installEventFilter(keyFilter_);
+}
+
+// ---- The main menu ----
+
+QMenu* ShellMenuPart::BuildMainMenu()
+{
+    TfChatClient& c = client();
+    installKeyFilter();
+    if (pMain)
+        return pMain;
+    auto caption = [&c](const char* section, int index, const char* fallback) {
+        const QString text = c.GetLangString(QLatin1String(section), index);
+        return text.isEmpty() ? QString::fromLatin1(fallback) : text;
+    };
+    pMain = new QMenu(&c);
+    pMain->setObjectName(S("pMain"));
+    auto item = [&c](QMenu* menu, const char* name, const QString& text, void (ShellMenuPart::*handler)()) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(S(name));
+        if (handler)
+            QObject::connect(a, &QAction::triggered, &c, [&c, handler] { (static_cast<ShellMenuPart&>(c).*handler)(); });
+        return a;
+    };
+    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(S(name)); };
+    miIgnore = item(pMain, "miIgnore", caption("Ignore", 0, "Ignore and user settings..."), &ShellMenuPart::miIgnoreClick);
+    miChannelSettings = item(pMain, "miChannelSettings", caption("MainWindow", 3, "Channel settings..."), &ShellMenuPart::miChannelSettingsClick);
+    separator(pMain, "N2");
+    miMainMenuUserGroups = item(pMain, "miMainMenuUserGroups", caption("MainWindow", 134, "Contact groups..."), &ShellMenuPart::miMainMenuUserGroupsClick);
+    separator(pMain, "N50");
+    nAdminPanel = item(pMain, "nAdminPanel", caption("MainWindow", 16, "Administration..."), &ShellMenuPart::nAdminPanelClick);
+    separator(pMain, "N9");
+    miMainMenuFilesFolder = item(pMain, "miMainMenuFilesFolder", caption("MainWindow", 132, "Received files folder"), &ShellMenuPart::miMainMenuFilesFolderClick);
+    miMainMenuHistory = item(pMain, "miMainMenuHistory", caption("MainWindow", 133, "History"), &ShellMenuPart::miTrayHistoryClick);
+    separator(pMain, "N49");
+    if (!c.nLang) {
+        c.nLang = new QMenu(&c);
+        c.nLang->setObjectName(S("nLang"));
+        c.nLang->menuAction()->setVisible(false);  // the language part fills and shows it
+    }
+    c.nLang->setTitle(caption("MainWindow", 13, "Language"));
+    c.nLang->menuAction()->setObjectName(S("nLang"));
+    pMain->addMenu(c.nLang);
+    nColor = pMain->addMenu(caption("Options", 43, "Skin"));
+    nColor->setObjectName(S("nColor"));
+    nColor->menuAction()->setObjectName(S("nColor"));
+    separator(pMain, "N11");
+    N1 = pMain->addMenu(caption("MainWindow", 6, "Help"));
+    N1->setObjectName(S("N1"));
+    N1->menuAction()->setObjectName(S("N1"));
+    N39 = item(N1, "N39", caption("MainWindow", 142, "Help"), &ShellMenuPart::N39Click);
+    separator(N1, "N23");
+    Web1 = item(N1, "Web1", caption("MainWindow", 148, "Web site"), &ShellMenuPart::Web1Click);
+    separator(N1, "N8");
+    N3 = item(N1, "N3", caption("MainWindow", 1, "About"), &ShellMenuPart::N3Click);
+    QObject::connect(pMain, &QMenu::aboutToShow, &c, [this] { pMainPopup(); });
+    if (!N32_2) {
+        N32_2 = new QAction(caption("MainWindow", 149, "Channel administration..."), &c);
+        N32_2->setObjectName(S("N32_2"));
+        QObject::connect(N32_2, &QAction::triggered, &c, [this] { N32_2Click(); });
+    }
+    // Until the rights arrive both administration items stay hidden.
+    nAdminPanel->setVisible(AdminRightsShown.adminPanel);
+    N32_2->setVisible(AdminRightsShown.channelOptions);
+    return pMain;
+}
+
+void ShellMenuPart::pMainPopup()
+{
+    BuildSkinsMenu();
+}
+
+void ShellMenuPart::PopupMainMenu(const QPoint& global)
+{
+    BuildMainMenu()->popup(global);
+}
+
+void ShellMenuPart::BuildSkinsMenu()
+{
+    TfChatClient& c = client();
+    BuildMainMenu();
+    for (QAction* a : SkinMenuItems)
+        delete a;
+    SkinMenuItems.clear();
+    c.ListSkins(c.sMainSettings.SkinScale, c.SkinList);
+    for (int i = 0; i < c.SkinList.size(); ++i) {
+        QAction* a = nColor->addAction(c.SkinList[i]);
+        a->setCheckable(true);
+        a->setChecked(c.SkinList[i] == c.sMainSettings.CurrentSkin);
+        QObject::connect(a, &QAction::triggered, &c, [&c, i] { c.SkinMenuItemClick(i); });
+        SkinMenuItems.append(a);
+    }
+    SkinMenuItems.append(nColor->addSeparator());
+    const QString web = c.GetLangString(S("MainWindow"), 147);
+    QAction* webItem = nColor->addAction(web.isEmpty() ? S("More skins on the web site") : web);
+    QObject::connect(webItem, &QAction::triggered, &c, [this] { SkinsWebItemClick(); });
+    SkinMenuItems.append(webItem);
+}
+
+void ShellMenuPart::SkinsWebItemClick()
+{
+    const QString language = client().sMainSettings.Language.toLower();
+    QString page = S("en/skins.shtml");
+    if (language == QLatin1String("russian"))
+        page = S("ru/skins.shtml");
+    else if (language == QLatin1String("german"))
+        page = S("de/skins.shtml");
+    else if (language == QLatin1String("italian"))
+        page = S("it/skins.shtml");
+    desktopopen::Open(HomePageAddress + page);
+}
+
+// ---- Menu commands ----
+
+void ShellMenuPart::miIgnoreClick()
+{
+    if (!fIgnore)
+        return;
+    // The window stays above the main window without being modal.
+    fIgnore->setParent(&client(), fIgnore->windowFlags() | Qt::Window);
+    fIgnore->show();
+}
+
+void ShellMenuPart::miChannelSettingsClick()
+{
+    client().OpenChannelSettings();
+}
+
+void ShellMenuPart::miMainMenuUserGroupsClick()
+{
+    if (!fUserGroupsConfigure)
+        return;
+    fUserGroupsConfigure->setParent(&client(), fUserGroupsConfigure->windowFlags() | Qt::Window);
+    fUserGroupsConfigure->show();
+}
+
+void ShellMenuPart::nAdminPanelClick()
+{
+    client().OpenAdminTab(0, QString(), QString());
+}
+
+void ShellMenuPart::N32_2Click()
+{
+    client().OpenAdminTab(1, QString(), QString());
+}
+
+void ShellMenuPart::miMainMenuFilesFolderClick()
+{
+    TfChatClient& c = client();
+    QString folder = c.sMainSettings.ReceivedFilesDirectory;
+    if (folder.isEmpty())
+        folder = c.ReceivedFilesFolder;
+    QString expanded;
+    if (ExpandEnvironmentStrings(folder, expanded))
+        folder = expanded;
+    if (!QDir(folder).exists())
+        CreateFolderLevels(folder);
+    desktopopen::Open(folder);
+}
+
+void ShellMenuPart::miTrayHistoryClick()
+{
+    TfChatClient& c = client();
+    c.RunHistoryViewer(Accounts.CurrentLogin, QString(), c.screen());
+}
+
+void ShellMenuPart::N39Click()
+{
+    TfChatClient& c = client();
+    desktopopen::Open(c.ProgramFolder + HelpFileName(c.sMainSettings.Language));
+}
+
+void ShellMenuPart::Web1Click()
+{
+    desktopopen::Open(HomePageAddress);
+}
+
+void ShellMenuPart::N3Click()
+{
+    if (fAbout)
+        fAbout->exec();
+}
+
+void ShellMenuPart::miAccountConfigClick()
+{
+    if (fAuthorisation && fAuthorisation->isVisible())
+        fAuthorisation->close();
+    client().LoadOwnProfileIntoEditor(false);
+    if (fSetupProfiles)
+        fSetupProfiles->exec();
+}
+
+void ShellMenuPart::OpenOwnProfileEditor()
+{
+    client().LoadOwnProfileIntoEditor(true);
+    if (fSetupProfiles)
+        fSetupProfiles->exec();
+}
+
+void ShellMenuPart::miEnterClick()
+{
+    TfChatClient& c = client();
+    if (c.CallActive() || c.FileTransferRunning()) {
+        ShowMessageBox(c.GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
+        return;
+    }
+    if (!fAuthorisation)
+        return;
+    if (fAuthorisation->isVisible())
+        fAuthorisation->close();
+    fAuthorisation->ShowStartPanel();
+    fAuthorisation->show();
+}
+
+// ---- Shortcuts ----
+
+bool ShellMenuPart::MainWindowIsForeground() const
+{
+    if (ForegroundOverride >= 0)
+        return ForegroundOverride == 1;
+    const TfChatClient& c = client();
+    return c.isVisible() && QApplication::activeWindow() == &c;
+}
+
+sShortCutContext ShellMenuPart::CurrentShortCutContext() const
+{
+    const TfChatClient& c = client();
+    sShortCutContext ctx;
+    const QStringList tabs = c.OpenChatWindowNames();
+    ctx.tabCount = int(tabs.size());
+    ctx.currentWindow = c.CurrentChatWindowName();
+    ctx.currentTab = ctx.currentWindow.isEmpty() ? -1 : int(tabs.indexOf(ctx.currentWindow));
+    ctx.currentForced = !ctx.currentWindow.isEmpty() && c.ForcedChannels.contains(ctx.currentWindow, Qt::CaseInsensitive);
+    auto enabled = [&c](int n) { return MainGraphics.buttons[n].image && MainGraphics.buttons[n].enabled; };
+    ctx.button0Enabled = enabled(0);
+    ctx.button1Enabled = enabled(1);
+    ctx.button5Enabled = enabled(5);
+    ctx.mainForeground = MainWindowIsForeground();
+    ctx.speakKey = c.sMainSettings.SpeakerHotkey;
+    ctx.speakReady = c.SpeakButtonReady();
+    return ctx;
+}
+
+bool ShellMenuPart::FormShortCut(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    QList<sShortCutAction> actions;
+    const bool handled = ResolveMainShortCut(qtKey, modifiers, CurrentShortCutContext(), actions);
+    for (const sShortCutAction& a : actions)
+        RunShortCutAction(a);
+    return handled;
+}
+
+bool ShellMenuPart::ApplicationEvents1ShortCut(int qtKey, Qt::KeyboardModifiers)
+{
+    if (qtKey != Qt::Key_F1)
+        return false;
+    RunShortCutAction({sShortCutAction::Help});
+    return true;
+}
+
+void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
+{
+    TfChatClient& c = client();
+    switch (a.kind) {
+    case sShortCutAction::Speak: c.btVideoConferenceStartRecordClick(); break;
+    case sShortCutAction::SwitchTab: {
+        const QStringList tabs = c.OpenChatWindowNames();
+        if (a.value >= 0 && a.value < tabs.size())
+            c.SwitchChatWindow(tabs[a.value], true);
+        break;
+    }
+    case sShortCutAction::CloseChatWindow: c.CloseChatWindow(c.CurrentChatWindowName(), true); break;
+    case sShortCutAction::PanelButton: c.MainPanelButtonClick(a.value); break;
+    case sShortCutAction::Find: c.ShowFindDialog(); break;
+    case sShortCutAction::SelectState: c.SelectState(a.value); break;
+    case sShortCutAction::ClearChatWindow: c.ClearChatWindow(); break;
+    case sShortCutAction::CloseMainWindow: c.close(); break;
+    case sShortCutAction::Help: N39Click(); break;
+    }
+}
+
+// ---- Panel commands that follow the server ----
+
+void ShellMenuPart::UpdateBulletinBoardButton(qint64 newestPostTime)
+{
+    TfChatClient& c = client();
+    const bool newPosts = newestPostTime > c.BoardLastSeenTime();
+    if (newPosts == BoardNewPosts)
+        return;
+    BoardNewPosts = newPosts;
+    if (SkinImage* b9 = MainGraphics.buttons[9].image)
+        b9->setVisible(newPosts);
+    if (SkinImage* b8 = MainGraphics.buttons[8].image)
+        b8->setVisible(!newPosts);
+}
+
+void ShellMenuPart::ShowActivationRequestsButton(int show)
+{
+    TfChatClient& c = client();
+    SkinImage* b = MainGraphics.buttons[18].image;
+    if (!b)
+        return;
+    if (show == 0) {
+        if (!b->isHidden())
+            b->hide();
+        return;
+    }
+    if (!b->isHidden())
+        return;
+    b->show();
+    if (c.sMainSettings.SoundActivationRequest)
+        c.PlayEventSound(10, QString());
+}
+
+void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
+{
+    TfChatClient& c = client();
+    ShowActivationRequestsButton(0);
+    Accounts.Rights = quint16(rights);
+    Accounts.ChannelRights = std::make_unique<QStringList>(channels);
+    AdminRightsShown = AdminRightsView(quint16(rights), c.ServerVersion);
+    if (nAdminPanel)
+        nAdminPanel->setVisible(AdminRightsShown.adminPanel);
+    if (N32_2)
+        N32_2->setVisible(AdminRightsShown.channelOptions);
+    c.ShowAdminTabs(AdminRightsShown);
+    c.UpdateAdminWaitIndicator();
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+
+#include "client/shell/ShellCommands.h"
+
+class QAction;
+class QMenu;
+class QObject;
+class TfChatClient;
+
+// The main form's members for the main menu, the main window's keyboard shortcuts, the panel
+// commands that follow the server (bulletin board button, activation requests button) and the
+// administrator rights that show or hide the administration entry points.
+class ShellMenuPart {
+public:
+    // The main menu pMain, built once; its captions come from the language file.
+    QMenu* BuildMainMenu();
+    // OnPopup of pMain: the skins submenu is rebuilt each time the menu opens.
+    void pMainPopup();
+    // Pops pMain up at a screen position (buttons 7 and 11 and a right click on the main window).
+    void PopupMainMenu(const QPoint& global);
+    QMenu* pMain = nullptr;
+    QAction* miIgnore = nullptr;
+    QAction* miChannelSettings = nullptr;
+    QAction* miMainMenuUserGroups = nullptr;
+    QAction* nAdminPanel = nullptr;
+    QAction* miMainMenuFilesFolder = nullptr;
+    QAction* miMainMenuHistory = nullptr;
+    // nLang, the language submenu, belongs to the language part; the menu only places it.
+    QMenu* nColor = nullptr;
+    QMenu* N1 = nullptr;
+    QAction* N39 = nullptr;
+    QAction* Web1 = nullptr;
+    QAction* N3 = nullptr;
+    // The chat view menu's channel administration item, shown by the rights; the chat view's menu
+    // takes it over when it exists.
+    QAction* N32_2 = nullptr;
+
+    // The skins submenu under nColor: one item per listed skin, a separator and the web page item.
+    void BuildSkinsMenu();
+    void SkinsWebItemClick();
+    QList<QAction*> SkinMenuItems;
+
+    // Menu commands.
+    void miIgnoreClick();
+    void miChannelSettingsClick();
+    void miMainMenuUserGroupsClick();
+    void nAdminPanelClick();
+    void N32_2Click();
+    void miMainMenuFilesFolderClick();
+    void miTrayHistoryClick();
+    void N39Click();
+    void Web1Click();
+    void N3Click();
+    void miAccountConfigClick();
+    void miEnterClick();
+    void OpenOwnProfileEditor();
+    // The maker's web site; the skins pages live under it.
+    QString HomePageAddress = QStringLiteral("https://halvenor.org/");
+
+    // Keyboard shortcuts: the main form's (true when the key is consumed) and the application's
+    // (F1 anywhere).
+    bool FormShortCut(int qtKey, Qt::KeyboardModifiers modifiers);
+    bool ApplicationEvents1ShortCut(int qtKey, Qt::KeyboardModifiers modifiers);
+    sShortCutContext CurrentShortCutContext() const;
+    void RunShortCutAction(const sShortCutAction& action);
+    // Set when the main window should count as the foreground window whatever the desktop says
+    // (tests under a platform without window activation).
+    int ForegroundOverride = -1;
+    bool MainWindowIsForeground() const;
+
+    // Panel commands that follow the server.
+    void UpdateBulletinBoardButton(qint64 newestPostTime);
+    void ShowActivationRequestsButton(int show);
+    void ApplyAdminRights(int rights, const QStringList& channels);
+    bool BoardNewPosts = false;
+    // What the last rights word shows and enables.
+    sAdminRightsView AdminRightsShown;
+    // Set when the user opened the detached user list with its button.
+    bool UsersStatOpenedByUser = false;
+
+protected:
+    ShellMenuPart();
+    ~ShellMenuPart();
+    TfChatClient& client();
+    const TfChatClient& client() const;
+
+private:
+    void installKeyFilter();
+    QObject* keyFilter_ = nullptr;
+};

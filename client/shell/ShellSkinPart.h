@@ -1,0 +1,124 @@
+#pragma once
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRegion>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QMouseEvent;
+class QTimer;
+class QWidget;
+class SkinImage;
+class SkinSurface;
+class SkinView;
+class TfChatClient;
+
+// The main form's members for skins and the skinned main window: the skin list and the switch
+// to a skin, the main-panel buttons, the layout of the skinned window with its region, grips and
+// docking, and the start-up steps that read the graphic packs.
+class ShellSkinPart {
+public:
+    // Skin names and the list.
+    QString GetSkinScaleSuffix(int scale) const;
+    bool MatchSkinScale(QString& name, int scale) const;
+    void ListSkins(int scale, QStringList& list);
+    void SkinMenuItemClick(int tag);
+    QStringList SkinList;
+
+    // The switch to a skin.
+    void ApplySkin(const QString& name);
+    bool LoadAndApplySkin(const QString& skinRoot);
+    void ColorFileTransferFrames();
+    void SetSkinActiveLook(quint8 active);
+    bool SkinApplied = false;
+    // The file-transfer window's frame colours (brush and pen) set at start-up.
+    QColor TransferFrameBrush{236, 233, 216};
+    QColor TransferFramePen{173, 165, 157};
+
+    // Graphic packs, start-up stage 24.
+    void LoadGraphicPacks();
+
+    // Image lists built from the packs' icons in start-up stage 80; the user-list menu, the
+    // conference panel and the state menu take them when they exist.
+    struct sImageList {
+        int width = 0;
+        int height = 0;
+        bool masked = false;
+        QList<QImage> images;
+    };
+    void CreateImageLists();
+    sImageList imPopUserList;
+    sImageList ilVideoConferenceButtons;
+    sImageList ilVideoConferenceButtonsMini;
+    sImageList ilStateModeIcons;
+
+    // Main-panel buttons.
+    void CreatePanelButtons();
+    void MainPanelButtonClick(int number);
+    // Button 5: asks for a picture and sends it to the current chat window when it may take one.
+    void SendPictureToCurrentWindow();
+    static bool IsSendablePictureName(const QString& file);
+    // Stands in for the open-picture dialog when set (tests).
+    std::function<QString()> PictureFileChooser;
+
+    // Layout of the skinned main window.
+    void RelayoutMainWindow(bool full);
+    void DockToWorkArea(bool dock);
+    void ApplyMainWindowPlacement();
+    void FormResize();
+    void FormMouseDown(Qt::MouseButton button, int x, int y);
+    void FormMouseMove(int x, int y);
+    void UserListGripMouseDown(Qt::MouseButton button);
+    void InputGripMouseDown(Qt::MouseButton button);
+    void tmResizeTimer();
+    // The cut-out region of the main window for a client size (the XOR of the skin's rectangles).
+    QRegion MainWindowRegion(int width, int height) const;
+
+    // The areas the layout places. The chat, user-list and input views are plain skinned
+    // surfaces until the chat windows and user lists put their own widgets into them.
+    SkinSurface* MainSurface = nullptr;
+    QWidget* pChatWindow = nullptr;
+    SkinView* ChatView = nullptr;
+    SkinView* UserListView = nullptr;
+    SkinView* InputView = nullptr;
+    QLineEdit* UserListSearchEdit = nullptr;
+    bool UserListFastSearch = false;
+    int UserListWidth = 200;
+    // The sizes the grips set, as the panel-size saving reads them; -1 before the layout exists.
+    int CurrentUserListWidth() const { return SkinApplied ? UserListWidth : -1; }
+    int CurrentInputPanelHeight() const { return SkinApplied ? InputHeight : -1; }
+    int InputHeight = 21;
+    int BannerRowHeight = 0;
+    int LastTabsWidth = 0;
+    // Set while the placement itself moves or resizes the main window, so that it is not recorded
+    // as the user's own move.
+    bool Placing = false;
+    enum class ResizeModes { None, UserListWidth, InputHeight };
+    ResizeModes ResizeMode = ResizeModes::None;
+    int UserListWidthDragX = 0;
+    int InputHeightDragY = 0;
+    uint32_t LastFrameClickTick = 0;
+    int LastFrameClickX = -1;
+    int LastFrameClickY = -1;
+    QTimer* tmResize();
+    // The main form's layout surface, created on first use.
+    SkinSurface* EnsureMainSurface();
+
+protected:
+    ShellSkinPart();
+    ~ShellSkinPart();
+    TfChatClient& client();
+    const TfChatClient& client() const;
+
+private:
+    void createBorderImages();
+    void bindGrips();
+    std::unique_ptr<QTimer> resizeTimer_;
+};

@@ -1,0 +1,84 @@
+#include "client/shell/ShellSoundPart.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/shell/SoundPlayback.h"
+#include "platform/TickCount.h"
+
+#include <QFileInfo>
+
+ShellSoundPart::ShellSoundPart() = default;
+ShellSoundPart::~ShellSoundPart() = default;
+
+TfChatClient& ShellSoundPart::client() { return static_cast<TfChatClient&>(*this); }
+const TfChatClient& ShellSoundPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+void ShellSoundPart::PlayEventSound(int kind, const QString& channel)
+{
+    TfChatClient& c = client();
+    if (!Accounts.StateSounds)
+        return;
+    // Each channel's own sound mode falls back to the program-wide switch; the channels' own
+    // settings answer here once they exist.
+    Q_UNUSED(channel);
+    if (!c.sMainSettings.Sounds)
+        return;
+    if (kind >= 0 && kind <= 9 && !c.sMainSettings.SoundEvents[kind])
+        return;
+    const uint32_t now = GetTickCount();
+    if (kind >= 4 && kind <= 6) {
+        if (uint32_t(now - LastUserEventSoundTick) < 100)
+            return;
+        LastUserEventSoundTick = now;
+    }
+    if (kind >= 100)
+        kind -= 100;
+    if (kind == 10) {
+        if (LastActivationSoundTick != 0 && uint32_t(now - LastActivationSoundTick) < 1000)
+            return;
+        LastActivationSoundTick = now;
+    }
+    if (kind < 0 || kind >= c.EventSoundPaths.size())
+        return;
+    soundplayback::PlayWav(c.EventSoundPaths[kind]);
+}
+
+bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& address, int slot)
+{
+    // The per-user rules name a sound once the ignore and user rules exist; until then no user
+    // has a sound of their own and the caller plays the event sound.
+    Q_UNUSED(userName);
+    Q_UNUSED(address);
+    Q_UNUSED(slot);
+    if (!client().sMainSettings.Sounds || !Accounts.StateSounds)
+        return false;
+    return false;
+}
+
+void ShellSoundPart::PlaySoundFile(const QString& path)
+{
+    if (path.isEmpty()) {
+        Mp3Playing = false;
+        soundplayback::StopAll();
+        return;
+    }
+    const QString ext = GetNormalisedExtension(path);
+    if (ext == QLatin1String("wav")) {
+        soundplayback::PlayWav(path);
+    } else if (ext == QLatin1String("mp3")) {
+        Mp3Playing = false;
+        soundplayback::PlayMp3(path, [this] { mpSoundsMP3Notify(); });
+        Mp3Playing = true;
+    }
+}
+
+void ShellSoundPart::mpSoundsMP3Notify() { Mp3Playing = false; }
+
+void ShellSoundPart::N14Click()
+{
+    TfChatClient& c = client();
+    c.sMainSettings.Sounds = !c.sMainSettings.Sounds;
+    c.SaveMainSettings();
+    if (!c.sMainSettings.Sounds)
+        PlaySoundFile(QString());
+}

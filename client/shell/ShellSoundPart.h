@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+class TfChatClient;
+
+// The main form's members for event sounds: whether a sound plays, and playing it.
+class ShellSoundPart {
+public:
+    void PlayEventSound(int kind, const QString& channel);
+    bool PlayUserSound(const QString& userName, const QString& address, int slot);
+    void PlaySoundFile(const QString& path);
+    void mpSoundsMP3Notify();
+    void N14Click();
+
+    bool Mp3Playing = false;
+    uint32_t LastUserEventSoundTick = 0;
+    uint32_t LastActivationSoundTick = 0;
+
+protected:
+    ShellSoundPart();
+    ~ShellSoundPart();
+    TfChatClient& client();
+    const TfChatClient& client() const;
+};

@@ -1,0 +1,215 @@
+#include "client/shell/ShellTrayPart.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/shell/hvGraphics.h"
+#include "platform/WindowMessages.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+ShellTrayPart::ShellTrayPart() = default;
+ShellTrayPart::~ShellTrayPart() = default;
+
+TfChatClient& ShellTrayPart::client() { return static_cast<TfChatClient&>(*this); }
+const TfChatClient& ShellTrayPart::client() const { return static_cast<const TfChatClient&>(*this); }
+
+QTimer* ShellTrayPart::tmTrayFlash()
+{
+    if (!flashTimer_) {
+        flashTimer_ = std::make_unique<QTimer>();
+        flashTimer_->setInterval(500);
+        QObject::connect(flashTimer_.get(), &QTimer::timeout, [this] { tmTrayFlashTimer(); });
+    }
+    return flashTimer_.get();
+}
+
+bool ShellTrayPart::UpdateTrayIcon(int operation)
+{
+    TfChatClient& c = client();
+    if (operation == 0 || operation == 2) {
+        if (operation == 0)
+            c.EnsureTrayIcon();
+        return c.MainTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
+    }
+    const sMainSettingsRecord& s = c.sMainSettings;
+    QString name;
+    bool choose = true;
+    auto pick = [&name](const char* prefix, int value, int limit) {
+        // A choice outside the pack's range keeps the icon that is shown.
+        if (value >= 0 && value <= limit)
+            name = QLatin1String(prefix) + QString::number(value + 1);
+        else
+            name = QStringLiteral("?");
+    };
+    if (TrayNotifyState == 0) {
+        if (c.TrayOffline)
+            pick("State2_", s.TrayIcon2, 4);
+        else
+            pick("State1_", s.TrayIcon1, 6);
+    } else if (TrayNotifyState == 1) {
+        tmTrayFlash()->start();
+        if (s.TrayIcon3Blink && !TrayBlinkPhase)
+            choose = false;
+        else
+            pick("State3_", s.TrayIcon3, 2);
+    } else {
+        tmTrayFlash()->start();
+        if (s.TrayIcon4Blink && !TrayBlinkPhase)
+            choose = false;
+        else
+            pick("State4_", s.TrayIcon4, 2);
+    }
+    if (name != QLatin1String("?"))
+        TrayIconShown = choose ? name : QString();
+    TrayTipShown = TrayTip.left(TrayTipLimit);
+    ++TrayModifyCount;
+    QSystemTrayIcon* tray = c.MainTrayIcon;
+    if (!tray)
+        return false;
+    if (name != QLatin1String("?")) {
+        if (choose) {
+            const QImage& picture = MainGraphics.GetIcon(QStringLiteral("TrayIcons"), name);
+            tray->setIcon(QIcon(QPixmap::fromImage(picture)));
+        } else {
+            QPixmap blank(16, 16);
+            blank.fill(Qt::transparent);
+            tray->setIcon(QIcon(blank));
+        }
+    }
+    tray->setToolTip(TrayTipShown);
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void ShellTrayPart::SetTrayNotifyState(int state)
+{
+    if (state == TrayNotifyState)
+        return;
+    TrayNotifyState = state;
+    UpdateTrayIcon(1);
+}
+
+void ShellTrayPart::SetTrayTip(const QString& text)
+{
+    if (text == TrayTip)
+        return;
+    TrayTip = text;
+    UpdateTrayIcon(1);
+}
+
+void ShellTrayPart::tmTrayFlashTimer()
+{
+    const sMainSettingsRecord& s = client().sMainSettings;
+    if (TrayNotifyState == 1) {
+        if (s.TrayIcon3Blink) {
+            TrayBlinkPhase = !TrayBlinkPhase;
+            UpdateTrayIcon(1);
+        } else {
+            TrayBlinkPhase = true;
+        }
+    } else if (TrayNotifyState == 2) {
+        if (s.TrayIcon4Blink) {
+            TrayBlinkPhase = !TrayBlinkPhase;
+            UpdateTrayIcon(1);
+        } else {
+            TrayBlinkPhase = true;
+        }
+    }
+    if ((TrayNotifyState != 1 && TrayNotifyState != 2) || (!s.TrayIcon3Blink && !s.TrayIcon4Blink))
+        tmTrayFlash()->stop();
+}
+
+void ShellTrayPart::WMTrayCallback(TMessage& message)
+{
+    TfChatClient& c = client();
+    switch (message.LParam) {
+    case TrayMouseMove:
+        TrayFrontAtMouseMove = QApplication::activeWindow() == &c && c.isVisible();
+        break;
+    case TrayLeftButtonDown:
+        if (!TrayFrontAtMouseMove || TrayNotifyState != 0) {
+            if (c.sMainSettings.SwitchChannels)
+                SwitchToUnreadWindow();
+            c.RestoreFromTray();
+            TrayFrontAtMouseMove = true;
+        } else {
+            c.close();
+            TrayFrontAtMouseMove = false;
+        }
+        break;
+    case TrayMiddleButtonDown:
+        if (c.sMainSettings.SwitchChannels)
+            SwitchToUnreadWindow();
+        break;
+    case TrayRightButtonDown:
+        if (QWidget* popup = QApplication::activeModalWidget())
+            popup->raise();
+        if (c.MainTrayIcon && c.MainTrayIcon->contextMenu())
+            c.MainTrayIcon->contextMenu()->popup(QCursor::pos());
+        break;
+    default:
+        break;
+    }
+}
+
+void ShellTrayPart::SwitchToUnreadWindow()
+{
+    // Which window is unread is the chat windows' knowledge; they make it current here once they
+    // exist.
+}
+
+void ShellTrayPart::N7Click()
+{
+    TfChatClient& c = client();
+    c.sMainSettings.TrayPopupMessagesEnabled = !c.sMainSettings.TrayPopupMessagesEnabled;
+    if (N7)
+        N7->setChecked(!c.sMainSettings.TrayPopupMessagesEnabled);
+    c.SaveMainSettings();
+}
+
+QMenu* ShellTrayPart::BuildTrayMenu()
+{
+    TfChatClient& c = client();
+    if (pmTray)
+        return pmTray;
+    pmTray = new QMenu(&c);
+    pmTray->setObjectName(QStringLiteral("pmTray"));
+    // Captions come from the language file; a text it lacks keeps the item's own name visible.
+    auto caption = [&c](const char* section, int index, const char* fallback) {
+        const QString text = c.GetLangString(QLatin1String(section), index);
+        return text.isEmpty() ? QString::fromLatin1(fallback) : text;
+    };
+    auto item = [this](const QString& name, const QString& text, bool checkable) {
+        QAction* a = pmTray->addAction(text);
+        a->setObjectName(name);
+        a->setCheckable(checkable);
+        return a;
+    };
+    miTrayFilesFolder = item(QStringLiteral("miTrayFilesFolder"), caption("MainWindow", 132, "Received files"), false);
+    miTrayHistory = item(QStringLiteral("miTrayHistory"), caption("MainWindow", 133, "History"), false);
+    // Both share the main menu's handlers.
+    QObject::connect(miTrayFilesFolder, &QAction::triggered, &c, [&c] { c.miMainMenuFilesFolderClick(); });
+    QObject::connect(miTrayHistory, &QAction::triggered, &c, [&c] { c.miTrayHistoryClick(); });
+    pmTray->addSeparator()->setObjectName(QStringLiteral("N34"));
+    miTrayAutoLoadWithWindows = item(QStringLiteral("miTrayAutoLoadWithWindows"), caption("Options", 15, "Start with the desktop"), true);
+    // A portable copy never registers itself with the desktop session.
+    miTrayAutoLoadWithWindows->setEnabled(!c.PortableMode);
+    QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c, [this] { client().miTrayAutoLoadWithWindowsClick(); });
+    pmTray->addSeparator()->setObjectName(QStringLiteral("N46"));
+    N14 = item(QStringLiteral("N14"), caption("MainWindow", 55, "No sounds"), true);
+    N14->setChecked(!c.sMainSettings.Sounds);
+    QObject::connect(N14, &QAction::triggered, &c, [this] {
+        client().N14Click();
+        N14->setChecked(!client().sMainSettings.Sounds);
+    });
+    N7 = item(QStringLiteral("N7"), caption("MainWindow", 57, "No pop-up messages"), true);
+    N7->setChecked(!c.sMainSettings.TrayPopupMessagesEnabled);
+    QObject::connect(N7, &QAction::triggered, &c, [this] { N7Click(); });
+    pmTray->addSeparator()->setObjectName(QStringLiteral("N13"));
+    Close1 = item(QStringLiteral("Close1"), caption("Buttons", 22, "Exit"), false);
+    QObject::connect(Close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
+    return pmTray;
+}

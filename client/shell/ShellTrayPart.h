@@ -1,0 +1,61 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTimer;
+class TfChatClient;
+struct TMessage;
+
+// The main form's members for the tray icon: its look by session and unread state, blinking,
+// the tip, and what a click on it does.
+class ShellTrayPart {
+public:
+    // Mouse messages the tray callback carries in its second parameter.
+    static constexpr qint64 TrayMouseMove = 0x200;
+    static constexpr qint64 TrayLeftButtonDown = 0x201;
+    static constexpr qint64 TrayRightButtonDown = 0x204;
+    static constexpr qint64 TrayMiddleButtonDown = 0x207;
+    static constexpr int TrayTipLimit = 127;
+
+    // 0 adds, 1 modifies, 2 deletes the icon; false when the desktop has no tray to show it in.
+    bool UpdateTrayIcon(int operation);
+    void SetTrayNotifyState(int state);
+    void SetTrayTip(const QString& text);
+    void WMTrayCallback(TMessage& message);
+    void SwitchToUnreadWindow();
+    void tmTrayFlashTimer();
+    void N7Click();
+    QTimer* tmTrayFlash();
+    // The tray menu pmTray with its captions from the language file.
+    QMenu* BuildTrayMenu();
+    QMenu* pmTray = nullptr;
+    QAction* miTrayFilesFolder = nullptr;
+    QAction* miTrayHistory = nullptr;
+    QAction* miTrayAutoLoadWithWindows = nullptr;
+    QAction* N14 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* Close1 = nullptr;
+
+    int TrayNotifyState = 0;
+    bool TrayBlinkPhase = true;
+    QString TrayTip;
+    bool TrayFrontAtMouseMove = false;
+    // What the last modify showed: the pack name of the icon ("" for the blank blink phase) and
+    // the tip as the tray got it; and how many modifies reached the tray.
+    QString TrayIconShown;
+    QString TrayTipShown;
+    int TrayModifyCount = 0;
+
+protected:
+    ShellTrayPart();
+    ~ShellTrayPart();
+    TfChatClient& client();
+    const TfChatClient& client() const;
+
+private:
+    std::unique_ptr<QTimer> flashTimer_;
+};

@@ -1,0 +1,244 @@
+#include "client/shell/SkinFiles.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "platform/IniFile.h"
+#include "platform/TextLines.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <zip.h>
+
+bool SkinInArchive = false;
+hvSkinArchive SkinArchive;
+QString SkinEntryList;
+QString SkinProgramFolder;
+
+namespace {
+
+// Skins are small; an entry claiming more than this is treated as unreadable.
+constexpr zip_uint64_t MaxSkinEntryBytes = 64u * 1024u * 1024u;
+
+}  // namespace
+
+hvSkinArchive::~hvSkinArchive() { Clear(); }
+
+void hvSkinArchive::Clear()
+{
+    if (archive_)
+        zip_discard(archive_);
+    archive_ = nullptr;
+    fileName_.clear();
+}
+
+bool hvSkinArchive::Bind(const QString& path)
+{
+    Clear();
+    fileName_ = path;
+    if (!QFileInfo(path).isFile())
+        return false;
+    int error = 0;
+    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    return archive_ != nullptr;
+}
+
+QStringList hvSkinArchive::EntryNames() const
+{
+    QStringList names;
+    if (!archive_)
+        return names;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive_, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (name)
+            names.append(QString::fromUtf8(name));
+    }
+    return names;
+}
+
+QByteArray hvSkinArchive::Extract(const QString& entryName, int* filesExtracted) const
+{
+    if (filesExtracted)
+        *filesExtracted = 0;
+    if (!archive_)
+        return {};
+    const QByteArray name = entryName.toUtf8();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(archive_, name.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size > MaxSkinEntryBytes)
+        return {};
+    zip_file_t* f = zip_fopen(archive_, name.constData(), 0);
+    if (!f)
+        return {};
+    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+    zip_int64_t done = 0;
+    while (done < zip_int64_t(st.size)) {
+        const zip_int64_t n = zip_fread(f, bytes.data() + done, st.size - zip_uint64_t(done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    zip_fclose(f);
+    if (done != zip_int64_t(st.size))
+        return {};
+    if (filesExtracted)
+        *filesExtracted = 1;
+    return bytes;
+}
+
+QString ResolvePathIgnoringCase(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const bool folder = path.endsWith(QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString built = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString exact = built + parts[i];
+        if (QFileInfo::exists(exact)) {
+            built = exact + QLatin1Char('/');
+            continue;
+        }
+        const QStringList entries = QDir(built.isEmpty() ? QStringLiteral(".") : built)
+                                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QString match;
+        for (const QString& e : entries) {
+            if (e.compare(parts[i], Qt::CaseInsensitive) == 0) {
+                match = e;
+                break;
+            }
+        }
+        if (match.isEmpty())
+            return path;
+        built += match + QLatin1Char('/');
+    }
+    if (!folder)
+        built.chop(1);
+    return built;
+}
+
+bool OpenSkinStore(const QString& programFolder, const QString& skinRoot)
+{
+    SkinProgramFolder = programFolder;
+    if (QFileInfo(ResolvePathIgnoringCase(skinRoot + QStringLiteral("Main.ini"))).isFile()) {
+        SkinInArchive = false;
+        SkinArchive.Clear();
+        SkinEntryList.clear();
+        return true;
+    }
+    SkinArchive.Clear();
+    QString archivePath = skinRoot;
+    archivePath.chop(1);
+    archivePath += QStringLiteral(".zip");
+    if (!SkinArchive.Bind(archivePath))
+        return false;
+    SkinEntryList.clear();
+    for (const QString& name : SkinArchive.EntryNames())
+        SkinEntryList += QLatin1Char('\t') + name;
+    SkinInArchive = true;
+    return true;
+}
+
+void SkinZipEntryName(QString& path)
+{
+    path.remove(0, SkinProgramFolder.size());
+    for (int i = 0; i < 2; ++i) {
+        const int slash = path.indexOf(QLatin1Char('/'));
+        path.remove(0, slash + 1);  // no separator: nothing removed, as the text has none to cut
+    }
+    path = path.toLower();
+}
+
+bool SkinFileExists(const QString& path)
+{
+    if (SkinInArchive) {
+        QString entry = path;
+        SkinZipEntryName(entry);
+        return SkinEntryList.contains(QLatin1Char('\t') + entry, Qt::CaseSensitive);
+    }
+    return FileOrFolderExists(ResolvePathIgnoringCase(path));
+}
+
+bool ReadSkinFileBytes(const QString& path, QByteArray& bytes)
+{
+    bytes.clear();
+    if (SkinInArchive) {
+        QString entry = path;
+        SkinZipEntryName(entry);
+        int extracted = 0;
+        bytes = SkinArchive.Extract(entry, &extracted);
+        return extracted == 1;
+    }
+    const QString resolved = ResolvePathIgnoringCase(path);
+    if (!QFileInfo(resolved).isFile())
+        return false;
+    QFile f(resolved);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bytes = f.readAll();
+    return true;
+}
+
+QImage DecodeSkinPicture(const QByteArray& bytes, const char* format)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+namespace {
+
+bool loadPicture(QImage& target, const QString& path, const char* format)
+{
+    QByteArray bytes;
+    if (!ReadSkinFileBytes(path, bytes))
+        return false;
+    QImage image = DecodeSkinPicture(bytes, format);
+    if (image.isNull())
+        return false;
+    target = image;
+    return true;
+}
+
+}  // namespace
+
+bool LoadSkinBitmap(QImage& bitmap, const QString& path) { return loadPicture(bitmap, path, nullptr); }
+
+bool LoadSkinPng(QImage& picture, const QString& path) { return loadPicture(picture, path, "png"); }
+
+bool LoadSkinIcon(QImage& icon, const QString& path)
+{
+    QString p = path;
+    const int slash = p.lastIndexOf(QLatin1Char('/'));
+    if (p.mid(slash + 1) == QLatin1String("offline.ico") && !SkinFileExists(p))
+        p = p.left(slash + 1) + QStringLiteral("man_1.ico");
+    return loadPicture(icon, p, "ico");
+}
+
+bool LoadSkinPngAsBitmap(QImage& bitmap, const QString& path) { return LoadSkinPng(bitmap, path); }
+
+bool LoadSkinIni(TMemIniFile& ini, const QString& path)
+{
+    ini.Clear();
+    QByteArray bytes;
+    if (!ReadSkinFileBytes(path, bytes))
+        return false;
+    QStringList lines = SplitTextLines(TMemIniFile::DecodeFileText(bytes));
+    for (QString& line : lines) {
+        const int cut = line.indexOf(QLatin1String("//"));
+        if (cut >= 0)
+            line.truncate(cut);
+    }
+    ini.SetStrings(lines);
+    return true;
+}

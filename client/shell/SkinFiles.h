@@ -1,0 +1,70 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class TMemIniFile;
+struct zip;
+
+// The zip reader behind archive skins and graphic packs: bound to one archive at a time, lists
+// its entries and extracts one named entry into memory.
+class hvSkinArchive {
+public:
+    hvSkinArchive() = default;
+    ~hvSkinArchive();
+    hvSkinArchive(const hvSkinArchive&) = delete;
+    hvSkinArchive& operator=(const hvSkinArchive&) = delete;
+
+    // Bound to no archive.
+    void Clear();
+    // Binds the reader to an archive file; false when it does not exist or is no zip archive.
+    bool Bind(const QString& path);
+    bool IsOpen() const { return archive_ != nullptr; }
+    const QString& FileName() const { return fileName_; }
+    // Every entry's path relative to the archive's root, in the archive's order.
+    QStringList EntryNames() const;
+    // The entry's bytes; filesExtracted is 1 when the entry was found and read whole, else 0.
+    QByteArray Extract(const QString& entryName, int* filesExtracted = nullptr) const;
+
+private:
+    zip* archive_ = nullptr;
+    QString fileName_;
+};
+
+// The current skin store. A skin is a folder with Main.ini or a zip archive of the same layout;
+// every path into the current skin is the skin root followed by the relative path.
+extern bool SkinInArchive;
+extern hvSkinArchive SkinArchive;
+// Every archive entry as a tab followed by its path, in the archive's order.
+extern QString SkinEntryList;
+// The program folder the skin root starts with; archive entry names are the rest of a path.
+extern QString SkinProgramFolder;
+
+// Opens the skin at skinRoot (programFolder + "Skins/" + name + suffix + "/"): the folder when
+// it holds Main.ini, else the archive beside it. False when neither exists.
+bool OpenSkinStore(const QString& programFolder, const QString& skinRoot);
+
+// The archive entry name of a path into the current skin: without the program folder, the
+// skins folder and the skin's own folder, lower-cased.
+void SkinZipEntryName(QString& path);
+bool SkinFileExists(const QString& path);
+// The picture loaders: true when the picture loaded. A picture missing from an archive skin is
+// treated like one missing from a folder skin (false), and so is one that does not decode.
+bool LoadSkinBitmap(QImage& bitmap, const QString& path);
+bool LoadSkinPng(QImage& picture, const QString& path);
+// offline.ico falls back to man_1.ico of the same folder when it is missing.
+bool LoadSkinIcon(QImage& icon, const QString& path);
+bool LoadSkinPngAsBitmap(QImage& bitmap, const QString& path);
+// The description file with everything from the first "//" of a line cut off; false and an
+// empty INI file when it cannot be read.
+bool LoadSkinIni(TMemIniFile& ini, const QString& path);
+
+// A path under the program folder found without regard to case where the exact spelling does
+// not exist (skins made on systems whose file names ignore case). The path unchanged when
+// nothing matches.
+QString ResolvePathIgnoringCase(const QString& path);
+// The bytes of a skin file (archive entry or folder file); false when missing or unreadable.
+bool ReadSkinFileBytes(const QString& path, QByteArray& bytes);
+// Decodes picture bytes; a null image when they are not a picture.
+QImage DecodeSkinPicture(const QByteArray& bytes, const char* format = nullptr);

@@ -1,0 +1,100 @@
+#include "client/shell/SoundPlayback.h"
+
+#include <QUrl>
+
+#ifdef HALVENOR_HAVE_MULTIMEDIA
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QSoundEffect>
+#endif
+
+#include <memory>
+
+namespace soundplayback {
+namespace {
+
+Hook& hook()
+{
+    static Hook h;
+    return h;
+}
+
+#ifdef HALVENOR_HAVE_MULTIMEDIA
+struct Players {
+    std::unique_ptr<QSoundEffect> wav;
+    std::unique_ptr<QMediaPlayer> mp3;
+    std::unique_ptr<QAudioOutput> output;
+};
+Players& players()
+{
+    static Players p;
+    return p;
+}
+#endif
+
+}  // namespace
+
+void SetHook(Hook h) { hook() = std::move(h); }
+
+void PlayWav(const QString& path)
+{
+    if (hook()) {
+        hook()(Request::Wav, path);
+        return;
+    }
+#ifdef HALVENOR_HAVE_MULTIMEDIA
+    Players& p = players();
+    // A new effect for every sound, so that a sound still playing is cut the way the system's
+    // asynchronous playback cuts it.
+    p.wav = std::make_unique<QSoundEffect>();
+    p.wav->setSource(QUrl::fromLocalFile(path));
+    p.wav->play();
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+void PlayMp3(const QString& path, std::function<void()> finished)
+{
+    if (hook()) {
+        hook()(Request::Mp3, path);
+        return;
+    }
+#ifdef HALVENOR_HAVE_MULTIMEDIA
+    Players& p = players();
+    if (!p.mp3) {
+        p.mp3 = std::make_unique<QMediaPlayer>();
+        p.output = std::make_unique<QAudioOutput>();
+        p.mp3->setAudioOutput(p.output.get());
+    }
+    QObject::disconnect(p.mp3.get(), &QMediaPlayer::mediaStatusChanged, nullptr, nullptr);
+    QObject::connect(p.mp3.get(), &QMediaPlayer::mediaStatusChanged, p.mp3.get(), [finished](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::EndOfMedia && finished)
+            finished();
+    });
+    p.mp3->setSource(QUrl::fromLocalFile(path));
+    p.mp3->play();
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(finished);
+#endif
+}
+
+void StopAll()
+{
+    if (hook()) {
+        hook()(Request::Stop, QString());
+        return;
+    }
+#ifdef HALVENOR_HAVE_MULTIMEDIA
+    Players& p = players();
+    if (p.wav)
+        p.wav->stop();
+    if (p.mp3) {
+        p.mp3->stop();
+        p.mp3->setSource(QUrl());
+    }
+#endif
+}
+
+}  // namespace soundplayback

@@ -1,0 +1,76 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class SkinImage;
+
+// A clickable text field of the main window drawn from skin pictures: a nine-piece frame
+// composed at the panel's width for three states (normal, over, pressed) and two looks (active
+// and inactive window), with the caption printed on top.
+class hvBtPanel {
+public:
+    struct sPanelBorderObject {
+        QImage workActive;
+        QImage workInactive;
+        QImage sourceActive;
+        QImage sourceInactive;
+        QString drawStyle;
+    };
+    struct sBtPanelObject {
+        sPanelBorderObject pieces[9];
+        QImage composed;
+        int height = 10;
+        quint32 fontColor = 0;
+        QString fontName;
+        int fontSize = 8;
+        bool bold = false;
+        bool italic = false;
+    };
+
+    hvBtPanel();
+    hvBtPanel(const hvBtPanel&) = delete;
+    hvBtPanel& operator=(const hvBtPanel&) = delete;
+
+    bool LoadFromSkin(const QString& folder);
+    void SetWidth(int width);
+    void SetActive(int active);
+    void SetCaption(const QString& text);
+    void SetHint(const QString& text);
+    void Paint(int state);
+    bool HitTest(int x, int y) const;
+    void DestroyImage();
+    void FreeBitmaps();
+
+    void ImageMouseEnter();
+    void ImageMouseLeave();
+    void ImageMouseDown(Qt::MouseButton button, int x, int y);
+    void ImageMouseUp(Qt::MouseButton button, int x, int y);
+    void ImageMouseMove(int x, int y);
+
+    // The caption that fits: the caption, or its start followed by "..".
+    static QString FitCaption(const QString& caption, int available, const std::function<int(const QString&)>& textWidth);
+
+    QString hint;
+    int shownState = 0;
+    QString caption;
+    int spaceLeft = 0, spaceTop = 0, spaceRight = 0, spaceBottom = 0;
+    int composedLook = 0;
+    int width = 0;
+    int look = 0;
+    bool enabled = true;
+    sBtPanelObject states[3];
+    SkinImage* image = nullptr;
+    int composedWidth = 0;
+    int composedHeight = 0;
+
+    // Installed font families; a state whose font is not among them gets "Tahoma" 8.
+    QStringList installedFonts;
+    // Where mouse events outside the clickable area go (the host window's own handlers), and
+    // where a click is reported (tag of the image, button).
+    std::function<void(Qt::MouseButton, int x, int y)> ParentMouseDown;
+    std::function<void(int x, int y)> ParentMouseMove;
+    std::function<void(int tag, Qt::MouseButton)> OnClick;
+};

@@ -1,0 +1,594 @@
+#include "client/shell/hvGraphics.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/shell/SkinFiles.h"
+#include "client/shell/SkinImage.h"
+#include "platform/IniFile.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QWidget>
+#include <QWindow>
+
+const char* const hvGraphics::ButtonGraphicNames[ButtonCount] = {
+    "MainPanel_0", "MainPanel_1", "MainPanel_2", "MainPanel_3", "MainPanel_4", "Picture",  "Smilies_1",
+    "MainPanel_8", "MainPanel_5", "MainPanel_6", "",            "Halvenor",    "BIcon_0",  "BIcon_1",
+    "BIcon_2",     "BIcon_3",     "Halvenor",    "BIcon_0",     "MainPanel_7", "File"};
+
+namespace {
+
+const char* const UserListIconFiles[11] = {"man_0.ico",   "man_1.ico",    "man_0a.ico",   "man_1a.ico",
+                                           "woman_0.ico", "woman_1.ico",  "woman_0a.ico", "woman_1a.ico",
+                                           "offline.ico", "groups_0.ico", "groups_1.ico"};
+// Slots in load order: groups before offline.
+const int UserListIconOrder[11] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8};
+const char* const SizePrefixes[3] = {"", "24_", "32_"};
+const char* const TabStates[3] = {"normal/", "active/", "new/"};
+const char* const TabFontSections[3] = {"Normal_font", "Active_font", "New_font"};
+
+QString S(const char* text) { return QString::fromLatin1(text); }
+
+quint32 readColour(const TMemIniFile& ini, const char* section, const char* key, const char* def)
+{
+    return ParseColour(ini.ReadString(S(section), S(key), S(def)).toLatin1());
+}
+
+// Four comma-separated decimal integers; false when the text is not exactly that.
+bool parseRect(const QString& text, hvGraphics::TRectSkin& r)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return false;
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts[i].toInt(&ok, 10);
+        if (!ok)
+            return false;
+    }
+    r = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+}  // namespace
+
+hvGraphics::hvGraphics() { Init(); }
+
+hvGraphics::~hvGraphics() { Cleanup(); }
+
+void hvGraphics::Init()
+{
+    objectCount = 0;
+    rectCounts[0] = rectCounts[1] = 0;
+    for (int i = 0; i < ButtonCount; ++i) {
+        buttons[i].graphicName = S(ButtonGraphicNames[i]);
+        buttons[i].enabled = true;
+    }
+    placeholder_ = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
+    placeholder_.fill(Qt::white);
+}
+
+void hvGraphics::Cleanup()
+{
+    for (int i = 0; i < objectCount; ++i)
+        objects[i] = sGraphicsObject();
+    objectCount = 0;
+}
+
+bool hvGraphics::IsMandatoryButton(int n) { return (n >= 0 && n <= 6) || n == 8 || n == 9 || n == 18; }
+
+bool hvGraphics::LoadSkin(const QString& skinRoot)
+{
+    QString trimmed = skinRoot;
+    if (trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const QString skinFolder = GetLastPathPart(trimmed);
+    for (hvBtPanel* p : {&topicPanel, &namePanel, &statePanel})
+        p->installedFonts = installedFonts;
+
+    // 1. Window sizes.
+    {
+        TMemIniFile ini;
+        LoadSkinIni(ini, skinRoot + S("Main.ini"));
+        mainWindowMinWidth = ini.ReadInteger(S("Size"), S("MainWindowMinWidth"), 300);
+        mainWindowMinHeight = ini.ReadInteger(S("Size"), S("MainWindowMinHeight"), 300);
+        inputMinHeight = ini.ReadInteger(S("Size"), S("InputWindowMinHeight"), 21);
+        mainMoveRegionHeight = ini.ReadInteger(S("Size"), S("MainWindowPosChangeRegionHeight"), 20);
+        userListMoveRegionHeight = ini.ReadInteger(S("Size"), S("UserListWindowPosChangeRegionHeight"), 20);
+
+        // 2. Main-panel buttons.
+        for (int n = 0; n < ButtonCount; ++n) {
+            if (n == 10)
+                continue;
+            sMyButtons& b = buttons[n];
+            const QString section = S("Button_") + b.graphicName;
+            const QString folder = skinRoot + S("Buttons/") + b.graphicName + QLatin1Char('/');
+            if (IsMandatoryButton(n) || SkinFileExists(folder + S("normal.png"))) {
+                b.Left = ini.ReadInteger(section, S("Left"), 0);
+                b.Top = ini.ReadInteger(section, S("Top"), 0);
+                if (!IsMandatoryButton(n) && b.image)
+                    b.image->show();
+                b.hasPictures = true;
+                if (!LoadSkinPng(b.normal, folder + S("normal.png")) || !LoadSkinPng(b.over, folder + S("over.png")) ||
+                    !LoadSkinPng(b.pressed, folder + S("pressed.png")) || !LoadSkinPng(b.disabled, folder + S("disabled.png")))
+                    return false;
+            } else {
+                b.Left = 0;
+                b.Top = -10;
+                if (b.image)
+                    b.image->hide();
+                b.normal = b.over = b.pressed = b.disabled = QImage();
+                b.hasPictures = false;
+            }
+        }
+    }
+
+    // 3. Chat view.
+    {
+        TMemIniFile ini;
+        LoadSkinIni(ini, skinRoot + S("ChatWindow/properties.ini"));
+        chatDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
+        conferenceBackground = ini.ValueExists(S("VideoConferenceWindow"), S("BackgroundColor"))
+                                   ? readColour(ini, "VideoConferenceWindow", "BackgroundColor", "0")
+                                   : 0xFFFFFF;
+        auto colourOr = [&ini](const char* key, quint32 def) {
+            return ini.ValueExists(S("FontColors"), S(key)) ? readColour(ini, "FontColors", key, "0") : def;
+        };
+        colorMain = colourOr("Main", 0x000000);
+        colorSystem = colourOr("System", 0x808080);
+        colorMyMessages = readColour(ini, "FontColors", "MyMessages", "RGB (0,0,110)");
+        colorOtherMessages = readColour(ini, "FontColors", "OtherMessages", "RGB (0,0,160)");
+        colorErrors = readColour(ini, "FontColors", "Errors", "RGB (255,0,0)");
+        colorMyNick = readColour(ini, "FontColors", "MyNick", "RGB (0,0,110)");
+        colorHyperlink = colourOr("HyperlinkNormal", 0xFF0000);
+        colorHyperlinkOver = colourOr("HyperlinkOver", 0x800000);
+        if (!LoadSkinPngAsBitmap(chatBackground, skinRoot + S("ChatWindow/background.png")))
+            return false;
+    }
+    // 4. Input editor.
+    {
+        TMemIniFile ini;
+        LoadSkinIni(ini, skinRoot + S("InputWindow/properties.ini"));
+        inputDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
+        inputTextColor = readColour(ini, "Font", "Color", "RGB (0,0,0)");
+        if (!LoadSkinPngAsBitmap(inputBackground, skinRoot + S("InputWindow/background.png")))
+            return false;
+    }
+    // 5. Emoticon panel.
+    {
+        TMemIniFile ini;
+        LoadSkinIni(ini, skinRoot + S("SmiliesPanel/properties.ini"));
+        smiliesDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
+        if (!LoadSkinPngAsBitmap(smiliesBackground, skinRoot + S("SmiliesPanel/background.png")))
+            return false;
+    }
+    // 6. Tray popups.
+    {
+        TMemIniFile ini;
+        LoadSkinIni(ini, skinRoot + S("TrayPopupMessages/properties.ini"));
+        trayPopupDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
+        if (!LoadSkinPngAsBitmap(trayPopupBackground, skinRoot + S("TrayPopupMessages/focused/background.png")))
+            return false;
+    }
+    // 7. Channel tabs.
+    {
+        TMemIniFile ini;
+        LoadSkinIni(ini, skinRoot + S("ChannelsList/Buttons/properties.ini"));
+        tabDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled"));
+        tabWidth = ini.ReadInteger(S("Size"), S("Width"), 100);
+        tabTop = ini.ReadInteger(S("Position"), S("Top"), 0);
+        tabSpaceLeft = ini.ReadInteger(S("Position"), S("SpaceLeft"), 0);
+        tabSpaceRight = ini.ReadInteger(S("Position"), S("SpaceRight"), 0);
+        tabDistance = ini.ReadInteger(S("Position"), S("Distance"), 0);
+        tabTextSpaceLeft = ini.ReadInteger(S("Text"), S("SpaceLeft"), 0);
+        tabTextSpaceTop = ini.ReadInteger(S("Text"), S("SpaceTop"), 0);
+        tabTextSpaceRight = ini.ReadInteger(S("Text"), S("SpaceRight"), 0);
+        tabTextSpaceBottom = ini.ReadInteger(S("Text"), S("SpaceBottom"), 0);
+        for (int s = 0; s < 3; ++s) {
+            const QString sec = S(TabFontSections[s]);
+            tabFontColors[s] = ParseColour(ini.ReadString(sec, S("Color"), S("RGB (0,0,0)")).toLatin1());
+            tabFontNames[s] = ini.ReadString(sec, S("Name"), S("Tahoma"));
+            tabFontSizes[s] = ini.ReadInteger(sec, S("Size"), 8);
+            tabFontBold[s] = ini.ReadBool(sec, S("Bold"), false);
+            tabFontItalic[s] = ini.ReadBool(sec, S("Italic"), false);
+        }
+        if (tabTop < -10) {
+            ShowMessageBox(S("Skin warning: ChannelsList\\Buttons\\properties.ini\\Position\\Top < -10"), mbIconWarning,
+                           mbButtonsOK);
+            tabTop = -10;
+        }
+        for (int s = 0; s < 3; ++s) {
+            if (!installedFonts.contains(tabFontNames[s])) {
+                tabFontNames[s] = S("Tahoma");
+                tabFontSizes[s] = 8;
+                tabFontBold[s] = tabFontItalic[s] = false;
+            }
+        }
+    }
+    // 8. Cut-out rectangles.
+    if (SkinFileExists(skinRoot + S("Transparent.ini"))) {
+        TMemIniFile ini;
+        LoadSkinIni(ini, skinRoot + S("Transparent.ini"));
+        const char* const sections[2] = {"MainWindow", "UserList2"};
+        for (int set = 0; set < 2; ++set) {
+            int count = ini.ReadInteger(S(sections[set]), S("RectsCount"), 0);
+            count = qBound(0, count, 99);
+            rectCounts[set] = count;
+            for (int n = 1; n <= count; ++n) {
+                QString text = ini.ReadString(S(sections[set]), S("Rect") + QString::number(n), S("0,0,0,0"));
+                text.remove(QLatin1Char(' '));
+                TRectSkin& r = rects[set][n - 1];
+                // An empty value resets the rectangle rather than keeping an earlier skin's.
+                if (text.isEmpty())
+                    r = TRectSkin();
+                else if (!parseRect(text, r))
+                    return false;
+                if (r.left > 0)
+                    --r.left;
+                if (r.top > 0)
+                    --r.top;
+                if (r.right < r.left)
+                    std::swap(r.left, r.right);
+                if (r.bottom < r.top)
+                    std::swap(r.top, r.bottom);
+            }
+        }
+    } else {
+        rectCounts[0] = rectCounts[1] = 0;
+    }
+    // 9. Border sets of the main window.
+    struct Area {
+        int index;
+        const char* name;
+        bool background;
+    };
+    const Area areas[] = {{bChat, "ChatWindow", false},   {bUserList, "UserList", false},
+                          {bUserListSearch, "UserListSearch", false}, {bInput, "InputWindow", false},
+                          {bMainPanel, "MainPanel", true}};
+    for (const Area& a : areas)
+        if (!borders[a.index].LoadFromSkin(skinFolder, S(a.name), a.background))
+            return false;
+    if (SkinFileExists(skinRoot + S("Top/"))) {
+        if (!borders[bTop].LoadFromSkin(skinFolder, S("Top"), true))
+            return false;
+        SystemFrame = false;
+    } else {
+        SystemFrame = true;
+    }
+    if (!borders[bAdvertising].LoadFromSkin(skinFolder, S("Advertising"), true) ||
+        !borders[bChannelsList].LoadFromSkin(skinFolder, S("ChannelsList"), true))
+        return false;
+    // 10. Text panels.
+    if (!topicPanel.LoadFromSkin(skinRoot + S("Topic/")) || !namePanel.LoadFromSkin(skinRoot + S("Name/")) ||
+        !statePanel.LoadFromSkin(skinRoot + S("State/")))
+        return false;
+    // 11. The detached user-list window and the tray popup template.
+    if (SkinFileExists(skinRoot + S("UserList2Top/"))) {
+        if (!userListBorders[bUL2Top].LoadFromSkin(skinFolder, S("UserList2Top"), true))
+            return false;
+        UserListSystemFrame = false;
+    } else {
+        UserListSystemFrame = true;
+    }
+    if (!userListBorders[bUL2Search].LoadFromSkin(skinFolder, S("UserList2Search"), false) ||
+        !userListBorders[bUL2].LoadFromSkin(skinFolder, S("UserList2"), false) ||
+        !trayPopupBorders.LoadFromSkin(skinFolder, S("TrayPopupMessages"), false))
+        return false;
+    // 12. Channel tab pictures.
+    const QString tabs = skinRoot + S("ChannelsList/Buttons/");
+    for (int s = 0; s < 3; ++s)
+        if (!LoadSkinPng(tabLeft[s], tabs + S(TabStates[s]) + S("left.png")))
+            return false;
+    for (int s = 0; s < 3; ++s)
+        if (!LoadSkinPngAsBitmap(tabCenter[s], tabs + S(TabStates[s]) + S("center.png")))
+            return false;
+    for (int s = 0; s < 3; ++s)
+        if (!LoadSkinPng(tabRight[s], tabs + S(TabStates[s]) + S("right.png")))
+            return false;
+    // 13. User-list icons.
+    for (int size = 0; size < 3; ++size) {
+        for (int slot : UserListIconOrder) {
+            const QString plain = skinRoot + S("UserListIcons/") + S(UserListIconFiles[slot]);
+            QString file = plain;
+            if (size > 0) {
+                const QString prefixed = skinRoot + S("UserListIcons/") + S(SizePrefixes[size]) + S(UserListIconFiles[slot]);
+                if (SkinFileExists(prefixed))
+                    file = prefixed;
+            }
+            if (!LoadSkinIcon(userListIcons[slot][size], file))
+                return false;
+        }
+    }
+    // 14. Button images take their normal picture's size.
+    for (int n = 0; n < ButtonCount; ++n) {
+        if (n == 10 || !buttons[n].image)
+            continue;
+        buttons[n].image->resize(buttons[n].normal.isNull() ? QSize(0, 0) : buttons[n].normal.size());
+    }
+    return true;
+}
+
+// ---- Graphic packs ----
+
+void hvGraphics::loadPackArchive(const QString& archivePath)
+{
+    hvSkinArchive reader;
+    if (!reader.Bind(archivePath))
+        return;
+    QString pack = GetLastPathPart(archivePath).toLower();
+    pack = pack.left(pack.indexOf(QLatin1Char('.')) < 0 ? pack.size() : pack.indexOf(QLatin1Char('.')));
+    for (const QString& entry : reader.EntryNames()) {
+        if (objectCount >= MaxGraphicsObjects)
+            return;
+        sGraphicsObject& o = objects[objectCount];
+        o = sGraphicsObject();
+        o.kind = ExtensionToPictureKind(GetNormalisedExtension(entry));
+        const QString lower = entry.toLower();
+        const int dot = lower.indexOf(QLatin1Char('.'));
+        o.name = dot < 0 ? lower : lower.left(dot);
+        o.pack = pack;
+        if (o.kind >= 1 && o.kind <= 4) {
+            static const char* const formats[5] = {nullptr, "jpg", "bmp", "png", "ico"};
+            o.picture = DecodeSkinPicture(reader.Extract(entry), formats[o.kind]);
+        }
+        ++objectCount;
+    }
+}
+
+void hvGraphics::LoadGraphicPacks(const QString& programFolder)
+{
+    ProgramFolder = programFolder;
+    QStringList custom;
+    QStringList defaults;
+    if (QFileInfo(programFolder + S("Graphics/Custom")).isDir())
+        ListFolderTree(custom, programFolder + S("Graphics/Custom/"));
+    if (QFileInfo(programFolder + S("Graphics/Default")).isDir())
+        ListFolderTree(defaults, programFolder + S("Graphics/Default/"));
+    auto lastPart = [](QString p) {
+        if (p.endsWith(QLatin1Char('/')))
+            p.chop(1);
+        return GetLastPathPart(p).toLower();
+    };
+    for (const QString& c : custom) {
+        const QString name = lastPart(c);
+        for (int i = 0; i < defaults.size(); ++i) {
+            if (lastPart(defaults[i]) == name) {
+                defaults.removeAt(i);
+                break;
+            }
+        }
+    }
+    QStringList all = defaults + custom;
+    for (const QString& path : all) {
+        if (path.endsWith(QLatin1Char('/')) || GetNormalisedExtension(GetLastPathPart(path)) != QLatin1String("zip"))
+            continue;
+        loadPackArchive(path);
+    }
+}
+
+int hvGraphics::LoadFromDefaultPack(const QString& pack, const QString& name, quint8 kind)
+{
+    // The lookups lower-case the pack name; the archive's own name may be in any case.
+    const QString archive = ResolvePathIgnoringCase(ProgramFolder + S("Graphics/Default/") + pack + S(".zip"));
+    hvSkinArchive reader;
+    if (!reader.Bind(archive))
+        return -1;
+    for (const QString& entry : reader.EntryNames()) {
+        const quint8 k = ExtensionToPictureKind(GetNormalisedExtension(entry));
+        const QString lower = entry.toLower();
+        const int dot = lower.indexOf(QLatin1Char('.'));
+        const QString n = dot < 0 ? lower : lower.left(dot);
+        if (k != kind || n != name)
+            continue;
+        if (objectCount >= MaxGraphicsObjects)
+            return -1;
+        sGraphicsObject& o = objects[objectCount];
+        o = sGraphicsObject();
+        o.kind = kind;
+        o.name = name;
+        o.pack = pack;
+        static const char* const formats[5] = {nullptr, "jpg", "bmp", "png", "ico"};
+        o.picture = DecodeSkinPicture(reader.Extract(entry), kind <= 4 ? formats[kind] : nullptr);
+        return objectCount++;
+    }
+    return -1;
+}
+
+const QImage& hvGraphics::lookup(const QString& packIn, const QString& nameIn, quint8 kind)
+{
+    const QString pack = packIn.toLower();
+    const QString name = nameIn.toLower();
+    for (int i = 0; i < objectCount; ++i)
+        if (objects[i].kind == kind && objects[i].pack == pack && objects[i].name == name)
+            return objects[i].picture.isNull() ? placeholder_ : objects[i].picture;
+    const int loaded = LoadFromDefaultPack(pack, name, kind);
+    if (loaded >= 0)
+        return objects[loaded].picture.isNull() ? placeholder_ : objects[loaded].picture;
+    ShowMessageBox(S("Graphics file not found: ") + pack + QLatin1Char('\\') + name, mbIconError, mbButtonsOK);
+    // A missing icon ends the program; the caller still gets a picture to use meanwhile.
+    if (kind == 4)
+        Application.Terminate();
+    if (objectCount >= MaxGraphicsObjects)
+        return placeholder_;
+    sGraphicsObject& o = objects[objectCount++];
+    o = sGraphicsObject();
+    o.kind = kind;
+    o.pack = pack;
+    o.name = name;
+    o.picture = placeholder_;
+    return o.picture;
+}
+
+const QImage& hvGraphics::GetIcon(const QString& pack, const QString& name) { return lookup(pack, name, 4); }
+const QImage& hvGraphics::GetBitmap(const QString& pack, const QString& name) { return lookup(pack, name, 2); }
+const QImage& hvGraphics::GetPng(const QString& pack, const QString& name) { return lookup(pack, name, 3); }
+
+// ---- Main-panel buttons ----
+
+void hvGraphics::BindButtonEvents()
+{
+    for (int n = 0; n < ButtonCount; ++n) {
+        SkinImage* image = buttons[n].image;
+        if (n == 10 || !image)
+            continue;
+        image->Tag = n;
+        image->show();
+        if (n == 16)
+            continue;  // the detached list's window binds its own drag handlers to it
+        image->OnMouseEnter = [this](SkinImage* i) { ButtonMouseEnter(i); };
+        image->OnMouseLeave = [this](SkinImage* i) { ButtonMouseLeave(i); };
+        image->OnMouseDown = [this](SkinImage* i, Qt::MouseButton b, int, int) { ButtonMouseDown(i, b); };
+        image->OnMouseUp = [this](SkinImage* i, Qt::MouseButton, int, int) { ButtonMouseUp(i); };
+        image->OnClick = [this](SkinImage* i) { ButtonClick(i); };
+    }
+}
+
+void hvGraphics::PlaceButtons()
+{
+    const hvBorders& banner = borders[bAdvertising];
+    const int bannerLeft = banner.outerLeft;
+    const int bannerHeight = banner.outerHeight;
+    for (int n = 0; n < ButtonCount; ++n) {
+        sMyButtons& b = buttons[n];
+        if (n == 10 || !b.image || !b.image->parentWidget())
+            continue;
+        const QWidget* parent = b.image->parentWidget();
+        const int cw = parent->width();
+        const int ch = parent->height();
+        const int left = b.Left >= 0 ? b.Left : cw + b.Left;
+        int extra = 0;
+        if (BannersShown && b.Top >= 0 && left > bannerLeft && b.graphicName.contains(S("MainPanel_")))
+            extra = bannerHeight;
+        const int top = b.Top >= 0 ? b.Top + extra : ch + b.Top;
+        if (b.image->pos() != QPoint(left, top))
+            b.image->move(left, top);
+        SetButtonEnabled(n, IsButtonEnabled(n) ? 1 : 0);
+    }
+}
+
+void hvGraphics::SetButtonEnabled(int number, quint8 enabled)
+{
+    if (number < 0 || number >= ButtonCount)
+        return;
+    sMyButtons& b = buttons[number];
+    if (!b.image)
+        return;
+    if (enabled == 1) {
+        b.enabled = true;
+        b.image->setEnabled(true);
+        if (!b.normal.isNull())
+            b.image->AssignPng(b.normal);
+    } else {
+        b.enabled = false;
+        b.image->setEnabled(false);
+        if (!b.disabled.isNull())
+            b.image->AssignPng(b.disabled);
+    }
+}
+
+bool hvGraphics::IsButtonEnabled(int number) const
+{
+    if (number < 0 || number >= ButtonCount || !buttons[number].image)
+        return false;
+    return buttons[number].image->isEnabled();
+}
+
+void hvGraphics::BringButtonsToFront()
+{
+    for (int n = 0; n < ButtonCount; ++n)
+        if (n != 10 && buttons[n].image)
+            buttons[n].image->raise();
+}
+
+void hvGraphics::ButtonMouseEnter(SkinImage* image)
+{
+    sMyButtons& b = buttons[image->Tag];
+    if (b.enabled && !b.over.isNull())
+        image->AssignPng(b.over);
+}
+
+void hvGraphics::ButtonMouseLeave(SkinImage* image)
+{
+    sMyButtons& b = buttons[image->Tag];
+    if (b.enabled && !b.normal.isNull())
+        image->AssignPng(b.normal);
+}
+
+void hvGraphics::ButtonMouseDown(SkinImage* image, Qt::MouseButton button)
+{
+    const int n = image->Tag;
+    if (n >= 0 && n <= 9 && n != 6 && OnHideSmiliesPanel)
+        OnHideSmiliesPanel();
+    sMyButtons& b = buttons[n];
+    if (button == Qt::LeftButton && b.enabled && !b.pressed.isNull())
+        image->AssignPng(b.pressed);
+}
+
+void hvGraphics::ButtonMouseUp(SkinImage*) {}
+
+void hvGraphics::ButtonClick(SkinImage* image)
+{
+    const int n = image->Tag;
+    sMyButtons& b = buttons[n];
+    if (!b.enabled)
+        return;
+    if (!b.over.isNull())
+        image->AssignPng(b.over);
+    if (OnButtonClick)
+        OnButtonClick(n);
+}
+
+// ---- Skinned frame ----
+
+int hvGraphics::HitTestFrame(int width, int height, quint8 window, int y, int x) const
+{
+    const int r = width - x;
+    const int b = height - y;
+    const int M = window == 1 ? userListMoveRegionHeight : mainMoveRegionHeight;
+    if (x <= 10 && y <= 10)
+        return 0;
+    if (r <= 10 && y <= 10)
+        return 1;
+    if (r <= 10 && b <= 10)
+        return 2;
+    if (x <= 10 && b <= 10)
+        return 3;
+    if (x <= 3)
+        return 4;
+    if (y <= 3)
+        return 5;
+    if (r <= 3)
+        return 6;
+    if (b <= 3)
+        return 7;
+    if (y <= M)
+        return 8;
+    return -1;
+}
+
+void hvGraphics::StartFrameDrag(QWidget* form, quint8 window)
+{
+    if (!form)
+        return;
+    const QRect frame = form->frameGeometry();
+    const QPoint mouse = QCursor::pos();
+    const int code = HitTestFrame(frame.width(), frame.height(), window, mouse.y() - frame.top(), mouse.x() - frame.left());
+    if (code < 0) {
+        form->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    QWindow* handle = form->windowHandle();
+    if (!handle)
+        return;
+    if (code == 8) {
+        handle->startSystemMove();
+        return;
+    }
+    static const Qt::Edges edges[8] = {Qt::TopEdge | Qt::LeftEdge,     Qt::TopEdge | Qt::RightEdge, Qt::BottomEdge | Qt::RightEdge,
+                                       Qt::BottomEdge | Qt::LeftEdge, Qt::LeftEdge,                Qt::TopEdge,
+                                       Qt::RightEdge,                 Qt::BottomEdge};
+    handle->startSystemResize(edges[code]);
+}

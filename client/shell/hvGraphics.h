@@ -1,0 +1,136 @@
+#pragma once
+#include "client/shell/hvBorders.h"
+#include "client/shell/hvBtPanel.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+class SkinImage;
+
+// The store of the current skin and of the graphic packs. Its one instance, MainGraphics, lives
+// for the whole run; LoadSkin overwrites the skin fields in place.
+class hvGraphics {
+public:
+    struct sGraphicsObject {
+        QImage picture;  // the bitmap, icon, PNG or JPEG picture, by kind
+        quint8 kind = 10;
+        QString name;
+        QString pack;
+    };
+    struct sMyButtons {
+        int Top = 0;
+        int Left = 0;
+        QString graphicName;
+        SkinImage* image = nullptr;
+        bool enabled = true;
+        QImage normal, over, pressed, disabled;
+        bool hasPictures = false;
+    };
+    struct TRectSkin {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    enum MainBorder { bChat = 0, bUserList, bUserListSearch, bInput, bMainPanel, bTop, bAdvertising, bChannelsList };
+    enum UserListBorder { bUL2Top = 0, bUL2, bUL2Search };
+    static constexpr int MaxGraphicsObjects = 512;
+    static constexpr int ButtonCount = 20;
+
+    hvGraphics();
+    ~hvGraphics();
+    hvGraphics(const hvGraphics&) = delete;
+    hvGraphics& operator=(const hvGraphics&) = delete;
+
+    // Skin.
+    bool LoadSkin(const QString& skinRoot);
+
+    // Graphic packs.
+    void LoadGraphicPacks(const QString& programFolder);
+    const QImage& GetIcon(const QString& pack, const QString& name);
+    const QImage& GetBitmap(const QString& pack, const QString& name);
+    const QImage& GetPng(const QString& pack, const QString& name);
+    int LoadFromDefaultPack(const QString& pack, const QString& name, quint8 kind);
+
+    // Main-panel buttons.
+    void BindButtonEvents();
+    void PlaceButtons();
+    void SetButtonEnabled(int number, quint8 enabled);
+    bool IsButtonEnabled(int number) const;
+    void BringButtonsToFront();
+    void ButtonMouseEnter(SkinImage* image);
+    void ButtonMouseLeave(SkinImage* image);
+    void ButtonMouseDown(SkinImage* image, Qt::MouseButton button);
+    void ButtonMouseUp(SkinImage* image);
+    void ButtonClick(SkinImage* image);
+
+    // Skinned frame.
+    int HitTestFrame(int width, int height, quint8 window, int y, int x) const;
+    void StartFrameDrag(QWidget* form, quint8 window);
+
+    void Cleanup();
+
+    // Fields, in the order the skin fills them.
+    TRectSkin rects[2][100];
+    int rectCounts[2] = {0, 0};
+    QStringList installedFonts;
+    hvBorders borders[8];
+    hvBtPanel topicPanel;
+    hvBtPanel namePanel;
+    hvBtPanel statePanel;
+    int mainMoveRegionHeight = 20;
+    hvBorders userListBorders[3];
+    int userListMoveRegionHeight = 20;
+    hvBorders trayPopupBorders;
+    QString trayPopupDrawStyle;
+    QImage trayPopupBackground;
+    QImage tabLeft[3];
+    QImage tabCenter[3];
+    QImage tabRight[3];
+    int tabTop = 0, tabWidth = 100, tabDistance = 0, tabSpaceLeft = 0, tabSpaceRight = 0;
+    int tabTextSpaceLeft = 0, tabTextSpaceRight = 0, tabTextSpaceTop = 0, tabTextSpaceBottom = 0;
+    QString tabDrawStyle;
+    quint32 tabFontColors[3] = {};
+    QString tabFontNames[3];
+    int tabFontSizes[3] = {8, 8, 8};
+    bool tabFontBold[3] = {};
+    bool tabFontItalic[3] = {};
+    int mainWindowMinHeight = 300;
+    int mainWindowMinWidth = 300;
+    int inputMinHeight = 21;
+    bool UserListSystemFrame = true;
+    bool SystemFrame = true;
+    sGraphicsObject objects[MaxGraphicsObjects];
+    int objectCount = 0;
+    sMyButtons buttons[ButtonCount];
+    QString chatDrawStyle;
+    QImage chatBackground;
+    QString inputDrawStyle;
+    QImage inputBackground;
+    QString smiliesDrawStyle;
+    QImage smiliesBackground;
+    QImage userListIcons[11][3];
+    quint32 inputTextColor = 0;
+    quint32 conferenceBackground = 0xFFFFFF;
+    quint32 colorMain = 0, colorSystem = 0x808080, colorMyMessages = 0, colorOtherMessages = 0, colorErrors = 0,
+            colorMyNick = 0, colorHyperlink = 0, colorHyperlinkOver = 0;
+
+    // What the buttons and lookups reach outside the store: the button click, hiding the
+    // emoticon panel, whether server banners are shown, and the program's end.
+    std::function<void(int number)> OnButtonClick;
+    std::function<void()> OnHideSmiliesPanel;
+    bool BannersShown = false;
+    QString ProgramFolder;
+
+    static const char* const ButtonGraphicNames[ButtonCount];
+    static bool IsMandatoryButton(int number);
+
+private:
+    void Init();
+    const QImage& lookup(const QString& pack, const QString& name, quint8 kind);
+    void loadPackArchive(const QString& archivePath);
+    QImage placeholder_;
+};
+
+extern hvGraphics MainGraphics;

@@ -1,0 +1,128 @@
+// Event sounds: which requests reach the sound output, with the throttles on a hand-driven clock.
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/shell/SoundPlayback.h"
+#include "platform/TickCount.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using soundplayback::Request;
+
+class EventSounds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Application.ResetForTest();
+        now = 50000;
+        SetTickCountSource([this] { return now; });
+        soundplayback::SetHook([this](Request r, const QString& path) { played.append({r, path}); });
+        form = new TfChatClient();
+        fChatClient = form;
+        form->ProgramFolder = testenv::programFolder();
+        form->DataFolder = dir.path() + QLatin1Char('/');
+        QDir().mkpath(form->DataFolder + QStringLiteral("Config"));
+        for (const char* s : {"message.wav", "chatret.wav", "chat.wav", "chat_priv.wav", "userjoin.wav", "userleav.wav",
+                              "change.wav", "chanjoin.wav", "files.wav", "ringin.wav", "act_request.wav"})
+            form->EventSoundPaths.append(form->ResolveSoundPath(QLatin1String(s)));
+        Accounts.StateSounds = true;
+    }
+    void TearDown() override
+    {
+        soundplayback::SetHook(nullptr);
+        SetTickCountSource(nullptr);
+        delete form;
+        fChatClient = nullptr;
+        Application.ResetForTest();
+    }
+    QTemporaryDir dir;
+    uint32_t now = 0;
+    TfChatClient* form = nullptr;
+    QList<QPair<Request, QString>> played;
+};
+
+TEST_F(EventSounds, ShippedSoundsAreFoundInTheDefaultFolder)
+{
+    for (const QString& path : form->EventSoundPaths)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    form->PlayEventSound(0, QString());
+    ASSERT_EQ(played.size(), 1);
+    EXPECT_TRUE(played[0].second.endsWith(QStringLiteral("Sounds/Default/message.wav")));
+}
+
+TEST_F(EventSounds, UsersComingOnlineWithin100MsSoundOnce)
+{
+    form->sMainSettings.SoundEvents[4] = true;
+    form->PlayEventSound(4, QString());
+    now += 40;
+    form->PlayEventSound(4, QString());
+    now += 59;
+    form->PlayEventSound(5, QString());  // the three kinds share one limit
+    EXPECT_EQ(played.size(), 1);
+    now += 1;
+    form->PlayEventSound(4, QString());
+    EXPECT_EQ(played.size(), 2);
+}
+
+TEST_F(EventSounds, ActivationRequestsOncePerSecondAndTheFirstAlways)
+{
+    form->PlayEventSound(10, QString());
+    now += 500;
+    form->PlayEventSound(10, QString());
+    EXPECT_EQ(played.size(), 1);
+    now += 500;
+    form->PlayEventSound(10, QString());
+    EXPECT_EQ(played.size(), 2);
+}
+
+TEST_F(EventSounds, TheClockWrapKeepsTheLimits)
+{
+    now = 0xFFFFFFF0u;
+    form->sMainSettings.SoundEvents[6] = true;
+    form->PlayEventSound(6, QString());
+    now = 0x20;  // 48 ms later across the wrap
+    form->PlayEventSound(6, QString());
+    EXPECT_EQ(played.size(), 1);
+}
+
+TEST_F(EventSounds, SwitchesAndTheTestKinds)
+{
+    form->sMainSettings.SoundEvents[4] = false;
+    form->PlayEventSound(4, QString());
+    EXPECT_TRUE(played.isEmpty());
+    form->PlayEventSound(104, QString());  // the settings dialog's test plays regardless
+    ASSERT_EQ(played.size(), 1);
+    EXPECT_TRUE(played[0].second.endsWith(QStringLiteral("userjoin.wav")));
+    form->sMainSettings.Sounds = false;
+    form->PlayEventSound(0, QString());
+    Accounts.StateSounds = false;
+    form->sMainSettings.Sounds = true;
+    form->PlayEventSound(0, QString());
+    EXPECT_EQ(played.size(), 1);
+}
+
+TEST_F(EventSounds, FilesByExtensionAndStoppingFromTheTray)
+{
+    form->PlaySoundFile(QStringLiteral("/x/ring.WAV"));
+    form->PlaySoundFile(QStringLiteral("/x/tune.mp3"));
+    EXPECT_TRUE(form->Mp3Playing);
+    form->PlaySoundFile(QStringLiteral("/x/tune.ogg"));
+    ASSERT_EQ(played.size(), 2);
+    EXPECT_EQ(played[0].first, Request::Wav);
+    EXPECT_EQ(played[1].first, Request::Mp3);
+    form->sMainSettings.Sounds = true;
+    form->N14Click();
+    EXPECT_FALSE(form->sMainSettings.Sounds);
+    EXPECT_FALSE(form->Mp3Playing);
+    ASSERT_EQ(played.size(), 3);
+    EXPECT_EQ(played[2].first, Request::Stop);
+}
+
+}  // namespace

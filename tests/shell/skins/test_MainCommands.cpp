@@ -1,0 +1,596 @@
+// The main window's commands: the administrator rights word and what it shows, the board and
+// activation-request buttons, the main menu with the skins submenu, the received-files folder,
+// the help file, the panel-button clicks, and the keyboard shortcuts with what they consume.
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/TfChannels.h"
+#include "client/contacts/TfIgnore.h"
+#include "client/contacts/TfUserGroupsConfigure.h"
+#include "client/contacts/TfUsersStat.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/shell/DesktopOpen.h"
+#include "client/shell/ShellCommands.h"
+#include "client/shell/SkinImage.h"
+#include "client/shell/SkinSurface.h"
+#include "client/shell/SoundPlayback.h"
+#include "client/shell/TfOptions.h"
+#include "client/shell/hvGraphics.h"
+#include "platform/TickCount.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// ---- Tables without a window ----
+
+struct RightsCase {
+    quint16 rights;
+    int serverVersion;
+    sAdminRightsView expected;
+};
+
+sAdminRightsView view(std::initializer_list<bool sAdminRightsView::*> on)
+{
+    sAdminRightsView v;
+    for (auto m : on)
+        v.*m = true;
+    return v;
+}
+
+TEST(AdminRights, RightsWordToShownCommands)
+{
+    using V = sAdminRightsView;
+    const RightsCase cases[] = {
+        {0x0000, 600, view({})},
+        {0x0001, 600, view({&V::adminPanel, &V::accounts})},
+        {0x0002, 600, view({&V::adminPanel, &V::adminsList})},
+        {0x0008, 600, view({&V::adminPanel, &V::restrictions, &V::forum})},
+        {0x0010, 600, view({&V::adminPanel, &V::restrictions, &V::renameChannel, &V::channelOptions})},
+        {0x0020, 600, view({&V::adminPanel, &V::restrictions, &V::channelOptions})},
+        {0x0100, 600, view({&V::adminPanel, &V::activation})},
+        {0x0200, 503, view({&V::adminPanel})},
+        {0x0200, 504, view({&V::adminPanel, &V::serverLogs})},
+        {0x0400, 600, view({&V::adminPanel, &V::force})},
+        // Bits no entry point uses open nothing.
+        {0x0004, 600, view({})},
+        {0x0040, 600, view({})},
+        {0x0080, 600, view({})},
+        {0x0800, 600, view({})},
+        {0xF8C4, 600, view({})},
+    };
+    for (const RightsCase& c : cases)
+        EXPECT_EQ(AdminRightsView(c.rights, c.serverVersion), c.expected) << std::hex << c.rights << " v" << std::dec << c.serverVersion;
+}
+
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    sShortCutContext context;
+    bool consumed;
+    QList<sShortCutAction> actions;
+};
+
+sShortCutContext tabs(int count, int current, const char* window = "#chat")
+{
+    sShortCutContext c;
+    c.tabCount = count;
+    c.currentTab = current;
+    c.currentWindow = current >= 0 ? QString::fromLatin1(window) : QString();
+    return c;
+}
+
+sShortCutContext with(sShortCutContext c, bool sShortCutContext::*flag)
+{
+    c.*flag = true;
+    return c;
+}
+
+TEST(MainShortCuts, KeyTable)
+{
+    using A = sShortCutAction;
+    const auto ctrl = Qt::ControlModifier;
+    const auto shift = Qt::ShiftModifier;
+    const auto alt = Qt::AltModifier;
+    const auto none = Qt::NoModifier;
+    sShortCutContext speak = tabs(2, 0);
+    speak.speakKey = 0x20;
+    speak.speakReady = true;
+    sShortCutContext speakNotReady = speak;
+    speakNotReady.speakReady = false;
+    sShortCutContext forced = tabs(3, 1);
+    forced.currentForced = true;
+    const KeyCase cases[] = {
+        {"Ctrl+Tab moves on", Qt::Key_Tab, ctrl, tabs(3, 0), true, {A{A::SwitchTab, 1}}},
+        {"Ctrl+Tab wraps to the first", Qt::Key_Tab, ctrl, tabs(3, 2), true, {A{A::SwitchTab, 0}}},
+        {"Ctrl+Tab with one tab keeps it", Qt::Key_Tab, ctrl, tabs(1, 0), true, {A{A::SwitchTab, 0}}},
+        {"Ctrl+Tab without tabs is consumed", Qt::Key_Tab, ctrl, tabs(0, -1), true, {}},
+        {"Ctrl+Shift+Tab moves back", Qt::Key_Backtab, ctrl | shift, tabs(3, 2), true, {A{A::SwitchTab, 1}}},
+        {"Ctrl+Shift+Tab wraps to the last", Qt::Key_Backtab, ctrl | shift, tabs(3, 0), true, {A{A::SwitchTab, 2}}},
+        {"Ctrl+Shift+Tab without a current window", Qt::Key_Backtab, ctrl | shift, tabs(4, -1), true, {A{A::SwitchTab, 3}}},
+        {"Ctrl+W closes the current window", Qt::Key_W, ctrl, tabs(2, 1), true, {A{A::CloseChatWindow}}},
+        {"Ctrl+W on the system window", Qt::Key_W, ctrl, tabs(2, 0, ";sys"), true, {}},
+        {"Ctrl+W on a forced channel", Qt::Key_W, ctrl, forced, true, {}},
+        {"Ctrl+1 first tab", Qt::Key_1, ctrl, tabs(4, 2), true, {A{A::SwitchTab, 0}}},
+        {"Ctrl+4 with four tabs", Qt::Key_4, ctrl, tabs(4, 0), true, {A{A::SwitchTab, 3}}},
+        {"Ctrl+5 with four tabs is consumed", Qt::Key_5, ctrl, tabs(4, 0), true, {}},
+        {"Ctrl+0 with ten tabs", Qt::Key_0, ctrl, tabs(10, 0), true, {A{A::SwitchTab, 9}}},
+        {"Ctrl+0 with nine tabs", Qt::Key_0, ctrl, tabs(9, 0), true, {}},
+        {"Ctrl+L with button 0 enabled", Qt::Key_L, ctrl, with(tabs(1, 0), &sShortCutContext::button0Enabled), true, {A{A::PanelButton, 0}}},
+        {"Ctrl+L with button 0 disabled", Qt::Key_L, ctrl, tabs(1, 0), true, {}},
+        {"Ctrl+M with button 1 enabled", Qt::Key_M, ctrl, with(tabs(1, 0), &sShortCutContext::button1Enabled), true, {A{A::PanelButton, 1}}},
+        {"Ctrl+P with button 5 enabled", Qt::Key_P, ctrl, with(tabs(1, 0), &sShortCutContext::button5Enabled), true, {A{A::PanelButton, 5}}},
+        {"Ctrl+P with button 5 disabled", Qt::Key_P, ctrl, tabs(1, 0), true, {}},
+        {"Ctrl+F in front", Qt::Key_F, ctrl, with(tabs(1, 0), &sShortCutContext::mainForeground), true, {A{A::Find}}},
+        {"Ctrl+F behind another window is not consumed", Qt::Key_F, ctrl, tabs(1, 0), false, {}},
+        {"Ctrl+Q is not a shortcut", Qt::Key_Q, ctrl, tabs(1, 0), false, {}},
+        {"Alt+1 first state", Qt::Key_1, alt, tabs(0, -1), true, {A{A::SelectState, 0}}},
+        {"Alt+9 ninth state", Qt::Key_9, alt, tabs(0, -1), true, {A{A::SelectState, 8}}},
+        {"Alt+0 tenth state", Qt::Key_0, alt, tabs(0, -1), true, {A{A::SelectState, 9}}},
+        {"Ctrl+Alt+2 matches both blocks", Qt::Key_2, ctrl | alt, tabs(3, 0), true, {A{A::SwitchTab, 1}, A{A::SelectState, 1}}},
+        {"Shift+Esc clears", Qt::Key_Escape, shift, tabs(1, 0), true, {A{A::ClearChatWindow}}},
+        {"Shift+Esc behind another window clears too", Qt::Key_Escape, shift | ctrl, tabs(1, 0), true, {A{A::ClearChatWindow}}},
+        {"Esc in front closes the window", Qt::Key_Escape, none, with(tabs(1, 0), &sShortCutContext::mainForeground), true, {A{A::CloseMainWindow}}},
+        {"Ctrl+Esc in front closes the window", Qt::Key_Escape, ctrl, with(tabs(1, 0), &sShortCutContext::mainForeground), true, {A{A::CloseMainWindow}}},
+        {"Esc behind another window", Qt::Key_Escape, none, tabs(1, 0), false, {}},
+        {"plain letter", Qt::Key_A, none, with(tabs(1, 0), &sShortCutContext::mainForeground), false, {}},
+        {"speak key presses the button", Qt::Key_Space, none, speak, true, {A{A::Speak}}},
+        {"speak key while the button is not ready", Qt::Key_Space, none, speakNotReady, false, {}},
+        {"speak key goes on to Ctrl", Qt::Key_Space, ctrl, speak, true, {A{A::Speak}}},
+    };
+    for (const KeyCase& c : cases) {
+        QList<sShortCutAction> actions;
+        EXPECT_EQ(ResolveMainShortCut(c.key, c.mods, c.context, actions), c.consumed) << c.name;
+        EXPECT_EQ(actions, c.actions) << c.name;
+    }
+}
+
+TEST(MainShortCuts, SpeakKeyOfZeroIsNoKey)
+{
+    sShortCutContext c = tabs(1, 0);
+    c.speakReady = true;
+    c.speakKey = 0;
+    QList<sShortCutAction> actions;
+    // A key without a virtual-key code must not match the empty setting.
+    EXPECT_FALSE(ResolveMainShortCut(Qt::Key_Menu, Qt::NoModifier, c, actions));
+    EXPECT_TRUE(actions.isEmpty());
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_F1), 0x70);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_A), 0x41);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_7), 0x37);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Menu), 0);
+}
+
+TEST(MainCommandFiles, HelpFileFollowsTheLanguage)
+{
+    EXPECT_EQ(HelpFileName(QStringLiteral("Russian")), QStringLiteral("halvenor_client_ru.html"));
+    EXPECT_EQ(HelpFileName(QStringLiteral("RUSSIAN")), QStringLiteral("halvenor_client_ru.html"));
+    EXPECT_EQ(HelpFileName(QStringLiteral("English")), QStringLiteral("halvenor_client.html"));
+    EXPECT_EQ(HelpFileName(QString()), QStringLiteral("halvenor_client.html"));
+}
+
+TEST(MainCommandFiles, PictureExtensions)
+{
+    const struct {
+        const char* file;
+        bool sent;
+    } cases[] = {{"a.jpg", true}, {"a.JPEG", true}, {"a.bmp", true}, {"a.Png", true}, {"a.gif", false}, {"a", false}, {"a.jpg.exe", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TfChatClient::IsSendablePictureName(QString::fromLatin1(c.file)), c.sent) << c.file;
+}
+
+// ---- The main form ----
+
+class MainCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Application.ResetForTest();
+        now = 100000;
+        SetTickCountSource([this] { return now; });
+        soundplayback::SetHook([this](soundplayback::Request, const QString& path) { played.append(path); });
+        desktopopen::SetHook([this](const QString& target) { opened.append(target); });
+        SetMessageBoxHook([this](const sShownMessageBox& box) {
+            messages.append(box.text);
+            return mbResultOK;
+        });
+        Accounts.Rights = 0;
+        Accounts.ChannelRights.reset();
+        Accounts.StateSounds = true;
+        form = new TfChatClient();
+        fChatClient = form;
+        form->ProgramFolder = testenv::programFolder();
+        form->DataFolder = dir.path() + QLatin1Char('/');
+        QDir().mkpath(form->DataFolder + QStringLiteral("Config"));
+        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        for (const char* s : {"message.wav", "chatret.wav", "chat.wav", "chat_priv.wav", "userjoin.wav", "userleav.wav",
+                              "change.wav", "chanjoin.wav", "files.wav", "ringin.wav", "act_request.wav"})
+            form->EventSoundPaths.append(form->ResolveSoundPath(QLatin1String(s)));
+        form->sMainSettings.Language = QStringLiteral("English");
+        form->ListLanguages();
+        ASSERT_TRUE(form->LoadLanguage());
+        form->CreatePanelButtons();
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        desktopopen::SetHook(nullptr);
+        soundplayback::SetHook(nullptr);
+        SetTickCountSource(nullptr);
+        delete form;
+        fChatClient = nullptr;
+        Accounts.Rights = 0;
+        Accounts.ChannelRights.reset();
+        Application.ResetForTest();
+    }
+    SkinImage* button(int n) { return MainGraphics.buttons[n].image; }
+    QStringList itemNames(QMenu* menu)
+    {
+        QStringList names;
+        for (QAction* a : menu->actions())
+            names.append(a->objectName());
+        return names;
+    }
+    QTemporaryDir dir;
+    uint32_t now = 0;
+    TfChatClient* form = nullptr;
+    QStringList played;
+    QStringList opened;
+    QStringList messages;
+};
+
+TEST_F(MainCommands, RightsWordShowsTheAdministrationItems)
+{
+    ASSERT_NE(form->nAdminPanel, nullptr);
+    ASSERT_NE(form->N32_2, nullptr);
+    // Hidden until the rights arrive.
+    EXPECT_FALSE(form->nAdminPanel->isVisible());
+    EXPECT_FALSE(form->N32_2->isVisible());
+
+    form->ServerVersion = 600;
+    form->ApplyAdminRights(0x0020, {QStringLiteral("#one"), QStringLiteral("#two")});
+    EXPECT_TRUE(form->nAdminPanel->isVisible());
+    EXPECT_TRUE(form->N32_2->isVisible());
+    EXPECT_TRUE(form->AdminRightsShown.restrictions);
+    EXPECT_TRUE(form->AdminRightsShown.channelOptions);
+    EXPECT_FALSE(form->AdminRightsShown.renameChannel);
+    EXPECT_EQ(Accounts.Rights, 0x0020);
+    ASSERT_TRUE(Accounts.ChannelRights);
+    EXPECT_EQ(*Accounts.ChannelRights, (QStringList{QStringLiteral("#one"), QStringLiteral("#two")}));
+
+    form->ServerVersion = 503;
+    form->ApplyAdminRights(0x0200, {});
+    EXPECT_TRUE(form->nAdminPanel->isVisible());
+    EXPECT_FALSE(form->N32_2->isVisible());
+    EXPECT_FALSE(form->AdminRightsShown.serverLogs);
+    ASSERT_TRUE(Accounts.ChannelRights);
+    EXPECT_TRUE(Accounts.ChannelRights->isEmpty());
+
+    // The rights of a new login start empty again.
+    form->ApplyAdminRights(0, {});
+    EXPECT_FALSE(form->nAdminPanel->isVisible());
+    EXPECT_EQ(Accounts.Rights, 0);
+}
+
+TEST_F(MainCommands, RightsHideTheActivationRequestsButton)
+{
+    form->sMainSettings.SoundActivationRequest = true;
+    form->ShowActivationRequestsButton(1);
+    ASSERT_FALSE(button(18)->isHidden());
+    form->ApplyAdminRights(0x0100, {});
+    EXPECT_TRUE(button(18)->isHidden());
+}
+
+TEST_F(MainCommands, ActivationRequestsShowTheButtonAndSoundOnce)
+{
+    form->sMainSettings.SoundActivationRequest = true;
+    ASSERT_TRUE(button(18)->isHidden());
+    form->ShowActivationRequestsButton(1);
+    EXPECT_FALSE(button(18)->isHidden());
+    ASSERT_EQ(played.size(), 1);
+    EXPECT_TRUE(played[0].endsWith(QStringLiteral("act_request.wav")));
+    // Long after, so no sound throttle can be what keeps the second notice quiet.
+    now += 60000;
+    form->ShowActivationRequestsButton(1);
+    EXPECT_FALSE(button(18)->isHidden());
+    EXPECT_EQ(played.size(), 1);
+    form->ShowActivationRequestsButton(0);
+    EXPECT_TRUE(button(18)->isHidden());
+    // With the setting off the button shows without a sound.
+    form->sMainSettings.SoundActivationRequest = false;
+    now += 60000;
+    form->ShowActivationRequestsButton(1);
+    EXPECT_FALSE(button(18)->isHidden());
+    EXPECT_EQ(played.size(), 1);
+}
+
+TEST_F(MainCommands, BulletinBoardButtonFollowsNewPosts)
+{
+    ASSERT_FALSE(button(8)->isHidden());
+    ASSERT_TRUE(button(9)->isHidden());
+    form->UpdateBulletinBoardButton(1700000000);
+    EXPECT_TRUE(form->BoardNewPosts);
+    EXPECT_TRUE(button(8)->isHidden());
+    EXPECT_FALSE(button(9)->isHidden());
+    // The same answer again changes nothing, even if someone hid the button meanwhile.
+    button(9)->hide();
+    form->UpdateBulletinBoardButton(1700000001);
+    EXPECT_TRUE(button(9)->isHidden());
+    button(9)->show();
+    // A newest post no later than the last visit shows button 8 (last seen is 0 here).
+    form->UpdateBulletinBoardButton(0);
+    EXPECT_FALSE(form->BoardNewPosts);
+    EXPECT_FALSE(button(8)->isHidden());
+    EXPECT_TRUE(button(9)->isHidden());
+}
+
+TEST_F(MainCommands, MainMenuItemsInOrder)
+{
+    QMenu* menu = form->BuildMainMenu();
+    EXPECT_EQ(itemNames(menu), (QStringList{"miIgnore", "miChannelSettings", "N2", "miMainMenuUserGroups", "N50", "nAdminPanel", "N9",
+                                            "miMainMenuFilesFolder", "miMainMenuHistory", "N49", "nLang", "nColor", "N11", "N1"}));
+    EXPECT_EQ(itemNames(form->N1), (QStringList{"N39", "N23", "Web1", "N8", "N3"}));
+    EXPECT_FALSE(form->nLang->menuAction()->isVisible());
+    // Captions from the language file.
+    EXPECT_EQ(form->miMainMenuFilesFolder->text(), form->GetLangString(QStringLiteral("MainWindow"), 132));
+    EXPECT_FALSE(form->miMainMenuFilesFolder->text().isEmpty());
+}
+
+TEST_F(MainCommands, SkinsSubmenuIsRebuiltWhenTheMenuOpens)
+{
+    form->BuildMainMenu();
+    form->pMainPopup();
+    const int first = form->SkinMenuItems.size();
+    ASSERT_GE(first, 3);  // at least the default skin, the separator and the web item
+    QStringList names;
+    for (QAction* a : form->SkinMenuItems)
+        names.append(a->text());
+    EXPECT_TRUE(names.contains(QStringLiteral("Modern")));
+    for (QAction* a : form->SkinMenuItems)
+        if (a->text() == QLatin1String("Modern"))
+            EXPECT_TRUE(a->isChecked());
+    EXPECT_TRUE(form->SkinMenuItems[first - 2]->isSeparator());
+    // Opening again replaces the items instead of adding to them.
+    form->pMainPopup();
+    EXPECT_EQ(form->SkinMenuItems.size(), first);
+    EXPECT_EQ(form->nColor->actions().size(), first);
+
+    form->sMainSettings.Language = QStringLiteral("German");
+    form->SkinMenuItems.last()->trigger();
+    form->sMainSettings.Language = QStringLiteral("French");
+    form->SkinMenuItems.last()->trigger();
+    EXPECT_EQ(opened, (QStringList{form->HomePageAddress + QStringLiteral("de/skins.shtml"), form->HomePageAddress + QStringLiteral("en/skins.shtml")}));
+}
+
+TEST_F(MainCommands, RightClickAndMenuButtonsPopTheMainMenuUp)
+{
+    form->ApplySkin(QStringLiteral(";std"));
+    form->resize(770, 470);
+    form->show();
+    QCoreApplication::processEvents();
+    form->FormMouseDown(Qt::RightButton, 100, 100);
+    ASSERT_NE(form->pMain, nullptr);
+    EXPECT_TRUE(form->pMain->isVisible());
+    form->pMain->grab().save(QDir::tempPath() + QStringLiteral("/halvenor_main_menu.png"));
+    form->pMain->hide();
+    for (int n : {7, 11}) {
+        form->MainPanelButtonClick(n);
+        EXPECT_TRUE(form->pMain->isVisible()) << n;
+        form->pMain->hide();
+    }
+}
+
+TEST_F(MainCommands, ReceivedFilesFolderIsCreatedLevelByLevel)
+{
+    const QString home = dir.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    qputenv("HALVENOR_TEST_HOME", home.toUtf8());
+    form->sMainSettings.ReceivedFilesDirectory = QStringLiteral("%HALVENOR_TEST_HOME%/Downloads/Chat/");
+    form->miMainMenuFilesFolderClick();
+    EXPECT_TRUE(QDir(home + QStringLiteral("/Downloads/Chat")).exists());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], home + QStringLiteral("/Downloads/Chat/"));
+    // Without the setting the default folder; the tray item uses the same handler.
+    form->sMainSettings.ReceivedFilesDirectory.clear();
+    form->ReceivedFilesFolder = dir.path() + QStringLiteral("/ReceivedFiles/");
+    form->BuildTrayMenu()->findChild<QAction*>(QStringLiteral("miTrayFilesFolder"));
+    form->miTrayFilesFolder->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], form->ReceivedFilesFolder);
+    EXPECT_TRUE(QDir(form->ReceivedFilesFolder).exists());
+    qunsetenv("HALVENOR_TEST_HOME");
+}
+
+TEST_F(MainCommands, F1OpensTheHelpFromAnyWindow)
+{
+    QWidget other;
+    other.show();
+    QTest::keyClick(&other, Qt::Key_F1);
+    QTest::keyClick(&other, Qt::Key_F1, Qt::ShiftModifier);
+    form->sMainSettings.Language = QStringLiteral("russian");
+    form->N39->trigger();
+    EXPECT_EQ(opened, (QStringList{form->ProgramFolder + QStringLiteral("halvenor_client.html"),
+                                   form->ProgramFolder + QStringLiteral("halvenor_client.html"),
+                                   form->ProgramFolder + QStringLiteral("halvenor_client_ru.html")}));
+    EXPECT_TRUE(QFileInfo::exists(form->ProgramFolder + QStringLiteral("halvenor_client.html")));
+}
+
+// Counts the keys that reach it.
+class CountingEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() != Qt::Key_Control && e->key() != Qt::Key_Shift && e->key() != Qt::Key_Alt)
+            keys.append(e->key());
+        QLineEdit::keyPressEvent(e);
+    }
+};
+
+TEST_F(MainCommands, ShortcutsComeBeforeTheFocusedControl)
+{
+    auto* edit = new CountingEdit(form);
+    form->show();
+    QCoreApplication::processEvents();
+    // Ctrl+5 with no tabs does nothing and is still consumed; Ctrl+Q is not a shortcut.
+    QTest::keyClick(edit, Qt::Key_5, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(edit->keys, (QList<int>{Qt::Key_Q}));
+    // Esc with another window in front leaves the main window alone.
+    form->ForegroundOverride = 0;
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    // Ctrl+P with button 5 disabled sends nothing and asks nothing.
+    MainGraphics.SetButtonEnabled(5, 0);
+    QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(messages.isEmpty());
+    // Enabled, the picture button asks the channel's limits: none here, so the message.
+    MainGraphics.SetButtonEnabled(5, 1);
+    QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], form->GetLangString(QStringLiteral("MainWindow"), 59));
+    // Esc in front closes the main window (without a tray closing minimizes it).
+    form->ForegroundOverride = 1;
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(!form->isVisible() || form->isMinimized());
+}
+
+TEST_F(MainCommands, PanelButtons)
+{
+    // 10 has no picture and no action.
+    EXPECT_EQ(button(10), nullptr);
+    form->MainPanelButtonClick(10);
+    // 0 shows the detached user list and restores it unless maximized.
+    fUsersStat = new TfUsersStat();
+    form->MainPanelButtonClick(0);
+    EXPECT_TRUE(fUsersStat->isVisible());
+    EXPECT_TRUE(form->UsersStatOpenedByUser);
+    fUsersStat->showMaximized();
+    form->MainPanelButtonClick(0);
+    EXPECT_TRUE(fUsersStat->isMaximized());
+    // 17 closes it.
+    form->MainPanelButtonClick(17);
+    EXPECT_FALSE(fUsersStat->isVisible());
+    delete fUsersStat;
+    fUsersStat = nullptr;
+    // 12 closes the main window, 15 minimizes it.
+    form->show();
+    form->MainPanelButtonClick(15);
+    EXPECT_TRUE(form->isMinimized());
+    form->showNormal();
+    form->MainPanelButtonClick(12);
+    EXPECT_TRUE(!form->isVisible() || form->isMinimized());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainCommands, ImageListsFromThePacks)
+{
+    form->LoadGraphicPacks();
+    const struct {
+        double scale;
+        int stateSize;
+    } scales[] = {{1.0, 16}, {1.5, 24}, {1.75, 32}, {2.0, 32}};
+    for (const auto& s : scales) {
+        form->ScreenScale = s.scale;
+        form->CreateImageLists();
+        EXPECT_EQ(form->ilStateModeIcons.width, s.stateSize) << s.scale;
+        EXPECT_EQ(form->ilStateModeIcons.height, s.stateSize) << s.scale;
+        ASSERT_EQ(form->ilStateModeIcons.images.size(), 7);
+        for (const QImage& i : form->ilStateModeIcons.images)
+            EXPECT_EQ(i.size(), QSize(s.stateSize, s.stateSize));
+    }
+    EXPECT_EQ(form->imPopUserList.images.size(), 4);
+    EXPECT_EQ(form->ilVideoConferenceButtons.images.size(), 5);
+    ASSERT_EQ(form->ilVideoConferenceButtonsMini.images.size(), 2);
+    EXPECT_EQ(form->ilVideoConferenceButtonsMini.images[0].size(), QSize(48, 20));
+    // Every icon was found: no missing-picture message.
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // The icons are drawn, not blank.
+    const QImage& send = form->imPopUserList.images[0];
+    bool drawn = false;
+    for (int y = 0; y < send.height() && !drawn; ++y)
+        for (int x = 0; x < send.width() && !drawn; ++x)
+            drawn = qAlpha(send.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn);
+}
+
+TEST_F(MainCommands, TrayIconPreviewBlinkRunsFromStartUp)
+{
+    fOptions = new TfOptions();
+    EXPECT_FALSE(fOptions->tmOptionsTrayIconsBlink->isActive());
+    form->StartTrayIconBlink();
+    EXPECT_TRUE(fOptions->tmOptionsTrayIconsBlink->isActive());
+    EXPECT_EQ(fOptions->tmOptionsTrayIconsBlink->interval(), 500);
+    const bool phase = fOptions->TrayIconsBlinkPhase;
+    fOptions->tmOptionsTrayIconsBlinkTimer();
+    EXPECT_NE(fOptions->TrayIconsBlinkPhase, phase);
+    delete fOptions;
+    fOptions = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainCommands, UserWindowsStayAboveTheMainWindow)
+{
+    fIgnore = new TfIgnore();
+    fUserGroupsConfigure = new TfUserGroupsConfigure();
+    form->BuildMainMenu();
+    form->miIgnore->trigger();
+    form->miMainMenuUserGroups->trigger();
+    ASSERT_NE(fIgnore, nullptr);
+    EXPECT_EQ(fIgnore->parentWidget(), form);
+    EXPECT_TRUE(fIgnore->isWindow());
+    EXPECT_TRUE(fIgnore->isVisible());
+    EXPECT_FALSE(fIgnore->isModal());
+    ASSERT_NE(fUserGroupsConfigure, nullptr);
+    EXPECT_EQ(fUserGroupsConfigure->parentWidget(), form);
+    EXPECT_TRUE(fUserGroupsConfigure->isVisible());
+    delete fIgnore;
+    delete fUserGroupsConfigure;
+    EXPECT_EQ(fIgnore, nullptr);
+    EXPECT_EQ(fUserGroupsConfigure, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainCommands, ChannelListButtonAsksTheServerOnlyWhenTheListWasHidden)
+{
+    fChannels = new TfChannels();
+    const qsizetype before = form->SendBuffer.size();
+    form->MainPanelButtonClick(2);
+    EXPECT_TRUE(fChannels->isVisible());
+    const qsizetype afterFirst = form->SendBuffer.size();
+    EXPECT_GT(afterFirst, before);
+    // Already shown: no second request.
+    form->MainPanelButtonClick(2);
+    EXPECT_EQ(form->SendBuffer.size(), afterFirst);
+    fChannels->hide();
+    form->MainPanelButtonClick(2);
+    EXPECT_GT(form->SendBuffer.size(), afterFirst);
+    delete fChannels;
+    fChannels = nullptr;
+}
+
+}  // namespace

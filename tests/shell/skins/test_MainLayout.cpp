@@ -1,0 +1,214 @@
+// The skinned main window with the shipped default skin: the layout's geometry, the cut-out
+// region, docking by double click, and screenshots at 100 % and 150 % for the eye.
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/shell/SkinImage.h"
+#include "client/shell/SkinSurface.h"
+#include "client/shell/WindowPositions.h"
+#include "client/shell/hvGraphics.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Application.ResetForTest();
+        WindowPlaces[1] = sWindowPlace();
+        form = new TfChatClient();
+        fChatClient = form;
+        form->ProgramFolder = testenv::programFolder();
+        form->DataFolder = dir.path() + QLatin1Char('/');
+        QDir().mkpath(form->DataFolder + QStringLiteral("Config"));
+        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        SetMessageBoxHook([this](const sShownMessageBox& box) {
+            messages.append(box.text);
+            return mbResultOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        delete form;
+        fChatClient = nullptr;
+        WindowPlaces[1] = sWindowPlace();
+        Application.ResetForTest();
+    }
+    void applyAt(double scale, int width, int height)
+    {
+        form->ScreenScale = scale;
+        form->PanelSizeUserList = int(200 * scale);
+        form->PanelSizeInput = int(60 * scale);
+        form->CreatePanelButtons();
+        form->ApplySkin(QStringLiteral(";std"));
+        ASSERT_TRUE(form->SkinApplied);
+        form->resize(width, height);
+        form->show();
+        QCoreApplication::processEvents();
+        form->RelayoutMainWindow(true);
+    }
+    QTemporaryDir dir;
+    TfChatClient* form = nullptr;
+    QStringList messages;
+};
+
+TEST_F(MainLayout, AreasTileTheWindowWithoutGaps)
+{
+    applyAt(1.0, 900, 600);
+    const int W = form->MainSurface->width();
+    const int H = form->MainSurface->height();
+    ASSERT_EQ(W, 900);
+    hvGraphics& g = MainGraphics;
+    const hvBorders& top = g.borders[hvGraphics::bTop];
+    const hvBorders& panel = g.borders[hvGraphics::bMainPanel];
+    const hvBorders& tabs = g.borders[hvGraphics::bChannelsList];
+    const hvBorders& chat = g.borders[hvGraphics::bChat];
+    const hvBorders& list = g.borders[hvGraphics::bUserList];
+    const hvBorders& input = g.borders[hvGraphics::bInput];
+    // Top band across the whole width, the main panel a column below it to the bottom.
+    EXPECT_EQ(QRect(top.outerLeft, top.outerTop, top.outerWidth, top.outerHeight), QRect(0, 0, W, 34));
+    EXPECT_EQ(QRect(panel.outerLeft, panel.outerTop, panel.outerWidth, panel.outerHeight), QRect(0, 34, 53, H - 34));
+    const int X = 53;
+    EXPECT_EQ(tabs.outerLeft, X);
+    EXPECT_EQ(tabs.outerLeft + tabs.outerWidth, W);
+    const int afterTabs = tabs.outerTop + tabs.outerHeight;
+    EXPECT_EQ(afterTabs, 34 + 30 + 1);
+    // Text panels side by side from X to the right edge.
+    const QRect topic = g.topicPanel.image->geometry();
+    const QRect name = g.namePanel.image->geometry();
+    const QRect state = g.statePanel.image->geometry();
+    EXPECT_EQ(topic.topLeft(), QPoint(X, afterTabs));
+    EXPECT_EQ(name.left(), topic.right() + 1);
+    EXPECT_EQ(state.left(), name.right() + 1);
+    EXPECT_EQ(state.right() + 1, W);
+    // Chat, user list and input: frames meet and reach the window's edges.
+    EXPECT_EQ(chat.outerLeft, X);
+    EXPECT_EQ(chat.outerTop, topic.bottom() + 1);
+    EXPECT_EQ(list.outerLeft, chat.outerLeft + chat.outerWidth);
+    EXPECT_EQ(list.outerLeft + list.outerWidth, W);
+    EXPECT_EQ(form->UserListView->width(), 200);
+    EXPECT_EQ(input.outerTop, chat.outerTop + chat.outerHeight);
+    EXPECT_EQ(input.outerTop, list.outerTop + list.outerHeight);
+    EXPECT_EQ(input.outerLeft, X);
+    EXPECT_EQ(input.outerLeft + input.outerWidth, W);
+    EXPECT_EQ(input.outerTop + input.outerHeight, H);
+    EXPECT_EQ(form->InputView->height(), 60);
+    // Buttons: the close button at the top right, the column below the band.
+    EXPECT_EQ(g.buttons[12].image->geometry().right() + 1, W - 4);
+    EXPECT_EQ(g.buttons[0].image->y(), 34 + 8);
+    EXPECT_TRUE(g.buttons[13].image->isVisible());
+    EXPECT_FALSE(g.buttons[14].image->isVisible());
+    // Size constraints follow the skin.
+    EXPECT_EQ(form->minimumWidth(), 480);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MainLayout, UpperBoundsWinOnATinyWindow)
+{
+    applyAt(1.0, 900, 600);
+    form->UserListWidth = 5000;
+    form->InputHeight = 5000;
+    form->RelayoutMainWindow(true);
+    const hvBorders& chat = MainGraphics.borders[hvGraphics::bChat];
+    const hvBorders& list = MainGraphics.borders[hvGraphics::bUserList];
+    EXPECT_EQ(form->UserListView->width(), 900 - form->pChatWindow->x() - chat.rightWidth - list.leftWidth - list.rightWidth - 50);
+    EXPECT_GE(form->ChatView->height(), 5);
+}
+
+TEST_F(MainLayout, RegionIsTheXorOfTheCutOuts)
+{
+    applyAt(1.0, 900, 600);
+    const QRegion mask = form->mask();
+    for (QPoint p : {QPoint(0, 0), QPoint(2, 0), QPoint(0, 2), QPoint(899, 0), QPoint(897, 0), QPoint(899, 599), QPoint(0, 599)})
+        EXPECT_FALSE(mask.contains(p)) << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(3, 0), QPoint(1, 1), QPoint(896, 0), QPoint(450, 300), QPoint(898, 598)})
+        EXPECT_TRUE(mask.contains(p)) << p.x() << "," << p.y();
+    // A square at the top right counted from the right edge, and two overlapping rectangles
+    // whose overlap belongs to the window again.
+    MainGraphics.rectCounts[0] = 3;
+    MainGraphics.rects[0][0] = {-10, 0, -1, 10};
+    MainGraphics.rects[0][1] = {0, 100, 20, 120};
+    MainGraphics.rects[0][2] = {10, 110, 30, 130};
+    const QRegion r = form->MainWindowRegion(300, 200);
+    EXPECT_FALSE(r.contains(QPoint(290, 0)));
+    EXPECT_FALSE(r.contains(QPoint(299, 9)));
+    EXPECT_TRUE(r.contains(QPoint(289, 0)));
+    EXPECT_TRUE(r.contains(QPoint(299, 10)));
+    EXPECT_FALSE(r.contains(QPoint(5, 105)));
+    EXPECT_TRUE(r.contains(QPoint(15, 115)));
+    EXPECT_FALSE(r.contains(QPoint(25, 125)));
+}
+
+TEST_F(MainLayout, DoubleClickOnTheBandDocksAndUndocks)
+{
+    applyAt(1.0, 900, 600);
+    const QRect before = form->geometry();
+    WindowPlaces[1].Placed = true;
+    form->FormMouseDown(Qt::LeftButton, 300, 15);
+    form->FormMouseDown(Qt::LeftButton, 300, 15);
+    EXPECT_TRUE(WindowPlaces[1].Maximized);
+    EXPECT_EQ(form->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_TRUE(MainGraphics.buttons[14].image->isVisible());
+    EXPECT_FALSE(MainGraphics.buttons[13].image->isVisible());
+    form->FormMouseDown(Qt::LeftButton, 300, 15);
+    form->FormMouseDown(Qt::LeftButton, 300, 15);
+    EXPECT_FALSE(WindowPlaces[1].Maximized);
+    EXPECT_EQ(form->geometry().size(), before.size());
+    EXPECT_TRUE(MainGraphics.buttons[13].image->isVisible());
+    // Clicks at different places are no double click.
+    form->FormMouseDown(Qt::LeftButton, 300, 15);
+    form->FormMouseDown(Qt::LeftButton, 301, 15);
+    EXPECT_FALSE(WindowPlaces[1].Maximized);
+}
+
+TEST_F(MainLayout, ActiveLookSwitchesTheFrames)
+{
+    applyAt(1.0, 900, 600);
+    form->SetSkinActiveLook(1);
+    const QColor active = MainGraphics.borders[hvGraphics::bTop].background->PictureImage().pixelColor(100, 10);
+    form->SetSkinActiveLook(0);
+    const QColor inactive = MainGraphics.borders[hvGraphics::bTop].background->PictureImage().pixelColor(100, 10);
+    EXPECT_NE(active, inactive);
+}
+
+// Screenshots of the main window, saved beside the test programs for the eye, at both scales.
+TEST_F(MainLayout, ScreenshotsAtBothScales)
+{
+    for (double scale : {1.0, 1.5}) {
+        applyAt(scale, int(900 * scale), int(600 * scale));
+        MainGraphics.topicPanel.SetCaption(QStringLiteral("Welcome to the lobby - be kind and stay on topic"));
+        MainGraphics.namePanel.SetCaption(QStringLiteral("alice"));
+        MainGraphics.statePanel.SetCaption(QStringLiteral("Online"));
+        QCoreApplication::processEvents();
+        const QImage shot = form->grab().toImage();
+        const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/");
+        QDir().mkpath(out);
+        ASSERT_TRUE(shot.save(out + QStringLiteral("main-%1.png").arg(int(scale * 100))));
+        // The band is the skin's dark frame; the chat view is white paper.
+        const QPoint inChat = form->pChatWindow->geometry().center();
+        EXPECT_EQ(shot.pixelColor(inChat), QColor(Qt::white));
+        const QColor band = shot.pixelColor(int(400 * scale), int(12 * scale));
+        EXPECT_LT(band.lightness(), 140);  // the active or the inactive frame, never paper
+        EXPECT_GT(form->UserListView->width(), int(150 * scale));
+        delete form;
+        form = new TfChatClient();
+        fChatClient = form;
+        form->ProgramFolder = testenv::programFolder();
+        form->DataFolder = dir.path() + QLatin1Char('/');
+        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
+    }
+}
+
+}  // namespace

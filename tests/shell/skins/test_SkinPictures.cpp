@@ -1,0 +1,436 @@
+// Drawing skin pictures: the draw styles, the skinned borders, text panels, buttons and the
+// frame hit test, checked pixel by pixel on offscreen images.
+#include "client/shell/SkinDraw.h"
+#include "client/shell/SkinFiles.h"
+#include "client/shell/SkinImage.h"
+#include "client/shell/hvBorders.h"
+#include "client/shell/hvBtPanel.h"
+#include "client/shell/hvBtSmilies.h"
+#include "client/shell/hvGraphics.h"
+#include "tests/shell/skins/SkinFixture.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace skinfixture;
+
+// A picture of w x h whose every pixel is c, drawn into a white W x H target.
+QImage drawn(int W, int H, int w, int h, const QString& style, QColor c = Qt::red)
+{
+    QImage target = solid(W, H, Qt::white);
+    DrawSkinPicture(target, w > 0 && h > 0 ? solid(w, h, c) : QImage(), style);
+    return target;
+}
+
+bool isRed(const QImage& img, int x, int y) { return img.pixelColor(x, y) == QColor(Qt::red); }
+
+TEST(SkinDrawStyles, PlacementOfEachStyle)
+{
+    struct Case {
+        const char* style;
+        int x, y;  // where the 3 x 3 picture's top-left lands in 10 x 8
+    } cases[] = {{"centered", 5 - 1, 4 - 1}, {"topleft", 0, 0}, {"topright", 7, 0}, {"bottomleft", 0, 5},
+                 {"bottomright", 7, 5},      {"other", 0, 0},   {"", 0, 0}};
+    for (const Case& c : cases) {
+        const QImage img = drawn(10, 8, 3, 3, QString::fromLatin1(c.style));
+        EXPECT_TRUE(isRed(img, c.x, c.y)) << c.style;
+        EXPECT_TRUE(isRed(img, c.x + 2, c.y + 2)) << c.style;
+        if (c.x > 0) {
+            EXPECT_FALSE(isRed(img, c.x - 1, c.y)) << c.style;
+        }
+        if (c.x + 3 < 10) {
+            EXPECT_FALSE(isRed(img, c.x + 3, c.y)) << c.style;
+        }
+    }
+}
+
+TEST(SkinDrawStyles, CentredHalvesTruncate)
+{
+    // W = 4, w = 3: x = 2 - 1 = 1.
+    const QImage img = drawn(4, 3, 3, 3, QStringLiteral("centered"));
+    EXPECT_FALSE(isRed(img, 0, 0));
+    EXPECT_TRUE(isRed(img, 1, 0));
+    EXPECT_TRUE(isRed(img, 3, 0));
+}
+
+TEST(SkinDrawStyles, TiledCopiesAreCutAtTheEdge)
+{
+    // W = 10, w = 4: copies at 0, 4 and 8, the last cut to 2 pixels.
+    QImage stripe = solid(4, 1, Qt::white);
+    stripe.setPixelColor(0, 0, Qt::red);
+    QImage target = solid(10, 1, Qt::black);
+    DrawSkinPicture(target, stripe, QStringLiteral("tiled"));
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(isRed(target, x, 0), x == 0 || x == 4 || x == 8) << x;
+    EXPECT_EQ(target.pixelColor(9, 0), QColor(Qt::white));
+}
+
+TEST(SkinDrawStyles, NoneAndZeroSizedTilesDrawNothing)
+{
+    EXPECT_EQ(drawn(6, 6, 2, 2, QStringLiteral("none")), solid(6, 6, Qt::white));
+    EXPECT_EQ(drawn(6, 6, 0, 0, QStringLiteral("tiled")), solid(6, 6, Qt::white));
+    EXPECT_EQ(drawn(6, 6, 0, 0, QStringLiteral("stretched")), solid(6, 6, Qt::white));
+}
+
+TEST(SkinDrawStyles, StretchedFillsTheArea)
+{
+    const QImage img = drawn(9, 5, 2, 2, QStringLiteral("stretched"));
+    EXPECT_TRUE(isRed(img, 0, 0));
+    EXPECT_TRUE(isRed(img, 8, 4));
+}
+
+TEST(SkinFrameHitTest, RegionsOfA300By200Window)
+{
+    hvGraphics g;
+    struct Case {
+        int x, y, code;
+    } cases[] = {{5, 5, 0},     {295, 5, 1},   {295, 195, 2}, {5, 195, 3},   {2, 100, 4},   {150, 2, 5},
+                 {298, 100, 6}, {150, 198, 7}, {150, 20, 8},  {150, 21, -1}, {10, 10, 0},   {11, 10, 8},
+                 {150, 100, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(g.HitTestFrame(300, 200, 0, c.y, c.x), c.code) << c.x << "," << c.y;
+}
+
+TEST(SkinFrameHitTest, MoveBandHeightPerWindow)
+{
+    hvGraphics g;
+    g.mainMoveRegionHeight = 0;
+    g.userListMoveRegionHeight = 40;
+    EXPECT_EQ(g.HitTestFrame(300, 200, 0, 3, 150), 5);
+    EXPECT_EQ(g.HitTestFrame(300, 200, 0, 4, 150), -1);
+    EXPECT_EQ(g.HitTestFrame(300, 200, 1, 40, 150), 8);
+    EXPECT_EQ(g.HitTestFrame(300, 200, 1, 41, 150), -1);
+}
+
+// A border set area written into a fresh folder skin; pieces 2 pixels thick in their colours.
+class SkinBorders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        program = dir.path() + QLatin1Char('/');
+        root = program + QStringLiteral("Skins/Test/");
+        writeFile(root + QStringLiteral("Main.ini"), "[Size]\r\n");
+        ASSERT_TRUE(OpenSkinStore(program, root));
+    }
+    void writeArea(const QString& area, const QString& look, QColor c, bool corners = true)
+    {
+        const QString base = root + area + QLatin1Char('/') + look + QStringLiteral("/borders/");
+        writeImage(base + QStringLiteral("left.bmp"), solid(2, 4, c), "BMP");
+        writeImage(base + QStringLiteral("right.bmp"), solid(3, 4, c), "BMP");
+        writeImage(base + QStringLiteral("top.bmp"), solid(4, 2, c), "BMP");
+        writeImage(base + QStringLiteral("bottom.bmp"), solid(4, 1, c), "BMP");
+        if (corners)
+            for (const char* n : {"corner1.bmp", "corner2.bmp", "corner3.bmp", "corner4.bmp"})
+                writeImage(base + QLatin1String(n), solid(2, 2, c.darker()), "BMP");
+    }
+    void createImages(hvBorders& b)
+    {
+        for (auto& piece : b.pieces)
+            piece.image = new SkinImage(&host);
+        b.background = new SkinImage(&host);
+    }
+    QTemporaryDir dir;
+    QString program;
+    QString root;
+    QWidget host;
+};
+
+TEST_F(SkinBorders, LoadMeasuresAndPlacesAroundTheRectangle)
+{
+    writeArea(QStringLiteral("Chat"), QStringLiteral("focused"), Qt::blue);
+    writeFile(root + QStringLiteral("Chat/properties.ini"), "[Borders]\r\nDrawStyleLeft=None // off\r\nDrawStyleTop=Tiled\r\n");
+    hvBorders b;
+    ASSERT_TRUE(b.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("Chat"), false));
+    EXPECT_EQ(b.leftWidth, 2);
+    EXPECT_EQ(b.rightWidth, 3);
+    EXPECT_EQ(b.topHeight, 2);
+    EXPECT_EQ(b.bottomHeight, 1);
+    EXPECT_EQ(b.pieces[hvBorders::Left].drawStyle, QStringLiteral("none"));
+    EXPECT_EQ(b.pieces[hvBorders::Top].drawStyle, QStringLiteral("tiled"));
+    createImages(b);
+    b.PlaceAround(10, 20, 50, 30);
+    EXPECT_EQ(b.pieces[hvBorders::Left].image->geometry(), QRect(8, 20, 2, 30));
+    EXPECT_EQ(b.pieces[hvBorders::Top].image->geometry(), QRect(10, 18, 50, 2));
+    EXPECT_EQ(b.pieces[hvBorders::Right].image->geometry(), QRect(60, 20, 3, 30));
+    EXPECT_EQ(b.pieces[hvBorders::Bottom].image->geometry(), QRect(10, 50, 50, 1));
+    EXPECT_EQ(b.pieces[hvBorders::Corner1].image->geometry(), QRect(8, 18, 2, 2));
+    EXPECT_EQ(b.pieces[hvBorders::Corner2].image->geometry(), QRect(61, 18, 2, 2));
+    EXPECT_EQ(b.pieces[hvBorders::Corner3].image->geometry(), QRect(61, 49, 2, 2));
+    EXPECT_EQ(b.pieces[hvBorders::Corner4].image->geometry(), QRect(8, 49, 2, 2));
+    EXPECT_EQ(QRect(b.outerLeft, b.outerTop, b.outerWidth, b.outerHeight), QRect(8, 18, 55, 33));
+    // "none" leaves the left side undrawn; the top is painted blue.
+    EXPECT_NE(b.pieces[hvBorders::Left].image->PictureImage().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(b.pieces[hvBorders::Top].image->PictureImage().pixelColor(49, 1), QColor(Qt::blue));
+}
+
+TEST_F(SkinBorders, NegativeSizeCountsAsZeroAndMovesDoNotRepaint)
+{
+    writeArea(QStringLiteral("Chat"), QStringLiteral("focused"), Qt::blue);
+    hvBorders b;
+    ASSERT_TRUE(b.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("Chat"), false));
+    createImages(b);
+    b.PlaceAround(10, 10, -5, 20);
+    EXPECT_EQ(b.pieces[hvBorders::Top].image->width(), 0);
+    EXPECT_EQ(b.pieces[hvBorders::Right].image->x(), 10);
+    EXPECT_EQ(b.pieces[hvBorders::Corner2].image->size(), QSize(2, 2));
+    b.PlaceAround(0, 0, 40, 20);
+    // Scribble on a piece; a pure move must not repaint it.
+    QImage marked = b.pieces[hvBorders::Left].image->PictureImage();
+    marked.setPixelColor(0, 0, Qt::green);
+    b.pieces[hvBorders::Left].image->AssignBitmap(marked);
+    b.PlaceAround(5, 5, 40, 20);
+    EXPECT_EQ(b.pieces[hvBorders::Left].image->PictureImage().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(b.pieces[hvBorders::Left].image->pos(), QPoint(3, 5));
+}
+
+TEST_F(SkinBorders, UnfocusedLookAndItsCopies)
+{
+    writeArea(QStringLiteral("A"), QStringLiteral("focused"), Qt::blue);
+    writeArea(QStringLiteral("A"), QStringLiteral("unfocused"), Qt::gray);
+    writeArea(QStringLiteral("B"), QStringLiteral("focused"), Qt::blue);
+    hvBorders a, b;
+    ASSERT_TRUE(a.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("A"), false));
+    ASSERT_TRUE(b.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("B"), false));
+    createImages(a);
+    createImages(b);
+    a.PlaceAround(10, 10, 20, 20);
+    b.PlaceAround(10, 10, 20, 20);
+    a.SetFocused(2);  // anything but 1 is the unfocused look
+    b.SetFocused(0);
+    EXPECT_EQ(a.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::gray));
+    EXPECT_EQ(b.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::blue));
+    a.SetFocused(1);
+    EXPECT_EQ(a.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::blue));
+}
+
+TEST_F(SkinBorders, MissingPiecesAndFolders)
+{
+    writeArea(QStringLiteral("UserList"), QStringLiteral("focused"), Qt::blue, false);
+    hvBorders list, search, missing;
+    ASSERT_TRUE(list.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("UserList"), false));
+    createImages(list);
+    list.PlaceAround(10, 10, 20, 20);
+    EXPECT_EQ(list.pieces[hvBorders::Corner1].image->size(), QSize(0, 0));
+    EXPECT_EQ(list.pieces[hvBorders::Top].image->width(), 20);
+    // The search frame borrows the list's pictures; another missing area fails unchanged.
+    EXPECT_TRUE(search.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("UserList2Search"), false));
+    EXPECT_EQ(search.leftWidth, 2);
+    EXPECT_FALSE(missing.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("ChatWindow"), false));
+    EXPECT_FALSE(missing.loaded);
+    // A background asked for but missing fails the load.
+    EXPECT_FALSE(missing.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("UserList"), true));
+}
+
+TEST(SkinTextPanel, CaptionFitting)
+{
+    auto width = [](const QString& t) { return int(t.size()) * 10; };  // 10 pixels a character
+    // Fits: A - 6 > width.
+    EXPECT_EQ(hvBtPanel::FitCaption(QStringLiteral("abc"), 37, width), QStringLiteral("abc"));
+    // A = 100, text 120 wide: drop until text + ".." < 94, i.e. 7 characters + "..".
+    EXPECT_EQ(hvBtPanel::FitCaption(QStringLiteral("abcdefghijkl"), 100, width), QStringLiteral("abcdefg.."));
+    EXPECT_EQ(hvBtPanel::FitCaption(QStringLiteral("W"), 5, width), QStringLiteral("W.."));
+    EXPECT_EQ(hvBtPanel::FitCaption(QString(), 6, width), QStringLiteral(".."));
+}
+
+TEST(SkinButtons, PlacementFromEitherEdgeAndTheEnabledState)
+{
+    hvGraphics g;
+    QWidget host;
+    host.resize(800, 600);
+    g.buttons[0].image = new SkinImage(&host);
+    g.buttons[0].Left = -40;
+    g.buttons[0].Top = 5;
+    g.buttons[0].normal = solid(4, 4, Qt::green);
+    g.buttons[0].disabled = solid(4, 4, Qt::gray);
+    g.buttons[0].over = solid(4, 4, Qt::yellow);
+    g.buttons[1].image = new SkinImage(&host);
+    g.buttons[1].Left = 10;
+    g.buttons[1].Top = -30;
+    g.PlaceButtons();
+    EXPECT_EQ(g.buttons[0].image->pos(), QPoint(760, 5));
+    EXPECT_EQ(g.buttons[1].image->pos(), QPoint(10, 570));
+    g.SetButtonEnabled(0, 0);
+    EXPECT_FALSE(g.IsButtonEnabled(0));
+    EXPECT_EQ(g.buttons[0].image->PictureImage().pixelColor(0, 0), QColor(Qt::gray));
+    g.ButtonMouseEnter(g.buttons[0].image);  // hovering a disabled button changes nothing
+    EXPECT_EQ(g.buttons[0].image->PictureImage().pixelColor(0, 0), QColor(Qt::gray));
+    g.SetButtonEnabled(0, 1);
+    g.ButtonMouseEnter(g.buttons[0].image);
+    EXPECT_EQ(g.buttons[0].image->PictureImage().pixelColor(0, 0), QColor(Qt::yellow));
+    g.SetButtonEnabled(20, 0);
+    g.SetButtonEnabled(-1, 0);
+    EXPECT_FALSE(g.IsButtonEnabled(20));
+    EXPECT_TRUE(g.IsButtonEnabled(0));
+}
+
+TEST(SkinButtons, BannerRowMovesOnlyMainPanelButtonsRightOfIt)
+{
+    hvGraphics g;
+    QWidget host;
+    host.resize(800, 600);
+    g.borders[hvGraphics::bAdvertising].outerLeft = 60;
+    g.borders[hvGraphics::bAdvertising].outerHeight = 40;
+    g.BannersShown = true;
+    for (int n : {0, 5, 1})
+        g.buttons[n].image = new SkinImage(&host);
+    g.buttons[0].Left = 100;  // "MainPanel_0", right of the banner row
+    g.buttons[0].Top = 3;
+    g.buttons[5].Left = 100;  // "Picture": not a main-panel button
+    g.buttons[5].Top = 3;
+    g.buttons[1].Left = 100;
+    g.buttons[1].Top = -20;  // from the bottom: never moves
+    g.PlaceButtons();
+    EXPECT_EQ(g.buttons[0].image->y(), 43);
+    EXPECT_EQ(g.buttons[5].image->y(), 3);
+    EXPECT_EQ(g.buttons[1].image->y(), 580);
+}
+
+TEST(SkinButtons, MouseDownHidesTheEmoticonPanelExceptForItsOwnButton)
+{
+    hvGraphics g;
+    QWidget host;
+    int hidden = 0;
+    g.OnHideSmiliesPanel = [&hidden] { ++hidden; };
+    for (int n : {3, 6})
+        g.buttons[n].image = new SkinImage(&host);
+    g.BindButtonEvents();
+    g.ButtonMouseDown(g.buttons[6].image, Qt::LeftButton);
+    EXPECT_EQ(hidden, 0);
+    g.ButtonMouseDown(g.buttons[3].image, Qt::RightButton);
+    EXPECT_EQ(hidden, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The emoticon tabs, loaded from the shipped default skin.
+class EmoticonTabs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = testenv::programFolder();
+        root = program + QStringLiteral("Skins/Modern/");
+        ASSERT_TRUE(OpenSkinStore(program, root));
+        tabs.installedFonts = {QStringLiteral("DejaVu Sans")};
+        tabs.SystemText = [](int n) { return QStringLiteral("System text %1").arg(n); };
+        ASSERT_TRUE(tabs.LoadFromSkin(root + QStringLiteral("SmiliesPanel/Buttons/")));
+        for (int i = 0; i < 2; ++i) {
+            tabs.tabs[i] = new SkinImage(&host);
+            tabs.tabs[i]->resize(60, 10);
+        }
+    }
+    QString program;
+    QString root;
+    QWidget host;
+    hvBtSmilies tabs;
+};
+
+TEST_F(EmoticonTabs, LanguageCaptionsAndHints)
+{
+    EXPECT_GT(tabs.tabHeight, 0);
+    tabs.PaintButton(0, 0, QStringLiteral("LNG12"));
+    EXPECT_EQ(tabs.captions[0], QStringLiteral("System text 12"));
+    EXPECT_EQ(tabs.tabs[0]->height(), tabs.tabHeight);
+    tabs.PaintButton(0, 0, QStringLiteral("LNGx"));
+    EXPECT_EQ(tabs.captions[0], QStringLiteral("x"));
+    EXPECT_TRUE(tabs.tabs[0]->toolTip().isEmpty());
+    tabs.PaintButton(1, 0, QStringLiteral("A caption far too long for a sixty pixel tab"));
+    EXPECT_EQ(tabs.tabs[1]->toolTip(), QStringLiteral("A caption far too long for a sixty pixel tab"));
+}
+
+TEST_F(EmoticonTabs, ActiveTabKeepsItsLookAndOnlyTheLeftButtonPresses)
+{
+    tabs.PaintButton(0, 3, QStringLiteral("a"));
+    tabs.TabMouseEnter(0);
+    tabs.TabMouseDown(0, Qt::LeftButton);
+    tabs.TabMouseLeave(0);
+    EXPECT_EQ(tabs.tabStates[0], 3);
+    tabs.PaintButton(1, 0, QStringLiteral("b"));
+    tabs.TabMouseDown(1, Qt::RightButton);
+    EXPECT_EQ(tabs.tabStates[1], 0);
+    tabs.TabMouseDown(1, Qt::LeftButton);
+    EXPECT_EQ(tabs.tabStates[1], 2);
+    tabs.TabMouseUp(1, Qt::LeftButton, 200, 5);  // released after dragging off the tab
+    EXPECT_EQ(tabs.tabStates[1], 0);
+    tabs.TabMouseDown(1, Qt::LeftButton);
+    tabs.TabMouseUp(1, Qt::LeftButton, 5, 5);
+    EXPECT_EQ(tabs.tabStates[1], 1);
+}
+
+TEST_F(EmoticonTabs, OnlyTheLowerCaseWordTiles)
+{
+    // A center picture with one marked column: tiled it repeats, stretched it does not.
+    for (const char* style : {"tiled", "Tiled"}) {
+        hvBtSmilies t;
+        for (auto& l : t.looks) {
+            l.left = solid(1, 4, Qt::white);
+            l.right = solid(1, 4, Qt::white);
+            l.center = solid(4, 4, Qt::white);
+            l.center.setPixelColor(1, 0, Qt::red);
+            l.drawStyle = QLatin1String(style);
+        }
+        t.tabs[0] = new SkinImage(&host);
+        t.tabs[0]->resize(40, 4);
+        t.PaintButton(0, 0, QString());
+        const QImage img = t.tabs[0]->PictureImage();
+        int reds = 0;
+        for (int x = 0; x < 40; ++x)
+            reds += img.pixelColor(x, 0) == QColor(Qt::red) ? 1 : 0;
+        if (QLatin1String(style) == QLatin1String("tiled")) {
+            EXPECT_EQ(reds, 10);
+        } else {
+            EXPECT_LT(reds, 10);
+        }
+        delete t.tabs[0];
+        t.tabs[0] = nullptr;
+    }
+}
+
+// A text panel on the shipped skin: clicks inside the text area, margins to the window.
+TEST(SkinTextPanelMouse, ClicksInsideAndMarginsToTheWindow)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    QWidget host;
+    hvBtPanel panel;
+    panel.installedFonts = {QStringLiteral("DejaVu Sans")};
+    ASSERT_TRUE(panel.LoadFromSkin(root + QStringLiteral("Topic/")));
+    panel.image = new SkinImage(&host);
+    panel.image->Tag = 10;
+    int clicks = 0, parentDowns = 0;
+    panel.OnClick = [&clicks](int tag, Qt::MouseButton) { clicks += tag == 10 ? 1 : 0; };
+    panel.ParentMouseDown = [&parentDowns](Qt::MouseButton, int, int) { ++parentDowns; };
+    panel.SetWidth(200);
+    EXPECT_EQ(panel.image->width(), 200);
+    panel.ImageMouseMove(100, 10);
+    EXPECT_EQ(panel.shownState, 1);
+    panel.ImageMouseDown(Qt::RightButton, 100, 10);
+    EXPECT_EQ(panel.shownState, 2);
+    panel.ImageMouseMove(1, 1);  // pressed stays pressed while moving
+    EXPECT_EQ(panel.shownState, 2);
+    panel.ImageMouseUp(Qt::RightButton, 1, 1);  // released outside: no click
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(panel.shownState, 0);
+    panel.ImageMouseDown(Qt::LeftButton, 1, 1);  // in the margin: the window's own handling
+    EXPECT_EQ(parentDowns, 1);
+    EXPECT_EQ(panel.shownState, 0);
+    panel.ImageMouseUp(Qt::LeftButton, 100, 10);
+    EXPECT_EQ(clicks, 1);
+    // A disabled panel shows the normal picture but still reports the release.
+    panel.enabled = false;
+    panel.Paint(1);
+    EXPECT_EQ(panel.shownState, 0);
+    panel.ImageMouseUp(Qt::LeftButton, 100, 10);
+    EXPECT_EQ(clicks, 2);
+    panel.SetHint(QStringLiteral("a|b"));
+    EXPECT_EQ(panel.image->toolTip(), QStringLiteral("a/b"));
+}
+
+}  // namespace

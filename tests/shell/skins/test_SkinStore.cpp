@@ -1,0 +1,401 @@
+// Skins on disk: names and scales, the list, folder and zip skins, the description files, the
+// switch with its fallback, and the graphic packs.
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/shell/SkinFiles.h"
+#include "client/shell/SkinImage.h"
+#include "client/shell/hvGraphics.h"
+#include "platform/IniFile.h"
+#include "tests/shell/skins/SkinFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace skinfixture;
+
+class SkinStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Application.ResetForTest();
+        program = dir.path() + QLatin1Char('/');
+        form = new TfChatClient();
+        fChatClient = form;
+        form->ProgramFolder = program;
+        form->DataFolder = program;
+        QDir().mkpath(program + QStringLiteral("Config"));
+        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        SetMessageBoxHook([this](const sShownMessageBox& box) {
+            messages.append(box.text);
+            return mbResultOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        delete form;
+        fChatClient = nullptr;
+        Application.ResetForTest();
+    }
+    QTemporaryDir dir;
+    QString program;
+    TfChatClient* form = nullptr;
+    QStringList messages;
+};
+
+TEST_F(SkinStore, ScaleSuffixes)
+{
+    struct Case {
+        int setting;
+        double screen;
+        const char* suffix;
+    } cases[] = {{0, 1.0, ""},    {0, 1.25, ""},     {0, 1.5, "_150"}, {0, 1.75, "_150"}, {0, 2.0, "_225"},
+                 {1, 2.0, ""},    {2, 1.0, "_150"},  {3, 1.0, "_225"}, {7, 2.0, ""},      {-1, 1.5, ""}};
+    for (const Case& c : cases) {
+        form->ScreenScale = c.screen;
+        EXPECT_EQ(form->GetSkinScaleSuffix(c.setting), QLatin1String(c.suffix)) << c.setting << " " << c.screen;
+    }
+}
+
+TEST_F(SkinStore, NameMatchingCutsTheSuffix)
+{
+    QString a = QStringLiteral("Modern_150");
+    EXPECT_TRUE(form->MatchSkinScale(a, 2));
+    EXPECT_EQ(a, QStringLiteral("Modern"));
+    QString b = QStringLiteral("Modern");
+    EXPECT_FALSE(form->MatchSkinScale(b, 2));
+    QString c = QStringLiteral("_150");
+    EXPECT_FALSE(form->MatchSkinScale(c, 2));  // not longer than the suffix
+    EXPECT_TRUE(form->MatchSkinScale(c, 1));   // four characters always match without a suffix
+    QString d = QStringLiteral("Old_225");
+    EXPECT_FALSE(form->MatchSkinScale(d, 1));
+}
+
+TEST_F(SkinStore, ListTakesEachScaleOnceAndSorted)
+{
+    for (const char* name : {"Modern", "Modern_150", "zeta", "Alpha"})
+        writeFile(program + QStringLiteral("Skins/") + QLatin1String(name) + QStringLiteral("/MAIN.INI"), "[Size]\r\n");
+    QDir().mkpath(program + QStringLiteral("Skins/NoDescription"));
+    writeFile(program + QStringLiteral("Skins/Modern_225.zip"), "not read by the list");
+    writeFile(program + QStringLiteral("Skins/modern.zip"), "x");
+    writeFile(program + QStringLiteral("Skins/Beta.ZIP"), "x");
+    writeFile(program + QStringLiteral("Skins/readme.txt"), "x");
+    QStringList list;
+    form->ListSkins(1, list);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Modern"), QStringLiteral("zeta")}));
+    form->ListSkins(2, list);
+    EXPECT_EQ(list, QStringList{QStringLiteral("Modern")});
+    form->ListSkins(3, list);
+    EXPECT_EQ(list, QStringList{QStringLiteral("Modern")});
+}
+
+TEST_F(SkinStore, ListStopsAtTwoHundred)
+{
+    for (int i = 0; i < 205; ++i)
+        writeFile(program + QStringLiteral("Skins/S%1.zip").arg(i, 3, 10, QLatin1Char('0')), "x");
+    QStringList list;
+    form->ListSkins(1, list);
+    ASSERT_EQ(list.size(), 200);
+    EXPECT_EQ(list.last(), QStringLiteral("S199"));
+}
+
+TEST_F(SkinStore, ArchiveEntriesAreFoundLowerCaseOnly)
+{
+    const QString src = program + QStringLiteral("src/");
+    writeFile(src + QStringLiteral("top/left.bmp"), "x");
+    writeFile(src + QStringLiteral("Chat/properties.ini"), "[A]\r\nB=1\r\n");
+    ASSERT_TRUE(zipFolder(src, program + QStringLiteral("Skins/Z.zip"), false));
+    const QString root = program + QStringLiteral("Skins/Z/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    EXPECT_TRUE(SkinInArchive);
+    QString entry = root + QStringLiteral("ChatWindow/Properties.INI");
+    SkinZipEntryName(entry);
+    EXPECT_EQ(entry, QStringLiteral("chatwindow/properties.ini"));
+    EXPECT_TRUE(SkinFileExists(root + QStringLiteral("Top/")));
+    EXPECT_TRUE(SkinFileExists(root + QStringLiteral("top/left.bmp")));
+    EXPECT_FALSE(SkinFileExists(root + QStringLiteral("Chat/properties.ini")));  // stored with a capital C
+    EXPECT_FALSE(SkinFileExists(root + QStringLiteral("nothing.png")));
+    QImage picture;
+    EXPECT_FALSE(LoadSkinPng(picture, root + QStringLiteral("missing.png")));
+    EXPECT_FALSE(LoadSkinBitmap(picture, root + QStringLiteral("missing.bmp")));  // as in a folder skin
+}
+
+TEST_F(SkinStore, FolderWithoutMainIniOpensTheArchiveBesideIt)
+{
+    QDir().mkpath(program + QStringLiteral("Skins/Twin"));
+    const QString src = program + QStringLiteral("src/");
+    writeFile(src + QStringLiteral("main.ini"), "[Size]\r\n");
+    ASSERT_TRUE(zipFolder(src, program + QStringLiteral("Skins/Twin.zip")));
+    EXPECT_TRUE(OpenSkinStore(program, program + QStringLiteral("Skins/Twin/")));
+    EXPECT_TRUE(SkinInArchive);
+    EXPECT_FALSE(OpenSkinStore(program, program + QStringLiteral("Skins/Nowhere/")));
+}
+
+TEST_F(SkinStore, DescriptionLinesAreCutAtDoubleSlash)
+{
+    writeFile(program + QStringLiteral("Skins/D/Main.ini"),
+              "// header\r\n[Size]\r\nMainWindowMinWidth=640 // wide enough\r\nUrl=http://example//x\r\n");
+    ASSERT_TRUE(OpenSkinStore(program, program + QStringLiteral("Skins/D/")));
+    TMemIniFile ini;
+    EXPECT_TRUE(LoadSkinIni(ini, program + QStringLiteral("Skins/D/Main.ini")));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Size"), QStringLiteral("MainWindowMinWidth"), 0), 640);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Size"), QStringLiteral("Url"), QString()), QStringLiteral("http:"));
+    EXPECT_FALSE(LoadSkinIni(ini, program + QStringLiteral("Skins/D/none.ini")));
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+}
+
+TEST_F(SkinStore, OfflineIconFallsBackToTheOnlineManOnly)
+{
+    copyDefaultSkin(program, QStringLiteral("Icons"));
+    const QString icons = program + QStringLiteral("Skins/Icons/UserListIcons/");
+    QFile::remove(icons + QStringLiteral("offline.ico"));
+    QFile::remove(icons + QStringLiteral("24_offline.ico"));
+    ASSERT_TRUE(OpenSkinStore(program, program + QStringLiteral("Skins/Icons/")));
+    QImage icon;
+    EXPECT_TRUE(LoadSkinIcon(icon, icons + QStringLiteral("offline.ico")));
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_FALSE(LoadSkinIcon(icon, icons + QStringLiteral("24_offline.ico")));
+}
+
+TEST_F(SkinStore, DefaultSkinLoadsAsFolderAndAsArchive)
+{
+    copyDefaultSkin(program, QStringLiteral("Modern"));
+    copyDefaultSkin(program, QStringLiteral("Packed-src"));
+    ASSERT_TRUE(zipFolder(program + QStringLiteral("Skins/Packed-src"), program + QStringLiteral("Skins/Packed.zip")));
+    for (const char* name : {"Modern", "Packed"}) {
+        const QString root = program + QStringLiteral("Skins/") + QLatin1String(name) + QLatin1Char('/');
+        ASSERT_TRUE(OpenSkinStore(program, root)) << name;
+        hvGraphics g;
+        g.installedFonts = form->InstalledFonts;
+        EXPECT_TRUE(g.LoadSkin(root)) << name;
+        EXPECT_FALSE(g.SystemFrame);
+        EXPECT_TRUE(g.UserListSystemFrame);
+        EXPECT_EQ(g.rectCounts[0], 8);
+        EXPECT_EQ(g.borders[hvGraphics::bMainPanel].backgroundWidth, 48);
+        EXPECT_FALSE(g.chatBackground.isNull());
+        EXPECT_FALSE(g.userListIcons[8][2].isNull());
+        EXPECT_EQ(g.colorHyperlink, 0xE66E24u);  // RGB(36,110,230) with the comment cut off
+        EXPECT_EQ(g.tabFontNames[1], QStringLiteral("DejaVu Sans"));
+        EXPECT_TRUE(g.tabFontBold[1]);
+    }
+}
+
+TEST_F(SkinStore, TransparentRectanglesAreReadAndAdjusted)
+{
+    copyDefaultSkin(program, QStringLiteral("T"));
+    QByteArray text = "[MainWindow]\r\nRectsCount=150\r\nRect1= 5, 6, 1, 2\r\nRect3=\r\n";
+    writeFile(program + QStringLiteral("Skins/T/Transparent.ini"), text);
+    const QString root = program + QStringLiteral("Skins/T/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    hvGraphics g;
+    g.rects[0][2] = {7, 7, 9, 9};  // an earlier skin's value
+    ASSERT_TRUE(g.LoadSkin(root));
+    EXPECT_EQ(g.rectCounts[0], 99);
+    EXPECT_EQ(g.rectCounts[1], 0);
+    EXPECT_EQ(g.rects[0][0].left, 1);
+    EXPECT_EQ(g.rects[0][0].top, 2);
+    EXPECT_EQ(g.rects[0][0].right, 4);
+    EXPECT_EQ(g.rects[0][0].bottom, 5);
+    EXPECT_EQ(g.rects[0][1].right, 0);  // a missing key reads 0,0,0,0
+    EXPECT_EQ(g.rects[0][2].left, 0);   // an empty value resets the rectangle
+    EXPECT_EQ(g.rects[0][2].bottom, 0);
+    writeFile(program + QStringLiteral("Skins/T/Transparent.ini"), "[MainWindow]\r\nRectsCount=1\r\nRect1=1,2,x,4\r\n");
+    EXPECT_FALSE(g.LoadSkin(root));
+    QFile::remove(program + QStringLiteral("Skins/T/Transparent.ini"));
+    EXPECT_TRUE(g.LoadSkin(root));
+    EXPECT_EQ(g.rectCounts[0], 0);
+}
+
+TEST_F(SkinStore, OptionalButtonsSwitchOffMandatoryOnesFail)
+{
+    copyDefaultSkin(program, QStringLiteral("B"));
+    const QString root = program + QStringLiteral("Skins/B/");
+    QFile::remove(root + QStringLiteral("Buttons/File/normal.png"));
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    hvGraphics g;
+    QWidget host;
+    for (int n : {5, 19})
+        g.buttons[n].image = new SkinImage(&host);
+    ASSERT_TRUE(g.LoadSkin(root));
+    EXPECT_EQ(g.buttons[19].Top, -10);
+    EXPECT_EQ(g.buttons[19].Left, 0);
+    EXPECT_TRUE(g.buttons[19].image->isHidden());
+    EXPECT_EQ(g.buttons[19].image->size(), QSize(0, 0));
+    EXPECT_EQ(g.buttons[5].image->size(), g.buttons[5].normal.size());
+    QFile::remove(root + QStringLiteral("Buttons/Picture/normal.png"));
+    EXPECT_FALSE(g.LoadSkin(root));
+}
+
+TEST_F(SkinStore, ATabTopBelowMinusTenIsWarnedAndClamped)
+{
+    copyDefaultSkin(program, QStringLiteral("W"));
+    const QString root = program + QStringLiteral("Skins/W/");
+    writeFile(root + QStringLiteral("ChannelsList/Buttons/properties.ini"), "[Position]\r\nTop=-11\r\n[Normal_font]\r\nName=No Such Font\r\nSize=12\r\nBold=1\r\n");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    hvGraphics g;
+    ASSERT_TRUE(g.LoadSkin(root));
+    EXPECT_EQ(g.tabTop, -10);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Skin warning: ChannelsList\\Buttons\\properties.ini\\Position\\Top < -10"));
+    EXPECT_EQ(g.tabFontNames[0], QStringLiteral("Tahoma"));
+    EXPECT_EQ(g.tabFontSizes[0], 8);
+    EXPECT_FALSE(g.tabFontBold[0]);
+}
+
+TEST_F(SkinStore, BrokenCustomSkinFallsBackToTheDefault)
+{
+    copyDefaultSkin(program, QStringLiteral("Modern"));
+    copyDefaultSkin(program, QStringLiteral("Broken"));
+    QFile::remove(program + QStringLiteral("Skins/Broken/ChatWindow/background.png"));
+    form->sMainSettings.CurrentSkin = QStringLiteral("Broken");
+    form->CreatePanelButtons();
+    form->ApplySkin(QStringLiteral("Broken"));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(form->SkinApplied);
+    EXPECT_FALSE(form->StartupFailed);
+    EXPECT_EQ(form->sMainSettings.CurrentSkin, QStringLiteral("Modern"));
+    EXPECT_FALSE(Application.Terminated());
+}
+
+TEST_F(SkinStore, MissingCurrentSkinAtStartAppliesAndStoresTheDefault)
+{
+    copyDefaultSkin(program, QStringLiteral("Modern"));
+    form->sMainSettings.CurrentSkin = QStringLiteral("Gone");
+    form->CreatePanelButtons();
+    form->ApplySkin(QStringLiteral(";std"));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(form->SkinApplied);
+    EXPECT_EQ(form->sMainSettings.CurrentSkin, QStringLiteral("Modern"));
+}
+
+TEST_F(SkinStore, BrokenDefaultSkinEndsTheStart)
+{
+    copyDefaultSkin(program, QStringLiteral("Modern"));
+    QFile::remove(program + QStringLiteral("Skins/Modern/Topic/normal/focused/background.png"));
+    form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
+    form->CreatePanelButtons();
+    form->ApplySkin(QStringLiteral(";std"));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(form->StartupFailed);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_FALSE(form->SkinApplied);
+}
+
+TEST_F(SkinStore, BrokenDefaultAfterABrokenCustomSkinShowsTwoMessagesThenEnds)
+{
+    writeFile(program + QStringLiteral("Skins/Modern/Main.ini"), "[Size]\r\n");
+    form->sMainSettings.CurrentSkin = QStringLiteral("Other");
+    form->CreatePanelButtons();
+    form->ApplySkin(QStringLiteral("Other"));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_TRUE(form->StartupFailed);
+}
+
+// ---- Graphic packs ----
+
+class GraphicPacks : public SkinStore {
+protected:
+    void pack(const QString& folder, const QString& file, const QMap<QString, QImage>& pictures)
+    {
+        const QString src = program + QStringLiteral("packsrc/") + file + QLatin1Char('/');
+        for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+            const QString ext = QFileInfo(it.key()).suffix().toLower();
+            writeImage(src + it.key(), it.value(), ext == QLatin1String("ico") ? "ICO" : ext == QLatin1String("bmp") ? "BMP" : "PNG");
+        }
+        ASSERT_TRUE(zipFolder(src, program + QStringLiteral("Graphics/") + folder + QLatin1Char('/') + file, false));
+    }
+};
+
+TEST_F(GraphicPacks, CustomPackReplacesTheDefaultWholeAndMissingPicturesComeOnDemand)
+{
+    pack(QStringLiteral("Default"), QStringLiteral("UserList.zip"),
+         {{QStringLiteral("Male16.ico"), solid(16, 16, Qt::blue)}, {QStringLiteral("Female16.ico"), solid(16, 16, Qt::red)}});
+    pack(QStringLiteral("Custom"), QStringLiteral("userlist.zip"), {{QStringLiteral("Male16.ico"), solid(16, 16, Qt::green)}});
+    pack(QStringLiteral("Default"), QStringLiteral("Icons.old.zip"),
+         {{QStringLiteral("Male16.ico"), solid(16, 16, Qt::blue)}, {QStringLiteral("Male16.png"), solid(8, 8, Qt::yellow)}});
+    hvGraphics g;
+    g.LoadGraphicPacks(program);
+    EXPECT_EQ(g.objectCount, 3);
+    EXPECT_EQ(g.GetIcon(QStringLiteral("UserList"), QStringLiteral("MALE16")).pixelColor(3, 3), QColor(Qt::green));
+    const int before = g.objectCount;
+    EXPECT_EQ(g.GetIcon(QStringLiteral("userlist"), QStringLiteral("female16")).pixelColor(3, 3), QColor(Qt::red));
+    EXPECT_EQ(g.objectCount, before + 1);  // read once from the default pack
+    EXPECT_EQ(&g.GetIcon(QStringLiteral("userlist"), QStringLiteral("Female16")), &g.GetIcon(QStringLiteral("USERLIST"), QStringLiteral("female16")));
+    EXPECT_EQ(g.GetIcon(QStringLiteral("icons"), QStringLiteral("male16")).width(), 16);
+    EXPECT_EQ(g.GetPng(QStringLiteral("icons"), QStringLiteral("male16")).width(), 8);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(GraphicPacks, MissingPicturesGetOnePlaceholderAndOneMessage)
+{
+    hvGraphics g;
+    g.LoadGraphicPacks(program);
+    const QImage& a = g.GetPng(QStringLiteral("Other"), QStringLiteral("Nothing"));
+    const QImage& b = g.GetPng(QStringLiteral("other"), QStringLiteral("nothing"));
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(a.size(), QSize(32, 32));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Graphics file not found: other\\nothing"));
+    EXPECT_FALSE(Application.Terminated());
+    // A missing icon ends the program, but the caller still gets a picture.
+    EXPECT_FALSE(g.GetIcon(QStringLiteral("x"), QStringLiteral("y")).isNull());
+    EXPECT_TRUE(Application.Terminated());
+}
+
+TEST_F(GraphicPacks, ShippedPacksHoldEveryPictureTheProgramAsksFor)
+{
+    hvGraphics g;
+    g.LoadGraphicPacks(testenv::programFolder());
+    struct Want {
+        const char* pack;
+        int kind;
+        QStringList names;
+    };
+    QStringList tray;
+    for (int i = 1; i <= 7; ++i)
+        tray << QStringLiteral("State1_%1").arg(i);
+    for (int i = 1; i <= 5; ++i)
+        tray << QStringLiteral("State2_%1").arg(i);
+    for (int i = 1; i <= 3; ++i)
+        tray << QStringLiteral("State3_%1").arg(i) << QStringLiteral("State4_%1").arg(i);
+    QStringList states;
+    for (const char* s : {"16", "24", "32"})
+        for (int i = 0; i <= 6; ++i)
+            states << QStringLiteral("%1_%2").arg(QLatin1String(s)).arg(i);
+    const QString es(QChar(0x0421));
+    const Want wants[] = {
+        {"UserList", 4, {"Male16", "Male24", "Male32", "Female16", "Female24", "Female32", "User16", "User24", "User32", "UserHidden16",
+                         "UserHidden24", "UserHidden32", "Group16", "Group24", "Group32", "pm_SendMessage", "pm_SendFile", "pm_VideoCall", "pm_Desktop"}},
+        {"StateIcons", 4, states},
+        {"TrayIcons", 4, tray},
+        {"GroupsConfigure", 4, {"NewGroup", "NewUser", "Delete", "Up", "Down", "NewGroup_disabled", "NewUser_disabled", "Delete_disabled",
+                                "Up_disabled", "Down_disabled"}},
+        {"Channels", 4, {"FileDownload", "FilePlay", "FileSave", "FileShowInFolder", "History"}},
+        {"Other", 4, {"FileDownload32", "FileExecute32", "FileOpenFolder32", "FileSave32"}},
+        {"Other", 3, {"PictureScaleWatermark", "DesktopStreamCursor"}},
+        {"VideoConference", 4, {"AcceptCall", "AudioStart", "AudioStop", "ChangeCamera", "DesktopStart", "DesktopStop", "FullScreen",
+                                "Settings", "VideoStart", "VideoStop", "Disconnect", "Devices", "SpeakerStart", "SpeakerStop"}},
+        {"VideoConference", 2, {"NoCam"}},
+        {"VideoConference", 3, {"SpeakerBackground", "UserIcon", "UserListAudioStatus"}},
+        {"UserIcons", 3, {"Male", "Female", "User", "Group"}},
+        {"SendMessage", 3, {"AttachFile_normal", "AttachFile_over", "AttachFile_pressed", "Importance_normal", "Importance_over",
+                            "Importance_pressed", "InsertSmile_normal", "InsertSmile_over", "InsertSmile_pressed"}},
+        {"BulletinBoard", 3, {"Delete", "Edit"}},
+        {"RemoteControl", 3, {"ConfigureButton_normal", "ConfigureButton_over", "ConfigureButton_pressed", "WindowButton_normal",
+                              "WindowButton_over", "WindowButton_pressed", es + "loseButton_normal", es + "loseButton_over",
+                              es + "loseButton_pressed", "RequestIcon"}},
+    };
+    for (const Want& w : wants) {
+        for (const QString& name : w.names) {
+            const QString pack = QLatin1String(w.pack);
+            const QImage& img = w.kind == 4 ? g.GetIcon(pack, name) : w.kind == 3 ? g.GetPng(pack, name) : g.GetBitmap(pack, name);
+            EXPECT_FALSE(img.isNull()) << w.pack << " " << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The tray icon's look: session and unread states, blinking, the tip and the clicks.
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/shell/hvGraphics.h"
+#include "platform/WindowMessages.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TrayIcon : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Application.ResetForTest();
+        form = new TfChatClient();
+        fChatClient = form;
+        form->ProgramFolder = testenv::programFolder();
+        form->LoadGraphicPacks();
+        form->CreateTrayIcons();
+    }
+    void TearDown() override
+    {
+        delete form;
+        fChatClient = nullptr;
+        Application.ResetForTest();
+    }
+    TfChatClient* form = nullptr;
+};
+
+TEST_F(TrayIcon, IconFollowsSessionAndUnreadState)
+{
+    auto& s = form->sMainSettings;
+    s.TrayIcon1 = 2;
+    s.TrayIcon2 = 4;
+    s.TrayIcon3 = 1;
+    s.TrayIcon4 = 0;
+    form->UpdateTrayIcon(1);
+    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State2_5"));  // offline at start
+    form->TrayOffline = false;
+    form->UpdateTrayIcon(1);
+    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State1_3"));
+    form->SetTrayNotifyState(1);
+    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State3_2"));
+    form->SetTrayNotifyState(2);
+    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State4_1"));
+    // Out of range: the icon shown stays.
+    s.TrayIcon4 = 3;
+    form->UpdateTrayIcon(1);
+    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State4_1"));
+    ASSERT_NE(form->MainTrayIcon, nullptr);
+    EXPECT_FALSE(form->MainTrayIcon->icon().isNull());
+}
+
+TEST_F(TrayIcon, SameStateOrTipReachesTheTrayOnce)
+{
+    const int before = form->TrayModifyCount;
+    form->SetTrayNotifyState(1);
+    form->SetTrayNotifyState(1);
+    form->SetTrayTip(QStringLiteral("Connected"));
+    form->SetTrayTip(QStringLiteral("Connected"));
+    EXPECT_EQ(form->TrayModifyCount, before + 2);
+}
+
+TEST_F(TrayIcon, TipIsCutTo127Characters)
+{
+    form->SetTrayTip(QString(200, QLatin1Char('x')));
+    EXPECT_EQ(form->TrayTipShown.size(), 127);
+    form->SetTrayTip(QString(127, QLatin1Char('y')));
+    EXPECT_EQ(form->TrayTipShown, QString(127, QLatin1Char('y')));
+    EXPECT_EQ(form->MainTrayIcon->toolTip().size(), 127);
+}
+
+TEST_F(TrayIcon, BlinkingAlternatesOnlyWhereChosen)
+{
+    auto& s = form->sMainSettings;
+    s.TrayIcon3Blink = true;
+    s.TrayIcon4Blink = false;
+    form->SetTrayNotifyState(1);
+    EXPECT_TRUE(form->tmTrayFlash()->isActive());
+    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State3_1"));
+    form->tmTrayFlashTimer();
+    EXPECT_FALSE(form->TrayBlinkPhase);
+    EXPECT_EQ(form->TrayIconShown, QString());  // the blank phase
+    form->tmTrayFlashTimer();
+    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State3_1"));
+    // State 2 with only state 1's blinking on: steady, and the timer keeps running.
+    form->SetTrayNotifyState(2);
+    form->tmTrayFlashTimer();
+    EXPECT_TRUE(form->TrayBlinkPhase);
+    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State4_1"));
+    EXPECT_TRUE(form->tmTrayFlash()->isActive());
+    // Both off: the first firing stops the timer.
+    s.TrayIcon3Blink = false;
+    form->tmTrayFlashTimer();
+    EXPECT_FALSE(form->tmTrayFlash()->isActive());
+}
+
+TEST_F(TrayIcon, LeftClickHidesAWindowInFrontAndShowsItAgain)
+{
+    form->show();
+    form->TrayFrontAtMouseMove = true;
+    TMessage down;
+    down.Msg = ShellWindowPart::WM_TRAY_CALLBACK;
+    down.LParam = ShellTrayPart::TrayLeftButtonDown;
+    form->WMTrayCallback(down);
+    EXPECT_FALSE(form->TrayFrontAtMouseMove);
+    EXPECT_TRUE(form->isHidden() || form->isMinimized());
+    form->WMTrayCallback(down);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->TrayFrontAtMouseMove);
+    // With something unread a click always shows the window.
+    form->SetTrayNotifyState(2);
+    form->WMTrayCallback(down);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(TrayIcon, WindowsCarryTheProgramIcon)
+{
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrayIcon, MenuItemsFollowTheirSettings)
+{
+    ASSERT_NE(form->pmTray, nullptr);
+    EXPECT_EQ(form->MainTrayIcon->contextMenu(), form->pmTray);
+    QStringList names;
+    for (QAction* a : form->pmTray->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, (QStringList{"miTrayFilesFolder", "miTrayHistory", "N34", "miTrayAutoLoadWithWindows", "N46", "N14", "N7", "N13", "Close1"}));
+    form->DataFolder = form->ProgramFolder + QStringLiteral("does-not-exist/");
+    form->sMainSettings.Sounds = true;
+    form->N14->trigger();
+    EXPECT_FALSE(form->sMainSettings.Sounds);
+    EXPECT_TRUE(form->N14->isChecked());
+    form->sMainSettings.TrayPopupMessagesEnabled = true;
+    form->N7->trigger();
+    EXPECT_FALSE(form->sMainSettings.TrayPopupMessagesEnabled);
+    EXPECT_TRUE(form->N7->isChecked());
+    for (QAction* a : form->pmTray->actions())
+        EXPECT_FALSE(a->isSeparator() ? false : a->text().isEmpty()) << a->objectName().toStdString();
+}
+
+}  // namespace

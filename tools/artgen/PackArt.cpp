@@ -1,0 +1,287 @@
+// The default graphic packs: one zip archive per pack, each picture drawn from the shared glyphs.
+#include "ArtPainter.h"
+#include "Generators.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainterPath>
+
+#include <zip.h>
+
+using namespace art;
+
+namespace {
+
+struct PackWriter {
+    zip_t* archive = nullptr;
+    QList<QByteArray> keep;  // libzip reads the buffers when the archive is closed
+
+    bool open(const QString& path)
+    {
+        QFile::remove(path);
+        int error = 0;
+        archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        return archive != nullptr;
+    }
+    void add(const QString& entry, const QImage& image, const char* format)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const QImage img = QByteArray(format) == "bmp" ? image.convertToFormat(QImage::Format_RGB32)
+                                                         : image.convertToFormat(QImage::Format_ARGB32);
+        img.save(&buffer, format);
+        keep.append(bytes);
+        zip_source_t* src = zip_source_buffer(archive, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
+        if (src && zip_file_add(archive, entry.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0)
+            zip_source_free(src);
+    }
+    bool close()
+    {
+        const bool ok = zip_close(archive) == 0;
+        if (!ok)
+            zip_discard(archive);
+        archive = nullptr;
+        keep.clear();
+        return ok;
+    }
+};
+
+QImage icon(int size, const QString& glyphName, QColor colour, QColor badge = QColor())
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    glyph(p, glyphName, QRectF(0, 0, size, size), colour);
+    if (badge.isValid()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, qMax(1.0, size / 16.0)));
+        p.setBrush(badge);
+        p.drawEllipse(QPointF(size * 0.76, size * 0.76), size * 0.22, size * 0.22);
+    }
+    return img;
+}
+
+QImage bubble(int size, QColor colour, QColor mark)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(140), size / 16.0));
+    p.setBrush(colour);
+    const double u = size / 16.0;
+    QPainterPath b;
+    b.addRoundedRect(QRectF(1 * u, 1.5 * u, 14 * u, 10.5 * u), 3 * u, 3 * u);
+    QPainterPath tail;
+    tail.moveTo(4 * u, 11 * u);
+    tail.lineTo(3.5 * u, 15 * u);
+    tail.lineTo(8 * u, 11.5 * u);
+    p.drawPath(b.united(tail));
+    if (mark.isValid()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(mark);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF((4.5 + 3.5 * i) * u, 6.75 * u), 1.2 * u, 1.2 * u);
+    }
+    return img;
+}
+
+QImage stateDot(int size, QColor colour)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(QPointF(size * 0.4, size * 0.35), size * 0.6);
+    g.setColorAt(0, colour.lighter(150));
+    g.setColorAt(1, colour);
+    p.setPen(QPen(colour.darker(150), qMax(1.0, size / 16.0)));
+    p.setBrush(g);
+    p.drawEllipse(QRectF(size * 0.15, size * 0.15, size * 0.7, size * 0.7));
+    return img;
+}
+
+// A button face of a tool strip in three looks.
+QImage toolButton(int size, const QString& glyphName, int look)
+{
+    const Palette& pal = palette();
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (look > 0) {
+        p.setPen(QPen(pal.accent, 1));
+        p.setBrush(look == 1 ? QColor(0xe8, 0xf0, 0xfe) : QColor(0xcf, 0xdf, 0xfb));
+        p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size * 0.2, size * 0.2);
+    }
+    const double pad = size * 0.18;
+    glyph(p, glyphName, QRectF(pad, pad + (look == 2 ? 1 : 0), size - 2 * pad, size - 2 * pad), look ? pal.accent.darker(130) : pal.text);
+    return img;
+}
+
+}  // namespace
+
+bool GenerateGraphicPacks(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const Palette& pal = palette();
+    const QColor male(0x3d, 0x7e, 0xdb), female(0xd9, 0x4f, 0x8c), grey(0x8a, 0x93, 0xa2), gold(0xe0, 0xa1, 0x2e);
+    bool ok = true;
+
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("UserList.zip"));
+        for (int s : {16, 24, 32}) {
+            const QString n = QString::number(s);
+            w.add(QStringLiteral("Male") + n + QStringLiteral(".ico"), icon(s, QStringLiteral("person"), male), "ico");
+            w.add(QStringLiteral("Female") + n + QStringLiteral(".ico"), icon(s, QStringLiteral("female"), female), "ico");
+            w.add(QStringLiteral("User") + n + QStringLiteral(".ico"), icon(s, QStringLiteral("person"), grey), "ico");
+            QColor faded = grey;
+            faded.setAlpha(110);
+            w.add(QStringLiteral("UserHidden") + n + QStringLiteral(".ico"), icon(s, QStringLiteral("person"), faded), "ico");
+            w.add(QStringLiteral("Group") + n + QStringLiteral(".ico"), icon(s, QStringLiteral("group"), gold), "ico");
+        }
+        w.add(QStringLiteral("pm_SendMessage.ico"), icon(16, QStringLiteral("mail"), pal.text), "ico");
+        w.add(QStringLiteral("pm_SendFile.ico"), icon(16, QStringLiteral("clip"), pal.text), "ico");
+        w.add(QStringLiteral("pm_VideoCall.ico"), icon(16, QStringLiteral("camera"), pal.text), "ico");
+        w.add(QStringLiteral("pm_Desktop.ico"), icon(16, QStringLiteral("desktop"), pal.text), "ico");
+        ok = ok && w.close();
+    }
+    {
+        // Presence states: online, away, not available, busy, do not disturb, invisible, free.
+        const QColor states[7] = {QColor(0x2e, 0xb8, 0x5c), QColor(0xf2, 0xb1, 0x2b), QColor(0xe0, 0x7a, 0x2e),
+                                  QColor(0xd6, 0x3b, 0x3b), QColor(0x9c, 0x1f, 0x3a), QColor(0xa4, 0xab, 0xb8),
+                                  QColor(0x39, 0xa8, 0xe0)};
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("StateIcons.zip"));
+        for (int s : {16, 24, 32})
+            for (int i = 0; i < 7; ++i)
+                w.add(QStringLiteral("%1_%2.ico").arg(s).arg(i), stateDot(s, states[i]), "ico");
+        ok = ok && w.close();
+    }
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("TrayIcons.zip"));
+        const QColor online[7] = {QColor(0x2e, 0x8b, 0xfd), QColor(0x2e, 0xb8, 0x5c), QColor(0x39, 0xa8, 0xe0),
+                                  QColor(0x7a, 0x5c, 0xe0), QColor(0x24, 0x33, 0x52), QColor(0x16, 0x9c, 0x8a),
+                                  QColor(0xd9, 0x4f, 0x8c)};
+        for (int i = 0; i < 7; ++i)
+            w.add(QStringLiteral("State1_%1.ico").arg(i + 1), bubble(32, online[i], Qt::white), "ico");
+        const QColor offline[5] = {QColor(0xa4, 0xab, 0xb8), QColor(0x8a, 0x93, 0xa2), QColor(0xc3, 0xc8, 0xd0),
+                                   QColor(0x6d, 0x75, 0x84), QColor(0xb0, 0xa4, 0x98)};
+        for (int i = 0; i < 5; ++i)
+            w.add(QStringLiteral("State2_%1.ico").arg(i + 1), bubble(32, offline[i], QColor()), "ico");
+        const QColor unread[3] = {QColor(0xf2, 0xb1, 0x2b), QColor(0xe0, 0x7a, 0x2e), QColor(0x2e, 0xb8, 0x5c)};
+        for (int i = 0; i < 3; ++i)
+            w.add(QStringLiteral("State3_%1.ico").arg(i + 1), bubble(32, unread[i], Qt::white), "ico");
+        const QColor priv[3] = {QColor(0xd6, 0x3b, 0x3b), QColor(0xd9, 0x4f, 0x8c), QColor(0x7a, 0x5c, 0xe0)};
+        for (int i = 0; i < 3; ++i)
+            w.add(QStringLiteral("State4_%1.ico").arg(i + 1), icon(32, QStringLiteral("mail"), priv[i]), "ico");
+        ok = ok && w.close();
+    }
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("GroupsConfigure.zip"));
+        const char* names[5][2] = {{"NewGroup", "folderGroup"}, {"NewUser", "person"}, {"Delete", "delete"}, {"Up", "up"}, {"Down", "down"}};
+        for (const auto& n : names) {
+            w.add(QLatin1String(n[0]) + QStringLiteral(".ico"), icon(16, QLatin1String(n[1]), pal.accent.darker(120)), "ico");
+            w.add(QLatin1String(n[0]) + QStringLiteral("_disabled.ico"), icon(16, QLatin1String(n[1]), QColor(0xb8, 0xbe, 0xc8)), "ico");
+        }
+        ok = ok && w.close();
+    }
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("Channels.zip"));
+        w.add(QStringLiteral("FileDownload.ico"), icon(16, QStringLiteral("download"), pal.text), "ico");
+        w.add(QStringLiteral("FilePlay.ico"), icon(16, QStringLiteral("play"), pal.text), "ico");
+        w.add(QStringLiteral("FileSave.ico"), icon(16, QStringLiteral("save"), pal.text), "ico");
+        w.add(QStringLiteral("FileShowInFolder.ico"), icon(16, QStringLiteral("folder"), pal.text), "ico");
+        w.add(QStringLiteral("History.ico"), icon(16, QStringLiteral("history"), pal.text), "ico");
+        ok = ok && w.close();
+    }
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("Other.zip"));
+        w.add(QStringLiteral("FileDownload32.ico"), icon(32, QStringLiteral("download"), pal.text), "ico");
+        w.add(QStringLiteral("FileExecute32.ico"), icon(32, QStringLiteral("execute"), pal.text), "ico");
+        w.add(QStringLiteral("FileOpenFolder32.ico"), icon(32, QStringLiteral("folder"), pal.text), "ico");
+        w.add(QStringLiteral("FileSave32.ico"), icon(32, QStringLiteral("save"), pal.text), "ico");
+        QImage mark = canvas(64, 64);
+        {
+            QPainter p(&mark);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 110));
+            p.drawRoundedRect(QRectF(4, 4, 56, 56), 10, 10);
+            glyph(p, QStringLiteral("fullscreen"), QRectF(14, 14, 36, 36), Qt::white);
+        }
+        w.add(QStringLiteral("PictureScaleWatermark.png"), mark, "png");
+        w.add(QStringLiteral("DesktopStreamCursor.png"), icon(24, QStringLiteral("cursor"), Qt::black), "png");
+        ok = ok && w.close();
+    }
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("VideoConference.zip"));
+        const QColor green(0x2e, 0xb8, 0x5c), red(0xd6, 0x3b, 0x3b);
+        const char* icons[14][2] = {{"AcceptCall", "phone"},    {"AudioStart", "mic"},         {"AudioStop", "micOff"},
+                                    {"ChangeCamera", "switch"}, {"DesktopStart", "desktop"},   {"DesktopStop", "desktopOff"},
+                                    {"FullScreen", "fullscreen"}, {"Settings", "gear"},        {"VideoStart", "camera"},
+                                    {"VideoStop", "cameraOff"}, {"Disconnect", "hangup"},      {"Devices", "devices"},
+                                    {"SpeakerStart", "speaker"}, {"SpeakerStop", "speakerOff"}};
+        for (const auto& n : icons) {
+            const QString name = QLatin1String(n[0]);
+            const QColor c = name == QLatin1String("AcceptCall") ? green : name == QLatin1String("Disconnect") ? red : pal.text;
+            w.add(name + QStringLiteral(".ico"), icon(32, QLatin1String(n[1]), c), "ico");
+        }
+        QImage noCam = canvas(160, 120, pal.frameDark);
+        {
+            QPainter p(&noCam);
+            glyph(p, QStringLiteral("cameraOff"), QRectF(56, 36, 48, 48), pal.glyphDisabled);
+        }
+        w.add(QStringLiteral("NoCam.bmp"), noCam, "bmp");
+        w.add(QStringLiteral("SpeakerBackground.png"), vgrad(64, 64, pal.frameDark2, pal.frameDark), "png");
+        w.add(QStringLiteral("UserIcon.png"), icon(64, QStringLiteral("person"), pal.glyph), "png");
+        w.add(QStringLiteral("UserListAudioStatus.png"), icon(16, QStringLiteral("speaker"), green), "png");
+        ok = ok && w.close();
+    }
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("UserIcons.zip"));
+        w.add(QStringLiteral("Male.png"), icon(48, QStringLiteral("person"), male), "png");
+        w.add(QStringLiteral("Female.png"), icon(48, QStringLiteral("female"), female), "png");
+        w.add(QStringLiteral("User.png"), icon(48, QStringLiteral("person"), grey), "png");
+        w.add(QStringLiteral("Group.png"), icon(48, QStringLiteral("group"), gold), "png");
+        ok = ok && w.close();
+    }
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("SendMessage.zip"));
+        const char* tools[3][2] = {{"AttachFile", "clip"}, {"Importance", "importance"}, {"InsertSmile", "smile"}};
+        const char* looks[3] = {"_normal", "_over", "_pressed"};
+        for (const auto& t : tools)
+            for (int l = 0; l < 3; ++l)
+                w.add(QLatin1String(t[0]) + QLatin1String(looks[l]) + QStringLiteral(".png"), toolButton(24, QLatin1String(t[1]), l), "png");
+        ok = ok && w.close();
+    }
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("BulletinBoard.zip"));
+        w.add(QStringLiteral("Delete.png"), icon(16, QStringLiteral("delete"), QColor(0xd6, 0x3b, 0x3b)), "png");
+        w.add(QStringLiteral("Edit.png"), icon(16, QStringLiteral("edit"), pal.text), "png");
+        ok = ok && w.close();
+    }
+    {
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("RemoteControl.zip"));
+        const char* looks[3] = {"_normal", "_over", "_pressed"};
+        for (int l = 0; l < 3; ++l) {
+            w.add(QStringLiteral("ConfigureButton") + QLatin1String(looks[l]) + QStringLiteral(".png"), toolButton(24, QStringLiteral("gear"), l), "png");
+            w.add(QStringLiteral("WindowButton") + QLatin1String(looks[l]) + QStringLiteral(".png"), toolButton(24, QStringLiteral("window"), l), "png");
+            // The close button's names begin with the Cyrillic capital Es, as the callers ask.
+            w.add(QString(QChar(0x0421)) + QStringLiteral("loseButton") + QLatin1String(looks[l]) + QStringLiteral(".png"),
+                  toolButton(24, QStringLiteral("close"), l), "png");
+        }
+        w.add(QStringLiteral("RequestIcon.png"), icon(32, QStringLiteral("request"), pal.accent), "png");
+        ok = ok && w.close();
+    }
+    return ok;
+}
