@@ -2,6 +2,7 @@
 // arrived in one read. Dispatch goes to a command code nobody handles, so what is measured is the
 // connection's own work. Mode 2 is compared with OpenSSL's AES-128-CBC on the same bodies.
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ServerCommandTable.h"
 #include "client/protocol/hvCryptClient.h"
 #include "tests/support/TestPeer.h"
 
@@ -67,20 +68,24 @@ QByteArray makeStream(int mode, int count, int bodySize)
     return stream;
 }
 
+// Bodies that reached the command table's handler for code 0 (which has none of its own).
+int dispatchedBodies = 0;
+void countBody(TfChatClient&, hvDataGet&) { ++dispatchedBodies; }
+
 void parse(benchmark::State& state, int mode, int count, int bodySize)
 {
     useMode(mode);
     TfChatClient& c = mainForm();
     const QByteArray stream = makeStream(mode, count, bodySize);
-    int bodies = 0;
-    c.ServerBodyHook = [&bodies](const QByteArray&) { ++bodies; };
+    dispatchedBodies = 0;
+    const ServerCommandHandler own = ReplaceServerCommandHandler(0, countBody);
     for (auto _ : state) {
         c.ReceiveBuffer = stream;
         c.ParseIncomingFrames();
-        benchmark::DoNotOptimize(bodies);
+        benchmark::DoNotOptimize(dispatchedBodies);
     }
-    c.ServerBodyHook = nullptr;
-    if (bodies != count * int(state.iterations()))
+    ReplaceServerCommandHandler(0, own);
+    if (dispatchedBodies != count * int(state.iterations()))
         state.SkipWithError("not every frame was dispatched");
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());

@@ -14,6 +14,11 @@ void MediaPart::StopAllScreenSharing()
     // Waits for screen sharing.
 }
 
+void MediaPart::ShowScreenRequestWindow(const QString&)
+{
+    // Waits for screen sharing.
+}
+
 void MediaPart::UpdateClipboardViewer()
 {
     // Waits for the remote-control clipboard link.

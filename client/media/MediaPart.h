@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 struct TMessage;
 
 class TfChatClient;
@@ -11,6 +13,8 @@ public:
     // Keeps the machine awake while a call, conference or screen share runs.
     void UpdateKeepAwake();
     void StopAllScreenSharing();
+    // Shows the screen-request window of that user (a click on its notification).
+    void ShowScreenRequestWindow(const QString& user);
     void UpdateClipboardViewer();
     void FreeConferenceRenderer();
     void WMDrawClipboard(TMessage& message);

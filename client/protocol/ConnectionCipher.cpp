@@ -23,7 +23,7 @@ void ConnectionPart::ReportCryptError(int code)
         return;
     const QString text = ReplaceFirst(LangText(QStringLiteral("System"), 56), QStringLiteral("%CODE%"),
                                       QString::number(code));
-    ShowConnectionLine(QStringLiteral("System"), 56, text, QStringLiteral("error"));
+    ShowConnectionLine(text, QStringLiteral("error"));
     CryptClient.DisableKeyExchange();
     client().EndSession();
     // EndSession may belong to a session layer that leaves the socket to us.

@@ -103,8 +103,6 @@ void ConnectionPart::ParseIncomingFrames()
             ReportCryptError(rc);
             return;
         }
-        if (ServerBodyHook)
-            ServerBodyHook(body);
         hvDataGet data;
         data.SetData(body, body.size());
         client().DispatchServerPacket(data);

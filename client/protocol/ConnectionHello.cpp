@@ -20,8 +20,7 @@ void ConnectionPart::SendHello()
     if (rc > 0) {
         key.clear();
         flags &= quint8(~0x08);
-        ShowConnectionLine(QStringLiteral("System"), 56,
-                           ReplaceFirst(LangText(QStringLiteral("System"), 56), QStringLiteral("%CODE%"),
+        ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("System"), 56), QStringLiteral("%CODE%"),
                                         QString::number(rc)),
                            QStringLiteral("error"));
     }
@@ -32,8 +31,7 @@ void ConnectionPart::SendHello()
     AppendStringA16(packet, key);
     SendPacket(244, packet);
     AddressInUseCount = 0;
-    ShowConnectionLine(QStringLiteral("MainWindow"), 43,
-                       ReplaceFirst(LangText(QStringLiteral("MainWindow"), 43), QStringLiteral("%SERV%"),
+    ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("MainWindow"), 43), QStringLiteral("%SERV%"),
                                     ConnSettings.Server_address),
                        QStringLiteral("normal"));
     client().SetAccountServerOpsEnabled(true);

@@ -1,13 +1,12 @@
 #include "client/protocol/ConnectionPart.h"
 
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ServerCommandTable.h"
 #include "platform/AsyncSocket.h"
 #include "platform/SingleInstance.h"
 #include "platform/TickCount.h"
-
-#include <QCoreApplication>
 
 TfChatClient& ConnectionPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ConnectionPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -49,35 +48,25 @@ QString ConnectionPart::LangText(const QString& section, int index) const
     return client().GetLangString(section, index);
 }
 
-void ConnectionPart::ShowConnectionLine(const QString& section, int index, const QString& text,
-                                        const QString& style, const QString& window)
+void ConnectionPart::ShowConnectionLine(const QString& text, const QString& style, const QString& window)
 {
-    if (ConnectionLineHook)
-        ConnectionLineHook(ConnectionLineInfo{section, index, text, window, style});
     client().AddSystemLine(text, window, true, true, style);
 }
 
 void ConnectionPart::ShowLineInEveryChatWindow(const QString& text, const QString& style)
 {
-    if (ConnectionLineHook)
-        ConnectionLineHook(ConnectionLineInfo{QString(), 0, text, QStringLiteral("*"), style});
     client().AddSystemLineToAll(text, style);
 }
 
 void ConnectionPart::ModuleError(int module, int code)
 {
-    if (ModuleErrorHook)
-        ModuleErrorHook(module, code);
     client().ReportModuleError(module, code, true);
 }
 
 void ConnectionPart::ConnectionTerminate()
 {
     client().StartupFailed = true;
-    if (TerminateHook)
-        TerminateHook();
-    else
-        QCoreApplication::exit(0);
+    Application.Terminate();
 }
 
 ConnectionEvents::ConnectionEvents(ConnectionPart& o) : owner(o)

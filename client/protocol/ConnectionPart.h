@@ -37,15 +37,6 @@ struct ConnectSettings {
     QString ProxyPassword;
 };
 
-// A line this part shows, with the language text it came from (tests look at these).
-struct ConnectionLineInfo {
-    QString section;
-    int index = 0;
-    QString text;
-    QString window;
-    QString style;
-};
-
 // One datagram that the UDP socket refused, kept for a retry from the write event.
 struct sQueuedDatagram {
     QByteArray data;
@@ -179,13 +170,6 @@ public:
     // The object that receives the socket messages and owns the timers.
     ConnectionEvents& Events();
 
-    // Seams for tests: each decrypted body before it is dispatched; each line shown; each
-    // module error; the end of the program. Message boxes go through ShowMessageBox.
-    std::function<void(const QByteArray& body)> ServerBodyHook;
-    std::function<void(const ConnectionLineInfo& line)> ConnectionLineHook;
-    std::function<void(int module, int code)> ModuleErrorHook;
-    std::function<void()> TerminateHook;
-
 protected:
     ConnectionPart();
     ~ConnectionPart();
@@ -194,9 +178,10 @@ protected:
 
 private:
     friend class ConnectionEvents;
-    void ShowConnectionLine(const QString& section, int index, const QString& text,
-                            const QString& style, const QString& window = QStringLiteral(";sys"));
-    void ShowConnectionBox(const QString& section, int index, const QString& text);
+    // A line in the system window (or the named one) / an information box.
+    void ShowConnectionLine(const QString& text, const QString& style,
+                            const QString& window = QStringLiteral(";sys"));
+    void ShowConnectionBox(const QString& text);
     void ShowLineInEveryChatWindow(const QString& text, const QString& style);
     void ModuleError(int module, int code);
     QString LangText(const QString& section, int index) const;

@@ -42,7 +42,7 @@ void ConnectionPart::HandleSocketError(int code, int event)
             text = ReplaceFirst(text, QStringLiteral("%SERV%"), ServerTextForErrors());
         if (withCode)
             text = ReplaceFirst(text, QStringLiteral("%CODE%"), codeText);
-        ShowConnectionLine(mw, index, text, style);
+        ShowConnectionLine(text, style);
         return text;
     };
 
@@ -61,7 +61,7 @@ void ConnectionPart::HandleSocketError(int code, int event)
             const QString port = QString::number(ConnSettings.Client_UDP_port);
             text = ReplaceFirst(text, QStringLiteral("%PORT%"), port);
             text = ReplaceFirst(text, QStringLiteral("%PORT%"), port);
-            ShowConnectionLine(mw, 22, text, QStringLiteral("error_nc"));
+            ShowConnectionLine(text, QStringLiteral("error_nc"));
             // The new attempt goes through the reconnect timer at its shortest delay rather than
             // from inside this handler, so a connect that fails the same way at once cannot
             // recurse without end.
@@ -127,8 +127,7 @@ void ConnectionPart::ScheduleReconnect(int minSeconds, int maxSeconds, bool anno
     if (ReconnectTimerActive())
         return;
     if (announce)
-        ShowConnectionLine(QStringLiteral("MainWindow"), 44, LangText(QStringLiteral("MainWindow"), 44),
-                           QStringLiteral("normal"));
+        ShowConnectionLine(LangText(QStringLiteral("MainWindow"), 44), QStringLiteral("normal"));
     if (ServerSocket) {
         client().EndSession();
         if (ServerSocket)

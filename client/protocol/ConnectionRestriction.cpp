@@ -9,10 +9,8 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
 
-void ConnectionPart::ShowConnectionBox(const QString& section, int index, const QString& text)
+void ConnectionPart::ShowConnectionBox(const QString& text)
 {
-    if (ConnectionLineHook)
-        ConnectionLineHook(ConnectionLineInfo{section, index, text, QStringLiteral("box"), QStringLiteral("information")});
     ShowMessageBox(text, mbIconInformation, mbButtonsOK);
 }
 
@@ -67,7 +65,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
 
     switch (kind) {
     case 0:
-        ShowConnectionLine(sys, 38, notice, QStringLiteral("normal"));
+        ShowConnectionLine(notice, QStringLiteral("normal"));
         // After a ban, closing the login dialog must not end the program; a shown dialog closes.
         if (fAuthorisation) {
             fAuthorisation->CloseQuitsProgram = false;
@@ -82,8 +80,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
             Accounts.ShowLoginWindow = true;
             Accounts.SaveAccounts();
         }
-        ShowConnectionBox(sys, 38,
-                          ExpandNewlineEscapes(LangText(sys, 38) + QLatin1Char(' ') + durationText
+        ShowConnectionBox(ExpandNewlineEscapes(LangText(sys, 38) + QLatin1Char(' ') + durationText
                                                + QStringLiteral("\n\n") + LangText(sys, 52)));
         break;
     case 1:
@@ -91,12 +88,12 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
         if (kind == 1)
             client().LastSentPicture.clear();
         if (showInChat)
-            ShowConnectionLine(sys, headIndex, notice, QStringLiteral("normal"));
+            ShowConnectionLine(notice, QStringLiteral("normal"));
         else
-            ShowConnectionBox(sys, headIndex, notice);
+            ShowConnectionBox(notice);
         break;
     case 2:
-        ShowConnectionLine(sys, headIndex, notice, QStringLiteral("normal"));
+        ShowConnectionLine(notice, QStringLiteral("normal"));
         if (!channel.isEmpty()) {
             client().CloseChatWindow(channel, false);
         } else {
@@ -112,7 +109,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 3:
     case 4:
         client().LastSentPicture.clear();
-        ShowConnectionBox(sys, 0, durationText);
+        ShowConnectionBox(durationText);
         break;
     default:
         break;

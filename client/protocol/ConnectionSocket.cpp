@@ -227,7 +227,7 @@ void ConnectionPart::WMServerSocket(TMessage& message)
             return;
         {
             const QString text = LangText(QStringLiteral("MainWindow"), 39);
-            ShowConnectionLine(QStringLiteral("MainWindow"), 39, text, QStringLiteral("error_nc"));
+            ShowConnectionLine(text, QStringLiteral("error_nc"));
             ShowLineInEveryChatWindow(text, QStringLiteral("system"));
         }
         client().EndSession();
@@ -285,7 +285,7 @@ void ConnectionPart::ProxyFailure(int index, bool useServerAddress, int minSecon
         ? ConnSettings.Server_address
         : ConnSettings.ProxyAddress + QLatin1Char(':') + QString::number(ConnSettings.ProxyPort);
     const QString text = ReplaceFirst(LangText(QStringLiteral("MainWindow"), index), QStringLiteral("%SERV%"), serv);
-    ShowConnectionLine(QStringLiteral("MainWindow"), index, text, QStringLiteral("error_nc"));
+    ShowConnectionLine(text, QStringLiteral("error_nc"));
     client().EndSession();
     if (ServerSocket)
         CloseServerSocket();
@@ -301,8 +301,7 @@ void ConnectionPart::ProxyHandshake(const QByteArray& data)
         switch (ProxyState) {
         case 1: {
             const QString serv = ConnSettings.ProxyAddress + QLatin1Char(':') + QString::number(ConnSettings.ProxyPort);
-            ShowConnectionLine(QStringLiteral("MainWindow"), 86,
-                               ReplaceFirst(LangText(QStringLiteral("MainWindow"), 86), QStringLiteral("%SERV%"), serv),
+            ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("MainWindow"), 86), QStringLiteral("%SERV%"), serv),
                                QStringLiteral("normal"));
             ProxyState = 2;
             SendProxyMessage(ConnSettings.ProxyAuthentication ? QByteArray("\x05\x02\x00\x02", 4)

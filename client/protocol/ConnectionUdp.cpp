@@ -50,9 +50,6 @@ bool ConnectionPart::OpenUdpSocket()
         UdpSocket = 0;
         const int index = error == WSAEADDRINUSE ? 12 : 11;
         const QString text = LangText(QStringLiteral("System"), index);
-        if (ConnectionLineHook)
-            ConnectionLineHook(ConnectionLineInfo{QStringLiteral("System"), index, text, QStringLiteral("box"),
-                                                  QStringLiteral("error")});
         ShowMessageBox(text, mbIconError, mbButtonsOK);
         return false;
     }

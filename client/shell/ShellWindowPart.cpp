@@ -126,8 +126,7 @@ void ShellWindowPart::NotifierChannelClicked(const QString& name)
 
 void ShellWindowPart::NotifierScreenRequestClicked(const QString& name)
 {
-    if (ScreenRequestWindowHandler)
-        ScreenRequestWindowHandler(name);
+    client().ShowScreenRequestWindow(name);
 }
 
 void ShellWindowPart::NotifierFilesClicked()

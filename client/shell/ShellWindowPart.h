@@ -85,8 +85,6 @@ public:
     void NotifierChannelClicked(const QString& name);
     void NotifierScreenRequestClicked(const QString& name);
     void NotifierFilesClicked();
-    // Until the screen-sharing side exists, a screen-request click goes here.
-    std::function<void(const QString& name)> ScreenRequestWindowHandler;
 
     // The tray icon (created on first use; a desktop without a tray just never shows it).
     void EnsureTrayIcon();

@@ -91,7 +91,6 @@ protected:
         CreateOtherForms();
         ASSERT_NE(fFirstStart, nullptr);
         ASSERT_NE(fAuthorisation, nullptr);
-        fFirstStart->TerminateHook = [this] { ++terminations; };
         RunPostStartSteps();
     }
     void Stop() {
@@ -109,7 +108,6 @@ protected:
     MessageBoxRecorder boxes;
     QTemporaryDir runtime;
     TestPeer peer;
-    int terminations = 0;
     bool firstStartShown = false;
 };
 
@@ -123,7 +121,7 @@ TEST_F(LoginEndToEnd, FirstStartThenNewNameThenAutomaticLogin) {
     });
     Start();
     ASSERT_TRUE(firstStartShown);
-    EXPECT_EQ(terminations, 0);
+    EXPECT_FALSE(Application.Terminated());
     const QString data = dataFolder();
     ASSERT_TRUE(data.startsWith(folders.programFolder)) << data.toStdString();
 

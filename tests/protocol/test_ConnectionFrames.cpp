@@ -149,8 +149,7 @@ TEST_F(Frames, SeveralFramesInOneReadAreDispatchedInOrder)
 TEST_F(Frames, BytesArrivingWhileAHandlerRunsAreParsedByTheSameCall)
 {
     const QByteArray second = serverFrame(12, "second");
-    c.ServerBodyHook = [&](const QByteArray& b) {
-        rig.bodies.append(b);
+    rig.onBody = [&](const QByteArray&) {
         if (rig.bodies.size() == 1) {
             // A nested message loop appended these; the running parse must pick them up.
             feed(second);
@@ -177,15 +176,14 @@ TEST_F(Frames, HeaderFaultsReportTheirModuleErrorAndAnnounceTheReconnect)
         {header(0xD6, 0xFFFFFF), 55, 0},
     };
     for (const auto& tc : cases) {
-        rig.moduleErrors.clear();
-        rig.lines.clear();
+        rig.ClearLines();  // the module error lines too
         c.Events().tmReconnect.stop();
         c.ReceiveBuffer.clear();
         c.ExpectedBodyLength = 0;
         feed(tc.bytes);
-        ASSERT_EQ(rig.moduleErrors.size(), 1);
-        EXPECT_EQ(rig.moduleErrors[0].first, tc.module);
-        EXPECT_EQ(rig.moduleErrors[0].second, tc.code);
+        ASSERT_EQ(rig.ModuleErrors().size(), 1);
+        EXPECT_EQ(rig.ModuleErrors()[0].first, tc.module);
+        EXPECT_EQ(rig.ModuleErrors()[0].second, tc.code);
         EXPECT_TRUE(rig.HasLine(QStringLiteral("MainWindow"), 44, QStringLiteral("normal")));
         EXPECT_TRUE(c.ReconnectTimerActive());
         EXPECT_GE(c.ReconnectDelay, 20);
@@ -201,7 +199,7 @@ TEST_F(Frames, LargestBodyIsAcceptedAndUnknownCommandsAreConsumed)
     QByteArray big(3000000, '\x01');
     big[0] = char(0xEE);
     feed(header(0xD6, 3000000) + big + serverFrame(11, "next"));
-    EXPECT_TRUE(rig.moduleErrors.isEmpty());
+    EXPECT_TRUE(rig.ModuleErrors().isEmpty());
     ASSERT_EQ(rig.bodies.size(), 2);
     EXPECT_EQ(rig.bodies[0].size(), 3000000);
     EXPECT_EQ(rig.bodies[1], QByteArray("\x0Bnext"));
@@ -226,7 +224,7 @@ TEST_F(Frames, HostileStreamsNeverCrashTheParser)
     std::mt19937 rng(20261213);
     c.ReconnectEnabled = false;  // keep the parser on the same buffer after a fault
     int dispatched = 0;
-    c.ServerBodyHook = [&](const QByteArray&) { ++dispatched; };
+    rig.onBody = [&](const QByteArray&) { ++dispatched; };
     for (int stream = 0; stream < 3000; ++stream) {
         c.ReceiveBuffer.clear();
         c.ExpectedBodyLength = 0;

@@ -140,7 +140,7 @@ TEST_F(Session, BadSessionKeyEndsTheSessionAndTheNextHelloGoesWithoutAKey)
     EXPECT_EQ(c.ReconnectDelay, 2);
     ASSERT_TRUE(peer.WaitForDisconnect());
 
-    rig.lines.clear();
+    rig.ClearLines();
     peer.CorruptSessionKey = false;
     peer.HelloReplyMode = 1;
     rig.ExpectNewConnection();
@@ -150,11 +150,11 @@ TEST_F(Session, BadSessionKeyEndsTheSessionAndTheNextHelloGoesWithoutAKey)
     EXPECT_EQ(peer.Connections(), 2);
     EXPECT_EQ(peer.LastHello().helloFlags, 0x00);
     EXPECT_EQ(hello.payload.right(2), QByteArray(2, '\0'));
-    ASSERT_GE(rig.lines.size(), 2);
-    EXPECT_EQ(rig.lines[0].section, SYS);
-    EXPECT_EQ(rig.lines[0].index, 56);
-    EXPECT_EQ(rig.lines[1].section, MW);
-    EXPECT_EQ(rig.lines[1].index, 43);
+    ASSERT_GE(rig.Lines().size(), 2);
+    EXPECT_EQ(rig.Lines()[0].section, SYS);
+    EXPECT_EQ(rig.Lines()[0].index, 56);
+    EXPECT_EQ(rig.Lines()[1].section, MW);
+    EXPECT_EQ(rig.Lines()[1].index, 43);
     // Frames of the new connection are parsed normally.
     ASSERT_TRUE(rig.WaitForMode(1));
     peer.SendCommand(11, "again");
@@ -228,8 +228,8 @@ TEST_F(Session, BadHeaderFromTheServerEndsInAnAnnouncedReconnect)
 {
     connectInMode(1);
     peer.SendRaw(QByteArray("\xD5\x00\x00\x00", 4));
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.moduleErrors.isEmpty(); }));
-    EXPECT_EQ(rig.moduleErrors[0], qMakePair(51, 0));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.ModuleErrors().isEmpty(); }));
+    EXPECT_EQ(rig.ModuleErrors()[0], qMakePair(51, 0));
     EXPECT_TRUE(rig.HasLine(MW, 44));
     EXPECT_GE(c.ReconnectDelay, 20);
     EXPECT_LT(c.ReconnectDelay, 40);
@@ -305,8 +305,8 @@ TEST_F(Session, RefusedConnectionAndUnresolvableHost)
     c.Connect();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, 40); }));
     EXPECT_TRUE(rig.HasLine(MW, 40, QStringLiteral("error_nc")));
-    EXPECT_TRUE(rig.lines.last().text.startsWith(QStringLiteral("MainWindow#40|127.0.0.1:%1|%CODE%|").arg(closed)))
-        << rig.lines.last().text.toStdString();
+    EXPECT_TRUE(rig.Lines().last().text.startsWith(QStringLiteral("MainWindow#40|127.0.0.1:%1|%CODE%|").arg(closed)))
+        << rig.Lines().last().text.toStdString();
     EXPECT_GE(c.ReconnectDelay, 30);
     EXPECT_LT(c.ReconnectDelay, 90);
     c.Events().tmReconnect.stop();
@@ -333,22 +333,24 @@ TEST_F(Session, SocketErrorTable)
     };
     c.ConnSettings.Server_address = QStringLiteral("chat.example:9750");
     for (const auto& tc : cases) {
-        rig.lines.clear();
+        rig.ClearLines();
         c.Events().tmReconnect.stop();
         c.ConnectTick = 0;
         c.HandleSocketError(tc.code, 101);
         if (tc.index == 41) {
-            EXPECT_TRUE(rig.lines[0].text.startsWith(
+            EXPECT_TRUE(rig.Lines()[0].text.startsWith(
                 QStringLiteral("MainWindow#41|%SERV%|%1 - 101|").arg(tc.code)));
         }
         if (tc.index == 42 || tc.index == 40) {
-            EXPECT_TRUE(rig.lines[0].text.startsWith(QStringLiteral("MainWindow#%1|chat.example:9750|").arg(tc.index)));
+            EXPECT_TRUE(rig.Lines()[0].text.startsWith(QStringLiteral("MainWindow#%1|chat.example:9750|").arg(tc.index)));
         }
-        if (tc.code == 100 || (tc.index == 41 && tc.min >= 0)) {
-            EXPECT_EQ(rig.lines.size(), 2) << "also a system line in every chat window";
+        // Exactly one line in the system window (the copy for every open chat window comes with
+        // the chat windows).
+        if (tc.index >= 0) {
+            EXPECT_EQ(rig.Lines().size(), 1) << tc.code;
         }
         if (tc.index < 0) {
-            EXPECT_TRUE(rig.lines.isEmpty()) << tc.code;
+            EXPECT_TRUE(rig.Lines().isEmpty()) << tc.code;
         } else {
             EXPECT_TRUE(rig.HasLine(MW, tc.index, QString::fromLatin1(tc.style))) << tc.code;
         }
@@ -372,7 +374,7 @@ TEST_F(Session, AddressInUseRetriesElevenTimesThenGoesStraightThroughTheTimer)
     c.ConnSettings.Server_address = peer.Address();
     c.HandleSocketError(10048, 116);
     EXPECT_TRUE(rig.HasLine(MW, 22, QStringLiteral("error_nc")));
-    EXPECT_EQ(rig.lines.last().text, QStringLiteral("MainWindow#22|%SERV%|%CODE%|31700|31700|%DAYS%|%HOURS%|%MINS%|%REASON%|%CHAN%"));
+    EXPECT_EQ(rig.Lines().last().text, QStringLiteral("MainWindow#22|%SERV%|%CODE%|31700|31700|%DAYS%|%HOURS%|%MINS%|%REASON%|%CHAN%"));
     EXPECT_TRUE(c.ReconnectTimerActive());
     EXPECT_EQ(c.ReconnectDelay, 0);
     rig.Advance(1);
@@ -419,8 +421,7 @@ TEST_F(Session, ReadEventDuringANestedLoopInAHandlerIsParsedAfterTheHandler)
     connectInMode(1);
     bool inHandler = false;
     bool dispatchedInside = false;
-    c.ServerBodyHook = [&](const QByteArray& b) {
-        rig.bodies.append(b);
+    rig.onBody = [&](const QByteArray& b) {
         if (inHandler)
             dispatchedInside = true;
         if (b == QByteArray("\x0B" "modal")) {
@@ -446,7 +447,7 @@ TEST_F(Session, FailedKeyGenerationSendsTheHelloWithoutAKey)
     EXPECT_EQ(peer.LastHello().helloFlags, 0x00);
     EXPECT_TRUE(peer.LastHello().publicKey.isEmpty());
     ASSERT_TRUE(rig.HasLine(SYS, 56, QStringLiteral("error")));
-    EXPECT_TRUE(rig.lines[0].text.startsWith(QStringLiteral("System#56|%SERV%|2|")));
+    EXPECT_TRUE(rig.Lines()[0].text.startsWith(QStringLiteral("System#56|%SERV%|2|")));
     EXPECT_FALSE(CryptClient.KeyExchangeDisabled()) << "only a cipher error turns it off";
 }
 

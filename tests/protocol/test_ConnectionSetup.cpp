@@ -198,7 +198,7 @@ TEST_F(Setup, Socks5FaultsGiveTheirLinesAndLongDelays)
             proxy.Login = "user";
             proxy.Password = "secret";
         }
-        rig.lines.clear();
+        rig.ClearLines();
         c.Events().tmReconnect.stop();
         c.ConnSettings.Server_address = peer.Address();
         c.ConnSettings.ProxyEnabled = true;
@@ -212,8 +212,8 @@ TEST_F(Setup, Socks5FaultsGiveTheirLinesAndLongDelays)
         EXPECT_TRUE(rig.HasLine(MW, tc.index, QStringLiteral("error_nc")));
         // %SERV% is the proxy, except for the refused connect (MainWindow #40): the server.
         const QString serv = tc.index == 40 ? peer.Address() : QStringLiteral("127.0.0.1:%1").arg(proxy.Port());
-        EXPECT_TRUE(rig.lines.last().text.startsWith(QStringLiteral("MainWindow#%1|%2|").arg(tc.index).arg(serv)))
-            << rig.lines.last().text.toStdString();
+        EXPECT_TRUE(rig.Lines().last().text.startsWith(QStringLiteral("MainWindow#%1|%2|").arg(tc.index).arg(serv)))
+            << rig.Lines().last().text.toStdString();
         EXPECT_EQ(c.ServerSocket, 0u);
         EXPECT_GE(c.ReconnectDelay, tc.min) << tc.index;
         EXPECT_LT(c.ReconnectDelay, tc.max) << tc.index;
@@ -229,14 +229,14 @@ TEST(FirstConnect, SecondClientForTheSameServerIsRefused)
     first.ConnectTo(peer);
     ASSERT_TRUE(peer.TakePacket(244));
     EXPECT_FALSE(first.client->FirstConnect);
-    EXPECT_EQ(first.terminations, 0);
+    EXPECT_FALSE(first.Terminated());
 
     {
         ConnectionRig second;
         hvInstanceMutex::SetRuntimeFolder(first.runtimeFolder.path());  // the same user session
         second.client->StartupOptions = QStringList{QStringLiteral("-x")};
         second.ConnectTo(peer);
-        EXPECT_EQ(second.terminations, 1);
+        EXPECT_TRUE(second.Terminated());
         EXPECT_EQ(second.client->ServerSocket, 0u);
         EXPECT_EQ(second.client->windowTitle(), QStringLiteral("Halvenor 5.95 (c)"));
         EXPECT_EQ(peer.Connections(), 1);
@@ -244,7 +244,7 @@ TEST(FirstConnect, SecondClientForTheSameServerIsRefused)
     {
         ConnectionRig repeat;  // "-repeat" (the rig's default) lets it run
         repeat.ConnectTo(peer);
-        EXPECT_EQ(repeat.terminations, 0);
+        EXPECT_FALSE(repeat.Terminated());
         ASSERT_TRUE(peer.TakePacket(244));
         repeat.client->CloseServerSocket();
     }
@@ -267,7 +267,7 @@ TEST(FirstConnect, LockedDataFolderAsksAndNoEndsTheStart)
         second.questionAnswer = answer;
         second.ConnectTo(peer);
         EXPECT_EQ(second.questions, 1);
-        EXPECT_EQ(second.terminations, answer ? 0 : 1);
+        EXPECT_EQ(second.Terminated(), !answer);
         EXPECT_EQ(second.client->FirstConnect, !answer);
         if (answer) {
             EXPECT_TRUE(peer.TakePacket(244));

@@ -354,11 +354,11 @@ TEST_F(HostileServer, RestrictionDurationsThatAreNoNumberOrEndlessAreClamped)
         {1e300, "|2147483647|0|0|why|"},
     };
     for (const Case& k : cases) {
-        rig.lines.clear();
+        rig.ClearLines();
         Send({{41, restrictionNotice(1, k.days, true)}});
-        ASSERT_FALSE(rig.lines.isEmpty()) << k.days;
-        EXPECT_TRUE(rig.lines.last().text.contains(QString::fromLatin1(k.shown)))
-            << k.days << ": " << rig.lines.last().text.toStdString();
+        ASSERT_FALSE(rig.Lines().isEmpty()) << k.days;
+        EXPECT_TRUE(rig.Lines().last().text.contains(QString::fromLatin1(k.shown)))
+            << k.days << ": " << rig.Lines().last().text.toStdString();
     }
     EXPECT_TRUE(c.Connected);
 }
@@ -424,7 +424,7 @@ TEST_F(HostileServer, AServerThatStopsReadingEndsTheLinkWhenTheSendQueueOverflow
     EXPECT_GE(sent, 32);
     ASSERT_TRUE(rig.HasLine(MW, 41, QStringLiteral("error_nc")));
     bool coded = false;
-    for (const auto& l : rig.lines)
+    for (const auto& l : rig.Lines())
         coded = coded || (l.index == 41 && l.text.contains(QStringLiteral("%1 - ").arg(WSAENOBUFS)));
     EXPECT_TRUE(coded);
     EXPECT_TRUE(c.ReconnectTimerActive()) << "reconnects as after a send error";

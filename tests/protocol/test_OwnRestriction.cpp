@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 QByteArray notice(int kind, const QString& channel, double days, const QString& reason, bool inChat)
@@ -40,12 +42,13 @@ struct Restriction : ::testing::Test {
         c.CloseServerSocket();
         c.ReconnectEnabled = true;
     }
-    const ConnectionLineInfo* last(const QString& window)
+    std::optional<ConnectionLineInfo> last(const QString& window)
     {
-        for (int i = int(rig.lines.size()) - 1; i >= 0; --i)
-            if (rig.lines[i].window == window)
-                return &rig.lines[i];
-        return nullptr;
+        const QList<ConnectionLineInfo> lines = rig.Lines();
+        for (int i = int(lines.size()) - 1; i >= 0; --i)
+            if (lines[i].window == window)
+                return lines[i];
+        return std::nullopt;
     }
 };
 
@@ -110,7 +113,7 @@ TEST_F(Restriction, DurationTextPicksDaysHoursOrMinutes)
         {1.25 + 1e-9, "System#43|%SERV%|%CODE%|%PORT%|%PORT%|1|6|0|r|%CHAN%"},
     };
     for (const auto& tc : cases) {
-        rig.lines.clear();
+        rig.ClearLines();
         rig.messageBoxes.clear();
         peer.SendCommand(41, notice(3, QString(), tc.days, QStringLiteral("r"), false));
         ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); })) << tc.days;
@@ -131,7 +134,7 @@ TEST_F(Restriction, KindsOneAndFiveShowInChatOrInABox)
     EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 39, QStringLiteral("normal")));
     EXPECT_EQ(rig.messageBoxes.size(), 1);
     EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 40));
-    for (const auto& l : rig.lines) {
+    for (const auto& l : rig.Lines()) {
         if (l.index == 41) {
             EXPECT_EQ(l.text, QStringLiteral("System#41|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|%HOURS%|%MINS%|%REASON%|#main "
                                              "System#43|%SERV%|%CODE%|%PORT%|%PORT%|1|0|0|r|%CHAN%"));

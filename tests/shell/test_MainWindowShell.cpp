@@ -104,18 +104,19 @@ TEST_F(MainWindowShell, ChannelClickRestoresTheMainWindow)
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(MainWindowShell, ScreenRequestClickNamesTheUser)
+TEST_F(MainWindowShell, ScreenRequestClickIsTakenAndOpensNoOtherWindow)
 {
-    QString asked;
-    form->ScreenRequestWindowHandler = [&](const QString& n) { asked = n; };
+    // The screen-request window itself comes with screen sharing; until then the click is taken
+    // (the sender is answered) and, unlike a channel click, brings no other window up.
+    ASSERT_TRUE(form->isHidden());
     ASSERT_TRUE(send(clicked(QByteArray(1, char(12)) + nameW8(QStringLiteral("Анна")))));
-    EXPECT_EQ(asked, QStringLiteral("Анна"));
-    // A name cut short reads as an empty name, and the action still runs.
-    asked = QStringLiteral("unchanged");
+    // A name cut short reads as an empty name, and the click is still taken.
     QByteArray cut = QByteArray(1, char(12)) + nameW8(QStringLiteral("long name"));
     cut.chop(3);
     ASSERT_TRUE(send(clicked(cut)));
-    EXPECT_EQ(asked, QString());
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_TRUE(fMessages->isHidden());
+    EXPECT_TRUE(fFilesTransfer->isHidden());
 }
 
 TEST_F(MainWindowShell, FilesClickShowsTheTransferWindow)

@@ -214,7 +214,6 @@ TEST_F(NetworkSettingsTest, EmptyAddressShowsTheFirstStartDialogPrefilled)
     ASSERT_TRUE(form->sNetworkSettings.Server_address.isEmpty()) << "a present empty key beats the preset";
 
     auto dialog = std::make_unique<TfFirstStart>();
-    dialog->TerminateHook = [] {};
     TfFirstStart* previous = fFirstStart;
     fFirstStart = dialog.get();
     bool shown = false;

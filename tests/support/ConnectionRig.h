@@ -1,5 +1,6 @@
 #pragma once
-// A main form ready for protocol tests: the connection's test seams recorded, a small language
+// A main form ready for protocol tests: what the connection showed read back from the system line
+// store and the message boxes, every body the dispatcher received recorded, a small language
 // file whose every text is "<Section>#<index>|%SERV%|%CODE%|..." (the placeholders follow in
 // that order: SERV CODE PORT PORT DAYS HOURS MINS REASON CHAN), a private data
 // folder, a private runtime folder for the single-instance names, "-repeat" on (so tests do not
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "client/protocol/ConnectionPart.h"
@@ -25,6 +27,17 @@
 
 class TfChatClient;
 class TestPeer;
+
+// A line the connection showed, with the language text it came from: the section and index are
+// read off the test language file's self-naming texts. Window ";sys" is the system window, "box"
+// a message box (style "information" or "error" from its icon).
+struct ConnectionLineInfo {
+    QString section;
+    int index = 0;
+    QString text;
+    QString window;
+    QString style;
+};
 
 class ConnectionRig {
 public:
@@ -35,14 +48,22 @@ public:
     QTemporaryDir dataFolder;
     QTemporaryDir runtimeFolder;
 
-    // What the connection showed and reported.
-    QList<ConnectionLineInfo> lines;
-    QList<QPair<int, int>> moduleErrors;
-    QList<QByteArray> bodies;     // every decrypted body handed to the dispatcher
+    // What the connection showed, in order: the language-text lines of the system window and the
+    // message boxes. ClearLines forgets both.
+    QList<ConnectionLineInfo> Lines() const;
+    void ClearLines();
+    // The "Error in module" lines of the system window, as (module, code).
+    QList<QPair<int, int>> ModuleErrors() const;
+    // True once the program was asked to end.
+    bool Terminated() const;
+
+    // Every body the command dispatcher received, in order (recorded at the command table, before
+    // the command's own handler runs); onBody, when set, runs for each as it comes.
+    QList<QByteArray> bodies;
+    std::function<void(const QByteArray& body)> onBody;
     QList<QString> messageBoxes;
     bool questionAnswer = true;   // answer of the question box
     int questions = 0;
-    int terminations = 0;
 
     // The tick clock the connection reads; Advance moves it.
     uint32_t now = 100000000;
@@ -61,4 +82,17 @@ public:
     // True when a line of that language text was shown (optionally with that style).
     bool HasLine(const QString& section, int index, const QString& style = QString()) const;
     int CountLines(const QString& section, int index) const;
+
+    // Used by the recording handlers the rig puts into the command table.
+    static ConnectionRig* RigOf(const TfChatClient& client);
+    void RecordBody(const QByteArray& body);
+
+private:
+    struct ShownBox {
+        QString text;
+        int icon = 0;
+        int linesBefore = 0;  // system-window lines shown before it
+    };
+    QList<ShownBox> shownBoxes;
+    ConnectionRig* outerRig = nullptr;
 };

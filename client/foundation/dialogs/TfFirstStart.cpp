@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -18,6 +17,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
 
 TfFirstStart* fFirstStart = nullptr;
 bool FirstStartAccepted = false;
@@ -235,10 +235,7 @@ void TfFirstStart::closeEvent(QCloseEvent* event) {
     QToolTip::hideText();
     if (!FirstStartAccepted) {
         if (fChatClient) markStartupFailed(*fChatClient);
-        if (TerminateHook)
-            TerminateHook();
-        else
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        Application.Terminate();
     }
     // Accepting the event hides the dialog, which also ends its modal loop.
     event->accept();

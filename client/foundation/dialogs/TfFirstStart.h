@@ -1,6 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -47,9 +46,6 @@ public:
     QCheckBox* cbShowPassword;
     QPushButton* btOK;
     QString bhServerAddressText;
-
-    // What ends the program when the dialog closes without OK (tests replace it).
-    std::function<void()> TerminateHook;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -48,9 +48,8 @@ public:
     // The process parameters (without the program name) that the start-up options are built from;
     // the program entry fills it from the command line, tests fill it by hand.
     QStringList ProcessParameters;
-    // Sets StartupStage; tests watch the stages (and inject faults) through StartupStageObserver.
+    // Sets StartupStage (tests may fail a stage through testseams::SetStartupStageSeam).
     void EnterStartupStage(int stage);
-    std::function<void(int stage)> StartupStageObserver;
 
     double ScreenScale = 1.0;
     int ScreenPixelsPerInch = 96;

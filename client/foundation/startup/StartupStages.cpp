@@ -1,6 +1,7 @@
 // The main form's start-up: FormCreate and its numbered stages.
 #include "client/foundation/startup/FoundationPart.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TestSeams.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/accounts/hvAccounts.h"
@@ -130,8 +131,7 @@ bool FoundationPart::RunStartupStages()
 void FoundationPart::EnterStartupStage(int stage)
 {
     StartupStage = stage;
-    if (StartupStageObserver)
-        StartupStageObserver(stage);
+    testseams::EnterStartupStageSeam(stage);
 }
 
 void FoundationPart::FailStartup(const QString& text)

@@ -22,6 +22,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
 #include "platform/IniFile.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
 #include "tests/support/TestEnvironment.h"
@@ -38,7 +39,7 @@ protected:
         fChatClient = client;
         client->DataFolder = root;
         fFirstStart = new TfFirstStart();
-        fFirstStart->TerminateHook = [this] { ++terminations; };
+        Application.ResetForTest();
         FirstStartAccepted = false;
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;
@@ -47,6 +48,7 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxHook(nullptr);
+        Application.ResetForTest();
         delete fFirstStart;
         fChatClient = nullptr;
         delete client;
@@ -65,7 +67,6 @@ protected:
     QTemporaryDir dir;
     QString root;
     TfChatClient* client = nullptr;
-    int terminations = 0;
     QStringList boxes;
 };
 
@@ -103,7 +104,7 @@ TEST_F(FirstStartTest, OkStoresBothCopiesAndWritesNetworkIni) {
     QTest::keyClick(fFirstStart->eAddress, Qt::Key_Return);
     EXPECT_TRUE(FirstStartAccepted);
     EXPECT_FALSE(fFirstStart->isVisible());
-    EXPECT_EQ(terminations, 0);
+    EXPECT_FALSE(Application.Terminated());
     const auto& n = client->sNetworkSettings;
     EXPECT_EQ(n.Server_address, QStringLiteral("chat.example:3000"));
     EXPECT_EQ(n.PendingServer_address, n.Server_address);
@@ -146,7 +147,7 @@ TEST_F(FirstStartTest, BlankProxyAddressIsStoredDisabled) {
 TEST_F(FirstStartTest, EscapeEndsTheProgramWithoutSaving) {
     QTimer::singleShot(0, [] { QTest::keyClick(fFirstStart, Qt::Key_Escape); });
     fFirstStart->exec();
-    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(Application.Terminated());
     EXPECT_TRUE(client->StartupFailed);
     EXPECT_FALSE(QFile::exists(root + "Config/Network.ini"));
 }

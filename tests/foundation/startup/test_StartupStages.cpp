@@ -1,4 +1,5 @@
 // The main form's start-up stages run for real on a private program and data folder.
+#include "client/foundation/startup/TestSeams.h"
 #include "tests/foundation/startup/StartupTestSupport.h"
 
 #include <QCoreApplication>
@@ -7,13 +8,19 @@
 
 namespace {
 
+// Sets the start-up stage seam for one test and clears it again.
+struct StageSeam {
+    explicit StageSeam(testseams::StartupStageSeam seam) { testseams::SetStartupStageSeam(std::move(seam)); }
+    ~StageSeam() { testseams::SetStartupStageSeam({}); }
+};
+
 TEST(StartupStages, EmptyProfileStartsAndBindsTheShim)
 {
     StartupFolders folders;
     MessageBoxRecorder boxes;
     MainFormFixture f;
     QList<int> stages;
-    f.form->StartupStageObserver = [&](int s) { stages.append(s); };
+    StageSeam seam([&](int s) { stages.append(s); });
     f.form->FormCreate();
 
     EXPECT_FALSE(f.form->StartupFailed);
@@ -46,7 +53,7 @@ TEST(StartupStages, MissingShimLibraryFailsWithStage24)
     MessageBoxRecorder boxes;
     MainFormFixture f;
     QList<int> stages;
-    f.form->StartupStageObserver = [&](int s) { stages.append(s); };
+    StageSeam seam([&](int s) { stages.append(s); });
     f.form->FormCreate();
 
     EXPECT_TRUE(f.form->StartupFailed);
@@ -89,10 +96,10 @@ TEST(StartupStages, ExceptionInAStageNamesThatStage)
         StartupFolders folders;
         MessageBoxRecorder boxes;
         MainFormFixture f;
-        f.form->StartupStageObserver = [failing](int s) {
+        StageSeam seam([failing](int s) {
             if (s == failing)
                 throw std::runtime_error("stage fault");
-        };
+        });
         f.form->FormCreate();
         EXPECT_TRUE(f.form->StartupFailed) << failing;
         EXPECT_TRUE(Application.Terminated()) << failing;
