@@ -40,7 +40,7 @@ std::map<SOCKET, std::unique_ptr<SocketEntry>>& registry()
     return entries;
 }
 
-SOCKET nextHandle = 0x100;
+SOCKET nextSocketHandle = 0x100;
 
 SocketEntry* find(SOCKET s)
 {
@@ -197,7 +197,7 @@ SOCKET hvSocketCreate(int type)
     auto e = std::make_unique<SocketEntry>();
     e->fd = fd;
     e->type = type;
-    SOCKET s = nextHandle++;
+    SOCKET s = nextSocketHandle++;
     registry()[s] = std::move(e);
     return s;
 }

@@ -51,7 +51,7 @@ std::map<HCRYPTKEY, std::unique_ptr<KeyObject>>& keys()
     static auto* k = new std::map<HCRYPTKEY, std::unique_ptr<KeyObject>>;
     return *k;
 }
-quintptr nextHandle = 0x1000;
+quintptr nextCryptHandle = 0x1000;
 int failAcquire = 0;
 int failGenKey = 0;
 
@@ -180,7 +180,7 @@ bool CryptAcquireContextA(HCRYPTPROV* prov, const char* container, const char* /
     } else if (!exists) {
         return false;
     }
-    *prov = nextHandle++;
+    *prov = nextCryptHandle++;
     providers()[*prov] = name;
     return true;
 }
@@ -206,7 +206,7 @@ bool CryptGenKey(HCRYPTPROV prov, quint32 algId, quint32, HCRYPTKEY* key)
     auto k = std::make_unique<KeyObject>();
     k->exchangePair = true;
     k->alg = CALG_RSA_KEYX;
-    *key = nextHandle++;
+    *key = nextCryptHandle++;
     keys()[*key] = std::move(k);
     return true;
 }
@@ -267,7 +267,7 @@ bool CryptImportKey(HCRYPTPROV prov, const quint8* data, quint32 length, HCRYPTK
     k->alg = alg;
     k->cipher = cipher;
     k->keyBytes = QByteArray(reinterpret_cast<const char*>(plain), int(plainLength));
-    *key = nextHandle++;
+    *key = nextCryptHandle++;
     keys()[*key] = std::move(k);
     return true;
 }

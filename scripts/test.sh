@@ -11,7 +11,10 @@ jobs=$(nproc)
 dir=build-test
 
 # -g1 keeps the line tables that sanitizer reports need and little else: the links stay small.
-bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1"
+# Sources compile in batches (one parse of the shared headers per batch): on a two-core machine
+# this halves the build.
+bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
+  -DHALVENOR_UNITY=ON
 
 # Qt's own start-up keeps caches alive to the end of the process; leaks are not what this run is for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

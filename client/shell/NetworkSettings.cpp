@@ -3,7 +3,7 @@
 #include "platform/IniFile.h"
 
 namespace {
-const QString kMain = QStringLiteral("Main");
+const QString kMainSection = QStringLiteral("Main");
 const QString kProxy = QStringLiteral("Proxy");
 
 int PortOrDefault(int value, int fallback)
@@ -14,10 +14,10 @@ int PortOrDefault(int value, int fallback)
 
 void ReadNetworkSettings(const TMemIniFile& ini, sNetworkSettingsRecord& s, const QString& defaultServerAddress)
 {
-    s.Server_address = ini.ReadString(kMain, QStringLiteral("Server_address"), defaultServerAddress);
+    s.Server_address = ini.ReadString(kMainSection, QStringLiteral("Server_address"), defaultServerAddress);
     s.PendingServer_address = s.Server_address;
-    s.Client_TCP_port = PortOrDefault(ini.ReadInteger(kMain, QStringLiteral("Client_TCP_port"), 30700), 30700);
-    s.Client_UDP_port = PortOrDefault(ini.ReadInteger(kMain, QStringLiteral("Client_UDP_port"), 31700), 31700);
+    s.Client_TCP_port = PortOrDefault(ini.ReadInteger(kMainSection, QStringLiteral("Client_TCP_port"), 30700), 30700);
+    s.Client_UDP_port = PortOrDefault(ini.ReadInteger(kMainSection, QStringLiteral("Client_UDP_port"), 31700), 31700);
     s.Proxy.Enabled = ini.ReadBool(kProxy, QStringLiteral("Enabled"), false);
     s.Proxy.Address = ini.ReadString(kProxy, QStringLiteral("Address"), QString());
     s.Proxy.Port = ini.ReadInteger(kProxy, QStringLiteral("Port"), 1080);
@@ -29,9 +29,9 @@ void ReadNetworkSettings(const TMemIniFile& ini, sNetworkSettingsRecord& s, cons
 
 void WriteNetworkSettings(TMemIniFile& ini, const sNetworkSettingsRecord& s)
 {
-    ini.WriteString(kMain, QStringLiteral("Server_address"), s.PendingServer_address);
-    ini.WriteInteger(kMain, QStringLiteral("Client_TCP_port"), s.Client_TCP_port);
-    ini.WriteInteger(kMain, QStringLiteral("Client_UDP_port"), s.Client_UDP_port);
+    ini.WriteString(kMainSection, QStringLiteral("Server_address"), s.PendingServer_address);
+    ini.WriteInteger(kMainSection, QStringLiteral("Client_TCP_port"), s.Client_TCP_port);
+    ini.WriteInteger(kMainSection, QStringLiteral("Client_UDP_port"), s.Client_UDP_port);
     ini.WriteBool(kProxy, QStringLiteral("Enabled"), s.PendingProxy.Enabled);
     ini.WriteString(kProxy, QStringLiteral("Address"), s.PendingProxy.Address);
     ini.WriteInteger(kProxy, QStringLiteral("Port"), s.PendingProxy.Port);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kHeader = QString(30, QLatin1Char('='));
+const QString kSectionHeader = QString(30, QLatin1Char('='));
 
 class LanguagePartTest : public ::testing::Test {
 protected:
@@ -47,7 +47,7 @@ protected:
     {
         QFile file(programDir.path() + QStringLiteral("/Languages/") + fileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const QString text = kHeader + QStringLiteral("MainWindow=====\r\n") + greeting + QStringLiteral("\r\n")
+        const QString text = kSectionHeader + QStringLiteral("MainWindow=====\r\n") + greeting + QStringLiteral("\r\n")
                              + QStringLiteral("line 1\r\n").repeated(22) + QStringLiteral("%NAME% joined\r\n%NAME% joined (f)\r\n")
                              + QStringLiteral("%NAME% left\r\n%NAME% left (f)\r\n");
         file.write(QByteArray("\xEF\xBB\xBF") + text.toUtf8());
@@ -208,7 +208,7 @@ TEST_F(LanguagePartTest, LoadSetsTheTextsOfTheWindows)
 {
     QFile file(programDir.path() + QStringLiteral("/Languages/English.lng"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write((kHeader + QStringLiteral("Options=====\r\n") + QStringLiteral("x\r\n").repeated(14)
+    file.write((kSectionHeader + QStringLiteral("Options=====\r\n") + QStringLiteral("x\r\n").repeated(14)
                 + QStringLiteral("Address of the server:\r\n"))
                    .toUtf8());
     file.close();

@@ -14,8 +14,7 @@
 
 namespace {
 
-const QString MW = QStringLiteral("MainWindow");
-const QString SYS = QStringLiteral("System");
+using namespace testpeer::sections;
 
 struct Session : ::testing::Test {
     ConnectionRig rig;

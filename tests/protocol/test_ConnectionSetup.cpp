@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString MW = QStringLiteral("MainWindow");
+using namespace testpeer::sections;
 
 // Answers from a table and remembers every question.
 struct FakeResolver : hvNameResolver {

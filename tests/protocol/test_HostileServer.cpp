@@ -28,8 +28,7 @@
 
 namespace {
 
-const QString MW = QStringLiteral("MainWindow");
-const QString SYS = QStringLiteral("System");
+using namespace testpeer::sections;
 
 QByteArray restrictionNotice(int kind, double days, bool inChat)
 {

@@ -1,6 +1,7 @@
 // Config/Main.ini and Defaults.ini: every key's default and load correction, the fixed save order,
 // byte-exact round trips and the side effects of the load.
 #include <gtest/gtest.h>
+#include "tests/shell/IniLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,13 +25,6 @@ MainSettingsEnvironment TestEnvironment(double scale = 1.0)
     env.Today = 46000;
     env.RandomDaysBack = [] { return 2; };
     return env;
-}
-
-TMemIniFile IniFromLines(const QStringList& lines)
-{
-    TMemIniFile ini;
-    ini.SetStrings(lines);
-    return ini;
 }
 
 // Every key the save writes, in its order, with the value a first run writes.

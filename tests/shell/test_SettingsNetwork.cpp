@@ -1,6 +1,7 @@
 // Config/Network.ini with its in-effect and pending copies, the recent server list, and
 // Config/Commands.ini.
 #include <gtest/gtest.h>
+#include "tests/shell/IniLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,6 @@
 #include "platform/IniFile.h"
 
 namespace {
-
-TMemIniFile IniFromLines(const QStringList& lines)
-{
-    TMemIniFile ini;
-    ini.SetStrings(lines);
-    return ini;
-}
 
 class NetworkSettingsTest : public ::testing::Test {
 protected:

@@ -26,6 +26,12 @@
 #include "tests/support/TestPeer.h"
 
 class TfChatClient;
+
+// Language sections the connection's lines come from.
+namespace testpeer::sections {
+inline const QString MW = QStringLiteral("MainWindow");
+inline const QString SYS = QStringLiteral("System");
+}  // namespace testpeer::sections
 class TestPeer;
 
 // A line the connection showed, with the language text it came from: the section and index are

@@ -34,7 +34,7 @@ QString UnitsToText(const char* bytes, qsizetype units)
     return text;
 }
 
-void AppendCounted(QByteArray& buffer, const QString& text, int width, qint64 max)
+void AppendCountedWide(QByteArray& buffer, const QString& text, int width, qint64 max)
 {
     const qsizetype units = qsizetype(qMin<qint64>(text.size(), max));
     for (int i = 0; i < width; ++i)
@@ -42,14 +42,14 @@ void AppendCounted(QByteArray& buffer, const QString& text, int width, qint64 ma
     AppendUnits(buffer, text, units);
 }
 
-QByteArray PackCounted(const QString& text, int width, qint64 max)
+QByteArray PackCountedWide(const QString& text, int width, qint64 max)
 {
     QByteArray field;
-    AppendCounted(field, text, width, max);
+    AppendCountedWide(field, text, width, max);
     return field;
 }
 
-QString CutCounted(QByteArray& buffer, int width)
+QString CutCountedWide(QByteArray& buffer, int width)
 {
     if (buffer.size() < width || buffer.isEmpty())
         return QString();
@@ -69,14 +69,14 @@ QString CutCounted(QByteArray& buffer, int width)
 
 } // namespace
 
-void AppendStringW8(QByteArray& buffer, const QString& text) { AppendCounted(buffer, text, 1, 0xFF); }
-void AppendStringW8Value(QByteArray& buffer, QString text) { AppendCounted(buffer, text, 1, 0xFF); }
-void AppendStringW16(QByteArray& buffer, const QString& text) { AppendCounted(buffer, text, 2, 0xFFFF); }
-void AppendStringW32(QByteArray& buffer, const QString& text) { AppendCounted(buffer, text, 4, 0x7FFFFFFF); }
-QByteArray PackStringW8(const QString& text) { return PackCounted(text, 1, 0xFF); }
-QByteArray PackStringW16(const QString& text) { return PackCounted(text, 2, 0xFFFF); }
-QByteArray PackStringW24(const QString& text) { return PackCounted(text, 3, 0xFFFFFF); }
-QByteArray PackStringW32(const QString& text) { return PackCounted(text, 4, 0x7FFFFFFF); }
+void AppendStringW8(QByteArray& buffer, const QString& text) { AppendCountedWide(buffer, text, 1, 0xFF); }
+void AppendStringW8Value(QByteArray& buffer, QString text) { AppendCountedWide(buffer, text, 1, 0xFF); }
+void AppendStringW16(QByteArray& buffer, const QString& text) { AppendCountedWide(buffer, text, 2, 0xFFFF); }
+void AppendStringW32(QByteArray& buffer, const QString& text) { AppendCountedWide(buffer, text, 4, 0x7FFFFFFF); }
+QByteArray PackStringW8(const QString& text) { return PackCountedWide(text, 1, 0xFF); }
+QByteArray PackStringW16(const QString& text) { return PackCountedWide(text, 2, 0xFFFF); }
+QByteArray PackStringW24(const QString& text) { return PackCountedWide(text, 3, 0xFFFFFF); }
+QByteArray PackStringW32(const QString& text) { return PackCountedWide(text, 4, 0x7FFFFFFF); }
 
 QByteArray StringWToBin(const QString& text)
 {
@@ -92,9 +92,9 @@ QString BinToStringW(const QByteArray& bytes)
     return UnitsToText(bytes.constData(), bytes.size() / 2);
 }
 
-QString CutStringW8(QByteArray& buffer) { return CutCounted(buffer, 1); }
-QString CutStringW16(QByteArray& buffer) { return CutCounted(buffer, 2); }
-QString CutStringW32(QByteArray& buffer) { return CutCounted(buffer, 4); }
+QString CutStringW8(QByteArray& buffer) { return CutCountedWide(buffer, 1); }
+QString CutStringW16(QByteArray& buffer) { return CutCountedWide(buffer, 2); }
+QString CutStringW32(QByteArray& buffer) { return CutCountedWide(buffer, 4); }
 
 QByteArray PackStringListW8(const QStringList& list)
 {

@@ -1,10 +1,7 @@
 #include "client/foundation/wire/Md5Hex.h"
+#include "tests/foundation/wire/HexBytes.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
-}
 
 TEST(Md5Hex, ReproducesTheReferenceSuite)
 {

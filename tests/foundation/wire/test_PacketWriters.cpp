@@ -1,11 +1,11 @@
 #include "client/foundation/wire/PacketWriters.h"
+#include "tests/foundation/wire/HexBytes.h"
 #include "client/foundation/wire/hvDataGet.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
 QByteArray Appended(const std::function<void(QByteArray&)>& f)
 {
     QByteArray b = "\x7F"; // appends go after what is there

@@ -1,11 +1,11 @@
 #include "client/foundation/wire/WideStrings.h"
+#include "tests/foundation/wire/HexBytes.h"
 #include "client/foundation/wire/hvDataGet.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
 QString Units(std::initializer_list<char16_t> units)
 {
     QString s;

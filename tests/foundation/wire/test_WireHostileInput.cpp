@@ -2,6 +2,7 @@
 // byte strings: nothing may read outside its input (the sanitizer build checks), a cut never
 // grows its buffer, and the results stay within what the fields can hold.
 #include "client/foundation/wire/Ipv4.h"
+#include "tests/foundation/wire/HexBytes.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
 
 QList<QByteArray> HostileInputs()
 {

@@ -1,4 +1,5 @@
 #include "client/foundation/wire/hvDataGet.h"
+#include "tests/foundation/wire/HexBytes.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -8,7 +9,6 @@
 
 namespace {
 
-QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
 
 struct IntCase {
     const char* name;
