@@ -3,6 +3,7 @@
 #include "client/chat/files/HistoryLogRecord.h"
 
 #include <QFile>
+#include <string>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -142,4 +143,52 @@ bool RepairLogFile(const QString& path, double now)
     });
 }
 
+
+qint64 CountRecordsWithText(const QString& path, const QString& word, bool matchCase)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 size = file.size();
+    if (size == 0 || word.isEmpty())
+        return 0;
+    // Mapped, the scan reads the page cache in place; a file that cannot be mapped is read whole.
+    QByteArray copy;
+    const char* data = reinterpret_cast<const char*>(file.map(0, size));
+    if (!data) {
+        copy = file.readAll();
+        data = copy.constData();
+    }
+    const char* const end = data + size;
+    // Texts are stored as UTF-16LE: the word's bytes in that form find every candidate record,
+    // which is then checked on its decoded text. Without case every record is a candidate.
+    const std::string needle(reinterpret_cast<const char*>(word.utf16()), size_t(word.size()) * 2);
+    auto nextHit = [&](const char* from) -> const char* {
+        if (!matchCase)
+            return from;
+        const void* h = ::memmem(from, size_t(end - from), needle.data(), needle.size());
+        return h ? static_cast<const char*>(h) : end;
+    };
+    qint64 count = 0;
+    const char* p = data;
+    const char* hit = nextHit(p);
+    sLogRecord record;
+    while (hit < end && p < end) {
+        if (end - p < 13 || quint8(*p) != kLogLeadByte)
+            break;
+        const quint32 length = quint32(quint8(p[1])) | quint32(quint8(p[2])) << 8 | quint32(quint8(p[3])) << 16;
+        if (length < 9 || end - p < 4 + qint64(length))
+            break;
+        const char* recordEnd = p + 4 + length;
+        if (hit < recordEnd) {
+            qint64 used = 0;
+            if (DecodeLogRecord(p, recordEnd - p, record, used) == LogDecode::Record
+                && record.text.contains(word, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive))
+                ++count;
+            hit = nextHit(recordEnd);
+        }
+        p = recordEnd;
+    }
+    return count;
+}
 }

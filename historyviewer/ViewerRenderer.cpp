@@ -1,5 +1,7 @@
 #include "historyviewer/ViewerRenderer.h"
 
+#include "historyviewer/PictureEnlarging.h"
+
 #include "historyviewer/ViewerStyles.h"
 #include "client/chat/files/SmiliesPack.h"
 #include "client/chat/files/VclTime.h"
@@ -189,11 +191,11 @@ void ViewerRenderer::AddPicture(const QByteArray& bytes, quint8 type)
         return;
     std::shared_ptr<RVGraphic> graphic = RVGraphic::FromBytes(bytes, "jpeg");
     if (DisplayScale >= 1.5 && !graphic->IsPlaceholder()) {
+        // Enlarged as a JPEG again, so the picture still saves and copies as one.
         const QSize size = graphic->Size();
-        const QImage scaled = graphic->CurrentImage().scaled(int(size.width() * DisplayScale + 0.5),
-                                                             int(size.height() * DisplayScale + 0.5),
-                                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        graphic = RVGraphic::FromImage(scaled);
+        QByteArray jpeg = bytes;
+        if (ScaleJpegUp(jpeg, int(size.width() * DisplayScale + 0.5), int(size.height() * DisplayScale + 0.5), 2))
+            graphic = RVGraphic::FromBytes(jpeg, "jpeg");
     }
     view.AddPicture(QString(), graphic, -1, RVVAlign::Baseline);
 }
