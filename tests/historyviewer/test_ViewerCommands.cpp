@@ -2,6 +2,8 @@
 // menus with picture copy and save, the mouse wheel, the deletion dialog's name list and the
 // tool-button pictures.
 #include "historyviewer/DropDownComboBox.h"
+#include "historyviewer/PictureEnlarging.h"
+#include "historyviewer/ViewerRenderer.h"
 #include "historyviewer/TFindDialog.h"
 #include "historyviewer/TfColors.h"
 #include "historyviewer/TfDeleteLog.h"
@@ -13,6 +15,8 @@
 #include "richview/RichView.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QLocale>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
@@ -380,4 +384,68 @@ TEST_F(CommandsWindow, ToolButtonsShowTheGeneratedPictures)
         for (int x = 0; x < save.width(); ++x)
             opaque += qAlpha(save.pixel(x, y)) > 0;
     EXPECT_GT(opaque, 10);
+}
+
+namespace {
+// The first value of the first quantisation table of a JPEG: 3 at quality 90 for the standard
+// luminance table, larger at lower qualities.
+int FirstQuantValue(const QByteArray& jpeg)
+{
+    const int at = int(jpeg.indexOf(QByteArray("\xFF\xDB", 2)));
+    return at < 0 || at + 5 >= jpeg.size() ? -1 : quint8(jpeg[at + 5]);
+}
+
+QByteArray JpegAtQuality(int w, int h, int quality)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 2, y * 3, 128));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return bytes;
+}
+}
+
+TEST(PictureEnlarging, ScalesUpAndEncodesAtQualityNinety)
+{
+    QByteArray jpeg = JpegAtQuality(100, 80, 20);
+    ASSERT_GT(FirstQuantValue(jpeg), 3);
+    ASSERT_TRUE(ScaleJpegUp(jpeg, 150, 120, 2));
+    QImage out;
+    ASSERT_TRUE(out.loadFromData(jpeg, "JPEG"));
+    EXPECT_EQ(out.size(), QSize(150, 120));
+    EXPECT_EQ(FirstQuantValue(jpeg), 3);
+    // Shrinking is not enlarging: the picture keeps its size, re-encoded.
+    QByteArray small = JpegAtQuality(100, 80, 20);
+    ASSERT_TRUE(ScaleJpegUp(small, 50, 40, 2));
+    ASSERT_TRUE(out.loadFromData(small, "JPEG"));
+    EXPECT_EQ(out.size(), QSize(100, 80));
+    // Bytes that are no JPEG stay as they are.
+    QByteArray junk("not a picture");
+    EXPECT_FALSE(ScaleJpegUp(junk, 10, 10, 2));
+    EXPECT_EQ(junk, QByteArray("not a picture"));
+}
+
+TEST(RenderTime, ClockAndDateOfStoredTimes)
+{
+    const double day = 45000;   // 1923-03-14
+    const QString date = QLocale::system().toString(QDate(1899, 12, 30).addDays(45000), QLocale::ShortFormat);
+    const QString next = QLocale::system().toString(QDate(1899, 12, 30).addDays(45001), QLocale::ShortFormat);
+    const struct {
+        double time;
+        QString text;
+    } cases[] = {
+        {day, date + " 00:00:00"},
+        {day + 0.5, date + " 12:00:00"},
+        {day + (13 * 3600 + 7 * 60 + 9) / 86400.0, date + " 13:07:09"},
+        {day + 86399.4 / 86400.0, date + " 23:59:59"},
+        {day + 0.9999999999, next + " 00:00:00"},   // rounds into the next day
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewerRenderer::FormatTime(c.time), c.text) << c.time;
+    // The date of one day is not carried to the next.
+    EXPECT_EQ(ViewerRenderer::FormatTime(day + 1.25), next + " 06:00:00");
 }
