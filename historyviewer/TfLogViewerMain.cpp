@@ -918,8 +918,12 @@ void TfLogViewerMain::ReadLogFile(const QString& path, int /*kind: the view's ki
         }
         const qint64 chunk = qMin(kChunk, size - loaded);
         buffer.remove(0, from);
-        buffer.append(file.read(chunk));
-        loaded += chunk;
+        // Read straight behind the kept tail, without a second copy of the piece.
+        const qint64 kept = buffer.size();
+        buffer.resize(kept + chunk);
+        const qint64 got = file.read(buffer.data() + kept, chunk);
+        buffer.resize(kept + qMax<qint64>(got, 0));
+        loaded = got > 0 ? loaded + got : size;
     };
     load(0);
     qint64 i = 0;
@@ -1014,7 +1018,8 @@ void TfLogViewerMain::ReadLogFile(const QString& path, int /*kind: the view's ki
                 if (record.kind == LogKind::SessionMarker) {
                     Renderer->ShowSessionBreak();
                 } else {
-                    const QString ip = BinToIPv4(record.ipv4);
+                    // The address is only drawn when the view shows addresses.
+                    const QString ip = Renderer->ShowIP ? BinToIPv4(record.ipv4) : QString();
                     if (!PendingName.isEmpty()) {
                         Renderer->ShowNameHeader(PendingName);
                         PendingName.clear();
