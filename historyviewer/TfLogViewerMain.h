@@ -1,5 +1,5 @@
 #pragma once
-#include "client/foundation/text/LanguageFile.h"
+#include "client/foundation/text/ViewerLanguageFile.h"
 #include "historyviewer/ViewerCommandLine.h"
 #include "historyviewer/ViewerStyles.h"
 
@@ -161,7 +161,7 @@ public:
     ViewerStyles::sColors DefaultColors{}, CurrentColors{};
     bool Updating = false, Initialising = false;
     QStringList Arguments, Names;
-    LanguageFile Language{410, 400};
+    ViewerLanguageFile Language{410, 400};
     std::unique_ptr<hvSmilies> Smilies;
     std::unique_ptr<ViewerRenderer> Renderer;
 

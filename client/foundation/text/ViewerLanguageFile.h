@@ -6,7 +6,7 @@
 // and an index of its section headers, loaded once at start, for look-ups of text n of a section.
 // Each program reports a missing or unreadable file with a start-up folder code of its own, so the
 // two codes are given when the reader is made.
-class LanguageFile {
+class ViewerLanguageFile {
 public:
     static constexpr int MaxGroups = 100;
     static constexpr int HeaderLength = 30;
@@ -18,7 +18,7 @@ public:
 
     // noFileCode: returned when the Languages/ folder holds no .lng file at all;
     // unreadableCode: returned when the chosen fallback file cannot be read.
-    LanguageFile(int noFileCode, int unreadableCode) : noFileCode_(noFileCode), unreadableCode_(unreadableCode) {}
+    ViewerLanguageFile(int noFileCode, int unreadableCode) : noFileCode_(noFileCode), unreadableCode_(unreadableCode) {}
 
     // Loads <programFolder>Languages/<name>.lng, or the first .lng file of that folder (by name)
     // when the named one is missing. Returns 0 on success, else one of the two codes.
