@@ -11,6 +11,7 @@
 #include "client/chat/files/HistorySystemFiles.h"
 #include "client/chat/files/SmiliesPack.h"
 #include "client/chat/files/VclTime.h"
+#include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -67,6 +68,8 @@ QString SettingsPath(const QString& hist)
 TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) : QWidget(parent)
 {
     SettingsLoaded = NoSavedSize = PlacementDone = false;
+    // The picture layer's start point (a no-op when already started); ended with the window.
+    StartGdiPlus();
     Smilies = std::make_unique<hvSmilies>();
     BuildControls();
 
@@ -137,6 +140,7 @@ TfLogViewerMain::~TfLogViewerMain()
     // already half destroyed.
     delete rvMainLog;
     rvMainLog = nullptr;
+    ShutdownGdiPlus();
 }
 
 void TfLogViewerMain::BuildControls()
