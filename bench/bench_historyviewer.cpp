@@ -1,6 +1,7 @@
 // The history viewer over a large account: opening it on the newest period, loading a whole
 // 100 MB month, and a search scan over all month files measured beside grep -c.
 #include "historyviewer/TfLogViewerMain.h"
+#include "historyviewer/LogFiles.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/VclTime.h"
 #include "platform/IniFile.h"
@@ -153,7 +154,7 @@ void BM_FullLoadMonth(benchmark::State& state)
 }
 BENCHMARK(BM_FullLoadMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Counting the records that hold a word in every month file with the viewer's record decoder,
+// Counting the records that hold a word in every month file with the viewer's raw-record scan,
 // beside grep -c over the same files in the same run.
 void BM_SearchHistory(benchmark::State& state)
 {
@@ -163,21 +164,8 @@ void BM_SearchHistory(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         qint64 hits = 0;
-        for (const QString& path : fx.monthFiles) {
-            QFile f(path);
-            f.open(QIODevice::ReadOnly);
-            const QByteArray bytes = f.readAll();
-            qint64 i = 0;
-            sLogRecord r;
-            while (i < bytes.size()) {
-                qint64 used = 0;
-                if (DecodeLogRecord(bytes.constData() + i, bytes.size() - i, r, used) != LogDecode::Record)
-                    break;
-                if (r.text.contains(word))
-                    ++hits;
-                i += used;
-            }
-        }
+        for (const QString& path : fx.monthFiles)
+            hits += LogFiles::CountRecordsWithText(path, word, true);
         const double ours = t.nsecsElapsed() / 1e9;
         t.restart();
         QProcess grep;

@@ -3,6 +3,8 @@
 #include "client/chat/files/HistoryLogRecord.h"
 
 #include <QFile>
+#include <string>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -142,4 +144,82 @@ bool RepairLogFile(const QString& path, double now)
     });
 }
 
+
+qint64 CountRecordsWithText(const QString& path, const QString& word, bool matchCase)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    if (word.isEmpty())
+        return 0;
+    // Texts are stored as UTF-16LE: the word's bytes in that form find every candidate record,
+    // which is then checked on its decoded text. Without case every record is a candidate.
+    const std::string needle(reinterpret_cast<const char*>(word.utf16()), size_t(word.size()) * 2);
+    // Read in pieces into one buffer, as grep does; a record cut by a piece's end is carried to
+    // the front of the buffer and completed by the next read, so records are never split.
+    constexpr qint64 kPiece = 4 << 20;
+    std::vector<char> buffer(size_t(kPiece) * 2);
+    qint64 held = 0;
+    bool atEnd = false;
+    qint64 count = 0;
+    sLogRecord record;
+    while (true) {
+        if (!atEnd) {
+            if (qint64(buffer.size()) - held < kPiece)
+                buffer.resize(size_t(held + kPiece));
+            const qint64 got = file.read(buffer.data() + held, qint64(buffer.size()) - held);
+            if (got < 0)
+                return -1;
+            atEnd = got == 0;
+            held += got;
+        }
+        const char* const begin = buffer.data();
+        const char* const end = begin + held;
+        const char* p = begin;
+        auto nextHit = [&](const char* from) -> const char* {
+            if (!matchCase)
+                return from;
+            const void* h = ::memmem(from, size_t(end - from), needle.data(), needle.size());
+            return h ? static_cast<const char*>(h) : end;
+        };
+        const char* hit = nextHit(p);
+        bool stop = false;
+        while (p < end) {
+            if (end - p < 13) {
+                stop = atEnd;
+                break;
+            }
+            if (quint8(*p) != kLogLeadByte) {
+                stop = true;   // damage: the scan ends where the view's reading would
+                break;
+            }
+            const quint32 length = quint32(quint8(p[1])) | quint32(quint8(p[2])) << 8 | quint32(quint8(p[3])) << 16;
+            if (length < 9) {
+                stop = true;
+                break;
+            }
+            if (end - p < 4 + qint64(length)) {
+                stop = atEnd;   // a torn last record, or one the next read completes
+                break;
+            }
+            const char* recordEnd = p + 4 + length;
+            if (hit < recordEnd) {
+                qint64 used = 0;
+                if (DecodeLogRecord(p, recordEnd - p, record, used) == LogDecode::Record
+                    && record.text.contains(word, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive))
+                    ++count;
+                hit = nextHit(recordEnd);
+            }
+            p = recordEnd;
+        }
+        if (stop || (atEnd && p >= end))
+            break;
+        // Keep the unfinished record for the next read.
+        held = end - p;
+        std::memmove(buffer.data(), p, size_t(held));
+        if (atEnd)
+            break;
+    }
+    return count;
+}
 }

@@ -19,4 +19,8 @@ bool RepairLogFile(const QString& path, double now);
 // Applies `edit` to the whole contents of a log under the append lock and writes the result back
 // in place (an empty result removes the file). `edit` returns false to leave the file as it is.
 bool RewriteLockedFile(const QString& path, const std::function<bool(QByteArray&)>& edit);
+// The number of records of a month log whose text holds `word`, found over the raw bytes without
+// decoding or drawing the records that cannot hold it. The scan stops at the first byte that
+// cannot start a record, or at a torn last record. -1 when the file cannot be read.
+qint64 CountRecordsWithText(const QString& path, const QString& word, bool matchCase);
 }

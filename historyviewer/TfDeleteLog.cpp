@@ -1,5 +1,6 @@
 #include "historyviewer/TfDeleteLog.h"
 
+#include "historyviewer/DropDownComboBox.h"
 #include "historyviewer/TCutLogThread.h"
 #include "historyviewer/TfLogViewerMain.h"
 #include "client/chat/files/VclTime.h"
@@ -27,7 +28,9 @@ TfDeleteLog::TfDeleteLog(TfLogViewerMain& m) : QDialog(&m), main(m)
     gbObject = new QGroupBox(this);
     cbCutLogObject = new QComboBox(gbObject);
     cbCutLogObject->addItems({QString(), QString()});
-    cbeCutLogName = new QComboBox(gbObject);
+    auto* names = new DropDownComboBox(gbObject);
+    names->OnDropDown = [this] { cbeCutLogNameDropDown(); };
+    cbeCutLogName = names;
     cbeCutLogName->setEditable(true);
     cbeCutLogName->setMaxVisibleItems(32);
     auto* objectLayout = new QVBoxLayout(gbObject);

@@ -1,6 +1,9 @@
 #include "historyviewer/TfLogViewerMain.h"
 
+#include "historyviewer/DropDownComboBox.h"
 #include "historyviewer/LogFiles.h"
+#include "historyviewer/TFindDialog.h"
+#include "historyviewer/TfColors.h"
 #include "historyviewer/TCutLogThread.h"
 #include "historyviewer/TfDeleteLog.h"
 #include "historyviewer/ViewerRenderer.h"
@@ -8,6 +11,7 @@
 #include "client/chat/files/HistorySystemFiles.h"
 #include "client/chat/files/SmiliesPack.h"
 #include "client/chat/files/VclTime.h"
+#include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -41,7 +45,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 #include <cstring>
 #include <unistd.h>
@@ -62,6 +68,8 @@ QString SettingsPath(const QString& hist)
 TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) : QWidget(parent)
 {
     SettingsLoaded = NoSavedSize = PlacementDone = false;
+    // The picture layer's start point (a no-op when already started); ended with the window.
+    StartGdiPlus();
     Smilies = std::make_unique<hvSmilies>();
     BuildControls();
 
@@ -89,6 +97,7 @@ TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) 
         ProgramFolder = up.absolutePath() + QLatin1Char('/');
     }
     HistoryFolder = GetDefaultHistoryFolder();
+    LoadButtonImages();
 
     const sViewerOptions options = ParseViewerArguments(Arguments);
     if (!options.historyFolder.isEmpty())
@@ -120,6 +129,7 @@ TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) 
     }
     FillSources();
     fDeleteLog = new TfDeleteLog(*this);
+    fColors = new TfColors(*this);
     ApplyLanguage();
 }
 
@@ -130,6 +140,7 @@ TfLogViewerMain::~TfLogViewerMain()
     // already half destroyed.
     delete rvMainLog;
     rvMainLog = nullptr;
+    ShutdownGdiPlus();
 }
 
 void TfLogViewerMain::BuildControls()
@@ -163,7 +174,8 @@ void TfLogViewerMain::BuildControls()
     cbLogObject = new QComboBox(gbObject);
     cbLogObject->setObjectName(QStringLiteral("cbLogObject"));
     cbLogObject->addItems({QString(), QString(), QString(), QString()});
-    cbeLogName = new QComboBox(gbObject);
+    cbeLogName = new DropDownComboBox(gbObject);
+    cbeLogName->OnDropDown = [this] { cbeLogNameDropDown(); };
     cbeLogName->setObjectName(QStringLiteral("cbeLogName"));
     cbeLogName->setMaxVisibleItems(32);
     auto* objectLayout = new QVBoxLayout(gbObject);
@@ -258,13 +270,28 @@ void TfLogViewerMain::BuildControls()
     connect(btFont, &QToolButton::clicked, this, [this] { btFontClick(); });
     connect(btSearch, &QToolButton::clicked, this, [this] { btSearchClick(); });
     connect(btDelete, &QToolButton::clicked, this, [this] { btDeleteClick(); });
+    connect(btColors, &QToolButton::clicked, this, [this] { btColorsClick(); });
     connect(rvMainLog, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton b, const QPoint& p, int item, int offset) { rvMainLogRVMouseDown(b, p, item, offset); });
     pmDeleteMessage = new QMenu(this);
     pmDeleteMessage->addAction(QString(), this, [this] { miDeleteMessageClick(); })->setObjectName("miDeleteMessage");
     pmHyperlink = new QMenu(this);
-    pmHyperlink->addAction(QString(), this, [this] { QApplication::clipboard()->setText(PopupLink); })
-        ->setObjectName("miCopyLink");
+    pmHyperlink->addAction(QString(), this, [this] { miCopyLinkClick(); })->setObjectName("miCopyLink");
+    pmStandart = new QMenu(this);
+    QAction* selectAll = pmStandart->addAction(QString(), this, [this] { miSelectAllClick(); });
+    selectAll->setObjectName("miSelectAll");
+    selectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    pmSelected = new QMenu(this);
+    QAction* copy = pmSelected->addAction(QString(), this, [this] { miCopyClick(); });
+    copy->setObjectName("miCopy");
+    copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    pmPicture = new QMenu(this);
+    pmPicture->addAction(QString(), this, [this] { miCopyPictureClick(); })->setObjectName("miCopyPicture");
+    pmPicture->addAction(QString(), this, [this] { miSavePictureClick(); })->setObjectName("miSavePicture");
+    findMain = new TFindDialog(this);
+    findMain->OnFind = [this] { findMainFind(); };
+    findMain->OnClose = [this] { findMainClose(); };
+    rvMainLog->viewport()->installEventFilter(this);
     connect(rvMainLog, &RichView::Jump, this, [this](int item) { rvMainLogJump(item); });
     connect(rvMainLog, &RichView::Resized, this, [this] { LayoutProgress(); });
     rvMainLog->OnItemHint = [this](int item) { return rvMainLogItemHint(item); };
@@ -285,6 +312,31 @@ void TfLogViewerMain::BuildControls()
     };
     // Designed client size.
     resize(700, 521);
+}
+
+void TfLogViewerMain::LoadButtonImages()
+{
+    // ilMainButtons: 0 save, 1 delete, 2 font, 3 colours, 4 search; drawn by the art generator.
+    // A button whose picture is missing keeps its letter.
+    const QString folder = ProgramFolder + QStringLiteral("Graphics/HistoryViewer/");
+    const struct {
+        QToolButton* button;
+        const char* name;
+    } images[5] = {{btSave, "save"}, {btDelete, "delete"}, {btFont, "font"}, {btColors, "colours"}, {btSearch, "search"}};
+    const int side = int(16 * DisplayScale);
+    for (const auto& image : images) {
+        QIcon icon;
+        for (const QString suffix : {QString(), QStringLiteral("_32")}) {
+            const QString path = folder + QLatin1String(image.name) + suffix + QStringLiteral(".png");
+            if (QFileInfo::exists(path))
+                icon.addFile(path);
+        }
+        if (icon.isNull())
+            continue;
+        image.button->setIcon(icon);
+        image.button->setIconSize(QSize(side, side));
+        image.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
 }
 
 QString TfLogViewerMain::GetDefaultHistoryFolder()
@@ -373,7 +425,7 @@ void TfLogViewerMain::LoadLanguage(const QString& name)
 {
     const int code = Language.LoadLanguage(ProgramFolder, name);
     if (code != 0) {
-        QMessageBox::critical(nullptr, QString(), HistoryStartupFolderText(code));
+        QMessageBox::critical(nullptr, QString(), StartupFolderCorruptedText(code));
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
 }
@@ -410,7 +462,11 @@ void TfLogViewerMain::ApplyLanguage()
     btFont->setToolTip(text("Options", 19));
     btColors->setToolTip(text("History", 23));
     btSearch->setToolTip(text("Buttons", 47));
+    pmSelected->actions().first()->setText(text("Buttons", 28));
     pmHyperlink->actions().first()->setText(text("Buttons", 25));
+    pmStandart->actions().first()->setText(text("Buttons", 30));
+    pmPicture->actions().at(0)->setText(text("Buttons", 31));
+    pmPicture->actions().at(1)->setText(text("Buttons", 32));
     pmDeleteMessage->actions().first()->setText(text("MainWindow", 56));
     fDeleteLog->lbPeriodFrom->setText(text("History", 13));
     fDeleteLog->lbPeriodTo->setText(text("History", 14));
@@ -423,6 +479,14 @@ void TfLogViewerMain::ApplyLanguage()
     fDeleteLog->lbPleaseWait->setText(text("System", 2));
     fDeleteLog->btDelete->setText(text("Buttons", 19));
     fDeleteLog->btCancel->setText(text("Buttons", 4));
+    fColors->btCancel->setText(text("Buttons", 4));
+    fColors->btOK->setText(text("Buttons", 3));
+    fColors->btApply->setText(text("Buttons", 2));
+    fColors->setWindowTitle(text("History", 23));
+    for (int row = 0; row < TfColors::kRows; ++row) {
+        fColors->ColorButton(row)->setText(text("History", 24 + row));
+        fColors->DefaultButton(row)->setToolTip(text("Options", 67));
+    }
     Updating = false;
 }
 
@@ -507,7 +571,7 @@ void TfLogViewerMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
-        rvMainLog->SelectAll();
+        miSelectAllClick();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -596,7 +660,7 @@ void TfLogViewerMain::AddMonthNames(QStringList& list, const QString& monthFolde
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.hvlog")}, QDir::Files, QDir::Name);
     for (const QString& f : files) {
         const QString name = f.left(f.size() - 6);
-        if (!list.contains(name))
+        if (!list.contains(name, Qt::CaseInsensitive))
             list.append(name);
     }
 }
@@ -858,8 +922,12 @@ void TfLogViewerMain::ReadLogFile(const QString& path, int /*kind: the view's ki
         }
         const qint64 chunk = qMin(kChunk, size - loaded);
         buffer.remove(0, from);
-        buffer.append(file.read(chunk));
-        loaded += chunk;
+        // Read straight behind the kept tail, without a second copy of the piece.
+        const qint64 kept = buffer.size();
+        buffer.resize(kept + chunk);
+        const qint64 got = file.read(buffer.data() + kept, chunk);
+        buffer.resize(kept + qMax<qint64>(got, 0));
+        loaded = got > 0 ? loaded + got : size;
     };
     load(0);
     qint64 i = 0;
@@ -872,6 +940,27 @@ void TfLogViewerMain::ReadLogFile(const QString& path, int /*kind: the view's ki
                 RestartPass = true;
             }
             return;
+        }
+        // Records outside the period are stepped over by their length without being decoded:
+        // only the head (lead byte, length, time) is read.
+        if (buffer.size() - i >= 13) {
+            const uchar* head = reinterpret_cast<const uchar*>(buffer.constData() + i);
+            const qint64 whole = 4 + qint64(quint32(head[1]) | quint32(head[2]) << 8 | quint32(head[3]) << 16);
+            double t;
+            std::memcpy(&t, head + 4, 8);
+            if (whole >= 13 && (t < start || t > end)) {
+                if (t > end + 1)
+                    return;
+                if (buffer.size() - i >= whole) {
+                    qint64 next = i + whole;
+                    if (loaded < size && buffer.size() - next < kRefillMargin) {
+                        load(next);
+                        next = 0;
+                    }
+                    i = next;
+                    continue;
+                }
+            }
         }
         sLogRecord record;
         qint64 used = 0;
@@ -933,7 +1022,8 @@ void TfLogViewerMain::ReadLogFile(const QString& path, int /*kind: the view's ki
                 if (record.kind == LogKind::SessionMarker) {
                     Renderer->ShowSessionBreak();
                 } else {
-                    const QString ip = BinToIPv4(record.ipv4);
+                    // The address is only drawn when the view shows addresses.
+                    const QString ip = Renderer->ShowIP ? BinToIPv4(record.ipv4) : QString();
                     if (!PendingName.isEmpty()) {
                         Renderer->ShowNameHeader(PendingName);
                         PendingName.clear();
@@ -1079,10 +1169,131 @@ void TfLogViewerMain::btFontClick()
 
 void TfLogViewerMain::btSearchClick()
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QString(), QString(), QLineEdit::Normal, QString(), &ok);
-    if (ok && !text.isEmpty())
-        rvMainLog->SearchText(text, true, false);
+    // Over the main window, centred on it.
+    findMain->adjustSize();
+    const QPoint centre = mapToGlobal(rect().center());
+    findMain->move(centre.x() - findMain->width() / 2, centre.y() - findMain->height() / 2);
+    findMain->show();
+    findMain->raise();
+    findMain->activateWindow();
+    findMain->edFindText->setFocus();
+    findMain->edFindText->selectAll();
+}
+
+bool TfLogViewerMain::findMainFind()
+{
+    const QString text = findMain->FindText();
+    if (text.isEmpty())
+        return false;
+    // The view's own search selects and scrolls to the hit; nothing happens when there is none.
+    return rvMainLog->SearchText(text, findMain->SearchDown(), findMain->MatchCase());
+}
+
+void TfLogViewerMain::findMainClose()
+{
+    activateWindow();
+    rvMainLog->setFocus();
+}
+
+void TfLogViewerMain::btColorsClick()
+{
+    fColors->exec();
+}
+
+bool TfLogViewerMain::FormMouseWheel(const QPoint& globalPos, bool down)
+{
+    // Strictly inside the view's window rectangle.
+    const QRect r(rvMainLog->mapToGlobal(QPoint(0, 0)), rvMainLog->size());
+    if (globalPos.x() <= r.left() || globalPos.x() >= r.right() || globalPos.y() <= r.top()
+        || globalPos.y() >= r.bottom())
+        return false;
+    const int step = rvMainLog->verticalScrollBar()->singleStep();
+    rvMainLog->SetVScrollPos(rvMainLog->VScrollPos() + (down ? 3 : -3) * step);
+    return true;
+}
+
+bool TfLogViewerMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Wheel && watched == rvMainLog->viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(e);
+        const int delta = wheel->angleDelta().y();
+        if (delta != 0 && FormMouseWheel(wheel->globalPosition().toPoint(), delta < 0)) {
+            wheel->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TfLogViewerMain::miSelectAllClick()
+{
+    rvMainLog->SelectAll();
+    rvMainLog->viewport()->update();
+}
+
+void TfLogViewerMain::miCopyClick()
+{
+    rvMainLog->CopyDef();
+}
+
+void TfLogViewerMain::miCopyLinkClick()
+{
+    QApplication::clipboard()->setText(PopupLink);
+}
+
+void TfLogViewerMain::miCopyPictureClick()
+{
+    if (PopupPicture && !PopupPicture->IsPlaceholder())
+        QApplication::clipboard()->setImage(PopupPicture->CurrentImage());
+}
+
+QString TfLogViewerMain::PopupPictureClass() const
+{
+    if (!PopupPicture || PopupPicture->IsPlaceholder())
+        return {};
+    const QByteArray format = PopupPicture->SourceFormat().toLower();
+    if (format == "jpeg" || format == "jpg")
+        return QStringLiteral("TJPEGImage");
+    if (format == "bmp")
+        return QStringLiteral("TBMPImage");
+    if (format == "gif")
+        return QStringLiteral("TGIFImage");
+    return {};
+}
+
+bool TfLogViewerMain::miSavePictureClick(const QString& chosenPath)
+{
+    const QString cls = PopupPictureClass();
+    if (cls.isEmpty())
+        return false;
+    QString filter, ext;
+    if (cls == QLatin1String("TJPEGImage")) {
+        filter = QStringLiteral("JPEG Image (*.jpg)");
+        ext = QStringLiteral("jpg");
+    } else if (cls == QLatin1String("TBMPImage")) {
+        filter = QStringLiteral("BMP Image (*.bmp)");
+        ext = QStringLiteral("bmp");
+    } else {
+        filter = QStringLiteral("GIF Image (*.gif)");
+        ext = QStringLiteral("gif");
+    }
+    QString path = chosenPath;
+    if (path.isEmpty())
+        path = QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+    if (path.isEmpty())
+        return false;
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    QString given = dot >= 0 ? path.mid(dot + 1).toLower() : QString();
+    if (given == QLatin1String("jpeg"))
+        given = QStringLiteral("jpg");
+    if (given != ext)
+        path += QLatin1Char('.') + ext;
+    // The picture's own bytes are its own format: written as they came.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray& bytes = PopupPicture->SourceBytes();
+    return file.write(bytes) == bytes.size();
 }
 
 void TfLogViewerMain::rvMainLogJump(int item)
@@ -1153,24 +1364,45 @@ void TfLogViewerMain::btDeleteClick()
     d.open();
 }
 
-void TfLogViewerMain::rvMainLogRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item, int)
+void TfLogViewerMain::rvMainLogRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item, int offset)
 {
-    if (button != Qt::RightButton || item < 0 || Reading)
-        return;
-    const QByteArray tag = UnpackBytesFromStringW(rvMainLog->GetItemTag(item));
-    if (tag.isEmpty())
+    if (button != Qt::RightButton || Reading)
         return;
     const QPoint global = rvMainLog->viewport()->mapToGlobal(pos);
-    if (quint8(tag[0]) == ViewerRenderer::tagLink) {
-        PopupLink = BinToStringW(tag.mid(1));
-        if (!PopupLink.isEmpty())
-            pmHyperlink->popup(global);
-    } else if (quint8(tag[0]) == ViewerRenderer::tagHeader && tag.size() >= 10) {
-        std::memcpy(&PopupMessageTime, tag.constData() + 1, 8);
-        QByteArray rest = tag.mid(9);
-        PopupMessageName = CutStringW8(rest);
-        pmDeleteMessage->popup(global);
+    auto show = [this, &global](QMenu* menu) {
+        LastPopup = menu;
+        menu->popup(global);
+    };
+    if (item >= 0) {
+        if (rvMainLog->SelectionExists() && rvMainLog->SelectionContainsPoint(item, offset)) {
+            show(pmSelected);
+            return;
+        }
+        const RVItemType type = rvMainLog->GetItemType(item);
+        if (type == RVItemType::Picture || type == RVItemType::HotPicture) {
+            PopupPicture = rvMainLog->GetPicture(item);
+            show(pmPicture);
+            return;
+        }
+        const QByteArray tag = UnpackBytesFromStringW(rvMainLog->GetItemTag(item));
+        if (!tag.isEmpty()) {
+            if (quint8(tag[0]) == ViewerRenderer::tagLink) {
+                const QString link = BinToStringW(tag.mid(1));
+                if (!link.isEmpty()) {
+                    PopupLink = link;
+                    show(pmHyperlink);
+                    return;
+                }
+            } else if (quint8(tag[0]) == ViewerRenderer::tagHeader && tag.size() >= 10) {
+                std::memcpy(&PopupMessageTime, tag.constData() + 1, 8);
+                QByteArray rest = tag.mid(9);
+                PopupMessageName = CutStringW8(rest);
+                show(pmDeleteMessage);
+                return;
+            }
+        }
     }
+    show(pmStandart);
 }
 
 void TfLogViewerMain::miDeleteMessageClick()

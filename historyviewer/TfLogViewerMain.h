@@ -1,5 +1,5 @@
 #pragma once
-#include "historyviewer/HistoryLanguage.h"
+#include "client/foundation/text/ViewerLanguageFile.h"
 #include "historyviewer/ViewerCommandLine.h"
 #include "historyviewer/ViewerStyles.h"
 
@@ -22,6 +22,10 @@ class RichView;
 class RVStyle;
 class ViewerRenderer;
 class TfDeleteLog;
+class TfColors;
+class TFindDialog;
+class DropDownComboBox;
+class RVGraphic;
 class TCutLogThread;
 class QMenu;
 class hvSmilies;
@@ -45,7 +49,7 @@ public:
     QGroupBox* gbVisibleOptions = nullptr;
     QComboBox* cbLogSource = nullptr;
     QComboBox* cbLogObject = nullptr;
-    QComboBox* cbeLogName = nullptr;
+    DropDownComboBox* cbeLogName = nullptr;
     QComboBox* cbPeriod = nullptr;
     QDateEdit* dtpBegin = nullptr;
     QDateEdit* dtpEnd = nullptr;
@@ -102,6 +106,20 @@ public:
     bool SaveView(const QString& path, int filter);
     void btFontClick();
     void btSearchClick();
+    void btColorsClick();
+    // The find dialog's search: the view's own, forward or backward, with or without case.
+    bool findMainFind();
+    void findMainClose();
+    // Mouse wheel over the view: 3 small scroll steps; true when the event was the view's.
+    bool FormMouseWheel(const QPoint& globalPos, bool down);
+    void miSelectAllClick();
+    void miCopyClick();
+    void miCopyLinkClick();
+    void miCopyPictureClick();
+    // Saves the held picture in its own format; the dialog asks for the path unless one is given.
+    bool miSavePictureClick(const QString& chosenPath = QString());
+    // "TJPEGImage", "TBMPImage", "TGIFImage" by the held picture's format, else empty.
+    QString PopupPictureClass() const;
     void rvMainLogJump(int item);
     QString rvMainLogItemHint(int item) const;
     // Opens http, https, ftp and mailto links with the desktop's handler; the client's internal
@@ -121,6 +139,14 @@ public:
     double PopupMessageTime = 0;
     QMenu* pmDeleteMessage = nullptr;
     QMenu* pmHyperlink = nullptr;
+    QMenu* pmStandart = nullptr;
+    QMenu* pmSelected = nullptr;
+    QMenu* pmPicture = nullptr;
+    std::shared_ptr<RVGraphic> PopupPicture;
+    TfColors* fColors = nullptr;
+    TFindDialog* findMain = nullptr;
+    // The last popup menu shown by a right-click on the view.
+    QMenu* LastPopup = nullptr;
 
     // State.
     QString HistoryFolder;
@@ -135,7 +161,7 @@ public:
     ViewerStyles::sColors DefaultColors{}, CurrentColors{};
     bool Updating = false, Initialising = false;
     QStringList Arguments, Names;
-    HistoryLanguage Language;
+    ViewerLanguageFile Language{410, 400};
     std::unique_ptr<hvSmilies> Smilies;
     std::unique_ptr<ViewerRenderer> Renderer;
 
@@ -160,10 +186,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();
+    void LoadButtonImages();
     void ReadSettings();
     void FillSources();
     void WriteViewFlags();

@@ -1,5 +1,8 @@
 #include "historyviewer/ViewerRenderer.h"
 
+#include "historyviewer/PictureEnlarging.h"
+#include <cmath>
+
 #include "historyviewer/ViewerStyles.h"
 #include "client/chat/files/SmiliesPack.h"
 #include "client/chat/files/VclTime.h"
@@ -58,10 +61,35 @@ QString ViewerRenderer::LinkTarget(const QString& tag)
 
 QString ViewerRenderer::FormatTime(double time)
 {
-    const QDateTime dt = VclToDateTime(time);
-    const QLocale locale = QLocale::system();
-    return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    // Stored times are wall-clock days and fractions: the clock part is plain arithmetic, and
+    // the date text is made once per day, since a view shows many records of each day.
+    if (!std::isfinite(time) || time < -693593.0 || time > 2958466.0) {
+        const QDateTime dt = VclToDateTime(time);
+        return QLocale::system().toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+               + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    double whole = std::floor(time);
+    qint64 ms = std::llround((time - whole) * 86400000.0);
+    if (ms >= 86400000) {
+        whole += 1;
+        ms -= 86400000;
+    }
+    thread_local double cachedDay = -1e18;
+    thread_local QString cachedDate;
+    if (whole != cachedDay) {
+        cachedDay = whole;
+        cachedDate = QLocale::system().toString(QDate(1899, 12, 30).addDays(qint64(whole)), QLocale::ShortFormat)
+                     + QLatin1Char(' ');
+    }
+    const int seconds = int(ms / 1000);
+    const int h = seconds / 3600, m = seconds / 60 % 60, sec = seconds % 60;
+    const char16_t clock[8] = {char16_t(u'0' + h / 10), char16_t(u'0' + h % 10), u':', char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10), u':', char16_t(u'0' + sec / 10), char16_t(u'0' + sec % 10)};
+    QString text;
+    text.reserve(cachedDate.size() + 8);
+    text += cachedDate;
+    text += QStringView(clock, 8);
+    return text;
 }
 
 int ViewerRenderer::HeaderStyle(const QString& name) const
@@ -189,11 +217,11 @@ void ViewerRenderer::AddPicture(const QByteArray& bytes, quint8 type)
         return;
     std::shared_ptr<RVGraphic> graphic = RVGraphic::FromBytes(bytes, "jpeg");
     if (DisplayScale >= 1.5 && !graphic->IsPlaceholder()) {
+        // Enlarged as a JPEG again, so the picture still saves and copies as one.
         const QSize size = graphic->Size();
-        const QImage scaled = graphic->CurrentImage().scaled(int(size.width() * DisplayScale + 0.5),
-                                                             int(size.height() * DisplayScale + 0.5),
-                                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        graphic = RVGraphic::FromImage(scaled);
+        QByteArray jpeg = bytes;
+        if (ScaleJpegUp(jpeg, int(size.width() * DisplayScale + 0.5), int(size.height() * DisplayScale + 0.5), 2))
+            graphic = RVGraphic::FromBytes(jpeg, "jpeg");
     }
     view.AddPicture(QString(), graphic, -1, RVVAlign::Baseline);
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "imageviewer/ViewerLanguage.h"
+#include "client/foundation/text/ViewerLanguageFile.h"
 #include "imageviewer/ViewerPicture.h"
 
 class QAction;
@@ -84,7 +84,7 @@ public:
     QString ProgramFolder;
     QString CurrentFile;
     QString LanguageName;
-    ViewerLanguage Language;
+    ViewerLanguageFile Language{411, 401};
     ViewerPicture Picture;
     QImage Frame;
     QImage BackBuffer;

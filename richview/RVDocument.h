@@ -71,7 +71,7 @@ struct RVPara {
 // Paragraphs removed from the front only zero their slot, so nothing after them moves.
 class RVHeightIndex {
 public:
-    void Clear() { tree.assign(1, 0); dead = 0; count = 0; }
+    void Clear() { tree.assign(1, 0); heights.clear(); dead = 0; count = 0; }
     void Append(int h);
     void Set(int p, int h);          // p: live paragraph index
     void PopFront(int h);            // the first live paragraph with height h

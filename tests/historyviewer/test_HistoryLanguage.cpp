@@ -1,4 +1,4 @@
-#include "historyviewer/HistoryLanguage.h"
+#include "client/foundation/text/ViewerLanguageFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 
 TEST(HistoryLanguage, LooksUpTextsBySectionWhateverTheCase)
 {
-    HistoryLanguage lang;
+    ViewerLanguageFile lang(410, 400);
     lang.LoadFromBytes(QByteArray("\xEF\xBB\xBF"
                                   "==============================HISTORY=====\r\n"
                                   "Source\r\nEvents\r\n"
@@ -34,10 +34,10 @@ TEST(HistoryLanguage, FallsBackToAnyLanguageFileAndReportsMissingOnes)
 {
     QTemporaryDir dir;
     const QString program = dir.path() + "/";
-    HistoryLanguage lang;
+    ViewerLanguageFile lang(410, 400);
     // No Languages folder at all.
     EXPECT_EQ(lang.LoadLanguage(program, "English"), 410);
-    EXPECT_EQ(HistoryStartupFolderText(410), "Program's start-up folder is corrupted (410)");
+    EXPECT_EQ(StartupFolderCorruptedText(410), "Program's start-up folder is corrupted (410)");
     QDir().mkpath(program + "Languages");
     QFile f(program + "Languages/Other.lng");
     f.open(QIODevice::WriteOnly);
@@ -48,9 +48,27 @@ TEST(HistoryLanguage, FallsBackToAnyLanguageFileAndReportsMissingOnes)
     EXPECT_EQ(lang.GetLangText("History", 0), "Quelle");
 }
 
+TEST(HistoryLanguage, AnUnreadableFallbackGivesTheViewersOwnCode)
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + "/";
+    QDir().mkpath(program + "Languages");
+    // Far larger than any language file: listed, but not read.
+    QFile f(program + "Languages/Huge.lng");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(17 * 1024 * 1024));
+    f.close();
+    ViewerLanguageFile history(410, 400);
+    EXPECT_EQ(history.LoadLanguage(program, "English"), 400);
+    // The image viewer reads the same files with codes of its own.
+    ViewerLanguageFile image(411, 401);
+    EXPECT_EQ(image.LoadLanguage(program, "English"), 401);
+    EXPECT_EQ(image.LoadLanguage(program + "nowhere/", "English"), 411);
+}
+
 TEST(HistoryLanguage, ShippedEnglishHasTheViewerTexts)
 {
-    HistoryLanguage lang;
+    ViewerLanguageFile lang(410, 400);
     const QString program = QString::fromLocal8Bit(qgetenv("HALVENOR_PROGRAM_FOLDER")) + "/";
     ASSERT_EQ(lang.LoadLanguage(program, "English"), 0);
     EXPECT_EQ(lang.GetLangText("History", 36), "Halvenor History Viewer");

@@ -105,3 +105,48 @@ TEST(LogRepair, RewritesInPlaceUnderTheAppendLock)
     EXPECT_TRUE(LogFiles::RepairLogFile(path, kNow));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
+
+TEST(LogSearch, CountsRecordsWhoseTextHoldsTheWord)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/c.hvlog";
+    const double t = VclNow() - 1;
+    QByteArray log;
+    log += EncodeLogRecord(fixture::Text(t, "ann", "a quasar here"));
+    log += EncodeLogRecord(fixture::Text(t, "quasar", "the name alone does not count"));
+    log += EncodeLogRecord(fixture::Text(t, "bob", "Quasar in capitals"));
+    log += EncodeLogRecord(fixture::Text(t, "cid", "quasar quasar twice, one record"));
+    // A record over 100 KB with the word at its end.
+    log += EncodeLogRecord(fixture::Text(t, "dan", QString(60000, 'x') + " quasar"));
+    fixture::WriteFile(path, log);
+    EXPECT_EQ(LogFiles::CountRecordsWithText(path, "quasar", true), 3);
+    EXPECT_EQ(LogFiles::CountRecordsWithText(path, "quasar", false), 4);
+    EXPECT_EQ(LogFiles::CountRecordsWithText(path, "nothing", true), 0);
+    EXPECT_EQ(LogFiles::CountRecordsWithText(dir.path() + "/missing.hvlog", "quasar", true), -1);
+    // Damage ends the scan: a torn last record and a stray byte count nothing behind them.
+    QByteArray torn = log + EncodeLogRecord(fixture::Text(t, "eve", "quasar torn"));
+    torn.chop(3);
+    fixture::WriteFile(path, torn);
+    EXPECT_EQ(LogFiles::CountRecordsWithText(path, "quasar", true), 3);
+    QByteArray stray = EncodeLogRecord(fixture::Text(t, "ann", "quasar")) + QByteArray("\x01", 1) + log;
+    fixture::WriteFile(path, stray);
+    EXPECT_EQ(LogFiles::CountRecordsWithText(path, "quasar", true), 1);
+}
+
+TEST(LogSearch, RecordsAcrossReadPiecesAreCountedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/big.hvlog";
+    const double t = VclNow() - 1;
+    QByteArray log;
+    int expected = 0;
+    // About 12 MB: several read pieces, with records cut at every piece boundary.
+    for (int i = 0; log.size() < 12 * 1024 * 1024; ++i) {
+        const bool with = i % 13 == 0;
+        expected += with;
+        log += EncodeLogRecord(fixture::Text(t, "ann", QString(200 + i % 977, 'y') + (with ? " quasar" : " nova")));
+    }
+    fixture::WriteFile(path, log);
+    EXPECT_EQ(LogFiles::CountRecordsWithText(path, "quasar", true), expected);
+    EXPECT_EQ(LogFiles::CountRecordsWithText(path, "QUASAR", false), expected);
+}

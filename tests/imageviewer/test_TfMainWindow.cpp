@@ -66,7 +66,7 @@ private:
 
 QString englishText(int n)
 {
-    ViewerLanguage language;
+    ViewerLanguageFile language(411, 401);
     language.LoadLanguage(ViewerProgramFolder(), "English");
     return language.GetLangText("ImageViewer", n);
 }

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "imageviewer/ViewerLanguage.h"
+#include "client/foundation/text/ViewerLanguageFile.h"
 #include "tests/imageviewer/ViewerFixtures.h"
 
 namespace {
@@ -17,7 +17,7 @@ QByteArray languageText(const QStringList& lines)
 
 TEST(ViewerLanguage, LooksUpTextsBySectionWhateverTheCase)
 {
-    ViewerLanguage language;
+    ViewerLanguageFile language(411, 401);
     language.LoadFromBytes(languageText({QString(Header) + "Buttons=====", "Buttons", "Delete",
                                          QString(Header) + "IMAGEVIEWER=====", "Viewer", "No picture", "Bad picture",
                                          QString(Header) + "ImageViewer=====", "second section of the same name"}));
@@ -35,7 +35,7 @@ TEST(ViewerLanguage, LooksUpTextsBySectionWhateverTheCase)
 
 TEST(ViewerLanguage, TheLastSectionRunsToTheEndOfTheFile)
 {
-    ViewerLanguage language;
+    ViewerLanguageFile language(411, 401);
     language.LoadFromBytes(languageText({QString(Header) + "A=====", "a0", QString(Header) + "B=====", "b0", "b1"}));
     EXPECT_EQ(language.GetLangText("b", 1), "b1");
     EXPECT_EQ(language.GetLangText("b", 2), "");
@@ -44,11 +44,11 @@ TEST(ViewerLanguage, TheLastSectionRunsToTheEndOfTheFile)
 TEST(ViewerLanguage, HeadersPastTheTableEndTheLastIndexedSection)
 {
     QStringList lines;
-    for (int i = 0; i < ViewerLanguage::MaxGroups + 1; ++i)
+    for (int i = 0; i < ViewerLanguageFile::MaxGroups + 1; ++i)
         lines << QString(Header) + "S" + QString::number(i) + "=====" << "text " + QString::number(i);
-    ViewerLanguage language;
+    ViewerLanguageFile language(411, 401);
     language.LoadFromBytes(languageText(lines));
-    EXPECT_EQ(language.LangGroupsCount, ViewerLanguage::MaxGroups);
+    EXPECT_EQ(language.LangGroupsCount, ViewerLanguageFile::MaxGroups);
     EXPECT_EQ(language.GetLangText("S99", 0), "text 99");
     EXPECT_EQ(language.GetLangText("S99", 1), "");   // the 101st header is no text of S99
     EXPECT_EQ(language.GetLangText("S100", 0), "");
@@ -58,7 +58,7 @@ TEST(ViewerLanguage, AMissingLanguageFallsBackToTheFirstFileAndNoneIsReported)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
-    ViewerLanguage language;
+    ViewerLanguageFile language(411, 401);
     EXPECT_EQ(language.LoadLanguage(folder, "English"), 411);   // no Languages/ at all
     ASSERT_TRUE(QDir(folder).mkdir("Languages"));
     EXPECT_EQ(language.LoadLanguage(folder, "English"), 411);   // an empty one
@@ -78,7 +78,7 @@ TEST(ViewerLanguage, TheShippedEnglishFileCarriesEveryViewerText)
     const QString folder = qEnvironmentVariable("HALVENOR_PROGRAM_FOLDER");
     if (folder.isEmpty())
         GTEST_SKIP() << "HALVENOR_PROGRAM_FOLDER is not set";
-    ViewerLanguage language;
+    ViewerLanguageFile language(411, 401);
     ASSERT_EQ(language.LoadLanguage(folder + "/", "English"), 0);
     for (int n : {0, 1, 2, 4, 5, 8, 9, 10, 11})
         EXPECT_FALSE(language.GetLangText("ImageViewer", n).isEmpty()) << n;

@@ -179,3 +179,36 @@ TEST_F(ModelTest, TrimAndClearDuringABulkFillThatPumpsEvents)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModelTest, ClearedViewFilledAgainKeepsItsHeights)
+{
+    // The same paragraphs after a Clear must add up to the same height and scroll range as
+    // before; stale slots of the height index once kept most of them at zero height, so that
+    // scrolling to the end laid out every paragraph.
+    auto fill = [this] {
+        for (int i = 0; i < 300; ++i) {
+            view.AddText(QStringLiteral("12:00 "), 1, 0);
+            view.AddText(QStringLiteral("line %1 of a history with enough words to wrap once or twice").arg(i), 0, -1);
+        }
+        view.FormatTail();
+    };
+    fill();
+    const qint64 first = view.Doc().heights.Total();
+    const int firstMax = view.VScrollMax();
+    ASSERT_GT(first, 300);
+    view.Clear();
+    EXPECT_EQ(view.Doc().heights.Total(), 0);
+    fill();
+    EXPECT_EQ(view.Doc().heights.Total(), first);
+    EXPECT_EQ(view.VScrollMax(), firstMax);
+    // Scrolling to the end lays out only what is shown.
+    view.ScrollToEnd();
+    int laidOut = 0;
+    for (const RVPara& p : view.Doc().paras)
+        laidOut += p.layout != nullptr;
+    EXPECT_LT(laidOut, 50);
+}
+
+}

@@ -7,3 +7,5 @@ void GenerateDefaultSkin(const QString& root, double scale);
 bool GenerateGraphicPacks(const QString& folder);
 // The default event sounds, short WAV tones, into folder (ending in "/").
 void GenerateSounds(const QString& folder);
+// The history viewer's tool-button pictures into folder (ending in "/").
+void GenerateHistoryViewerButtons(const QString& folder);

@@ -34,5 +34,6 @@ int main(int argc, char** argv)
     }
     QDir(out + QStringLiteral("Sounds/Default")).removeRecursively();
     GenerateSounds(out + QStringLiteral("Sounds/"));
+    GenerateHistoryViewerButtons(out + QStringLiteral("Graphics/HistoryViewer/"));
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "imageviewer/ViewerLanguage.h"
+#include "client/foundation/text/ViewerLanguageFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +21,9 @@ QString asciiLower(const QString& text)
 
 bool isHeader(const QString& line)
 {
-    if (line.size() < ViewerLanguage::HeaderLength)
+    if (line.size() < ViewerLanguageFile::HeaderLength)
         return false;
-    for (int i = 0; i < ViewerLanguage::HeaderLength; ++i) {
+    for (int i = 0; i < ViewerLanguageFile::HeaderLength; ++i) {
         if (line.at(i) != QLatin1Char('='))
             return false;
     }
@@ -40,7 +40,7 @@ QString StartupFolderCorruptedText(int code)
     return QStringLiteral("Program's start-up folder is corrupted (") + QString::number(code) + QLatin1Char(')');
 }
 
-bool ViewerLanguage::ReadFile(const QString& path)
+bool ViewerLanguageFile::ReadFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxLanguageFileSize)
@@ -49,7 +49,7 @@ bool ViewerLanguage::ReadFile(const QString& path)
     return true;
 }
 
-int ViewerLanguage::LoadLanguage(const QString& programFolder, const QString& name)
+int ViewerLanguageFile::LoadLanguage(const QString& programFolder, const QString& name)
 {
     const QString folder = programFolder + QStringLiteral("Languages/");
     const QString wanted = folder + name + QStringLiteral(".lng");
@@ -60,19 +60,19 @@ int ViewerLanguage::LoadLanguage(const QString& programFolder, const QString& na
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden,
                                                      QDir::Name | QDir::IgnoreCase);
     if (files.isEmpty())
-        return 411;
+        return noFileCode_;
     if (!ReadFile(folder + files.first()))
-        return 401;
+        return unreadableCode_;
     return 0;
 }
 
-void ViewerLanguage::LoadFromBytes(const QByteArray& bytes)
+void ViewerLanguageFile::LoadFromBytes(const QByteArray& bytes)
 {
     Lines = SplitTextLines(TMemIniFile::DecodeFileText(bytes));
     Index();
 }
 
-void ViewerLanguage::Index()
+void ViewerLanguageFile::Index()
 {
     LangGroupsCount = 0;
     lastSectionEnd_ = int(Lines.size());
@@ -94,7 +94,7 @@ void ViewerLanguage::Index()
     }
 }
 
-QString ViewerLanguage::GetLangText(const QString& section, int n) const
+QString ViewerLanguageFile::GetLangText(const QString& section, int n) const
 {
     if (n < 0)
         return QString();

@@ -2,10 +2,11 @@
 #include <QString>
 #include <QStringList>
 
-// The client's language file as the image viewer reads it: the lines of one .lng file from the
-// program folder's Languages/ and an index of its section headers, for look-ups of text n of a
-// section. Loaded once at start; no change of language while the viewer runs.
-class ViewerLanguage {
+// One of the client's language files (.lng) as the linked programs read it: the lines of the file
+// and an index of its section headers, loaded once at start, for look-ups of text n of a section.
+// Each program reports a missing or unreadable file with a start-up folder code of its own, so the
+// two codes are given when the reader is made.
+class ViewerLanguageFile {
 public:
     static constexpr int MaxGroups = 100;
     static constexpr int HeaderLength = 30;
@@ -15,9 +16,12 @@ public:
         int Line = 0;   // index of the header line
     };
 
-    // Loads <programFolder>Languages/<name>.lng, or the first .lng file of that folder when the
-    // named one is missing. Returns 0 on success, else the code of the start-up folder message:
-    // 411 when there is no language file at all, 401 when the chosen fallback cannot be read.
+    // noFileCode: returned when the Languages/ folder holds no .lng file at all;
+    // unreadableCode: returned when the chosen fallback file cannot be read.
+    ViewerLanguageFile(int noFileCode, int unreadableCode) : noFileCode_(noFileCode), unreadableCode_(unreadableCode) {}
+
+    // Loads <programFolder>Languages/<name>.lng, or the first .lng file of that folder (by name)
+    // when the named one is missing. Returns 0 on success, else one of the two codes.
     int LoadLanguage(const QString& programFolder, const QString& name);
     // Reads language text from bytes (a byte-order mark selects UTF-8 or UTF-16, else the ANSI
     // code page) and indexes it.
@@ -27,6 +31,9 @@ public:
     // is missing or n lies past its end. Lines come back as they are.
     QString GetLangText(const QString& section, int n) const;
 
+    int NoFileCode() const { return noFileCode_; }
+    int UnreadableCode() const { return unreadableCode_; }
+
     QStringList Lines;
     sLangGroups LangGroups[MaxGroups];
     int LangGroupsCount = 0;
@@ -34,6 +41,8 @@ public:
 private:
     void Index();
     bool ReadFile(const QString& path);
+    int noFileCode_;
+    int unreadableCode_;
     int lastSectionEnd_ = 0;
 };
 

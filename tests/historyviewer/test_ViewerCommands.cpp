@@ -1,0 +1,451 @@
+// The viewer's commands on a shown view: the colours dialog, the find dialog, the right-click
+// menus with picture copy and save, the mouse wheel, the deletion dialog's name list and the
+// tool-button pictures.
+#include "historyviewer/DropDownComboBox.h"
+#include "historyviewer/PictureEnlarging.h"
+#include "historyviewer/ViewerRenderer.h"
+#include "historyviewer/TFindDialog.h"
+#include "historyviewer/TfColors.h"
+#include "historyviewer/TfDeleteLog.h"
+#include "historyviewer/TfLogViewerMain.h"
+#include "historyviewer/ViewerStyles.h"
+#include "HistoryFixtures.h"
+#include "platform/IniFile.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QLocale>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace fixture;
+
+namespace {
+
+class CommandsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        hist = dir.path() + "/hist/";
+        QDir().mkpath(hist + "acc/System");
+        TMemIniFile ini(hist + "ViewerSettings.ini");
+        ini.WriteString("Main", "CurrentUser", "acc");
+        ini.UpdateFile();
+        now = VclNow();
+    }
+    std::unique_ptr<TfLogViewerMain> Open(QStringList extra)
+    {
+        QStringList args{"-halvenor", "-ld", hist};
+        args += extra;
+        auto w = std::make_unique<TfLogViewerMain>(args);
+        w->show();
+        for (int i = 0; i < 200 && (!w->ShownOnce || w->Reading); ++i)
+            QTest::qWait(10);
+        QTest::qWait(20);
+        while (w->Reading)
+            QTest::qWait(10);
+        return w;
+    }
+    // Closes the popup the last right-click opened and tells which one it was.
+    static QString PopupShown(TfLogViewerMain& w)
+    {
+        QMenu* menu = w.LastPopup;
+        w.LastPopup = nullptr;
+        if (!menu)
+            return {};
+        menu->hide();
+        return menu->actions().isEmpty() ? QString() : menu->actions().first()->objectName();
+    }
+    static int FirstItemOfType(const RichView& view, RVItemType type)
+    {
+        for (int i = 0; i < view.ItemCount(); ++i)
+            if (view.GetItemType(i) == type)
+                return i;
+        return -1;
+    }
+    static int FirstItemWithText(const RichView& view, const QString& text)
+    {
+        for (int i = 0; i < view.ItemCount(); ++i)
+            if (view.GetItemType(i) == RVItemType::Text && view.GetItemText(i).contains(text))
+                return i;
+        return -1;
+    }
+
+    QTemporaryDir dir;
+    QString hist;
+    double now = 0;
+};
+
+// Accepts the next colour dialog with the given colour.
+void AnswerColourDialog(QColor colour)
+{
+    QTimer::singleShot(0, [colour] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->setCurrentColor(colour);
+        dialog->accept();
+    });
+}
+
+}
+
+TEST_F(CommandsWindow, ColoursDialogStartsAtTheDefaultsWithNothingToApply)
+{
+    auto w = Open({});
+    TfColors& c = *w->fColors;
+    c.show();
+    for (int row = 0; row < TfColors::kRows; ++row) {
+        EXPECT_FALSE(c.DefaultButton(row)->isEnabled()) << row;
+        EXPECT_TRUE(c.DefaultButton(row)->icon().isNull()) << row;
+    }
+    EXPECT_FALSE(c.btApply->isEnabled());
+    EXPECT_EQ(c.btBackground1Color->Color(), 0xFF000005u);
+    EXPECT_EQ(c.btNameColor->Color(), 0xFF0000u);
+    EXPECT_EQ(c.btMyNameColor->Color(), 0x0000FFu);
+    EXPECT_EQ(c.windowTitle(), w->GetLangText("History", 23));
+    EXPECT_EQ(c.btTextColor->text(), w->GetLangText("History", 27));
+    // OK with nothing to apply writes nothing.
+    c.btOK->click();
+    EXPECT_EQ(TMemIniFile(hist + "ViewerSettings.ini").ReadInteger("Colors", "Text", -1), -1);
+}
+
+TEST_F(CommandsWindow, ColoursPickedDefaultedAppliedAndStored)
+{
+    auto w = Open({});
+    TfColors& c = *w->fColors;
+    c.show();
+    // A picked colour other than the default offers its reset with a swatch of the default.
+    AnswerColourDialog(QColor(0x11, 0x22, 0x33));
+    c.btTextColor->click();
+    EXPECT_EQ(c.btTextColor->Color(), 0x332211u);
+    EXPECT_TRUE(c.btDefaultTextColor->isEnabled());
+    EXPECT_FALSE(c.btDefaultTextColor->icon().isNull());
+    EXPECT_EQ(c.DefaultImage(3).toImage().pixelColor(5, 5), QColor(Qt::black));   // default text colour
+    EXPECT_TRUE(c.btApply->isEnabled());
+    // Picking the default again withdraws the reset and leaves nothing to apply.
+    AnswerColourDialog(QColor(0, 0, 0));
+    c.btTextColor->click();
+    EXPECT_FALSE(c.btDefaultTextColor->isEnabled());
+    EXPECT_FALSE(c.btApply->isEnabled());
+
+    // Apply: the text colour goes to ":PLAIN:" and every later style of that family.
+    AnswerColourDialog(QColor(0x11, 0x22, 0x33));
+    c.btTextColor->click();
+    AnswerColourDialog(QColor(0x00, 0x80, 0x00));
+    c.btHyperlinkColor->click();
+    c.btApplyClick();
+    EXPECT_FALSE(c.btApply->isEnabled());
+    const RVStyle& style = *w->styleMain;
+    EXPECT_EQ(style.TextStyle(ViewerStyles::stPlain).Color, QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(style.TextStyle(ViewerStyles::stUrl).Color, QColor(0x00, 0x80, 0x00));
+    int plainVariants = 0;
+    for (int i = 6; i < style.TextStyleCount(); ++i) {
+        if (style.TextStyle(i).StyleName.contains(":PLAIN:")) {
+            ++plainVariants;
+            EXPECT_EQ(style.TextStyle(i).Color, QColor(0x11, 0x22, 0x33)) << i;
+        }
+    }
+    EXPECT_GT(plainVariants, 0);
+    const TMemIniFile ini(hist + "ViewerSettings.ini");
+    EXPECT_EQ(ini.ReadInteger("Colors", "Text", -1), 0x332211);
+    EXPECT_EQ(ini.ReadInteger("Colors", "Hyperlink", -1), 0x008000);
+    EXPECT_EQ(ini.ReadInteger("Colors", "Background1", 0), -16777211);
+    EXPECT_EQ(ini.ReadInteger("Colors", "Header", -1), 0xFF0000);
+
+    // A reset to the default while the view uses another colour is something to apply.
+    c.btDefaultTextColor->click();
+    EXPECT_TRUE(c.btApply->isEnabled());
+    // Cancel drops it: the next showing starts from the view's colours.
+    c.btCancel->click();
+    c.show();
+    EXPECT_EQ(c.btTextColor->Color(), 0x332211u);
+    c.hide();
+
+    // The next start reads the stored colours.
+    w.reset();
+    auto again = Open({});
+    EXPECT_EQ(again->styleMain->TextStyle(ViewerStyles::stPlain).Color, QColor(0x11, 0x22, 0x33));
+}
+
+TEST_F(CommandsWindow, FindGoesBothWaysAndHonoursCase)
+{
+    const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
+    QByteArray log = EncodeLogRecord(Text(now - 0.04, "ann", "first Quasar here"));
+    log += EncodeLogRecord(Text(now - 0.03, "bob", "second quasar there"));
+    log += EncodeLogRecord(Text(now - 0.02, "cid", "third quasar again"));
+    WriteFile(path, log);
+    auto w = Open({"-source", "channel", "#main"});
+    RichView& v = *w->rvMainLog;
+    w->btSearchClick();
+    TFindDialog& f = *w->findMain;
+    ASSERT_TRUE(f.isVisible());
+    QTest::keyClicks(f.edFindText, "quasar");
+    f.cbMatchCase->setChecked(true);
+    f.rbDown->setChecked(true);
+    v.SetSelectionBounds(0, 0, 0, 0);
+    v.Deselect();
+    f.btFindNext->click();
+    EXPECT_EQ(v.GetSelectedText(), "quasar");
+    int s1, o1, e1, eo1;
+    v.GetSelectionBounds(s1, o1, e1, eo1);
+    EXPECT_TRUE(v.GetItemText(s1).contains("second"));
+    f.btFindNext->click();
+    int s2, o2, e2, eo2;
+    v.GetSelectionBounds(s2, o2, e2, eo2);
+    EXPECT_TRUE(v.GetItemText(s2).contains("third"));
+    // Upwards without case the capitalised first one is found too.
+    f.rbUp->setChecked(true);
+    f.cbMatchCase->setChecked(false);
+    f.btFindNext->click();
+    f.btFindNext->click();
+    int s3, o3, e3, eo3;
+    v.GetSelectionBounds(s3, o3, e3, eo3);
+    EXPECT_TRUE(v.GetItemText(s3).contains("first"));
+    EXPECT_EQ(v.GetSelectedText(), "Quasar");
+    // With case, upwards from the first there is nothing: the selection stays.
+    f.cbMatchCase->setChecked(true);
+    EXPECT_FALSE(w->findMainFind());
+    EXPECT_EQ(v.GetSelectedText(), "Quasar");
+    f.btClose->click();
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
+{
+    const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
+    QByteArray log = EncodeLogRecord(Text(now - 0.03, "ann", "see [url=http://example.org/]the site[/url] now"));
+    sLogRecord pic = Kind(now - 0.02, LogKind::Image, "bob");
+    pic.pictureId = 101;
+    log += EncodeLogRecord(pic);
+    WriteFile(path, log);
+    const QByteArray jpeg = Jpeg(40, 30, Qt::blue);
+    WriteFile(path.left(path.lastIndexOf('/')) + "/images_1.hvlid", EncodeImageRecord(101, 1, jpeg));
+    auto w = Open({"-source", "channel", "#main"});
+    RichView& v = *w->rvMainLog;
+    const int picture = FirstItemOfType(v, RVItemType::Picture);
+    const int link = FirstItemWithText(v, "the site");
+    const int plain = FirstItemWithText(v, "now");
+    ASSERT_GE(picture, 0);
+    ASSERT_GE(link, 0);
+    ASSERT_GE(plain, 0);
+
+    w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), picture, 0);
+    EXPECT_EQ(PopupShown(*w), "miCopyPicture");
+    EXPECT_EQ(w->PopupPictureClass(), "TJPEGImage");
+    w->miCopyPictureClick();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(40, 30));
+    // Saved in its own format; a name without the extension gets it, "jpeg" counts as "jpg".
+    EXPECT_TRUE(w->miSavePictureClick(dir.path() + "/shot"));
+    EXPECT_EQ(ReadFile(dir.path() + "/shot.jpg"), jpeg);
+    EXPECT_TRUE(w->miSavePictureClick(dir.path() + "/other.JPEG"));
+    EXPECT_EQ(ReadFile(dir.path() + "/other.JPEG"), jpeg);
+    EXPECT_TRUE(w->miSavePictureClick(dir.path() + "/wrong.png"));
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + "/wrong.png.jpg"));
+
+    w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), link, 1);
+    EXPECT_EQ(PopupShown(*w), "miCopyLink");
+    w->miCopyLinkClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), "http://example.org/");
+
+    w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), plain, 1);
+    EXPECT_EQ(PopupShown(*w), "miSelectAll");
+    w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), -1, 0);
+    EXPECT_EQ(PopupShown(*w), "miSelectAll");
+    // Inside a selection Copy is offered, even over a link or a picture.
+    w->miSelectAllClick();
+    ASSERT_TRUE(v.SelectionExists());
+    w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), link, 1);
+    EXPECT_EQ(PopupShown(*w), "miCopy");
+    w->rvMainLogRVMouseDown(Qt::RightButton, QPoint(5, 5), picture, 0);
+    EXPECT_EQ(PopupShown(*w), "miCopy");
+    w->miCopyClick();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("the site"));
+    // The left button opens no menu.
+    v.Deselect();
+    w->rvMainLogRVMouseDown(Qt::LeftButton, QPoint(5, 5), plain, 1);
+    EXPECT_EQ(w->LastPopup, nullptr);
+}
+
+TEST_F(CommandsWindow, APictureOfAnotherFormatHasNoSaveDialog)
+{
+    auto w = Open({});
+    w->PopupPicture = RVGraphic::FromImage(QImage(8, 8, QImage::Format_RGB32));
+    EXPECT_EQ(w->PopupPictureClass(), "");
+    EXPECT_FALSE(w->miSavePictureClick(dir.path() + "/x.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/x.jpg"));
+}
+
+TEST_F(CommandsWindow, WheelOverTheViewScrollsThreeSmallSteps)
+{
+    const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
+    QByteArray log;
+    for (int i = 0; i < 300; ++i)
+        log += EncodeLogRecord(Text(now - 0.05 + i * 0.0001, "ann", QString("line %1").arg(i)));
+    WriteFile(path, log);
+    auto w = Open({"-source", "channel", "#main"});
+    RichView& v = *w->rvMainLog;
+    ASSERT_GT(v.VScrollMax(), 100);
+    v.SetVScrollPos(v.VScrollMax() / 2);
+    const int start = v.VScrollPos();
+    const int step = v.verticalScrollBar()->singleStep();
+    ASSERT_GT(step, 0);
+    const QPoint inside = v.mapToGlobal(QPoint(v.width() / 2, v.height() / 2));
+    EXPECT_TRUE(w->FormMouseWheel(inside, true));
+    EXPECT_EQ(v.VScrollPos(), start + 3 * step);
+    EXPECT_TRUE(w->FormMouseWheel(inside, false));
+    EXPECT_EQ(v.VScrollPos(), start);
+    // On the view's edge and outside it the wheel is left to the focused control.
+    EXPECT_FALSE(w->FormMouseWheel(v.mapToGlobal(QPoint(0, v.height() / 2)), true));
+    EXPECT_FALSE(w->FormMouseWheel(w->cbPeriod->mapToGlobal(QPoint(3, 3)), true));
+    EXPECT_EQ(v.VScrollPos(), start);
+    // A real wheel event on the view's area goes the same way.
+    QWheelEvent wheel(QPointF(v.viewport()->width() / 2, v.viewport()->height() / 2), QPointF(inside), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.viewport(), &wheel);
+    EXPECT_EQ(v.VScrollPos(), start + 3 * step);
+}
+
+TEST_F(CommandsWindow, DeletionDialogListsTheNamesOnItsFirstDropDown)
+{
+    const double earlier = now - 40;
+    WriteFile(MonthLog(hist, "acc", now, true, "#zeta"), EncodeLogRecord(Text(now - 0.01, "ann", "z")));
+    WriteFile(MonthLog(hist, "acc", earlier, true, "#alpha"), EncodeLogRecord(Text(earlier, "ann", "a")));
+    WriteFile(MonthLog(hist, "acc", earlier, true, "#ZETA"), EncodeLogRecord(Text(earlier, "ann", "z")));
+    WriteFile(MonthLog(hist, "acc", now, false, "dave"), EncodeLogRecord(Text(now - 0.01, "dave", "d")));
+    auto w = Open({});
+    w->btDeleteClick();
+    TfDeleteLog& d = *w->fDeleteLog;
+    d.cbCutLogSource->setCurrentIndex(d.cbCutLogSource->findText("acc"));
+    d.cbCutLogObject->setCurrentIndex(0);
+    d.cbeCutLogName->clear();
+    ASSERT_EQ(d.cbeCutLogName->count(), 0);
+    d.cbeCutLogName->showPopup();
+    QStringList names;
+    for (int i = 0; i < d.cbeCutLogName->count(); ++i)
+        names << d.cbeCutLogName->itemText(i);
+    d.cbeCutLogName->hidePopup();
+    // Each name once (without regard to case), month folders in order, not sorted.
+    EXPECT_EQ(names.size(), 2);
+    EXPECT_TRUE(names.contains("#alpha"));
+    EXPECT_EQ(names.filter("zeta", Qt::CaseInsensitive).size(), 1);
+    // The object change empties the list; the next drop-down lists the users.
+    d.cbCutLogObject->setCurrentIndex(1);
+    EXPECT_EQ(d.cbeCutLogName->count(), 0);
+    d.cbeCutLogName->showPopup();
+    EXPECT_EQ(d.cbeCutLogName->count(), 1);
+    EXPECT_EQ(d.cbeCutLogName->itemText(0), "dave");
+    d.cbeCutLogName->hidePopup();
+    d.reject();
+}
+
+TEST_F(CommandsWindow, ViewNameListIsFilledOnDropDown)
+{
+    WriteFile(MonthLog(hist, "acc", now, true, "#beta"), EncodeLogRecord(Text(now - 0.01, "ann", "b")));
+    WriteFile(MonthLog(hist, "acc", now, true, "#Alpha"), EncodeLogRecord(Text(now - 0.01, "ann", "a")));
+    auto w = Open({});
+    w->cbLogObject->setCurrentIndex(1);
+    w->cbLogObject->setCurrentIndex(0);
+    w->cbeLogName->hidePopup();
+    w->cbeLogName->clear();
+    w->cbeLogName->showPopup();
+    ASSERT_EQ(w->cbeLogName->count(), 2);
+    EXPECT_EQ(w->cbeLogName->itemText(0), "#Alpha");
+    EXPECT_EQ(w->cbeLogName->itemText(1), "#beta");
+    w->cbeLogName->hidePopup();
+}
+
+TEST_F(CommandsWindow, ToolButtonsShowTheGeneratedPictures)
+{
+    auto w = Open({});
+    for (QToolButton* b : {w->btSave, w->btDelete, w->btFont, w->btColors, w->btSearch}) {
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(b->toolTip().isEmpty());
+    }
+    // The picture is drawn, not blank.
+    const QImage save = w->btSave->icon().pixmap(16, 16).toImage();
+    int opaque = 0;
+    for (int y = 0; y < save.height(); ++y)
+        for (int x = 0; x < save.width(); ++x)
+            opaque += qAlpha(save.pixel(x, y)) > 0;
+    EXPECT_GT(opaque, 10);
+}
+
+namespace {
+// The first value of the first quantisation table of a JPEG: 3 at quality 90 for the standard
+// luminance table, larger at lower qualities.
+int FirstQuantValue(const QByteArray& jpeg)
+{
+    const int at = int(jpeg.indexOf(QByteArray("\xFF\xDB", 2)));
+    return at < 0 || at + 5 >= jpeg.size() ? -1 : quint8(jpeg[at + 5]);
+}
+
+QByteArray JpegAtQuality(int w, int h, int quality)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 2, y * 3, 128));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return bytes;
+}
+}
+
+TEST(PictureEnlarging, ScalesUpAndEncodesAtQualityNinety)
+{
+    QByteArray jpeg = JpegAtQuality(100, 80, 20);
+    ASSERT_GT(FirstQuantValue(jpeg), 3);
+    ASSERT_TRUE(ScaleJpegUp(jpeg, 150, 120, 2));
+    QImage out;
+    ASSERT_TRUE(out.loadFromData(jpeg, "JPEG"));
+    EXPECT_EQ(out.size(), QSize(150, 120));
+    EXPECT_EQ(FirstQuantValue(jpeg), 3);
+    // Shrinking is not enlarging: the picture keeps its size, re-encoded.
+    QByteArray small = JpegAtQuality(100, 80, 20);
+    ASSERT_TRUE(ScaleJpegUp(small, 50, 40, 2));
+    ASSERT_TRUE(out.loadFromData(small, "JPEG"));
+    EXPECT_EQ(out.size(), QSize(100, 80));
+    // Bytes that are no JPEG stay as they are.
+    QByteArray junk("not a picture");
+    EXPECT_FALSE(ScaleJpegUp(junk, 10, 10, 2));
+    EXPECT_EQ(junk, QByteArray("not a picture"));
+}
+
+TEST(RenderTime, ClockAndDateOfStoredTimes)
+{
+    const double day = 45000;   // 1923-03-14
+    const QString date = QLocale::system().toString(QDate(1899, 12, 30).addDays(45000), QLocale::ShortFormat);
+    const QString next = QLocale::system().toString(QDate(1899, 12, 30).addDays(45001), QLocale::ShortFormat);
+    const struct {
+        double time;
+        QString text;
+    } cases[] = {
+        {day, date + " 00:00:00"},
+        {day + 0.5, date + " 12:00:00"},
+        {day + (13 * 3600 + 7 * 60 + 9) / 86400.0, date + " 13:07:09"},
+        {day + 86399.4 / 86400.0, date + " 23:59:59"},
+        {day + 0.9999999999, next + " 00:00:00"},   // rounds into the next day
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewerRenderer::FormatTime(c.time), c.text) << c.time;
+    // The date of one day is not carried to the next.
+    EXPECT_EQ(ViewerRenderer::FormatTime(day + 1.25), next + " 06:00:00");
+}
