@@ -124,6 +124,8 @@ TEST_F(OptionsBindings, DefaultsSetEveryControlOfThePageAndNothingElse)
             const int def = b.defaultValue(*client);
             if (b.page == page && !disabled.contains(&b))
                 EXPECT_EQ(options->ControlValue(b), def) << b.control << " " << b.param;
+            else if (b.page == page)
+                EXPECT_EQ(options->ControlValue(b), OtherThanDefault(b, def)) << b.control << " is disabled";
             else
                 EXPECT_EQ(options->ControlValue(b), OtherThanDefault(b, def)) << b.control << " on another page";
         }
