@@ -1,4 +1,5 @@
 #include "client/language/LanguageApply.h"
+#include "client/language/LanguageBindings.h"
 
 // Every window that sets its texts from the language file gets them again here; windows whose
 // texts are not built yet keep the captions of their design.
@@ -102,8 +103,11 @@ void ApplyLanguageToForms(const QString& languageName)
     ApplyTo(fMessages);
     ApplyTo(fSendMesChoseUsers);
     ApplyTo(fSendMessages);
+    ApplyLanguageBindings(fChangeAddressWarningDialog, "TfChangeAddressWarningDialog");
     ApplyTo(fChangeAddressWarningDialog);
+    ApplyLanguageBindings(fOptions, "TfOptions");
     ApplyTo(fOptions);
+    ApplyLanguageBindings(fProxySetup, "TfProxySetup");
     ApplyTo(fProxySetup);
     ApplyTo(fChoseFiles);
     ApplyTo(fFilesTransfer);

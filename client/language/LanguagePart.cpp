@@ -9,6 +9,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/language/LanguageApply.h"
+#include "client/language/SpellcheckDictionaries.h"
 #include <QCoreApplication>
 
 TfChatClient& LanguagePart::client() { return static_cast<TfChatClient&>(*this); }
@@ -121,6 +122,7 @@ bool LanguagePart::LoadLanguage()
         applier();
     c.RebuildAccountsMenu();
     c.ShowCurrentTopic();
+    LoadSpellcheckDictionaries(ProgramFolderOf(c), c.sMainSettings.Language, c.sMainSettings.SpellcheckEnabled);
     return true;
 }
 

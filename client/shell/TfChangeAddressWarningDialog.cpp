@@ -1,8 +1,44 @@
 #include "client/shell/TfChangeAddressWarningDialog.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "client/language/LanguagePart.h"
+#include "client/shell/TfOptions.h"
+
 TfChangeAddressWarningDialog* fChangeAddressWarningDialog = nullptr;
 
-TfChangeAddressWarningDialog::TfChangeAddressWarningDialog(QWidget* parent) : QDialog(parent) {}
+TfChangeAddressWarningDialog::TfChangeAddressWarningDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fChangeAddressWarningDialog"));
+    auto* layout = new QVBoxLayout(this);
+    lbWarningText = new QLabel(this);
+    lbWarningText->setObjectName(QStringLiteral("lbWarningText"));
+    lbWarningText->setWordWrap(true);
+    layout->addWidget(lbWarningText);
+    auto* buttons = new QHBoxLayout;
+    btUnlock = new QPushButton(this);
+    btUnlock->setObjectName(QStringLiteral("btUnlock"));
+    btUnlock->setEnabled(false);
+    btClose = new QPushButton(this);
+    btClose->setObjectName(QStringLiteral("btClose"));
+    btUnlock->setAutoDefault(false);
+    btClose->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(btUnlock);
+    buttons->addWidget(btClose);
+    layout->addLayout(buttons);
+    tmUnlock = new QTimer(this);
+    tmUnlock->setObjectName(QStringLiteral("tmUnlock"));
+    tmUnlock->setInterval(1000);
+    connect(tmUnlock, &QTimer::timeout, this, &TfChangeAddressWarningDialog::tmUnlockTimer);
+    connect(btUnlock, &QPushButton::clicked, this, &TfChangeAddressWarningDialog::btUnlockClick);
+    connect(btClose, &QPushButton::clicked, this, &TfChangeAddressWarningDialog::btCloseClick);
+}
 
 TfChangeAddressWarningDialog::~TfChangeAddressWarningDialog()
 {
@@ -12,5 +48,69 @@ TfChangeAddressWarningDialog::~TfChangeAddressWarningDialog()
 
 void TfChangeAddressWarningDialog::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    // The caption, the warning and the close button come from the language subsystem's binding
+    // table; the unlock button's caption carries the countdown.
+    btUnlock->setText(UnlockCaption(tmUnlock->isActive()));
+}
+
+QString TfChangeAddressWarningDialog::UnlockCaption(bool counting) const
+{
+    QString text = LangString(QStringLiteral("Options"), 81);
+    if (counting) {
+        const int at = text.indexOf(QStringLiteral("%SEC%"));
+        if (at >= 0)
+            text.replace(at, 5, QString::number(Countdown));
+    } else {
+        const int at = text.indexOf(QStringLiteral("[%SEC%]"));
+        if (at >= 0)
+            text.remove(at, 7);
+    }
+    return text;
+}
+
+void TfChangeAddressWarningDialog::showEvent(QShowEvent* event)
+{
+    btUnlock->setEnabled(false);
+    Countdown = CountdownSeconds;
+    btUnlock->setText(UnlockCaption(true));
+    tmUnlock->start();
+    QDialog::showEvent(event);
+}
+
+void TfChangeAddressWarningDialog::tmUnlockTimer()
+{
+    --Countdown;
+    if (Countdown > 0) {
+        btUnlock->setText(UnlockCaption(true));
+        return;
+    }
+    tmUnlock->stop();
+    btUnlock->setText(UnlockCaption(false));
+    btUnlock->setEnabled(true);
+}
+
+void TfChangeAddressWarningDialog::btUnlockClick()
+{
+    // The button is usable only after the countdown.
+    if (!btUnlock->isEnabled() || Countdown > 0)
+        return;
+    if (fOptions)
+        fOptions->UnlockServerAddress();
+    btCloseClick();
+}
+
+void TfChangeAddressWarningDialog::btCloseClick()
+{
+    tmUnlock->stop();
+    reject();
+}
+
+void TfChangeAddressWarningDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        btClose->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -1,7 +1,12 @@
 #pragma once
 #include <QDialog>
 
+class QLabel;
+class QPushButton;
+class QTimer;
+
 // The warning before changing the server address. One instance, created at start-up in the fixed form order and kept until exit.
+// Its unlock button becomes usable only after a countdown of 30 seconds.
 class TfChangeAddressWarningDialog : public QDialog {
     Q_OBJECT
 public:
@@ -10,6 +15,25 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    static constexpr int CountdownSeconds = 30;
+    // One tick of the countdown (the timer calls it once a second).
+    void tmUnlockTimer();
+    void btUnlockClick();
+    void btCloseClick();
+
+    QLabel* lbWarningText = nullptr;
+    QPushButton* btUnlock = nullptr;
+    QPushButton* btClose = nullptr;
+    QTimer* tmUnlock = nullptr;
+    int Countdown = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString UnlockCaption(bool counting) const;
 };
 
 extern TfChangeAddressWarningDialog* fChangeAddressWarningDialog;

@@ -1,13 +1,303 @@
 #include "client/shell/TfOptions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+#include "client/chat/TfChannelSettings.h"
+#include "client/contacts/TfIgnore.h"
+#include "client/contacts/TfUserGroupsConfigure.h"
+#include "client/contacts/TfUserListExternalCommandsConfigure.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfInputBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/media/TfVideoFormat.h"
+#include "client/protocol/EnforcedSettings.h"
+#include "client/shell/TfChangeAddressWarningDialog.h"
+#include "client/shell/TfProxySetup.h"
+#include "client/shell/UserListOptions.h"
+#include "client/shell/hvGraphics.h"
 
 TfOptions* fOptions = nullptr;
+bool TfOptions::OptionsFilling = false;
+
+namespace {
+
+constexpr int kClientOptionsPacket = 241;
+constexpr uint16_t kNoPicturesBit = 0x0200;
+constexpr uint16_t kNoStoredMessagesBit = 0x0800;
+constexpr int kTreeNodesWithoutPlugins = 14;
+
+// The page of each tree node by its absolute index; -1 for the two parent nodes, which pass the
+// selection on to their first child.
+constexpr int kNodePage[] = {pgGeneral,      pgNetwork,  -1,         pgMainWindowView, pgChannelsView,
+                             pgUsersView,    pgTaskbar,  pgControls, pgSounds,         pgHistory,
+                             -1,             pgFileTransfer, pgVideoCallsMain, pgScreenStream, pgPlugins};
+
+const char* const kPageNames[OptionsPageCount] = {
+    "tsGeneral",     "tsNetwork",        "tsHistory", "tsFileTransfer", "tsSounds",       "tsControls",
+    "tsChannelsView", "tsMainWindowView", "tsPlugins", "tsUsersView",    "tsTaskbar",      "tsScreenStream",
+    "tsVideoCallsMain"};
+
+double ScaleOf(const TfChatClient& c) { return c.ScreenScale > 0 ? c.ScreenScale : 1.0; }
+
+uint16_t Flags(const TfChatClient& c) { return uint16_t(c.ClientOptionFlags); }
+
+// Short forms for the accessor pairs of the binding table.
+#define MAIN_SWITCH(field)                                                        \
+    [](const TfChatClient& c) { return int(c.sMainSettings.field); },           \
+        [](TfChatClient& c, int v) { c.sMainSettings.field = v != 0; }
+#define MAIN_NUMBER(field)                                                        \
+    [](const TfChatClient& c) { return int(c.sMainSettings.field); },           \
+        [](TfChatClient& c, int v) { c.sMainSettings.field = v; }
+#define LIST_SWITCH(list, field)                                                  \
+    [](const TfChatClient&) { return int(UserListOptions[list].field); },     \
+        [](TfChatClient&, int v) { UserListOptions[list].field = v != 0; }
+#define SOUND_ROW(row)                                                            \
+    [](const TfChatClient& c) { return int(c.sMainSettings.SoundEvents[row]); }, \
+        [](TfChatClient& c, int v) { c.sMainSettings.SoundEvents[row] = v != 0; }
+#define DEF(value) [](const TfChatClient&) { return int(value); }
+
+using K = OptionKind;
+
+sOptionBinding Row(const char* control, OptionsPage page, K kind, int lockId, int (*get)(const TfChatClient&),
+                   void (*set)(TfChatClient&, int), int (*def)(const TfChatClient&), const char* control2 = nullptr,
+                   const char* control3 = nullptr, int param = 0, bool ownStep = false, bool whenDisabled = false)
+{
+    return sOptionBinding{control, control2, control3, page, kind, param, lockId, get, set, def, ownStep, whenDisabled};
+}
+
+QList<sOptionBinding> MakeBindings()
+{
+    QList<sOptionBinding> r;
+    // General
+    r << Row("cbAutoLoad", pgGeneral, K::Check, 10000, MAIN_SWITCH(AutoLoad), nullptr);
+    r << Row("cbCheckForUpdatesEnabled", pgGeneral, K::Check, 10010, MAIN_SWITCH(CheckForUpdatesEnabled), nullptr);
+    // Network: the ports are stored by steps of their own (only while enabled).
+    r << Row("seTCPFileTransferPort", pgNetwork, K::Spin, 10020,
+             [](const TfChatClient& c) { return c.sNetworkSettings.Client_TCP_port; },
+             [](TfChatClient& c, int v) { c.sNetworkSettings.Client_TCP_port = v; }, DEF(30700), nullptr, nullptr, 0, true);
+    r << Row("seUDPVoicePort", pgNetwork, K::Spin, 10030,
+             [](const TfChatClient& c) { return c.sNetworkSettings.Client_UDP_port; },
+             [](TfChatClient& c, int v) { c.sNetworkSettings.Client_UDP_port = v; }, DEF(31700), nullptr, nullptr, 0, true);
+    r << Row("cbProxyEnabled", pgNetwork, K::Check, 0,
+             [](const TfChatClient& c) { return int(c.sNetworkSettings.PendingProxy.Enabled); },
+             [](TfChatClient& c, int v) { c.sNetworkSettings.PendingProxy.Enabled = v != 0; }, DEF(0), nullptr, nullptr,
+             0, true);
+    // Main window
+    r << Row("cbSkinScale", pgMainWindowView, K::Combo, 0, MAIN_NUMBER(SkinScale), DEF(0), nullptr, nullptr, 0, true,
+             true);
+    r << Row("rbUserList16", pgMainWindowView, K::Radio3, 10046,
+             [](const TfChatClient& c) { return int(c.sMainSettings.UserListItemSize); },
+             [](TfChatClient& c, int v) { c.sMainSettings.UserListItemSize = uint8_t(v); },
+             [](const TfChatClient& c) { return ScaleOf(c) <= 1.5 ? 1 : 2; }, "rbUserList24", "rbUserList32", 0, true);
+    r << Row("cbAllMessagesImportant", pgMainWindowView, K::Check, 10043, MAIN_SWITCH(AllMessagesImportant), DEF(0));
+    r << Row("cbSpellcheckEnabled", pgMainWindowView, K::Check, 10044, MAIN_SWITCH(SpellcheckEnabled), DEF(1), nullptr,
+             nullptr, 0, true);
+    // Channels: the two option-flag boxes read and write the client's option-flags word.
+    r << Row("cbShowPictures", pgChannelsView, K::Check, 10060,
+             [](const TfChatClient& c) { return int((Flags(c) & kNoPicturesBit) == 0); },
+             [](TfChatClient& c, int v) {
+                 c.ClientOptionFlags = v ? (Flags(c) & ~kNoPicturesBit) : (Flags(c) | kNoPicturesBit);
+                 c.sMainSettings.Pictures = v != 0;
+             },
+             DEF(1), nullptr, nullptr, 0, true);
+    r << Row("cbSystemMesVisible0", pgChannelsView, K::Check, 10070, MAIN_SWITCH(SM1), DEF(1));
+    r << Row("cbSystemMesVisible1", pgChannelsView, K::Check, 10080, MAIN_SWITCH(SM2), DEF(1));
+    r << Row("cbSystemMesVisible3", pgChannelsView, K::Check, 10090, MAIN_SWITCH(SM4), DEF(1));
+    r << Row("cbPublicChannelsPreviousMessages", pgChannelsView, K::Check, 0,
+             [](const TfChatClient& c) { return int((Flags(c) & kNoStoredMessagesBit) == 0); },
+             [](TfChatClient& c, int v) {
+                 c.ClientOptionFlags = v ? (Flags(c) & ~kNoStoredMessagesBit) : (Flags(c) | kNoStoredMessagesBit);
+                 c.sMainSettings.PublicChannelsStoredMessages = v != 0;
+             },
+             DEF(1), nullptr, nullptr, 0, true);
+    r << Row("cbShowSmiles", pgChannelsView, K::Check, 10050, MAIN_SWITCH(Smilies), DEF(1));
+    r << Row("cbFormOt2", pgChannelsView, K::Check, 10100, MAIN_SWITCH(ChatWindow3), DEF(0));
+    r << Row("cbShowVideoInChannels", pgChannelsView, K::Check, 0, MAIN_SWITCH(ShowVideoClips), DEF(1));
+    r << Row("seVideoInChannelsWidth", pgChannelsView, K::Spin, 0, MAIN_NUMBER(VideoClipsWidth),
+             [](const TfChatClient& c) { return int(640 * ScaleOf(c)); });
+    r << Row("seVideoInChannelsHeight", pgChannelsView, K::Spin, 0, MAIN_NUMBER(VideoClipsHeight),
+             [](const TfChatClient& c) { return int(360 * ScaleOf(c)); });
+    r << Row("cbTrayPopupMessagesEnabled", pgChannelsView, K::Check, 10110, MAIN_SWITCH(TrayPopupMessagesEnabled), DEF(1));
+    r << Row("cbTrayPopupMessagesAnimation", pgChannelsView, K::Check, 10120, MAIN_SWITCH(TrayPopupMessagesAnimation),
+             DEF(1));
+    r << Row("seTrayPopupMessagesTTL", pgChannelsView, K::Spin, 10130, MAIN_NUMBER(TrayPopupMessagesTime), DEF(6));
+    // Users: the two columns, primary (list 0) and secondary (list 1).
+    r << Row("rbPrimaryUserListGroupGroups", pgUsersView, K::Radio2, 10360, LIST_SWITCH(0, GroupByGroups), DEF(0),
+             "rbPrimaryUserListGroupChannels");
+    r << Row("cbPrimaryUserListColumnsIP", pgUsersView, K::Check, 10370, LIST_SWITCH(0, ColumnsIP), DEF(0));
+    r << Row("cbPrimaryUserListColumnsIT", pgUsersView, K::Check, 10380, LIST_SWITCH(0, ColumnsIT), DEF(0));
+    r << Row("cbPrimaryUserListColumnsAP", pgUsersView, K::Check, 10390, LIST_SWITCH(0, ColumnsAP), DEF(0));
+    r << Row("cbPrimaryUserListViewFastSearch", pgUsersView, K::Check, 10350, LIST_SWITCH(0, FastSearch), DEF(0));
+    r << Row("cbPrimaryUserListShowOfflineUsersInGroups", pgUsersView, K::Check, 10362,
+             LIST_SWITCH(0, ShowOfflineInGroups), DEF(1));
+    r << Row("cbPrimaryUserListShowOther", pgUsersView, K::Check, 10361, LIST_SWITCH(0, ShowOther), DEF(1));
+    r << Row("cbPrimaryUserListGridLinesHoriz", pgUsersView, K::Check, 10400, LIST_SWITCH(0, GridHoriz), DEF(0));
+    r << Row("cbPrimaryUserListGridLinesVert", pgUsersView, K::Check, 10410, LIST_SWITCH(0, GridVert), DEF(0));
+    r << Row("rbSecondaryUserListGroupGroups", pgUsersView, K::Radio2, 10430, LIST_SWITCH(1, GroupByGroups), DEF(1),
+             "rbSecondaryUserListGroupChannels");
+    r << Row("cbSecondaryUserListColumnsIP", pgUsersView, K::Check, 10440, LIST_SWITCH(1, ColumnsIP), DEF(0));
+    r << Row("cbSecondaryUserListColumnsIT", pgUsersView, K::Check, 10450, LIST_SWITCH(1, ColumnsIT), DEF(1));
+    r << Row("cbSecondaryUserListColumnsAP", pgUsersView, K::Check, 10460, LIST_SWITCH(1, ColumnsAP), DEF(1));
+    r << Row("cbSecondaryUserListViewFastSearch", pgUsersView, K::Check, 10420, LIST_SWITCH(1, FastSearch), DEF(1));
+    r << Row("cbSecondaryUserListShowOfflineUsersInGroups", pgUsersView, K::Check, 10432,
+             LIST_SWITCH(1, ShowOfflineInGroups), DEF(1));
+    r << Row("cbSecondaryUserListShowOther", pgUsersView, K::Check, 10431, LIST_SWITCH(1, ShowOther), DEF(1));
+    r << Row("cbSecondaryUserListGridLinesHoriz", pgUsersView, K::Check, 10470, LIST_SWITCH(1, GridHoriz), DEF(1));
+    r << Row("cbSecondaryUserListGridLinesVert", pgUsersView, K::Check, 10480, LIST_SWITCH(1, GridVert), DEF(0));
+    // Taskbar
+    r << Row("cbTaskbarPrivateChannelNotification", pgTaskbar, K::Check, 10500,
+             MAIN_SWITCH(TaskbarPrivateChannelNotification), DEF(1));
+    r << Row("cbTaskbarPublicChannelNotification", pgTaskbar, K::Check, 10510,
+             MAIN_SWITCH(TaskbarPublicChannelNotification), DEF(0));
+    r << Row("seTaskbarMessageNotificationCount", pgTaskbar, K::Spin, 10520, MAIN_NUMBER(MessageNotificationCount),
+             DEF(5));
+    r << Row("cbTrayPrivateChannelNotification", pgTaskbar, K::Check, 10530, MAIN_SWITCH(TrayPrivateChannelNotification),
+             DEF(1));
+    r << Row("cbTrayPublicChannelNotification", pgTaskbar, K::Check, 10540, MAIN_SWITCH(TrayPublicChannelNotification),
+             DEF(1));
+    r << Row("cbTraySwitchChannels", pgTaskbar, K::Check, 10550, MAIN_SWITCH(SwitchChannels), DEF(1));
+    r << Row("tbTrayIcon1", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon1), DEF(0));
+    r << Row("tbTrayIcon2", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon2), DEF(0));
+    r << Row("tbTrayIcon3", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon3), DEF(0));
+    r << Row("tbTrayIcon4", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon4), DEF(0));
+    r << Row("sbTrayIcon3_blink", pgTaskbar, K::Toggle, 0, MAIN_SWITCH(TrayIcon3Blink), DEF(0));
+    r << Row("sbTrayIcon4_blink", pgTaskbar, K::Toggle, 0, MAIN_SWITCH(TrayIcon4Blink), DEF(0));
+    // Controls: the hotkey is stored by its own step (the send command's shortcut follows).
+    r << Row("rbCtrlEnter", pgControls, K::Radio2, 10230, MAIN_SWITCH(Ctrl_Enter), DEF(0), "rbEnter", nullptr, 0, true);
+    r << Row("rbUserListDefaultPrivate", pgControls, K::Radio2, 10240, MAIN_SWITCH(DefaultPrivate), DEF(0),
+             "rbUserListDefaultMessage");
+    // Sounds: the box means all sounds forbidden (stored with the tray item by its own step).
+    r << Row("cbSoundsD", pgSounds, K::Check, 10250,
+             [](const TfChatClient& c) { return int(!c.sMainSettings.Sounds); },
+             [](TfChatClient& c, int v) { c.sMainSettings.Sounds = v == 0; }, DEF(0), nullptr, nullptr, 0, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(0), DEF(1), nullptr, nullptr, 0, false, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(1), DEF(1), nullptr, nullptr, 1, false, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(2), DEF(1), nullptr, nullptr, 2, false, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(3), DEF(1), nullptr, nullptr, 3, false, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(4), DEF(0), nullptr, nullptr, 4, false, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(5), DEF(0), nullptr, nullptr, 5, false, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(6), DEF(1), nullptr, nullptr, 6, false, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(7), DEF(1), nullptr, nullptr, 7, false, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(8), DEF(1), nullptr, nullptr, 8, false, true);
+    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(9), DEF(1), nullptr, nullptr, 9, false, true);
+    // History
+    r << Row("cbUsersHistory", pgHistory, K::Check, 10140, MAIN_SWITCH(HistoryUsers), DEF(1));
+    r << Row("cbChannelsHistory", pgHistory, K::Check, 10150, MAIN_SWITCH(HistoryChannels), DEF(1));
+    r << Row("cbEventsHistory", pgHistory, K::Check, 10160, MAIN_SWITCH(HistoryEvents), DEF(1));
+    r << Row("cbImagesHistory", pgHistory, K::Check, 10170, MAIN_SWITCH(HistoryImages), DEF(1));
+    r << Row("cbMessagesForMultipleRecipientsHistory", pgHistory, K::Check, 10180,
+             MAIN_SWITCH(HistoryMessagesForMultipleRecipients), DEF(0));
+    r << Row("seLimitUsersText", pgHistory, K::Spin, 10190, MAIN_NUMBER(LimitUsersText), DEF(500));
+    r << Row("seLimitUsersImages", pgHistory, K::Spin, 10200, MAIN_NUMBER(LimitUsersImages), DEF(300));
+    r << Row("seLimitChannelsText", pgHistory, K::Spin, 10210, MAIN_NUMBER(LimitChannelsText), DEF(500));
+    r << Row("seLimitChannelsImages", pgHistory, K::Spin, 10220, MAIN_NUMBER(LimitChannelsImages), DEF(200));
+    // File transfer (the folder has a step of its own)
+    r << Row("cbDivideFilesFromDifferentUsers", pgFileTransfer, K::Check, 10270,
+             MAIN_SWITCH(DivideFilesFromDifferentUsers), DEF(1));
+    r << Row("cbAutoReplaceFiles", pgFileTransfer, K::Check, 10271, MAIN_SWITCH(AutoReplaceFiles), DEF(1));
+    r << Row("cbReceiveFilesImmediately", pgFileTransfer, K::Check, 10280, MAIN_SWITCH(ReceiveFilesImmediately), DEF(0));
+    r << Row("cbSendFilesLogging", pgFileTransfer, K::Check, 10281, MAIN_SWITCH(SendFilesLogging), DEF(0));
+    // Audio and video calls
+    r << Row("cbVideoCallsRequestOnTop", pgVideoCallsMain, K::Check, 10345, MAIN_SWITCH(RequestOnTop), DEF(0));
+    r << Row("cbVideoCallsDefaultAudioOnly", pgVideoCallsMain, K::Check, 10346, MAIN_SWITCH(DefaultAudioOnly), DEF(0));
+    // Screen sharing
+    r << Row("cbDesktopAccessMode", pgScreenStream, K::Combo, 0, MAIN_NUMBER(DesktopAccessMode), DEF(1), nullptr,
+             nullptr, 0, false, true);
+    r << Row("rbDesktopPasswordAccessMode1", pgScreenStream, K::Radio2, 0, MAIN_NUMBER(DesktopPasswordAccessMode),
+             DEF(0), "rbDesktopPasswordAccessMode0", nullptr, 0, false, true);
+    return r;
+}
+
+#undef MAIN_SWITCH
+#undef MAIN_NUMBER
+#undef LIST_SWITCH
+#undef SOUND_ROW
+#undef DEF
+
+bool SameFont(const sFontSettings& a, const sFontSettings& b)
+{
+    return a.Name == b.Name && a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic
+           && a.UnderLine == b.UnderLine && a.StrikeOut == b.StrikeOut;
+}
+
+QFont ToQFont(const sFontSettings& f)
+{
+    QFont font(f.Name);
+    if (f.Size > 0)
+        font.setPointSize(f.Size);
+    font.setBold(f.Bold);
+    font.setItalic(f.Italic);
+    font.setUnderline(f.UnderLine);
+    font.setStrikeOut(f.StrikeOut);
+    return font;
+}
+
+sFontSettings FromQFont(const QFont& font)
+{
+    sFontSettings f;
+    f.Name = font.family();
+    f.Size = font.pointSize();
+    f.Bold = font.bold();
+    f.Italic = font.italic();
+    // The dialog offers no effects: underline and strike-out are never chosen here.
+    return f;
+}
+
+QString WithTrailingSeparator(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+}  // namespace
+
+const QList<sOptionBinding>& OptionBindings()
+{
+    static const QList<sOptionBinding> bindings = MakeBindings();
+    return bindings;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building the form
 
 TfOptions::TfOptions(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("fOptions"));
+    setWindowTitle(QStringLiteral("Options"));
+    setFixedSize(536, 516);
     tmOptionsTrayIconsBlink = new QTimer(this);
     tmOptionsTrayIconsBlink->setInterval(500);
     connect(tmOptionsTrayIconsBlink, &QTimer::timeout, this, &TfOptions::tmOptionsTrayIconsBlinkTimer);
+    BuildPages();
 }
 
 TfOptions::~TfOptions()
@@ -16,18 +306,1408 @@ TfOptions::~TfOptions()
         fOptions = nullptr;
 }
 
-void TfOptions::ApplyLanguage()
+TfChatClient* TfOptions::chat() const { return fChatClient; }
+
+QWidget* TfOptions::Control(const char* name) const
 {
-    // Waits for the form's controls.
+    return name ? findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
 }
 
-void TfOptions::EnableAllSettings()
+void TfOptions::BuildPages()
 {
-    // Waits for the options dialog's controls.
+    tvOptions = new QTreeWidget(this);
+    tvOptions->setObjectName(QStringLiteral("tvOptions"));
+    tvOptions->setHeaderHidden(true);
+    tvOptions->setRootIsDecorated(false);
+    tvOptions->setIndentation(19);
+    tvOptions->setItemsExpandable(false);
+    tvOptions->setGeometry(8, 8, 169, 469);
+    const char* captions[] = {"Общие", "Сеть", "Вид", "Основное окно", "Каналы", "Пользователи", "Панель задач",
+                              "Управление", "Звуки", "Ведение истории", "Функции", "Передача файлов",
+                              "Аудио- и видеосвязь", "Передача экрана"};
+    QTreeWidgetItem* parentNode = nullptr;
+    for (int i = 0; i < kTreeNodesWithoutPlugins; ++i) {
+        const bool child = (i >= 3 && i <= 5) || (i >= 11 && i <= 13);
+        auto* node = child ? new QTreeWidgetItem(parentNode) : new QTreeWidgetItem(tvOptions);
+        node->setText(0, QString::fromUtf8(captions[i]));
+        if (i == 2 || i == 10)
+            parentNode = node;
+    }
+    tvOptions->expandAll();
+    tvOptions->installEventFilter(this);
+    // The tree never collapses.
+    connect(tvOptions, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) { item->setExpanded(true); });
+    connect(tvOptions, &QTreeWidget::currentItemChanged, this, [this] { tvOptionsChange(); });
+
+    pcOptions = new QStackedWidget(this);
+    pcOptions->setObjectName(QStringLiteral("pcOptions"));
+    pcOptions->setGeometry(184, 8, 344, 469);
+    for (int p = 0; p < OptionsPageCount; ++p) {
+        Pages[p] = new QWidget;
+        Pages[p]->setObjectName(QString::fromLatin1(kPageNames[p]));
+        // A language with long texts can make a page wider than its area: it then scrolls.
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setWidget(Pages[p]);
+        pcOptions->addWidget(scroll);
+    }
+
+    auto changed = [this] { UpdateDependentControls(); };
+    auto group = [](QWidget* page, const char* name, QLayout* pageLayout) {
+        auto* box = new QGroupBox(page);
+        box->setObjectName(QString::fromLatin1(name));
+        pageLayout->addWidget(box);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(6, 4, 6, 4);
+        layout->setSpacing(2);
+        return box;
+    };
+    auto check = [this, changed](QWidget* box, const char* name) {
+        auto* w = new QCheckBox(QString::fromLatin1(name), box);
+        w->setObjectName(QString::fromLatin1(name));
+        box->layout()->addWidget(w);
+        connect(w, &QCheckBox::clicked, this, changed);
+        return w;
+    };
+    auto radio = [this, changed](QWidget* box, const char* name) {
+        auto* w = new QRadioButton(QString::fromLatin1(name), box);
+        w->setObjectName(QString::fromLatin1(name));
+        box->layout()->addWidget(w);
+        connect(w, &QRadioButton::clicked, this, changed);
+        return w;
+    };
+    auto label = [](QWidget* box, const char* name, QLayout* into = nullptr) {
+        auto* w = new QLabel(QString::fromLatin1(name), box);
+        w->setObjectName(QString::fromLatin1(name));
+        (into ? into : box->layout())->addWidget(w);
+        return w;
+    };
+    auto spin = [this, changed](QWidget* box, const char* name, int lo, int hi, QLayout* into = nullptr) {
+        auto* w = new QSpinBox(box);
+        w->setObjectName(QString::fromLatin1(name));
+        w->setRange(lo, hi);
+        (into ? into : box->layout())->addWidget(w);
+        connect(w, &QSpinBox::valueChanged, this, changed);
+        return w;
+    };
+    auto button = [this](QWidget* box, const char* name, QLayout* into = nullptr) {
+        auto* w = new QPushButton(QString::fromLatin1(name), box);
+        w->setObjectName(QString::fromLatin1(name));
+        (into ? into : box->layout())->addWidget(w);
+        return w;
+    };
+    auto pageLayout = [this](int p) {
+        auto* layout = new QVBoxLayout(Pages[p]);
+        layout->setContentsMargins(0, 0, 0, 0);
+        return layout;
+    };
+
+    // General
+    {
+        QVBoxLayout* l = pageLayout(pgGeneral);
+        QGroupBox* g = group(Pages[pgGeneral], "GroupBox6", l);
+        auto* row = new QHBoxLayout;
+        cbeServerNewAddressPort = new QComboBox(g);
+        cbeServerNewAddressPort->setObjectName(QStringLiteral("cbeServerNewAddressPort"));
+        cbeServerNewAddressPort->setEditable(true);
+        cbeServerNewAddressPort->setMaxVisibleItems(16);
+        cbeServerNewAddressPort->setInsertPolicy(QComboBox::NoInsert);
+        cbeServerNewAddressPort->lineEdit()->setMaxLength(1024);
+        connect(cbeServerNewAddressPort, &QComboBox::editTextChanged, this, [this] { cbeServerNewAddressPortChange(); });
+        row->addWidget(cbeServerNewAddressPort, 1);
+        btChangeServerAddress = button(g, "btChangeServerAddress", row);
+        btChangeServerAddress->hide();
+        connect(btChangeServerAddress, &QPushButton::clicked, this, &TfOptions::btChangeServerAddressClick);
+        static_cast<QVBoxLayout*>(g->layout())->addLayout(row);
+        QGroupBox* lang = group(Pages[pgGeneral], "GroupBox16", l);
+        cbLang = new QComboBox(lang);
+        cbLang->setObjectName(QStringLiteral("cbLang"));
+        lang->layout()->addWidget(cbLang);
+        connect(cbLang, &QComboBox::currentIndexChanged, this, [this] { UpdateApplyButton(); });
+        QGroupBox* other = group(Pages[pgGeneral], "GroupBox21", l);
+        check(other, "cbAutoLoad");
+        check(other, "cbCheckForUpdatesEnabled");
+        l->addStretch();
+    }
+    // Network
+    {
+        QVBoxLayout* l = pageLayout(pgNetwork);
+        QGroupBox* g = group(Pages[pgNetwork], "gbProxy", l);
+        cbProxyEnabled = new QCheckBox(QStringLiteral("cbProxyEnabled"), g);
+        cbProxyEnabled->setObjectName(QStringLiteral("cbProxyEnabled"));
+        g->layout()->addWidget(cbProxyEnabled);
+        connect(cbProxyEnabled, &QCheckBox::clicked, this, &TfOptions::cbProxyEnabledClick);
+        btConfigureProxy = button(g, "btConfigureProxy");
+        connect(btConfigureProxy, &QPushButton::clicked, this, &TfOptions::btConfigureProxyClick);
+        QGroupBox* ports = group(Pages[pgNetwork], "gbLocalPorts", l);
+        auto* grid = new QGridLayout;
+        label(ports, "lbLocalTCP", grid);
+        spin(ports, "seTCPFileTransferPort", 1, 65535, grid);
+        label(ports, "lbLocalUDP", grid);
+        spin(ports, "seUDPVoicePort", 1, 65535, grid);
+        static_cast<QVBoxLayout*>(ports->layout())->addLayout(grid);
+        l->addStretch();
+    }
+    // History
+    {
+        QVBoxLayout* l = pageLayout(pgHistory);
+        QGroupBox* g = group(Pages[pgHistory], "gbHistoryMain", l);
+        for (const char* n : {"cbUsersHistory", "cbChannelsHistory", "cbEventsHistory", "cbImagesHistory",
+                              "cbMessagesForMultipleRecipientsHistory"})
+            check(g, n);
+        QGroupBox* limits = group(Pages[pgHistory], "gbHistoryLimits", l);
+        const char* labels[] = {"lbHistoryLimits1", "lbHistoryLimits2", "lbHistoryLimits3", "lbHistoryLimits4"};
+        const char* spins[] = {"seLimitUsersText", "seLimitUsersImages", "seLimitChannelsText", "seLimitChannelsImages"};
+        for (int i = 0; i < 4; ++i) {
+            label(limits, labels[i]);
+            spin(limits, spins[i], 0, 1000000);
+        }
+        l->addStretch();
+    }
+    // File transfer
+    {
+        QVBoxLayout* l = pageLayout(pgFileTransfer);
+        QGroupBox* g = group(Pages[pgFileTransfer], "gbFilesReceiveCatalog", l);
+        auto* row = new QHBoxLayout;
+        eFilesDir = new QLineEdit(g);
+        eFilesDir->setObjectName(QStringLiteral("eFilesDir"));
+        eFilesDir->setReadOnly(true);
+        row->addWidget(eFilesDir, 1);
+        btChangeDir = button(g, "btChangeDir", row);
+        connect(btChangeDir, &QPushButton::clicked, this, &TfOptions::btChangeDirClick);
+        static_cast<QVBoxLayout*>(g->layout())->addLayout(row);
+        QGroupBox* o = group(Pages[pgFileTransfer], "GroupBox19", l);
+        for (const char* n : {"cbReceiveFilesImmediately", "cbDivideFilesFromDifferentUsers", "cbAutoReplaceFiles",
+                              "cbSendFilesLogging"})
+            check(o, n);
+        l->addStretch();
+    }
+    // Sounds
+    {
+        QVBoxLayout* l = pageLayout(pgSounds);
+        QGroupBox* g = group(Pages[pgSounds], "GroupBox1", l);
+        QCheckBox* off = check(g, "cbSoundsD");
+        disconnect(off, &QCheckBox::clicked, this, nullptr);
+        connect(off, &QCheckBox::clicked, this, &TfOptions::cbSoundsDClick);
+        cbSounds = new QListWidget(g);
+        cbSounds->setObjectName(QStringLiteral("cbSounds"));
+        for (int i = 0; i < sMainSettingsRecord::SoundEventCount; ++i) {
+            auto* item = new QListWidgetItem(QString::fromLatin1(kSoundEventKeys[i]), cbSounds);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        // The list shows all its rows without scrolling.
+        cbSounds->setFixedHeight(cbSounds->sizeHintForRow(0) * cbSounds->count() + 2 * cbSounds->frameWidth());
+        g->layout()->addWidget(cbSounds);
+        connect(cbSounds, &QListWidget::itemChanged, this, [this] { UpdateDependentControls(); });
+        connect(cbSounds, &QListWidget::currentRowChanged, this, [this] {
+            btPlay->setEnabled(cbSounds->currentRow() >= 0 && cbSounds->isEnabled());
+        });
+        btPlay = button(Pages[pgSounds], "btPlay", l);
+        btPlay->setEnabled(false);
+        connect(btPlay, &QPushButton::clicked, this, &TfOptions::btPlayClick);
+        l->addStretch();
+    }
+    // Controls
+    {
+        QVBoxLayout* l = pageLayout(pgControls);
+        QGroupBox* g = group(Pages[pgControls], "GroupBox9", l);
+        radio(g, "rbEnter");
+        radio(g, "rbCtrlEnter");
+        QGroupBox* d = group(Pages[pgControls], "gbUserListDefaultAction", l);
+        radio(d, "rbUserListDefaultMessage");
+        radio(d, "rbUserListDefaultPrivate");
+        QPushButton* ext = button(Pages[pgControls], "btUserListExternalCommandsConfigure", l);
+        connect(ext, &QPushButton::clicked, this, [] {
+            if (fUserListExternalCommandsConfigure)
+                fUserListExternalCommandsConfigure->exec();
+        });
+        l->addStretch();
+    }
+    // Channels
+    {
+        QVBoxLayout* l = pageLayout(pgChannelsView);
+        QGroupBox* g = group(Pages[pgChannelsView], "gbChannelsView", l);
+        for (const char* n : {"cbShowSmiles", "cbShowPictures", "cbSystemMesVisible0", "cbSystemMesVisible1",
+                              "cbSystemMesVisible3"})
+            check(g, n);
+        cbPublicChannelsPreviousMessages = check(g, "cbPublicChannelsPreviousMessages");
+        cbPublicChannelsPreviousMessages->hide();
+        QGroupBox* g23 = group(Pages[pgChannelsView], "GroupBox23", l);
+        check(g23, "cbFormOt2");
+        QGroupBox* clips = group(Pages[pgChannelsView], "gbVideoClips", l);
+        check(clips, "cbShowVideoInChannels");
+        auto* size = new QHBoxLayout;
+        label(clips, "lbVideoClipsSize", size);
+        spin(clips, "seVideoInChannelsWidth", 1, 8000, size);
+        spin(clips, "seVideoInChannelsHeight", 1, 8000, size);
+        static_cast<QVBoxLayout*>(clips->layout())->addLayout(size);
+        QGroupBox* pop = group(Pages[pgChannelsView], "gbMainTrayPopupMessages", l);
+        check(pop, "cbTrayPopupMessagesEnabled");
+        check(pop, "cbTrayPopupMessagesAnimation");
+        auto* ttl = new QHBoxLayout;
+        label(pop, "lbDelayInSeconds", ttl);
+        spin(pop, "seTrayPopupMessagesTTL", 1, 999, ttl);
+        static_cast<QVBoxLayout*>(pop->layout())->addLayout(ttl);
+        QPushButton* chan = button(Pages[pgChannelsView], "btOpenChannelsSettings", l);
+        connect(chan, &QPushButton::clicked, this, [] {
+            if (fChannelSettings)
+                fChannelSettings->show();
+        });
+        l->addStretch();
+    }
+    // Main window
+    {
+        QVBoxLayout* l = pageLayout(pgMainWindowView);
+        QGroupBox* g = group(Pages[pgMainWindowView], "GroupBox7", l);
+        auto* row = new QHBoxLayout;
+        cbSkinScale = new QComboBox(g);
+        cbSkinScale->setObjectName(QStringLiteral("cbSkinScale"));
+        cbSkinScale->addItems({QStringLiteral("auto"), QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("225%")});
+        cbSkin = new QComboBox(g);
+        cbSkin->setObjectName(QStringLiteral("cbSkin"));
+        row->addWidget(cbSkin, 1);
+        row->addWidget(cbSkinScale);
+        static_cast<QVBoxLayout*>(g->layout())->addLayout(row);
+        connect(cbSkinScale, &QComboBox::currentIndexChanged, this, [this] { cbSkinScaleChange(); });
+        connect(cbSkin, &QComboBox::currentIndexChanged, this, changed);
+        QGroupBox* size = group(Pages[pgMainWindowView], "gbUserListItemSize", l);
+        auto* sizes = new QHBoxLayout;
+        for (const char* n : {"rbUserList16", "rbUserList24", "rbUserList32"}) {
+            auto* w = new QRadioButton(QString::fromLatin1(n).mid(10), size);
+            w->setObjectName(QString::fromLatin1(n));
+            sizes->addWidget(w);
+            connect(w, &QRadioButton::clicked, this, changed);
+        }
+        delete size->layout();
+        size->setLayout(sizes);
+        QGroupBox* fonts = group(Pages[pgMainWindowView], "gbFonts", l);
+        const char* examples[] = {"pChannelsMessagesFontExample", "pTrayPopupMessagesFontExample", "pBulletinBoardFontExample"};
+        const char* buttons[] = {"btChannelsMessagesFont", "btTraypopupMessagesFont", "btBulletinBoardFont"};
+        for (int i = 0; i < 3; ++i) {
+            auto* fr = new QHBoxLayout;
+            pFontExample[i] = label(fonts, examples[i], fr);
+            pFontExample[i]->setFrameShape(QFrame::StyledPanel);
+            btFont[i] = button(fonts, buttons[i], fr);
+            connect(btFont[i], &QPushButton::clicked, this, [this, i] { ChooseExampleFont(i); });
+            static_cast<QVBoxLayout*>(fonts->layout())->addLayout(fr);
+        }
+        QGroupBox* other = group(Pages[pgMainWindowView], "gbMainOther", l);
+        check(other, "cbAllMessagesImportant");
+        check(other, "cbSpellcheckEnabled");
+        l->addStretch();
+    }
+    // Plug-ins
+    {
+        QVBoxLayout* l = pageLayout(pgPlugins);
+        lvPlugins = new QListWidget(Pages[pgPlugins]);
+        lvPlugins->setObjectName(QStringLiteral("lvPlugins"));
+        l->addWidget(lvPlugins, 1);
+        connect(lvPlugins, &QListWidget::currentRowChanged, this, &TfOptions::lvPluginsChange);
+        auto* row = new QHBoxLayout;
+        btStartPlugin = button(Pages[pgPlugins], "btStartPlugin", row);
+        btStopPlugin = button(Pages[pgPlugins], "btStopPlugin", row);
+        btConfigurePlugin = button(Pages[pgPlugins], "btConfigurePlugin", row);
+        btAboutPlugin = button(Pages[pgPlugins], "btAboutPlugin", row);
+        l->addLayout(row);
+        connect(btStartPlugin, &QPushButton::clicked, this, &TfOptions::btStartPluginClick);
+        connect(btStopPlugin, &QPushButton::clicked, this, &TfOptions::btStopPluginClick);
+        // Opening a plug-in's own settings or about window waits for the plug-in host.
+        connect(btConfigurePlugin, &QPushButton::clicked, this, &TfOptions::RefreshPluginButtons);
+        connect(btAboutPlugin, &QPushButton::clicked, this, &TfOptions::RefreshPluginButtons);
+    }
+    // Users
+    {
+        auto* page = new QVBoxLayout(Pages[pgUsersView]);
+        page->setContentsMargins(0, 0, 0, 0);
+        auto* l = new QHBoxLayout;
+        page->addLayout(l);
+        for (int list = 0; list < 2; ++list) {
+            const QByteArray p = list == 0 ? "Primary" : "Secondary";
+            auto* column = new QVBoxLayout;
+            l->addLayout(column);
+            auto name = [&p](const char* pattern) { return QByteArray(pattern).replace("%", p); };
+            QGroupBox* outer = group(Pages[pgUsersView], name("gb%UserList").constData(), column);
+            QGroupBox* grp = group(outer, name("gb%UserListGroup").constData(), outer->layout());
+            for (const char* n : {"rb%UserListGroupChannels", "rb%UserListGroupGroups"}) {
+                QRadioButton* rb = radio(grp, name(n).constData());
+                connect(rb, &QRadioButton::clicked, this, &TfOptions::UpdateOfflineInGroupsEnabling);
+            }
+            check(grp, name("cb%UserListShowOfflineUsersInGroups").constData());
+            check(grp, name("cb%UserListShowOther").constData());
+            QGroupBox* cols = group(outer, name("gb%UserListColumns").constData(), outer->layout());
+            for (const char* n : {"cb%UserListColumnsIP", "cb%UserListColumnsIT", "cb%UserListColumnsAP"})
+                check(cols, name(n).constData());
+            QGroupBox* view = group(outer, name("gb%UserListView").constData(), outer->layout());
+            check(view, name("cb%UserListViewFastSearch").constData());
+            QGroupBox* grid = group(outer, name("gb%UserListGridLines").constData(), outer->layout());
+            check(grid, name("cb%UserListGridLinesHoriz").constData());
+            check(grid, name("cb%UserListGridLinesVert").constData());
+            column->addStretch();
+        }
+        auto* buttons = new QHBoxLayout;
+        QPushButton* groups = button(Pages[pgUsersView], "btOpenGroupsConfigure", buttons);
+        QPushButton* ignore = button(Pages[pgUsersView], "btOpenIgnoreList", buttons);
+        buttons->addStretch();
+        page->addLayout(buttons);
+        connect(groups, &QPushButton::clicked, this, [] {
+            if (fUserGroupsConfigure)
+                fUserGroupsConfigure->show();
+        });
+        connect(ignore, &QPushButton::clicked, this, [] {
+            if (fIgnore)
+                fIgnore->show();
+        });
+    }
+    // Taskbar
+    {
+        QVBoxLayout* l = pageLayout(pgTaskbar);
+        QGroupBox* g = group(Pages[pgTaskbar], "gbTaskbarButtons", l);
+        check(g, "cbTaskbarPrivateChannelNotification");
+        check(g, "cbTaskbarPublicChannelNotification");
+        auto* row = new QHBoxLayout;
+        label(g, "lbTaskbarMessageNotificationCount", row);
+        spin(g, "seTaskbarMessageNotificationCount", 1, 64, row);
+        static_cast<QVBoxLayout*>(g->layout())->addLayout(row);
+        QGroupBox* t = group(Pages[pgTaskbar], "gbTrayIcons", l);
+        check(t, "cbTrayPrivateChannelNotification");
+        check(t, "cbTrayPublicChannelNotification");
+        check(t, "cbTraySwitchChannels");
+        const int maxima[] = {6, 4, 2, 2};
+        for (int k = 0; k < 4; ++k) {
+            auto* tr = new QHBoxLayout;
+            auto* bar = new QSlider(Qt::Horizontal, t);
+            bar->setObjectName(QStringLiteral("tbTrayIcon%1").arg(k + 1));
+            bar->setRange(0, maxima[k]);
+            bar->setPageStep(1);
+            tr->addWidget(bar, 1);
+            connect(bar, &QSlider::valueChanged, this, [this, k] { tbTrayIconChange(k + 1); });
+            iTray[k] = new QLabel(t);
+            iTray[k]->setObjectName(QStringLiteral("iTray_%1").arg(k + 1));
+            iTray[k]->setFixedSize(20, 20);
+            tr->addWidget(iTray[k]);
+            if (k >= 2) {
+                auto* blink = new QToolButton(t);
+                blink->setObjectName(QStringLiteral("sbTrayIcon%1_blink").arg(k + 1));
+                blink->setCheckable(true);
+                blink->setText(QStringLiteral("*"));
+                tr->addWidget(blink);
+                connect(blink, &QToolButton::clicked, this, changed);
+            }
+            static_cast<QVBoxLayout*>(t->layout())->addLayout(tr);
+        }
+        l->addStretch();
+    }
+    // Screen sharing
+    {
+        QVBoxLayout* l = pageLayout(pgScreenStream);
+        QGroupBox* g = group(Pages[pgScreenStream], "gbDesktopMainSettings", l);
+        cbDesktopAccessMode = new QComboBox(g);
+        cbDesktopAccessMode->setObjectName(QStringLiteral("cbDesktopAccessMode"));
+        cbDesktopAccessMode->addItems({QStringLiteral("off"), QStringLiteral("on request")});
+        g->layout()->addWidget(cbDesktopAccessMode);
+        connect(cbDesktopAccessMode, &QComboBox::currentIndexChanged, this, &TfOptions::cbDesktopAccessModeChange);
+        lbDesktopAccessModeDescription = label(g, "lbDesktopAccessModeDescription");
+        lbDesktopAccessModeDescription->setWordWrap(true);
+        gbDesktopAccessPassword = group(Pages[pgScreenStream], "gbDesktopAccessPassword", l);
+        QPushButton* set = button(gbDesktopAccessPassword, "btDesktopAccessSetPassword");
+        connect(set, &QPushButton::clicked, this, &TfOptions::btDesktopAccessSetPasswordClick);
+        QRadioButton* r0 = radio(gbDesktopAccessPassword, "rbDesktopPasswordAccessMode0");
+        QRadioButton* r1 = radio(gbDesktopAccessPassword, "rbDesktopPasswordAccessMode1");
+        for (QRadioButton* r : {r0, r1}) {
+            disconnect(r, &QRadioButton::clicked, this, nullptr);
+            connect(r, &QRadioButton::clicked, this, &TfOptions::UpdateApplyButton);
+        }
+        l->addStretch();
+    }
+    // Audio and video calls
+    {
+        QVBoxLayout* l = pageLayout(pgVideoCallsMain);
+        QGroupBox* g = group(Pages[pgVideoCallsMain], "gbVideoCallsMainSettings", l);
+        check(g, "cbVideoCallsRequestOnTop");
+        check(g, "cbVideoCallsDefaultAudioOnly");
+        QPushButton* format = button(Pages[pgVideoCallsMain], "btVideoCallsSetFormat", l);
+        connect(format, &QPushButton::clicked, this, [this] {
+            if (!fVideoFormat)
+                return;
+            fVideoFormat->close();
+            fVideoFormat->exec();
+        });
+        l->addStretch();
+    }
+
+    btOk = new QPushButton(QStringLiteral("OK"), this);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btApply = new QPushButton(QStringLiteral("Apply"), this);
+    btApply->setObjectName(QStringLiteral("btApply"));
+    btOk->setGeometry(292, 484, 75, 25);
+    btCancel->setGeometry(373, 484, 75, 25);
+    btApply->setGeometry(454, 484, 75, 25);
+    btDefaults = new QPushButton(QStringLiteral("Defaults"), this);
+    btDefaults->setObjectName(QStringLiteral("btDefaults"));
+    btDefaults->setGeometry(418, 450, 110, 25);
+    btDefaults->raise();
+    btOk->setAutoDefault(false);
+    btCancel->setAutoDefault(false);
+    btApply->setAutoDefault(false);
+    btDefaults->setAutoDefault(false);
+    connect(btOk, &QPushButton::clicked, this, &TfOptions::btOkClick);
+    connect(btCancel, &QPushButton::clicked, this, &TfOptions::btCancelClick);
+    connect(btApply, &QPushButton::clicked, this, &TfOptions::btApplyClick);
+    connect(btDefaults, &QPushButton::clicked, this, &TfOptions::btDefaultsClick);
+    // Binding rows and their change handlers: every value change updates the buttons.
+    for (QSlider* s : findChildren<QSlider*>())
+        connect(s, &QSlider::valueChanged, this, changed);
+    pcOptions->setCurrentIndex(pgGeneral);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Control values
+
+int TfOptions::ControlValue(const sOptionBinding& b) const
+{
+    QWidget* w = Control(b.control);
+    switch (b.kind) {
+    case OptionKind::Check:
+        return static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0;
+    case OptionKind::Spin:
+        return static_cast<QSpinBox*>(w)->value();
+    case OptionKind::Radio2:
+        return static_cast<QRadioButton*>(w)->isChecked() ? 1 : 0;
+    case OptionKind::Radio3:
+        if (static_cast<QRadioButton*>(w)->isChecked())
+            return 0;
+        return static_cast<QRadioButton*>(Control(b.control2))->isChecked() ? 1 : 2;
+    case OptionKind::Combo:
+        return static_cast<QComboBox*>(w)->currentIndex();
+    case OptionKind::Track:
+        return static_cast<QSlider*>(w)->value();
+    case OptionKind::Toggle:
+        return static_cast<QToolButton*>(w)->isChecked() ? 1 : 0;
+    case OptionKind::SoundRow:
+        return cbSounds->item(b.param)->checkState() == Qt::Checked ? 1 : 0;
+    }
+    return 0;
+}
+
+void TfOptions::SetControlValue(const sOptionBinding& b, int value)
+{
+    QWidget* w = Control(b.control);
+    switch (b.kind) {
+    case OptionKind::Check:
+        static_cast<QCheckBox*>(w)->setChecked(value != 0);
+        break;
+    case OptionKind::Spin:
+        static_cast<QSpinBox*>(w)->setValue(value);
+        break;
+    case OptionKind::Radio2:
+        static_cast<QRadioButton*>(value ? w : Control(b.control2))->setChecked(true);
+        break;
+    case OptionKind::Radio3:
+        static_cast<QRadioButton*>(value == 0 ? w : value == 1 ? Control(b.control2) : Control(b.control3))
+            ->setChecked(true);
+        break;
+    case OptionKind::Combo:
+        static_cast<QComboBox*>(w)->setCurrentIndex(value);
+        break;
+    case OptionKind::Track:
+        static_cast<QSlider*>(w)->setValue(value);
+        break;
+    case OptionKind::Toggle:
+        static_cast<QToolButton*>(w)->setChecked(value != 0);
+        break;
+    case OptionKind::SoundRow:
+        cbSounds->item(b.param)->setCheckState(value ? Qt::Checked : Qt::Unchecked);
+        break;
+    }
+}
+
+bool TfOptions::LockedByServer(const sOptionBinding& b) const
+{
+    if (!chat() || b.lockId == 0)
+        return false;
+    const EnforcedSettingsState& state = chat()->Enforced();
+    return state.IsLocked(QString::fromLatin1(b.control)) || (b.control2 && state.IsLocked(QString::fromLatin1(b.control2)));
+}
+
+sFontSettings TfOptions::StoredFont(int i) const
+{
+    const sMainSettingsRecord& s = chat()->sMainSettings;
+    return i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB;
+}
+
+void TfOptions::SetStoredFont(int i, const sFontSettings& font)
+{
+    sMainSettingsRecord& s = chat()->sMainSettings;
+    (i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB) = font;
+}
+
+sFontSettings TfOptions::DefaultExampleFont(int i) const
+{
+    sFontSettings f;
+    if (i == 2) {
+        f.Name = QStringLiteral("Tahoma");
+        f.Size = 8;
+        return f;
+    }
+    const QFont& q = i == 0 ? chat()->DefaultChatFont : chat()->DefaultPopupFont;
+    f.Name = q.family();
+    f.Size = q.pointSize() > 0 ? q.pointSize() : 0;
+    f.Bold = q.bold();
+    f.Italic = q.italic();
+    f.UnderLine = q.underline();
+    f.StrikeOut = q.strikeOut();
+    return f;
+}
+
+void TfOptions::SetExampleFont(int i, const sFontSettings& font)
+{
+    ExampleFont[i] = font;
+    pFontExample[i]->setFont(ToQFont(font));
+}
+
+void TfOptions::ChooseExampleFont(int i)
+{
+    sFontSettings chosen = ExampleFont[i];
+    bool ok = false;
+    if (ChooseFont) {
+        ok = ChooseFont(chosen);
+    } else {
+        const QFont font = QFontDialog::getFont(&ok, ToQFont(ExampleFont[i]), this);
+        if (ok)
+            chosen = FromQFont(font);
+    }
+    if (!ok)
+        return;
+    SetExampleFont(i, chosen);
+    UpdateDependentControls();
+}
+
+bool TfOptions::FontsDiffer(bool) const
+{
+    // The stored fonts carry no character set, so name, size and style decide.
+    for (int i = 0; i < 3; ++i)
+        if (!SameFont(ExampleFont[i], StoredFont(i)))
+            return true;
+    return false;
+}
+
+QString TfOptions::DefaultReceivedFolder() const { return chat() ? chat()->ReceivedFilesFolder : QString(); }
+
+bool TfOptions::FolderDiffers() const
+{
+    const QString stored = chat()->sMainSettings.ReceivedFilesDirectory;
+    const QString shown = eFilesDir->text() == DefaultReceivedFolder() ? QString() : eFilesDir->text();
+    return shown != stored;
+}
+
+QString TfOptions::DefaultSkinName() { return ::DefaultSkinName(); }
+
+// ---------------------------------------------------------------------------------------------
+// Show
+
+void TfOptions::showEvent(QShowEvent* event)
+{
+    FillControls();
+    QDialog::showEvent(event);
+}
+
+void TfOptions::FillSkinList(int scale)
+{
+    QStringList skins;
+    chat()->ListSkins(scale, skins);
+    const QSignalBlocker block(cbSkin);
+    cbSkin->clear();
+    cbSkin->addItems(skins);
+    const int current = skins.indexOf(chat()->sMainSettings.CurrentSkin);
+    cbSkin->setCurrentIndex(current >= 0 ? current : (skins.isEmpty() ? -1 : 0));
+}
+
+void TfOptions::FillPluginList()
+{
+    // The plug-in host fills the list once it exists; until then no plug-in is known.
+    Plugins.clear();
+    QTreeWidgetItemIterator it(tvOptions);
+    int nodes = 0;
+    for (; *it; ++it)
+        ++nodes;
+    if (!Plugins.isEmpty() && nodes == kTreeNodesWithoutPlugins) {
+        auto* node = new QTreeWidgetItem(tvOptions);
+        node->setText(0, chat()->GetLangString(QStringLiteral("Plugins"), 0));
+    } else if (Plugins.isEmpty() && nodes > kTreeNodesWithoutPlugins) {
+        delete tvOptions->takeTopLevelItem(tvOptions->topLevelItemCount() - 1);
+    }
+    const QSignalBlocker block(lvPlugins);
+    lvPlugins->clear();
+    for (const sOptionsPluginRow& p : Plugins) {
+        auto* item = new QListWidgetItem(p.DisplayName, lvPlugins);
+        item->setData(Qt::UserRole, p.Started ? 1 : 0);
+    }
+    RefreshPluginButtons();
+}
+
+void TfOptions::FillControls()
+{
+    TfChatClient* c = chat();
+    if (!c)
+        return;
+    if (c->PortableMode)
+        Control("cbAutoLoad")->setEnabled(false);
+    OptionsFilling = true;
+    FillPluginList();
+    for (const sOptionBinding& b : OptionBindings()) {
+        if (b.kind == OptionKind::Combo && QLatin1String(b.control) == QLatin1String("cbSkinScale"))
+            continue;
+        SetControlValue(b, b.get(*c));
+    }
+    PendingDesktopPassword = c->sMainSettings.DesktopPassword;
+    SkinScaleFilling = true;
+    cbSkinScale->setCurrentIndex(qBound(0, c->sMainSettings.SkinScale, 3));
+    SkinScaleFilling = false;
+    FillSkinList(cbSkinScale->currentIndex());
+    {
+        const QSignalBlocker block(cbLang);
+        cbLang->clear();
+        cbLang->addItems(c->LanguageList);
+        cbLang->setCurrentIndex(c->LanguageList.indexOf(c->sMainSettings.Language));
+    }
+    {
+        const QSignalBlocker block(cbeServerNewAddressPort);
+        cbeServerNewAddressPort->clear();
+        cbeServerNewAddressPort->addItems(c->RecentServerAddresses.Addresses);
+        cbeServerNewAddressPort->setEditText(c->sNetworkSettings.PendingServer_address);
+    }
+    for (int i = 0; i < 3; ++i)
+        SetExampleFont(i, StoredFont(i));
+    const QString folder = c->sMainSettings.ReceivedFilesDirectory;
+    eFilesDir->setText(folder.isEmpty() ? DefaultReceivedFolder() : folder);
+    const bool soundsOn = c->sMainSettings.Sounds;
+    cbSounds->setEnabled(soundsOn);
+    btPlay->setEnabled(soundsOn && cbSounds->currentRow() >= 0);
+    if (fProxySetup)
+        fProxySetup->FillFrom(c->sNetworkSettings.PendingProxy);
+    UpdateProxyButton();
+    UpdateDesktopAccessDescription();
+    for (int t = 1; t <= 4; ++t)
+        tbTrayIconChange(t);
+    tvOptions->expandAll();
+    SelectPage(pgGeneral);
+    OptionsFilling = false;
+    UpdateApplyButton();
+    UpdateOfflineInGroupsEnabling();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages and the tree
+
+void TfOptions::SelectPage(int page)
+{
+    QTreeWidgetItemIterator it(tvOptions);
+    for (int index = 0; *it; ++it, ++index) {
+        if (index < int(std::size(kNodePage)) && kNodePage[index] == page) {
+            tvOptions->setCurrentItem(*it);
+            break;
+        }
+    }
+    pcOptions->setCurrentIndex(page);
+}
+
+int TfOptions::CurrentPage() const { return pcOptions->currentIndex(); }
+
+void TfOptions::tvOptionsChange()
+{
+    QTreeWidgetItem* current = tvOptions->currentItem();
+    if (!current)
+        return;
+    int index = 0;
+    QTreeWidgetItemIterator it(tvOptions);
+    for (; *it && *it != current; ++it)
+        ++index;
+    if (index >= int(std::size(kNodePage)))
+        return;
+    if (kNodePage[index] < 0) {
+        // A parent node passes the selection on to its first child.
+        tvOptions->setCurrentItem(current->child(0));
+        return;
+    }
+    pcOptions->setCurrentIndex(kNodePage[index]);
+    UpdateDependentControls();
+}
+
+void TfOptions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        btCancel->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfOptions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tvOptions && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Up) {
+        // Moving up skips the two parent nodes.
+        if (CurrentPage() == pgMainWindowView) {
+            SelectPage(pgNetwork);
+            return true;
+        }
+        if (CurrentPage() == pgFileTransfer) {
+            SelectPage(pgHistory);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The change test and the dependent controls
+
+bool TfOptions::SettingsChanged() const
+{
+    const TfChatClient* c = chat();
+    if (!c)
+        return false;
+    const sNetworkSettingsRecord& n = c->sNetworkSettings;
+    const QString address = cbeServerNewAddressPort->currentText().trimmed();
+    if (address.isEmpty() || address != n.PendingServer_address)
+        return true;
+    if (fProxySetup) {
+        const sProxySettings shown = fProxySetup->Values(cbProxyEnabled->isChecked());
+        if (shown != n.PendingProxy)
+            return true;
+    } else if (cbProxyEnabled->isChecked() != n.PendingProxy.Enabled) {
+        return true;
+    }
+    for (const sOptionBinding& b : OptionBindings())
+        if (ControlValue(b) != b.get(*c))
+            return true;
+    if (c->N14 && c->N14->isChecked() != !c->sMainSettings.Sounds)
+        return true;
+    if (c->N7 && c->N7->isChecked() != !c->sMainSettings.TrayPopupMessagesEnabled)
+        return true;
+    if (FontsDiffer(true) || FolderDiffers())
+        return true;
+    if (PendingDesktopPassword != c->sMainSettings.DesktopPassword)
+        return true;
+    if (cbSkin->currentIndex() >= 0 && cbSkin->currentText() != c->sMainSettings.CurrentSkin)
+        return true;
+    if (cbLang->currentIndex() >= 0 && cbLang->currentText() != c->sMainSettings.Language)
+        return true;
+    return false;
+}
+
+void TfOptions::UpdateApplyButton()
+{
+    if (OptionsFilling)
+        return;
+    btApply->setEnabled(SettingsChanged());
+}
+
+bool TfOptions::PageDiffersFromDefaults(int page) const
+{
+    const TfChatClient* c = chat();
+    for (const sOptionBinding& b : OptionBindings()) {
+        if (b.page != page || !b.defaultValue)
+            continue;
+        if (qstrcmp(b.control, "cbPublicChannelsPreviousMessages") == 0 && cbPublicChannelsPreviousMessages->isHidden())
+            continue;
+        if (ControlValue(b) != b.defaultValue(*c))
+            return true;
+    }
+    if (page == pgMainWindowView) {
+        if (cbSkin->currentText() != DefaultSkinName())
+            return true;
+        for (int i = 0; i < 3; ++i) {
+            const sFontSettings d = DefaultExampleFont(i);
+            if (ExampleFont[i].Name != d.Name || ExampleFont[i].Size != d.Size || ExampleFont[i].Bold != d.Bold
+                || ExampleFont[i].Italic != d.Italic)
+                return true;
+        }
+    }
+    if (page == pgFileTransfer && eFilesDir->text() != DefaultReceivedFolder())
+        return true;
+    return false;
+}
+
+void TfOptions::UpdateDependentControls()
+{
+    if (OptionsFilling)
+        return;
+    const bool privateTray = static_cast<QCheckBox*>(Control("cbTrayPrivateChannelNotification"))->isChecked();
+    const bool publicTray = static_cast<QCheckBox*>(Control("cbTrayPublicChannelNotification"))->isChecked();
+    for (const char* n : {"tbTrayIcon4", "iTray_4", "sbTrayIcon4_blink"})
+        Control(n)->setVisible(privateTray);
+    for (const char* n : {"tbTrayIcon3", "iTray_3", "sbTrayIcon3_blink"})
+        Control(n)->setVisible(publicTray);
+    const int page = CurrentPage();
+    if (page == pgGeneral || page == pgPlugins) {
+        btDefaults->hide();
+    } else {
+        btDefaults->show();
+        btDefaults->setEnabled(PageDiffersFromDefaults(page));
+    }
+    UpdateApplyButton();
+}
+
+void TfOptions::UpdateProxyButton() { btConfigureProxy->setEnabled(cbProxyEnabled->isChecked()); }
+
+void TfOptions::UpdateOfflineInGroupsEnabling()
+{
+    for (const char* p : {"Primary", "Secondary"}) {
+        QWidget* box = findChild<QWidget*>(QStringLiteral("cb%1UserListShowOfflineUsersInGroups").arg(QLatin1String(p)));
+        auto* channels = findChild<QRadioButton*>(QStringLiteral("rb%1UserListGroupChannels").arg(QLatin1String(p)));
+        // A box the server locked stays disabled.
+        if (box->property("Tag").toInt() == 0)
+            box->setEnabled(channels->isChecked());
+    }
+}
+
+void TfOptions::UpdateDesktopAccessDescription()
+{
+    const int index = cbDesktopAccessMode->currentIndex();
+    const int text = index == 0 ? 127 : index == 1 ? 129 : 131;
+    lbDesktopAccessModeDescription->setText(chat() ? chat()->GetLangString(QStringLiteral("Options"), text) : QString());
+    gbDesktopAccessPassword->setVisible(index == 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers of the pages
+
+void TfOptions::cbeServerNewAddressPortChange()
+{
+    QLineEdit* edit = cbeServerNewAddressPort->lineEdit();
+    const QString text = edit->text();
+    QString cleaned = text;
+    cleaned.remove(QLatin1Char(' '));
+    cleaned = cleaned.trimmed();
+    if (cleaned != text) {
+        const int caret = edit->cursorPosition();
+        const QSignalBlocker block(cbeServerNewAddressPort);
+        edit->setText(cleaned);
+        edit->setCursorPosition(qMin(caret, int(cleaned.size())));
+    }
+    UpdateApplyButton();
+}
+
+void TfOptions::cbSkinScaleChange()
+{
+    if (SkinScaleFilling)
+        return;
+    FillSkinList(cbSkinScale->currentIndex());
+    UpdateDependentControls();
+}
+
+void TfOptions::cbSoundsDClick()
+{
+    const bool off = static_cast<QCheckBox*>(Control("cbSoundsD"))->isChecked();
+    cbSounds->setEnabled(!off);
+    btPlay->setEnabled(!off && cbSounds->currentRow() >= 0);
+    UpdateDependentControls();
+}
+
+void TfOptions::btPlayClick()
+{
+    const int row = cbSounds->currentRow();
+    if (row >= 0 && chat())
+        chat()->PlayEventSound(row + 100, QString());
+}
+
+void TfOptions::cbProxyEnabledClick()
+{
+    UpdateProxyButton();
+    UpdateDependentControls();
+}
+
+void TfOptions::btConfigureProxyClick()
+{
+    if (fProxySetup)
+        fProxySetup->Execute();
+    UpdateDependentControls();
+}
+
+void TfOptions::btChangeServerAddressClick()
+{
+    if (fChangeAddressWarningDialog)
+        fChangeAddressWarningDialog->exec();
+}
+
+void TfOptions::UnlockServerAddress()
+{
+    btChangeServerAddress->hide();
+    cbeServerNewAddressPort->setEnabled(true);
+}
+
+void TfOptions::cbDesktopAccessModeChange()
+{
+    UpdateDesktopAccessDescription();
+    UpdateDependentControls();
+}
+
+void TfOptions::btDesktopAccessSetPasswordClick()
+{
+    if (!fInputBox || !chat())
+        return;
+    QString text;
+    if (!fInputBox->Execute(chat()->GetLangString(QStringLiteral("General"), 2), text, this, QString(), true))
+        return;
+    // An empty password is hashed like any other.
+    PendingDesktopPassword = HexToBin16(MD5Hex(text));
+    UpdateDependentControls();
+}
+
+void TfOptions::btChangeDirClick()
+{
+    QString folder;
+    if (ChooseFolder)
+        folder = ChooseFolder();
+    else
+        folder = QFileDialog::getExistingDirectory(this, chat() ? chat()->GetLangString(QStringLiteral("Options"), 34) : QString());
+    if (!folder.isEmpty())
+        eFilesDir->setText(WithTrailingSeparator(folder));
+    UpdateDependentControls();
+}
+
+void TfOptions::tbTrayIconChange(int track)
+{
+    auto* bar = findChild<QSlider*>(QStringLiteral("tbTrayIcon%1").arg(track));
+    if (chat() && bar) {
+        const QImage& icon = MainGraphics.GetIcon(QStringLiteral("TrayIcons"),
+                                                  QStringLiteral("State%1_%2").arg(track).arg(bar->value() + 1));
+        iTray[track - 1]->setPixmap(QPixmap::fromImage(icon));
+    }
+    UpdateDependentControls();
 }
 
 void TfOptions::tmOptionsTrayIconsBlinkTimer()
 {
-    // The taskbar page's previews draw from this phase when they exist.
     TrayIconsBlinkPhase = !TrayIconsBlinkPhase;
+    const bool publicTray = static_cast<QCheckBox*>(Control("cbTrayPublicChannelNotification"))->isChecked();
+    const bool privateTray = static_cast<QCheckBox*>(Control("cbTrayPrivateChannelNotification"))->isChecked();
+    if (publicTray) {
+        const bool blink = static_cast<QToolButton*>(Control("sbTrayIcon3_blink"))->isChecked();
+        iTray[2]->setVisible(blink ? TrayIconsBlinkPhase : true);
+    }
+    if (privateTray) {
+        const bool blink = static_cast<QToolButton*>(Control("sbTrayIcon4_blink"))->isChecked();
+        iTray[3]->setVisible(blink ? TrayIconsBlinkPhase : true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Defaults
+
+void TfOptions::btDefaultsClick()
+{
+    const int page = CurrentPage();
+    if (page == pgGeneral || page == pgPlugins || !chat())
+        return;
+    OptionsFilling = true;
+    if (page == pgMainWindowView) {
+        if (cbSkinScale->currentIndex() != 0) {
+            cbSkinScale->setCurrentIndex(0);   // rebuilds the skin list
+        }
+        const int skin = cbSkin->findText(DefaultSkinName());
+        if (skin >= 0)
+            cbSkin->setCurrentIndex(skin);
+        for (int i = 0; i < 3; ++i)
+            SetExampleFont(i, DefaultExampleFont(i));
+    }
+    for (const sOptionBinding& b : OptionBindings()) {
+        if (b.page != page || !b.defaultValue)
+            continue;
+        if (qstrcmp(b.control, "cbSkinScale") == 0)
+            continue;
+        if (qstrcmp(b.control, "cbPublicChannelsPreviousMessages") == 0 && cbPublicChannelsPreviousMessages->isHidden())
+            continue;
+        // A control the server locked keeps its value.
+        if (!b.defaultWhenDisabled && !Control(b.control)->isEnabled())
+            continue;
+        SetControlValue(b, b.defaultValue(*chat()));
+    }
+    if (page == pgFileTransfer && btChangeDir->isEnabled())
+        eFilesDir->setText(DefaultReceivedFolder());
+    if (page == pgSounds) {
+        const bool off = static_cast<QCheckBox*>(Control("cbSoundsD"))->isChecked();
+        cbSounds->setEnabled(!off);
+    }
+    OptionsFilling = false;
+    if (page == pgUsersView)
+        UpdateOfflineInGroupsEnabling();
+    if (page == pgNetwork)
+        UpdateProxyButton();
+    if (page == pgScreenStream)
+        UpdateDesktopAccessDescription();
+    UpdateDependentControls();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Apply
+
+void TfOptions::btApplyClick()
+{
+    TfChatClient* c = chat();
+    if (!c)
+        return;
+    sMainSettingsRecord& s = c->sMainSettings;
+    sNetworkSettingsRecord& n = c->sNetworkSettings;
+    bool networkMark = false;
+    bool noticeMark = false;
+    auto binding = [](const char* name) -> const sOptionBinding& {
+        for (const sOptionBinding& b : OptionBindings())
+            if (qstrcmp(b.control, name) == 0)
+                return b;
+        Q_UNREACHABLE();
+    };
+    // A control the server locked stores nothing: its setting is the enforced value.
+    auto store = [&](const sOptionBinding& b) {
+        if (!LockedByServer(b))
+            b.set(*c, ControlValue(b));
+    };
+
+    // 1. Server address (pending; takes effect at the next start).
+    const QString address = cbeServerNewAddressPort->currentText().trimmed();
+    if (address != n.PendingServer_address) {
+        n.PendingServer_address = address;
+        AddRecentServerAddress(address);
+        networkMark = noticeMark = true;
+    }
+    // 2. Proxy (pending).
+    if (fProxySetup) {
+        if (fProxySetup->Address().isEmpty() && cbProxyEnabled->isChecked()) {
+            cbProxyEnabled->setChecked(false);
+            UpdateProxyButton();
+            UpdateDependentControls();
+        }
+        const sProxySettings shown = fProxySetup->Values(cbProxyEnabled->isChecked());
+        if (shown != n.PendingProxy) {
+            n.PendingProxy = shown;
+            networkMark = noticeMark = true;
+        }
+    } else if (cbProxyEnabled->isChecked() != n.PendingProxy.Enabled) {
+        n.PendingProxy.Enabled = cbProxyEnabled->isChecked();
+        networkMark = noticeMark = true;
+    }
+    // 3. Screen sharing.
+    store(binding("cbDesktopAccessMode"));
+    store(binding("rbDesktopPasswordAccessMode1"));
+    s.DesktopPassword = PendingDesktopPassword;
+    // 5. UDP port: only while its box is enabled.
+    auto* udp = static_cast<QSpinBox*>(Control("seUDPVoicePort"));
+    if (udp->isEnabled() && !LockedByServer(binding("seUDPVoicePort")) && udp->value() != n.Client_UDP_port) {
+        n.Client_UDP_port = udp->value();
+        networkMark = noticeMark = true;
+    }
+    // 6. Start with the desktop session, at once.
+    const bool autoLoad = s.AutoLoad;
+    // 4, 7, 9, 11, 13, 14, 16, 22: the plain settings.
+    for (const sOptionBinding& b : OptionBindings())
+        if (!b.ownStep)
+            store(b);
+    if (s.AutoLoad != autoLoad)
+        c->UpdateAutostart();
+    // 8. TCP port: only while its box is enabled; no notice.
+    auto* tcp = static_cast<QSpinBox*>(Control("seTCPFileTransferPort"));
+    if (tcp->isEnabled() && !LockedByServer(binding("seTCPFileTransferPort")) && tcp->value() != n.Client_TCP_port) {
+        n.Client_TCP_port = tcp->value();
+        networkMark = true;
+    }
+    // 10. Sounds and the tray menu's check mark.
+    store(binding("cbSoundsD"));
+    if (c->N14)
+        c->N14->setChecked(!s.Sounds);
+    // 12. The send command's shortcut.
+    store(binding("rbCtrlEnter"));
+    c->SetSendMessageShortcut(s.Ctrl_Enter);
+    // 14. Received-files folder: the default folder is stored as empty.
+    if (btChangeDir->isEnabled() && !c->Enforced().IsLocked(QStringLiteral("btChangeDir"))) {
+        const QString folder = eFilesDir->text();
+        s.ReceivedFilesDirectory = folder == DefaultReceivedFolder() ? QString() : folder;
+    }
+    // 15. The two option flags: packet 241 when either changed.
+    const sOptionBinding& pictures = binding("cbShowPictures");
+    const sOptionBinding& stored = binding("cbPublicChannelsPreviousMessages");
+    if (ControlValue(pictures) != pictures.get(*c) || ControlValue(stored) != stored.get(*c)) {
+        const uint16_t before = uint16_t(c->ClientOptionFlags);
+        store(pictures);
+        store(stored);
+        if (uint16_t(c->ClientOptionFlags) != before) {
+            QByteArray payload;
+            AppendWord(payload, uint16_t(c->ClientOptionFlags));
+            c->SendPacket(kClientOptionsPacket, payload);
+        }
+    }
+    // 16. The tray menu's pop-up item.
+    if (c->N7)
+        c->N7->setChecked(!s.TrayPopupMessagesEnabled);
+    // 17. Fonts.
+    for (int i = 0; i < 3; ++i) {
+        if (SameFont(ExampleFont[i], StoredFont(i)))
+            continue;
+        SetStoredFont(i, ExampleFont[i]);
+        if (i == 0)
+            c->ApplyMainFont();
+    }
+    // 18. Skin.
+    if (cbSkin->currentIndex() >= 0
+        && (cbSkin->currentText() != s.CurrentSkin || cbSkinScale->currentIndex() != s.SkinScale)) {
+        s.SkinScale = cbSkinScale->currentIndex();
+        c->ApplySkin(cbSkin->currentText());
+    }
+    // 19. Language and spell check.
+    const sOptionBinding& spell = binding("cbSpellcheckEnabled");
+    const bool spellDiffers = !LockedByServer(spell) && ControlValue(spell) != spell.get(*c);
+    if (cbLang->currentIndex() >= 0 && (cbLang->currentText() != s.Language || spellDiffers)) {
+        store(spell);
+        s.Language = cbLang->currentText();
+        c->LoadLanguage();
+        c->SaveViewerLanguage(s.Language);
+    }
+    // 20. Icon size.
+    const sOptionBinding& iconSize = binding("rbUserList16");
+    if (!LockedByServer(iconSize) && ControlValue(iconSize) != iconSize.get(*c)) {
+        store(iconSize);
+        c->RefreshUserLists();
+    }
+    // 21. Both user lists' options are stored above (the user-list controls read them).
+    // 22. Spell check (also when no language entry is selected).
+    store(spell);
+    // 23. Notifiers and the tray icon.
+    c->UpdateTrayUnreadState();
+    c->UpdateMessageNotifiers();
+    c->UpdateChannelNotifiers();
+    c->UpdateTrayIcon(1);
+    // 24, 25. The files.
+    if (networkMark && !c->DataFolder.isEmpty())
+        c->SaveNetworkSettings(c->DataFolder + QStringLiteral("Config/Network.ini"));
+    c->SaveMainSettings();
+    UpdateApplyButton();
+    if (!s.Sounds)
+        c->PlaySoundFile(QString());
+    if (noticeMark)
+        ShowMessageBox(c->GetLangString(QStringLiteral("System"), 7), mbIconInformation, mbButtonsOK);
+}
+
+void TfOptions::btOkClick()
+{
+    btApplyClick();
+    accept();
+}
+
+void TfOptions::btCancelClick() { reject(); }
+
+// ---------------------------------------------------------------------------------------------
+// Recent servers and plug-ins
+
+void TfOptions::AddRecentServerAddress(const QString& address)
+{
+    if (!chat() || chat()->DataFolder.isEmpty())
+        return;
+    chat()->RecentServerAddresses.Add(address, chat()->DataFolder + QStringLiteral("Config/ServerList.txt"));
+}
+
+void TfOptions::SaveServerList()
+{
+    if (chat() && !chat()->DataFolder.isEmpty())
+        chat()->RecentServerAddresses.SaveToFile(chat()->DataFolder + QStringLiteral("Config/ServerList.txt"));
+}
+
+void TfOptions::RefreshPluginButtons()
+{
+    const int row = lvPlugins->currentRow();
+    const bool valid = row >= 0 && row < Plugins.size();
+    const bool started = valid && Plugins[row].Started;
+    btStartPlugin->setEnabled(valid && !started);
+    btStopPlugin->setEnabled(started);
+    btConfigurePlugin->setEnabled(started && Plugins[row].HasOptions);
+    btAboutPlugin->setEnabled(started && Plugins[row].HasAbout);
+}
+
+void TfOptions::lvPluginsChange() { RefreshPluginButtons(); }
+
+void TfOptions::btStartPluginClick()
+{
+    const int row = lvPlugins->currentRow();
+    if (row < 0 || row >= Plugins.size() || Plugins[row].Started || !chat()) {
+        RefreshPluginButtons();
+        return;
+    }
+    // Starting waits for the plug-in host: nothing can be started before it exists.
+    const bool started = false;
+    if (started) {
+        Plugins[row].Started = true;
+        lvPlugins->item(row)->setData(Qt::UserRole, 1);
+    } else {
+        ShowMessageBox(chat()->GetLangString(QStringLiteral("Plugins"), 4)
+                           .replace(QStringLiteral("%NAME%"), Plugins[row].FileName),
+                       mbIconError, mbButtonsOK);
+    }
+    RefreshPluginButtons();
+}
+
+void TfOptions::btStopPluginClick()
+{
+    const int row = lvPlugins->currentRow();
+    if (row < 0) {
+        RefreshPluginButtons();
+        return;
+    }
+    StopPlugin(row);
+}
+
+void TfOptions::StopPlugin(int slot)
+{
+    if (slot < 0 || slot >= Plugins.size() || !Plugins[slot].Started || !chat()) {
+        RefreshPluginButtons();
+        return;
+    }
+    Plugins[slot].Started = false;
+    if (isVisible() && lvPlugins->item(slot))
+        lvPlugins->item(slot)->setData(Qt::UserRole, 0);
+    RefreshPluginButtons();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server locks
+
+void TfOptions::EnableAllSettings()
+{
+    for (const sOptionBinding& b : OptionBindings()) {
+        if (b.lockId == 0)
+            continue;
+        for (const char* name : {b.control, b.control2, b.control3})
+            if (QWidget* w = Control(name))
+                w->setEnabled(true);
+    }
+    btChangeDir->setEnabled(true);
+    cbSounds->setEnabled(!static_cast<QCheckBox*>(Control("cbSoundsD"))->isChecked());
+    if (chat() && chat()->PortableMode)
+        Control("cbAutoLoad")->setEnabled(false);
+    for (const char* n : {"cbPrimaryUserListShowOfflineUsersInGroups", "cbSecondaryUserListShowOfflineUsersInGroups"})
+        Control(n)->setProperty("Tag", 0);
+    UpdateOfflineInGroupsEnabling();
+}
+
+void TfOptions::ApplyServerLocks()
+{
+    TfChatClient* c = chat();
+    if (!c)
+        return;
+    const EnforcedSettingsState& state = c->Enforced();
+    // The user-list options the server imposed are the lists' settings from now on.
+    static const struct {
+        const char* key;
+        bool sUserListOptions::*field;
+    } listKeys[] = {{"FastSearch", &sUserListOptions::FastSearch},
+                    {"GroupByGroups", &sUserListOptions::GroupByGroups},
+                    {"ShowOther", &sUserListOptions::ShowOther},
+                    {"ShowOfflineUsersInGroups", &sUserListOptions::ShowOfflineInGroups},
+                    {"ColumnsIP", &sUserListOptions::ColumnsIP},
+                    {"ColumnsIT", &sUserListOptions::ColumnsIT},
+                    {"ColumnsAP", &sUserListOptions::ColumnsAP},
+                    {"GridLinesHoriz", &sUserListOptions::GridHoriz},
+                    {"GridLinesVert", &sUserListOptions::GridVert}};
+    for (int list = 0; list < 2; ++list) {
+        for (const auto& k : listKeys) {
+            const QString key = QStringLiteral("UsersList%1/%2").arg(list + 1).arg(QLatin1String(k.key));
+            if (state.Values.contains(key))
+                UserListOptions[list].*(k.field) = state.Values.value(key) != 0;
+        }
+    }
+    const bool wasFilling = OptionsFilling;
+    OptionsFilling = true;
+    for (const sOptionBinding& b : OptionBindings()) {
+        if (!LockedByServer(b))
+            continue;
+        for (const char* name : {b.control, b.control2, b.control3})
+            if (QWidget* w = Control(name))
+                w->setEnabled(false);
+        // The control shows the enforced value at once: whatever the user had put there before
+        // the lock must not be stored by the next Apply.
+        SetControlValue(b, b.get(*c));
+    }
+    if (state.IsLocked(QStringLiteral("btChangeDir"))) {
+        btChangeDir->setEnabled(false);
+        const QString folder = c->sMainSettings.ReceivedFilesDirectory;
+        eFilesDir->setText(folder.isEmpty() ? DefaultReceivedFolder() : folder);
+    }
+    for (const char* n : {"cbPrimaryUserListShowOfflineUsersInGroups", "cbSecondaryUserListShowOfflineUsersInGroups"})
+        if (state.IsLocked(QString::fromLatin1(n)))
+            Control(n)->setProperty("Tag", 1);
+    OptionsFilling = wasFilling;
+    UpdateOfflineInGroupsEnabling();
+    if (isVisible())
+        UpdateDependentControls();
+}
+
+void TfOptions::ApplyServerFlags(uint8_t flags1, uint8_t flags2)
+{
+    if (flags1 & 0x80) {
+        btChangeServerAddress->show();
+        cbeServerNewAddressPort->setEnabled(false);
+    } else {
+        UnlockServerAddress();
+    }
+    if (flags2 & 0x20) {
+        if (cbDesktopAccessMode->count() == 2) {
+            const QSignalBlocker block(cbDesktopAccessMode);
+            cbDesktopAccessMode->addItem(chat() ? chat()->GetLangString(QStringLiteral("Options"), 130) : QString());
+        }
+    } else {
+        if (chat() && chat()->sMainSettings.DesktopAccessMode == 2)
+            chat()->sMainSettings.DesktopAccessMode = 1;
+        if (cbDesktopAccessMode->count() == 3) {
+            cbDesktopAccessMode->removeItem(2);
+            if (cbDesktopAccessMode->currentIndex() < 0)
+                cbDesktopAccessMode->setCurrentIndex(1);
+            if (chat() && cbDesktopAccessMode->currentIndex() >= 0)
+                chat()->sMainSettings.DesktopAccessMode = cbDesktopAccessMode->currentIndex();
+        }
+    }
+}
+
+void TfOptions::RevealStoredMessagesOption()
+{
+    if (cbPublicChannelsPreviousMessages->isVisible() || !cbPublicChannelsPreviousMessages->isHidden())
+        return;
+    cbPublicChannelsPreviousMessages->show();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Language
+
+void TfOptions::ApplyLanguage()
+{
+    // The language subsystem sets the texts of the controls from its binding table; what remains
+    // here are the texts that depend on the form's state.
+    if (!chat())
+        return;
+    const double scale = ScaleOf(*chat());
+    const QString automatic = scale > 1.75 ? QStringLiteral("225%") : scale > 1.25 ? QStringLiteral("150%") : QStringLiteral("100%");
+    const int selected = cbSkinScale->currentIndex();
+    {
+        const QSignalBlocker block(cbSkinScale);
+        QString text = chat()->GetLangString(QStringLiteral("Options"), 102);
+        const int at = text.indexOf(QStringLiteral("%VALUE%"));
+        if (at >= 0)
+            text.replace(at, 7, automatic);
+        cbSkinScale->setItemText(0, text);
+        cbSkinScale->setItemText(1, QStringLiteral("100%"));
+        cbSkinScale->setItemText(2, QStringLiteral("150%"));
+        cbSkinScale->setItemText(3, QStringLiteral("225%"));
+        cbSkinScale->setCurrentIndex(selected);
+    }
+    QTreeWidgetItemIterator it(tvOptions);
+    int nodes = 0;
+    for (; *it; ++it)
+        ++nodes;
+    if (nodes > kTreeNodesWithoutPlugins)
+        tvOptions->topLevelItem(tvOptions->topLevelItemCount() - 1)
+            ->setText(0, chat()->GetLangString(QStringLiteral("Plugins"), 0));
+    UpdateDesktopAccessDescription();
 }

@@ -1,7 +1,88 @@
 #pragma once
+#include <QByteArray>
 #include <QDialog>
+#include <QList>
+#include <QString>
 
+#include "client/shell/MainSettings.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
 class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TfChatClient;
+
+// How one control of the settings dialog holds its value.
+enum class OptionKind {
+    Check,      // check box: checked = 1
+    Spin,       // spin box
+    Radio2,     // radio pair: the first radio checked = 1, the second = 0
+    Radio3,     // three radios: 0, 1, 2; any other value checks the third
+    Combo,      // combo box item index
+    Track,      // track bar position
+    Toggle,     // toggle button: down = 1
+    SoundRow,   // the check of one row of the sounds list
+};
+
+// The pages of the dialog in the order of its page control.
+enum OptionsPage {
+    pgGeneral,
+    pgNetwork,
+    pgHistory,
+    pgFileTransfer,
+    pgSounds,
+    pgControls,
+    pgChannelsView,
+    pgMainWindowView,
+    pgPlugins,
+    pgUsersView,
+    pgTaskbar,
+    pgScreenStream,
+    pgVideoCallsMain,
+    OptionsPageCount
+};
+
+// One control and the setting it edits: Show copies the setting into the control, the change
+// test and Apply compare and store through the same pair, Defaults sets the default value.
+struct sOptionBinding {
+    const char* control;
+    const char* control2;   // the second radio of a pair, the other radios of three
+    const char* control3;
+    OptionsPage page;
+    OptionKind kind;
+    int param;              // the row of a sounds-list binding
+    int lockId;             // the enforced-settings identifier that locks it, 0 when none
+    int (*get)(const TfChatClient&);
+    void (*set)(TfChatClient&, int);
+    int (*defaultValue)(const TfChatClient&);   // nullptr: Defaults leaves the control alone
+    // Stored by a step of its own in Apply (ports, icon size, spell check, option flags).
+    bool ownStep;
+    // Defaults sets it even while it is disabled.
+    bool defaultWhenDisabled;
+};
+
+// Every control of the pages that maps to one setting value.
+const QList<sOptionBinding>& OptionBindings();
+
+// A plug-in as the plug-ins page lists it.
+struct sOptionsPluginRow {
+    QString FileName;
+    QString DisplayName;
+    bool Started = false;
+    bool HasOptions = false;
+    bool HasAbout = false;
+};
 
 // The settings dialog. One instance, created at start-up in the fixed form order and kept until exit.
 class TfOptions : public QDialog {
@@ -12,15 +93,133 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
-    // Enables every control that enforced settings can lock; the dialog then disables the
-    // controls named in the session's locks (SessionPart::Enforced().LockedControls).
+    // Enables every control that enforced settings can lock.
     void EnableAllSettings();
+    // Disables the controls the server's enforced settings locked (the session keeps their
+    // names) and shows the enforced values in them at once, so that an open dialog cannot
+    // store the value the user had there before the lock.
+    void ApplyServerLocks();
+    // The server announced stored channel messages: the box for them becomes visible.
+    void RevealStoredMessagesOption();
+    // The server's feature flags: the address lock (bit 0x80 of the first byte) and the
+    // password mode of screen access (bit 0x20 of the second byte).
+    void ApplyServerFlags(uint8_t flags1, uint8_t flags2);
+    // The connection ended: the address box is free again.
+    void UnlockServerAddress();
+
     // Blinks the tray-icon previews of the taskbar page: switched on during start-up and never
     // off, it ticks every 500 ms whether the dialog is shown or not.
     QTimer* tmOptionsTrayIconsBlink = nullptr;
     void tmOptionsTrayIconsBlinkTimer();
     // The previews show their icon in this phase and are blank in the other.
     bool TrayIconsBlinkPhase = true;
+
+    // Fills every control from the settings (what showing the dialog does first).
+    void FillControls();
+    bool SettingsChanged() const;
+    void UpdateApplyButton();
+    void UpdateDependentControls();
+    void UpdateProxyButton();
+    void UpdateOfflineInGroupsEnabling();
+    void UpdateDesktopAccessDescription();
+    // True when some control of the page differs from its Defaults value.
+    bool PageDiffersFromDefaults(int page) const;
+    static QString DefaultSkinName();
+    void AddRecentServerAddress(const QString& address);
+    void SaveServerList();
+    void RefreshPluginButtons();
+    void StopPlugin(int slot);
+    void SelectPage(int page);
+    int CurrentPage() const;
+
+    void btApplyClick();
+    void btOkClick();
+    void btCancelClick();
+    void btDefaultsClick();
+    void btConfigureProxyClick();
+    void btChangeServerAddressClick();
+    void btDesktopAccessSetPasswordClick();
+    void btChangeDirClick();
+    void btPlayClick();
+    void cbSkinScaleChange();
+    void cbSoundsDClick();
+    void cbProxyEnabledClick();
+    void cbDesktopAccessModeChange();
+    void cbeServerNewAddressPortChange();
+    void tbTrayIconChange(int track);
+    void tvOptionsChange();
+    void lvPluginsChange();
+    void btStartPluginClick();
+    void btStopPluginClick();
+
+    // The received-files folder a choice in the folder browser gives; replaceable by tests.
+    std::function<QString()> ChooseFolder;
+    // The font chosen in the font dialog for an example; replaceable by tests. False: cancelled.
+    std::function<bool(sFontSettings&)> ChooseFont;
+
+    // True while Show or Defaults fill the controls.
+    static bool OptionsFilling;
+    bool SkinScaleFilling = false;
+    QByteArray PendingDesktopPassword;
+    QList<sOptionsPluginRow> Plugins;
+
+    // Controls the dialog's code reaches directly (every control has its object name).
+    QTreeWidget* tvOptions = nullptr;
+    QStackedWidget* pcOptions = nullptr;
+    QWidget* Pages[OptionsPageCount] = {};
+    QPushButton* btOk = nullptr;
+    QPushButton* btCancel = nullptr;
+    QPushButton* btApply = nullptr;
+    QPushButton* btDefaults = nullptr;
+    QComboBox* cbeServerNewAddressPort = nullptr;
+    QPushButton* btChangeServerAddress = nullptr;
+    QComboBox* cbLang = nullptr;
+    QCheckBox* cbProxyEnabled = nullptr;
+    QPushButton* btConfigureProxy = nullptr;
+    QComboBox* cbSkinScale = nullptr;
+    QComboBox* cbSkin = nullptr;
+    QLabel* pFontExample[3] = {};
+    QPushButton* btFont[3] = {};
+    sFontSettings ExampleFont[3];
+    QCheckBox* cbPublicChannelsPreviousMessages = nullptr;
+    QLineEdit* eFilesDir = nullptr;
+    QPushButton* btChangeDir = nullptr;
+    QListWidget* cbSounds = nullptr;
+    QPushButton* btPlay = nullptr;
+    QComboBox* cbDesktopAccessMode = nullptr;
+    QLabel* lbDesktopAccessModeDescription = nullptr;
+    QGroupBox* gbDesktopAccessPassword = nullptr;
+    QLabel* iTray[4] = {};
+    QListWidget* lvPlugins = nullptr;
+    QPushButton* btStartPlugin = nullptr;
+    QPushButton* btStopPlugin = nullptr;
+    QPushButton* btConfigurePlugin = nullptr;
+    QPushButton* btAboutPlugin = nullptr;
+
+    // The control of a binding (or any control) by its object name.
+    QWidget* Control(const char* name) const;
+    int ControlValue(const sOptionBinding& b) const;
+    void SetControlValue(const sOptionBinding& b, int value);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TfChatClient* chat() const;
+    void BuildPages();
+    void FillSkinList(int scale);
+    void FillPluginList();
+    void SetExampleFont(int i, const sFontSettings& font);
+    void ChooseExampleFont(int i);
+    QString DefaultReceivedFolder() const;
+    bool FolderDiffers() const;
+    bool FontsDiffer(bool withCharset) const;
+    bool LockedByServer(const sOptionBinding& b) const;
+    sFontSettings StoredFont(int i) const;
+    void SetStoredFont(int i, const sFontSettings& font);
+    sFontSettings DefaultExampleFont(int i) const;
 };
 
 extern TfOptions* fOptions;

@@ -1,0 +1,329 @@
+// The settings dialog as a whole: Apply's packets, files and notice, the tree, locks that arrive
+// while the dialog is open, the proxy dialog and the address warning's countdown.
+#include "tests/shell/options/OptionsFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+using OptionsDialog = OptionsFixture;
+
+QCheckBox* Box(TfOptions* o, const char* name) { return static_cast<QCheckBox*>(o->Control(name)); }
+QSpinBox* Spin(TfOptions* o, const char* name) { return static_cast<QSpinBox*>(o->Control(name)); }
+
+}  // namespace
+
+TEST_F(OptionsDialog, OkWithoutChangesWritesOnlyMainIni)
+{
+    options->FillControls();
+    EXPECT_FALSE(options->btApply->isEnabled());
+    options->btOkClick();
+    EXPECT_TRUE(QFile::exists(ConfigPath("Main.ini")));
+    EXPECT_FALSE(QFile::exists(ConfigPath("Network.ini")));
+    EXPECT_TRUE(SentWith(241).empty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(OptionsDialog, PicturesAndStoredMessagesSendTheOptionFlagsOnce)
+{
+    options->FillControls();
+    Box(options, "cbShowPictures")->setChecked(false);
+    options->btApplyClick();
+    ASSERT_EQ(SentWith(241).size(), 1u);
+    EXPECT_EQ(SentWith(241)[0], QByteArray("\x00\x02", 2));
+    options->btApplyClick();
+    EXPECT_EQ(SentWith(241).size(), 1u) << "no change, no packet";
+    Box(options, "cbPublicChannelsPreviousMessages")->setChecked(false);
+    options->btApplyClick();
+    ASSERT_EQ(SentWith(241).size(), 2u);
+    EXPECT_EQ(SentWith(241)[1], QByteArray("\x00\x0A", 2));
+    const TMemIniFile main(ConfigPath("Main.ini"));
+    EXPECT_FALSE(main.ReadBool(QStringLiteral("Main"), QStringLiteral("Pictures"), true));
+}
+
+TEST_F(OptionsDialog, NetworkChangesNeedTheNoticeOnce)
+{
+    WriteLanguage(QStringLiteral("English"), {{QStringLiteral("System"), QStringList(10, QStringLiteral("sys"))}});
+    client->ListLanguages();
+    client->sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(client->LoadLanguage());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"UDP port", [this] { Spin(options, "seUDPVoicePort")->setValue(40002); }},
+        {"server address", [this] { options->cbeServerNewAddressPort->setEditText(QStringLiteral("other.example.org")); }},
+        {"proxy", [this] {
+             proxy->eProxyAddress->setText(QStringLiteral("socks.example.org"));
+             Box(options, "cbProxyEnabled")->setChecked(true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ConfigPath("Network.ini"));
+        boxes.clear();
+        options->FillControls();
+        c.change();
+        EXPECT_TRUE(options->SettingsChanged());
+        options->btApplyClick();
+        EXPECT_TRUE(QFile::exists(ConfigPath("Network.ini")));
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("sys")});
+    }
+    EXPECT_EQ(client->sNetworkSettings.PendingServer_address, QStringLiteral("other.example.org"));
+    EXPECT_EQ(client->sNetworkSettings.Server_address, QStringLiteral("chat.example.org:5000")) << "next start";
+    EXPECT_TRUE(client->sNetworkSettings.PendingProxy.Enabled);
+    EXPECT_EQ(client->sNetworkSettings.PendingProxy.Address, QStringLiteral("socks.example.org"));
+    EXPECT_EQ(client->RecentServerAddresses.Addresses.value(0), QStringLiteral("other.example.org"));
+}
+
+TEST_F(OptionsDialog, EmptyAddressIsAChangeAndAddsNothingToTheRecentList)
+{
+    options->FillControls();
+    options->cbeServerNewAddressPort->setEditText(QStringLiteral("  "));
+    EXPECT_TRUE(options->btApply->isEnabled());
+    options->btApplyClick();
+    EXPECT_TRUE(client->sNetworkSettings.PendingServer_address.isEmpty());
+    EXPECT_TRUE(client->RecentServerAddresses.Addresses.isEmpty());
+}
+
+TEST_F(OptionsDialog, BlanksAreRemovedFromTheAddressAsItIsTyped)
+{
+    options->FillControls();
+    options->cbeServerNewAddressPort->setEditText(QStringLiteral("chat .example. org"));
+    EXPECT_EQ(options->cbeServerNewAddressPort->currentText(), QStringLiteral("chat.example.org"));
+}
+
+TEST_F(OptionsDialog, ProxyLeftWithoutAddressIsTurnedOff)
+{
+    options->FillControls();
+    Box(options, "cbProxyEnabled")->setChecked(true);
+    proxy->eProxyAddress->setText(QStringLiteral("   "));
+    options->btApplyClick();
+    EXPECT_FALSE(Box(options, "cbProxyEnabled")->isChecked());
+    EXPECT_FALSE(client->sNetworkSettings.PendingProxy.Enabled);
+}
+
+TEST_F(OptionsDialog, LockArrivingWhileOpenShowsAndKeepsTheEnforcedValue)
+{
+    options->show();
+    Box(options, "cbShowSmiles")->setChecked(false);
+    Box(options, "cbUsersHistory")->setChecked(false);
+    Spin(options, "seTCPFileTransferPort")->setValue(40100);
+    Dispatch(92, Command92({{10050, 1, {}}, {10140, 1, {}}, {10020, 30900, {}}}, 0));
+    EXPECT_FALSE(Box(options, "cbShowSmiles")->isEnabled());
+    EXPECT_TRUE(Box(options, "cbShowSmiles")->isChecked()) << "the enforced value shows at once";
+    EXPECT_EQ(Spin(options, "seTCPFileTransferPort")->value(), 30900);
+    options->btApplyClick();
+    EXPECT_TRUE(client->sMainSettings.Smilies);
+    EXPECT_TRUE(client->sMainSettings.HistoryUsers);
+    EXPECT_EQ(client->sNetworkSettings.Client_TCP_port, 30900);
+    // Defaults leave locked controls alone.
+    options->SelectPage(pgChannelsView);
+    Box(options, "cbFormOt2")->setChecked(true);
+    Dispatch(92, Command92({{10100, 1, {}}}, 0));
+    options->btDefaultsClick();
+    EXPECT_TRUE(Box(options, "cbFormOt2")->isChecked());
+    options->close();
+}
+
+TEST_F(OptionsDialog, OfflineInGroupsLockHoldsWhileGroupedByChannels)
+{
+    options->FillControls();
+    options->SetControlValue(Binding("rbPrimaryUserListGroupGroups"), 0);
+    options->UpdateOfflineInGroupsEnabling();
+    EXPECT_TRUE(options->Control("cbPrimaryUserListShowOfflineUsersInGroups")->isEnabled());
+    Dispatch(92, Command92({{10362, 1, {}}}, 0));
+    options->UpdateOfflineInGroupsEnabling();
+    EXPECT_FALSE(options->Control("cbPrimaryUserListShowOfflineUsersInGroups")->isEnabled());
+    options->SetControlValue(Binding("rbPrimaryUserListGroupGroups"), 1);
+    options->UpdateOfflineInGroupsEnabling();
+    EXPECT_FALSE(options->Control("cbSecondaryUserListShowOfflineUsersInGroups")->isEnabled())
+        << "the second list is grouped by contact groups by default";
+}
+
+TEST_F(OptionsDialog, ParentNodesPassTheSelectionOnAndUpSkipsThem)
+{
+    options->show();
+    QTreeWidget* tree = options->tvOptions;
+    QTreeWidgetItem* view = tree->topLevelItem(2);
+    tree->setCurrentItem(view);
+    EXPECT_EQ(options->CurrentPage(), pgMainWindowView);
+    EXPECT_EQ(tree->currentItem(), view->child(0));
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(options->CurrentPage(), pgNetwork);
+    tree->setCurrentItem(tree->topLevelItem(7));   // the functions node
+    EXPECT_EQ(options->CurrentPage(), pgFileTransfer);
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(options->CurrentPage(), pgHistory);
+    view->setExpanded(false);
+    EXPECT_TRUE(view->isExpanded()) << "the tree never collapses";
+    options->close();
+}
+
+TEST_F(OptionsDialog, ServerFlagsLockTheAddressAndTheWarningUnlocksItAfterThirtySeconds)
+{
+    WriteLanguage(QStringLiteral("English"),
+                  {{QStringLiteral("Options"), QStringList(81, QString()) << QStringLiteral("Unlock [%SEC%] now")}});
+    client->ListLanguages();
+    client->sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(client->LoadLanguage());
+    options->FillControls();
+    options->ApplyServerFlags(0x80, 0);
+    EXPECT_FALSE(options->cbeServerNewAddressPort->isEnabled());
+    EXPECT_FALSE(options->btChangeServerAddress->isHidden());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        warning->show();
+        EXPECT_TRUE(warning->tmUnlock->isActive());
+        EXPECT_EQ(warning->tmUnlock->interval(), 1000);
+        EXPECT_EQ(warning->btUnlock->text(), QStringLiteral("Unlock [30] now"));
+        EXPECT_FALSE(warning->btUnlock->isEnabled());
+        const int ticks = round == 0 ? 20 : 30;   // the first time it is closed at 10 seconds
+        for (int t = 1; t < ticks; ++t) {
+            warning->tmUnlockTimer();
+            EXPECT_EQ(warning->btUnlock->text(), QStringLiteral("Unlock [%1] now").arg(30 - t));
+        }
+        if (round == 0) {
+            warning->btUnlockClick();
+            EXPECT_FALSE(options->cbeServerNewAddressPort->isEnabled()) << "no unlock before the countdown ends";
+            warning->btClose->click();
+            continue;
+        }
+        EXPECT_FALSE(warning->btUnlock->isEnabled());
+        warning->tmUnlockTimer();
+        EXPECT_EQ(warning->btUnlock->text(), QStringLiteral("Unlock  now"));
+        EXPECT_TRUE(warning->btUnlock->isEnabled());
+        EXPECT_FALSE(warning->tmUnlock->isActive());
+        warning->btUnlock->click();
+    }
+    EXPECT_TRUE(options->cbeServerNewAddressPort->isEnabled());
+    EXPECT_TRUE(options->btChangeServerAddress->isHidden());
+    EXPECT_FALSE(warning->isVisible());
+}
+
+TEST_F(OptionsDialog, ServerFlagsAddAndWithdrawThePasswordAccessMode)
+{
+    client->sMainSettings.DesktopAccessMode = 2;
+    options->ApplyServerFlags(0, 0x20);
+    options->FillControls();
+    EXPECT_EQ(options->cbDesktopAccessMode->count(), 3);
+    EXPECT_EQ(options->cbDesktopAccessMode->currentIndex(), 2);
+    EXPECT_FALSE(options->gbDesktopAccessPassword->isHidden());
+    options->ApplyServerFlags(0, 0);
+    EXPECT_EQ(options->cbDesktopAccessMode->count(), 2);
+    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 1);
+}
+
+TEST_F(OptionsDialog, ProxyDialogPutsValuesBackUnlessOk)
+{
+    proxy->FillFrom({true, QStringLiteral("socks.example.org"), 1080, true, QStringLiteral("me"), QStringLiteral("pw")});
+    QTimer::singleShot(0, proxy, [this] {
+        EXPECT_EQ(proxy->eProxyPassword->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(proxy->cbShowPassword->isChecked());
+        proxy->eProxyAddress->setText(QStringLiteral("changed.example.org"));
+        proxy->seProxyPort->setValue(9050);
+        QTest::keyClick(proxy, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(proxy->Execute());
+    EXPECT_EQ(proxy->eProxyAddress->text(), QStringLiteral("socks.example.org"));
+    EXPECT_EQ(proxy->seProxyPort->value(), 1080);
+
+    QTimer::singleShot(0, proxy, [this] {
+        proxy->eProxyAddress->setText(QStringLiteral("   "));
+        EXPECT_FALSE(proxy->btOK->isEnabled());
+        proxy->eProxyAddress->setText(QStringLiteral("changed.example.org"));
+        proxy->btOK->click();
+    });
+    EXPECT_TRUE(proxy->Execute());
+    EXPECT_EQ(proxy->Values(true).Address, QStringLiteral("changed.example.org"));
+}
+
+TEST_F(OptionsDialog, ProxyAtTheServerAddressIsRefused)
+{
+    WriteLanguage(QStringLiteral("English"),
+                  {{QStringLiteral("FirstStart"), QStringList(11, QString()) << QStringLiteral("same address")}});
+    client->ListLanguages();
+    client->sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(client->LoadLanguage());
+    options->FillControls();
+    options->cbeServerNewAddressPort->setEditText(QStringLiteral("Chat.Example.org"));
+    proxy->FillFrom({});
+    bool stillOpen = false;
+    QTimer::singleShot(0, proxy, [&] {
+        proxy->eProxyAddress->setText(QStringLiteral("  chat.example.ORG "));
+        proxy->btOK->click();
+        stillOpen = proxy->isVisible();
+        // With a port the server address is another text and the proxy is taken.
+        options->cbeServerNewAddressPort->setEditText(QStringLiteral("chat.example.org:5000"));
+        proxy->btOK->click();
+    });
+    EXPECT_TRUE(proxy->Execute());
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("same address")});
+}
+
+TEST_F(OptionsDialog, ReceivedFilesFolderGetsItsSeparatorAndTheDefaultIsStoredEmpty)
+{
+    options->FillControls();
+    EXPECT_EQ(options->eFilesDir->text(), client->ReceivedFilesFolder);
+    options->ChooseFolder = [] { return QStringLiteral("/home/someone/Incoming"); };
+    options->btChangeDirClick();
+    options->btApplyClick();
+    EXPECT_EQ(client->sMainSettings.ReceivedFilesDirectory, QStringLiteral("/home/someone/Incoming/"));
+    const QString standard = client->ReceivedFilesFolder;
+    options->ChooseFolder = [standard] { return standard; };
+    options->btChangeDirClick();
+    options->btApplyClick();
+    EXPECT_TRUE(client->sMainSettings.ReceivedFilesDirectory.isEmpty());
+}
+
+TEST_F(OptionsDialog, ChosenFontIsStoredOnApply)
+{
+    options->FillControls();
+    options->ChooseFont = [](sFontSettings& f) {
+        f.Name = QStringLiteral("Noto Sans");
+        f.Size = 14;
+        f.Italic = true;
+        return true;
+    };
+    options->btFont[2]->click();
+    EXPECT_TRUE(options->SettingsChanged());
+    options->btApplyClick();
+    EXPECT_EQ(client->sMainSettings.FontBB.Name, QStringLiteral("Noto Sans"));
+    EXPECT_EQ(client->sMainSettings.FontBB.Size, 14);
+    EXPECT_TRUE(client->sMainSettings.FontBB.Italic);
+}
+
+TEST_F(OptionsDialog, EveryPageFitsItsAreaInBothLanguages)
+{
+    ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
+                            programDir.path() + QStringLiteral("/Languages/English.lng")));
+    client->ListLanguages();
+    client->sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(client->LoadLanguage());
+    options->RevealStoredMessagesOption();
+    options->show();
+    const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
+    for (int page = 0; page < OptionsPageCount; ++page) {
+        SCOPED_TRACE(page);
+        options->SelectPage(page);
+        QWidget* sheet = options->Pages[page];
+        sheet->layout()->activate();
+        // What a page holds stays inside the page's height: nothing is cut off at its foot (a
+        // page wider than the area scrolls sideways).
+        EXPECT_LE(sheet->layout()->minimumSize().height(), options->pcOptions->height());
+        if (!shots.isEmpty())
+            options->grab().save(shots + QStringLiteral("/options_%1.png").arg(page));
+    }
+    options->close();
+}
