@@ -33,6 +33,9 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     setFixedSize(297, 151);
     // Shown without taking the focus from the window the user types in.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    rvInviteToChannel = new RichView(this);
+    rvInviteToChannel->setObjectName(QStringLiteral("rvInviteToChannel"));
+    // The style sheet is made after the view so that it is destroyed after it.
     style = new RVStyle(this);
     RVTextStyle plain;
     RVTextStyle link;
@@ -44,8 +47,6 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     RVParaStyle centred;
     centred.Alignment = RVAlignment::Center;
     style->SetParaStyles({para, centred});
-    rvInviteToChannel = new RichView(this);
-    rvInviteToChannel->setObjectName(QStringLiteral("rvInviteToChannel"));
     rvInviteToChannel->SetStyle(style);
     rvInviteToChannel->SetDocVAlign(RVDocVAlign::Center);
     rvInviteToChannel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -236,14 +236,14 @@ void TfIgnore::lIgnoreClick()
 void TfIgnore::setSwatch(int which, qint32 colour)
 {
     colours[which] = colour;
-    QPalette p = shColor[which]->palette();
     const bool on = cbColor[which]->isChecked();
-    p.setColor(QPalette::Window, toQColor(colour));
-    shColor[which]->setPalette(p);
-    // Off: a hatched face with a silver outline; on: solid with a grey outline.
-    shColor[which]->setStyleSheet(on ? QStringLiteral("border: 1px solid gray;")
-                                     : QStringLiteral("border: 1px solid silver;"));
-    shColor[which]->setFrameShape(on ? QFrame::Box : QFrame::Panel);
+    // Off: a cross-hatched face with a silver outline; on: solid with a grey outline.
+    const QString face = toQColor(colour).name();
+    shColor[which]->setStyleSheet(
+        on ? QStringLiteral("background-color: %1; border: 1px solid gray;").arg(face)
+           : QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0.1, y2:0.1, stop:0 %1, stop:0.5 %1, "
+                            "stop:0.51 white, stop:1 white); border: 1px solid silver;")
+                 .arg(face));
     shColor[which]->setProperty("hatched", !on);
 }
 

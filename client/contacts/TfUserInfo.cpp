@@ -60,7 +60,6 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fUserInfo"));
     setFixedSize(794, 527);
-    style = new RVStyle(this);
 
     pLeftBlock = new QWidget(this);
     pLeftBlock->setGeometry(0, 0, 320, 490);
@@ -83,7 +82,6 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
         label = new QLabel(pClientBlock);
         label->setGeometry(4, y, 462, 16);
         auto* v = new RichView(pClientBlock);
-        v->SetStyle(style);
         v->setGeometry(4, y + 16, 462, 116);
         return v;
     };
@@ -93,6 +91,11 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
     rvContacts->setObjectName(QStringLiteral("rvContacts"));
     rvWork->setObjectName(QStringLiteral("rvWork"));
     rvNotes->setObjectName(QStringLiteral("rvNotes"));
+    // The shared style sheet is made after the views so that it goes after them: a view outliving
+    // its sheet would fall back to a sheet of its own while it is being destroyed.
+    style = new RVStyle(this);
+    for (RichView* v : {rvContacts, rvWork, rvNotes})
+        v->SetStyle(style);
 
     btClose = new QPushButton(this);
     btClose->setGeometry(711, 496, 75, 25);

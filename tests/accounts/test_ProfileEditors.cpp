@@ -19,6 +19,7 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -164,6 +165,9 @@ TEST_F(ProfileEditorsTest, OkSendsTheProfileAndTheGenderOnlyWhenItChanged) {
     EXPECT_EQ(SentWith(213)[0].second, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
     EXPECT_TRUE(SentWith(222).empty());
 
+    // The gender change passes the action-rate limit of its category.
+    sServerOptions.FloodPeriod[0] = 60;
+    sServerOptions.FloodCount[0] = 5;
     fSetupProfiles->LoadProfile();
     fSetupProfiles->show();
     fSetupProfiles->rbFemale1->setChecked(true);

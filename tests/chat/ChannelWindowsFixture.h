@@ -18,6 +18,11 @@ protected:
     void SetUp() override {
         SessionTest::SetUp();
         fChatClient = client;
+        // Generous action-rate limits, so that confirmed dialogs are never held back.
+        for (int i = 0; i < 6; ++i) {
+            sServerOptions.FloodPeriod[i] = 60;
+            sServerOptions.FloodCount[i] = 100;
+        }
         ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
         fNewChannel = new TfNewChannel();
         fChangeTopic = new TfChangeTopic();

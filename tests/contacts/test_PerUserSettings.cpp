@@ -148,7 +148,7 @@ TEST_F(PerUserSettingsTest, ASwatchWithItsBoxOffTakesARandomColourWithoutTheDial
     QStringList before;
     for (int i = 0; i < 8; ++i) {
         fIgnore->SwatchPressed(1, Qt::LeftButton);
-        before << fIgnore->shColor[1]->palette().color(QPalette::Window).name();
+        before << fIgnore->shColor[1]->styleSheet();
     }
     before.removeDuplicates();
     EXPECT_GT(before.size(), 1);

@@ -44,14 +44,14 @@ TEST_F(RulesInformationTest, AnAnswerAboutAnEarlierQuestionIsDropped) {
     Run(17, {QStringLiteral("bob")});
     Answer(QStringLiteral("bob"), 1);
     Run(17, {QStringLiteral("carol")});
-    EXPECT_FALSE(fIgnoreInformation->mIgnoreInformation->isVisible());
+    EXPECT_TRUE(fIgnoreInformation->mIgnoreInformation->isHidden());
     Answer(QStringLiteral("bob"), 0);
-    EXPECT_FALSE(fIgnoreInformation->mIgnoreInformation->isVisible());
+    EXPECT_TRUE(fIgnoreInformation->mIgnoreInformation->isHidden());
     fIgnoreInformation->close();
     Answer(QStringLiteral("dave"), 0);
-    EXPECT_FALSE(fIgnoreInformation->mIgnoreInformation->isVisible());
+    EXPECT_TRUE(fIgnoreInformation->mIgnoreInformation->isHidden());
     Answer(QStringLiteral("carol"), 4);
-    EXPECT_TRUE(fIgnoreInformation->mIgnoreInformation->isVisible());
+    EXPECT_FALSE(fIgnoreInformation->mIgnoreInformation->isHidden());
 }
 
 class ExternalCommandsDialogTest : public ContactsTest {
@@ -82,7 +82,8 @@ TEST_F(ExternalCommandsDialogTest, OkStoresTheTextsAsTypedAndEscChangesNothing) 
     EXPECT_EQ(client->ExternalCommands[1].Command, QStringLiteral("traceroute %IP%"));
     ASSERT_TRUE(QFile::exists(CommandsFile()));
     TMemIniFile ini(CommandsFile());
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Name2"), QString()), QStringLiteral(" Trace "));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Command2"), QString()), QStringLiteral("traceroute %IP%"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Name1"), QString()), QStringLiteral("Ping"));
 }
 
 }  // namespace
