@@ -1,4 +1,5 @@
 #include "client/accounts/AccountsPart.h"
+#include "client/accounts/TfSetupProfiles.h"
 #include "client/foundation/startup/TfChatClient.h"
 
 TfChatClient& AccountsPart::client() { return static_cast<TfChatClient&>(*this); }
@@ -9,7 +10,10 @@ void AccountsPart::CloseOwnProfileEditor()
     // Waits for the own-profile editor window.
 }
 
-void AccountsPart::LoadOwnProfileIntoEditor(bool)
+void AccountsPart::LoadOwnProfileIntoEditor(bool notice)
 {
-    // waits for the own-profile editor
+    if (!fSetupProfiles)
+        return;
+    fSetupProfiles->LoadProfile();
+    fSetupProfiles->ShowNoticeOnActivate = notice;
 }

@@ -1,15 +1,73 @@
 #pragma once
+#include <QByteArray>
 #include <QDialog>
 
-// The own profile editor. One instance, created at start-up in the fixed form order and kept until exit.
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class TImage;
+
+// The own profile editor: gender icon, photo, full name, birthday, contacts, work and notes of
+// the account in use. OK stores the fields, sends the profile (213) and, when the gender changed,
+// asks the server for it (222). One instance, created at start-up and kept until exit.
 class TfSetupProfiles : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kMaxPhotoBytes = 81920;
+
     explicit TfSetupProfiles(QWidget* parent = nullptr);
     ~TfSetupProfiles() override;
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    void LoadProfile();
+    // Picture bytes of a kind into the stored photo form (kind byte + JPEG or GIF of at most
+    // 81920 bytes, JPEG at most 300 x 400); empty when refused. Quiet: no crop editor and no
+    // message (a large picture is scaled down instead).
+    static QByteArray PreparePhoto(const QByteArray& bytes, int kind, bool quiet, QWidget* owner = nullptr);
+    // Loads a picture file as the photo being edited (the open-file dialog's result).
+    void LoadPhotoFile(const QString& file);
+
+    void btOKClick();
+    void btCancelClick();
+    void btLoadPhotoClick();
+    void btClearPhotoClick();
+
+    bool ShowNoticeOnActivate = false;
+    // The photo being edited in its stored form; empty for none.
+    QByteArray EditorPhoto;
+
+    QRadioButton* rbMale1;
+    QRadioButton* rbFemale1;
+    QLabel* Panel4;
+    TImage* imPhoto;
+    QPushButton* btLoadPhoto;
+    QPushButton* btClearPhoto;
+    QLineEdit* eFullName;
+    QLineEdit* eBirthday;
+    QLabel* lbFullName;
+    QLabel* lbBirthday;
+    QLabel* lbContacts;
+    QLabel* lbWork;
+    QLabel* lbNotes;
+    QPlainTextEdit* mContacts;
+    QPlainTextEdit* mWork;
+    QPlainTextEdit* mNotes;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+
+private:
+    bool showPhoto(const QByteArray& photo);
+    void photoCaption();
 };
 
 extern TfSetupProfiles* fSetupProfiles;

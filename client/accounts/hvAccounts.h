@@ -124,6 +124,9 @@ public:
     QString Notes;
     QByteArray Photo;
     QByteArray BoardCache;
+    // When another client last asked for the own profile (server 77); requests closer than 500 ms
+    // to the previous one are not answered.
+    quint32 ProfileRequestTick = 0;
 };
 
 // The one saved-accounts store of the program.

@@ -1,6 +1,9 @@
 #include "client/chat/ChatPart.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
+#include "client/chat/TfChannelSettings.h"
+#include "client/chat/TfChannels.h"
+#include <QLabel>
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -271,6 +274,21 @@ bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window
     return true;
 }
 
+void ChatPart::InviteToChannel(int, const QString&)
+{
+    // waits for the chat tabs' invitation requests
+}
+
+void ChatPart::AddressUserInChatInput(const QString&)
+{
+    // waits for the chat windows' input editors
+}
+
+bool ChatPart::IsCurrentChatInputEmpty() const
+{
+    return true;  // waits for the chat windows' input editors
+}
+
 QString ChatPart::CurrentChatWindowName() const
 {
     return {};  // waits for the chat windows
@@ -325,10 +343,15 @@ bool ChatPart::ShowFindDialog()
 
 void ChatPart::OpenChannelSettings()
 {
-    // waits for the per-channel settings window
+    if (!fChannelSettings)
+        return;
+    fChannelSettings->setParent(&client(), fChannelSettings->windowFlags() | Qt::Dialog);
+    fChannelSettings->show();
+    fChannelSettings->raise();
 }
 
 void ChatPart::ShowChannelListWaiting()
 {
-    // waits for the channel list window's contents
+    if (fChannels)
+        fChannels->stWait->show();
 }

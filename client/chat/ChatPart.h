@@ -96,6 +96,21 @@ public:
     void OpenChannelSettings();
     // The channel list window's waiting text while the server's list is on its way.
     void ShowChannelListWaiting();
+    // Joining: by a typed name (normalised, checked), or by a name with the two options under
+    // which the server creates a channel that does not exist yet. Packet 250; a joined channel is
+    // switched to; nothing at all while 16 channels are joined.
+    void JoinChannelByName(const QString& name);
+    void JoinChannel(const QString& name, bool listed, bool inviteOnly);
+    // Server packet 36: the list of public channels, for the channel list window.
+    void HandleChannelList(hvDataGet& data);
+    // Server packet 51: an invitation into a channel.
+    void HandleChannelInvitation(hvDataGet& data);
+    // Whether the input editor of the current chat window holds no text.
+    bool IsCurrentChatInputEmpty() const;
+    // Invites an online user into joined channel number `channel`.
+    void InviteToChannel(int channel, const QString& name);
+    // Puts "name> " before the text of the current chat window's input and focuses it.
+    void AddressUserInChatInput(const QString& name);
 
 protected:
     ChatPart() = default;

@@ -1,15 +1,62 @@
 #pragma once
 #include <QDialog>
+#include <QString>
 
-// The channel invitation dialog. One instance, created at start-up in the fixed form order and kept until exit.
+class QPushButton;
+class QTimer;
+class RichView;
+class RVStyle;
+
+// The channel invitation window: invitations that ask for an answer wait in a queue of at most 16
+// and are shown one at a time, never while the user is typing in the main window's chat input or
+// in the message composer, and without taking the keyboard focus. Closing the window, whatever
+// the way, sends exactly one answer (packet 252). One instance, created at start-up in the fixed
+// form order and kept until exit.
 class TfInviteToChannel : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kQueueCapacity = 16;
+
     explicit TfInviteToChannel(QWidget* parent = nullptr);
     ~TfInviteToChannel() override;
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    // Appends an invitation while fewer than 16 wait; a 17th is dropped without an answer.
+    void QueueInvitation(const QString& inviter, const QString& channel);
+    int QueuedCount() const;
+    // Idle tests other windows use before popping up.
+    static bool IsMainInputIdle();
+    static bool IsMessageInputIdle();
+
+    void tmInvRequestTimer();
+    // The part of a timer tick that runs once the user is idle: takes the first invitation and
+    // shows it (or drops it when the inviter has left).
+    void ShowNextInvitation();
+    void btApplyInviteClick();
+    void btRejectInviteClick();
+    // The hint over the inviter's link.
+    QString rvInviteToChannelItemHint(int item) const;
+
+    QString InviterName;
+    QString InviterIP;
+    QString InviteChannel;
+
+    RichView* rvInviteToChannel;
+    QPushButton* btApplyInvite;
+    QPushButton* btRejectInvite;
+    QTimer* tmInvRequest;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+
+private:
+    void onViewMouseDown(Qt::MouseButton button, int item);
+    RVStyle* style;
+    bool answered = true;
 };
 
 extern TfInviteToChannel* fInviteToChannel;

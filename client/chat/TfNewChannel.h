@@ -1,7 +1,14 @@
 #pragma once
 #include <QDialog>
 
-// The new-channel dialog. One instance, created at start-up in the fixed form order and kept until exit.
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The small modal dialog in which a channel name is typed, to create a channel (with its two
+// options) or, with the options hidden, to join a hidden channel. The caller sets the caption and
+// the layout, shows it and reads the name and the options afterwards; an empty name means the
+// dialog was left without OK. One instance, created at start-up and kept until exit.
 class TfNewChannel : public QDialog {
     Q_OBJECT
 public:
@@ -10,6 +17,26 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    void FormShow();
+    void eChanNameChange();
+    void btOKClick();
+    void btCancelClick();
+
+    QLineEdit* eChanName;
+    QCheckBox* cbChannelVisible;
+    QCheckBox* cbChannelInviteOnly;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    bool changing = false;
 };
 
 extern TfNewChannel* fNewChannel;

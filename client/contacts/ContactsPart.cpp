@@ -1,4 +1,5 @@
 #include "client/contacts/ContactsPart.h"
+#include "client/contacts/TfIgnoreInformation.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -59,7 +60,12 @@ void ContactsPart::HandleIgnoreInformation(hvDataGet& data)
         AppendWord(packet, IgnoreList.RuleMask(name, ChatUsers.At(i)->Address));
         client().SendPacket(203, packet);
     }
-    // Sub-code 11 is read by the ignore-information window, which waits for the user lists.
+    if (sub == 11) {
+        const QString name = data.ReadStringW8();
+        const int summary = data.ReadWord();
+        if (fIgnoreInformation)
+            fIgnoreInformation->ShowAnswer(name, summary);
+    }
 }
 
 void ContactsPart::HandleServerGroups(hvDataGet& data)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+
+#include "client/contacts/UserMenu.h"
 
 class TfChatClient;
 class hvDataGet;
@@ -29,6 +33,24 @@ public:
     void HandleServerGroups(hvDataGet& data);
     // Selects a saved presence state (Alt+digit).
     void SelectState(int index);
+    // A channel's new topic (cut to 255 characters), sent unless the joined channel has it already.
+    void SendChannelTopic(const QString& topic, const QString& channel);
+    // Opens the user context menu of an owner kind (0 main user list, 1 detached list, 2 chat
+    // views, 3 board, 4 personal message, 5 invitation, 6 composer) at a screen position, acting
+    // on the targets the owner hands over (the invitation window's menu finds its own).
+    void ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, const QPoint& at);
+    // Server 76: a user's profile for the user information window; 77: another client asks for
+    // the own profile (answered with 210); 78: a user's photo.
+    void HandleUserProfile(hvDataGet& data);
+    void HandleProfileRequest(hvDataGet& data);
+    void HandleUserPhoto(hvDataGet& data);
+    // The user-list command runner: one pending command, run by the timer tULExec on its next
+    // tick, outside the menu or mouse handler that queued it.
+    void QueueUserListCommand(int code, const QByteArray& data);
+    void tULExecTimer();
+    // The channel, number and excerpt of the message whose author was right-clicked when the
+    // delete item was chosen; the delete command uses these, not the window current later.
+    void CaptureClickedMessage(const QString& channel, int number, const QString& excerpt);
 
 protected:
     ContactsPart() = default;

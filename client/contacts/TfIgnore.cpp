@@ -1,8 +1,136 @@
 #include "client/contacts/TfIgnore.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "client/contacts/ContactStores.h"
+#include "client/foundation/dialogs/TfAddUserObject.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/language/LanguagePart.h"
+
 TfIgnore* fIgnore = nullptr;
 
-TfIgnore::TfIgnore(QWidget* parent) : QDialog(parent) {}
+const int TfIgnore::kActionBits[12] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
+
+namespace {
+
+// The language line of each action box, in the order of kActionBits.
+const int kActionTexts[12] = {31, 32, 33, 34, 36, 37, 38, 39, 40, 41, 42, 35};
+
+QColor toQColor(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+qint32 fromQColor(const QColor& c) { return qint32(c.red() | (c.green() << 8) | (c.blue() << 16)); }
+
+QString soundsFolder()
+{
+    return fChatClient ? fChatClient->DataFolder + QStringLiteral("Config/Sounds/") : QString();
+}
+
+}  // namespace
+
+TfIgnore::TfIgnore(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fIgnore"));
+    setFixedSize(720, 470);
+    lIgnore = new QListWidget(this);
+    lIgnore->setObjectName(QStringLiteral("lIgnore"));
+    lIgnore->setGeometry(8, 8, 230, 420);
+    lIgnore->viewport()->installEventFilter(this);
+    btAdd = new QPushButton(this);
+    btAdd->setGeometry(8, 436, 110, 25);
+    btDelete = new QPushButton(this);
+    btDelete->setGeometry(128, 436, 110, 25);
+    btClose = new QPushButton(this);
+    btClose->setGeometry(637, 436, 75, 25);
+    for (QPushButton* b : {btAdd, btDelete, btClose})
+        b->setAutoDefault(false);
+
+    gbColor = new QGroupBox(this);
+    gbColor->setGeometry(246, 8, 230, 104);
+    for (int i = 0; i < 3; ++i) {
+        cbColor[i] = new QCheckBox(gbColor);
+        cbColor[i]->setGeometry(8, 20 + i * 26, 180, 20);
+        shColor[i] = new QFrame(gbColor);
+        shColor[i]->setGeometry(194, 20 + i * 26, 28, 20);
+        shColor[i]->setAutoFillBackground(true);
+        shColor[i]->installEventFilter(this);
+        connect(cbColor[i], &QCheckBox::clicked, this, [this, i] { ColourBoxClick(i); });
+    }
+    gbSounds = new QGroupBox(this);
+    gbSounds->setGeometry(246, 118, 230, 190);
+    for (int i = 0; i < 6; ++i) {
+        cbSound[i] = new QCheckBox(gbSounds);
+        cbSound[i]->setGeometry(8, 20 + i * 28, 150, 20);
+        btOpenSound[i] = new QToolButton(gbSounds);
+        btOpenSound[i]->setGeometry(164, 18 + i * 28, 26, 24);
+        btOpenSound[i]->setText(QStringLiteral("..."));
+        btPlaySound[i] = new QToolButton(gbSounds);
+        btPlaySound[i]->setGeometry(196, 18 + i * 28, 26, 24);
+        btPlaySound[i]->setText(QStringLiteral("\u25B6"));
+        connect(cbSound[i], &QCheckBox::clicked, this, [this, i] { SoundBoxClick(i + 1); });
+        connect(btOpenSound[i], &QToolButton::clicked, this, [this, i] {
+            if (lIgnore->selectedItems().isEmpty())
+                return;
+            const QString file = QFileDialog::getOpenFileName(
+                this, LangString(QStringLiteral("Ignore"), 27), QString(),
+                QStringLiteral("All sounds (*.wav *.mp3);;WAVE sound (*.wav);;MP3 sound (*.mp3)"));
+            if (file.isEmpty())
+                return;
+            InstallSoundFile(file, SlotBaseName(i + 1));
+            SoundBoxClick(i + 1);
+        });
+        connect(btPlaySound[i], &QToolButton::clicked, this, [this, i] { PlaySlotSound(i + 1); });
+    }
+    gbActions = new QGroupBox(this);
+    gbActions->setGeometry(484, 8, 228, 340);
+    for (int i = 0; i < 12; ++i) {
+        cbAction[i] = new QCheckBox(gbActions);
+        cbAction[i]->setGeometry(8, 20 + i * 26, 212, 20);
+    }
+    gbOther = new QGroupBox(this);
+    gbOther->setGeometry(246, 314, 230, 76);
+    cbShowOffline = new QCheckBox(gbOther);
+    cbShowOffline->setGeometry(8, 20, 214, 20);
+    cbReceiveFilesWithoutRequest = new QCheckBox(gbOther);
+    cbReceiveFilesWithoutRequest->setGeometry(8, 46, 214, 20);
+    connect(cbShowOffline, &QCheckBox::clicked, this, [this] { AlwaysShowChanged = true; });
+
+    pmIgnore = new QMenu(this);
+    miCopy = pmIgnore->addAction(QString());
+    miCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    pmIgnore->addSeparator();
+    nDel = pmIgnore->addAction(QString());
+    nDel->setShortcut(QKeySequence(Qt::Key_Delete));
+
+    connect(lIgnore, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!filling)
+            lIgnoreClick();
+    });
+    connect(btAdd, &QPushButton::clicked, this, [this] { btAddClick(); });
+    connect(btDelete, &QPushButton::clicked, this, [this] { btDeleteClick(); });
+    connect(btClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(miCopy, &QAction::triggered, this, [this] { miCopyClick(); });
+    connect(nDel, &QAction::triggered, this, [this] { btDeleteClick(); });
+    ApplyLanguage();
+    EnableControls(false);
+}
 
 TfIgnore::~TfIgnore()
 {
@@ -12,5 +140,410 @@ TfIgnore::~TfIgnore()
 
 void TfIgnore::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    auto lang = [](const char* s, int i) { return LangString(QString::fromLatin1(s), i); };
+    setWindowTitle(lang("Ignore", 0));
+    btAdd->setText(lang("Buttons", 40));
+    btDelete->setText(lang("Buttons", 20));
+    btClose->setText(lang("Buttons", 5));
+    gbColor->setTitle(lang("Ignore", 5));
+    for (int i = 0; i < 3; ++i)
+        cbColor[i]->setText(lang("Ignore", 14 + i));
+    gbSounds->setTitle(lang("Ignore", 19));
+    for (int i = 0; i < 6; ++i) {
+        cbSound[i]->setText(lang("Ignore", 20 + i));
+        btOpenSound[i]->setToolTip(lang("Ignore", 26));
+        btPlaySound[i]->setToolTip(lang("Ignore", 28));
+    }
+    gbActions->setTitle(lang("Ignore", 30));
+    for (int i = 0; i < 12; ++i)
+        cbAction[i]->setText(lang("Ignore", kActionTexts[i]));
+    gbOther->setTitle(lang("Ignore", 3));
+    cbShowOffline->setText(lang("Ignore", 18));
+    cbReceiveFilesWithoutRequest->setText(lang("Options", 5));
+    miCopy->setText(lang("Buttons", 28));
+    nDel->setText(lang("Buttons", 20));
+}
+
+QString TfIgnore::rowText(int type, const QString& value) const
+{
+    switch (type) {
+    case 0: return value;
+    case 3: return LangString(QStringLiteral("General"), 6) + QStringLiteral(" \"") + value + QLatin1Char('"');
+    case 1:
+    case 2: return QStringLiteral("IP \"") + value + QLatin1Char('"');
+    default: return QString();
+    }
+}
+
+int TfIgnore::rowOf(int type, const QString& value) const
+{
+    for (int row = 0; row < int(RowItemIndex.size()); ++row) {
+        const int i = RowItemIndex[size_t(row)];
+        if (i >= 0 && i < IgnoreList.Count() && IgnoreList.Item(i).IdentifyType == type &&
+            IgnoreList.Item(i).IdentifyValue == value)
+            return row;
+    }
+    return -1;
+}
+
+void TfIgnore::FillList()
+{
+    EnableControls(false);
+    CurrentItemValue.clear();
+    CurrentItemType = 0;
+    filling = true;
+    lIgnore->clear();
+    RowItemIndex.clear();
+    // Four blocks: logins, groups, addresses, ranges; each sorted by its row text.
+    for (int type : {0, 3, 1, 2}) {
+        std::vector<std::pair<QString, int>> rows;
+        for (int i = 0; i < IgnoreList.Count(); ++i)
+            if (IgnoreList.Item(i).IdentifyType == type)
+                rows.emplace_back(rowText(type, IgnoreList.Item(i).IdentifyValue), i);
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return QString::localeAwareCompare(a.first.toLower(), b.first.toLower()) < 0;
+        });
+        for (const auto& r : rows) {
+            lIgnore->addItem(r.first);
+            RowItemIndex.push_back(r.second);
+        }
+    }
+    lIgnore->clearSelection();
+    lIgnore->setCurrentRow(-1);
+    filling = false;
+}
+
+void TfIgnore::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FillList();
+    ColoursChanged = false;
+    AlwaysShowChanged = false;
+}
+
+void TfIgnore::lIgnoreClick()
+{
+    const int row = lIgnore->currentRow();
+    const bool selected = row >= 0 && !lIgnore->selectedItems().isEmpty() && row < int(RowItemIndex.size());
+    if (!selected) {
+        ShowItem(0, QString());
+        return;
+    }
+    const hvIgnoreList::sIgnoreList& item = IgnoreList.Item(RowItemIndex[size_t(row)]);
+    ShowItem(item.IdentifyType, item.IdentifyValue);
+}
+
+void TfIgnore::setSwatch(int which, qint32 colour)
+{
+    colours[which] = colour;
+    const bool on = cbColor[which]->isChecked();
+    // Off: a cross-hatched face with a silver outline; on: solid with a grey outline.
+    const QString face = toQColor(colour).name();
+    shColor[which]->setStyleSheet(
+        on ? QStringLiteral("background-color: %1; border: 1px solid gray;").arg(face)
+           : QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0.1, y2:0.1, stop:0 %1, stop:0.5 %1, "
+                            "stop:0.51 white, stop:1 white); border: 1px solid silver;")
+                 .arg(face));
+    shColor[which]->setProperty("hatched", !on);
+}
+
+qint32 TfIgnore::swatchColour(int which) const { return colours[which]; }
+
+void TfIgnore::ColourBoxClick(int which)
+{
+    setSwatch(which, colours[which]);
+    if (!loading && which > 0)
+        ColoursChanged = true;
+}
+
+QString TfIgnore::SlotBaseName(int slot) const
+{
+    return soundsFolder() + hvIgnoreList::SoundFileName(CurrentItemType, CurrentItemValue, slot);
+}
+
+bool TfIgnore::SoundFileExists(int slot) const
+{
+    if (slot < 1 || slot > 6 || !cbSound[slot - 1]->isChecked() || lIgnore->selectedItems().isEmpty())
+        return false;
+    const QString base = SlotBaseName(slot);
+    return QFile::exists(base + QStringLiteral(".mp3")) || QFile::exists(base + QStringLiteral(".wav"));
+}
+
+void TfIgnore::SoundBoxClick(int slot)
+{
+    const int i = slot - 1;
+    const bool on = cbSound[i]->isChecked() && cbSound[i]->isEnabled();
+    btOpenSound[i]->setEnabled(on);
+    btPlaySound[i]->setEnabled(on && !lIgnore->selectedItems().isEmpty() && SoundFileExists(slot));
+}
+
+void TfIgnore::EnableControls(bool on)
+{
+    btDelete->setEnabled(on);
+    QList<QCheckBox*> boxes{cbReceiveFilesWithoutRequest, cbShowOffline};
+    for (QCheckBox* b : cbColor)
+        boxes << b;
+    for (QCheckBox* b : cbSound)
+        boxes << b;
+    for (QCheckBox* b : cbAction)
+        boxes << b;
+    for (QCheckBox* b : boxes) {
+        if (!on)
+            b->setChecked(false);
+        b->setEnabled(on);
+    }
+    const bool wasLoading = loading;
+    loading = true;
+    for (int i = 0; i < 3; ++i)
+        ColourBoxClick(i);
+    for (int s = 1; s <= 6; ++s)
+        SoundBoxClick(s);
+    loading = wasLoading;
+}
+
+void TfIgnore::ShowItem(int type, const QString& value)
+{
+    SaveCurrentItem();
+    const int index = value.isEmpty() ? -1 : IgnoreList.FindItem(type, value);
+    const int row = index < 0 ? -1 : rowOf(type, value);
+    if (index < 0 || row < 0) {
+        EnableControls(false);
+        CurrentItemValue.clear();
+        CurrentItemType = 0;
+        return;
+    }
+    EnableControls(true);
+    filling = true;
+    lIgnore->setCurrentRow(row);
+    lIgnore->item(row)->setSelected(true);
+    filling = false;
+    loading = true;
+    // The sound buttons look at the item being edited.
+    CurrentItemType = type;
+    CurrentItemValue = value;
+    const auto& item = IgnoreList.Item(index);
+    for (int i = 0; i < 3; ++i) {
+        cbColor[i]->setChecked(item.isSpecColor[i]);
+        setSwatch(i, item.Color[i]);
+    }
+    for (int i = 0; i < 6; ++i)
+        cbSound[i]->setChecked(item.Sound[i]);
+    for (int i = 0; i < 12; ++i)
+        cbAction[i]->setChecked(item.IgnoreValue & (1 << kActionBits[i]));
+    cbShowOffline->setChecked(item.Offline);
+    cbReceiveFilesWithoutRequest->setChecked(item.ReceiveFilesWithoutRequest);
+    for (int i = 0; i < 3; ++i)
+        ColourBoxClick(i);
+    for (int s = 1; s <= 6; ++s)
+        SoundBoxClick(s);
+    if (type == 1 || type == 2)
+        cbShowOffline->setEnabled(false);
+    loading = false;
+}
+
+void TfIgnore::SaveCurrentItem()
+{
+    if (CurrentItemValue.isEmpty() || IgnoreList.FindItem(CurrentItemType, CurrentItemValue) < 0)
+        return;
+    hvIgnoreList::sIgnoreList item;
+    item.IdentifyType = quint8(CurrentItemType);
+    item.IdentifyValue = CurrentItemValue;
+    for (int i = 0; i < 3; ++i) {
+        item.isSpecColor[i] = cbColor[i]->isChecked();
+        item.Color[i] = colours[i];
+    }
+    for (int i = 0; i < 6; ++i)
+        item.Sound[i] = cbSound[i]->isChecked();
+    quint16 value = 0;
+    for (int i = 0; i < 12; ++i)
+        if (cbAction[i]->isChecked())
+            value |= quint16(1 << kActionBits[i]);
+    item.IgnoreValue = value;
+    item.Offline = cbShowOffline->isChecked();
+    item.ReceiveFilesWithoutRequest = cbReceiveFilesWithoutRequest->isChecked();
+    IgnoreList.SetItem(item);
+}
+
+void TfIgnore::OpenItem(int type, const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    if (IgnoreList.FindItem(type, value) < 0) {
+        ProvisionalItemType = type;
+        ProvisionalItemValue = value;
+        hvIgnoreList::sIgnoreList item;
+        item.IdentifyType = quint8(type);
+        item.IdentifyValue = value;
+        for (int i = 0; i < 3; ++i)
+            item.Color[i] = qint32(QRandomGenerator::global()->bounded(16777215));
+        IgnoreList.SetItem(item);
+        const int index = IgnoreList.FindItem(type, value);
+        if (index < 0)
+            return;   // the list is full
+        if (rowOf(type, value) < 0) {
+            filling = true;
+            lIgnore->addItem(rowText(type, value));
+            RowItemIndex.push_back(index);
+            filling = false;
+        }
+    } else {
+        ProvisionalItemValue.clear();
+    }
+    ShowItem(type, value);
+}
+
+void TfIgnore::btAddClick()
+{
+    if (!fAddUserObject)
+        return;
+    quint8 kind = 0;
+    QString value;
+    if (!fAddUserObject->Execute(kind, value, this, true))
+        return;
+    OpenItem(kind, value);
+    ProvisionalItemValue.clear();
+}
+
+void TfIgnore::btDeleteClick()
+{
+    if (lIgnore->selectedItems().isEmpty())
+        return;
+    const int index = IgnoreList.FindItem(CurrentItemType, CurrentItemValue);
+    if (index >= 0) {
+        for (int slot = 1; slot <= 6; ++slot) {
+            const QString base = SlotBaseName(slot);
+            QFile::remove(base + QStringLiteral(".mp3"));
+            QFile::remove(base + QStringLiteral(".wav"));
+        }
+        IgnoreList.DeleteItem(index);
+    }
+    // Forgotten without being stored again.
+    CurrentItemValue.clear();
+    FillList();
+}
+
+bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
+{
+    if (fChatClient)
+        fChatClient->PlaySoundFile(QString());
+    QDir().mkpath(soundsFolder());
+    QFile::remove(baseName + QStringLiteral(".mp3"));
+    QFile::remove(baseName + QStringLiteral(".wav"));
+    const QString target = baseName + QLatin1Char('.') + GetNormalisedExtension(QFileInfo(path).fileName());
+    if (!QFile::copy(path, target)) {
+        if (fChatClient)
+            fChatClient->ReportModuleError(64, int(QFile(path).error()));
+        return false;
+    }
+    return true;
+}
+
+void TfIgnore::PlaySlotSound(int slot)
+{
+    if (lIgnore->selectedItems().isEmpty() || !fChatClient)
+        return;
+    const QString base = SlotBaseName(slot);
+    if (QFile::exists(base + QStringLiteral(".wav"))) {
+        PlayingSound = base + QStringLiteral(".wav");
+        fChatClient->PlaySoundFile(PlayingSound);
+    } else if (QFile::exists(base + QStringLiteral(".mp3"))) {
+        const QString mp3 = base + QStringLiteral(".mp3");
+        // A second press on a playing MP3 stops it.
+        if (fChatClient->Mp3Playing && PlayingSound == mp3) {
+            fChatClient->PlaySoundFile(QString());
+            PlayingSound.clear();
+        } else {
+            PlayingSound = mp3;
+            fChatClient->PlaySoundFile(mp3);
+        }
+    }
+}
+
+void TfIgnore::SwatchPressed(int which, Qt::MouseButton button)
+{
+    if (!cbColor[which]->isChecked() || button == Qt::MiddleButton) {
+        setSwatch(which, qint32(QRandomGenerator::global()->bounded(16777216)));
+    } else {
+        const QColor chosen = QColorDialog::getColor(toQColor(colours[which]), this);
+        if (!chosen.isValid())
+            return;
+        setSwatch(which, fromQColor(chosen));
+    }
+    if (!loading && which > 0)
+        ColoursChanged = true;
+}
+
+void TfIgnore::miCopyClick()
+{
+    const QList<QListWidgetItem*> s = lIgnore->selectedItems();
+    if (!s.isEmpty())
+        QApplication::clipboard()->setText(s.first()->text());
+}
+
+void TfIgnore::done(int result)
+{
+    PlayingSound.clear();
+    SaveCurrentItem();
+    if (!ProvisionalItemValue.isEmpty() && IgnoreList.Count() > 0) {
+        const int last = IgnoreList.Count() - 1;
+        const auto& item = IgnoreList.Item(last);
+        bool anything = item.IgnoreValue != 0 || item.Offline || item.ReceiveFilesWithoutRequest;
+        for (bool b : item.Sound)
+            anything = anything || b;
+        for (bool b : item.isSpecColor)
+            anything = anything || b;
+        if (item.IdentifyType == ProvisionalItemType && item.IdentifyValue == ProvisionalItemValue && !anything)
+            IgnoreList.DeleteItem(last);
+    }
+    ProvisionalItemValue.clear();
+    CurrentItemValue.clear();
+    if (fChatClient && (AlwaysShowChanged || ColoursChanged)) {
+        if (AlwaysShowChanged)
+            IgnoreList.RebuildOfflineList(true);
+        fChatClient->RefreshUserLists();
+    }
+    QDialog::done(result);
+}
+
+void TfIgnore::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        btClose->click();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        miCopyClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfIgnore::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        for (int i = 0; i < 3; ++i)
+            if (watched == shColor[i]) {
+                if (shColor[i]->isEnabled() && cbColor[i]->isEnabled())
+                    SwatchPressed(i, mouse->button());
+                return true;
+            }
+        if (watched == lIgnore->viewport()) {
+            QListWidgetItem* item = lIgnore->itemAt(mouse->position().toPoint());
+            if (!item) {
+                lIgnore->clearSelection();
+                lIgnore->setCurrentRow(-1);
+                lIgnoreClick();
+                return true;
+            }
+            if (mouse->button() == Qt::RightButton) {
+                if (!item->isSelected())
+                    lIgnore->setCurrentItem(item);
+                pmIgnore->popup(mouse->globalPosition().toPoint());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

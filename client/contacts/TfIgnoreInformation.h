@@ -1,7 +1,13 @@
 #pragma once
 #include <QDialog>
+#include <QString>
 
-// The information window about ignoring. One instance, created at start-up in the fixed form order and kept until exit.
+class QPlainTextEdit;
+class QPushButton;
+
+// Which kinds of the user's own traffic another user ignores: the other user's rule summary for
+// the user, asked for with packet 203 and answered by the server. One instance, created at
+// start-up in the fixed form order and kept until exit.
 class TfIgnoreInformation : public QDialog {
     Q_OBJECT
 public:
@@ -10,6 +16,18 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    // Hides the previous answer and waits for one about this login.
+    void AskAbout(const QString& login);
+    // An answer: dropped unless it is about the login last asked about.
+    void ShowAnswer(const QString& login, int summary);
+
+    QString RequestedName;
+    QPlainTextEdit* mIgnoreInformation;
+    QPushButton* btClose;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TfIgnoreInformation* fIgnoreInformation;

@@ -1,8 +1,24 @@
 #pragma once
-#include <QWidget>
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
 
-// The user information. One instance, created at start-up in the fixed form order and kept until exit.
-class TfUserInfo : public QWidget {
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QWidget;
+class RichView;
+class RVStyle;
+class TImage;
+
+// Another user's (or the own) profile: account name, address, program version, full name,
+// birthday, contacts, work, notes and photo. The opener prepares the window for one name; the
+// profile (server 76) and the photo (server 78, or the file cache) fill it. One instance,
+// created at start-up in the fixed form order and kept until exit.
+class TfUserInfo : public QDialog {
     Q_OBJECT
 public:
     explicit TfUserInfo(QWidget* parent = nullptr);
@@ -10,6 +26,63 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    void Prepare(const QString& name, const QString& address);
+    void ShowProfile(const QString& version, const QByteArray& profile, const QString& name);
+    // A kind byte and picture bytes; false when nothing could be shown.
+    bool ShowPhoto(const QByteArray& photo, bool store);
+    void ClearPhoto();
+    void CreatePhotoImage();
+
+    void btCloseClick();
+    void nCopyPictureClick();
+    // Writes the shown photo to a file chosen by the user (or given, for tests); returns the
+    // path written or an empty text.
+    QString nSavePictureAsClick(const QString& chosenFile = QString());
+
+    // The account the window waits for; answers for other names are ignored.
+    QString RequestedName;
+    // The shown photo's picture bytes without the kind byte.
+    QByteArray PhotoStream;
+    TImage* PhotoImage = nullptr;
+    // The text of the photo area when no picture is shown.
+    QString PhotoAreaText() const;
+
+    QWidget* pLeftBlock;
+    QWidget* pClientBlock;
+    QLineEdit* eLogin;
+    QLineEdit* eIP;
+    QLineEdit* eVersion;
+    QWidget* pPhotoBlock;
+    QLabel* pPhotoBorders;
+    QLineEdit* eFullName;
+    QLineEdit* eBirthday;
+    QLabel* lbLogin;
+    QLabel* lbIP;
+    QLabel* lbVersion;
+    QLabel* lbFullName;
+    QLabel* lbBirthday;
+    QLabel* lbContacts;
+    QLabel* lbWork;
+    QLabel* lbNotes;
+    RichView* rvContacts;
+    RichView* rvWork;
+    RichView* rvNotes;
+    QPushButton* btClose;
+    QLabel* lbWait;
+    QMenu* pmPhoto;
+    QAction* nCopyPicture;
+    QAction* nSavePictureAs;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+
+private:
+    void photoAreaText(const QString& text);
+    void setViewText(RichView* view, const QString& text);
+    RVStyle* style;
 };
 
 extern TfUserInfo* fUserInfo;

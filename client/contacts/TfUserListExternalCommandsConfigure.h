@@ -1,7 +1,13 @@
 #pragma once
 #include <QDialog>
 
-// The external commands of the user-list menu. One instance, created at start-up in the fixed form order and kept until exit.
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The three external commands of the user context menu: a caption and a command line each. One
+// instance, created at start-up in the fixed form order and kept until exit.
 class TfUserListExternalCommandsConfigure : public QDialog {
     Q_OBJECT
 public:
@@ -10,6 +16,26 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    // Modal; on OK the six texts are stored and saved. True when closed with OK.
+    bool Execute(QWidget* owner = nullptr);
+    void btOKClick();
+    void btCancelClick();
+
+    QGroupBox* gbInformation;
+    QLabel* lbInformation;
+    QLabel* lbCaption;
+    QLabel* lbCommand;
+    QLineEdit* eocn[3];
+    QLineEdit* eoc[3];
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool accepted = false;
 };
 
 extern TfUserListExternalCommandsConfigure* fUserListExternalCommandsConfigure;

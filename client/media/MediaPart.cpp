@@ -53,3 +53,28 @@ bool MediaPart::CallActive() const
 {
     return false;  // waits for one-to-one calls
 }
+
+int MediaPart::FindCallPeerByName(const QString&) const
+{
+    return -1;  // waits for the call window
+}
+
+bool MediaPart::StartOutgoingCall(const QString&, const QByteArray&)
+{
+    return false;  // waits for the call window
+}
+
+void MediaPart::PrepareCallWindow()
+{
+    // waits for the call window
+}
+
+bool MediaPart::ShowScreenViewer(const QString&)
+{
+    return false;  // waits for the screen viewer
+}
+
+void MediaPart::OpenScreenViewer(const QString&)
+{
+    // waits for the screen viewer
+}

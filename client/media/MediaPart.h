@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 struct TMessage;
@@ -24,6 +25,16 @@ public:
     void btVideoConferenceStartRecordClick();
     // True while a one-to-one call runs.
     bool CallActive() const;
+    // The call window's peer slot of a user, or -1 when no call with him runs.
+    int FindCallPeerByName(const QString& name) const;
+    // Opens the call window's outgoing call to a user with the call key; false when it cannot.
+    bool StartOutgoingCall(const QString& name, const QByteArray& key);
+    // Stops the conference's capture and playback and shows the call window.
+    void PrepareCallWindow();
+    // Brings a screen viewer for the user forward; false when there is none.
+    bool ShowScreenViewer(const QString& name);
+    // Opens the viewer of a requested screen.
+    void OpenScreenViewer(const QString& name);
 
 protected:
     MediaPart() = default;

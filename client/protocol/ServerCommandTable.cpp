@@ -49,6 +49,11 @@ struct ServerCommandRoutes {
     static void SmiliesPiece(TfChatClient& c, hvDataGet& d) { c.HandleSmiliesPiece(d); }
     static void IgnoreInformation(TfChatClient& c, hvDataGet& d) { c.HandleIgnoreInformation(d); }
     static void ServerGroups(TfChatClient& c, hvDataGet& d) { c.HandleServerGroups(d); }
+    static void ChannelList(TfChatClient& c, hvDataGet& d) { c.HandleChannelList(d); }
+    static void ChannelInvitation(TfChatClient& c, hvDataGet& d) { c.HandleChannelInvitation(d); }
+    static void UserProfile(TfChatClient& c, hvDataGet& d) { c.HandleUserProfile(d); }
+    static void ProfileRequest(TfChatClient& c, hvDataGet& d) { c.HandleProfileRequest(d); }
+    static void UserPhoto(TfChatClient& c, hvDataGet& d) { c.HandleUserPhoto(d); }
 };
 
 namespace {
@@ -90,7 +95,7 @@ const Row kRows[] = {
     {33, {"session begins", kDone, &R::SessionBegins}},
     {34, {"no effect", kNone, nullptr}},
     {35, {"registered user name added or removed", kWait, nullptr}},
-    {36, {"list of channels", kWait, nullptr}},
+    {36, {"list of channels", kDone, &R::ChannelList}},
     {37, {"user switched account", kDone, &R::UserSwitchedAccount}},
     {38, {"user's rights word", kDone, &R::UserRights}},
     {39, {"own administrator rights and moderated channels", kDone, &R::OwnAdminRights}},
@@ -105,7 +110,7 @@ const Row kRows[] = {
     {48, {"user's female flag", kDone, &R::UserFemale}},
     {49, {"user's state text", kDone, &R::UserState}},
     {50, {"channel message deleted", kWait, nullptr}},
-    {51, {"channel invitation", kWait, nullptr}},
+    {51, {"channel invitation", kDone, &R::ChannelInvitation}},
     {52, {"administrator notice", kWait, nullptr}},
     {53, {"no effect", kNone, nullptr}},
     {54, {"piece of an emoticon pack", kDone, &R::SmiliesPiece}},
@@ -118,9 +123,9 @@ const Row kRows[] = {
     {61, {"account operation result", kDone, &R::AccountOperationResult}},
     {74, {"call signalling", kWait, nullptr}},
     {75, {"own profile wanted", kDone, &R::ProfileWanted}},
-    {76, {"user profile", kWait, nullptr}},
-    {77, {"request for the own profile", kWait, nullptr}},
-    {78, {"user photo", kWait, nullptr}},
+    {76, {"user profile", kDone, &R::UserProfile}},
+    {77, {"request for the own profile", kDone, &R::ProfileRequest}},
+    {78, {"user photo", kDone, &R::UserPhoto}},
     {79, {"no effect", kNone, nullptr}},
     {80, {"bulletin board", kWait, nullptr}},
     {81, {"answer to a restriction", kWait, nullptr}},

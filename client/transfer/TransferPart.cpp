@@ -14,3 +14,8 @@ bool TransferPart::FileTransferRunning() const
 {
     return false;  // waits for peer-to-peer file transfer
 }
+
+void TransferPart::StartFileTransferTo(const QString&)
+{
+    // waits for the file-transfer window
+}

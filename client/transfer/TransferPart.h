@@ -12,6 +12,8 @@ public:
     QString TransferPeerName() const;
     // True while a file transfer runs.
     bool FileTransferRunning() const;
+    // Prepares sending files to a user and lets the user choose them.
+    void StartFileTransferTo(const QString& name);
 
 protected:
     TransferPart() = default;

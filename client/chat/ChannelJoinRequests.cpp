@@ -1,0 +1,72 @@
+// Requests to join or create a channel, and the server's channel list and invitations, which end
+// in the channel list and invitation windows.
+#include "client/chat/ChatPart.h"
+
+#include "client/chat/TfChannels.h"
+#include "client/chat/TfInviteToChannel.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactStores.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+
+void ChatPart::JoinChannelByName(const QString& name)
+{
+    const QString normal = NormaliseChannelName(name, true);
+    if (!IsValidChannelName(normal))
+        return;
+    if (Channels.Count() >= hvChannels::kMaxChannels)
+        return;
+    if (Channels.FindByName(normal) >= 0) {
+        client().SwitchChatWindow(normal, true);
+        return;
+    }
+    QByteArray payload = ByteToBin(0);
+    payload += PackStringW8(normal);
+    client().SendPacket(250, payload);
+}
+
+void ChatPart::JoinChannel(const QString& name, bool listed, bool inviteOnly)
+{
+    if (Channels.Count() >= hvChannels::kMaxChannels)
+        return;
+    if (Channels.FindByName(name) >= 0) {
+        client().SwitchChatWindow(name, true);
+        return;
+    }
+    QByteArray payload = ByteToBin(1);
+    payload += PackStringW8(name);
+    payload += ByteToBin((listed ? 1 : 0) | (inviteOnly ? 2 : 0));
+    client().SendPacket(250, payload);
+}
+
+void ChatPart::HandleChannelList(hvDataGet& data)
+{
+    if (fChannels)
+        fChannels->LoadChannelList(data);
+}
+
+void ChatPart::HandleChannelInvitation(hvDataGet& data)
+{
+    const QString inviter = data.ReadStringW8();
+    const QString channel = data.ReadStringW8();
+    const int ask = data.ReadByte();
+    const int user = ChatUsers.FindByName(inviter);
+    const hvChatUsers::sUsers* record = ChatUsers.At(user);
+    const bool accepted = record && !IgnoreList.HasRule(record->Name, record->Address, 16);
+    if (accepted && ask != 0) {
+        if (fInviteToChannel)
+            fInviteToChannel->QueueInvitation(inviter, channel);
+        return;
+    }
+    QByteArray payload;
+    if (accepted) {
+        payload = ByteToBin(1) + PackStringW8(channel) + PackStringW8(inviter);
+    } else {
+        payload = ByteToBin(2) + PackStringW8(channel);
+    }
+    client().SendPacket(252, payload);
+}

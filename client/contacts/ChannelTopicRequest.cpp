@@ -1,0 +1,15 @@
+#include "client/contacts/ContactsPart.h"
+
+#include "client/chat/hvChannels.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+
+void ContactsPart::SendChannelTopic(const QString& topic, const QString& channel)
+{
+    const QString text = topic.size() >= 256 ? topic.left(255) : topic;
+    const int joined = Channels.FindByName(channel);
+    if (joined >= 0 && Channels.Items[size_t(joined)]->Topic == text)
+        return;
+    client().SendPacket(227, ByteToBin(0) + PackStringW8(channel) + PackStringW8(text));
+}

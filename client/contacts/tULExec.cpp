@@ -1,0 +1,297 @@
+// The user-list command runner: every action on user names (from the context menu, a click in a
+// list or a chat view) waits in one slot and runs on the next tick of tULExec.
+#include "client/contacts/tULExec.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/contacts/TfIgnore.h"
+#include "client/contacts/TfIgnoreInformation.h"
+#include "client/contacts/TfUserInfo.h"
+#include "client/contacts/UserMenu.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfInputBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/DesktopOpen.h"
+#include "platform/Processes.h"
+
+#include <stdexcept>
+
+namespace {
+
+int PendingCode = -1;
+QByteArray PendingData;
+// The work list of names of the command that runs.
+QStringList UserListWork;
+// The message right-clicked for a delete.
+QString ClickedChannel;
+int ClickedNumber = -1;
+QString ClickedExcerpt;
+
+QPointer<QTimer>& runnerTimer()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
+}  // namespace
+
+QStringList BuildExternalCommand(const QString& commandLine, const QString& name, const QString& address)
+{
+    QStringList parts = QProcess::splitCommand(commandLine);
+    if (parts.isEmpty() || parts.first().isEmpty())
+        return {};
+    const QString values[4][2] = {{QStringLiteral("%NICK%"), name},
+                                  {QStringLiteral("%NAME%"), name},
+                                  {QStringLiteral("%IP%"), address},
+                                  {QStringLiteral("%LOGIN%"), name}};
+    for (const auto& v : values) {
+        for (QString& part : parts) {
+            if (part.contains(v[0])) {
+                part = ReplaceFirst(part, v[0], v[1]);
+                break;
+            }
+        }
+    }
+    return parts;
+}
+
+void ContactsPart::CaptureClickedMessage(const QString& channel, int number, const QString& excerpt)
+{
+    ClickedChannel = channel;
+    ClickedNumber = number;
+    ClickedExcerpt = excerpt;
+}
+
+void ContactsPart::QueueUserListCommand(int code, const QByteArray& data)
+{
+    PendingCode = code;
+    PendingData = data;
+    QPointer<QTimer>& timer = runnerTimer();
+    if (!timer) {
+        timer = new QTimer(&client());
+        timer->setObjectName(QStringLiteral("tULExec"));
+        timer->setInterval(1);
+        QObject::connect(timer, &QTimer::timeout, timer, [this] { tULExecTimer(); });
+    }
+    timer->start();
+}
+
+void ContactsPart::tULExecTimer()
+{
+    TfChatClient& c = client();
+    if (runnerTimer())
+        runnerTimer()->stop();
+    if (PendingCode == -1)
+        return;
+    const int code = PendingCode;
+    PendingCode = -1;
+    QByteArray data = PendingData;
+    PendingData.clear();
+    const int count = CutU24(data);
+    if (count <= 0)
+        return;
+    UserListWork.clear();
+    QString firstName;
+    QByteArray firstAddress;
+    for (int i = 0; i < count && !data.isEmpty(); ++i) {
+        const QString name = CutStringW8(data);
+        const QByteArray address = CutStringA8(data);
+        UserListWork << name;
+        if (i == 0) {
+            firstName = name;
+            firstAddress = address;
+        }
+    }
+    const QString group = CutStringW16(data);
+    const int index = ChatUsers.FindByName(firstName);
+    const hvChatUsers::sUsers* user = ChatUsers.At(index);
+    auto addressText = [&] { return firstAddress.size() == 4 ? BinToIPv4(firstAddress) : QStringLiteral("N/A"); };
+    auto tooOld = [](const char* version) {
+        ShowMessageBox(ReplaceFirst(LangString(QStringLiteral("System"), 50), QStringLiteral("%VER%"),
+                                    QString::fromLatin1(version)),
+                       mbIconInformation, mbButtonsOK);
+    };
+
+    try {
+        switch (code) {
+        case 0: {
+            if (user && (user->Restrictions & 0x0100))
+                break;
+            c.StartMessage(UserListWork, QString());
+            break;
+        }
+        case 2: {
+            if (!user)
+                break;
+            if ((c.OwnUserFlags & 0xC0) != (user->UserFlags & 0xC0)) {
+                ShowMessageBox(ReplaceFirst(LangString(QStringLiteral("MainWindow"), 63), QStringLiteral("%NAME%"), firstName),
+                               mbIconInformation, mbButtonsOK);
+                break;
+            }
+            if (!c.FileTransferRunning())
+                c.StartFileTransferTo(firstName);
+            break;
+        }
+        case 4: {
+            QByteArray entries;
+            int entryCount = 0;
+            for (int i = 0; i < UserListWork.size() && i < 32; ++i) {
+                const QString& name = UserListWork[i];
+                const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
+                if (!u)
+                    continue;
+                if ((c.OwnUserFlags & 0x30) != (u->UserFlags & 0x30)) {
+                    ShowMessageBox(ReplaceFirst(LangString(QStringLiteral("MainWindow"), 63), QStringLiteral("%NAME%"), name),
+                                   mbIconInformation, mbButtonsOK);
+                    continue;
+                }
+                if (c.FindCallPeerByName(name) >= 0 || !c.OpenUdpSocket())
+                    continue;
+                c.PrepareCallWindow();
+                const QByteArray key = RandomBytes4();
+                const bool own = name == Accounts.CurrentLogin;
+                if (UserListWork.size() == 1) {
+                    if (own || c.StartOutgoingCall(name, key))
+                        c.SendPacket(214, ByteToBin(0) + PackStringW8(name) + PackStringA8(key));
+                } else if (own || c.StartOutgoingCall(name, key)) {
+                    entries += PackStringW8(name) + PackStringA8(key);
+                    ++entryCount;
+                }
+            }
+            if (UserListWork.size() > 1)
+                c.SendPacket(214, ByteToBin(3) + ByteToBin(entryCount) + entries);
+            break;
+        }
+        case 6: {
+            if (user && (user->Restrictions & 0x0080))
+                break;
+            c.OpenChatWindow(QStringLiteral("&") + firstName, 0);
+            c.SwitchChatWindow(QStringLiteral("&") + firstName, true);
+            if (c.isVisible())
+                c.FocusChatInput();
+            break;
+        }
+        case 10:
+        case 11:
+        case 12: {
+            if (!user)
+                break;
+            const QStringList command = BuildExternalCommand(c.ExternalCommands[code - 10].Command, firstName, user->Address);
+            if (!command.isEmpty())
+                StartProgram(command.first(), command.mid(1), QDir::currentPath());
+            break;
+        }
+        case 14: c.OpenAdminTab(0, firstName, addressText()); break;
+        case 15: {
+            if (c.isVisible())
+                c.FocusChatInput();
+            if (!fUserInfo)
+                break;
+            fUserInfo->Prepare(firstName, addressText());
+            if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
+                fUserInfo->ShowProfile(c.ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
+            else
+                c.SendPacket(212, PackStringW8(firstName));
+            fUserInfo->show();
+            break;
+        }
+        case 16: {
+            if (!fIgnore)
+                break;
+            fIgnore->show();
+            if (group.isEmpty())
+                fIgnore->OpenItem(0, firstName);
+            else
+                fIgnore->OpenItem(3, group);
+            break;
+        }
+        case 17: {
+            if (!user || !fIgnoreInformation)
+                break;
+            fIgnoreInformation->AskAbout(firstName);
+            c.SendPacket(203, ByteToBin(0) + PackStringW8(firstName));
+            fIgnoreInformation->show();
+            break;
+        }
+        case 19: {
+            if (!fInputBox || ClickedChannel.isEmpty() || ClickedNumber < 0)
+                break;
+            // Captured at the right click: the channel and message stay those the user chose,
+            // whatever window is current once the reason box closes.
+            const QString channel = ClickedChannel;
+            const int number = ClickedNumber;
+            const QString excerpt = ClickedExcerpt.trimmed();
+            QString reason;
+            if (!fInputBox->Execute(LangString(QStringLiteral("MainWindow"), 61), reason, &c,
+                                    c.DataFolder + QStringLiteral("Config/DeleteMessageReasonList.txt"), false))
+                break;
+            c.SendPacket(243, PackStringW8(channel) + WordToBin(number) + PackStringW8(reason) + PackStringW8(excerpt));
+            if (!c.CurrentChatWindowName().isEmpty())
+                c.FocusChatInput();
+            break;
+        }
+        case 20: {
+            QString folder = c.sMainSettings.ReceivedFilesDirectory.isEmpty() ? c.ReceivedFilesFolder
+                                                                                : c.sMainSettings.ReceivedFilesDirectory;
+            folder = ExpandEnvironmentText(folder);
+            if (c.sMainSettings.DivideFilesFromDifferentUsers)
+                folder += firstName + QLatin1Char('/');
+            desktopopen::Open(folder);
+            break;
+        }
+        case 21: c.RunHistoryViewer(Accounts.CurrentLogin, QStringLiteral("&") + firstName, c.screen()); break;
+        case 23: c.OpenAdminTab(2, firstName, addressText()); break;
+        case 26: {
+            if (!user)
+                break;
+            if (c.ShowScreenViewer(firstName))
+                break;
+            if (c.ServerVersion < 584) {
+                ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconInformation, mbButtonsOK);
+                break;
+            }
+            if (user->ClientVersion < 584) {
+                tooOld("5.85");
+                break;
+            }
+            c.SendPacket(197, ByteToBin(0) + PackStringW8(firstName));
+            c.OpenScreenViewer(firstName);
+            break;
+        }
+        case 29:
+            if (!c.CurrentChatWindowName().isEmpty())
+                c.AddressUserInChatInput(firstName);
+            break;
+        case 30: {
+            if (!user)
+                break;
+            if (user->ClientVersion < 594) {
+                tooOld("5.92");
+                break;
+            }
+            const QString channel = c.CurrentChatWindowName();
+            if (Channels.FindByName(channel) < 0)
+                break;
+            c.SendPacket(198, ByteToBin(3) + PackStringW8(channel) + ByteToBin(UserMenuSpeakerFlag ? 0 : 1) +
+                                  PackStringW8(firstName));
+            break;
+        }
+        default: break;
+        }
+    } catch (const std::exception&) {
+        c.ReportModuleError(302, code);
+    }
+}

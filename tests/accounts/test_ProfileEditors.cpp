@@ -1,0 +1,298 @@
+// The own profile editor (photo preparation, 213 and 222) and the photo crop editor's geometry.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "client/accounts/TfSetupProfiles.h"
+#include "client/accounts/TfUserPhotoAdvanced.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+QByteArray Encoded(const QImage& img, const char* format) {
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, format);
+    return bytes;
+}
+
+QImage Filled(int w, int h, QColor c = Qt::darkGreen) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+QSize JpegSize(const QByteArray& photo) {
+    QImage img;
+    img.loadFromData(photo.mid(1), "JPG");
+    return img.size();
+}
+
+class ProfileEditorsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        client = new TfChatClient();
+        fChatClient = client;
+        client->DataFolder = dir.path() + QLatin1Char('/');
+        client->Connected = true;
+        client->PacketCapture = [this](int c, const QByteArray& p) { sent.emplace_back(c, p); };
+        ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+        fUserPhotoAdvanced = new TfUserPhotoAdvanced();
+        fSetupProfiles = new TfSetupProfiles();
+        SetMessageBoxHook([this](const sShownMessageBox& box) {
+            boxes << box.text;
+            return mbResultOK;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook(nullptr);
+        delete fSetupProfiles;
+        delete fUserPhotoAdvanced;
+        fChatClient = nullptr;
+        delete client;
+        Accounts.Init();
+    }
+    std::vector<std::pair<int, QByteArray>> SentWith(int command) const {
+        std::vector<std::pair<int, QByteArray>> out;
+        for (const auto& p : sent)
+            if (p.first == command) out.push_back(p);
+        return out;
+    }
+    template <class F>
+    void WhenModal(F action) { QTimer::singleShot(0, action); }
+
+    QTemporaryDir dir;
+    TfChatClient* client = nullptr;
+    std::vector<std::pair<int, QByteArray>> sent;
+    QStringList boxes;
+};
+
+TEST_F(ProfileEditorsTest, QuietPreparationScalesALargeJpegAndInteractiveOpensTheCropEditor) {
+    const QByteArray big = Encoded(Filled(3000, 2000), "JPG");
+    const QByteArray quiet = TfSetupProfiles::PreparePhoto(big, 1, true);
+    ASSERT_FALSE(quiet.isEmpty());
+    EXPECT_EQ(quiet.at(0), 1);
+    EXPECT_EQ(JpegSize(quiet), QSize(300, 200));
+    EXPECT_LE(quiet.size() - 1, TfSetupProfiles::kMaxPhotoBytes);
+    bool cropShown = false;
+    WhenModal([&] {
+        cropShown = fUserPhotoAdvanced->isVisible();
+        QTest::keyClick(fUserPhotoAdvanced, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(TfSetupProfiles::PreparePhoto(big, 1, false).isEmpty());
+    EXPECT_TRUE(cropShown);
+}
+
+TEST_F(ProfileEditorsTest, PngTransparencyBecomesWhiteAndABmpKeepsItsSize) {
+    QImage png(20, 10, QImage::Format_ARGB32);
+    png.fill(Qt::transparent);
+    const QByteArray fromPng = TfSetupProfiles::PreparePhoto(Encoded(png, "PNG"), 3, true);
+    ASSERT_EQ(fromPng.at(0), 1);
+    QImage decoded;
+    decoded.loadFromData(fromPng.mid(1), "JPG");
+    EXPECT_GT(qGray(decoded.pixel(5, 5)), 245);
+    const QByteArray fromBmp = TfSetupProfiles::PreparePhoto(Encoded(Filled(250, 350), "BMP"), 2, true);
+    ASSERT_EQ(fromBmp.at(0), 1);
+    EXPECT_EQ(JpegSize(fromBmp), QSize(250, 350));
+}
+
+// A 1 x 1 GIF padded with a comment extension to exactly n bytes (n >= 48).
+QByteArray GifOfSize(int n) {
+    static const char kGif[] =
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00"
+        ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00";
+    QByteArray gif(kGif, 42);
+    gif += "\x21\xFE";
+    int rest = n - 46;
+    while (rest > 0) {
+        // Sub-blocks of at most 255 bytes, never leaving a remainder of 1.
+        const int len = rest >= 258 ? 255 : rest == 257 ? 254 : rest - 1;
+        gif += char(len);
+        gif += QByteArray(len, 'c');
+        rest -= len + 1;
+    }
+    gif += '\0';
+    gif += ';';
+    return gif;
+}
+
+TEST_F(ProfileEditorsTest, GifIsKeptUpTo81920BytesAndRefusedWithAMessageBeyond) {
+    const QByteArray exact = GifOfSize(TfSetupProfiles::kMaxPhotoBytes);
+    ASSERT_EQ(exact.size(), TfSetupProfiles::kMaxPhotoBytes);
+    ASSERT_TRUE(VerifyPictureBytes(0, exact));
+    EXPECT_EQ(TfSetupProfiles::PreparePhoto(exact, 0, false), ByteToBin(0) + exact);
+    EXPECT_TRUE(boxes.isEmpty());
+    const QByteArray over = GifOfSize(TfSetupProfiles::kMaxPhotoBytes + 1);
+    ASSERT_EQ(over.size(), TfSetupProfiles::kMaxPhotoBytes + 1);
+    EXPECT_TRUE(TfSetupProfiles::PreparePhoto(over, 0, false).isEmpty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], client->GetLangString(QStringLiteral("Account"), 27));
+    // Quiet: refused without a message.
+    EXPECT_TRUE(TfSetupProfiles::PreparePhoto(over, 0, true).isEmpty());
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(TfSetupProfiles::PreparePhoto(QByteArray("GIF89a broken"), 0, false).isEmpty());
+}
+
+TEST_F(ProfileEditorsTest, OkSendsTheProfileAndTheGenderOnlyWhenItChanged) {
+    fSetupProfiles->LoadProfile();
+    fSetupProfiles->show();
+    EXPECT_TRUE(fSetupProfiles->rbMale1->isChecked());
+    fSetupProfiles->eFullName->setText(QStringLiteral("  Ann Lee  "));
+    fSetupProfiles->mNotes->setPlainText(QString(1200, QLatin1Char('n')));
+    QTest::mouseClick(fSetupProfiles->btOK, Qt::LeftButton);
+    EXPECT_FALSE(fSetupProfiles->isVisible());
+    EXPECT_EQ(Accounts.FullName, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(Accounts.Notes.size(), 1000);
+    ASSERT_EQ(SentWith(213).size(), 1u);
+    EXPECT_EQ(SentWith(213)[0].second, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
+    EXPECT_TRUE(SentWith(222).empty());
+
+    // The gender change passes the action-rate limit of its category.
+    sServerOptions.FloodPeriod[0] = 60;
+    sServerOptions.FloodCount[0] = 5;
+    fSetupProfiles->LoadProfile();
+    fSetupProfiles->show();
+    fSetupProfiles->rbFemale1->setChecked(true);
+    QTest::mouseClick(fSetupProfiles->btOK, Qt::LeftButton);
+    ASSERT_EQ(SentWith(222).size(), 1u);
+    EXPECT_EQ(SentWith(222)[0].second, ByteToBin(1));
+    // Unchanged fields: the profile digest is the same, so 213 is not sent again.
+    EXPECT_EQ(SentWith(213).size(), 1u);
+}
+
+TEST_F(ProfileEditorsTest, EscapeClosesWithoutStoringAndALoadedPhotoIsKeptOnlyOnOk) {
+    fSetupProfiles->LoadProfile();
+    fSetupProfiles->show();
+    const QString file = dir.path() + QStringLiteral("/p.bmp");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Encoded(Filled(100, 120), "BMP"));
+    f.close();
+    fSetupProfiles->LoadPhotoFile(file);
+    EXPECT_EQ(fSetupProfiles->EditorPhoto.at(0), 1);
+    EXPECT_TRUE(fSetupProfiles->btClearPhoto->isEnabled());
+    fSetupProfiles->eFullName->setText(QStringLiteral("typed"));
+    QTest::keyClick(fSetupProfiles, Qt::Key_Escape);
+    EXPECT_FALSE(fSetupProfiles->isVisible());
+    EXPECT_TRUE(Accounts.FullName.isEmpty());
+    EXPECT_TRUE(Accounts.Photo.isEmpty());
+    EXPECT_TRUE(fSetupProfiles->EditorPhoto.isEmpty());
+}
+
+// The crop editor.
+class CropEditorTest : public ProfileEditorsTest {
+protected:
+    TfUserPhotoAdvanced* D() { return fUserPhotoAdvanced; }
+    void Prepare(int w, int h) {
+        D()->SourcePicture = Filled(w, h).convertToFormat(QImage::Format_RGB888);
+        D()->FrameWidth = 300;
+        D()->FrameHeight = 400;
+        D()->LastRender.scale = -1;
+    }
+};
+
+TEST_F(CropEditorTest, RenderClampTable) {
+    struct Case {
+        int W, H;
+        double scale, x, y;
+        double expectX, expectY;
+        QSize view;
+        bool left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {1000, 400, 1.0, -1000, 0, -350, 0, {300, 400}, false, false, true, false},
+        {1000, 400, 1.0, 1000, 0, 350, 0, {300, 400}, true, false, false, false},
+        {1000, 400, 1.0, 0, 0, 0, 0, {300, 400}, true, false, true, false},
+        {600, 800, 0.5, 40, 40, 0, 0, {300, 400}, false, false, false, false},
+        {100, 100, 1.0, 50, 50, 0, 0, {100, 100}, false, false, false, false},
+        {1000, 400, 0.3, 0, 0, 0, 0, {300, 120}, false, false, false, false},
+        {2000, 2000, 0.5, 0, 0, 0, 0, {300, 400}, true, true, true, true},
+        {2000, 2000, 0.5, 500, -900, 350, -300, {300, 400}, true, false, false, true},
+        {400, 2000, 0.5, 100, 0, 0, 0, {200, 400}, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        Prepare(c.W, c.H);
+        D()->ViewScale = c.scale;
+        D()->ViewOffsetX = c.x;
+        D()->ViewOffsetY = c.y;
+        D()->RenderView(300, 400);
+        const std::string label = std::to_string(c.W) + "x" + std::to_string(c.H) + " s" + std::to_string(c.scale) +
+                                  " x" + std::to_string(c.x);
+        EXPECT_DOUBLE_EQ(D()->ViewOffsetX, c.expectX) << label;
+        EXPECT_DOUBLE_EQ(D()->ViewOffsetY, c.expectY) << label;
+        EXPECT_EQ(D()->ViewPicture.size(), c.view) << label;
+        EXPECT_EQ(D()->btLeft->isEnabled(), c.left) << label;
+        EXPECT_EQ(D()->btTop->isEnabled(), c.top) << label;
+        EXPECT_EQ(D()->btRight->isEnabled(), c.right) << label;
+        EXPECT_EQ(D()->btBottom->isEnabled(), c.bottom) << label;
+    }
+}
+
+TEST_F(CropEditorTest, ZoomLimitsAndArrows) {
+    Prepare(1000, 400);
+    D()->FitPicture();
+    EXPECT_DOUBLE_EQ(D()->ViewScale, 0.3);
+    D()->btScaleDownClick();
+    EXPECT_DOUBLE_EQ(D()->ViewScale, 0.3);   // never below the fit zoom
+    D()->ViewScale = 9.5;
+    D()->btScaleUpClick();
+    EXPECT_DOUBLE_EQ(D()->ViewScale, 9.5);   // 10.45 would exceed 10
+    D()->ViewScale = 1.0;
+    D()->ViewOffsetX = 20;
+    D()->btScaleUpClick();
+    EXPECT_DOUBLE_EQ(D()->ViewScale, 1.1);
+    EXPECT_DOUBLE_EQ(D()->ViewOffsetX, 22);
+    Prepare(100, 100);
+    D()->ViewScale = 1.05;
+    D()->btScaleDownClick();
+    EXPECT_DOUBLE_EQ(D()->ViewScale, 1.0);   // a small picture stops at 1.0
+    client->ScreenScale = 1.25;
+    Prepare(2000, 2000);
+    D()->ViewScale = 0.5;
+    D()->ViewOffsetX = 0;
+    D()->btRightClick();
+    EXPECT_DOUBLE_EQ(D()->ViewOffsetX, 12.5);
+}
+
+TEST_F(CropEditorTest, ExecuteFitsCutsAndCancels) {
+    struct Case {
+        int W, H;
+        bool cut;
+        QSize result;
+    };
+    const Case cases[] = {{600, 800, false, {300, 400}}, {1000, 400, false, {300, 120}}, {1000, 400, true, {300, 400}}};
+    for (const Case& c : cases) {
+        QImage picture = Filled(c.W, c.H);
+        WhenModal([this, c] {
+            EXPECT_TRUE(D()->btLeft->isEnabled() == false || c.cut);
+            if (c.cut) QTest::mouseClick(D()->btCut, Qt::LeftButton);
+            QTest::mouseClick(D()->btOK, Qt::LeftButton);
+        });
+        ASSERT_TRUE(D()->Execute(picture, nullptr));
+        EXPECT_EQ(picture.size(), c.result) << c.W << "x" << c.H;
+    }
+    QImage keep = Filled(900, 900);
+    WhenModal([this] { QTest::keyClick(D(), Qt::Key_Escape); });
+    EXPECT_FALSE(D()->Execute(keep, nullptr));
+    EXPECT_EQ(keep.size(), QSize(900, 900));
+}
+
+}  // namespace

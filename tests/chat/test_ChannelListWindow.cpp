@@ -1,0 +1,361 @@
+// The channel list window and the new channel dialog: loading, search, sorting, joining, creating,
+// closing and changing a topic, observed through the list and the packets sent.
+#include "tests/chat/ChannelWindowsFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest/QTest>
+
+namespace {
+
+struct Entry {
+    const char* name;
+    int users;
+    const char* topic;
+};
+
+QByteArray ChannelListBody(std::initializer_list<Entry> entries, int declared = -1) {
+    QByteArray p;
+    AppendWord(p, declared < 0 ? int(entries.size()) : declared);
+    for (const Entry& e : entries) {
+        AppendStringW8(p, QString::fromUtf8(e.name));
+        AppendWord(p, e.users);
+        AppendStringW8(p, QString::fromUtf8(e.topic));
+    }
+    return p;
+}
+
+QStringList Names() {
+    QStringList out;
+    for (const auto& n : fChannels->Nodes()) out << n.Name;
+    return out;
+}
+
+class ChannelListTest : public ChannelWindowsTest {
+protected:
+    void Load(const QByteArray& body) { Dispatch(36, body); }
+    void LoadStandard() {
+        Load(ChannelListBody({{"beta", 12, "Chess and Go"},
+                              {"Alpha", 112, ""},
+                              {"gamma", 120, "news"},
+                              {"delta", 7, "Sports"},
+                              {"epsilon", 12, "tea"}}));
+    }
+    // Types into the search box and lets the pause pass.
+    void Search(const QString& text) {
+        fChannels->eFastSearch->setText(text);
+        now += 501;
+        fChannels->tmFastSearchTimer();
+    }
+    int RowOf(const QString& name) { return int(Names().indexOf(name)); }
+};
+
+TEST_F(ChannelListTest, PanelButtonAsksForTheListOnlyWhenTheWindowWasHidden) {
+    client->MainPanelButtonClick(2);
+    EXPECT_TRUE(fChannels->isVisible());
+    EXPECT_TRUE(fChannels->stWait->isVisible());
+    ASSERT_EQ(SentWith(232).size(), 1u);
+    EXPECT_TRUE(SentWith(232)[0].second.isEmpty());
+    client->MainPanelButtonClick(2);
+    EXPECT_EQ(SentWith(232).size(), 1u);
+    LoadStandard();
+    EXPECT_FALSE(fChannels->stWait->isVisible());
+}
+
+TEST_F(ChannelListTest, LoadOrdersByUsersThenNameAndFillsTheMissingTopic) {
+    LoadStandard();
+    EXPECT_EQ(Names(), (QStringList{"gamma", "Alpha", "beta", "epsilon", "delta"}));
+    EXPECT_EQ(fChannels->Nodes()[1].Topic, QStringLiteral("(no topic)"));
+    EXPECT_EQ(fChannels->SortColumn(), 1);
+    EXPECT_TRUE(fChannels->SortDescending());
+    const QAbstractItemModel* m = fChannels->VSTChannelsList->model();
+    EXPECT_EQ(m->data(m->index(0, 1)).toString(), QStringLiteral("120"));
+}
+
+TEST_F(ChannelListTest, HeaderClicksSortByNameBothWaysAndByTopic) {
+    LoadStandard();
+    fChannels->VSTChannelsListHeaderClick(0);
+    EXPECT_EQ(Names(), (QStringList{"Alpha", "beta", "delta", "epsilon", "gamma"}));
+    fChannels->VSTChannelsListHeaderClick(0);
+    EXPECT_EQ(Names(), (QStringList{"gamma", "epsilon", "delta", "beta", "Alpha"}));
+    fChannels->VSTChannelsListHeaderClick(2);
+    EXPECT_TRUE(fChannels->SortDescending());
+    // Topics alphabetically, case ignored (where the no-topic text falls depends on the locale).
+    QStringList byTopic = Names();
+    byTopic.removeAll(QStringLiteral("Alpha"));
+    EXPECT_EQ(byTopic, (QStringList{"beta", "gamma", "delta", "epsilon"}));
+}
+
+TEST_F(ChannelListTest, ComparatorTable) {
+    struct Case {
+        sChannelListNode a, b;
+        int column;
+        int expected;
+    };
+    const Case cases[] = {
+        {{"a", 1, "x"}, {"b", 1, "x"}, 0, 1},    // names reversed: a after b in ascending order
+        {{"B", 1, "x"}, {"a", 1, "x"}, 0, -1},   // case ignored
+        {{"a", 1, "x"}, {"a", 1, "y"}, 0, 0},
+        {{"a", 5, "x"}, {"b", 9, "x"}, 1, -1},
+        {{"a", 9, "x"}, {"b", 5, "x"}, 1, 1},
+        {{"a", 5, "x"}, {"b", 5, "x"}, 1, 1},    // equal counts: names decide
+        {{"a", 5, "x"}, {"b", 5, "y"}, 2, 1},
+        {{"b", 5, "Y"}, {"a", 5, "y"}, 2, -1},   // equal topics: names decide
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareChannelNodes(c.a, c.b, c.column), c.expected) << c.a.Name.toStdString() << " " << c.column;
+}
+
+TEST_F(ChannelListTest, SearchMatchesNameTopicAndUserCountAsText) {
+    LoadStandard();
+    Search(QStringLiteral("12"));
+    EXPECT_EQ(Names(), (QStringList{"gamma", "Alpha", "beta", "epsilon"}));
+    Search(QStringLiteral("CHESS"));
+    EXPECT_EQ(Names(), (QStringList{"beta"}));
+    Search(QStringLiteral("no top"));
+    EXPECT_EQ(Names(), (QStringList{"Alpha"}));
+    Search(QString());
+    EXPECT_EQ(Names().size(), 5);
+}
+
+TEST_F(ChannelListTest, SearchWaitsForThePauseAndSkipsAnUnchangedText) {
+    LoadStandard();
+    fChannels->eFastSearch->setText(QStringLiteral("tea"));
+    EXPECT_TRUE(fChannels->tmFastSearch->isActive());
+    now += 500;
+    fChannels->tmFastSearchTimer();
+    EXPECT_EQ(Names().size(), 5);   // not yet: exactly 500 ms
+    now += 1;
+    fChannels->tmFastSearchTimer();
+    EXPECT_EQ(Names(), (QStringList{"epsilon"}));
+    EXPECT_FALSE(fChannels->tmFastSearch->isActive());
+    // Typed and deleted again within the pause: the list is not rebuilt (its sort stays).
+    fChannels->VSTChannelsListHeaderClick(0);
+    fChannels->eFastSearch->setText(QStringLiteral("teax"));
+    fChannels->eFastSearch->setText(QStringLiteral("tea"));
+    fChannels->AddChannelNode(QStringLiteral("marker"), QStringLiteral("t"), 1);
+    now += 600;
+    fChannels->tmFastSearchTimer();
+    EXPECT_TRUE(Names().contains(QStringLiteral("marker")));
+}
+
+TEST_F(ChannelListTest, HostileCountReadsOnlyWhatIsThere) {
+    Load(ChannelListBody({{"one", 1, "t"}}, 65535));
+    EXPECT_EQ(Names(), (QStringList{"one"}));
+    Load(QByteArray("\x05", 1));
+    EXPECT_TRUE(Names().isEmpty());
+}
+
+TEST_F(ChannelListTest, EnterInTheListJoinsTheSelectedChannelAndCloses) {
+    fChannels->show();
+    LoadStandard();
+    fChannels->SelectRow(RowOf(QStringLiteral("beta")));
+    // Enter in the search box joins nothing.
+    QTest::keyClick(fChannels->eFastSearch, Qt::Key_Return);
+    EXPECT_TRUE(SentWith(250).empty());
+    QTest::keyClick(fChannels->VSTChannelsList, Qt::Key_Return);
+    ASSERT_EQ(SentWith(250).size(), 1u);
+    EXPECT_EQ(SentWith(250)[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("beta")));
+    EXPECT_FALSE(fChannels->isVisible());
+    // Closing discards the list and its saved body: a search after it finds nothing.
+    EXPECT_TRUE(Names().isEmpty());
+    fChannels->ApplyFastSearch(QString());
+    EXPECT_TRUE(Names().isEmpty());
+}
+
+TEST_F(ChannelListTest, DoubleClickOnAnEmptyAreaJoinsNothing) {
+    fChannels->resize(500, 400);
+    fChannels->show();
+    Load(ChannelListBody({{"one", 1, "t"}}));
+    QWidget* vp = fChannels->VSTChannelsList->viewport();
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, QPoint(20, vp->height() - 5));
+    EXPECT_TRUE(SentWith(250).empty());
+    const QRect row = fChannels->VSTChannelsList->visualRect(fChannels->VSTChannelsList->model()->index(0, 0));
+    QTest::mouseClick(vp, Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, row.center());
+    ASSERT_EQ(SentWith(250).size(), 1u);
+}
+
+TEST_F(ChannelListTest, CreateSendsTheNameWithBothOptions) {
+    LoadStandard();
+    WhenModal([] {
+        QTest::keyClicks(fNewChannel->eChanName, QStringLiteral("new room"));
+        fNewChannel->cbChannelVisible->setChecked(false);
+        fNewChannel->cbChannelInviteOnly->setChecked(true);
+        fNewChannel->eChanName->setFocus();
+        QTest::keyClick(fNewChannel->eChanName, Qt::Key_Return);
+    });
+    fChannels->btCreateChannelClick();
+    ASSERT_EQ(SentWith(250).size(), 1u);
+    EXPECT_EQ(SentWith(250)[0].second, ByteToBin(1) + PackStringW8(QStringLiteral("new room")) + ByteToBin(2));
+}
+
+TEST_F(ChannelListTest, JoiningAHiddenChannelHidesTheOptionsAndCancelSendsNothing) {
+    WhenModal([] {
+        EXPECT_TRUE(fNewChannel->cbChannelVisible->isHidden());
+        EXPECT_TRUE(fNewChannel->cbChannelInviteOnly->isHidden());
+        EXPECT_EQ(fNewChannel->btOK->y(), fNewChannel->cbChannelVisible->y());
+        EXPECT_EQ(fNewChannel->height(), fNewChannel->btOK->y() + fNewChannel->btOK->height() + fNewChannel->eChanName->y());
+        QTest::keyClicks(fNewChannel->eChanName, QStringLiteral("secret"));
+        QTest::keyClick(fNewChannel, Qt::Key_Escape);
+    });
+    fChannels->btJoinToChannelClick();
+    EXPECT_TRUE(SentWith(250).empty());
+    EXPECT_TRUE(fNewChannel->eChanName->text().isEmpty());
+    WhenModal([] {
+        QTest::keyClicks(fNewChannel->eChanName, QStringLiteral("secret"));
+        QTest::mouseClick(fNewChannel->btOK, Qt::LeftButton);
+    });
+    fChannels->btJoinToChannelClick();
+    ASSERT_EQ(SentWith(250).size(), 1u);
+    EXPECT_EQ(SentWith(250)[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("secret")));
+}
+
+TEST_F(ChannelListTest, JoiningAJoinedChannelSendsNothingAndSixteenJoinedBlockEveryJoin) {
+    Channels.AddChannel(QStringLiteral("beta"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), 0);
+    client->JoinChannelByName(QStringLiteral(" beta "));
+    EXPECT_TRUE(SentWith(250).empty());
+    client->JoinChannelByName(QStringLiteral(" ma;in "));
+    ASSERT_EQ(SentWith(250).size(), 1u);
+    EXPECT_EQ(SentWith(250)[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("main")));
+    for (int i = 1; i < 16; ++i)
+        Channels.AddChannel(QStringLiteral("c%1").arg(i), 0, 0, QString(), QString(), 0, QString(), QByteArray(), 0);
+    client->JoinChannelByName(QStringLiteral("other"));
+    client->JoinChannel(QStringLiteral("other"), true, false);
+    EXPECT_EQ(SentWith(250).size(), 1u);
+}
+
+TEST_F(ChannelListTest, PopupItemsFollowSelectionAndChannelRights) {
+    LoadStandard();
+    fChannels->VSTChannelsList->clearSelection();
+    fChannels->pmChannelPopup();
+    for (QAction* a : fChannels->pmChannel->actions()) EXPECT_FALSE(a->isVisible());
+    fChannels->SelectRow(0);
+    fChannels->pmChannelPopup();
+    const bool manage = Accounts.CanManageChannel(fChannels->Nodes()[0].Name);
+    EXPECT_TRUE(fChannels->nCopyChanname->isVisible());
+    EXPECT_TRUE(fChannels->nSeparator1->isVisible());
+    EXPECT_TRUE(fChannels->nSeparator2->isVisible());
+    EXPECT_EQ(fChannels->nChangeTopic->isVisible(), manage);
+    EXPECT_EQ(fChannels->nCloseChannel->isVisible(), manage);
+    fChannels->nCopyChannameClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), fChannels->Nodes()[0].Name);
+}
+
+TEST_F(ChannelListTest, CloseAnsweredNoKeepsTheRowAndYesSendsAndRemovesIt) {
+    LoadStandard();
+    fChannels->SelectRow(RowOf(QStringLiteral("delta")));
+    boxAnswer = 7;
+    fChannels->nCloseChannelClick();
+    EXPECT_TRUE(SentWith(227).empty());
+    EXPECT_EQ(Names().size(), 5);
+    EXPECT_EQ(boxes.value(0), QStringLiteral("Close this channel?"));
+    boxAnswer = 6;
+    fChannels->nCloseChannelClick();
+    ASSERT_EQ(SentWith(227).size(), 1u);
+    EXPECT_EQ(SentWith(227)[0].second, ByteToBin(2) + PackStringW8(QStringLiteral("delta")));
+    EXPECT_FALSE(Names().contains(QStringLiteral("delta")));
+}
+
+TEST_F(ChannelListTest, ChangeTopicSendsTheNewTopicAndShowsTheNoTopicTextForAnEmptyOne) {
+    LoadStandard();
+    fChannels->SelectRow(RowOf(QStringLiteral("Alpha")));
+    WhenModal([] {
+        // The no-topic text is offered as an empty topic.
+        EXPECT_TRUE(fChangeTopic->Edit->text().isEmpty());
+        fChangeTopic->Edit->setText(QStringLiteral("Fresh"));
+        QTest::mouseClick(fChangeTopic->btOK, Qt::LeftButton);
+    });
+    fChannels->nChangeTopicClick();
+    ASSERT_EQ(SentWith(227).size(), 1u);
+    EXPECT_EQ(SentWith(227)[0].second,
+              ByteToBin(0) + PackStringW8(QStringLiteral("Alpha")) + PackStringW8(QStringLiteral("Fresh")));
+    EXPECT_EQ(fChannels->Nodes()[size_t(RowOf(QStringLiteral("Alpha")))].Topic, QStringLiteral("Fresh"));
+    WhenModal([] {
+        fChangeTopic->Edit->clear();
+        QTest::mouseClick(fChangeTopic->btOK, Qt::LeftButton);
+    });
+    fChannels->nChangeTopicClick();
+    EXPECT_EQ(fChannels->Nodes()[size_t(RowOf(QStringLiteral("Alpha")))].Topic, QStringLiteral("(no topic)"));
+}
+
+TEST_F(ChannelListTest, TopicRequestsCutAt255AndSkipTheKnownTopic) {
+    Channels.AddChannel(QStringLiteral("room"), 0, 0, QStringLiteral("same"), QString(), 0, QString(), QByteArray(), 0);
+    client->SendChannelTopic(QStringLiteral("same"), QStringLiteral("room"));
+    EXPECT_TRUE(SentWith(227).empty());
+    const QString t255(255, QLatin1Char('x'));
+    client->SendChannelTopic(t255, QStringLiteral("room"));
+    client->SendChannelTopic(QString(300, QLatin1Char('y')), QStringLiteral("room"));
+    ASSERT_EQ(SentWith(227).size(), 2u);
+    EXPECT_EQ(SentWith(227)[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("room")) + PackStringW8(t255));
+    EXPECT_EQ(SentWith(227)[1].second,
+              ByteToBin(0) + PackStringW8(QStringLiteral("room")) + PackStringW8(QString(255, QLatin1Char('y'))));
+}
+
+// The new channel dialog on its own.
+class NewChannelTest : public ChannelWindowsTest {
+protected:
+    void Open() { fNewChannel->show(); }
+};
+
+TEST_F(NewChannelTest, ForbiddenCharactersVanishAndLeadingPunctuationIsDropped) {
+    Open();
+    fNewChannel->eChanName->setText(QStringLiteral("ab&;/\tc"));
+    EXPECT_EQ(fNewChannel->eChanName->text(), QStringLiteral("abc"));
+    fNewChannel->eChanName->setText(QStringLiteral("..,room"));
+    EXPECT_EQ(fNewChannel->eChanName->text(), QStringLiteral("room"));
+    EXPECT_TRUE(fNewChannel->btOK->isEnabled());
+}
+
+TEST_F(NewChannelTest, TrailingSpaceDisablesOkUntilTheNextLetter) {
+    Open();
+    QTest::keyClicks(fNewChannel->eChanName, QStringLiteral("my "));
+    EXPECT_EQ(fNewChannel->eChanName->text(), QStringLiteral("my "));
+    EXPECT_FALSE(fNewChannel->btOK->isEnabled());
+    QTest::keyClicks(fNewChannel->eChanName, QStringLiteral("x"));
+    EXPECT_TRUE(fNewChannel->btOK->isEnabled());
+}
+
+TEST_F(NewChannelTest, ThirtyTwoCharactersFitAndTheThirtyThirdDoesNot) {
+    Open();
+    QTest::keyClicks(fNewChannel->eChanName, QString(33, QLatin1Char('n')));
+    EXPECT_EQ(fNewChannel->eChanName->text().size(), 32);
+    EXPECT_TRUE(fNewChannel->btOK->isEnabled());
+}
+
+TEST_F(NewChannelTest, EveryWayOutButOkEmptiesTheName) {
+    Open();
+    QTest::keyClicks(fNewChannel->eChanName, QStringLiteral("abc"));
+    fNewChannel->close();
+    EXPECT_TRUE(fNewChannel->eChanName->text().isEmpty());
+    Open();
+    QTest::keyClicks(fNewChannel->eChanName, QStringLiteral("abc"));
+    QTest::mouseClick(fNewChannel->btCancel, Qt::LeftButton);
+    EXPECT_TRUE(fNewChannel->eChanName->text().isEmpty());
+    Open();
+    QTest::keyClicks(fNewChannel->eChanName, QStringLiteral("abc"));
+    QTest::mouseClick(fNewChannel->btOK, Qt::LeftButton);
+    EXPECT_EQ(fNewChannel->eChanName->text(), QStringLiteral("abc"));
+}
+
+TEST_F(NewChannelTest, ADisabledVisibleOptionStaysUncheckedAtEveryShowing) {
+    fNewChannel->cbChannelVisible->setChecked(false);
+    fNewChannel->cbChannelVisible->setEnabled(false);
+    Open();
+    EXPECT_FALSE(fNewChannel->cbChannelVisible->isChecked());
+    fNewChannel->close();
+    fNewChannel->cbChannelVisible->setEnabled(true);
+    Open();
+    EXPECT_TRUE(fNewChannel->cbChannelVisible->isChecked());
+    EXPECT_FALSE(fNewChannel->cbChannelInviteOnly->isChecked());
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The per-user settings dialog: items stored when another row is shown and on close, the
+// provisional item of a user opened without one, colours as applied by the rules, and sound
+// files copied into Config/Sounds.
+#include "tests/contacts/ContactsFixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class PerUserSettingsTest : public ContactsTest {
+protected:
+    void SetUp() override {
+        ContactsTest::SetUp();
+        IgnoreList.Clear();
+        IgnoreList.FilePath = root + QStringLiteral("Config/IgnoreList4.ini");
+    }
+    void TearDown() override {
+        IgnoreList.Clear();
+        IgnoreList.FilePath.clear();
+        ContactsTest::TearDown();
+    }
+    void AddRule(int type, const QString& value, quint16 ignore = 0) {
+        hvIgnoreList::sIgnoreList item;
+        item.IdentifyType = quint8(type);
+        item.IdentifyValue = value;
+        item.IgnoreValue = ignore;
+        IgnoreList.SetItem(item);
+    }
+    QStringList Rows() const {
+        QStringList out;
+        for (int i = 0; i < fIgnore->lIgnore->count(); ++i) out << fIgnore->lIgnore->item(i)->text();
+        return out;
+    }
+    // The rules as the file holds them, read back fresh.
+    hvIgnoreList Reread() const {
+        hvIgnoreList l;
+        l.LoadFromFile(IgnoreList.FilePath);
+        return l;
+    }
+    void ClickRow(int row) {
+        const QRect r = fIgnore->lIgnore->visualItemRect(fIgnore->lIgnore->item(row));
+        QTest::mouseClick(fIgnore->lIgnore->viewport(), Qt::LeftButton, {}, r.center());
+    }
+};
+
+TEST_F(PerUserSettingsTest, RowsComeInFourSortedBlocks) {
+    AddRule(1, QStringLiteral("10.0.0.9"));
+    AddRule(0, QStringLiteral("zed"));
+    AddRule(3, QStringLiteral("Work"));
+    AddRule(0, QStringLiteral("Amy"));
+    AddRule(2, QStringLiteral("10.0.0.1-10.0.0.5"));
+    fIgnore->show();
+    const QString group = client->GetLangString(QStringLiteral("General"), 6);
+    EXPECT_EQ(Rows(), (QStringList{"Amy", "zed", group + " \"Work\"", "IP \"10.0.0.9\"", "IP \"10.0.0.1-10.0.0.5\""}));
+    EXPECT_TRUE(fIgnore->lIgnore->selectedItems().isEmpty());
+    EXPECT_FALSE(fIgnore->btDelete->isEnabled());
+}
+
+TEST_F(PerUserSettingsTest, EditsAreStoredWhenAnotherRowIsShownAndApplyToTheRules) {
+    AddRule(0, QStringLiteral("amy"));
+    AddRule(0, QStringLiteral("bob"));
+    fIgnore->show();
+    ClickRow(1);
+    EXPECT_EQ(fIgnore->CurrentItemValue, QStringLiteral("bob"));
+    fIgnore->cbColor[0]->click();
+    fIgnore->cbAction[2]->setChecked(true);   // personal messages, bit 2
+    EXPECT_FALSE(IgnoreList.Item(1).isSpecColor[0]);
+    ClickRow(0);
+    const hvIgnoreList saved = Reread();
+    const int bob = saved.FindItem(0, QStringLiteral("bob"));
+    ASSERT_GE(bob, 0);
+    EXPECT_TRUE(saved.Item(bob).isSpecColor[0]);
+    EXPECT_EQ(saved.Item(bob).IgnoreValue, 1 << 2);
+    // The rules use the colour and the action at once.
+    EXPECT_NE(IgnoreList.FindChannelColor(QStringLiteral("bob"), QStringLiteral("127.0.0.1")), -1);
+    EXPECT_TRUE(IgnoreList.HasRule(QStringLiteral("bob"), QStringLiteral("127.0.0.1"), 12));
+}
+
+TEST_F(PerUserSettingsTest, OpeningForAUserWithoutAnItemLeavesNothingUnlessSomethingIsSwitchedOn) {
+    fIgnore->show();
+    fIgnore->OpenItem(0, QStringLiteral("carol"));
+    EXPECT_EQ(Rows(), QStringList{"carol"});
+    EXPECT_EQ(fIgnore->CurrentItemValue, QStringLiteral("carol"));
+    fIgnore->close();
+    EXPECT_EQ(IgnoreList.FindItem(0, QStringLiteral("carol")), -1);
+    EXPECT_EQ(Reread().FindItem(0, QStringLiteral("carol")), -1);
+
+    fIgnore->show();
+    fIgnore->OpenItem(0, QStringLiteral("carol"));
+    fIgnore->cbReceiveFilesWithoutRequest->setChecked(true);
+    QTest::keyClick(fIgnore, Qt::Key_Escape);
+    ASSERT_GE(Reread().FindItem(0, QStringLiteral("carol")), 0);
+    EXPECT_TRUE(Reread().Item(Reread().FindItem(0, QStringLiteral("carol"))).ReceiveFilesWithoutRequest);
+}
+
+TEST_F(PerUserSettingsTest, CommandSixteenOpensTheUserOrTheGroup) {
+    Online(QStringLiteral("bob"));
+    Run(16, {QStringLiteral("bob")});
+    EXPECT_TRUE(fIgnore->isVisible());
+    EXPECT_EQ(fIgnore->CurrentItemType, 0);
+    EXPECT_EQ(fIgnore->CurrentItemValue, QStringLiteral("bob"));
+    fIgnore->close();
+    Run(16, {QStringLiteral("bob")}, QStringLiteral("Friends"));
+    EXPECT_EQ(fIgnore->CurrentItemType, 3);
+    EXPECT_EQ(fIgnore->CurrentItemValue, QStringLiteral("Friends"));
+}
+
+TEST_F(PerUserSettingsTest, SoundFilesAreCopiedPerSlotAndDeletedWithTheItem) {
+    AddRule(0, QStringLiteral("bob"));
+    fIgnore->show();
+    ClickRow(0);
+    fIgnore->cbSound[1]->click();
+    EXPECT_TRUE(fIgnore->btOpenSound[1]->isEnabled());
+    EXPECT_FALSE(fIgnore->btPlaySound[1]->isEnabled());
+    const QString wav = root + QStringLiteral("ding.wav");
+    const QString mp3 = root + QStringLiteral("DONG.MP3");
+    for (const QString& f : {wav, mp3}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("RIFF");
+    }
+    const QString base = fIgnore->SlotBaseName(2);
+    EXPECT_TRUE(base.startsWith(root + QStringLiteral("Config/Sounds/")));
+    ASSERT_TRUE(fIgnore->InstallSoundFile(wav, base));
+    fIgnore->SoundBoxClick(2);
+    EXPECT_TRUE(QFile::exists(base + QStringLiteral(".wav")));
+    EXPECT_TRUE(fIgnore->btPlaySound[1]->isEnabled());
+    // An MP3 written in capitals replaces the WAV of the slot.
+    ASSERT_TRUE(fIgnore->InstallSoundFile(mp3, base));
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".wav")));
+    EXPECT_TRUE(QFile::exists(base + QStringLiteral(".mp3")));
+    fIgnore->btDeleteClick();
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".mp3")));
+    EXPECT_EQ(IgnoreList.FindItem(0, QStringLiteral("bob")), -1);
+    EXPECT_TRUE(Rows().isEmpty());
+}
+
+TEST_F(PerUserSettingsTest, ASwatchWithItsBoxOffTakesARandomColourWithoutTheDialog) {
+    AddRule(0, QStringLiteral("bob"));
+    fIgnore->show();
+    ClickRow(0);
+    ASSERT_FALSE(fIgnore->cbColor[1]->isChecked());
+    fIgnore->ColoursChanged = false;
+    QStringList before;
+    for (int i = 0; i < 8; ++i) {
+        fIgnore->SwatchPressed(1, Qt::LeftButton);
+        before << fIgnore->shColor[1]->styleSheet();
+    }
+    before.removeDuplicates();
+    EXPECT_GT(before.size(), 1);
+    EXPECT_TRUE(fIgnore->ColoursChanged);
+}
+
+TEST_F(PerUserSettingsTest, AddressItemsCannotBeAlwaysShown) {
+    AddRule(1, QStringLiteral("10.1.1.1"));
+    fIgnore->show();
+    ClickRow(0);
+    EXPECT_TRUE(fIgnore->btDelete->isEnabled());
+    EXPECT_FALSE(fIgnore->cbShowOffline->isEnabled());
+    EXPECT_TRUE(fIgnore->cbAction[0]->isEnabled());
+}
+
+}  // namespace

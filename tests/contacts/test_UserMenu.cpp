@@ -1,0 +1,248 @@
+// The user context menu: for every owner kind the visible and enabled items against the user's
+// restrictions, the own rights and the server, as tables; the move-to-group and invitation
+// submenus.
+#include "tests/contacts/ContactsFixture.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <set>
+
+#include "client/foundation/text/ConferenceSettings.h"
+
+namespace {
+
+using Tags = std::set<int>;
+
+class UserMenuTest : public ContactsTest {
+protected:
+    void SetUp() override {
+        ContactsTest::SetUp();
+        sServerOptions.Flags = 0x03;    // calls and files
+        sServerOptions.Flags2 = 0x10;   // screen requests
+    }
+    hvUserPopupMenu& Open(int kind, const QStringList& names, const QString& group = QString()) {
+        hvUserPopupMenu& m = UserPopupMenus[kind];
+        if (!m.Popup) m.Build(kind, client);
+        m.Targets = sUserMenuTargets();
+        m.Targets.Names = names;
+        m.Targets.Group = group;
+        m.OnMenuPopup();
+        return m;
+    }
+    static Tags Visible(const hvUserPopupMenu& m) {
+        Tags out;
+        for (int t = 0; t < hvUserPopupMenu::kItems; ++t)
+            if (!m.Items[t]->isSeparator() && m.Items[t]->isVisible()) out.insert(t);
+        return out;
+    }
+    static Tags Enabled(const hvUserPopupMenu& m) {
+        Tags out;
+        for (int t = 0; t < hvUserPopupMenu::kItems; ++t)
+            if (!m.Items[t]->isSeparator() && m.Items[t]->isVisible() && m.Items[t]->isEnabled()) out.insert(t);
+        return out;
+    }
+};
+
+// Every command item but the rights-, kind- and conference-dependent ones.
+const Tags kAllForOneUser = {0, 2, 4, 6, 7, 8, 15, 16, 20, 21, 25, 26, 29};
+
+TEST_F(UserMenuTest, OneOnlineUserRestrictionTable) {
+    struct Case {
+        int restrictions;
+        int serverVersion;
+        Tags hidden;
+    };
+    const Case cases[] = {
+        {0, 600, {}},
+        {0x0080, 600, {6}},
+        {0x0100, 600, {0}},
+        {0x0002, 600, {4}},
+        {0x0004, 600, {2, 20}},
+        {0x0040, 600, {7}},
+        {0x1000, 600, {26}},
+        {0x1000, 583, {}},     // before 584 the screen item ignores the restriction
+        {0x01C6, 600, {0, 2, 4, 6, 7, 20}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("u%1").arg(n++);
+        Online(name, c.restrictions);
+        client->ServerVersion = c.serverVersion;
+        const hvUserPopupMenu& m = Open(0, {name});
+        Tags expected;
+        for (int t : kAllForOneUser)
+            if (!c.hidden.count(t)) expected.insert(t);
+        EXPECT_EQ(Visible(m), expected) << "restrictions " << c.restrictions;
+        // The received-files folder does not exist here, so that item is the one disabled.
+        Tags enabled = expected;
+        enabled.erase(20);
+        EXPECT_EQ(Enabled(m), enabled) << "restrictions " << c.restrictions;
+    }
+}
+
+TEST_F(UserMenuTest, OwnerKindsDecideTheDefaultItemAndTheDeleteItem) {
+    Online(QStringLiteral("bob"));
+    struct Case {
+        int kind;
+        int defaultTag;   // -1: none
+        bool deleteVisible;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 0, false}, {2, 29, true}, {3, 0, false},
+                          {4, -1, false}, {5, 0, false}, {6, -1, false}};
+    for (const Case& c : cases) {
+        hvUserPopupMenu& m = Open(c.kind, {QStringLiteral("bob")});
+        QAction* def = m.Popup->defaultAction();
+        if (c.defaultTag < 0)
+            EXPECT_EQ(def, nullptr) << c.kind;
+        else
+            EXPECT_EQ(def, m.Items[c.defaultTag]) << c.kind;
+        EXPECT_EQ(m.Items[19]->isVisible(), c.deleteVisible) << c.kind;
+        if (c.kind != 5)   // the invitation window's menu has no target here
+            EXPECT_FALSE(m.Items[19]->isEnabled()) << c.kind;   // the chat view enables it itself
+        EXPECT_FALSE(m.Items[17]->isVisible()) << c.kind;
+    }
+    client->sMainSettings.DefaultPrivate = true;
+    EXPECT_EQ(Open(0, {QStringLiteral("bob")}).Popup->defaultAction(), UserPopupMenus[0].Items[6]);
+    EXPECT_EQ(Open(4, {QStringLiteral("bob")}).Popup->defaultAction(), nullptr);
+}
+
+TEST_F(UserMenuTest, OwnRightsShowTheAdministrationItems) {
+    Online(QStringLiteral("bob"));
+    struct Case {
+        quint16 rights;
+        bool restriction, rightsItem;
+    };
+    const Case cases[] = {{0, false, false}, {0x08, true, false}, {0x10, true, false}, {0x20, true, false},
+                          {0x02, false, true}, {0x3A, true, true}};
+    for (const Case& c : cases) {
+        Accounts.Rights = c.rights;
+        const hvUserPopupMenu& m = Open(0, {QStringLiteral("bob")});
+        EXPECT_EQ(m.Items[14]->isVisible(), c.restriction) << c.rights;
+        EXPECT_EQ(m.Items[23]->isVisible(), c.rightsItem) << c.rights;
+    }
+}
+
+TEST_F(UserMenuTest, SeveralTargetsEnableOnlyTheGroupItems) {
+    Online(QStringLiteral("bob"));
+    Online(QStringLiteral("carol"));
+    client->ExternalCommands[0].Name = QStringLiteral("Ping %NAME%");
+    const QStringList both{QStringLiteral("bob"), QStringLiteral("carol")};
+    EXPECT_EQ(Enabled(Open(0, both)), (Tags{4, 8, 25}));
+    EXPECT_EQ(Enabled(Open(0, both, QStringLiteral("Friends"))), (Tags{4, 8, 16, 25}));
+    for (int t : {10, 11, 12}) EXPECT_FALSE(UserPopupMenus[0].Items[t]->isVisible());
+    Accounts.Rights = 0x04;
+    EXPECT_EQ(Enabled(Open(0, both)), (Tags{0, 4, 8, 25}));
+    Accounts.Rights = 0;
+    sServerOptions.Flags |= 0x08;
+    client->ServerVersion = 510;
+    EXPECT_EQ(Enabled(Open(0, both)), (Tags{0, 8, 25}));
+    Accounts.CurrentLogin.clear();
+    EXPECT_EQ(Enabled(Open(0, both)), (Tags{8, 25}));
+}
+
+TEST_F(UserMenuTest, OfflineUserKeepsAdministrationItemsOnlyWhileConnected) {
+    Accounts.Rights = 0x3A;
+    const QString ghost = QStringLiteral("ghost");
+    Tags enabled = Enabled(Open(0, {ghost}));
+    for (int t : {2, 4, 7, 26}) EXPECT_FALSE(enabled.count(t)) << t;
+    EXPECT_TRUE(enabled.count(14));
+    EXPECT_TRUE(enabled.count(23));
+    EXPECT_TRUE(enabled.count(15));
+    client->Connected = false;
+    client->ServerVersion = 520;
+    enabled = Enabled(Open(0, {ghost}));
+    EXPECT_FALSE(enabled.count(14));
+    EXPECT_FALSE(enabled.count(23));
+    EXPECT_FALSE(enabled.count(15));
+    EXPECT_TRUE(enabled.count(6));
+}
+
+TEST_F(UserMenuTest, ExternalCommandCaptionsAndVisibility) {
+    Online(QStringLiteral("bob"));
+    client->ExternalCommands[0].Name = QStringLiteral("Ping %NAME% at %IP% (%NAME%)");
+    client->ExternalCommands[1].Name = QString();
+    client->ExternalCommands[1].Command = QStringLiteral("something");
+    client->ExternalCommands[2].Name = QStringLiteral("Notes");
+    const hvUserPopupMenu& m = Open(0, {QStringLiteral("bob")});
+    EXPECT_TRUE(m.Items[10]->isVisible());
+    EXPECT_EQ(m.Items[10]->text(), QStringLiteral("Ping bob at 127.0.0.1 (%NAME%)"));
+    EXPECT_FALSE(m.Items[11]->isVisible());
+    EXPECT_TRUE(m.Items[12]->isVisible());
+    EXPECT_FALSE(Open(0, {QStringLiteral("offline")}).Items[10]->isVisible());
+}
+
+TEST_F(UserMenuTest, InvitationSubmenuListsJoinedChannelsAndDisablesThoseHoldingTheUser) {
+    Online(QStringLiteral("bob"));
+    Channels.AddChannel(QStringLiteral("lobby"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.AddChannel(QStringLiteral("den"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.AddMember(QStringLiteral("den"), ChatUsers.FindByName(QStringLiteral("bob")));
+    const hvUserPopupMenu& m = Open(0, {QStringLiteral("bob")});
+    ASSERT_EQ(m.InviteItems.size(), 2);
+    EXPECT_EQ(m.InviteItems[0]->text(), QStringLiteral("lobby"));
+    EXPECT_TRUE(m.InviteItems[0]->isEnabled());
+    EXPECT_FALSE(m.InviteItems[1]->isEnabled());
+    client->ChannelsRestricted = true;
+    EXPECT_FALSE(Open(0, {QStringLiteral("bob")}).Items[7]->isVisible());
+}
+
+TEST_F(UserMenuTest, MoveToGroupSubmenuAndModeThree) {
+    Online(QStringLiteral("bob"));
+    UserGroups.AppendGroup(QStringLiteral("Work"));
+    UserGroups.AppendGroup(QStringLiteral("Family"));
+    UserGroups.AppendMember(1, QStringLiteral("bob"));
+    UserGroups.ServerLockedNames = QStringList{QStringLiteral("Work")};
+    const hvUserPopupMenu& m = Open(0, {QStringLiteral("bob")});
+    ASSERT_EQ(m.GroupItems.size(), 6);
+    EXPECT_FALSE(m.GroupItems[0]->isChecked());
+    EXPECT_TRUE(m.GroupItems[1]->isSeparator());
+    EXPECT_EQ(m.GroupItems[4]->text(), QStringLiteral("Work"));
+    EXPECT_FALSE(m.GroupItems[4]->isEnabled());
+    EXPECT_TRUE(m.GroupItems[5]->isChecked());
+    ServerGroupsMode = 3;
+    const hvUserPopupMenu& hidden = Open(0, {QStringLiteral("bob")});
+    EXPECT_FALSE(hidden.Items[25]->isVisible());
+    EXPECT_TRUE(hidden.GroupItems.isEmpty());
+}
+
+TEST_F(UserMenuTest, MovingTheOnlyMemberIntoItsOwnGroupRecreatesItAtTheEnd) {
+    Online(QStringLiteral("bob"));
+    UserGroups.AppendGroup(QStringLiteral("Solo"));
+    UserGroups.AppendMember(0, QStringLiteral("bob"));
+    UserGroups.AppendGroup(QStringLiteral("Other"));
+    UserGroups.AppendMember(1, QStringLiteral("x"));
+    hvUserPopupMenu& m = Open(0, {QStringLiteral("bob")});
+    m.OnMoveToGroupClick(4);
+    ASSERT_EQ(UserGroups.Count(), 2);
+    EXPECT_EQ(UserGroups.Group(0).Name, QStringLiteral("Other"));
+    EXPECT_EQ(UserGroups.Group(1).Name, QStringLiteral("Solo"));
+    EXPECT_EQ(UserGroups.Group(1).Members, QStringList{QStringLiteral("bob")});
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("Config/Groups.ini")));
+    // Into no group: removed, and the emptied group goes.
+    m.OnMoveToGroupClick(0);
+    EXPECT_EQ(UserGroups.FindGroup(QStringLiteral("Solo")), -1);
+}
+
+TEST_F(UserMenuTest, ClickingACommandItemQueuesThePackedTargets) {
+    Online(QStringLiteral("bob"));
+    hvUserPopupMenu& m = Open(0, {QStringLiteral("bob")});
+    m.Targets.Address = QByteArray("\x7F\x00\x00\x01", 4);
+    m.Items[15]->trigger();
+    // Not run inside the menu's click: the runner's tick does it.
+    EXPECT_TRUE(SentWith(212).empty());
+    client->tULExecTimer();
+    ASSERT_EQ(SentWith(212).size(), 1u);
+    EXPECT_EQ(SentWith(212)[0].second, PackStringW8(QStringLiteral("bob")));
+    EXPECT_EQ(fUserInfo->eIP->text(), QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(UserMenuTest, SpeakerItemsFollowTheConferenceRules) {
+    Online(QStringLiteral("bob"));
+    sVideoConfSettings = TVideoConfSettings();
+    const hvUserPopupMenu& m = Open(2, {QStringLiteral("bob")});
+    EXPECT_FALSE(m.Items[30]->isVisible());
+    EXPECT_FALSE(m.Items[31]->isVisible());
+    EXPECT_FALSE(UserMenuSpeakerFlag);
+}
+
+}  // namespace
