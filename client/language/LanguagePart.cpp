@@ -121,6 +121,7 @@ bool LanguagePart::LoadLanguage()
         applier();
     c.RebuildAccountsMenu();
     c.ShowCurrentTopic();
+    c.LoadSpellDictionaries(name);
     return true;
 }
 
