@@ -15,4 +15,4 @@ if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$dir" --target halvenor-test-peer
-exec "$dir/tests/halvenor-test-peer" "${1:-7777}"
+exec "$dir/bin/halvenor-test-peer" "${1:-7777}"

@@ -2,7 +2,7 @@
 // channels. It answers the hello, greets, accepts any login, lists the users, joins the client to
 // "main" and then to every channel it asks for, and lets the scripted users talk now and then.
 //
-//     build/tests/halvenor-test-peer [port]      (default port 7777)
+//     build/bin/halvenor-test-peer [port]      (default port 7777)
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
