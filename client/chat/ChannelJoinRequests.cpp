@@ -13,36 +13,6 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 
-void ChatPart::JoinChannelByName(const QString& name)
-{
-    const QString normal = NormaliseChannelName(name, true);
-    if (!IsValidChannelName(normal))
-        return;
-    if (Channels.Count() >= hvChannels::kMaxChannels)
-        return;
-    if (Channels.FindByName(normal) >= 0) {
-        client().SwitchChatWindow(normal, true);
-        return;
-    }
-    QByteArray payload = ByteToBin(0);
-    payload += PackStringW8(normal);
-    client().SendPacket(250, payload);
-}
-
-void ChatPart::JoinChannel(const QString& name, bool listed, bool inviteOnly)
-{
-    if (Channels.Count() >= hvChannels::kMaxChannels)
-        return;
-    if (Channels.FindByName(name) >= 0) {
-        client().SwitchChatWindow(name, true);
-        return;
-    }
-    QByteArray payload = ByteToBin(1);
-    payload += PackStringW8(name);
-    payload += ByteToBin((listed ? 1 : 0) | (inviteOnly ? 2 : 0));
-    client().SendPacket(250, payload);
-}
-
 void ChatPart::HandleChannelList(hvDataGet& data)
 {
     if (fChannels)

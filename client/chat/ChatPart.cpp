@@ -38,56 +38,9 @@ void ChatPart::AddSystemLineToAll(const QString&, const QString&)
     // Waits for the chat windows.
 }
 
-void ChatPart::OpenChatWindow(const QString&, int)
-{
-    // Waits for the chat windows.
-}
-
-bool ChatPart::SwitchChatWindow(const QString&, bool)
-{
-    // Waits for the chat windows; until then no window can be switched to.
-    return false;
-}
-
-void ChatPart::CloseChatWindow(const QString&, bool)
-{
-    // Waits for the chat windows.
-}
-
-void ChatPart::CloseChatWindowsKeeping(int)
-{
-    // Waits for the chat windows.
-}
-
-QStringList ChatPart::OpenChatWindowNames() const
-{
-    // Waits for the chat windows; until then none is open.
-    return QStringList();
-}
-
-void ChatPart::SetCurrentWindowUnread(bool)
-{
-    // Waits for the chat windows' unread marks.
-}
-
-void ChatPart::UpdateTrayUnreadState()
-{
-    // Waits for the chat windows' unread marks.
-}
-
 void ChatPart::UpdateChannelNotifiers()
 {
     // Waits for the channel notification programs.
-}
-
-void ChatPart::FocusChatInput()
-{
-    // Waits for the chat windows' input editors.
-}
-
-void ChatPart::ShowCurrentTopic()
-{
-    // Waits for the main window's Topic panel.
 }
 
 void ChatPart::CreateTextStyles()
@@ -124,8 +77,9 @@ void ChatPart::SaveViewerLanguage(const QString& language)
 void ChatPart::HandleOwnJoin(hvDataGet& data)
 {
     const int mode = data.ReadByte();
+    QString inviter;
     if (mode == 4)
-        data.ReadStringW8();   // the inviter, shown by the chat window
+        inviter = data.ReadStringW8();
     const QString name = data.ReadStringW8();
     const quint8 flags = quint8(data.ReadByte());
     const quint8 pictureLevel = quint8(data.ReadByte());
@@ -140,7 +94,7 @@ void ChatPart::HandleOwnJoin(hvDataGet& data)
     }
     const QByteArray members = data.ReadStringA24();
     Channels.AddChannel(name, flags, pictureLevel, topic, topicAuthor, topicTime, greeting, members, ChatUsers.Count);
-    // Opening, switching to and greeting the window wait for the chat windows.
+    HandleOwnJoinWindow(mode, name, inviter);
 }
 
 void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
@@ -274,11 +228,6 @@ bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window
     return true;
 }
 
-void ChatPart::InviteToChannel(int, const QString&)
-{
-    // waits for the chat tabs' invitation requests
-}
-
 void ChatPart::AddressUserInChatInput(const QString&)
 {
     // waits for the chat windows' input editors
@@ -287,16 +236,6 @@ void ChatPart::AddressUserInChatInput(const QString&)
 bool ChatPart::IsCurrentChatInputEmpty() const
 {
     return true;  // waits for the chat windows' input editors
-}
-
-QString ChatPart::CurrentChatWindowName() const
-{
-    return {};  // waits for the chat windows
-}
-
-void ChatPart::ClearChatWindow()
-{
-    // waits for the chat windows
 }
 
 void ChatPart::ShowSmiliesPanel(bool)
@@ -334,11 +273,6 @@ void ChatPart::SendPicture(const QString&, const QString&)
 void ChatPart::SendFileToChat(const QString&, const QString&)
 {
     // waits for file sending in chat windows
-}
-
-bool ChatPart::ShowFindDialog()
-{
-    return false;  // waits for the chat views' find dialog
 }
 
 void ChatPart::OpenChannelSettings()

@@ -1,7 +1,9 @@
 #pragma once
 #include <QStringList>
+#include <functional>
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,16 @@
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
 
+class QAction;
+class QDialog;
+class QMenu;
+class QTimer;
+class RVStyle;
+class RichView;
+class RichViewEdit;
+class SkinImage;
+struct RVTextStyle;
+struct sFontSettings;
 class TfChatClient;
 class hvDataGet;
 
@@ -112,9 +124,129 @@ public:
     // Puts "name> " before the text of the current chat window's input and focuses it.
     void AddressUserInChatInput(const QString& name);
 
+    // ---- Chat windows (the slots live in the global ChanVis, client/chat/hvChanVis.h) ----
+    // The chat view and input editor of the open window of that name; nullptr when none.
+    RichView* FindChatView(const QString& name);
+    RichViewEdit* FindChatInput(const QString& name);
+    // The tab position of the open window of that name, -1 when none.
+    int FindChatWindow(const QString& name) const;
+    RichView* CurrentChatView();
+    // The style sheets of every chat view and every input editor, created with the main window.
+    RVStyle* styleMain = nullptr;
+    RVStyle* styleIn = nullptr;
+    void EnsureChatStyles();
+    // The window name (or link text) that the last opened chat menu acts on.
+    QString PopupTargetName;
+    // Set when a private window opens, so that its first rendered message plays no sound.
+    bool SkipNextMessageSound = false;
+    // The date and time of the message being replayed while HistoryReplayRunning is set.
+    double ReplayedMessageTime = 0;
+    void SwapTabs(bool save);
+    void SaveChannelOrder();
+    void RestoreActiveWindow();
+    void LayoutChatTabs();
+    void ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner);
+    void ChatViewMouseDown(Qt::MouseButton button, const QPoint& pos, int item);
+    void TabMouseDown(SkinImage* image, Qt::MouseButton button, int x, int y);
+    void TabMouseUp(SkinImage* image, Qt::MouseButton button, int x, int y);
+    void TabClick(SkinImage* image);
+    void tmChanVisBtnMoveTimer();
+    QTimer* tmChanVisBtnMove();
+    void ChatInputChange();
+    // Frees the chat windows before the main window goes.
+    void FreeChatWindows();
+    // Reads a private window's recent-messages file and shows its records above a checkpoint.
+    void ReplayRecentPrivate(const QString& name);
+    QString ChatViewItemHint(RichView& view, int item);
+    void ShowTabMenu(const QPoint& globalPos);
+    void AttachSpellChecking(RichViewEdit& input);
+    void SetInputTextMenuTarget(RichViewEdit* input);
+    // The cursor's screen x for the tab drag; tests drive the drag through DragCursorOverride.
+    int DragCursorX() const;
+    std::function<int()> DragCursorOverride;
+
+    // Channel requests: join (250), leave (249 from CloseChatWindow), invite (252).
+
+    // The window side of the own join (code 12) and the other channel commands of the server.
+    void HandleOwnJoinWindow(int mode, const QString& name, const QString& inviter);
+    void HandleStoredReplay(hvDataGet& data);       // 91
+    void HandleChannelChange(hvDataGet& data);      // 30
+    void HandleAdminNotice(hvDataGet& data);        // 52
+    void HandleRefusalNotice(hvDataGet& data);      // 60
+    void RenameChannel(const QString& oldName, const QString& newName);
+
+    // View commands and topic.
+    void ClearChatWindow(int position);
+    void ShowChannelGreeting(int channel);
+    int GetViewLineLimit() const;
+    bool TopicActionsEnabled = false;
+    void SaveCurrentViewAsRtf(const QString& file);
+    // N31: asks for the file (RtfFileChooser stands in for the dialog when set) and saves.
+    void SaveCurrentViewAsRtfAsk();
+    std::function<QString()> RtfFileChooser;
+    void OpenWindowHistory(const QString& name);
+    enum class ChatMenu { View, Selected, Tab, Topic };
+    // The menus are created on first use; their items carry the form's names as object names.
+    QMenu* ChatMenuOf(ChatMenu menu);
+    QAction* ChatMenuItem(ChatMenu menu, const QString& name);
+    void ChatMenuPopup(ChatMenu menu);
+    void ShowChatMenu(ChatMenu menu, const QPoint& globalPos);
+    bool TopicChangeAllowed() const;
+    void ClearCurrentTopic();
+    void ChatHeaderButtonClick(int panel, Qt::MouseButton button);
+    // Whether the last right-clicked name showed the delete items (18, 19) and whether 19 was enabled.
+    bool ClickedMessageItemsShown = false;
+    bool ClickedMessageDeletable = false;
+
+    // Sending from the input editor's Enter; filled in by the composing side.
+    void SendChatText(const QString& text, const QString& target, bool action);
+    // The chat input's commands that the input-text menu offers; filled in by the composing side.
+    void InputHistoryOlder();
+    void InputHistoryNewer();
+    void SendInputAction();
+    void SendInputText();
+    QStringList InputHistory;
+    int InputHistoryPosition = 0;
+
+    // Spelling: the dictionaries of the program's Spellcheck folder for the language.
+    void LoadSpellDictionaries(const QString& language);
+
+    // Chat fonts: the chat font of the main settings carried into the style sheets.
+    static void ApplyFontToTextStyle(RVTextStyle& style, const sFontSettings& font);
+    void ApplyChatFont();
+    void miFontClick();
+    // Stands in for the font dialog when set (tests): returns false for cancel.
+    std::function<bool(sFontSettings& font)> ChatFontChooser;
+
+    // The main window's mouse wheel over the chat views (and user lists); true when handled.
+    bool FormMouseWheelUp(const QPoint& screenPos);
+    bool FormMouseWheelDown(const QPoint& screenPos);
+
+    // The message renderer's entries that the windows call (replays, greetings, event lines).
+    void AddMarkupText(const QString& text, RichView& target, bool quote, int baseKind, const QString& window,
+                       const QString& author);
+    void ShowTextMessage(const QString& text, const QString& window, bool stored, int number, const QString& address,
+                         const QString& author, int user);
+    void ShowActionMessage(const QString& text, const QString& window, int number, const QString& author);
+    void ShowPictureMessage(const QByteArray& picture, const QByteArray& fullSizeId, int number, const QString& address,
+                            const QString& author, int user, const QString& window);
+    void ShowFileMessage(const QByteArray& fileRecord, const QString& window, int number, const QString& address,
+                         const QString& author, int user);
+    void ShowChannelEvent(int kind, int user, const QString& text, const QString& window, const QString& address,
+                          const QString& name);
+    void ShowNoGreetingLine(const QString& window);
+
 protected:
     ChatPart() = default;
     ~ChatPart() = default;
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    QTimer* chanVisBtnMove = nullptr;
+    QMenu* pmChatMemo = nullptr;
+    QMenu* pmChatMemoSelected = nullptr;
+    QMenu* pmCloseChan = nullptr;
+    QMenu* pmTopic = nullptr;
+    QDialog* findMain = nullptr;
 };

@@ -123,6 +123,7 @@ bool LanguagePart::LoadLanguage()
     c.RebuildAccountsMenu();
     c.ShowCurrentTopic();
     LoadSpellcheckDictionaries(ProgramFolderOf(c), c.sMainSettings.Language, c.sMainSettings.SpellcheckEnabled);
+    c.LoadSpellDictionaries(name);
     return true;
 }
 

@@ -54,6 +54,10 @@ struct ServerCommandRoutes {
     static void UserProfile(TfChatClient& c, hvDataGet& d) { c.HandleUserProfile(d); }
     static void ProfileRequest(TfChatClient& c, hvDataGet& d) { c.HandleProfileRequest(d); }
     static void UserPhoto(TfChatClient& c, hvDataGet& d) { c.HandleUserPhoto(d); }
+    static void ChannelChange(TfChatClient& c, hvDataGet& d) { c.HandleChannelChange(d); }
+    static void AdminNotice(TfChatClient& c, hvDataGet& d) { c.HandleAdminNotice(d); }
+    static void RefusalNotice(TfChatClient& c, hvDataGet& d) { c.HandleRefusalNotice(d); }
+    static void StoredReplay(TfChatClient& c, hvDataGet& d) { c.HandleStoredReplay(d); }
 };
 
 namespace {
@@ -90,7 +94,7 @@ const Row kRows[] = {
     {26, {"login accepted (rights, server options)", kDone, &R::LoginAccepted}},
     {27, {"server option flags", kDone, &R::OptionsChanged}},
     {29, {"login refused, with a reason", kDone, &R::LoginRefused}},
-    {30, {"channel changes: topic, options, closing, renaming", kWait, nullptr}},
+    {30, {"channel changes: topic, options, closing, renaming", kDone, &R::ChannelChange}},
     {31, {"personal message", kWait, nullptr}},
     {33, {"session begins", kDone, &R::SessionBegins}},
     {34, {"no effect", kNone, nullptr}},
@@ -111,7 +115,7 @@ const Row kRows[] = {
     {49, {"user's state text", kDone, &R::UserState}},
     {50, {"channel message deleted", kWait, nullptr}},
     {51, {"channel invitation", kDone, &R::ChannelInvitation}},
-    {52, {"administrator notice", kWait, nullptr}},
+    {52, {"administrator notice", kDone, &R::AdminNotice}},
     {53, {"no effect", kNone, nullptr}},
     {54, {"piece of an emoticon pack", kDone, &R::SmiliesPiece}},
     {55, {"pending account-activation requests shown or hidden", kDone, &R::ActivationRequests}},
@@ -119,7 +123,7 @@ const Row kRows[] = {
     {57, {"user's address", kDone, &R::UserAddress}},
     {58, {"banner", kDone, &R::BannerRow}},
     {59, {"banner", kDone, &R::BannerData}},
-    {60, {"refusals and limits of chat actions", kWait, nullptr}},
+    {60, {"refusals and limits of chat actions", kDone, &R::RefusalNotice}},
     {61, {"account operation result", kDone, &R::AccountOperationResult}},
     {74, {"call signalling", kWait, nullptr}},
     {75, {"own profile wanted", kDone, &R::ProfileWanted}},
@@ -137,7 +141,7 @@ const Row kRows[] = {
     {87, {"no effect", kNone, nullptr}},
     {89, {"no effect", kNone, nullptr}},
     {90, {"piece of a server log file", kWait, nullptr}},
-    {91, {"stored channel messages replay", kWait, nullptr}},
+    {91, {"stored channel messages replay", kDone, &R::StoredReplay}},
     {92, {"enforced settings", kDone, &R::EnforcedSettings}},
     {93, {"replacement language texts", kDone, &R::ReplacementTexts}},
     {94, {"forced channels", kDone, &R::ForcedChannels}},

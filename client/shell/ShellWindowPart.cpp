@@ -351,6 +351,7 @@ void ShellWindowPart::FormDestroy()
     c.RemoveAllPlugins();
     c.FreeAdvObjects();
     c.FreeConferenceRenderer();
+    c.FreeChatWindows();
     if (shellTimers) {
         shellTimers->tmCheckForUpdates.stop();
         shellTimers->tmClearing.stop();

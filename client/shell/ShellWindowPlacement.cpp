@@ -85,6 +85,6 @@ void ShellWindowPart::WMMove()
 
 void ShellWindowPart::ApplyMainFont()
 {
-    // Waits for the chat windows' fonts.
+    client().ApplyChatFont();
 }
 

@@ -75,6 +75,14 @@ bool TestPeer::Listen()
     return true;
 }
 
+bool TestPeer::Listen(quint16 port)
+{
+    if (!server->listen(QHostAddress::LocalHost, port))
+        return false;
+    connect(server, &QTcpServer::newConnection, this, &TestPeer::onNewConnection);
+    return true;
+}
+
 quint16 TestPeer::Port() const { return server->serverPort(); }
 QString TestPeer::Address() const { return QStringLiteral("127.0.0.1:%1").arg(Port()); }
 void TestPeer::StopListening() { server->close(); }

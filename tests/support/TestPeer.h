@@ -72,6 +72,8 @@ public:
 
     // Listens on 127.0.0.1 at a free port.
     bool Listen();
+    // Listens on 127.0.0.1 at that port (the hand-run peer program).
+    bool Listen(quint16 port);
     quint16 Port() const;
     // "127.0.0.1:<port>", ready for the server address setting.
     QString Address() const;

@@ -6,6 +6,8 @@
 // as comments so the order stays visible.
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvPopupMenuInputText.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
@@ -14,7 +16,7 @@
 #include "client/shell/hvGraphics.h"
 
 /*  1 */ hvGraphics MainGraphics;
-//  2 ChanVis               hvChanVis
+/*  2 */ hvChanVis ChanVis;
 /*  3 */ hvChatUsers ChatUsers;
 /*  4 */ hvAccounts Accounts;
 /*  5 */ hvIgnoreList IgnoreList;
@@ -45,4 +47,4 @@
 // 30 ScreenStreamReceive   hvScreenStreamReceive
 // 31 PendingConferenceFrames  hvStringList
 // 32 SoundOutputDevices       hvStringList
-// 33 InputTextMenu            hvPopupMenuInputText
+/* 33 */ hvPopupMenuInputText InputTextMenu;

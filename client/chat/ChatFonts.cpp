@@ -1,0 +1,82 @@
+// The chat font carried into the chat views' and input editors' style sheets, and the chat-font
+// dialog of the chat view's menu.
+#include "client/chat/ChatPart.h"
+#include "client/chat/hvChanVis.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/shell/MainSettings.h"
+#include "richview/RVStyle.h"
+
+#include <QFontDialog>
+
+void ChatPart::ApplyFontToTextStyle(RVTextStyle& style, const sFontSettings& font)
+{
+    style.FontName = font.Name;
+    style.Size = font.Size;
+    // A marker in the style's name forces its attribute whatever the font; links are always
+    // underlined.
+    style.Bold = style.StyleName.contains(QLatin1String(" :B:")) || font.Bold;
+    style.Italic = style.StyleName.contains(QLatin1String(" :I:")) || font.Italic;
+    style.Underline = style.StyleName.contains(QLatin1String(" :U:")) || font.UnderLine ||
+                      style.StyleName.contains(QLatin1String(":URL:"));
+    style.StrikeOut = style.StyleName.contains(QLatin1String(" :S:")) || font.StrikeOut;
+}
+
+void ChatPart::ApplyChatFont()
+{
+    TfChatClient& c = client();
+    EnsureChatStyles();
+    const sFontSettings& font = c.sMainSettings.Font;
+    if (font.Name.isEmpty() || font.Size <= 0)
+        return;
+    for (int i = 0; i < styleMain->TextStyleCount(); ++i)
+        ApplyFontToTextStyle(styleMain->EditTextStyle(i), font);
+    styleMain->Update();
+    ChanVis.FormatAll();
+    // The personal-messages window's and composer's style sheets follow with those windows.
+    // The input editors' first six styles take the font as it is, markers or not.
+    for (int i = 0; i < std::min(6, styleIn->TextStyleCount()); ++i) {
+        RVTextStyle& s = styleIn->EditTextStyle(i);
+        s.FontName = font.Name;
+        s.Size = font.Size;
+        s.Bold = font.Bold;
+        s.Italic = font.Italic;
+        s.Underline = font.UnderLine;
+        s.StrikeOut = font.StrikeOut;
+    }
+    styleIn->Update();
+}
+
+namespace {
+bool SameFont(const sFontSettings& a, const sFontSettings& b)
+{
+    return a.Name == b.Name && a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic &&
+           a.UnderLine == b.UnderLine && a.StrikeOut == b.StrikeOut;
+}
+}  // namespace
+
+void ChatPart::miFontClick()
+{
+    TfChatClient& c = client();
+    sFontSettings chosen = c.sMainSettings.Font;
+    bool ok = false;
+    if (ChatFontChooser) {
+        ok = ChatFontChooser(chosen);
+    } else {
+        QFont initial(chosen.Name);
+        initial.setPointSize(std::max(1, chosen.Size));
+        initial.setBold(chosen.Bold);
+        initial.setItalic(chosen.Italic);
+        const QFont f = QFontDialog::getFont(&ok, initial, &c);
+        if (ok) {
+            chosen.Name = f.family();
+            chosen.Size = f.pointSize();
+            chosen.Bold = f.bold();
+            chosen.Italic = f.italic();
+        }
+    }
+    if (!ok || SameFont(chosen, c.sMainSettings.Font))
+        return;
+    // Stored with the next save of the settings, not here.
+    c.sMainSettings.Font = chosen;
+    ApplyChatFont();
+}

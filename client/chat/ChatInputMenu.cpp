@@ -1,0 +1,43 @@
+// The chat input's context menu and spelling: the input-text menu follows the current chat window,
+// and the dictionaries of the program's Spellcheck folder are loaded with the language.
+#include "client/chat/ChatPart.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvPopupMenuInputText.h"
+#include "client/chat/hvSpellCheck.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "richview/RichViewEdit.h"
+
+void ChatPart::AttachSpellChecking(RichViewEdit& input)
+{
+    // Every input underlines what the spell checker rejects; the menu offers the suggestions.
+    input.OnSpellCheck = [this](const QString& word) { return InputTextMenu.CheckSpelling(word); };
+    input.OnSpellSuggest = [](const QString& word) { return SpellChecker.Suggest(word); };
+}
+
+void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
+{
+    TfChatClient& c = client();
+    if (!InputTextMenu.MenuPopup || InputTextMenu.MenuOwner != &c) {
+        InputTextMenu.Init();
+        InputTextMenu.MenuMode = 1;
+        InputTextMenu.ChatClient = &c;
+        InputTextMenu.SpellcheckOn = [&c] { return c.sMainSettings.SpellcheckEnabled; };
+        InputTextMenu.ButtonText = [&c](int n) { return c.GetLangString(QStringLiteral("Buttons"), n); };
+        InputTextMenu.Attach(&c, input, nullptr);
+        return;
+    }
+    InputTextMenu.SetTarget(input, nullptr);
+}
+
+void ChatPart::LoadSpellDictionaries(const QString& language)
+{
+    TfChatClient& c = client();
+    const QString folder = c.ProgramFolder + QStringLiteral("Spellcheck/");
+    SpellChecker.Clear();
+    for (const QString& name : SpellDictionaryNames(folder, language, c.sMainSettings.SpellcheckEnabled))
+        SpellChecker.AddDictionary(folder, name);
+    InputTextMenu.ApplyLanguage();
+    for (int p = 0; p < ChanVis.Count; ++p)
+        if (RichViewEdit* input = ChanVis.SlotAt(p)->Input)
+            input->RecheckSpelling();
+}

@@ -1,0 +1,260 @@
+// The chat view's menus, the tab menu, the topic menu and the find dialog of the chat views.
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatPart.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvChannels.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "richview/RichView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+QAction* Item(QMenu* menu, const char* name, const QString& text)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+}  // namespace
+
+QAction* ChatPart::ChatMenuItem(ChatMenu menu, const QString& name)
+{
+    return ChatMenuOf(menu)->findChild<QAction*>(name);
+}
+
+QMenu* ChatPart::ChatMenuOf(ChatMenu which)
+{
+    TfChatClient& c = client();
+    auto lang = [&c](const char* section, int n) { return c.GetLangString(QString::fromLatin1(section), n); };
+    switch (which) {
+    case ChatMenu::View:
+        if (!pmChatMemo) {
+            pmChatMemo = new QMenu(&c);
+            pmChatMemo->setObjectName(QStringLiteral("pmChatMemo"));
+            QObject::connect(Item(pmChatMemo, "N16", lang("MainWindow", 17)), &QAction::triggered, &c,
+                             [this] { ClearChatWindow(ChanVis.Current); });
+            QAction* find = Item(pmChatMemo, "miChannelFind", lang("MainWindow", 18));
+            find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+            QObject::connect(find, &QAction::triggered, &c, [this] { ShowFindDialog(); });
+            QAction* all = Item(pmChatMemo, "N17", lang("MainWindow", 19));
+            all->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+            QObject::connect(all, &QAction::triggered, &c, [] {
+                if (RichView* v = ChanVis.CurrentView()) {
+                    v->SelectAll();
+                    v->viewport()->update();
+                }
+            });
+            QObject::connect(Item(pmChatMemo, "N31", lang("MainWindow", 20)), &QAction::triggered, &c,
+                             [this] { SaveCurrentViewAsRtfAsk(); });
+            QObject::connect(Item(pmChatMemo, "miCurrentChannelHistory", lang("MainWindow", 21)), &QAction::triggered,
+                             &c, [this] { OpenWindowHistory(ChanVis.GetCurrentName()); });
+            QObject::connect(Item(pmChatMemo, "miConfigureChannel", lang("MainWindow", 22)), &QAction::triggered, &c,
+                             [this] { OpenChannelSettings(); });
+            QObject::connect(Item(pmChatMemo, "miFont", lang("MainWindow", 29)), &QAction::triggered, &c,
+                             [this] { miFontClick(); });
+            Item(pmChatMemo, "N32_2", lang("MainWindow", 23))->setVisible(false);
+            QObject::connect(Item(pmChatMemo, "N4", lang("MainWindow", 24)), &QAction::triggered, &c, [this, &c] {
+                if (!c.ForcedChannels.contains(PopupTargetName))
+                    CloseChatWindow(PopupTargetName, true);
+            });
+            QObject::connect(pmChatMemo, &QMenu::aboutToShow, &c, [this] { ChatMenuPopup(ChatMenu::View); });
+        }
+        return pmChatMemo;
+    case ChatMenu::Selected:
+        if (!pmChatMemoSelected) {
+            pmChatMemoSelected = new QMenu(&c);
+            pmChatMemoSelected->setObjectName(QStringLiteral("pmChatMemoSelected"));
+            QAction* copy = Item(pmChatMemoSelected, "N29", lang("MainWindow", 25));
+            copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+            QObject::connect(copy, &QAction::triggered, &c, [] {
+                if (RichView* v = ChanVis.CurrentView())
+                    v->CopyDef();
+            });
+        }
+        return pmChatMemoSelected;
+    case ChatMenu::Tab:
+        if (!pmCloseChan) {
+            pmCloseChan = new QMenu(&c);
+            pmCloseChan->setObjectName(QStringLiteral("pmCloseChan"));
+            QObject::connect(Item(pmCloseChan, "miButtonClearChannel", lang("MainWindow", 17)), &QAction::triggered, &c,
+                             [this] {
+                                 const int p = ChanVis.FindWindow(PopupTargetName);
+                                 if (p >= 0)
+                                     ClearChatWindow(p);
+                             });
+            QObject::connect(Item(pmCloseChan, "N24", lang("MainWindow", 21)), &QAction::triggered, &c, [this] {
+                if (ChanVis.FindWindow(PopupTargetName) >= 0)
+                    OpenWindowHistory(PopupTargetName);
+            });
+            QObject::connect(Item(pmCloseChan, "miButtonConfigureChannel", lang("MainWindow", 22)), &QAction::triggered,
+                             &c, [this] {
+                                 if (ChanVis.FindWindow(PopupTargetName) >= 0)
+                                     OpenChannelSettings();
+                             });
+            QObject::connect(Item(pmCloseChan, "N15", lang("MainWindow", 24)), &QAction::triggered, &c, [this, &c] {
+                if (ChanVis.FindWindow(PopupTargetName) >= 0 && !c.ForcedChannels.contains(PopupTargetName))
+                    CloseChatWindow(PopupTargetName, true);
+            });
+            QObject::connect(pmCloseChan, &QMenu::aboutToShow, &c, [this] { ChatMenuPopup(ChatMenu::Tab); });
+        }
+        return pmCloseChan;
+    case ChatMenu::Topic:
+        if (!pmTopic) {
+            pmTopic = new QMenu(&c);
+            pmTopic->setObjectName(QStringLiteral("pmTopic"));
+            QAction* change = Item(pmTopic, "miTopicChange", lang("MainWindow", 26));
+            pmTopic->setDefaultAction(change);
+            QObject::connect(change, &QAction::triggered, &c, [this] { ChatHeaderButtonClick(10, Qt::LeftButton); });
+            QObject::connect(Item(pmTopic, "miTopicClear", lang("MainWindow", 27)), &QAction::triggered, &c,
+                             [this] { ClearCurrentTopic(); });
+            QObject::connect(Item(pmTopic, "miTopicCopy", lang("MainWindow", 28)), &QAction::triggered, &c, [] {
+                const int ch = Channels.FindByName(ChanVis.GetCurrentName());
+                if (ch >= 0)
+                    QApplication::clipboard()->setText(Channels.Items[size_t(ch)]->Topic);
+            });
+            QObject::connect(pmTopic, &QMenu::aboutToShow, &c, [this] { ChatMenuPopup(ChatMenu::Topic); });
+        }
+        return pmTopic;
+    }
+    return nullptr;
+}
+
+void ChatPart::ChatMenuPopup(ChatMenu which)
+{
+    TfChatClient& c = client();
+    QMenu* menu = ChatMenuOf(which);
+    auto item = [menu](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
+    if (which == ChatMenu::View) {
+        const QString current = ChanVis.GetCurrentName();
+        item("miConfigureChannel")->setEnabled(!current.isEmpty() && hvChanVis::IsChannelName(current));
+        item("N4")->setEnabled(!c.ForcedChannels.contains(current));
+        item("N4")->setVisible(!hvChanVis::IsEventsName(PopupTargetName));
+        if (item("N32_2")->isVisible())
+            item("N32_2")->setEnabled(hvChanVis::IsChannelName(current) && Accounts.CanManageChannel(current));
+    } else if (which == ChatMenu::Tab) {
+        item("miButtonConfigureChannel")->setEnabled(hvChanVis::IsChannelName(PopupTargetName));
+        item("N15")->setEnabled(!c.ForcedChannels.contains(PopupTargetName));
+    } else if (which == ChatMenu::Topic) {
+        const bool allowed = TopicChangeAllowed();
+        const QString current = ChanVis.GetCurrentName();
+        const int ch = Channels.FindByName(current);
+        for (const char* name : {"miTopicChange", "miTopicCopy", "miTopicClear"})
+            item(name)->setVisible(TopicActionsEnabled);
+        if (TopicActionsEnabled) {
+            item("miTopicChange")->setEnabled(allowed);
+            item("miTopicClear")->setEnabled(allowed && !(ch >= 0 && Channels.Items[size_t(ch)]->Topic.isEmpty()));
+        }
+    }
+}
+
+void ChatPart::ShowChatMenu(ChatMenu which, const QPoint& globalPos)
+{
+    QMenu* menu = ChatMenuOf(which);
+    ChatMenuPopup(which);
+    menu->popup(globalPos);
+}
+
+void ChatPart::ShowTabMenu(const QPoint& globalPos) { ShowChatMenu(ChatMenu::Tab, globalPos); }
+
+bool ChatPart::TopicChangeAllowed() const
+{
+    const QString current = ChanVis.GetCurrentName();
+    if (!hvChanVis::IsChannelName(current) || current.isEmpty() || Accounts.CanManageChannel(current))
+        return true;
+    const int ch = Channels.FindByName(current);
+    // A channel not joined counts as allowed; a joined one only without the managers-only flag.
+    return ch < 0 || (Channels.Items[size_t(ch)]->Flags & 0x04) == 0;
+}
+
+void ChatPart::ClearCurrentTopic()
+{
+    if (!TopicChangeAllowed())
+        return;
+    // Sending the empty topic waits for the topic packet of the account and state menus.
+}
+
+void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
+{
+    if (panel == 10) {
+        if (button != Qt::LeftButton || !TopicActionsEnabled)
+            return;
+        ShowSmiliesPanel(false);
+        const QString current = ChanVis.GetCurrentName();
+        const int ch = Channels.FindByName(current);
+        if (hvChanVis::IsChannelName(current) && !Accounts.CanManageChannel(current) &&
+            (ch < 0 || (Channels.Items[size_t(ch)]->Flags & 0x04) != 0))
+            return;
+        if (ch < 0)
+            return;
+        // Asking for the new topic and sending it wait for the topic dialog and the topic packet.
+        return;
+    }
+    // The account (11) and state (12) menus come with the account and state menus.
+}
+
+void ChatPart::SaveCurrentViewAsRtfAsk()
+{
+    TfChatClient& c = client();
+    QString file;
+    if (RtfFileChooser)
+        file = RtfFileChooser();
+    else
+        file = QFileDialog::getSaveFileName(&c, QString(), QString(), QStringLiteral("RTF (*.rtf)"), nullptr,
+                                            QFileDialog::DontUseNativeDialog);
+    if (file.isEmpty())
+        return;
+    SaveCurrentViewAsRtf(file);
+}
+
+void ChatPart::OpenWindowHistory(const QString& name)
+{
+    // Starting the history viewer on one window's log waits for the linked programs.
+    (void)name;
+}
+
+bool ChatPart::ShowFindDialog()
+{
+    TfChatClient& c = client();
+    if (!findMain) {
+        findMain = new QDialog(&c);
+        findMain->setObjectName(QStringLiteral("findMain"));
+        findMain->setWindowTitle(c.GetLangString(QStringLiteral("MainWindow"), 18));
+        auto* layout = new QVBoxLayout(findMain);
+        auto* text = new QLineEdit(findMain);
+        text->setObjectName(QStringLiteral("eFindText"));
+        auto* matchCase = new QCheckBox(QStringLiteral("Match case"), findMain);
+        matchCase->setObjectName(QStringLiteral("cbMatchCase"));
+        auto* up = new QRadioButton(QStringLiteral("Up"), findMain);
+        up->setObjectName(QStringLiteral("rbUp"));
+        auto* down = new QRadioButton(QStringLiteral("Down"), findMain);
+        down->setObjectName(QStringLiteral("rbDown"));
+        down->setChecked(true);
+        auto* next = new QPushButton(QStringLiteral("Find next"), findMain);
+        next->setObjectName(QStringLiteral("btFindNext"));
+        next->setDefault(true);
+        auto* row = new QHBoxLayout;
+        row->addWidget(up);
+        row->addWidget(down);
+        row->addWidget(matchCase);
+        layout->addWidget(text);
+        layout->addLayout(row);
+        layout->addWidget(next);
+        QObject::connect(next, &QPushButton::clicked, &c, [text, down, matchCase] {
+            if (RichView* v = ChanVis.CurrentView())
+                v->SearchText(text->text(), down->isChecked(), matchCase->isChecked());
+        });
+    }
+    findMain->show();
+    findMain->raise();
+    return true;
+}

@@ -1,0 +1,274 @@
+// The main window's commands on a chat window's content and a channel's topic, and the chat view's
+// mouse handling.
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatPart.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvChannels.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactStores.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/shell/hvBtPanel.h"
+#include "client/shell/hvGraphics.h"
+#include "richview/RichView.h"
+#include "richview/RichViewEdit.h"
+
+#include <QCursor>
+
+void ChatPart::ClearChatWindow() { ClearChatWindow(ChanVis.Current); }
+
+void ChatPart::ClearChatWindow(int position)
+{
+    hvChanVis::sChanVisBase* s = ChanVis.SlotAt(position);
+    if (!s)
+        return;
+    const QString name = s->Name;
+    ChanVis.ClearWindowAt(position);
+    const int channel = hvChanVis::IsChannelName(name) ? Channels.FindByName(name) : -1;
+    if (channel >= 0 && s->View) {
+        // The greeting stands after the checkpoint, so it counts as old content.
+        s->View->AddCheckpoint();
+        ShowChannelGreeting(channel);
+    }
+    RecentMessages.ClearWindow(name);
+}
+
+void ChatPart::ShowChannelGreeting(int channel)
+{
+    if (channel < 0 || channel >= Channels.Count())
+        return;
+    const hvChannels::sChans& c = *Channels.Items[size_t(channel)];
+    if (c.Greeting.isEmpty()) {
+        ShowNoGreetingLine(c.Name);
+        return;
+    }
+    RichView* view = ChanVis.ViewOf(c.Name);
+    if (!view)
+        return;
+    view->FollowEnd = view->VScrollPos() >= view->VScrollMax();
+    AddMarkupText(c.Greeting, *view, false, 1, c.Name, QString());
+    view->FormatTail();
+}
+
+int ChatPart::GetViewLineLimit() const
+{
+    const int n = Channels.Count();
+    if (n < 5)
+        return 5000;
+    return n < 10 ? 3000 : 2000;
+}
+
+void ChatPart::SaveCurrentViewAsRtf(const QString& file)
+{
+    RichView* view = ChanVis.CurrentView();
+    if (!view || file.isEmpty())
+        return;
+    QString path = file;
+    if (!path.toLower().endsWith(QLatin1String(".rtf")))
+        path += QStringLiteral(".rtf");
+    ChanVis.SavingRtf = true;
+    view->SaveRTF(path);
+    ChanVis.SavingRtf = false;
+}
+
+QString ChatPart::ChatViewItemHint(RichView& view, int item)
+{
+    TfChatClient& c = client();
+    if (!view.ValidItem(item))
+        return {};
+    const QByteArray tag = UnpackBytesFromStringW(view.GetItemTag(item));
+    if (tag.isEmpty())
+        return {};
+    switch (quint8(tag.at(0))) {
+    case 1: return c.DescribeInternalLink(view.GetItemText(item));
+    case 10: {
+        // A 1-byte length, the 4 address bytes, then the name as raw UTF-16.
+        const int length = tag.size() > 1 ? quint8(tag.at(1)) : 0;
+        const QByteArray address = tag.mid(2, length);
+        const QByteArray rawName = tag.mid(2 + length);
+        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(rawName.constData()), rawName.size() / 2);
+        QString hint = ReplaceBarsWithSlashes(name);
+        const int user = ChatUsers.FindByName(name);
+        if (user >= 0 && !ChatUsers.At(user)->StateText.isEmpty())
+            hint += QStringLiteral(" [") + ReplaceBarsWithSlashes(ChatUsers.At(user)->StateText) + QLatin1Char(']');
+        hint += QLatin1Char('\n');
+        const int group = UserGroups.FindGroupOfMember(name);
+        if (group >= 0)
+            hint += ReplaceBarsWithSlashes(UserGroups.Group(group).Name) + QLatin1Char('\n');
+        QStringList octets;
+        for (char b : address)
+            octets.append(QString::number(quint8(b)));
+        return hint + octets.join(QLatin1Char('.'));
+    }
+    case 50: return c.GetLangString(QStringLiteral("Buttons"), 59);
+    case 51: return c.GetLangString(QStringLiteral("Buttons"), 14);
+    case 52: return c.GetLangString(QStringLiteral("Buttons"), 18);
+    case 53: return c.GetLangString(QStringLiteral("Buttons"), 61);
+    case 60: return c.GetLangString(QStringLiteral("MainWindow"), 9);
+    default: return {};
+    }
+}
+
+namespace {
+quint8 TagKind(RichView& view, int item)
+{
+    if (!view.ValidItem(item))
+        return 0;
+    const QByteArray tag = UnpackBytesFromStringW(view.GetItemTag(item));
+    return tag.isEmpty() ? 0 : quint8(tag.at(0));
+}
+}  // namespace
+
+void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item)
+{
+    TfChatClient& c = client();
+    RichView* view = ChanVis.CurrentView();
+    if (!view)
+        return;
+    const quint8 kind = TagKind(*view, item);
+    const bool inSelection = view->SelectionExists() && view->ValidItem(item) && view->SelectionContainsItem(item);
+    if (kind == 10) {
+        if (button == Qt::RightButton) {
+            if (inSelection) {
+                ShowChatMenu(ChatMenu::Selected, QCursor::pos());
+                return;
+            }
+            view->SelectItem(item);
+            if (c.isVisible())
+                view->setFocus();
+            const QByteArray tag = UnpackBytesFromStringW(view->GetItemTag(item));
+            const int length = tag.size() > 1 ? quint8(tag.at(1)) : 0;
+            const QByteArray rawName = tag.mid(2 + length);
+            ChanVis.ClickedUserName =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(rawName.constData()), rawName.size() / 2);
+            ChanVis.ClickedUserAddress.clear();
+            for (char b : tag.mid(2, length))
+                ChanVis.ClickedUserAddress.append(QChar(quint8(b)));
+            ChanVis.ClickedMessageNumber = 0;
+            ChanVis.ClickedMessageExcerpt.clear();
+            ClickedMessageItemsShown = false;
+            const QString current = ChanVis.GetCurrentName();
+            if (hvChanVis::IsChannelName(current) && Accounts.CanManageChannel(current) && view->ValidItem(item + 1) &&
+                TagKind(*view, item + 1) == 3) {
+                const QByteArray header = UnpackBytesFromStringW(view->GetItemTag(item + 1));
+                if (header.size() >= 3)
+                    ChanVis.ClickedMessageNumber = quint8(header.at(1)) | (quint8(header.at(2)) << 8);
+                QString excerpt;
+                for (int i = item + 2; view->ValidItem(i) && TagKind(*view, i) != 4; ++i) {
+                    excerpt += view->GetItemText(i);
+                    if (excerpt.size() > 250) {
+                        excerpt = excerpt.left(250) + QStringLiteral("...");
+                        break;
+                    }
+                }
+                ChanVis.ClickedMessageExcerpt = excerpt;
+                ClickedMessageItemsShown = true;
+                ClickedMessageDeletable = !c.OutOfSession && item + 1 >= view->GetLastCheckpoint();
+            }
+            // The user context menu (owner kind 2) comes with the user menus.
+            return;
+        }
+        // A left click addresses the user in the input through user-list command 29, which waits
+        // for the command runner.
+        return;
+    }
+    if (button != Qt::RightButton)
+        return;
+    if (inSelection) {
+        ShowChatMenu(ChatMenu::Selected, QCursor::pos());
+        return;
+    }
+    if ((kind >= 50 && kind <= 53) || kind == 60)
+        return;
+    const RVItemType type = view->ValidItem(item) ? view->GetItemType(item) : RVItemType::Text;
+    const bool picture = type == RVItemType::Picture || type == RVItemType::HotPicture;
+    if (picture && kind == 70) {
+        // The picture menu comes with the picture messages.
+        return;
+    }
+    if (!picture && kind == 1) {
+        PopupTargetName = view->GetItemText(item);
+        // The link menu comes with the link following.
+        return;
+    }
+    PopupTargetName = ChanVis.GetCurrentName();
+    ShowChatMenu(ChatMenu::View, QCursor::pos());
+}
+
+void ChatPart::SendChatText(const QString&, const QString&, bool)
+{
+    // Waits for composing and sending.
+}
+
+void ChatPart::InputHistoryOlder()
+{
+    // Waits for composing and sending.
+}
+
+void ChatPart::InputHistoryNewer()
+{
+    // Waits for composing and sending.
+}
+
+void ChatPart::SendInputAction()
+{
+    // Waits for composing and sending.
+}
+
+void ChatPart::SendInputText()
+{
+    // Waits for composing and sending.
+}
+
+void ChatPart::ShowCurrentTopic()
+{
+    TfChatClient& c = client();
+    hvBtPanel& panel = MainGraphics.topicPanel;
+    const int ch = Channels.FindByName(ChanVis.GetCurrentName());
+    if (ch >= 0 && !ChanVis.GetCurrentName().isEmpty()) {
+        TopicActionsEnabled = true;
+        const QString none = c.GetLangString(QStringLiteral("MainWindow"), 37);
+        const QString hint = c.GetLangString(QStringLiteral("MainWindow"), 38);
+        if (panel.image) {
+            panel.SetCaption(Channels.GetTopicText(ch, none));
+            panel.SetHint(Channels.GetTopicHint(ch, none, hint));
+        }
+    } else {
+        TopicActionsEnabled = false;
+        if (panel.image) {
+            panel.SetCaption(QString());
+            panel.SetHint(QString());
+        }
+    }
+}
+
+namespace {
+bool StrictlyInside(const QWidget* w, const QPoint& screenPos)
+{
+    if (!w || !w->isVisible())
+        return false;
+    const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return screenPos.x() > r.left() && screenPos.x() < r.right() && screenPos.y() > r.top() && screenPos.y() < r.bottom();
+}
+}  // namespace
+
+bool ChatPart::FormMouseWheelUp(const QPoint& screenPos)
+{
+    RichView* view = ChanVis.CurrentView();
+    if (StrictlyInside(view, screenPos))
+        view->SetVScrollPos(view->VScrollPos() - 30);
+    // Scrolling the user lists waits for the user lists. Wheel-up is always taken.
+    return true;
+}
+
+bool ChatPart::FormMouseWheelDown(const QPoint& screenPos)
+{
+    RichView* view = ChanVis.CurrentView();
+    if (StrictlyInside(view, screenPos)) {
+        view->SetVScrollPos(view->VScrollPos() + 30);
+        return true;
+    }
+    // Scrolling the user lists waits for the user lists.
+    return false;
+}

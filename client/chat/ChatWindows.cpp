@@ -1,0 +1,616 @@
+// The main window's chat windows: opening, switching, closing and reordering the tabs, the channel
+// requests (join, leave, invite) and the drag of a tab.
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatPart.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/files/RecentPrivateFile.h"
+#include "client/chat/files/VclTime.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/shell/SkinImage.h"
+#include "client/shell/SkinSurface.h"
+#include "client/shell/hvGraphics.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
+#include "richview/RichViewEdit.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+// Enter in an input editor (without Shift) hands its text to the sending side.
+class InputKeyFilter : public QObject {
+public:
+    InputKeyFilter(TfChatClient& owner, QString window, QObject* parent)
+        : QObject(parent), client(owner), name(std::move(window)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & Qt::ShiftModifier))
+            return false;
+        auto* input = qobject_cast<RichViewEdit*>(watched);
+        if (!input || input->ReadOnly())
+            return true;
+        client.SendChatText(input->GetPlainText().trimmed(), name, false);
+        return true;
+    }
+
+private:
+    TfChatClient& client;
+    QString name;
+};
+
+RVBackgroundStyle BackgroundStyle(const QString& drawStyle)
+{
+    const QString s = drawStyle.toLower();
+    if (s == QLatin1String("tiled"))
+        return RVBackgroundStyle::TiledAndScrolled;
+    if (s == QLatin1String("centered"))
+        return RVBackgroundStyle::Centered;
+    if (s == QLatin1String("topleft"))
+        return RVBackgroundStyle::TopLeft;
+    if (s == QLatin1String("topright"))
+        return RVBackgroundStyle::TopRight;
+    // The view has no bottom corners: those and every other value are stretched.
+    return RVBackgroundStyle::Stretched;
+}
+
+QWidget* FillParent(QWidget* child)
+{
+    if (child->parentWidget())
+        child->setGeometry(child->parentWidget()->rect());
+    return child;
+}
+}  // namespace
+
+RichView* ChatPart::FindChatView(const QString& name) { return ChanVis.ViewOf(name); }
+
+RichViewEdit* ChatPart::FindChatInput(const QString& name)
+{
+    hvChanVis::sChanVisBase* s = ChanVis.Find(name);
+    return s ? s->Input.data() : nullptr;
+}
+
+int ChatPart::FindChatWindow(const QString& name) const { return ChanVis.FindWindow(name); }
+
+RichView* ChatPart::CurrentChatView() { return ChanVis.CurrentView(); }
+
+QString ChatPart::CurrentChatWindowName() const { return ChanVis.GetCurrentName(); }
+
+QStringList ChatPart::OpenChatWindowNames() const
+{
+    QStringList names;
+    for (int p = 0; p < ChanVis.Count; ++p)
+        names.append(ChanVis.SlotAt(p)->Name);
+    return names;
+}
+
+void ChatPart::EnsureChatStyles()
+{
+    TfChatClient& c = client();
+    if (!styleMain) {
+        styleMain = new RVStyle(&c);
+        styleMain->setObjectName(QStringLiteral("styleMain"));
+    }
+    if (!styleIn) {
+        styleIn = new RVStyle(&c);
+        styleIn->setObjectName(QStringLiteral("styleIn"));
+    }
+    if (styleMain->TextStyleCount() == 0)
+        styleMain->AddTextStyle(RVTextStyle());
+    if (styleMain->ParaStyleCount() == 0)
+        styleMain->AddParaStyle(RVParaStyle());
+    if (styleIn->TextStyleCount() == 0)
+        styleIn->AddTextStyle(RVTextStyle());
+    if (styleIn->ParaStyleCount() == 0)
+        styleIn->AddParaStyle(RVParaStyle());
+}
+
+namespace {
+void BindEnvironment(TfChatClient& c)
+{
+    hvChanVis::sEnvironment& env = ChanVis.Env;
+    env.EventsCaption = [&c] { return c.GetLangString(QStringLiteral("System"), 35); };
+    env.MemberCount = [](const QString& name) { return Channels.GetWindowMemberCount(name, Accounts.CurrentLogin); };
+    env.PrivateHistoryOn = [&c] { return c.sMainSettings.HistoryUsers; };
+    env.OwnLogin = [] { return Accounts.CurrentLogin; };
+    env.HistoryFolder = [&c] { return c.HistoryFolder; };
+    env.PrivateNotification = [&c] { return c.sMainSettings.TrayPrivateChannelNotification; };
+    env.PublicNotification = [&c] { return c.sMainSettings.TrayPublicChannelNotification; };
+    env.IndicationChanged = [&c](const QString&, bool) { c.UpdateChannelNotifiers(); };
+    env.WindowClosed = [&c] { c.UpdateChannelNotifiers(); };
+}
+}  // namespace
+
+void ChatPart::OpenChatWindow(const QString& name, int kind)
+{
+    TfChatClient& c = client();
+    if (ChanVis.FindWindow(name) >= 0 || ChanVis.FindSlot(name) >= 0)
+        return;
+    const int slot = ChanVis.FindSlot(QString());
+    if (slot < 0)
+        return;
+    BindEnvironment(c);
+    EnsureChatStyles();
+    c.EnsureMainSurface();
+    hvChanVis::sChanVisBase& s = ChanVis.Slots[slot];
+
+    auto* view = new RichView(c.pChatWindow);
+    view->setObjectName(QStringLiteral("ChatView_%1").arg(slot));
+    view->hide();
+    FillParent(view);
+    view->SetStyle(styleMain);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->WheelStep = 30;
+    view->SetMargins(0, 1, 0, 10);
+    view->AcceptFileDrops = true;
+    view->setFocusPolicy(Qt::ClickFocus);
+    if (!MainGraphics.chatBackground.isNull())
+        view->SetBackgroundImage(QPixmap::fromImage(MainGraphics.chatBackground), BackgroundStyle(MainGraphics.chatDrawStyle));
+    QObject::connect(view, &RichView::RVMouseDown, &c, [this, view](Qt::MouseButton b, const QPoint& pos, int item, int) {
+        if (ChanVis.CurrentView() == view)
+            ChatViewMouseDown(b, pos, item);
+    });
+    QObject::connect(view, &RichView::KeyDown, &c, [view](QKeyEvent* e) {
+        if (e->key() == Qt::Key_A && (e->modifiers() & Qt::ControlModifier)) {
+            view->SelectAll();
+            view->viewport()->update();
+        }
+    });
+    QObject::connect(view, &RichView::Exit, &c, [view] {
+        view->Deselect();
+        view->viewport()->update();
+    });
+    view->OnSaveItemToFile = [](int, RVSaveFormat, QString&) { return false; };
+    view->OnSaveItemToFile = [view](int item, RVSaveFormat format, QString& text) {
+        // Copying a message with emoticons gives their text; saving as RTF keeps the pictures.
+        if (ChanVis.SavingRtf || format == RVSaveFormat::RTF)
+            return false;
+        const RVItemType type = view->GetItemType(item);
+        if (type != RVItemType::Picture && type != RVItemType::HotPicture)
+            return false;
+        text = view->GetItemText(item);
+        return true;
+    };
+    view->OnItemHint = [this, view](int item) { return ChatViewItemHint(*view, item); };
+
+    QWidget* inputParent = c.InputView ? static_cast<QWidget*>(c.InputView) : static_cast<QWidget*>(&c);
+    auto* input = new RichViewEdit(inputParent);
+    input->setObjectName(QStringLiteral("ChatInput_%1").arg(slot));
+    input->hide();
+    FillParent(input);
+    input->SetStyle(styleIn);
+    input->setFrameShape(QFrame::NoFrame);
+    input->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    input->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    input->SetMargins(0, 0, 0, 0);
+    input->WheelStep = 3;
+    if (!MainGraphics.inputBackground.isNull())
+        input->SetBackgroundImage(QPixmap::fromImage(MainGraphics.inputBackground), BackgroundStyle(MainGraphics.inputDrawStyle));
+    input->installEventFilter(new InputKeyFilter(c, name, input));
+    QObject::connect(input, &RichViewEdit::Changed, &c, [this] { ChatInputChange(); });
+    AttachSpellChecking(*input);
+
+    auto makeTab = [&](int piece) {
+        auto* image = new SkinImage(c.MainSurface);
+        image->setObjectName(QStringLiteral("Tab_%1_%2").arg(slot).arg(piece));
+        image->hide();
+        image->OnMouseDown = [this](SkinImage* im, Qt::MouseButton b, int x, int y) { TabMouseDown(im, b, x, y); };
+        image->OnMouseUp = [this](SkinImage* im, Qt::MouseButton b, int x, int y) { TabMouseUp(im, b, x, y); };
+        image->OnClick = [this](SkinImage* im) { TabClick(im); };
+        return image;
+    };
+    s.View = view;
+    s.Input = input;
+    s.TabLeft = makeTab(0);
+    s.TabCenter = makeTab(1);
+    s.TabRight = makeTab(2);
+
+    if (hvChanVis::IsPrivateName(name))
+        SkipNextMessageSound = true;
+    ChanVis.OpenWindow(name, slot);
+    LayoutChatTabs();
+    if (hvChanVis::IsEventsName(name))
+        return;
+    if (hvChanVis::IsPrivateName(name) && c.sMainSettings.HistoryUsers)
+        ReplayRecentPrivate(name);
+    if (kind != 0)
+        c.PlayEventSound(7, name);
+}
+
+void ChatPart::ReplayRecentPrivate(const QString& name)
+{
+    hvChanVis::sChanVisBase* s = ChanVis.Find(name);
+    if (!s)
+        return;
+    const QString path = ChanVis.RecentPrivatePath(s->FileName);
+    s->RecentPrivate = path.isEmpty() || !QFileInfo::exists(path) ? QByteArray() : ReadFileBytes(path);
+    if (s->RecentPrivate.isEmpty() || !s->View)
+        return;
+    RichView& view = *s->View;
+    view.AddPicture(QStringLiteral("History"),
+                    RVGraphic::FromImage(MainGraphics.GetIcon(QStringLiteral("Channels"), QStringLiteral("History"))),
+                    view.ItemCount() == 0 ? 0 : -1, RVVAlign::Baseline, PackBytesInStringW(QByteArray(1, char(60))));
+    view.AddText(QString(), 0, 0);
+    for (const QByteArray& bytes : SplitRecentPrivateFile(s->RecentPrivate)) {
+        sRecentPrivateRecord r;
+        if (!DecodeRecentPrivateRecord(bytes, r))
+            break;
+        HistoryReplayRunning = true;
+        ReplayedMessageTime = r.time;
+        switch (r.kind) {
+        case 0: ShowTextMessage(r.text, name, true, 0, r.address, r.author, -1); break;
+        case 1: ShowActionMessage(r.text, name, 0, r.author); break;
+        case 2: ShowPictureMessage(r.data, r.pictureRef, 0, r.address, r.author, -1, name); break;
+        case 3: ShowFileMessage(r.data, name, 0, r.address, r.author, -1); break;
+        default: break;
+        }
+        HistoryReplayRunning = false;
+    }
+    // The view may have been closed by a renderer meanwhile.
+    if (RichView* v = ChanVis.ViewOf(name)) {
+        v->AddCheckpoint();
+        v->AddText(QString(), 0, 0);
+        v->FormatTail();
+    }
+}
+
+void ChatPart::LayoutChatTabs()
+{
+    TfChatClient& c = client();
+    if (!c.MainSurface)
+        return;
+    // The strip's own top edge: the tabs' skin offset is added by the layout.
+    ChanVis.TabStripTop = MainGraphics.borders[hvGraphics::bChannelsList].outerTop +
+                          MainGraphics.borders[hvGraphics::bChannelsList].topHeight;
+    ChanVis.LayoutTabs(c.MainSurface->width() - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight);
+}
+
+bool ChatPart::SwitchChatWindow(const QString& name, bool save)
+{
+    TfChatClient& c = client();
+    const int p = ChanVis.FindWindow(name);
+    if (p < 0)
+        return false;
+    if (p == ChanVis.Current) {
+        ShowCurrentTopic();
+        return false;
+    }
+    hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+    if (!s->View || s->View->isHidden()) {
+        ChanVis.ShowWindow(p, ChanVis.Current);
+        ShowCurrentTopic();
+        // Rebuilding the user lists for the new window waits for the user lists.
+        if (s->Input)
+            s->Input->SetReadOnly(c.OutOfSession || hvChanVis::IsEventsName(name));
+        if (save && hvChanVis::IsChannelName(name))
+            SaveChannelOrder();
+        SetInputTextMenuTarget(hvChanVis::IsEventsName(name) ? nullptr : s->Input.data());
+        c.RelayoutMainWindow(false);
+        if (c.isVisible() && c.isActiveWindow() && !hvChanVis::IsEventsName(name)) {
+            if (s->Input && s->Input->isVisible() && s->Input->isEnabled())
+                s->Input->setFocus();
+            else
+                c.ReportModuleError(90, 11, false);
+        }
+    }
+    UpdateTrayUnreadState();
+    c.NotifyPlugins(9, PackStringW32(name));
+    return true;
+}
+
+void ChatPart::CloseChatWindow(const QString& name, bool byUser)
+{
+    TfChatClient& c = client();
+    RecentMessages.ClearWindow(name);
+    const int p = ChanVis.FindWindow(name);
+    // The events window stays for the life of the program.
+    if (p < 0 || hvChanVis::IsEventsName(name))
+        return;
+    const QString own = ChanVis.SlotAt(p)->Name;
+    const bool isPrivate = hvChanVis::IsPrivateName(own);
+    if (!isPrivate) {
+        // Leaving the channel's conference waits for the conference side.
+        Channels.RemoveChannel(own);
+        if (byUser)
+            c.SendPacket(249, PackStringW8(own));
+    }
+    if (p == ChanVis.Current && p > 0)
+        SwitchChatWindow(ChanVis.SlotAt(p - 1)->Name, byUser);
+    ChanVis.CloseWindow(own);
+    LayoutChatTabs();
+    if (byUser)
+        SaveChannelOrder();
+    if (!isPrivate)
+        c.NotifyPlugins(31, PackStringW32(own));
+}
+
+void ChatPart::CloseChatWindowsKeeping(int keep)
+{
+    // keep 0: everything but the events window; keep 1: only the private chats.
+    const QStringList names = OpenChatWindowNames();
+    for (const QString& name : names) {
+        if (hvChanVis::IsEventsName(name))
+            continue;
+        if (keep == 1 && !hvChanVis::IsPrivateName(name))
+            continue;
+        CloseChatWindow(name, false);
+    }
+}
+
+void ChatPart::SwapTabs(bool save)
+{
+    hvChanVis& v = ChanVis;
+    if (v.DragTarget.isEmpty() || v.DragSource.isEmpty() || v.DragTarget == v.DragSource)
+        return;
+    const int ps = v.FindWindow(v.DragSource);
+    const int pt = v.FindWindow(v.DragTarget);
+    if (ps < 0 || pt < 0 || v.FindSlot(v.DragSource) < 0 || v.FindSlot(v.DragTarget) < 0)
+        return;
+    const int currentSlot = v.Current >= 0 ? v.Order[v.Current] : -1;
+    const int sourceX = v.SlotAt(ps)->TabLeft ? v.SlotAt(ps)->TabLeft->x() : 0;
+    const int targetX = v.SlotAt(pt)->TabLeft ? v.SlotAt(pt)->TabLeft->x() : 0;
+    std::swap(v.Order[ps], v.Order[pt]);
+    if (currentSlot >= 0)
+        for (int p = 0; p < v.Count; ++p)
+            if (v.Order[p] == currentSlot)
+                v.Current = p;
+    v.DragAnchor += targetX - sourceX;
+    LayoutChatTabs();
+    if (save)
+        SaveChannelOrder();
+    v.DragTarget.clear();
+}
+
+void ChatPart::SaveChannelOrder()
+{
+    Channels.ResortChannels.clear();
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        const QString& name = ChanVis.SlotAt(p)->Name;
+        if (!hvChanVis::IsChannelName(name) || Channels.FindByName(name) < 0)
+            continue;
+        if (p == ChanVis.Current)
+            Channels.ActiveChannel = name;
+        Channels.AddToChannelOrder(name);
+    }
+    Channels.SaveChannelOrder();
+}
+
+void ChatPart::RestoreActiveWindow()
+{
+    hvChanVis& v = ChanVis;
+    if (Channels.ResortCount() > 0) {
+        const QStringList saved = Channels.ResortChannels;
+        for (int i = 0; i < saved.size(); ++i) {
+            v.DragTarget = saved[i];
+            const hvChanVis::sChanVisBase* s = v.SlotAt(i + 1);
+            v.DragSource = s ? s->Name : QString();
+            SwapTabs(false);
+        }
+        v.DragSource.clear();
+        v.DragTarget.clear();
+        v.DragAnchor = 0;
+        if (SwitchChatWindow(Channels.ActiveChannel, false))
+            return;
+    } else if (SwitchChatWindow(QStringLiteral("main"), false)) {
+        return;
+    }
+    // Rebuilding the user lists (and conference tiles) waits for the user lists.
+}
+
+void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner)
+{
+    const QString window = QLatin1Char('&') + user;
+    OpenChatWindow(window, 0);
+    hvDataGet data;
+    data.SetData(packed);
+    const int n = data.ReadWord();
+    QStringList texts;
+    for (int i = 0; i < n && data.Remaining() > 0; ++i)
+        texts.append(data.ReadStringW16());
+    const int partner = ChatUsers.FindByName(user);
+    const QString own = Accounts.CurrentLogin;
+    const int ownIndex = client().OutOfSession ? -2 : ChatUsers.FindByName(own);
+    for (int i = int(texts.size()) - 1; i >= 0; --i) {
+        const bool fromPartner = (i % 2 == 0) == firstIsPartner;
+        if (fromPartner)
+            ShowTextMessage(texts[i], window, true, 0, QStringLiteral("N/A"), user, partner);
+        else
+            ShowTextMessage(texts[i], window, true, 0, QStringLiteral("N/A"), own, ownIndex);
+    }
+}
+
+QTimer* ChatPart::tmChanVisBtnMove()
+{
+    if (!chanVisBtnMove) {
+        chanVisBtnMove = new QTimer(&client());
+        chanVisBtnMove->setObjectName(QStringLiteral("tmChanVisBtnMove"));
+        chanVisBtnMove->setInterval(10);
+        QObject::connect(chanVisBtnMove, &QTimer::timeout, &client(), [this] { tmChanVisBtnMoveTimer(); });
+    }
+    return chanVisBtnMove;
+}
+
+namespace {
+int SlotOfTab(const SkinImage* image) { return image ? image->Tag - 10 : -1; }
+}  // namespace
+
+void ChatPart::TabMouseDown(SkinImage* image, Qt::MouseButton button, int x, int)
+{
+    ShowSmiliesPanel(false);
+    const int slot = SlotOfTab(image);
+    if (button != Qt::LeftButton || slot <= 0 || slot >= hvChanVis::kSlots)
+        return;
+    ChanVis.DragSource = ChanVis.Slots[slot].Name;
+    ChanVis.DragTarget.clear();
+    ChanVis.DragAnchor = DragCursorX() - x;
+    tmChanVisBtnMove()->start();
+}
+
+void ChatPart::TabMouseUp(SkinImage* image, Qt::MouseButton button, int, int)
+{
+    TfChatClient& c = client();
+    const int slot = SlotOfTab(image);
+    if (slot <= 0 || slot >= hvChanVis::kSlots)
+        return;
+    const QString name = ChanVis.Slots[slot].Name;
+    if (button == Qt::RightButton) {
+        PopupTargetName = name;
+        ShowTabMenu(QCursor::pos());
+    } else if (button == Qt::LeftButton) {
+        ChanVis.DragSource.clear();
+        ChanVis.DragTarget.clear();
+        ChanVis.DragAnchor = 0;
+        tmChanVisBtnMove()->stop();
+    } else if (button == Qt::MiddleButton) {
+        if (!c.ForcedChannels.contains(name))
+            CloseChatWindow(name, true);
+    }
+}
+
+void ChatPart::TabClick(SkinImage* image)
+{
+    const int slot = SlotOfTab(image);
+    if (slot < 0 || slot >= hvChanVis::kSlots)
+        return;
+    SwitchChatWindow(ChanVis.Slots[slot].Name, true);
+}
+
+void ChatPart::tmChanVisBtnMoveTimer()
+{
+    hvChanVis& v = ChanVis;
+    hvChanVis::sChanVisBase* source = v.Find(v.DragSource);
+    if (!source || !source->TabLeft) {
+        tmChanVisBtnMove()->stop();
+        return;
+    }
+    const int L = source->TabLeft->mapToGlobal(QPoint(0, 0)).x();
+    const int probe = DragCursorX() + L - v.DragAnchor;
+    const SkinImage* origin = source->TabLeft;
+    QString target;
+    for (int p = 1; p < v.Count; ++p) {
+        const hvChanVis::sChanVisBase* s = v.SlotAt(p);
+        if (!s->TabLeft || !s->TabCenter || !s->TabRight)
+            continue;
+        // Edges in the same screen coordinates as the dragged tab's.
+        const int left = s->TabLeft->x() - origin->x() + L;
+        const int width = s->TabLeft->width() + s->TabCenter->width() + s->TabRight->width();
+        if (left < probe && left + width > probe)
+            target = s->Name;
+    }
+    if (target.isEmpty())
+        return;
+    v.DragTarget = target;
+    if (v.DragTarget == v.DragSource) {
+        v.DragTarget.clear();
+        return;
+    }
+    SwapTabs(true);
+}
+
+int ChatPart::DragCursorX() const
+{
+    return DragCursorOverride ? DragCursorOverride() : QCursor::pos().x();
+}
+
+void ChatPart::JoinChannel(const QString& name, bool listed, bool invitationOnly)
+{
+    if (Channels.Count() >= hvChannels::kMaxChannels)
+        return;
+    if (Channels.FindByName(name) >= 0) {
+        SwitchChatWindow(name, true);
+        return;
+    }
+    QByteArray payload = ByteToBin(1);
+    payload += PackStringW8(name);
+    payload += ByteToBin((listed ? 1 : 0) | (invitationOnly ? 2 : 0));
+    client().SendPacket(250, payload);
+}
+
+void ChatPart::JoinChannelByName(const QString& typed)
+{
+    const QString name = NormaliseChannelName(typed, true);
+    if (!IsValidChannelName(name))
+        return;
+    if (Channels.Count() >= hvChannels::kMaxChannels)
+        return;
+    if (Channels.FindByName(name) >= 0) {
+        SwitchChatWindow(name, true);
+        return;
+    }
+    QByteArray payload = ByteToBin(0);
+    payload += PackStringW8(name);
+    client().SendPacket(250, payload);
+}
+
+void ChatPart::InviteToChannel(int channel, const QString& user)
+{
+    TfChatClient& c = client();
+    if (ChatUsers.FindByName(user) >= 0 && channel >= 0 && channel < Channels.Count()) {
+        QByteArray payload = ByteToBin(0);
+        payload += PackStringW8(Channels.Items[size_t(channel)]->Name);
+        payload += PackStringW8(user);
+        c.SendPacket(252, payload);
+    }
+    if (c.isVisible()) {
+        RichViewEdit* input = ChanVis.CurrentInput();
+        if (input && input->isVisible() && input->isEnabled())
+            input->setFocus();
+        else
+            c.ReportModuleError(60, 8, false);
+    }
+}
+
+void ChatPart::SetCurrentWindowUnread(bool unread)
+{
+    if (ChanVis.Current < 0 || ChanVis.CurrentUnread == unread)
+        return;
+    ChanVis.CurrentUnread = unread;
+    UpdateChannelNotifiers();
+}
+
+void ChatPart::UpdateTrayUnreadState() { client().SetTrayNotifyState(ChanVis.GetUnreadState()); }
+
+void ChatPart::FocusChatInput()
+{
+    RichViewEdit* input = ChanVis.CurrentInput();
+    if (input && input->isVisible() && input->isEnabled())
+        input->setFocus();
+}
+
+void ChatPart::ChatInputChange()
+{
+    if (SmiliesPanelShown())
+        ShowSmiliesPanel(false);
+    RichViewEdit* input = ChanVis.CurrentInput();
+    if (!input)
+        return;
+    const int item = input->GetCurrentItemNo();
+    if (input->ValidItem(item) && input->GetItemType(item) == RVItemType::Table)
+        input->ReplaceTableWithText(item);
+}
+
+void ChatPart::FreeChatWindows()
+{
+    if (chanVisBtnMove)
+        chanVisBtnMove->stop();
+    ChanVis.FreeAll();
+}

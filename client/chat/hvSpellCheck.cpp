@@ -1,0 +1,130 @@
+#include "client/chat/hvSpellCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <hunspell.hxx>
+
+hvSpellCheck SpellChecker;
+
+struct hvSpellCheck::Dictionary {
+    QString name;
+    std::unique_ptr<Hunspell> speller;
+    QString encoding;
+    bool utf8 = true;
+
+    std::string Encode(const QString& text) const
+    {
+        if (utf8)
+            return text.toStdString();
+        QStringEncoder encoder(encoding.toLatin1().constData());
+        const QByteArray bytes = encoder(text);
+        return std::string(bytes.constData(), size_t(bytes.size()));
+    }
+    QString Decode(const std::string& text) const
+    {
+        if (utf8)
+            return QString::fromStdString(text);
+        QStringDecoder decoder(encoding.toLatin1().constData());
+        return decoder(QByteArray::fromStdString(text));
+    }
+};
+
+hvSpellCheck::hvSpellCheck() = default;
+hvSpellCheck::~hvSpellCheck() = default;
+
+void hvSpellCheck::Clear() { dictionaries.clear(); }
+
+bool hvSpellCheck::AddDictionary(const QString& folder, const QString& name)
+{
+    auto d = std::make_unique<Dictionary>();
+    d->name = name;
+    const QString base = QDir(folder).filePath(name);
+    const QString aff = base + QStringLiteral(".aff");
+    const QString dic = base + QStringLiteral(".dic");
+    bool loaded = false;
+    // Hunspell reads the files itself; make sure they are there and readable first, since it
+    // reports a missing file only on stderr.
+    QFile a(aff), b(dic);
+    if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) {
+        d->speller = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
+        d->encoding = QString::fromStdString(d->speller->get_dict_encoding());
+        d->utf8 = d->encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+        if (!d->utf8 && !QStringDecoder(d->encoding.toLatin1().constData()).isValid())
+            d->speller.reset();  // an encoding we cannot convert to: better no checks than wrong ones
+        loaded = d->speller != nullptr;
+    }
+    dictionaries.push_back(std::move(d));
+    return loaded;
+}
+
+QStringList hvSpellCheck::Names() const
+{
+    QStringList names;
+    for (const auto& d : dictionaries)
+        names.append(d->name);
+    return names;
+}
+
+int hvSpellCheck::LoadedCount() const
+{
+    int n = 0;
+    for (const auto& d : dictionaries)
+        if (d->speller)
+            ++n;
+    return n;
+}
+
+bool hvSpellCheck::Check(const QString& word) const
+{
+    bool any = false;
+    for (const auto& d : dictionaries) {
+        if (!d->speller)
+            continue;
+        any = true;
+        if (d->speller->spell(d->Encode(word)))
+            return true;
+    }
+    return !any;
+}
+
+QStringList hvSpellCheck::Suggest(const QString& word) const
+{
+    for (const auto& d : dictionaries) {
+        if (!d->speller)
+            continue;
+        QStringList out;
+        for (const std::string& s : d->speller->suggest(d->Encode(word)))
+            out.append(d->Decode(s));
+        if (!out.isEmpty())
+            return out;
+    }
+    return {};
+}
+
+QStringList SpellDictionaryNames(const QString& folder, const QString& language, bool enabled)
+{
+    if (!enabled)
+        return {};
+    QStringList names{QStringLiteral("en_US"), QStringLiteral("ru_RU")};
+    const QString lang = language.toLower();
+    if (lang == QLatin1String("ukrainian"))
+        names << QStringLiteral("uk_UA");
+    else if (lang == QLatin1String("german"))
+        names << QStringLiteral("de_DE");
+    else if (lang == QLatin1String("italian"))
+        names << QStringLiteral("it_IT");
+    static const QStringList fixed{QStringLiteral("ru_RU.aff"), QStringLiteral("en_US.aff"), QStringLiteral("de_DE.aff"),
+                                   QStringLiteral("it_IT.aff"), QStringLiteral("uk_UA.aff")};
+    const QStringList entries =
+        QDir(folder).entryList(QStringList{QStringLiteral("*.aff")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& entry : entries) {
+        if (fixed.contains(entry) || entry.size() <= 4)
+            continue;
+        names << entry.left(entry.size() - 4);
+    }
+    return names;
+}

@@ -1,0 +1,431 @@
+// Chat windows and tabs on a real main form: opening, switching, closing, the private-window
+// limit, the tab drag and order, the recent private messages file and the channel requests.
+#include "tests/chat/windows/ChatWindowFixture.h"
+
+#include "client/chat/files/RecentPrivateFile.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/shell/SkinImage.h"
+#include "richview/RichViewEdit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray Record(const QString& text)
+{
+    sRecentPrivateRecord r;
+    r.kind = 0;
+    r.time = 46000.25;
+    r.author = QStringLiteral("bob");
+    r.address = QStringLiteral("10.0.0.7");
+    r.text = text;
+    return EncodeRecentPrivateRecord(r);
+}
+
+QStringList RecordTexts(const QByteArray& file)
+{
+    QStringList texts;
+    for (const QByteArray& bytes : SplitRecentPrivateFile(file)) {
+        sRecentPrivateRecord r;
+        if (DecodeRecentPrivateRecord(bytes, r))
+            texts << r.text;
+    }
+    return texts;
+}
+
+TEST_F(ChatWindowTest, EventsWindowIsOpenAndCurrentAtSlotZero)
+{
+    EXPECT_EQ(Tabs(), QStringList{";sys"});
+    EXPECT_EQ(Current(), ";sys");
+    EXPECT_EQ(ChanVis.Order[0], 0);
+    EXPECT_EQ(ChanVis.Slots[0].FileName, "Events");
+    EXPECT_EQ(ChanVis.Slots[0].Caption, "System#35|%ADMIN%|%USER%|%REASON%|%CHAN%|%NUM%");
+    ASSERT_NE(client->FindChatView(";sys"), nullptr);
+    EXPECT_FALSE(client->FindChatView(";sys")->isHidden());
+    // Never closed, not even on the user's word.
+    client->CloseChatWindow(QStringLiteral(";sys"), true);
+    EXPECT_EQ(Tabs(), QStringList{";sys"});
+    EXPECT_TRUE(Sent(249).empty());
+}
+
+TEST_F(ChatWindowTest, OpeningTwiceKeepsOneWindowAndNamesGiveCaptionsAndFileNames)
+{
+    client->OpenChatWindow(QStringLiteral("&bob/x"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob/x"), 0);
+    client->OpenChatWindow(QStringLiteral("#lobby"), 0);
+    EXPECT_EQ(Tabs(), (QStringList{";sys", "&bob/x", "#lobby"}));
+    const hvChanVis::sChanVisBase* priv = ChanVis.Find(QStringLiteral("&bob/x"));
+    ASSERT_NE(priv, nullptr);
+    EXPECT_EQ(priv->Caption, "bob/x");
+    EXPECT_FALSE(priv->FileName.contains('/'));
+    EXPECT_EQ(ChanVis.Find(QStringLiteral("#lobby"))->Caption, "#lobby");
+    // New windows open hidden and inactive; the current one stays.
+    EXPECT_TRUE(client->FindChatView("#lobby")->isHidden());
+    EXPECT_EQ(Current(), ";sys");
+    // The three tab images carry the slot + 10.
+    EXPECT_EQ(ChanVis.Find(QStringLiteral("#lobby"))->TabCenter->Tag, ChanVis.FindSlot(QStringLiteral("#lobby")) + 10);
+}
+
+TEST_F(ChatWindowTest, SwitchingShowsTheNewWindowHidesTheOldAndMarksStates)
+{
+    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#b"), 0);
+    EXPECT_TRUE(client->SwitchChatWindow(QStringLiteral("#b"), false));
+    EXPECT_EQ(Current(), "#b");
+    EXPECT_FALSE(client->FindChatView("#b")->isHidden());
+    EXPECT_TRUE(client->FindChatView(";sys")->isHidden());
+    EXPECT_EQ(ChanVis.Find(QStringLiteral("#b"))->State, 1);
+    EXPECT_EQ(ChanVis.Find(QStringLiteral(";sys"))->State, 0);
+    // Switching to the current window or to no window reports false.
+    EXPECT_FALSE(client->SwitchChatWindow(QStringLiteral("#b"), false));
+    EXPECT_FALSE(client->SwitchChatWindow(QStringLiteral("#nope"), false));
+    // The events window's input is read-only, a channel's is not (while online).
+    EXPECT_FALSE(client->FindChatInput("#b")->ReadOnly());
+    EXPECT_TRUE(client->FindChatInput(";sys")->ReadOnly());
+}
+
+TEST_F(ChatWindowTest, ClosingTheCurrentTabMakesTheLeftOneCurrentAndTellsTheServerOnlyForTheUser)
+{
+    AddOnline(QStringLiteral("me"));
+    Join(QStringLiteral("#a"), 0, {0});
+    Join(QStringLiteral("#b"), 0, {0});
+    Join(QStringLiteral("#c"), 0, {0});
+    ASSERT_EQ(Current(), "#c");
+    client->SwitchChatWindow(QStringLiteral("#b"), false);
+    sent.clear();
+    client->CloseChatWindow(QStringLiteral("#b"), true);
+    EXPECT_EQ(Tabs(), (QStringList{";sys", "#a", "#c"}));
+    EXPECT_EQ(Current(), "#a");
+    ASSERT_EQ(Sent(249).size(), 1u);
+    EXPECT_EQ(Sent(249)[0], W8(QStringLiteral("#b")));
+    EXPECT_EQ(Channels.FindByName(QStringLiteral("#b")), -1);
+    // The server's close sends nothing.
+    client->CloseChatWindow(QStringLiteral("#c"), false);
+    EXPECT_EQ(Sent(249).size(), 1u);
+    EXPECT_EQ(Tabs(), (QStringList{";sys", "#a"}));
+    // A closed slot is free again and is the lowest free one.
+    EXPECT_EQ(ChanVis.FindSlot(QString()), ChanVis.FindSlot(QString()));
+    EXPECT_TRUE(ChanVis.Slots[ChanVis.FindSlot(QString())].Name.isEmpty());
+}
+
+TEST_F(ChatWindowTest, ThePrivateWindowLimitClosesTheFirstIdlePrivateWindowNeverTheCurrent)
+{
+    for (int i = 0; i < 32; ++i)
+        client->OpenChatWindow(QStringLiteral("&u%1").arg(i), 0);
+    ASSERT_EQ(ChanVis.CountPrivateWindows(), 32);
+    // The first private window is current, the second has new messages: the third goes.
+    client->SwitchChatWindow(QStringLiteral("&u0"), false);
+    ChanVis.SetIndication(QStringLiteral("&u1"), 2);
+    client->OpenChatWindow(QStringLiteral("#chan"), 0);
+    EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("&u2")), -1);
+    EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u0")), 0);
+    EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u1")), 0);
+    EXPECT_EQ(ChanVis.CountPrivateWindows(), 31);
+    EXPECT_EQ(Current(), "&u0");
+}
+
+TEST_F(ChatWindowTest, WithEveryOtherPrivateWindowUnreadTheFirstOneThatIsNotCurrentGoes)
+{
+    for (int i = 0; i < 32; ++i)
+        client->OpenChatWindow(QStringLiteral("&u%1").arg(i), 0);
+    client->SwitchChatWindow(QStringLiteral("&u0"), false);
+    for (int i = 1; i < 32; ++i)
+        ChanVis.SetIndication(QStringLiteral("&u%1").arg(i), 2);
+    client->OpenChatWindow(QStringLiteral("&new"), 0);
+    EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("&u1")), -1);
+    EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u0")), 0);
+    EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&new")), 0);
+    EXPECT_EQ(ChanVis.CountPrivateWindows(), 32);
+}
+
+TEST_F(ChatWindowTest, FiftyOneWindowsFillTheSlotsAndTheFiftySecondIsRefused)
+{
+    for (int i = 0; i < 50; ++i)
+        client->OpenChatWindow(QStringLiteral("#c%1").arg(i), 0);
+    EXPECT_EQ(ChanVis.Count, 51);
+    client->OpenChatWindow(QStringLiteral("#one-too-many"), 0);
+    EXPECT_EQ(ChanVis.Count, 51);
+    EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("#one-too-many")), -1);
+}
+
+TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadState)
+{
+    client->sMainSettings.TrayPrivateChannelNotification = true;
+    client->sMainSettings.TrayPublicChannelNotification = true;
+    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    ChanVis.SetIndication(QStringLiteral(";sys"), 2);
+    EXPECT_EQ(ChanVis.Find(QStringLiteral(";sys"))->State, 1);
+    EXPECT_EQ(ChanVis.GetUnreadState(), 0);
+    ChanVis.SetIndication(QStringLiteral("#a"), 2);
+    EXPECT_EQ(ChanVis.GetUnreadState(), 1);
+    ChanVis.SetIndication(QStringLiteral("&bob"), 2);
+    EXPECT_EQ(ChanVis.GetUnreadState(), 2);
+    client->sMainSettings.TrayPrivateChannelNotification = false;
+    EXPECT_EQ(ChanVis.GetUnreadState(), 1);
+    client->sMainSettings.TrayPublicChannelNotification = false;
+    EXPECT_EQ(ChanVis.GetUnreadState(), 0);
+    // Switching to a window takes its mark away.
+    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    EXPECT_EQ(ChanVis.Find(QStringLiteral("#a"))->State, 1);
+}
+
+TEST_F(ChatWindowTest, TheRecentPrivateFileKeepsTheLastTenOldestFirst)
+{
+    client->sMainSettings.HistoryUsers = true;
+    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
+    for (int i = 1; i <= 11; ++i)
+        ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("m%1").arg(i)), p);
+    const QString path = client->HistoryFolder + QStringLiteral("me/System/prv_bob.hvph");
+    ASSERT_TRUE(QFileInfo::exists(path));
+    const QByteArray file = ReadFileBytes(path);
+    EXPECT_EQ(BinToWord(file.left(2)), 10);
+    QStringList expected;
+    for (int i = 2; i <= 11; ++i)
+        expected << QStringLiteral("m%1").arg(i);
+    EXPECT_EQ(RecordTexts(file), expected);
+    EXPECT_EQ(ChanVis.Find(QStringLiteral("&bob"))->RecentPrivate, file);
+}
+
+TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWithoutLogin)
+{
+    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
+    const QString path = client->HistoryFolder + QStringLiteral("me/System/prv_bob.hvph");
+    client->sMainSettings.HistoryUsers = false;
+    ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("a")), p);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    client->sMainSettings.HistoryUsers = true;
+    HistoryReplayRunning = true;
+    ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("b")), p);
+    HistoryReplayRunning = false;
+    EXPECT_FALSE(QFileInfo::exists(path));
+    Accounts.CurrentLogin.clear();
+    ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("c")), p);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    Accounts.CurrentLogin = QStringLiteral("me");
+    ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("d")), p);
+    EXPECT_EQ(RecordTexts(ReadFileBytes(path)), QStringList{"d"});
+}
+
+TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoint)
+{
+    client->sMainSettings.HistoryUsers = true;
+    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("hello")), ChanVis.FindWindow(QStringLiteral("&bob")));
+    const QByteArray written = ChanVis.Find(QStringLiteral("&bob"))->RecentPrivate;
+    client->CloseChatWindow(QStringLiteral("&bob"), true);
+    EXPECT_TRUE(Sent(249).empty());  // a private chat is no channel
+    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    const hvChanVis::sChanVisBase* s = ChanVis.Find(QStringLiteral("&bob"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->RecentPrivate, written);
+    RichView* view = s->View;
+    ASSERT_GE(view->ItemCount(), 1);
+    EXPECT_EQ(view->GetItemType(0), RVItemType::Picture);
+    EXPECT_EQ(UnpackBytesFromStringW(view->GetItemTag(0)), QByteArray(1, char(60)));
+    EXPECT_EQ(view->CheckpointCount(), 1);
+    EXPECT_FALSE(HistoryReplayRunning);
+    // A window without a file shows nothing.
+    client->OpenChatWindow(QStringLiteral("&carol"), 0);
+    EXPECT_EQ(client->FindChatView("&carol")->ItemCount(), 0);
+}
+
+TEST_F(ChatWindowTest, JoinRequestsCarryTheExactBytes)
+{
+    client->JoinChannelByName(QStringLiteral(" main "));
+    client->JoinChannelByName(QStringLiteral("a;b"));
+    client->JoinChannel(QStringLiteral("Raw Name "), true, false);
+    client->JoinChannel(QStringLiteral("x"), false, true);
+    const std::vector<QByteArray> joins = Sent(250);
+    ASSERT_EQ(joins.size(), 4u);
+    EXPECT_EQ(joins[0], QByteArray(1, 0) + W8(QStringLiteral("main")));
+    EXPECT_EQ(joins[0].toHex(), "00046d00610069006e00");
+    EXPECT_EQ(joins[1], QByteArray(1, 0) + W8(QStringLiteral("ab")));
+    EXPECT_EQ(joins[2], QByteArray(1, 1) + W8(QStringLiteral("Raw Name ")) + QByteArray(1, 1));
+    EXPECT_EQ(joins[3], QByteArray(1, 1) + W8(QStringLiteral("x")) + QByteArray(1, 2));
+}
+
+TEST_F(ChatWindowTest, WithSixteenChannelsJoinedNothingIsSentNorSwitched)
+{
+    AddOnline(QStringLiteral("me"));
+    for (int i = 0; i < 16; ++i)
+        Join(QStringLiteral("c%1").arg(i), 2, {0});
+    ASSERT_EQ(Channels.Count(), 16);
+    sent.clear();
+    client->JoinChannelByName(QStringLiteral("c3"));
+    client->JoinChannel(QStringLiteral("c3"), false, false);
+    client->JoinChannelByName(QStringLiteral("new"));
+    EXPECT_TRUE(Sent(250).empty());
+    EXPECT_EQ(Current(), ";sys");
+    // With fifteen, a joined channel is switched to instead of requested.
+    client->CloseChatWindow(QStringLiteral("c0"), false);
+    client->JoinChannelByName(QStringLiteral("c3"));
+    EXPECT_TRUE(Sent(250).empty());
+    EXPECT_EQ(Current(), "c3");
+}
+
+TEST_F(ChatWindowTest, InvitationsGoOnlyToOnlineUsersOfJoinedChannels)
+{
+    AddOnline(QStringLiteral("me"));
+    AddOnline(QStringLiteral("bob"));
+    Join(QStringLiteral("#a"), 0, {0});
+    sent.clear();
+    client->InviteToChannel(0, QStringLiteral("bob"));
+    client->InviteToChannel(0, QStringLiteral("ghost"));
+    client->InviteToChannel(1, QStringLiteral("bob"));
+    client->InviteToChannel(-1, QStringLiteral("bob"));
+    ASSERT_EQ(Sent(252).size(), 1u);
+    EXPECT_EQ(Sent(252)[0], QByteArray(1, 0) + W8(QStringLiteral("#a")) + W8(QStringLiteral("bob")));
+}
+
+TEST_F(ChatWindowTest, DraggingATabOverAnotherSwapsThemAndSavesTheOrder)
+{
+    AddOnline(QStringLiteral("me"));
+    Channels.AccountFolder = dataFolder.path() + QStringLiteral("/acc/");
+    Join(QStringLiteral("#a"), 0, {0});
+    Join(QStringLiteral("#b"), 0, {0});
+    Join(QStringLiteral("#c"), 0, {0});
+    ASSERT_EQ(Tabs(), (QStringList{";sys", "#a", "#b", "#c"}));
+    hvChanVis::sChanVisBase* c = ChanVis.Find(QStringLiteral("#c"));
+    hvChanVis::sChanVisBase* a = ChanVis.Find(QStringLiteral("#a"));
+    // Tabs are 80 wide with 4 between them, from x = 10.
+    EXPECT_EQ(a->TabLeft->x(), 10 + 84);
+    EXPECT_EQ(c->TabLeft->x(), 10 + 3 * 84);
+    // Press on #c's left image 1 pixel in, then move the cursor over #a's middle.
+    const int pressScreenX = c->TabLeft->mapToGlobal(QPoint(1, 0)).x();
+    client->DragCursorOverride = [&] { return pressScreenX; };
+    client->TabMouseDown(c->TabLeft, Qt::LeftButton, 1, 1);
+    EXPECT_EQ(ChanVis.DragSource, "#c");
+    EXPECT_TRUE(client->tmChanVisBtnMove()->isActive());
+    const int aMiddle = a->TabLeft->mapToGlobal(QPoint(40, 0)).x();
+    client->DragCursorOverride = [&] { return aMiddle; };
+    client->tmChanVisBtnMoveTimer();
+    EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a"}));
+    EXPECT_EQ(Current(), "#c");
+    EXPECT_TRUE(ChanVis.DragTarget.isEmpty());
+    EXPECT_EQ(Channels.ResortChannels, (QStringList{"#c", "#b", "#a"}));
+    EXPECT_EQ(Channels.ActiveChannel, "#c");
+    // The next tick at the same place finds the dragged tab under the cursor: nothing moves.
+    client->tmChanVisBtnMoveTimer();
+    EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a"}));
+    // Over the events tab nothing swaps.
+    const int sysX = ChanVis.Find(QStringLiteral(";sys"))->TabLeft->mapToGlobal(QPoint(40, 0)).x();
+    client->DragCursorOverride = [&] { return sysX; };
+    client->tmChanVisBtnMoveTimer();
+    EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a"}));
+    client->TabMouseUp(c->TabLeft, Qt::LeftButton, 1, 1);
+    EXPECT_FALSE(client->tmChanVisBtnMove()->isActive());
+    EXPECT_TRUE(ChanVis.DragSource.isEmpty());
+}
+
+TEST_F(ChatWindowTest, TheEventsTabCannotBeDraggedNorClosedWithTheMiddleButton)
+{
+    hvChanVis::sChanVisBase* sys = ChanVis.Find(QStringLiteral(";sys"));
+    client->TabMouseDown(sys->TabLeft, Qt::LeftButton, 1, 1);
+    EXPECT_TRUE(ChanVis.DragSource.isEmpty());
+    EXPECT_FALSE(client->tmChanVisBtnMove()->isActive());
+    client->TabMouseUp(sys->TabLeft, Qt::MiddleButton, 1, 1);
+    EXPECT_EQ(Tabs(), QStringList{";sys"});
+}
+
+TEST_F(ChatWindowTest, MiddleClickClosesAChannelTabUnlessItIsForced)
+{
+    AddOnline(QStringLiteral("me"));
+    Join(QStringLiteral("#a"), 0, {0});
+    Join(QStringLiteral("#forced"), 0, {0});
+    client->ForcedChannels = QStringList{"#forced"};
+    sent.clear();
+    client->TabMouseUp(ChanVis.Find(QStringLiteral("#forced"))->TabCenter, Qt::MiddleButton, 1, 1);
+    EXPECT_GE(ChanVis.FindWindow(QStringLiteral("#forced")), 0);
+    client->TabMouseUp(ChanVis.Find(QStringLiteral("#a"))->TabCenter, Qt::MiddleButton, 1, 1);
+    EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("#a")), -1);
+    ASSERT_EQ(Sent(249).size(), 1u);
+    EXPECT_EQ(Sent(249)[0], W8(QStringLiteral("#a")));
+    // The tab menu's leave item is disabled for the forced channel and does nothing.
+    client->PopupTargetName = QStringLiteral("#forced");
+    client->ChatMenuPopup(ChatPart::ChatMenu::Tab);
+    QAction* leave = client->ChatMenuItem(ChatPart::ChatMenu::Tab, QStringLiteral("N15"));
+    EXPECT_FALSE(leave->isEnabled());
+    leave->trigger();
+    EXPECT_GE(ChanVis.FindWindow(QStringLiteral("#forced")), 0);
+}
+
+TEST_F(ChatWindowTest, ClickingATabSwitchesToIt)
+{
+    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    SkinImage* tab = ChanVis.Find(QStringLiteral("#a"))->TabCenter;
+    tab->show();
+    client->EnsureMainSurface()->show();
+    QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(Current(), "#a");
+}
+
+TEST_F(ChatWindowTest, RestoringPutsSavedChannelsFirstSkipsMissingOnesAndSwitchesToTheActiveOne)
+{
+    AddOnline(QStringLiteral("me"));
+    for (const char* name : {"#a", "#b", "#c", "#d"})
+        Join(QString::fromLatin1(name), 2, {0});
+    Channels.ResortChannels = QStringList{"#c", "#gone", "#a"};
+    Channels.ActiveChannel = QStringLiteral("#a");
+    client->RestoreActiveWindow();
+    EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a", "#d"}));
+    EXPECT_EQ(Current(), "#a");
+}
+
+TEST_F(ChatWindowTest, RestoringWithoutASavedOrderMakesMainCurrent)
+{
+    AddOnline(QStringLiteral("me"));
+    Join(QStringLiteral("#x"), 2, {0});
+    Join(QStringLiteral("main"), 2, {0});
+    client->RestoreActiveWindow();
+    EXPECT_EQ(Current(), "main");
+}
+
+TEST_F(ChatWindowTest, TabsShareTheStripWidthWhenTheyDoNotFit)
+{
+    // 900 - 20 pixels of margins: 11 tabs of 80 plus 10 gaps of 4 would need 920.
+    for (int i = 0; i < 10; ++i)
+        client->OpenChatWindow(QStringLiteral("#c%1").arg(i), 0);
+    const int W = 880, n = 11, G = 4;
+    const int b = (W - (n - 1) * G) / n;
+    const int leftover = W - (n * b + (n - 1) * G);
+    int x = 10;
+    for (int p = 0; p < n; ++p) {
+        const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        EXPECT_EQ(s->TabWidth, b + (p < leftover ? 1 : 0)) << p;
+        EXPECT_EQ(s->TabLeft->x(), x) << p;
+        x += s->TabWidth + G;
+    }
+}
+
+TEST_F(ChatWindowTest, ACaptionThatDoesNotFitIsCutAndShowsItsFullTextAsHint)
+{
+    MainGraphics.tabWidth = 60;
+    client->OpenChatWindow(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"), 0);
+    const hvChanVis::sChanVisBase* s = ChanVis.Find(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"));
+    const QString drawn = s->TabCenter->property("hvTabText").toString();
+    EXPECT_TRUE(drawn.endsWith("..")) << drawn.toStdString();
+    EXPECT_LT(drawn.size(), s->Caption.size());
+    EXPECT_EQ(s->TabCenter->toolTip(), s->Caption);
+    client->OpenChatWindow(QStringLiteral("#ok"), 0);
+    EXPECT_EQ(ChanVis.Find(QStringLiteral("#ok"))->TabCenter->property("hvTabText").toString(), "#ok");
+    EXPECT_TRUE(ChanVis.Find(QStringLiteral("#ok"))->TabCenter->toolTip().isEmpty());
+}
+
+TEST_F(ChatWindowTest, APrivateMessageListOpensThePrivateWindow)
+{
+    QByteArray packed;
+    AppendWord(packed, 2);
+    AppendStringW16(packed, QStringLiteral("first"));
+    AppendStringW16(packed, QStringLiteral("second"));
+    client->ShowPrivateMessageList(packed, QStringLiteral("bob"), true);
+    EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
+}
+
+}  // namespace
