@@ -1,5 +1,6 @@
 #include "client/protocol/ServerCommandTable.h"
 
+#include "client/chat/hvComposer.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 
@@ -49,6 +50,8 @@ struct ServerCommandRoutes {
     static void SmiliesPiece(TfChatClient& c, hvDataGet& d) { c.HandleSmiliesPiece(d); }
     static void IgnoreInformation(TfChatClient& c, hvDataGet& d) { c.HandleIgnoreInformation(d); }
     static void ServerGroups(TfChatClient& c, hvDataGet& d) { c.HandleServerGroups(d); }
+    static void ServerFileStore(TfChatClient& c, hvDataGet& d) { Composer.HandleServerFileStore(c, d); }
+    static void PictureTransfer(TfChatClient& c, hvDataGet& d) { Composer.HandlePictureTransfer(c, d); }
 };
 
 namespace {
@@ -136,9 +139,9 @@ const Row kRows[] = {
     {92, {"enforced settings", kDone, &R::EnforcedSettings}},
     {93, {"replacement language texts", kDone, &R::ReplacementTexts}},
     {94, {"forced channels", kDone, &R::ForcedChannels}},
-    {95, {"server file store", kWait, nullptr}},
+    {95, {"server file store", kDone, &R::ServerFileStore}},
     {96, {"contact groups from the server", kDone, &R::ServerGroups}},
-    {97, {"picture transfer", kWait, nullptr}},
+    {97, {"picture transfer", kDone, &R::PictureTransfer}},
     {98, {"update notice", kWait, nullptr}},
     {99, {"conferences", kWait, nullptr}},
     {100, {"activity of online users", kDone, &R::UsersActivity}},
