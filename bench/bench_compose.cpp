@@ -131,7 +131,7 @@ void BM_UploadHundredMegabytesToTheStore(benchmark::State& state)
         peer.OnFrame = [&](const PeerFrame& f) {
             if (f.command == 201) {
                 if (f.payload.startsWith('\x01'))
-                    received += f.payload.size() - 4 - 16;   // sub, A8 key, A24 length
+                    received += f.payload.size() - 21;   // sub byte, A8 key (1 + 16), A24 length (3)
                 QByteArray offset;
                 AppendByte(offset, 1);
                 AppendInt(offset, qint32(received));
@@ -144,8 +144,10 @@ void BM_UploadHundredMegabytesToTheStore(benchmark::State& state)
         state.ResumeTiming();
         c.SendFileToChat(QStringLiteral("#bench"), path);
         state.PauseTiming();
-        if (received != kSize)
+        if (received != kSize) {
             state.SkipWithError("the upload did not complete");
+            break;
+        }
         peakAbove = qMax(peakAbove, peak - idle);
         peer.OnFrame = nullptr;
         c.Events().tmReconnect.stop();
