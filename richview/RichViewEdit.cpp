@@ -472,6 +472,8 @@ void RichViewEdit::Paste()
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     if (!mime)
         return;
+    if (OnPasteContent && OnPasteContent(mime))
+        return;
     std::vector<Run> runs;
     if (mime->hasFormat(RichMimeType()))
         runs = DecodeRich(mime->data(RichMimeType()));
@@ -704,7 +706,8 @@ void RichViewEdit::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* m = event->mimeData();
     if ((AcceptFileDrops && m->hasUrls()) || (!readOnly && (m->hasText() || m->hasFormat(RichMimeType())
-                                                            || m->hasFormat(QStringLiteral("text/rtf")))))
+                                                            || m->hasFormat(QStringLiteral("text/rtf"))))
+        || (!readOnly && OnPasteContent && m->hasImage()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -724,6 +727,10 @@ void RichViewEdit::dropEvent(QDropEvent* event)
     }
     if (readOnly) {
         event->ignore();
+        return;
+    }
+    if (OnPasteContent && OnPasteContent(m)) {
+        event->acceptProposedAction();
         return;
     }
     std::vector<Run> runs;

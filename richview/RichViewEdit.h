@@ -3,6 +3,9 @@
 
 #include <QHash>
 #include <deque>
+#include <functional>
+
+class QMimeData;
 
 // The editor on the same item model: a caret as item and offset, typing, inserting text and
 // pictures, undo, cut/copy/paste (text styles kept; paragraph styles and pictures of pasted rich
@@ -33,6 +36,9 @@ public:
     bool CanUndo() const { return !undo.empty(); }
     void CutDef();
     void Paste();
+    // Offered every paste and every dropped content first; returns true when it took the
+    // content itself (a picture the owner wants as a picture item, say).
+    std::function<bool(const QMimeData* mime)> OnPasteContent;
     void SetReadOnly(bool on) { readOnly = on; }
     bool ReadOnly() const { return readOnly; }
     // Loads plain text, replacing everything (no undo step).

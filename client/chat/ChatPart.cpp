@@ -4,6 +4,7 @@
 #include "client/chat/TfChannelSettings.h"
 #include "client/chat/TfChannels.h"
 #include <QLabel>
+#include "client/chat/SmiliesPanel.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -51,17 +52,6 @@ void ChatPart::CreateTextStyles()
 void ChatPart::SetSendMessageShortcut(bool)
 {
     // Waits for the chat windows' input editors.
-}
-
-QString ChatPart::DescribeInternalLink(const QString& link)
-{
-    // Waits for the internal-link handling; until then a link describes itself.
-    return link;
-}
-
-void ChatPart::FollowInternalLink(const QString&, int)
-{
-    // Waits for the internal-link handling.
 }
 
 void ChatPart::SaveClearingData()
@@ -157,7 +147,7 @@ void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
         delay = 1000 + quint32(QRandomGenerator::global()->bounded(0x7FFFFFFF)) % spread;
     }
     Smilies.DueTick = GetTickCount() + delay;
-    // The timer that starts the due download belongs to the emoticon panel and waits for it.
+    SmiliesPanel.ArmDownload(c);
 }
 
 void ChatPart::SetHistoryAccount(const QString& login)
@@ -191,7 +181,8 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
     QByteArray request;
     if (Smilies.ReceiveChunk(data.GetRest(), request) == hvSmilies::ChunkResult::RequestMore)
         client().SendPacket(216, request);
-    // Rebuilding the emoticon panels waits for the panels.
+    // The main window's panel shows the progress; the personal-message composer's waits for it.
+    SmiliesPanel.Refresh(client());
 }
 
 bool ChatPart::CheckActionRate(int category)
@@ -236,43 +227,6 @@ void ChatPart::AddressUserInChatInput(const QString&)
 bool ChatPart::IsCurrentChatInputEmpty() const
 {
     return true;  // waits for the chat windows' input editors
-}
-
-void ChatPart::ShowSmiliesPanel(bool)
-{
-    // waits for the emoticon panel
-}
-
-bool ChatPart::SmiliesPanelShown() const
-{
-    return false;  // waits for the emoticon panel
-}
-
-void ChatPart::RunDueSmiliesDownload()
-{
-    // waits for the emoticon-pack download
-}
-
-void ChatPart::GetPictureLimits(const QString&, int& maxBytes, int& maxSide) const
-{
-    // waits for the channels' picture limits
-    maxBytes = 0;
-    maxSide = 0;
-}
-
-bool ChatPart::ConfirmPrivateSend(const QString&)
-{
-    return true;  // waits for the private chats' offline partner question
-}
-
-void ChatPart::SendPicture(const QString&, const QString&)
-{
-    // waits for picture sending in chat windows
-}
-
-void ChatPart::SendFileToChat(const QString&, const QString&)
-{
-    // waits for file sending in chat windows
 }
 
 void ChatPart::OpenChannelSettings()

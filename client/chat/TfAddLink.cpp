@@ -1,8 +1,121 @@
 #include "client/chat/TfAddLink.h"
 
+#include <QComboBox>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "client/chat/hvChannels.h"
+#include "client/foundation/dialogs/DialogButtons.h"
+#include "client/language/LanguagePart.h"
+
 TfAddLink* fAddLink = nullptr;
 
-TfAddLink::TfAddLink(QWidget* parent) : QDialog(parent) {}
+namespace {
+
+QString lang(int index) { return LangString(QStringLiteral("AddLink"), index); }
+
+// Trim as the dialog means it: blanks and control characters at both ends.
+QString trimmed(const QString& text)
+{
+    int b = 0, e = text.size();
+    while (b < e && text.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 32)
+        --e;
+    return text.mid(b, e - b);
+}
+
+// Whether a copy of the text ends inside an unclosed pair of tags: every opening is overwritten
+// in turn (its largest position kept), then every closing, and the last opening must come after
+// the last closing.
+bool endsInsideTag(const QString& text, const QStringList& openings, const QString& closing)
+{
+    bool any = false;
+    for (const QString& o : openings)
+        any = any || text.contains(o);
+    if (!any)
+        return false;
+    QString copy = text;
+    int lastOpen = 0;
+    for (;;) {
+        int at = -1;
+        for (const QString& o : openings) {
+            at = copy.indexOf(o);
+            if (at >= 0)
+                break;
+        }
+        if (at < 0)
+            break;
+        lastOpen = qMax(lastOpen, at + 1);
+        const int cover = openings.front().size() - 1;
+        copy.replace(at, cover, QString(cover, QLatin1Char('x')));
+    }
+    int lastClose = 0;
+    for (;;) {
+        const int at = copy.indexOf(closing);
+        if (at < 0)
+            break;
+        lastClose = qMax(lastClose, at + 1);
+        copy.replace(at, closing.size() - 1, QString(closing.size() - 1, QLatin1Char('x')));
+    }
+    return lastClose < lastOpen;
+}
+
+}  // namespace
+
+TfAddLink::TfAddLink(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fAddLink"));
+    setFixedSize(387, 154);
+    lbLinkMode = new QLabel(this);
+    lbLinkMode->setObjectName(QStringLiteral("lbLinkMode"));
+    lbLinkMode->setGeometry(8, 8, 120, 17);
+    lbLinkMode->hide();
+    cbLinkMode = new QComboBox(this);
+    cbLinkMode->setObjectName(QStringLiteral("cbLinkMode"));
+    cbLinkMode->setGeometry(8, 8, 371, 24);
+    for (int i = 0; i < 4; ++i)
+        cbLinkMode->addItem(QString());
+    lbAddressCaption = new QLabel(this);
+    lbAddressCaption->setObjectName(QStringLiteral("lbAddressCaption"));
+    lbAddressCaption->setGeometry(8, 38, 371, 17);
+    eAddress = new QLineEdit(this);
+    eAddress->setObjectName(QStringLiteral("eAddress"));
+    eAddress->setGeometry(8, 56, 371, 24);
+    cbAddress = new QComboBox(this);
+    cbAddress->setObjectName(QStringLiteral("cbAddress"));
+    cbAddress->setGeometry(8, 56, 371, 24);
+    cbAddress->setEditable(true);
+    cbAddress->setMaxVisibleItems(16);
+    cbAddress->setInsertPolicy(QComboBox::NoInsert);
+    cbAddress->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    cbAddress->hide();
+    lbText = new QLabel(this);
+    lbText->setObjectName(QStringLiteral("lbText"));
+    lbText->setGeometry(8, 84, 371, 17);
+    eText = new QLineEdit(this);
+    eText->setObjectName(QStringLiteral("eText"));
+    eText->setGeometry(8, 100, 371, 24);
+    btAdd = new QPushButton(this);
+    btAdd->setObjectName(QStringLiteral("btAdd"));
+    btAdd->setGeometry(224, 126, 75, 25);
+    btAdd->setAutoDefault(false);
+    btCancel = new QPushButton(this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel->setGeometry(304, 126, 75, 25);
+    btCancel->setAutoDefault(false);
+
+    connect(cbLinkMode, &QComboBox::currentIndexChanged, this, [this] { cbLinkModeChange(); });
+    connect(eAddress, &QLineEdit::textChanged, this, [this] { UpdateAddButton(); });
+    connect(cbAddress, &QComboBox::editTextChanged, this, [this] { UpdateAddButton(); });
+    connect(btAdd, &QPushButton::clicked, this, [this] { btAddClick(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    ApplyLanguage();
+    Reset();
+}
 
 TfAddLink::~TfAddLink()
 {
@@ -12,5 +125,178 @@ TfAddLink::~TfAddLink()
 
 void TfAddLink::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    setWindowTitle(lang(0));
+    lbLinkMode->setText(lang(1));
+    const int selected = cbLinkMode->currentIndex();
+    for (int i = 0; i < 4; ++i)
+        cbLinkMode->setItemText(i, lang(2 + i));
+    cbLinkMode->setCurrentIndex(selected);
+    lbText->setText(lang(6));
+    const int mode = cbLinkMode->currentIndex();
+    lbAddressCaption->setText(lang(mode <= 0 ? 7 : mode == 1 ? 8 : 9));
+    btAdd->setText(LangString(QStringLiteral("Buttons"), 40));
+    btCancel->setText(LangString(QStringLiteral("Buttons"), 4));
+}
+
+void TfAddLink::Execute(QWidget* owner)
+{
+    AdoptCaller(this, owner);
+    Reset();
+    exec();
+}
+
+void TfAddLink::Reset()
+{
+    cbLinkMode->setCurrentIndex(0);
+    cbAddress->clear();
+    eText->clear();
+    eAddress->clear();
+    cbAddress->setEditText(QString());
+    LinkText.clear();
+    cbLinkModeChange();
+}
+
+void TfAddLink::UpdateAddButton()
+{
+    const int mode = cbLinkMode->currentIndex();
+    const QString address = mode == 0 ? eAddress->text() : cbAddress->currentText();
+    btAdd->setEnabled(mode >= 0 && !trimmed(address).isEmpty());
+}
+
+void TfAddLink::cbLinkModeChange()
+{
+    UpdateAddButton();
+    const int mode = cbLinkMode->currentIndex();
+    if (mode >= 1 && mode <= 3) {
+        const QString typed = cbAddress->currentText();
+        cbAddress->clear();
+        // The user modes fill the box from the server's registered names when it drops down;
+        // that list comes with the registered-names command.
+        if (mode == 1)
+            for (const auto& channel : Channels.Items)
+                cbAddress->addItem(channel->Name);
+        cbAddress->setEditText(typed);
+        cbAddress->show();
+        eAddress->hide();
+    } else {
+        eAddress->show();
+        cbAddress->hide();
+    }
+    lbAddressCaption->setText(lang(mode <= 0 ? 7 : mode == 1 ? 8 : 9));
+}
+
+void TfAddLink::FormShow()
+{
+    cbLinkModeChange();
+    if (eAddress->isVisible())
+        eAddress->setFocus();
+    else if (cbAddress->isVisible())
+        cbAddress->setFocus();
+}
+
+void TfAddLink::btAddClick()
+{
+    const int mode = cbLinkMode->currentIndex();
+    if (mode < 0 || mode > 3) {
+        LinkText.clear();
+        done(QDialog::Accepted);
+        return;
+    }
+    const QString a = trimmed(mode == 0 ? eAddress->text() : cbAddress->currentText());
+    const QString t = eText->text();
+    const bool quoted = a.contains(QLatin1Char(']'));
+    const QString opening = quoted ? QStringLiteral("[url=\"") : QStringLiteral("[url=");
+    const QString closing = quoted ? QStringLiteral("\"]") : QStringLiteral("]");
+    static const char* const prefixes[] = {"", "/channel: ", "/private: ", "/message: "};
+    if (mode == 0)
+        LinkText = t.isEmpty() ? QStringLiteral("[url]") + a + QStringLiteral("[/url]")
+                               : opening + a + closing + t + QStringLiteral("[/url]");
+    else
+        LinkText = opening + QString::fromLatin1(prefixes[mode]) + a + closing + (t.isEmpty() ? a : t)
+            + QStringLiteral("[/url]");
+    done(QDialog::Accepted);
+}
+
+void TfAddLink::btCancelClick()
+{
+    LinkText.clear();
+    done(QDialog::Rejected);
+}
+
+void TfAddLink::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfAddLink::closeEvent(QCloseEvent* event)
+{
+    // The user names are fetched again at the next use.
+    cbAddress->clear();
+    QDialog::closeEvent(event);
+}
+
+void TfAddLink::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (btCancel->hasFocus()) {
+            btCancelClick();
+            return;
+        }
+        if (btAdd->isEnabled())
+            btAddClick();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        btCancelClick();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfAddLink::IsInsideUrlTag(const QString& text)
+{
+    return endsInsideTag(text, {QStringLiteral("[url]"), QStringLiteral("[url=")}, QStringLiteral("[/url]"));
+}
+
+bool TfAddLink::IsInsideCodeTag(const QString& text)
+{
+    return endsInsideTag(text, {QStringLiteral("[code]")}, QStringLiteral("[/code]"));
+}
+
+void TfAddLink::WrapBareLinks(QString& text)
+{
+    static const QString schemes[] = {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral("ftp://")};
+    if (!text.contains(schemes[0]) && !text.contains(schemes[1]) && !text.contains(schemes[2]))
+        return;
+    QString w = text;
+    for (const QString& scheme : schemes) {
+        const int letters = scheme.size() - 3;   // "http", "https", "ftp"
+        for (;;) {
+            const int c = w.indexOf(scheme);   // 0-based; the text's c + 1
+            if (c < 0)
+                break;
+            if ((c >= 5 && (w.mid(c - 5, 5) == QLatin1String("[url]") || w.mid(c - 5, 5) == QLatin1String("[url=")))
+                || (c >= 6 && w.mid(c - 6, 6) == QLatin1String("[url=\"")))
+                break;
+            const QString head = w.left(c + 1);
+            if (IsInsideUrlTag(head) || IsInsideCodeTag(head)) {
+                w.replace(c, letters, QString(letters, QLatin1Char('x')));
+                continue;
+            }
+            int n = 0;
+            while (c + n < w.size() && w.at(c + n).unicode() > 32)
+                ++n;
+            w.replace(c, letters, QString(letters, QLatin1Char('x')));
+            if (n <= scheme.size())
+                continue;
+            static const QString open = QStringLiteral("[url]"), close = QStringLiteral("[/url]");
+            w.insert(c + n, close);
+            text.insert(c + n, close);
+            w.insert(c, open);
+            text.insert(c, open);
+        }
+    }
 }

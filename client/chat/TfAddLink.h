@@ -1,5 +1,11 @@
 #pragma once
 #include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 // The insert-link dialog. One instance, created at start-up in the fixed form order and kept until exit.
 class TfAddLink : public QDialog {
@@ -10,6 +16,39 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    // Shows the dialog modally over the owner; afterwards LinkText holds the markup to insert
+    // (empty after a cancel).
+    void Execute(QWidget* owner);
+    void Reset();
+    void UpdateAddButton();
+    QString LinkText;
+
+    // Wraps every bare web address of the text in link markup, in place.
+    static void WrapBareLinks(QString& text);
+    // Whether the text ends inside an unclosed link tag / code block.
+    static bool IsInsideUrlTag(const QString& text);
+    static bool IsInsideCodeTag(const QString& text);
+
+    QLabel* lbLinkMode;
+    QComboBox* cbLinkMode;
+    QLabel* lbAddressCaption;
+    QLineEdit* eAddress;
+    QComboBox* cbAddress;
+    QLabel* lbText;
+    QLineEdit* eText;
+    QPushButton* btAdd;
+    QPushButton* btCancel;
+
+    void FormShow();
+    void cbLinkModeChange();
+    void btAddClick();
+    void btCancelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TfAddLink* fAddLink;

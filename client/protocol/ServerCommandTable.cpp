@@ -1,5 +1,6 @@
 #include "client/protocol/ServerCommandTable.h"
 
+#include "client/chat/hvComposer.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 
@@ -58,6 +59,8 @@ struct ServerCommandRoutes {
     static void AdminNotice(TfChatClient& c, hvDataGet& d) { c.HandleAdminNotice(d); }
     static void RefusalNotice(TfChatClient& c, hvDataGet& d) { c.HandleRefusalNotice(d); }
     static void StoredReplay(TfChatClient& c, hvDataGet& d) { c.HandleStoredReplay(d); }
+    static void ServerFileStore(TfChatClient& c, hvDataGet& d) { Composer.HandleServerFileStore(c, d); }
+    static void PictureTransfer(TfChatClient& c, hvDataGet& d) { Composer.HandlePictureTransfer(c, d); }
 };
 
 namespace {
@@ -145,9 +148,9 @@ const Row kRows[] = {
     {92, {"enforced settings", kDone, &R::EnforcedSettings}},
     {93, {"replacement language texts", kDone, &R::ReplacementTexts}},
     {94, {"forced channels", kDone, &R::ForcedChannels}},
-    {95, {"server file store", kWait, nullptr}},
+    {95, {"server file store", kDone, &R::ServerFileStore}},
     {96, {"contact groups from the server", kDone, &R::ServerGroups}},
-    {97, {"picture transfer", kWait, nullptr}},
+    {97, {"picture transfer", kDone, &R::PictureTransfer}},
     {98, {"update notice", kWait, nullptr}},
     {99, {"conferences", kWait, nullptr}},
     {100, {"activity of online users", kDone, &R::UsersActivity}},

@@ -9,7 +9,7 @@ const char* const hvBorders::PieceFiles[8] = {"left.bmp",    "top.bmp",     "rig
 
 namespace {
 
-const char* const StyleKeys[4] = {"DrawStyleLeft", "DrawStyleTop", "DrawStyleRight", "DrawStyleBottom"};
+const char* const BorderStyleKeys[4] = {"DrawStyleLeft", "DrawStyleTop", "DrawStyleRight", "DrawStyleBottom"};
 
 void setBoundsIfDiffer(TImage* image, int l, int t, int w, int h)
 {
@@ -76,7 +76,7 @@ bool hvBorders::LoadFromSkin(const QString& skin, const QString& area, bool with
     backgroundHeight = ini.ReadInteger(QStringLiteral("Background"), QStringLiteral("Height"), 20);
     backgroundWidth = ini.ReadInteger(QStringLiteral("Background"), QStringLiteral("Width"), 100);
     for (int i = 0; i < 4; ++i)
-        pieces[i].drawStyle = ini.ReadString(QStringLiteral("Borders"), QLatin1String(StyleKeys[i]), QStringLiteral("tiled")).toLower();
+        pieces[i].drawStyle = ini.ReadString(QStringLiteral("Borders"), QLatin1String(BorderStyleKeys[i]), QStringLiteral("tiled")).toLower();
     for (sBorderObject& piece : pieces) {
         piece.focused = QImage();
         piece.unfocused = QImage();

@@ -12,7 +12,7 @@ namespace {
 
 const char* const PieceFiles[8] = {"left.bmp",    "top.bmp",     "right.bmp",   "bottom.bmp",
                                    "corner1.bmp", "corner2.bmp", "corner3.bmp", "corner4.bmp"};
-const char* const StyleKeys[5] = {"LeftBorder", "TopBorder", "RightBorder", "BottomBorder", "Background"};
+const char* const PanelStyleKeys[5] = {"LeftBorder", "TopBorder", "RightBorder", "BottomBorder", "Background"};
 const char* const StateFolders[3] = {"normal/", "over/", "pressed/"};
 
 QColor colourOf(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
@@ -54,7 +54,7 @@ bool hvBtPanel::LoadFromSkin(const QString& folder)
         for (int i = 0; i < 5; ++i) {
             const int piece = i < 4 ? i : 8;
             st.pieces[piece].drawStyle =
-                ini.ReadString(QStringLiteral("DrawStyles"), QLatin1String(StyleKeys[i]), QStringLiteral("tiled")).toLower();
+                ini.ReadString(QStringLiteral("DrawStyles"), QLatin1String(PanelStyleKeys[i]), QStringLiteral("tiled")).toLower();
         }
         st.height = ini.ReadInteger(QStringLiteral("Size"), QStringLiteral("Height"), 10);
         if (s == 0) {

@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -224,6 +225,27 @@ void StoreCachedFile(const QByteArray& data, const QByteArray& key, const QStrin
     while (int(state().items.size()) > kCacheMaxEntries - 1)
         EvictLeastRecentlyUsed();
     state().items.push_back({name, qint32(data.size()), VclNow()});
+    while (CachedBytesTotal() > kCacheMaxBytes)
+        EvictLeastRecentlyUsed();
+    SaveCacheIndex();
+}
+
+void StoreCachedFileFromPath(const QString& path, const QByteArray& key, const QString& extension)
+{
+    loadWhenEmpty();
+    const QString name = nameOf(key, extension);
+    const int existing = findEntry(name);
+    if (existing >= 0) {
+        if (QFile::exists(pathOf(name)))
+            return;
+        RemoveCachedFile(existing);
+    }
+    const qint64 size = QFileInfo(path).size();
+    if (size > 0x7FFFFFFF || !QFile::copy(path, pathOf(name)))
+        return;
+    while (int(state().items.size()) > kCacheMaxEntries - 1)
+        EvictLeastRecentlyUsed();
+    state().items.push_back({name, qint32(size), VclNow()});
     while (CachedBytesTotal() > kCacheMaxBytes)
         EvictLeastRecentlyUsed();
     SaveCacheIndex();

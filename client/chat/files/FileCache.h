@@ -24,6 +24,8 @@ QString CacheFolder();
 void SetCacheProtectedPack(std::function<QByteArray()> source);
 
 void StoreCachedFile(const QByteArray& data, const QByteArray& key, const QString& extension);
+// The same for a file on disk, copied without reading it whole into memory.
+void StoreCachedFileFromPath(const QString& path, const QByteArray& key, const QString& extension);
 int LoadCachedFile(QByteArray& data, const QByteArray& key, const QString& extension);
 bool IsFileCached(const QByteArray& key, const QString& extension);
 void LoadCacheIndex();

@@ -1,0 +1,386 @@
+// The server's file store: posting a file into a chat window (packet 201 upload, then the file
+// message), downloading a stored file with its checks, the received-files folder, and server
+// code 95 that drives both directions.
+#include "client/chat/ChatFileStore.h"
+
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QScreen>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatPart.h"
+#include "client/chat/hvComposer.h"
+#include "client/chat/files/FileCache.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+
+namespace {
+
+// The largest size the wire's signed 32-bit size field can announce honestly.
+constexpr qint64 kLargestTransferable = 0x7FFFFFFF;
+
+QDialog* makeProgressForm(QWidget* parent, const QString& caption)
+{
+    auto* form = new QDialog(parent);
+    form->setObjectName(QStringLiteral("ServerFileProgressForm"));
+    form->setWindowTitle(caption);
+    form->setFixedSize(300, 30);
+    auto* bar = new QProgressBar(form);
+    bar->setObjectName(QStringLiteral("pbServerFile"));
+    bar->setGeometry(0, 0, 300, 30);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    if (QScreen* screen = form->screen())
+        form->move(screen->geometry().center() - QPoint(150, 15));
+    return form;
+}
+
+void closeProgress(QDialog* form, bool done)
+{
+    if (form && form->isVisible())
+        form->done(done ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void sendPacket201(TfChatClient& c, int sub, const QByteArray& fields)
+{
+    QByteArray p;
+    AppendByte(p, sub);
+    p += fields;
+    c.SendPacket(201, p);
+}
+
+QString textOf(TfChatClient& c, const char* section, int index)
+{
+    return c.GetLangString(QString::fromLatin1(section), index);
+}
+
+void info(const QString& text) { ShowMessageBox(text, mbIconInformation, mbButtonsOK); }
+
+QByteArray md5OfFile(const QString& path, bool& ok)
+{
+    QFile file(path);
+    ok = false;
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    ok = hash.addData(&file);
+    return hash.result();
+}
+
+}  // namespace
+
+QByteArray PackServerFileRecord(const sServerFileRecord& record)
+{
+    QByteArray p;
+    AppendStringA8(p, record.Key);
+    AppendStringW16(p, record.Name);
+    AppendInt(p, qint32(record.Size));
+    return p;
+}
+
+sServerFileRecord UnpackServerFileRecord(const QByteArray& bytes)
+{
+    hvDataGet data;
+    data.SetData(bytes);
+    sServerFileRecord r;
+    r.Key = data.ReadStringA8();
+    r.Name = data.ReadStringW16();
+    r.Size = data.ReadInt();
+    return r;
+}
+
+QString SafeReceivedFileName(const QString& name)
+{
+    QString last = name;
+    const int cut = qMax(last.lastIndexOf(QLatin1Char('/')), last.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        last = last.mid(cut + 1);
+    QString clean;
+    clean.reserve(last.size());
+    for (QChar ch : last)
+        if (ch.unicode() >= 32 && ch.unicode() != 127 && ch != QLatin1Char(':'))
+            clean += ch;
+    // Leading dots would hide the file or climb out of the folder; trailing blanks and dots
+    // make names other programs cannot open.
+    while (!clean.isEmpty() && (clean.front() == QLatin1Char('.') || clean.front().isSpace()))
+        clean.remove(0, 1);
+    while (!clean.isEmpty() && (clean.back() == QLatin1Char('.') || clean.back().isSpace()))
+        clean.chop(1);
+    return clean.isEmpty() ? QStringLiteral("file") : clean;
+}
+
+QString UnusedFilePathIn(const QString& folder, const QString& name)
+{
+    const QString safe = SafeReceivedFileName(name);
+    const QDir dir(folder);
+    const QString base = QDir::cleanPath(dir.absolutePath());
+    QString candidate = dir.absoluteFilePath(safe);
+    const QFileInfo info(safe);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix();
+    for (int n = 2; QFileInfo::exists(candidate) && n < 100000; ++n) {
+        const QString numbered = stem + QStringLiteral(" (%1)").arg(n) + (suffix.isEmpty() ? QString() : QString(QLatin1Char('.')) + suffix);
+        candidate = dir.absoluteFilePath(numbered);
+    }
+    if (QFileInfo::exists(candidate))
+        return {};
+    const QString cleaned = QDir::cleanPath(candidate);
+    if (!cleaned.startsWith(base + QLatin1Char('/')))
+        return {};
+    return cleaned;
+}
+
+void ChatPart::SendFileToChat(const QString& window, const QString& file)
+{
+    Composer.SendFileToChat(client(), window, file);
+}
+
+void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QString& file)
+{
+    if (c.ServerVersion <= 571) {
+        info(textOf(c, "System", 33));
+        return;
+    }
+    if (window.isEmpty() || window.startsWith(QLatin1Char(';')))
+        return;
+    const bool privateChat = window.startsWith(QLatin1Char('&'));
+    ServerFilePurpose = privateChat ? 0 : 1;
+    if (privateChat) {
+        const int user = ChatUsers.FindByName(window.mid(1));
+        if (user >= 0 && ChatUsers.At(user)->ClientVersion < 573) {
+            info(ReplaceFirst(textOf(c, "System", 50), QStringLiteral("%VER%"), QStringLiteral("5.75")));
+            return;
+        }
+    }
+    const quint8 rights = sServerOptions.Flags2;
+    if ((privateChat && !(rights & 0x02)) || (!privateChat && !(rights & 0x04))) {
+        info(textOf(c, "System", 53));
+        return;
+    }
+    if (!privateChat) {
+        const int channel = Channels.FindByName(window);
+        if (channel >= 0 && (Channels.Items[size_t(channel)]->Flags & 0x10)) {
+            info(textOf(c, "System", 53));
+            return;
+        }
+    }
+    const qint64 limitKB = privateChat ? sServerOptions.PrivateFileMaxKB : sServerOptions.ChannelFileMaxKB;
+    QString path = file;
+    while (path.isEmpty()) {
+        path = QFileDialog::getOpenFileName(&c, textOf(c, "FileTransfer", 57));
+        if (path.isEmpty())
+            return;
+        // The dialog stays open for a file above the window's limit.
+        if (qint64(QFileInfo(path).size()) > limitKB * 1024) {
+            info(ReplaceFirst(textOf(c, "Messages", 18), QStringLiteral("%NUM%"), QString::number(limitKB)));
+            path.clear();
+        }
+    }
+    const QFileInfo fileInfo(path);
+    const qint64 size = fileInfo.size();
+    if (size > limitKB * 1024 || size > kLargestTransferable) {
+        info(ReplaceFirst(textOf(c, "Messages", 18), QStringLiteral("%NUM%"),
+                          QString::number(qMin(limitKB, kLargestTransferable / 1024))));
+        return;
+    }
+    QString name = fileInfo.fileName();
+    if (name.isEmpty())
+        return;
+    if (name.size() > 512)
+        name = name.right(512);
+
+    // The file is read in pieces as the server asks for them; only its digest is taken now.
+    bool ok = false;
+    const QByteArray key = md5OfFile(path, ok);
+    if (!ok)
+        return;
+    ServerFileUploadPath = path;
+    ServerFileData.clear();
+    ServerFileKey = key;
+    ServerFileSize = size;
+    UploadOwner = 1;
+    ServerFileProgressForm = makeProgressForm(&c, textOf(c, "Messages", 17));
+    QByteArray start;
+    AppendStringA8(start, ServerFileKey);
+    AppendInt(start, qint32(size));
+    AppendByte(start, ServerFilePurpose);
+    sendPacket201(c, 0, start);
+    ServerFileDone = false;
+    ServerFileProgressForm->exec();
+    delete ServerFileProgressForm;
+    ServerFileProgressForm = nullptr;
+    if (ServerFileDone) {
+        QByteArray p;
+        AppendByte(p, 4);
+        AppendStringW8(p, privateChat ? window.mid(1) : window);
+        AppendStringA16(p, PackServerFileRecord({ServerFileKey, name, size}));
+        c.SendPacket(privateChat ? 246 : 248, p);
+    }
+    ServerFileUploadPath.clear();
+    ServerFileData.clear();
+    ServerFileKey.clear();
+    ServerFileSize = 0;
+}
+
+void hvComposer::UploadServerFileChunk(TfChatClient& c, qint64 offset)
+{
+    if (!ServerFileProgressForm || offset < 0)
+        return;
+    if (offset >= ServerFileSize) {
+        ServerFileDone = true;
+        StoreCachedFileFromPath(ServerFileUploadPath, BinToHex16(ServerFileKey), QStringLiteral("hvfp"));
+        closeProgress(ServerFileProgressForm, true);
+        return;
+    }
+    QFile file(ServerFileUploadPath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return;
+    const QByteArray piece = file.read(qMin<qint64>(kServerFileChunk, ServerFileSize - offset));
+    QByteArray p;
+    AppendStringA8(p, ServerFileKey);
+    AppendStringA24(p, piece);
+    sendPacket201(c, 1, p);
+}
+
+bool hvComposer::DownloadServerFile(TfChatClient& c, int purpose, const QByteArray& record, QString& outName,
+                                    QWidget* parent)
+{
+    ServerFilePurpose = purpose;
+    const sServerFileRecord r = UnpackServerFileRecord(record);
+    outName = r.Name;
+    ServerFileKey = r.Key;
+    ServerFileSize = r.Size;
+    ServerFileData.clear();
+    // The size comes from another user's record: a negative one is a file of 2 GiB or more,
+    // which the wire cannot carry.
+    if (r.Size < 0) {
+        info(ReplaceFirst(textOf(c, "Messages", 18), QStringLiteral("%NUM%"),
+                          QString::number(kLargestTransferable / 1024)));
+        ServerFileKey.clear();
+        ServerFileSize = 0;
+        return false;
+    }
+    if (r.Key.size() != 16) {
+        ServerFileKey.clear();
+        ServerFileSize = 0;
+        return false;
+    }
+    QByteArray cached;
+    LoadCachedFile(cached, BinToHex16(r.Key), QStringLiteral("hvfp"));
+    if (!cached.isEmpty() || (r.Size == 0 && IsFileCached(BinToHex16(r.Key), QStringLiteral("hvfp")))) {
+        ServerFileData = cached;
+        return true;
+    }
+    ServerFileProgressForm = makeProgressForm(parent ? parent : &c, r.Name);
+    QByteArray ask;
+    AppendStringA8(ask, r.Key);
+    AppendInt(ask, 0);
+    AppendByte(ask, purpose);
+    sendPacket201(c, 2, ask);
+    ServerFileDone = false;
+    ServerFileProgressForm->exec();
+    delete ServerFileProgressForm;
+    ServerFileProgressForm = nullptr;
+    if (!ServerFileDone) {
+        ServerFileData.clear();
+        ServerFileKey.clear();
+        ServerFileSize = 0;
+    }
+    return ServerFileDone;
+}
+
+void hvComposer::ReceiveServerFileChunk(TfChatClient& c, const QByteArray& key, const QByteArray& piece)
+{
+    if (key != ServerFileKey || !ServerFileProgressForm)
+        return;
+    if (ServerFileData.size() + qint64(piece.size()) > ServerFileSize) {
+        // More than the record announced: the file is not what the message named.
+        ServerFileDone = false;
+        closeProgress(ServerFileProgressForm, false);
+        return;
+    }
+    ServerFileData += piece;
+    if (ServerFileData.size() >= ServerFileSize) {
+        // The key is the MD5 of the content: anything else is not the file the message named.
+        ServerFileDone = QCryptographicHash::hash(ServerFileData, QCryptographicHash::Md5) == ServerFileKey;
+        if (ServerFileDone)
+            StoreCachedFile(ServerFileData, BinToHex16(ServerFileKey), QStringLiteral("hvfp"));
+        closeProgress(ServerFileProgressForm, ServerFileDone);
+        return;
+    }
+    QByteArray ask;
+    AppendStringA8(ask, ServerFileKey);
+    AppendInt(ask, qint32(ServerFileData.size()));
+    AppendByte(ask, ServerFilePurpose);
+    sendPacket201(c, 2, ask);
+    if (auto* bar = ServerFileProgressForm->findChild<QProgressBar*>()) {
+        const int percent = int(ServerFileData.size() * 100 / qMax<qint64>(1, ServerFileSize));
+        if (bar->value() != percent)
+            bar->setValue(percent);
+    }
+}
+
+void hvComposer::HandleServerFileStore(TfChatClient& c, hvDataGet& data)
+{
+    const int sub = data.ReadByte();
+    if (sub == 0) {
+        const int reason = data.ReadByte();
+        const int text = reason == 10 ? 21 : reason == 11 ? 20 : reason == 20 ? 19 : 0;
+        if (text == 0)
+            return;
+        closeProgress(ServerFileProgressForm, false);
+        ShowMessageBox(textOf(c, "Messages", text), mbIconError, mbButtonsOK);
+    } else if (sub == 1) {
+        const qint32 offset = data.ReadInt();
+        // Owners 0 and 2 are the personal-message composer and the post editor, which send
+        // their own attachments; they come with those windows.
+        if (UploadOwner != 0 && UploadOwner != 2)
+            UploadServerFileChunk(c, offset);
+    } else if (sub == 2) {
+        const QByteArray key = data.ReadStringA8();
+        const QByteArray piece = data.ReadStringA24();
+        ReceiveServerFileChunk(c, key, piece);
+    }
+}
+
+bool hvComposer::CheckSendRights(TfChatClient& c, int kind)
+{
+    if (!c.Connected || Accounts.CurrentLogin.isEmpty()) {
+        info(textOf(c, "System", 9));
+        return false;
+    }
+    const quint8 rights = sServerOptions.Flags2;
+    const int bit = kind == 0 ? 0x02 : kind == 1 ? 0x04 : 0x08;
+    if (!(rights & bit)) {
+        info(textOf(c, "System", 53));
+        return false;
+    }
+    return true;
+}
+
+QString hvComposer::GetReceivedFilesFolder(TfChatClient& c)
+{
+    QString folder = c.sMainSettings.ReceivedFilesDirectory;
+    if (folder.isEmpty())
+        folder = c.ReceivedFilesFolder;
+    folder = ExpandEnvironmentText(folder);
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (!folder.isEmpty() && !QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    return folder;
+}

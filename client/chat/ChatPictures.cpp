@@ -1,0 +1,425 @@
+// Pictures for the chat windows: preparing a picture within a window's limits, uploading its
+// full-size original to the server's picture store, sending the picture message, and fetching
+// an original back (server code 97).
+#include "client/chat/ChatPictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+#include "client/chat/ChatPart.h"
+#include "client/chat/hvComposer.h"
+#include "client/chat/files/FileCache.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfSendImageProgress.h"
+#include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/pictures/PictureScaling.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/shell/hvGraphics.h"
+
+namespace {
+
+constexpr int kPictureChunk = 131072;
+constexpr qint64 kMaxOriginalDownload = 100000000;
+
+struct OriginalLimits {
+    int bytes;
+    int pixels;
+};
+
+OriginalLimits originalLimits(int level)
+{
+    switch (level) {
+    case 1: return {300000, 1100000};
+    case 2: return {600000, 2200000};
+    case 3: return {900000, 3300000};
+    case 4: return {1500000, 5500000};
+    case 5: return {2400000, 8800000};
+    case 6: return {3600000, 13200000};
+    case 7: return {7200000, 26400000};
+    default: return {10000000, 70400000};
+    }
+}
+
+QString graphicExtension(const sPictureGraphic& graphic)
+{
+    QString e = graphic.Extension.toLower();
+    if (e == QLatin1String("jpeg"))
+        e = QStringLiteral("jpg");
+    return e;
+}
+
+// Undoes the quarter turns a camera records in its EXIF orientation, as the full decoder does.
+void applyQuarterTurn(QImage& image, QImageIOHandler::Transformations t)
+{
+    if (t == QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    else if (t == QImageIOHandler::TransformationRotate270)
+        image = image.transformed(QTransform().rotate(270));
+}
+
+QImage to24Bit(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    // Transparent parts become white, as over a white sheet.
+    QImage white(image.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QPainter p(&white);
+    p.drawImage(0, 0, image);
+    p.end();
+    return white;
+}
+
+QByteArray readAll(QIODevice* stream)
+{
+    if (!stream)
+        return {};
+    if (!stream->isOpen() && !stream->open(QIODevice::ReadOnly))
+        return {};
+    stream->seek(0);
+    return stream->readAll();
+}
+
+void sendPacket199(TfChatClient& c, int sub, const QByteArray& fields)
+{
+    QByteArray p;
+    AppendByte(p, sub);
+    p += fields;
+    c.SendPacket(199, p);
+}
+
+TfSendImageProgress* pictureProgress(TfChatClient& c)
+{
+    if (!fSendImageProgress)
+        fSendImageProgress = new TfSendImageProgress(&c);
+    return fSendImageProgress;
+}
+
+}  // namespace
+
+int OriginalByteLimitForLevel(int level) { return originalLimits(level).bytes; }
+int OriginalPixelLimitForLevel(int level) { return originalLimits(level).pixels; }
+
+bool IsPictureStrip(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const int longSide = qMax(width, height);
+    const int shortSide = qMin(width, height);
+    return longSide / double(shortSide) > 24.0 && (height > 1600 || width > 1800);
+}
+
+bool DecodePictureForSending(const QByteArray& bytes, int kind, qint64 minPixels, QImage& bitmap)
+{
+    QImage decoded;
+    if (kind == PictureKindJpeg) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(false);
+        const QSize size = reader.size();
+        const QImageIOHandler::Transformations t = reader.transformation();
+        if (size.isValid() && size.width() > 0 && size.height() > 0 && minPixels > 0
+            && qint64(size.width()) * size.height() > minPixels) {
+            // The smallest reduction that keeps at least minPixels: scale both sides alike.
+            const double f = std::sqrt(double(minPixels) / (double(size.width()) * size.height()));
+            const int w = qMax(1, int(std::ceil(size.width() * f)));
+            const int h = qMax(1, int(std::ceil(size.height() * f)));
+            if (DecodeJpegScaled(bytes, w, h, decoded)) {
+                applyQuarterTurn(decoded, t);
+                bitmap = to24Bit(decoded);
+                return true;
+            }
+        }
+        if (!DecodeImageToBitmap(bytes, decoded, true))
+            return false;
+    } else if (kind == PictureKindBmp) {
+        if (!LoadBitmapFromBytes(bytes, decoded))
+            return false;
+    } else if (kind == PictureKindPng) {
+        if (!LoadPngFromBytes(bytes, decoded))
+            return false;
+    } else {
+        return false;
+    }
+    bitmap = to24Bit(decoded);
+    return !bitmap.isNull();
+}
+
+int hvComposer::GetOriginalByteLimit() const { return OriginalByteLimitForLevel(sServerOptions.FullPictureLevel); }
+int hvComposer::GetOriginalPixelLimit() const { return OriginalPixelLimitForLevel(sServerOptions.FullPictureLevel); }
+
+void ChatPart::GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const
+{
+    // maxSide carries the pixel limit (the picture's area), as the window's limits pair it.
+    const auto [pixels, bytes] =
+        Channels.GetPictureLimits(window, sServerOptions.ChannelPictureLevel, sServerOptions.PrivatePictureLevel);
+    maxBytes = bytes;
+    maxSide = pixels;
+}
+
+void hvComposer::PreparePicture(QByteArray& original, QByteArray& picture, bool watermark, bool silent, bool scale,
+                              int byteLimit, int pixelLimit, int kind, QIODevice* stream,
+                              const sPictureGraphic* graphic, const QString& source)
+{
+    original.clear();
+    picture.clear();
+    if (byteLimit <= 0 || pixelLimit <= 0)
+        return;
+    const bool fromGraphic = source == QLatin1String("g") && graphic;
+    if (kind == -1) {
+        const QString extension = fromGraphic ? graphicExtension(*graphic) : GetNormalisedExtension(source);
+        kind = ExtensionToPictureKind(extension);
+    }
+    if (kind != PictureKindJpeg && kind != PictureKindBmp && kind != PictureKindPng)
+        return;
+
+    // The bytes the picture comes from (a graphic may carry only its image).
+    QByteArray bytes;
+    if (fromGraphic)
+        bytes = graphic->Bytes;
+    else if (!source.isEmpty() && source != QLatin1String("g"))
+        bytes = ReadFileBytes(source);
+    else
+        bytes = readAll(stream);
+
+    if (fromGraphic && kind == PictureKindJpeg) {
+        const int w = graphic->Image.width(), h = graphic->Image.height();
+        const qint64 area = qint64(w) * h;
+        if (area > 0 && area <= qint64(pixelLimit) + 100 && !IsPictureStrip(w, h)) {
+            QByteArray jpeg = bytes;
+            if (jpeg.isEmpty())
+                EncodeBitmapToJpeg(graphic->Image, jpeg, 90);
+            if (jpeg.size() < byteLimit - 1) {
+                picture = QByteArray(1, char(PictureKindJpeg)) + jpeg;
+                return;
+            }
+            QImage bitmap;
+            if (!DecodeImageToBitmap(jpeg, bitmap, true))
+                return;
+            QByteArray encoded;
+            if (EncodeJpegWithinSize(to24Bit(bitmap), encoded, byteLimit))
+                picture = QByteArray(1, char(PictureKindJpeg)) + encoded;
+            return;
+        }
+    }
+
+    const bool wantOriginal = scale && sServerOptions.FullPictureLevel != 0 && !silent;
+    QImage bitmap;
+    if (fromGraphic && bytes.isEmpty()) {
+        bitmap = to24Bit(graphic->Image);
+    } else {
+        // Nothing larger than the original (or, without one, the chat picture) is ever needed,
+        // so a large JPEG is decoded at a reduced size right away.
+        const qint64 needed = !scale ? 0 : wantOriginal ? GetOriginalPixelLimit() : pixelLimit;
+        if (!DecodePictureForSending(bytes, kind, needed, bitmap))
+            return;
+    }
+    const int width = bitmap.width(), height = bitmap.height();
+    if (qint64(width) * height == 0 || IsPictureStrip(width, height))
+        return;
+
+    if (scale && (qint64(width) * height > pixelLimit || width > 600)) {
+        if (wantOriginal) {
+            if (qint64(width) * height > GetOriginalPixelLimit()) {
+                QImage copy;
+                FitBitmapInto(bitmap, copy, GetOriginalPixelLimit(), 0, 0, 1);
+                EncodeJpegWithinSize(copy, original, GetOriginalByteLimit());
+            } else {
+                EncodeJpegWithinSize(bitmap, original, GetOriginalByteLimit());
+            }
+        }
+        FitBitmapInPlace(bitmap, pixelLimit, 600, 0, 1);
+    }
+    if (bitmap.width() < 6 || bitmap.height() < 4)
+        return;
+
+    if (watermark && !silent && !original.isEmpty()) {
+        const QImage& mark = MainGraphics.GetPng(QStringLiteral("Other"), QStringLiteral("PictureScaleWatermark"));
+        if (!mark.isNull() && mark.width() + 20 < bitmap.width() && mark.height() + 20 < bitmap.height()) {
+            QPainter p(&bitmap);
+            p.drawImage(bitmap.width() - mark.width() - 10, bitmap.height() - mark.height() - 10, mark);
+        }
+    }
+    QByteArray encoded;
+    if (EncodeJpegWithinSize(bitmap, encoded, byteLimit))
+        picture = QByteArray(1, char(PictureKindJpeg)) + encoded;
+}
+
+void ChatPart::SendPicture(const QString& window, const QString& file)
+{
+    Composer.SendPicture(client(), window, file, false, -1, nullptr, nullptr);
+}
+
+void hvComposer::SendPicture(TfChatClient& c, const QString& window, const QString& source, bool silent, int kind,
+                             QIODevice* stream, const sPictureGraphic* graphic)
+{
+    if (window.startsWith(QLatin1Char(';')))
+        return;
+    int byteLimit = 0, pixelLimit = 0;
+    c.GetPictureLimits(window, byteLimit, pixelLimit);
+    if (byteLimit == 0 || pixelLimit == 0) {
+        if (!silent)
+            ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+        return;
+    }
+    if (!PendingPictureMessage.isEmpty()) {
+        if (!silent)
+            ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
+        return;
+    }
+    QByteArray picture;
+    PreparePicture(OriginalData, picture, true, silent, true, byteLimit, pixelLimit, kind, stream, graphic, source);
+    OriginalId = OriginalData.isEmpty() ? QByteArray() : HexToBin16(MD5Hex(OriginalData));
+    if (picture.isEmpty()) {
+        if (!silent)
+            ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 60), mbIconInformation, mbButtonsOK);
+        OriginalData.clear();
+        OriginalId.clear();
+        return;
+    }
+    if (!silent && !OriginalData.isEmpty() && c.ServerVersion > 550) {
+        StoreCachedFile(OriginalData, BinToHex16(OriginalId), QStringLiteral("jpg"));
+        QByteArray start;
+        AppendStringA8(start, OriginalId);
+        AppendInt(start, qint32(OriginalData.size()));
+        sendPacket199(c, 0, start);
+        TfSendImageProgress* progress = pictureProgress(c);
+        progress->Execute(&c, true);
+        if (!progress->Completed) {
+            QByteArray cancel;
+            AppendStringA8(cancel, OriginalId);
+            sendPacket199(c, 3, cancel);
+            QByteArray unused;
+            PreparePicture(unused, picture, false, silent, true, byteLimit, pixelLimit, kind, stream, graphic, source);
+            OriginalData.clear();
+            OriginalId.clear();
+            if (picture.isEmpty())
+                return;
+        }
+    } else {
+        // No original goes to the server: the message names none.
+        OriginalData.clear();
+        OriginalId.clear();
+    }
+    const bool privateChat = window.startsWith(QLatin1Char('&'));
+    if (!silent) {
+        if (c.CheckActionRate(privateChat ? 2 : 0) || c.CheckActionRate(privateChat ? 3 : 1))
+            return;
+    }
+    PendingPictureMessage = picture;
+    QByteArray p;
+    AppendByte(p, 2);
+    AppendStringW8(p, privateChat ? window.mid(1) : window);
+    AppendStringA24(p, picture);
+    AppendStringA8(p, OriginalId);
+    c.SendPacket(privateChat ? 246 : 248, p);
+    c.PlayEventSound(1, window);
+}
+
+void hvComposer::HandlePictureTransfer(TfChatClient& c, hvDataGet& data)
+{
+    const int sub = data.ReadByte();
+    if (sub == 0) {
+        const QByteArray id = data.ReadStringA8();
+        const qint32 offset = data.ReadInt();
+        if (OriginalId.size() != 16 || id != OriginalId || offset < 0)
+            return;
+        TfSendImageProgress* progress = fSendImageProgress;
+        const qint64 length = OriginalData.size();
+        if (offset >= length) {
+            OriginalData.clear();
+            if (progress)
+                progress->Finish(true);
+            return;
+        }
+        if (progress)
+            progress->SetProgress(offset, length);
+        QByteArray piece;
+        AppendStringA8(piece, id);
+        AppendInt(piece, offset);
+        AppendStringA24(piece, OriginalData.mid(offset, int(qMin<qint64>(kPictureChunk, length - offset))));
+        sendPacket199(c, 1, piece);
+    } else if (sub == 2) {
+        const QByteArray key = data.ReadStringA8();
+        const qint64 total = data.ReadInt();
+        const qint64 offset = data.ReadInt();
+        const QByteArray piece = data.ReadStringA24();
+        if (ClickedOriginalId.size() != 16 || key != ClickedOriginalId)
+            return;
+        if (offset != OriginalReceived || total > kMaxOriginalDownload || total < 0 || OriginalReceived < 0
+            || OriginalReceived + piece.size() > total)
+            return;
+        if (OriginalDownload.size() != total)
+            OriginalDownload.resize(int(total));
+        std::copy(piece.cbegin(), piece.cend(), OriginalDownload.begin() + OriginalReceived);
+        OriginalReceived += piece.size();
+        if (OriginalReceived == OriginalDownload.size()) {
+            const QString hex = QString::fromLatin1(BinToHex16(key));
+            StoreCachedFile(OriginalDownload, hex.toLatin1(), QStringLiteral("jpg"));
+            if (fSendImageProgress)
+                fSendImageProgress->Finish(true);
+            // Showing it in the image viewer waits for the linked programs' launcher.
+            return;
+        }
+        if (fSendImageProgress)
+            fSendImageProgress->SetProgress(OriginalReceived, OriginalDownload.size());
+        QByteArray next;
+        AppendStringA8(next, key);
+        AppendInt(next, qint32(OriginalReceived));
+        sendPacket199(c, 4, next);
+    } else if (sub == 10) {
+        data.ReadStringA8();
+        if (fSendImageProgress)
+            fSendImageProgress->Finish(false);
+        ShowMessageBox(c.GetLangString(QStringLiteral("Messages"), 28), mbIconInformation, mbButtonsOK);
+    }
+}
+
+void hvComposer::OpenOriginalPicture(TfChatClient& c)
+{
+    if (ClickedOriginalId.size() != 16) {
+        ClickedOriginalId.clear();
+        return;
+    }
+    const QByteArray hex = BinToHex16(ClickedOriginalId);
+    if (IsFileCached(hex, QStringLiteral("jpg"))) {
+        // Showing the cached original in the image viewer waits for the linked programs' launcher.
+        ClickedOriginalId.clear();
+        return;
+    }
+    OriginalReceived = 0;
+    OriginalDownload.clear();
+    QByteArray ask;
+    AppendStringA8(ask, ClickedOriginalId);
+    AppendInt(ask, 0);
+    sendPacket199(c, 4, ask);
+    pictureProgress(c)->Execute(&c, false);
+    ClickedOriginalId.clear();
+    OriginalDownload.clear();
+}
+
+bool ChatPart::ConfirmPrivateSend(const QString& window)
+{
+    if (!window.startsWith(QLatin1Char('&')))
+        return true;
+    if (ChatUsers.FindByName(window.mid(1)) >= 0)
+        return true;
+    return ShowMessageBox(client().GetLangString(QStringLiteral("Messages"), 11), mbIconNone, mbButtonsYesNo)
+        == mbResultYes;
+}

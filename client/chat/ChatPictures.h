@@ -1,0 +1,26 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// A picture held in memory as the chat input editor or a plug-in hands it over: its decoded image
+// and, when known, the bytes of the file it came from with that file's extension ("jpg", "png",
+// "bmp", "gif", "ico"). A JPEG whose bytes are known can be sent without being encoded again.
+struct sPictureGraphic {
+    QString Extension;
+    QByteArray Bytes;
+    QImage Image;
+};
+
+// Byte and pixel limits of a picture's full-size original for a server's original level (0..8).
+int OriginalByteLimitForLevel(int level);
+int OriginalPixelLimitForLevel(int level);
+
+// A picture file's bytes as a 24-bit bitmap with its EXIF orientation applied. Large JPEGs are
+// decoded at the smallest built-in reduction that still has at least minPixels pixels (0 = full
+// size), which is what makes a camera photo cheap to prepare.
+bool DecodePictureForSending(const QByteArray& bytes, int kind, qint64 minPixels, QImage& bitmap);
+
+// True when the long side is more than 24 times the short side while the picture is taller than
+// 1600 or wider than 1800 pixels: such strips are refused.
+bool IsPictureStrip(int width, int height);

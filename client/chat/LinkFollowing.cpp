@@ -1,0 +1,268 @@
+// Links in chat texts, messages, profiles and banners: their hints, following them, and the
+// chat views' clicks on links, file actions, history separators and pictures.
+//
+// Web and FTP addresses go to the desktop's handler; the program's own links act inside it.
+// Every other target (a local or network path, a file: address, another scheme) is opened only
+// after the user agreed, and then only as a document: a program, script or desktop launcher is
+// never started, its folder is shown instead.
+#include "client/chat/LinkFollowing.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatFileStore.h"
+#include "client/chat/ChatPart.h"
+#include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/shell/DesktopOpen.h"
+
+namespace {
+
+const QString kMessage = QStringLiteral("/message:");
+const QString kPrivate = QStringLiteral("/private:");
+const QString kChannel = QStringLiteral("/channel:");
+const QString kBoard = QStringLiteral("/bboard:");
+const QString kShowFile = QStringLiteral("/showfile:");
+
+bool isInternal(const QString& link)
+{
+    return link.startsWith(kMessage) || link.startsWith(kPrivate) || link.startsWith(kChannel)
+        || link.startsWith(kBoard) || link.startsWith(kShowFile);
+}
+
+bool isDriveLetterPath(const QString& link)
+{
+    return link.size() >= 3 && link.at(0).isLetter() && link.at(1) == QLatin1Char(':')
+        && (link.at(2) == QLatin1Char('\\') || link.at(2) == QLatin1Char('/'));
+}
+
+}  // namespace
+
+sLinkDecision DecideLinkFollowing(const QString& link)
+{
+    sLinkDecision d;
+    if (link.isEmpty())
+        return d;
+    if (isInternal(link)) {
+        d.Action = LinkAction::Internal;
+        d.Target = link;
+        return d;
+    }
+    if (link.startsWith(QLatin1String("http://")) || link.startsWith(QLatin1String("https://"))
+        || link.startsWith(QLatin1String("ftp://"))) {
+        d.Action = LinkAction::OpenWeb;
+        d.Target = link;
+        return d;
+    }
+    d.Action = LinkAction::Confirm;
+    if (link.startsWith(QLatin1String("\\\\"))) {
+        QString rest = link.mid(2);
+        rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        d.Target = QStringLiteral("smb://") + rest;
+    } else if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(link);
+        d.Target = url.isLocalFile() ? url.toLocalFile() : link;
+    } else if (link.startsWith(QLatin1Char('/')) || link.startsWith(QLatin1Char('\\')) || isDriveLetterPath(link)
+               || link.startsWith(QLatin1Char('~')) || link.startsWith(QLatin1Char('.'))) {
+        QString path = link;
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        d.Target = path;
+    } else {
+        d.Target = link;
+    }
+    return d;
+}
+
+bool IsProgramLikeFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return false;
+    static const QStringList programs = {
+        QStringLiteral("desktop"), QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"),
+        QStringLiteral("csh"), QStringLiteral("ksh"), QStringLiteral("fish"), QStringLiteral("py"),
+        QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("php"), QStringLiteral("run"),
+        QStringLiteral("bin"), QStringLiteral("appimage"), QStringLiteral("exe"), QStringLiteral("com"),
+        QStringLiteral("bat"), QStringLiteral("cmd"), QStringLiteral("msi"), QStringLiteral("jar"),
+        QStringLiteral("scr"), QStringLiteral("ps1"), QStringLiteral("vbs"), QStringLiteral("elf"),
+        QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("command"), QStringLiteral("x86_64")};
+    if (programs.contains(info.suffix().toLower()))
+        return true;
+    if (info.exists() && info.isExecutable())
+        return true;
+    // A script without a telling name still starts with "#!".
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(4);
+        if (head.startsWith("#!") || head == QByteArray("\x7F" "ELF", 4))
+            return true;
+    }
+    return false;
+}
+
+QString SafeDesktopTarget(const QString& target)
+{
+    if (!target.startsWith(QLatin1Char('/')))
+        return target;
+    if (IsProgramLikeFile(target))
+        return QFileInfo(target).absolutePath();
+    return target;
+}
+
+QString ChatPart::DescribeInternalLink(const QString& link)
+{
+    TfChatClient& c = client();
+    if (link.isEmpty())
+        return {};
+    QString hint = link;
+    if (link.startsWith(kMessage)) {
+        const QString name = NormaliseNick(link.mid(kMessage.size()), true);
+        hint = ReplaceFirst(c.GetLangString(QStringLiteral("Messages"), 2), QStringLiteral("%NAME%"), name);
+    } else if (link.startsWith(kPrivate)) {
+        const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
+        hint = ReplaceFirst(c.GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
+    } else if (link.startsWith(kChannel)) {
+        const QString name = NormaliseChannelName(link.mid(kChannel.size()), true);
+        hint = ReplaceFirst(c.GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
+    } else if (link.startsWith(kBoard)) {
+        const QString rest = link.mid(kBoard.size()).trimmed();
+        hint = rest.size() == 8
+            ? ReplaceFirst(c.GetLangString(QStringLiteral("Board"), 31), QStringLiteral("%ID%"), rest)
+            : rest;
+    } else if (link.startsWith(kShowFile) && link.indexOf(QLatin1Char('|'), kShowFile.size() + 1) >= 0) {
+        hint = link.mid(link.indexOf(QLatin1Char('|')) + 1);
+    }
+    return ReplaceBarsWithSlashes(hint);
+}
+
+void ChatPart::FollowInternalLink(const QString& link, int source)
+{
+    TfChatClient& c = client();
+    const bool byUser = source != 0;
+    const sLinkDecision decision = DecideLinkFollowing(link);
+    if (decision.Action == LinkAction::Nothing)
+        return;
+    if (decision.Action == LinkAction::OpenWeb) {
+        desktopopen::Open(decision.Target);
+        return;
+    }
+    if (decision.Action == LinkAction::Confirm) {
+        // Banner links are confirmed too: a banner may point at a program on this machine.
+        Q_UNUSED(byUser);
+        const QString text = ReplaceFirst(c.GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
+        if (ShowMessageBox(text, mbIconWarning, mbButtonsYesNo) != mbResultYes)
+            return;
+        desktopopen::Open(SafeDesktopTarget(decision.Target));
+        return;
+    }
+    const bool loggedIn = c.Connected && !Accounts.CurrentLogin.isEmpty();
+    if (link.startsWith(kShowFile)) {
+        const int bar = link.indexOf(QLatin1Char('|'), kShowFile.size() + 1);
+        if (bar < 0)
+            return;
+        QString folder = link.mid(bar + 1);
+        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // The folder is shown; the file itself is never opened from here.
+        desktopopen::Open(folder);
+        return;
+    }
+    if (!loggedIn)
+        return;
+    if (link.startsWith(kMessage)) {
+        const QString name = NormaliseNick(link.mid(kMessage.size()), true);
+        if (!name.isEmpty())
+            c.StartMessage(QStringList{name}, QString());
+    } else if (link.startsWith(kPrivate)) {
+        const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
+        if (name.isEmpty())
+            return;
+        c.OpenChatWindow(QStringLiteral("&") + name, 0);
+        c.SwitchChatWindow(QStringLiteral("&") + name, c.isVisible());
+    } else if (link.startsWith(kChannel)) {
+        const QString name = NormaliseChannelName(link.mid(kChannel.size()), true);
+        // Joining by name waits for the chat tabs' channel requests.
+        Q_UNUSED(name);
+    } else if (link.startsWith(kBoard)) {
+        const QString rest = link.mid(kBoard.size()).trimmed();
+        if (rest == QLatin1String("list")) {
+            if (!c.CheckActionRate(4))
+                c.RequestForumSections();
+        }
+        // A post by its id (8 hexadecimal digits) waits for the bulletin board window.
+    }
+}
+
+void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
+{
+    const QByteArray tag = UnpackBytesFromStringW(tagText);
+    if (tag.isEmpty())
+        return;
+    const int kind = quint8(tag.at(0));
+    const QByteArray data = tag.mid(1);
+    if (kind == 1) {
+        const QString link = BinToStringW(data);
+        if (!link.isEmpty())
+            c.FollowInternalLink(link, 1);
+        return;
+    }
+    if (kind == 70) {
+        ClickedOriginalId = data;
+        OpenOriginalPicture(c);
+        return;
+    }
+    if (kind < 50 || kind > 53)
+        return;
+    const QString window = c.CurrentChatWindowName();
+    if (window.isEmpty())
+        return;
+    const int fileKind = window.startsWith(QLatin1Char('&')) ? 0 : 1;
+    const sServerFileRecord record = UnpackServerFileRecord(data);
+    if (kind == 51) {
+        const QString extension = GetNormalisedExtension(record.Name);
+        if (extension == QLatin1String("exe") || extension == QLatin1String("bat") || extension == QLatin1String("cmd")) {
+            if (ShowMessageBox(c.GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
+                != mbResultYes)
+                return;
+        }
+    }
+    if (!CheckSendRights(c, fileKind))
+        return;
+    QString target;
+    if (kind == 52) {
+        const QString extension = QFileInfo(record.Name).suffix();
+        const QString filter = extension.isEmpty()
+            ? QString()
+            : QStringLiteral("*.%1;;All (*)").arg(extension);
+        target = QFileDialog::getSaveFileName(&c, QString(), SafeReceivedFileName(record.Name), filter);
+        if (target.isEmpty())
+            return;
+        if (!extension.isEmpty() && QFileInfo(target).suffix().toLower() != extension.toLower())
+            target += QLatin1Char('.') + extension;
+    }
+    QString name;
+    if (!DownloadServerFile(c, fileKind, data, name, &c))
+        return;
+    if (kind != 52)
+        target = UnusedFilePathIn(GetReceivedFilesFolder(c), name);
+    if (!target.isEmpty())
+        WriteFileBytes(ServerFileData, target);
+    ServerFileData.clear();
+    ServerFileKey.clear();
+    ServerFileSize = 0;
+    if (target.isEmpty())
+        return;
+    if (kind == 51)
+        desktopopen::Open(SafeDesktopTarget(target));
+    else if (kind == 53)
+        desktopopen::Open(QFileInfo(target).absolutePath());
+}

@@ -1,0 +1,198 @@
+// The main window's emoticon panel over a small pack: tabs, pictures, inserting codes,
+// favourites, and the pack's download offer and progress.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/SmiliesPanel.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/shell/SkinImage.h"
+#include "client/shell/hvBorders.h"
+#include "client/shell/hvBtSmilies.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
+#include "richview/RichViewEdit.h"
+
+namespace {
+
+QByteArray SmallJpeg(QRgb colour)
+{
+    QImage image(12, 12, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray out;
+    EncodeBitmapToJpeg(image, out, 90);
+    return out;
+}
+
+struct SmiliesPanelTest : ::testing::Test {
+    TfChatClient* c = nullptr;
+    std::vector<std::pair<int, QByteArray>> sent;
+    QTemporaryDir data;
+    RVStyle style;
+    RichViewEdit* input = nullptr;
+
+    void SetUp() override {
+        c = new TfChatClient();
+        c->Connected = true;
+        c->ScreenScale = 1.0;
+        c->PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        QByteArray lng = QByteArray(30, '=') + "System=====\r\n";
+        for (int i = 0; i < 40; ++i) lng += "System#" + QByteArray::number(i) + " %SIZE%\r\n";
+        c->LanguageFile.LoadFromBytes(lng);
+        Accounts.CurrentLogin = QStringLiteral("me");
+        input = new RichViewEdit(c);
+        input->SetStyle(&style);
+        SmiliesPanel.Input = input;
+        SmiliesPanel.ChatArea = input;
+        Smilies.DataFolder = data.path() + QLatin1Char('/');
+        Smilies.State = 3;
+        Smilies.Width = 100;
+        Smilies.Height = 60;
+        Smilies.Favourites.clear();
+        Smilies.CurrentGroupName.clear();
+        Smilies.Groups = {{QStringLiteral("hidden")}, {QStringLiteral("Faces")}, {QStringLiteral("Animals")},
+                          {QStringLiteral("Food")}};
+        Smilies.Smilies.clear();
+        auto add = [](const char* code, int group, QRgb colour) {
+            hvSmilies::sSmilie s;
+            s.code = QString::fromLatin1(code);
+            s.group = quint8(group);
+            s.type = 1;
+            s.picture = SmallJpeg(colour);
+            Smilies.Smilies.push_back(s);
+        };
+        add(":)", 1, qRgb(250, 200, 0));
+        add(":(", 1, qRgb(0, 0, 250));
+        add(":cat:", 2, qRgb(120, 80, 40));
+        add(":pie:", 3, qRgb(200, 100, 100));
+        Smilies.CountVisibleGroups();
+    }
+    void TearDown() override {
+        SmiliesPanel.Input.clear();
+        SmiliesPanel.ChatArea.clear();
+        delete c;
+        Smilies.State = 0;
+        Smilies.Groups.clear();
+        Smilies.Smilies.clear();
+        Smilies.Favourites.clear();
+        Smilies.CurrentGroupName.clear();
+        Smilies.DataFolder.clear();
+        Smilies.ExpectedSize = 0;
+        Smilies.PackData.clear();
+        Smilies.DueTick = 0;
+        Accounts.CurrentLogin.clear();
+    }
+
+    QStringList Pictures() const {
+        QStringList codes;
+        RichView* v = SmiliesPanel.rvSmilies;
+        for (int i = 0; v && i < v->ItemCount(); ++i)
+            if (v->GetItemType(i) == RVItemType::HotPicture) codes << v->GetItemText(i);
+        return codes;
+    }
+};
+
+TEST_F(SmiliesPanelTest, ThreeGroupsShareTheViewsWidthAndTheFirstIsShown) {
+    c->ShowSmiliesPanel(true);
+    ASSERT_TRUE(c->SmiliesPanelShown());
+    ASSERT_TRUE(BtSmilies.tabs[0] && BtSmilies.tabs[1] && BtSmilies.tabs[2]);
+    EXPECT_EQ(BtSmilies.tabs[3], nullptr);
+    EXPECT_EQ(BtSmilies.tabs[0]->width(), 33);
+    EXPECT_EQ(BtSmilies.tabs[1]->width(), 33);
+    EXPECT_EQ(BtSmilies.tabs[2]->width(), 34);
+    EXPECT_EQ(BtSmilies.tabs[1]->x(), BtSmilies.tabs[0]->x() + 33);
+    EXPECT_EQ(SmiliesPanel.rvSmilies->width(), 100);
+    EXPECT_EQ(SmiliesPanel.rvSmilies->height(), 60);
+    // Group 0 is hidden while there are no favourites: the panel opens on "Faces".
+    EXPECT_EQ(Pictures(), QStringList({":)", ":("}));
+    EXPECT_EQ(BtSmilies.tabStates[0], 3);
+
+    // Another tab shows its group; the active one does nothing.
+    SmiliesPanel.TabClick(*c, 2);
+    EXPECT_EQ(Pictures(), QStringList({":pie:"}));
+    EXPECT_EQ(BtSmilies.tabStates[2], 3);
+    EXPECT_EQ(BtSmilies.tabStates[0], 0);
+    SmiliesPanel.rvSmilies->Clear();
+    SmiliesPanel.TabClick(*c, 2);
+    EXPECT_TRUE(Pictures().isEmpty());
+    // The panel reopens on the group used last.
+    c->ShowSmiliesPanel(false);
+    c->ShowSmiliesPanel(true);
+    EXPECT_EQ(Pictures(), QStringList({":pie:"}));
+}
+
+TEST_F(SmiliesPanelTest, OneVisibleGroupHasNoTabs) {
+    Smilies.Groups = {{QStringLiteral("hidden")}, {QStringLiteral("Faces")}};
+    Smilies.Smilies.resize(2);
+    c->ShowSmiliesPanel(true);
+    EXPECT_EQ(BtSmilies.tabs[0], nullptr);
+    EXPECT_EQ(SmiliesPanel.rvSmilies->y(), SmiliesPanelBorders.topHeight);
+    EXPECT_EQ(Pictures(), QStringList({":)", ":("}));
+}
+
+TEST_F(SmiliesPanelTest, APictureClickInsertsItsCodeAndClosesThePanel) {
+    c->ShowSmiliesPanel(true);
+    RichView* view = SmiliesPanel.rvSmilies;
+    int second = -1;
+    for (int i = 0; i < view->ItemCount(); ++i)
+        if (view->GetItemText(i) == QLatin1String(":(")) second = i;
+    ASSERT_GE(second, 0);
+    emit view->Jump(second);
+    EXPECT_EQ(input->GetPlainText(), QStringLiteral(":("));
+    EXPECT_FALSE(c->SmiliesPanelShown());
+}
+
+TEST_F(SmiliesPanelTest, FavouritesGetTheirOwnTab) {
+    c->ShowSmiliesPanel(true);
+    SmiliesPanel.MenuTag = 2;   // ":cat:"
+    SmiliesPanel.AddToFavouritesClick(*c);
+    EXPECT_EQ(Smilies.Favourites, QStringList({":cat:"}));
+    EXPECT_NE(Smilies.Groups[0].name, QStringLiteral("hidden"));
+    ASSERT_TRUE(BtSmilies.tabs[3]);
+    // The shown group stays the one chosen before.
+    EXPECT_EQ(Pictures(), QStringList({":)", ":("}));
+    SmiliesPanel.TabClick(*c, 0);
+    EXPECT_EQ(Pictures(), QStringList({":cat:"}));
+    SmiliesPanel.MenuTag = 2;
+    SmiliesPanel.DeleteFromFavouritesClick(*c);
+    EXPECT_TRUE(Smilies.Favourites.isEmpty());
+    EXPECT_EQ(BtSmilies.tabs[3], nullptr);
+}
+
+TEST_F(SmiliesPanelTest, APackToDownloadIsOfferedThenShowsItsProgress) {
+    Smilies.State = 1;
+    Smilies.ExpectedSize = 20480;
+    c->ShowSmiliesPanel(true);
+    RichView* view = SmiliesPanel.rvSmilies;
+    ASSERT_EQ(view->ItemCount(), 1);
+    EXPECT_EQ(view->GetItemText(0), QStringLiteral("System#27 20 KB"));
+    emit view->Jump(0);
+    EXPECT_EQ(Smilies.State, 2);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, 216);
+    EXPECT_EQ(sent[0].second, IntToBin(0));
+    ASSERT_EQ(view->ItemCount(), 1);
+    EXPECT_EQ(view->GetItemText(0), QStringLiteral("0%"));
+    Smilies.PackData = QByteArray(10240, 'x');
+    SmiliesPanel.Refresh(*c);
+    EXPECT_EQ(SmiliesPanel.rvSmilies->GetItemText(0), QStringLiteral("50%"));
+}
+
+TEST_F(SmiliesPanelTest, OpeningThePanelStartsAWaitingDownloadAtOnce) {
+    Smilies.State = 1;
+    Smilies.ExpectedSize = 1000;
+    Smilies.DueTick = 0x7FFFFFF0;   // far away
+    SmiliesPanel.ArmDownload(*c);
+    c->RunDueSmiliesDownload();
+    EXPECT_EQ(Smilies.State, 2);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, 216);
+    EXPECT_FALSE(SmiliesPanel.tmSmiliesDownload->isActive());
+}
+
+}  // namespace
