@@ -1,6 +1,7 @@
 // The main window's commands on a chat window's content and a channel's topic, and the chat view's
 // mouse handling.
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/hvComposer.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
@@ -196,29 +197,29 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
     ShowChatMenu(ChatMenu::View, QCursor::pos());
 }
 
-void ChatPart::SendChatText(const QString&, const QString&, bool)
+void ChatPart::SendChatText(const QString& text, const QString& target, bool action)
 {
-    // Waits for composing and sending.
+    Composer.SendChatText(client(), text, target, action);
 }
 
 void ChatPart::InputHistoryOlder()
 {
-    // Waits for composing and sending.
+    Composer.InputHistoryOlder(ChanVis.CurrentInput());
 }
 
 void ChatPart::InputHistoryNewer()
 {
-    // Waits for composing and sending.
+    Composer.InputHistoryNewer(ChanVis.CurrentInput());
 }
 
 void ChatPart::SendInputAction()
 {
-    // Waits for composing and sending.
+    Composer.SendInputText(client(), ChanVis.CurrentInput(), ChanVis.GetCurrentName(), true);
 }
 
 void ChatPart::SendInputText()
 {
-    // Waits for composing and sending.
+    Composer.SendInputText(client(), ChanVis.CurrentInput(), ChanVis.GetCurrentName(), false);
 }
 
 void ChatPart::ShowCurrentTopic()

@@ -22,6 +22,8 @@
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
 
+#include "client/chat/hvComposer.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
@@ -31,32 +33,6 @@
 #include <QTimer>
 
 namespace {
-// Enter in an input editor (without Shift) hands its text to the sending side.
-class InputKeyFilter : public QObject {
-public:
-    InputKeyFilter(TfChatClient& owner, QString window, QObject* parent)
-        : QObject(parent), client(owner), name(std::move(window)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & Qt::ShiftModifier))
-            return false;
-        auto* input = qobject_cast<RichViewEdit*>(watched);
-        if (!input || input->ReadOnly())
-            return true;
-        client.SendChatText(input->GetPlainText().trimmed(), name, false);
-        return true;
-    }
-
-private:
-    TfChatClient& client;
-    QString name;
-};
-
 RVBackgroundStyle BackgroundStyle(const QString& drawStyle)
 {
     const QString s = drawStyle.toLower();
@@ -191,6 +167,7 @@ void ChatPart::OpenChatWindow(const QString& name, int kind)
         return true;
     };
     view->OnItemHint = [this, view](int item) { return ChatViewItemHint(*view, item); };
+    QObject::connect(view, &RichView::Jump, &c, [&c, view](int item) { Composer.ChatViewJump(c, view->GetItemTag(item)); });
 
     QWidget* inputParent = c.InputView ? static_cast<QWidget*>(c.InputView) : static_cast<QWidget*>(&c);
     auto* input = new RichViewEdit(inputParent);
@@ -205,7 +182,11 @@ void ChatPart::OpenChatWindow(const QString& name, int kind)
     input->WheelStep = 3;
     if (!MainGraphics.inputBackground.isNull())
         input->SetBackgroundImage(QPixmap::fromImage(MainGraphics.inputBackground), BackgroundStyle(MainGraphics.inputDrawStyle));
-    input->installEventFilter(new InputKeyFilter(c, name, input));
+    // Keys, pasted pictures and dropped files of this window go to the composer; the window's name
+    // is looked up when the event comes, since a private chat can be renamed.
+    const auto windowName = [slot] { return ChanVis.Slots[slot].Name; };
+    Composer.AttachChatInput(c, input, windowName);
+    Composer.AttachChatView(c, view, windowName);
     QObject::connect(input, &RichViewEdit::Changed, &c, [this] { ChatInputChange(); });
     AttachSpellChecking(*input);
 

@@ -189,9 +189,7 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
         c.OpenChatWindow(QStringLiteral("&") + name, 0);
         c.SwitchChatWindow(QStringLiteral("&") + name, c.isVisible());
     } else if (link.startsWith(kChannel)) {
-        const QString name = NormaliseChannelName(link.mid(kChannel.size()), true);
-        // Joining by name waits for the chat tabs' channel requests.
-        Q_UNUSED(name);
+        c.JoinChannelByName(link.mid(kChannel.size()));
     } else if (link.startsWith(kBoard)) {
         const QString rest = link.mid(kBoard.size()).trimmed();
         if (rest == QLatin1String("list")) {

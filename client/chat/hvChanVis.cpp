@@ -1,4 +1,6 @@
 #include "client/chat/hvChanVis.h"
+
+#include "client/chat/SmiliesPanel.h"
 #include "client/chat/files/RecentPrivateFile.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -208,6 +210,9 @@ void hvChanVis::ShowWindow(int newPosition, int oldPosition)
     if (!next)
         return;
     Current = newPosition;
+    // The emoticon panel inserts into, and opens over, the window on show.
+    SmiliesPanel.Input = next->Input;
+    SmiliesPanel.ChatArea = next->View;
     if (next->View)
         next->View->show();
     if (next->Input)
