@@ -243,6 +243,14 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         return false;
     if (!SmiliesPanelBorders.LoadFromSkin(skinFolder, S("SmiliesPanel"), false))
         return false;
+    // The skinned pieces report to the windows that own what they stand for: a tab caption
+    // "LNGn" is the language's System text n, a click on a header panel is the chat windows'
+    // header command, and a press on a main-panel button closes the emoticon panel first.
+    BtSmilies.SystemText = [&c](int n) { return c.GetLangString(S("System"), n); };
+    MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.ChatHeaderButtonClick(tag, b); };
+    MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.ChatHeaderButtonClick(tag, b); };
+    MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.ChatHeaderButtonClick(tag, b); };
+    MainGraphics.OnHideSmiliesPanel = [&c] { c.ShowSmiliesPanel(false); };
     // Views: backgrounds in their draw styles.
     ChatView->SetBackground(MainGraphics.chatBackground, MainGraphics.chatDrawStyle);
     InputView->SetBackground(MainGraphics.inputBackground, MainGraphics.inputDrawStyle);
