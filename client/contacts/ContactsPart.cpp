@@ -1,7 +1,14 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/contacts/TfIgnoreInformation.h"
+
+#include <QTimer>
+
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
+#include "client/contacts/TfUsersStat.h"
+#include "client/contacts/UserLists.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/contacts/hvUsersTree.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -36,12 +43,45 @@ QStringList ContactsPart::UserGroupNames() const
 
 void ContactsPart::RefreshUserLists()
 {
-    // Waits for the user-list views.
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        list->BuildStateImages();
+        list->Rebuild();
+    }
 }
 
-void ContactsPart::UpdateUserActivity(int, const QString&, bool)
+namespace {
+
+// The idle counter updates every idle user each second; the rows are painted once afterwards.
+bool RepaintPending = false;
+
+bool ListWindowVisible(const hvUsersList& list, const TfChatClient& c)
 {
-    // Waits for the user-list views.
+    if (&list == &UsersListMain)
+        return c.isVisible();
+    return fUsersStat && fUsersStat->isVisible();
+}
+
+}  // namespace
+
+void ContactsPart::UpdateUserActivity(int user, const QString& idleText, bool active)
+{
+    const hvChatUsers::sUsers* record = ChatUsers.At(user);
+    if (!record)
+        return;
+    bool any = false;
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        if (!ListWindowVisible(*list, client()))
+            continue;
+        list->UpdateUserActivity(record->Name, idleText, active ? 1 : 0, QString());
+        any = true;
+    }
+    if (any && !RepaintPending) {
+        RepaintPending = true;
+        QTimer::singleShot(0, &client(), [] {
+            RepaintPending = false;
+            RepaintUserLists();
+        });
+    }
 }
 
 int ServerGroupsMode = 0;
@@ -89,7 +129,7 @@ void ContactsPart::HandleServerGroups(hvDataGet& data)
         return;
     }
     IgnoreList.RebuildOfflineList(true);
-    // Rebuilding the two user lists waits for the user lists.
+    RebuildUserLists();
 }
 
 void ContactsPart::SelectState(int)

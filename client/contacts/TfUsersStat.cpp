@@ -1,16 +1,282 @@
 #include "client/contacts/TfUsersStat.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+#include "client/contacts/hvUsersList.h"
+#include "client/contacts/hvUsersTree.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/shell/SkinImage.h"
+#include "client/shell/WindowPositions.h"
+#include "client/shell/hvGraphics.h"
+
 TfUsersStat* fUsersStat = nullptr;
 
-TfUsersStat::TfUsersStat(QWidget* parent) : QWidget(parent) {}
+TfUsersStat::TfUsersStat(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fUsersStat"));
+    resize(289, 222);
+    setMinimumSize(110, 110);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 220, 192));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    Tree = new hvUsersTree(UsersListStat, this);
+    Tree->setObjectName(QStringLiteral("UsersStatTree"));
+    UsersListStat.OwnerKind = 1;
+    OptionsMenu = new QMenu(this);
+    const QString data = CurrentDataFolder();
+    UsersListStat.Options.IniPath = data.isEmpty() ? QString() : data + QStringLiteral("Config/UsersList2.ini");
+    SearchEdit = new QLineEdit(this);
+    SearchEdit->setObjectName(QStringLiteral("eUsersStatSearch"));
+    SearchTimer = new QTimer(this);
+    UsersListStat.Tree = Tree;
+    UsersListStat.SearchEdit = SearchEdit;
+    UsersListStat.SearchTimer = SearchTimer;
+    UsersListStat.OptionsMenu = OptionsMenu;
+    UsersListStat.Setup(0);
+    UsersListStat.BuildStateImages();
+    UsersListStat.SetActive(0);
+    UpdateLayout();
+}
 
 TfUsersStat::~TfUsersStat()
 {
+    for (hvBorders& set : MainGraphics.userListBorders)
+        set.DestroyImages();
+    UsersListStat.Detach();
     if (fUsersStat == this)
         fUsersStat = nullptr;
 }
 
 void TfUsersStat::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    if (fChatClient)
+        setWindowTitle(fChatClient->windowTitle());
+    // The column captions are read from the language when the header paints.
+    if (Tree)
+        Tree->header()->viewport()->update();
+}
+
+TRect TfUsersStat::FirstPlacement(const TRect& primaryWorkArea, const TRect* saved, const TRect& savedMonitorWorkArea,
+                                  double scale)
+{
+    TRect r;
+    if (!saved) {
+        TRect size;
+        size.Right = int(std::trunc(520 * scale));
+        size.Bottom = int(std::trunc(330 * scale));
+        r = CentreRect(primaryWorkArea, size);
+        const int shift = int(std::trunc(150 * scale));
+        r.Left -= shift;
+        r.Top -= shift;
+        r.Right -= shift;
+        r.Bottom -= shift;
+        FitRectIntoArea(r, primaryWorkArea);
+    } else {
+        r = *saved;
+        FitRectIntoArea(r, savedMonitorWorkArea);
+    }
+    return r;
+}
+
+void TfUsersStat::placeOnFirstShow()
+{
+    sWindowPlace& place = WindowPlaces[wpUsersStat];
+    if (UsersStatPlaced || !place.Loaded)
+        return;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const TRect primaryArea = RectFromQRect(primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768));
+    const double scale = CurrentScreenScale();
+    TRect r;
+    if (place.NoSavedPlace) {
+        r = FirstPlacement(primaryArea, nullptr, primaryArea, scale);
+    } else {
+        const TRect saved{place.Left, place.Top, place.Right, place.Bottom};
+        const QRect savedRect = RectToQRect(saved);
+        QScreen* nearest = QGuiApplication::screenAt(savedRect.center());
+        if (!nearest)
+            nearest = primary;
+        r = FirstPlacement(primaryArea, &saved, RectFromQRect(nearest ? nearest->availableGeometry() : savedRect), scale);
+    }
+    setGeometry(RectToQRect(r));
+    UsersStatPlaced = true;
+    place.Placed = true;
+}
+
+void TfUsersStat::recordPlacement()
+{
+    if (!UsersStatPlaced || isMaximized() || isMinimized())
+        return;
+    sWindowPlace& place = WindowPlaces[wpUsersStat];
+    const TRect r = RectFromQRect(geometry());
+    if (place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom)
+        return;
+    place.Left = r.Left;
+    place.Top = r.Top;
+    place.Right = r.Right;
+    place.Bottom = r.Bottom;
+    place.NoSavedPlace = false;
+    if (fChatClient)
+        fChatClient->ScheduleSaveWindowPositions();
+}
+
+void TfUsersStat::showEvent(QShowEvent* e)
+{
+    placeOnFirstShow();
+    if (fChatClient)
+        setWindowTitle(fChatClient->windowTitle());
+    QWidget::showEvent(e);
+    UsersListStat.SetActive(1);
+}
+
+void TfUsersStat::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    UsersListStat.SetActive(0);
+}
+
+void TfUsersStat::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TfUsersStat::wheelEvent(QWheelEvent* e)
+{
+    // Only over the list: two lines a notch.
+    const QPoint at = e->position().toPoint();
+    if (Tree && Tree->geometry().contains(at)) {
+        QScrollBar* bar = Tree->verticalScrollBar();
+        bar->setValue(bar->value() + (e->angleDelta().y() > 0 ? -2 : 2) * bar->singleStep());
+        e->accept();
+        return;
+    }
+    e->ignore();
+}
+
+void TfUsersStat::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    UpdateLayout();
+    recordPlacement();
+}
+
+void TfUsersStat::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    recordPlacement();
+}
+
+void TfUsersStat::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange)
+        SetBordersActive(isActiveWindow());
+    QWidget::changeEvent(e);
+}
+
+void TfUsersStat::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && skinLoaded_ && !MainGraphics.UserListSystemFrame)
+        MainGraphics.StartFrameDrag(this, 1);
+    QWidget::mousePressEvent(e);
+}
+
+void TfUsersStat::createBorderImages(hvBorders& set)
+{
+    set.DestroyImages();
+    for (int piece = 0; piece < 8; ++piece) {
+        auto* image = new SkinImage(this);
+        image->Tag = piece;
+        image->OnMouseDown = [this](SkinImage*, Qt::MouseButton b, int, int) {
+            if (b == Qt::LeftButton && !MainGraphics.UserListSystemFrame)
+                MainGraphics.StartFrameDrag(this, 1);
+        };
+        set.pieces[piece].image = image;
+        image->show();
+    }
+}
+
+void TfUsersStat::ApplySkin()
+{
+    hvBorders* sets = MainGraphics.userListBorders;
+    sets[hvGraphics::bUL2Top].DestroyImages();
+    if (!MainGraphics.UserListSystemFrame)
+        createBorderImages(sets[hvGraphics::bUL2Top]);
+    createBorderImages(sets[hvGraphics::bUL2]);
+    createBorderImages(sets[hvGraphics::bUL2Search]);
+    sets[hvGraphics::bUL2Search].SetVisible(sets[hvGraphics::bUL2Search].visible);
+    const bool frameless = !MainGraphics.UserListSystemFrame;
+    if (windowFlags().testFlag(Qt::FramelessWindowHint) != frameless) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::FramelessWindowHint, frameless);
+        if (shown)
+            show();
+    }
+    skinLoaded_ = true;
+}
+
+void TfUsersStat::UpdateLayout()
+{
+    const int W = width(), H = height();
+    int y = 0;
+    hvBorders* sets = MainGraphics.userListBorders;
+    hvBorders& top = sets[hvGraphics::bUL2Top];
+    hvBorders& list = sets[hvGraphics::bUL2];
+    hvBorders& search = sets[hvGraphics::bUL2Search];
+    const bool skinned = skinLoaded_;
+    if (skinned && !MainGraphics.UserListSystemFrame) {
+        QRegion region(0, 0, W, H);
+        for (int i = 0; i < MainGraphics.rectCounts[1]; ++i) {
+            const hvGraphics::TRectSkin& r = MainGraphics.rects[1][i];
+            const int l = r.left < 0 ? W + r.left : r.left, t = r.top < 0 ? H + r.top : r.top;
+            const int rr = r.right < 0 ? W + 1 + r.right : r.right, b = r.bottom < 0 ? H + 1 + r.bottom : r.bottom;
+            region = region.xored(QRegion(l, t, rr - l, b - t));
+        }
+        setMask(region);
+        top.PlaceAround(top.leftWidth, top.topHeight, W - top.leftWidth - top.rightWidth, top.backgroundHeight);
+        y = top.outerHeight;
+    }
+    if (SearchEdit && !SearchEdit->isHidden()) {
+        const int sl = skinned ? search.leftWidth : 0, sr = skinned ? search.rightWidth : 0;
+        const int st = skinned ? search.topHeight : 0, sb = skinned ? search.bottomHeight : 0;
+        SearchEdit->setGeometry(sl, y + st, W - sl - sr, UsersListStat.SearchHeight);
+        if (skinned) {
+            search.PlaceAround(SearchEdit->x(), SearchEdit->y(), SearchEdit->width(), SearchEdit->height());
+            search.SetVisible(true);
+        }
+        y += st + UsersListStat.SearchHeight + sb;
+    } else if (skinned) {
+        search.SetVisible(false);
+    }
+    const int ll = skinned ? list.leftWidth : 0, lr = skinned ? list.rightWidth : 0;
+    const int lt = skinned ? list.topHeight : 0, lb = skinned ? list.bottomHeight : 0;
+    if (Tree) {
+        Tree->setGeometry(ll, y + lt, std::max(0, W - ll - lr), std::max(0, H - y - lt - lb));
+        if (skinned)
+            list.PlaceAround(Tree->x(), Tree->y(), Tree->width(), Tree->height());
+    }
+}
+
+void TfUsersStat::SetBordersActive(bool active)
+{
+    if (!skinLoaded_)
+        return;
+    hvBorders* sets = MainGraphics.userListBorders;
+    if (!MainGraphics.UserListSystemFrame)
+        sets[hvGraphics::bUL2Top].SetFocused(active ? 1 : 0);
+    sets[hvGraphics::bUL2].SetFocused(active ? 1 : 0);
+    sets[hvGraphics::bUL2Search].SetFocused(active ? 1 : 0);
 }

@@ -1,7 +1,18 @@
 #pragma once
 #include <QWidget>
 
-// The detached user-list window. One instance, created at start-up in the fixed form order and kept until exit.
+#include "client/foundation/text/WindowPlacement.h"
+
+class QLineEdit;
+class QMenu;
+class QTimer;
+class SkinImage;
+class hvBorders;
+class hvUsersTree;
+
+// The detached user-list window: a free-floating second list of the online users (UsersListStat,
+// settings in Config/UsersList2.ini), placed once per run on its first showing and remembered
+// across runs. One instance, created at start-up in the fixed form order and kept until exit.
 class TfUsersStat : public QWidget {
     Q_OBJECT
 public:
@@ -10,6 +21,40 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+    // After a skin is loaded: the frame pieces around the list and the search box, and the
+    // window's own frame when the skin draws it.
+    void ApplySkin();
+    // Places the search box and the list inside the skin's frames.
+    void UpdateLayout();
+    void SetBordersActive(bool active);
+
+    // The rectangle of the first showing in a run: a saved one fitted into the work area of its
+    // nearest monitor, else 520 x 330 (times the scale) centred and moved 150 (times the scale)
+    // up and left, fitted into the primary work area.
+    static TRect FirstPlacement(const TRect& primaryWorkArea, const TRect* saved, const TRect& savedMonitorWorkArea,
+                                double scale);
+
+    bool UsersStatPlaced = false;
+    hvUsersTree* Tree = nullptr;
+    QLineEdit* SearchEdit = nullptr;
+    QTimer* SearchTimer = nullptr;
+    QMenu* OptionsMenu = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void placeOnFirstShow();
+    void recordPlacement();
+    void createBorderImages(hvBorders& set);
+    bool skinLoaded_ = false;
 };
 
 extern TfUsersStat* fUsersStat;

@@ -9,6 +9,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/contacts/UserLists.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -97,9 +98,18 @@ void SessionPart::FillUserNamesOnDropDown(QObject* sender) {
     if (combo && combo->count() == 0) FillUserNames(combo);
 }
 
+// Whether online user i is a member of the current chat window's channel (the events window
+// and private chats hold no channel members).
+static bool InCurrentChannel(int i) {
+    const QString current = fChatClient ? fChatClient->CurrentChatWindowName() : QString();
+    if (current.isEmpty() || current.startsWith(QLatin1Char(';')) || current.startsWith(QLatin1Char('&'))) return false;
+    return Channels.IsUserInCurrentWindow(i, current, Accounts.CurrentLogin);
+}
+
 // 17: the full list, in the server's order.
 void SessionPart::HandleUserList(hvDataGet& data) {
     ChatUsers.LoadFromPacket(data, sServerOptions.ActivityLevel == 4);
+    RebuildUserLists();
     if (client().PluginsLoaded()) client().NotifyPlugins(3, IntToBin(2));
 }
 
@@ -120,6 +130,7 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
     user.IdleSeconds = hvChatUsers::IdleUnknown;
     user.IdleTick = GetTickCount();
     ChatUsers.SetName(i, name);
+    UserListsAddUser(i);
     RefreshPrivateChatUser(name, 1);
     if (client().PluginsLoaded()) client().NotifyPlugins(1, BuildUserRecord(i));
 }
@@ -133,6 +144,8 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
         client().ReportModuleError(17, 10, false);
         return;
     }
+    if (InCurrentChannel(i)) UserListsMarkOutOfChannel(name);
+    UserListsRemoveUser(name);
     if (client().PluginsLoaded()) client().NotifyPlugins(2, BuildUserRecord(i));
     RemoveOnlineUser(i);
 }
@@ -147,11 +160,14 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     const bool female = data.ReadByte() != 0;
     const QString address = UserAddressText(data.ReadStringA8());
     if (data.Remaining() > 0) client().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
+    if (InCurrentChannel(i)) UserListsMarkOutOfChannel(oldName);
+    UserListsRemoveUser(oldName);
     hvChatUsers::sUsers& user = *ChatUsers.At(i);
     user.Female = female;
     user.StateText.clear();
     user.Address = address;
     ChatUsers.SetName(i, newName);
+    UserListsAddUser(i);
     RefreshPrivateChatUser(oldName, 0);
     RefreshPrivateChatUser(newName, 1);
     if (client().PluginsLoaded()) {
@@ -174,6 +190,7 @@ void SessionPart::HandleUserFemale(hvDataGet& data) {
     if (i < 0) return;
     const int female = data.ReadByte();
     ChatUsers.At(i)->Female = female != 0;
+    UserListsUpdateUser(i);
     if (IsOwnName(name) && Accounts.CurrentIndex >= 0 && Accounts.CurrentIndex < Accounts.Count) {
         Accounts.SavedAccounts[Accounts.CurrentIndex].CurrentIcon = female;
         // Only into a real data folder, never beside the working folder.
@@ -190,6 +207,7 @@ void SessionPart::HandleUserState(hvDataGet& data) {
     const int i = ChatUsers.FindByName(name);
     if (i < 0) return;
     ChatUsers.At(i)->StateText = state;
+    UserListsUpdateUser(i);
     if (IsOwnName(name)) {
         // A saved state of that text brings its sound, pop-up and importance choices along.
         Accounts.StateText = state;
@@ -213,7 +231,10 @@ void SessionPart::HandleUserAddress(hvDataGet& data) {
     const QString address = UserAddressText(data.ReadStringA8());
     if (i < 0) return;
     hvChatUsers::sUsers& user = *ChatUsers.At(i);
-    if (user.Address != address) user.Address = address;
+    if (user.Address != address) {
+        user.Address = address;
+        UserListsUpdateUser(i);
+    }
 }
 
 // 100: activity reports addressed by position.
@@ -230,11 +251,18 @@ void SessionPart::HandleUsersActivity(hvDataGet& data) {
             client().ReportModuleError(90, 6, true);
             return;
         }
+        QString idleText, program;
         if (flags & 0x02) {
             user->IdleSeconds = data.ReadU24();
             user->IdleTick = GetTickCount();
+            idleText = ChatUsers.FormatIdleTime(position);
         }
-        if (flags & 0x04) user->ActiveProgram = data.ReadStringW8();
+        if (flags & 0x04) {
+            user->ActiveProgram = data.ReadStringW8();
+            program = user->ActiveProgram;
+        }
         user->AppActive = (flags & 0x01) != 0;
+        UserListsUpdateActivity(position, idleText, user->AppActive, program);
     }
+    RepaintUserLists();
 }

@@ -12,6 +12,7 @@
 #include "client/shell/hvGraphics.h"
 #include "client/chat/TfChannels.h"
 #include "client/contacts/TfUsersStat.h"
+#include "client/contacts/UserLists.h"
 #include "client/messages/TfForum.h"
 #include "client/shell/TfOptions.h"
 #include "platform/TickCount.h"
@@ -265,6 +266,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     }
     LastTabsWidth = 0;
     createBorderImages();
+    ApplyUserListsSkin(skinRoot);
     // Text panels.
     hvBtPanel* panels[3] = {&MainGraphics.topicPanel, &MainGraphics.namePanel, &MainGraphics.statePanel};
     for (int i = 0; i < 3; ++i) {

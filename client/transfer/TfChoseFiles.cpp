@@ -14,3 +14,18 @@ void TfChoseFiles::ApplyLanguage()
 {
     // Waits for the form's controls.
 }
+
+void TfChoseFiles::AddFile(const QString& path)
+{
+    Chosen.append(path);
+}
+
+void TfChoseFiles::AddFolder(const QString& path)
+{
+    Chosen.append(path);
+}
+
+void TfChoseFiles::btReadyClick()
+{
+    // Waits for peer-to-peer file transfer.
+}

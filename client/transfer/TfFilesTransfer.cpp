@@ -25,3 +25,13 @@ void TfFilesTransfer::ApplyLanguage()
 {
     // Waits for the form's controls.
 }
+
+void TfFilesTransfer::PrepareSending(const QString&)
+{
+    // Waits for peer-to-peer file transfer.
+}
+
+void TfFilesTransfer::ShowChooseFiles()
+{
+    // Waits for peer-to-peer file transfer.
+}

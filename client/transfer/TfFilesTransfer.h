@@ -16,6 +16,9 @@ public:
     // Whether the transfer is over, and whether it has no connection to the peer.
     bool Finished = true;
     bool HasNoPeerConnection() const;
+    // A sending transfer towards the user, and the file chooser for it.
+    void PrepareSending(const QString& userName);
+    void ShowChooseFiles();
 };
 
 extern TfFilesTransfer* fFilesTransfer;

@@ -8,6 +8,7 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChannels.h"
 #include "client/contacts/ContactStores.h"
+#include "client/contacts/UserLists.h"
 #include "client/protocol/SessionTimers.h"
 #include "platform/Library.h"
 
@@ -206,6 +207,7 @@ bool FoundationPart::CreateIconsAndUserLists()
     EnterStartupStage(800);
     // The detached list's inactive mark comes with the user lists.
     c.CreateImageLists();
+    CreateMainUserList(c);
     c.ListLanguages();
     EnterStartupStage(81);
     c.RebuildAccountsMenu();

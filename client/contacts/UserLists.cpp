@@ -1,0 +1,196 @@
+// The two user lists as the rest of the program drives them: each operation runs on
+// UsersListMain first, then on UsersListStat.
+#include "client/contacts/UserLists.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/TfUsersStat.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/contacts/hvUsersTree.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/shell/SkinSurface.h"
+
+void RebuildUserLists()
+{
+    UsersListMain.Rebuild();
+    UsersListStat.Rebuild();
+}
+
+void UserListsAddUser(int user)
+{
+    UsersListMain.AddUser(user);
+    UsersListStat.AddUser(user);
+}
+
+void UserListsRemoveUser(const QString& name)
+{
+    UsersListMain.RemoveUser(name);
+    UsersListStat.RemoveUser(name);
+}
+
+void UserListsUpdateUser(int user)
+{
+    UsersListMain.UpdateUser(user);
+    UsersListStat.UpdateUser(user);
+}
+
+void UserListsMarkInChannel(const QString& name)
+{
+    UsersListMain.MarkUserInChannel(name);
+    UsersListStat.MarkUserInChannel(name);
+}
+
+void UserListsMarkOutOfChannel(const QString& name)
+{
+    UsersListMain.MarkUserOutOfChannel(name);
+    UsersListStat.MarkUserOutOfChannel(name);
+}
+
+void UserListsUpdateActivity(int user, const QString& idleText, bool active, const QString& program)
+{
+    const hvChatUsers::sUsers* record = ChatUsers.At(user);
+    if (!record)
+        return;
+    UsersListMain.UpdateUserActivity(record->Name, idleText, active ? 1 : 0, program);
+    UsersListStat.UpdateUserActivity(record->Name, idleText, active ? 1 : 0, program);
+}
+
+void RepaintUserLists()
+{
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat})
+        if (list->Tree)
+            list->Tree->viewport()->update();
+}
+
+void CreateMainUserList(TfChatClient& c)
+{
+    if (UsersListMain.Tree)
+        return;
+    c.EnsureMainSurface();
+    auto* tree = new hvUsersTree(UsersListMain, c.UserListView);
+    tree->setObjectName(QStringLiteral("UserListTree"));
+    auto* layout = new QVBoxLayout(c.UserListView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tree);
+    UsersListMain.Tree = tree;
+    UsersListMain.OwnerKind = 0;
+    UsersListMain.SearchEdit = c.UserListSearchEdit;
+    UsersListMain.SearchTimer = new QTimer(&c);
+    UsersListMain.OptionsMenu = new QMenu(&c);
+    UsersListMain.Options.IniPath = c.DataFolder.isEmpty() ? QString() : c.DataFolder + QStringLiteral("Config/UsersList1.ini");
+    UsersListMain.Setup(1);
+    c.UserListFastSearch = UsersListMain.Options.FastSearchVisible == 1;
+    // The detached list stays inactive until its window is shown.
+    if (!fUsersStat || !fUsersStat->isVisible())
+        UsersListStat.SetActive(0);
+    UsersListMain.BuildStateImages();
+    if (c.SkinApplied)
+        c.RelayoutMainWindow(true);
+}
+
+void ApplyUserListsSkin(const QString& skinRoot)
+{
+    UsersListMain.LoadSkin(skinRoot + QStringLiteral("UserList/"));
+    UsersListStat.LoadSkin(skinRoot + QStringLiteral("UserList2/"));
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        list->BuildStateImages();
+        if (list->Tree) {
+            list->Tree->viewport()->update();
+            list->TreeResize();
+        }
+    }
+    if (fUsersStat) {
+        fUsersStat->ApplySkin();
+        fUsersStat->UpdateLayout();
+    }
+}
+
+namespace {
+
+struct ForcedField {
+    int id;
+    hvUsersList* list;
+    quint8 hvUsersList::sULOptions::*field;
+    int followUp;  // 0 none, 1 UpdateFastSearch, 2 Rebuild
+    int items[2];
+};
+
+const ForcedField kForced[] = {
+    {10350, &UsersListMain, &hvUsersList::sULOptions::FastSearchVisible, 1, {110, 0}},
+    {10360, &UsersListMain, &hvUsersList::sULOptions::GroupsCustom, 2, {190, 191}},
+    {10361, &UsersListMain, &hvUsersList::sULOptions::OtherUsersVisible, 2, {193, 0}},
+    {10362, &UsersListMain, &hvUsersList::sULOptions::ShowOffline, 2, {194, 0}},
+    {10370, &UsersListMain, &hvUsersList::sULOptions::IPVisible, 0, {160, 0}},
+    {10380, &UsersListMain, &hvUsersList::sULOptions::ITVisible, 0, {161, 0}},
+    {10390, &UsersListMain, &hvUsersList::sULOptions::AWVisible, 0, {162, 0}},
+    {10400, &UsersListMain, &hvUsersList::sULOptions::GridHoriz, 0, {107, 0}},
+    {10410, &UsersListMain, &hvUsersList::sULOptions::GridVert, 0, {106, 0}},
+    {10420, &UsersListStat, &hvUsersList::sULOptions::FastSearchVisible, 1, {110, 0}},
+    {10430, &UsersListStat, &hvUsersList::sULOptions::GroupsCustom, 2, {190, 191}},
+    {10431, &UsersListStat, &hvUsersList::sULOptions::OtherUsersVisible, 2, {193, 0}},
+    {10432, &UsersListStat, &hvUsersList::sULOptions::ShowOffline, 2, {194, 0}},
+    {10440, &UsersListStat, &hvUsersList::sULOptions::IPVisible, 0, {160, 0}},
+    {10450, &UsersListStat, &hvUsersList::sULOptions::ITVisible, 0, {161, 0}},
+    {10460, &UsersListStat, &hvUsersList::sULOptions::AWVisible, 0, {162, 0}},
+    {10470, &UsersListStat, &hvUsersList::sULOptions::GridHoriz, 0, {107, 0}},
+    {10480, &UsersListStat, &hvUsersList::sULOptions::GridVert, 0, {106, 0}},
+};
+
+void DisableItem(hvUsersList& list, int tag)
+{
+    if (QAction* item = list.OptionItem(tag))
+        item->setEnabled(false);
+}
+
+}  // namespace
+
+bool ApplyForcedUserListSetting(int id, int value)
+{
+    if (id == 10046) {
+        // The icon size itself is the main settings'; its follow-up runs there.
+        DisableItem(UsersListMain, 101);
+        DisableItem(UsersListStat, 101);
+        return false;
+    }
+    for (const ForcedField& f : kForced) {
+        if (f.id != id)
+            continue;
+        for (int tag : f.items)
+            if (tag)
+                DisableItem(*f.list, tag);
+        const quint8 v = value != 0 ? 1 : 0;
+        quint8& field = f.list->Options.*f.field;
+        if (field == v)
+            return false;
+        field = v;
+        if (f.followUp == 1)
+            f.list->UpdateFastSearch();
+        else if (f.followUp == 2)
+            f.list->Rebuild();
+        return true;
+    }
+    return false;
+}
+
+void FinishForcedUserListSettings()
+{
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        list->LayoutColumns();
+        list->ApplyGridLines();
+        list->SaveSettings();
+    }
+}
+
+void EnableUserListOptionItems()
+{
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat})
+        for (QAction* item : list->OptionsItems)
+            if (item)
+                item->setEnabled(true);
+}
+
+

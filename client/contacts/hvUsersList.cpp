@@ -1,0 +1,766 @@
+// The user list model: rows, the name table, the full build, the single-user updates, the fast
+// search and the sort order.
+#include "client/contacts/hvUsersList.h"
+
+#include <QCollator>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactStores.h"
+#include "client/contacts/hvUsersListModel.h"
+#include "client/contacts/hvUsersTree.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/ServerAddress.h"
+#include "platform/TickCount.h"
+
+hvUsersList UsersListMain;
+hvUsersList UsersListStat;
+hvUsersList::Node* PressedNode = nullptr;
+hvUsersList::Node* DropTargetNode = nullptr;
+
+namespace {
+
+const QString kNA = QStringLiteral("N/A");
+
+// The user's locale, case-sensitive: the order names sort in.
+QCollator& NameCollator()
+{
+    static QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    return collator;
+}
+
+QString Lang(const QString& section, int index)
+{
+    return fChatClient ? fChatClient->GetLangString(section, index) : QString();
+}
+
+}  // namespace
+
+hvUsersList::hvUsersList() : model_(std::make_unique<hvUsersListModel>(*this))
+{
+    for (QString& style : HeaderStyles)
+        style.clear();
+}
+
+hvUsersList::~hvUsersList()
+{
+    // The view may outlive the list at exit only if nobody detached it; never leave it a dead model.
+    if (Tree)
+        Tree->setModel(nullptr);
+    for (Node* child : root_.Children)
+        freeNode(child);
+    root_.Children.clear();
+}
+
+void hvUsersList::freeNode(Node* node)
+{
+    for (Node* child : node->Children)
+        freeNode(child);
+    if (PressedNode == node)
+        PressedNode = nullptr;
+    if (DropTargetNode == node)
+        DropTargetNode = nullptr;
+    delete node;
+}
+
+void hvUsersList::SetActive(quint8 active)
+{
+    if (active == Active)
+        return;
+    Active = active;
+    if (Active == 1)
+        Rebuild();
+}
+
+// ---- Small helpers ----
+
+QString hvUsersList::GetDisplayName(int index) const
+{
+    const hvChatUsers::sUsers* user = ChatUsers.At(index);
+    if (!user)
+        return {};
+    if (user->StateText.isEmpty())
+        return user->Name;
+    return user->Name + QStringLiteral(" [") + user->StateText + QLatin1Char(']');
+}
+
+QString hvUsersList::FormatActivity(const QString& program) const
+{
+    if (program.isEmpty())
+        return kNA;
+    const ushort first = program.at(0).unicode();
+    if (first == 10 || first == 11) {
+        QString text = Lang(QStringLiteral("Messages"), first == 10 ? 8 : 9);
+        text.replace(QStringLiteral("%NAME%"), program.mid(1));
+        return text;
+    }
+    if (first == 12)
+        return QStringLiteral("Halvenor");
+    return program;
+}
+
+bool hvUsersList::IsParentNode(const Node* node) const
+{
+    if (!node)
+        return false;
+    if (Options.GroupsCustom == 1) {
+        const int n = std::min(UserGroups.Count(), GroupSlots - 1);
+        for (int i = 0; i <= n; ++i)
+            if (GroupNodes[i] == node)
+                return true;
+        return false;
+    }
+    return node == InChannelNode || node == OutOfChannelNode || node == OfflineNode;
+}
+
+int hvUsersList::GroupIndexOfNode(const Node* node) const
+{
+    if (!node || Options.GroupsCustom != 1)
+        return -1;
+    const int n = std::min(UserGroups.Count(), GroupSlots - 1);
+    for (int i = 0; i < n; ++i)
+        if (GroupNodes[i] == node)
+            return i;
+    return -1;
+}
+
+bool hvUsersList::IsGroupExpanded(const QString& group) const
+{
+    return !Options.CollapsedGroups.contains(group, Qt::CaseInsensitive);
+}
+
+int hvUsersList::CountOnlineChildren(const Node* parent) const
+{
+    if (!parent)
+        return 0;
+    int n = 0;
+    for (const Node* child : parent->Children)
+        if (child->Data.Place != 2)
+            ++n;
+    return n;
+}
+
+bool hvUsersList::eventsWindowCurrent() const
+{
+    const QString current = fChatClient ? fChatClient->CurrentChatWindowName() : QString();
+    return current.isEmpty() || current.startsWith(QLatin1Char(';'));
+}
+
+bool hvUsersList::insideCurrentChannel(int i) const
+{
+    if (eventsWindowCurrent())
+        return true;
+    return Channels.IsUserInCurrentWindow(i, fChatClient->CurrentChatWindowName(), Accounts.CurrentLogin);
+}
+
+bool hvUsersList::FilterActive() const { return SearchEdit && !SearchEdit->text().isEmpty(); }
+
+QString hvUsersList::filterText() const { return FilterActive() ? SearchEdit->text().toLower() : QString(); }
+
+bool hvUsersList::passesFilter(int i, const QString& filter) const
+{
+    if (filter.isEmpty())
+        return true;
+    if (GetDisplayName(i).toLower().contains(filter))
+        return true;
+    const hvChatUsers::sUsers* user = ChatUsers.At(i);
+    if (!user)
+        return false;
+    if (Options.IPVisible == 1 && user->Address.toLower().contains(filter))
+        return true;
+    if (Options.ITVisible == 1 && ChatUsers.FormatIdleTime(i).toLower().contains(filter))
+        return true;
+    if (Options.AWVisible == 1 && FormatActivity(user->ActiveProgram).toLower().contains(filter))
+        return true;
+    return false;
+}
+
+bool hvUsersList::offlinePasses(const QString& login, const QString& filter) const
+{
+    if (filter.isEmpty())
+        return true;
+    if (login.toLower().contains(filter))
+        return true;
+    // The address, idle and activity texts of an offline entry are "N/A" in every shown column.
+    const bool anyExtra = Options.IPVisible == 1 || Options.ITVisible == 1 || Options.AWVisible == 1;
+    return anyExtra && QStringLiteral("n/a").contains(filter);
+}
+
+// ---- Name table ----
+
+void hvUsersList::registerNode(Node* node)
+{
+    // Beyond the capacity a row exists but cannot be found by name until the next rebuild. The
+    // first entry of a name wins, as a scan from the start would find it.
+    if (nameTable_.size() >= NameTableCapacity)
+        return;
+    if (!nameTable_.contains(node->Data.Name))
+        nameTable_.insert(node->Data.Name, node);
+}
+
+void hvUsersList::unregisterNode(const QString& name) { nameTable_.remove(name); }
+
+hvUsersList::Node* hvUsersList::FindNode(const QString& name) const { return nameTable_.value(name, nullptr); }
+
+// ---- Sort order ----
+
+void hvUsersList::updateKey(Node* node) const
+{
+    if (!node->NameKey || node->KeyName != node->Data.Name) {
+        node->NameKey.emplace(NameCollator().sortKey(node->Data.Name));
+        node->KeyName = node->Data.Name;
+    }
+}
+
+// Parent rows never sort among themselves (they keep their creation order) and stay ahead of
+// any user row on the same level.
+bool hvUsersList::LessThan(const Node* a, const Node* b) const
+{
+    if (a->IsParentRow || b->IsParentRow)
+        return a->IsParentRow && !b->IsParentRow;
+    if (Options.SortPictures == 1 && a->Data.Female != b->Data.Female)
+        return a->Data.Female > b->Data.Female;
+    if (Options.SortPictures == 2 && a->Data.Female != b->Data.Female)
+        return a->Data.Female < b->Data.Female;
+    if (SortColumn != 0 && SortColumn != 1)
+        return false;
+    if (SortColumn == 1) {
+        const int byAddress = CompareIPv4Text(a->Data.Address, b->Data.Address);
+        if (byAddress != 0)
+            return byAddress < 0;
+    }
+    updateKey(const_cast<Node*>(a));
+    updateKey(const_cast<Node*>(b));
+    return a->NameKey->compare(*b->NameKey) < 0;
+}
+
+int hvUsersList::RowOf(const Node* node) const
+{
+    const Node* parent = node->Parent ? node->Parent : &root_;
+    const std::vector<Node*>& children = parent->Children;
+    if (!node->IsParentRow) {
+        auto range = std::equal_range(children.begin(), children.end(), const_cast<Node*>(node),
+                                      [this](const Node* x, const Node* y) { return LessThan(x, y); });
+        for (auto it = range.first; it != range.second; ++it)
+            if (*it == node)
+                return int(it - children.begin());
+    }
+    // Parent rows (a short prefix), and a row whose keys changed since it was placed.
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i] == node)
+            return int(i);
+    return -1;
+}
+
+QModelIndex hvUsersList::IndexOf(const Node* node, int column) const
+{
+    if (!node || node == &root_)
+        return {};
+    const int row = RowOf(node);
+    if (row < 0)
+        return {};
+    return model_->index(row, column, IndexOf(node->Parent, 0));
+}
+
+hvUsersList::Node* hvUsersList::NodeOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+}
+
+void hvUsersList::insertSorted(Node* parent, Node* node)
+{
+    Node* holder = parent ? parent : &root_;
+    auto it = std::upper_bound(holder->Children.begin(), holder->Children.end(), node,
+                               [this](const Node* x, const Node* y) { return LessThan(x, y); });
+    const int row = int(it - holder->Children.begin());
+    node->Parent = parent;
+    model_->BeginInsert(IndexOf(parent), row);
+    holder->Children.insert(holder->Children.begin() + row, node);
+    model_->EndInsert();
+    if (node->IsParentRow && Tree)
+        Tree->setFirstColumnSpanned(row, IndexOf(parent), true);
+}
+
+void hvUsersList::detachNode(Node* node)
+{
+    Node* holder = node->Parent ? node->Parent : &root_;
+    const int row = RowOf(node);
+    if (row < 0)
+        return;
+    model_->BeginRemove(IndexOf(node->Parent), row);
+    holder->Children.erase(holder->Children.begin() + row);
+    model_->EndRemove();
+    node->Parent = nullptr;
+}
+
+void hvUsersList::moveTo(Node* node, Node* parent)
+{
+    if (node->Parent == parent)
+        return;
+    detachNode(node);
+    insertSorted(parent, node);
+}
+
+void hvUsersList::deleteRow(Node* node)
+{
+    unregisterNode(node->Data.Name);
+    detachNode(node);
+    freeNode(node);
+}
+
+// Puts a row whose sort keys may have changed at its place among its siblings. The caller has
+// taken the row's index before the keys changed.
+void hvUsersList::resortRow(Node* node)
+{
+    Node* holder = node->Parent ? node->Parent : &root_;
+    std::vector<Node*>& children = holder->Children;
+    auto at = std::find(children.begin(), children.end(), node);
+    if (at == children.end())
+        return;
+    const int from = int(at - children.begin());
+    children.erase(at);
+    auto it = std::upper_bound(children.begin(), children.end(), node,
+                               [this](const Node* x, const Node* y) { return LessThan(x, y); });
+    const int to = int(it - children.begin());
+    children.insert(children.begin() + from, node);
+    if (to == from)
+        return;
+    const QModelIndex parentIndex = IndexOf(node->Parent);
+    // The destination is counted before the row leaves its place.
+    const int destination = to > from ? to + 1 : to;
+    model_->BeginMove(parentIndex, from, destination);
+    children.erase(children.begin() + from);
+    children.insert(children.begin() + to, node);
+    model_->EndMove();
+}
+
+void hvUsersList::repaintRow(Node* node)
+{
+    const QModelIndex first = IndexOf(node, 0);
+    if (!first.isValid())
+        return;
+    model_->RowChanged(first, first.siblingAtColumn(hvUsersListModel::ColumnCount - 1));
+}
+
+// The parent captions carry counts of their children.
+void hvUsersList::refreshParentCaptions()
+{
+    int n = 0;
+    for (const Node* child : root_.Children) {
+        if (!child->IsParentRow)
+            break;
+        ++n;
+    }
+    if (n > 0)
+        model_->RowChanged(model_->index(0, 0), model_->index(n - 1, 0));
+}
+
+void hvUsersList::SortTree()
+{
+    model_->BeginLayout();
+    auto less = [this](const Node* x, const Node* y) { return LessThan(x, y); };
+    auto sortChildren = [&](Node* holder) {
+        auto first = holder->Children.begin();
+        while (first != holder->Children.end() && (*first)->IsParentRow)
+            ++first;
+        std::stable_sort(first, holder->Children.end(), less);
+    };
+    sortChildren(&root_);
+    for (Node* child : root_.Children)
+        if (child->IsParentRow)
+            sortChildren(child);
+    model_->EndLayout();
+}
+
+// ---- Rows ----
+
+hvUsersList::Node* hvUsersList::newParentRow(int)
+{
+    auto* node = new Node;
+    node->IsParentRow = true;
+    root_.Children.push_back(node);
+    return node;
+}
+
+hvUsersList::Node* hvUsersList::newUserRow(Node* parent, const QString& name)
+{
+    auto* node = new Node;
+    node->Data.Name = name;
+    node->Parent = parent;
+    return node;
+}
+
+void hvUsersList::fillFromUser(Node* node, int i, int place)
+{
+    const hvChatUsers::sUsers* user = ChatUsers.At(i);
+    if (!user)
+        return;
+    node->Data.Name = user->Name;
+    node->Data.Address = user->Address;
+    node->Data.StateText = user->StateText;
+    node->Data.Female = user->Female ? 1 : 0;
+    node->Data.AppActive = user->AppActive ? 1 : 0;
+    node->Data.IdleText = ChatUsers.FormatIdleTime(i);
+    node->Data.ActivityText = FormatActivity(user->ActiveProgram);
+    node->Data.Place = place;
+}
+
+void hvUsersList::makeOffline(Node* node)
+{
+    node->Data.StateText.clear();
+    node->Data.Address = kNA;
+    node->Data.IdleText = kNA;
+    node->Data.ActivityText = kNA;
+    node->Data.Place = 2;
+}
+
+void hvUsersList::clearRows()
+{
+    nameTable_.clear();
+    for (Node* child : root_.Children)
+        freeNode(child);
+    root_.Children.clear();
+    InChannelNode = OutOfChannelNode = OfflineNode = nullptr;
+    std::fill(std::begin(GroupNodes), std::end(GroupNodes), nullptr);
+}
+
+void hvUsersList::Detach()
+{
+    model_->BeginReset();
+    clearRows();
+    model_->EndReset();
+    if (Tree)
+        Tree->setModel(nullptr);
+    FreeOptionsMenuItems();
+    Tree = nullptr;
+    SearchEdit = nullptr;
+    SearchTimer = nullptr;
+    OptionsMenu = nullptr;
+}
+
+void hvUsersList::Rebuild()
+{
+    if (Active != 1 || !Tree)
+        return;
+    ++RebuildCount;
+    const int scroll = Tree->verticalScrollBar()->value();
+    Tree->setUpdatesEnabled(false);
+    model_->BeginReset();
+    clearRows();
+
+    const bool groups = Options.GroupsCustom == 1;
+    const bool events = eventsWindowCurrent();
+    const int groupCount = std::min(UserGroups.Count(), GroupSlots - 1);
+    if (groups) {
+        for (int g = 0; g < groupCount; ++g)
+            GroupNodes[g] = newParentRow(g);
+        if (Options.OtherUsersVisible == 1)
+            GroupNodes[groupCount] = newParentRow(groupCount);
+    } else if (Options.OtherUsersVisible == 1) {
+        InChannelNode = newParentRow(0);
+        if (!events)
+            OutOfChannelNode = newParentRow(1);
+        if (!IgnoreList.AlwaysShown.isEmpty())
+            OfflineNode = newParentRow(2);
+    }
+
+    const QString filter = filterText();
+    for (int i = 0; i < ChatUsers.Count; ++i) {
+        if (!passesFilter(i, filter))
+            continue;
+        const hvChatUsers::sUsers* user = ChatUsers.At(i);
+        const bool inside = insideCurrentChannel(i);
+        Node* parent = nullptr;
+        bool topLevel = false;
+        if (groups) {
+            const int g = UserGroups.FindGroupOfMember(user->Name);
+            parent = (g >= 0 && g < groupCount) ? GroupNodes[g] : GroupNodes[groupCount];
+        } else if (Options.OtherUsersVisible == 1) {
+            parent = inside ? InChannelNode : OutOfChannelNode;
+        } else {
+            topLevel = inside && !events;
+        }
+        if (!parent && !topLevel)
+            continue;
+        Node* node = newUserRow(parent, user->Name);
+        fillFromUser(node, i, inside ? 1 : 0);
+        (parent ? parent : &root_)->Children.push_back(node);
+        registerNode(node);
+    }
+    if (!groups && OfflineNode) {
+        for (const QString& login : IgnoreList.AlwaysShown) {
+            if (nameTable_.contains(login) || !offlinePasses(login, filter))
+                continue;
+            Node* node = newUserRow(OfflineNode, login);
+            makeOffline(node);
+            OfflineNode->Children.push_back(node);
+            registerNode(node);
+        }
+    }
+    if (groups && Options.ShowOffline == 1) {
+        for (int g = 0; g < groupCount; ++g) {
+            for (const QString& login : UserGroups.Group(g).Members) {
+                if (nameTable_.contains(login) || !offlinePasses(login, filter))
+                    continue;
+                Node* node = newUserRow(GroupNodes[g], login);
+                makeOffline(node);
+                GroupNodes[g]->Children.push_back(node);
+                registerNode(node);
+            }
+        }
+    }
+    // Sort before the view sees the rows: the keys are made once per row here.
+    auto less = [this](const Node* x, const Node* y) { return LessThan(x, y); };
+    auto sortChildren = [&](Node* holder) {
+        auto first = holder->Children.begin();
+        while (first != holder->Children.end() && (*first)->IsParentRow)
+            ++first;
+        for (auto it = first; it != holder->Children.end(); ++it)
+            updateKey(*it);
+        std::stable_sort(first, holder->Children.end(), less);
+    };
+    sortChildren(&root_);
+    for (Node* child : root_.Children)
+        if (child->IsParentRow)
+            sortChildren(child);
+    model_->EndReset();
+    for (int row = 0; row < int(root_.Children.size()) && root_.Children[size_t(row)]->IsParentRow; ++row)
+        Tree->setFirstColumnSpanned(row, QModelIndex(), true);
+    SyncExpansion();
+    if (groups)
+        Tree->verticalScrollBar()->setValue(scroll);
+    Tree->setUpdatesEnabled(true);
+}
+
+void hvUsersList::AddUser(int index)
+{
+    if (Active != 1 || !Tree || index < 0)
+        return;
+    if (Options.GroupsCustom != 1 && Options.OtherUsersVisible != 1)
+        return;  // the flat channel list takes users only as they enter the channel
+    const hvChatUsers::sUsers* user = ChatUsers.At(index);
+    if (!user)
+        return;
+    if (FilterActive() && !passesFilter(index, filterText()))
+        return;
+    Node* node = FindNode(user->Name);
+    Node* target = nullptr;
+    if (Options.GroupsCustom == 1) {
+        if (node) {
+            target = node->Parent;
+        } else {
+            const int groupCount = std::min(UserGroups.Count(), GroupSlots - 1);
+            const int g = UserGroups.FindGroupOfMember(user->Name);
+            if (g >= 0 && g < groupCount)
+                target = GroupNodes[g];
+            else if (Options.OtherUsersVisible == 1)
+                target = GroupNodes[groupCount];
+        }
+    } else {
+        target = OutOfChannelNode ? OutOfChannelNode : InChannelNode;
+    }
+    if (node) {
+        // Taken out with its present keys, put back with the new ones.
+        detachNode(node);
+        fillFromUser(node, index, 0);
+        insertSorted(target, node);
+    } else if (target) {
+        node = newUserRow(target, user->Name);
+        fillFromUser(node, index, 0);
+        insertSorted(target, node);
+        registerNode(node);
+    }
+    if (node) {
+        repaintRow(node);
+        refreshParentCaptions();
+        SyncExpansion();
+    }
+    if (eventsWindowCurrent())
+        MarkUserInChannel(user->Name);
+}
+
+void hvUsersList::RemoveUser(const QString& name)
+{
+    if (Active != 1 || !Tree)
+        return;
+    if (Options.GroupsCustom != 1 && Options.OtherUsersVisible != 1)
+        return;
+    Node* node = FindNode(name);
+    if (!node)
+        return;
+    if (Options.GroupsCustom == 1) {
+        if (UserGroups.FindGroupOfMember(name) >= 0 && Options.ShowOffline == 1 && node->Parent) {
+            makeOffline(node);
+            repaintRow(node);
+            refreshParentCaptions();
+            SyncExpansion();
+            return;
+        }
+    } else if (OfflineNode && IgnoreList.AlwaysShown.contains(name, Qt::CaseSensitive)) {
+        detachNode(node);
+        makeOffline(node);
+        insertSorted(OfflineNode, node);
+        repaintRow(node);
+        refreshParentCaptions();
+        SyncExpansion();
+        return;
+    }
+    deleteRow(node);
+    refreshParentCaptions();
+}
+
+void hvUsersList::MarkUserInChannel(const QString& name)
+{
+    if (Active != 1 || !Tree)
+        return;
+    Node* node = FindNode(name);
+    if (!node) {
+        const int i = ChatUsers.FindByName(name);
+        if (i < 0)
+            return;
+        node = newUserRow(nullptr, name);
+        fillFromUser(node, i, 1);
+        insertSorted(nullptr, node);
+        registerNode(node);
+    } else {
+        node->Data.Place = 1;
+        if (Options.GroupsCustom == 0 && Options.OtherUsersVisible == 1 && InChannelNode)
+            moveTo(node, InChannelNode);
+    }
+    repaintRow(node);
+    refreshParentCaptions();
+    SyncExpansion();
+}
+
+void hvUsersList::MarkUserOutOfChannel(const QString& name)
+{
+    if (Active != 1 || !Tree)
+        return;
+    Node* node = FindNode(name);
+    if (!node)
+        return;
+    if (Options.OtherUsersVisible == 0 && Options.GroupsCustom == 0) {
+        deleteRow(node);
+        refreshParentCaptions();
+        return;
+    }
+    node->Data.Place = 0;
+    if (Options.GroupsCustom == 0 && OutOfChannelNode)
+        moveTo(node, OutOfChannelNode);
+    repaintRow(node);
+    refreshParentCaptions();
+    SyncExpansion();
+}
+
+void hvUsersList::UpdateUser(int index)
+{
+    if (Active != 1 || !Tree || index < 0)
+        return;
+    const hvChatUsers::sUsers* user = ChatUsers.At(index);
+    if (!user)
+        return;
+    Node* node = FindNode(user->Name);
+    if (!node)
+        return;
+    bool resort = false;
+    sUserNode& d = node->Data;
+    if (d.Address != user->Address) {
+        d.Address = user->Address;
+        if (SortColumn == 1)
+            resort = true;
+    }
+    if (d.StateText != user->StateText) {
+        d.StateText = user->StateText;
+        resort = true;
+    }
+    const quint8 female = user->Female ? 1 : 0;
+    if (d.Female != female) {
+        d.Female = female;
+        if (Options.SortPictures != 0)
+            resort = true;
+    }
+    const quint8 active = user->AppActive ? 1 : 0;
+    if (d.AppActive != active)
+        d.AppActive = active;
+    const QString idle = ChatUsers.FormatIdleTime(index);
+    if (d.IdleText != idle)
+        d.IdleText = idle;
+    const QString activity = FormatActivity(user->ActiveProgram);
+    if (d.ActivityText != activity)
+        d.ActivityText = activity;
+    d.Place = insideCurrentChannel(index) ? 1 : 0;
+    if (resort)
+        resortRow(node);
+    repaintRow(node);
+}
+
+void hvUsersList::UpdateUserActivity(const QString& userName, const QString& idleText, quint8 active,
+                                     const QString& program)
+{
+    if (Active != 1 || !Tree)
+        return;
+    Node* node = FindNode(userName);
+    if (!node)
+        return;
+    const QString formatted = program.isEmpty() ? program : FormatActivity(program);
+    if (node->Data.AppActive != active)
+        node->Data.AppActive = active;
+    if (!formatted.isEmpty() && node->Data.ActivityText != formatted)
+        node->Data.ActivityText = formatted;
+    if (!idleText.isEmpty() && node->Data.IdleText != idleText)
+        node->Data.IdleText = idleText;
+}
+
+void hvUsersList::setNodeExpanded(Node* node, bool expanded)
+{
+    if (!node || !Tree)
+        return;
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid() && Tree->isExpanded(index) != expanded)
+        Tree->setExpanded(index, expanded);
+}
+
+void hvUsersList::SyncExpansion()
+{
+    if (!Tree)
+        return;
+    if (Options.GroupsCustom == 1) {
+        const int groupCount = std::min(UserGroups.Count(), GroupSlots - 1);
+        for (int g = 0; g < groupCount; ++g)
+            setNodeExpanded(GroupNodes[g], IsGroupExpanded(UserGroups.Group(g).Name));
+        setNodeExpanded(GroupNodes[groupCount], Options.ExpandedOutside == 1);
+    } else {
+        setNodeExpanded(InChannelNode, Options.ExpandedInside == 1);
+        setNodeExpanded(OutOfChannelNode, Options.ExpandedOutside == 1);
+        setNodeExpanded(OfflineNode, Options.ExpandedOffline == 1);
+    }
+}
+
+// ---- Fast search ----
+
+void hvUsersList::searchTextChange()
+{
+    LastEditTick = GetTickCount();
+    if (SearchTimer)
+        SearchTimer->start();
+}
+
+void hvUsersList::searchTimerTick()
+{
+    if (uint32_t(GetTickCount() - LastEditTick) > 500) {
+        Rebuild();
+        if (SearchTimer)
+            SearchTimer->stop();
+    }
+}

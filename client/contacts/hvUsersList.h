@@ -1,0 +1,274 @@
+#pragma once
+#include <QCollator>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QModelIndex;
+class QPainter;
+class QPoint;
+class QTimer;
+class hvUsersListModel;
+class hvUsersTree;
+
+// One user list control: the online users under contact groups (group mode) or by presence in
+// the current chat window's channel (channel mode). It owns the rows, keeps a name-to-row table so
+// one user's change touches only that user's row, and carries the list's options, skin and menu.
+// Two instances live for the whole run: UsersListMain (the main window) and UsersListStat (the
+// detached list window); every caller that changes the lists calls the main one first.
+class hvUsersList {
+public:
+    // The texts of one row. Parent rows carry an empty record.
+    struct sUserNode {
+        QString Name;
+        QString StateText;
+        QString Address;
+        quint8 AppActive = 0;
+        quint8 Female = 0;
+        qint32 Place = 0;  // 0 online outside the current channel, 1 inside, 2 offline entry
+        QString IdleText;
+        QString ActivityText;
+    };
+
+    // A row of the tree. Children of a parent are kept in sort order.
+    struct Node {
+        sUserNode Data;
+        Node* Parent = nullptr;  // nullptr for top-level rows
+        std::vector<Node*> Children;
+        bool IsParentRow = false;
+        std::optional<QCollatorSortKey> NameKey;  // collation key of Data.Name
+        QString KeyName;                          // the name the key was made for
+    };
+
+    struct sULOptions {
+        int FontSize = 8;
+        int RowHeight = 18;
+        quint8 GroupsCustom = 0;
+        QString IniPath;
+        int NickWidth = 80, IPWidth = 80, ITWidth = 80;
+        quint8 NickVisible = 1, IPVisible = 0, ITVisible = 0, AWVisible = 0;
+        int SortPictures = 0;
+        int NickPosition = 0, IPPosition = 1, ITPosition = 2, AWPosition = 3;
+        quint8 ExpandedInside = 1, ExpandedOutside = 1, ExpandedOffline = 1;
+        quint8 GridVert = 0, GridHoriz = 0;
+        quint8 FastSearchVisible = 0;
+        quint8 ShowOffline = 1;
+        quint8 OtherUsersVisible = 1;
+        QStringList CollapsedGroups;
+    };
+
+    static constexpr int NameTableCapacity = 20000;
+    static constexpr int GroupSlots = 501;
+    static constexpr int OptionItemCount = 25;
+
+    hvUsersList();
+    ~hvUsersList();
+    hvUsersList(const hvUsersList&) = delete;
+    hvUsersList& operator=(const hvUsersList&) = delete;
+
+    // ---- Lifecycle ----
+    void SetActive(quint8 active);
+    // Binds the controls the owner window created (Tree, SearchEdit, SearchTimer, OptionsMenu) and
+    // reads the settings; main is 1 for UsersListMain.
+    void Setup(int main);
+    // Drops every row, the controls and the menu items (the owner window goes).
+    void Detach();
+
+    // ---- Model operations ----
+    void Rebuild();
+    void AddUser(int index);
+    void RemoveUser(const QString& name);
+    void MarkUserInChannel(const QString& name);
+    void MarkUserOutOfChannel(const QString& name);
+    void UpdateUser(int index);
+    // The name stands for the user's online record, which is all the update reads of it.
+    void UpdateUserActivity(const QString& userName, const QString& idleText, quint8 active, const QString& program);
+    Node* FindNode(const QString& name) const;
+    QString GetDisplayName(int index) const;
+    QString FormatActivity(const QString& program) const;
+    bool IsParentNode(const Node* node) const;
+    int GroupIndexOfNode(const Node* node) const;
+    bool IsGroupExpanded(const QString& group) const;
+    void SyncExpansion();
+    int CountOnlineChildren(const Node* parent) const;
+    // Sorts every parent's children again (the sort keys changed).
+    void SortTree();
+
+    // ---- Drawing ----
+    void BuildStateImages();
+    void LayoutColumns();
+    void UpdateAutoSizeColumn();
+    bool AnyExtraColumnVisible() const;
+    int GetImageIndex(const Node* node) const;
+    QString GetText(const Node* node, int column) const;
+    // The font colour of a user row: a per-user rule's, the offline colour, or invalid (tree font).
+    QColor RowFontColor(const Node* node) const;
+    // The fill of a user row's cells: the drop target's colour or a per-user rule's; invalid when none.
+    QColor RowBackgroundColor(const Node* node) const;
+    QString GetHint(const Node* node) const;
+    // The caption of a column from the language file; empty for the unused last column.
+    static QString ColumnCaption(int column);
+    void HeaderColumnResized();
+    void HeaderDragged();
+    void HeaderClicked(int column);
+
+    // ---- Options and settings files ----
+    void LoadSettings(int main);
+    void SaveSettings();
+    void ApplyOptions(quint8 groups, quint8 ip, quint8 other, quint8 offline, quint8 vert, quint8 horiz, quint8 search,
+                      quint8 aw, quint8 it);
+    void ApplyGridLines();
+    void UpdateFastSearch();
+    void SetFastSearchSuppressed(quint8 suppress);
+    void OptionsMenuPopup();
+    void OptionsMenuClick(int tag);
+    void FreeOptionsMenuItems();
+    QAction* OptionItem(int tag) const;
+    static QString CollapsedGroupsText(const QStringList& names);
+    static QStringList ParseCollapsedGroups(const QString& text);
+
+    // ---- Interaction ----
+    void TreeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& pos);
+    void TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& pos);
+    // The context-menu key; true when handled.
+    bool TreeKeyAction(int key);
+    void TreeEnter();
+    void TreeExit();
+    void TreeExpanding(Node* node);
+    void TreeCollapsing(Node* node);
+    void TreeDragOver(Node* node);
+    void TreeDragLeave();
+    // Files dropped onto the row at pos (viewport coordinates).
+    void TreeDropFiles(const QPoint& pos, const QStringList& paths);
+    int CountSelectedUsers() const;
+    void GetSelectedUserNames(QStringList& names) const;
+    QString GetFirstSelectedUserName() const;
+    QByteArray GetSelectedUserAddress() const;
+    QString GetSelectedGroupName() const;
+    bool IsNodeSelected(const Node* node) const;
+
+    // ---- Skin ----
+    void LoadSkin(const QString& folder);
+    void ApplyBackground();
+    void PrepareHeaderImages(int w, int h);
+    void PaintHeaderCell(QPainter& painter, const QRect& rect);
+    void TreeResize();
+    void TreeScroll();
+
+    // ---- Helpers for the views ----
+    Node* NodeAt(const QPoint& viewportPos) const;
+    QModelIndex IndexOf(const Node* node, int column = 0) const;
+    Node* NodeOf(const QModelIndex& index) const;
+    const std::vector<Node*>& TopLevel() const { return root_.Children; }
+    int NameTableCount() const { return int(nameTable_.size()); }
+    bool FilterActive() const;
+
+    // ---- Members ----
+    std::vector<QPixmap> StateImages;  // empty until built
+    int DefaultRowHeight = 18;
+    int StateImageSide = 16;
+    uint32_t LastEditTick = 0;
+    quint8 BackgroundReady = 0;
+    QImage HeaderSource[9];
+    QImage HeaderPrepared[9];
+    int HeaderPreparedWidth = 0, HeaderPreparedHeight = 0;
+    QString HeaderStyles[9];
+    float GroupBlend = 128;
+    QColor GroupColor{200, 200, 200};
+    QColor OfflineColor{0, 0, 0};
+    QColor FontColor{0, 0, 0};
+    QColor HeaderFontColor{0, 0, 0};
+    QColor SelectionColor{0, 0, 255};
+    int SelectionBlend = 128;
+    QColor GridLineColor{200, 200, 200};
+    QImage Background;
+    QString BackgroundStyle = QStringLiteral("tiled");
+    int BackgroundOffsetX = 0, BackgroundOffsetY = 0;
+    bool StaticBackground = false;
+    QImage BackgroundPicture;  // the picture the tree shows (stretched copy for "stretched")
+    uint32_t LastFocusTick = 0;
+    quint8 Active = 1;
+    QTimer* SearchTimer = nullptr;
+    int OwnerKind = 0;
+    hvUsersTree* Tree = nullptr;
+    QLineEdit* SearchEdit = nullptr;
+    int SearchHeight = 16;
+    QMenu* OptionsMenu = nullptr;
+    QAction* OptionsItems[OptionItemCount] = {};
+    int SortColumn = 0;
+    sULOptions Options;
+    Node* InChannelNode = nullptr;
+    Node* OutOfChannelNode = nullptr;
+    Node* OfflineNode = nullptr;
+    Node* GroupNodes[GroupSlots] = {};
+    // While set, the main list's queries answer with the user chosen in the conference panel.
+    bool ConferencePanelVisible = false;
+    QString ConferenceUserName;
+    // Rebuilds done so far (the fast search rebuilds once per pause in typing).
+    int RebuildCount = 0;
+
+    // ---- Model access ----
+    hvUsersListModel* Model() const { return model_.get(); }
+    int RowOf(const Node* node) const;
+    bool LessThan(const Node* a, const Node* b) const;
+
+private:
+    friend class hvUsersListModel;
+    void clearRows();
+    void freeNode(Node* node);
+    Node* newParentRow(int row);
+    Node* newUserRow(Node* parent, const QString& name);
+    void fillFromUser(Node* node, int i, int place);
+    void makeOffline(Node* node);
+    void registerNode(Node* node);
+    void unregisterNode(const QString& name);
+    void insertSorted(Node* parent, Node* node);
+    void detachNode(Node* node);
+    void moveTo(Node* node, Node* parent);
+    void deleteRow(Node* node);
+    void resortRow(Node* node);
+    void repaintRow(Node* node);
+    void refreshParentCaptions();
+    void updateKey(Node* node) const;
+    bool passesFilter(int i, const QString& filter) const;
+    bool offlinePasses(const QString& login, const QString& filter) const;
+    QString filterText() const;
+    bool eventsWindowCurrent() const;
+    bool insideCurrentChannel(int i) const;
+    void setNodeExpanded(Node* node, bool expanded);
+    void toggleParent(Node* node);
+    void queueClickCommand(int code);
+    void popupOptionsMenu(const QPoint& globalPos);
+    void popupUserMenu(const QPoint& globalPos);
+    void searchTextChange();
+    void searchTimerTick();
+    void createOptionsMenuItems();
+
+    Node root_;
+    std::unique_ptr<hvUsersListModel> model_;
+    QHash<QString, Node*> nameTable_;
+    Node* pendingRepaint_ = nullptr;
+};
+
+// Shared by both lists: the row under the last mouse press and the row under a drag.
+extern hvUsersList::Node* PressedNode;
+extern hvUsersList::Node* DropTargetNode;
+
+extern hvUsersList UsersListMain;
+extern hvUsersList UsersListStat;
+
+// The eleven state images in their index order, taken from the skin's user-list icons of one size
+// (0, 1, 2: 16, 24, 32 pixels).
+std::vector<QPixmap> UserListStateImages(int sizeIndex);

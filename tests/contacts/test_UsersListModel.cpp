@@ -1,0 +1,335 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "client/contacts/hvUsersList.h"
+#include "tests/contacts/UsersListFixture.h"
+
+namespace {
+
+using Node = hvUsersList::Node;
+
+TEST_F(UsersListTest, GroupModeListsMembersUnderTheirGroupOthersBelowAndOfflineMembersLast)
+{
+    SetGroups({{QStringLiteral("Friends"), {QStringLiteral("zed"), QStringLiteral("bob"), QStringLiteral("ann")}}});
+    AddOnline({QStringLiteral("bob")});
+    AddOnline({QStringLiteral("carl")});
+    AddOnline({QStringLiteral("ann")});
+    list->Options.GroupsCustom = 1;
+    list->Options.ShowOffline = 1;
+    list->Rebuild();
+
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(model()->index(0, 0).data().toString(), QStringLiteral("Friends (2/3)"));
+    EXPECT_EQ(ChildNames(0), (QStringList{QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("zed")}));
+    EXPECT_EQ(ChildNames(1), QStringList{QStringLiteral("carl")});
+    const Node* zed = list->FindNode(QStringLiteral("zed"));
+    ASSERT_NE(zed, nullptr);
+    EXPECT_EQ(zed->Data.Place, 2);
+    EXPECT_EQ(zed->Data.Address, QStringLiteral("N/A"));
+    EXPECT_EQ(zed->Data.IdleText, QStringLiteral("N/A"));
+    EXPECT_TRUE(list->IsParentNode(list->GroupNodes[0]));
+    EXPECT_TRUE(list->IsParentNode(list->GroupNodes[1]));
+    EXPECT_EQ(list->GroupIndexOfNode(list->GroupNodes[0]), 0);
+    EXPECT_EQ(list->GroupIndexOfNode(list->GroupNodes[1]), -1);
+    EXPECT_EQ(list->CountOnlineChildren(list->GroupNodes[0]), 2);
+    EXPECT_EQ(list->NameTableCount(), 4);
+}
+
+TEST_F(UsersListTest, GroupModeWithoutGroupsHoldsEveryoneUnderTheOtherUsersRow)
+{
+    AddOnline({QStringLiteral("b")});
+    AddOnline({QStringLiteral("a")});
+    list->Options.GroupsCustom = 1;
+    list->Rebuild();
+    ASSERT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(ChildNames(0), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST_F(UsersListTest, AUserInTwoGroupsIsListedOnceUnderTheFirst)
+{
+    SetGroups({{QStringLiteral("G1"), {QStringLiteral("x")}}, {QStringLiteral("G2"), {QStringLiteral("x"), QStringLiteral("y")}}});
+    AddOnline({QStringLiteral("x")});
+    AddOnline({QStringLiteral("y")});
+    list->Options.GroupsCustom = 1;
+    list->Rebuild();
+    EXPECT_EQ(ChildNames(0), QStringList{QStringLiteral("x")});
+    EXPECT_EQ(ChildNames(1), QStringList{QStringLiteral("y")});
+}
+
+TEST_F(UsersListTest, GroupModeWithOthersHiddenDropsThemUntilTheyEnterTheChannelAtTopLevel)
+{
+    SetGroups({{QStringLiteral("G"), {QStringLiteral("m")}}});
+    AddOnline({QStringLiteral("m")});
+    AddOnline({QStringLiteral("stranger")});
+    list->Options.GroupsCustom = 1;
+    list->Options.OtherUsersVisible = 0;
+    list->Rebuild();
+    ASSERT_EQ(model()->rowCount(), 1);
+    EXPECT_EQ(list->FindNode(QStringLiteral("stranger")), nullptr);
+
+    list->MarkUserInChannel(QStringLiteral("stranger"));
+    EXPECT_EQ(TopNames(), QStringList{QStringLiteral("stranger")});
+    EXPECT_EQ(list->FindNode(QStringLiteral("stranger"))->Data.Place, 1);
+    // Not online: nothing happens.
+    list->MarkUserInChannel(QStringLiteral("nobody"));
+    EXPECT_EQ(list->FindNode(QStringLiteral("nobody")), nullptr);
+}
+
+TEST_F(UsersListTest, ChannelModeWhileTheEventsWindowIsCurrentPutsEveryoneInsideAndKeepsOfflineEntries)
+{
+    IgnoreList.AlwaysShown = {QStringLiteral("gone"), QStringLiteral("b")};
+    AddOnline({QStringLiteral("b")});
+    AddOnline({QStringLiteral("a")});
+    list->Options.GroupsCustom = 0;
+    list->Rebuild();
+    // In-channel and offline parents; no out-of-channel parent while the events window is current.
+    ASSERT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(list->OutOfChannelNode, nullptr);
+    EXPECT_EQ(ChildNames(0), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(ChildNames(1), QStringList{QStringLiteral("gone")});
+    EXPECT_EQ(list->FindNode(QStringLiteral("a"))->Data.Place, 1);
+    EXPECT_EQ(list->FindNode(QStringLiteral("gone"))->Data.Place, 2);
+}
+
+TEST_F(UsersListTest, FlatChannelModeIsEmptyWhileTheEventsWindowIsCurrent)
+{
+    AddOnline({QStringLiteral("a")});
+    list->Options.GroupsCustom = 0;
+    list->Options.OtherUsersVisible = 0;
+    list->Rebuild();
+    EXPECT_EQ(model()->rowCount(), 0);
+    // Users coming online do not enter the flat list by themselves.
+    const int i = AddOnline({QStringLiteral("b")});
+    list->AddUser(i);
+    EXPECT_EQ(model()->rowCount(), 0);
+}
+
+struct SortCase {
+    int sortPictures;
+    int sortColumn;
+    QStringList expected;
+};
+
+class UsersListSortTest : public UsersListTest, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(UsersListSortTest, OrdersUsersByTheChosenKeys)
+{
+    const SortCase& c = GetParam();
+    AddOnline({QStringLiteral("dora"), QStringLiteral("10.0.0.2"), true});
+    AddOnline({QStringLiteral("Bob"), QStringLiteral("10.0.0.10"), false});
+    AddOnline({QStringLiteral("alma"), QStringLiteral("N/A"), true});
+    AddOnline({QStringLiteral("carl"), QStringLiteral("10.0.0.2"), false});
+    list->Options.GroupsCustom = 1;
+    list->Options.SortPictures = c.sortPictures;
+    list->SortColumn = c.sortColumn;
+    list->Rebuild();
+    EXPECT_EQ(ChildNames(0), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UsersListSortTest,
+    ::testing::Values(
+        // By name in the user's collation (not by code unit: "Bob" between "alma" and "carl").
+        SortCase{0, 0, {QStringLiteral("alma"), QStringLiteral("Bob"), QStringLiteral("carl"), QStringLiteral("dora")}},
+        // Women first, then men, each by name.
+        SortCase{1, 0, {QStringLiteral("alma"), QStringLiteral("dora"), QStringLiteral("Bob"), QStringLiteral("carl")}},
+        // Men first.
+        SortCase{2, 0, {QStringLiteral("Bob"), QStringLiteral("carl"), QStringLiteral("alma"), QStringLiteral("dora")}},
+        // By address numerically, "N/A" first, equal addresses by name.
+        SortCase{0, 1, {QStringLiteral("alma"), QStringLiteral("carl"), QStringLiteral("dora"), QStringLiteral("Bob")}},
+        // An unknown sort column leaves the list order.
+        SortCase{0, 7, {QStringLiteral("dora"), QStringLiteral("Bob"), QStringLiteral("alma"), QStringLiteral("carl")}}));
+
+TEST_F(UsersListTest, AComingUserIsInsertedInPlaceWithoutRebuildingTheList)
+{
+    for (int k = 0; k < 200; ++k)
+        AddOnline({QStringLiteral("u%1").arg(k, 3, 10, QLatin1Char('0'))});
+    list->Options.GroupsCustom = 1;
+    list->Rebuild();
+    QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(model(), &QAbstractItemModel::rowsInserted);
+    const int i = AddOnline({QStringLiteral("u100a")});
+    list->AddUser(i);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserts.count(), 1);
+    EXPECT_EQ(inserts[0][1].toInt(), 101);
+    EXPECT_EQ(ChildNames(0).at(101), QStringLiteral("u100a"));
+    EXPECT_EQ(list->RowOf(list->FindNode(QStringLiteral("u100a"))), 101);
+}
+
+TEST_F(UsersListTest, AGroupMemberGoingOfflineStaysAsAnOfflineEntryOnlyWhenOfflineMembersAreShown)
+{
+    SetGroups({{QStringLiteral("G"), {QStringLiteral("m")}}});
+    AddOnline({QStringLiteral("m"), QStringLiteral("1.2.3.4"), false, true, QStringLiteral("busy")});
+    AddOnline({QStringLiteral("o")});
+    list->Options.GroupsCustom = 1;
+    list->Options.ShowOffline = 1;
+    list->Rebuild();
+    list->RemoveUser(QStringLiteral("m"));
+    const Node* m = list->FindNode(QStringLiteral("m"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Data.Place, 2);
+    EXPECT_EQ(m->Data.StateText, QString());
+    EXPECT_EQ(m->Data.Address, QStringLiteral("N/A"));
+    EXPECT_EQ(m->Data.ActivityText, QStringLiteral("N/A"));
+    EXPECT_EQ(model()->index(0, 0).data().toString(), QStringLiteral("G (0/1)"));
+    // A user in no group is deleted, and can no longer be found.
+    list->RemoveUser(QStringLiteral("o"));
+    EXPECT_EQ(list->FindNode(QStringLiteral("o")), nullptr);
+    EXPECT_EQ(ChildNames(1), QStringList());
+
+    list->Options.ShowOffline = 0;
+    ChatUsers.Clear();
+    AddOnline({QStringLiteral("m")});
+    list->Rebuild();
+    list->RemoveUser(QStringLiteral("m"));
+    EXPECT_EQ(list->FindNode(QStringLiteral("m")), nullptr);
+}
+
+TEST_F(UsersListTest, AnOfflineEntryComingBackOnlineIsRefilledWhereItIs)
+{
+    SetGroups({{QStringLiteral("G"), {QStringLiteral("m")}}});
+    list->Options.GroupsCustom = 1;
+    list->Rebuild();
+    const Node* before = list->FindNode(QStringLiteral("m"));
+    ASSERT_NE(before, nullptr);
+    const int i = AddOnline({QStringLiteral("m"), QStringLiteral("1.2.3.4")});
+    list->AddUser(i);
+    const Node* after = list->FindNode(QStringLiteral("m"));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after->Parent, list->GroupNodes[0]);
+    EXPECT_EQ(after->Data.Place, 1);  // the events window is current: everyone is inside
+    EXPECT_EQ(after->Data.Address, QStringLiteral("1.2.3.4"));
+    EXPECT_EQ(model()->index(0, 0).data().toString(), QStringLiteral("G (1/1)"));
+}
+
+TEST_F(UsersListTest, AChangedUserTouchesOnlyHisRowAndMovesWhenHisSortKeyChanged)
+{
+    AddOnline({QStringLiteral("a")});
+    const int b = AddOnline({QStringLiteral("b")});
+    AddOnline({QStringLiteral("c")});
+    list->Options.GroupsCustom = 1;
+    list->Options.SortPictures = 1;
+    list->Rebuild();
+    QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy moved(model(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
+    ChatUsers.At(b)->Female = true;
+    ChatUsers.At(b)->StateText = QStringLiteral("away");
+    list->UpdateUser(b);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(ChildNames(0), (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(list->NodeOf(changed.last()[0].value<QModelIndex>())->Data.Name, QStringLiteral("b"));
+    EXPECT_EQ(model()->index(0, 0, model()->index(0, 0)).data().toString(), QStringLiteral("b [away]"));
+    // A user without a row and a bad index are ignored.
+    list->UpdateUser(-1);
+    list->UpdateUser(99);
+}
+
+TEST_F(UsersListTest, ActivityReportsChangeTheTextsWithoutSignals)
+{
+    const int i = AddOnline({QStringLiteral("a")});
+    list->Options.GroupsCustom = 1;
+    list->Rebuild();
+    QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
+    list->UpdateUserActivity(ChatUsers.At(i)->Name, QStringLiteral("0:05:00"), 0, QStringLiteral("Editor"));
+    const Node* a = list->FindNode(QStringLiteral("a"));
+    EXPECT_EQ(a->Data.IdleText, QStringLiteral("0:05:00"));
+    EXPECT_EQ(a->Data.ActivityText, QStringLiteral("Editor"));
+    EXPECT_EQ(a->Data.AppActive, 0);
+    // Texts the report did not carry stay.
+    list->UpdateUserActivity(QStringLiteral("a"), QString(), 1, QString());
+    EXPECT_EQ(a->Data.IdleText, QStringLiteral("0:05:00"));
+    EXPECT_EQ(a->Data.ActivityText, QStringLiteral("Editor"));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(UsersListTest, AnInactiveListIgnoresChangesAndRebuildsWhenItBecomesActive)
+{
+    list->Options.GroupsCustom = 1;
+    list->Rebuild();
+    list->SetActive(0);
+    const int i = AddOnline({QStringLiteral("late")});
+    list->AddUser(i);
+    EXPECT_EQ(list->FindNode(QStringLiteral("late")), nullptr);
+    list->SetActive(1);
+    EXPECT_NE(list->FindNode(QStringLiteral("late")), nullptr);
+}
+
+TEST_F(UsersListTest, FastSearchFiltersByTheShownColumnsAndKeepsOfflineEntriesForNA)
+{
+    SetGroups({{QStringLiteral("G"), {QStringLiteral("offmember")}}});
+    AddOnline({QStringLiteral("Alice"), QStringLiteral("192.168.1.5")});
+    AddOnline({QStringLiteral("bert"), QStringLiteral("10.0.0.1"), false, true, QStringLiteral("Lunch")});
+    list->Options.GroupsCustom = 1;
+    list->SearchEdit->setText(QStringLiteral("ali"));
+    list->Rebuild();
+    EXPECT_NE(list->FindNode(QStringLiteral("Alice")), nullptr);
+    EXPECT_EQ(list->FindNode(QStringLiteral("bert")), nullptr);
+    EXPECT_EQ(list->FindNode(QStringLiteral("offmember")), nullptr);
+
+    list->SearchEdit->setText(QStringLiteral("lunch"));  // the state text is part of the shown name
+    list->Rebuild();
+    EXPECT_NE(list->FindNode(QStringLiteral("bert")), nullptr);
+
+    list->SearchEdit->setText(QStringLiteral("192.168"));  // address column hidden
+    list->Rebuild();
+    EXPECT_EQ(list->FindNode(QStringLiteral("Alice")), nullptr);
+    list->Options.IPVisible = 1;
+    list->Rebuild();
+    EXPECT_NE(list->FindNode(QStringLiteral("Alice")), nullptr);
+
+    list->SearchEdit->setText(QStringLiteral("/"));
+    list->Rebuild();
+    EXPECT_NE(list->FindNode(QStringLiteral("offmember")), nullptr);
+    EXPECT_EQ(list->FindNode(QStringLiteral("bert")), nullptr);
+}
+
+TEST_F(UsersListTest, TypingQuicklyRebuildsOnceAfterThePause)
+{
+    list->Options.GroupsCustom = 1;
+    list->Rebuild();
+    const int before = list->RebuildCount;
+    for (const char* text : {"a", "al", "ali"}) {
+        list->SearchEdit->setText(QString::fromLatin1(text));
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(list->RebuildCount, before);
+    QTest::qWait(700);
+    EXPECT_EQ(list->RebuildCount, before + 1);
+    EXPECT_FALSE(list->SearchTimer->isActive());
+}
+
+TEST_F(UsersListTest, FormatActivityAndDisplayName)
+{
+    EXPECT_EQ(list->FormatActivity(QString()), QStringLiteral("N/A"));
+    EXPECT_EQ(list->FormatActivity(QString(QChar(12))), QStringLiteral("Halvenor"));
+    EXPECT_EQ(list->FormatActivity(QStringLiteral("Editor")), QStringLiteral("Editor"));
+    const int i = AddOnline({QStringLiteral("a"), QStringLiteral("N/A"), false, true, QStringLiteral("away")});
+    EXPECT_EQ(list->GetDisplayName(i), QStringLiteral("a [away]"));
+    ChatUsers.At(i)->StateText.clear();
+    EXPECT_EQ(list->GetDisplayName(i), QStringLiteral("a"));
+}
+
+TEST_F(UsersListTest, RowsBeyondTheNameTableCapacityExistButCannotBeFound)
+{
+    // Three groups of 7000 offline members: 21,000 rows, one table of 20,000 names.
+    std::vector<std::pair<QString, QStringList>> groups;
+    for (int g = 0; g < 3; ++g) {
+        QStringList members;
+        for (int k = 0; k < 7000; ++k)
+            members << QStringLiteral("g%1_%2").arg(g).arg(k);
+        groups.push_back({QStringLiteral("G%1").arg(g), members});
+    }
+    SetGroups(groups);
+    list->Options.GroupsCustom = 1;
+    list->Rebuild();
+    EXPECT_EQ(list->NameTableCount(), hvUsersList::NameTableCapacity);
+    EXPECT_EQ(model()->rowCount(model()->index(2, 0)), 7000);
+    EXPECT_NE(list->FindNode(QStringLiteral("g2_5999")), nullptr);  // entry 20,000
+    EXPECT_EQ(list->FindNode(QStringLiteral("g2_6000")), nullptr);  // entry 20,001
+}
+
+}  // namespace

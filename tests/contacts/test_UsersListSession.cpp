@@ -1,0 +1,206 @@
+// Both user lists against the session's user commands, as the server sends them.
+#include <QLocale>
+#include <QSignalSpy>
+
+#include "client/contacts/TfUsersStat.h"
+#include "client/contacts/ContactStores.h"
+#include "client/contacts/UserLists.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/contacts/hvUsersListModel.h"
+#include "client/contacts/hvUsersTree.h"
+#include "tests/protocol/SessionFixture.h"
+
+namespace {
+
+using Node = hvUsersList::Node;
+
+class UserListsSessionTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SessionTest::SetUp();
+        fChatClient = client;
+        sServerOptions.ActivityLevel = 2;
+        CreateMainUserList(*client);
+        fUsersStat = new TfUsersStat();
+        fUsersStat->show();
+    }
+    void TearDown() override
+    {
+        delete fUsersStat;
+        SessionTest::TearDown();
+    }
+
+    static QStringList Names(int count)
+    {
+        QStringList names;
+        for (int k = 0; k < count; ++k)
+            names << QStringLiteral("user%1").arg(k, 5, 10, QLatin1Char('0'));
+        return names;
+    }
+
+    // The main list is in channel mode: everyone is under the in-channel row while the events
+    // window is current. The detached list is in group mode: everyone under the other-users row.
+    static int RowsOf(const hvUsersList& list)
+    {
+        const hvUsersListModel* m = list.Model();
+        return m->rowCount() == 0 ? 0 : m->rowCount(m->index(0, 0));
+    }
+};
+
+TEST_F(UserListsSessionTest, TenThousandUsersArriveAndSingleChangesReachBothListsInPlace)
+{
+    // One place is left free in the online list (it holds 10,000) for the newcomer.
+    Dispatch(17, UserList(Names(9999)));
+    ASSERT_EQ(ChatUsers.Count, 9999);
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        EXPECT_EQ(RowsOf(*list), 9999);
+        EXPECT_EQ(list->NameTableCount(), 9999);
+    }
+
+    QSignalSpy mainResets(UsersListMain.Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy statResets(UsersListStat.Model(), &QAbstractItemModel::modelReset);
+
+    Dispatch(20, OnlineUser(QStringLiteral("newcomer")));
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        ASSERT_NE(list->FindNode(QStringLiteral("newcomer")), nullptr);
+        EXPECT_EQ(RowsOf(*list), 10000);
+    }
+
+    Dispatch(22, OfflineUser(QStringLiteral("user00042")));
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        EXPECT_EQ(list->FindNode(QStringLiteral("user00042")), nullptr);
+        EXPECT_EQ(RowsOf(*list), 9999);
+    }
+
+    QByteArray state;
+    AppendStringW8(state, QStringLiteral("user00007"));
+    AppendStringW8(state, QStringLiteral("at lunch"));
+    AppendByte(state, 255);
+    Dispatch(49, state);
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        const Node* n = list->FindNode(QStringLiteral("user00007"));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(list->IndexOf(n).data().toString(), QStringLiteral("user00007 [at lunch]"));
+    }
+
+    QByteArray female;
+    AppendStringW8(female, QStringLiteral("user00008"));
+    AppendByte(female, 1);
+    Dispatch(48, female);
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat})
+        EXPECT_EQ(list->IndexOf(list->FindNode(QStringLiteral("user00008"))).data(hvUsersListModel::StateImageRole).toInt(), 3);
+
+    QByteArray address;
+    AppendStringW8(address, QStringLiteral("user00009"));
+    AppendStringA8(address, QByteArray("\x0B\x00\x00\x02", 4));
+    Dispatch(57, address);
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat})
+        EXPECT_EQ(list->FindNode(QStringLiteral("user00009"))->Data.Address, QStringLiteral("11.0.0.2"));
+
+    // Rights change nothing that the lists show.
+    QByteArray rights;
+    AppendStringW8(rights, QStringLiteral("user00010"));
+    AppendWord(rights, 0x0004);
+    Dispatch(38, rights);
+
+    // Activity: position 5 went idle for 90 s in another program; position 6 is inactive.
+    const int five = 5;
+    const QString fiveName = ChatUsers.At(five)->Name;
+    QByteArray activity;
+    AppendWord(activity, five);
+    AppendByte(activity, 0x02 | 0x04);
+    AppendU24(activity, 90);
+    AppendStringW8(activity, QStringLiteral("Editor"));
+    AppendWord(activity, 6);
+    AppendByte(activity, 0x00);
+    Dispatch(100, activity);
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        const Node* n = list->FindNode(fiveName);
+        EXPECT_EQ(n->Data.IdleText, QStringLiteral("0:01:30"));
+        EXPECT_EQ(n->Data.ActivityText, QStringLiteral("Editor"));
+        EXPECT_EQ(n->Data.AppActive, 0);
+        EXPECT_EQ(list->FindNode(ChatUsers.At(6)->Name)->Data.AppActive, 0);
+    }
+
+    EXPECT_EQ(mainResets.count(), 0);
+    EXPECT_EQ(statResets.count(), 0);
+}
+
+TEST_F(UserListsSessionTest, ASwitchedAccountLeavesUnderTheOldNameAndReturnsUnderTheNew)
+{
+    Dispatch(17, UserList(Names(3)));
+    QByteArray body;
+    AppendStringW8(body, QStringLiteral("user00001"));
+    AppendStringW8(body, QStringLiteral("renamed"));
+    AppendByte(body, 1);
+    AppendStringA8(body, QByteArray("\x01\x02\x03\x04", 4));
+    Dispatch(37, body);
+    for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
+        EXPECT_EQ(list->FindNode(QStringLiteral("user00001")), nullptr);
+        const Node* n = list->FindNode(QStringLiteral("renamed"));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->Data.Female, 1);
+        EXPECT_EQ(n->Data.Address, QStringLiteral("1.2.3.4"));
+        EXPECT_EQ(RowsOf(*list), 3);
+    }
+}
+
+TEST_F(UserListsSessionTest, TheHiddenDetachedListIgnoresChangesAndCatchesUpWhenShown)
+{
+    fUsersStat->hide();
+    Dispatch(17, UserList(Names(3)));
+    Dispatch(20, OnlineUser(QStringLiteral("late")));
+    EXPECT_EQ(UsersListStat.FindNode(QStringLiteral("late")), nullptr);
+    EXPECT_NE(UsersListMain.FindNode(QStringLiteral("late")), nullptr);
+    fUsersStat->show();
+    EXPECT_NE(UsersListStat.FindNode(QStringLiteral("late")), nullptr);
+    EXPECT_EQ(RowsOf(UsersListStat), 4);
+}
+
+TEST_F(UserListsSessionTest, ServerForcedListSettingsChangeTheListsAndLockTheirMenuItems)
+{
+    Dispatch(17, UserList(Names(2)));
+    ASSERT_EQ(UsersListMain.Options.GroupsCustom, 0);
+    ASSERT_NE(UsersListMain.OptionItem(190), nullptr);
+    Dispatch(92, Command92({{10360, 1, QString()}, {10370, 1, QString()}, {10480, 1, QString()}, {10046, 2, QString()}}, 0));
+    EXPECT_EQ(UsersListMain.Options.GroupsCustom, 1);
+    EXPECT_EQ(UsersListMain.Options.IPVisible, 1);
+    EXPECT_EQ(UsersListStat.Options.GridVert, 1);
+    EXPECT_FALSE(UsersListMain.OptionItem(190)->isEnabled());
+    EXPECT_FALSE(UsersListMain.OptionItem(191)->isEnabled());
+    EXPECT_FALSE(UsersListMain.OptionItem(160)->isEnabled());
+    EXPECT_FALSE(UsersListStat.OptionItem(106)->isEnabled());
+    EXPECT_FALSE(UsersListMain.OptionItem(101)->isEnabled());
+    EXPECT_FALSE(UsersListStat.OptionItem(101)->isEnabled());
+    EXPECT_TRUE(UsersListMain.OptionItem(193)->isEnabled());
+    // Group mode now: everyone under the other-users row; the address column is shown.
+    EXPECT_EQ(RowsOf(UsersListMain), 2);
+    EXPECT_FALSE(UsersListMain.Tree->isColumnHidden(1));
+    EXPECT_EQ(client->sMainSettings.UserListItemSize, 2);
+    EXPECT_EQ(UsersListMain.StateImageSide, 32);
+
+    // The next command lifts the locks first.
+    Dispatch(92, Command92({}, 0));
+    EXPECT_TRUE(UsersListMain.OptionItem(190)->isEnabled());
+    EXPECT_TRUE(UsersListStat.OptionItem(101)->isEnabled());
+}
+
+TEST_F(UserListsSessionTest, ContactGroupsFromTheServerRebuildTheLists)
+{
+    Dispatch(17, UserList(Names(2)));
+    UsersListStat.Options.GroupsCustom = 1;
+    QByteArray groups;
+    AppendByte(groups, 3);
+    AppendWord(groups, 1);
+    AppendStringW8(groups, QStringLiteral("Staff"));
+    AppendWord(groups, 1);
+    AppendStringW8(groups, QStringLiteral("user00001"));
+    Dispatch(96, groups);
+    EXPECT_EQ(UsersListStat.Model()->index(0, 0).data().toString(), QStringLiteral("Staff (1/1)"));
+    EXPECT_EQ(UsersListStat.FindNode(QStringLiteral("user00001"))->Parent, UsersListStat.GroupNodes[0]);
+    UserGroups.Clear();
+}
+
+}  // namespace
