@@ -11,6 +11,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
+#include "client/contacts/UserMenu.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
@@ -400,9 +401,8 @@ void hvUsersList::queueClickCommand(int code)
     data += char(0);
     data += PackStringW8(GetFirstSelectedUserName());
     data += PackStringA8(QByteArray());
-    // Handing the command to the command runner waits for the runner's entry point.
-    Q_UNUSED(code);
-    Q_UNUSED(data);
+    if (fChatClient)
+        fChatClient->QueueUserListCommand(code, data);
 }
 
 void hvUsersList::popupOptionsMenu(const QPoint& globalPos)
@@ -411,9 +411,15 @@ void hvUsersList::popupOptionsMenu(const QPoint& globalPos)
         OptionsMenu->popup(globalPos);
 }
 
-void hvUsersList::popupUserMenu(const QPoint&)
+void hvUsersList::popupUserMenu(const QPoint& globalPos)
 {
-    // Waits for the user context menu of this owner kind.
+    if (!fChatClient)
+        return;
+    sUserMenuTargets targets;
+    GetSelectedUserNames(targets.Names);
+    targets.Address = GetSelectedUserAddress();
+    targets.Group = GetSelectedGroupName();
+    fChatClient->ShowUserMenu(OwnerKind, targets, globalPos);
 }
 
 void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& pos)
