@@ -48,15 +48,12 @@ QString ViewerRenderer::HeaderTag(double time, const QString& objectName)
 
 QString ViewerRenderer::LinkTag(const QString& target)
 {
-    return PackBytesInStringW(QByteArray(1, char(tagLink)) + StringWToBin(target));
+    return MarkupWriter::LinkTag(target);
 }
 
 QString ViewerRenderer::LinkTarget(const QString& tag)
 {
-    const QByteArray b = UnpackBytesFromStringW(tag);
-    if (b.isEmpty() || quint8(b[0]) != tagLink)
-        return {};
-    return BinToStringW(b.mid(1));
+    return MarkupWriter::LinkTarget(tag);
 }
 
 QString ViewerRenderer::FormatTime(double time)
@@ -125,19 +122,7 @@ void ViewerRenderer::ShowNameHeader(const QString& name)
 
 void ViewerRenderer::AddLines(const QString& text, int styleNo, int firstPara, int otherPara, const QString& tag)
 {
-    // Lines split at CR LF, LF or CR; the first continues or starts firstPara, the rest otherPara.
-    int start = 0;
-    int para = firstPara;
-    const int n = int(text.size());
-    for (int i = 0; i <= n; ++i) {
-        if (i < n && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
-            continue;
-        view.AddText(text.mid(start, i - start), styleNo, para, tag);
-        para = otherPara;
-        if (i < n && text[i] == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
+    MarkupWriter::AddLines(view, text, styleNo, firstPara, otherPara, tag);
 }
 
 void ViewerRenderer::ShowMessageLine(const QString& name, const QString& ip, const QString& text, quint8 flags,
@@ -281,184 +266,24 @@ void ViewerRenderer::ShowDeletedMessage(const QString& reason, double time)
 
 // ---- markup ----
 
-namespace {
-struct sTag {
-    const char* text;
-    const char* needs;
-};
-const sTag kTags[18] = {
-    {"[b]", "[/b]"}, {"[i]", "[/i]"}, {"[u]", "[/u]"}, {"[s]", "[/s]"}, {"[url=", "[/url]"}, {"[url]", "[/url]"},
-    {"[/b]", nullptr}, {"[/i]", nullptr}, {"[/u]", nullptr}, {"[/s]", nullptr}, {"[/url]", nullptr},
-    {"\n[center]", "[/center]"}, {"[center]", "[/center]"}, {"\n[right]", "[/right]"}, {"[right]", "[/right]"},
-    {"[/center]", nullptr}, {"[/right]", nullptr}, {"[code]", nullptr},
-};
+MarkupWriter& ViewerRenderer::Writer()
+{
+    // The viewer shows any error run in the bare error style and drops the character in front of a
+    // line feed tag (the CR of the CR LF its records hold).
+    writer.Smilies = Smilies;
+    writer.ShowSmilies = ShowSmilies;
+    writer.ErrorStyles = MarkupStyles::ErrorVariants::BaseOnly;
+    writer.DropAnyCharBeforeLineFeedTag = true;
+    return writer;
 }
 
-void ViewerRenderer::AddMarkupText(const QString& input, Group group, int base)
+void ViewerRenderer::AddMarkupText(const QString& text, Group group, int family)
 {
-    QString text = input;
-    bool flags[4] = {false, false, false, false};   // bold, italic, underline, strike-out
-    bool link = false, centre = false, right = false;
-    QString target;
-    int family = base;
-    int pending = -1;
-    const bool message = group == Group::Message;
-    const RVStyle& style = *view.Style();
-    while (!text.isEmpty()) {
-        const int align = message ? (centre ? psMessageCentered : right ? psMessageRight : psMessageLeft)
-                                  : (centre ? psCentered : right ? psRight : psLeft);
-        int best = -1, bestPos = -1;
-        for (int t = 0; t < 18; ++t) {
-            const int p = int(text.indexOf(QLatin1String(kTags[t].text)));
-            if (p < 0 || (bestPos >= 0 && p >= bestPos))
-                continue;
-            if (kTags[t].needs && !text.contains(QLatin1String(kTags[t].needs)))
-                continue;
-            best = t;
-            bestPos = p;
-        }
-        const int styleNo = FindTextStyle(style, family, flags[0], flags[1], flags[2], flags[3]);
-        if (best < 0) {
-            AddTextWithSmilies(text, align, pending, link, target, styleNo);
-            return;
-        }
-        const int e = (best == 11 || best == 13) ? 2 : 1;
-        // bestPos is 0-based: the tag is preceded by bestPos characters; tags starting with a
-        // line feed also leave out the character before it (the CR of a CR LF).
-        const int drawn = bestPos - (e - 1);
-        if (drawn >= 0)
-            AddTextWithSmilies(text.left(drawn), align, pending, link, target, styleNo);
-        pending = -1;
-        text.remove(0, bestPos + int(std::strlen(kTags[best].text)));
-        switch (best) {
-        case 0: case 1: case 2: case 3: flags[best] = true; break;
-        case 6: case 7: case 8: case 9: flags[best - 6] = false; break;
-        case 4: {
-            bool quoted = false;
-            if (text.size() >= 2 && text[0] == QLatin1Char('"')) {
-                text.remove(0, 1);
-                quoted = true;
-            }
-            const int m = int(text.indexOf(QStringLiteral("[/url]")));
-            const int q = int(text.indexOf(quoted ? QStringLiteral("\"]") : QStringLiteral("]")));
-            if (q >= 0 && q < m) {
-                target = text.left(q);
-                text.remove(0, q + (quoted ? 2 : 1));
-                link = true;
-                family = Url;
-            }
-            break;
-        }
-        case 5: {
-            const int m = int(text.indexOf(QStringLiteral("[/url]")));
-            if (m >= 0) {
-                target = text.left(m);
-                link = true;
-                family = Url;
-            }
-            break;
-        }
-        case 10: link = false; target.clear(); family = base; break;
-        case 11: case 12: centre = true; pending = message ? psMessageCentered : psCentered; break;
-        case 13: case 14: right = true; pending = message ? psMessageRight : psRight; break;
-        case 15: centre = false; break;
-        case 16: right = false; break;
-        case 17: {
-            const int m = int(text.indexOf(QStringLiteral("[/code]")));
-            if (m < 0) {
-                AddLines(text, stPlain, -1, psLeft, QString());
-                return;
-            }
-            AddLines(text.left(m), stPlain, -1, psLeft, QString());
-            text.remove(0, m + 7);
-            break;
-        }
-        default: break;
-        }
-    }
-}
-
-std::vector<ViewerRenderer::sTaken> ViewerRenderer::FindSmilies(const QString& run, const hvSmilies& pack)
-{
-    std::vector<sTaken> taken;
-    const int length = int(run.size());
-    const int perLimit = std::clamp(length / 20, 5, 100);
-    const int budget = length > 50 ? length / 2 : -1;
-    QString copy = run;
-    int total = 0;
-    bool stop = false;
-    for (int s = 0; s < pack.SmilieCount() && !stop; ++s) {
-        const QString& code = pack.Smilies[size_t(s)].code;
-        if (code.isEmpty())
-            continue;
-        int count = 0;
-        for (;;) {
-            const int at = int(copy.indexOf(code));
-            if (at < 0)
-                break;
-            if (++count > perLimit)
-                break;
-            if (int(taken.size()) > 350 || (budget >= 0 && total > budget)) {
-                stop = true;
-                break;
-            }
-            taken.push_back({s, at});
-            total += int(code.size());
-            for (int k = 0; k < code.size(); ++k)
-                copy[at + k] = QLatin1Char(' ');
-        }
-    }
-    std::sort(taken.begin(), taken.end(), [](const sTaken& a, const sTaken& b) { return a.position < b.position; });
-    return taken;
-}
-
-std::shared_ptr<RVGraphic> ViewerRenderer::SmilieGraphic(int index)
-{
-    if (graphicsOf != Smilies) {
-        smilieGraphics.clear();
-        graphicsOf = Smilies;
-    }
-    if (smilieGraphics.size() < Smilies->Smilies.size())
-        smilieGraphics.resize(Smilies->Smilies.size());
-    std::shared_ptr<RVGraphic>& g = smilieGraphics[size_t(index)];
-    if (!g) {
-        const hvSmilies::sSmilie& s = Smilies->Smilies[size_t(index)];
-        if (s.type > 1 || s.picture.isEmpty())
-            return nullptr;
-        g = RVGraphic::FromBytes(s.picture, s.type == 0 ? "gif" : "jpeg");
-    }
-    return g;
+    Writer().AddMarkupText(view, text, group == Group::Message, family);
 }
 
 void ViewerRenderer::AddTextWithSmilies(const QString& run, int otherPara, int firstPara, bool link,
                                         const QString& target, int styleNo)
 {
-    std::vector<sTaken> taken;
-    if (ShowSmilies && Smilies && !run.isEmpty())
-        taken = FindSmilies(run, *Smilies);
-    const QString tag = link ? LinkTag(target) : QString();
-    auto drawText = [&](const QString& text) {
-        if (link)
-            view.AddText(text, styleNo, firstPara, tag);
-        else
-            AddLines(text, styleNo, firstPara, otherPara, QString());
-        firstPara = -1;
-    };
-    int from = 0;
-    for (const sTaken& t : taken) {
-        const QString& code = Smilies->Smilies[size_t(t.smilie)].code;
-        if (t.position > from || from == 0)
-            drawText(run.mid(from, t.position - from));
-        const std::shared_ptr<RVGraphic> graphic = SmilieGraphic(t.smilie);
-        if (graphic) {
-            if (link)
-                view.AddHotPicture(code, graphic, firstPara, RVVAlign::Baseline, tag);
-            else
-                view.AddPicture(code, graphic, firstPara, RVVAlign::Baseline);
-            firstPara = -1;
-        }
-        from = t.position + int(code.size());
-    }
-    if (from < run.size() || taken.empty())
-        drawText(run.mid(from));
+    Writer().AddTextWithSmilies(view, run, otherPara, firstPara, link, target, styleNo);
 }

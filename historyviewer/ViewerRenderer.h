@@ -1,4 +1,6 @@
 #pragma once
+#include "client/chat/markup/MarkupWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -59,21 +61,20 @@ public:
     static QString FormatTime(double time);
 
     // Plain and emoticon runs of one text, as AddTextWithSmilies takes them.
-    struct sTaken {
-        int smilie;
-        int position;
-    };
-    static std::vector<sTaken> FindSmilies(const QString& run, const hvSmilies& pack);
+    using sTaken = MarkupWriter::sTaken;
+    static std::vector<sTaken> FindSmilies(const QString& run, const hvSmilies& pack)
+    {
+        return MarkupWriter::FindSmilies(run, pack);
+    }
 
 private:
     int HeaderStyle(const QString& name) const;
     QString NamePart(const QString& name, const QString& ip) const;
     void SpacerBreak();
     void AddLines(const QString& text, int styleNo, int firstPara, int otherPara, const QString& tag);
+    MarkupWriter& Writer();
     QString Lang(const char* section, int n) const;
-    std::shared_ptr<RVGraphic> SmilieGraphic(int index);
 
     RichView& view;
-    std::vector<std::shared_ptr<RVGraphic>> smilieGraphics;
-    const hvSmilies* graphicsOf = nullptr;
+    MarkupWriter writer;
 };

@@ -1,5 +1,6 @@
 #include "historyviewer/ViewerStyles.h"
 
+#include "client/chat/markup/MarkupStyles.h"
 #include "richview/RVStyle.h"
 
 #include <QApplication>
@@ -27,12 +28,7 @@ QColor TColorToQColor(quint32 color)
 
 QString FamilyBase(int family)
 {
-    switch (family) {
-    case Plain: return QStringLiteral(":PLAIN:");
-    case System: return QStringLiteral(":SYSTEM:");
-    case Url: return QStringLiteral(":URL:");
-    default: return QStringLiteral(":ERROR:");
-    }
+    return MarkupStyles::KindBase(family);
 }
 
 static RVTextStyle Text(const char* name, const char* font, int size, bool bold, QColor color, bool jump,
@@ -80,43 +76,12 @@ void SetDesignStyles(RVStyle& style)
 
 void CreateTextStyles(RVStyle& style)
 {
-    // B, B+I, B+U, B+S, B+I+S, B+I+U, B+U+S, B+I+U+S, I, I+U, I+S, I+U+S, U, U+S, S
-    static const char* const combos[15] = {"B", "BI", "BU", "BS", "BIS", "BIU", "BUS", "BIUS",
-                                           "I", "IU", "IS", "IUS", "U", "US", "S"};
-    const RVTextStyle base = style.TextStyleCount() > 0 ? style.TextStyle(0) : RVTextStyle();
-    for (int family = Plain; family <= Url; ++family) {
-        for (const char* combo : combos) {
-            const QByteArray c(combo);
-            RVTextStyle s;
-            s.FontName = base.FontName;
-            s.Size = base.Size;
-            s.Bold = c.contains('B');
-            s.Italic = c.contains('I');
-            s.Underline = c.contains('U') || family == Url;
-            s.StrikeOut = c.contains('S');
-            s.Jump = family == Url;
-            s.Standard = false;
-            QString name = FamilyBase(family);
-            if (s.Bold) name += QStringLiteral(" :B:");
-            if (s.Italic) name += QStringLiteral(" :I:");
-            if (c.contains('U')) name += QStringLiteral(" :U:");
-            if (s.StrikeOut) name += QStringLiteral(" :S:");
-            s.StyleName = name;
-            style.AddTextStyle(s);
-        }
-    }
+    MarkupStyles::AppendComposedStyles(style);
 }
 
 void ApplyFontToStyle(RVStyle& style, int no, const QFont& font)
 {
-    RVTextStyle& s = style.EditTextStyle(no);
-    s.FontName = font.family();
-    s.Size = font.pointSize() > 0 ? font.pointSize() : s.Size;
-    s.Bold = s.StyleName.contains(QStringLiteral(" :B:")) || font.bold();
-    s.Italic = s.StyleName.contains(QStringLiteral(" :I:")) || font.italic();
-    s.Underline = s.StyleName.contains(QStringLiteral(" :U:")) || s.StyleName.contains(QStringLiteral(":URL:"))
-                  || font.underline();
-    s.StrikeOut = s.StyleName.contains(QStringLiteral(" :S:")) || font.strikeOut();
+    MarkupStyles::ApplyFontToStyle(style, no, font);
 }
 
 void ApplyFont(RVStyle& style, const QFont& font)
@@ -149,15 +114,8 @@ QColor ApplyColors(RVStyle& style, const sColors& colors)
 
 int FindTextStyle(const RVStyle& style, int family, bool bold, bool italic, bool underline, bool strike)
 {
-    QString name = FamilyBase(family);
-    if (family != Error) {
-        if (bold) name += QStringLiteral(" :B:");
-        if (italic) name += QStringLiteral(" :I:");
-        if (underline) name += QStringLiteral(" :U:");
-        if (strike) name += QStringLiteral(" :S:");
-    }
-    const int no = style.FindTextStyleByName(name);
-    return no < 0 ? 0 : no;
+    return MarkupStyles::FindTextStyle(style, family, bold, italic, underline, strike,
+                                       MarkupStyles::ErrorVariants::BaseOnly);
 }
 
 }

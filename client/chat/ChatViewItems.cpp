@@ -1,0 +1,125 @@
+#include "client/chat/ChatViewItems.h"
+
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "richview/RichView.h"
+
+#include <cstring>
+
+namespace ChatViewItems {
+
+QString MessageTag(int number, double time)
+{
+    QByteArray b(1, char(tagMessage));
+    b += char(number & 0xFF);
+    b += char((number >> 8) & 0xFF);
+    QByteArray t(8, '\0');
+    std::memcpy(t.data(), &time, 8);
+    return PackBytesInStringW(b + t);
+}
+
+QString EndTag()
+{
+    return PackBytesInStringW(QByteArray(1, char(tagEnd)));
+}
+
+QString NameTag(const QString& address, const QString& name)
+{
+    const QByteArray ip = IsValidIPv4(address) ? IPv4ToBin(address) : QByteArray();
+    return PackBytesInStringW(QByteArray(1, char(tagName)) + PackStringA8(ip) + StringWToBin(name));
+}
+
+int TagKind(const QString& tag)
+{
+    if (tag.isEmpty())
+        return 0;
+    const QByteArray b = UnpackBytesFromStringW(tag);
+    return b.isEmpty() ? 0 : quint8(b[0]);
+}
+
+bool ReadMessageTag(const QString& tag, int& number, double& time)
+{
+    const QByteArray b = UnpackBytesFromStringW(tag);
+    if (b.size() < 11 || quint8(b[0]) != tagMessage)
+        return false;
+    number = quint8(b[1]) | (quint8(b[2]) << 8);
+    std::memcpy(&time, b.constData() + 3, 8);
+    return true;
+}
+
+QString NameTagName(const QString& tag)
+{
+    const QByteArray b = UnpackBytesFromStringW(tag);
+    if (b.size() < 2 || quint8(b[0]) != tagName)
+        return {};
+    const int skip = 2 + quint8(b[1]);
+    return skip <= b.size() ? BinToStringW(b.mid(skip)) : QString();
+}
+
+int ViewLineLimit(int joinedChannels)
+{
+    return joinedChannels < 5 ? 5000 : joinedChannels < 10 ? 3000 : 2000;
+}
+
+void ApplyScrollRule(RichView& view)
+{
+    view.FollowEnd = view.VScrollPos() >= view.VScrollMax();
+}
+
+void FinishTail(RichView& view)
+{
+    view.FormatTail();
+}
+
+void TrimView(RichView& view, int limit, bool current, const std::function<void(int count)>& shifted)
+{
+    if (view.ItemCount() <= limit)
+        return;
+    const int position = view.VScrollPos();
+    const int distance = view.VScrollMax() - position;
+    const bool hold = current && distance > 10;
+    if (hold)
+        view.SetRedraw(false);
+    while (view.ItemCount() > limit) {
+        const int count = view.FirstParagraphItemCount();
+        if (count <= 0)
+            break;
+        if (shifted)
+            shifted(count);
+        view.DeleteFirstParagraph();
+    }
+    if (view.VScrollMax() - distance != position)
+        view.SetVScrollPos(view.VScrollMax() - distance);
+    if (hold)
+        view.SetRedraw(true);
+}
+
+bool MarkMessageDeleted(RichView& view, int number, const QString& notice, QString& author, double& time)
+{
+    const int checkpoint = view.GetLastCheckpoint();
+    const int first = checkpoint < 0 ? 0 : checkpoint;
+    for (int i = view.ItemCount() - 1; i >= first; --i) {
+        int n = 0;
+        double t = 0;
+        if (!ReadMessageTag(view.GetItemTag(i), n, t) || n != (number & 0xFFFF))
+            continue;
+        int end = i + 1;
+        while (end < view.ItemCount() && TagKind(view.GetItemTag(end)) != tagEnd)
+            ++end;
+        if (end >= view.ItemCount())
+            return false;
+        if (end - i - 1 > 0)
+            view.DeleteItems(i + 1, end - i - 1);
+        view.SetItemText(i + 1, notice);
+        view.SetItemParaStyle(i + 1, 0);
+        view.Format();
+        author = i > 0 ? NameTagName(view.GetItemTag(i - 1)) : QString();
+        time = t;
+        return true;
+    }
+    return false;
+}
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QFont>
+#include <QString>
+
+class RVStyle;
+
+// Text styles are looked up by a composed name: a base (":PLAIN:", ":SYSTEM:", ":URL:", ":ERROR:")
+// followed by " :B:", " :I:", " :U:" and " :S:" in that order. Every view that shows markup holds
+// the same composed styles at the same numbers.
+namespace MarkupStyles {
+enum Kind { Plain = 0, System = 1, Url = 2, Error = 3 };
+
+QString KindBase(int kind);
+QString ComposedName(int kind, bool bold, bool italic, bool underline, bool strike);
+// Appends the 45 composed styles of the three bases that have variants (no ":ERROR:" variants).
+void AppendComposedStyles(RVStyle& style);
+// The first style whose name is the composed name; 0 when there is none. The chat views look an
+// error run with attributes up by its full name (so it falls back to style 0); the history viewer
+// shows any error run in the bare ":ERROR:" style.
+enum class ErrorVariants { ByName, BaseOnly };
+int FindTextStyle(const RVStyle& style, int kind, bool bold, bool italic, bool underline, bool strike,
+                  ErrorVariants error = ErrorVariants::ByName);
+// Gives a style the font's name and size; a composed style keeps its own attributes on.
+void ApplyFontToStyle(RVStyle& style, int no, const QFont& font);
+}
