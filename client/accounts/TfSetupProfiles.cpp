@@ -37,8 +37,6 @@ QPlainTextEdit* memo(QWidget* parent, int x, int y, int w, int h)
     return m;
 }
 
-int rnd(double x) { return int(x + 0.5); }
-
 }  // namespace
 
 TfSetupProfiles::TfSetupProfiles(QWidget* parent) : QDialog(parent)
@@ -144,10 +142,10 @@ bool TfSetupProfiles::showPhoto(const QByteArray& photo)
     const QRect client = Panel4->contentsRect();
     if (scale > 1.0 && (w >= 300 || h >= 400)) {
         if (h >= 400) {
-            w = rnd(w * client.height() * 0.0025);
+            w = RoundHalfUp(w * client.height() * 0.0025);
             h = client.height();
         } else {
-            h = rnd(double(h) * client.width() / 300);
+            h = RoundHalfUp(double(h) * client.width() / 300);
             w = client.width();
         }
         ResizeImagePicture(imPhoto, w, h);

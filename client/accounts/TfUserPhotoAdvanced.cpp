@@ -16,8 +16,6 @@ TfUserPhotoAdvanced* fUserPhotoAdvanced = nullptr;
 
 namespace {
 
-int rnd(double x) { return int(x + 0.5); }
-
 QImage stretch(const QImage& source, int w, int h)
 {
     return source.scaled(qMax(1, w), qMax(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -98,7 +96,7 @@ double TfUserPhotoAdvanced::FitScale() const
     if (W <= 0 || H <= 0)
         return 1.0;
     double m = double(FrameHeight) / H;
-    if (rnd(H * m) > FrameHeight || rnd(W * m) > FrameWidth)
+    if (RoundHalfUp(H * m) > FrameHeight || RoundHalfUp(W * m) > FrameWidth)
         m = double(FrameWidth) / W;
     return m;
 }
@@ -182,13 +180,13 @@ void TfUserPhotoAdvanced::RenderView(int w, int h)
         LastRender.y = ViewOffsetY;
     };
     bool drawn = false;
-    if (rnd(sW) <= w && rnd(sH) <= h) {
+    if (RoundHalfUp(sW) <= w && RoundHalfUp(sH) <= h) {
         ViewOffsetX = 0;
         ViewOffsetY = 0;
         left = top = right = bottom = false;
         if (!same()) {
             remember();
-            ViewPicture = s == 1 ? SourcePicture.copy() : stretch(SourcePicture, rnd(sW), rnd(sH));
+            ViewPicture = s == 1 ? SourcePicture.copy() : stretch(SourcePicture, RoundHalfUp(sW), RoundHalfUp(sH));
             drawn = true;
         }
     } else {
@@ -198,48 +196,48 @@ void TfUserPhotoAdvanced::RenderView(int w, int h)
         double outH = h;
         double lx = W / 2.0 - vW / 2 + ViewOffsetX / s;
         double ty = H / 2.0 - vH / 2 + ViewOffsetY / s;
-        if (rnd(vW) > W) {
+        if (RoundHalfUp(vW) > W) {
             vW = W;
             outW = sW;
             ViewOffsetX = 0;
             lx = 0;
             left = right = false;
-        } else if (rnd(lx) <= 0) {
+        } else if (RoundHalfUp(lx) <= 0) {
             ViewOffsetX = w / 2.0 - sW / 2;
             lx = 0;
             left = false;
-            if (rnd(vW) >= W)
+            if (RoundHalfUp(vW) >= W)
                 right = false;
-        } else if (rnd(lx) + rnd(vW) >= W) {
+        } else if (RoundHalfUp(lx) + RoundHalfUp(vW) >= W) {
             ViewOffsetX = sW / 2 - w / 2.0;
-            lx = W - rnd(vW);
+            lx = W - RoundHalfUp(vW);
             right = false;
-            if (rnd(lx) <= 0)
+            if (RoundHalfUp(lx) <= 0)
                 left = false;
         }
-        if (rnd(vH) > H) {
+        if (RoundHalfUp(vH) > H) {
             vH = H;
             outH = sH;
             ViewOffsetY = 0;
             ty = 0;
             top = bottom = false;
-        } else if (rnd(ty) <= 0) {
+        } else if (RoundHalfUp(ty) <= 0) {
             ViewOffsetY = h / 2.0 - sH / 2;
             ty = 0;
             top = false;
-            if (rnd(vH) >= H)
+            if (RoundHalfUp(vH) >= H)
                 bottom = false;
-        } else if (rnd(ty) + rnd(vH) >= H) {
+        } else if (RoundHalfUp(ty) + RoundHalfUp(vH) >= H) {
             ViewOffsetY = sH / 2 - h / 2.0;
-            ty = H - rnd(vH);
+            ty = H - RoundHalfUp(vH);
             bottom = false;
-            if (rnd(ty) <= 0)
+            if (RoundHalfUp(ty) <= 0)
                 top = false;
         }
         if (!same()) {
             remember();
-            const QImage part = SourcePicture.copy(rnd(lx), rnd(ty), rnd(vW), rnd(vH));
-            ViewPicture = s == 1 ? part : stretch(part, rnd(outW), rnd(outH));
+            const QImage part = SourcePicture.copy(RoundHalfUp(lx), RoundHalfUp(ty), RoundHalfUp(vW), RoundHalfUp(vH));
+            ViewPicture = s == 1 ? part : stretch(part, RoundHalfUp(outW), RoundHalfUp(outH));
             drawn = true;
         }
     }

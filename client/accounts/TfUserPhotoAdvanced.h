@@ -2,6 +2,9 @@
 #include <QDialog>
 #include <QImage>
 
+// The photo geometry rounds halves up, like the numbers the crop editor stores.
+inline int RoundHalfUp(double x) { return int(x + 0.5); }
+
 class QLabel;
 class QPushButton;
 class QTimer;

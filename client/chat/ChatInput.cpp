@@ -53,8 +53,6 @@ void clearEditor(RichViewEdit* input)
     input->Format();
 }
 
-int channelTextLimit() { return sServerOptions.ChannelTextMax > 0 ? sServerOptions.ChannelTextMax : 20000; }
-int privateTextLimit() { return sServerOptions.PrivateTextMax > 0 ? sServerOptions.PrivateTextMax : 40000; }
 
 // Retypes the editor's text through a converter, keeping the caret where it was.
 void convertEditor(RichViewEdit* input, QString (*convert)(const QString&))
@@ -106,7 +104,7 @@ void hvComposer::SendInputText(TfChatClient& c, RichViewEdit* input, const QStri
     if (input->ReadOnly())
         return;
     const bool privateChat = window.startsWith(QLatin1Char('&'));
-    const int limit = privateChat ? privateTextLimit() : channelTextLimit();
+    const int limit = privateChat ? ChatPrivateTextLimit() : ChatChannelTextLimit();
     if (text.size() > limit) {
         QString question = c.GetLangString(QStringLiteral("Messages"), 10);
         question.replace(QStringLiteral("%MAX%"), QString::number(limit));

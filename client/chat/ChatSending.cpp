@@ -17,8 +17,6 @@ namespace {
 
 const QString kBannerProbe = QStringLiteral("/zz_probe_banner_layout ");
 
-int channelTextLimit() { return sServerOptions.ChannelTextMax > 0 ? sServerOptions.ChannelTextMax : 20000; }
-int privateTextLimit() { return sServerOptions.PrivateTextMax > 0 ? sServerOptions.PrivateTextMax : 40000; }
 
 }  // namespace
 
@@ -59,10 +57,13 @@ void hvComposer::SendChatText(TfChatClient& c, const QString& text, const QStrin
     QString body = text;
     TfAddLink::WrapBareLinks(body);
     const bool privateChat = target.startsWith(QLatin1Char('&'));
-    body.truncate(privateChat ? privateTextLimit() : channelTextLimit());
+    body.truncate(privateChat ? ChatPrivateTextLimit() : ChatChannelTextLimit());
     QByteArray p;
     AppendByte(p, action ? 1 : 0);
     AppendStringW8(p, privateChat ? target.mid(1) : target);
     AppendStringA16(p, CompressString(StringWToBin(body)));
     c.SendPacket(privateChat ? 246 : 248, p);
 }
+
+int ChatChannelTextLimit() { return sServerOptions.ChannelTextMax > 0 ? sServerOptions.ChannelTextMax : 20000; }
+int ChatPrivateTextLimit() { return sServerOptions.PrivateTextMax > 0 ? sServerOptions.PrivateTextMax : 40000; }

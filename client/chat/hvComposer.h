@@ -20,6 +20,11 @@ struct sPictureGraphic;
 // originals in the server's picture store, files through the server's file store, and the
 // input editors' history. One global instance lives for the whole process; its state is shared
 // by all chat windows (and, for the transfers, by the personal-message composer).
+// The longest text the server takes in a channel and in a private chat (its own figures when it
+// sent them).
+int ChatChannelTextLimit();
+int ChatPrivateTextLimit();
+
 class hvComposer {
 public:
     // ---- text ----

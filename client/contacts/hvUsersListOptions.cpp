@@ -1,6 +1,7 @@
 // A user list's options: the settings file, the options menu, the settings dialog's choices and
 // the binding of the owner window's controls.
 #include <QAction>
+#include "client/foundation/text/LatinText.h"
 #include <QActionGroup>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,7 +31,6 @@ int TagSlot(int tag)
     return -1;
 }
 
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 double DpiFactor() { return CurrentScreenScale(); }
 

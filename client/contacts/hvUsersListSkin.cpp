@@ -1,6 +1,7 @@
 // A user list's look from its skin folder: fonts and colours, the nine header pieces fitted to
 // each header cell, the background picture in its draw style, and the fast-search box.
 #include <QFontDatabase>
+#include "client/foundation/text/LatinText.h"
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,7 +18,6 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 QColor Colour(const TMemIniFile& ini, const char* section, const char* key, const QString& def)
 {

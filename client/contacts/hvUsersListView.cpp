@@ -1,6 +1,7 @@
 // What a user list shows and how it answers the mouse: state images, cell texts and colours,
 // hints, the columns and the header, clicks, expansion, the selection queries and dropped files.
 #include <QCursor>
+#include "client/foundation/text/LatinText.h"
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -30,7 +31,6 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 QString Lang(const char* section, int index)
 {

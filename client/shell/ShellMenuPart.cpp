@@ -1,4 +1,5 @@
 #include "client/shell/ShellMenuPart.h"
+#include "client/foundation/text/LatinText.h"
 
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfSetupProfiles.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 // Sees every key press of the application before the focused control gets it: F1 anywhere, the
 // main form's shortcuts for any control of the main window. A key the form does not consume goes

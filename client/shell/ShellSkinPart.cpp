@@ -1,4 +1,5 @@
 #include "client/shell/ShellSkinPart.h"
+#include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 // The borders of the main window by their layout names.
 hvBorders& B(int index) { return MainGraphics.borders[index]; }

@@ -50,8 +50,8 @@ bool TfOptions::OptionsFilling = false;
 namespace {
 
 constexpr int kClientOptionsPacket = 241;
-constexpr uint16_t kNoPicturesBit = 0x0200;
-constexpr uint16_t kNoStoredMessagesBit = 0x0800;
+constexpr uint16_t kOptionNoPicturesBit = 0x0200;
+constexpr uint16_t kOptionNoStoredMessagesBit = 0x0800;
 constexpr int kTreeNodesWithoutPlugins = 14;
 
 // The page of each tree node by its absolute index; -1 for the two parent nodes, which pass the
@@ -65,7 +65,7 @@ const char* const kPageNames[OptionsPageCount] = {
     "tsChannelsView", "tsMainWindowView", "tsPlugins", "tsUsersView",    "tsTaskbar",      "tsScreenStream",
     "tsVideoCallsMain"};
 
-double ScaleOf(const TfChatClient& c) { return c.ScreenScale > 0 ? c.ScreenScale : 1.0; }
+double OptionsScaleOf(const TfChatClient& c) { return c.ScreenScale > 0 ? c.ScreenScale : 1.0; }
 
 uint16_t Flags(const TfChatClient& c) { return uint16_t(c.ClientOptionFlags); }
 
@@ -116,15 +116,15 @@ QList<sOptionBinding> MakeBindings()
     r << Row("rbUserList16", pgMainWindowView, K::Radio3, 10046,
              [](const TfChatClient& c) { return int(c.sMainSettings.UserListItemSize); },
              [](TfChatClient& c, int v) { c.sMainSettings.UserListItemSize = uint8_t(v); },
-             [](const TfChatClient& c) { return ScaleOf(c) <= 1.5 ? 1 : 2; }, "rbUserList24", "rbUserList32", 0, true);
+             [](const TfChatClient& c) { return OptionsScaleOf(c) <= 1.5 ? 1 : 2; }, "rbUserList24", "rbUserList32", 0, true);
     r << Row("cbAllMessagesImportant", pgMainWindowView, K::Check, 10043, MAIN_SWITCH(AllMessagesImportant), DEF(0));
     r << Row("cbSpellcheckEnabled", pgMainWindowView, K::Check, 10044, MAIN_SWITCH(SpellcheckEnabled), DEF(1), nullptr,
              nullptr, 0, true);
     // Channels: the two option-flag boxes read and write the client's option-flags word.
     r << Row("cbShowPictures", pgChannelsView, K::Check, 10060,
-             [](const TfChatClient& c) { return int((Flags(c) & kNoPicturesBit) == 0); },
+             [](const TfChatClient& c) { return int((Flags(c) & kOptionNoPicturesBit) == 0); },
              [](TfChatClient& c, int v) {
-                 c.ClientOptionFlags = v ? (Flags(c) & ~kNoPicturesBit) : (Flags(c) | kNoPicturesBit);
+                 c.ClientOptionFlags = v ? (Flags(c) & ~kOptionNoPicturesBit) : (Flags(c) | kOptionNoPicturesBit);
                  c.sMainSettings.Pictures = v != 0;
              },
              DEF(1), nullptr, nullptr, 0, true);
@@ -132,9 +132,9 @@ QList<sOptionBinding> MakeBindings()
     r << Row("cbSystemMesVisible1", pgChannelsView, K::Check, 10080, MAIN_SWITCH(SM2), DEF(1));
     r << Row("cbSystemMesVisible3", pgChannelsView, K::Check, 10090, MAIN_SWITCH(SM4), DEF(1));
     r << Row("cbPublicChannelsPreviousMessages", pgChannelsView, K::Check, 0,
-             [](const TfChatClient& c) { return int((Flags(c) & kNoStoredMessagesBit) == 0); },
+             [](const TfChatClient& c) { return int((Flags(c) & kOptionNoStoredMessagesBit) == 0); },
              [](TfChatClient& c, int v) {
-                 c.ClientOptionFlags = v ? (Flags(c) & ~kNoStoredMessagesBit) : (Flags(c) | kNoStoredMessagesBit);
+                 c.ClientOptionFlags = v ? (Flags(c) & ~kOptionNoStoredMessagesBit) : (Flags(c) | kOptionNoStoredMessagesBit);
                  c.sMainSettings.PublicChannelsStoredMessages = v != 0;
              },
              DEF(1), nullptr, nullptr, 0, true);
@@ -142,9 +142,9 @@ QList<sOptionBinding> MakeBindings()
     r << Row("cbFormOt2", pgChannelsView, K::Check, 10100, MAIN_SWITCH(ChatWindow3), DEF(0));
     r << Row("cbShowVideoInChannels", pgChannelsView, K::Check, 0, MAIN_SWITCH(ShowVideoClips), DEF(1));
     r << Row("seVideoInChannelsWidth", pgChannelsView, K::Spin, 0, MAIN_NUMBER(VideoClipsWidth),
-             [](const TfChatClient& c) { return int(640 * ScaleOf(c)); });
+             [](const TfChatClient& c) { return int(640 * OptionsScaleOf(c)); });
     r << Row("seVideoInChannelsHeight", pgChannelsView, K::Spin, 0, MAIN_NUMBER(VideoClipsHeight),
-             [](const TfChatClient& c) { return int(360 * ScaleOf(c)); });
+             [](const TfChatClient& c) { return int(360 * OptionsScaleOf(c)); });
     r << Row("cbTrayPopupMessagesEnabled", pgChannelsView, K::Check, 10110, MAIN_SWITCH(TrayPopupMessagesEnabled), DEF(1));
     r << Row("cbTrayPopupMessagesAnimation", pgChannelsView, K::Check, 10120, MAIN_SWITCH(TrayPopupMessagesAnimation),
              DEF(1));
@@ -1687,7 +1687,7 @@ void TfOptions::ApplyLanguage()
     // here are the texts that depend on the form's state.
     if (!chat())
         return;
-    const double scale = ScaleOf(*chat());
+    const double scale = OptionsScaleOf(*chat());
     const QString automatic = scale > 1.75 ? QStringLiteral("225%") : scale > 1.25 ? QStringLiteral("150%") : QStringLiteral("100%");
     const int selected = cbSkinScale->currentIndex();
     {

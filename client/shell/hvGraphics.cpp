@@ -1,4 +1,5 @@
 #include "client/shell/hvGraphics.h"
+#include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/startup/hvApplication.h"
@@ -29,7 +30,6 @@ const char* const SizePrefixes[3] = {"", "24_", "32_"};
 const char* const TabStates[3] = {"normal/", "active/", "new/"};
 const char* const TabFontSections[3] = {"Normal_font", "Active_font", "New_font"};
 
-QString S(const char* text) { return QString::fromLatin1(text); }
 
 quint32 readColour(const TMemIniFile& ini, const char* section, const char* key, const char* def)
 {
