@@ -32,6 +32,12 @@ RichView::RichView(QWidget* parent) : QAbstractScrollArea(parent)
 RichView::~RichView()
 {
     RVAnimator::Instance().Forget(viewport());
+    // The view's own style sheet is a child and goes after the scroll bars; a shared one may go
+    // at any time. Neither must lay out a view that is being taken apart.
+    if (style)
+        disconnect(style, nullptr, this, nullptr);
+    if (ownStyle)
+        disconnect(ownStyle, nullptr, this, nullptr);
 }
 
 void RichView::SetStyle(RVStyle* s)

@@ -65,6 +65,8 @@ protected:
         QDir().mkpath(folders.programFolder + "Languages");
         ASSERT_TRUE(QFile::copy(testenv::sourceDir() + "data/Languages/English.lng",
                                 folders.programFolder + "Languages/English.lng"));
+        // The shipped skins: a start without its default skin ends as a broken installation.
+        ASSERT_TRUE(QFile::link(folders.builtProgramFolder() + "Skins", folders.programFolder + "Skins"));
         hvInstanceMutex::SetRuntimeFolder(runtime.path());
         ASSERT_TRUE(peer.Listen());
     }

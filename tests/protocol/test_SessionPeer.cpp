@@ -99,7 +99,11 @@ TEST_F(SessionPeer, OnlineListFollowsTheServerAcrossSplitFrames) {
 TEST_F(SessionPeer, AFailingHandlerLeavesTheConnectionUp) {
     const ServerCommandHandler old = ReplaceServerCommandHandler(
         47, [](TfChatClient&, hvDataGet&) { throw std::runtime_error("fault in a handler"); });
-    Send({{47, QByteArray("\x01", 1)}, {20, OnlineUser("after")}});
+    // The throwing handler stands in for the rig's recording one, so only the second body counts.
+    const int before = rig.bodies.size();
+    peer.SendCommand(47, QByteArray("\x01", 1));
+    peer.SendCommand(20, OnlineUser("after"));
+    ASSERT_TRUE(rig.WaitForBodies(before + 1));
     ReplaceServerCommandHandler(47, old);
     EXPECT_TRUE(c.SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (47) is activated")));
     EXPECT_EQ(OnlineNames(), QStringList({"after"}));

@@ -7,6 +7,7 @@
 #include "client/foundation/startup/hvApplication.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -51,7 +52,11 @@ public:
     // build/bin/, where the real shim libraries and the program are.
     QString builtProgramFolder() const
     {
-        return savedProgram.isEmpty() ? testenv::programFolder() : QString::fromUtf8(savedProgram) + QLatin1Char('/');
+        // Not testenv::programFolder(): that follows HALVENOR_PROGRAM_FOLDER, which now names the
+        // test's own folder.
+        if (savedProgram.isEmpty())
+            return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath() + QLatin1Char('/');
+        return QString::fromUtf8(savedProgram) + QLatin1Char('/');
     }
     QString appDataRoot() const { return dataHome + QStringLiteral("/Halvenor/"); }
     void writeFile(const QString& path, const QByteArray& bytes) const
