@@ -67,6 +67,9 @@ void BM_PrepareCameraJpegForSending(benchmark::State& state)
     }
     sServerOptions = ServerOptionsRecord();
     sServerOptions.FullPictureLevel = 3;
+    // Without the graphic packs loaded the watermark picture is missing, and its message box would
+    // wait for a click that never comes: answer it (the picture is then prepared without a mark).
+    SetMessageBoxHook([](const sShownMessageBox&) { return mbResultOK; });
     QByteArray original, picture;
     for (auto _ : state) {
         Composer.PreparePicture(original, picture, true, false, true, 30000, 60000, -1, nullptr, nullptr, path);
@@ -77,8 +80,9 @@ void BM_PrepareCameraJpegForSending(benchmark::State& state)
     state.counters["picture_bytes"] = double(picture.size());
     state.counters["original_bytes"] = double(original.size());
     sServerOptions = ServerOptionsRecord();
+    SetMessageBoxHook(nullptr);
 }
-BENCHMARK(BM_PrepareCameraJpegForSending)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrepareCameraJpegForSending)->Unit(benchmark::kMillisecond);
 
 qint64 ResidentKB()
 {
