@@ -293,17 +293,9 @@ void TfSetupProfiles::btCancelClick() { close(); }
 
 void TfSetupProfiles::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Enter belongs to the memos; it never closes the editor.
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // Enter belongs to the memos; it never closes the editor.
+    if (!HandleCancelKeyKeepingEnter(event, btCancel))
+        QDialog::keyPressEvent(event);
 }
 
 void TfSetupProfiles::done(int result)

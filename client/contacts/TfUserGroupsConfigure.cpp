@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "client/contacts/ContactStores.h"
+#include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfInputBox.h"
@@ -564,16 +565,8 @@ void TfUserGroupsConfigure::resizeEvent(QResizeEvent* event)
 
 void TfUserGroupsConfigure::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleCancelKeyKeepingEnter(event, btCancel))
+        QDialog::keyPressEvent(event);
 }
 
 void TfUserGroupsConfigure::done(int result)

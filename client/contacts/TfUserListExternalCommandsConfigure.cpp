@@ -87,15 +87,6 @@ void TfUserListExternalCommandsConfigure::btCancelClick() { close(); }
 
 void TfUserListExternalCommandsConfigure::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        btCancel->click();
-        event->accept();
-        return;
-    }
-    // Enter has no special meaning here.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HandleCancelKeyKeepingEnter(event, btCancel))
+        QDialog::keyPressEvent(event);
 }

@@ -23,6 +23,13 @@ bool HandleCancelKey(QKeyEvent* event, QPushButton* cancel) {
     return true;
 }
 
+bool HandleCancelKeyKeepingEnter(QKeyEvent* event, QPushButton* cancel) {
+    if (HandleCancelKey(event, cancel)) return true;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    event->accept();
+    return true;
+}
+
 bool HandleConfirmCancelKeys(QKeyEvent* event, QPushButton* confirm, QPushButton* cancel) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (!cancel->hasFocus()) confirm->click();

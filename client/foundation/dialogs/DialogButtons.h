@@ -18,6 +18,10 @@ void CreateConfirmCancel(QWidget* parent, QPushButton*& confirm, QPushButton*& c
 // Esc clicks cancel. True when the key was used.
 bool HandleCancelKey(QKeyEvent* event, QPushButton* cancel);
 
+// Esc clicks cancel; Enter (either key) is taken and does nothing, for editors whose fields use it
+// or that have no default action. True when the key was used.
+bool HandleCancelKeyKeepingEnter(QKeyEvent* event, QPushButton* cancel);
+
 // Enter (either key) clicks confirm unless cancel has the focus, Esc clicks cancel. A disabled
 // button ignores the click. True when the key was used.
 bool HandleConfirmCancelKeys(QKeyEvent* event, QPushButton* confirm, QPushButton* cancel);
