@@ -417,9 +417,12 @@ void TfUserPhotoAdvanced::wheelEvent(QWheelEvent* event)
 
 bool TfUserPhotoAdvanced::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == imEditPhotoBorders) {
+    const QEvent::Type type = event->type();
+    if (watched == imEditPhotoBorders &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)) {
+        // Only mouse events are mouse events: every other kind passes by untouched.
         auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             if (mouse->button() == Qt::LeftButton)
                 FrameMouseDown(mouse->position().toPoint());
