@@ -1,4 +1,5 @@
 #include "client/chat/hvSpellCheck.h"
+#include "client/language/SpellcheckDictionaries.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,24 +108,6 @@ QStringList hvSpellCheck::Suggest(const QString& word) const
 
 QStringList SpellDictionaryNames(const QString& folder, const QString& language, bool enabled)
 {
-    if (!enabled)
-        return {};
-    QStringList names{QStringLiteral("en_US"), QStringLiteral("ru_RU")};
-    const QString lang = language.toLower();
-    if (lang == QLatin1String("ukrainian"))
-        names << QStringLiteral("uk_UA");
-    else if (lang == QLatin1String("german"))
-        names << QStringLiteral("de_DE");
-    else if (lang == QLatin1String("italian"))
-        names << QStringLiteral("it_IT");
-    static const QStringList fixed{QStringLiteral("ru_RU.aff"), QStringLiteral("en_US.aff"), QStringLiteral("de_DE.aff"),
-                                   QStringLiteral("it_IT.aff"), QStringLiteral("uk_UA.aff")};
-    const QStringList entries =
-        QDir(folder).entryList(QStringList{QStringLiteral("*.aff")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& entry : entries) {
-        if (fixed.contains(entry) || entry.size() <= 4)
-            continue;
-        names << entry.left(entry.size() - 4);
-    }
-    return names;
+    // One rule for which dictionaries load: the settings dialog lists the same ones.
+    return SpellcheckDictionaryNamesIn(folder, language, enabled);
 }

@@ -7,6 +7,11 @@ sSpellcheckDictionaries SpellcheckDictionaries;
 
 QStringList SpellcheckDictionaryNames(const QString& programFolder, const QString& language, bool enabled)
 {
+    return SpellcheckDictionaryNamesIn(programFolder + QStringLiteral("Spellcheck/"), language, enabled);
+}
+
+QStringList SpellcheckDictionaryNamesIn(const QString& folder, const QString& language, bool enabled)
+{
     QStringList names;
     if (!enabled)
         return names;
@@ -25,7 +30,7 @@ QStringList SpellcheckDictionaryNames(const QString& programFolder, const QStrin
     static const QStringList known = {QStringLiteral("ru_RU.aff"), QStringLiteral("en_US.aff"),
                                       QStringLiteral("de_DE.aff"), QStringLiteral("it_IT.aff"),
                                       QStringLiteral("uk_UA.aff")};
-    const QStringList found = QDir(programFolder + QStringLiteral("Spellcheck"))
+    const QStringList found = QDir(folder)
                                   .entryList({QStringLiteral("*.aff")}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& file : found) {
         if (known.contains(file) || file.size() <= 4 || !file.endsWith(QLatin1String(".aff")))

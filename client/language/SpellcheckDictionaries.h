@@ -7,6 +7,8 @@
 // spell checking is off; else "en_US", "ru_RU", the one of the language (Ukrainian, German,
 // Italian) and then every other dictionary found there, in the folder's order.
 QStringList SpellcheckDictionaryNames(const QString& programFolder, const QString& language, bool enabled);
+// The same for a dictionary folder given directly (ends with "/").
+QStringList SpellcheckDictionaryNamesIn(const QString& folder, const QString& language, bool enabled);
 
 // The spell checker's dictionaries (base names such as "en_US") in loading order, and whether
 // each could be loaded; rebuilt at the end of every language load.
