@@ -32,21 +32,20 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
     line.when = QDateTime::currentDateTime();
     line.shownText = withTime ? hvSystemLineStore::TimePrefix(window, line.when) + QLatin1Char(' ') + text : text;
     SystemLineStore.Add(line);
+    RenderSystemLine(line);
 }
 
-void ChatPart::AddSystemLineToAll(const QString&, const QString&)
+void ChatPart::AddSystemLineToAll(const QString& text, const QString& style)
 {
-    // Waits for the chat windows.
+    // The events window has its own line (in the error style) from the caller.
+    for (const QString& name : OpenChatWindowNames())
+        if (name != QLatin1String(";sys"))
+            AddSystemLine(text, name, true, true, style);
 }
 
 void ChatPart::UpdateChannelNotifiers()
 {
     // Waits for the channel notification programs.
-}
-
-void ChatPart::CreateTextStyles()
-{
-    // Waits for the chat views' style sheets.
 }
 
 void ChatPart::SetSendMessageShortcut(bool)
@@ -105,6 +104,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
         return;
     }
     Channels.AddMember(channel, user);
+    ShowChannelEvent(2, user, QString(), channel, QString(), QString());
 }
 
 void ChatPart::HandleUserLeftChannel(hvDataGet& data)
@@ -117,6 +117,7 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
     const int user = ChatUsers.FindByName(name);
     if (user < 0)
         return;
+    ShowChannelEvent(3, user, QString(), channel, QString(), QString());
     Channels.RemoveMember(channel, user);
 }
 

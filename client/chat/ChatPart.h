@@ -91,6 +91,30 @@ public:
     // True when the message was a correction and is consumed (not shown, logged or notified).
     bool ApplyStarCorrection(const QString& message, const QString& window, const QString& author);
     hvRecentMessages RecentMessages;
+    // Message rendering: the time stamp, sender header and header style of a message, trimming a
+    // view to its line limit, and the program's lines (the events window and others).
+    QString MessageTimeStamp() const;
+    QString BuildSenderHeader(const QString& author, const QString& address) const;
+    int GetHeaderStyle(const QString& author, const QString& address);
+    void TrimChatView(int position);
+    void MarkChannelMessageDeleted(const QString& window, int number, const QString& reason);
+    // The style sheets derived from styleMain (personal messages, bulletin board, user information).
+    RVStyle* styleMes = nullptr;
+    RVStyle* styleForumWindow = nullptr;
+    RVStyle* styleUserInformation = nullptr;
+    // styleMain's first per-user header style.
+    int FirstUserHeaderStyle = 54;
+    // The hint that an embedded player cannot be shown appears once per run.
+    bool PlayerNoticePending = true;
+    // A text that is one player link: the service's name and the player's address.
+    bool RecognisePlayerLink(const QString& text, QString& service, QString& playerAddress) const;
+    // Items 1 to 3 of a message; the message tag's time.
+    double AddMessageHead(RichView& view, const QString& author, const QString& address, int number);
+    // Sound, unread mark, trimming and tab indication after a message.
+    void FinishMessage(const QString& window, int position, const QString& author, const QString& address,
+                       bool stored);
+    void RenderSystemLine(const sSystemLine& line);
+
 
     // Chat windows, tabs and the emoticon panel as the main window's commands use them.
     QString CurrentChatWindowName() const;

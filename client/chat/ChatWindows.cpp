@@ -155,7 +155,6 @@ void ChatPart::OpenChatWindow(const QString& name, int kind)
         view->Deselect();
         view->viewport()->update();
     });
-    view->OnSaveItemToFile = [](int, RVSaveFormat, QString&) { return false; };
     view->OnSaveItemToFile = [view](int item, RVSaveFormat format, QString& text) {
         // Copying a message with emoticons gives their text; saving as RTF keeps the pictures.
         if (ChanVis.SavingRtf || format == RVSaveFormat::RTF)

@@ -32,6 +32,9 @@ struct ServerCommandRoutes {
     static void OwnAdminRights(TfChatClient& c, hvDataGet& d) { c.HandleOwnAdminRights(d); }
     static void ReplacementTexts(TfChatClient& c, hvDataGet& d) { c.HandleReplacementTexts(d); }
     static void PluginData(TfChatClient& c, hvDataGet& d) { c.HandlePluginData(d); }
+    static void ChannelMessage(TfChatClient& c, hvDataGet& d) { c.HandleChannelMessage(d); }
+    static void PrivateMessage(TfChatClient& c, hvDataGet& d) { c.HandlePrivateMessage(d); }
+    static void ChannelMessageDeleted(TfChatClient& c, hvDataGet& d) { c.HandleChannelMessageDeleted(d); }
     // Commands of the connection and login parts.
     static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
     static void OwnRestriction(TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); }
@@ -83,8 +86,8 @@ const Row kRows[] = {
     {10, {"connection refused, with a reason", kDone, &R::ConnectionRefused}},
     {11, {"no effect", kNone, nullptr}},
     {12, {"own channel join", kDone, &R::OwnJoin}},
-    {13, {"channel message", kWait, nullptr}},
-    {14, {"private message", kWait, nullptr}},
+    {13, {"channel message", kDone, &R::ChannelMessage}},
+    {14, {"private message", kDone, &R::PrivateMessage}},
     {17, {"list of online users", kDone, &R::UserList}},
     {18, {"server parameter, read and not used", kDone, &R::ServerParameter18}},
     {19, {"server parameter, read and not used", kDone, &R::ServerParameter19}},
@@ -116,7 +119,7 @@ const Row kRows[] = {
     {47, {"no effect", kNone, nullptr}},
     {48, {"user's female flag", kDone, &R::UserFemale}},
     {49, {"user's state text", kDone, &R::UserState}},
-    {50, {"channel message deleted", kWait, nullptr}},
+    {50, {"channel message deleted", kDone, &R::ChannelMessageDeleted}},
     {51, {"channel invitation", kDone, &R::ChannelInvitation}},
     {52, {"administrator notice", kDone, &R::AdminNotice}},
     {53, {"no effect", kNone, nullptr}},

@@ -147,6 +147,10 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
     if (InCurrentChannel(i)) UserListsMarkOutOfChannel(name);
     UserListsRemoveUser(name);
     if (client().PluginsLoaded()) client().NotifyPlugins(2, BuildUserRecord(i));
+    // The leave line in every joined channel he was in, while his record still names him.
+    for (int ch = 0; ch < Channels.Count(); ++ch)
+        if (Channels.FindMember(ch, i) >= 0)
+            client().ShowChannelEvent(3, i, QString(), Channels.Items[size_t(ch)]->Name, QString(), QString());
     RemoveOnlineUser(i);
 }
 

@@ -331,6 +331,8 @@ TEST_F(Session, SocketErrorTable)
         {10035, -1, "", -1, -1},
     };
     c.ConnSettings.Server_address = QStringLiteral("chat.example:9750");
+    rig.client->OpenChatWindow(QStringLiteral(";sys"), 0);
+    rig.client->OpenChatWindow(QStringLiteral("#c"), 0);
     for (const auto& tc : cases) {
         rig.ClearLines();
         c.Events().tmReconnect.stop();
@@ -343,10 +345,18 @@ TEST_F(Session, SocketErrorTable)
         if (tc.index == 42 || tc.index == 40) {
             EXPECT_TRUE(rig.Lines()[0].text.startsWith(QStringLiteral("MainWindow#%1|chat.example:9750|").arg(tc.index)));
         }
-        // Exactly one line in the system window (the copy for every open chat window comes with
-        // the chat windows).
+        // Exactly one line in the system window; the lines that end the session also go to every
+        // other open chat window, in the system style.
         if (tc.index >= 0) {
             EXPECT_EQ(rig.Lines().size(), 1) << tc.code;
+        }
+        const QList<sSystemLine> copies = rig.client->SystemLineStore.Lines(QStringLiteral("#c"));
+        if (tc.code == 100 || (tc.index == 41 && tc.code != 10014)) {
+            ASSERT_EQ(copies.size(), 1) << tc.code;
+            EXPECT_EQ(copies[0].style, "system");
+            EXPECT_EQ(copies[0].text, rig.Lines()[0].text) << tc.code;
+        } else {
+            EXPECT_TRUE(copies.isEmpty()) << tc.code;
         }
         if (tc.index < 0) {
             EXPECT_TRUE(rig.Lines().isEmpty()) << tc.code;

@@ -245,7 +245,9 @@ TEST_F(ChatWindowTest, TheStoredReplayClearsShowsTheGreetingAndEndsWithACheckpoi
     AppendStringW8(begin, QStringLiteral("#a"));
     Dispatch(91, begin);
     EXPECT_TRUE(HistoryReplayRunning);
-    EXPECT_EQ(view->ItemCount(), 0);
+    // The old lines are gone; the channel has no greeting, so its one line says so.
+    ASSERT_EQ(view->ItemCount(), 1);
+    EXPECT_EQ(view->GetItemText(0), client->GetLangString(QStringLiteral("MainWindow"), 36));
     EXPECT_EQ(view->CheckpointCount(), 0);
     QByteArray end;
     AppendByte(end, 1);

@@ -30,7 +30,9 @@ TEST_F(ChatWindowTest, ClearingANonCurrentChannelPutsCheckpointAndGreetingLineTh
     const int bCheckpoints = b->CheckpointCount();
     client->PopupTargetName = QStringLiteral("#a");
     client->ChatMenuItem(ChatPart::ChatMenu::Tab, QStringLiteral("miButtonClearChannel"))->trigger();
-    EXPECT_EQ(a->ItemCount(), 0);
+    // Only the no-greeting line follows the checkpoint.
+    ASSERT_EQ(a->ItemCount(), 1);
+    EXPECT_EQ(a->GetItemText(0), client->GetLangString(QStringLiteral("MainWindow"), 36));
     EXPECT_EQ(a->CheckpointCount(), 1);
     EXPECT_EQ(b->ItemCount(), bItems);
     EXPECT_EQ(b->CheckpointCount(), bCheckpoints);

@@ -1,0 +1,171 @@
+// A channel receiving 1,000 messages a second from the test peer for 10 seconds: every message is
+// framed and enciphered by the peer, parsed, rendered with markup and emoticons, written to the
+// history and trimmed (the view is kept at its 5,000-item limit). Reports the process's CPU time
+// per message (peer included, it runs in the same thread), the longest time the event loop did
+// not come round, and the backlog at the end (messages sent but not yet shown).
+#include "bench/BenchMain.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/ChatViewItems.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "richview/RichView.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <ctime>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kScale = 20;
+#else
+constexpr int kScale = 1;
+#endif
+constexpr int kRate = 1000 / kScale;   // messages per second
+constexpr int kSeconds = 10;
+
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+QByteArray OnlineUser(const QString& name)
+{
+    QByteArray p;
+    AppendWord(p, 0);
+    AppendByte(p, 0);
+    AppendWord(p, 595);
+    AppendStringW8(p, name);
+    AppendStringA8(p, QByteArray("\x0A\x00\x00\x07", 4));
+    AppendByte(p, 0);
+    AppendByte(p, 1);
+    return p;
+}
+
+QByteArray Message(int number)
+{
+    static const char* words[] = {"the", "meeting", "[b]moved[/b]", "to", "Thursday", ":-)", "because", "half",
+                                  "of", "us", "are", "[url=http://example.org/]away[/url]", "and", ";-)", "rooms"};
+    QString text;
+    for (int w = 0; text.size() < 80; ++w)
+        text += QString::fromLatin1(words[(number * 7 + w) % 15]) + QLatin1Char(' ');
+    QByteArray p;
+    AppendByte(p, 0);
+    AppendStringW8(p, QStringLiteral("ann"));
+    AppendStringW8(p, QStringLiteral("#bench"));
+    AppendWord(p, number & 0xFFFF);
+    AppendStringA16(p, CompressString(StringWToBin(text)));
+    return p;
+}
+
+// The number of the newest message shown in the view, from its message tag.
+int NewestShown(RichView& view)
+{
+    for (int i = view.ItemCount() - 1; i >= 0; --i) {
+        int number = 0;
+        double time = 0;
+        if (ChatViewItems::ReadMessageTag(view.GetItemTag(i), number, time))
+            return number;
+    }
+    return -1;
+}
+
+void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir history;
+        auto rig = std::make_unique<ConnectionRig>();
+        TestPeer peer;
+        peer.Listen();
+        sServerOptions = ServerOptionsRecord();
+        sServerOptions.Flags = 0x10;
+        ChatUsers.Clear();
+        Accounts.CurrentLogin = QStringLiteral("me");
+        ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
+        ClientLogs.SetAccount(QStringLiteral("me"));
+        TfChatClient& c = *rig->client;
+        c.CreateTextStyles();
+        rig->ConnectTo(peer);
+        peer.TakePacket(244);
+        rig->WaitForMode(1);
+        peer.SendCommand(20, OnlineUser(QStringLiteral("me")));
+        peer.SendCommand(20, OnlineUser(QStringLiteral("ann")));
+        testpeer::PumpUntil([] { return ChatUsers.Count == 2; });
+        Channels.AddChannel(QStringLiteral("#bench"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
+                            ChatUsers.Count);
+        c.OpenChatWindow(QStringLiteral("#bench"), 0);
+        RichView* view = ChanVis.ViewOf(QStringLiteral("#bench"));
+        if (!view) {
+            state.SkipWithError("the chat window did not open");
+            break;
+        }
+        view->resize(800, 600);
+        view->show();
+
+        // The event loop's heartbeat: the longest gap between two ticks of a 1 ms timer.
+        QElapsedTimer beat;
+        qint64 longestGap = 0;
+        QTimer heart;
+        heart.setInterval(1);
+        QObject::connect(&heart, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, beat.restart());
+        });
+
+        int sent = 0;
+        QElapsedTimer clock;
+        const qint64 total = qint64(kRate) * kSeconds;
+        QTimer sender;
+        sender.setInterval(10);
+        QObject::connect(&sender, &QTimer::timeout, [&] {
+            // Catch up with the schedule: 1,000 a second whatever the timer's jitter.
+            const qint64 due = std::min<qint64>(total, clock.elapsed() * kRate / 1000);
+            while (sent < due)
+                peer.SendCommand(13, Message(sent++));
+        });
+        const double cpu0 = CpuSeconds();
+        clock.start();
+        beat.start();
+        heart.start();
+        sender.start();
+        int backlogAtEnd = 0;
+        int maxBacklog = 0;
+        while (clock.elapsed() < kSeconds * 1000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            maxBacklog = std::max(maxBacklog, sent - 1 - NewestShown(*view));
+        }
+        sender.stop();
+        backlogAtEnd = sent - 1 - NewestShown(*view);
+        const double cpu = CpuSeconds() - cpu0;
+        // Let the rest come in, so the counts below are final.
+        testpeer::PumpUntil([&] { return NewestShown(*view) == ((sent - 1) & 0xFFFF); }, 5000);
+        heart.stop();
+        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+        state.counters["messages"] = sent;
+        state.counters["cpu_us_per_message"] = cpu * 1e6 / std::max(1, sent);
+        state.counters["longest_block_ms"] = double(longestGap);
+        state.counters["backlog_at_end"] = backlogAtEnd;
+        state.counters["max_backlog"] = maxBacklog;
+        state.counters["items"] = view->ItemCount();
+        Channels.RemoveChannel(QStringLiteral("#bench"));
+        rig.reset();
+        ChatUsers.Clear();
+        Accounts.CurrentLogin.clear();
+    }
+}
+BENCHMARK(BM_Chat_1000PerSecondFromThePeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}

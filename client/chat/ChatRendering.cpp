@@ -1,0 +1,609 @@
+// Rendering of chat messages, channel events and program lines into the chat windows' views.
+#include "client/chat/ChatPart.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/ChatStyles.h"
+#include "client/chat/ChatViewItems.h"
+#include "client/chat/files/RecentPrivateFile.h"
+#include "client/chat/files/VclTime.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/chat/markup/MarkupWriter.h"
+#include "client/contacts/ContactStores.h"
+#include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/shell/hvGraphics.h"
+#include "richview/RVGraphic.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
+
+#include <QApplication>
+#include <QLocale>
+
+using namespace ChatViewItems;
+
+namespace {
+
+// One writer for every chat view, so an emoticon's picture (and an animated one's frames) is
+// created once and shared by all its occurrences.
+MarkupWriter& ChatMarkupWriter()
+{
+    static MarkupWriter writer;
+    return writer;
+}
+
+int LogKindOf(const QString& window)
+{
+    if (window.startsWith(QLatin1Char('&')))
+        return 1;
+    if (window.startsWith(QLatin1Char(';')))
+        return 2;
+    return 0;
+}
+
+QString LongTime(const QTime& t)
+{
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QColor TColorToColor(qint32 c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+}
+
+void ChatPart::AddMarkupText(const QString& text, RichView& target, bool quote, int baseKind, const QString& window,
+                             const QString& author)
+{
+    MarkupWriter& w = ChatMarkupWriter();
+    w.Smilies = &Smilies;
+    w.ShowSmilies = client().sMainSettings.Smilies;
+    w.ErrorStyles = MarkupStyles::ErrorVariants::ByName;
+    w.DropAnyCharBeforeLineFeedTag = false;
+    if (author.isEmpty())
+        w.OnSingleItemRun = nullptr;
+    else
+        w.OnSingleItemRun = [this, window, author](int item, const QString& run) {
+            RememberMessageText(window, author, item, run);
+        };
+    w.AddMarkupText(target, text, quote, baseKind);
+    w.OnSingleItemRun = nullptr;
+}
+
+QString ChatPart::MessageTimeStamp() const
+{
+    if (HistoryReplayRunning) {
+        const QDateTime when = VclToDateTime(ReplayedMessageTime);
+        QString s = QLocale::system().toString(when.date(), QLocale::ShortFormat);
+        if (when.time() != QTime(0, 0))
+            s += QLatin1Char(' ') + LongTime(when.time());
+        return s;
+    }
+    return LongTime(QTime::currentTime());
+}
+
+QString ChatPart::BuildSenderHeader(const QString& author, const QString& address) const
+{
+    const bool showAddress = client().sMainSettings.ChatWindow3;
+    const QString name = ChatUsers.Count > 0 ? author : QStringLiteral("Name");
+    return showAddress ? name + QStringLiteral(" (") + address + QStringLiteral("):") : name + QLatin1Char(':');
+}
+
+int ChatPart::GetHeaderStyle(const QString& author, const QString& address)
+{
+    EnsureChatStyles();
+    const qint32 colour = IgnoreList.FindChannelColor(author, address);
+    if (colour < 0)
+        return client().IsOwnName(author) ? ChatStyles::stHeaderMy : ChatStyles::stHeader;
+    const QColor wanted = TColorToColor(colour);
+    for (int i = styleMain->TextStyleCount() - 1; i >= FirstUserHeaderStyle; --i)
+        if (styleMain->TextStyle(i).Color == wanted)
+            return i;
+    RVTextStyle s = styleMain->TextStyle(ChatStyles::stHeader);
+    s.Color = wanted;
+    s.HoverColor = wanted;
+    s.Standard = false;
+    return styleMain->AddTextStyle(s);
+}
+
+void ChatPart::CreateTextStyles()
+{
+    EnsureChatStyles();
+    if (!styleMes) {
+        styleMes = new RVStyle(&client());
+        styleForumWindow = new RVStyle(&client());
+        styleUserInformation = new RVStyle(&client());
+    }
+    ChatStyles::CreateTextStyles(*styleMain, *styleMes, *styleForumWindow, *styleUserInformation);
+    FirstUserHeaderStyle = styleMain->TextStyleCount();
+}
+
+void ChatPart::TrimChatView(int position)
+{
+    if (position <= 0)
+        return;
+    const hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    if (!slot || !slot->View)
+        return;
+    const QString name = slot->Name;
+    TrimView(*slot->View, GetViewLineLimit(), position == ChanVis.Current,
+             [this, name](int count) { RecentMessages.ShiftItems(name, count); });
+}
+
+// Items 1 to 3 of a message: time stamp, sender header with the name tag, and the blank that
+// carries the message tag. Returns the message tag's time.
+double ChatPart::AddMessageHead(RichView& view, const QString& author, const QString& address, int number)
+{
+    const double now = VclNow();
+    view.AddText(MessageTimeStamp() + QLatin1Char(' '), ChatStyles::stSystem, 0);
+    view.AddText(BuildSenderHeader(author, address), GetHeaderStyle(author, address), -1, NameTag(address, author));
+    view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(number, now));
+    return now;
+}
+
+// Steps 13 to 16 of a message: sound, unread mark, trimming and tab indication.
+void ChatPart::FinishMessage(const QString& window, int position, const QString& author, const QString& address,
+                             bool stored)
+{
+    TfChatClient& c = client();
+    const bool isPrivate = window.startsWith(QLatin1Char('&'));
+    const bool indicate = Channels.GetIndividualSetting(window, 0, true);
+    if (!stored && !HistoryReplayRunning && !c.IsOwnName(author) && !SkipNextMessageSound) {
+        if (!c.PlayUserSound(author, address, isPrivate ? 5 : 4))
+            c.PlayEventSound(isPrivate ? 3 : 2, window);
+    }
+    if (!HistoryReplayRunning && !stored && !QApplication::activeWindow() && ChanVis.Current == position
+        && indicate)
+        SetCurrentWindowUnread(true);
+    SkipNextMessageSound = false;
+    TrimChatView(position);
+    if (!stored && !HistoryReplayRunning && indicate) {
+        ChanVis.SetIndication(window, 2);
+        UpdateTrayUnreadState();
+    }
+}
+
+void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool stored, int number,
+                               const QString& addressIn, const QString& authorIn, int user)
+{
+    TfChatClient& c = client();
+    QString author = authorIn, address = addressIn;
+    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
+        author = u->Name;
+        address = u->Address;
+    }
+    if (author.isEmpty())
+        return;
+    const int position = ChanVis.FindWindow(window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    if (!slot || !slot->View)
+        return;
+    if (text.startsWith(QLatin1Char('*')) && text.size() >= 3 && text.size() <= 49
+        && ApplyStarCorrection(text, window, author))
+        return;
+    RichView& view = *slot->View;
+    ApplyScrollRule(view);
+    const int own = c.FindOwnUser();
+    const double time = AddMessageHead(view, author, address, number);
+    const QByteArray ip = IPv4ToBin(address);
+    if (!stored)
+        ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, text, ip, author, time, 0x08 | 0x01);
+    if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
+        sRecentPrivateRecord r;
+        r.kind = 0;
+        r.time = VclNow();
+        r.author = author;
+        r.address = address;
+        r.text = text;
+        ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
+    }
+    const QString ringAuthor = text.size() < 1000 ? author : QString();
+    QString rest = text;
+    if (const hvChatUsers::sUsers* me = ChatUsers.At(own)) {
+        const QString appeal = me->Name + QLatin1Char('>');
+        const int at = int(rest.indexOf(appeal));
+        if (!me->Name.isEmpty() && at >= 0) {
+            AddMarkupText(rest.left(at), view, false, 0, window, ringAuthor);
+            view.AddText(appeal, ChatStyles::stAppealToMe, -1);
+            rest = rest.mid(at + appeal.size());
+        }
+    }
+    // Embedded players need a plug-in this platform does not have: a recognised player link is
+    // shown as a link named after its service, with the hint once per run.
+    QString service, playerAddress;
+    const int channel = Channels.FindByName(window);
+    // The server's file rights are not kept yet: all allowed, as when the server does not send them.
+    const bool playersAllowed = !(channel >= 0 && (Channels.Items[size_t(channel)]->Flags & 0x08))
+                                && !IgnoreList.HasRule(author, address, window.startsWith(QLatin1Char('&')) ? 21 : 22)
+                                && Channels.GetIndividualSetting(window, 6, c.sMainSettings.ShowVideoClips);
+    if (playersAllowed && RecognisePlayerLink(rest, service, playerAddress)) {
+        const QString link = rest.mid(5, rest.size() - 11);
+        AddMarkupText(QStringLiteral("[url=") + link + QLatin1Char(']') + service + QStringLiteral("[/url]"), view,
+                      false, 0, window, ringAuthor);
+        if (PlayerNoticePending) {
+            view.AddText(QString(), ChatStyles::stPlain, 0);
+            view.AddText(QString(), ChatStyles::stPlain, 0);
+            AddMarkupText(c.GetLangString(QStringLiteral("MainWindow"), 108), view, false, 1, window, ringAuthor);
+            view.AddText(QString(), ChatStyles::stPlain, 0);
+            PlayerNoticePending = false;
+        }
+    } else {
+        AddMarkupText(rest, view, false, 0, window, ringAuthor);
+    }
+    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
+    FinishTail(view);
+    FinishMessage(window, position, author, address, stored);
+}
+
+void ChatPart::ShowActionMessage(const QString& text, const QString& window, int number, const QString& author)
+{
+    TfChatClient& c = client();
+    const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(author));
+    const QString address = u ? u->Address : QStringLiteral("N/A");
+    const int position = ChanVis.FindWindow(window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    if (!slot || !slot->View)
+        return;
+    if (text.startsWith(QLatin1Char('*')) && text.size() >= 3 && text.size() <= 49
+        && ApplyStarCorrection(text, window, author))
+        return;
+    RichView& view = *slot->View;
+    ApplyScrollRule(view);
+    const double time = VclNow();
+    view.AddText(author, GetHeaderStyle(author, address), 0, NameTag(address, author));
+    view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(number, time));
+    AddMarkupText(text, view, false, 1, window, author);
+    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
+    FinishTail(view);
+    TrimChatView(position);
+    if (!SkipNextMessageSound)
+        c.PlayEventSound(6, window);
+    SkipNextMessageSound = false;
+    if (!HistoryReplayRunning && Channels.GetIndividualSetting(window, 0, true)) {
+        ChanVis.SetIndication(window, 2);
+        if (!QApplication::activeWindow() && ChanVis.Current == position)
+            SetCurrentWindowUnread(true);
+        UpdateTrayUnreadState();
+    }
+    ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, text, IPv4ToBin(address), author, time, 0x10);
+    if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
+        sRecentPrivateRecord r;
+        r.kind = 1;
+        r.time = VclNow();
+        r.author = author;
+        r.address = address;
+        r.text = text;
+        ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
+    }
+}
+
+void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& fullSizeId, int number,
+                                  const QString& addressIn, const QString& authorIn, int user, const QString& window)
+{
+    TfChatClient& c = client();
+    QString author = authorIn, address = addressIn;
+    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
+        author = u->Name;
+        address = u->Address;
+    }
+    if (author.isEmpty())
+        return;
+    const int position = ChanVis.FindWindow(window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    if (!slot || !slot->View)
+        return;
+    if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
+        sRecentPrivateRecord r;
+        r.kind = 2;
+        r.time = VclNow();
+        r.author = author;
+        r.address = address;
+        r.data = picture;
+        r.pictureRef = fullSizeId;
+        ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
+    }
+    RichView& view = *slot->View;
+    ApplyScrollRule(view);
+    const int type = picture.isEmpty() ? -1 : quint8(picture[0]);
+    const QByteArray data = picture.mid(1);
+    const double time = AddMessageHead(view, author, address, number);
+
+    // The window's pixel limit; a picture wider than 5 pixels within it is shown.
+    const std::pair<int, int> limits =
+        Channels.GetPictureLimits(window, sServerOptions.ChannelPictureLevel, sServerOptions.PrivatePictureLevel);
+    const qint64 pixelLimit = limits.first;
+    std::shared_ptr<RVGraphic> graphic;
+    if (type == 1 && !data.isEmpty() && VerifyPictureBytes(1, data)) {
+        QImage image;
+        if (DecodeImageToBitmap(data, image, false) && image.width() >= 6
+            && qint64(image.width()) * image.height() <= pixelLimit + 100) {
+            const double scale = c.ScreenScale;
+            if (scale >= 1.5) {
+                const QImage big = image.scaled(int(image.width() * scale + 0.5), int(image.height() * scale + 0.5),
+                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                QByteArray jpeg;
+                EncodeBitmapToJpeg(big, jpeg, 90);
+                graphic = RVGraphic::FromBytes(jpeg, "jpeg");
+            } else {
+                graphic = RVGraphic::FromBytes(data, "jpeg");
+            }
+        }
+    }
+    const QString pictureText = c.GetLangString(QStringLiteral("MainWindow"), 19);
+    if (graphic) {
+        const QString tag = PackBytesInStringW(QByteArray(1, char(tagFullPicture)) + fullSizeId);
+        if (fullSizeId.size() == 16)
+            view.AddHotPicture(pictureText, graphic, 0, RVVAlign::Baseline, tag);
+        else
+            view.AddPicture(pictureText, graphic, 0, RVVAlign::Baseline, tag);
+        ClientLogs.WriteImageMessage(LogKindOf(window), slot->FileName, data, quint8(type), IPv4ToBin(address), author,
+                                     time);
+    } else {
+        view.AddText(pictureText, ChatStyles::stSystem, -1);
+        ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, pictureText, IPv4ToBin(address), author, time,
+                                    0x08);
+    }
+    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
+    FinishTail(view);
+    FinishMessage(window, position, author, address, false);
+}
+
+void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& window, int number,
+                               const QString& addressIn, const QString& authorIn, int user)
+{
+    QString author = authorIn, address = addressIn;
+    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
+        author = u->Name;
+        address = u->Address;
+    }
+    if (author.isEmpty())
+        return;
+    const int position = ChanVis.FindWindow(window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    if (!slot || !slot->View)
+        return;
+    hvDataGet d;
+    d.SetData(fileRecord);
+    d.ReadStringA8();
+    const QString fileName = d.ReadStringW16();
+    const qint32 size = d.ReadInt();
+    const QString description = fileName + QStringLiteral(" (") + FormatFileSize(size) + QLatin1Char(')');
+    RichView& view = *slot->View;
+    ApplyScrollRule(view);
+    const double time = AddMessageHead(view, author, address, number);
+    ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, description, IPv4ToBin(address), author, time,
+                                0x08 | 0x01);
+    if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
+        sRecentPrivateRecord r;
+        r.kind = 3;
+        r.time = VclNow();
+        r.author = author;
+        r.address = address;
+        r.data = fileRecord;
+        ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
+    }
+    view.AddText(description, ChatStyles::stPlain, -1);
+    static const char* const icons[4] = {"FileDownload", "FilePlay", "FileSave", "FileShowInFolder"};
+    for (int i = 0; i < 4; ++i) {
+        const QImage& icon = MainGraphics.GetIcon(QStringLiteral("Channels"), QString::fromLatin1(icons[i]));
+        const QString tag = PackBytesInStringW(QByteArray(1, char(tagFileDownload + i)) + fileRecord);
+        view.AddHotPicture(QString(), RVGraphic::FromImage(icon), -1, RVVAlign::AbsMiddle, tag);
+    }
+    view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
+    FinishTail(view);
+    FinishMessage(window, position, author, address, false);
+}
+
+void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const QString& window,
+                                const QString& addressIn, const QString& nameIn)
+{
+    TfChatClient& c = client();
+    QString name = nameIn, address = addressIn;
+    bool female = false;
+    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
+        name = u->Name;
+        address = u->Address;
+        female = u->Female;
+    }
+    if (user < 0 && !HistoryReplayRunning)
+        return;
+    if (IgnoreList.HasRule(name, address, 15))
+        return;
+    const sMainSettingsRecord& s = c.sMainSettings;
+    if (kind == 4 && !s.SM2)
+        return;
+    if ((kind == 2 || kind == 3) && !Channels.GetIndividualSetting(window, 4, s.SM1))
+        return;
+    if (kind == 5 && !Channels.GetIndividualSetting(window, 5, s.SM4))
+        return;
+    const int position = ChanVis.FindWindow(window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    if (!slot || !slot->View)
+        return;
+    RichView& view = *slot->View;
+    ApplyScrollRule(view);
+    const QString nameTag = NameTag(address, name);
+    const int header = GetHeaderStyle(name, address);
+    const QString mainWindow = QStringLiteral("MainWindow");
+    QString eventText;
+    if (kind == 2 || kind == 3 || kind == 10) {
+        // The name goes in as an item of its own, never through the markup parser, so a name
+        // holding tags shows as typed.
+        const QString shown = s.ChatWindow3 ? name + QStringLiteral(" (") + address + QLatin1Char(')') : name;
+        if (kind == 10)
+            eventText = ReplaceFirst(c.GetLangString(mainWindow, female ? 74 : 73), QStringLiteral("%CHAN%"), window);
+        else
+            eventText = c.GetChannelEventText(kind, female ? 1 : 0);
+        const int p = int(eventText.indexOf(QStringLiteral("%NAME%")));
+        const QString before = p >= 0 ? eventText.left(p) : eventText;
+        const QString after = p >= 0 ? eventText.mid(p + 6) : QString();
+        view.AddText(LongTime(QTime::currentTime()) + QLatin1Char(' ') + before, ChatStyles::stSystem, 0);
+        if (p >= 0)
+            view.AddText(shown, header, -1, nameTag);
+        if (!after.isEmpty())
+            view.AddText(after, ChatStyles::stSystem, -1);
+    } else if (kind == 4 || kind == 5) {
+        if (kind == 4)
+            eventText = text.isEmpty() ? c.GetLangString(mainWindow, female ? 28 : 27)
+                                       : ReplaceFirst(c.GetLangString(mainWindow, female ? 30 : 29),
+                                                      QStringLiteral("%TOPIC%"), text);
+        else
+            eventText = text.isEmpty() ? c.GetLangString(mainWindow, female ? 32 : 31)
+                                       : ReplaceFirst(c.GetLangString(mainWindow, female ? 34 : 33),
+                                                      QStringLiteral("%STATE%"), text);
+        view.AddText(MessageTimeStamp() + QLatin1Char(' '), ChatStyles::stSystem, 0);
+        view.AddText(BuildSenderHeader(name, address), header, -1, nameTag);
+        view.AddText(QStringLiteral(" "), header, -1);
+        view.AddText(eventText, ChatStyles::stSystem, -1);
+    } else {
+        return;
+    }
+    FinishTail(view);
+    TrimChatView(position);
+    if (!HistoryReplayRunning && (kind == 4 || kind == 5) && !SkipNextMessageSound)
+        c.PlayEventSound(6, window);
+    const int logKind = LogKindOf(window);
+    const QByteArray ip = IPv4ToBin(address);
+    switch (kind) {
+    case 2: ClientLogs.WriteUserEvent(logKind, 90, female, QString(), ip, name, slot->FileName); break;
+    case 3: ClientLogs.WriteUserEvent(logKind, 91, female, QString(), ip, name, slot->FileName); break;
+    case 4: ClientLogs.WriteTextMessage(logKind, slot->FileName, eventText, ip, name, 0, 0x08); break;
+    case 5: ClientLogs.WriteUserEvent(logKind, 92, female, text, ip, name, slot->FileName); break;
+    case 10:
+        ClientLogs.WriteTextMessage(logKind, slot->FileName,
+                                    ReplaceFirst(c.GetLangString(mainWindow, female ? 74 : 73),
+                                                 QStringLiteral("%CHAN%"), window),
+                                    ip, name, 0, 0x20 | 0x04);
+        break;
+    default: break;
+    }
+    SkipNextMessageSound = false;
+}
+
+void ChatPart::ShowNoGreetingLine(const QString& window)
+{
+    const int position = ChanVis.FindWindow(window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    if (!slot || !slot->View)
+        return;
+    RichView& view = *slot->View;
+    ApplyScrollRule(view);
+    view.AddText(client().GetLangString(QStringLiteral("MainWindow"), 36), ChatStyles::stSystem, 0);
+    FinishTail(view);
+    TrimChatView(position);
+    SkipNextMessageSound = false;
+}
+
+void ChatPart::RenderSystemLine(const sSystemLine& line)
+{
+    const int position = ChanVis.FindWindow(line.window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    if (!slot || !slot->View)
+        return;
+    RichView& view = *slot->View;
+    const QString& style = line.style;
+    const int kind = (style == QLatin1String("error") || style == QLatin1String("error_nc")) ? 3
+                     : style == QLatin1String("system")                                     ? 1
+                                                                                           : 0;
+    ApplyScrollRule(view);
+    view.AddText(QString(), ChatStyles::stPlain, 0);
+    AddMarkupText(line.shownText, view, false, kind, QString(), QString());
+    FinishTail(view);
+    if (line.toHistory) {
+        quint8 flags = line.withTime ? 0x04 : 0;
+        if (kind == 0)
+            flags |= 0x01;
+        else if (kind == 3)
+            flags |= 0x02;
+        ClientLogs.WriteTextMessage(LogKindOf(line.window), slot->FileName, line.text, QByteArray(), QString(), 0,
+                                    flags);
+    }
+    TrimChatView(position);
+    if ((style == QLatin1String("error") || style == QLatin1String("normal_flash"))
+        && Channels.GetIndividualSetting(line.window, 0, true)) {
+        if (line.window.startsWith(QLatin1Char(';')) || line.window.startsWith(QLatin1Char('&')))
+            ChanVis.SetIndication(line.window, 2);
+        if (!QApplication::activeWindow() && ChanVis.Current == position)
+            SetCurrentWindowUnread(true);
+        UpdateTrayUnreadState();
+    }
+}
+
+void ChatPart::MarkChannelMessageDeleted(const QString& window, int number, const QString& reason)
+{
+    TfChatClient& c = client();
+    RichView* view = ChanVis.ViewOf(window);
+    if (!view)
+        return;
+    const QString notice = reason.isEmpty()
+                               ? c.GetLangString(QStringLiteral("MainWindow"), 17)
+                               : ReplaceFirst(c.GetLangString(QStringLiteral("MainWindow"), 18),
+                                              QStringLiteral("%REASON%"), reason);
+    QString author;
+    double time = 0;
+    if (!MarkMessageDeleted(*view, number, notice, author, time))
+        return;
+    RecentMessages.ClearWindow(window);
+    ClientLogs.WriteDeletedMessage(window, author, reason, time);
+}
+
+bool ChatPart::RecognisePlayerLink(const QString& text, QString& service, QString& playerAddress) const
+{
+    if (!text.startsWith(QLatin1String("[url]")) || text.indexOf(QLatin1String("[/url]")) != text.size() - 6)
+        return false;
+    const QString link = text.mid(5, text.size() - 11);
+    auto startsWithHost = [&](const QStringList& hosts, const QString& path) {
+        for (const QString& h : hosts)
+            for (const char* scheme : {"http://", "https://"})
+                if (link.startsWith(QLatin1String(scheme) + h + path))
+                    return true;
+        return false;
+    };
+    auto cut = [](QString id, const QString& stops) {
+        for (QChar ch : stops) {
+            const int at = int(id.indexOf(ch));
+            if (at >= 0)
+                id = id.left(at);
+        }
+        return id.trimmed();
+    };
+    QString id;
+    if (startsWithHost({QStringLiteral("youtube.com"), QStringLiteral("www.youtube.com")}, QStringLiteral("/watch?"))
+        && link.contains(QLatin1String("v="))) {
+        id = cut(link.mid(link.indexOf(QLatin1String("v=")) + 2), QStringLiteral("/&#"));
+        playerAddress = QStringLiteral("http://www.youtube.com/v/") + id + QStringLiteral("&version=3&fs=1");
+        service = QStringLiteral("YouTube");
+    } else if (startsWithHost({QStringLiteral("youtu.be"), QStringLiteral("www.youtu.be")}, QStringLiteral("/"))) {
+        id = cut(link.mid(link.indexOf(QLatin1String("be/")) + 3), QStringLiteral("/&#"));
+        playerAddress = QStringLiteral("https://www.youtube.com/v/") + id + QStringLiteral("&version=3&fs=1");
+        service = QStringLiteral("YouTube");
+    } else if (startsWithHost({QStringLiteral("vimeo.com"), QStringLiteral("www.vimeo.com")}, QStringLiteral("/"))) {
+        id = link.mid(link.indexOf(QLatin1String("com/")) + 4);
+        const int slash = int(id.lastIndexOf(QLatin1Char('/')));
+        if (slash >= 0 && slash != id.size() - 1)
+            id = id.mid(slash + 1);
+        id = cut(id, QStringLiteral("/&#"));
+        playerAddress = QStringLiteral("https://vimeo.com/moogaloop.swf?clip_id=") + id
+                        + QStringLiteral("&force_embed=vimeo.com&fullscreen=1");
+        service = QStringLiteral("Vimeo");
+    } else if (startsWithHost({QStringLiteral("music.yandex.ru"), QStringLiteral("music.yandex.ua")},
+                              QStringLiteral("/"))
+               && link.contains(QLatin1String("/track/"))) {
+        id = cut(link.mid(link.indexOf(QLatin1String("track/")) + 6), QStringLiteral("/"));
+        const QString host = link.contains(QLatin1String("yandex.ua")) ? QStringLiteral("music.yandex.ua")
+                                                                        : QStringLiteral("music.yandex.ru");
+        playerAddress = QStringLiteral("https://") + host + QStringLiteral("/embed/") + id + QStringLiteral("/track.swf");
+        service = QString::fromUtf8("Яндекс.Музыка");
+    } else {
+        return false;
+    }
+    return !id.isEmpty();
+}

@@ -1,0 +1,171 @@
+// Server commands 13 (channel message), 14 (private-chat message) and 50 (channel message deleted).
+#include "client/protocol/SessionPart.h"
+
+#include "client/chat/files/hvClientLogs.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactStores.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/protocol/UserRecords.h"
+
+
+namespace {
+
+struct sMessageBody {
+    QString text;          // kinds 0 and 1
+    QByteArray data;       // kind 2: picture; kind 4: file descriptor; kind 5: the packed list
+    QByteArray fullSizeId; // kinds 2 and 3
+};
+
+// Reads the body of a message by kind. The picture key is read by the caller (the two codes
+// decide differently whether it is there).
+void ReadBody(hvDataGet& d, int kind, sMessageBody& body)
+{
+    switch (kind) {
+    case 0:
+    case 1: body.text = BinToStringW(DecompressString(d.ReadStringA16())); break;
+    case 2: body.data = d.ReadStringA24(); break;
+    case 4:
+    case 5: body.data = d.ReadStringA16(); break;
+    default: break;
+    }
+}
+
+// The plug-ins' class and text fields of a message; nothing for an unknown kind.
+void AppendPluginMessage(QByteArray& event, int kind, const sMessageBody& body, const QByteArray& sentPicture)
+{
+    QByteArray picture;
+    if (kind == 0 || kind == 1) {
+        AppendInt(event, kind);
+        AppendStringW32(event, body.text);
+    } else if (kind == 2 || kind == 3) {
+        AppendInt(event, 2);
+        AppendStringW32(event, QStringLiteral("[image]"));
+        picture = (kind == 2 ? body.data : sentPicture).mid(1);
+    } else if (kind == 4) {
+        hvDataGet f;
+        f.SetData(body.data);
+        f.ReadStringA8();
+        const QString name = f.ReadStringW16();
+        const qint32 size = f.ReadInt();
+        AppendInt(event, 0);
+        AppendStringW32(event, name + QStringLiteral(" (") + FormatFileSize(size) + QLatin1Char(')'));
+    }
+    AppendInt(event, qint32(picture.size()));
+    event += picture;
+}
+
+}
+
+void SessionPart::HandleChannelMessage(hvDataGet& d)
+{
+    TfChatClient& c = client();
+    const int kind = d.ReadByte();
+    const QString author = d.ReadStringW8();
+    if (author.isEmpty())
+        return;
+    const int user = ChatUsers.FindByName(author);
+    // A stored message of a user who has since left is shown only during a replay.
+    if (user < 0 && !HistoryReplayRunning)
+        return;
+    const hvChatUsers::sUsers* u = ChatUsers.At(user);
+    const QString address = u ? u->Address : QStringLiteral("N/A");
+    const QString channel = d.ReadStringW8();
+    const int number = d.ReadWord();
+    sMessageBody body;
+    ReadBody(d, kind, body);
+    if ((kind == 2 || kind == 3) && c.ServerVersion > 550 && d.Remaining() != 8)
+        body.fullSizeId = d.ReadStringA8();
+    if (HistoryReplayRunning)
+        c.ReplayedMessageTime = d.ReadDouble();
+    if (c.PluginsLoaded() && !HistoryReplayRunning) {
+        QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(author);
+        AppendStringW32(event, channel);
+        AppendPluginMessage(event, kind, body, c.LastSentPicture);
+        c.NotifyPlugins(5, event);
+    }
+    if (IgnoreList.HasRule(author, address, 13)) {
+        if (kind == 3)
+            c.LastSentPicture.clear();
+        return;
+    }
+    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, 22);
+    switch (kind) {
+    case 0: c.ShowTextMessage(body.text, channel, false, number, address, author, user); break;
+    case 1: c.ShowActionMessage(body.text, channel, number, author); break;
+    case 4: c.ShowFileMessage(body.data, channel, number, address, author, user); break;
+    case 2:
+    case 3: {
+        const QByteArray picture = kind == 3 ? c.LastSentPicture : body.data;
+        c.ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId,
+                             number, address, author, user, channel);
+        if (kind == 3)
+            c.LastSentPicture.clear();
+        break;
+    }
+    default: break;
+    }
+}
+
+void SessionPart::HandlePrivateMessage(hvDataGet& d)
+{
+    TfChatClient& c = client();
+    const int kind = d.ReadByte();
+    const QString partner = d.ReadStringW8();
+    const QString authorName = d.ReadStringW8();
+    const int user = ChatUsers.FindByName(authorName);
+    const hvChatUsers::sUsers* u = ChatUsers.At(user);
+    sMessageBody body;
+    ReadBody(d, kind, body);
+    if ((kind == 2 || kind == 3) && c.ServerVersion > 550)
+        body.fullSizeId = d.ReadStringA8();
+    if (kind != 5 && c.PluginsLoaded()) {
+        QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(authorName);
+        AppendPluginMessage(event, kind, body, c.LastSentPicture);
+        AppendInt(event, 0);
+        c.NotifyPlugins(10, event);
+    }
+    const QString author = u ? u->Name : authorName;
+    const QString address = u ? u->Address : QStringLiteral("N/A");
+    if (IgnoreList.HasRule(partner, address, 12)) {
+        if (kind == 3)
+            c.LastSentPicture.clear();
+        return;
+    }
+    if (kind == 5) {
+        c.ShowPrivateMessageList(body.data, partner, false);
+        return;
+    }
+    const QString window = QLatin1Char('&') + partner;
+    c.OpenChatWindow(window, 1);
+    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, 21);
+    switch (kind) {
+    case 0: c.ShowTextMessage(body.text, window, false, 0, address, author, user); break;
+    case 1: c.ShowActionMessage(body.text, window, 0, author); break;
+    case 4: c.ShowFileMessage(body.data, window, 0, address, author, user); break;
+    case 2:
+    case 3: {
+        const QByteArray picture = kind == 3 ? c.LastSentPicture : body.data;
+        c.ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId, 0,
+                             address, author, user, window);
+        if (kind == 3)
+            c.LastSentPicture.clear();
+        break;
+    }
+    default: break;
+    }
+    if (user >= 0 && !c.IsOwnName(authorName))
+        c.SendPacket(205, PackStringW8(authorName));
+}
+
+void SessionPart::HandleChannelMessageDeleted(hvDataGet& d)
+{
+    const QString channel = d.ReadStringW8();
+    const int number = d.ReadWord();
+    const QString reason = d.ReadStringW8();
+    client().MarkChannelMessageDeleted(channel, number, reason);
+}

@@ -1,0 +1,419 @@
+// Messages, events and program lines rendered into the chat windows, driven through the server's
+// commands from the test peer.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/ChatViewItems.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "platform/UserActivity.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
+#include "tests/protocol/SessionFixture.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+
+using namespace ChatViewItems;
+using testpeer::PumpUntil;
+
+namespace {
+
+QByteArray OnlineUser(const QString& name, bool female = false) {
+    QByteArray p;
+    AppendWord(p, 0);
+    AppendByte(p, 0);
+    AppendWord(p, 595);
+    AppendStringW8(p, name);
+    AppendStringA8(p, QByteArray("\x0A\x00\x00\x07", 4));
+    AppendByte(p, female ? 1 : 0);
+    AppendByte(p, 1);
+    return p;
+}
+
+QByteArray TextBody(const QString& text) {
+    QByteArray p;
+    AppendStringA16(p, CompressString(StringWToBin(text)));
+    return p;
+}
+
+// Code 13: kind, author, channel, number, body.
+QByteArray ChannelMessage(int kind, const QString& author, const QString& channel, int number, const QByteArray& body) {
+    QByteArray p;
+    AppendByte(p, kind);
+    AppendStringW8(p, author);
+    AppendStringW8(p, channel);
+    AppendWord(p, number);
+    return p + body;
+}
+
+QByteArray PrivateMessage(int kind, const QString& partner, const QString& author, const QByteArray& body) {
+    QByteArray p;
+    AppendByte(p, kind);
+    AppendStringW8(p, partner);
+    AppendStringW8(p, author);
+    return p + body;
+}
+
+QByteArray Jpeg(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+struct ChatRender : ::testing::Test {
+    ConnectionRig rig;
+    TestPeer peer;
+    TfChatClient& c = *rig.client;
+    ScriptedDesktop desktop;
+    QTemporaryDir history;
+
+    void SetUp() override {
+        ASSERT_TRUE(peer.Listen());
+        SetUserActivitySource(&desktop);
+        sServerOptions = ServerOptionsRecord();
+        sServerOptions.Flags = 0x10;
+        sServerOptions.ChannelPictureLevel = 5;
+        sServerOptions.PrivatePictureLevel = 5;
+        ChatUsers.Clear();
+        Accounts.CurrentLogin = QStringLiteral("me");
+        ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
+        ClientLogs.SetAccount(QStringLiteral("me"));
+        c.CreateTextStyles();
+        rig.ConnectTo(peer);
+        ASSERT_TRUE(peer.TakePacket(244));
+        ASSERT_TRUE(rig.WaitForMode(1));
+        Send(20, OnlineUser(QStringLiteral("me")));
+        Send(20, OnlineUser(QStringLiteral("ann"), true));
+        ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 2; }));
+        Channels.AddChannel(QStringLiteral("#main"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
+                            ChatUsers.Count);
+        // The events window always holds tab position 0, as after start-up.
+        c.OpenChatWindow(QStringLiteral(";sys"), 0);
+        c.OpenChatWindow(QStringLiteral("#main"), 0);
+        ASSERT_NE(View(), nullptr);
+        base = View()->ItemCount();
+    }
+    void TearDown() override {
+        Channels.RemoveChannel(QStringLiteral("#main"));
+        ChatUsers.Clear();
+        Accounts.CurrentLogin.clear();
+        SetUserActivitySource(nullptr);
+    }
+    void Send(int code, const QByteArray& payload) { peer.SendCommand(code, payload); }
+    RichView* View(const QString& name = QStringLiteral("#main")) { return ChanVis.ViewOf(name); }
+    bool WaitItems(int count, const QString& name = QStringLiteral("#main")) {
+        return PumpUntil([&] { return View(name) && View(name)->ItemCount() >= count; });
+    }
+    QString StyleName(RichView& v, int item) { return c.styleMain->TextStyle(v.GetItemStyle(item)).StyleName; }
+    int base = 0;
+};
+
+TEST_F(ChatRender, ChannelMessageHasTheItemAndTagSequence)
+{
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 0x0203,
+                            TextBody(QStringLiteral("hello [b]all[/b]"))));
+    ASSERT_TRUE(WaitItems(base + 6));
+    RichView& v = *View();
+    ASSERT_EQ(v.ItemCount(), base + 6);
+    const int i = base;
+    // 1: time stamp and a blank, system style, new paragraph.
+    EXPECT_TRUE(v.IsParaStart(i));
+    EXPECT_EQ(v.GetItemStyle(i), 1);
+    EXPECT_TRUE(v.GetItemText(i).endsWith(QLatin1Char(' ')));
+    EXPECT_TRUE(v.GetItemTag(i).isEmpty());
+    // 2: the sender header in the header style with the name tag (address, then the name).
+    EXPECT_EQ(v.GetItemText(i + 1), "ann:");
+    EXPECT_EQ(v.GetItemStyle(i + 1), 4);
+    EXPECT_EQ(v.GetItemTag(i + 1), NameTag(QStringLiteral("10.0.0.7"), QStringLiteral("ann")));
+    EXPECT_EQ(UnpackBytesFromStringW(v.GetItemTag(i + 1)),
+              QByteArray("\x0A\x04\x0A\x00\x00\x07", 6) + StringWToBin(QStringLiteral("ann")));
+    // 3: one blank with the message tag (low 16 bits of the number, then the time).
+    EXPECT_EQ(v.GetItemText(i + 2), " ");
+    int number = 0;
+    double time = 0;
+    ASSERT_TRUE(ReadMessageTag(v.GetItemTag(i + 2), number, time));
+    EXPECT_EQ(number, 0x0203);
+    EXPECT_GT(time, 40000.0);
+    // The body with its markup, then the empty end item with the end tag.
+    EXPECT_EQ(v.GetItemText(i + 3), "hello ");
+    EXPECT_EQ(StyleName(v, i + 3), ":PLAIN:");
+    EXPECT_EQ(v.GetItemText(i + 4), "all");
+    EXPECT_EQ(StyleName(v, i + 4), ":PLAIN: :B:");
+    EXPECT_EQ(v.GetItemText(i + 5), "");
+    EXPECT_EQ(TagKind(v.GetItemTag(i + 5)), int(tagEnd));
+    for (int k = i + 1; k <= i + 5; ++k)
+        EXPECT_FALSE(v.IsParaStart(k)) << k;
+    // The history got the message.
+    EXPECT_TRUE(QFileInfo(ClientLogs.BuildLogPath(QStringLiteral("#main"), 0)).size() > 0);
+}
+
+TEST_F(ChatRender, MessagesFromUsersWhoAreNotOnlineAndForClosedWindowsLeaveNoTrace)
+{
+    Send(13, ChannelMessage(0, QStringLiteral("ghost"), QStringLiteral("#main"), 1, TextBody(QStringLiteral("boo"))));
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#other"), 2, TextBody(QStringLiteral("x"))));
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 3, TextBody(QStringLiteral("seen"))));
+    ASSERT_TRUE(WaitItems(base + 5));
+    EXPECT_EQ(View()->ItemCount(), base + 5);
+    EXPECT_EQ(View()->GetItemText(base + 3), "seen");
+    EXPECT_FALSE(QFileInfo::exists(ClientLogs.BuildLogPath(QStringLiteral("#other"), 0)));
+}
+
+TEST_F(ChatRender, ActionMessageIsTheNameAndTheTextInTheSystemStyle)
+{
+    Send(13, ChannelMessage(1, QStringLiteral("ann"), QStringLiteral("#main"), 4, TextBody(QStringLiteral("waves"))));
+    ASSERT_TRUE(WaitItems(base + 4));
+    RichView& v = *View();
+    EXPECT_EQ(v.GetItemText(base), "ann");
+    EXPECT_TRUE(v.IsParaStart(base));
+    EXPECT_EQ(TagKind(v.GetItemTag(base)), int(tagName));
+    EXPECT_EQ(TagKind(v.GetItemTag(base + 1)), int(tagMessage));
+    EXPECT_EQ(v.GetItemText(base + 2), "waves");
+    EXPECT_EQ(StyleName(v, base + 2), ":SYSTEM:");
+    EXPECT_EQ(TagKind(v.GetItemTag(base + 3)), int(tagEnd));
+}
+
+TEST_F(ChatRender, PrivateMessagesOpenTheChatAndAnswerOnlyOnlineAuthors)
+{
+    // From an online user: the window "&ann" opens and packet 205 names her.
+    Send(14, PrivateMessage(0, QStringLiteral("ann"), QStringLiteral("ann"), TextBody(QStringLiteral("hi me"))));
+    ASSERT_TRUE(WaitItems(1, QStringLiteral("&ann")));
+    PeerFrame frame;
+    ASSERT_TRUE(peer.TakePacket(205, &frame));
+    hvDataGet d;
+    d.SetData(frame.payload);
+    EXPECT_EQ(d.ReadStringW8(), "ann");
+    // The echo of the own message and a message of an author who is not online get no answer;
+    // the offline author's header shows his name and the name tag carries no address.
+    Send(14, PrivateMessage(0, QStringLiteral("ann"), QStringLiteral("me"), TextBody(QStringLiteral("mine"))));
+    Send(14, PrivateMessage(0, QStringLiteral("bob"), QStringLiteral("bob"), TextBody(QStringLiteral("from afar"))));
+    ASSERT_TRUE(WaitItems(5, QStringLiteral("&bob")));
+    RichView& bob = *View(QStringLiteral("&bob"));
+    int header = -1;
+    for (int i = 0; i < bob.ItemCount(); ++i)
+        if (bob.GetItemText(i) == "bob:")
+            header = i;
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(UnpackBytesFromStringW(bob.GetItemTag(header)), QByteArray(1, '\x0A') + QByteArray(1, '\0')
+                                                                  + StringWToBin(QStringLiteral("bob")));
+    EXPECT_FALSE(peer.TakePacket(205, nullptr, 300));
+}
+
+TEST_F(ChatRender, JoinAndLeaveLinesUseTheServersReplacementTexts)
+{
+    // Code 93: one language entry with its own join and leave lines.
+    const QByteArray joins = PackStringListW8({QStringLiteral("%NAME% came in")});
+    const QByteArray leaves = PackStringListW8({QStringLiteral("gone: %NAME%")});
+    if (c.sMainSettings.Language.isEmpty())
+        c.sMainSettings.Language = QStringLiteral("English");
+    QByteArray texts;
+    AppendByte(texts, 1);
+    AppendStringW8(texts, c.sMainSettings.Language);
+    AppendStringA16(texts, joins);
+    AppendStringA16(texts, leaves);
+    Send(93, texts);
+    Send(20, OnlineUser(QStringLiteral("[b]bob[/b]")));
+    QByteArray join;
+    AppendStringW8(join, QStringLiteral("[b]bob[/b]"));
+    AppendStringW8(join, QStringLiteral("#main"));
+    Send(23, join);
+    ASSERT_TRUE(WaitItems(base + 3));
+    RichView& v = *View();
+    // Time and the text before the name; the name as typed (no markup) in the header style with
+    // its name tag; the rest.
+    EXPECT_TRUE(v.IsParaStart(base));
+    EXPECT_TRUE(v.GetItemText(base).endsWith(QLatin1Char(' ')));
+    EXPECT_EQ(v.GetItemText(base + 1), "[b]bob[/b]");
+    EXPECT_EQ(v.GetItemStyle(base + 1), 4);
+    EXPECT_EQ(NameTagName(v.GetItemTag(base + 1)), "[b]bob[/b]");
+    EXPECT_EQ(v.GetItemText(base + 2), " came in");
+    Send(24, join);
+    ASSERT_TRUE(WaitItems(base + 5));
+    EXPECT_TRUE(v.GetItemText(base + 3).endsWith(QStringLiteral("gone: ")));
+    EXPECT_EQ(v.GetItemText(base + 4), "[b]bob[/b]");
+}
+
+TEST_F(ChatRender, DeletionReachesOnlyMessagesAfterTheLastCheckpoint)
+{
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 7, TextBody(QStringLiteral("old"))));
+    ASSERT_TRUE(WaitItems(base + 5));
+    View()->AddCheckpoint();
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 8, TextBody(QStringLiteral("new [b]x[/b]"))));
+    ASSERT_TRUE(WaitItems(base + 11));
+    RichView& v = *View();
+    QByteArray del;
+    AppendStringW8(del, QStringLiteral("#main"));
+    AppendWord(del, 7);
+    AppendStringW8(del, QString());
+    Send(50, del);
+    AppendStringW8(del = QByteArray(), QStringLiteral("#main"));
+    AppendWord(del, 8);
+    AppendStringW8(del, QStringLiteral("spam"));
+    Send(50, del);
+    ASSERT_TRUE(PumpUntil([&] { return v.ItemCount() == base + 9; }));
+    EXPECT_EQ(v.GetItemText(base + 3), "old");
+    // The second message keeps time, header and blank; its body is the notice in the end item.
+    EXPECT_EQ(v.GetItemText(base + 5 + 1), "ann:");
+    EXPECT_EQ(TagKind(v.GetItemTag(base + 5 + 3)), int(tagEnd));
+    EXPECT_EQ(v.GetItemText(base + 5 + 3), ReplaceFirst(c.GetLangString("MainWindow", 18), "%REASON%", "spam"));
+    // A second notice for the same number writes the notice again and removes nothing more.
+    AppendStringW8(del = QByteArray(), QStringLiteral("#main"));
+    AppendWord(del, 8);
+    AppendStringW8(del, QString());
+    Send(50, del);
+    ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 8) == c.GetLangString("MainWindow", 17); }));
+    EXPECT_EQ(v.ItemCount(), base + 9);
+}
+
+TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
+{
+    const QString missing = c.GetLangString(QStringLiteral("MainWindow"), 19);
+    struct Case {
+        const char* what;
+        QByteArray picture;
+        QByteArray id;
+        bool shown;
+        bool hot;
+    };
+    const QByteArray id16(16, '\x11');
+    const Case cases[] = {
+        {"jpeg with a full-size id", QByteArray(1, '\x01') + Jpeg(40, 30), id16, true, true},
+        {"jpeg with a short id", QByteArray(1, '\x01') + Jpeg(40, 30), QByteArray(15, '\x11'), true, false},
+        {"four pixels wide", QByteArray(1, '\x01') + Jpeg(4, 30), id16, false, false},
+        {"not a jpeg type", QByteArray(1, '\x03') + Jpeg(40, 30), id16, false, false},
+        {"empty", QByteArray(), id16, false, false},
+    };
+    c.ServerVersion = 600;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RichView& v = *View();
+        const int from = v.ItemCount();
+        QByteArray body;
+        AppendStringA24(body, k.picture);
+        AppendStringA8(body, k.id);
+        Send(13, ChannelMessage(2, QStringLiteral("ann"), QStringLiteral("#main"), 9, body));
+        ASSERT_TRUE(WaitItems(from + 5));
+        const RVItemType type = v.GetItemType(from + 3);
+        if (k.shown) {
+            EXPECT_EQ(type, k.hot ? RVItemType::HotPicture : RVItemType::Picture);
+            EXPECT_EQ(UnpackBytesFromStringW(v.GetItemTag(from + 3)), QByteArray(1, char(tagFullPicture)) + k.id);
+            EXPECT_TRUE(v.IsParaStart(from + 3));
+        } else {
+            EXPECT_EQ(type, RVItemType::Text);
+            EXPECT_EQ(v.GetItemText(from + 3), missing);
+            EXPECT_EQ(v.GetItemStyle(from + 3), 1);
+        }
+    }
+}
+
+TEST_F(ChatRender, FileMessageShowsTheDescriptionAndFourIconsCarryingTheRecord)
+{
+    QByteArray record;
+    AppendStringA8(record, QByteArray(16, '\x22'));
+    AppendStringW16(record, QStringLiteral("notes.txt"));
+    AppendInt(record, 700);
+    QByteArray body;
+    AppendStringA16(body, record);
+    Send(13, ChannelMessage(4, QStringLiteral("ann"), QStringLiteral("#main"), 10, body));
+    ASSERT_TRUE(WaitItems(base + 9));
+    RichView& v = *View();
+    EXPECT_EQ(v.GetItemText(base + 3), QStringLiteral("notes.txt (") + FormatFileSize(700) + QLatin1Char(')'));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(v.GetItemType(base + 4 + k), RVItemType::HotPicture);
+        EXPECT_EQ(UnpackBytesFromStringW(v.GetItemTag(base + 4 + k)), QByteArray(1, char(50 + k)) + record);
+    }
+    EXPECT_EQ(TagKind(v.GetItemTag(base + 8)), int(tagEnd));
+}
+
+TEST_F(ChatRender, SystemLinesGoIntoTheEventsWindowWithTheirStyle)
+{
+    RichView* sys = View(QStringLiteral(";sys"));
+    ASSERT_NE(sys, nullptr);
+    const int from = sys->ItemCount();
+    c.AddSystemLine(QStringLiteral("broken [url=http://x.y/]link[/url]"), QStringLiteral(";sys"), true, true,
+                    QStringLiteral("error"));
+    ASSERT_EQ(sys->ItemCount(), from + 3);
+    EXPECT_TRUE(sys->IsParaStart(from));
+    EXPECT_TRUE(sys->GetItemText(from + 1).endsWith(QStringLiteral("broken ")));
+    EXPECT_EQ(c.styleMain->TextStyle(sys->GetItemStyle(from + 1)).StyleName, ":ERROR:");
+    EXPECT_EQ(c.styleMain->TextStyle(sys->GetItemStyle(from + 2)).StyleName, ":URL:");
+    // The date goes with the time in the events window.
+    EXPECT_TRUE(sys->GetItemText(from + 1).contains(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)));
+    EXPECT_TRUE(QFileInfo(ClientLogs.BuildLogPath(QStringLiteral("Events"), 2)).size() > 0);
+    // A line for a closed window leaves nothing.
+    c.AddSystemLine(QStringLiteral("lost"), QStringLiteral("#closed"), true, true, QStringLiteral("normal"));
+    EXPECT_FALSE(QFileInfo::exists(ClientLogs.BuildLogPath(QStringLiteral("#closed"), 0)));
+}
+
+TEST_F(ChatRender, TrimmingKeepsTheLimitOfTheJoinedChannelCount)
+{
+    struct Case {
+        int joined;
+        int limit;
+    };
+    for (const Case k : {Case{1, 5000}, Case{5, 3000}, Case{10, 2000}}) {
+        SCOPED_TRACE(k.joined);
+        for (int j = 1; j < k.joined; ++j)
+            Channels.AddChannel(QStringLiteral("#x%1").arg(j), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
+                                ChatUsers.Count);
+        RichView& v = *View();
+        v.Clear();
+        // Paragraphs of three items up to the limit, then one message more.
+        for (int p = 0; p < (k.limit - 1) / 3; ++p) {
+            v.AddText(QStringLiteral("p%1").arg(p), 0, 0);
+            v.AddText(QStringLiteral("a"), 0, -1);
+            v.AddText(QStringLiteral("b"), 0, -1);
+        }
+        v.AddText(QStringLiteral("x"), 0, 0);
+        v.Format();
+        ASSERT_LE(v.ItemCount(), k.limit);
+        const int before = v.ItemCount();
+        const QString first = v.GetItemText(0);
+        c.ShowTextMessage(QStringLiteral("trim"), QStringLiteral("#main"), false, 1, QString(), QString(), 1);
+        EXPECT_LE(v.ItemCount(), k.limit);
+        EXPECT_GT(v.ItemCount(), k.limit - 3);
+        EXPECT_LT(v.ItemCount(), before + 5);
+        EXPECT_NE(v.GetItemText(0), first);   // whole paragraphs went from the top
+        EXPECT_EQ(v.GetItemText(v.ItemCount() - 2), "trim");
+        for (int j = 1; j < k.joined; ++j)
+            Channels.RemoveChannel(QStringLiteral("#x%1").arg(j));
+    }
+}
+
+TEST_F(ChatRender, TheViewFollowsTheEndOnlyWhenItStandsThere)
+{
+    RichView& v = *View();
+    v.resize(300, 120);
+    for (int i = 0; i < 40; ++i)
+        c.ShowTextMessage(QStringLiteral("line %1").arg(i), QStringLiteral("#main"), false, i, QString(), QString(), 1);
+    v.Format();
+    v.ScrollToEnd();
+    ASSERT_GT(v.VScrollMax(), 0);
+    c.ShowTextMessage(QStringLiteral("at the end"), QStringLiteral("#main"), false, 50, QString(), QString(), 1);
+    EXPECT_TRUE(v.FollowEnd);
+    EXPECT_EQ(v.VScrollPos(), v.VScrollMax());
+    // Scrolled up: the position stays.
+    v.SetVScrollPos(10);
+    c.ShowTextMessage(QStringLiteral("while reading"), QStringLiteral("#main"), false, 51, QString(), QString(), 1);
+    EXPECT_FALSE(v.FollowEnd);
+    EXPECT_EQ(v.VScrollPos(), 10);
+    EXPECT_LT(v.VScrollPos(), v.VScrollMax());
+}
+
+}
