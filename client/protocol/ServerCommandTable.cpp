@@ -35,6 +35,7 @@ struct ServerCommandRoutes {
     static void ChannelMessage(TfChatClient& c, hvDataGet& d) { c.HandleChannelMessage(d); }
     static void PrivateMessage(TfChatClient& c, hvDataGet& d) { c.HandlePrivateMessage(d); }
     static void ChannelMessageDeleted(TfChatClient& c, hvDataGet& d) { c.HandleChannelMessageDeleted(d); }
+    static void RestrictionNotice(TfChatClient& c, hvDataGet& d) { c.HandleRestrictionNotice(d); }
     // Commands of the connection and login parts.
     static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
     static void OwnRestriction(TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); }
@@ -109,7 +110,7 @@ const Row kRows[] = {
     {37, {"user switched account", kDone, &R::UserSwitchedAccount}},
     {38, {"user's rights word", kDone, &R::UserRights}},
     {39, {"own administrator rights and moderated channels", kDone, &R::OwnAdminRights}},
-    {40, {"restriction notice about a user", kWait, nullptr}},
+    {40, {"restriction notice about a user", kDone, &R::RestrictionNotice}},
     {41, {"restriction notice for the own user", kDone, &R::OwnRestriction}},
     {42, {"administration tab data", kWait, nullptr}},
     {43, {"no effect", kNone, nullptr}},

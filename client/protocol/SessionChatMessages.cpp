@@ -1,7 +1,10 @@
 // Server commands 13 (channel message), 14 (private-chat message) and 50 (channel message deleted).
 #include "client/protocol/SessionPart.h"
 
+#include <algorithm>
+
 #include "client/chat/files/hvClientLogs.h"
+#include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -168,4 +171,43 @@ void SessionPart::HandleChannelMessageDeleted(hvDataGet& d)
     const int number = d.ReadWord();
     const QString reason = d.ReadStringW8();
     client().MarkChannelMessageDeleted(channel, number, reason);
+}
+
+void SessionPart::HandleRestrictionNotice(hvDataGet& d)
+{
+    TfChatClient& c = client();
+    const int kind = d.ReadByte();
+    const QString user = d.ReadStringW8();
+    const double duration = d.ReadDouble();
+    const QString admin = d.ReadStringW8();
+    const QString reason = d.ReadStringW8();
+    const QString channel = d.ReadStringW8();
+    int days = 0, hours = 0, minutes = 0;
+    SplitDuration(duration, days, hours, minutes);
+    days = std::max(days, 0);
+    hours = std::max(hours, 0);
+    minutes = std::max(minutes, 0);
+    if (days == 0 && hours == 0 && minutes == 0)
+        minutes = 1;
+    static constexpr int kAboutUser[] = {66, 0, 67, 68, 69};
+    static constexpr int kAboutMe[] = {102, 0, 103, 104, 105};
+    if (kind < 0 || kind > 4 || kind == 1)
+        return;
+    QString text = c.GetLangString(QStringLiteral("MainWindow"), user.isEmpty() ? kAboutMe[kind] : kAboutUser[kind]);
+    // Each placeholder at its first occurrence, in this order.
+    text = ReplaceFirst(text, QStringLiteral("%ADMIN%"), admin);
+    text = ReplaceFirst(text, QStringLiteral("%USER%"), user);
+    text = ReplaceFirst(text, QStringLiteral("%DAYS%"), QString::number(days));
+    text = ReplaceFirst(text, QStringLiteral("%HOURS%"), QString::number(hours));
+    text = ReplaceFirst(text, QStringLiteral("%MINS%"), QString::number(minutes));
+    text = ReplaceFirst(text, QStringLiteral("%REASON%"), reason);
+    if (!channel.isEmpty()) {
+        c.AddSystemLine(text, channel, true, true, QStringLiteral("system"));
+        return;
+    }
+    QStringList joined;
+    for (const auto& ch : Channels.Items)
+        joined.append(ch->Name);
+    for (const QString& name : joined)
+        c.AddSystemLine(text, name, true, true, QStringLiteral("system"));
 }

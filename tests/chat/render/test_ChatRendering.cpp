@@ -417,3 +417,63 @@ TEST_F(ChatRender, TheViewFollowsTheEndOnlyWhenItStandsThere)
 }
 
 }
+
+TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChannels)
+{
+    Channels.AddChannel(QStringLiteral("#two"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    c.OpenChatWindow(QStringLiteral("#two"), 0);
+    auto notice = [](int kind, const QString& user, double days, const QString& channel) {
+        QByteArray p;
+        AppendByte(p, kind);
+        AppendStringW8(p, user);
+        AppendDouble(p, days);
+        AppendStringW8(p, QStringLiteral("boss"));
+        AppendStringW8(p, QStringLiteral("flood"));
+        AppendStringW8(p, channel);
+        return p;
+    };
+    auto expected = [&](int index, const QString& user, const QString& d, const QString& h, const QString& m) {
+        QString t = c.GetLangString(QStringLiteral("MainWindow"), index);
+        for (auto [k, v] : {std::pair<QString, QString>{"%ADMIN%", "boss"}, {"%USER%", user}, {"%DAYS%", d},
+                            {"%HOURS%", h}, {"%MINS%", m}, {"%REASON%", "flood"}})
+            t = ReplaceFirst(t, k, v);
+        return t;
+    };
+    struct Case {
+        int kind;
+        QString user;
+        double days;
+        QString channel;
+        int index;  // -1: no line
+        const char *d, *h, *m;
+    };
+    const Case cases[] = {
+        {0, "ann", 1.5, "#main", 66, "1", "12", "0"},
+        {2, "ann", 0.25, "#main", 67, "0", "6", "0"},
+        {3, "ann", 0, "#main", 68, "0", "0", "1"},      // no time at all reads as one minute
+        {4, "", -2, "#main", 105, "0", "0", "1"},       // about the user himself; a negative span is none
+        {0, "", 1.0 / 1440, "#main", 102, "0", "0", "1"},
+        {2, "", 1, "", 103, "1", "0", "0"},            // no channel: every joined channel
+        {1, "ann", 1, "#main", -1, "", "", ""},
+        {5, "ann", 1, "#main", -1, "", "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        c.SystemLineStore.Clear();
+        const qsizetype received = rig.bodies.size();
+        Send(40, notice(k.kind, k.user, k.days, k.channel));
+        ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received; }));
+        const QList<sSystemLine> main = c.SystemLineStore.Lines(QStringLiteral("#main"));
+        const QList<sSystemLine> two = c.SystemLineStore.Lines(QStringLiteral("#two"));
+        if (k.index < 0) {
+            EXPECT_TRUE(main.isEmpty());
+            EXPECT_TRUE(two.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(main.size(), 1);
+        EXPECT_EQ(main[0].text, expected(k.index, k.user, k.d, k.h, k.m));
+        EXPECT_EQ(main[0].style, "system");
+        EXPECT_EQ(two.size(), k.channel.isEmpty() ? 1 : 0);
+    }
+    Channels.RemoveChannel(QStringLiteral("#two"));
+}
