@@ -36,6 +36,8 @@ struct ServerCommandRoutes {
     static void PrivateMessage(TfChatClient& c, hvDataGet& d) { c.HandlePrivateMessage(d); }
     static void ChannelMessageDeleted(TfChatClient& c, hvDataGet& d) { c.HandleChannelMessageDeleted(d); }
     static void RestrictionNotice(TfChatClient& c, hvDataGet& d) { c.HandleRestrictionNotice(d); }
+    static void RegisteredNameChange(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNameChange(d); }
+    static void RegisteredNames(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNames(d); }
     // Commands of the connection and login parts.
     static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
     static void OwnRestriction(TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); }
@@ -105,7 +107,7 @@ const Row kRows[] = {
     {31, {"personal message", kWait, nullptr}},
     {33, {"session begins", kDone, &R::SessionBegins}},
     {34, {"no effect", kNone, nullptr}},
-    {35, {"registered user name added or removed", kWait, nullptr}},
+    {35, {"registered user name added or removed", kDone, &R::RegisteredNameChange}},
     {36, {"list of channels", kDone, &R::ChannelList}},
     {37, {"user switched account", kDone, &R::UserSwitchedAccount}},
     {38, {"user's rights word", kDone, &R::UserRights}},
@@ -115,7 +117,7 @@ const Row kRows[] = {
     {42, {"administration tab data", kWait, nullptr}},
     {43, {"no effect", kNone, nullptr}},
     {44, {"no effect", kNone, nullptr}},
-    {45, {"list of registered user names", kWait, nullptr}},
+    {45, {"list of registered user names", kDone, &R::RegisteredNames}},
     {46, {"newest bulletin-board post time", kDone, &R::NewestBoardPost}},
     {47, {"no effect", kNone, nullptr}},
     {48, {"user's female flag", kDone, &R::UserFemale}},

@@ -14,6 +14,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/SessionPart.h"
 #include "client/protocol/UserRecords.h"
@@ -76,11 +77,11 @@ QByteArray BuildUnknownUserRecord(const QString& name) {
 
 void SessionPart::FillUserNames(QComboBox* combo) {
     if (!combo) return;
-    if (!RegisteredNamesSorted) {
-        RegisteredNames.sort();
-        RegisteredNamesSorted = true;
+    if (!RegisteredUserNamesSorted) {
+        RegisteredUserNames.sort();
+        RegisteredUserNamesSorted = true;
     }
-    QStringList names = RegisteredNames;
+    QStringList names = RegisteredUserNames;
     if (names.isEmpty()) {
         names.reserve(ChatUsers.Count);
         for (int i = 0; i < ChatUsers.Count; ++i) names.append(ChatUsers.At(i)->Name);
@@ -91,6 +92,36 @@ void SessionPart::FillUserNames(QComboBox* combo) {
     combo->setUpdatesEnabled(false);
     combo->addItems(names);
     combo->setUpdatesEnabled(true);
+}
+
+void SessionPart::HandleRegisteredNameChange(hvDataGet& data) {
+    const int operation = data.ReadByte();
+    const QString name = data.ReadStringW8();
+    if (operation == 0) {
+        RegisteredUserNames.append(name);
+        RegisteredUserNamesSorted = false;
+    } else if (operation == 1) {
+        RegisteredUserNames.removeOne(name);
+    }
+}
+
+void SessionPart::HandleRegisteredNames(hvDataGet& data) {
+    RegisteredUserNames.clear();
+    RegisteredUserNamesSorted = false;
+    if (data.Remaining() <= 0) return;
+    const QByteArray packed = DecompressString(data.GetRest());
+    hvDataGet names;
+    names.SetData(packed);
+    // The first name counts even when it reads empty. A cut-off last name moves the reader no
+    // further, so reading stops there instead of adding empty names up to the limit.
+    do {
+        const int before = names.Position();
+        const QString name = names.ReadStringW8();
+        const bool moved = names.Position() != before;
+        if (!moved && !RegisteredUserNames.isEmpty()) break;
+        RegisteredUserNames.append(name);
+        if (!moved) break;
+    } while (names.Remaining() > 0 && RegisteredUserNames.size() < 40000);
 }
 
 void SessionPart::FillUserNamesOnDropDown(QObject* sender) {

@@ -4,6 +4,7 @@
 
 #include "client/protocol/ServerCommandTable.h"
 #include "client/protocol/UserRecords.h"
+#include "client/foundation/wire/TZlib.h"
 
 #include <QComboBox>
 
@@ -290,13 +291,53 @@ TEST_F(DispatcherTest, NameListsPreferRegisteredNamesAndFillOnlyEmptyBoxes) {
     client->FillUserNamesOnDropDown(&combo);  // already filled: nothing added
     EXPECT_EQ(combo.count(), 2);
 
-    client->RegisteredNames = {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
-    client->RegisteredNamesSorted = false;
+    client->RegisteredUserNames = {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
+    client->RegisteredUserNamesSorted = false;
     QComboBox other;
     client->FillUserNamesOnDropDown(&other);
     ASSERT_EQ(other.count(), 3);
     EXPECT_EQ(other.itemText(0), QStringLiteral("a"));
-    EXPECT_TRUE(client->RegisteredNamesSorted);
+    EXPECT_TRUE(client->RegisteredUserNamesSorted);
+}
+
+TEST_F(DispatcherTest, RegisteredNamesAreReplacedByTheListAndEditedOneByOne)
+{
+    auto list = [](const QByteArray& names) { return CompressString(names); };
+    auto w8 = [](const QString& n) { QByteArray b; AppendStringW8(b, n); return b; };
+    auto change = [&](int op, const QString& n) { QByteArray b; AppendByte(b, op); return b + w8(n); };
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"no body", QByteArray(), {}},
+        {"one empty name", list(w8(QString())), {QString()}},
+        {"names", list(w8("bob") + w8("amy") + w8("bob")), {"bob", "amy", "bob"}},
+        {"a cut-off last name", list(w8("bob") + QByteArray("\x05\x61\x00", 3)), {"bob"}},
+        {"a cut-off only name", list(QByteArray("\x05\x61\x00", 3)), {QString()}},
+        {"one name past the limit", list(w8("x").repeated(40001)), QStringList(40000, "x")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        client->RegisteredUserNames = {QStringLiteral("old")};
+        client->RegisteredUserNamesSorted = true;
+        Dispatch(45, k.body);
+        ASSERT_EQ(client->RegisteredUserNames.size(), k.expected.size());
+        EXPECT_EQ(client->RegisteredUserNames, k.expected);
+        EXPECT_FALSE(client->RegisteredUserNamesSorted);
+    }
+    client->RegisteredUserNames = {"bob", "amy", "bob"};
+    client->RegisteredUserNamesSorted = true;
+    Dispatch(35, change(1, "bob"));
+    EXPECT_EQ(client->RegisteredUserNames, QStringList({"amy", "bob"}));
+    Dispatch(35, change(1, "Amy"));  // exact comparison
+    Dispatch(35, change(2, "zed"));  // other operations change nothing
+    EXPECT_EQ(client->RegisteredUserNames, QStringList({"amy", "bob"}));
+    EXPECT_TRUE(client->RegisteredUserNamesSorted);
+    Dispatch(35, change(0, "carl"));
+    EXPECT_EQ(client->RegisteredUserNames, QStringList({"amy", "bob", "carl"}));
+    EXPECT_FALSE(client->RegisteredUserNamesSorted);
 }
 
 }  // namespace

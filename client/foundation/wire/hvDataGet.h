@@ -19,6 +19,10 @@ public:
     // it is clamped to the byte string's length (a negative count gives an empty body).
     void SetData(const QByteArray& data, qint64 count);
     void SetData(const QByteArray& data) { SetData(data, data.size()); }
+    // The reader keeps a pointer to the caller's bytes, not a copy: a temporary would be gone
+    // before the first read.
+    void SetData(QByteArray&& data, qint64 count) = delete;
+    void SetData(QByteArray&& data) = delete;
 
     // Bytes between the position and the end, never below 0.
     int Remaining() const;
