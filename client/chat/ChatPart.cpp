@@ -49,6 +49,11 @@ void ChatPart::CreateTextStyles()
     // Waits for the chat views' style sheets.
 }
 
+void ChatPart::ApplyForumFonts()
+{
+    // Waits for the bulletin-board window's style sheet.
+}
+
 void ChatPart::SetSendMessageShortcut(bool)
 {
     // Waits for the chat windows' input editors.
