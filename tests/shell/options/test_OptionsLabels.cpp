@@ -208,10 +208,10 @@ TEST_F(OptionsLabels, NoControlShowsItsObjectName)
     }
 }
 
-TEST_F(OptionsLabels, EveryShippedLanguageHoldsEveryTextTheDialogAsksFor)
+TEST_F(OptionsLabels, EveryShippedLanguageHoldsEveryBoundTextAndTheDialogsOwn)
 {
-    // Each shipped file in turn is the loaded language; each text of the dialog's windows is there
-    // and not empty.
+    // Each shipped file in turn is the loaded language; each text of the binding table and each
+    // text the dialog looks up itself is there and not empty.
     QDirIterator files(testenv::sourceDir() + QStringLiteral("data/Languages"), {QStringLiteral("*.lng")});
     int languages = 0;
     while (files.hasNext()) {
@@ -224,9 +224,6 @@ TEST_F(OptionsLabels, EveryShippedLanguageHoldsEveryTextTheDialogAsksFor)
         client->sMainSettings.Language = name;
         ASSERT_TRUE(client->LoadLanguage());
         for (const sLanguageBinding& row : LanguageBindings()) {
-            const QByteArray form(row.form);
-            if (form != "TfOptions" && form != "TfProxySetup" && form != "TfChangeAddressWarningDialog")
-                continue;
             EXPECT_FALSE(client->GetLangString(QString::fromLatin1(row.section), row.text).isEmpty())
                 << row.form << "." << row.control << " " << row.section << " " << row.text;
         }
