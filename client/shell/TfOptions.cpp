@@ -626,12 +626,16 @@ void TfOptions::BuildPages()
         lvPlugins->setObjectName(QStringLiteral("lvPlugins"));
         l->addWidget(lvPlugins, 1);
         connect(lvPlugins, &QListWidget::currentRowChanged, this, &TfOptions::lvPluginsChange);
-        auto* row = new QHBoxLayout;
-        btStartPlugin = button(Pages[pgPlugins], "btStartPlugin", row);
-        btStopPlugin = button(Pages[pgPlugins], "btStopPlugin", row);
-        btConfigurePlugin = button(Pages[pgPlugins], "btConfigurePlugin", row);
-        btAboutPlugin = button(Pages[pgPlugins], "btAboutPlugin", row);
-        l->addLayout(row);
+        // Two rows of two, so that longer captions still fit the page's width.
+        auto* rows = new QGridLayout;
+        QPushButton** targets[] = {&btStartPlugin, &btStopPlugin, &btConfigurePlugin, &btAboutPlugin};
+        const char* names[] = {"btStartPlugin", "btStopPlugin", "btConfigurePlugin", "btAboutPlugin"};
+        for (int k = 0; k < 4; ++k) {
+            *targets[k] = new QPushButton(QString::fromLatin1(names[k]), Pages[pgPlugins]);
+            (*targets[k])->setObjectName(QString::fromLatin1(names[k]));
+            rows->addWidget(*targets[k], k / 2, k % 2);
+        }
+        l->addLayout(rows);
         connect(btStartPlugin, &QPushButton::clicked, this, &TfOptions::btStartPluginClick);
         connect(btStopPlugin, &QPushButton::clicked, this, &TfOptions::btStopPluginClick);
         // Opening a plug-in's own settings or about window waits for the plug-in host.
@@ -667,10 +671,12 @@ void TfOptions::BuildPages()
             check(grid, name("cb%UserListGridLinesVert").constData());
             column->addStretch();
         }
-        auto* buttons = new QHBoxLayout;
+        // One above the other at the left: the Defaults button covers the lower right.
+        auto* buttons = new QVBoxLayout;
         QPushButton* groups = button(Pages[pgUsersView], "btOpenGroupsConfigure", buttons);
         QPushButton* ignore = button(Pages[pgUsersView], "btOpenIgnoreList", buttons);
-        buttons->addStretch();
+        buttons->setAlignment(groups, Qt::AlignLeft);
+        buttons->setAlignment(ignore, Qt::AlignLeft);
         page->addLayout(buttons);
         connect(groups, &QPushButton::clicked, this, [] {
             if (fUserGroupsConfigure)
@@ -707,6 +713,8 @@ void TfOptions::BuildPages()
             iTray[k] = new QLabel(t);
             iTray[k]->setObjectName(QStringLiteral("iTray_%1").arg(k + 1));
             iTray[k]->setFixedSize(20, 20);
+            // The tray pictures are drawn larger than the preview: shown whole, scaled down.
+            iTray[k]->setScaledContents(true);
             tr->addWidget(iTray[k]);
             if (k >= 2) {
                 auto* blink = new QToolButton(t);

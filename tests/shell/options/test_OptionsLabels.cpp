@@ -183,6 +183,22 @@ TEST_F(OptionsLabels, EveryPageShowsItsOwnLabels)
               QStringLiteral("Every request to see your desktop asks you first."));
 }
 
+TEST_F(OptionsLabels, EveryPageFitsItsWidthInEnglish)
+{
+    LoadShippedEnglish();
+    options->RevealStoredMessagesOption();
+    options->show();
+    // The shipped texts are short enough that no page needs to scroll sideways: nothing is cut
+    // off at the right.
+    for (int page = 0; page < OptionsPageCount; ++page) {
+        SCOPED_TRACE(page);
+        options->SelectPage(page);
+        options->Pages[page]->layout()->activate();
+        EXPECT_LE(options->Pages[page]->layout()->minimumSize().width(), options->pcOptions->width());
+    }
+    options->close();
+}
+
 TEST_F(OptionsLabels, NoControlShowsItsObjectName)
 {
     LoadShippedEnglish();
