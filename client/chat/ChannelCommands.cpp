@@ -14,6 +14,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/shell/TfOptions.h"
 #include "richview/RichView.h"
 
 namespace {
@@ -81,7 +82,9 @@ void ChatPart::HandleStoredReplay(hvDataGet& data)
 {
     const int sub = data.ReadByte();
     if (sub == 2) {
-        // Showing the options dialog's stored-messages box waits for the options dialog.
+        // The server keeps earlier channel messages: the settings dialog offers the choice.
+        if (fOptions)
+            fOptions->RevealStoredMessagesOption();
         return;
     }
     const QString name = data.ReadStringW8();

@@ -48,6 +48,11 @@ void ChatPart::UpdateChannelNotifiers()
     // Waits for the channel notification programs.
 }
 
+void ChatPart::ApplyForumFonts()
+{
+    // Waits for the bulletin-board window's style sheet.
+}
+
 void ChatPart::SetSendMessageShortcut(bool)
 {
     // Waits for the chat windows' input editors.

@@ -238,6 +238,8 @@ public:
     // Chat fonts: the chat font of the main settings carried into the style sheets.
     static void ApplyFontToTextStyle(RVTextStyle& style, const sFontSettings& font);
     void ApplyChatFont();
+    // The bulletin-board font ([FontBB]) carried into the board view's style sheet.
+    void ApplyForumFonts();
     void miFontClick();
     // Stands in for the font dialog when set (tests): returns false for cancel.
     std::function<bool(sFontSettings& font)> ChatFontChooser;

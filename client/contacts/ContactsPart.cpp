@@ -136,3 +136,10 @@ void ContactsPart::SelectState(int)
 {
     // waits for the saved presence states menu
 }
+
+void ContactsPart::ApplyUserListOptions(int list, quint8 groups, quint8 ip, quint8 other, quint8 offline, quint8 vert,
+                                        quint8 horiz, quint8 search, quint8 aw, quint8 it)
+{
+    hvUsersList& target = list == 0 ? UsersListMain : UsersListStat;
+    target.ApplyOptions(groups, ip, other, offline, vert, horiz, search, aw, it);
+}

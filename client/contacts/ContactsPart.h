@@ -51,6 +51,10 @@ public:
     // The channel, number and excerpt of the message whose author was right-clicked when the
     // delete item was chosen; the delete command uses these, not the window current later.
     void CaptureClickedMessage(const QString& channel, int number, const QString& excerpt);
+    // The settings dialog's choices for one user list (0 the main window's, 1 the detached
+    // window's): the list rebuilds or relays out only what changed and writes its settings file.
+    void ApplyUserListOptions(int list, quint8 groups, quint8 ip, quint8 other, quint8 offline, quint8 vert,
+                              quint8 horiz, quint8 search, quint8 aw, quint8 it);
 
 protected:
     ContactsPart() = default;

@@ -73,8 +73,11 @@ void ApplyLanguageToForms(const QString& languageName)
     ApplyTo(fRenameChannel);
     ApplyTo(fAddLink);
     ApplyTo(fChannelSettings);
+    ApplyLanguageBindings(fChannels, "TfChannels");
     ApplyTo(fChannels);
+    ApplyLanguageBindings(fInviteToChannel, "TfInviteToChannel");
     ApplyTo(fInviteToChannel);
+    ApplyLanguageBindings(fNewChannel, "TfNewChannel");
     ApplyTo(fNewChannel);
     ApplyTo(fIgnore);
     ApplyTo(fIgnoreInformation);

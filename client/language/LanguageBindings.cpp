@@ -186,6 +186,19 @@ const sLanguageBinding kBindings[] = {
     {"TfChangeAddressWarningDialog", "lbWarningText", LangTarget::Newlines, 0, "Options", 80},
     {"TfChangeAddressWarningDialog", "btUnlock", LangTarget::Unlock, 0, "Options", 81},
     {"TfChangeAddressWarningDialog", "btClose", LangTarget::Caption, 0, "Buttons", 5},
+    {"TfNewChannel", "cbChannelVisible", LangTarget::Caption, 0, "ChannelsList", 2},
+    {"TfNewChannel", "cbChannelInviteOnly", LangTarget::Caption, 0, "ChannelsList", 3},
+    {"TfNewChannel", "", LangTarget::Window, 0, "ChannelsList", 5},
+    {"TfNewChannel", "btOK", LangTarget::Caption, 0, "Buttons", 3},
+    {"TfNewChannel", "btCancel", LangTarget::Caption, 0, "Buttons", 4},
+    {"TfInviteToChannel", "", LangTarget::Window, 0, "Invite", 0},
+    {"TfInviteToChannel", "btApplyInvite", LangTarget::Caption, 0, "Buttons", 48},
+    {"TfInviteToChannel", "btRejectInvite", LangTarget::Caption, 0, "Buttons", 49},
+    {"TfChannels", "eFastSearch", LangTarget::TextHint, 0, "Buttons", 47},
+    {"TfChannels", "stWait", LangTarget::Caption, 0, "System", 2},
+    {"TfChannels", "", LangTarget::Window, 0, "ChannelsList", 0},
+    {"TfChannels", "btCreateChannel", LangTarget::Caption, 0, "ChannelsList", 9},
+    {"TfChannels", "btJoinToChannel", LangTarget::Caption, 0, "ChannelsList", 10},
 };
 
 QTreeWidgetItem* NodeAt(QTreeWidget* tree, int index)

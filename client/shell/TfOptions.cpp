@@ -32,6 +32,7 @@
 #include "client/contacts/TfIgnore.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/contacts/TfUserListExternalCommandsConfigure.h"
+#include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -41,7 +42,6 @@
 #include "client/protocol/EnforcedSettings.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
 #include "client/shell/TfProxySetup.h"
-#include "client/shell/UserListOptions.h"
 #include "client/shell/hvGraphics.h"
 
 TfOptions* fOptions = nullptr;
@@ -69,6 +69,8 @@ double OptionsScaleOf(const TfChatClient& c) { return c.ScreenScale > 0 ? c.Scre
 
 uint16_t Flags(const TfChatClient& c) { return uint16_t(c.ClientOptionFlags); }
 
+hvUsersList& UserListOf(int list) { return list == 0 ? UsersListMain : UsersListStat; }
+
 // Short forms for the accessor pairs of the binding table.
 #define MAIN_SWITCH(field)                                                        \
     [](const TfChatClient& c) { return int(c.sMainSettings.field); },           \
@@ -76,9 +78,11 @@ uint16_t Flags(const TfChatClient& c) { return uint16_t(c.ClientOptionFlags); }
 #define MAIN_NUMBER(field)                                                        \
     [](const TfChatClient& c) { return int(c.sMainSettings.field); },           \
         [](TfChatClient& c, int v) { c.sMainSettings.field = v; }
-#define LIST_SWITCH(list, field)                                                  \
-    [](const TfChatClient&) { return int(UserListOptions[list].field); },     \
-        [](TfChatClient&, int v) { UserListOptions[list].field = v != 0; }
+// The user-list options are the lists' own (they own the settings files); Apply hands the
+// dialog's choices to each list in one step, so a list rebuilds only what changed.
+#define LIST_SWITCH(list, field)                                                         \
+    [](const TfChatClient&) { return int(UserListOf(list).Options.field); },             \
+        [](TfChatClient&, int v) { UserListOf(list).Options.field = v != 0 ? 1 : 0; }
 #define SOUND_ROW(row)                                                            \
     [](const TfChatClient& c) { return int(c.sMainSettings.SoundEvents[row]); }, \
         [](TfChatClient& c, int v) { c.sMainSettings.SoundEvents[row] = v != 0; }
@@ -149,29 +153,30 @@ QList<sOptionBinding> MakeBindings()
     r << Row("cbTrayPopupMessagesAnimation", pgChannelsView, K::Check, 10120, MAIN_SWITCH(TrayPopupMessagesAnimation),
              DEF(1));
     r << Row("seTrayPopupMessagesTTL", pgChannelsView, K::Spin, 10130, MAIN_NUMBER(TrayPopupMessagesTime), DEF(6));
-    // Users: the two columns, primary (list 0) and secondary (list 1).
-    r << Row("rbPrimaryUserListGroupGroups", pgUsersView, K::Radio2, 10360, LIST_SWITCH(0, GroupByGroups), DEF(0),
-             "rbPrimaryUserListGroupChannels");
-    r << Row("cbPrimaryUserListColumnsIP", pgUsersView, K::Check, 10370, LIST_SWITCH(0, ColumnsIP), DEF(0));
-    r << Row("cbPrimaryUserListColumnsIT", pgUsersView, K::Check, 10380, LIST_SWITCH(0, ColumnsIT), DEF(0));
-    r << Row("cbPrimaryUserListColumnsAP", pgUsersView, K::Check, 10390, LIST_SWITCH(0, ColumnsAP), DEF(0));
-    r << Row("cbPrimaryUserListViewFastSearch", pgUsersView, K::Check, 10350, LIST_SWITCH(0, FastSearch), DEF(0));
+    // Users: the two columns, primary (list 0) and secondary (list 1); stored by a step of their
+    // own, which hands each list its nine options at once.
+    r << Row("rbPrimaryUserListGroupGroups", pgUsersView, K::Radio2, 10360, LIST_SWITCH(0, GroupsCustom), DEF(0),
+             "rbPrimaryUserListGroupChannels", nullptr, 0, true);
+    r << Row("cbPrimaryUserListColumnsIP", pgUsersView, K::Check, 10370, LIST_SWITCH(0, IPVisible), DEF(0), nullptr, nullptr, 0, true);
+    r << Row("cbPrimaryUserListColumnsIT", pgUsersView, K::Check, 10380, LIST_SWITCH(0, ITVisible), DEF(0), nullptr, nullptr, 0, true);
+    r << Row("cbPrimaryUserListColumnsAP", pgUsersView, K::Check, 10390, LIST_SWITCH(0, AWVisible), DEF(0), nullptr, nullptr, 0, true);
+    r << Row("cbPrimaryUserListViewFastSearch", pgUsersView, K::Check, 10350, LIST_SWITCH(0, FastSearchVisible), DEF(0), nullptr, nullptr, 0, true);
     r << Row("cbPrimaryUserListShowOfflineUsersInGroups", pgUsersView, K::Check, 10362,
-             LIST_SWITCH(0, ShowOfflineInGroups), DEF(1));
-    r << Row("cbPrimaryUserListShowOther", pgUsersView, K::Check, 10361, LIST_SWITCH(0, ShowOther), DEF(1));
-    r << Row("cbPrimaryUserListGridLinesHoriz", pgUsersView, K::Check, 10400, LIST_SWITCH(0, GridHoriz), DEF(0));
-    r << Row("cbPrimaryUserListGridLinesVert", pgUsersView, K::Check, 10410, LIST_SWITCH(0, GridVert), DEF(0));
-    r << Row("rbSecondaryUserListGroupGroups", pgUsersView, K::Radio2, 10430, LIST_SWITCH(1, GroupByGroups), DEF(1),
-             "rbSecondaryUserListGroupChannels");
-    r << Row("cbSecondaryUserListColumnsIP", pgUsersView, K::Check, 10440, LIST_SWITCH(1, ColumnsIP), DEF(0));
-    r << Row("cbSecondaryUserListColumnsIT", pgUsersView, K::Check, 10450, LIST_SWITCH(1, ColumnsIT), DEF(1));
-    r << Row("cbSecondaryUserListColumnsAP", pgUsersView, K::Check, 10460, LIST_SWITCH(1, ColumnsAP), DEF(1));
-    r << Row("cbSecondaryUserListViewFastSearch", pgUsersView, K::Check, 10420, LIST_SWITCH(1, FastSearch), DEF(1));
+             LIST_SWITCH(0, ShowOffline), DEF(1), nullptr, nullptr, 0, true);
+    r << Row("cbPrimaryUserListShowOther", pgUsersView, K::Check, 10361, LIST_SWITCH(0, OtherUsersVisible), DEF(1), nullptr, nullptr, 0, true);
+    r << Row("cbPrimaryUserListGridLinesHoriz", pgUsersView, K::Check, 10400, LIST_SWITCH(0, GridHoriz), DEF(0), nullptr, nullptr, 0, true);
+    r << Row("cbPrimaryUserListGridLinesVert", pgUsersView, K::Check, 10410, LIST_SWITCH(0, GridVert), DEF(0), nullptr, nullptr, 0, true);
+    r << Row("rbSecondaryUserListGroupGroups", pgUsersView, K::Radio2, 10430, LIST_SWITCH(1, GroupsCustom), DEF(1),
+             "rbSecondaryUserListGroupChannels", nullptr, 0, true);
+    r << Row("cbSecondaryUserListColumnsIP", pgUsersView, K::Check, 10440, LIST_SWITCH(1, IPVisible), DEF(0), nullptr, nullptr, 0, true);
+    r << Row("cbSecondaryUserListColumnsIT", pgUsersView, K::Check, 10450, LIST_SWITCH(1, ITVisible), DEF(1), nullptr, nullptr, 0, true);
+    r << Row("cbSecondaryUserListColumnsAP", pgUsersView, K::Check, 10460, LIST_SWITCH(1, AWVisible), DEF(1), nullptr, nullptr, 0, true);
+    r << Row("cbSecondaryUserListViewFastSearch", pgUsersView, K::Check, 10420, LIST_SWITCH(1, FastSearchVisible), DEF(1), nullptr, nullptr, 0, true);
     r << Row("cbSecondaryUserListShowOfflineUsersInGroups", pgUsersView, K::Check, 10432,
-             LIST_SWITCH(1, ShowOfflineInGroups), DEF(1));
-    r << Row("cbSecondaryUserListShowOther", pgUsersView, K::Check, 10431, LIST_SWITCH(1, ShowOther), DEF(1));
-    r << Row("cbSecondaryUserListGridLinesHoriz", pgUsersView, K::Check, 10470, LIST_SWITCH(1, GridHoriz), DEF(1));
-    r << Row("cbSecondaryUserListGridLinesVert", pgUsersView, K::Check, 10480, LIST_SWITCH(1, GridVert), DEF(0));
+             LIST_SWITCH(1, ShowOffline), DEF(1), nullptr, nullptr, 0, true);
+    r << Row("cbSecondaryUserListShowOther", pgUsersView, K::Check, 10431, LIST_SWITCH(1, OtherUsersVisible), DEF(1), nullptr, nullptr, 0, true);
+    r << Row("cbSecondaryUserListGridLinesHoriz", pgUsersView, K::Check, 10470, LIST_SWITCH(1, GridHoriz), DEF(1), nullptr, nullptr, 0, true);
+    r << Row("cbSecondaryUserListGridLinesVert", pgUsersView, K::Check, 10480, LIST_SWITCH(1, GridVert), DEF(0), nullptr, nullptr, 0, true);
     // Taskbar
     r << Row("cbTaskbarPrivateChannelNotification", pgTaskbar, K::Check, 10500,
              MAIN_SWITCH(TaskbarPrivateChannelNotification), DEF(1));
@@ -298,6 +303,7 @@ TfOptions::TfOptions(QWidget* parent) : QDialog(parent)
     tmOptionsTrayIconsBlink->setInterval(500);
     connect(tmOptionsTrayIconsBlink, &QTimer::timeout, this, &TfOptions::tmOptionsTrayIconsBlinkTimer);
     BuildPages();
+    LoadIconPictures();
 }
 
 TfOptions::~TfOptions()
@@ -506,6 +512,7 @@ void TfOptions::BuildPages()
             btPlay->setEnabled(cbSounds->currentRow() >= 0 && cbSounds->isEnabled());
         });
         btPlay = button(Pages[pgSounds], "btPlay", l);
+        btPlay->setText(QStringLiteral("Play"));
         btPlay->setEnabled(false);
         connect(btPlay, &QPushButton::clicked, this, &TfOptions::btPlayClick);
         l->addStretch();
@@ -514,8 +521,9 @@ void TfOptions::BuildPages()
     {
         QVBoxLayout* l = pageLayout(pgControls);
         QGroupBox* g = group(Pages[pgControls], "GroupBox9", l);
-        radio(g, "rbEnter");
-        radio(g, "rbCtrlEnter");
+        // No language text names the two keys: they keep the form's own captions.
+        radio(g, "rbEnter")->setText(QStringLiteral("Enter sends, Ctrl+Enter starts a new line"));
+        radio(g, "rbCtrlEnter")->setText(QStringLiteral("Ctrl+Enter sends, Enter starts a new line"));
         QGroupBox* d = group(Pages[pgControls], "gbUserListDefaultAction", l);
         radio(d, "rbUserListDefaultMessage");
         radio(d, "rbUserListDefaultPrivate");
@@ -575,12 +583,23 @@ void TfOptions::BuildPages()
         connect(cbSkin, &QComboBox::currentIndexChanged, this, changed);
         QGroupBox* size = group(Pages[pgMainWindowView], "gbUserListItemSize", l);
         auto* sizes = new QHBoxLayout;
-        for (const char* n : {"rbUserList16", "rbUserList24", "rbUserList32"}) {
-            auto* w = new QRadioButton(QString::fromLatin1(n).mid(10), size);
-            w->setObjectName(QString::fromLatin1(n));
+        const char* pictures[] = {"imIconUser16", "imIconUser24", "imIconUser32"};
+        const char* radios[] = {"rbUserList16", "rbUserList24", "rbUserList32"};
+        for (int k = 0; k < 3; ++k) {
+            auto* w = new QRadioButton(QString::fromLatin1(radios[k]).mid(10), size);
+            w->setObjectName(QString::fromLatin1(radios[k]));
             sizes->addWidget(w);
             connect(w, &QRadioButton::clicked, this, changed);
+            // The picture beside each radio shows the list's user icon in that size; a click on
+            // it chooses the radio.
+            imIconUser[k] = new QLabel(size);
+            imIconUser[k]->setObjectName(QString::fromLatin1(pictures[k]));
+            imIconUser[k]->setFixedSize(34, 34);
+            imIconUser[k]->setAlignment(Qt::AlignCenter);
+            imIconUser[k]->installEventFilter(this);
+            sizes->addWidget(imIconUser[k]);
         }
+        sizes->addStretch();
         delete size->layout();
         size->setLayout(sizes);
         QGroupBox* fonts = group(Pages[pgMainWindowView], "gbFonts", l);
@@ -594,6 +613,7 @@ void TfOptions::BuildPages()
             connect(btFont[i], &QPushButton::clicked, this, [this, i] { ChooseExampleFont(i); });
             static_cast<QVBoxLayout*>(fonts->layout())->addLayout(fr);
         }
+        // The two boxes share an untitled group: no language text names it.
         QGroupBox* other = group(Pages[pgMainWindowView], "gbMainOther", l);
         check(other, "cbAllMessagesImportant");
         check(other, "cbSpellcheckEnabled");
@@ -606,12 +626,16 @@ void TfOptions::BuildPages()
         lvPlugins->setObjectName(QStringLiteral("lvPlugins"));
         l->addWidget(lvPlugins, 1);
         connect(lvPlugins, &QListWidget::currentRowChanged, this, &TfOptions::lvPluginsChange);
-        auto* row = new QHBoxLayout;
-        btStartPlugin = button(Pages[pgPlugins], "btStartPlugin", row);
-        btStopPlugin = button(Pages[pgPlugins], "btStopPlugin", row);
-        btConfigurePlugin = button(Pages[pgPlugins], "btConfigurePlugin", row);
-        btAboutPlugin = button(Pages[pgPlugins], "btAboutPlugin", row);
-        l->addLayout(row);
+        // Two rows of two, so that longer captions still fit the page's width.
+        auto* rows = new QGridLayout;
+        QPushButton** targets[] = {&btStartPlugin, &btStopPlugin, &btConfigurePlugin, &btAboutPlugin};
+        const char* names[] = {"btStartPlugin", "btStopPlugin", "btConfigurePlugin", "btAboutPlugin"};
+        for (int k = 0; k < 4; ++k) {
+            *targets[k] = new QPushButton(QString::fromLatin1(names[k]), Pages[pgPlugins]);
+            (*targets[k])->setObjectName(QString::fromLatin1(names[k]));
+            rows->addWidget(*targets[k], k / 2, k % 2);
+        }
+        l->addLayout(rows);
         connect(btStartPlugin, &QPushButton::clicked, this, &TfOptions::btStartPluginClick);
         connect(btStopPlugin, &QPushButton::clicked, this, &TfOptions::btStopPluginClick);
         // Opening a plug-in's own settings or about window waits for the plug-in host.
@@ -647,10 +671,12 @@ void TfOptions::BuildPages()
             check(grid, name("cb%UserListGridLinesVert").constData());
             column->addStretch();
         }
-        auto* buttons = new QHBoxLayout;
+        // One above the other at the left: the Defaults button covers the lower right.
+        auto* buttons = new QVBoxLayout;
         QPushButton* groups = button(Pages[pgUsersView], "btOpenGroupsConfigure", buttons);
         QPushButton* ignore = button(Pages[pgUsersView], "btOpenIgnoreList", buttons);
-        buttons->addStretch();
+        buttons->setAlignment(groups, Qt::AlignLeft);
+        buttons->setAlignment(ignore, Qt::AlignLeft);
         page->addLayout(buttons);
         connect(groups, &QPushButton::clicked, this, [] {
             if (fUserGroupsConfigure)
@@ -687,6 +713,8 @@ void TfOptions::BuildPages()
             iTray[k] = new QLabel(t);
             iTray[k]->setObjectName(QStringLiteral("iTray_%1").arg(k + 1));
             iTray[k]->setFixedSize(20, 20);
+            // The tray pictures are drawn larger than the preview: shown whole, scaled down.
+            iTray[k]->setScaledContents(true);
             tr->addWidget(iTray[k]);
             if (k >= 2) {
                 auto* blink = new QToolButton(t);
@@ -912,6 +940,9 @@ QString TfOptions::DefaultSkinName() { return ::DefaultSkinName(); }
 
 void TfOptions::showEvent(QShowEvent* event)
 {
+    // A dialog made before the graphic packs were read takes its pictures now.
+    if (imIconUser[0]->pixmap().isNull())
+        LoadIconPictures();
     FillControls();
     QDialog::showEvent(event);
 }
@@ -1050,6 +1081,20 @@ void TfOptions::keyPressEvent(QKeyEvent* event)
 
 bool TfOptions::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == imIconUser[0]) {
+            imIconUser16Click();
+            return true;
+        }
+        if (watched == imIconUser[1]) {
+            imIconUser24Click();
+            return true;
+        }
+        if (watched == imIconUser[2]) {
+            imIconUser32Click();
+            return true;
+        }
+    }
     if (watched == tvOptions && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Up) {
         // Moving up skips the two parent nodes.
@@ -1063,6 +1108,27 @@ bool TfOptions::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfOptions::imIconUser16Click() { ChooseIconSize(0); }
+void TfOptions::imIconUser24Click() { ChooseIconSize(1); }
+void TfOptions::imIconUser32Click() { ChooseIconSize(2); }
+
+void TfOptions::ChooseIconSize(int size)
+{
+    static const char* const radios[] = {"rbUserList16", "rbUserList24", "rbUserList32"};
+    auto* radio = static_cast<QRadioButton*>(Control(radios[size]));
+    // A size the server locked stays as it is.
+    if (radio->isEnabled())
+        radio->setChecked(true);
+    UpdateDependentControls();
+}
+
+void TfOptions::LoadIconPictures()
+{
+    static const char* const icons[] = {"User16", "User24", "User32"};
+    for (int k = 0; k < 3; ++k)
+        imIconUser[k]->setPixmap(QPixmap::fromImage(MainGraphics.GetIcon(QStringLiteral("UserList"), QLatin1String(icons[k]))));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1452,6 +1518,8 @@ void TfOptions::btApplyClick()
         SetStoredFont(i, ExampleFont[i]);
         if (i == 0)
             c->ApplyMainFont();
+        else if (i == 2)
+            c->ApplyForumFonts();
     }
     // 18. Skin.
     if (cbSkin->currentIndex() >= 0
@@ -1474,7 +1542,21 @@ void TfOptions::btApplyClick()
         store(iconSize);
         c->RefreshUserLists();
     }
-    // 21. Both user lists' options are stored above (the user-list controls read them).
+    // 21. Both user lists take their options; each rebuilds or relays out what changed and
+    // writes its own settings file. A control the server locked hands on the enforced value.
+    for (int list = 0; list < 2; ++list) {
+        const char* prefix = list == 0 ? "Primary" : "Secondary";
+        auto value = [&](const char* pattern) -> quint8 {
+            const QByteArray name = QByteArray(pattern).replace("%", prefix);
+            const sOptionBinding& b = binding(name.constData());
+            return quint8(LockedByServer(b) ? b.get(*c) : ControlValue(b));
+        };
+        c->ApplyUserListOptions(list, value("rb%UserListGroupGroups"), value("cb%UserListColumnsIP"),
+                                value("cb%UserListShowOther"), value("cb%UserListShowOfflineUsersInGroups"),
+                                value("cb%UserListGridLinesVert"), value("cb%UserListGridLinesHoriz"),
+                                value("cb%UserListViewFastSearch"), value("cb%UserListColumnsAP"),
+                                value("cb%UserListColumnsIT"));
+    }
     // 22. Spell check (also when no language entry is selected).
     store(spell);
     // 23. Notifiers and the tray icon.
@@ -1599,26 +1681,8 @@ void TfOptions::ApplyServerLocks()
     if (!c)
         return;
     const EnforcedSettingsState& state = c->Enforced();
-    // The user-list options the server imposed are the lists' settings from now on.
-    static const struct {
-        const char* key;
-        bool sUserListOptions::*field;
-    } listKeys[] = {{"FastSearch", &sUserListOptions::FastSearch},
-                    {"GroupByGroups", &sUserListOptions::GroupByGroups},
-                    {"ShowOther", &sUserListOptions::ShowOther},
-                    {"ShowOfflineUsersInGroups", &sUserListOptions::ShowOfflineInGroups},
-                    {"ColumnsIP", &sUserListOptions::ColumnsIP},
-                    {"ColumnsIT", &sUserListOptions::ColumnsIT},
-                    {"ColumnsAP", &sUserListOptions::ColumnsAP},
-                    {"GridLinesHoriz", &sUserListOptions::GridHoriz},
-                    {"GridLinesVert", &sUserListOptions::GridVert}};
-    for (int list = 0; list < 2; ++list) {
-        for (const auto& k : listKeys) {
-            const QString key = QStringLiteral("UsersList%1/%2").arg(list + 1).arg(QLatin1String(k.key));
-            if (state.Values.contains(key))
-                UserListOptions[list].*(k.field) = state.Values.value(key) != 0;
-        }
-    }
+    // The user-list options the server imposed are already the lists' own: the controls below
+    // read them from there.
     const bool wasFilling = OptionsFilling;
     OptionsFilling = true;
     for (const sOptionBinding& b : OptionBindings()) {

@@ -151,6 +151,10 @@ public:
     void lvPluginsChange();
     void btStartPluginClick();
     void btStopPluginClick();
+    // The three icon pictures of the icon-size choice check the radio beside them.
+    void imIconUser16Click();
+    void imIconUser24Click();
+    void imIconUser32Click();
 
     // The received-files folder a choice in the folder browser gives; replaceable by tests.
     std::function<QString()> ChooseFolder;
@@ -190,6 +194,7 @@ public:
     QLabel* lbDesktopAccessModeDescription = nullptr;
     QGroupBox* gbDesktopAccessPassword = nullptr;
     QLabel* iTray[4] = {};
+    QLabel* imIconUser[3] = {};
     QListWidget* lvPlugins = nullptr;
     QPushButton* btStartPlugin = nullptr;
     QPushButton* btStopPlugin = nullptr;
@@ -213,6 +218,9 @@ private:
     void FillPluginList();
     void SetExampleFont(int i, const sFontSettings& font);
     void ChooseExampleFont(int i);
+    void ChooseIconSize(int size);
+    // The user icons of the list's graphic pack in the three sizes, beside the size radios.
+    void LoadIconPictures();
     QString DefaultReceivedFolder() const;
     bool FolderDiffers() const;
     bool FontsDiffer(bool withCharset) const;

@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "client/chat/TfChannels.h"
+#include "client/chat/TfInviteToChannel.h"
+#include "client/chat/TfNewChannel.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
@@ -38,9 +41,15 @@ protected:
         fProxySetup = new TfProxySetup;
         fChangeAddressWarningDialog = new TfChangeAddressWarningDialog;
         fOptions = new TfOptions;
+        fNewChannel = new TfNewChannel;
+        fInviteToChannel = new TfInviteToChannel;
+        fChannels = new TfChannels;
     }
     void TearDown() override
     {
+        delete fChannels;
+        delete fInviteToChannel;
+        delete fNewChannel;
         delete fOptions;
         delete fChangeAddressWarningDialog;
         delete fProxySetup;
@@ -58,6 +67,12 @@ protected:
             return fProxySetup;
         if (name == "TfChangeAddressWarningDialog")
             return fChangeAddressWarningDialog;
+        if (name == "TfNewChannel")
+            return fNewChannel;
+        if (name == "TfInviteToChannel")
+            return fInviteToChannel;
+        if (name == "TfChannels")
+            return fChannels;
         return nullptr;
     }
     // A small language of the test's own: every line names its section and number.

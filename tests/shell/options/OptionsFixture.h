@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
@@ -32,7 +33,6 @@
 #include "client/shell/TfChangeAddressWarningDialog.h"
 #include "client/shell/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
-#include "client/shell/UserListOptions.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
 #include "platform/IniFile.h"
@@ -50,8 +50,11 @@ protected:
             return mbResultOK;
         });
         Application.ResetForTest();
-        UserListOptions[0] = sUserListOptions{};
-        UserListOptions[1] = sUserListOptions{true, false, true, true, true, true, true, true, false};
+        // Both user lists start from their own defaults, with no settings file.
+        UsersListMain.Options = hvUsersList::sULOptions{};
+        UsersListMain.LoadSettings(1);
+        UsersListStat.Options = hvUsersList::sULOptions{};
+        UsersListStat.LoadSettings(0);
         // The tray-icon previews come from the program's own graphic packs.
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
         client = std::make_unique<TfChatClient>();

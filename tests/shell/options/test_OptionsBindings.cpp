@@ -148,13 +148,15 @@ TEST_F(OptionsBindings, EveryLockIdentifierDisablesItsControlsUntilTheNextList)
         const int value = b.kind == OptionKind::Spin ? 7 : 1;
         Dispatch(92, Command92({{b.lockId, value, {}}}, 0));
         for (const char* name : {b.control, b.control2, b.control3})
-            if (name)
+            if (name) {
                 EXPECT_FALSE(options->Control(name)->isEnabled()) << name;
+            }
         EXPECT_EQ(options->ControlValue(b), b.get(*client)) << "the control shows the enforced setting";
         Dispatch(92);
         const bool offlineBox = QByteArray(b.control).contains("ShowOfflineUsersInGroups");
-        if (!offlineBox)
+        if (!offlineBox) {
             EXPECT_TRUE(options->Control(b.control)->isEnabled());
+        }
         ++locked;
     }
     EXPECT_GT(locked, 50);
