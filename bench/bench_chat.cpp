@@ -107,6 +107,8 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
         testpeer::PumpUntil([] { return ChatUsers.Count == 2; });
         Channels.AddChannel(QStringLiteral("#bench"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
+        // The events window holds tab position 0 (never trimmed), as after start-up.
+        c.OpenChatWindow(QStringLiteral(";sys"), 0);
         c.OpenChatWindow(QStringLiteral("#bench"), 0);
         RichView* view = ChanVis.ViewOf(QStringLiteral("#bench"));
         if (!view) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
@@ -476,4 +477,106 @@ TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChanne
         EXPECT_EQ(two.size(), k.channel.isEmpty() ? 1 : 0);
     }
     Channels.RemoveChannel(QStringLiteral("#two"));
+}
+
+namespace {
+
+// A face drawn for the emoticon pictures of the screenshot below.
+QByteArray DrawnFace(QColor colour)
+{
+    QImage image(18, 18, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(Qt::darkGray);
+    p.drawEllipse(1, 1, 16, 16);
+    p.setBrush(Qt::black);
+    p.drawEllipse(5, 6, 2, 2);
+    p.drawEllipse(11, 6, 2, 2);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(5, 7, 8, 6, 200 * 16, 140 * 16);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+}  // namespace
+
+// A channel conversation and the events window as a user sees them, saved beside the test programs
+// for the eye (screens/chat-channel.png, screens/chat-events.png).
+TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
+{
+    for (auto [code, colour] : {std::pair<const char*, QColor>{":)", Qt::yellow}, {";)", QColor(255, 170, 60)}}) {
+        const QByteArray jpeg = DrawnFace(colour);
+        Smilies.Smilies.push_back({QString::fromLatin1(code), 0, 1, jpeg, QImage::fromData(jpeg)});
+    }
+    c.sMainSettings.Smilies = true;
+    c.ServerVersion = 600;
+    Send(20, OnlineUser(QStringLiteral("bob")));
+    ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
+    QByteArray join;
+    AppendStringW8(join, QStringLiteral("bob"));
+    AppendStringW8(join, QStringLiteral("#main"));
+    Send(23, join);
+    Send(13, ChannelMessage(0, QStringLiteral("ann"), QStringLiteral("#main"), 1,
+                            TextBody(QStringLiteral("Good morning everyone :) The [b]release notes[/b] are up at "
+                                                    "[url=https://example.org/notes]the usual place[/url]."))));
+    Send(13, ChannelMessage(0, QStringLiteral("bob"), QStringLiteral("#main"), 2,
+                            TextBody(QStringLiteral("me> thanks, reading them now ;) [i]coffee first[/i]"))));
+    Send(13, ChannelMessage(1, QStringLiteral("bob"), QStringLiteral("#main"), 3,
+                            TextBody(QStringLiteral("waves at the channel"))));
+    QByteArray picture;
+    AppendStringA24(picture, QByteArray(1, '\x01') + Jpeg(160, 90));
+    AppendStringA8(picture, QByteArray(16, '\x11'));
+    Send(13, ChannelMessage(2, QStringLiteral("ann"), QStringLiteral("#main"), 4, picture));
+    QByteArray record;
+    AppendStringA8(record, QByteArray(16, '\x22'));
+    AppendStringW16(record, QStringLiteral("minutes.pdf"));
+    AppendInt(record, 184320);
+    QByteArray file;
+    AppendStringA16(file, record);
+    Send(13, ChannelMessage(4, QStringLiteral("bob"), QStringLiteral("#main"), 5, file));
+    RichView& v = *View();
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int i = 0; i < v.ItemCount(); ++i)
+            if (v.GetItemText(i).startsWith(QStringLiteral("minutes.pdf")))
+                return true;
+        return false;
+    }));
+    c.AddSystemLine(QStringLiteral("Connected to 127.0.0.1:7777"), QStringLiteral(";sys"), true, true,
+                    QStringLiteral("normal"));
+    c.AddSystemLine(QStringLiteral("The server did not answer; trying again in 12 s"), QStringLiteral(";sys"), true,
+                    true, QStringLiteral("error"));
+
+    const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/");
+    QDir().mkpath(out);
+    struct Shot {
+        RichView* view;
+        const char* file;
+    };
+    for (const Shot& s : {Shot{&v, "chat-channel.png"}, Shot{View(QStringLiteral(";sys")), "chat-events.png"}}) {
+        ASSERT_NE(s.view, nullptr);
+        s.view->resize(640, 360);
+        s.view->show();
+        s.view->Format();
+        QCoreApplication::processEvents();
+        const QImage shot = s.view->grab().toImage();
+        ASSERT_TRUE(shot.save(out + QString::fromLatin1(s.file)));
+        // Text was drawn: the top rows hold dark pixels on the white paper.
+        int dark = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += shot.pixelColor(x, y).lightness() < 100;
+        EXPECT_GT(dark, 50) << s.file;
+    }
+    // The emoticons are pictures in the first message, not their codes.
+    bool face = false;
+    for (int i = 0; i < v.ItemCount(); ++i)
+        face = face || (v.GetItemType(i) == RVItemType::Picture && v.GetItemText(i) == QStringLiteral(":)"));
+    EXPECT_TRUE(face);
+    Smilies.Smilies.clear();
 }
