@@ -303,7 +303,8 @@ TfOptions::TfOptions(QWidget* parent) : QDialog(parent)
     tmOptionsTrayIconsBlink->setInterval(500);
     connect(tmOptionsTrayIconsBlink, &QTimer::timeout, this, &TfOptions::tmOptionsTrayIconsBlinkTimer);
     BuildPages();
-    LoadIconPictures();
+    // The icon pictures come with the first showing: the dialog is made at start-up, before the
+    // graphic packs are read, and a missing picture would stop start-up with a message box.
 }
 
 TfOptions::~TfOptions()
@@ -940,7 +941,6 @@ QString TfOptions::DefaultSkinName() { return ::DefaultSkinName(); }
 
 void TfOptions::showEvent(QShowEvent* event)
 {
-    // A dialog made before the graphic packs were read takes its pictures now.
     if (imIconUser[0]->pixmap().isNull())
         LoadIconPictures();
     FillControls();
