@@ -10,6 +10,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/files/hvIgnoreList.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -135,4 +136,9 @@ void ContactsPart::HandleServerGroups(hvDataGet& data)
 void ContactsPart::SelectState(int)
 {
     // waits for the saved presence states menu
+}
+
+QString ContactsPart::UserSoundName(const QString& login, const QString& address, int slot) const
+{
+    return IgnoreList.FindUserSound(login, address, slot);
 }

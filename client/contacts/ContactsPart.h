@@ -51,6 +51,9 @@ public:
     // The channel, number and excerpt of the message whose author was right-clicked when the
     // delete item was chosen; the delete command uses these, not the window current later.
     void CaptureClickedMessage(const QString& channel, int number, const QString& excerpt);
+    // The base file name of a user's own sound for a slot (1 online, 2 offline, 3 personal
+    // message, 4 channel, 5 private chat, 6 call) from the per-user rules; empty when none.
+    QString UserSoundName(const QString& login, const QString& address, int slot) const;
 
 protected:
     ContactsPart() = default;

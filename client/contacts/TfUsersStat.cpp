@@ -204,6 +204,7 @@ void TfUsersStat::createBorderImages(hvBorders& set)
             if (b == Qt::LeftButton && !MainGraphics.UserListSystemFrame)
                 MainGraphics.StartFrameDrag(this, 1);
         };
+        image->OnMouseMove = [this, image](SkinImage*, int x, int y) { FormMouseMove(image, image->mapTo(this, QPoint(x, y))); };
         set.pieces[piece].image = image;
         image->show();
     }
@@ -268,6 +269,43 @@ void TfUsersStat::UpdateLayout()
         if (skinned)
             list.PlaceAround(Tree->x(), Tree->y(), Tree->width(), Tree->height());
     }
+    // Buttons 16 and 17 live on this window; the pieces just placed must not cover them.
+    if (skinned) {
+        MainGraphics.PlaceButtons();
+        for (int n : {16, 17}) {
+            if (SkinImage* b = MainGraphics.buttons[n].image; b && b->parentWidget() == this)
+                b->raise();
+        }
+    }
+}
+
+void TfUsersStat::FormMouseDown(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton && skinLoaded_ && !MainGraphics.UserListSystemFrame)
+        MainGraphics.StartFrameDrag(this, 1);
+}
+
+void TfUsersStat::FormMouseMove(QWidget* under, const QPoint& pos)
+{
+    if (!skinLoaded_ || MainGraphics.UserListSystemFrame || !under)
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint global = mapToGlobal(pos);
+    const int code = MainGraphics.HitTestFrame(frame.width(), frame.height(), 1, global.y() - frame.top(), global.x() - frame.left());
+    static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
+                                              Qt::SizeHorCursor,   Qt::SizeVerCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor};
+    if (code >= 0 && code <= 7)
+        under->setCursor(shapes[code]);
+    else
+        under->unsetCursor();
+}
+
+void TfUsersStat::BindFrameButton(SkinImage* image)
+{
+    if (!image)
+        return;
+    image->OnMouseDown = [this](SkinImage*, Qt::MouseButton b, int, int) { FormMouseDown(b); };
+    image->OnMouseMove = [this, image](SkinImage*, int x, int y) { FormMouseMove(image, image->mapTo(this, QPoint(x, y))); };
 }
 
 void TfUsersStat::SetBordersActive(bool active)

@@ -59,15 +59,25 @@ struct SkinWriter {
             saveBmp(side(f.r, 8, true, false, body(4), i), base + QStringLiteral("right.bmp"));
         if (f.b)
             saveBmp(side(8, f.b, false, false, body(8), i), base + QStringLiteral("bottom.bmp"));
-        auto corner = [&](int w, int h, const QString& name) {
+        // A corner continues the dark outer line of each side beside it that lies on the window's
+        // edge, so that the frame runs unbroken past the corner; the line next to the framed area
+        // stays light.
+        auto corner = [&](int w, int h, int vBit, bool vInnerLast, int hBit, bool hInnerLast, const QString& name) {
             if (w <= 0 || h <= 0)
                 return;
-            saveBmp(canvas(w, h, m), base + name);
+            QImage img = canvas(w, h, m);
+            QPainter p(&img);
+            if (f.edgeSides & vBit)
+                p.fillRect(vInnerLast ? 0 : 1, 0, w - 1, h, o);
+            if (f.edgeSides & hBit)
+                p.fillRect(0, hInnerLast ? 0 : 1, w, h - 1, o);
+            p.end();
+            saveBmp(img, base + name);
         };
-        corner(f.l, f.t, QStringLiteral("corner1.bmp"));
-        corner(f.r, f.t, QStringLiteral("corner2.bmp"));
-        corner(f.r, f.b, QStringLiteral("corner3.bmp"));
-        corner(f.l, f.b, QStringLiteral("corner4.bmp"));
+        corner(f.l, f.t, 1, true, 2, true, QStringLiteral("corner1.bmp"));
+        corner(f.r, f.t, 4, false, 2, true, QStringLiteral("corner2.bmp"));
+        corner(f.r, f.b, 4, false, 8, false, QStringLiteral("corner3.bmp"));
+        corner(f.l, f.b, 1, true, 8, false, QStringLiteral("corner4.bmp"));
     }
 
     void area(const QString& name, const Frame& f, const QImage* bgFocused, const QImage* bgUnfocused, int bgWidth, int bgHeight,

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,8 @@ TEST_F(MainCommands, RightsWordShowsTheAdministrationItems)
 {
     ASSERT_NE(form->nAdminPanel, nullptr);
     ASSERT_NE(form->N32_2, nullptr);
+    // The channel administration item is the chat view menu's own.
+    EXPECT_EQ(form->N32_2, form->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N32_2")));
     // Hidden until the rights arrive.
     EXPECT_FALSE(form->nAdminPanel->isVisible());
     EXPECT_FALSE(form->N32_2->isVisible());
@@ -333,6 +336,28 @@ TEST_F(MainCommands, BulletinBoardButtonFollowsNewPosts)
     EXPECT_FALSE(form->BoardNewPosts);
     EXPECT_FALSE(button(8)->isHidden());
     EXPECT_TRUE(button(9)->isHidden());
+}
+
+// The last-seen time is the board-wide comment time of the visit record, a date-time whose
+// fraction (the time of day) counts.
+TEST_F(MainCommands, BulletinBoardButtonComparesWithTheVisitRecord)
+{
+    QByteArray record(20, '\0');
+    qToLittleEndian<double>(45000.25, record.data());
+    qToLittleEndian<double>(45000.5, record.data() + 8);
+    Accounts.BoardCache = record;
+    form->UpdateBulletinBoardButton(45000.75);
+    EXPECT_TRUE(form->BoardNewPosts);
+    EXPECT_FALSE(button(9)->isHidden());
+    form->UpdateBulletinBoardButton(45000.5);  // equal: nothing new
+    EXPECT_FALSE(form->BoardNewPosts);
+    EXPECT_FALSE(button(8)->isHidden());
+    form->UpdateBulletinBoardButton(45000.4);  // later than the post time, not than the comment time
+    EXPECT_FALSE(form->BoardNewPosts);
+    Accounts.BoardCache = record.left(15);  // too short for the second time: it reads as 0
+    form->UpdateBulletinBoardButton(0.1);
+    EXPECT_TRUE(form->BoardNewPosts);
+    Accounts.BoardCache.clear();
 }
 
 TEST_F(MainCommands, MainMenuItemsInOrder)
@@ -487,10 +512,13 @@ TEST_F(MainCommands, PanelButtons)
     EXPECT_FALSE(fUsersStat->isVisible());
     delete fUsersStat;
     fUsersStat = nullptr;
-    // 12 closes the main window, 15 minimizes it.
+    // 12 closes the main window, 15 minimizes the application with every window it shows.
     form->show();
+    QWidget other;
+    other.show();
     form->MainPanelButtonClick(15);
     EXPECT_TRUE(form->isMinimized());
+    EXPECT_TRUE(other.isMinimized());
     form->showNormal();
     form->MainPanelButtonClick(12);
     EXPECT_TRUE(!form->isVisible() || form->isMinimized());

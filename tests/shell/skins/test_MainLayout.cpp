@@ -201,6 +201,18 @@ TEST_F(MainLayout, ScreenshotsAtBothScales)
         const QColor band = shot.pixelColor(int(400 * scale), int(12 * scale));
         EXPECT_LT(band.lightness(), 140);  // the active or the inactive frame, never paper
         EXPECT_GT(form->UserListView->width(), int(150 * scale));
+        // The frame is closed on the right: the user list's and the input's right pieces end at
+        // the window's right edge and are drawn there.
+        EXPECT_EQ(form->MainSurface->width(), form->width());
+        for (int set : {hvGraphics::bUserList, hvGraphics::bInput, hvGraphics::bChannelsList}) {
+            const hvBorders& b = MainGraphics.borders[set];
+            const QRect right = b.pieces[hvBorders::Right].image->geometry();
+            EXPECT_EQ(right.x() + right.width(), form->width()) << set << " scale " << scale;
+            EXPECT_GT(right.width(), 0) << set;
+            EXPECT_TRUE(b.pieces[hvBorders::Right].image->isVisible()) << set;
+            const QColor edge = shot.pixelColor(form->width() - 2, right.center().y());
+            EXPECT_NE(edge, QColor(Qt::white)) << set << " scale " << scale;
+        }
         delete form;
         form = new TfChatClient();
         fChatClient = form;
