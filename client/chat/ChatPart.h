@@ -108,6 +108,9 @@ public:
     // window's own sound mode, with the program-wide switch as its default, lets sounds play.
     bool ReplayingSavedMessages() const;
     bool WindowSoundsOn(const QString& window) const;
+    // A new skin reaches the chat windows: the input text colour, the views' and editors'
+    // backgrounds, the message colours of the chat style sheet, the tabs and the formatting.
+    void ApplySkinToChatWindows();
     void ClearChatWindow();
     void ShowSmiliesPanel(bool show);
     bool SmiliesPanelShown() const;

@@ -581,6 +581,60 @@ void ChatPart::SetCurrentWindowUnread(bool unread)
     UpdateChannelNotifiers();
 }
 
+void ChatPart::ApplySkinToChatWindows()
+{
+    EnsureChatStyles();
+    // Skin colours are kept as 0x00BBGGRR.
+    auto colour = [](quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+    const QColor inputText = colour(MainGraphics.inputTextColor);
+    for (int i = 0; i < std::min(6, styleIn->TextStyleCount()); ++i)
+        styleIn->EditTextStyle(i).Color = inputText;
+    styleIn->Update();
+    const QPixmap chat = QPixmap::fromImage(MainGraphics.chatBackground);
+    const QPixmap input = QPixmap::fromImage(MainGraphics.inputBackground);
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        if (!s)
+            continue;
+        if (s->View)
+            s->View->SetBackgroundImage(chat, BackgroundStyle(MainGraphics.chatDrawStyle));
+        if (s->Input) {
+            s->Input->SetBackgroundImage(input, BackgroundStyle(MainGraphics.inputDrawStyle));
+            s->Input->Format();
+        }
+    }
+    const std::pair<int, quint32> numbered[3] = {
+        {4, MainGraphics.colorOtherMessages}, {5, MainGraphics.colorMyMessages}, {6, MainGraphics.colorMyNick}};
+    for (const auto& [no, c] : numbered) {
+        if (no < styleMain->TextStyleCount())
+            styleMain->EditTextStyle(no).Color = colour(c);
+    }
+    for (int i = 0; i < styleMain->TextStyleCount(); ++i) {
+        RVTextStyle& st = styleMain->EditTextStyle(i);
+        if (st.StyleName.contains(QLatin1String(":PLAIN:"))) {
+            st.Color = colour(MainGraphics.colorMain);
+        } else if (st.StyleName.contains(QLatin1String(":SYSTEM:"))) {
+            st.Color = colour(MainGraphics.colorSystem);
+        } else if (st.StyleName.contains(QLatin1String(":ERROR:"))) {
+            st.Color = colour(MainGraphics.colorErrors);
+        } else if (st.StyleName.contains(QLatin1String(":URL:"))) {
+            st.Color = colour(MainGraphics.colorHyperlink);
+            st.HoverColor = colour(MainGraphics.colorHyperlinkOver);
+        }
+    }
+    styleMain->Update();
+    ChanVis.RedrawTabs();
+    ChanVis.FormatAll();
+    // The tabs stay above the frame pieces the skin has just made.
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        for (SkinImage* image : {s ? s->TabLeft.data() : nullptr, s ? s->TabCenter.data() : nullptr, s ? s->TabRight.data() : nullptr}) {
+            if (image)
+                image->raise();
+        }
+    }
+}
+
 bool ChatPart::ReplayingSavedMessages() const { return HistoryReplayRunning; }
 
 bool ChatPart::WindowSoundsOn(const QString& window) const

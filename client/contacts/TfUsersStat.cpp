@@ -52,6 +52,11 @@ TfUsersStat::~TfUsersStat()
 {
     for (hvBorders& set : MainGraphics.userListBorders)
         set.DestroyImages();
+    // Buttons 16 and 17 go with this window; the skin store must not keep pointing at them.
+    for (int n : {16, 17}) {
+        if (MainGraphics.buttons[n].image && MainGraphics.buttons[n].image->parentWidget() == this)
+            MainGraphics.buttons[n].image = nullptr;
+    }
     UsersListStat.Detach();
     if (fUsersStat == this)
         fUsersStat = nullptr;

@@ -28,6 +28,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -235,6 +236,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     MainGraphics.installedFonts = c.InstalledFonts;
     if (!MainGraphics.LoadSkin(skinRoot))
         return false;
+    c.ShowSmiliesPanel(false);
     QString trimmed = skinRoot;
     trimmed.chop(1);
     const QString skinFolder = GetLastPathPart(trimmed);
@@ -257,6 +259,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     ChatView->SetBackground(MainGraphics.chatBackground, MainGraphics.chatDrawStyle);
     InputView->SetBackground(MainGraphics.inputBackground, MainGraphics.inputDrawStyle);
     UserListView->SetBackground(QImage(), S("none"));
+    c.ApplySkinToChatWindows();
     // Panel buttons 13 and 14 follow the docked state with the skinned frame.
     if (!MainGraphics.SystemFrame) {
         const bool docked = WindowPlaces[1].Maximized;
@@ -293,6 +296,13 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         };
         panel->image = image;
         image->show();
+    }
+    // The topic panel carries the topic menu as its context menu.
+    if (QWidget* topicImage = MainGraphics.topicPanel.image) {
+        topicImage->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(topicImage, &QWidget::customContextMenuRequested, topicImage, [&c, topicImage](const QPoint& pos) {
+            c.ChatMenuOf(ChatPart::ChatMenu::Topic)->popup(topicImage->mapToGlobal(pos));
+        });
     }
     MainGraphics.BringButtonsToFront();
     // The window frame: skinned (no system frame) or the system's.

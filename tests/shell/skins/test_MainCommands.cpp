@@ -9,6 +9,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/DesktopOpen.h"
 #include "client/shell/ShellCommands.h"
 #include "client/shell/SkinImage.h"
@@ -358,6 +359,62 @@ TEST_F(MainCommands, BulletinBoardButtonComparesWithTheVisitRecord)
     form->UpdateBulletinBoardButton(0.1);
     EXPECT_TRUE(form->BoardNewPosts);
     Accounts.BoardCache.clear();
+}
+
+// Who enables the panel buttons: the session's start and end, the server's board flag and its
+// restriction of channel invitations.
+TEST_F(MainCommands, SessionAndServerFlagsEnableTheButtons)
+{
+    auto enabled = [](int n) { return MainGraphics.IsButtonEnabled(n); };
+    form->EndSession();
+    for (int n : {0, 1, 2, 5, 6, 8, 9, 19})  // 10 has no picture to disable
+        EXPECT_FALSE(MainGraphics.buttons[n].enabled) << n;
+    EXPECT_FALSE(enabled(0));
+    EXPECT_TRUE(enabled(3));  // the settings stay at hand offline
+    form->ChannelsRestricted = true;
+    form->BeginSession();
+    EXPECT_TRUE(enabled(0));
+    EXPECT_TRUE(enabled(1));
+    EXPECT_FALSE(enabled(2));
+    // Code 94 lifts the restriction and button 2 follows.
+    QByteArray forced;
+    forced.append(char(94)).append(char(0)).append(char(0)).append(char(0));
+    hvDataGet data;
+    data.SetData(forced);
+    form->Connected = true;
+    form->DispatchServerPacket(data);
+    form->Connected = false;
+    EXPECT_FALSE(form->ChannelsRestricted);
+    EXPECT_TRUE(enabled(2));
+    // The options block's first byte holds the flags; 0x04 offers the bulletin board.
+    QByteArray options(64, char(0));
+    options[0] = char(0x04);
+    form->ApplyServerFlags(options);
+    EXPECT_TRUE(enabled(8));
+    EXPECT_TRUE(enabled(9));
+    options[0] = char(0);
+    form->ApplyServerFlags(options);
+    EXPECT_FALSE(enabled(8));
+    EXPECT_FALSE(enabled(9));
+}
+
+// While the server forbids leaving the client, the exit button and the tray's exit item are
+// hidden, also after a skin switch.
+TEST_F(MainCommands, ExitItemsFollowTheServerAndSurviveASkinSwitch)
+{
+    form->CreateTrayIcons();
+    ASSERT_NE(form->Close1, nullptr);
+    form->ExitHidden = true;
+    form->SetExitItemsVisible(false);
+    EXPECT_TRUE(button(4)->isHidden());
+    EXPECT_FALSE(form->Close1->isVisible());
+    form->ApplySkin(QStringLiteral(";std"));
+    ASSERT_TRUE(form->SkinApplied);
+    EXPECT_TRUE(button(4)->isHidden());
+    form->ExitHidden = false;
+    form->SetExitItemsVisible(true);
+    EXPECT_FALSE(button(4)->isHidden());
+    EXPECT_TRUE(form->Close1->isVisible());
 }
 
 TEST_F(MainCommands, MainMenuItemsInOrder)
