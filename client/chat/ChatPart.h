@@ -111,6 +111,8 @@ public:
     // A new skin reaches the chat windows: the input text colour, the views' and editors'
     // backgrounds, the message colours of the chat style sheet, the tabs and the formatting.
     void ApplySkinToChatWindows();
+    // The emoticon panel's view takes the skin's emoticon-panel background.
+    void ApplySkinToSmiliesPanel();
     void ClearChatWindow();
     void ShowSmiliesPanel(bool show);
     bool SmiliesPanelShown() const;

@@ -7,6 +7,7 @@
 #include "client/chat/files/VclTime.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
+#include "client/chat/SmiliesPanel.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -584,6 +585,7 @@ void ChatPart::SetCurrentWindowUnread(bool unread)
 void ChatPart::ApplySkinToChatWindows()
 {
     EnsureChatStyles();
+    ApplySkinToSmiliesPanel();
     // Skin colours are kept as 0x00BBGGRR.
     auto colour = [](quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
     const QColor inputText = colour(MainGraphics.inputTextColor);
@@ -633,6 +635,13 @@ void ChatPart::ApplySkinToChatWindows()
                 image->raise();
         }
     }
+}
+
+void ChatPart::ApplySkinToSmiliesPanel()
+{
+    if (SmiliesPanel.rvSmilies)
+        SmiliesPanel.rvSmilies->SetBackgroundImage(QPixmap::fromImage(MainGraphics.smiliesBackground),
+                                                   BackgroundStyle(MainGraphics.smiliesDrawStyle));
 }
 
 bool ChatPart::ReplayingSavedMessages() const { return HistoryReplayRunning; }
