@@ -224,6 +224,10 @@ void TfUsersStat::ApplySkin()
     createBorderImages(sets[hvGraphics::bUL2]);
     createBorderImages(sets[hvGraphics::bUL2Search]);
     sets[hvGraphics::bUL2Search].SetVisible(sets[hvGraphics::bUL2Search].visible);
+    // Under a skin the window itself is black; the skin's pieces cover it.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
     const bool frameless = !MainGraphics.UserListSystemFrame;
     if (windowFlags().testFlag(Qt::FramelessWindowHint) != frameless) {
         const bool shown = isVisible();

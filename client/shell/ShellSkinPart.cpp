@@ -207,6 +207,8 @@ void ShellSkinPart::ApplySkin(const QString& name)
         UserListWidth = c.PanelSizeUserList;
         InputHeight = c.PanelSizeInput;
         RelayoutMainWindow(true);
+        if (fUsersStat)
+            fUsersStat->UpdateLayout();
         if (name != QLatin1String(";std")) {
             c.sMainSettings.CurrentSkin = name;
             c.SaveMainSettings();
@@ -260,6 +262,14 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     InputView->SetBackground(MainGraphics.inputBackground, MainGraphics.inputDrawStyle);
     UserListView->SetBackground(QImage(), S("none"));
     c.ApplySkinToChatWindows();
+    // The chat area shows the conference background colour where no view covers it.
+    {
+        const quint32 bg = MainGraphics.conferenceBackground;
+        QPalette pal = pChatWindow->palette();
+        pal.setColor(QPalette::Window, QColor(int(bg & 0xFF), int((bg >> 8) & 0xFF), int((bg >> 16) & 0xFF)));
+        pChatWindow->setPalette(pal);
+        pChatWindow->setAutoFillBackground(true);
+    }
     // Panel buttons 13 and 14 follow the docked state with the skinned frame.
     if (!MainGraphics.SystemFrame) {
         const bool docked = WindowPlaces[1].Maximized;

@@ -360,6 +360,7 @@ TEST_F(MainLayout, TheSkinReachesChatStylesAndTheTopicMenu)
     EXPECT_EQ(main.TextStyle(systemNo).Color, skinColour(MainGraphics.colorSystem));
     EXPECT_EQ(form->styleIn->TextStyle(0).Color, skinColour(MainGraphics.inputTextColor));
     EXPECT_EQ(skinColour(MainGraphics.colorHyperlink), QColor(36, 110, 230));  // the default skin's link colour
+    EXPECT_EQ(form->pChatWindow->palette().color(QPalette::Window), QColor(36, 51, 82));  // the conference colour
 
     SkinImage* topic = MainGraphics.topicPanel.image;
     ASSERT_NE(topic, nullptr);
