@@ -219,8 +219,15 @@ void TfUsersStat::ApplySkin()
 {
     hvBorders* sets = MainGraphics.userListBorders;
     sets[hvGraphics::bUL2Top].DestroyImages();
-    if (!MainGraphics.UserListSystemFrame)
+    if (!MainGraphics.UserListSystemFrame) {
         createBorderImages(sets[hvGraphics::bUL2Top]);
+        // The header band's picture inside the frame pieces; it moves and sizes the window too.
+        auto* header = new SkinImage(this);
+        header->OnMouseDown = [this](SkinImage*, Qt::MouseButton b, int, int) { FormMouseDown(b); };
+        header->OnMouseMove = [this, header](SkinImage*, int x, int y) { FormMouseMove(header, header->mapTo(this, QPoint(x, y))); };
+        header->show();
+        sets[hvGraphics::bUL2Top].background = header;
+    }
     createBorderImages(sets[hvGraphics::bUL2]);
     createBorderImages(sets[hvGraphics::bUL2Search]);
     sets[hvGraphics::bUL2Search].SetVisible(sets[hvGraphics::bUL2Search].visible);

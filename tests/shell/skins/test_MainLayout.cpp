@@ -257,6 +257,14 @@ TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
     EXPECT_EQ(close->pos(), expected);
     EXPECT_TRUE(close->isVisible());
     EXPECT_TRUE(drag->isVisible());
+    const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/");
+    QDir().mkpath(out);
+    const QImage shot = fUsersStat->grab().toImage();
+    EXPECT_TRUE(shot.save(out + QStringLiteral("userlist-100.png")));
+    // The default skin draws the window's own band under the two buttons.
+    const QImage& band = MainGraphics.userListBorders[hvGraphics::bUL2Top].focusedBackground;
+    ASSERT_FALSE(band.isNull());
+    EXPECT_EQ(shot.pixelColor(150, 12), band.pixelColor(0, 12 - MainGraphics.userListBorders[hvGraphics::bUL2Top].topHeight));
     // Placed again when the window changes size.
     fUsersStat->resize(360, 240);
     fUsersStat->UpdateLayout();

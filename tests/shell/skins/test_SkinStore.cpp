@@ -202,7 +202,8 @@ TEST_F(SkinStore, DefaultSkinLoadsAsFolderAndAsArchive)
         g.installedFonts = form->InstalledFonts;
         EXPECT_TRUE(g.LoadSkin(root)) << name;
         EXPECT_FALSE(g.SystemFrame);
-        EXPECT_TRUE(g.UserListSystemFrame);
+        EXPECT_FALSE(g.UserListSystemFrame);  // the detached list has its own dark band
+        EXPECT_EQ(g.rectCounts[1], 8);
         EXPECT_EQ(g.rectCounts[0], 8);
         EXPECT_EQ(g.borders[hvGraphics::bMainPanel].backgroundWidth, 48);
         EXPECT_FALSE(g.chatBackground.isNull());
