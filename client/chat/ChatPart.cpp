@@ -133,6 +133,10 @@ void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
     Smilies.DataFolder = c.DataFolder;
     Smilies.HistoryFolder = c.HistoryFolder;
     Smilies.FavouritesGroupName = c.GetLangString(QStringLiteral("Smilies"), 0);
+    Smilies.EnableButtons = [&c] {
+        c.SetPanelButtonEnabled(6, true);
+        c.SetPanelButtonEnabled(10, true);
+    };
     Smilies.SelectPack(announcement);
     if (Smilies.State != 1)
         return;

@@ -118,6 +118,25 @@ public:
 
     // Chat windows, tabs and the emoticon panel as the main window's commands use them.
     QString CurrentChatWindowName() const;
+    // The current window's input is read-only while offline and in the system window; the
+    // buttons that send a picture or a file follow it.
+    void UpdateCurrentInputState();
+    // The tray's jump to unread messages: a private chat with unread messages first, else (when
+    // the current window is not marked unread) the first window with unread messages.
+    void SwitchToUnreadChatWindow();
+    // The main window's layout gives every chat view and input editor its size; a view scrolled
+    // to its end is kept at the end.
+    void FitChatViews(int width, int height);
+    void FitChatInputs(int width, int height);
+    // For the event sounds: a replay of saved messages runs (it plays nothing), and whether a
+    // window's own sound mode, with the program-wide switch as its default, lets sounds play.
+    bool ReplayingSavedMessages() const;
+    bool WindowSoundsOn(const QString& window) const;
+    // A new skin reaches the chat windows: the input text colour, the views' and editors'
+    // backgrounds, the message colours of the chat style sheet, the tabs and the formatting.
+    void ApplySkinToChatWindows();
+    // The emoticon panel's view takes the skin's emoticon-panel background.
+    void ApplySkinToSmiliesPanel();
     void ClearChatWindow();
     void ShowSmiliesPanel(bool show);
     bool SmiliesPanelShown() const;

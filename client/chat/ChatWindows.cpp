@@ -7,6 +7,7 @@
 #include "client/chat/files/VclTime.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
+#include "client/chat/SmiliesPanel.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -69,6 +71,19 @@ int ChatPart::FindChatWindow(const QString& name) const { return ChanVis.FindWin
 RichView* ChatPart::CurrentChatView() { return ChanVis.CurrentView(); }
 
 QString ChatPart::CurrentChatWindowName() const { return ChanVis.GetCurrentName(); }
+
+void ChatPart::UpdateCurrentInputState()
+{
+    TfChatClient& c = client();
+    hvChanVis::sChanVisBase* s = ChanVis.Current >= 0 ? ChanVis.SlotAt(ChanVis.Current) : nullptr;
+    if (!s)
+        return;
+    const bool readOnly = c.OutOfSession || hvChanVis::IsEventsName(s->Name);
+    if (s->Input)
+        s->Input->SetReadOnly(readOnly);
+    c.SetPanelButtonEnabled(5, !readOnly);
+    c.SetPanelButtonEnabled(19, !readOnly);
+}
 
 QStringList ChatPart::OpenChatWindowNames() const
 {
@@ -279,8 +294,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
         ChanVis.ShowWindow(p, ChanVis.Current);
         ShowCurrentTopic();
         // Rebuilding the user lists for the new window waits for the user lists.
-        if (s->Input)
-            s->Input->SetReadOnly(c.OutOfSession || hvChanVis::IsEventsName(name));
+        UpdateCurrentInputState();
         if (save && hvChanVis::IsChannelName(name))
             SaveChannelOrder();
         SetInputTextMenuTarget(hvChanVis::IsEventsName(name) ? nullptr : s->Input.data());
@@ -565,6 +579,147 @@ void ChatPart::SetCurrentWindowUnread(bool unread)
         return;
     ChanVis.CurrentUnread = unread;
     UpdateChannelNotifiers();
+}
+
+void ChatPart::ApplySkinToChatWindows()
+{
+    EnsureChatStyles();
+    ApplySkinToSmiliesPanel();
+    // Skin colours are kept as 0x00BBGGRR.
+    auto colour = [](quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+    const QColor inputText = colour(MainGraphics.inputTextColor);
+    for (int i = 0; i < std::min(6, styleIn->TextStyleCount()); ++i)
+        styleIn->EditTextStyle(i).Color = inputText;
+    styleIn->Update();
+    const QPixmap chat = QPixmap::fromImage(MainGraphics.chatBackground);
+    const QPixmap input = QPixmap::fromImage(MainGraphics.inputBackground);
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        if (!s)
+            continue;
+        if (s->View)
+            s->View->SetBackgroundImage(chat, BackgroundStyle(MainGraphics.chatDrawStyle));
+        if (s->Input) {
+            s->Input->SetBackgroundImage(input, BackgroundStyle(MainGraphics.inputDrawStyle));
+            s->Input->Format();
+        }
+    }
+    const std::pair<int, quint32> numbered[3] = {
+        {4, MainGraphics.colorOtherMessages}, {5, MainGraphics.colorMyMessages}, {6, MainGraphics.colorMyNick}};
+    for (const auto& [no, c] : numbered) {
+        if (no < styleMain->TextStyleCount())
+            styleMain->EditTextStyle(no).Color = colour(c);
+    }
+    for (int i = 0; i < styleMain->TextStyleCount(); ++i) {
+        RVTextStyle& st = styleMain->EditTextStyle(i);
+        if (st.StyleName.contains(QLatin1String(":PLAIN:"))) {
+            st.Color = colour(MainGraphics.colorMain);
+        } else if (st.StyleName.contains(QLatin1String(":SYSTEM:"))) {
+            st.Color = colour(MainGraphics.colorSystem);
+        } else if (st.StyleName.contains(QLatin1String(":ERROR:"))) {
+            st.Color = colour(MainGraphics.colorErrors);
+        } else if (st.StyleName.contains(QLatin1String(":URL:"))) {
+            st.Color = colour(MainGraphics.colorHyperlink);
+            st.HoverColor = colour(MainGraphics.colorHyperlinkOver);
+        }
+    }
+    styleMain->Update();
+    ChanVis.RedrawTabs();
+    ChanVis.FormatAll();
+    // The tabs stay above the frame pieces the skin has just made.
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        for (SkinImage* image : {s ? s->TabLeft.data() : nullptr, s ? s->TabCenter.data() : nullptr, s ? s->TabRight.data() : nullptr}) {
+            if (image)
+                image->raise();
+        }
+    }
+}
+
+void ChatPart::ApplySkinToSmiliesPanel()
+{
+    if (SmiliesPanel.rvSmilies)
+        SmiliesPanel.rvSmilies->SetBackgroundImage(QPixmap::fromImage(MainGraphics.smiliesBackground),
+                                                   BackgroundStyle(MainGraphics.smiliesDrawStyle));
+}
+
+bool ChatPart::ReplayingSavedMessages() const { return HistoryReplayRunning; }
+
+bool ChatPart::WindowSoundsOn(const QString& window) const
+{
+    constexpr int SoundsMode = 2;
+    return Channels.GetIndividualSetting(window, SoundsMode, client().sMainSettings.Sounds);
+}
+
+void ChatPart::FitChatViews(int width, int height)
+{
+    const QSize size(width, height);
+    bool differs = false;
+    for (int p = 0; p < ChanVis.Count && !differs; ++p) {
+        const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        differs = s && s->View && s->View->size() != size;
+    }
+    for (int p = 0; differs && p < ChanVis.Count; ++p) {
+        hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        if (!s || !s->View)
+            continue;
+        RichView* view = s->View;
+        const bool atEnd = view->VScrollPos() >= view->VScrollMax();
+        view->FollowEnd = atEnd;
+        view->resize(size);
+        view->verticalScrollBar()->setSingleStep(1);
+        view->Format();
+        if (atEnd)
+            view->ScrollToEnd();
+    }
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        if (s && s->View && s->View->pos() != QPoint(0, 0))
+            s->View->move(0, 0);
+    }
+}
+
+void ChatPart::FitChatInputs(int width, int height)
+{
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        if (s && s->Input && s->Input->geometry() != QRect(0, 0, width, height))
+            s->Input->setGeometry(0, 0, width, height);
+    }
+}
+
+void ChatPart::SwitchToUnreadChatWindow()
+{
+    // The current private chat marked unread is already the window to read.
+    if (ChanVis.CurrentUnread && hvChanVis::IsPrivateName(ChanVis.GetCurrentName()))
+        return;
+    bool found = false;
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        if (!s || s->State != 2 || !hvChanVis::IsPrivateName(s->Name))
+            continue;
+        const QString previous = ChanVis.GetCurrentName();
+        const bool previousUnread = ChanVis.CurrentUnread;
+        SwitchChatWindow(s->Name, true);
+        // The window left behind keeps showing that it has unread messages.
+        if (previousUnread)
+            ChanVis.SetIndication(previous, 2);
+        ChanVis.CurrentUnread = false;
+        found = true;
+        break;
+    }
+    if (!found && !ChanVis.CurrentUnread) {
+        for (int p = 0; p < ChanVis.Count; ++p) {
+            const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+            if (s && s->State == 2) {
+                SwitchChatWindow(s->Name, true);
+                break;
+            }
+        }
+    }
+    ChanVis.CurrentUnread = false;
+    UpdateChannelNotifiers();
+    UpdateTrayUnreadState();
 }
 
 void ChatPart::UpdateTrayUnreadState() { client().SetTrayNotifyState(ChanVis.GetUnreadState()); }

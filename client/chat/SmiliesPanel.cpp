@@ -162,6 +162,7 @@ void hvSmiliesPanel::create(TfChatClient& c)
         link.Jump = true;
         style->AddTextStyle(link);
         rvSmilies->SetStyle(style);
+        c.ApplySkinToSmiliesPanel();
         QObject::connect(rvSmilies, &RichView::Jump, &c, [this, &c](int item) { Jump(c, item); });
         QObject::connect(rvSmilies, &RichView::RVMouseDown, &c,
                          [this](Qt::MouseButton b, const QPoint& pos, int item, int) {

@@ -10,6 +10,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/files/hvIgnoreList.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -142,4 +143,9 @@ void ContactsPart::ApplyUserListOptions(int list, quint8 groups, quint8 ip, quin
 {
     hvUsersList& target = list == 0 ? UsersListMain : UsersListStat;
     target.ApplyOptions(groups, ip, other, offline, vert, horiz, search, aw, it);
+}
+
+QString ContactsPart::UserSoundName(const QString& login, const QString& address, int slot) const
+{
+    return IgnoreList.FindUserSound(login, address, slot);
 }

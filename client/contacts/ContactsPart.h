@@ -55,6 +55,9 @@ public:
     // window's): the list rebuilds or relays out only what changed and writes its settings file.
     void ApplyUserListOptions(int list, quint8 groups, quint8 ip, quint8 other, quint8 offline, quint8 vert,
                               quint8 horiz, quint8 search, quint8 aw, quint8 it);
+    // The base file name of a user's own sound for a slot (1 online, 2 offline, 3 personal
+    // message, 4 channel, 5 private chat, 6 call) from the per-user rules; empty when none.
+    QString UserSoundName(const QString& login, const QString& address, int slot) const;
 
 protected:
     ContactsPart() = default;

@@ -52,6 +52,11 @@ TfUsersStat::~TfUsersStat()
 {
     for (hvBorders& set : MainGraphics.userListBorders)
         set.DestroyImages();
+    // Buttons 16 and 17 go with this window; the skin store must not keep pointing at them.
+    for (int n : {16, 17}) {
+        if (MainGraphics.buttons[n].image && MainGraphics.buttons[n].image->parentWidget() == this)
+            MainGraphics.buttons[n].image = nullptr;
+    }
     UsersListStat.Detach();
     if (fUsersStat == this)
         fUsersStat = nullptr;
@@ -204,6 +209,7 @@ void TfUsersStat::createBorderImages(hvBorders& set)
             if (b == Qt::LeftButton && !MainGraphics.UserListSystemFrame)
                 MainGraphics.StartFrameDrag(this, 1);
         };
+        image->OnMouseMove = [this, image](SkinImage*, int x, int y) { FormMouseMove(image, image->mapTo(this, QPoint(x, y))); };
         set.pieces[piece].image = image;
         image->show();
     }
@@ -213,11 +219,22 @@ void TfUsersStat::ApplySkin()
 {
     hvBorders* sets = MainGraphics.userListBorders;
     sets[hvGraphics::bUL2Top].DestroyImages();
-    if (!MainGraphics.UserListSystemFrame)
+    if (!MainGraphics.UserListSystemFrame) {
         createBorderImages(sets[hvGraphics::bUL2Top]);
+        // The header band's picture inside the frame pieces; it moves and sizes the window too.
+        auto* header = new SkinImage(this);
+        header->OnMouseDown = [this](SkinImage*, Qt::MouseButton b, int, int) { FormMouseDown(b); };
+        header->OnMouseMove = [this, header](SkinImage*, int x, int y) { FormMouseMove(header, header->mapTo(this, QPoint(x, y))); };
+        header->show();
+        sets[hvGraphics::bUL2Top].background = header;
+    }
     createBorderImages(sets[hvGraphics::bUL2]);
     createBorderImages(sets[hvGraphics::bUL2Search]);
     sets[hvGraphics::bUL2Search].SetVisible(sets[hvGraphics::bUL2Search].visible);
+    // Under a skin the window itself is black; the skin's pieces cover it.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
     const bool frameless = !MainGraphics.UserListSystemFrame;
     if (windowFlags().testFlag(Qt::FramelessWindowHint) != frameless) {
         const bool shown = isVisible();
@@ -268,6 +285,43 @@ void TfUsersStat::UpdateLayout()
         if (skinned)
             list.PlaceAround(Tree->x(), Tree->y(), Tree->width(), Tree->height());
     }
+    // Buttons 16 and 17 live on this window; the pieces just placed must not cover them.
+    if (skinned) {
+        MainGraphics.PlaceButtons();
+        for (int n : {16, 17}) {
+            if (SkinImage* b = MainGraphics.buttons[n].image; b && b->parentWidget() == this)
+                b->raise();
+        }
+    }
+}
+
+void TfUsersStat::FormMouseDown(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton && skinLoaded_ && !MainGraphics.UserListSystemFrame)
+        MainGraphics.StartFrameDrag(this, 1);
+}
+
+void TfUsersStat::FormMouseMove(QWidget* under, const QPoint& pos)
+{
+    if (!skinLoaded_ || MainGraphics.UserListSystemFrame || !under)
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint global = mapToGlobal(pos);
+    const int code = MainGraphics.HitTestFrame(frame.width(), frame.height(), 1, global.y() - frame.top(), global.x() - frame.left());
+    static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
+                                              Qt::SizeHorCursor,   Qt::SizeVerCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor};
+    if (code >= 0 && code <= 7)
+        under->setCursor(shapes[code]);
+    else
+        under->unsetCursor();
+}
+
+void TfUsersStat::BindFrameButton(SkinImage* image)
+{
+    if (!image)
+        return;
+    image->OnMouseDown = [this](SkinImage*, Qt::MouseButton b, int, int) { FormMouseDown(b); };
+    image->OnMouseMove = [this, image](SkinImage*, int x, int y) { FormMouseMove(image, image->mapTo(this, QPoint(x, y))); };
 }
 
 void TfUsersStat::SetBordersActive(bool active)

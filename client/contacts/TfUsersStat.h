@@ -27,6 +27,12 @@ public:
     // Places the search box and the list inside the skin's frames.
     void UpdateLayout();
     void SetBordersActive(bool active);
+    // The skinned frame's mouse handlers: the left button moves or sizes the window, a move over
+    // the frame shows the sizing cursor of the zone. pos is relative to the window.
+    void FormMouseDown(Qt::MouseButton button);
+    void FormMouseMove(QWidget* under, const QPoint& pos);
+    // Main-panel button 16 sits on this window and drags it as its frame does.
+    void BindFrameButton(SkinImage* image);
 
     // The rectangle of the first showing in a run: a saved one fitted into the work area of its
     // nearest monitor, else 520 x 330 (times the scale) centred and moved 150 (times the scale)

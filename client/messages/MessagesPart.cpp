@@ -1,5 +1,8 @@
 #include "client/messages/MessagesPart.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/accounts/hvAccounts.h"
+
+#include <QtEndian>
 
 TfChatClient& MessagesPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MessagesPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -39,9 +42,14 @@ void MessagesPart::RequestForumSections()
     // waits for the bulletin board window
 }
 
-qint64 MessagesPart::BoardLastSeenTime() const
+double MessagesPart::BoardLastSeenTime() const
 {
-    return 0;  // waits for the bulletin board visit record
+    // The record begins with the board-wide pair of date-times (post, comment) as little-endian
+    // doubles; a record too short for the second one reads it as 0.
+    const QByteArray& record = Accounts.BoardCache;
+    if (record.size() < 16)
+        return 0;
+    return qFromLittleEndian<double>(record.constData() + 8);
 }
 
 bool MessagesPart::UnderBoardRestriction() const

@@ -24,7 +24,8 @@ public:
     void StartMessage(const QStringList& recipients, const QString& text);
     void RequestForumSections();
     // The second global time of the board visit record: when the user last saw the board.
-    qint64 BoardLastSeenTime() const;
+    // The latest time seen on the whole board (the second board-wide time of the visit record).
+    double BoardLastSeenTime() const;
     // True while the server restricts the user (both flags of its restriction notice).
     bool UnderBoardRestriction() const;
 

@@ -128,8 +128,8 @@ QMenu* ShellMenuPart::BuildMainMenu()
     N3 = item(N1, "N3", caption("MainWindow", 1, "About"), &ShellMenuPart::N3Click);
     QObject::connect(pMain, &QMenu::aboutToShow, &c, [this] { pMainPopup(); });
     if (!N32_2) {
-        N32_2 = new QAction(caption("MainWindow", 149, "Channel administration..."), &c);
-        N32_2->setObjectName(S("N32_2"));
+        // The item lives in the chat view's menu; the rights show it and it opens the panel.
+        N32_2 = c.ChatMenuItem(ChatPart::ChatMenu::View, S("N32_2"));
         QObject::connect(N32_2, &QAction::triggered, &c, [this] { N32_2Click(); });
     }
     // Until the rights arrive both administration items stay hidden.
@@ -354,7 +354,7 @@ void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
 
 // ---- Panel commands that follow the server ----
 
-void ShellMenuPart::UpdateBulletinBoardButton(qint64 newestPostTime)
+void ShellMenuPart::UpdateBulletinBoardButton(double newestPostTime)
 {
     TfChatClient& c = client();
     const bool newPosts = newestPostTime > c.BoardLastSeenTime();

@@ -75,7 +75,7 @@ public:
     bool MainWindowIsForeground() const;
 
     // Panel commands that follow the server.
-    void UpdateBulletinBoardButton(qint64 newestPostTime);
+    void UpdateBulletinBoardButton(double newestPostTime);
     void ShowActivationRequestsButton(int show);
     void ApplyAdminRights(int rights, const QStringList& channels);
     bool BoardNewPosts = false;

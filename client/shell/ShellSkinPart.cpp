@@ -15,6 +15,7 @@
 #include "client/contacts/TfUsersStat.h"
 #include "client/contacts/UserLists.h"
 #include "client/messages/TfForum.h"
+#include "client/protocol/Banners.h"
 #include "client/shell/TfOptions.h"
 #include "platform/TickCount.h"
 
@@ -27,6 +28,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -205,6 +207,8 @@ void ShellSkinPart::ApplySkin(const QString& name)
         UserListWidth = c.PanelSizeUserList;
         InputHeight = c.PanelSizeInput;
         RelayoutMainWindow(true);
+        if (fUsersStat)
+            fUsersStat->UpdateLayout();
         if (name != QLatin1String(";std")) {
             c.sMainSettings.CurrentSkin = name;
             c.SaveMainSettings();
@@ -234,6 +238,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     MainGraphics.installedFonts = c.InstalledFonts;
     if (!MainGraphics.LoadSkin(skinRoot))
         return false;
+    c.ShowSmiliesPanel(false);
     QString trimmed = skinRoot;
     trimmed.chop(1);
     const QString skinFolder = GetLastPathPart(trimmed);
@@ -256,6 +261,15 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     ChatView->SetBackground(MainGraphics.chatBackground, MainGraphics.chatDrawStyle);
     InputView->SetBackground(MainGraphics.inputBackground, MainGraphics.inputDrawStyle);
     UserListView->SetBackground(QImage(), S("none"));
+    c.ApplySkinToChatWindows();
+    // The chat area shows the conference background colour where no view covers it.
+    {
+        const quint32 bg = MainGraphics.conferenceBackground;
+        QPalette pal = pChatWindow->palette();
+        pal.setColor(QPalette::Window, QColor(int(bg & 0xFF), int((bg >> 8) & 0xFF), int((bg >> 16) & 0xFF)));
+        pChatWindow->setPalette(pal);
+        pChatWindow->setAutoFillBackground(true);
+    }
     // Panel buttons 13 and 14 follow the docked state with the skinned frame.
     if (!MainGraphics.SystemFrame) {
         const bool docked = WindowPlaces[1].Maximized;
@@ -264,6 +278,9 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         if (SkinImage* b = MainGraphics.buttons[13].image)
             b->setVisible(!docked && !MainGraphics.buttons[13].normal.isNull());
     }
+    // The exit button stays hidden while the server forbids leaving the client.
+    if (SkinImage* b = MainGraphics.buttons[4].image)
+        b->setVisible(!c.ExitHidden);
     LastTabsWidth = 0;
     createBorderImages();
     ApplyUserListsSkin(skinRoot);
@@ -289,6 +306,13 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         };
         panel->image = image;
         image->show();
+    }
+    // The topic panel carries the topic menu as its context menu.
+    if (QWidget* topicImage = MainGraphics.topicPanel.image) {
+        topicImage->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(topicImage, &QWidget::customContextMenuRequested, topicImage, [&c, topicImage](const QPoint& pos) {
+            c.ChatMenuOf(ChatPart::ChatMenu::Topic)->popup(topicImage->mapToGlobal(pos));
+        });
     }
     MainGraphics.BringButtonsToFront();
     // The window frame: skinned (no system frame) or the system's.
@@ -454,20 +478,26 @@ void ShellSkinPart::CreatePanelButtons()
     for (int n = 0; n < hvGraphics::ButtonCount; ++n) {
         if (n == 10 || MainGraphics.buttons[n].image)
             continue;
-        // The detached list's two buttons belong on its window, which places them itself.
-        QWidget* host = (n == 16 || n == 17) ? nullptr : surface;
+        // The detached list's two buttons sit on its window, whose layout places them.
+        QWidget* host = (n == 16 || n == 17) ? static_cast<QWidget*>(fUsersStat) : surface;
         MainGraphics.buttons[n].image = new SkinImage(host);
     }
     MainGraphics.OnButtonClick = [this](int n) { MainPanelButtonClick(n); };
     MainGraphics.BindButtonEvents();
+    if (fUsersStat)
+        fUsersStat->BindFrameButton(MainGraphics.buttons[16].image);
     for (int n : {9, 14, 18})
         MainGraphics.buttons[n].image->hide();
-    for (int n : {16, 17})
-        MainGraphics.buttons[n].image->hide();
+    for (int n : {16, 17}) {
+        if (!fUsersStat)
+            MainGraphics.buttons[n].image->hide();
+    }
     // The main menu and the window's shortcuts come with the buttons that pop the menu up.
     c.BuildMainMenu();
     c.EnterStartupStage(824);
 }
+
+void ShellSkinPart::SetPanelButtonEnabled(int number, bool enabled) { MainGraphics.SetButtonEnabled(number, enabled ? 1 : 0); }
 
 void ShellSkinPart::CreateImageLists()
 {
@@ -566,7 +596,13 @@ void ShellSkinPart::MainPanelButtonClick(int number)
         c.ShowSmiliesPanel(false);
         DockToWorkArea(false);
         break;
-    case 15: c.showMinimized(); break;
+    case 15:
+        // The whole application goes down to the taskbar, not only the main window.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                w->showMinimized();
+        }
+        break;
     case 17:
         if (fUsersStat)
             fUsersStat->close();
@@ -653,11 +689,13 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     // 2. Main panel.
     panel.PlaceAround(panel.leftWidth, y + panel.topHeight, panel.backgroundWidth, H - y - panel.topHeight - panel.bottomHeight);
     const int X = panel.outerLeft + panel.outerWidth;
-    // 3. Banner row.
+    // 3. Banner row, as high as the server's banner row asks.
+    BannerRowHeight = c.Banners().BannerRowHeight;
     MainGraphics.BannersShown = BannerRowHeight > 0;
     if (BannerRowHeight > 0) {
         if (full) {
             ad.PlaceAround(X + ad.leftWidth, y + ad.topHeight, W - X - ad.leftWidth - ad.rightWidth, BannerRowHeight);
+            c.LayoutAdvObjects();
             ad.SetVisible(true);
         }
         y += ad.outerHeight;
@@ -669,8 +707,10 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     y = tabs.outerTop + tabs.outerHeight;
     // 5. Tabs are laid out by the channel tabs for this width.
     const int tabsWidth = W - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight;
-    if (tabsWidth != LastTabsWidth)
+    if (tabsWidth != LastTabsWidth) {
         LastTabsWidth = tabsWidth;
+        c.LayoutChatTabs();
+    }
     // 6-7.
     const int chatLeft = X + chat.leftWidth;
     int U = std::min(UserListWidth, W - chatLeft - chat.rightWidth - list.leftWidth - list.rightWidth - 50);
@@ -703,14 +743,16 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int CW = W - X - chat.leftWidth - chat.rightWidth - U - list.leftWidth - list.rightWidth;
     const int CH = H - chatTop - chat.bottomHeight - K;
     setGeometryIfDiffers(pChatWindow, chatLeft, chatTop, CW, CH);
-    // 13. Chat views fill the panel.
+    // 13. Chat views fill the panel; a view that was at its end stays there.
     setGeometryIfDiffers(ChatView, 0, 0, CW, std::max(5, CH));
+    c.FitChatViews(CW, std::max(5, CH));
     // 14.
     chat.PlaceAround(pChatWindow->x(), pChatWindow->y(), pChatWindow->width(), pChatWindow->height());
     // 15. Input band, under the user list to the right edge.
     const int inputLeft = X + input.leftWidth;
     const int inputTop = pChatWindow->y() + pChatWindow->height() + chat.bottomHeight + input.topHeight;
     setGeometryIfDiffers(InputView, inputLeft, inputTop, W - inputLeft - input.rightWidth, I);
+    c.FitChatInputs(InputView->width(), InputView->height());
     input.PlaceAround(InputView->x(), InputView->y(), InputView->width(), InputView->height());
     // 16. Fast search.
     const int listLeft = pChatWindow->x() + pChatWindow->width() + chat.rightWidth;
@@ -846,6 +888,7 @@ void ShellSkinPart::ApplyMainWindowPlacement()
 void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
 {
     TfChatClient& c = client();
+    c.ShowSmiliesPanel(false);
     if (button == Qt::RightButton) {
         c.PopupMainMenu(QCursor::pos());
         return;
@@ -917,6 +960,7 @@ void ShellSkinPart::UserListGripMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
+    client().ShowSmiliesPanel(false);
     ResizeMode = ResizeModes::UserListWidth;
     UserListWidthDragX = QCursor::pos().x();
     tmResize()->start();
@@ -926,6 +970,7 @@ void ShellSkinPart::InputGripMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
+    client().ShowSmiliesPanel(false);
     ResizeMode = ResizeModes::InputHeight;
     InputHeightDragY = QCursor::pos().y();
     tmResize()->start();

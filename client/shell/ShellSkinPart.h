@@ -62,6 +62,9 @@ public:
     // Main-panel buttons.
     void CreatePanelButtons();
     void MainPanelButtonClick(int number);
+    // Enables or disables a main-panel button for the subsystem that owns the state behind it
+    // (connection, server flags, current window, emoticon pack).
+    void SetPanelButtonEnabled(int number, bool enabled);
     // Button 5: asks for a picture and sends it to the current chat window when it may take one.
     void SendPictureToCurrentWindow();
     static bool IsSendablePictureName(const QString& file);

@@ -16,12 +16,10 @@ const TfChatClient& ShellSoundPart::client() const { return static_cast<const Tf
 void ShellSoundPart::PlayEventSound(int kind, const QString& channel)
 {
     TfChatClient& c = client();
-    if (!Accounts.StateSounds)
+    if (!Accounts.StateSounds || c.ReplayingSavedMessages())
         return;
-    // Each channel's own sound mode falls back to the program-wide switch; the channels' own
-    // settings answer here once they exist.
-    Q_UNUSED(channel);
-    if (!c.sMainSettings.Sounds)
+    // The window's own sound mode decides; without one the program-wide switch does.
+    if (!c.WindowSoundsOn(channel))
         return;
     if (kind >= 0 && kind <= 9 && !c.sMainSettings.SoundEvents[kind])
         return;
@@ -45,13 +43,20 @@ void ShellSoundPart::PlayEventSound(int kind, const QString& channel)
 
 bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& address, int slot)
 {
-    // The per-user rules name a sound once the ignore and user rules exist; until then no user
-    // has a sound of their own and the caller plays the event sound.
-    Q_UNUSED(userName);
-    Q_UNUSED(address);
-    Q_UNUSED(slot);
-    if (!client().sMainSettings.Sounds || !Accounts.StateSounds)
+    TfChatClient& c = client();
+    if (!c.sMainSettings.Sounds || !Accounts.StateSounds)
         return false;
+    const QString base = c.UserSoundName(userName, address, slot);
+    if (base.isEmpty())
+        return false;
+    const QString folder = c.DataFolder + QStringLiteral("Config/Sounds/");
+    for (const char* ext : {".wav", ".mp3"}) {
+        const QString path = folder + base + QLatin1String(ext);
+        if (QFileInfo(path).isFile()) {
+            PlaySoundFile(path);
+            return true;
+        }
+    }
     return false;
 }
 

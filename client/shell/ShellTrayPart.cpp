@@ -144,22 +144,25 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
         if (c.sMainSettings.SwitchChannels)
             SwitchToUnreadWindow();
         break;
-    case TrayRightButtonDown:
-        if (QWidget* popup = QApplication::activeModalWidget())
-            popup->raise();
+    case TrayRightButtonDown: {
+        // The dialog the user last worked in comes to the front, else the main window.
+        QWidget* front = QApplication::activeModalWidget();
+        if (!front || !front->isVisible())
+            front = QApplication::activePopupWidget();
+        if (!front || !front->isVisible())
+            front = &c;
+        front->raise();
+        front->activateWindow();
         if (c.MainTrayIcon && c.MainTrayIcon->contextMenu())
             c.MainTrayIcon->contextMenu()->popup(QCursor::pos());
         break;
+    }
     default:
         break;
     }
 }
 
-void ShellTrayPart::SwitchToUnreadWindow()
-{
-    // Which window is unread is the chat windows' knowledge; they make it current here once they
-    // exist.
-}
+void ShellTrayPart::SwitchToUnreadWindow() { client().SwitchToUnreadChatWindow(); }
 
 void ShellTrayPart::N7Click()
 {
@@ -197,6 +200,7 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     miTrayAutoLoadWithWindows = item(QStringLiteral("miTrayAutoLoadWithWindows"), caption("Options", 15, "Start with the desktop"), true);
     // A portable copy never registers itself with the desktop session.
     miTrayAutoLoadWithWindows->setEnabled(!c.PortableMode);
+    miTrayAutoLoadWithWindows->setChecked(c.sMainSettings.AutoLoad);
     QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c, [this] { client().miTrayAutoLoadWithWindowsClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N46"));
     N14 = item(QStringLiteral("N14"), caption("MainWindow", 55, "No sounds"), true);
@@ -210,6 +214,7 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     QObject::connect(N7, &QAction::triggered, &c, [this] { N7Click(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N13"));
     Close1 = item(QStringLiteral("Close1"), caption("Buttons", 22, "Exit"), false);
+    Close1->setVisible(!c.ExitHidden);
     QObject::connect(Close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
     return pmTray;
 }

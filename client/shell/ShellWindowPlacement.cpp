@@ -13,7 +13,9 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/shell/SkinImage.h"
 #include "client/shell/WindowPositions.h"
+#include "client/shell/hvGraphics.h"
 
 namespace {
 
@@ -57,9 +59,10 @@ void Store(sWindowPlace& place, const TRect& rect)
 
 void ShellWindowPart::SetExitItemsVisible(bool visible)
 {
-    // The main panel's exit button follows once the main-panel buttons exist.
     if (client().Close1)
         client().Close1->setVisible(visible);
+    if (SkinImage* exit = MainGraphics.buttons[4].image)
+        exit->setVisible(visible);
 }
 
 void ShellWindowPart::SetEnterMenuEnabled(bool)

@@ -212,7 +212,28 @@ bool loadPicture(QImage& target, const QString& path, const char* format)
 
 }  // namespace
 
-bool LoadSkinBitmap(QImage& bitmap, const QString& path) { return loadPicture(bitmap, path, nullptr); }
+bool LoadSkinBitmap(QImage& bitmap, const QString& path)
+{
+    // An archive skin hands a missing entry over as no bytes at all, and a bitmap read from no
+    // bytes is an empty bitmap: the skin goes on loading without that picture. Bytes that do not
+    // decode still fail, as they do in a folder skin.
+    if (SkinInArchive) {
+        QString entry = path;
+        SkinZipEntryName(entry);
+        int extracted = 0;
+        const QByteArray bytes = SkinArchive.Extract(entry, &extracted);
+        if (extracted != 1 || bytes.isEmpty()) {
+            bitmap = QImage();
+            return true;
+        }
+        QImage image = DecodeSkinPicture(bytes, nullptr);
+        if (image.isNull())
+            return false;
+        bitmap = image;
+        return true;
+    }
+    return loadPicture(bitmap, path, nullptr);
+}
 
 bool LoadSkinPng(QImage& picture, const QString& path) { return loadPicture(picture, path, "png"); }
 

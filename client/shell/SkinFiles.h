@@ -49,8 +49,8 @@ bool OpenSkinStore(const QString& programFolder, const QString& skinRoot);
 // skins folder and the skin's own folder, lower-cased.
 void SkinZipEntryName(QString& path);
 bool SkinFileExists(const QString& path);
-// The picture loaders: true when the picture loaded. A picture missing from an archive skin is
-// treated like one missing from a folder skin (false), and so is one that does not decode.
+// The picture loaders: true when the picture loaded; false when it is missing or does not
+// decode. A bitmap missing from an archive skin loads as an empty bitmap (true).
 bool LoadSkinBitmap(QImage& bitmap, const QString& path);
 bool LoadSkinPng(QImage& picture, const QString& path);
 // offline.ico falls back to man_1.ico of the same folder when it is missing.

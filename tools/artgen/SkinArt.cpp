@@ -59,15 +59,25 @@ struct SkinWriter {
             saveBmp(side(f.r, 8, true, false, body(4), i), base + QStringLiteral("right.bmp"));
         if (f.b)
             saveBmp(side(8, f.b, false, false, body(8), i), base + QStringLiteral("bottom.bmp"));
-        auto corner = [&](int w, int h, const QString& name) {
+        // A corner continues the dark outer line of each side beside it that lies on the window's
+        // edge, so that the frame runs unbroken past the corner; the line next to the framed area
+        // stays light.
+        auto corner = [&](int w, int h, int vBit, bool vInnerLast, int hBit, bool hInnerLast, const QString& name) {
             if (w <= 0 || h <= 0)
                 return;
-            saveBmp(canvas(w, h, m), base + name);
+            QImage img = canvas(w, h, m);
+            QPainter p(&img);
+            if (f.edgeSides & vBit)
+                p.fillRect(vInnerLast ? 0 : 1, 0, w - 1, h, o);
+            if (f.edgeSides & hBit)
+                p.fillRect(0, hInnerLast ? 0 : 1, w, h - 1, o);
+            p.end();
+            saveBmp(img, base + name);
         };
-        corner(f.l, f.t, QStringLiteral("corner1.bmp"));
-        corner(f.r, f.t, QStringLiteral("corner2.bmp"));
-        corner(f.r, f.b, QStringLiteral("corner3.bmp"));
-        corner(f.l, f.b, QStringLiteral("corner4.bmp"));
+        corner(f.l, f.t, 1, true, 2, true, QStringLiteral("corner1.bmp"));
+        corner(f.r, f.t, 4, false, 2, true, QStringLiteral("corner2.bmp"));
+        corner(f.r, f.b, 4, false, 8, false, QStringLiteral("corner3.bmp"));
+        corner(f.l, f.b, 1, true, 8, false, QStringLiteral("corner4.bmp"));
     }
 
     void area(const QString& name, const Frame& f, const QImage* bgFocused, const QImage* bgUnfocused, int bgWidth, int bgHeight,
@@ -268,7 +278,12 @@ void GenerateDefaultSkin(const QString& root, double scale)
     SkinWriter::Frame input{px(6), qMax(1, px(1)), edge, edge, pal.frameDark, pal.band2, pal.line,
                             pal.frameInactive, QColor(0xe4, 0xe6, 0xea), QColor(0xcc, 0xcf, 0xd6), 12};
     w.area(QStringLiteral("InputWindow"), input, nullptr, nullptr, 100, 20, QStringLiteral("tiled"));
-    w.area(QStringLiteral("UserList2"), list, nullptr, nullptr, 100, 20, QStringLiteral("tiled"));
+    // The detached user list is a window of its own: the same dark band on top as the main
+    // window (its two buttons sit there) and the dark edge on its other three sides.
+    w.area(QStringLiteral("UserList2Top"), dark, &topBg, &topBgU, 100, topH, QStringLiteral("stretched"));
+    SkinWriter::Frame detached{edge, qMax(1, px(1)), edge, edge, pal.frameDark, pal.band2, pal.line,
+                               pal.frameInactive, QColor(0xe4, 0xe6, 0xea), QColor(0xcc, 0xcf, 0xd6), 1 | 4 | 8};
+    w.area(QStringLiteral("UserList2"), detached, nullptr, nullptr, 100, 20, QStringLiteral("tiled"));
     SkinWriter::Frame popup{qMax(1, px(2)), qMax(1, px(2)), qMax(1, px(2)), qMax(1, px(2)), pal.frameDark, pal.frameDark,
                             pal.frameDark2, pal.frameInactive, pal.frameInactive, pal.frameInactive};
     w.area(QStringLiteral("TrayPopupMessages"), popup, nullptr, nullptr, 100, 20, QStringLiteral("tiled"));
@@ -433,7 +448,7 @@ void GenerateDefaultSkin(const QString& root, double scale)
                           .arg(px(420))
                           .arg(px(40))
                           .arg(topH + edge)
-                          .arg(px(20));
+                          .arg(topH + edge);
     auto pos = [&](const char* g, int left, int top) {
         mainIni += QStringLiteral("[Button_%1]\r\nLeft=%2\r\nTop=%3\r\n\r\n").arg(QLatin1String(g)).arg(left).arg(top);
     };
@@ -460,5 +475,6 @@ void GenerateDefaultSkin(const QString& root, double scale)
     writeText(root + QStringLiteral("Transparent.ini"),
               QStringLiteral("[MainWindow]\r\nRectsCount=8\r\nRect1=1,1,3,1\r\nRect2=1,2,1,3\r\nRect3=-3,1,-1,1\r\n"
                              "Rect4=-1,2,-1,3\r\nRect5=1,-1,3,-1\r\nRect6=1,-3,1,-2\r\nRect7=-3,-1,-1,-1\r\nRect8=-1,-3,-1,-2\r\n\r\n"
-                             "[UserList2]\r\nRectsCount=0\r\n"));
+                             "[UserList2]\r\nRectsCount=8\r\nRect1=1,1,3,1\r\nRect2=1,2,1,3\r\nRect3=-3,1,-1,1\r\n"
+                             "Rect4=-1,2,-1,3\r\nRect5=1,-1,3,-1\r\nRect6=1,-3,1,-2\r\nRect7=-3,-1,-1,-1\r\nRect8=-1,-3,-1,-2\r\n"));
 }

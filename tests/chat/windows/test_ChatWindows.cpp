@@ -6,6 +6,7 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinImage.h"
+#include "platform/WindowMessages.h"
 #include "richview/RichViewEdit.h"
 
 #include <QFile>
@@ -426,6 +427,82 @@ TEST_F(ChatWindowTest, APrivateMessageListOpensThePrivateWindow)
     AppendStringW16(packed, QStringLiteral("second"));
     client->ShowPrivateMessageList(packed, QStringLiteral("bob"), true);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The buttons that send a picture or a file follow the current window's input: usable in a
+// channel or private chat while online, not in the events window nor offline.
+TEST_F(ChatWindowTest, PictureAndFileButtonsFollowTheCurrentInput)
+{
+    client->CreatePanelButtons();
+    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    EXPECT_TRUE(MainGraphics.IsButtonEnabled(5));
+    EXPECT_TRUE(MainGraphics.IsButtonEnabled(19));
+    client->SwitchChatWindow(QStringLiteral(";sys"), false);
+    EXPECT_FALSE(MainGraphics.IsButtonEnabled(5));
+    EXPECT_FALSE(MainGraphics.IsButtonEnabled(19));
+    client->OutOfSession = true;
+    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    EXPECT_FALSE(MainGraphics.IsButtonEnabled(5));
+    EXPECT_TRUE(client->FindChatInput(QStringLiteral("#a"))->ReadOnly());
+    // The session's start makes the current input editable and the buttons usable again.
+    client->BeginSession();
+    EXPECT_FALSE(client->FindChatInput(QStringLiteral("#a"))->ReadOnly());
+    EXPECT_TRUE(MainGraphics.IsButtonEnabled(5));
+    EXPECT_TRUE(MainGraphics.IsButtonEnabled(19));
+}
+
+// The tray's jump to unread messages: an unread private chat first; else the first unread
+// window; a current channel marked unread gives way only to a private chat.
+TEST_F(ChatWindowTest, TheTrayJumpsToUnreadWindowsPrivateChatsFirst)
+{
+    client->sMainSettings.TrayPrivateChannelNotification = true;
+    client->sMainSettings.TrayPublicChannelNotification = true;
+    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#b"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    client->OpenChatWindow(QStringLiteral("&carol"), 0);
+    ChanVis.SetIndication(QStringLiteral("#b"), 2);
+    ChanVis.SetIndication(QStringLiteral("&carol"), 2);
+    client->SwitchToUnreadWindow();
+    EXPECT_EQ(Current(), "&carol");
+    client->SwitchToUnreadWindow();
+    EXPECT_EQ(Current(), "#b");
+    EXPECT_EQ(ChanVis.GetUnreadState(), 0);
+
+    // The current channel is marked unread: another channel does not take its place ...
+    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    ChanVis.SetIndication(QStringLiteral("#b"), 2);
+    ChanVis.CurrentUnread = true;
+    client->SwitchToUnreadWindow();
+    EXPECT_EQ(Current(), "#a");
+    EXPECT_FALSE(ChanVis.CurrentUnread);
+    // ... a private chat does, and the channel left behind keeps its unread mark.
+    ChanVis.CurrentUnread = true;
+    ChanVis.SetIndication(QStringLiteral("&bob"), 2);
+    client->SwitchToUnreadWindow();
+    EXPECT_EQ(Current(), "&bob");
+    EXPECT_EQ(ChanVis.Find(QStringLiteral("#a"))->State, 2);
+    EXPECT_FALSE(ChanVis.CurrentUnread);
+    // A current private chat marked unread is already the one to read.
+    ChanVis.CurrentUnread = true;
+    ChanVis.SetIndication(QStringLiteral("&carol"), 2);
+    client->SwitchToUnreadWindow();
+    EXPECT_EQ(Current(), "&bob");
+
+    // The tray's left click does the jump when the setting asks for it.
+    ChanVis.CurrentUnread = false;
+    client->sMainSettings.SwitchChannels = true;
+    TMessage down;
+    down.Msg = ShellWindowPart::WM_TRAY_CALLBACK;
+    down.LParam = ShellTrayPart::TrayLeftButtonDown;
+    client->TrayFrontAtMouseMove = false;
+    client->WMTrayCallback(down);
+    EXPECT_EQ(Current(), "&carol");
 }
 
 }  // namespace

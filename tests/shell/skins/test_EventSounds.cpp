@@ -1,5 +1,9 @@
 // Event sounds: which requests reach the sound output, with the throttles on a hand-driven clock.
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/files/hvClientLogs.h"
+#include "client/chat/files/hvIgnoreList.h"
+#include "client/chat/hvChannels.h"
+#include "client/contacts/ContactStores.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/shell/SoundPlayback.h"
@@ -123,6 +127,81 @@ TEST_F(EventSounds, FilesByExtensionAndStoppingFromTheTray)
     EXPECT_FALSE(form->Mp3Playing);
     ASSERT_EQ(played.size(), 3);
     EXPECT_EQ(played[2].first, Request::Stop);
+}
+
+}  // namespace
+
+namespace {
+
+// A window's own sound mode wins over the program-wide switch; a replay of saved messages is
+// silent whatever the switches say.
+TEST_F(EventSounds, TheWindowsOwnModeAndReplaysDecide)
+{
+    Channels.Init();
+    Channels.SettingsFile.clear();
+    const quint8 off[7] = {0, 0, 2, 0, 0, 0, 0};
+    const quint8 on[7] = {0, 0, 1, 0, 0, 0, 0};
+    Channels.SetIndividualSettings(QStringLiteral("#quiet"), off);
+    Channels.SetIndividualSettings(QStringLiteral("#loud"), on);
+    form->sMainSettings.SoundEvents[2] = true;
+    form->sMainSettings.Sounds = true;
+    form->PlayEventSound(2, QStringLiteral("#quiet"));
+    EXPECT_TRUE(played.isEmpty());
+    form->PlayEventSound(2, QStringLiteral("#other"));
+    EXPECT_EQ(played.size(), 1);
+    form->sMainSettings.Sounds = false;
+    form->PlayEventSound(2, QStringLiteral("#other"));
+    EXPECT_EQ(played.size(), 1);
+    form->PlayEventSound(2, QStringLiteral("#loud"));
+    EXPECT_EQ(played.size(), 2);
+    form->sMainSettings.Sounds = true;
+    HistoryReplayRunning = true;
+    form->PlayEventSound(2, QStringLiteral("#other"));
+    form->PlayEventSound(102, QString());
+    HistoryReplayRunning = false;
+    EXPECT_EQ(played.size(), 2);
+    Channels.Init();
+}
+
+// A user's own sound: the WAV of the rule's slot in Config/Sounds, else its MP3; nothing without
+// a rule, a file or the program-wide switch. The event switches do not apply.
+TEST_F(EventSounds, UserSoundsComeFromTheRulesFolder)
+{
+    IgnoreList.Clear();
+    IgnoreList.FilePath.clear();
+    hvIgnoreList::sIgnoreList rule;
+    rule.IdentifyType = 0;
+    rule.IdentifyValue = QStringLiteral("bob");
+    rule.Sound[3] = true;  // slot 4: writes in a channel
+    rule.Sound[4] = true;  // slot 5: writes in a private chat
+    IgnoreList.SetItem(rule);
+    const QString folder = form->DataFolder + QStringLiteral("Config/Sounds/");
+    QDir().mkpath(folder);
+    auto touch = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    touch(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 4) + QStringLiteral(".wav"));
+    touch(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 5) + QStringLiteral(".mp3"));
+    form->sMainSettings.Sounds = true;
+    form->sMainSettings.SoundEvents[2] = false;
+    EXPECT_TRUE(form->PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 4));
+    EXPECT_TRUE(form->PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 5));
+    ASSERT_EQ(played.size(), 2);
+    EXPECT_EQ(played[0].first, Request::Wav);
+    EXPECT_TRUE(played[0].second.endsWith(QStringLiteral("4_bob.wav")));
+    EXPECT_EQ(played[1].first, Request::Mp3);
+    EXPECT_TRUE(form->Mp3Playing);
+    // No rule for the slot, no rule for the user, no file: the caller plays the event sound.
+    EXPECT_FALSE(form->PlayUserSound(QStringLiteral("bob"), QString(), 3));
+    EXPECT_FALSE(form->PlayUserSound(QStringLiteral("carol"), QString(), 4));
+    QFile::remove(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 4) + QStringLiteral(".wav"));
+    EXPECT_FALSE(form->PlayUserSound(QStringLiteral("bob"), QString(), 4));
+    form->sMainSettings.Sounds = false;
+    EXPECT_FALSE(form->PlayUserSound(QStringLiteral("bob"), QString(), 5));
+    EXPECT_EQ(played.size(), 2);
+    IgnoreList.Clear();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/DesktopOpen.h"
 #include "client/shell/ShellCommands.h"
 #include "client/shell/SkinImage.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,8 @@ TEST_F(MainCommands, RightsWordShowsTheAdministrationItems)
 {
     ASSERT_NE(form->nAdminPanel, nullptr);
     ASSERT_NE(form->N32_2, nullptr);
+    // The channel administration item is the chat view menu's own.
+    EXPECT_EQ(form->N32_2, form->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N32_2")));
     // Hidden until the rights arrive.
     EXPECT_FALSE(form->nAdminPanel->isVisible());
     EXPECT_FALSE(form->N32_2->isVisible());
@@ -333,6 +337,84 @@ TEST_F(MainCommands, BulletinBoardButtonFollowsNewPosts)
     EXPECT_FALSE(form->BoardNewPosts);
     EXPECT_FALSE(button(8)->isHidden());
     EXPECT_TRUE(button(9)->isHidden());
+}
+
+// The last-seen time is the board-wide comment time of the visit record, a date-time whose
+// fraction (the time of day) counts.
+TEST_F(MainCommands, BulletinBoardButtonComparesWithTheVisitRecord)
+{
+    QByteArray record(20, '\0');
+    qToLittleEndian<double>(45000.25, record.data());
+    qToLittleEndian<double>(45000.5, record.data() + 8);
+    Accounts.BoardCache = record;
+    form->UpdateBulletinBoardButton(45000.75);
+    EXPECT_TRUE(form->BoardNewPosts);
+    EXPECT_FALSE(button(9)->isHidden());
+    form->UpdateBulletinBoardButton(45000.5);  // equal: nothing new
+    EXPECT_FALSE(form->BoardNewPosts);
+    EXPECT_FALSE(button(8)->isHidden());
+    form->UpdateBulletinBoardButton(45000.4);  // later than the post time, not than the comment time
+    EXPECT_FALSE(form->BoardNewPosts);
+    Accounts.BoardCache = record.left(15);  // too short for the second time: it reads as 0
+    form->UpdateBulletinBoardButton(0.1);
+    EXPECT_TRUE(form->BoardNewPosts);
+    Accounts.BoardCache.clear();
+}
+
+// Who enables the panel buttons: the session's start and end, the server's board flag and its
+// restriction of channel invitations.
+TEST_F(MainCommands, SessionAndServerFlagsEnableTheButtons)
+{
+    auto enabled = [](int n) { return MainGraphics.IsButtonEnabled(n); };
+    form->EndSession();
+    for (int n : {0, 1, 2, 5, 6, 8, 9, 19})  // 10 has no picture to disable
+        EXPECT_FALSE(MainGraphics.buttons[n].enabled) << n;
+    EXPECT_FALSE(enabled(0));
+    EXPECT_TRUE(enabled(3));  // the settings stay at hand offline
+    form->ChannelsRestricted = true;
+    form->BeginSession();
+    EXPECT_TRUE(enabled(0));
+    EXPECT_TRUE(enabled(1));
+    EXPECT_FALSE(enabled(2));
+    // Code 94 lifts the restriction and button 2 follows.
+    QByteArray forced;
+    forced.append(char(94)).append(char(0)).append(char(0)).append(char(0));
+    hvDataGet data;
+    data.SetData(forced);
+    form->Connected = true;
+    form->DispatchServerPacket(data);
+    form->Connected = false;
+    EXPECT_FALSE(form->ChannelsRestricted);
+    EXPECT_TRUE(enabled(2));
+    // The options block's first byte holds the flags; 0x04 offers the bulletin board.
+    QByteArray options(64, char(0));
+    options[0] = char(0x04);
+    form->ApplyServerFlags(options);
+    EXPECT_TRUE(enabled(8));
+    EXPECT_TRUE(enabled(9));
+    options[0] = char(0);
+    form->ApplyServerFlags(options);
+    EXPECT_FALSE(enabled(8));
+    EXPECT_FALSE(enabled(9));
+}
+
+// While the server forbids leaving the client, the exit button and the tray's exit item are
+// hidden, also after a skin switch.
+TEST_F(MainCommands, ExitItemsFollowTheServerAndSurviveASkinSwitch)
+{
+    form->CreateTrayIcons();
+    ASSERT_NE(form->Close1, nullptr);
+    form->ExitHidden = true;
+    form->SetExitItemsVisible(false);
+    EXPECT_TRUE(button(4)->isHidden());
+    EXPECT_FALSE(form->Close1->isVisible());
+    form->ApplySkin(QStringLiteral(";std"));
+    ASSERT_TRUE(form->SkinApplied);
+    EXPECT_TRUE(button(4)->isHidden());
+    form->ExitHidden = false;
+    form->SetExitItemsVisible(true);
+    EXPECT_FALSE(button(4)->isHidden());
+    EXPECT_TRUE(form->Close1->isVisible());
 }
 
 TEST_F(MainCommands, MainMenuItemsInOrder)
@@ -487,10 +569,13 @@ TEST_F(MainCommands, PanelButtons)
     EXPECT_FALSE(fUsersStat->isVisible());
     delete fUsersStat;
     fUsersStat = nullptr;
-    // 12 closes the main window, 15 minimizes it.
+    // 12 closes the main window, 15 minimizes the application with every window it shows.
     form->show();
+    QWidget other;
+    other.show();
     form->MainPanelButtonClick(15);
     EXPECT_TRUE(form->isMinimized());
+    EXPECT_TRUE(other.isMinimized());
     form->showNormal();
     form->MainPanelButtonClick(12);
     EXPECT_TRUE(!form->isVisible() || form->isMinimized());

@@ -1,5 +1,10 @@
 // The skinned main window with the shipped default skin: the layout's geometry, the cut-out
 // region, docking by double click, and screenshots at 100 % and 150 % for the eye.
+#include "client/contacts/TfUsersStat.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/hvChanVis.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
@@ -12,7 +17,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +210,18 @@ TEST_F(MainLayout, ScreenshotsAtBothScales)
         const QColor band = shot.pixelColor(int(400 * scale), int(12 * scale));
         EXPECT_LT(band.lightness(), 140);  // the active or the inactive frame, never paper
         EXPECT_GT(form->UserListView->width(), int(150 * scale));
+        // The frame is closed on the right: the user list's and the input's right pieces end at
+        // the window's right edge and are drawn there.
+        EXPECT_EQ(form->MainSurface->width(), form->width());
+        for (int set : {hvGraphics::bUserList, hvGraphics::bInput, hvGraphics::bChannelsList}) {
+            const hvBorders& b = MainGraphics.borders[set];
+            const QRect right = b.pieces[hvBorders::Right].image->geometry();
+            EXPECT_EQ(right.x() + right.width(), form->width()) << set << " scale " << scale;
+            EXPECT_GT(right.width(), 0) << set;
+            EXPECT_TRUE(b.pieces[hvBorders::Right].image->isVisible()) << set;
+            const QColor edge = shot.pixelColor(form->width() - 2, right.center().y());
+            EXPECT_NE(edge, QColor(Qt::white)) << set << " scale " << scale;
+        }
         delete form;
         form = new TfChatClient();
         fChatClient = form;
@@ -209,6 +230,153 @@ TEST_F(MainLayout, ScreenshotsAtBothScales)
         form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
         form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Buttons 16 and 17 sit on the detached user-list window, placed by its layout from its own
+// edges; 17 closes that window. The window going first takes the buttons with it.
+TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
+{
+    fUsersStat = new TfUsersStat();
+    applyAt(1.0, 900, 600);
+    fUsersStat->resize(300, 240);
+    fUsersStat->show();
+    QCoreApplication::processEvents();
+    fUsersStat->UpdateLayout();
+    SkinImage* drag = MainGraphics.buttons[16].image;
+    SkinImage* close = MainGraphics.buttons[17].image;
+    ASSERT_NE(drag, nullptr);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(drag->parentWidget(), fUsersStat);
+    EXPECT_EQ(close->parentWidget(), fUsersStat);
+    const hvGraphics::sMyButtons& b17 = MainGraphics.buttons[17];
+    const QPoint expected(b17.Left >= 0 ? b17.Left : 300 + b17.Left, b17.Top >= 0 ? b17.Top : 240 + b17.Top);
+    EXPECT_EQ(close->pos(), expected);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_TRUE(drag->isVisible());
+    const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/");
+    QDir().mkpath(out);
+    const QImage shot = fUsersStat->grab().toImage();
+    EXPECT_TRUE(shot.save(out + QStringLiteral("userlist-100.png")));
+    // The default skin draws the window's own band under the two buttons.
+    const QImage& band = MainGraphics.userListBorders[hvGraphics::bUL2Top].focusedBackground;
+    ASSERT_FALSE(band.isNull());
+    EXPECT_EQ(shot.pixelColor(150, 12), band.pixelColor(0, 12 - MainGraphics.userListBorders[hvGraphics::bUL2Top].topHeight));
+    // Placed again when the window changes size.
+    fUsersStat->resize(360, 240);
+    fUsersStat->UpdateLayout();
+    EXPECT_EQ(close->x(), b17.Left >= 0 ? b17.Left : 360 + b17.Left);
+    QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(fUsersStat->isVisible());
+    delete fUsersStat;
+    fUsersStat = nullptr;
+    EXPECT_EQ(MainGraphics.buttons[16].image, nullptr);
+    EXPECT_EQ(MainGraphics.buttons[17].image, nullptr);
+    form->RelayoutMainWindow(true);  // the buttons gone, the layout still runs
+}
+
+// Every chat view and input editor takes the sizes the layout gives the chat panel and the input
+// band; a view scrolled to its end is still at its end afterwards, one scrolled up is left alone.
+TEST_F(MainLayout, ChatViewsAndInputsFollowTheLayout)
+{
+    applyAt(1.0, 900, 600);
+    form->OpenChatWindow(QStringLiteral("#a"), 0);
+    form->OpenChatWindow(QStringLiteral("#b"), 0);
+    form->SwitchChatWindow(QStringLiteral("#a"), false);
+    form->RelayoutMainWindow(true);
+    RichView* a = form->FindChatView(QStringLiteral("#a"));
+    RichView* b = form->FindChatView(QStringLiteral("#b"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->size(), form->pChatWindow->size());
+    EXPECT_EQ(b->size(), form->pChatWindow->size());
+    EXPECT_EQ(form->FindChatInput(QStringLiteral("#b"))->size(), form->InputView->size());
+    for (int i = 0; i < 200; ++i) {
+        a->AddText(QStringLiteral("line %1").arg(i), 0, 0);
+        b->AddText(QStringLiteral("line %1").arg(i), 0, 0);
+    }
+    a->Format();
+    b->Format();
+    a->ScrollToEnd();
+    b->ScrollToEnd();
+    ASSERT_GT(a->VScrollMax(), 0);
+    b->SetVScrollPos(0);
+    form->resize(700, 500);
+    QCoreApplication::processEvents();
+    form->RelayoutMainWindow(true);
+    EXPECT_EQ(a->size(), form->pChatWindow->size());
+    EXPECT_EQ(a->VScrollPos(), a->VScrollMax());
+    EXPECT_EQ(b->VScrollPos(), 0);
+    EXPECT_EQ(a->verticalScrollBar()->singleStep(), 1);
+    EXPECT_EQ(form->FindChatInput(QStringLiteral("#a"))->size(), form->InputView->size());
+}
+
+// A press on the frame, the window surface or a grip closes the emoticon panel first.
+TEST_F(MainLayout, FrameAndGripPressesHideTheEmoticonPanel)
+{
+    applyAt(1.0, 900, 600);
+    form->OpenChatWindow(QStringLiteral("#a"), 0);
+    form->SwitchChatWindow(QStringLiteral("#a"), false);
+    Smilies.State = 3;  // a pack is in use: the panel can open
+    form->ShowSmiliesPanel(true);
+    ASSERT_TRUE(form->SmiliesPanelShown());
+    form->FormMouseDown(Qt::LeftButton, 450, 300);
+    EXPECT_FALSE(form->SmiliesPanelShown());
+    form->ShowSmiliesPanel(true);
+    form->UserListGripMouseDown(Qt::LeftButton);
+    EXPECT_FALSE(form->SmiliesPanelShown());
+    form->tmResize()->stop();
+    form->ShowSmiliesPanel(true);
+    form->InputGripMouseDown(Qt::LeftButton);
+    EXPECT_FALSE(form->SmiliesPanelShown());
+    form->tmResize()->stop();
+    Smilies.State = 0;
+}
+
+}  // namespace
+
+namespace {
+
+QColor skinColour(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// Applying a skin reaches the chat windows: the message colours by style number and by style
+// name, the input text colour, and the topic panel's menu.
+TEST_F(MainLayout, TheSkinReachesChatStylesAndTheTopicMenu)
+{
+    form->OpenChatWindow(QStringLiteral("#a"), 0);
+    for (int i = form->styleMain->TextStyleCount(); i < 7; ++i)
+        form->styleMain->AddTextStyle(RVTextStyle());
+    RVTextStyle link;
+    link.StyleName = QStringLiteral("msg:URL:1");
+    const int linkNo = form->styleMain->AddTextStyle(link);
+    RVTextStyle plain;
+    plain.StyleName = QStringLiteral("msg:PLAIN:1");
+    const int plainNo = form->styleMain->AddTextStyle(plain);
+    RVTextStyle system;
+    system.StyleName = QStringLiteral("msg:SYSTEM:1");
+    const int systemNo = form->styleMain->AddTextStyle(system);
+    applyAt(1.0, 900, 600);
+    const RVStyle& main = *form->styleMain;
+    EXPECT_EQ(main.TextStyle(4).Color, skinColour(MainGraphics.colorOtherMessages));
+    EXPECT_EQ(main.TextStyle(5).Color, skinColour(MainGraphics.colorMyMessages));
+    EXPECT_EQ(main.TextStyle(6).Color, skinColour(MainGraphics.colorMyNick));
+    EXPECT_EQ(main.TextStyle(linkNo).Color, skinColour(MainGraphics.colorHyperlink));
+    EXPECT_EQ(main.TextStyle(linkNo).HoverColor, skinColour(MainGraphics.colorHyperlinkOver));
+    EXPECT_EQ(main.TextStyle(plainNo).Color, skinColour(MainGraphics.colorMain));
+    EXPECT_EQ(main.TextStyle(systemNo).Color, skinColour(MainGraphics.colorSystem));
+    EXPECT_EQ(form->styleIn->TextStyle(0).Color, skinColour(MainGraphics.inputTextColor));
+    EXPECT_EQ(skinColour(MainGraphics.colorHyperlink), QColor(36, 110, 230));  // the default skin's link colour
+    EXPECT_EQ(form->pChatWindow->palette().color(QPalette::Window), QColor(36, 51, 82));  // the conference colour
+
+    SkinImage* topic = MainGraphics.topicPanel.image;
+    ASSERT_NE(topic, nullptr);
+    QMenu* pmTopic = form->ChatMenuOf(ChatPart::ChatMenu::Topic);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QCoreApplication::sendEvent(topic, &menuEvent);
+    EXPECT_TRUE(pmTopic->isVisible());
+    pmTopic->hide();
 }
 
 }  // namespace

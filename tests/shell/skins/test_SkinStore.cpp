@@ -120,7 +120,37 @@ TEST_F(SkinStore, ArchiveEntriesAreFoundLowerCaseOnly)
     EXPECT_FALSE(SkinFileExists(root + QStringLiteral("nothing.png")));
     QImage picture;
     EXPECT_FALSE(LoadSkinPng(picture, root + QStringLiteral("missing.png")));
-    EXPECT_FALSE(LoadSkinBitmap(picture, root + QStringLiteral("missing.bmp")));  // as in a folder skin
+    picture = solid(2, 2, Qt::red);
+    EXPECT_TRUE(LoadSkinBitmap(picture, root + QStringLiteral("missing.bmp")));  // loads empty
+    EXPECT_TRUE(picture.isNull());
+    EXPECT_FALSE(LoadSkinBitmap(picture, root + QStringLiteral("top/left.bmp")));  // there, but no picture
+}
+
+// A border bitmap missing from a zip skin leaves that piece empty and the skin loads; the same
+// bitmap missing from a folder skin makes the skin unusable.
+TEST_F(SkinStore, BitmapMissingFromAnArchiveSkinLoadsEmpty)
+{
+    copyDefaultSkin(program, QStringLiteral("Holey"));
+    const QString piece = QStringLiteral("Topic/normal/focused/borders/left.bmp");
+    ASSERT_TRUE(QFile::remove(program + QStringLiteral("Skins/Holey/") + piece));
+    ASSERT_TRUE(zipFolder(program + QStringLiteral("Skins/Holey"), program + QStringLiteral("Skins/Zipped.zip")));
+
+    const QString zipRoot = program + QStringLiteral("Skins/Zipped/");
+    ASSERT_TRUE(OpenSkinStore(program, zipRoot));
+    ASSERT_TRUE(SkinInArchive);
+    hvGraphics packed;
+    packed.installedFonts = form->InstalledFonts;
+    EXPECT_TRUE(packed.LoadSkin(zipRoot));
+    EXPECT_TRUE(packed.topicPanel.states[0].pieces[0].sourceActive.isNull());
+    EXPECT_FALSE(packed.topicPanel.states[0].pieces[1].sourceActive.isNull());
+    EXPECT_FALSE(packed.chatBackground.isNull());
+
+    const QString folderRoot = program + QStringLiteral("Skins/Holey/");
+    ASSERT_TRUE(OpenSkinStore(program, folderRoot));
+    ASSERT_FALSE(SkinInArchive);
+    hvGraphics loose;
+    loose.installedFonts = form->InstalledFonts;
+    EXPECT_FALSE(loose.LoadSkin(folderRoot));
 }
 
 TEST_F(SkinStore, FolderWithoutMainIniOpensTheArchiveBesideIt)
@@ -172,7 +202,8 @@ TEST_F(SkinStore, DefaultSkinLoadsAsFolderAndAsArchive)
         g.installedFonts = form->InstalledFonts;
         EXPECT_TRUE(g.LoadSkin(root)) << name;
         EXPECT_FALSE(g.SystemFrame);
-        EXPECT_TRUE(g.UserListSystemFrame);
+        EXPECT_FALSE(g.UserListSystemFrame);  // the detached list has its own dark band
+        EXPECT_EQ(g.rectCounts[1], 8);
         EXPECT_EQ(g.rectCounts[0], 8);
         EXPECT_EQ(g.borders[hvGraphics::bMainPanel].backgroundWidth, 48);
         EXPECT_FALSE(g.chatBackground.isNull());

@@ -150,6 +150,42 @@ TEST_F(TrayIcon, MenuItemsFollowTheirSettings)
     EXPECT_TRUE(form->N7->isChecked());
     for (QAction* a : form->pmTray->actions())
         EXPECT_FALSE(a->isSeparator() ? false : a->text().isEmpty()) << a->objectName().toStdString();
+    // The start-with-the-desktop item shows the setting as the menu was built.
+    EXPECT_TRUE(form->miTrayAutoLoadWithWindows->isCheckable());
+    EXPECT_EQ(form->miTrayAutoLoadWithWindows->isChecked(), form->sMainSettings.AutoLoad);
+}
+
+// The autostart check mark follows the setting from the first build of the menu on.
+TEST_F(TrayIcon, AutostartItemIsCheckedFromTheSettings)
+{
+    delete form;
+    form = new TfChatClient();
+    fChatClient = form;
+    form->ProgramFolder = testenv::programFolder();
+    form->LoadGraphicPacks();
+    form->sMainSettings.AutoLoad = false;
+    form->CreateTrayIcons();
+    EXPECT_FALSE(form->miTrayAutoLoadWithWindows->isChecked());
+    delete form;
+    form = new TfChatClient();
+    fChatClient = form;
+    form->ProgramFolder = testenv::programFolder();
+    form->LoadGraphicPacks();
+    form->sMainSettings.AutoLoad = true;
+    form->CreateTrayIcons();
+    EXPECT_TRUE(form->miTrayAutoLoadWithWindows->isChecked());
+}
+
+// The right button brings the main window to the front and pops the tray menu up.
+TEST_F(TrayIcon, RightClickPopsTheMenuUpOverTheFrontWindow)
+{
+    form->show();
+    TMessage down;
+    down.Msg = ShellWindowPart::WM_TRAY_CALLBACK;
+    down.LParam = ShellTrayPart::TrayRightButtonDown;
+    form->WMTrayCallback(down);
+    EXPECT_TRUE(form->pmTray->isVisible());
+    form->pmTray->hide();
 }
 
 }  // namespace
