@@ -13,8 +13,9 @@ dir=build-test
 # -g1 keeps the line tables that sanitizer reports need and little else: the links stay small.
 # Sources compile in batches (one parse of the shared headers per batch): on a two-core machine
 # this halves the build.
+# Each test program runs as one process (CTest lists programs, the failures name their cases).
 bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
-  -DHALVENOR_UNITY=ON
+  -DHALVENOR_UNITY=ON -DHALVENOR_TESTS_PER_PROGRAM=ON
 
 # Qt's own start-up keeps caches alive to the end of the process; leaks are not what this run is for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

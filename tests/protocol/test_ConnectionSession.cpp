@@ -21,7 +21,13 @@ struct Session : ::testing::Test {
     TestPeer peer;
     ConnectionPart& c = *rig.client;
 
-    void SetUp() override { ASSERT_TRUE(peer.Listen()); }
+    void SetUp() override
+    {
+        // Reconnect delays are scaled by the last known number of online users: none here, whatever
+        // an earlier test in this process left.
+        ChatUsers.LastKnownCount = 0;
+        ASSERT_TRUE(peer.Listen());
+    }
     void TearDown() override
     {
         c.Events().tmReconnect.stop();
