@@ -1,4 +1,6 @@
 #include "client/chat/ChatPart.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/chat/UserRecords.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/TfChannelSettings.h"
@@ -7,6 +9,8 @@
 #include "client/chat/SmiliesPanel.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/chat/hvChanVis.h"
+#include "richview/RichViewEdit.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -16,6 +20,7 @@
 #include "platform/TickCount.h"
 
 #include <QRandomGenerator>
+#include <limits>
 
 TfChatClient& ChatPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ChatPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -99,17 +104,30 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
     if (data.Remaining() > 0)
         c.EventVariantByte = quint8(data.ReadByte());
     const int user = ChatUsers.FindByName(name);
-    if (user < 0) {
+    if (user < 0 && !HistoryReplayRunning) {
         c.ReportModuleError(17, 2, false);
         return;
     }
     const int i = Channels.FindByName(channel);
-    if (i >= 0 && Channels.FindMember(i, user) >= 0) {
+    if (i >= 0 && !HistoryReplayRunning && Channels.FindMember(i, user) >= 0) {
         c.ReportModuleError(17, 0, false);
         return;
     }
-    Channels.AddMember(channel, user);
-    ShowChannelEvent(2, user, QString(), channel, QString(), QString());
+    if (!HistoryReplayRunning)
+        Channels.AddMember(channel, user);
+    ShowChannelEvent(2, user, QString(), channel, QStringLiteral("N/A"), name);
+    if (HistoryReplayRunning)
+        return;
+    // The conference tiles of the channel wait for the conference panel.
+    if (CurrentChatWindowName() == channel)
+        c.MarkUserInCurrentWindow(name);
+    ChanVis.DrawTab(channel);
+    if (c.PluginsLoaded())
+        c.NotifyPlugins(32, PackStringW32(channel) + BuildUserRecord(user));
+    // Someone who just came online with his own sound is not announced twice.
+    if (name == LastOnlineUserName && GetTickCount() - LastOnlineUserTick < 800)
+        return;
+    c.PlayEventSound(4, channel);
 }
 
 void ChatPart::HandleUserLeftChannel(hvDataGet& data)
@@ -120,10 +138,20 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
     if (data.Remaining() > 0)
         c.EventVariantByte = quint8(data.ReadByte());
     const int user = ChatUsers.FindByName(name);
-    if (user < 0)
+    if (user < 0 && !HistoryReplayRunning)
         return;
-    ShowChannelEvent(3, user, QString(), channel, QString(), QString());
-    Channels.RemoveMember(channel, user);
+    if (!HistoryReplayRunning)
+        Channels.RemoveMember(channel, user);
+    ShowChannelEvent(3, user, QString(), channel, QStringLiteral("N/A"), name);
+    if (HistoryReplayRunning)
+        return;
+    // Clearing the channel's conference speaker and tiles waits for the conference panel.
+    if (CurrentChatWindowName() == channel)
+        c.MarkUserOutOfCurrentWindow(name);
+    ChanVis.DrawTab(channel);
+    if (c.PluginsLoaded())
+        c.NotifyPlugins(33, PackStringW32(channel) + BuildUserRecord(user));
+    c.PlayEventSound(5, channel);
 }
 
 void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
@@ -224,19 +252,41 @@ bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window
     QString corrected;
     if (RecentMessages.FindCorrection(message, window, author, entry, corrected) == hvRecentMessages::Outcome::NotApplied)
         return false;
-    // Rewriting the corrected item in its chat view (and storing the new text in the entry once
-    // the view showed it) waits for the chat windows.
+    RichView* view = ChanVis.ViewOf(window);
+    if (entry < 0 || !view)
+        return true;
+    // A run that was trimmed, cleared or changed since is left alone; the correction is still
+    // consumed.
+    const hvRecentMessages::sCorrect& e = RecentMessages.At(entry);
+    if (e.item < 0 || e.item >= view->ItemCount() || view->GetItemText(e.item) != e.text)
+        return true;
+    view->SetItemText(e.item, corrected);
+    view->Format();
+    RecentMessages.SetText(entry, corrected);
     return true;
 }
 
-void ChatPart::AddressUserInChatInput(const QString&)
+void ChatPart::AddressUserInChatInput(const QString& name)
 {
-    // waits for the chat windows' input editors
+    RichViewEdit* input = ChanVis.CurrentInput();
+    if (!input)
+        return;
+    // The name goes in front of what is typed; pictures and styles already in the input stay.
+    input->SetCaret(0, 0);
+    input->InsertText(name + QStringLiteral("> "));
+    input->Format();
+    // The caret offset is clamped to the item: the end of the last item.
+    input->SetCaret(input->ItemCount() - 1, std::numeric_limits<int>::max());
+    // Giving the focus cannot fail here as it could on the original platform, so there is no
+    // module error to report.
+    if (client().isVisible())
+        input->setFocus();
 }
 
 bool ChatPart::IsCurrentChatInputEmpty() const
 {
-    return true;  // waits for the chat windows' input editors
+    const RichViewEdit* input = ChanVis.CurrentInput();
+    return !input || input->GetPlainText().isEmpty();
 }
 
 void ChatPart::OpenChannelSettings()

@@ -91,6 +91,9 @@ public:
     // True when the message was a correction and is consumed (not shown, logged or notified).
     bool ApplyStarCorrection(const QString& message, const QString& window, const QString& author);
     hvRecentMessages RecentMessages;
+    // Who came online last with his own sound, and when: his channel join right after stays quiet.
+    QString LastOnlineUserName;
+    quint32 LastOnlineUserTick = 0;
     // Message rendering: the time stamp, sender header and header style of a message, trimming a
     // view to its line limit, and the program's lines (the events window and others).
     QString MessageTimeStamp() const;

@@ -42,6 +42,16 @@ QStringList ContactsPart::UserGroupNames() const
     return names;
 }
 
+void ContactsPart::MarkUserInCurrentWindow(const QString& name)
+{
+    UserListsMarkInChannel(name);
+}
+
+void ContactsPart::MarkUserOutOfCurrentWindow(const QString& name)
+{
+    UserListsMarkOutOfChannel(name);
+}
+
 void ContactsPart::RefreshUserLists()
 {
     for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {

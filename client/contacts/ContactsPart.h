@@ -24,6 +24,9 @@ public:
     QStringList UserGroupNames() const;
     // Both user-list views drawn again from the online list.
     void RefreshUserLists();
+    // A user marked as in, or out of, the current chat window in both user-list views.
+    void MarkUserInCurrentWindow(const QString& name);
+    void MarkUserOutOfCurrentWindow(const QString& name);
     // One online user's idle text and active flag in both user-list views.
     void UpdateUserActivity(int user, const QString& idleText, bool active);
     // Server code 85: another user asks which of the user's rules block him (answered with packet

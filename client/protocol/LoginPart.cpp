@@ -20,7 +20,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/LoginPackets.h"
-#include "client/protocol/UserRecords.h"
+#include "client/chat/UserRecords.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"

@@ -13,7 +13,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/protocol/UserRecords.h"
+#include "client/chat/UserRecords.h"
 
 
 namespace {

@@ -17,7 +17,8 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/SessionPart.h"
-#include "client/protocol/UserRecords.h"
+#include "client/chat/UserRecords.h"
+#include "client/chat/hvChanVis.h"
 #include "platform/TickCount.h"
 
 #include <algorithm>
@@ -48,31 +49,16 @@ void SessionPart::RemoveOnlineUser(int i) {
     RefreshPrivateChatUser(name, 0);
 }
 
-void SessionPart::RefreshPrivateChatUser(const QString&, int) {
-    // The private-chat tabs and the user-list marks belong to the chat windows and the user
-    // lists; nothing to refresh until those exist.
-}
-
-void AppendUserRecord(QByteArray& buffer, int i) {
-    const hvChatUsers::sUsers* user = ChatUsers.At(i);
-    if (!user) return;
-    AppendStringW32(buffer, user->Name);
-    AppendStringW32(buffer, user->Address);
-    AppendInt(buffer, user->Female ? 1 : 0);
-}
-
-QByteArray BuildUserRecord(int i) {
-    QByteArray record;
-    AppendUserRecord(record, i);
-    return record;
-}
-
-QByteArray BuildUnknownUserRecord(const QString& name) {
-    QByteArray record;
-    AppendStringW32(record, name);
-    AppendStringW32(record, QStringLiteral("N/A"));
-    AppendInt(record, 2);
-    return record;
+void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
+    const QString window = QLatin1Char('&') + name;
+    if (client().CurrentChatWindowName() == window) {
+        if (present == 1)
+            UserListsMarkInChannel(name);
+        else if (ChatUsers.FindByName(name) >= 0)
+            UserListsMarkOutOfChannel(name);
+    }
+    // A private chat's tab shows whether the partner is online.
+    ChanVis.DrawTab(window);
 }
 
 void SessionPart::FillUserNames(QComboBox* combo) {
@@ -163,6 +149,10 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
     ChatUsers.SetName(i, name);
     UserListsAddUser(i);
     RefreshPrivateChatUser(name, 1);
+    if (client().PlayUserSound(name, user.Address, 1)) {
+        client().LastOnlineUserName = name;
+        client().LastOnlineUserTick = GetTickCount();
+    }
     if (client().PluginsLoaded()) client().NotifyPlugins(1, BuildUserRecord(i));
 }
 
@@ -175,13 +165,20 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
         client().ReportModuleError(17, 10, false);
         return;
     }
-    if (InCurrentChannel(i)) UserListsMarkOutOfChannel(name);
+    const bool ownSound = client().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
+    // The leave line in every joined channel he was in, while his record still names him; the
+    // conference speaker of those channels waits for the conference panel.
+    const QString current = client().CurrentChatWindowName();
+    for (int ch = 0; ch < Channels.Count(); ++ch) {
+        const QString channel = Channels.Items[size_t(ch)]->Name;
+        if (Channels.FindMember(ch, i) < 0) continue;
+        client().ShowChannelEvent(3, i, QString(), channel, QString(), QString());
+        if (channel == current) UserListsMarkOutOfChannel(name);
+        ChanVis.DrawTab(channel);
+        if (!ownSound) client().PlayEventSound(5, channel);
+    }
     UserListsRemoveUser(name);
     if (client().PluginsLoaded()) client().NotifyPlugins(2, BuildUserRecord(i));
-    // The leave line in every joined channel he was in, while his record still names him.
-    for (int ch = 0; ch < Channels.Count(); ++ch)
-        if (Channels.FindMember(ch, i) >= 0)
-            client().ShowChannelEvent(3, i, QString(), Channels.Items[size_t(ch)]->Name, QString(), QString());
     RemoveOnlineUser(i);
 }
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "client/protocol/ServerCommandTable.h"
-#include "client/protocol/UserRecords.h"
+#include "client/chat/UserRecords.h"
 #include "client/foundation/wire/TZlib.h"
 
 #include <QComboBox>

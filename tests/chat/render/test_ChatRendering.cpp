@@ -11,6 +11,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatViewItems.h"
+#include "client/chat/files/hvClientLogs.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
@@ -23,6 +24,7 @@
 #include "platform/UserActivity.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "richview/RichViewEdit.h"
 #include "tests/protocol/SessionFixture.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
@@ -579,4 +581,92 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
         face = face || (v.GetItemType(i) == RVItemType::Picture && v.GetItemText(i) == QStringLiteral(":)"));
     EXPECT_TRUE(face);
     Smilies.Smilies.clear();
+}
+
+TEST_F(ChatRender, StarCorrectionsRewriteTheAuthorsShownLine)
+{
+    Send(20, OnlineUser(QStringLiteral("bob")));
+    ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
+    auto say = [&](const QString& who, int number, const QString& text) {
+        const qsizetype received = rig.bodies.size();
+        Send(13, ChannelMessage(0, who, QStringLiteral("#main"), number, TextBody(text)));
+        return PumpUntil([&] { return rig.bodies.size() > received; });
+    };
+    RichView& v = *View();
+    auto shows = [&](const QString& text) {
+        for (int i = base; i < v.ItemCount(); ++i)
+            if (v.GetItemText(i) == text)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(say(QStringLiteral("ann"), 1, QStringLiteral("hellp world")));
+    const int items = v.ItemCount();
+    // Bob's correction is not Ann's: it stands as his own message.
+    ASSERT_TRUE(say(QStringLiteral("bob"), 2, QStringLiteral("*hello")));
+    EXPECT_TRUE(shows(QStringLiteral("*hello")));
+    const int afterBob = v.ItemCount();
+    EXPECT_GT(afterBob, items);
+    // Ann's own correction rewrites her line and shows nothing new.
+    ASSERT_TRUE(say(QStringLiteral("ann"), 3, QStringLiteral("*hello")));
+    EXPECT_EQ(v.ItemCount(), afterBob);
+    EXPECT_TRUE(shows(QStringLiteral("hello world")));
+    EXPECT_FALSE(shows(QStringLiteral("hellp world")));
+    // A correction of a line that is gone from the view is consumed without touching anything.
+    v.Clear();
+    ASSERT_TRUE(say(QStringLiteral("ann"), 4, QStringLiteral("*world")));
+    EXPECT_EQ(v.ItemCount(), 0);
+}
+
+TEST_F(ChatRender, AddressingAUserPutsTheNameInFrontOfTheTypedText)
+{
+    c.SwitchChatWindow(QStringLiteral("#main"), false);
+    RichViewEdit* input = ChanVis.CurrentInput();
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(c.IsCurrentChatInputEmpty());
+    input->SetReadOnly(false);  // as in a session
+    input->InsertText(QStringLiteral("see you"));
+    EXPECT_FALSE(c.IsCurrentChatInputEmpty());
+    c.AddressUserInChatInput(QStringLiteral("ann"));
+    EXPECT_EQ(input->GetPlainText(), QStringLiteral("ann> see you"));
+    const int last = input->ItemCount() - 1;
+    EXPECT_EQ(input->GetCurrentItemNo(), last);
+    EXPECT_EQ(input->GetOffsetInCurrentItem(), input->GetItemText(last).size());
+}
+
+TEST_F(ChatRender, JoinsAndLeavesChangeTheMembersOutsideAReplayOnly)
+{
+    Send(20, OnlineUser(QStringLiteral("bob")));
+    ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
+    const int bob = ChatUsers.FindByName(QStringLiteral("bob"));
+    const int channel = Channels.FindByName(QStringLiteral("#main"));
+    auto event = [&](int code, const QString& who) {
+        QByteArray p;
+        AppendStringW8(p, who);
+        AppendStringW8(p, QStringLiteral("#main"));
+        const qsizetype received = rig.bodies.size();
+        Send(code, p);
+        return PumpUntil([&] { return rig.bodies.size() > received; });
+    };
+    RichView& v = *View();
+    int items = v.ItemCount();
+    ASSERT_TRUE(event(23, QStringLiteral("bob")));
+    EXPECT_GE(Channels.FindMember(channel, bob), 0);
+    EXPECT_GT(v.ItemCount(), items);
+    // A second join of a member is a fault of the server: a diagnostic line, nothing shown.
+    items = v.ItemCount();
+    ASSERT_TRUE(event(23, QStringLiteral("bob")));
+    EXPECT_EQ(v.ItemCount(), items);
+    ASSERT_TRUE(event(24, QStringLiteral("bob")));
+    EXPECT_LT(Channels.FindMember(channel, bob), 0);
+    EXPECT_GT(v.ItemCount(), items);
+    // Someone who is not online: nothing outside a replay.
+    items = v.ItemCount();
+    ASSERT_TRUE(event(23, QStringLiteral("ghost")));
+    EXPECT_EQ(v.ItemCount(), items);
+    // During a replay the lines are shown, the members stay as they are.
+    HistoryReplayRunning = true;
+    ASSERT_TRUE(event(23, QStringLiteral("bob")));
+    EXPECT_LT(Channels.FindMember(channel, bob), 0);
+    EXPECT_GT(v.ItemCount(), items);
+    HistoryReplayRunning = false;
 }
