@@ -17,6 +17,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "richview/RichView.h"
 #include "tests/support/ConnectionRig.h"
+#include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
 
 #include <QApplication>
@@ -45,18 +46,6 @@ double CpuSeconds()
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-QByteArray OnlineUser(const QString& name)
-{
-    QByteArray p;
-    AppendWord(p, 0);
-    AppendByte(p, 0);
-    AppendWord(p, 595);
-    AppendStringW8(p, name);
-    AppendStringA8(p, QByteArray("\x0A\x00\x00\x07", 4));
-    AppendByte(p, 0);
-    AppendByte(p, 1);
-    return p;
-}
 
 QByteArray Message(int number)
 {
@@ -104,8 +93,8 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
         rig->ConnectTo(peer);
         peer.TakePacket(244);
         rig->WaitForMode(1);
-        peer.SendCommand(20, OnlineUser(QStringLiteral("me")));
-        peer.SendCommand(20, OnlineUser(QStringLiteral("ann")));
+        peer.SendCommand(20, testpeer::OnlineUserBody(QStringLiteral("me")));
+        peer.SendCommand(20, testpeer::OnlineUserBody(QStringLiteral("ann")));
         testpeer::PumpUntil([] { return ChatUsers.Count == 2; });
         Channels.AddChannel(QStringLiteral("#bench"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);

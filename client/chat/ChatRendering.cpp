@@ -39,6 +39,35 @@ MarkupWriter& ChatMarkupWriter()
     return writer;
 }
 
+// The author and address of a message (the online record's when the author is online) and its
+// open window; null when the author is empty or the window is not open.
+hvChanVis::sChanVisBase* FindMessageWindow(int user, const QString& window, QString& author, QString& address,
+                                           int& position)
+{
+    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
+        author = u->Name;
+        address = u->Address;
+    }
+    if (author.isEmpty())
+        return nullptr;
+    position = ChanVis.FindWindow(window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    return slot && slot->View ? slot : nullptr;
+}
+
+// A message of a private chat in the chat's recent list (reopening the chat replays it).
+template <typename Fill>
+void RememberPrivateRecord(int kind, const QString& author, const QString& address, int position, Fill fill)
+{
+    sRecentPrivateRecord r;
+    r.kind = kind;
+    r.time = VclNow();
+    r.author = author;
+    r.address = address;
+    fill(r);
+    ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
+}
+
 int LogKindOf(const QString& window)
 {
     if (window.startsWith(QLatin1Char('&')))
@@ -176,15 +205,9 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
 {
     TfChatClient& c = client();
     QString author = authorIn, address = addressIn;
-    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
-        author = u->Name;
-        address = u->Address;
-    }
-    if (author.isEmpty())
-        return;
-    const int position = ChanVis.FindWindow(window);
-    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
-    if (!slot || !slot->View)
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = FindMessageWindow(user, window, author, address, position);
+    if (!slot)
         return;
     if (text.startsWith(QLatin1Char('*')) && text.size() >= 3 && text.size() <= 49
         && ApplyStarCorrection(text, window, author))
@@ -197,13 +220,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
     if (!stored)
         ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, text, ip, author, time, 0x08 | 0x01);
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
-        sRecentPrivateRecord r;
-        r.kind = 0;
-        r.time = VclNow();
-        r.author = author;
-        r.address = address;
-        r.text = text;
-        ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
+        RememberPrivateRecord(0, author, address, position, [&](sRecentPrivateRecord& r) { r.text = text; });
     }
     const QString ringAuthor = text.size() < 1000 ? author : QString();
     QString rest = text;
@@ -275,13 +292,7 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
     }
     ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, text, IPv4ToBin(address), author, time, 0x10);
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
-        sRecentPrivateRecord r;
-        r.kind = 1;
-        r.time = VclNow();
-        r.author = author;
-        r.address = address;
-        r.text = text;
-        ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
+        RememberPrivateRecord(1, author, address, position, [&](sRecentPrivateRecord& r) { r.text = text; });
     }
 }
 
@@ -290,25 +301,15 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
 {
     TfChatClient& c = client();
     QString author = authorIn, address = addressIn;
-    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
-        author = u->Name;
-        address = u->Address;
-    }
-    if (author.isEmpty())
-        return;
-    const int position = ChanVis.FindWindow(window);
-    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
-    if (!slot || !slot->View)
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = FindMessageWindow(user, window, author, address, position);
+    if (!slot)
         return;
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
-        sRecentPrivateRecord r;
-        r.kind = 2;
-        r.time = VclNow();
-        r.author = author;
-        r.address = address;
-        r.data = picture;
-        r.pictureRef = fullSizeId;
-        ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
+        RememberPrivateRecord(2, author, address, position, [&](sRecentPrivateRecord& r) {
+            r.data = picture;
+            r.pictureRef = fullSizeId;
+        });
     }
     RichView& view = *slot->View;
     ApplyScrollRule(view);
@@ -360,15 +361,9 @@ void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& wind
                                const QString& addressIn, const QString& authorIn, int user)
 {
     QString author = authorIn, address = addressIn;
-    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
-        author = u->Name;
-        address = u->Address;
-    }
-    if (author.isEmpty())
-        return;
-    const int position = ChanVis.FindWindow(window);
-    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
-    if (!slot || !slot->View)
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = FindMessageWindow(user, window, author, address, position);
+    if (!slot)
         return;
     hvDataGet d;
     d.SetData(fileRecord);
@@ -382,13 +377,7 @@ void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& wind
     ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, description, IPv4ToBin(address), author, time,
                                 0x08 | 0x01);
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
-        sRecentPrivateRecord r;
-        r.kind = 3;
-        r.time = VclNow();
-        r.author = author;
-        r.address = address;
-        r.data = fileRecord;
-        ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
+        RememberPrivateRecord(3, author, address, position, [&](sRecentPrivateRecord& r) { r.data = fileRecord; });
     }
     view.AddText(description, ChatStyles::stPlain, -1);
     static const char* const icons[4] = {"FileDownload", "FilePlay", "FileSave", "FileShowInFolder"};

@@ -308,12 +308,7 @@ void TfUsersStat::FormMouseMove(QWidget* under, const QPoint& pos)
     const QRect frame = frameGeometry();
     const QPoint global = mapToGlobal(pos);
     const int code = MainGraphics.HitTestFrame(frame.width(), frame.height(), 1, global.y() - frame.top(), global.x() - frame.left());
-    static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
-                                              Qt::SizeHorCursor,   Qt::SizeVerCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor};
-    if (code >= 0 && code <= 7)
-        under->setCursor(shapes[code]);
-    else
-        under->unsetCursor();
+    hvGraphics::ShowFrameCursor(under, code);
 }
 
 void TfUsersStat::BindFrameButton(SkinImage* image)

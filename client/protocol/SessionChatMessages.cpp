@@ -140,7 +140,8 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
         return;
     }
     if (kind == 5) {
-        c.ShowPrivateMessageList(body.data, partner, false);
+        // The saved messages come as one zlib stream: a count and that many texts.
+        c.ShowPrivateMessageList(DecompressString(body.data), partner, false);
         return;
     }
     const QString window = QLatin1Char('&') + partner;

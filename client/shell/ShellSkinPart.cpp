@@ -938,12 +938,7 @@ void ShellSkinPart::FormMouseMove(int x, int y)
     const QPoint global = MainSurface->mapToGlobal(QPoint(x, y));
     const QRect frame = c.frameGeometry();
     const int code = MainGraphics.HitTestFrame(frame.width(), frame.height(), 0, global.y() - frame.top(), global.x() - frame.left());
-    static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
-                                              Qt::SizeHorCursor,   Qt::SizeVerCursor,   Qt::SizeHorCursor,   Qt::SizeVerCursor};
-    if (code >= 0 && code <= 7)
-        under->setCursor(shapes[code]);
-    else
-        under->unsetCursor();
+    hvGraphics::ShowFrameCursor(under, code);
 }
 
 QTimer* ShellSkinPart::tmResize()

@@ -592,3 +592,14 @@ void hvGraphics::StartFrameDrag(QWidget* form, quint8 window)
                                        Qt::RightEdge,                 Qt::BottomEdge};
     handle->startSystemResize(edges[code]);
 }
+
+void hvGraphics::ShowFrameCursor(QWidget* under, int code)
+{
+    static const Qt::CursorShape shapes[8] = {Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor,
+                                              Qt::SizeBDiagCursor, Qt::SizeHorCursor,   Qt::SizeVerCursor,
+                                              Qt::SizeHorCursor,   Qt::SizeVerCursor};
+    if (code >= 0 && code <= 7)
+        under->setCursor(shapes[code]);
+    else
+        under->unsetCursor();
+}

@@ -67,6 +67,9 @@ public:
 
     // Skinned frame.
     int HitTestFrame(int width, int height, quint8 window, int y, int x) const;
+    // The resize cursor of a frame code of HitTestFrame (0 to 7) on the widget; any other code
+    // gives the widget back its own cursor.
+    static void ShowFrameCursor(QWidget* under, int code);
     void StartFrameDrag(QWidget* form, quint8 window);
 
     void Cleanup();

@@ -18,21 +18,11 @@
 #include "platform/UserActivity.h"
 #include "tests/protocol/SessionFixture.h"
 #include "tests/support/ConnectionRig.h"
+#include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
 
 namespace {
 
-QByteArray OnlineUser(const QString& name) {
-    QByteArray p;
-    AppendWord(p, 0);
-    AppendByte(p, 0);
-    AppendWord(p, 595);
-    AppendStringW8(p, name);
-    AppendStringA8(p, QByteArray("\x0A\x00\x00\x07", 4));
-    AppendByte(p, 0);
-    AppendByte(p, 1);
-    return p;
-}
 
 QByteArray W8(const QString& text) {
     QByteArray p;
@@ -77,7 +67,7 @@ struct SessionPeer : ::testing::Test {
 
 TEST_F(SessionPeer, OnlineListFollowsTheServerAcrossSplitFrames) {
     peer.SplitWrites = true;
-    Send({{17, UserList({"a", "b", "c"})}, {20, OnlineUser("d")}, {33, {}}});
+    Send({{17, UserList({"a", "b", "c"})}, {20, testpeer::OnlineUserBody("d")}, {33, {}}});
     EXPECT_EQ(OnlineNames(), QStringList({"a", "b", "c", "d"}));
     EXPECT_FALSE(c.OutOfSession);
     WatchedChannel channel{1, 3};
@@ -102,7 +92,7 @@ TEST_F(SessionPeer, AFailingHandlerLeavesTheConnectionUp) {
     // The throwing handler stands in for the rig's recording one, so only the second body counts.
     const int before = rig.bodies.size();
     peer.SendCommand(47, QByteArray("\x01", 1));
-    peer.SendCommand(20, OnlineUser("after"));
+    peer.SendCommand(20, testpeer::OnlineUserBody("after"));
     ASSERT_TRUE(rig.WaitForBodies(before + 1));
     ReplaceServerCommandHandler(47, old);
     EXPECT_TRUE(c.SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (47) is activated")));

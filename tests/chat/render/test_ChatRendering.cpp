@@ -27,6 +27,7 @@
 #include "richview/RichViewEdit.h"
 #include "tests/protocol/SessionFixture.h"
 #include "tests/support/ConnectionRig.h"
+#include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
 
 using namespace ChatViewItems;
@@ -34,17 +35,6 @@ using testpeer::PumpUntil;
 
 namespace {
 
-QByteArray OnlineUser(const QString& name, bool female = false) {
-    QByteArray p;
-    AppendWord(p, 0);
-    AppendByte(p, 0);
-    AppendWord(p, 595);
-    AppendStringW8(p, name);
-    AppendStringA8(p, QByteArray("\x0A\x00\x00\x07", 4));
-    AppendByte(p, female ? 1 : 0);
-    AppendByte(p, 1);
-    return p;
-}
 
 QByteArray TextBody(const QString& text) {
     QByteArray p;
@@ -102,8 +92,8 @@ struct ChatRender : ::testing::Test {
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
-        Send(20, OnlineUser(QStringLiteral("me")));
-        Send(20, OnlineUser(QStringLiteral("ann"), true));
+        Send(20, testpeer::OnlineUserBody(QStringLiteral("me")));
+        Send(20, testpeer::OnlineUserBody(QStringLiteral("ann"), true));
         ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 2; }));
         Channels.AddChannel(QStringLiteral("#main"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
@@ -218,6 +208,27 @@ TEST_F(ChatRender, PrivateMessagesOpenTheChatAndAnswerOnlyOnlineAuthors)
     EXPECT_FALSE(peer.TakePacket(205, nullptr, 300));
 }
 
+TEST_F(ChatRender, ASavedPrivateChatFromTheServerIsUnpackedAndShownOldestFirst)
+{
+    // Code 14 kind 5: one zlib stream of a count and that many texts, the newest first.
+    QByteArray list;
+    AppendWord(list, 2);
+    AppendStringW16(list, QStringLiteral("see you tomorrow"));
+    AppendStringW16(list, QStringLiteral("are you there?"));
+    QByteArray body;
+    AppendStringA16(body, CompressString(list));
+    Send(14, PrivateMessage(5, QStringLiteral("ann"), QStringLiteral("ann"), body));
+    ASSERT_TRUE(WaitItems(10, QStringLiteral("&ann")));
+    RichView& v = *View(QStringLiteral("&ann"));
+    QStringList texts;
+    for (int i = 0; i < v.ItemCount(); ++i)
+        if (v.GetItemText(i).endsWith(QLatin1Char('?')) || v.GetItemText(i).endsWith(QStringLiteral("tomorrow")))
+            texts.append(v.GetItemText(i));
+    EXPECT_EQ(texts, QStringList({"are you there?", "see you tomorrow"}));
+    // A saved list is no new message: no answer to the server.
+    EXPECT_FALSE(peer.TakePacket(205, nullptr, 300));
+}
+
 TEST_F(ChatRender, JoinAndLeaveLinesUseTheServersReplacementTexts)
 {
     // Code 93: one language entry with its own join and leave lines.
@@ -231,7 +242,7 @@ TEST_F(ChatRender, JoinAndLeaveLinesUseTheServersReplacementTexts)
     AppendStringA16(texts, joins);
     AppendStringA16(texts, leaves);
     Send(93, texts);
-    Send(20, OnlineUser(QStringLiteral("[b]bob[/b]")));
+    Send(20, testpeer::OnlineUserBody(QStringLiteral("[b]bob[/b]")));
     QByteArray join;
     AppendStringW8(join, QStringLiteral("[b]bob[/b]"));
     AppendStringW8(join, QStringLiteral("#main"));
@@ -518,7 +529,7 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
     }
     c.sMainSettings.Smilies = true;
     c.ServerVersion = 600;
-    Send(20, OnlineUser(QStringLiteral("bob")));
+    Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
     ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
     QByteArray join;
     AppendStringW8(join, QStringLiteral("bob"));
@@ -585,7 +596,7 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
 
 TEST_F(ChatRender, StarCorrectionsRewriteTheAuthorsShownLine)
 {
-    Send(20, OnlineUser(QStringLiteral("bob")));
+    Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
     ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
     auto say = [&](const QString& who, int number, const QString& text) {
         const qsizetype received = rig.bodies.size();
@@ -635,7 +646,7 @@ TEST_F(ChatRender, AddressingAUserPutsTheNameInFrontOfTheTypedText)
 
 TEST_F(ChatRender, JoinsAndLeavesChangeTheMembersOutsideAReplayOnly)
 {
-    Send(20, OnlineUser(QStringLiteral("bob")));
+    Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
     ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
     const int bob = ChatUsers.FindByName(QStringLiteral("bob"));
     const int channel = Channels.FindByName(QStringLiteral("#main"));
