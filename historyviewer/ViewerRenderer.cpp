@@ -38,7 +38,9 @@ QString ViewerRenderer::BodyStartTag(double time)
 
 QString ViewerRenderer::BodyEndTag()
 {
-    return PackBytesInStringW(QByteArray(1, char(tagBodyEnd)));
+    // Every record ends with the same tag: one shared string serves them all.
+    static const QString tag = PackBytesInStringW(QByteArray(1, char(tagBodyEnd)));
+    return tag;
 }
 
 QString ViewerRenderer::HeaderTag(double time, const QString& objectName)

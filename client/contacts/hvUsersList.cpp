@@ -40,6 +40,47 @@ QCollator& NameCollator()
     return collator;
 }
 
+// Collation keys by name, shared by both lists: making a key is the dearest step of a rebuild,
+// and the fast search rebuilds the lists on every pause in typing. Bounded, it is dropped whole
+// when it outgrows twice the name table.
+const QCollatorSortKey& CachedSortKey(const QString& name)
+{
+    static QHash<QString, QCollatorSortKey> keys;
+    auto it = keys.constFind(name);
+    if (it == keys.constEnd()) {
+        if (keys.size() >= 2 * hvUsersList::NameTableCapacity)
+            keys.clear();
+        it = keys.insert(name, NameCollator().sortKey(name));
+    }
+    return *it;
+}
+
+// Whether text, lower-cased, contains the lower-cased filter. Plain ASCII text is compared in place
+// (its lower case is the ASCII one), anything else goes through the full lower-casing.
+bool LowerContains(QStringView text, const QString& filter)
+{
+    const qsizetype n = text.size(), m = filter.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (text[i].unicode() >= 0x80)
+            return text.toString().toLower().contains(filter);
+    if (m == 0)
+        return true;
+    const QChar* f = filter.constData();
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        qsizetype k = 0;
+        for (; k < m; ++k) {
+            char16_t c = text[i + k].unicode();
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + 32);
+            if (c != f[k].unicode())
+                break;
+        }
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
 QString Lang(const QString& section, int index)
 {
     return fChatClient ? fChatClient->GetLangString(section, index) : QString();
@@ -172,16 +213,21 @@ bool hvUsersList::passesFilter(int i, const QString& filter) const
 {
     if (filter.isEmpty())
         return true;
-    if (GetDisplayName(i).toLower().contains(filter))
-        return true;
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
     if (!user)
-        return false;
-    if (Options.IPVisible == 1 && user->Address.toLower().contains(filter))
+        return GetDisplayName(i).toLower().contains(filter);
+    // The shown name is "name [state]" when the user has a state text.
+    if (user->StateText.isEmpty()) {
+        if (LowerContains(user->Name, filter))
+            return true;
+    } else if (LowerContains(GetDisplayName(i), filter)) {
         return true;
-    if (Options.ITVisible == 1 && ChatUsers.FormatIdleTime(i).toLower().contains(filter))
+    }
+    if (Options.IPVisible == 1 && LowerContains(user->Address, filter))
         return true;
-    if (Options.AWVisible == 1 && FormatActivity(user->ActiveProgram).toLower().contains(filter))
+    if (Options.ITVisible == 1 && LowerContains(ChatUsers.FormatIdleTime(i), filter))
+        return true;
+    if (Options.AWVisible == 1 && LowerContains(FormatActivity(user->ActiveProgram), filter))
         return true;
     return false;
 }
@@ -218,14 +264,17 @@ hvUsersList::Node* hvUsersList::FindNode(const QString& name) const { return nam
 void hvUsersList::updateKey(Node* node) const
 {
     if (!node->NameKey || node->KeyName != node->Data.Name) {
-        node->NameKey.emplace(NameCollator().sortKey(node->Data.Name));
+        node->NameKey.emplace(CachedSortKey(node->Data.Name));
         node->KeyName = node->Data.Name;
     }
 }
 
 // Parent rows never sort among themselves (they keep their creation order) and stay ahead of
 // any user row on the same level.
-bool hvUsersList::LessThan(const Node* a, const Node* b) const
+bool hvUsersList::LessThan(const Node* a, const Node* b) const { return lessThan(a, b, true); }
+
+// refreshKeys false: the caller has made both rows' collation keys for their present names.
+bool hvUsersList::lessThan(const Node* a, const Node* b, bool refreshKeys) const
 {
     if (a->IsParentRow || b->IsParentRow)
         return a->IsParentRow && !b->IsParentRow;
@@ -240,8 +289,10 @@ bool hvUsersList::LessThan(const Node* a, const Node* b) const
         if (byAddress != 0)
             return byAddress < 0;
     }
-    updateKey(const_cast<Node*>(a));
-    updateKey(const_cast<Node*>(b));
+    if (refreshKeys) {
+        updateKey(const_cast<Node*>(a));
+        updateKey(const_cast<Node*>(b));
+    }
     return a->NameKey->compare(*b->NameKey) < 0;
 }
 
@@ -476,6 +527,7 @@ void hvUsersList::Rebuild()
     }
 
     const QString filter = filterText();
+    nameTable_.reserve(ChatUsers.Count);
     for (int i = 0; i < ChatUsers.Count; ++i) {
         if (!passesFilter(i, filter))
             continue;
@@ -520,8 +572,9 @@ void hvUsersList::Rebuild()
             }
         }
     }
-    // Sort before the view sees the rows: the keys are made once per row here.
-    auto less = [this](const Node* x, const Node* y) { return LessThan(x, y); };
+    // Sort before the view sees the rows: the keys are made once per row here, so the comparisons
+    // need not check them again.
+    auto less = [this](const Node* x, const Node* y) { return lessThan(x, y, false); };
     auto sortChildren = [&](Node* holder) {
         auto first = holder->Children.begin();
         while (first != holder->Children.end() && (*first)->IsParentRow)

@@ -242,6 +242,7 @@ private:
     void repaintRow(Node* node);
     void refreshParentCaptions();
     void updateKey(Node* node) const;
+    bool lessThan(const Node* a, const Node* b, bool refreshKeys) const;
     bool passesFilter(int i, const QString& filter) const;
     bool offlinePasses(const QString& login, const QString& filter) const;
     QString filterText() const;

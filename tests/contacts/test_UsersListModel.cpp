@@ -1,6 +1,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "client/contacts/hvUsersList.h"
 #include "tests/contacts/UsersListFixture.h"
 
@@ -285,6 +289,44 @@ TEST_F(UsersListTest, FastSearchFiltersByTheShownColumnsAndKeepsOfflineEntriesFo
     list->Rebuild();
     EXPECT_NE(list->FindNode(QStringLiteral("offmember")), nullptr);
     EXPECT_EQ(list->FindNode(QStringLiteral("bert")), nullptr);
+}
+
+// The search text and the shown texts are compared in lower case, plain ASCII or not.
+TEST_F(UsersListTest, FastSearchComparesTheShownTextsInLowerCase)
+{
+    AddOnline({QStringLiteral("ALICE"), QStringLiteral("10.0.0.1")});
+    AddOnline({QString::fromUtf8("\xC3\x84RGER"), QStringLiteral("10.0.0.2")});
+    AddOnline({QString::fromUtf8("Stra\xC3\x9F" "e"), QStringLiteral("10.0.0.3")});
+    AddOnline({QStringLiteral("bob"), QStringLiteral("10.0.0.4"), false, true, QStringLiteral("Away NOW")});
+    list->Options.GroupsCustom = 1;
+    struct Case {
+        const char* search;  // UTF-8
+        std::vector<const char*> found;
+    };
+    const Case cases[] = {
+        {"lic", {"ALICE"}},
+        {"LiC", {"ALICE"}},
+        {"\xC3\xA4rg", {"\xC3\x84RGER"}},
+        {"\xC3\x84RG", {"\xC3\x84RGER"}},
+        {"arg", {}},
+        {"stra\xC3\x9F", {"Stra\xC3\x9F" "e"}},
+        {"strass", {}},
+        {"b [away", {"bob"}},
+        {"now]", {"bob"}},
+        {"e", {"ALICE", "\xC3\x84RGER", "Stra\xC3\x9F" "e"}},
+    };
+    const char* all[] = {"ALICE", "\xC3\x84RGER", "Stra\xC3\x9F" "e", "bob"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        list->SearchEdit->setText(QString::fromUtf8(c.search));
+        list->Rebuild();
+        for (const char* name : all) {
+            const bool expected = std::find_if(c.found.begin(), c.found.end(), [&](const char* f) {
+                                      return std::strcmp(f, name) == 0;
+                                  }) != c.found.end();
+            EXPECT_EQ(list->FindNode(QString::fromUtf8(name)) != nullptr, expected) << name;
+        }
+    }
 }
 
 TEST_F(UsersListTest, TypingQuicklyRebuildsOnceAfterThePause)
