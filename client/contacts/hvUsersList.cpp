@@ -251,8 +251,9 @@ void hvUsersList::registerNode(Node* node)
     // first entry of a name wins, as a scan from the start would find it.
     if (nameTable_.size() >= NameTableCapacity)
         return;
-    if (!nameTable_.contains(node->Data.Name))
-        nameTable_.insert(node->Data.Name, node);
+    Node*& slot = nameTable_[node->Data.Name];
+    if (!slot)
+        slot = node;
 }
 
 void hvUsersList::unregisterNode(const QString& name) { nameTable_.remove(name); }
@@ -486,6 +487,48 @@ void hvUsersList::clearRows()
     std::fill(std::begin(GroupNodes), std::end(GroupNodes), nullptr);
 }
 
+// Empties the tree like clearRows, but keeps the user rows the name table finds, by name, for the
+// build that follows: a row made again for the same name keeps its collation key. Nothing outside
+// the list may hold on to them, as if they had been freed.
+void hvUsersList::recycleRows(QHash<QString, Node*>& spare)
+{
+    spare = std::move(nameTable_);
+    nameTable_ = QHash<QString, Node*>();
+    auto recycle = [&](Node* node) {
+        if (PressedNode == node)
+            PressedNode = nullptr;
+        if (DropTargetNode == node)
+            DropTargetNode = nullptr;
+        if (node->IsParentRow || !node->Children.empty() || spare.value(node->Data.Name) != node) {
+            freeNode(node);
+            return;
+        }
+        node->Parent = nullptr;
+    };
+    for (Node* child : root_.Children) {
+        if (child->IsParentRow) {
+            for (Node* row : child->Children)
+                recycle(row);
+            child->Children.clear();
+        }
+        recycle(child);
+    }
+    root_.Children.clear();
+    InChannelNode = OutOfChannelNode = OfflineNode = nullptr;
+    std::fill(std::begin(GroupNodes), std::end(GroupNodes), nullptr);
+}
+
+hvUsersList::Node* hvUsersList::reuseUserRow(QHash<QString, Node*>& spare, Node* parent, const QString& name)
+{
+    Node* node = spare.take(name);
+    if (!node)
+        return newUserRow(parent, name);
+    node->Data = sUserNode();
+    node->Data.Name = name;
+    node->Parent = parent;
+    return node;
+}
+
 void hvUsersList::Detach()
 {
     model_->BeginReset();
@@ -508,7 +551,8 @@ void hvUsersList::Rebuild()
     const int scroll = Tree->verticalScrollBar()->value();
     Tree->setUpdatesEnabled(false);
     model_->BeginReset();
-    clearRows();
+    QHash<QString, Node*> spare;
+    recycleRows(spare);
 
     const bool groups = Options.GroupsCustom == 1;
     const bool events = eventsWindowCurrent();
@@ -527,12 +571,13 @@ void hvUsersList::Rebuild()
     }
 
     const QString filter = filterText();
+    const QString current = events ? QString() : fChatClient->CurrentChatWindowName();
     nameTable_.reserve(ChatUsers.Count);
     for (int i = 0; i < ChatUsers.Count; ++i) {
         if (!passesFilter(i, filter))
             continue;
         const hvChatUsers::sUsers* user = ChatUsers.At(i);
-        const bool inside = insideCurrentChannel(i);
+        const bool inside = events || Channels.IsUserInCurrentWindow(i, current, Accounts.CurrentLogin);
         Node* parent = nullptr;
         bool topLevel = false;
         if (groups) {
@@ -545,7 +590,7 @@ void hvUsersList::Rebuild()
         }
         if (!parent && !topLevel)
             continue;
-        Node* node = newUserRow(parent, user->Name);
+        Node* node = reuseUserRow(spare, parent, user->Name);
         fillFromUser(node, i, inside ? 1 : 0);
         (parent ? parent : &root_)->Children.push_back(node);
         registerNode(node);
@@ -554,7 +599,7 @@ void hvUsersList::Rebuild()
         for (const QString& login : IgnoreList.AlwaysShown) {
             if (nameTable_.contains(login) || !offlinePasses(login, filter))
                 continue;
-            Node* node = newUserRow(OfflineNode, login);
+            Node* node = reuseUserRow(spare, OfflineNode, login);
             makeOffline(node);
             OfflineNode->Children.push_back(node);
             registerNode(node);
@@ -565,7 +610,7 @@ void hvUsersList::Rebuild()
             for (const QString& login : UserGroups.Group(g).Members) {
                 if (nameTable_.contains(login) || !offlinePasses(login, filter))
                     continue;
-                Node* node = newUserRow(GroupNodes[g], login);
+                Node* node = reuseUserRow(spare, GroupNodes[g], login);
                 makeOffline(node);
                 GroupNodes[g]->Children.push_back(node);
                 registerNode(node);
@@ -587,6 +632,8 @@ void hvUsersList::Rebuild()
     for (Node* child : root_.Children)
         if (child->IsParentRow)
             sortChildren(child);
+    for (Node* node : std::as_const(spare))
+        freeNode(node);
     model_->EndReset();
     for (int row = 0; row < int(root_.Children.size()) && root_.Children[size_t(row)]->IsParentRow; ++row)
         Tree->setFirstColumnSpanned(row, QModelIndex(), true);

@@ -227,6 +227,8 @@ public:
 private:
     friend class hvUsersListModel;
     void clearRows();
+    void recycleRows(QHash<QString, Node*>& spare);
+    Node* reuseUserRow(QHash<QString, Node*>& spare, Node* parent, const QString& name);
     void freeNode(Node* node);
     Node* newParentRow(int row);
     Node* newUserRow(Node* parent, const QString& name);
