@@ -277,7 +277,7 @@ RVItem RVMakePicture(const QString& name, std::shared_ptr<RVGraphic> graphic, bo
     item.type = hot ? RVItemType::HotPicture : RVItemType::Picture;
     item.text = name;
     item.tag = tag;
-    item.data = std::make_shared<RVItemData>();
+    item.data.reset(new RVItemData);
     item.data->graphic = graphic ? std::move(graphic) : RVGraphic::Placeholder();
     item.data->valign = align;
     return item;
@@ -289,7 +289,7 @@ RVItem RVMakeControl(const QString& name, QWidget* control, int widthPercent, co
     item.type = RVItemType::Control;
     item.text = name;
     item.tag = tag;
-    item.data = std::make_shared<RVItemData>();
+    item.data.reset(new RVItemData);
     item.data->control = control;
     item.data->controlWidthPercent = widthPercent;
     item.data->valign = RVVAlign::AbsMiddle;
@@ -303,7 +303,7 @@ RVItem RVMakeBreak(int width, RVBreakStyle breakStyle, QColor color, const QStri
     RVItem item;
     item.type = RVItemType::Break;
     item.tag = tag;
-    item.data = std::make_shared<RVItemData>();
+    item.data.reset(new RVItemData);
     item.data->breakWidth = std::clamp(width, 0, 100);
     item.data->breakStyle = breakStyle;
     item.data->breakColor = color;
@@ -315,7 +315,7 @@ RVItem RVMakeTable(std::unique_ptr<RVTable> table, const QString& tag)
     RVItem item;
     item.type = RVItemType::Table;
     item.tag = tag;
-    item.data = std::make_shared<RVItemData>();
+    item.data.reset(new RVItemData);
     item.data->table = table ? std::move(table) : std::make_unique<RVTable>(1, 1);
     return item;
 }

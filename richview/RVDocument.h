@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QRectF>
+#include <QSharedData>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -17,8 +18,8 @@ enum class RVBreakStyle : quint8 { Line, ThreeD, Dotted };
 
 class RVTable;
 
-// What a non-text item carries besides its name and tag.
-struct RVItemData {
+// What a non-text item carries besides its name and tag. Copies of an item share it.
+struct RVItemData : QSharedData {
     std::shared_ptr<RVGraphic> graphic;
     RVVAlign valign = RVVAlign::Baseline;
     QPointer<QWidget> control;
@@ -35,7 +36,8 @@ struct RVItemData {
 struct RVItem {
     QString text;
     QString tag;
-    std::shared_ptr<RVItemData> data;
+    // A pointer's width, not a shared_ptr's two: a long history holds millions of items.
+    QExplicitlySharedDataPointer<RVItemData> data;
     int style = 0;          // text style of a text item
     RVItemType type = RVItemType::Text;
     bool paraStart = false;
