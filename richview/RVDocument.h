@@ -101,6 +101,11 @@ public:
     RVHeightIndex heights;
     std::vector<qint64> checkpoints; // absolute number of the item each checkpoint stands before
     int formattedParas = 0;          // paragraphs whose height is known (estimated or laid out)
+    // Short item texts and tags are copied into shared blocks instead of each keeping an allocation
+    // of its own (a string's header and the allocator's rounding outweigh a short run's characters).
+    // The blocks are reference counted like any string data, so an item's text outlives the block
+    // only as long as something still holds it, and changing it copies it out as usual.
+    bool packTexts = false;
 
     int ItemCount() const { return int(items.size()); }
     int ParaCount() const { return int(paras.size()); }
@@ -122,6 +127,11 @@ public:
     void DeleteFrontParas(int count);
     void RebuildParas();
     void InvalidateLayouts();
+
+private:
+    void pack(QString& text);
+    QString block_;                  // the block short strings are copied into
+    qsizetype blockUsed_ = 0;
 };
 
 struct RVTableCell {
