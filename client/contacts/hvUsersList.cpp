@@ -504,6 +504,7 @@ void hvUsersList::recycleRows(QHash<QString, Node*>& spare)
             return;
         }
         node->Parent = nullptr;
+        node->Spare = true;
     };
     for (Node* child : root_.Children) {
         if (child->IsParentRow) {
@@ -520,9 +521,11 @@ void hvUsersList::recycleRows(QHash<QString, Node*>& spare)
 
 hvUsersList::Node* hvUsersList::reuseUserRow(QHash<QString, Node*>& spare, Node* parent, const QString& name)
 {
-    Node* node = spare.take(name);
-    if (!node)
+    // Looked up, not taken out: the rows left spare are freed once the build is done.
+    Node* node = spare.value(name, nullptr);
+    if (!node || !node->Spare)
         return newUserRow(parent, name);
+    node->Spare = false;
     node->Data = sUserNode();
     node->Data.Name = name;
     node->Parent = parent;
@@ -633,7 +636,8 @@ void hvUsersList::Rebuild()
         if (child->IsParentRow)
             sortChildren(child);
     for (Node* node : std::as_const(spare))
-        freeNode(node);
+        if (node->Spare)
+            freeNode(node);
     model_->EndReset();
     for (int row = 0; row < int(root_.Children.size()) && root_.Children[size_t(row)]->IsParentRow; ++row)
         Tree->setFirstColumnSpanned(row, QModelIndex(), true);

@@ -50,6 +50,7 @@ public:
         bool IsParentRow = false;
         std::optional<QCollatorSortKey> NameKey;  // collation key of Data.Name
         QString KeyName;                          // the name the key was made for
+        bool Spare = false;                       // kept by a rebuild, not yet taken up again
     };
 
     struct sULOptions {

@@ -329,6 +329,44 @@ TEST_F(UsersListTest, FastSearchComparesTheShownTextsInLowerCase)
     }
 }
 
+// A rebuild makes every row afresh from the users as they are now: a row of the last build is
+// never left with an earlier user's texts or flags, and the pressed and drop rows are let go.
+TEST_F(UsersListTest, ARebuildLeavesNoTraceOfThePreviousRows)
+{
+    SetGroups({{QStringLiteral("G"), {QStringLiteral("ann"), QStringLiteral("kim")}}});
+    AddOnline({QStringLiteral("ann"), QStringLiteral("1.2.3.4"), true, true, QStringLiteral("away")});
+    AddOnline({QStringLiteral("kim"), QStringLiteral("1.2.3.5"), true, false});
+    AddOnline({QStringLiteral("zed"), QStringLiteral("1.2.3.6")});
+    list->Options.GroupsCustom = 1;
+    list->Options.ShowOffline = 1;
+    list->Rebuild();
+    PressedNode = list->FindNode(QStringLiteral("ann"));
+    DropTargetNode = list->FindNode(QStringLiteral("zed"));
+    ASSERT_NE(PressedNode, nullptr);
+
+    // ann goes offline (an offline entry now), kim comes back as a man without a state, zed leaves.
+    ChatUsers.Clear();
+    AddOnline({QStringLiteral("kim"), QStringLiteral("9.9.9.9"), false, true});
+    list->Rebuild();
+    EXPECT_EQ(PressedNode, nullptr);
+    EXPECT_EQ(DropTargetNode, nullptr);
+    const Node* ann = list->FindNode(QStringLiteral("ann"));
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->Data.Place, 2);
+    EXPECT_EQ(ann->Data.Female, 0);
+    EXPECT_EQ(ann->Data.AppActive, 0);
+    EXPECT_EQ(ann->Data.StateText, QString());
+    EXPECT_EQ(ann->Data.Address, QStringLiteral("N/A"));
+    const Node* kim = list->FindNode(QStringLiteral("kim"));
+    ASSERT_NE(kim, nullptr);
+    EXPECT_EQ(kim->Data.Female, 0);
+    EXPECT_EQ(kim->Data.AppActive, 1);
+    EXPECT_EQ(kim->Data.Address, QStringLiteral("9.9.9.9"));
+    EXPECT_EQ(list->FindNode(QStringLiteral("zed")), nullptr);
+
+    EXPECT_EQ(ChildNames(0), (QStringList{QStringLiteral("ann"), QStringLiteral("kim")}));
+}
+
 TEST_F(UsersListTest, TypingQuicklyRebuildsOnceAfterThePause)
 {
     list->Options.GroupsCustom = 1;
