@@ -363,7 +363,7 @@ TEST_F(UsersListTest, ARebuildLeavesNoTraceOfThePreviousRows)
     EXPECT_EQ(kim->Data.AppActive, 1);
     EXPECT_EQ(kim->Data.Address, QStringLiteral("9.9.9.9"));
     EXPECT_EQ(list->FindNode(QStringLiteral("zed")), nullptr);
-
+    // The group keeps its rows in the names' order.
     EXPECT_EQ(ChildNames(0), (QStringList{QStringLiteral("ann"), QStringLiteral("kim")}));
 }
 
