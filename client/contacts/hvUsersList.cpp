@@ -252,11 +252,17 @@ void hvUsersList::registerNode(Node* node)
     if (nameTable_.size() >= NameTableCapacity)
         return;
     Node*& slot = nameTable_[node->Data.Name];
-    if (!slot)
+    if (!slot) {
         slot = node;
+        node->Registered = true;
+    }
 }
 
-void hvUsersList::unregisterNode(const QString& name) { nameTable_.remove(name); }
+void hvUsersList::unregisterNode(const QString& name)
+{
+    if (Node* node = nameTable_.take(name))
+        node->Registered = false;
+}
 
 hvUsersList::Node* hvUsersList::FindNode(const QString& name) const { return nameTable_.value(name, nullptr); }
 
@@ -499,7 +505,7 @@ void hvUsersList::recycleRows(QHash<QString, Node*>& spare)
             PressedNode = nullptr;
         if (DropTargetNode == node)
             DropTargetNode = nullptr;
-        if (node->IsParentRow || !node->Children.empty() || spare.value(node->Data.Name) != node) {
+        if (node->IsParentRow || !node->Children.empty() || !node->Registered) {
             freeNode(node);
             return;
         }
@@ -526,6 +532,7 @@ hvUsersList::Node* hvUsersList::reuseUserRow(QHash<QString, Node*>& spare, Node*
     if (!node || !node->Spare)
         return newUserRow(parent, name);
     node->Spare = false;
+    node->Registered = false;
     node->Data = sUserNode();
     node->Data.Name = name;
     node->Parent = parent;
@@ -577,6 +584,13 @@ void hvUsersList::Rebuild()
     const QString current = events ? QString() : fChatClient->CurrentChatWindowName();
     nameTable_.reserve(ChatUsers.Count);
     for (int i = 0; i < ChatUsers.Count; ++i) {
+        // The users' records lie apart in memory: asking for a few ahead lets their loads overlap.
+        if (const hvChatUsers::sUsers* ahead = ChatUsers.At(i + 8)) {
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->StateText);
+        }
+        if (const hvChatUsers::sUsers* near = ChatUsers.At(i + 4))
+            __builtin_prefetch(near->Name.constData());
         if (!passesFilter(i, filter))
             continue;
         const hvChatUsers::sUsers* user = ChatUsers.At(i);

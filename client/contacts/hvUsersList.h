@@ -51,6 +51,7 @@ public:
         std::optional<QCollatorSortKey> NameKey;  // collation key of Data.Name
         QString KeyName;                          // the name the key was made for
         bool Spare = false;                       // kept by a rebuild, not yet taken up again
+        bool Registered = false;                  // the name table finds this row by its name
     };
 
     struct sULOptions {
