@@ -261,11 +261,20 @@ std::vector<MarkupWriter::sTaken> MarkupWriter::FindSmilies(const QString& run, 
     const int perLimit = std::clamp(length / 20, 5, 100);
     const int budget = length > 50 ? length / 2 : -1;
     QString copy = run;
+    // The Latin-1 characters the run holds: a code whose first character is not among them cannot
+    // occur, and most runs hold none of most codes. Blanking only ever adds spaces.
+    bool present[256] = {};
+    present[' '] = true;
+    for (const QChar c : run)
+        if (c.unicode() < 256)
+            present[c.unicode()] = true;
     int total = 0;
     bool stop = false;
     for (int s = 0; s < pack.SmilieCount() && !stop; ++s) {
         const QString& code = pack.Smilies[size_t(s)].code;
         if (code.isEmpty())
+            continue;
+        if (code[0].unicode() < 256 && !present[code[0].unicode()])
             continue;
         int count = 0;
         for (;;) {
