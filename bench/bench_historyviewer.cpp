@@ -27,9 +27,7 @@ constexpr qint64 kScale = 1;
 #endif
 // The client's default text limit, and the month of the full-load goal.
 constexpr qint64 kHistoryBytes = 500'000'000 / kScale;
-// The goal names a 100 MB month, but the view of one that size passes the viewer's 790 MB memory
-// guard, which stops the pass with a message box: the month measured is a tenth of it.
-constexpr qint64 kMonthBytes = 10'000'000 / kScale;
+constexpr qint64 kMonthBytes = 100'000'000 / kScale;
 constexpr int kMonths = 12;
 const char* const kWord = "quasar";
 

@@ -39,6 +39,13 @@ double ResidentMegabytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// Heap bytes in use: unlike the resident size it falls when rows are freed, so the rows of the
+// full lists show even when they reuse memory the empty lists gave back.
+double HeapMegabytes()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
 QByteArray Body(int code, const QByteArray& payload)
 {
     QByteArray body;
@@ -202,7 +209,7 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 void BM_MemoryOfBothLists(benchmark::State& state)
 {
     Lists& lists = Fixture();
-    double above = 0;
+    double above = 0, heapAbove = 0;
     auto setFilter = [](const QString& text) {
         for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
             list->SearchEdit->setText(text);
@@ -215,11 +222,14 @@ void BM_MemoryOfBothLists(benchmark::State& state)
         lists.Dispatch(Body(17, UserList(Names(kUsers))));
         setFilter(QStringLiteral("#none#"));
         const double empty = ResidentMegabytes();
+        const double emptyHeap = HeapMegabytes();
         setFilter(QString());
         const double full = ResidentMegabytes();
         above = full - empty;
+        heapAbove = HeapMegabytes() - emptyHeap;
     }
     state.counters["MB_above_empty"] = above;
+    state.counters["heap_MB_above_empty"] = heapAbove;
 }
 BENCHMARK(BM_MemoryOfBothLists)->Unit(benchmark::kMillisecond)->Iterations(1);
 

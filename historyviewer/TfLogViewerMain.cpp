@@ -152,6 +152,8 @@ void TfLogViewerMain::BuildControls()
     rvMainLog = new RichView(this);
     rvMainLog->setObjectName(QStringLiteral("rvMainLog"));
     rvMainLog->SetStyle(styleMain);
+    // A month of history is hundreds of thousands of short runs, shown until the next period.
+    rvMainLog->Doc().packTexts = true;
     Renderer = std::make_unique<ViewerRenderer>(*rvMainLog);
     Renderer->LangText = [this](const QString& s, int n) { return GetLangText(s, n); };
     Renderer->ReadStoredPicture = [this](int kind, qint32 id, double time, quint8& type, QByteArray& bytes) {

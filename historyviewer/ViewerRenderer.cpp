@@ -12,6 +12,7 @@
 #include "richview/RVStyle.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
 
@@ -24,26 +25,36 @@ QString ViewerRenderer::Lang(const char* section, int n) const
     return LangText ? LangText(QString::fromLatin1(section), n) : QString();
 }
 
-static QByteArray DoubleBytes(double time)
-{
-    QByteArray b(8, '\0');
-    std::memcpy(b.data(), &time, 8);
-    return b;
-}
-
 QString ViewerRenderer::BodyStartTag(double time)
 {
-    return PackBytesInStringW(QByteArray(1, char(tagBodyStart)) + DoubleBytes(time));
+    // Made once per record: packed straight from the bytes on the stack.
+    char bytes[9];
+    bytes[0] = char(tagBodyStart);
+    std::memcpy(bytes + 1, &time, 8);
+    return PackBytesInStringW(QByteArray::fromRawData(bytes, 9));
 }
 
 QString ViewerRenderer::BodyEndTag()
 {
-    return PackBytesInStringW(QByteArray(1, char(tagBodyEnd)));
+    // Every record ends with the same tag: one shared string serves them all.
+    static const QString tag = PackBytesInStringW(QByteArray(1, char(tagBodyEnd)));
+    return tag;
 }
 
 QString ViewerRenderer::HeaderTag(double time, const QString& objectName)
 {
-    return PackBytesInStringW(QByteArray(1, char(tagHeader)) + DoubleBytes(time) + PackStringW8(objectName));
+    // The object name is the same for every record of a pass: its counted form is kept.
+    thread_local QString cachedName;
+    thread_local QByteArray cachedBytes = PackStringW8(QString());
+    if (objectName != cachedName) {
+        cachedName = objectName;
+        cachedBytes = PackStringW8(objectName);
+    }
+    QVarLengthArray<char, 256> bytes(9 + cachedBytes.size());
+    bytes[0] = char(tagHeader);
+    std::memcpy(bytes.data() + 1, &time, 8);
+    std::memcpy(bytes.data() + 9, cachedBytes.constData(), size_t(cachedBytes.size()));
+    return PackBytesInStringW(QByteArray::fromRawData(bytes.constData(), bytes.size()));
 }
 
 QString ViewerRenderer::LinkTag(const QString& target)
@@ -58,12 +69,20 @@ QString ViewerRenderer::LinkTarget(const QString& tag)
 
 QString ViewerRenderer::FormatTime(double time)
 {
+    return FormatTimeText(time, false);
+}
+
+QString ViewerRenderer::FormatTimeText(double time, bool trailingSpace)
+{
     // Stored times are wall-clock days and fractions: the clock part is plain arithmetic, and
     // the date text is made once per day, since a view shows many records of each day.
     if (!std::isfinite(time) || time < -693593.0 || time > 2958466.0) {
         const QDateTime dt = VclToDateTime(time);
-        return QLocale::system().toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-               + dt.time().toString(QStringLiteral("HH:mm:ss"));
+        QString text = QLocale::system().toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                       + dt.time().toString(QStringLiteral("HH:mm:ss"));
+        if (trailingSpace)
+            text += QLatin1Char(' ');
+        return text;
     }
     double whole = std::floor(time);
     qint64 ms = std::llround((time - whole) * 86400000.0);
@@ -83,9 +102,11 @@ QString ViewerRenderer::FormatTime(double time)
     const char16_t clock[8] = {char16_t(u'0' + h / 10), char16_t(u'0' + h % 10), u':', char16_t(u'0' + m / 10),
                                char16_t(u'0' + m % 10), u':', char16_t(u'0' + sec / 10), char16_t(u'0' + sec % 10)};
     QString text;
-    text.reserve(cachedDate.size() + 8);
+    text.reserve(cachedDate.size() + 9);
     text += cachedDate;
     text += QStringView(clock, 8);
+    if (trailingSpace)
+        text += QLatin1Char(' ');
     return text;
 }
 
@@ -135,10 +156,10 @@ void ViewerRenderer::ShowMessageLine(const QString& name, const QString& ip, con
     const int family = (flags & dfPlain) ? Plain : (flags & dfError) ? Error : System;
     const int header = HeaderStyle(name);
     if (flags & dfTimeName) {
-        view.AddText(FormatTime(time) + QLatin1Char(' '), stSystem, psLeft);
+        view.AddText(FormatTimeText(time, true), stSystem, psLeft);
         view.AddText(NamePart(name, ip), header, -1, HeaderTag(time, ObjectName));
     } else if (flags & dfTime) {
-        view.AddText(FormatTime(time) + QLatin1Char(' '), stSystem, psLeft);
+        view.AddText(FormatTimeText(time, true), stSystem, psLeft);
     } else {
         view.AddText(QString(), stSystem, psLeft);
     }
@@ -184,7 +205,7 @@ void ViewerRenderer::ShowPictureMessage(const QString& name, const QString& ip, 
         ShowPictureMissing(name, ip, time);
         return;
     }
-    view.AddText(FormatTime(time) + QLatin1Char(' '), stSystem, psLeft);
+    view.AddText(FormatTimeText(time, true), stSystem, psLeft);
     view.AddText(NamePart(name, ip), HeaderStyle(name), -1, HeaderTag(time, ObjectName));
     if (type != 1) {
         ShowPictureMissing(name, ip, time);

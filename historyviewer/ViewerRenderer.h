@@ -59,6 +59,8 @@ public:
     // The link target of a link tag; empty for other tags.
     static QString LinkTarget(const QString& tag);
     static QString FormatTime(double time);
+    // The same text, followed by a space when asked (the time column of a record).
+    static QString FormatTimeText(double time, bool trailingSpace);
 
     // Plain and emoticon runs of one text, as AddTextWithSmilies takes them.
     using sTaken = MarkupWriter::sTaken;

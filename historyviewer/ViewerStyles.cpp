@@ -31,39 +31,12 @@ QString FamilyBase(int family)
     return MarkupStyles::KindBase(family);
 }
 
-static RVTextStyle Text(const char* name, const char* font, int size, bool bold, QColor color, bool jump,
-                        bool underline = false)
-{
-    RVTextStyle s;
-    s.StyleName = QString::fromLatin1(name);
-    s.FontName = QString::fromLatin1(font);
-    s.Size = size;
-    s.Bold = bold;
-    s.Underline = underline;
-    s.Color = color;
-    s.Jump = jump;
-    if (jump)
-        s.HoverColor = color;
-    return s;
-}
-
 void SetDesignStyles(RVStyle& style)
 {
-    std::vector<RVTextStyle> texts;
-    texts.push_back(Text(":PLAIN:", "Arial", 10, false, Qt::black, false));
-    texts.push_back(Text(":SYSTEM:", "Arial", 10, false, Qt::black, false));
-    texts.push_back(Text(":URL:", "Arial", 10, false, Qt::black, true, true));
-    texts.push_back(Text(":ERROR:", "Arial", 10, false, Qt::black, false));
-    texts.push_back(Text("custom1_Messages Header", "Tahoma", 8, true, QColor(0x80, 0, 0), true));
-    texts.push_back(Text("custom2_Messages Header My", "Arial", 10, false, Qt::black, true));
-    texts.push_back(Text("custom3_Appeal To Me", "Arial", 10, false, Qt::red, false));
-    texts.push_back(Text("custom5_SectionTitle", "Tahoma", 14, false, Qt::blue, true));
-    texts.push_back(Text("custom4_forum_NewPostComment", "Tahoma", 8, false, Qt::red, false));
-    style.SetTextStyles(std::move(texts));
+    style.SetTextStyles(MarkupStyles::DesignedTextStyles());
 
-    std::vector<RVParaStyle> paras(6);
-    paras[1].Alignment = RVAlignment::Center;
-    paras[2].Alignment = RVAlignment::Right;
+    std::vector<RVParaStyle> paras = MarkupStyles::AlignedParaStyles();
+    paras.resize(6);
     for (int i = 3; i < 6; ++i) {
         RVParaStyle& p = paras[size_t(i)];
         p.Alignment = i == 3 ? RVAlignment::Left : i == 4 ? RVAlignment::Center : RVAlignment::Right;

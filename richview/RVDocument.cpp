@@ -1,5 +1,7 @@
 #include "richview/RVDocument.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 RVItemData::~RVItemData()
@@ -118,8 +120,34 @@ int RVDocData::AddItem(RVItem item, int paraNo)
         if (formattedParas >= ParaCount())
             formattedParas = ParaCount() - 1;
     }
+    if (packTexts) {
+        pack(item.text);
+        pack(item.tag);
+    }
     items.push_back(std::move(item));
     return ItemCount() - 1;
+}
+
+void RVDocData::pack(QString& text)
+{
+    constexpr qsizetype kBlockChars = 8192;
+    constexpr qsizetype kLongest = 512;
+    const qsizetype n = text.size();
+    // Empty and null strings keep what they are, and so do long ones and static texts.
+    if (n == 0 || n > kLongest || !text.data_ptr().d_ptr())
+        return;
+    if (block_.isNull() || blockUsed_ + n + 1 > kBlockChars) {
+        block_ = QString();
+        block_.reserve(kBlockChars);
+        blockUsed_ = 0;
+    }
+    QString::DataPointer& block = block_.data_ptr();
+    char16_t* at = block.data() + blockUsed_;
+    std::memcpy(at, text.utf16(), size_t(n) * sizeof(char16_t));
+    at[n] = u'\0';   // strings with data of their own end with a terminator
+    blockUsed_ += n + 1;
+    block.d_ptr()->ref();
+    text = QString(QString::DataPointer(block.d_ptr(), at, n));
 }
 
 void RVDocData::AddTextSplit(const QString& text, int style, int paraNo, const QString& tag, int otherParaNo)
@@ -153,6 +181,8 @@ void RVDocData::Clear()
     heights.Clear();
     front = 0;
     formattedParas = 0;
+    block_ = QString();
+    blockUsed_ = 0;
 }
 
 void RVDocData::DeleteFrontParas(int count)
@@ -277,7 +307,7 @@ RVItem RVMakePicture(const QString& name, std::shared_ptr<RVGraphic> graphic, bo
     item.type = hot ? RVItemType::HotPicture : RVItemType::Picture;
     item.text = name;
     item.tag = tag;
-    item.data = std::make_shared<RVItemData>();
+    item.data.reset(new RVItemData);
     item.data->graphic = graphic ? std::move(graphic) : RVGraphic::Placeholder();
     item.data->valign = align;
     return item;
@@ -289,7 +319,7 @@ RVItem RVMakeControl(const QString& name, QWidget* control, int widthPercent, co
     item.type = RVItemType::Control;
     item.text = name;
     item.tag = tag;
-    item.data = std::make_shared<RVItemData>();
+    item.data.reset(new RVItemData);
     item.data->control = control;
     item.data->controlWidthPercent = widthPercent;
     item.data->valign = RVVAlign::AbsMiddle;
@@ -303,7 +333,7 @@ RVItem RVMakeBreak(int width, RVBreakStyle breakStyle, QColor color, const QStri
     RVItem item;
     item.type = RVItemType::Break;
     item.tag = tag;
-    item.data = std::make_shared<RVItemData>();
+    item.data.reset(new RVItemData);
     item.data->breakWidth = std::clamp(width, 0, 100);
     item.data->breakStyle = breakStyle;
     item.data->breakColor = color;
@@ -315,7 +345,7 @@ RVItem RVMakeTable(std::unique_ptr<RVTable> table, const QString& tag)
     RVItem item;
     item.type = RVItemType::Table;
     item.tag = tag;
-    item.data = std::make_shared<RVItemData>();
+    item.data.reset(new RVItemData);
     item.data->table = table ? std::move(table) : std::make_unique<RVTable>(1, 1);
     return item;
 }

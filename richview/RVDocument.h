@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QRectF>
+#include <QSharedData>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -17,8 +18,8 @@ enum class RVBreakStyle : quint8 { Line, ThreeD, Dotted };
 
 class RVTable;
 
-// What a non-text item carries besides its name and tag.
-struct RVItemData {
+// What a non-text item carries besides its name and tag. Copies of an item share it.
+struct RVItemData : QSharedData {
     std::shared_ptr<RVGraphic> graphic;
     RVVAlign valign = RVVAlign::Baseline;
     QPointer<QWidget> control;
@@ -35,7 +36,8 @@ struct RVItemData {
 struct RVItem {
     QString text;
     QString tag;
-    std::shared_ptr<RVItemData> data;
+    // A pointer's width, not a shared_ptr's two: a long history holds millions of items.
+    QExplicitlySharedDataPointer<RVItemData> data;
     int style = 0;          // text style of a text item
     RVItemType type = RVItemType::Text;
     bool paraStart = false;
@@ -99,6 +101,11 @@ public:
     RVHeightIndex heights;
     std::vector<qint64> checkpoints; // absolute number of the item each checkpoint stands before
     int formattedParas = 0;          // paragraphs whose height is known (estimated or laid out)
+    // Short item texts and tags are copied into shared blocks instead of each keeping an allocation
+    // of its own (a string's header and the allocator's rounding outweigh a short run's characters).
+    // The blocks are reference counted like any string data, so an item's text outlives the block
+    // only as long as something still holds it, and changing it copies it out as usual.
+    bool packTexts = false;
 
     int ItemCount() const { return int(items.size()); }
     int ParaCount() const { return int(paras.size()); }
@@ -120,6 +127,11 @@ public:
     void DeleteFrontParas(int count);
     void RebuildParas();
     void InvalidateLayouts();
+
+private:
+    void pack(QString& text);
+    QString block_;                  // the block short strings are copied into
+    qsizetype blockUsed_ = 0;
 };
 
 struct RVTableCell {

@@ -9,28 +9,9 @@
 namespace ChatStyles {
 
 namespace {
-RVTextStyle Text(const char* name, const char* font, int size, bool bold, QColor color, bool jump,
-                 bool underline = false)
-{
-    RVTextStyle s;
-    s.StyleName = QString::fromLatin1(name);
-    s.FontName = QString::fromLatin1(font);
-    s.Size = size;
-    s.Bold = bold;
-    s.Underline = underline;
-    s.Color = color;
-    s.Jump = jump;
-    if (jump)
-        s.HoverColor = color;
-    return s;
-}
-
 std::vector<RVParaStyle> ThreeParagraphs()
 {
-    std::vector<RVParaStyle> paras(3);
-    paras[1].Alignment = RVAlignment::Center;
-    paras[2].Alignment = RVAlignment::Right;
-    return paras;
+    return MarkupStyles::AlignedParaStyles();
 }
 
 std::vector<RVTextStyle> TextStylesOf(const RVStyle& sheet)
@@ -44,17 +25,7 @@ std::vector<RVTextStyle> TextStylesOf(const RVStyle& sheet)
 
 void SetMainDesignStyles(RVStyle& style)
 {
-    std::vector<RVTextStyle> texts;
-    texts.push_back(Text(":PLAIN:", "Arial", 10, false, Qt::black, false));
-    texts.push_back(Text(":SYSTEM:", "Arial", 10, false, Qt::black, false));
-    texts.push_back(Text(":URL:", "Arial", 10, false, Qt::black, true, true));
-    texts.push_back(Text(":ERROR:", "Arial", 10, false, Qt::black, false));
-    texts.push_back(Text("custom1_Messages Header", "Tahoma", 8, true, QColor(0x80, 0, 0), true));
-    texts.push_back(Text("custom2_Messages Header My", "Arial", 10, false, Qt::black, true));
-    texts.push_back(Text("custom3_Appeal To Me", "Arial", 10, false, Qt::red, false));
-    texts.push_back(Text("custom5_SectionTitle", "Tahoma", 14, false, Qt::blue, true));
-    texts.push_back(Text("custom4_forum_NewPostComment", "Tahoma", 8, false, Qt::red, false));
-    style.SetTextStyles(std::move(texts));
+    style.SetTextStyles(MarkupStyles::DesignedTextStyles());
     style.SetParaStyles(ThreeParagraphs());
 }
 

@@ -40,6 +40,47 @@ QCollator& NameCollator()
     return collator;
 }
 
+// Collation keys by name, shared by both lists: making a key is the dearest step of a rebuild,
+// and the fast search rebuilds the lists on every pause in typing. Bounded, it is dropped whole
+// when it outgrows twice the name table.
+const QCollatorSortKey& CachedSortKey(const QString& name)
+{
+    static QHash<QString, QCollatorSortKey> keys;
+    auto it = keys.constFind(name);
+    if (it == keys.constEnd()) {
+        if (keys.size() >= 2 * hvUsersList::NameTableCapacity)
+            keys.clear();
+        it = keys.insert(name, NameCollator().sortKey(name));
+    }
+    return *it;
+}
+
+// Whether text, lower-cased, contains the lower-cased filter. Plain ASCII text is compared in place
+// (its lower case is the ASCII one), anything else goes through the full lower-casing.
+bool LowerContains(QStringView text, const QString& filter)
+{
+    const qsizetype n = text.size(), m = filter.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (text[i].unicode() >= 0x80)
+            return text.toString().toLower().contains(filter);
+    if (m == 0)
+        return true;
+    const QChar* f = filter.constData();
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        qsizetype k = 0;
+        for (; k < m; ++k) {
+            char16_t c = text[i + k].unicode();
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + 32);
+            if (c != f[k].unicode())
+                break;
+        }
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
 QString Lang(const QString& section, int index)
 {
     return fChatClient ? fChatClient->GetLangString(section, index) : QString();
@@ -172,16 +213,21 @@ bool hvUsersList::passesFilter(int i, const QString& filter) const
 {
     if (filter.isEmpty())
         return true;
-    if (GetDisplayName(i).toLower().contains(filter))
-        return true;
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
     if (!user)
-        return false;
-    if (Options.IPVisible == 1 && user->Address.toLower().contains(filter))
+        return GetDisplayName(i).toLower().contains(filter);
+    // The shown name is "name [state]" when the user has a state text.
+    if (user->StateText.isEmpty()) {
+        if (LowerContains(user->Name, filter))
+            return true;
+    } else if (LowerContains(GetDisplayName(i), filter)) {
         return true;
-    if (Options.ITVisible == 1 && ChatUsers.FormatIdleTime(i).toLower().contains(filter))
+    }
+    if (Options.IPVisible == 1 && LowerContains(user->Address, filter))
         return true;
-    if (Options.AWVisible == 1 && FormatActivity(user->ActiveProgram).toLower().contains(filter))
+    if (Options.ITVisible == 1 && LowerContains(ChatUsers.FormatIdleTime(i), filter))
+        return true;
+    if (Options.AWVisible == 1 && LowerContains(FormatActivity(user->ActiveProgram), filter))
         return true;
     return false;
 }
@@ -205,11 +251,18 @@ void hvUsersList::registerNode(Node* node)
     // first entry of a name wins, as a scan from the start would find it.
     if (nameTable_.size() >= NameTableCapacity)
         return;
-    if (!nameTable_.contains(node->Data.Name))
-        nameTable_.insert(node->Data.Name, node);
+    Node*& slot = nameTable_[node->Data.Name];
+    if (!slot) {
+        slot = node;
+        node->Registered = true;
+    }
 }
 
-void hvUsersList::unregisterNode(const QString& name) { nameTable_.remove(name); }
+void hvUsersList::unregisterNode(const QString& name)
+{
+    if (Node* node = nameTable_.take(name))
+        node->Registered = false;
+}
 
 hvUsersList::Node* hvUsersList::FindNode(const QString& name) const { return nameTable_.value(name, nullptr); }
 
@@ -218,14 +271,17 @@ hvUsersList::Node* hvUsersList::FindNode(const QString& name) const { return nam
 void hvUsersList::updateKey(Node* node) const
 {
     if (!node->NameKey || node->KeyName != node->Data.Name) {
-        node->NameKey.emplace(NameCollator().sortKey(node->Data.Name));
+        node->NameKey.emplace(CachedSortKey(node->Data.Name));
         node->KeyName = node->Data.Name;
     }
 }
 
 // Parent rows never sort among themselves (they keep their creation order) and stay ahead of
 // any user row on the same level.
-bool hvUsersList::LessThan(const Node* a, const Node* b) const
+bool hvUsersList::LessThan(const Node* a, const Node* b) const { return lessThan(a, b, true); }
+
+// refreshKeys false: the caller has made both rows' collation keys for their present names.
+bool hvUsersList::lessThan(const Node* a, const Node* b, bool refreshKeys) const
 {
     if (a->IsParentRow || b->IsParentRow)
         return a->IsParentRow && !b->IsParentRow;
@@ -240,8 +296,10 @@ bool hvUsersList::LessThan(const Node* a, const Node* b) const
         if (byAddress != 0)
             return byAddress < 0;
     }
-    updateKey(const_cast<Node*>(a));
-    updateKey(const_cast<Node*>(b));
+    if (refreshKeys) {
+        updateKey(const_cast<Node*>(a));
+        updateKey(const_cast<Node*>(b));
+    }
     return a->NameKey->compare(*b->NameKey) < 0;
 }
 
@@ -435,6 +493,52 @@ void hvUsersList::clearRows()
     std::fill(std::begin(GroupNodes), std::end(GroupNodes), nullptr);
 }
 
+// Empties the tree like clearRows, but keeps the user rows the name table finds, by name, for the
+// build that follows: a row made again for the same name keeps its collation key. Nothing outside
+// the list may hold on to them, as if they had been freed.
+void hvUsersList::recycleRows(QHash<QString, Node*>& spare)
+{
+    spare = std::move(nameTable_);
+    nameTable_ = QHash<QString, Node*>();
+    auto recycle = [&](Node* node) {
+        if (PressedNode == node)
+            PressedNode = nullptr;
+        if (DropTargetNode == node)
+            DropTargetNode = nullptr;
+        if (node->IsParentRow || !node->Children.empty() || !node->Registered) {
+            freeNode(node);
+            return;
+        }
+        node->Parent = nullptr;
+        node->Spare = true;
+    };
+    for (Node* child : root_.Children) {
+        if (child->IsParentRow) {
+            for (Node* row : child->Children)
+                recycle(row);
+            child->Children.clear();
+        }
+        recycle(child);
+    }
+    root_.Children.clear();
+    InChannelNode = OutOfChannelNode = OfflineNode = nullptr;
+    std::fill(std::begin(GroupNodes), std::end(GroupNodes), nullptr);
+}
+
+hvUsersList::Node* hvUsersList::reuseUserRow(QHash<QString, Node*>& spare, Node* parent, const QString& name)
+{
+    // Looked up, not taken out: the rows left spare are freed once the build is done.
+    Node* node = spare.value(name, nullptr);
+    if (!node || !node->Spare)
+        return newUserRow(parent, name);
+    node->Spare = false;
+    node->Registered = false;
+    node->Data = sUserNode();
+    node->Data.Name = name;
+    node->Parent = parent;
+    return node;
+}
+
 void hvUsersList::Detach()
 {
     model_->BeginReset();
@@ -457,7 +561,8 @@ void hvUsersList::Rebuild()
     const int scroll = Tree->verticalScrollBar()->value();
     Tree->setUpdatesEnabled(false);
     model_->BeginReset();
-    clearRows();
+    QHash<QString, Node*> spare;
+    recycleRows(spare);
 
     const bool groups = Options.GroupsCustom == 1;
     const bool events = eventsWindowCurrent();
@@ -476,11 +581,20 @@ void hvUsersList::Rebuild()
     }
 
     const QString filter = filterText();
+    const QString current = events ? QString() : fChatClient->CurrentChatWindowName();
+    nameTable_.reserve(ChatUsers.Count);
     for (int i = 0; i < ChatUsers.Count; ++i) {
+        // The users' records lie apart in memory: asking for a few ahead lets their loads overlap.
+        if (const hvChatUsers::sUsers* ahead = ChatUsers.At(i + 8)) {
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->StateText);
+        }
+        if (const hvChatUsers::sUsers* near = ChatUsers.At(i + 4))
+            __builtin_prefetch(near->Name.constData());
         if (!passesFilter(i, filter))
             continue;
         const hvChatUsers::sUsers* user = ChatUsers.At(i);
-        const bool inside = insideCurrentChannel(i);
+        const bool inside = events || Channels.IsUserInCurrentWindow(i, current, Accounts.CurrentLogin);
         Node* parent = nullptr;
         bool topLevel = false;
         if (groups) {
@@ -493,7 +607,7 @@ void hvUsersList::Rebuild()
         }
         if (!parent && !topLevel)
             continue;
-        Node* node = newUserRow(parent, user->Name);
+        Node* node = reuseUserRow(spare, parent, user->Name);
         fillFromUser(node, i, inside ? 1 : 0);
         (parent ? parent : &root_)->Children.push_back(node);
         registerNode(node);
@@ -502,7 +616,7 @@ void hvUsersList::Rebuild()
         for (const QString& login : IgnoreList.AlwaysShown) {
             if (nameTable_.contains(login) || !offlinePasses(login, filter))
                 continue;
-            Node* node = newUserRow(OfflineNode, login);
+            Node* node = reuseUserRow(spare, OfflineNode, login);
             makeOffline(node);
             OfflineNode->Children.push_back(node);
             registerNode(node);
@@ -513,15 +627,16 @@ void hvUsersList::Rebuild()
             for (const QString& login : UserGroups.Group(g).Members) {
                 if (nameTable_.contains(login) || !offlinePasses(login, filter))
                     continue;
-                Node* node = newUserRow(GroupNodes[g], login);
+                Node* node = reuseUserRow(spare, GroupNodes[g], login);
                 makeOffline(node);
                 GroupNodes[g]->Children.push_back(node);
                 registerNode(node);
             }
         }
     }
-    // Sort before the view sees the rows: the keys are made once per row here.
-    auto less = [this](const Node* x, const Node* y) { return LessThan(x, y); };
+    // Sort before the view sees the rows: the keys are made once per row here, so the comparisons
+    // need not check them again.
+    auto less = [this](const Node* x, const Node* y) { return lessThan(x, y, false); };
     auto sortChildren = [&](Node* holder) {
         auto first = holder->Children.begin();
         while (first != holder->Children.end() && (*first)->IsParentRow)
@@ -534,6 +649,9 @@ void hvUsersList::Rebuild()
     for (Node* child : root_.Children)
         if (child->IsParentRow)
             sortChildren(child);
+    for (Node* node : std::as_const(spare))
+        if (node->Spare)
+            freeNode(node);
     model_->EndReset();
     for (int row = 0; row < int(root_.Children.size()) && root_.Children[size_t(row)]->IsParentRow; ++row)
         Tree->setFirstColumnSpanned(row, QModelIndex(), true);

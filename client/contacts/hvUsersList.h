@@ -50,6 +50,8 @@ public:
         bool IsParentRow = false;
         std::optional<QCollatorSortKey> NameKey;  // collation key of Data.Name
         QString KeyName;                          // the name the key was made for
+        bool Spare = false;                       // kept by a rebuild, not yet taken up again
+        bool Registered = false;                  // the name table finds this row by its name
     };
 
     struct sULOptions {
@@ -227,6 +229,8 @@ public:
 private:
     friend class hvUsersListModel;
     void clearRows();
+    void recycleRows(QHash<QString, Node*>& spare);
+    Node* reuseUserRow(QHash<QString, Node*>& spare, Node* parent, const QString& name);
     void freeNode(Node* node);
     Node* newParentRow(int row);
     Node* newUserRow(Node* parent, const QString& name);
@@ -242,6 +246,7 @@ private:
     void repaintRow(Node* node);
     void refreshParentCaptions();
     void updateKey(Node* node) const;
+    bool lessThan(const Node* a, const Node* b, bool refreshKeys) const;
     bool passesFilter(int i, const QString& filter) const;
     bool offlinePasses(const QString& login, const QString& filter) const;
     QString filterText() const;

@@ -1,6 +1,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "client/contacts/hvUsersList.h"
 #include "tests/contacts/UsersListFixture.h"
 
@@ -285,6 +289,82 @@ TEST_F(UsersListTest, FastSearchFiltersByTheShownColumnsAndKeepsOfflineEntriesFo
     list->Rebuild();
     EXPECT_NE(list->FindNode(QStringLiteral("offmember")), nullptr);
     EXPECT_EQ(list->FindNode(QStringLiteral("bert")), nullptr);
+}
+
+// The search text and the shown texts are compared in lower case, plain ASCII or not.
+TEST_F(UsersListTest, FastSearchComparesTheShownTextsInLowerCase)
+{
+    AddOnline({QStringLiteral("ALICE"), QStringLiteral("10.0.0.1")});
+    AddOnline({QString::fromUtf8("\xC3\x84RGER"), QStringLiteral("10.0.0.2")});
+    AddOnline({QString::fromUtf8("Stra\xC3\x9F" "e"), QStringLiteral("10.0.0.3")});
+    AddOnline({QStringLiteral("bob"), QStringLiteral("10.0.0.4"), false, true, QStringLiteral("Away NOW")});
+    list->Options.GroupsCustom = 1;
+    struct Case {
+        const char* search;  // UTF-8
+        std::vector<const char*> found;
+    };
+    const Case cases[] = {
+        {"lic", {"ALICE"}},
+        {"LiC", {"ALICE"}},
+        {"\xC3\xA4rg", {"\xC3\x84RGER"}},
+        {"\xC3\x84RG", {"\xC3\x84RGER"}},
+        {"arg", {}},
+        {"stra\xC3\x9F", {"Stra\xC3\x9F" "e"}},
+        {"strass", {}},
+        {"b [away", {"bob"}},
+        {"now]", {"bob"}},
+        {"e", {"ALICE", "\xC3\x84RGER", "Stra\xC3\x9F" "e"}},
+    };
+    const char* all[] = {"ALICE", "\xC3\x84RGER", "Stra\xC3\x9F" "e", "bob"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        list->SearchEdit->setText(QString::fromUtf8(c.search));
+        list->Rebuild();
+        for (const char* name : all) {
+            const bool expected = std::find_if(c.found.begin(), c.found.end(), [&](const char* f) {
+                                      return std::strcmp(f, name) == 0;
+                                  }) != c.found.end();
+            EXPECT_EQ(list->FindNode(QString::fromUtf8(name)) != nullptr, expected) << name;
+        }
+    }
+}
+
+// A rebuild makes every row afresh from the users as they are now: a row of the last build is
+// never left with an earlier user's texts or flags, and the pressed and drop rows are let go.
+TEST_F(UsersListTest, ARebuildLeavesNoTraceOfThePreviousRows)
+{
+    SetGroups({{QStringLiteral("G"), {QStringLiteral("ann"), QStringLiteral("kim")}}});
+    AddOnline({QStringLiteral("ann"), QStringLiteral("1.2.3.4"), true, true, QStringLiteral("away")});
+    AddOnline({QStringLiteral("kim"), QStringLiteral("1.2.3.5"), true, false});
+    AddOnline({QStringLiteral("zed"), QStringLiteral("1.2.3.6")});
+    list->Options.GroupsCustom = 1;
+    list->Options.ShowOffline = 1;
+    list->Rebuild();
+    PressedNode = list->FindNode(QStringLiteral("ann"));
+    DropTargetNode = list->FindNode(QStringLiteral("zed"));
+    ASSERT_NE(PressedNode, nullptr);
+
+    // ann goes offline (an offline entry now), kim comes back as a man without a state, zed leaves.
+    ChatUsers.Clear();
+    AddOnline({QStringLiteral("kim"), QStringLiteral("9.9.9.9"), false, true});
+    list->Rebuild();
+    EXPECT_EQ(PressedNode, nullptr);
+    EXPECT_EQ(DropTargetNode, nullptr);
+    const Node* ann = list->FindNode(QStringLiteral("ann"));
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->Data.Place, 2);
+    EXPECT_EQ(ann->Data.Female, 0);
+    EXPECT_EQ(ann->Data.AppActive, 0);
+    EXPECT_EQ(ann->Data.StateText, QString());
+    EXPECT_EQ(ann->Data.Address, QStringLiteral("N/A"));
+    const Node* kim = list->FindNode(QStringLiteral("kim"));
+    ASSERT_NE(kim, nullptr);
+    EXPECT_EQ(kim->Data.Female, 0);
+    EXPECT_EQ(kim->Data.AppActive, 1);
+    EXPECT_EQ(kim->Data.Address, QStringLiteral("9.9.9.9"));
+    EXPECT_EQ(list->FindNode(QStringLiteral("zed")), nullptr);
+    // The group keeps its rows in the names' order.
+    EXPECT_EQ(ChildNames(0), (QStringList{QStringLiteral("ann"), QStringLiteral("kim")}));
 }
 
 TEST_F(UsersListTest, TypingQuicklyRebuildsOnceAfterThePause)

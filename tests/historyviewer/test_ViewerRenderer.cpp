@@ -3,10 +3,12 @@
 #include "HistoryFixtures.h"
 #include "client/chat/files/SmiliesPack.h"
 #include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "richview/RichView.h"
 #include "richview/RVStyle.h"
 
 #include <QMap>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace ViewerStyles;
@@ -238,4 +240,27 @@ TEST_F(Render, EmoticonsWithinTheirLimits)
     items = Items();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].text, "hi :-) there");
+}
+
+namespace {
+// The record tags unpack to their kind byte, the record's time and, for a header, the object's
+// counted name; one object's tags never carry another's name, in whatever order they are made.
+TEST(RenderTags, TagsCarryTheKindTheTimeAndTheObjectName)
+{
+    const double time = 46000.625;
+    QByteArray timeBytes(8, '\0');
+    std::memcpy(timeBytes.data(), &time, 8);
+    const QString names[] = {QStringLiteral("#main"), QStringLiteral("bob"), QStringLiteral("#main"), QString(),
+                             QString(300, QLatin1Char('x'))};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.left(10).toStdString());
+        const QByteArray header = UnpackBytesFromStringW(ViewerRenderer::HeaderTag(time, name));
+        EXPECT_EQ(header, QByteArray(1, char(ViewerRenderer::tagHeader)) + timeBytes + PackStringW8(name));
+    }
+    EXPECT_EQ(UnpackBytesFromStringW(ViewerRenderer::BodyStartTag(time)),
+              QByteArray(1, char(ViewerRenderer::tagBodyStart)) + timeBytes);
+    EXPECT_EQ(UnpackBytesFromStringW(ViewerRenderer::BodyEndTag()), QByteArray(1, char(ViewerRenderer::tagBodyEnd)));
+    EXPECT_EQ(ViewerRenderer::FormatTimeText(time, true), ViewerRenderer::FormatTime(time) + QLatin1Char(' '));
+    EXPECT_EQ(ViewerRenderer::FormatTimeText(time, false), ViewerRenderer::FormatTime(time));
+}
 }

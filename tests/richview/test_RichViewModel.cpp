@@ -212,3 +212,45 @@ TEST_F(ModelTest, ClearedViewFilledAgainKeepsItsHeights)
 }
 
 }
+
+namespace {
+// With packed texts the items read back exactly what was added (null and empty texts, long runs,
+// tags), and a text taken out of the view stays whole and independent: changing it, changing an
+// item, or clearing the view leaves every other text as it was.
+TEST_F(ModelTest, PackedTextsReadBackAndStayIndependent)
+{
+    view.Doc().packTexts = true;
+    std::vector<std::pair<QString, QString>> added;
+    for (int i = 0; i < 3000; ++i) {
+        QString text = i % 7 == 0 ? QString() : QStringLiteral("run %1 ").arg(i).repeated(1 + i % 5);
+        if (i % 11 == 0)
+            text = QString(600 + i % 3, QChar(u'a' + i % 26));   // longer than a packed run
+        if (i % 13 == 0)
+            text = QLatin1String("");                           // empty, not null
+        const QString tag = i % 3 == 0 ? QString() : QStringLiteral("tag%1").arg(i);
+        view.AddText(text, 1, i % 4 == 0 ? 0 : -1, tag);
+        added.emplace_back(text, tag);
+    }
+    ASSERT_EQ(view.ItemCount(), int(added.size()));
+    for (int i = 0; i < view.ItemCount(); ++i) {
+        ASSERT_EQ(view.GetItemText(i), added[size_t(i)].first) << i;
+        ASSERT_EQ(view.GetItemText(i).isNull(), added[size_t(i)].first.isNull()) << i;
+        ASSERT_EQ(view.GetItemTag(i), added[size_t(i)].second) << i;
+    }
+    QString taken = view.GetItemText(1);
+    const QString original = taken;
+    taken += QStringLiteral(" and more");
+    taken[0] = QLatin1Char('X');
+    EXPECT_EQ(view.GetItemText(1), original);
+    EXPECT_EQ(view.GetItemText(2), added[2].first);
+    view.SetItemText(2, QStringLiteral("changed"));
+    EXPECT_EQ(view.GetItemText(2), QStringLiteral("changed"));
+    EXPECT_EQ(view.GetItemText(3), added[3].first);
+    const QString kept = view.GetItemText(5);
+    view.Clear();
+    EXPECT_EQ(kept, added[5].first);
+    view.AddText(QStringLiteral("after"), 0, 0, QStringLiteral("t"));
+    EXPECT_EQ(view.GetItemText(0), QStringLiteral("after"));
+    EXPECT_EQ(kept, added[5].first);
+}
+}

@@ -14,6 +14,47 @@ QString KindBase(int kind)
     }
 }
 
+namespace {
+RVTextStyle Designed(const char* name, const char* font, int size, bool bold, QColor color, bool jump,
+                     bool underline = false)
+{
+    RVTextStyle s;
+    s.StyleName = QString::fromLatin1(name);
+    s.FontName = QString::fromLatin1(font);
+    s.Size = size;
+    s.Bold = bold;
+    s.Underline = underline;
+    s.Color = color;
+    s.Jump = jump;
+    if (jump)
+        s.HoverColor = color;
+    return s;
+}
+}
+
+std::vector<RVTextStyle> DesignedTextStyles()
+{
+    std::vector<RVTextStyle> texts;
+    texts.push_back(Designed(":PLAIN:", "Arial", 10, false, Qt::black, false));
+    texts.push_back(Designed(":SYSTEM:", "Arial", 10, false, Qt::black, false));
+    texts.push_back(Designed(":URL:", "Arial", 10, false, Qt::black, true, true));
+    texts.push_back(Designed(":ERROR:", "Arial", 10, false, Qt::black, false));
+    texts.push_back(Designed("custom1_Messages Header", "Tahoma", 8, true, QColor(0x80, 0, 0), true));
+    texts.push_back(Designed("custom2_Messages Header My", "Arial", 10, false, Qt::black, true));
+    texts.push_back(Designed("custom3_Appeal To Me", "Arial", 10, false, Qt::red, false));
+    texts.push_back(Designed("custom5_SectionTitle", "Tahoma", 14, false, Qt::blue, true));
+    texts.push_back(Designed("custom4_forum_NewPostComment", "Tahoma", 8, false, Qt::red, false));
+    return texts;
+}
+
+std::vector<RVParaStyle> AlignedParaStyles()
+{
+    std::vector<RVParaStyle> paras(3);
+    paras[1].Alignment = RVAlignment::Center;
+    paras[2].Alignment = RVAlignment::Right;
+    return paras;
+}
+
 QString ComposedName(int kind, bool bold, bool italic, bool underline, bool strike)
 {
     QString name = KindBase(kind);

@@ -49,19 +49,113 @@ int MarkupWriter::AddLines(RichView& view, const QString& text, int styleNo, int
 namespace {
 struct sTag {
     const char* text;
-    const char* needs;
+    int length;
+    int needs;   // index into kClosings of the closing tag that must follow, or -1
 };
+// The closing tags an opening tag waits for.
+const char* const kClosings[4] = {"[/b]", "[/i]", "[/u]", "[/s]"};
+const char* const kClosingUrl = "[/url]";
+const char* const kClosingCenter = "[/center]";
+const char* const kClosingRight = "[/right]";
+enum { NeedB, NeedI, NeedU, NeedS, NeedUrl, NeedCenter, NeedRight, NeedCount };
 const sTag kTags[18] = {
-    {"[b]", "[/b]"}, {"[i]", "[/i]"}, {"[u]", "[/u]"}, {"[s]", "[/s]"}, {"[url=", "[/url]"}, {"[url]", "[/url]"},
-    {"[/b]", nullptr}, {"[/i]", nullptr}, {"[/u]", nullptr}, {"[/s]", nullptr}, {"[/url]", nullptr},
-    {"\n[center]", "[/center]"}, {"[center]", "[/center]"}, {"\n[right]", "[/right]"}, {"[right]", "[/right]"},
-    {"[/center]", nullptr}, {"[/right]", nullptr}, {"[code]", nullptr},
+    {"[b]", 3, NeedB}, {"[i]", 3, NeedI}, {"[u]", 3, NeedU}, {"[s]", 3, NeedS}, {"[url=", 5, NeedUrl},
+    {"[url]", 5, NeedUrl}, {"[/b]", 4, -1}, {"[/i]", 4, -1}, {"[/u]", 4, -1}, {"[/s]", 4, -1}, {"[/url]", 6, -1},
+    {"\n[center]", 9, NeedCenter}, {"[center]", 8, NeedCenter}, {"\n[right]", 8, NeedRight}, {"[right]", 7, NeedRight},
+    {"[/center]", 9, -1}, {"[/right]", 8, -1}, {"[code]", 6, -1},
+};
+
+const char* ClosingText(int need)
+{
+    switch (need) {
+    case NeedUrl: return kClosingUrl;
+    case NeedCenter: return kClosingCenter;
+    case NeedRight: return kClosingRight;
+    default: return kClosings[need];
+    }
+}
+
+bool MatchesAt(const QChar* s, qsizetype n, qsizetype p, const char* tag, int length)
+{
+    if (n - p < length)
+        return false;
+    for (int k = 0; k < length; ++k)
+        if (s[p + k].unicode() != char16_t(uchar(tag[k])))
+            return false;
+    return true;
+}
+
+// The tags of the scanner, found in one forward pass. A tag counts where it stands first at or
+// after the cursor; an opening tag counts only while its closing tag still occurs somewhere in the
+// rest of the text (before or after it). The cursor only moves forward, so the next occurrence of
+// each closing tag found once stays good until the cursor passes it.
+class TagScanner {
+public:
+    explicit TagScanner(const QString& text) : text_(text), s_(text.constData()), n_(text.size())
+    {
+        std::fill(std::begin(nextClosing_), std::end(nextClosing_), qsizetype(-2));
+    }
+
+    // The first tag at or after from whose closing tag (if it needs one) occurs at or after from;
+    // -1 when there is none. position receives where it starts.
+    int Next(qsizetype from, qsizetype& position)
+    {
+        for (qsizetype p = from; p < n_; ++p) {
+            const char16_t c = s_[p].unicode();
+            if (c != u'[' && c != u'\n')
+                continue;
+            const int t = TagAt(p);
+            if (t < 0)
+                continue;
+            const int need = kTags[t].needs;
+            if (need >= 0 && !ClosingFollows(need, from))
+                continue;
+            position = p;
+            return t;
+        }
+        return -1;
+    }
+
+private:
+    int TagAt(qsizetype p) const
+    {
+        // At most one tag starts at any position: none is a prefix of another.
+        const int first = s_[p].unicode() == u'\n' ? 11 : 0;
+        for (int t = first; t < 18; ++t) {
+            if (first == 11 && t != 11 && t != 13)
+                continue;
+            if (first == 0 && (t == 11 || t == 13))
+                continue;
+            if (MatchesAt(s_, n_, p, kTags[t].text, kTags[t].length))
+                return t;
+        }
+        return -1;
+    }
+
+    // Whether the closing tag occurs at or after from.
+    bool ClosingFollows(int need, qsizetype from)
+    {
+        qsizetype& next = nextClosing_[need];
+        if (next == -1)
+            return false;
+        if (next < from)
+            next = text_.indexOf(QLatin1String(ClosingText(need)), from);
+        return next >= 0;
+    }
+
+    const QString& text_;
+    const QChar* s_;
+    qsizetype n_;
+    qsizetype nextClosing_[NeedCount];   // -2 not searched yet, -1 none
 };
 }
 
-void MarkupWriter::AddMarkupText(RichView& view, const QString& input, bool quote, int base)
+void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote, int base)
 {
-    QString text = input;
+    // The text is consumed from the front: `at` is where the unread rest begins.
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    TagScanner scanner(text);
     bool flags[4] = {false, false, false, false};   // bold, italic, underline, strike-out
     bool link = false, centre = false, right = false;
     QString target;
@@ -69,24 +163,22 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& input, bool quot
     int pending = -1;
     const int paraBase = quote ? 3 : 0;
     const RVStyle& style = *view.Style();
-    while (!text.isEmpty()) {
+    // The style of the current attributes, looked up again only when they change.
+    int styleNo = -1;
+    auto currentStyle = [&] {
+        if (styleNo < 0)
+            styleNo = FindTextStyle(style, kind, flags[0], flags[1], flags[2], flags[3], ErrorStyles);
+        return styleNo;
+    };
+    while (at < n) {
         const int align = paraBase + (centre ? 1 : right ? 2 : 0);
-        int best = -1, bestPos = -1;
-        for (int t = 0; t < 18; ++t) {
-            const int p = int(text.indexOf(QLatin1String(kTags[t].text)));
-            if (p < 0 || (bestPos >= 0 && p >= bestPos))
-                continue;
-            // An opening tag whose closing tag never follows stays in the text as typed.
-            if (kTags[t].needs && !text.contains(QLatin1String(kTags[t].needs)))
-                continue;
-            best = t;
-            bestPos = p;
-        }
-        const int styleNo = FindTextStyle(style, kind, flags[0], flags[1], flags[2], flags[3], ErrorStyles);
+        qsizetype found = -1;
+        const int best = scanner.Next(at, found);
         if (best < 0) {
-            AddTextWithSmilies(view, text, align, pending, link, target, styleNo);
+            AddTextWithSmilies(view, at == 0 ? text : text.mid(at), align, pending, link, target, currentStyle());
             return;
         }
+        const int bestPos = int(found - at);
         const bool lineFeedTag = best == 11 || best == 13;
         // bestPos characters precede the tag (a line feed tag begins with its line feed); a line
         // feed tag at the very start adds no run.
@@ -98,56 +190,63 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& input, bool quot
                 addRun = drawn >= 0;
             } else {
                 addRun = bestPos > 0;
-                if (addRun && text[drawn - 1] == QLatin1Char('\r'))
+                if (addRun && text[at + drawn - 1] == QLatin1Char('\r'))
                     --drawn;
             }
         }
         if (addRun)
-            AddTextWithSmilies(view, text.left(drawn), align, pending, link, target, styleNo);
+            AddTextWithSmilies(view, text.mid(at, drawn), align, pending, link, target, currentStyle());
         pending = -1;
-        text.remove(0, bestPos + int(std::strlen(kTags[best].text)));
+        at = found + kTags[best].length;
+        // Where a text searched for in the rest starts, counted from the rest's start; -1 when absent.
+        auto restIndexOf = [&](QLatin1String what) {
+            const qsizetype p = text.indexOf(what, at);
+            return p < 0 ? -1 : int(p - at);
+        };
         switch (best) {
-        case 0: case 1: case 2: case 3: flags[best] = true; break;
-        case 6: case 7: case 8: case 9: flags[best - 6] = false; break;
+        case 0: case 1: case 2: case 3: flags[best] = true; styleNo = -1; break;
+        case 6: case 7: case 8: case 9: flags[best - 6] = false; styleNo = -1; break;
         case 4: {
             bool quoted = false;
-            if (text.size() >= 2 && text[0] == QLatin1Char('"')) {
-                text.remove(0, 1);
+            if (n - at >= 2 && text[at] == QLatin1Char('"')) {
+                ++at;
                 quoted = true;
             }
-            const int m = int(text.indexOf(QStringLiteral("[/url]")));
-            const int q = int(text.indexOf(quoted ? QStringLiteral("\"]") : QStringLiteral("]")));
+            const int m = restIndexOf(QLatin1String("[/url]"));
+            const int q = restIndexOf(quoted ? QLatin1String("\"]") : QLatin1String("]"));
             if (q >= 0 && q < m) {
-                target = text.left(q);
-                text.remove(0, q + (quoted ? 2 : 1));
+                target = text.mid(at, q);
+                at += q + (quoted ? 2 : 1);
                 link = true;
                 kind = Url;
+                styleNo = -1;
             }
             break;
         }
         case 5: {
-            const int m = int(text.indexOf(QStringLiteral("[/url]")));
+            const int m = restIndexOf(QLatin1String("[/url]"));
             if (m >= 0) {
-                target = text.left(m);
+                target = text.mid(at, m);
                 link = true;
                 kind = Url;
+                styleNo = -1;
             }
             break;
         }
-        case 10: link = false; target.clear(); kind = base; break;
+        case 10: link = false; target.clear(); kind = base; styleNo = -1; break;
         case 11: case 12: centre = true; pending = paraBase + 1; break;
         case 13: case 14: right = true; pending = paraBase + 2; break;
         case 15: centre = false; break;
         case 16: right = false; break;
         case 17: {
             // Verbatim: no markup, no emoticons, style 0, further lines in paragraph style 0.
-            const int m = int(text.indexOf(QStringLiteral("[/code]")));
+            const int m = restIndexOf(QLatin1String("[/code]"));
             if (m < 0) {
-                AddLines(view, text, 0, -1, 0, QString());
+                AddLines(view, text.mid(at), 0, -1, 0, QString());
                 return;
             }
-            AddLines(view, text.left(m), 0, -1, 0, QString());
-            text.remove(0, m + 7);
+            AddLines(view, text.mid(at, m), 0, -1, 0, QString());
+            at += m + 7;
             break;
         }
         default: break;
@@ -162,11 +261,20 @@ std::vector<MarkupWriter::sTaken> MarkupWriter::FindSmilies(const QString& run, 
     const int perLimit = std::clamp(length / 20, 5, 100);
     const int budget = length > 50 ? length / 2 : -1;
     QString copy = run;
+    // The Latin-1 characters the run holds: a code whose first character is not among them cannot
+    // occur, and most runs hold none of most codes. Blanking only ever adds spaces.
+    bool present[256] = {};
+    present[' '] = true;
+    for (const QChar c : run)
+        if (c.unicode() < 256)
+            present[c.unicode()] = true;
     int total = 0;
     bool stop = false;
     for (int s = 0; s < pack.SmilieCount() && !stop; ++s) {
         const QString& code = pack.Smilies[size_t(s)].code;
         if (code.isEmpty())
+            continue;
+        if (code[0].unicode() < 256 && !present[code[0].unicode()])
             continue;
         int count = 0;
         for (;;) {

@@ -128,6 +128,10 @@ TEST_F(ChatMarkup, TableOfMarkupCases)
         {"[b][url=http://x.y/]bl[/url][/b]", 0, {{"", P, -1}, {"", ":PLAIN: :B:", -1}, {"bl", ":URL: :B:", -1}, {"", ":PLAIN: :B:", -1}},
          "http://x.y/"},
         {"one\ntwo", 0, {{"one", P, -1}, {"two", P, 0}}, ""},
+        // An opening tag counts while its closing tag occurs anywhere in the rest of the text.
+        {"[/b]x[b]y", 0, {{"", P, -1}, {"x[b]y", P, -1}}, ""},
+        {"[b]a[/b][b]b", 0, {{"", P, -1}, {"a", ":PLAIN: :B:", -1}, {"[b]b", P, -1}}, ""},
+        {"[u]a[/b][b]b[/u]", 0, {{"", P, -1}, {"a", ":PLAIN: :U:", -1}, {"[b]b", ":PLAIN: :U:", -1}}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
