@@ -40,6 +40,14 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
     RenderSystemLine(line);
 }
 
+ChatPart::~ChatPart()
+{
+    // The chat windows' record is global and may outlive this form (tests make one form after
+    // another): it must not keep calling into a form that is gone.
+    if (ChanVis.Env.Owner == this)
+        ChanVis.Env = hvChanVis::sEnvironment();
+}
+
 void ChatPart::AddSystemLineToAll(const QString& text, const QString& style)
 {
     // The events window has its own line (in the error style) from the caller.

@@ -286,7 +286,7 @@ public:
 
 protected:
     ChatPart() = default;
-    ~ChatPart() = default;
+    ~ChatPart();
     TfChatClient& client();
     const TfChatClient& client() const;
 

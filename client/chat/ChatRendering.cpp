@@ -237,8 +237,8 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
     // shown as a link named after its service, with the hint once per run.
     QString service, playerAddress;
     const int channel = Channels.FindByName(window);
-    // The server's file rights are not kept yet: all allowed, as when the server does not send them.
-    const bool playersAllowed = !(channel >= 0 && (Channels.Items[size_t(channel)]->Flags & 0x08))
+    // The server's file rights (its second flag byte; all set when it sends none) allow players.
+    const bool playersAllowed = (sServerOptions.Flags2 & 0x01) && !(channel >= 0 && (Channels.Items[size_t(channel)]->Flags & 0x08))
                                 && !IgnoreList.HasRule(author, address, window.startsWith(QLatin1Char('&')) ? 21 : 22)
                                 && Channels.GetIndividualSetting(window, 6, c.sMainSettings.ShowVideoClips);
     if (playersAllowed && RecognisePlayerLink(rest, service, playerAddress)) {

@@ -127,6 +127,7 @@ void BindEnvironment(TfChatClient& c)
     env.PublicNotification = [&c] { return c.sMainSettings.TrayPublicChannelNotification; };
     env.IndicationChanged = [&c](const QString&, bool) { c.UpdateChannelNotifiers(); };
     env.WindowClosed = [&c] { c.UpdateChannelNotifiers(); };
+    env.Owner = static_cast<const ChatPart*>(&c);
 }
 }  // namespace
 

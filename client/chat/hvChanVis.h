@@ -71,6 +71,8 @@ public:
         // Called whenever the unread state of a window changed (notifiers, unread list).
         std::function<void(const QString& name, bool isPrivate)> IndicationChanged;
         std::function<void()> WindowClosed;
+        // The main form whose members the functions above reach; it clears them when it goes.
+        const void* Owner = nullptr;
     } Env;
 
     void Init();

@@ -681,3 +681,24 @@ TEST_F(ChatRender, JoinsAndLeavesChangeTheMembersOutsideAReplayOnly)
     EXPECT_GT(v.ItemCount(), items);
     HistoryReplayRunning = false;
 }
+
+TEST_F(ChatRender, PlayerLinksBecomeTheServicesNameOnlyWhenTheServerAllowsPlayers)
+{
+    const QString link = QStringLiteral("https://www.youtube.com/watch?v=abc123");
+    struct Case {
+        quint8 flags2;
+        QString shown;
+    };
+    for (const Case& k : {Case{0x01, QStringLiteral("YouTube")}, Case{0x00, link}}) {
+        SCOPED_TRACE(int(k.flags2));
+        sServerOptions.Flags2 = k.flags2;
+        RichView& v = *View();
+        const int from = v.ItemCount();
+        c.ShowTextMessage(QStringLiteral("[url]") + link + QStringLiteral("[/url]"), QStringLiteral("#main"), false,
+                          1, QString(), QString(), ChatUsers.FindByName(QStringLiteral("ann")));
+        bool found = false;
+        for (int i = from; i < v.ItemCount(); ++i)
+            found = found || (v.GetItemText(i) == k.shown && TagKind(v.GetItemTag(i)) == int(tagLink));
+        EXPECT_TRUE(found);
+    }
+}
