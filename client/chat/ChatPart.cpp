@@ -1,4 +1,5 @@
 #include "client/chat/ChatPart.h"
+#include "richview/RVStyle.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/chat/UserRecords.h"
 #include "client/accounts/hvAccounts.h"
@@ -63,7 +64,13 @@ void ChatPart::UpdateChannelNotifiers()
 
 void ChatPart::ApplyForumFonts()
 {
-    // Waits for the bulletin-board window's style sheet.
+    if (!styleForumWindow)
+        return;
+    // Style 7 keeps its own font. Formatting the board view again waits for the board window.
+    const sFontSettings& font = client().sMainSettings.FontBB;
+    for (int i = 0; i < styleForumWindow->TextStyleCount(); ++i)
+        if (i != 7)
+            ApplyFontToTextStyle(styleForumWindow->EditTextStyle(i), font);
 }
 
 void ChatPart::SetSendMessageShortcut(bool)

@@ -75,6 +75,7 @@ bool FoundationPart::RunStartupStages()
         c.LoadDefaults(ProgramFolder + QStringLiteral("Defaults.ini"));
         EnterStartupStage(29);
         c.LoadMainSettings(DataFolder + QStringLiteral("Config/Main.ini"));
+        c.ApplyForumFonts();  // the board font, once the settings are known
         EnterStartupStage(30);
         c.LoadNetworkSettings(DataFolder + QStringLiteral("Config/Network.ini"));
         EnterStartupStage(31);

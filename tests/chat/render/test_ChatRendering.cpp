@@ -702,3 +702,22 @@ TEST_F(ChatRender, PlayerLinksBecomeTheServicesNameOnlyWhenTheServerAllowsPlayer
         EXPECT_TRUE(found);
     }
 }
+
+TEST_F(ChatRender, TheBoardFontReachesEveryBoardStyleButTheSeventh)
+{
+    ASSERT_NE(c.styleForumWindow, nullptr);
+    ASSERT_GT(c.styleForumWindow->TextStyleCount(), 8);
+    const QString before7 = c.styleForumWindow->TextStyle(7).FontName;
+    c.sMainSettings.FontBB.Name = QStringLiteral("DejaVu Serif");
+    c.sMainSettings.FontBB.Size = 13;
+    c.ApplyForumFonts();
+    for (int i = 0; i < c.styleForumWindow->TextStyleCount(); ++i) {
+        SCOPED_TRACE(i);
+        if (i == 7) {
+            EXPECT_EQ(c.styleForumWindow->TextStyle(i).FontName, before7);
+        } else {
+            EXPECT_EQ(c.styleForumWindow->TextStyle(i).FontName, "DejaVu Serif");
+            EXPECT_EQ(c.styleForumWindow->TextStyle(i).Size, 13);
+        }
+    }
+}
