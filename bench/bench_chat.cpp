@@ -31,12 +31,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kScale = 20;
-#else
-constexpr int kScale = 1;
-#endif
-constexpr int kRate = 1000 / kScale;   // messages per second
+constexpr int kRate = 1000 / kBenchScale;   // messages per second
 constexpr int kSeconds = 10;
 
 double CpuSeconds()

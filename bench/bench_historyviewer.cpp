@@ -1,5 +1,6 @@
 // The history viewer over a large account: opening it on the newest period, loading a whole
 // 100 MB month, and a search scan over all month files measured beside grep -c.
+#include "bench/BenchMain.h"
 #include "historyviewer/TfLogViewerMain.h"
 #include "historyviewer/LogFiles.h"
 #include "client/chat/files/HistoryLogRecord.h"
@@ -20,14 +21,9 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kScale = 20;
-#else
-constexpr qint64 kScale = 1;
-#endif
 // The client's default text limit, and the month of the full-load goal.
-constexpr qint64 kHistoryBytes = 500'000'000 / kScale;
-constexpr qint64 kMonthBytes = 100'000'000 / kScale;
+constexpr qint64 kHistoryBytes = 500'000'000 / kBenchScale;
+constexpr qint64 kMonthBytes = 100'000'000 / kBenchScale;
 constexpr int kMonths = 12;
 const char* const kWord = "quasar";
 

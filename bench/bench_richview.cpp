@@ -2,6 +2,7 @@
 // with a maximum block count), on the same chat work, plus the history viewer's million items,
 // a full-HD paint and a font change over 51 views. The QTextBrowser runs print their time as a
 // multiple of the rich view's (counter times_rich_view).
+#include "bench/BenchMain.h"
 #include "richview/RichView.h"
 
 #include <QApplication>
@@ -17,16 +18,10 @@
 
 namespace {
 
-// The sanitizer build only checks that the benchmarks still run: it gets a twentieth of the work.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kScale = 20;
-#else
-constexpr int kScale = 1;
-#endif
-constexpr int kMessages = 10000 / kScale;
-constexpr int kTrimItems = 5000 / kScale;
-constexpr int kViewerItems = 1000000 / kScale;
-constexpr int kViewItems = 5000 / kScale;
+constexpr int kMessages = 10000 / kBenchScale;
+constexpr int kTrimItems = 5000 / kBenchScale;
+constexpr int kViewerItems = 1000000 / kBenchScale;
+constexpr int kViewItems = 5000 / kBenchScale;
 constexpr int kItemsPerMessage = 9;   // time, name, blank, 3 body runs, 2 emoticons, end
 
 // The rich view's run comes first; the QTextBrowser runs report their time against it.
