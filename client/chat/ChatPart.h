@@ -121,6 +121,8 @@ public:
 
     // Chat windows, tabs and the emoticon panel as the main window's commands use them.
     QString CurrentChatWindowName() const;
+    // The events window's tab caption in the current language.
+    void ApplyLanguageToChatTabs();
     // The current window's input is read-only while offline and in the system window; the
     // buttons that send a picture or a file follow it.
     void UpdateCurrentInputState();

@@ -85,6 +85,14 @@ void ChatPart::UpdateCurrentInputState()
     c.SetPanelButtonEnabled(19, !readOnly);
 }
 
+void ChatPart::ApplyLanguageToChatTabs()
+{
+    // The events window opens during start-up, before the language is read.
+    if (hvChanVis::sChanVisBase* first = ChanVis.SlotAt(0))
+        first->Caption = client().GetLangString(QStringLiteral("System"), 35);
+    ChanVis.DrawTab(QStringLiteral(";sys"));
+}
+
 QStringList ChatPart::OpenChatWindowNames() const
 {
     QStringList names;

@@ -118,6 +118,7 @@ bool LanguagePart::LoadLanguage()
             item->setChecked(item->text() == name);
     }
     ApplyLanguageToForms(name);
+    c.ApplyLanguageToChatTabs();
     for (const LanguageApplier& applier : appliers_)
         applier();
     c.RebuildAccountsMenu();
