@@ -164,6 +164,12 @@ void ContactsPart::SetNameStatePanelsEnabled(bool enabled)
     }
 }
 
+void ContactsPart::SetStatePanelEnabled(bool enabled)
+{
+    MainGraphics.statePanel.enabled = enabled;
+    RepaintPanel(MainGraphics.statePanel);
+}
+
 void ContactsPart::PopupAccountOrStateMenu(int panel, const QPoint& global)
 {
     TfChatClient& c = client();
@@ -400,8 +406,7 @@ void ContactsPart::SetState(const QString& text, bool sounds, bool trayPopupMess
     // 2. The server's confirmation sets the text and rebuilds the menu.
     if (text != Accounts.StateText) {
         c.SendPacket(221, PackStringW8(text));
-        MainGraphics.statePanel.enabled = false;
-        RepaintPanel(MainGraphics.statePanel);
+        SetStatePanelEnabled(false);
     } else {
         RebuildStatesMenu();
     }

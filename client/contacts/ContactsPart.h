@@ -51,6 +51,8 @@ public:
     bool AccountServerOpsEnabled = false;
     // The Name and State panels of the main window.
     void SetNameStatePanelsEnabled(bool enabled);
+    // The State panel alone: off while a new state text waits for the server's confirmation.
+    void SetStatePanelEnabled(bool enabled);
     // Names of the user's contact groups, in their order.
     QStringList UserGroupNames() const;
     // Both user-list views drawn again from the online list.

@@ -346,6 +346,10 @@ TEST_F(AccountStateMenusTest, ChoosingAStateSends221AndAgesTheCustomStates) {
     // The server's confirmation makes it current and rebuilds the menu.
     Dispatch(49, PackStringW8(QStringLiteral("me")) + PackStringW8(QStringLiteral("meeting")));
     EXPECT_EQ(Accounts.StateText, QStringLiteral("meeting"));
+    EXPECT_TRUE(MainGraphics.statePanel.enabled);
+    EXPECT_EQ(MainGraphics.statePanel.caption, QStringLiteral("meeting"));
+    client->pmStatesPopup();
+    EXPECT_FALSE(client->StateMenuItems[4]->isEnabled());
 }
 
 TEST_F(AccountStateMenusTest, ChoosingTheCurrentStateSendsNothing) {
@@ -470,6 +474,22 @@ TEST_F(AccountStateMenusTest, PanelsPopTheirMenusWhileEnabled) {
     client->ChatHeaderButtonClick(12, Qt::LeftButton);
     EXPECT_FALSE(client->pmAccounts->isVisible());
     EXPECT_FALSE(client->pmStates->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccountStateMenusTest, DeletingTheAccountInUseLocallyReconnects) {
+    Accounts.StateText = QStringLiteral("lunch");
+    client->ReconnectEnabled = false;
+    Item(2, 7)->trigger();
+    EXPECT_EQ(Accounts.Count, 2);
+    EXPECT_EQ(Accounts.CurrentIndex, -1);
+    EXPECT_TRUE(Accounts.StateText.isEmpty());
+    EXPECT_TRUE(client->ReconnectEnabled);
+    EXPECT_EQ(Captions(client->pmAccounts).mid(4), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace
