@@ -12,6 +12,8 @@
 #include <QPainter>
 
 #include "client/accounts/TfAuthorisation.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/files/hvClientLogs.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/foundation/dialogs/TfAddState.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
@@ -34,6 +36,9 @@ protected:
         Accounts.Count = 0;
         Accounts.CurrentIndex = -1;
         QDir().mkpath(root + QStringLiteral("Config/Accounts"));
+        // A switch of account moves the history to that account: keep it in the test's folder.
+        savedHistoryFolder = ClientLogs.HistoryFolder;
+        ClientLogs.PrepareHistoryFolder(root + QStringLiteral("History/"));
         fAuthorisation = new TfAuthorisation();
         fInputPassword = new TfInputPassword();
         fChangePassword = new TfChangePassword();
@@ -73,8 +78,10 @@ protected:
         Accounts.Count = 0;
         Accounts.CurrentIndex = -1;
         Accounts.StatesCount = 0;
+        ClientLogs.HistoryFolder = savedHistoryFolder;
         ContactsTest::TearDown();
     }
+    QString savedHistoryFolder;
     QAction* Item(int account, int column) { return client->AccountMenuItems[account][column]; }
     void TypePassword(const QString& text) {
         WhenModal([text] {
@@ -490,6 +497,36 @@ TEST_F(AccountStateMenusTest, DeletingTheAccountInUseLocallyReconnects) {
     EXPECT_TRUE(client->ReconnectEnabled);
     EXPECT_EQ(Captions(client->pmAccounts).mid(4), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
     EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccountStateMenusTest, ChannelTopicOneCharacterPastTheLimitIsCut) {
+    Channels.AddChannel(QStringLiteral("room"), 0, 0, QStringLiteral("old"), QString(), 0, QString(), QByteArray(), 0);
+    struct Case {
+        QString topic, channel;
+        QByteArray expected;  // empty: nothing is sent
+    };
+    const Case cases[] = {
+        {QString(256, QLatin1Char('z')), QStringLiteral("room"),
+         ByteToBin(0) + PackStringW8(QStringLiteral("room")) + PackStringW8(QString(255, QLatin1Char('z')))},
+        {QStringLiteral("old"), QStringLiteral("room"), QByteArray()},
+        // A channel the user is not in has no known topic to compare with.
+        {QStringLiteral("old"), QStringLiteral("elsewhere"),
+         ByteToBin(0) + PackStringW8(QStringLiteral("elsewhere")) + PackStringW8(QStringLiteral("old"))},
+    };
+    for (const Case& k : cases) {
+        sent.clear();
+        client->SendChannelTopic(k.topic, k.channel);
+        if (k.expected.isEmpty()) {
+            EXPECT_TRUE(sent.empty()) << k.channel.toStdString();
+        } else {
+            ASSERT_EQ(SentWith(227).size(), 1u) << k.channel.toStdString();
+            EXPECT_EQ(SentWith(227)[0].second, k.expected) << k.channel.toStdString();
+        }
+    }
 }
 
 }  // namespace
