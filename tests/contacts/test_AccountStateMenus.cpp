@@ -469,6 +469,12 @@ TEST_F(AccountStateMenusTest, PanelsPopTheirMenusWhileEnabled) {
     EXPECT_TRUE(client->pmAccounts->isVisible());
     if (!qEnvironmentVariableIsEmpty("HV_SHOTS"))
         client->pmAccounts->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/pmAccounts.png"));
+    QMenu* sub = Item(0, 0)->menu();
+    sub->popup(client->pmAccounts->geometry().topRight());
+    EXPECT_TRUE(sub->isVisible());
+    if (!qEnvironmentVariableIsEmpty("HV_SHOTS"))
+        sub->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/accountSubmenu.png"));
+    sub->hide();
     client->pmAccounts->hide();
     client->ChatHeaderButtonClick(12, Qt::RightButton);
     EXPECT_TRUE(client->pmStates->isVisible());
