@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -199,7 +200,8 @@ void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
         // Asking for the new topic and sending it wait for the topic dialog and the topic packet.
         return;
     }
-    // The account (11) and state (12) menus come with the account and state menus.
+    if (panel == 11 || panel == 12)
+        client().PopupAccountOrStateMenu(panel, QCursor::pos());
 }
 
 void ChatPart::SaveCurrentViewAsRtfAsk()

@@ -19,21 +19,6 @@
 TfChatClient& ContactsPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ContactsPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
-void ContactsPart::RebuildAccountsMenu()
-{
-    // Waits for the account and presence-state menus.
-}
-
-void ContactsPart::SetAccountServerOpsEnabled(bool)
-{
-    // Waits for the account and presence-state menus.
-}
-
-void ContactsPart::SetNameStatePanelsEnabled(bool)
-{
-    // Waits for the main window's Name and State panels.
-}
-
 QStringList ContactsPart::UserGroupNames() const
 {
     QStringList names;
@@ -141,11 +126,6 @@ void ContactsPart::HandleServerGroups(hvDataGet& data)
     }
     IgnoreList.RebuildOfflineList(true);
     RebuildUserLists();
-}
-
-void ContactsPart::SelectState(int)
-{
-    // waits for the saved presence states menu
 }
 
 void ContactsPart::ApplyUserListOptions(int list, quint8 groups, quint8 ip, quint8 other, quint8 offline, quint8 vert,

@@ -7,6 +7,8 @@
 
 #include "client/contacts/UserMenu.h"
 
+class QAction;
+class QMenu;
 class TfChatClient;
 class hvDataGet;
 
@@ -18,8 +20,39 @@ public:
     // items that need the server follow the connection.
     void RebuildAccountsMenu();
     void SetAccountServerOpsEnabled(bool enabled);
+    // The presence-state menu: one item per saved state and a submenu deleting custom states.
+    void RebuildStatesMenu();
+    // Clicks of an account's submenu item (tag account * 9 + column), a state item and a
+    // delete-state item (tag the state index).
+    void OnAccountMenuClick(int tag);
+    void OnStateMenuClick(int tag);
+    void OnDeleteStateClick(int tag);
+    // Makes a state current: the flags at once, the text through the server (packet 221).
+    void SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance);
+    // miNewState: asks a new state, adds it and makes it current; pmStates' OnPopup.
+    void miNewStateClick();
+    void pmStatesPopup();
+    // The name panel (11) and the state panel (12) pop their menu up at a screen position while
+    // the panel is enabled.
+    void PopupAccountOrStateMenu(int panel, const QPoint& global);
+    // The menus, built on first use; the form's own items come first.
+    QMenu* pmAccounts = nullptr;
+    QMenu* pmStates = nullptr;
+    QAction* miAccountConfig = nullptr;
+    QAction* miEnter = nullptr;
+    QAction* miNewState = nullptr;
+    QAction* nBar10 = nullptr;
+    QAction* AccountMenuItems[7][9] = {};
+    QAction* StateMenuItems[18] = {};
+    QAction* DeleteStateSeparator = nullptr;
+    QMenu* DeleteStateMenu = nullptr;
+    QAction* DeleteStateMenuItems[18] = {};
+    // Whether account operations that need the server may start; cleared while one is under way.
+    bool AccountServerOpsEnabled = false;
     // The Name and State panels of the main window.
     void SetNameStatePanelsEnabled(bool enabled);
+    // The State panel alone: off while a new state text waits for the server's confirmation.
+    void SetStatePanelEnabled(bool enabled);
     // Names of the user's contact groups, in their order.
     QStringList UserGroupNames() const;
     // Both user-list views drawn again from the online list.

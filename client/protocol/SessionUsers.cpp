@@ -249,6 +249,9 @@ void SessionPart::HandleUserState(hvDataGet& data) {
             Accounts.StateMesImportance = Accounts.States[k].MesImportance;
             Accounts.StateTrayPopupMessages = Accounts.States[k].TrayPopupMessages;
         }
+        // The state panel waited for this confirmation since the request.
+        client().RebuildStatesMenu();
+        client().SetStatePanelEnabled(true);
     }
     if (client().PluginsLoaded()) {
         QByteArray event = BuildUserRecord(i);
