@@ -122,7 +122,28 @@ int main(int argc, char** argv)
             peer.SendCommand(12, Join(QStringLiteral("main"), 3, int(users.size()),
                                       QStringLiteral("Welcome to [b]main[/b]. Try [url=https://example.org]a link[/url].")));
             joined << QStringLiteral("main");
+            // The login is complete: the session begins and the input opens.
+            peer.SendCommand(33, QByteArray());
             chatter.start();
+            break;
+        }
+        case 248: {
+            // A channel message goes back to everyone in the channel, the writer included.
+            QByteArray relay;
+            AppendByte(relay, data.ReadByte());
+            AppendStringW8(relay, login);
+            AppendStringW8(relay, data.ReadStringW8());
+            AppendWord(relay, number++ & 0xFFFF);
+            peer.SendCommand(13, relay + data.GetRest());
+            break;
+        }
+        case 246: {
+            // A private message is echoed to the writer, as the server does for the partner.
+            QByteArray echo;
+            AppendByte(echo, data.ReadByte());
+            AppendStringW8(echo, data.ReadStringW8());
+            AppendStringW8(echo, login);
+            peer.SendCommand(14, echo + data.GetRest());
             break;
         }
         case 250: {
