@@ -220,8 +220,8 @@ void ChatPart::SaveCurrentViewAsRtfAsk()
 
 void ChatPart::OpenWindowHistory(const QString& name)
 {
-    // Starting the history viewer on one window's log waits for the linked programs.
-    (void)name;
+    if (const hvChanVis::sChanVisBase* s = ChanVis.Find(name))
+        client().RunHistoryViewer(s->Name, s->FileName, QString());
 }
 
 bool ChatPart::ShowFindDialog()

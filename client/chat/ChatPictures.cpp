@@ -374,7 +374,7 @@ void hvComposer::HandlePictureTransfer(TfChatClient& c, hvDataGet& data)
             StoreCachedFile(OriginalDownload, hex.toLatin1(), QStringLiteral("jpg"));
             if (fSendImageProgress)
                 fSendImageProgress->Finish(true);
-            // Showing it in the image viewer waits for the linked programs' launcher.
+            c.RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
             return;
         }
         if (fSendImageProgress)
@@ -399,7 +399,7 @@ void hvComposer::OpenOriginalPicture(TfChatClient& c)
     }
     const QByteArray hex = BinToHex16(ClickedOriginalId);
     if (IsFileCached(hex, QStringLiteral("jpg"))) {
-        // Showing the cached original in the image viewer waits for the linked programs' launcher.
+        c.RunImageViewer(CacheFolder() + QString::fromLatin1(hex) + QStringLiteral(".jpg"));
         ClickedOriginalId.clear();
         return;
     }

@@ -252,7 +252,7 @@ void ContactsPart::tULExecTimer()
             desktopopen::Open(folder);
             break;
         }
-        case 21: c.RunHistoryViewer(Accounts.CurrentLogin, QStringLiteral("&") + firstName, c.screen()); break;
+        case 21: c.RunHistoryViewer(QString(), QString(), firstName); break;
         case 23: c.OpenAdminTab(2, firstName, addressText()); break;
         case 26: {
             if (!user)

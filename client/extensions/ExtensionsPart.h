@@ -22,7 +22,9 @@ public:
     // The update check the user asked for (the About box's button).
     void StartManualUpdateCheck();
     // Starts the history viewer for an account, optionally on a source, on that screen.
-    void RunHistoryViewer(const QString& account, const QString& source, QScreen* screen);
+    void RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName);
+    // Starts the image viewer on a picture file.
+    void RunImageViewer(const QString& picturePath);
 
 protected:
     ExtensionsPart() = default;

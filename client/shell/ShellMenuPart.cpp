@@ -234,7 +234,7 @@ void ShellMenuPart::miMainMenuFilesFolderClick()
 void ShellMenuPart::miTrayHistoryClick()
 {
     TfChatClient& c = client();
-    c.RunHistoryViewer(Accounts.CurrentLogin, QString(), c.screen());
+    c.RunHistoryViewer(QString(), QString(), QString());
 }
 
 void ShellMenuPart::N39Click()

@@ -11,6 +11,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
+#include "client/extensions/hvExternalProcesses.h"
 #include "client/protocol/hvCryptClient.h"
 #include "client/shell/hvBtSmilies.h"
 #include "client/shell/hvGraphics.h"
@@ -41,7 +42,7 @@
 // 24 VideoConfCapture      hvVideoConfCapture
 // 25 VideoConfWaveIn       hvVideoConfWaveIn
 // 26 VideoConfAudioOut     hvVideoConfAudioOut
-// 27 ExternalProcesses     hvExternalProcesses
+/* 27 */ hvExternalProcesses ExternalProcesses;
 /* 28 */ hvCryptClient CryptClient;
 // 29 ScreenStreamSend      hvScreenStreamSend
 // 30 ScreenStreamReceive   hvScreenStreamReceive

@@ -1,0 +1,93 @@
+// The companion programs started by the client: their command lines, and a started program
+// receiving each item as one argument.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "client/extensions/hvExternalProcesses.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+TEST(ExternalProcesses, HistoryViewerSourceFollowsTheWindowOrTheUser)
+{
+    struct Case {
+        const char* what;
+        QString window, file, user;
+        QStringList source;
+    };
+    const Case cases[] = {
+        {"nothing: no source", "", "", "", {}},
+        {"a user wins", "#main", "main", "ann", {"-source", "user", "ann"}},
+        {"the events window, whatever its file", ";sys", "Events", "", {"-source", "events"}},
+        {"a private chat by its file name", "&bob", "bob_", "", {"-source", "user", "bob_"}},
+        {"a channel by its file name", "#a b", "a_b", "", {"-source", "channel", "a_b"}},
+        {"a file name alone is a channel", "", "x", "", {"-source", "channel", "x"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QStringList args =
+            hvExternalProcesses::HistoryViewerArguments("/h/History/", "English", k.window, k.file, k.user, 1);
+        EXPECT_EQ(args, QStringList({"-halvenor", "-ld", "/h/History/", "-language", "English"}) + k.source
+                            + QStringList({"-monitor", "1"}));
+    }
+    EXPECT_EQ(hvExternalProcesses::ImageViewerArguments("/c/Cache/ab.jpg", "English", 0),
+              QStringList({"-halvenor", "/c/Cache/ab.jpg", "-language", "English", "-monitor", "0"}));
+}
+
+struct ExternalProcessesRun : ::testing::Test {
+    QTemporaryDir folder;
+    hvExternalProcesses launcher;
+
+    // A stand-in program that writes its arguments, one per line, and then waits a little.
+    void writeProgram(const char* name, int seconds)
+    {
+        QFile f(QDir(folder.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1/args.txt\"\nsleep %2\n")
+                    .arg(folder.path())
+                    .arg(seconds)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    void SetUp() override
+    {
+        launcher.Init();
+        launcher.ProgramFolder = folder.path() + QLatin1Char('/');
+        launcher.HistoryFolder = QStringLiteral("/h/");
+        launcher.LanguageName = QStringLiteral("English");
+    }
+    void TearDown() override { launcher.Cleanup(); }
+};
+
+TEST_F(ExternalProcessesRun, ThePictureReachesTheViewerAsOneArgumentWithoutAShell)
+{
+    writeProgram(hvExternalProcesses::kImageViewer, 0);
+    // Blanks, quotes and shell syntax in a path stay inside the one argument.
+    const QString path = QStringLiteral("/tmp/my \"pics\"; $(touch x)/a b.jpg");
+    ASSERT_TRUE(launcher.RunImageViewer(path, nullptr));
+    const QString out = folder.path() + QStringLiteral("/args.txt");
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return launcher.RunningCount() == 0 && QFile::exists(out); }));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList({"-halvenor", path, "-language", "English", "-monitor", "0"}));
+    EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("/x")));
+}
+
+TEST_F(ExternalProcessesRun, AMissingProgramFreesItsSlotAndTheHundredAndFirstWaits)
+{
+    // Not there: started and gone, the slot is free again.
+    ASSERT_TRUE(launcher.RunHistoryViewer(QString(), QString(), nullptr, QString()));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return launcher.RunningCount() == 0; }));
+    writeProgram(hvExternalProcesses::kHistoryViewer, 20);
+    for (int i = 0; i < hvExternalProcesses::kSlots; ++i)
+        ASSERT_TRUE(launcher.RunHistoryViewer(QString(), QString(), nullptr, QString())) << i;
+    EXPECT_EQ(launcher.RunningCount(), hvExternalProcesses::kSlots);
+    EXPECT_FALSE(launcher.RunHistoryViewer(QString(), QString(), nullptr, QString()));
+}
+
+}  // namespace
