@@ -192,6 +192,15 @@ void ContactsPart::OnAccountMenuClick(int tag)
     if (Accounts.CurrentIndex < 0 || (c.Connected && c.FindOwnUser() < 0) || i > 6 || i >= Accounts.Count)
         return;
     const QString login = Accounts.SavedAccounts[i].Login;
+    // An account operation needs the server: offline it is refused with a note.
+    auto sendAccountRequest = [&](const QByteArray& request) {
+        if (!c.Connected) {
+            ShowMessageBox(c.GetLangString(S("System"), 9), mbIconInformation, mbButtonsOK);
+            return;
+        }
+        SetAccountServerOpsEnabled(false);
+        c.SendPacket(PacketAccountOperation, request);
+    };
     switch (j) {
     case 1: {
         if (i == Accounts.CurrentIndex)
@@ -234,27 +243,15 @@ void ContactsPart::OnAccountMenuClick(int tag)
             AccountMenuItems[i][3]->setChecked(Accounts.SavedAccounts[i].SavePassword);
         if (!fInputPassword || !fInputPassword->Execute(i, false, &c))
             return;
-        if (!c.Connected) {
-            ShowMessageBox(c.GetLangString(S("System"), 9), mbIconInformation, mbButtonsOK);
-            return;
-        }
-        SetAccountServerOpsEnabled(false);
-        c.SendPacket(PacketAccountOperation,
-                     BuildRememberPasswordRequest(login, PasswordDigestBytes(fInputPassword->PasswordText()),
-                                                  !Accounts.SavedAccounts[i].SavePassword));
+        sendAccountRequest(BuildRememberPasswordRequest(login, PasswordDigestBytes(fInputPassword->PasswordText()),
+                                                        !Accounts.SavedAccounts[i].SavePassword));
         return;
     }
     case 5: {
         if (!fChangePassword || !fChangePassword->Execute(&c))
             return;
-        if (!c.Connected) {
-            ShowMessageBox(c.GetLangString(S("System"), 9), mbIconInformation, mbButtonsOK);
-            return;
-        }
-        SetAccountServerOpsEnabled(false);
-        c.SendPacket(PacketAccountOperation,
-                     BuildChangePasswordRequest(login, PasswordDigestBytes(fChangePassword->eOldPassword->text()),
-                                                PasswordDigestBytes(fChangePassword->eNewPassword->text())));
+        sendAccountRequest(BuildChangePasswordRequest(login, PasswordDigestBytes(fChangePassword->eOldPassword->text()),
+                                                      PasswordDigestBytes(fChangePassword->eNewPassword->text())));
         return;
     }
     case 7: {
@@ -277,12 +274,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
                 return;
             password = fInputPassword->PasswordText();
         }
-        if (!c.Connected) {
-            ShowMessageBox(c.GetLangString(S("System"), 9), mbIconInformation, mbButtonsOK);
-            return;
-        }
-        c.SendPacket(PacketAccountOperation, BuildDeleteAccountRequest(login, PasswordDigestBytes(password)));
-        SetAccountServerOpsEnabled(false);
+        sendAccountRequest(BuildDeleteAccountRequest(login, PasswordDigestBytes(password)));
         return;
     }
     default:

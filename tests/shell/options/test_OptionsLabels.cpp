@@ -37,16 +37,8 @@ protected:
 
     QString TextOf(const char* name) const
     {
-        QWidget* w = options->Control(name);
-        if (!w)
-            return QStringLiteral("<no control>");
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            return b->text();
-        if (auto* g = qobject_cast<QGroupBox*>(w))
-            return g->title();
-        if (auto* l = qobject_cast<QLabel*>(w))
-            return l->text();
-        return w->windowTitle();
+        const QString text = BoundTextOf(options, sLanguageBinding{"TfOptions", name, LangTarget::Caption, 0, "", 0});
+        return text.isNull() ? QStringLiteral("<no control>") : text;
     }
 };
 
