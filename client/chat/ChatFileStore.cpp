@@ -148,6 +148,24 @@ void ChatPart::SendFileToChat(const QString& window, const QString& file)
     Composer.SendFileToChat(client(), window, file);
 }
 
+// Starts an upload (sub-code 0, with the size) or a download (sub-code 2, from offset 0) and keeps
+// the modal progress open until the exchange ends; true when it completed.
+bool hvComposer::RunServerFileExchange(TfChatClient& c, QWidget* parent, const QString& caption, int sub,
+                                       const QByteArray& key, qint32 value, int purpose)
+{
+    ServerFileProgressForm = makeProgressForm(parent, caption);
+    QByteArray fields;
+    AppendStringA8(fields, key);
+    AppendInt(fields, value);
+    AppendByte(fields, purpose);
+    sendPacket201(c, sub, fields);
+    ServerFileDone = false;
+    ServerFileProgressForm->exec();
+    delete ServerFileProgressForm;
+    ServerFileProgressForm = nullptr;
+    return ServerFileDone;
+}
+
 void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QString& file)
 {
     if (c.ServerVersion <= 571) {
@@ -212,17 +230,7 @@ void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QS
     ServerFileKey = key;
     ServerFileSize = size;
     UploadOwner = 1;
-    ServerFileProgressForm = makeProgressForm(&c, textOf(c, "Messages", 17));
-    QByteArray start;
-    AppendStringA8(start, ServerFileKey);
-    AppendInt(start, qint32(size));
-    AppendByte(start, ServerFilePurpose);
-    sendPacket201(c, 0, start);
-    ServerFileDone = false;
-    ServerFileProgressForm->exec();
-    delete ServerFileProgressForm;
-    ServerFileProgressForm = nullptr;
-    if (ServerFileDone) {
+    if (RunServerFileExchange(c, &c, textOf(c, "Messages", 17), 0, ServerFileKey, qint32(size), ServerFilePurpose)) {
         QByteArray p;
         AppendByte(p, 4);
         AppendStringW8(p, privateChat ? window.mid(1) : window);
@@ -284,17 +292,7 @@ bool hvComposer::DownloadServerFile(TfChatClient& c, int purpose, const QByteArr
         ServerFileData = cached;
         return true;
     }
-    ServerFileProgressForm = makeProgressForm(parent ? parent : &c, r.Name);
-    QByteArray ask;
-    AppendStringA8(ask, r.Key);
-    AppendInt(ask, 0);
-    AppendByte(ask, purpose);
-    sendPacket201(c, 2, ask);
-    ServerFileDone = false;
-    ServerFileProgressForm->exec();
-    delete ServerFileProgressForm;
-    ServerFileProgressForm = nullptr;
-    if (!ServerFileDone) {
+    if (!RunServerFileExchange(c, parent ? parent : &c, r.Name, 2, r.Key, 0, purpose)) {
         ServerFileData.clear();
         ServerFileKey.clear();
         ServerFileSize = 0;

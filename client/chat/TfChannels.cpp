@@ -351,9 +351,7 @@ void TfChannels::btJoinToChannelClick()
     d->cbChannelVisible->hide();
     d->cbChannelInviteOnly->hide();
     const int top = d->cbChannelVisible->y();
-    d->btOK->move(d->btOK->x(), top);
-    d->btCancel->move(d->btCancel->x(), top);
-    d->resize(d->width(), d->btOK->y() + d->btOK->height() + d->eChanName->y());
+    d->PlaceButtonsAt(top);
     AdoptCaller(d, this);
     d->exec();
     const QString name = TrimBlanksAndControls(d->eChanName->text());
@@ -373,9 +371,7 @@ void TfChannels::btCreateChannelClick()
     d->cbChannelVisible->show();
     d->cbChannelInviteOnly->show();
     const int top = d->cbChannelInviteOnly->y() + d->cbChannelInviteOnly->height() + d->eChanName->y();
-    d->btOK->move(d->btOK->x(), top);
-    d->btCancel->move(d->btCancel->x(), top);
-    d->resize(d->width(), d->btOK->y() + d->btOK->height() + d->eChanName->y());
+    d->PlaceButtonsAt(top);
     AdoptCaller(d, this);
     d->exec();
     const QString name = TrimBlanksAndControls(d->eChanName->text());

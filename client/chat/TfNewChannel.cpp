@@ -149,3 +149,10 @@ void TfNewChannel::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+void TfNewChannel::PlaceButtonsAt(int top)
+{
+    btOK->move(btOK->x(), top);
+    btCancel->move(btCancel->x(), top);
+    resize(width(), btOK->y() + btOK->height() + eChanName->y());
+}

@@ -22,6 +22,9 @@ public:
     void eChanNameChange();
     void btOKClick();
     void btCancelClick();
+    // The two buttons on one row at `top`, and the dialog's height to end a margin below them
+    // (the channel list shows the dialog with or without its two check boxes).
+    void PlaceButtonsAt(int top);
 
     QLineEdit* eChanName;
     QCheckBox* cbChannelVisible;

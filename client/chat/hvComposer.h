@@ -94,6 +94,8 @@ public:
     int UploadOwner = 1;
     bool ServerFileDone = false;
     QDialog* ServerFileProgressForm = nullptr;
+    bool RunServerFileExchange(TfChatClient& c, QWidget* parent, const QString& caption, int sub,
+                               const QByteArray& key, qint32 value, int purpose);
 };
 
 extern hvComposer Composer;

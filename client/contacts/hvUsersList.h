@@ -150,6 +150,7 @@ public:
     void TreeExit();
     void TreeExpanding(Node* node);
     void TreeCollapsing(Node* node);
+    void RecordBranchExpansion(Node* node, bool expanded);
     void TreeDragOver(Node* node);
     void TreeDragLeave();
     // Files dropped onto the row at pos (viewport coordinates).

@@ -485,7 +485,12 @@ void hvUsersList::TreeExit()
         Tree->clearSelection();
 }
 
-void hvUsersList::TreeExpanding(Node* node)
+void hvUsersList::TreeExpanding(Node* node) { RecordBranchExpansion(node, true); }
+
+void hvUsersList::TreeCollapsing(Node* node) { RecordBranchExpansion(node, false); }
+
+// A contact group remembers its collapsed state by name; the fixed branches keep one flag each.
+void hvUsersList::RecordBranchExpansion(Node* node, bool expanded)
 {
     if (!node || !node->IsParentRow)
         return;
@@ -493,35 +498,13 @@ void hvUsersList::TreeExpanding(Node* node)
         const int g = GroupIndexOfNode(node);
         if (g >= 0) {
             const QString name = UserGroups.Group(g).Name;
-            if (!IsGroupExpanded(name))
+            if (expanded && !IsGroupExpanded(name)) {
                 for (int k = int(Options.CollapsedGroups.size()) - 1; k >= 0; --k)
                     if (Options.CollapsedGroups[k].compare(name, Qt::CaseInsensitive) == 0)
                         Options.CollapsedGroups.removeAt(k);
-            SaveSettings();
-            return;
-        }
-    }
-    quint8* flag = Options.GroupsCustom == 1  ? &Options.ExpandedOutside
-                   : node == InChannelNode    ? &Options.ExpandedInside
-                   : node == OutOfChannelNode ? &Options.ExpandedOutside
-                   : node == OfflineNode      ? &Options.ExpandedOffline
-                                              : nullptr;
-    if (flag && *flag != 1) {
-        *flag = 1;
-        SaveSettings();
-    }
-}
-
-void hvUsersList::TreeCollapsing(Node* node)
-{
-    if (!node || !node->IsParentRow)
-        return;
-    if (Options.GroupsCustom == 1) {
-        const int g = GroupIndexOfNode(node);
-        if (g >= 0) {
-            const QString name = UserGroups.Group(g).Name;
-            if (IsGroupExpanded(name))
+            } else if (!expanded && IsGroupExpanded(name)) {
                 Options.CollapsedGroups << name;
+            }
             SaveSettings();
             return;
         }
@@ -531,8 +514,9 @@ void hvUsersList::TreeCollapsing(Node* node)
                    : node == OutOfChannelNode ? &Options.ExpandedOutside
                    : node == OfflineNode      ? &Options.ExpandedOffline
                                               : nullptr;
-    if (flag && *flag != 0) {
-        *flag = 0;
+    const quint8 value = expanded ? 1 : 0;
+    if (flag && *flag != value) {
+        *flag = value;
         SaveSettings();
     }
 }

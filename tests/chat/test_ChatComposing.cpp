@@ -2,6 +2,8 @@
 // following, received-file names and picture preparation.
 #include <gtest/gtest.h>
 
+#include "tests/chat/SentChatMessage.h"
+
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -89,22 +91,10 @@ struct Composing : ::testing::Test {
         sServerOptions = ServerOptionsRecord();
     }
 
-    struct Message {
-        int command = 0;
-        int kind = -1;
-        QString target;
-        QString text;
-    };
+    using Message = SentChatMessage;
     Message Last() const {
-        Message m;
-        if (sent.empty()) return m;
-        m.command = sent.back().first;
-        hvDataGet d;
-        d.SetData(sent.back().second);
-        m.kind = d.ReadByte();
-        m.target = d.ReadStringW8();
-        m.text = BinToStringW(DecompressString(d.ReadStringA16()));
-        EXPECT_EQ(d.Remaining(), 0);
+        const Message m = LastSentChatMessage(sent);
+        EXPECT_EQ(m.rest, 0);
         return m;
     }
 };

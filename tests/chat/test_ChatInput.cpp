@@ -2,6 +2,8 @@
 // history, pasted pictures and files dropped on the chat area.
 #include <gtest/gtest.h>
 
+#include "tests/chat/SentChatMessage.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -109,21 +111,8 @@ struct ChatInput : ::testing::Test {
         for (const auto& p : sent) n += p.first == command;
         return n;
     }
-    struct Message {
-        int command = 0, kind = -1;
-        QString target, text;
-    };
-    Message Last() const {
-        Message m;
-        if (sent.empty()) return m;
-        m.command = sent.back().first;
-        hvDataGet d;
-        d.SetData(sent.back().second);
-        m.kind = d.ReadByte();
-        m.target = d.ReadStringW8();
-        if (m.kind <= 1) m.text = BinToStringW(DecompressString(d.ReadStringA16()));
-        return m;
-    }
+    using Message = SentChatMessage;
+    Message Last() const { return LastSentChatMessage(sent); }
 };
 
 TEST_F(ChatInput, EnterSendsTheTextAndEmptiesTheEditor) {

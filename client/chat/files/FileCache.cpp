@@ -210,45 +210,53 @@ qint64 CachedBytesTotal()
     return sum;
 }
 
-void StoreCachedFile(const QByteArray& data, const QByteArray& key, const QString& extension)
+namespace {
+
+// True when the file is cached already. An entry that outlived its file is dropped, so the
+// caller writes the file again.
+bool cachedAlready(const QString& name)
 {
     loadWhenEmpty();
-    const QString name = nameOf(key, extension);
     const int existing = findEntry(name);
-    if (existing >= 0) {
-        if (QFile::exists(pathOf(name)))
-            return;
-        // The entry outlived its file: drop it, so the file is written again below.
-        RemoveCachedFile(existing);
-    }
-    WriteFileBytes(data, pathOf(name));
-    while (int(state().items.size()) > kCacheMaxEntries - 1)
-        EvictLeastRecentlyUsed();
-    state().items.push_back({name, qint32(data.size()), VclNow()});
-    while (CachedBytesTotal() > kCacheMaxBytes)
-        EvictLeastRecentlyUsed();
-    SaveCacheIndex();
+    if (existing < 0)
+        return false;
+    if (QFile::exists(pathOf(name)))
+        return true;
+    RemoveCachedFile(existing);
+    return false;
 }
 
-void StoreCachedFileFromPath(const QString& path, const QByteArray& key, const QString& extension)
+// A file just written into the cache joins the index; the least recently used give way.
+void addEntry(const QString& name, qint64 size)
 {
-    loadWhenEmpty();
-    const QString name = nameOf(key, extension);
-    const int existing = findEntry(name);
-    if (existing >= 0) {
-        if (QFile::exists(pathOf(name)))
-            return;
-        RemoveCachedFile(existing);
-    }
-    const qint64 size = QFileInfo(path).size();
-    if (size > 0x7FFFFFFF || !QFile::copy(path, pathOf(name)))
-        return;
     while (int(state().items.size()) > kCacheMaxEntries - 1)
         EvictLeastRecentlyUsed();
     state().items.push_back({name, qint32(size), VclNow()});
     while (CachedBytesTotal() > kCacheMaxBytes)
         EvictLeastRecentlyUsed();
     SaveCacheIndex();
+}
+
+}  // namespace
+
+void StoreCachedFile(const QByteArray& data, const QByteArray& key, const QString& extension)
+{
+    const QString name = nameOf(key, extension);
+    if (cachedAlready(name))
+        return;
+    WriteFileBytes(data, pathOf(name));
+    addEntry(name, data.size());
+}
+
+void StoreCachedFileFromPath(const QString& path, const QByteArray& key, const QString& extension)
+{
+    const QString name = nameOf(key, extension);
+    if (cachedAlready(name))
+        return;
+    const qint64 size = QFileInfo(path).size();
+    if (size > 0x7FFFFFFF || !QFile::copy(path, pathOf(name)))
+        return;
+    addEntry(name, size);
 }
 
 int LoadCachedFile(QByteArray& data, const QByteArray& key, const QString& extension)
