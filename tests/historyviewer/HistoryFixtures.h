@@ -1,6 +1,7 @@
 #pragma once
 // Small histories built in the tests: records encoded by the shared writer code, month folders
 // laid out as the client lays them out.
+#include "tests/support/TestPictures.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/HistorySystemFiles.h"
 #include "client/chat/files/VclTime.h"
@@ -51,16 +52,7 @@ inline QByteArray ReadFile(const QString& path)
     return f.readAll();
 }
 
-inline QByteArray Jpeg(int w, int h, QColor colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
+inline QByteArray Jpeg(int w, int h, QColor colour) { return testpeer::SolidJpeg(w, h, colour); }
 
 // <hist><account>/<YYYY_MM>/<Channels|Users>/<name>.hvlog
 inline QString MonthLog(const QString& hist, const QString& account, double time, bool channel, const QString& name)

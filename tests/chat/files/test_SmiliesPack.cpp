@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "client/chat/files/FileCache.h"
@@ -25,16 +26,7 @@ QByteArray tinyGif()
     return QByteArray::fromHex("47494638396101000100800000000000ffffff2c00000000010001000002024401003b");
 }
 
-QByteArray tinyJpeg()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
+QByteArray tinyJpeg() { return testpeer::SolidJpeg(4, 4, Qt::red); }
 
 sSmiliesPackSource samplePack()
 {

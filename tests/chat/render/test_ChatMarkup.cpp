@@ -1,4 +1,5 @@
 // The markup parser and emoticon replacement of the chat views, on a view with the chat style sheet.
+#include "tests/support/TestPictures.h"
 #include "client/chat/ChatStyles.h"
 #include "client/chat/files/SmiliesPack.h"
 #include "client/chat/markup/MarkupWriter.h"
@@ -12,16 +13,7 @@
 
 namespace {
 
-QByteArray SmallJpeg(QColor colour)
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
+QByteArray SmallJpeg(QColor colour) { return testpeer::SolidJpeg(8, 8, colour); }
 
 struct Item {
     QString text;   // "picture:<name>" for a picture

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "tests/support/TestPictures.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatViewItems.h"
@@ -60,15 +61,7 @@ QByteArray PrivateMessage(int kind, const QString& partner, const QString& autho
     return p + body;
 }
 
-QByteArray Jpeg(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
+QByteArray Jpeg(int w, int h) { return testpeer::SolidJpeg(w, h, Qt::darkCyan); }
 
 struct ChatRender : ::testing::Test {
     ConnectionRig rig;
