@@ -348,16 +348,21 @@ void GenerateDefaultSkin(const QString& root, double scale)
             savePng(full.copy(2 * cw, 0, cw, th), base + QStringLiteral("right.png"));
         }
         const int fs = qMax(6, int(std::lround(8 * scale)));
+        // The tabs are placed in window coordinates, so the strip's margins hold the main panel
+        // column on the left and the frame on the right.
+        const int tabsLeft = edge + panelW + qMax(1, px(1)) + px(6);
+        const int tabsRight = edge + px(6);
         writeText(root + QStringLiteral("ChannelsList/Buttons/properties.ini"),
                   QStringLiteral("[Background]\r\nDrawStyle=stretched\r\n\r\n[Size]\r\nWidth=%1\r\n\r\n[Position]\r\nTop=%2\r\n"
-                                 "SpaceLeft=%3\r\nSpaceRight=%3\r\nDistance=%4\r\n\r\n[Text]\r\nSpaceLeft=%5\r\nSpaceTop=%6\r\n"
-                                 "SpaceRight=%5\r\nSpaceBottom=0\r\n\r\n"
-                                 "[Normal_font]\r\nColor=RGB(60,72,92)\r\nName=DejaVu Sans\r\nSize=%7\r\n\r\n"
-                                 "[Active_font]\r\nColor=RGB(31,42,61)\r\nName=DejaVu Sans\r\nSize=%7\r\nBold=1\r\n\r\n"
-                                 "[New_font]\r\nColor=RGB(150,90,10)\r\nName=DejaVu Sans\r\nSize=%7\r\nBold=1\r\n")
+                                 "SpaceLeft=%3\r\nSpaceRight=%4\r\nDistance=%5\r\n\r\n[Text]\r\nSpaceLeft=%6\r\nSpaceTop=%7\r\n"
+                                 "SpaceRight=%6\r\nSpaceBottom=0\r\n\r\n"
+                                 "[Normal_font]\r\nColor=RGB(60,72,92)\r\nName=DejaVu Sans\r\nSize=%8\r\n\r\n"
+                                 "[Active_font]\r\nColor=RGB(31,42,61)\r\nName=DejaVu Sans\r\nSize=%8\r\nBold=1\r\n\r\n"
+                                 "[New_font]\r\nColor=RGB(150,90,10)\r\nName=DejaVu Sans\r\nSize=%8\r\nBold=1\r\n")
                       .arg(px(120))
                       .arg(px(6))
-                      .arg(px(6))
+                      .arg(tabsLeft)
+                      .arg(tabsRight)
                       .arg(px(2))
                       .arg(px(10))
                       .arg(px(3))

@@ -313,6 +313,31 @@ TEST_F(MainLayout, ChatViewsAndInputsFollowTheLayout)
     EXPECT_EQ(form->FindChatInput(QStringLiteral("#a"))->size(), form->InputView->size());
 }
 
+// The shipped skin's tab margins keep the tabs inside the tab strip: right of the main panel's
+// column (whose buttons they would cover) and left of the frame, at every scale.
+TEST_F(MainLayout, TabsStayInsideTheTabStrip)
+{
+    for (const double scale : {1.0, 1.5, 2.25}) {
+        SCOPED_TRACE(scale);
+        applyAt(scale, int(900 * scale), int(600 * scale));
+        form->OpenChatWindow(QStringLiteral("#a"), 0);
+        form->OpenChatWindow(QStringLiteral("#b"), 0);
+        form->RelayoutMainWindow(true);
+        const hvBorders& tabs = MainGraphics.borders[hvGraphics::bChannelsList];
+        const QRect strip(tabs.outerLeft, tabs.outerTop, tabs.outerWidth, tabs.outerHeight);
+        const hvBorders& panel = MainGraphics.borders[hvGraphics::bMainPanel];
+        for (const QString& name : {QStringLiteral("#a"), QStringLiteral("#b")}) {
+            const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(ChanVis.FindWindow(name));
+            ASSERT_TRUE(s && s->TabLeft && s->TabRight);
+            const QRect tab = s->TabLeft->geometry().united(s->TabRight->geometry());
+            EXPECT_GE(tab.left(), panel.outerLeft + panel.outerWidth) << name.toStdString();
+            EXPECT_TRUE(strip.contains(tab)) << name.toStdString();
+        }
+        form->CloseChatWindow(QStringLiteral("#a"), false);
+        form->CloseChatWindow(QStringLiteral("#b"), false);
+    }
+}
+
 // A press on the frame, the window surface or a grip closes the emoticon panel first.
 TEST_F(MainLayout, FrameAndGripPressesHideTheEmoticonPanel)
 {
