@@ -205,6 +205,42 @@ TEST_F(EnforcedSettingsTest, UnknownIdsAndTruncatedListsAreSafe) {
     EXPECT_FALSE(State().IsLocked(QStringLiteral("cbCheckForUpdatesEnabled")));
 }
 
+// A list cut inside an entry has no exit byte: the bytes left of the cut entry must not hide
+// the exit items, and nothing is written. One step inside the edge, a whole list with exit byte
+// 1 does hide them.
+TEST_F(EnforcedSettingsTest, ACutEntryIsNeverReadAsTheExitByte) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Config")));
+    client->DataFolder = data.path() + QLatin1Char('/');
+    struct Case {
+        const char* what;
+        QByteArray body;
+        bool hidden;
+    };
+    QByteArray headerCut = Command92({{10050, 1, {}}, {10010, 1, {}}});
+    headerCut[0] = char(3);
+    headerCut.append(char(1));  // the first byte of a third entry
+    QByteArray textCut = Command92({{10050, 1, {}}});
+    textCut.append(Command92({{10260, 0, QStringLiteral("/tmp/abcde")}}).mid(1).left(4 + 4 + 1 + 4));
+    textCut[0] = char(2);
+    const Case cases[] = {
+        {"cut in an entry's header", headerCut, false},
+        {"cut in an entry's text", textCut, false},
+        {"whole list, exit byte 1", Command92({{10050, 1, {}}}, 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dispatch(92, Command92({}, 0));
+        State().MainSettingsSaves = 0;
+        Dispatch(92, c.body);
+        EXPECT_TRUE(State().IsLocked(QStringLiteral("cbShowSmiles")));
+        EXPECT_EQ(client->ExitHidden, c.hidden);
+        if (!c.hidden) EXPECT_EQ(State().MainSettingsSaves, 0);
+    }
+    client->DataFolder.clear();
+}
+
 TEST_F(EnforcedSettingsTest, SoundsSwitchIsInverted) {
     Dispatch(92, Command92({{10250, 1, {}}}, 0));
     EXPECT_FALSE(client->sMainSettings.Sounds);
