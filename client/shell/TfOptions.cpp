@@ -841,7 +841,10 @@ void TfOptions::SetControlValue(const sOptionBinding& b, int value)
             ->setChecked(true);
         break;
     case OptionKind::Combo:
-        static_cast<QComboBox*>(w)->setCurrentIndex(value);
+        // A stored item the box does not hold now (the password access mode before the server
+        // allows it) leaves the box as it is; selecting it would select nothing.
+        if (value >= 0 && value < static_cast<QComboBox*>(w)->count())
+            static_cast<QComboBox*>(w)->setCurrentIndex(value);
         break;
     case OptionKind::Track:
         static_cast<QSlider*>(w)->setValue(value);

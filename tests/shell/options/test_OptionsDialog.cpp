@@ -224,6 +224,20 @@ TEST_F(OptionsDialog, ServerFlagsAddAndWithdrawThePasswordAccessMode)
     EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 1);
 }
 
+// A stored password mode seen before the server allowed it (the dialog opened before login):
+// the two-item box keeps a real selection, and Apply never writes a mode of -1.
+TEST_F(OptionsDialog, AStoredPasswordModeWithoutTheThirdItemIsNeverStoredAsMinusOne)
+{
+    client->sMainSettings.DesktopAccessMode = 2;
+    options->FillControls();
+    ASSERT_EQ(options->cbDesktopAccessMode->count(), 2);
+    EXPECT_GE(options->cbDesktopAccessMode->currentIndex(), 0);
+    options->btApplyClick();
+    EXPECT_GE(client->sMainSettings.DesktopAccessMode, 0);
+    const TMemIniFile main(ConfigPath("Main.ini"));
+    EXPECT_GE(main.ReadInteger(QStringLiteral("Desktop"), QStringLiteral("AccessMode"), 1), 0);
+}
+
 TEST_F(OptionsDialog, ProxyDialogPutsValuesBackUnlessOk)
 {
     proxy->FillFrom({true, QStringLiteral("socks.example.org"), 1080, true, QStringLiteral("me"), QStringLiteral("pw")});
