@@ -34,7 +34,7 @@ bool RecentServerList::SaveToFile(const QString& path) const
 
 bool RecentServerList::Add(const QString& address, const QString& path)
 {
-    if (address.isEmpty() || Addresses.contains(address))
+    if (address.isEmpty() || Addresses.contains(address, Qt::CaseInsensitive))
         return false;
     Addresses.prepend(address);
     while (Addresses.size() > MaxEntries)

@@ -171,6 +171,8 @@ TEST_F(NetworkSettingsTest, RecentListKeepsTwentyNewestFirst)
     for (int i = 0; i < 25; ++i)
         form->RecentServerAddresses.Add(QStringLiteral("s%1.example").arg(i), config("ServerList.txt"));
     EXPECT_FALSE(form->RecentServerAddresses.Add(QStringLiteral("s24.example"), config("ServerList.txt")));
+    EXPECT_FALSE(form->RecentServerAddresses.Add(QStringLiteral("S24.Example"), config("ServerList.txt")))
+        << "addresses differing only in letter case are one address";
     EXPECT_FALSE(form->RecentServerAddresses.Add(QString(), config("ServerList.txt")));
     ASSERT_EQ(form->RecentServerAddresses.Addresses.size(), 20);
     EXPECT_EQ(form->RecentServerAddresses.Addresses.first(), QStringLiteral("s24.example"));

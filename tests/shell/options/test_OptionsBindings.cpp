@@ -71,6 +71,10 @@ TEST_F(OptionsBindings, ShowLoadsEveryControlFromItsSettingAndApplyStoresIt)
 
 TEST_F(OptionsBindings, ApplyWritesTheSettingsFiles)
 {
+    // The tray menu's sound and pop-up items follow Apply.
+    client->EnsureTrayIcon();
+    ASSERT_NE(client->N14, nullptr);
+    ASSERT_NE(client->N7, nullptr);
     options->FillControls();
     auto check = [this](const char* name, bool on) {
         static_cast<QCheckBox*>(options->Control(name))->setChecked(on);
@@ -78,6 +82,7 @@ TEST_F(OptionsBindings, ApplyWritesTheSettingsFiles)
     check("cbShowSmiles", false);
     check("cbSoundsD", true);
     check("cbUsersHistory", false);
+    check("cbTrayPopupMessagesEnabled", false);
     static_cast<QSpinBox*>(options->Control("seLimitUsersText"))->setValue(1234);
     static_cast<QSpinBox*>(options->Control("seTCPFileTransferPort"))->setValue(40001);
     options->SetControlValue(Binding("rbCtrlEnter"), 1);
@@ -92,7 +97,13 @@ TEST_F(OptionsBindings, ApplyWritesTheSettingsFiles)
     const TMemIniFile network(ConfigPath("Network.ini"));
     EXPECT_EQ(network.ReadInteger(QStringLiteral("Main"), QStringLiteral("Client_TCP_port"), 0), 40001);
     EXPECT_TRUE(boxes.isEmpty()) << "a changed TCP port needs no notice";
-    ASSERT_TRUE(client->N14 == nullptr || client->N14->isChecked());
+    EXPECT_TRUE(client->N14->isChecked()) << "sounds off";
+    EXPECT_TRUE(client->N7->isChecked()) << "pop-ups off";
+    check("cbSoundsD", false);
+    check("cbTrayPopupMessagesEnabled", true);
+    options->btApplyClick();
+    EXPECT_FALSE(client->N14->isChecked());
+    EXPECT_FALSE(client->N7->isChecked());
 }
 
 TEST_F(OptionsBindings, DefaultsSetEveryControlOfThePageAndNothingElse)
