@@ -610,6 +610,8 @@ void TfOptions::BuildPages()
             auto* fr = new QHBoxLayout;
             pFontExample[i] = label(fonts, examples[i], fr);
             pFontExample[i]->setFrameShape(QFrame::StyledPanel);
+            // A click on the example opens the font dialog as its button does.
+            pFontExample[i]->installEventFilter(this);
             btFont[i] = button(fonts, buttons[i], fr);
             connect(btFont[i], &QPushButton::clicked, this, [this, i] { ChooseExampleFont(i); });
             static_cast<QVBoxLayout*>(fonts->layout())->addLayout(fr);
@@ -1097,6 +1099,11 @@ bool TfOptions::eventFilter(QObject* watched, QEvent* event)
             imIconUser32Click();
             return true;
         }
+        for (int i = 0; i < 3; ++i)
+            if (watched == pFontExample[i]) {
+                ChooseExampleFont(i);
+                return true;
+            }
     }
     if (watched == tvOptions && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Up) {

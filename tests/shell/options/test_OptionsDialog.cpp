@@ -318,6 +318,25 @@ TEST_F(OptionsDialog, ChosenFontIsStoredOnApply)
     EXPECT_TRUE(client->sMainSettings.FontBB.Italic);
 }
 
+// The example panel opens the same font dialog as its button.
+TEST_F(OptionsDialog, ClickingAFontExampleChoosesItsFont)
+{
+    options->FillControls();
+    options->show();
+    options->SelectPage(pgMainWindowView);
+    int asked = 0;
+    options->ChooseFont = [&asked](sFontSettings& f) {
+        ++asked;
+        f.Name = QStringLiteral("Noto Serif");
+        f.Size = 15;
+        return true;
+    };
+    QTest::mouseClick(options->pFontExample[0], Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(options->pFontExample[0]->font().pointSize(), 15);
+    EXPECT_TRUE(options->SettingsChanged());
+}
+
 TEST_F(OptionsDialog, EveryPageFitsItsAreaInBothLanguages)
 {
     ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
