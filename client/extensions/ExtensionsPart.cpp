@@ -36,6 +36,33 @@ void ExtensionsPart::WMPluginStop(TMessage&)
     // Waits for the plug-in host.
 }
 
+QList<ExtensionsPart::sPluginSlotInfo> ExtensionsPart::ScanPlugins()
+{
+    // Waits for the plug-in host; until then no plug-in is known.
+    return {};
+}
+
+bool ExtensionsPart::StartPlugin(int)
+{
+    // Waits for the plug-in host; nothing can be started before it exists.
+    return false;
+}
+
+void ExtensionsPart::StopPluginSlot(int)
+{
+    // Waits for the plug-in host.
+}
+
+void ExtensionsPart::ShowPluginOptions(int)
+{
+    // Waits for the plug-in host.
+}
+
+void ExtensionsPart::ShowPluginAbout(int)
+{
+    // Waits for the plug-in host.
+}
+
 void ExtensionsPart::StartManualUpdateCheck()
 {
     // Waits for the update checker.

@@ -3,6 +3,7 @@ class QScreen;
 #include <QString>
 
 #include <QByteArray>
+#include <QList>
 
 struct TMessage;
 
@@ -19,6 +20,20 @@ public:
     void RemoveAllPlugins();
     void WMPluginEvents(TMessage& message);
     void WMPluginStop(TMessage& message);
+    // The settings dialog's plug-ins page: the known plug-ins after a rescan, in slot order
+    // (file name, display name, started, which entries it exports), and the host's actions on a slot.
+    struct sPluginSlotInfo {
+        QString FileName;
+        QString DisplayName;
+        bool Started = false;
+        bool HasOptions = false;
+        bool HasAbout = false;
+    };
+    QList<sPluginSlotInfo> ScanPlugins();
+    bool StartPlugin(int slot);
+    void StopPluginSlot(int slot);
+    void ShowPluginOptions(int slot);
+    void ShowPluginAbout(int slot);
     // The update check the user asked for (the About box's button).
     void StartManualUpdateCheck();
     // Starts the history viewer for an account, optionally on a source, on that screen.

@@ -41,6 +41,7 @@
 #include "client/media/TfVideoFormat.h"
 #include "client/protocol/EnforcedSettings.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
+#include "platform/IniFile.h"
 #include "client/shell/TfProxySetup.h"
 #include "client/shell/hvGraphics.h"
 
@@ -641,9 +642,8 @@ void TfOptions::BuildPages()
         l->addLayout(rows);
         connect(btStartPlugin, &QPushButton::clicked, this, &TfOptions::btStartPluginClick);
         connect(btStopPlugin, &QPushButton::clicked, this, &TfOptions::btStopPluginClick);
-        // Opening a plug-in's own settings or about window waits for the plug-in host.
-        connect(btConfigurePlugin, &QPushButton::clicked, this, &TfOptions::RefreshPluginButtons);
-        connect(btAboutPlugin, &QPushButton::clicked, this, &TfOptions::RefreshPluginButtons);
+        connect(btConfigurePlugin, &QPushButton::clicked, this, &TfOptions::btConfigurePluginClick);
+        connect(btAboutPlugin, &QPushButton::clicked, this, &TfOptions::btAboutPluginClick);
     }
     // Users
     {
@@ -965,15 +965,23 @@ void TfOptions::FillSkinList(int scale)
 
 void TfOptions::FillPluginList()
 {
-    // The plug-in host fills the list once it exists; until then no plug-in is known.
     Plugins.clear();
+    if (chat())
+        for (const ExtensionsPart::sPluginSlotInfo& slot : chat()->ScanPlugins())
+            Plugins.append({slot.FileName, slot.DisplayName, slot.Started, slot.HasOptions, slot.HasAbout});
+    ShowPluginRows();
+}
+
+void TfOptions::ShowPluginRows()
+{
+    // The page's node exists only while at least one plug-in is known.
     QTreeWidgetItemIterator it(tvOptions);
     int nodes = 0;
     for (; *it; ++it)
         ++nodes;
     if (!Plugins.isEmpty() && nodes == kTreeNodesWithoutPlugins) {
         auto* node = new QTreeWidgetItem(tvOptions);
-        node->setText(0, chat()->GetLangString(QStringLiteral("Plugins"), 0));
+        node->setText(0, chat() ? chat()->GetLangString(QStringLiteral("Plugins"), 0) : QString());
     } else if (Plugins.isEmpty() && nodes > kTreeNodesWithoutPlugins) {
         delete tvOptions->takeTopLevelItem(tvOptions->topLevelItemCount() - 1);
     }
@@ -984,6 +992,16 @@ void TfOptions::FillPluginList()
         item->setData(Qt::UserRole, p.Started ? 1 : 0);
     }
     RefreshPluginButtons();
+}
+
+void TfOptions::WritePluginStarted(const QString& fileName, bool started) const
+{
+    // A failure to write is ignored: the start or stop itself still counts.
+    if (!chat() || chat()->DataFolder.isEmpty())
+        return;
+    TMemIniFile ini(chat()->DataFolder + QStringLiteral("Config/Plugins.ini"));
+    ini.WriteString(QStringLiteral("Started"), fileName, started ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.UpdateFile();
 }
 
 void TfOptions::FillControls()
@@ -1629,17 +1647,24 @@ void TfOptions::btStartPluginClick()
         RefreshPluginButtons();
         return;
     }
-    // Starting waits for the plug-in host: nothing can be started before it exists.
-    const bool started = false;
-    if (started) {
-        Plugins[row].Started = true;
-        lvPlugins->item(row)->setData(Qt::UserRole, 1);
-    } else {
+    // The older built-in spell-check plug-in cannot run in this version.
+    if (Plugins[row].DisplayName == QStringLiteral("SpellChecker - проверка орфографии")) {
+        ShowMessageBox(QStringLiteral("Плагин \"") + Plugins[row].DisplayName +
+                           QStringLiteral("\" несовместим с текущей версией программы Halvenor client. Если Вы "
+                                          "желаете использовать данный плагин, Вам необходимо его обновить."),
+                       mbIconError, mbButtonsOK);
+        return;
+    }
+    if (!chat()->StartPlugin(row)) {
         ShowMessageBox(chat()->GetLangString(QStringLiteral("Plugins"), 4)
                            .replace(QStringLiteral("%NAME%"), Plugins[row].FileName),
                        mbIconError, mbButtonsOK);
+        return;
     }
+    Plugins[row].Started = true;
+    lvPlugins->item(row)->setData(Qt::UserRole, 1);
     RefreshPluginButtons();
+    WritePluginStarted(Plugins[row].FileName, true);
 }
 
 void TfOptions::btStopPluginClick()
@@ -1652,15 +1677,35 @@ void TfOptions::btStopPluginClick()
     StopPlugin(row);
 }
 
+void TfOptions::btConfigurePluginClick()
+{
+    const int row = lvPlugins->currentRow();
+    if (row >= 0 && row < Plugins.size() && Plugins[row].Started && Plugins[row].HasOptions && chat())
+        chat()->ShowPluginOptions(row);
+    else
+        RefreshPluginButtons();
+}
+
+void TfOptions::btAboutPluginClick()
+{
+    const int row = lvPlugins->currentRow();
+    if (row >= 0 && row < Plugins.size() && Plugins[row].Started && Plugins[row].HasAbout && chat())
+        chat()->ShowPluginAbout(row);
+    else
+        RefreshPluginButtons();
+}
+
 void TfOptions::StopPlugin(int slot)
 {
     if (slot < 0 || slot >= Plugins.size() || !Plugins[slot].Started || !chat()) {
         RefreshPluginButtons();
         return;
     }
+    WritePluginStarted(Plugins[slot].FileName, false);
     Plugins[slot].Started = false;
     if (isVisible() && lvPlugins->item(slot))
         lvPlugins->item(slot)->setData(Qt::UserRole, 0);
+    chat()->StopPluginSlot(slot);
     RefreshPluginButtons();
 }
 

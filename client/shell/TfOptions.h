@@ -129,6 +129,8 @@ public:
     void SaveServerList();
     void RefreshPluginButtons();
     void StopPlugin(int slot);
+    // Shows `Plugins` in the list and the tree (the page's node only while one is known).
+    void ShowPluginRows();
     void SelectPage(int page);
     int CurrentPage() const;
 
@@ -151,6 +153,8 @@ public:
     void lvPluginsChange();
     void btStartPluginClick();
     void btStopPluginClick();
+    void btConfigurePluginClick();
+    void btAboutPluginClick();
     // The three icon pictures of the icon-size choice check the radio beside them.
     void imIconUser16Click();
     void imIconUser24Click();
@@ -216,6 +220,8 @@ private:
     void BuildPages();
     void FillSkinList(int scale);
     void FillPluginList();
+    // [Started] <file name> of Config/Plugins.ini.
+    void WritePluginStarted(const QString& fileName, bool started) const;
     void SetExampleFont(int i, const sFontSettings& font);
     void ChooseExampleFont(int i);
     void ChooseIconSize(int size);

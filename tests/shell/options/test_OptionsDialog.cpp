@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -359,4 +360,56 @@ TEST_F(OptionsDialog, EveryPageFitsItsAreaInBothLanguages)
             options->grab().save(shots + QStringLiteral("/options_%1.png").arg(page));
     }
     options->close();
+}
+
+// The plug-ins page over rows the host would give: with no host yet a start fails with the
+// language's message and writes nothing; the older spell-check plug-in is refused by name; a
+// stop while the dialog is hidden (a plug-in's own request) records it as not started without
+// touching the list; Configure and About stay off for a plug-in that exports neither.
+TEST_F(OptionsDialog, PluginsPageStartStopAndTheStartList)
+{
+    WriteLanguage(QStringLiteral("English"), {{QStringLiteral("Plugins"),
+                                               {QStringLiteral("Plug-ins"), QStringLiteral("Start"), QStringLiteral("Stop"),
+                                                QStringLiteral("Configure"), QStringLiteral("%NAME% did not start")}}});
+    client->LoadLanguage();
+    // Show rescans (no host: no plug-in); the rows are put in afterwards.
+    options->show();
+    options->Plugins = {{QStringLiteral("notes.so"), QStringLiteral("Notes"), false, true, true},
+                        {QStringLiteral("old.so"), QStringLiteral("SpellChecker - проверка орфографии"), false, false, false},
+                        {QStringLiteral("clock.so"), QStringLiteral("Clock"), true, false, false}};
+    options->ShowPluginRows();
+    const QString ini = ConfigPath("Plugins.ini");
+
+    // No row: every button only refreshes, all four off.
+    options->btStartPluginClick();
+    options->btStopPluginClick();
+    for (QPushButton* b : {options->btStartPlugin, options->btStopPlugin, options->btConfigurePlugin, options->btAboutPlugin})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(boxes.isEmpty());
+
+    options->lvPlugins->setCurrentRow(0);
+    EXPECT_TRUE(options->btStartPlugin->isEnabled());
+    options->btStartPluginClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last(), QStringLiteral("notes.so did not start"));
+    EXPECT_FALSE(options->Plugins[0].Started);
+    EXPECT_FALSE(QFile::exists(ini));
+
+    options->lvPlugins->setCurrentRow(1);
+    options->btStartPluginClick();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("\"SpellChecker - проверка орфографии\" несовместим")));
+    EXPECT_FALSE(QFile::exists(ini));
+
+    options->lvPlugins->setCurrentRow(2);
+    EXPECT_FALSE(options->btStartPlugin->isEnabled());
+    EXPECT_TRUE(options->btStopPlugin->isEnabled());
+    EXPECT_FALSE(options->btConfigurePlugin->isEnabled());
+    EXPECT_FALSE(options->btAboutPlugin->isEnabled());
+    options->hide();
+    options->StopPlugin(2);
+    EXPECT_FALSE(options->Plugins[2].Started);
+    EXPECT_EQ(options->lvPlugins->item(2)->data(Qt::UserRole).toInt(), 1) << "a hidden dialog's list is left alone";
+    const TMemIniFile written(ini);
+    EXPECT_EQ(written.ReadString(QStringLiteral("Started"), QStringLiteral("clock.so"), QString()), QStringLiteral("0"));
 }
