@@ -36,7 +36,7 @@ void ExtensionsPart::WMPluginStop(TMessage&)
     // Waits for the plug-in host.
 }
 
-QList<ExtensionsPart::sPluginSlotInfo> ExtensionsPart::ScanPlugins()
+QList<sPluginSlotInfo> ExtensionsPart::ScanPlugins()
 {
     // Waits for the plug-in host; until then no plug-in is known.
     return {};

@@ -9,6 +9,16 @@ struct TMessage;
 
 class TfChatClient;
 
+// One plug-in slot as the settings dialog shows it: its file name (the key of the start list),
+// display name, whether it runs, and which of its own windows it exports.
+struct sPluginSlotInfo {
+    QString FileName;
+    QString DisplayName;
+    bool Started = false;
+    bool HasOptions = false;
+    bool HasAbout = false;
+};
+
 // The main form's members for plug-ins, updates and linked programs. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
 class ExtensionsPart {
@@ -20,15 +30,8 @@ public:
     void RemoveAllPlugins();
     void WMPluginEvents(TMessage& message);
     void WMPluginStop(TMessage& message);
-    // The settings dialog's plug-ins page: the known plug-ins after a rescan, in slot order
-    // (file name, display name, started, which entries it exports), and the host's actions on a slot.
-    struct sPluginSlotInfo {
-        QString FileName;
-        QString DisplayName;
-        bool Started = false;
-        bool HasOptions = false;
-        bool HasAbout = false;
-    };
+    // The settings dialog's plug-ins page: the known plug-ins after a rescan, in slot order, and
+    // the host's actions on a slot.
     QList<sPluginSlotInfo> ScanPlugins();
     bool StartPlugin(int slot);
     void StopPluginSlot(int slot);

@@ -965,10 +965,7 @@ void TfOptions::FillSkinList(int scale)
 
 void TfOptions::FillPluginList()
 {
-    Plugins.clear();
-    if (chat())
-        for (const ExtensionsPart::sPluginSlotInfo& slot : chat()->ScanPlugins())
-            Plugins.append({slot.FileName, slot.DisplayName, slot.Started, slot.HasOptions, slot.HasAbout});
+    Plugins = chat() ? chat()->ScanPlugins() : QList<sOptionsPluginRow>();
     ShowPluginRows();
 }
 
@@ -1677,23 +1674,21 @@ void TfOptions::btStopPluginClick()
     StopPlugin(row);
 }
 
-void TfOptions::btConfigurePluginClick()
+void TfOptions::ShowPluginWindow(bool sPluginSlotInfo::*exported, void (ExtensionsPart::*show)(int))
 {
     const int row = lvPlugins->currentRow();
-    if (row >= 0 && row < Plugins.size() && Plugins[row].Started && Plugins[row].HasOptions && chat())
-        chat()->ShowPluginOptions(row);
+    if (row >= 0 && row < Plugins.size() && Plugins[row].Started && Plugins[row].*exported && chat())
+        (chat()->*show)(row);
     else
         RefreshPluginButtons();
 }
 
-void TfOptions::btAboutPluginClick()
+void TfOptions::btConfigurePluginClick()
 {
-    const int row = lvPlugins->currentRow();
-    if (row >= 0 && row < Plugins.size() && Plugins[row].Started && Plugins[row].HasAbout && chat())
-        chat()->ShowPluginAbout(row);
-    else
-        RefreshPluginButtons();
+    ShowPluginWindow(&sPluginSlotInfo::HasOptions, &ExtensionsPart::ShowPluginOptions);
 }
+
+void TfOptions::btAboutPluginClick() { ShowPluginWindow(&sPluginSlotInfo::HasAbout, &ExtensionsPart::ShowPluginAbout); }
 
 void TfOptions::StopPlugin(int slot)
 {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "client/extensions/ExtensionsPart.h"
 #include "client/shell/MainSettings.h"
 
 class QCheckBox;
@@ -76,13 +77,7 @@ struct sOptionBinding {
 const QList<sOptionBinding>& OptionBindings();
 
 // A plug-in as the plug-ins page lists it.
-struct sOptionsPluginRow {
-    QString FileName;
-    QString DisplayName;
-    bool Started = false;
-    bool HasOptions = false;
-    bool HasAbout = false;
-};
+using sOptionsPluginRow = sPluginSlotInfo;
 
 // The settings dialog. One instance, created at start-up in the fixed form order and kept until exit.
 class TfOptions : public QDialog {
@@ -220,6 +215,8 @@ private:
     void BuildPages();
     void FillSkinList(int scale);
     void FillPluginList();
+    // Configure and About: the plug-in's own window when it runs and exports it.
+    void ShowPluginWindow(bool sPluginSlotInfo::*exported, void (ExtensionsPart::*show)(int));
     // [Started] <file name> of Config/Plugins.ini.
     void WritePluginStarted(const QString& fileName, bool started) const;
     void SetExampleFont(int i, const sFontSettings& font);
