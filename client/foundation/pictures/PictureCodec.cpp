@@ -7,6 +7,8 @@
 #include <QImageWriter>
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
 #include <turbojpeg.h>
 
 namespace {
@@ -39,6 +41,25 @@ TurboHandles& handles()
 {
     thread_local TurboHandles h;
     return h;
+}
+
+struct ScratchMemory {
+    std::unique_ptr<uchar[]> data[ScratchSlotCount];
+    qsizetype capacity[ScratchSlotCount] = {};
+
+    qsizetype kept() const
+    {
+        qsizetype total = 0;
+        for (qsizetype c : capacity)
+            total += c;
+        return total;
+    }
+};
+
+ScratchMemory& scratch()
+{
+    thread_local ScratchMemory m;
+    return m;
 }
 
 } // namespace
@@ -148,7 +169,36 @@ bool EncodeJpegWithinSize(const QImage& bitmap, QByteArray& output, int limit)
     return true;
 }
 
-bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image)
+QImage ScratchBitmap(int slot, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    const qsizetype bytes = bytesPerLine * height;
+    ScratchMemory& m = scratch();
+    if (slot < 0 || slot >= ScratchSlotCount || height > ScratchBitmapMaxBytes / bytesPerLine)
+        return QImage(width, height, QImage::Format_RGB32);
+    if (m.capacity[slot] < bytes) {
+        // Grows only while all slots together stay within the bound; a larger picture is rare
+        // enough to pay for its own pages.
+        if (m.kept() - m.capacity[slot] + bytes > ScratchBitmapMaxBytes)
+            return QImage(width, height, QImage::Format_RGB32);
+        m.data[slot].reset();
+        m.capacity[slot] = 0;
+        m.data[slot].reset(new (std::nothrow) uchar[size_t(bytes)]);
+        if (!m.data[slot])
+            return QImage(width, height, QImage::Format_RGB32);
+        m.capacity[slot] = bytes;
+    }
+    return QImage(m.data[slot].get(), width, height, bytesPerLine, QImage::Format_RGB32);
+}
+
+qsizetype ScratchBitmapKeptBytes()
+{
+    return scratch().kept();
+}
+
+bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image, int scratchSlot)
 {
     if (jpeg.isEmpty() || !PictureDataComplete(jpeg))
         return false;
@@ -175,7 +225,8 @@ bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImag
             bestHeight = hgt;
         }
     }
-    QImage out(bestWidth, bestHeight, QImage::Format_RGB32);
+    QImage out = scratchSlot >= 0 ? ScratchBitmap(scratchSlot, bestWidth, bestHeight)
+                                  : QImage(bestWidth, bestHeight, QImage::Format_RGB32);
     if (out.isNull())
         return false;
     const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
