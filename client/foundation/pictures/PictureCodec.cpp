@@ -7,8 +7,7 @@
 #include <QImageWriter>
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <new>
+#include <sys/mman.h>
 #include <turbojpeg.h>
 
 namespace {
@@ -43,9 +42,40 @@ TurboHandles& handles()
     return h;
 }
 
+// The slots' memory is mapped with its pages populated in one go: a first picture then does not
+// take one page fault per 4 KB, each of which is dear on a virtual machine.
 struct ScratchMemory {
-    std::unique_ptr<uchar[]> data[ScratchSlotCount];
+    uchar* data[ScratchSlotCount] = {};
     qsizetype capacity[ScratchSlotCount] = {};
+
+    ScratchMemory() = default;
+    ScratchMemory(const ScratchMemory&) = delete;
+    ScratchMemory& operator=(const ScratchMemory&) = delete;
+    ~ScratchMemory()
+    {
+        for (int slot = 0; slot < ScratchSlotCount; ++slot)
+            release(slot);
+    }
+
+    void release(int slot)
+    {
+        if (data[slot])
+            munmap(data[slot], size_t(capacity[slot]));
+        data[slot] = nullptr;
+        capacity[slot] = 0;
+    }
+
+    bool reserve(int slot, qsizetype bytes)
+    {
+        release(slot);
+        void* pages = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (pages == MAP_FAILED)
+            return false;
+        data[slot] = static_cast<uchar*>(pages);
+        capacity[slot] = bytes;
+        return true;
+    }
 
     qsizetype kept() const
     {
@@ -183,14 +213,10 @@ QImage ScratchBitmap(int slot, int width, int height)
         // enough to pay for its own pages.
         if (m.kept() - m.capacity[slot] + bytes > ScratchBitmapMaxBytes)
             return QImage(width, height, QImage::Format_RGB32);
-        m.data[slot].reset();
-        m.capacity[slot] = 0;
-        m.data[slot].reset(new (std::nothrow) uchar[size_t(bytes)]);
-        if (!m.data[slot])
+        if (!m.reserve(slot, bytes))
             return QImage(width, height, QImage::Format_RGB32);
-        m.capacity[slot] = bytes;
     }
-    return QImage(m.data[slot].get(), width, height, bytesPerLine, QImage::Format_RGB32);
+    return QImage(m.data[slot], width, height, bytesPerLine, QImage::Format_RGB32);
 }
 
 qsizetype ScratchBitmapKeptBytes()
