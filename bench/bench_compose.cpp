@@ -55,7 +55,8 @@ QByteArray CameraJpeg()
 }
 
 // Channel pictures at the servers' default level (60,000 pixels, 30,000 bytes) with originals
-// of level 3 (3,300,000 pixels, 900,000 bytes): the whole preparation of SendPicture.
+// of level 3 (3,300,000 pixels, 900,000 bytes): the whole preparation of SendPicture. Goal: under
+// 150 ms on one core (taskset -c 3 ... --benchmark_filter=Camera --benchmark_repetitions=5).
 void BM_PrepareCameraJpegForSending(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -79,6 +80,8 @@ void BM_PrepareCameraJpegForSending(benchmark::State& state)
         state.SkipWithError("no picture came out");
     state.counters["picture_bytes"] = double(picture.size());
     state.counters["original_bytes"] = double(original.size());
+    // What the preparation keeps between pictures so that the next one faults in no fresh pages.
+    state.counters["scratch_kept_MB"] = double(ScratchBitmapKeptBytes()) / (1 << 20);
     sServerOptions = ServerOptionsRecord();
     SetMessageBoxHook(nullptr);
 }

@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <QTransform>
 
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvComposer.h"
@@ -62,13 +61,15 @@ QString graphicExtension(const sPictureGraphic& graphic)
     return e;
 }
 
-// Undoes the quarter turns a camera records in its EXIF orientation, as the full decoder does.
-void applyQuarterTurn(QImage& image, QImageIOHandler::Transformations t)
+// The quarter turns (clockwise) that undo a camera's EXIF orientation, as the full decoder
+// applies it: only the plain quarter turns, never the mirrored ones.
+int quarterTurnsOf(QImageIOHandler::Transformations t)
 {
     if (t == QImageIOHandler::TransformationRotate90)
-        image = image.transformed(QTransform().rotate(90));
-    else if (t == QImageIOHandler::TransformationRotate270)
-        image = image.transformed(QTransform().rotate(270));
+        return 1;
+    if (t == QImageIOHandler::TransformationRotate270)
+        return 3;
+    return 0;
 }
 
 QImage to24Bit(const QImage& image)
@@ -123,8 +124,10 @@ bool IsPictureStrip(int width, int height)
     return longSide / double(shortSide) > 24.0 && (height > 1600 || width > 1800);
 }
 
-bool DecodePictureForSending(const QByteArray& bytes, int kind, qint64 minPixels, QImage& bitmap)
+bool DecodePictureForSending(const QByteArray& bytes, int kind, qint64 minPixels, QImage& bitmap,
+                             int& quarterTurns)
 {
+    quarterTurns = 0;
     QImage decoded;
     if (kind == PictureKindJpeg) {
         QBuffer buffer;
@@ -140,8 +143,8 @@ bool DecodePictureForSending(const QByteArray& bytes, int kind, qint64 minPixels
             const double f = std::sqrt(double(minPixels) / (double(size.width()) * size.height()));
             const int w = qMax(1, int(std::ceil(size.width() * f)));
             const int h = qMax(1, int(std::ceil(size.height() * f)));
-            if (DecodeJpegScaled(bytes, w, h, decoded)) {
-                applyQuarterTurn(decoded, t);
+            if (DecodeJpegScaled(bytes, w, h, decoded, ScratchDecoded)) {
+                quarterTurns = quarterTurnsOf(t);
                 bitmap = to24Bit(decoded);
                 return true;
             }
@@ -221,30 +224,56 @@ void hvComposer::PreparePicture(QByteArray& original, QByteArray& picture, bool 
 
     const bool wantOriginal = scale && sServerOptions.FullPictureLevel != 0 && !silent;
     QImage bitmap;
+    int quarterTurns = 0;
     if (fromGraphic && bytes.isEmpty()) {
         bitmap = to24Bit(graphic->Image);
     } else {
         // Nothing larger than the original (or, without one, the chat picture) is ever needed,
         // so a large JPEG is decoded at a reduced size right away.
         const qint64 needed = !scale ? 0 : wantOriginal ? GetOriginalPixelLimit() : pixelLimit;
-        if (!DecodePictureForSending(bytes, kind, needed, bitmap))
+        if (!DecodePictureForSending(bytes, kind, needed, bitmap, quarterTurns))
             return;
     }
-    const int width = bitmap.width(), height = bitmap.height();
+    // A camera photo may still lie on its side: every decision below is about the upright
+    // picture, but the shrinking is done on the lying one and only the small results are turned,
+    // which spares turning the large decoded picture.
+    const bool sideways = quarterTurns == 1 || quarterTurns == 3;
+    const int width = sideways ? bitmap.height() : bitmap.width();
+    const int height = sideways ? bitmap.width() : bitmap.height();
     if (qint64(width) * height == 0 || IsPictureStrip(width, height))
         return;
 
     if (scale && (qint64(width) * height > pixelLimit || width > 600)) {
         if (wantOriginal) {
-            if (qint64(width) * height > GetOriginalPixelLimit()) {
-                QImage copy;
-                FitBitmapInto(bitmap, copy, GetOriginalPixelLimit(), 0, 0, 1);
-                EncodeJpegWithinSize(copy, original, GetOriginalByteLimit());
+            // Fitting into a pixel count alone keeps the proportions, so the lying picture fits
+            // into the same size as the upright one, with the sides swapped.
+            QImage fitted;
+            if (qint64(width) * height > GetOriginalPixelLimit())
+                FitBitmapInto(bitmap, fitted, GetOriginalPixelLimit(), 0, 0, 1);
+            else
+                fitted = bitmap;
+            if (sideways) {
+                QImage turned = ScratchBitmap(ScratchTurned, fitted.height(), fitted.width());
+                TurnBitmapQuarter(fitted, turned, quarterTurns);
+                fitted = QImage();
+                EncodeJpegWithinSize(turned, original, GetOriginalByteLimit());
             } else {
-                EncodeJpegWithinSize(bitmap, original, GetOriginalByteLimit());
+                EncodeJpegWithinSize(fitted, original, GetOriginalByteLimit());
             }
         }
-        FitBitmapInPlace(bitmap, pixelLimit, 600, 0, 1);
+        // The chat picture's width limit is the upright width: fit the upright size, then scale
+        // the lying picture to that size with its sides swapped.
+        QSize size = FitPictureSize(width, height, pixelLimit, 600, 0);
+        if (size.isEmpty())
+            return;
+        if (sideways)
+            size.transpose();
+        StretchBitmapInPlace(bitmap, size.width(), size.height(), 1);
+    }
+    if (sideways) {
+        QImage upright;
+        TurnBitmapQuarter(bitmap, upright, quarterTurns);
+        bitmap = upright;
     }
     if (bitmap.width() < 6 || bitmap.height() < 4)
         return;

@@ -24,6 +24,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
+#include "tests/foundation/pictures/PictureFixtures.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -483,6 +484,86 @@ TEST_F(Composing, CameraJpegIsTurnedScaledAndKeptWithinTheLimits) {
     Composer.PreparePicture(original, picture, true, true, true, 30000, 60000, -1, nullptr, nullptr, path);
     EXPECT_FALSE(picture.isEmpty());
     EXPECT_TRUE(original.isEmpty());
+}
+
+// A 1600 x 1200 photo in four coloured quarters: red top left, green top right, blue bottom left,
+// white bottom right. Any turn or mirror moves the colours.
+QImage QuadrantPhoto()
+{
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1600; ++x)
+            photo.setPixel(x, y, y < 600 ? (x < 800 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                         : (x < 800 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    return photo;
+}
+
+// The colour in the middle of each quarter, top left first, as "R", "G", "B" or "W" ("?" for
+// anything else).
+std::string QuadrantColours(const QImage& image)
+{
+    std::string out;
+    for (const QPoint at : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)}) {
+        const QRgb p = image.pixel(image.width() * at.x() / 4, image.height() * at.y() / 4);
+        const auto high = [](int v) { return v > 200; };
+        const auto low = [](int v) { return v < 55; };
+        const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+        out += high(r) && low(g) && low(b) ? 'R'
+            : low(r) && high(g) && low(b)  ? 'G'
+            : low(r) && low(g) && high(b)  ? 'B'
+            : high(r) && high(g) && high(b) ? 'W'
+                                            : '?';
+    }
+    return out;
+}
+
+TEST_F(Composing, CameraOrientationsComeOutUprightAndUnmirroredAfterShrinking) {
+    // The photo is large enough to be decoded at a reduction (1400 x 1050) and shrunk for both the
+    // original (level 1: 1,100,000 pixels) and the chat picture (60,000 pixels, 600 wide). Only
+    // the plain quarter turns of the EXIF orientation are applied, as the full decoder does.
+    struct Case { int orientation; std::string upright; };
+    const Case cases[] = {
+        {1, "RGBW"}, {2, "RGBW"}, {3, "RGBW"}, {4, "RGBW"}, {5, "RGBW"}, {6, "BRWG"}, {7, "RGBW"}, {8, "GWRB"},
+    };
+    QByteArray plain;
+    EncodeBitmapToJpeg(QuadrantPhoto(), plain, 90);
+    ASSERT_FALSE(plain.isEmpty());
+    QTemporaryDir dir;
+    sServerOptions.FullPictureLevel = 1;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.orientation);
+        const QByteArray jpeg = fixtures::withExifOrientation(plain, k.orientation);
+        // The full decoder, which turns the whole picture first, agrees on the upright layout.
+        QImage whole;
+        ASSERT_TRUE(DecodeImageToBitmap(jpeg, whole, true));
+        EXPECT_EQ(QuadrantColours(whole), k.upright);
+        const bool turned = k.upright != "RGBW";
+        const QString path = dir.path() + QStringLiteral("/camera%1.jpg").arg(k.orientation);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg);
+        f.close();
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(silent ? "silent" : "with original");
+            QByteArray original, picture;
+            Composer.PreparePicture(original, picture, false, silent, true, 30000, 60000, -1, nullptr, nullptr, path);
+            ASSERT_FALSE(picture.isEmpty());
+            QImage sent;
+            ASSERT_TRUE(sent.loadFromData(picture.mid(1), "JPEG"));
+            EXPECT_EQ(sent.size(), turned ? QSize(212, 282) : QSize(282, 212));
+            EXPECT_EQ(QuadrantColours(sent), k.upright);
+            EXPECT_LE(picture.size() - 1, 30000);
+            if (silent) {
+                EXPECT_TRUE(original.isEmpty());
+                continue;
+            }
+            QImage kept;
+            ASSERT_TRUE(kept.loadFromData(original, "JPEG"));
+            EXPECT_EQ(kept.size(), turned ? QSize(908, 1211) : QSize(1211, 908));
+            EXPECT_EQ(QuadrantColours(kept), k.upright);
+            EXPECT_LE(original.size(), 300000);
+        }
+    }
 }
 
 }  // namespace

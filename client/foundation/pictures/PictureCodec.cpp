@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <algorithm>
 #include <atomic>
+#include <sys/mman.h>
 #include <turbojpeg.h>
 
 namespace {
@@ -39,6 +40,56 @@ TurboHandles& handles()
 {
     thread_local TurboHandles h;
     return h;
+}
+
+// The slots' memory is mapped with its pages populated in one go: a first picture then does not
+// take one page fault per 4 KB, each of which is dear on a virtual machine.
+struct ScratchMemory {
+    uchar* data[ScratchSlotCount] = {};
+    qsizetype capacity[ScratchSlotCount] = {};
+
+    ScratchMemory() = default;
+    ScratchMemory(const ScratchMemory&) = delete;
+    ScratchMemory& operator=(const ScratchMemory&) = delete;
+    ~ScratchMemory()
+    {
+        for (int slot = 0; slot < ScratchSlotCount; ++slot)
+            release(slot);
+    }
+
+    void release(int slot)
+    {
+        if (data[slot])
+            munmap(data[slot], size_t(capacity[slot]));
+        data[slot] = nullptr;
+        capacity[slot] = 0;
+    }
+
+    bool reserve(int slot, qsizetype bytes)
+    {
+        release(slot);
+        void* pages = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (pages == MAP_FAILED)
+            return false;
+        data[slot] = static_cast<uchar*>(pages);
+        capacity[slot] = bytes;
+        return true;
+    }
+
+    qsizetype kept() const
+    {
+        qsizetype total = 0;
+        for (qsizetype c : capacity)
+            total += c;
+        return total;
+    }
+};
+
+ScratchMemory& scratch()
+{
+    thread_local ScratchMemory m;
+    return m;
 }
 
 } // namespace
@@ -148,7 +199,32 @@ bool EncodeJpegWithinSize(const QImage& bitmap, QByteArray& output, int limit)
     return true;
 }
 
-bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image)
+QImage ScratchBitmap(int slot, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    const qsizetype bytes = bytesPerLine * height;
+    ScratchMemory& m = scratch();
+    if (slot < 0 || slot >= ScratchSlotCount || height > ScratchBitmapMaxBytes / bytesPerLine)
+        return QImage(width, height, QImage::Format_RGB32);
+    if (m.capacity[slot] < bytes) {
+        // Grows only while all slots together stay within the bound; a larger picture is rare
+        // enough to pay for its own pages.
+        if (m.kept() - m.capacity[slot] + bytes > ScratchBitmapMaxBytes)
+            return QImage(width, height, QImage::Format_RGB32);
+        if (!m.reserve(slot, bytes))
+            return QImage(width, height, QImage::Format_RGB32);
+    }
+    return QImage(m.data[slot], width, height, bytesPerLine, QImage::Format_RGB32);
+}
+
+qsizetype ScratchBitmapKeptBytes()
+{
+    return scratch().kept();
+}
+
+bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image, int scratchSlot)
 {
     if (jpeg.isEmpty() || !PictureDataComplete(jpeg))
         return false;
@@ -175,7 +251,8 @@ bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImag
             bestHeight = hgt;
         }
     }
-    QImage out(bestWidth, bestHeight, QImage::Format_RGB32);
+    QImage out = scratchSlot >= 0 ? ScratchBitmap(scratchSlot, bestWidth, bestHeight)
+                                  : QImage(bestWidth, bestHeight, QImage::Format_RGB32);
     if (out.isNull())
         return false;
     const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;

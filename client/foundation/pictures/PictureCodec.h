@@ -34,4 +34,18 @@ bool EncodeJpegWithinSize(const QImage& bitmap, QByteArray& output, int limit);
 // A JPEG decoded at the smallest of the decoder's built-in reductions (1/8 to 1/1) that still
 // gives at least minWidth x minHeight pixels; far cheaper than decoding a large photo whole
 // before shrinking it. No EXIF orientation is applied. False when the data is no complete JPEG.
-bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image);
+// With a scratch slot (below) the pixels go into that slot's reused memory.
+bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image, int scratchSlot = -1);
+
+// Pixel memory for large short-lived bitmaps, kept per thread between pictures: preparing one
+// photo after another then writes into pages that are already there instead of faulting in
+// fresh ones for every picture, which costs more than the decoding itself on a virtual machine.
+// A scratch bitmap shares that memory, so it is valid only until the next scratch bitmap of the
+// same slot on the same thread. All slots of a thread together keep at most ScratchBitmapMaxBytes;
+// a bitmap that does not fit gets memory of its own, released with it.
+constexpr qsizetype ScratchBitmapMaxBytes = qsizetype(64) << 20;
+enum ScratchSlot { ScratchDecoded = 0, ScratchTurned = 1, ScratchSlotCount = 2 };
+// A 32-bit RGB bitmap of the given size in the slot's memory (a null image for an empty size).
+QImage ScratchBitmap(int slot, int width, int height);
+// Bytes the calling thread's slots keep now.
+qsizetype ScratchBitmapKeptBytes();

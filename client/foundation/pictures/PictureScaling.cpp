@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -158,6 +159,52 @@ void FitBitmapInPlace(QImage& bitmap, int pixelArea, int boxWidth, int boxHeight
         return;
     }
     StretchBitmapInPlace(bitmap, size.width(), size.height(), quality);
+}
+
+void TurnBitmapQuarter(const QImage& source, QImage& destination, int quarterTurns)
+{
+    if ((quarterTurns != 1 && quarterTurns != 3) || source.isNull()) {
+        destination = source;
+        return;
+    }
+    const QImage::Format format = source.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied) {
+        destination = source.transformed(QTransform().rotate(quarterTurns == 1 ? 90 : 270));
+        return;
+    }
+    const int w = source.width();
+    const int h = source.height();
+    if (destination.width() != h || destination.height() != w || destination.format() != format
+        || !destination.isDetached())
+        destination = QImage(h, w, format);
+    if (destination.isNull())
+        return;
+    const uchar* src = source.constBits();
+    const qsizetype srcStride = source.bytesPerLine();
+    uchar* dst = destination.bits();
+    const qsizetype dstStride = destination.bytesPerLine();
+    // In square tiles, so that both the rows read and the rows written stay in the cache.
+    constexpr int tile = 32;
+    for (int ty = 0; ty < h; ty += tile) {
+        const int yEnd = std::min(h, ty + tile);
+        for (int tx = 0; tx < w; tx += tile) {
+            const int xEnd = std::min(w, tx + tile);
+            for (int y = ty; y < yEnd; ++y) {
+                const auto* in = reinterpret_cast<const quint32*>(src + y * srcStride);
+                if (quarterTurns == 1) {
+                    // Clockwise: source row y becomes column h - 1 - y, read downwards.
+                    const int column = h - 1 - y;
+                    for (int x = tx; x < xEnd; ++x)
+                        reinterpret_cast<quint32*>(dst + x * dstStride)[column] = in[x];
+                } else {
+                    // Anticlockwise: source row y becomes column y, read upwards.
+                    for (int x = tx; x < xEnd; ++x)
+                        reinterpret_cast<quint32*>(dst + (w - 1 - x) * dstStride)[y] = in[x];
+                }
+            }
+        }
+    }
 }
 
 void CropBitmapToAspect(QImage& bitmap, int widthPart, int heightPart)

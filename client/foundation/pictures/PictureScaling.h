@@ -22,6 +22,12 @@ void FitBitmapInto(const QImage& source, QImage& destination, int pixelArea, int
                    int quality);
 void FitBitmapInPlace(QImage& bitmap, int pixelArea, int boxWidth, int boxHeight, int quality);
 
+// The bitmap turned by a quarter clockwise (quarterTurns 1) or anticlockwise (3) into
+// destination, pixel for pixel as QImage::transformed would; any other count copies nothing and
+// leaves destination as the source. When destination already has the turned size, 32 bits per
+// pixel and no other user, its memory is written in place (so it may be a scratch bitmap).
+void TurnBitmapQuarter(const QImage& source, QImage& destination, int quarterTurns);
+
 // Crops the bitmap in place to its centre part of the ratio widthPart : heightPart.
 void CropBitmapToAspect(QImage& bitmap, int widthPart, int heightPart);
 
