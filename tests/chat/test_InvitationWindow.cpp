@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
 namespace {
@@ -111,6 +114,107 @@ TEST_F(InvitationTest, SentenceLinksTheInviterAndTheHintShowsNameAndAddress) {
     EXPECT_EQ(fInviteToChannel->rvInviteToChannelItemHint(link), QStringLiteral("bob\n127.0.0.1"));
     EXPECT_TRUE(fInviteToChannel->rvInviteToChannelItemHint(0).isEmpty());
     EXPECT_TRUE(fInviteToChannel->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+// The invitation's text items: text, style name and link target.
+struct InviteItem {
+    QString text;
+    QString style;
+    QString link;
+    bool operator==(const InviteItem& o) const { return text == o.text && style == o.style && link == o.link; }
+};
+
+std::ostream& operator<<(std::ostream& os, const InviteItem& i) {
+    return os << '{' << i.text.toStdString() << " | " << i.style.toStdString() << " | " << i.link.toStdString() << '}';
+}
+
+std::vector<InviteItem> InviteItems(const RichView& v) {
+    std::vector<InviteItem> out;
+    for (int i = 0; i < v.ItemCount(); ++i) {
+        if (v.GetItemText(i).isEmpty())
+            continue;
+        const QByteArray tag = UnpackBytesFromStringW(v.GetItemTag(i));
+        const QString link = !tag.isEmpty() && quint8(tag[0]) == 1 ? BinToStringW(tag.mid(1)) : QString();
+        out.push_back({v.GetItemText(i), v.Style()->TextStyle(v.GetItemStyle(i)).StyleName, link});
+    }
+    return out;
+}
+
+class InvitationMarkupTest : public InvitationTest {
+protected:
+    void SetUp() override {
+        InvitationTest::SetUp();
+        client->CreateTextStyles();   // the start-up makes the main window's sheets before the forms
+    }
+    // Puts a text of the loaded language file in place.
+    void SetLang(const QString& section, int index, const QString& text) {
+        hvLanguageFile& f = client->LanguageFile;
+        for (int g = 0; g < f.LangGroupsCount; ++g)
+            if (f.LangGroups[g].Name == section.toLower()) {
+                f.LanguageLines[f.LangGroups[g].Line + 1 + index] = text;
+                return;
+            }
+        FAIL() << "no section " << section.toStdString();
+    }
+};
+
+TEST_F(InvitationMarkupTest, LanguageTextsTakeTheirMarkupWhileNamesShowAsTyped) {
+    const QString plain = QStringLiteral(":PLAIN:"), url = QStringLiteral(":URL:");
+    Dispatch(20, OnlineUser(QStringLiteral("[i]eve[/i]")));
+    struct Case {
+        const char* what;
+        QString sentence;   // MainWindow #73
+        QString question;   // Invite #1
+        QString inviter;
+        QString channel;
+        std::vector<InviteItem> items;
+    };
+    const QString sentence = QStringLiteral("%NAME% invites you to %CHAN%");
+    const QString question = QStringLiteral("Join?");
+    const Case cases[] = {
+        {"plain", sentence, question, QStringLiteral("bob"), QStringLiteral("room"),
+         {{QStringLiteral("bob"), url, QStringLiteral("bob")}, {QStringLiteral(" invites you to "), plain, QString()},
+          {QStringLiteral("room"), plain, QString()}, {QStringLiteral("."), plain, QString()},
+          {question, plain, QString()}}},
+        {"markup in the language texts", QStringLiteral("[i]Look:[/i] %NAME% asks you into %CHAN%"),
+         QStringLiteral("Join [b]now[/b]?"), QStringLiteral("bob"), QStringLiteral("room"),
+         {{QStringLiteral("Look:"), QStringLiteral(":PLAIN: :I:"), QString()}, {QStringLiteral(" "), plain, QString()},
+          {QStringLiteral("bob"), url, QStringLiteral("bob")}, {QStringLiteral(" asks you into "), plain, QString()},
+          {QStringLiteral("room"), plain, QString()}, {QStringLiteral("."), plain, QString()},
+          {QStringLiteral("Join "), plain, QString()}, {QStringLiteral("now"), QStringLiteral(":PLAIN: :B:"), QString()},
+          {QStringLiteral("?"), plain, QString()}}},
+        {"channel name with markup characters", sentence, question, QStringLiteral("bob"),
+         QStringLiteral("[b]x[/b][url=http://evil.example/]y[/url]"),
+         {{QStringLiteral("bob"), url, QStringLiteral("bob")}, {QStringLiteral(" invites you to "), plain, QString()},
+          {QStringLiteral("[b]x[/b][url=http://evil.example/]y[/url]"), plain, QString()},
+          {QStringLiteral("."), plain, QString()}, {question, plain, QString()}}},
+        {"inviter name with markup characters", sentence, question, QStringLiteral("[i]eve[/i]"), QStringLiteral("room"),
+         {{QStringLiteral("[i]eve[/i]"), url, QStringLiteral("[i]eve[/i]")},
+          {QStringLiteral(" invites you to "), plain, QString()}, {QStringLiteral("room"), plain, QString()},
+          {QStringLiteral("."), plain, QString()}, {question, plain, QString()}}},
+    };
+    for (const Case& c : cases) {
+        SetLang(QStringLiteral("MainWindow"), 73, c.sentence);
+        SetLang(QStringLiteral("Invite"), 1, c.question);
+        Invite(c.inviter, c.channel);
+        fInviteToChannel->ShowNextInvitation();
+        ASSERT_TRUE(fInviteToChannel->isVisible()) << c.what;
+        RichView* v = fInviteToChannel->rvInviteToChannel;
+        EXPECT_EQ(v->Style(), client->styleUserInformation) << c.what;
+        EXPECT_EQ(v->GetItemParaStyle(0), 1) << c.what;
+        EXPECT_EQ(InviteItems(*v), c.items) << c.what;
+        // The hint over the name shows the name as it is.
+        for (int i = 0; i < v->ItemCount(); ++i) {
+            if (!v->GetItemTag(i).isEmpty()) {
+                EXPECT_EQ(fInviteToChannel->rvInviteToChannelItemHint(i), c.inviter + QStringLiteral("\n127.0.0.1")) << c.what;
+            }
+        }
+        fInviteToChannel->btRejectInvite->click();
+    }
+    // One answer per shown invitation, each for its channel as sent.
+    const auto answers = SentWith(252);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[2].second, Reject(QStringLiteral("[b]x[/b][url=http://evil.example/]y[/url]")));
 }
 
 }  // namespace

@@ -245,4 +245,31 @@ TEST_F(UserMenuTest, SpeakerItemsFollowTheConferenceRules) {
     EXPECT_FALSE(UserMenuSpeakerFlag);
 }
 
+TEST_F(UserMenuTest, AScreenRequestWindowsOwnMenuActsOnItsStoredName) {
+    Online(QStringLiteral("bob"));
+    client->sMainSettings.DefaultPrivate = true;
+    // A screen-sharing request window owns its own kind-100 menu and writes the requester into it.
+    auto* window = new QWidget();
+    {
+        hvUserPopupMenu m;
+        m.Build(100, window);
+        m.TargetName = QStringLiteral("bob");
+        m.OnMenuPopup();
+        EXPECT_EQ(m.Popup->defaultAction(), m.Items[6]);
+        EXPECT_EQ(m.GetTargetNames(), QStringList{QStringLiteral("bob")});
+        EXPECT_EQ(m.GetTargetAddress(), QByteArray("\x7F\x00\x00\x01", 4));
+        EXPECT_TRUE(m.Items[15]->isVisible());
+        m.Items[15]->trigger();
+        client->tULExecTimer();
+        ASSERT_EQ(SentWith(212).size(), 1u);
+        EXPECT_EQ(SentWith(212)[0].second, PackStringW8(QStringLiteral("bob")));
+        // The window goes first; the menu went with it and is only forgotten afterwards.
+        delete window;
+        m.Destroy();
+        EXPECT_EQ(m.Popup, nullptr);
+    }
+    // The seven shared menus are untouched.
+    EXPECT_EQ(UserPopupMenus[0].Popup, nullptr);
+}
+
 }  // namespace
