@@ -272,4 +272,37 @@ TEST_F(UserMenuTest, AScreenRequestWindowsOwnMenuActsOnItsStoredName) {
     EXPECT_EQ(UserPopupMenus[0].Popup, nullptr);
 }
 
+TEST_F(UserMenuTest, MessageFileAndCallItemsCarryTheMainWindowsPicturesAtScaleOne) {
+    // Three distinct pictures stand in the main window's list, as the start-up fills it.
+    const QColor colours[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    client->imPopUserList.images.clear();
+    for (const QColor& c : colours) {
+        QImage img(16, 16, QImage::Format_ARGB32);
+        img.fill(c);
+        client->imPopUserList.images.append(img);
+    }
+    struct Case {
+        double scale;
+        bool pictures;
+    };
+    for (const Case& c : {Case{1.0, true}, Case{0.75, true}, Case{1.25, false}, Case{2.0, false}}) {
+        client->ScreenScale = c.scale;
+        hvUserPopupMenu m;
+        m.Build(0, client);
+        const int tags[3] = {0, 2, 4};
+        for (int i = 0; i < 3; ++i) {
+            const QIcon icon = m.Items[tags[i]]->icon();
+            ASSERT_EQ(icon.isNull(), !c.pictures) << c.scale << ' ' << tags[i];
+            if (c.pictures) {
+                EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), colours[i]) << c.scale << ' ' << tags[i];
+            }
+        }
+        EXPECT_TRUE(m.Items[6]->icon().isNull()) << c.scale;
+        EXPECT_TRUE(m.Items[15]->icon().isNull()) << c.scale;
+        m.Destroy();
+    }
+    client->ScreenScale = 1.0;
+    client->imPopUserList.images.clear();
+}
+
 }  // namespace
