@@ -94,6 +94,24 @@ TEST_F(UserInfoTest, CompressedProfileIsInflatedAndABrokenOneGivesEmptyFields) {
     EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 1));
 }
 
+TEST_F(UserInfoTest, ACompressedProfileIsReadUpTo64MiBAndDroppedOneBytePast) {
+    // The profile's fields followed by zeros, inflating to exactly the cap and to one byte more.
+    const QByteArray fields = ProfileFields(QByteArray());
+    const qsizetype cap = 64LL * 1024 * 1024;
+    struct Case {
+        qsizetype size;
+        QString fullName;
+    };
+    for (const Case& c : {Case{cap, QStringLiteral("Bob Stone")}, Case{cap + 1, QString()}}) {
+        const QByteArray zipped = CompressString(fields + QByteArray(c.size - fields.size(), '\0'));
+        OpenFor(QStringLiteral("bob"));
+        Profile(QStringLiteral("bob"), ByteToBin(1) + zipped);
+        EXPECT_EQ(fUserInfo->eFullName->text(), c.fullName) << c.size;
+        EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 1)) << c.size;
+        EXPECT_FALSE(fUserInfo->lbWait->isVisible()) << c.size;
+    }
+}
+
 TEST_F(UserInfoTest, PhotoComesFromTheServerOnceAndFromTheCacheAfterwards) {
     const QByteArray photo = Jpeg();
     OpenFor(QStringLiteral("bob"));
