@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
 #include "client/chat/hvChatUsers.h"
 #include "client/chat/markup/MarkupStyles.h"
 #include "client/chat/markup/MarkupWriter.h"
+#include "client/contacts/UserMenu.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -109,6 +111,11 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     connect(btRejectInvite, &QPushButton::clicked, this, [this] { btRejectInviteClick(); });
     connect(rvInviteToChannel, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton b, const QPoint&, int item, int) { onViewMouseDown(b, item); });
+    // The user menu of the inviter's link belongs to this window: it acts on the invitation shown.
+    hvUserPopupMenu& menu = UserPopupMenus[5];
+    menu.Destroy();
+    menu.Popup = new QMenu(this);
+    menu.Build(5, this);
     ApplyLanguage();
 }
 
@@ -116,6 +123,8 @@ TfInviteToChannel::~TfInviteToChannel()
 {
     if (fInviteToChannel == this)
         fInviteToChannel = nullptr;
+    if (UserPopupMenus[5].Owner == this)
+        UserPopupMenus[5].Destroy();
     InvitationQueue.clear();
 }
 
@@ -258,6 +267,6 @@ void TfInviteToChannel::onViewMouseDown(Qt::MouseButton button, int item)
         return;
     if (!rvInviteToChannel->ValidItem(item) || rvInviteToChannel->GetItemTag(item).isEmpty())
         return;
-    if (fChatClient)
-        fChatClient->ShowUserMenu(5, sUserMenuTargets(), QCursor::pos());
+    if (UserPopupMenus[5].Popup && UserPopupMenus[5].Owner == this)
+        UserPopupMenus[5].Popup->popup(QCursor::pos());
 }

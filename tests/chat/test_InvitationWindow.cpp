@@ -2,11 +2,14 @@
 // answer per shown invitation.
 #include "tests/chat/ChannelWindowsFixture.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/contacts/UserMenu.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
@@ -215,6 +218,50 @@ TEST_F(InvitationMarkupTest, LanguageTextsTakeTheirMarkupWhileNamesShowAsTyped) 
     const auto answers = SentWith(252);
     ASSERT_EQ(answers.size(), 4u);
     EXPECT_EQ(answers[2].second, Reject(QStringLiteral("[b]x[/b][url=http://evil.example/]y[/url]")));
+}
+
+TEST_F(InvitationTest, TheInvitersLinkOpensTheWindowsOwnUserMenuActingOnTheInviter) {
+    hvUserPopupMenu& menu = UserPopupMenus[5];
+    ASSERT_NE(menu.Popup, nullptr);
+    EXPECT_EQ(menu.Owner, fInviteToChannel);
+    EXPECT_EQ(menu.OwnerKind, 5);
+    Invite(QStringLiteral("bob"), QStringLiteral("room"));
+    fInviteToChannel->ShowNextInvitation();
+    RichView* v = fInviteToChannel->rvInviteToChannel;
+    int link = -1;
+    for (int i = 0; i < v->ItemCount(); ++i)
+        if (!v->GetItemTag(i).isEmpty()) link = i;
+    ASSERT_GE(link, 0);
+    auto pointOver = [v](int item) {
+        for (int y = 1; y < v->viewport()->height(); y += 2)
+            for (int x = 1; x < v->viewport()->width(); x += 2)
+                if (v->HitTest(QPoint(x, y)).item == item) return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    // A press on plain text opens nothing; a left or right press on the name opens the menu.
+    const QPoint overText = pointOver(link + 1);
+    ASSERT_GE(overText.x(), 0);
+    QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, overText);
+    EXPECT_FALSE(menu.Popup->isVisible());
+    const QPoint overName = pointOver(link);
+    ASSERT_GE(overName.x(), 0);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QTest::mousePress(v->viewport(), button, Qt::NoModifier, overName);
+        EXPECT_TRUE(menu.Popup->isVisible()) << int(button);
+        menu.Popup->hide();
+        QTest::mouseRelease(v->viewport(), button, Qt::NoModifier, overName);
+    }
+    EXPECT_EQ(menu.GetTargetNames(), QStringList{QStringLiteral("bob")});
+    EXPECT_EQ(menu.GetTargetAddress(), QByteArray("\x7F\x00\x00\x01", 4));
+    // Its private-chat item opens the chat with the inviter.
+    menu.Items[6]->trigger();
+    client->tULExecTimer();
+    EXPECT_GE(client->FindChatWindow(QStringLiteral("&bob")), 0);
+    fInviteToChannel->btRejectInvite->click();
+    // The menu goes with its window.
+    delete fInviteToChannel;
+    fInviteToChannel = nullptr;
+    EXPECT_EQ(menu.Popup, nullptr);
 }
 
 }  // namespace
