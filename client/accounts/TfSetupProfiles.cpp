@@ -6,13 +6,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "client/accounts/TfUserPhotoAdvanced.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/hvPopupMenuInputText.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TImage.h"
@@ -24,6 +27,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguagePart.h"
+#include "client/shell/hvGraphics.h"
 
 TfSetupProfiles* fSetupProfiles = nullptr;
 
@@ -99,11 +103,33 @@ TfSetupProfiles::TfSetupProfiles(QWidget* parent) : QDialog(parent)
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
     connect(btLoadPhoto, &QPushButton::clicked, this, [this] { btLoadPhotoClick(); });
     connect(btClearPhoto, &QPushButton::clicked, this, [this] { btClearPhotoClick(); });
+
+    im2 = new QLabel(this);
+    im2->setGeometry(150, 18, 16, 16);
+    if2 = new QLabel(this);
+    if2->setGeometry(304, 18, 16, 16);
+    for (QLabel* picture : {im2, if2}) {
+        picture->setScaledContents(false);
+        picture->installEventFilter(this);
+    }
+    // The memos take chat markup, so they get the markup menu of every text input (plain mode).
+    pmContacts = std::make_unique<hvPopupMenuInputText>();
+    pmWork = std::make_unique<hvPopupMenuInputText>();
+    pmNotes = std::make_unique<hvPopupMenuInputText>();
+    const std::pair<hvPopupMenuInputText*, QPlainTextEdit*> menus[3] = {
+        {pmContacts.get(), mContacts}, {pmWork.get(), mWork}, {pmNotes.get(), mNotes}};
+    for (const auto& [menu, memo] : menus) {
+        menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
+        menu->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
+        menu->Attach(this, nullptr, memo);
+    }
     ApplyLanguage();
 }
 
 TfSetupProfiles::~TfSetupProfiles()
 {
+    for (hvPopupMenuInputText* menu : {pmContacts.get(), pmWork.get(), pmNotes.get()})
+        menu->Detach();
     if (fSetupProfiles == this)
         fSetupProfiles = nullptr;
 }
@@ -122,6 +148,45 @@ void TfSetupProfiles::ApplyLanguage()
     lbNotes->setText(lang("Account", 12));
     btOK->setText(lang("Buttons", 3));
     btCancel->setText(lang("Buttons", 4));
+    for (hvPopupMenuInputText* menu : {pmContacts.get(), pmWork.get(), pmNotes.get()})
+        if (menu)
+            menu->ApplyLanguage();
+}
+
+void TfSetupProfiles::loadGenderPictures()
+{
+    // The graphic packs are loaded early in the start-up; without them there is nothing to ask.
+    if (MainGraphics.ProgramFolder.isEmpty())
+        return;
+    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const int side = int(16 * scale);
+    QLabel* const pictures[2] = {im2, if2};
+    const char* const names[2] = {"Male", "Female"};
+    for (int i = 0; i < 2; ++i) {
+        const QImage png = MainGraphics.GetPng(QStringLiteral("UserIcons"), QLatin1String(names[i]));
+        QLabel* label = pictures[i];
+        label->setPixmap(QPixmap::fromImage(png.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        // Each picture stands right after its button's caption.
+        const QRadioButton* button = i == 0 ? rbMale1 : rbFemale1;
+        label->setGeometry(button->x() + button->sizeHint().width() + 4,
+                           button->y() + button->height() / 2 - side / 2, side, side);
+    }
+}
+
+void TfSetupProfiles::im2Click() { rbMale1->setChecked(true); }
+void TfSetupProfiles::if2Click() { rbFemale1->setChecked(true); }
+
+bool TfSetupProfiles::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == im2 || watched == if2) && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == im2)
+            im2Click();
+        else
+            if2Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfSetupProfiles::photoCaption()
@@ -178,6 +243,7 @@ void TfSetupProfiles::showEvent(QShowEvent* event)
                        ? QString()
                        : ReplaceFirst(LangString(QStringLiteral("Account"), 0), QStringLiteral("%NAME%"), Accounts.CurrentLogin));
     photoCaption();
+    loadGenderPictures();
 }
 
 void TfSetupProfiles::changeEvent(QEvent* event)

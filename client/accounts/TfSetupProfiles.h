@@ -2,12 +2,15 @@
 #include <QByteArray>
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TImage;
+class hvPopupMenuInputText;
 
 // The own profile editor: gender icon, photo, full name, birthday, contacts, work and notes of
 // the account in use. OK stores the fields, sends the profile (213) and, when the gender changed,
@@ -35,6 +38,8 @@ public:
     void btCancelClick();
     void btLoadPhotoClick();
     void btClearPhotoClick();
+    void im2Click();
+    void if2Click();
 
     bool ShowNoticeOnActivate = false;
     // The photo being edited in its stored form; empty for none.
@@ -42,6 +47,13 @@ public:
 
     QRadioButton* rbMale1;
     QRadioButton* rbFemale1;
+    // The gender pictures beside the two buttons; a click on one selects its button.
+    QLabel* im2;
+    QLabel* if2;
+    // The text-input context menus of the three memos.
+    std::unique_ptr<hvPopupMenuInputText> pmContacts;
+    std::unique_ptr<hvPopupMenuInputText> pmWork;
+    std::unique_ptr<hvPopupMenuInputText> pmNotes;
     QLabel* Panel4;
     TImage* imPhoto;
     QPushButton* btLoadPhoto;
@@ -64,8 +76,10 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void loadGenderPictures();
     bool showPhoto(const QByteArray& photo);
     void photoCaption();
 };

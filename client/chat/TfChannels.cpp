@@ -7,13 +7,18 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -68,6 +73,40 @@ int CompareChannelNodes(const sChannelListNode& a, const sChannelListNode& b, in
     default: return byName;
     }
 }
+
+// Draws the list's horizontal and vertical grid lines, and shows a cell's whole text as its hint
+// only when the cell is too narrow for it.
+class ChannelCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        const QRect r = option.rect;
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        // The text's room: the cell less the style's text margins on both sides.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        if (text.isEmpty() || cell.fontMetrics.horizontalAdvance(text) + 2 * margin <= option.rect.width()) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+        return true;
+    }
+};
 
 // The rows of the list in their shown order.
 class ChannelListModel : public QAbstractTableModel {
@@ -135,6 +174,7 @@ TfChannels::TfChannels(QWidget* parent) : QWidget(parent)
     VSTChannelsList = new QTreeView(this);
     VSTChannelsList->setObjectName(QStringLiteral("VSTChannelsList"));
     VSTChannelsList->setModel(model);
+    VSTChannelsList->setItemDelegate(new ChannelCellDelegate(VSTChannelsList));
     VSTChannelsList->setRootIsDecorated(false);
     VSTChannelsList->setSelectionBehavior(QAbstractItemView::SelectRows);
     VSTChannelsList->setSelectionMode(QAbstractItemView::SingleSelection);

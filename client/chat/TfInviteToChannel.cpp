@@ -3,15 +3,23 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
 #include "client/chat/hvChatUsers.h"
+#include "client/chat/markup/MarkupStyles.h"
+#include "client/chat/markup/MarkupWriter.h"
+#include "client/contacts/UserMenu.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguagePart.h"
+#include "richview/RVStyle.h"
 #include "richview/RichView.h"
+
+#include <algorithm>
+#include <vector>
 
 TfInviteToChannel* fInviteToChannel = nullptr;
 
@@ -22,8 +30,48 @@ QList<QByteArray> InvitationQueue;
 // Set by Yes, cleared when an invitation is shown.
 bool InvitationAccepted = false;
 
-// The tag that marks the inviter's name as a link.
-const QString kInviterTag = QStringLiteral("inviter");
+// Adds a language text with its markup, except that the names standing for its placeholders are
+// shown as they are: a name or channel name may hold brackets, and they must neither format the
+// sentence nor turn into links. The inviter's name is the one link; its tag carries the name.
+void addSentence(RichView& view, const QString& text, const QString& channel, const QString& inviter)
+{
+    struct Place {
+        qsizetype at;
+        int length;
+        bool name;
+    };
+    std::vector<Place> places;
+    const qsizetype chan = text.indexOf(QStringLiteral("%CHAN%"));
+    const qsizetype name = text.indexOf(QStringLiteral("%NAME%"));
+    if (chan >= 0)
+        places.push_back({chan, 6, false});
+    if (name >= 0 && (chan < 0 || name >= chan + 6 || name + 6 <= chan))
+        places.push_back({name, 6, true});
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
+    const RVStyle& sheet = *view.Style();
+    const int plain = MarkupStyles::FindTextStyle(sheet, MarkupStyles::Plain, false, false, false, false);
+    const int link = MarkupStyles::FindTextStyle(sheet, MarkupStyles::Url, false, false, false, false);
+    auto markup = [&view](const QString& piece) {
+        if (piece.isEmpty())
+            return;
+        if (fChatClient)
+            fChatClient->AddMarkupText(piece, view, false, 0, QString(), QString());
+        else
+            view.AddText(piece, 0, -1);
+    };
+    qsizetype from = 0;
+    for (const Place& p : places) {
+        markup(text.mid(from, p.at - from));
+        if (p.name) {
+            if (!inviter.isEmpty())
+                view.AddText(inviter, link, -1, MarkupWriter::LinkTag(inviter));
+        } else if (!channel.isEmpty()) {
+            view.AddText(channel, plain, -1);
+        }
+        from = p.at + p.length;
+    }
+    markup(text.mid(from) + QLatin1Char('.'));
+}
 
 }  // namespace
 
@@ -37,17 +85,13 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     rvInviteToChannel->setObjectName(QStringLiteral("rvInviteToChannel"));
     // The style sheet is made after the view so that it is destroyed after it.
     style = new RVStyle(this);
-    RVTextStyle plain;
-    RVTextStyle link;
-    link.Jump = true;
-    link.Underline = true;
-    link.Color = QColor(0, 0, 200);
-    style->SetTextStyles({plain, link});
-    RVParaStyle para;
-    RVParaStyle centred;
-    centred.Alignment = RVAlignment::Center;
-    style->SetParaStyles({para, centred});
-    rvInviteToChannel->SetStyle(style);
+    // The main window's user-information sheet holds the markup styles; this one stands in, with
+    // the same numbers, while there is no main window.
+    style->SetTextStyles(MarkupStyles::DesignedTextStyles());
+    MarkupStyles::AppendComposedStyles(*style);
+    style->SetParaStyles(MarkupStyles::AlignedParaStyles());
+    rvInviteToChannel->SetStyle(fChatClient && fChatClient->styleUserInformation ? fChatClient->styleUserInformation
+                                                                                   : style);
     rvInviteToChannel->SetDocVAlign(RVDocVAlign::Center);
     rvInviteToChannel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rvInviteToChannel->setGeometry(8, 8, 281, 98);
@@ -67,6 +111,11 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     connect(btRejectInvite, &QPushButton::clicked, this, [this] { btRejectInviteClick(); });
     connect(rvInviteToChannel, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton b, const QPoint&, int item, int) { onViewMouseDown(b, item); });
+    // The user menu of the inviter's link belongs to this window: it acts on the invitation shown.
+    hvUserPopupMenu& menu = UserPopupMenus[5];
+    menu.Destroy();
+    menu.Popup = new QMenu(this);
+    menu.Build(5, this);
     ApplyLanguage();
 }
 
@@ -74,6 +123,8 @@ TfInviteToChannel::~TfInviteToChannel()
 {
     if (fInviteToChannel == this)
         fInviteToChannel = nullptr;
+    if (UserPopupMenus[5].Owner == this)
+        UserPopupMenus[5].Destroy();
     InvitationQueue.clear();
 }
 
@@ -137,22 +188,19 @@ void TfInviteToChannel::ShowNextInvitation()
     InviterIP = user->Address;
     InviteChannel = channel;
 
+    // The main window's sheet may be made after this form.
+    if (fChatClient && fChatClient->styleUserInformation && rvInviteToChannel->Style() != fChatClient->styleUserInformation)
+        rvInviteToChannel->SetStyle(fChatClient->styleUserInformation);
     const QString sentence = LangString(QStringLiteral("MainWindow"), user->Female ? 74 : 73);
-    QString before = ReplaceFirst(sentence, QStringLiteral("%CHAN%"), channel);
-    QString after;
-    const int at = before.indexOf(QStringLiteral("%NAME%"));
-    if (at >= 0) {
-        after = before.mid(at + 6);
-        before = before.left(at);
-    }
     rvInviteToChannel->Clear();
     rvInviteToChannel->AddText(QString(), 0, 1);
-    rvInviteToChannel->AddText(before, 0, 1);
-    if (at >= 0)
-        rvInviteToChannel->AddText(InviterName, 1, -1, kInviterTag);
-    rvInviteToChannel->AddText(after + QLatin1Char('.'), 0, -1);
+    addSentence(*rvInviteToChannel, sentence, channel, InviterName);
     rvInviteToChannel->AddText(QString(), 0, 1);
-    rvInviteToChannel->AddText(LangString(QStringLiteral("Invite"), 1), 0, 1);
+    const QString question = LangString(QStringLiteral("Invite"), 1);
+    if (fChatClient)
+        fChatClient->AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
+    else
+        rvInviteToChannel->AddText(question, 0, -1);
     rvInviteToChannel->Format();
 
     InvitationAccepted = false;
@@ -219,6 +267,6 @@ void TfInviteToChannel::onViewMouseDown(Qt::MouseButton button, int item)
         return;
     if (!rvInviteToChannel->ValidItem(item) || rvInviteToChannel->GetItemTag(item).isEmpty())
         return;
-    if (fChatClient)
-        fChatClient->ShowUserMenu(5, sUserMenuTargets(), QCursor::pos());
+    if (UserPopupMenus[5].Popup && UserPopupMenus[5].Owner == this)
+        UserPopupMenus[5].Popup->popup(QCursor::pos());
 }

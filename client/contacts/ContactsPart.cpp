@@ -1,5 +1,6 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/contacts/TfIgnoreInformation.h"
+#include "client/contacts/TfUserGroupsConfigure.h"
 
 #include <QTimer>
 
@@ -43,6 +44,9 @@ void ContactsPart::RefreshUserLists()
         list->BuildStateImages();
         list->Rebuild();
     }
+    // The group editor shows the same icons at the same size.
+    if (fUserGroupsConfigure)
+        fUserGroupsConfigure->LoadIcons();
 }
 
 namespace {

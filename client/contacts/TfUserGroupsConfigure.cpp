@@ -21,6 +21,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguagePart.h"
+#include "client/shell/hvGraphics.h"
 
 TfUserGroupsConfigure* fUserGroupsConfigure = nullptr;
 
@@ -100,8 +101,73 @@ TfUserGroupsConfigure::TfUserGroupsConfigure(QWidget* parent) : QDialog(parent)
     for (QAction* a : {miDeleteGroup, miDeleteUser, miDeleteItem})
         connect(a, &QAction::triggered, this, [this] { btDeleteClick(); });
     connect(VSTUserGroups, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+    loadButtonImages();
+    LoadIcons();
     ApplyLanguage();
     layoutButtons();
+}
+
+void TfUserGroupsConfigure::loadButtonImages()
+{
+    // The packs are loaded early in the start-up, before the forms exist; a form made without
+    // them keeps its text symbols rather than asking for pictures that would end the program.
+    if (MainGraphics.ProgramFolder.isEmpty())
+        return;
+    static const char* const names[5] = {"NewGroup", "NewUser", "Up", "Down", "Delete"};
+    QPushButton* const buttons[5] = {btNewGroup, btNewUser, btGroupUp, btGroupDown, btDelete};
+    const QString pack = QStringLiteral("GroupsConfigure");
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QLatin1String(names[i]);
+        const QImage normal = MainGraphics.GetIcon(pack, name);
+        const QImage disabled = MainGraphics.GetIcon(pack, name + QStringLiteral("_disabled"));
+        QIcon icon;
+        icon.addPixmap(QPixmap::fromImage(normal.scaled(38, 38, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                       QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(disabled.scaled(38, 38, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                       QIcon::Disabled);
+        buttons[i]->setIcon(icon);
+        buttons[i]->setIconSize(QSize(38, 38));
+        buttons[i]->setText(QString());
+    }
+}
+
+void TfUserGroupsConfigure::LoadIcons()
+{
+    GroupIcon = QIcon();
+    MemberIcon = QIcon();
+    quint8 setting = fChatClient ? fChatClient->sMainSettings.UserListItemSize : 0;
+    if (setting > 2) {
+        setting = 0;
+        if (fChatClient)
+            fChatClient->sMainSettings.UserListItemSize = 0;
+    }
+    const int side = setting == 0 ? 16 : setting == 1 ? 24 : 32;
+    IconSide = side;
+    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    int rowHeight = side + 2;
+    if (side == 32 || scale >= 2.0)
+        rowHeight = scale >= 3.0 ? side + 6 : side + 4;
+    const double f = scale < 1.0 ? 1.0 : (scale - 1) * 0.5 + 1;
+    QFont font = VSTUserGroups->font();
+    font.setPointSize(std::max(1, int(side * 0.5 / f + 0.5)));
+    VSTUserGroups->setFont(font);
+    VSTUserGroups->setIconSize(QSize(side, side));
+    RowHeight = rowHeight;
+    if (!MainGraphics.ProgramFolder.isEmpty()) {
+        const QString pack = QStringLiteral("UserList");
+        const QString n = QString::number(side);
+        GroupIcon = QIcon(QPixmap::fromImage(MainGraphics.GetIcon(pack, QStringLiteral("Group") + n)));
+        MemberIcon = QIcon(QPixmap::fromImage(MainGraphics.GetIcon(pack, QStringLiteral("User") + n)));
+    }
+    for (int g = 0; g < VSTUserGroups->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = VSTUserGroups->topLevelItem(g);
+        group->setIcon(0, GroupIcon);
+        group->setSizeHint(0, QSize(-1, RowHeight));
+        for (int i = 0; i < group->childCount(); ++i) {
+            group->child(i)->setIcon(0, MemberIcon);
+            group->child(i)->setSizeHint(0, QSize(-1, RowHeight));
+        }
+    }
 }
 
 TfUserGroupsConfigure::~TfUserGroupsConfigure()
@@ -132,12 +198,14 @@ void TfUserGroupsConfigure::ApplyLanguage()
     miDeleteGroup->setText(lang("Buttons", 19));
     miDeleteUser->setText(lang("Buttons", 19));
     miDeleteItem->setText(lang("Buttons", 19));
-    // The symbols stand in for the graphic pack's button icons.
-    btNewGroup->setText(QStringLiteral("+G"));
-    btNewUser->setText(QStringLiteral("+U"));
-    btGroupUp->setText(QStringLiteral("\u2191"));
-    btGroupDown->setText(QStringLiteral("\u2193"));
-    btDelete->setText(QStringLiteral("\u2715"));
+    // The symbols stand in for the graphic pack's button icons while no pack is loaded.
+    if (btNewGroup->icon().isNull()) {
+        btNewGroup->setText(QStringLiteral("+G"));
+        btNewUser->setText(QStringLiteral("+U"));
+        btGroupUp->setText(QStringLiteral("\u2191"));
+        btGroupDown->setText(QStringLiteral("\u2193"));
+        btDelete->setText(QStringLiteral("\u2715"));
+    }
 }
 
 bool TfUserGroupsConfigure::IsGroup(const QTreeWidgetItem* node) { return node && node->data(0, kKindRole).toInt() == 1; }
@@ -167,6 +235,8 @@ QTreeWidgetItem* TfUserGroupsConfigure::addGroupNode(const QString& name, bool l
     node->setData(0, kKindRole, 1);
     node->setData(0, kLockedRole, locked);
     node->setData(0, kNameRole, name);
+    node->setIcon(0, GroupIcon);
+    node->setSizeHint(0, QSize(-1, RowHeight));
     refreshGroupText(node);
     return node;
 }
@@ -177,6 +247,8 @@ QTreeWidgetItem* TfUserGroupsConfigure::addMemberNode(QTreeWidgetItem* group, co
     node->setData(0, kKindRole, 0);
     node->setData(0, kNameRole, name);
     node->setText(0, name);
+    node->setIcon(0, MemberIcon);
+    node->setSizeHint(0, QSize(-1, RowHeight));
     refreshGroupText(group);
     return node;
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <QIcon>
+
 class QAction;
 class QMenu;
 class QPushButton;
@@ -23,6 +25,14 @@ public:
     void ApplyLanguage();
 
     void FillTree();
+    // The tree's group and member icons, row height and font size for the user-list icon size;
+    // run at creation and whenever that size changes.
+    void LoadIcons();
+    // The tree's icons (group, member) as loaded; empty until the graphic packs are loaded.
+    QIcon GroupIcon;
+    QIcon MemberIcon;
+    int IconSide = 0;
+    int RowHeight = 18;
     void UpdateButtons();
     QTreeWidgetItem* FindMemberNode(const QString& name) const;
 
@@ -89,6 +99,8 @@ private:
     void sortMembers(QTreeWidgetItem* group);
     void selectOnly(QTreeWidgetItem* node);
     void layoutButtons();
+    // The five buttons' pictures (normal and disabled) from the "GroupsConfigure" pack.
+    void loadButtonImages();
     QList<QTreeWidgetItem*> dragged;
     bool draggingGroups = false;
 };

@@ -23,10 +23,13 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/language/LanguagePart.h"
+#include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
 TfUserInfo* fUserInfo = nullptr;
+QString UserInfoClickedTarget;
 
 namespace {
 
@@ -52,6 +55,18 @@ void dropCachedPhoto(const QByteArray& key)
             return;
         }
     QFile::remove(CacheFolder() + name);
+}
+
+// The target of a link item: its tag unpacked to bytes starts with byte 1, the rest is the target
+// in UTF-16; empty for any other item.
+QString linkTargetOf(const RichView& view, int item)
+{
+    if (!view.ValidItem(item))
+        return QString();
+    const QByteArray bytes = UnpackBytesFromStringW(view.GetItemTag(item));
+    if (bytes.isEmpty() || quint8(bytes.at(0)) != 1)
+        return QString();
+    return BinToStringW(bytes.mid(1));
 }
 
 }  // namespace
@@ -94,8 +109,15 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
     // The shared style sheet is made after the views so that it goes after them: a view outliving
     // its sheet would fall back to a sheet of its own while it is being destroyed.
     style = new RVStyle(this);
-    for (RichView* v : {rvContacts, rvWork, rvNotes})
-        v->SetStyle(style);
+    for (RichView* v : {rvContacts, rvWork, rvNotes}) {
+        v->SetStyle(fChatClient && fChatClient->styleUserInformation ? fChatClient->styleUserInformation : style);
+        v->OnItemHint = [this, v](int item) { return rvContactsItemHint(v, item); };
+        connect(v, &RichView::Jump, this, [this, v](int item) { rvContactsJump(v, item); });
+        connect(v, &RichView::RVMouseDown, this, [this, v](Qt::MouseButton b, const QPoint& pos, int item, int offset) {
+            rvContactsRVMouseDown(v, b, item, offset, v->viewport()->mapToGlobal(pos));
+        });
+        connect(v, &RichView::KeyDown, this, [this, v](QKeyEvent* e) { rvContactsKeyDown(v, e); });
+    }
 
     btClose = new QPushButton(this);
     btClose->setGeometry(711, 496, 75, 25);
@@ -106,6 +128,17 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
     pmPhoto = new QMenu(this);
     nCopyPicture = pmPhoto->addAction(QString());
     nSavePictureAs = pmPhoto->addAction(QString());
+    pmSelected = new QMenu(this);
+    miCopy = pmSelected->addAction(QString());
+    miCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    pmHyperlink = new QMenu(this);
+    miCopyLink = pmHyperlink->addAction(QString());
+    pmSelectAll = new QMenu(this);
+    miSelectAll = pmSelectAll->addAction(QString());
+    miSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(miCopy, &QAction::triggered, this, [this] { miCopyClick(); });
+    connect(miCopyLink, &QAction::triggered, this, [this] { miCopyLinkClick(); });
+    connect(miSelectAll, &QAction::triggered, this, [this] { miSelectAllClick(); });
     connect(btClose, &QPushButton::clicked, this, [this] { btCloseClick(); });
     connect(nCopyPicture, &QAction::triggered, this, [this] { nCopyPictureClick(); });
     connect(nSavePictureAs, &QAction::triggered, this, [this] { nSavePictureAsClick(); });
@@ -134,6 +167,9 @@ void TfUserInfo::ApplyLanguage()
     btClose->setText(lang("Buttons", 5));
     nCopyPicture->setText(lang("Buttons", 31));
     nSavePictureAs->setText(lang("Buttons", 32));
+    miCopy->setText(lang("Buttons", 28));
+    miCopyLink->setText(lang("Buttons", 25));
+    miSelectAll->setText(lang("Buttons", 30));
 }
 
 QString TfUserInfo::PhotoAreaText() const { return PhotoImage ? QString() : pPhotoBorders->text(); }
@@ -146,9 +182,17 @@ void TfUserInfo::photoAreaText(const QString& text)
 
 void TfUserInfo::setViewText(RichView* view, const QString& text)
 {
+    // The main window's sheet holds the markup styles; it may be made after this form.
+    if (fChatClient && fChatClient->styleUserInformation && view->Style() != fChatClient->styleUserInformation)
+        view->SetStyle(fChatClient->styleUserInformation);
     view->Clear();
-    if (!text.isEmpty())
-        view->AddText(text, 0, 0);
+    if (!text.isEmpty()) {
+        // Users write their contacts, work and notes with chat markup: tags and links work here.
+        if (fChatClient)
+            fChatClient->AddMarkupText(text, *view, false, 0, QString(), QString());
+        else
+            view->AddText(text, 0, 0);
+    }
     view->Format();
 }
 
@@ -367,10 +411,82 @@ void TfUserInfo::keyPressEvent(QKeyEvent* event)
 
 void TfUserInfo::done(int result)
 {
+    UserInfoClickedTarget.clear();
     setViewText(rvContacts, QString());
     setViewText(rvWork, QString());
     setViewText(rvNotes, QString());
     PhotoStream.clear();
     ClearPhoto();
     QDialog::done(result);
+}
+
+RichView* TfUserInfo::clickedView() const
+{
+    if (UserInfoClickedTarget == QLatin1String("C"))
+        return rvContacts;
+    if (UserInfoClickedTarget == QLatin1String("W"))
+        return rvWork;
+    if (UserInfoClickedTarget == QLatin1String("N"))
+        return rvNotes;
+    return nullptr;
+}
+
+void TfUserInfo::miCopyClick()
+{
+    if (RichView* v = clickedView())
+        v->CopyDef();
+}
+
+void TfUserInfo::miCopyLinkClick() { QApplication::clipboard()->setText(UserInfoClickedTarget); }
+
+void TfUserInfo::miSelectAllClick()
+{
+    if (RichView* v = clickedView()) {
+        v->SelectAll();
+        v->viewport()->update();
+    }
+}
+
+QString TfUserInfo::rvContactsItemHint(RichView* view, int item) const
+{
+    const QString target = linkTargetOf(*view, item);
+    if (target.isEmpty() || !fChatClient)
+        return QString();
+    return fChatClient->DescribeInternalLink(target);
+}
+
+void TfUserInfo::rvContactsJump(RichView* view, int item)
+{
+    const QString target = linkTargetOf(*view, item);
+    if (!target.isEmpty() && fChatClient)
+        fChatClient->FollowInternalLink(target, 1);
+}
+
+QMenu* TfUserInfo::rvContactsRVMouseDown(RichView* view, Qt::MouseButton button, int item, int offset,
+                                         const QPoint& globalPos)
+{
+    if (button != Qt::RightButton)
+        return nullptr;
+    UserInfoClickedTarget = view == rvContacts ? QStringLiteral("C") : view == rvWork ? QStringLiteral("W")
+                                                                                      : QStringLiteral("N");
+    QMenu* menu = pmSelectAll;
+    if (view->SelectionExists() && view->ValidItem(item) && view->SelectionContainsPoint(item, offset)) {
+        menu = pmSelected;
+    } else {
+        const QString target = linkTargetOf(*view, item);
+        if (!target.isEmpty()) {
+            UserInfoClickedTarget = target;
+            menu = pmHyperlink;
+        }
+    }
+    menu->popup(globalPos);
+    return menu;
+}
+
+void TfUserInfo::rvContactsKeyDown(RichView* view, QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier) {
+        view->SelectAll();
+        view->viewport()->update();
+    }
 }

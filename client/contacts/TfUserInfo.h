@@ -39,6 +39,18 @@ public:
     // Writes the shown photo to a file chosen by the user (or given, for tests); returns the
     // path written or an empty text.
     QString nSavePictureAsClick(const QString& chosenFile = QString());
+    void miCopyClick();
+    void miCopyLinkClick();
+    void miSelectAllClick();
+
+    // The three text views share one set of handlers: the link hint, the link jump, the right
+    // click that picks a menu, and Ctrl+A.
+    QString rvContactsItemHint(RichView* view, int item) const;
+    void rvContactsJump(RichView* view, int item);
+    // The menu a right click opened (tests read it instead of the popup).
+    QMenu* rvContactsRVMouseDown(RichView* view, Qt::MouseButton button, int item, int offset,
+                                 const QPoint& globalPos);
+    void rvContactsKeyDown(RichView* view, QKeyEvent* event);
 
     // The account the window waits for; answers for other names are ignored.
     QString RequestedName;
@@ -73,6 +85,12 @@ public:
     QMenu* pmPhoto;
     QAction* nCopyPicture;
     QAction* nSavePictureAs;
+    QMenu* pmSelected;
+    QAction* miCopy;
+    QMenu* pmHyperlink;
+    QAction* miCopyLink;
+    QMenu* pmSelectAll;
+    QAction* miSelectAll;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -82,7 +100,13 @@ protected:
 private:
     void photoAreaText(const QString& text);
     void setViewText(RichView* view, const QString& text);
+    // The view that UserInfoClickedTarget names ("C", "W", "N"), or none.
+    RichView* clickedView() const;
+    // Stands in while the main window has no user-information style sheet.
     RVStyle* style;
 };
 
 extern TfUserInfo* fUserInfo;
+// After a right click in one of the three views: "C", "W" or "N" for the view, or the target of
+// the link that was clicked.
+extern QString UserInfoClickedTarget;

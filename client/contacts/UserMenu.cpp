@@ -1,7 +1,9 @@
 #include "client/contacts/UserMenu.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/TfInviteToChannel.h"
@@ -99,6 +101,15 @@ void hvUserPopupMenu::Build(int kind, QWidget* owner)
     for (int tag : kMoreOrder)
         MoreMenu->addAction(Items[tag]);
     Popup->setDefaultAction(Items[0]);
+    // The message, file and call items carry the main window's small pictures; at a larger
+    // screen scale those 16-pixel pictures would look blurred, so the menu goes without.
+    if (fChatClient && fChatClient->ScreenScale <= 1.0) {
+        const QList<QImage>& images = fChatClient->imPopUserList.images;
+        const int withImage[3] = {0, 2, 4};
+        for (int i = 0; i < 3 && i < images.size(); ++i)
+            if (!images[i].isNull())
+                Items[withImage[i]]->setIcon(QIcon(QPixmap::fromImage(images[i])));
+    }
     if (kind == 2)
         Popup->setDefaultAction(Items[29]);
     else if (kind == 4 || kind == 6)

@@ -3,7 +3,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +17,8 @@
 #include "client/accounts/TfSetupProfiles.h"
 #include "client/accounts/TfUserPhotoAdvanced.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/hvPopupMenuInputText.h"
+#include "client/shell/hvGraphics.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -195,6 +199,70 @@ TEST_F(ProfileEditorsTest, EscapeClosesWithoutStoringAndALoadedPhotoIsKeptOnlyOn
     EXPECT_TRUE(Accounts.FullName.isEmpty());
     EXPECT_TRUE(Accounts.Photo.isEmpty());
     EXPECT_TRUE(fSetupProfiles->EditorPhoto.isEmpty());
+}
+
+TEST_F(ProfileEditorsTest, GenderPicturesComeFromTheUserIconsPackAndSelectTheirButton) {
+    MainGraphics.LoadGraphicPacks(testenv::programFolder());
+    struct Case {
+        double scale;
+        int side;
+    };
+    for (const Case& c : {Case{1.0, 16}, Case{1.5, 24}, Case{2.25, 36}}) {
+        client->ScreenScale = c.scale;
+        fSetupProfiles->LoadProfile();
+        fSetupProfiles->show();
+        const QLabel* pictures[2] = {fSetupProfiles->im2, fSetupProfiles->if2};
+        const char* names[2] = {"Male", "Female"};
+        for (int i = 0; i < 2; ++i) {
+            const QImage expected = QPixmap::fromImage(MainGraphics.GetPng(QStringLiteral("UserIcons"), QLatin1String(names[i]))
+                                                           .scaled(c.side, c.side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                                        .toImage();
+            ASSERT_FALSE(pictures[i]->pixmap().isNull()) << names[i] << ' ' << c.scale;
+            EXPECT_EQ(pictures[i]->pixmap().size(), QSize(c.side, c.side)) << names[i] << ' ' << c.scale;
+            EXPECT_TRUE(pictures[i]->pixmap().toImage() == expected) << names[i] << ' ' << c.scale;
+        }
+        EXPECT_FALSE(fSetupProfiles->im2->pixmap().toImage() == fSetupProfiles->if2->pixmap().toImage());
+        fSetupProfiles->close();
+    }
+    client->ScreenScale = 1.0;
+    fSetupProfiles->LoadProfile();
+    fSetupProfiles->show();
+    ASSERT_TRUE(fSetupProfiles->rbMale1->isChecked());
+    QTest::mouseClick(fSetupProfiles->if2, Qt::LeftButton);
+    EXPECT_TRUE(fSetupProfiles->rbFemale1->isChecked());
+    QTest::mouseClick(fSetupProfiles->im2, Qt::LeftButton);
+    EXPECT_TRUE(fSetupProfiles->rbMale1->isChecked());
+    fSetupProfiles->close();
+    MainGraphics.Cleanup();
+    MainGraphics.ProgramFolder.clear();
+}
+
+TEST_F(ProfileEditorsTest, EachMemoHasTheMarkupMenuOfTextInputs) {
+    fSetupProfiles->LoadProfile();
+    fSetupProfiles->show();
+    QPlainTextEdit* memos[3] = {fSetupProfiles->mContacts, fSetupProfiles->mWork, fSetupProfiles->mNotes};
+    hvPopupMenuInputText* menus[3] = {fSetupProfiles->pmContacts.get(), fSetupProfiles->pmWork.get(),
+                                      fSetupProfiles->pmNotes.get()};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(menus[i]->MenuPopup, nullptr) << i;
+        EXPECT_EQ(menus[i]->MenuEdit.data(), memos[i]) << i;
+        EXPECT_EQ(memos[i]->contextMenuPolicy(), Qt::CustomContextMenu) << i;
+        // A right click on the memo opens its own menu, not another memo's.
+        emit memos[i]->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(menus[i]->MenuPopup->isVisible()) << i;
+        for (int j = 0; j < 3; ++j)
+            if (j != i) {
+                EXPECT_FALSE(menus[j]->MenuPopup->isVisible()) << i << ' ' << j;
+            }
+        menus[i]->MenuPopup->hide();
+    }
+    // The bold item of the format submenu wraps the memo's selection in the markup tags.
+    QPlainTextEdit* work = fSetupProfiles->mWork;
+    work->setPlainText(QStringLiteral("Builder"));
+    work->selectAll();
+    menus[1]->FormatItemClick(2);
+    EXPECT_EQ(work->toPlainText(), QStringLiteral("[b]Builder[/b]"));
+    fSetupProfiles->close();
 }
 
 // The crop editor.

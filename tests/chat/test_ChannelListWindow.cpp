@@ -7,10 +7,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolTip>
+#include <QTreeView>
 #include <QTreeView>
 #include <QtTest/QTest>
 
@@ -356,6 +359,38 @@ TEST_F(NewChannelTest, ADisabledVisibleOptionStaysUncheckedAtEveryShowing) {
     Open();
     EXPECT_TRUE(fNewChannel->cbChannelVisible->isChecked());
     EXPECT_FALSE(fNewChannel->cbChannelInviteOnly->isChecked());
+}
+
+TEST_F(ChannelListTest, GridLinesAreDrawnAndOnlyATooNarrowCellShowsItsTextAsAHint) {
+    Load(ChannelListBody({{"lobby", 3, "A topic long enough to overflow its narrow column by far"}}));
+    fChannels->show();
+    QTreeView* tree = fChannels->VSTChannelsList;
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->resizeSection(0, 100);
+    header->resizeSection(2, 60);
+    const QRect name = tree->visualRect(tree->model()->index(0, 0));
+    const QRect topic = tree->visualRect(tree->model()->index(0, 2));
+    ASSERT_TRUE(name.isValid());
+    // The lines lie on the cells' bottom and right edges.
+    const QImage shot = tree->viewport()->grab().toImage();
+    const QColor grid = tree->palette().color(QPalette::Midlight);
+    EXPECT_EQ(shot.pixelColor(name.left() + 2, name.bottom()).name(), grid.name());
+    EXPECT_EQ(shot.pixelColor(name.right(), name.top() + 2).name(), grid.name());
+    EXPECT_NE(shot.pixelColor(name.left() + 2, name.top() + 1).name(), grid.name());
+
+    struct Case {
+        QRect cell;
+        QString hint;
+    };
+    for (const Case& c : {Case{name, QString()}, Case{topic, QStringLiteral("A topic long enough to overflow its narrow column by far")}}) {
+        QToolTip::hideText();
+        const QPoint at = c.cell.center();
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.hint);
+    }
+    QToolTip::hideText();
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // answer per shown invitation.
 #include "tests/chat/ChannelWindowsFixture.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/contacts/UserMenu.h"
+#include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
 namespace {
@@ -111,6 +117,151 @@ TEST_F(InvitationTest, SentenceLinksTheInviterAndTheHintShowsNameAndAddress) {
     EXPECT_EQ(fInviteToChannel->rvInviteToChannelItemHint(link), QStringLiteral("bob\n127.0.0.1"));
     EXPECT_TRUE(fInviteToChannel->rvInviteToChannelItemHint(0).isEmpty());
     EXPECT_TRUE(fInviteToChannel->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+// The invitation's text items: text, style name and link target.
+struct InviteItem {
+    QString text;
+    QString style;
+    QString link;
+    bool operator==(const InviteItem& o) const { return text == o.text && style == o.style && link == o.link; }
+};
+
+std::ostream& operator<<(std::ostream& os, const InviteItem& i) {
+    return os << '{' << i.text.toStdString() << " | " << i.style.toStdString() << " | " << i.link.toStdString() << '}';
+}
+
+std::vector<InviteItem> InviteItems(const RichView& v) {
+    std::vector<InviteItem> out;
+    for (int i = 0; i < v.ItemCount(); ++i) {
+        if (v.GetItemText(i).isEmpty())
+            continue;
+        const QByteArray tag = UnpackBytesFromStringW(v.GetItemTag(i));
+        const QString link = !tag.isEmpty() && quint8(tag[0]) == 1 ? BinToStringW(tag.mid(1)) : QString();
+        out.push_back({v.GetItemText(i), v.Style()->TextStyle(v.GetItemStyle(i)).StyleName, link});
+    }
+    return out;
+}
+
+class InvitationMarkupTest : public InvitationTest {
+protected:
+    void SetUp() override {
+        InvitationTest::SetUp();
+        client->CreateTextStyles();   // the start-up makes the main window's sheets before the forms
+    }
+    // Puts a text of the loaded language file in place.
+    void SetLang(const QString& section, int index, const QString& text) {
+        hvLanguageFile& f = client->LanguageFile;
+        for (int g = 0; g < f.LangGroupsCount; ++g)
+            if (f.LangGroups[g].Name == section.toLower()) {
+                f.LanguageLines[f.LangGroups[g].Line + 1 + index] = text;
+                return;
+            }
+        FAIL() << "no section " << section.toStdString();
+    }
+};
+
+TEST_F(InvitationMarkupTest, LanguageTextsTakeTheirMarkupWhileNamesShowAsTyped) {
+    const QString plain = QStringLiteral(":PLAIN:"), url = QStringLiteral(":URL:");
+    Dispatch(20, OnlineUser(QStringLiteral("[i]eve[/i]")));
+    struct Case {
+        const char* what;
+        QString sentence;   // MainWindow #73
+        QString question;   // Invite #1
+        QString inviter;
+        QString channel;
+        std::vector<InviteItem> items;
+    };
+    const QString sentence = QStringLiteral("%NAME% invites you to %CHAN%");
+    const QString question = QStringLiteral("Join?");
+    const Case cases[] = {
+        {"plain", sentence, question, QStringLiteral("bob"), QStringLiteral("room"),
+         {{QStringLiteral("bob"), url, QStringLiteral("bob")}, {QStringLiteral(" invites you to "), plain, QString()},
+          {QStringLiteral("room"), plain, QString()}, {QStringLiteral("."), plain, QString()},
+          {question, plain, QString()}}},
+        {"markup in the language texts", QStringLiteral("[i]Look:[/i] %NAME% asks you into %CHAN%"),
+         QStringLiteral("Join [b]now[/b]?"), QStringLiteral("bob"), QStringLiteral("room"),
+         {{QStringLiteral("Look:"), QStringLiteral(":PLAIN: :I:"), QString()}, {QStringLiteral(" "), plain, QString()},
+          {QStringLiteral("bob"), url, QStringLiteral("bob")}, {QStringLiteral(" asks you into "), plain, QString()},
+          {QStringLiteral("room"), plain, QString()}, {QStringLiteral("."), plain, QString()},
+          {QStringLiteral("Join "), plain, QString()}, {QStringLiteral("now"), QStringLiteral(":PLAIN: :B:"), QString()},
+          {QStringLiteral("?"), plain, QString()}}},
+        {"channel name with markup characters", sentence, question, QStringLiteral("bob"),
+         QStringLiteral("[b]x[/b][url=http://evil.example/]y[/url]"),
+         {{QStringLiteral("bob"), url, QStringLiteral("bob")}, {QStringLiteral(" invites you to "), plain, QString()},
+          {QStringLiteral("[b]x[/b][url=http://evil.example/]y[/url]"), plain, QString()},
+          {QStringLiteral("."), plain, QString()}, {question, plain, QString()}}},
+        {"inviter name with markup characters", sentence, question, QStringLiteral("[i]eve[/i]"), QStringLiteral("room"),
+         {{QStringLiteral("[i]eve[/i]"), url, QStringLiteral("[i]eve[/i]")},
+          {QStringLiteral(" invites you to "), plain, QString()}, {QStringLiteral("room"), plain, QString()},
+          {QStringLiteral("."), plain, QString()}, {question, plain, QString()}}},
+    };
+    for (const Case& c : cases) {
+        SetLang(QStringLiteral("MainWindow"), 73, c.sentence);
+        SetLang(QStringLiteral("Invite"), 1, c.question);
+        Invite(c.inviter, c.channel);
+        fInviteToChannel->ShowNextInvitation();
+        ASSERT_TRUE(fInviteToChannel->isVisible()) << c.what;
+        RichView* v = fInviteToChannel->rvInviteToChannel;
+        EXPECT_EQ(v->Style(), client->styleUserInformation) << c.what;
+        EXPECT_EQ(v->GetItemParaStyle(0), 1) << c.what;
+        EXPECT_EQ(InviteItems(*v), c.items) << c.what;
+        // The hint over the name shows the name as it is.
+        for (int i = 0; i < v->ItemCount(); ++i) {
+            if (!v->GetItemTag(i).isEmpty()) {
+                EXPECT_EQ(fInviteToChannel->rvInviteToChannelItemHint(i), c.inviter + QStringLiteral("\n127.0.0.1")) << c.what;
+            }
+        }
+        fInviteToChannel->btRejectInvite->click();
+    }
+    // One answer per shown invitation, each for its channel as sent.
+    const auto answers = SentWith(252);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[2].second, Reject(QStringLiteral("[b]x[/b][url=http://evil.example/]y[/url]")));
+}
+
+TEST_F(InvitationTest, TheInvitersLinkOpensTheWindowsOwnUserMenuActingOnTheInviter) {
+    hvUserPopupMenu& menu = UserPopupMenus[5];
+    ASSERT_NE(menu.Popup, nullptr);
+    EXPECT_EQ(menu.Owner, fInviteToChannel);
+    EXPECT_EQ(menu.OwnerKind, 5);
+    Invite(QStringLiteral("bob"), QStringLiteral("room"));
+    fInviteToChannel->ShowNextInvitation();
+    RichView* v = fInviteToChannel->rvInviteToChannel;
+    int link = -1;
+    for (int i = 0; i < v->ItemCount(); ++i)
+        if (!v->GetItemTag(i).isEmpty()) link = i;
+    ASSERT_GE(link, 0);
+    auto pointOver = [v](int item) {
+        for (int y = 1; y < v->viewport()->height(); y += 2)
+            for (int x = 1; x < v->viewport()->width(); x += 2)
+                if (v->HitTest(QPoint(x, y)).item == item) return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    // A press on plain text opens nothing; a left or right press on the name opens the menu.
+    const QPoint overText = pointOver(link + 1);
+    ASSERT_GE(overText.x(), 0);
+    QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, overText);
+    EXPECT_FALSE(menu.Popup->isVisible());
+    const QPoint overName = pointOver(link);
+    ASSERT_GE(overName.x(), 0);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QTest::mousePress(v->viewport(), button, Qt::NoModifier, overName);
+        EXPECT_TRUE(menu.Popup->isVisible()) << int(button);
+        menu.Popup->hide();
+        QTest::mouseRelease(v->viewport(), button, Qt::NoModifier, overName);
+    }
+    EXPECT_EQ(menu.GetTargetNames(), QStringList{QStringLiteral("bob")});
+    EXPECT_EQ(menu.GetTargetAddress(), QByteArray("\x7F\x00\x00\x01", 4));
+    // Its private-chat item opens the chat with the inviter.
+    menu.Items[6]->trigger();
+    client->tULExecTimer();
+    EXPECT_GE(client->FindChatWindow(QStringLiteral("&bob")), 0);
+    fInviteToChannel->btRejectInvite->click();
+    // The menu goes with its window.
+    delete fInviteToChannel;
+    fInviteToChannel = nullptr;
+    EXPECT_EQ(menu.Popup, nullptr);
 }
 
 }  // namespace

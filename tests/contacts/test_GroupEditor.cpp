@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "client/foundation/dialogs/hvAccountCombo.h"
+#include "client/shell/hvGraphics.h"
 
 namespace {
 
@@ -164,6 +165,95 @@ TEST_F(GroupEditorTest, MoveButtonsDeleteAndCancelKeepTheGroupsUntilApply) {
     QTest::mouseClick(E()->btApply, Qt::LeftButton);
     EXPECT_EQ(UserGroups.Count(), 2);
     EXPECT_FALSE(E()->btApply->isEnabled());
+}
+
+// Pictures compared pixel by pixel in one format; a pack's picture goes the way a shown one goes
+// (through a pixmap, premultiplied), so that rounding does not count as a difference.
+QImage Pixels(const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage Pixels(const QImage& i) { return Pixels(QPixmap::fromImage(i)); }
+
+class GroupEditorIconsTest : public GroupEditorTest {
+protected:
+    void SetUp() override {
+        GroupEditorTest::SetUp();
+        // The start-up loads the packs before it makes the forms; so does this test.
+        MainGraphics.LoadGraphicPacks(testenv::programFolder());
+        delete fUserGroupsConfigure;
+        client->sMainSettings.UserListItemSize = 1;
+        fUserGroupsConfigure = new TfUserGroupsConfigure();
+    }
+    void TearDown() override {
+        GroupEditorTest::TearDown();
+        client->ScreenScale = 1.0;
+        MainGraphics.Cleanup();
+        MainGraphics.ProgramFolder.clear();
+    }
+    static QImage Pack(const char* pack, const QString& name) { return MainGraphics.GetIcon(QLatin1String(pack), name); }
+};
+
+TEST_F(GroupEditorIconsTest, ButtonsAndTreeShowTheGraphicPacksIcons) {
+    E()->show();
+    const char* names[5] = {"NewGroup", "NewUser", "Up", "Down", "Delete"};
+    QPushButton* buttons[5] = {E()->btNewGroup, E()->btNewUser, E()->btGroupUp, E()->btGroupDown, E()->btDelete};
+    for (int i = 0; i < 5; ++i) {
+        const QString n = QLatin1String(names[i]);
+        EXPECT_EQ(buttons[i]->iconSize(), QSize(38, 38)) << names[i];
+        EXPECT_TRUE(buttons[i]->text().isEmpty()) << names[i];
+        const QImage normal = Pack("GroupsConfigure", n).scaled(38, 38, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage disabled =
+            Pack("GroupsConfigure", n + QStringLiteral("_disabled")).scaled(38, 38, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ASSERT_FALSE(normal.isNull()) << names[i];
+        EXPECT_NE(normal, disabled) << names[i];
+        EXPECT_TRUE(Pixels(buttons[i]->icon().pixmap(QSize(38, 38), QIcon::Normal)) == Pixels(normal)) << names[i];
+        EXPECT_TRUE(Pixels(buttons[i]->icon().pixmap(QSize(38, 38), QIcon::Disabled)) == Pixels(disabled)) << names[i];
+    }
+    // With nothing selected the move buttons are disabled and show their disabled pictures.
+    EXPECT_FALSE(E()->btGroupUp->isEnabled());
+
+    // The group and member pictures differ, so each node shows the one it should.
+    ASSERT_FALSE(Pixels(Pack("UserList", QStringLiteral("Group24"))) == Pixels(Pack("UserList", QStringLiteral("User24"))));
+    QTreeWidgetItem* work = Group(QStringLiteral("Work"));
+    ASSERT_NE(work, nullptr);
+    EXPECT_TRUE(Pixels(work->icon(0).pixmap(24, 24)) == Pixels(Pack("UserList", QStringLiteral("Group24")))) << "Group24";
+    EXPECT_TRUE(Pixels(work->child(0)->icon(0).pixmap(24, 24)) == Pixels(Pack("UserList", QStringLiteral("User24")))) << "User24";
+    EXPECT_EQ(E()->VSTUserGroups->iconSize(), QSize(24, 24));
+
+    // The user lists' icon size changes: the editor follows it, nodes added later included.
+    client->sMainSettings.UserListItemSize = 2;
+    client->RefreshUserLists();
+    EXPECT_TRUE(Pixels(Group(QStringLiteral("Work"))->icon(0).pixmap(32, 32)) == Pixels(Pack("UserList", QStringLiteral("Group32")))) << "Group32";
+    EXPECT_TRUE(Pixels(Group(QStringLiteral("Home"))->child(0)->icon(0).pixmap(32, 32)) == Pixels(Pack("UserList", QStringLiteral("User32")))) << "User32";
+    E()->VSTUserGroups->clearSelection();
+    WhenModal([] {
+        fInputBox->eText->setText(QStringLiteral("New"));
+        QTest::mouseClick(fInputBox->btOK, Qt::LeftButton);
+    });
+    E()->btNewGroupClick();
+    ASSERT_NE(Group(QStringLiteral("New")), nullptr);
+    EXPECT_TRUE(Pixels(Group(QStringLiteral("New"))->icon(0).pixmap(32, 32)) == Pixels(Pack("UserList", QStringLiteral("Group32")))) << "Group32";
+    E()->close();
+}
+
+TEST_F(GroupEditorIconsTest, IconSizeGivesRowHeightAndFontSize) {
+    struct Case {
+        int setting;
+        double scale;
+        int side, rowHeight, points, settingAfter;
+    };
+    const Case cases[] = {
+        {0, 1.0, 16, 18, 8, 0},  {1, 1.0, 24, 26, 12, 1}, {2, 1.0, 32, 36, 16, 2},
+        {0, 2.0, 16, 20, 5, 0},  {1, 3.0, 24, 30, 6, 1},  {1, 0.5, 24, 26, 12, 1},
+        {3, 1.0, 16, 18, 8, 0},  // a setting above 2 is taken as 0, the setting itself too
+    };
+    for (const Case& c : cases) {
+        client->sMainSettings.UserListItemSize = quint8(c.setting);
+        client->ScreenScale = c.scale;
+        E()->LoadIcons();
+        EXPECT_EQ(E()->IconSide, c.side) << c.setting << ' ' << c.scale;
+        EXPECT_EQ(E()->RowHeight, c.rowHeight) << c.setting << ' ' << c.scale;
+        EXPECT_EQ(E()->VSTUserGroups->font().pointSize(), c.points) << c.setting << ' ' << c.scale;
+        EXPECT_EQ(client->sMainSettings.UserListItemSize, c.settingAfter) << c.setting << ' ' << c.scale;
+    }
 }
 
 }  // namespace

@@ -9,9 +9,16 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
 namespace {
@@ -85,6 +92,24 @@ TEST_F(UserInfoTest, CompressedProfileIsInflatedAndABrokenOneGivesEmptyFields) {
     Profile(QStringLiteral("bob"), ByteToBin(1) + QByteArray("not a zlib stream"));
     EXPECT_TRUE(fUserInfo->eFullName->text().isEmpty());
     EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 1));
+}
+
+TEST_F(UserInfoTest, ACompressedProfileIsReadUpTo64MiBAndDroppedOneBytePast) {
+    // The profile's fields followed by zeros, inflating to exactly the cap and to one byte more.
+    const QByteArray fields = ProfileFields(QByteArray());
+    const qsizetype cap = 64LL * 1024 * 1024;
+    struct Case {
+        qsizetype size;
+        QString fullName;
+    };
+    for (const Case& c : {Case{cap, QStringLiteral("Bob Stone")}, Case{cap + 1, QString()}}) {
+        const QByteArray zipped = CompressString(fields + QByteArray(c.size - fields.size(), '\0'));
+        OpenFor(QStringLiteral("bob"));
+        Profile(QStringLiteral("bob"), ByteToBin(1) + zipped);
+        EXPECT_EQ(fUserInfo->eFullName->text(), c.fullName) << c.size;
+        EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 1)) << c.size;
+        EXPECT_FALSE(fUserInfo->lbWait->isVisible()) << c.size;
+    }
 }
 
 TEST_F(UserInfoTest, PhotoComesFromTheServerOnceAndFromTheCacheAfterwards) {
@@ -191,6 +216,167 @@ TEST_F(UserInfoTest, OwnProfileRequestsAreAnsweredAtMostOncePer500Milliseconds) 
     now = 5;
     ask();
     EXPECT_EQ(SentWith(210).size(), 3u);
+}
+
+// A profile whose contacts, work and notes are the given texts.
+QByteArray TextsProfile(const QString& contacts, const QString& work, const QString& notes) {
+    QByteArray f = PackStringA8(QByteArray());
+    f += PackStringW8(QStringLiteral("Bob Stone"));
+    f += PackStringW8(QStringLiteral("1 May"));
+    f += PackStringW16(contacts);
+    f += PackStringW16(work);
+    f += PackStringW16(notes);
+    return ByteToBin(0) + f;
+}
+
+// One text item of a view: its text, the name of its style and its link target (empty for none).
+struct ShownItem {
+    QString text;
+    QString style;
+    QString link;
+    bool operator==(const ShownItem& o) const { return text == o.text && style == o.style && link == o.link; }
+};
+
+std::vector<ShownItem> ShownItems(const RichView& v) {
+    std::vector<ShownItem> out;
+    for (int i = 0; i < v.ItemCount(); ++i) {
+        if (v.GetItemText(i).isEmpty())
+            continue;
+        const QByteArray tag = UnpackBytesFromStringW(v.GetItemTag(i));
+        const QString link = !tag.isEmpty() && quint8(tag[0]) == 1 ? BinToStringW(tag.mid(1)) : QString();
+        out.push_back({v.GetItemText(i), v.Style()->TextStyle(v.GetItemStyle(i)).StyleName, link});
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const ShownItem& i) {
+    return os << '{' << i.text.toStdString() << " | " << i.style.toStdString() << " | " << i.link.toStdString() << '}';
+}
+
+// A point of the view's viewport over the item, found by hit-testing a grid.
+QPoint PointOver(RichView& v, int item) {
+    for (int y = 1; y < v.viewport()->height(); y += 2)
+        for (int x = 1; x < v.viewport()->width(); x += 2)
+            if (v.HitTest(QPoint(x, y)).item == item)
+                return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
+int ItemWithText(const RichView& v, const QString& text) {
+    for (int i = 0; i < v.ItemCount(); ++i)
+        if (v.GetItemText(i) == text)
+            return i;
+    return -1;
+}
+
+class UserInfoMarkupTest : public UserInfoTest {
+protected:
+    void SetUp() override {
+        UserInfoTest::SetUp();
+        client->CreateTextStyles();   // the start-up makes the main window's sheets before the forms
+    }
+    void TearDown() override {
+        for (QMenu* m : {fUserInfo->pmSelected, fUserInfo->pmHyperlink, fUserInfo->pmSelectAll}) m->hide();
+        UserInfoTest::TearDown();
+    }
+};
+
+TEST_F(UserInfoMarkupTest, ProfileTextsAreLaidOutWithTheirMarkup) {
+    struct Case {
+        const char* what;
+        QString text;
+        std::vector<ShownItem> items;
+    };
+    const QString plain = QStringLiteral(":PLAIN:");
+    const Case cases[] = {
+        {"plain", QStringLiteral("bob@example.org"), {{QStringLiteral("bob@example.org"), plain, QString()}}},
+        {"bold and italic", QStringLiteral("[b]Bold[/b] and [i]slanted[/i]"),
+         {{QStringLiteral("Bold"), QStringLiteral(":PLAIN: :B:"), QString()},
+          {QStringLiteral(" and "), plain, QString()},
+          {QStringLiteral("slanted"), QStringLiteral(":PLAIN: :I:"), QString()}}},
+        {"link", QStringLiteral("Site: [url=http://example.org/]home[/url]"),
+         {{QStringLiteral("Site: "), plain, QString()},
+          {QStringLiteral("home"), QStringLiteral(":URL:"), QStringLiteral("http://example.org/")}}},
+        {"unclosed tag stays as typed", QStringLiteral("a [b] b"), {{QStringLiteral("a [b] b"), plain, QString()}}},
+    };
+    for (const Case& c : cases) {
+        OpenFor(QStringLiteral("bob"));
+        Profile(QStringLiteral("bob"), TextsProfile(c.text, c.text, c.text));
+        for (RichView* v : {fUserInfo->rvContacts, fUserInfo->rvWork, fUserInfo->rvNotes}) {
+            EXPECT_EQ(v->Style(), client->styleUserInformation) << c.what;
+            EXPECT_EQ(ShownItems(*v), c.items) << c.what << ' ' << v->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(UserInfoMarkupTest, NamesInTheCaptionAndLoginFieldStayAsTyped) {
+    const QString name = QStringLiteral("[b]x[/b]");
+    Online(name);
+    OpenFor(name);
+    EXPECT_EQ(fUserInfo->eLogin->text(), name);
+    EXPECT_EQ(fUserInfo->windowTitle(), client->GetLangString(QStringLiteral("Account"), 13).replace(QStringLiteral("%NAME%"), name));
+    Profile(name, TextsProfile(QString(), QString(), QString()));
+    EXPECT_EQ(fUserInfo->eLogin->text(), name);
+}
+
+TEST_F(UserInfoMarkupTest, LinksHintJumpAndTheRightClickMenus) {
+    OpenFor(QStringLiteral("bob"));
+    Profile(QStringLiteral("bob"), TextsProfile(QStringLiteral("Come to [url=/channel:lobby]our room[/url] now"),
+                                                QStringLiteral("Builder"), QStringLiteral("Likes tea")));
+    fUserInfo->show();
+    RichView* v = fUserInfo->rvContacts;
+    const int link = ItemWithText(*v, QStringLiteral("our room"));
+    ASSERT_GE(link, 0);
+    EXPECT_EQ(fUserInfo->rvContactsItemHint(v, link), client->DescribeInternalLink(QStringLiteral("/channel:lobby")));
+    EXPECT_FALSE(fUserInfo->rvContactsItemHint(v, link).isEmpty());
+    EXPECT_TRUE(fUserInfo->rvContactsItemHint(v, ItemWithText(*v, QStringLiteral(" now"))).isEmpty());
+
+    // A right click on the link: the link menu, whose item copies the target.
+    const QPoint overLink = PointOver(*v, link);
+    ASSERT_GE(overLink.x(), 0);
+    QTest::mousePress(v->viewport(), Qt::RightButton, Qt::NoModifier, overLink);
+    QTest::mouseRelease(v->viewport(), Qt::RightButton, Qt::NoModifier, overLink);
+    EXPECT_TRUE(fUserInfo->pmHyperlink->isVisible());
+    EXPECT_EQ(UserInfoClickedTarget, QStringLiteral("/channel:lobby"));
+    fUserInfo->pmHyperlink->hide();
+    fUserInfo->miCopyLink->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/channel:lobby"));
+
+    // A right click on plain text of the work view: the select-all menu for that view.
+    RichView* work = fUserInfo->rvWork;
+    const QPoint overWork = PointOver(*work, ItemWithText(*work, QStringLiteral("Builder")));
+    ASSERT_GE(overWork.x(), 0);
+    QTest::mousePress(work->viewport(), Qt::RightButton, Qt::NoModifier, overWork);
+    EXPECT_TRUE(fUserInfo->pmSelectAll->isVisible());
+    EXPECT_EQ(UserInfoClickedTarget, QStringLiteral("W"));
+    fUserInfo->pmSelectAll->hide();
+    fUserInfo->miSelectAll->trigger();
+    EXPECT_EQ(work->GetSelectedText(), QStringLiteral("Builder"));
+    EXPECT_FALSE(v->SelectionExists());
+
+    // A right click inside that selection: the copy menu, which copies the work view's text.
+    QTest::mousePress(work->viewport(), Qt::RightButton, Qt::NoModifier, overWork);
+    EXPECT_TRUE(fUserInfo->pmSelected->isVisible());
+    fUserInfo->pmSelected->hide();
+    QApplication::clipboard()->clear();
+    fUserInfo->miCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Builder"));
+
+    // Ctrl+A in the notes selects all of the notes.
+    RichView* notes = fUserInfo->rvNotes;
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(notes->GetSelectedText(), QStringLiteral("Likes tea"));
+
+    // A left click on the link follows it: here, a channel join request.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, overLink);
+    ASSERT_EQ(SentWith(250).size(), 1u);
+    EXPECT_EQ(SentWith(250)[0].second.left(1), ByteToBin(0));
+
+    // Closing forgets the clicked view and empties the views.
+    fUserInfo->close();
+    EXPECT_TRUE(UserInfoClickedTarget.isEmpty());
+    EXPECT_TRUE(v->GetPlainText().trimmed().isEmpty());
 }
 
 }  // namespace

@@ -245,4 +245,64 @@ TEST_F(UserMenuTest, SpeakerItemsFollowTheConferenceRules) {
     EXPECT_FALSE(UserMenuSpeakerFlag);
 }
 
+TEST_F(UserMenuTest, AScreenRequestWindowsOwnMenuActsOnItsStoredName) {
+    Online(QStringLiteral("bob"));
+    client->sMainSettings.DefaultPrivate = true;
+    // A screen-sharing request window owns its own kind-100 menu and writes the requester into it.
+    auto* window = new QWidget();
+    {
+        hvUserPopupMenu m;
+        m.Build(100, window);
+        m.TargetName = QStringLiteral("bob");
+        m.OnMenuPopup();
+        EXPECT_EQ(m.Popup->defaultAction(), m.Items[6]);
+        EXPECT_EQ(m.GetTargetNames(), QStringList{QStringLiteral("bob")});
+        EXPECT_EQ(m.GetTargetAddress(), QByteArray("\x7F\x00\x00\x01", 4));
+        EXPECT_TRUE(m.Items[15]->isVisible());
+        m.Items[15]->trigger();
+        client->tULExecTimer();
+        ASSERT_EQ(SentWith(212).size(), 1u);
+        EXPECT_EQ(SentWith(212)[0].second, PackStringW8(QStringLiteral("bob")));
+        // The window goes first; the menu went with it and is only forgotten afterwards.
+        delete window;
+        m.Destroy();
+        EXPECT_EQ(m.Popup, nullptr);
+    }
+    // The seven shared menus are untouched.
+    EXPECT_EQ(UserPopupMenus[0].Popup, nullptr);
+}
+
+TEST_F(UserMenuTest, MessageFileAndCallItemsCarryTheMainWindowsPicturesAtScaleOne) {
+    // Three distinct pictures stand in the main window's list, as the start-up fills it.
+    const QColor colours[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    client->imPopUserList.images.clear();
+    for (const QColor& c : colours) {
+        QImage img(16, 16, QImage::Format_ARGB32);
+        img.fill(c);
+        client->imPopUserList.images.append(img);
+    }
+    struct Case {
+        double scale;
+        bool pictures;
+    };
+    for (const Case& c : {Case{1.0, true}, Case{0.75, true}, Case{1.25, false}, Case{2.0, false}}) {
+        client->ScreenScale = c.scale;
+        hvUserPopupMenu m;
+        m.Build(0, client);
+        const int tags[3] = {0, 2, 4};
+        for (int i = 0; i < 3; ++i) {
+            const QIcon icon = m.Items[tags[i]]->icon();
+            ASSERT_EQ(icon.isNull(), !c.pictures) << c.scale << ' ' << tags[i];
+            if (c.pictures) {
+                EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), colours[i]) << c.scale << ' ' << tags[i];
+            }
+        }
+        EXPECT_TRUE(m.Items[6]->icon().isNull()) << c.scale;
+        EXPECT_TRUE(m.Items[15]->icon().isNull()) << c.scale;
+        m.Destroy();
+    }
+    client->ScreenScale = 1.0;
+    client->imPopUserList.images.clear();
+}
+
 }  // namespace
