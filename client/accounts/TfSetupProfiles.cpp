@@ -99,6 +99,17 @@ TfSetupProfiles::TfSetupProfiles(QWidget* parent) : QDialog(parent)
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
     connect(btLoadPhoto, &QPushButton::clicked, this, [this] { btLoadPhotoClick(); });
     connect(btClearPhoto, &QPushButton::clicked, this, [this] { btClearPhotoClick(); });
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btClearPhoto->setObjectName(QStringLiteral("btClearPhoto"));
+    btLoadPhoto->setObjectName(QStringLiteral("btLoadPhoto"));
+    lbContacts->setObjectName(QStringLiteral("lbContacts"));
+    lbWork->setObjectName(QStringLiteral("lbWork"));
+    lbNotes->setObjectName(QStringLiteral("lbNotes"));
+    eFullName->setObjectName(QStringLiteral("eFullName"));
+    eBirthday->setObjectName(QStringLiteral("eBirthday"));
+    lbFullName->setObjectName(QStringLiteral("eFullName_label"));
+    lbBirthday->setObjectName(QStringLiteral("eBirthday_label"));
     ApplyLanguage();
 }
 

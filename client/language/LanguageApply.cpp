@@ -1,5 +1,6 @@
 #include "client/language/LanguageApply.h"
 #include "client/language/LanguageBindings.h"
+#include "client/foundation/startup/TfChatClient.h"
 
 // Every window that sets its texts from the language file gets them again here; windows whose
 // texts are not built yet keep the captions of their design.
@@ -61,60 +62,139 @@ void ApplyTo(F* form)
 
 }  // namespace
 
+QWidget* LanguageFormOf(const char* formClass)
+{
+    const QByteArray name(formClass);
+#define HV_LANGUAGE_FORM(cls, instance) \
+    if (name == #cls)                   \
+        return instance;
+    HV_LANGUAGE_FORM(TfChatClient, fChatClient)
+    HV_LANGUAGE_FORM(TfInputBox, fInputBox)
+    HV_LANGUAGE_FORM(TfSendImageProgress, fSendImageProgress)
+    HV_LANGUAGE_FORM(TfFirstStart, fFirstStart)
+    HV_LANGUAGE_FORM(TfOptions, fOptions)
+    HV_LANGUAGE_FORM(TfProxySetup, fProxySetup)
+    HV_LANGUAGE_FORM(TfAddState, fAddState)
+    HV_LANGUAGE_FORM(TfChoseFiles, fChoseFiles)
+    HV_LANGUAGE_FORM(TfAbout, fAbout)
+    HV_LANGUAGE_FORM(TfAuthorisation, fAuthorisation)
+    HV_LANGUAGE_FORM(TfForum, fForum)
+    HV_LANGUAGE_FORM(TfAddBulletin, fAddBulletin)
+    HV_LANGUAGE_FORM(TfIgnoreInformation, fIgnoreInformation)
+    HV_LANGUAGE_FORM(TfChangeTopic, fChangeTopic)
+    HV_LANGUAGE_FORM(TfFilesTransfer, fFilesTransfer)
+    HV_LANGUAGE_FORM(TfChangePassword, fChangePassword)
+    HV_LANGUAGE_FORM(TfMessages, fMessages)
+    HV_LANGUAGE_FORM(TfSendMessages, fSendMessages)
+    HV_LANGUAGE_FORM(TfSendMesChoseUsers, fSendMesChoseUsers)
+    HV_LANGUAGE_FORM(TfUserInfo, fUserInfo)
+    HV_LANGUAGE_FORM(TfUserGroupsConfigure, fUserGroupsConfigure)
+    HV_LANGUAGE_FORM(TfChannelSettings, fChannelSettings)
+    HV_LANGUAGE_FORM(TfAdminPanel, fAdminPanel)
+    HV_LANGUAGE_FORM(TfChannels, fChannels)
+    HV_LANGUAGE_FORM(TfInviteToChannel, fInviteToChannel)
+    HV_LANGUAGE_FORM(TfCustomDialog, fCustomDialog)
+    HV_LANGUAGE_FORM(TfChangeAddressWarningDialog, fChangeAddressWarningDialog)
+    HV_LANGUAGE_FORM(TfUserListExternalCommandsConfigure, fUserListExternalCommandsConfigure)
+    HV_LANGUAGE_FORM(TfProcessAccountActivation, fProcessAccountActivation)
+    HV_LANGUAGE_FORM(TfEditList, fEditList)
+    HV_LANGUAGE_FORM(TfAddRestriction, fAddRestriction)
+    HV_LANGUAGE_FORM(TfRenameChannel, fRenameChannel)
+    HV_LANGUAGE_FORM(TfEditAccount, fEditAccount)
+    HV_LANGUAGE_FORM(TfInputPassword, fInputPassword)
+    HV_LANGUAGE_FORM(TfNewChannel, fNewChannel)
+    HV_LANGUAGE_FORM(TfAddLink, fAddLink)
+    HV_LANGUAGE_FORM(TfCheckForUpdates, fCheckForUpdates)
+    HV_LANGUAGE_FORM(TfAddUserObject, fAddUserObject)
+    HV_LANGUAGE_FORM(TfIgnore, fIgnore)
+    HV_LANGUAGE_FORM(TfSetupProfiles, fSetupProfiles)
+    HV_LANGUAGE_FORM(TfUserPhotoAdvanced, fUserPhotoAdvanced)
+    HV_LANGUAGE_FORM(TfVideo, fVideo)
+    HV_LANGUAGE_FORM(TfVideoCallsFullScreen, fVideoCallsFullScreen)
+    HV_LANGUAGE_FORM(TfVideoFormat, fVideoFormat)
+#undef HV_LANGUAGE_FORM
+    return nullptr;
+}
+
+namespace {
+
+// The window's own code first, then the table's texts over it: the table is what every window
+// shows, whatever numbers older code of a window still looks up.
+template <class F>
+void Relabel(F* form, const char* formClass)
+{
+    if (!form)
+        return;
+    form->ApplyLanguage();
+    ApplyLanguageBindings(form, formClass);
+}
+
+// Windows built around the table: its texts first, then the window's code sets what depends on
+// its state (a countdown, the automatic scale, the plug-ins node) over them.
+template <class F>
+void RelabelStateful(F* form, const char* formClass)
+{
+    if (!form)
+        return;
+    ApplyLanguageBindings(form, formClass);
+    form->ApplyLanguage();
+}
+
+}  // namespace
+
 void ApplyLanguageToForms(const QString& languageName)
 {
-    ApplyTo(fAuthorisation);
-    ApplyTo(fChangePassword);
-    ApplyTo(fSetupProfiles);
-    ApplyTo(fUserPhotoAdvanced);
-    ApplyTo(fAddRestriction);
-    ApplyTo(fAdminPanel);
-    ApplyTo(fProcessAccountActivation);
-    ApplyTo(fRenameChannel);
-    ApplyTo(fAddLink);
-    ApplyTo(fChannelSettings);
-    ApplyLanguageBindings(fChannels, "TfChannels");
-    ApplyTo(fChannels);
-    ApplyLanguageBindings(fInviteToChannel, "TfInviteToChannel");
-    ApplyTo(fInviteToChannel);
-    ApplyLanguageBindings(fNewChannel, "TfNewChannel");
-    ApplyTo(fNewChannel);
-    ApplyTo(fIgnore);
-    ApplyTo(fIgnoreInformation);
-    ApplyTo(fUserGroupsConfigure);
-    ApplyTo(fUserInfo);
-    ApplyTo(fUserListExternalCommandsConfigure);
-    ApplyTo(fUsersStat);
-    ApplyTo(fCheckForUpdates);
-    ApplyTo(fAddState);
-    ApplyTo(fAddUserObject);
-    ApplyTo(fChangeTopic);
-    ApplyTo(fCustomDialog);
-    ApplyTo(fEditAccount);
-    ApplyTo(fEditList);
-    ApplyTo(fFirstStart);
-    ApplyTo(fInputBox);
-    ApplyTo(fInputPassword);
-    ApplyTo(fSendImageProgress);
-    ApplyTo(fVideo);
-    ApplyTo(fVideoCallsFullScreen);
-    ApplyTo(fVideoConferenceFullScreen);
-    ApplyTo(fVideoFormat);
-    ApplyTo(fAddBulletin);
-    ApplyTo(fChatInTip);
-    ApplyTo(fForum);
-    ApplyTo(fMessages);
-    ApplyTo(fSendMesChoseUsers);
-    ApplyTo(fSendMessages);
-    ApplyLanguageBindings(fChangeAddressWarningDialog, "TfChangeAddressWarningDialog");
-    ApplyTo(fChangeAddressWarningDialog);
-    ApplyLanguageBindings(fOptions, "TfOptions");
-    ApplyTo(fOptions);
-    ApplyLanguageBindings(fProxySetup, "TfProxySetup");
-    ApplyTo(fProxySetup);
-    ApplyTo(fChoseFiles);
-    ApplyTo(fFilesTransfer);
+    // The main window's own menus, tabs and panels.
+    ApplyLanguageBindings(fChatClient, "TfChatClient");
+    Relabel(fInputBox, "TfInputBox");
+    Relabel(fSendImageProgress, "TfSendImageProgress");
+    Relabel(fFirstStart, "TfFirstStart");
+    RelabelStateful(fOptions, "TfOptions");
+    RelabelStateful(fProxySetup, "TfProxySetup");
+    Relabel(fAddState, "TfAddState");
+    Relabel(fChoseFiles, "TfChoseFiles");
     // The about box carries its own few texts per language.
-    if (fAbout)
+    if (fAbout) {
+        ApplyLanguageBindings(fAbout, "TfAbout");
         fAbout->SetLanguageTexts(languageName);
+    }
+    Relabel(fAuthorisation, "TfAuthorisation");
+    Relabel(fForum, "TfForum");
+    Relabel(fAddBulletin, "TfAddBulletin");
+    Relabel(fIgnoreInformation, "TfIgnoreInformation");
+    Relabel(fChangeTopic, "TfChangeTopic");
+    Relabel(fFilesTransfer, "TfFilesTransfer");
+    Relabel(fChangePassword, "TfChangePassword");
+    Relabel(fMessages, "TfMessages");
+    Relabel(fSendMessages, "TfSendMessages");
+    Relabel(fSendMesChoseUsers, "TfSendMesChoseUsers");
+    Relabel(fUserInfo, "TfUserInfo");
+    Relabel(fUserGroupsConfigure, "TfUserGroupsConfigure");
+    Relabel(fChannelSettings, "TfChannelSettings");
+    Relabel(fAdminPanel, "TfAdminPanel");
+    RelabelStateful(fChannels, "TfChannels");
+    RelabelStateful(fInviteToChannel, "TfInviteToChannel");
+    Relabel(fCustomDialog, "TfCustomDialog");
+    RelabelStateful(fChangeAddressWarningDialog, "TfChangeAddressWarningDialog");
+    Relabel(fUserListExternalCommandsConfigure, "TfUserListExternalCommandsConfigure");
+    Relabel(fProcessAccountActivation, "TfProcessAccountActivation");
+    Relabel(fEditList, "TfEditList");
+    Relabel(fAddRestriction, "TfAddRestriction");
+    Relabel(fRenameChannel, "TfRenameChannel");
+    Relabel(fEditAccount, "TfEditAccount");
+    Relabel(fInputPassword, "TfInputPassword");
+    RelabelStateful(fNewChannel, "TfNewChannel");
+    Relabel(fAddLink, "TfAddLink");
+    Relabel(fCheckForUpdates, "TfCheckForUpdates");
+    Relabel(fAddUserObject, "TfAddUserObject");
+    Relabel(fIgnore, "TfIgnore");
+    Relabel(fSetupProfiles, "TfSetupProfiles");
+    Relabel(fUserPhotoAdvanced, "TfUserPhotoAdvanced");
+    Relabel(fVideo, "TfVideo");
+    Relabel(fVideoCallsFullScreen, "TfVideoCallsFullScreen");
+    Relabel(fVideoFormat, "TfVideoFormat");
+    // Windows without rows of their own.
+    ApplyTo(fUsersStat);
+    ApplyTo(fVideoConferenceFullScreen);
+    ApplyTo(fChatInTip);
 }

@@ -1,5 +1,9 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
 // Sets the texts of every window that takes them from the loaded language file.
 void ApplyLanguageToForms(const QString& languageName);
+// The one instance of a window class the binding table names; null while it does not exist.
+QWidget* LanguageFormOf(const char* formClass);

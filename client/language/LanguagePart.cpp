@@ -117,6 +117,12 @@ bool LanguagePart::LoadLanguage()
         if (item)
             item->setChecked(item->text() == name);
     }
+    // The main form's menus belong to it from the start, so every load finds them to re-label.
+    c.BuildMainMenu();
+    c.BuildTrayMenu();
+    for (ChatPart::ChatMenu menu : {ChatPart::ChatMenu::View, ChatPart::ChatMenu::Selected, ChatPart::ChatMenu::Tab,
+                                    ChatPart::ChatMenu::Topic})
+        c.ChatMenuOf(menu);
     ApplyLanguageToForms(name);
     c.ApplyLanguageToChatTabs();
     for (const LanguageApplier& applier : appliers_)
