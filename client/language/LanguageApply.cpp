@@ -23,6 +23,8 @@
 #include "client/contacts/TfUserInfo.h"
 #include "client/contacts/TfUserListExternalCommandsConfigure.h"
 #include "client/contacts/TfUsersStat.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/contacts/hvUsersTree.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/foundation/dialogs/TfAbout.h"
 #include "client/foundation/dialogs/TfAddState.h"
@@ -51,7 +53,25 @@
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"
 
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeView>
+
 namespace {
+
+// The options menu's items by their tag; the separators (102, 105, 108, 109, 192) keep their "-".
+const struct {
+    int tag;
+    const char* section;
+    int text;
+} kUserListOptionTexts[] = {
+    {100, "UserList", 41}, {103, "UserList", 20}, {104, "UserList", 21}, {106, "UserList", 22},
+    {107, "UserList", 23}, {110, "UserList", 35}, {130, "UserList", 25}, {131, "UserList", 26},
+    {132, "UserList", 27}, {160, "General", 3},   {161, "General", 46},  {162, "General", 47},
+    {190, "UserList", 42}, {191, "UserList", 43}, {101, "Options", 103}, {193, "Options", 95},
+    {194, "Options", 94},  {210, "Options", 104}, {211, "Options", 105}, {212, "Options", 106},
+};
 
 template <class F>
 void ApplyTo(F* form)
@@ -197,4 +217,18 @@ void ApplyLanguageToForms(const QString& languageName)
     ApplyTo(fUsersStat);
     ApplyTo(fVideoConferenceFullScreen);
     ApplyTo(fChatInTip);
+}
+
+void ApplyLanguageToUserList(hvUsersList& list)
+{
+    if (list.SearchEdit)
+        list.SearchEdit->setPlaceholderText(LangString(QStringLiteral("Buttons"), 47));
+    for (const auto& item : kUserListOptionTexts)
+        if (QAction* action = list.OptionItem(item.tag))
+            action->setText(LangString(QString::fromLatin1(item.section), item.text));
+    // The column titles are read from the language file whenever the header paints.
+    if (list.Tree) {
+        list.Tree->header()->viewport()->update();
+        list.Tree->viewport()->update();
+    }
 }

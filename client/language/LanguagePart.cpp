@@ -10,6 +10,7 @@
 #include "client/foundation/startup/hvApplication.h"
 #include "client/language/LanguageApply.h"
 #include "client/language/SpellcheckDictionaries.h"
+#include "client/contacts/hvUsersList.h"
 #include <QCoreApplication>
 
 TfChatClient& LanguagePart::client() { return static_cast<TfChatClient&>(*this); }
@@ -125,6 +126,8 @@ bool LanguagePart::LoadLanguage()
         c.ChatMenuOf(menu);
     ApplyLanguageToForms(name);
     c.ApplyLanguageToChatTabs();
+    ApplyLanguageToUserList(UsersListMain);
+    ApplyLanguageToUserList(UsersListStat);
     for (const LanguageApplier& applier : appliers_)
         applier();
     c.RebuildAccountsMenu();

@@ -26,11 +26,14 @@
 #include "client/admin/TfProcessAccountActivation.h"
 #include "client/admin/TfRenameChannel.h"
 #include "client/chat/TfAddLink.h"
+#include "client/chat/hvPopupMenuInputText.h"
 #include "client/chat/TfChannelSettings.h"
 #include "client/chat/TfChannels.h"
 #include "client/chat/TfInviteToChannel.h"
 #include "client/chat/TfNewChannel.h"
 #include "client/contacts/TfIgnore.h"
+#include "client/contacts/UserLists.h"
+#include "client/contacts/hvUsersList.h"
 #include "client/contacts/TfIgnoreInformation.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/contacts/TfUserInfo.h"
@@ -67,6 +70,7 @@
 #include "client/shell/TfProxySetup.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"
+#include "richview/RichViewEdit.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -391,6 +395,42 @@ TEST_F(LanguageBindingsTest, MenuItemsOfTheMainWindowTakeTheirTextsFromTheTable)
     }
     // The help submenu's own caption.
     EXPECT_EQ(form->N1->title().toStdString(), "Zz MainWindow 7");
+}
+
+TEST_F(LanguageBindingsTest, UserListAndInputMenusFollowTheLanguage)
+{
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    form->ListLanguages();
+    CreateMainUserList(*form);
+    RichViewEdit input;
+    form->SetInputTextMenuTarget(&input);
+    SwitchTo(QStringLiteral("Zz"));
+
+    ASSERT_NE(UsersListMain.SearchEdit, nullptr);
+    EXPECT_EQ(UsersListMain.SearchEdit->placeholderText().toStdString(), "Zz Buttons 47");
+    const struct {
+        int tag;
+        const char* text;
+    } items[] = {{100, "Zz UserList 41"}, {101, "Zz Options 103"}, {110, "Zz UserList 35"}, {132, "Zz UserList 27"},
+                 {162, "Zz General 47"},  {191, "Zz UserList 43"}, {194, "Zz Options 94"},  {212, "Zz Options 106"}};
+    for (const auto& item : items) {
+        QAction* action = UsersListMain.OptionItem(item.tag);
+        ASSERT_NE(action, nullptr) << item.tag;
+        EXPECT_EQ(action->text().toStdString(), item.text) << item.tag;
+    }
+    // Separators keep their place and take no text.
+    for (int tag : {102, 105, 108, 109, 192})
+        if (QAction* action = UsersListMain.OptionItem(tag))
+            EXPECT_TRUE(action->isSeparator()) << tag;
+
+    // The input-text menu of the chat editors: every captioned item now reads from the new file.
+    int captioned = 0;
+    for (const auto& item : InputTextMenu.EditItems)
+        if (item && !item->isSeparator() && !item->text().isEmpty()) {
+            EXPECT_TRUE(item->text().startsWith(QStringLiteral("Zz Buttons "))) << item->text().toStdString();
+            ++captioned;
+        }
+    EXPECT_GT(captioned, 0);
 }
 
 TEST_F(LanguageBindingsTest, ScaleItemNamesTheAutomaticScale)
