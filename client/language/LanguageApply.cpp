@@ -47,7 +47,9 @@
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMesChoseUsers.h"
 #include "client/messages/TfSendMessages.h"
+#include "client/shell/SkinImage.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
+#include "client/shell/hvGraphics.h"
 #include "client/shell/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
 #include "client/transfer/TfChoseFiles.h"
@@ -231,4 +233,23 @@ void ApplyLanguageToUserList(hvUsersList& list)
         list.Tree->header()->viewport()->update();
         list.Tree->viewport()->update();
     }
+}
+
+void ApplyLanguageToMainPanel()
+{
+    // Buttons 10 to 17 carry no hint of the language file.
+    static const struct {
+        int button;
+        const char* section;
+        int text;
+    } hints[] = {
+        {0, "MainWindow", 46}, {1, "MainWindow", 47}, {2, "MainWindow", 48}, {3, "MainWindow", 49},
+        {4, "MainWindow", 54}, {5, "MainWindow", 53}, {6, "MainWindow", 52}, {8, "Board", 0},
+        {9, "Board", 0},       {7, "Buttons", 63},    {18, "MainWindow", 15}, {19, "FileTransfer", 7},
+    };
+    for (const auto& h : hints)
+        if (SkinImage* image = MainGraphics.buttons[h.button].image)
+            image->setToolTip(LangString(QString::fromLatin1(h.section), h.text));
+    MainGraphics.namePanel.SetHint(LangString(QStringLiteral("MainWindow"), 50));
+    MainGraphics.statePanel.SetHint(LangString(QStringLiteral("MainWindow"), 51));
 }

@@ -10,3 +10,5 @@ void ApplyLanguageToForms(const QString& languageName);
 QWidget* LanguageFormOf(const char* formClass);
 // The fast-search prompt, the options menu's items and the column titles of one user list.
 void ApplyLanguageToUserList(hvUsersList& list);
+// The hints of the main panel's buttons and of the account-name and presence-state panels.
+void ApplyLanguageToMainPanel();

@@ -125,6 +125,7 @@ bool LanguagePart::LoadLanguage()
                                     ChatPart::ChatMenu::Topic})
         c.ChatMenuOf(menu);
     ApplyLanguageToForms(name);
+    ApplyLanguageToMainPanel();
     c.ApplyLanguageToChatTabs();
     ApplyLanguageToUserList(UsersListMain);
     ApplyLanguageToUserList(UsersListStat);

@@ -65,7 +65,9 @@
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMesChoseUsers.h"
 #include "client/messages/TfSendMessages.h"
+#include "client/shell/SkinImage.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
+#include "client/shell/hvGraphics.h"
 #include "client/shell/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
 #include "client/transfer/TfChoseFiles.h"
@@ -431,6 +433,26 @@ TEST_F(LanguageBindingsTest, UserListAndInputMenusFollowTheLanguage)
             ++captioned;
         }
     EXPECT_GT(captioned, 0);
+}
+
+TEST_F(LanguageBindingsTest, MainPanelButtonsAndPanelsTakeTheirHints)
+{
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    form->ListLanguages();
+    form->CreatePanelButtons();
+    SwitchTo(QStringLiteral("Zz"));
+    const struct {
+        int button;
+        const char* hint;
+    } cases[] = {{0, "Zz MainWindow 46"}, {4, "Zz MainWindow 54"}, {6, "Zz MainWindow 52"}, {7, "Zz Buttons 63"},
+                 {8, "Zz Board 0"},       {9, "Zz Board 0"},       {18, "Zz MainWindow 15"}, {19, "Zz FileTransfer 7"}};
+    for (const auto& c : cases) {
+        SkinImage* image = MainGraphics.buttons[c.button].image;
+        ASSERT_NE(image, nullptr) << c.button;
+        EXPECT_EQ(image->toolTip().toStdString(), c.hint) << c.button;
+    }
+    EXPECT_EQ(MainGraphics.namePanel.hint.toStdString(), "Zz MainWindow 50");
+    EXPECT_EQ(MainGraphics.statePanel.hint.toStdString(), "Zz MainWindow 51");
 }
 
 TEST_F(LanguageBindingsTest, ScaleItemNamesTheAutomaticScale)
