@@ -17,6 +17,7 @@
 #include "client/chat/TfChannels.h"
 #include "client/chat/TfInviteToChannel.h"
 #include "client/chat/TfNewChannel.h"
+#include "client/chat/hvPopupMenuInputText.h"
 #include "client/contacts/TfIgnore.h"
 #include "client/contacts/TfIgnoreInformation.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
@@ -193,6 +194,8 @@ void ApplyLanguageToForms(const QString& languageName)
     Relabel(fUserInfo, "TfUserInfo");
     Relabel(fUserGroupsConfigure, "TfUserGroupsConfigure");
     Relabel(fChannelSettings, "TfChannelSettings");
+    // The text-input menus of the editors; the chat editors share one.
+    InputTextMenu.ApplyLanguage();
     Relabel(fAdminPanel, "TfAdminPanel");
     RelabelStateful(fChannels, "TfChannels");
     RelabelStateful(fInviteToChannel, "TfInviteToChannel");
