@@ -239,10 +239,14 @@ protected:
                 shown << fAuthorisation->btUserPasswordOK->text();
             return shown;
         }
-        // A list line, column or node that the control lacks shows nothing.
-        for (QObject* target : BoundTargetsOf(FormOf(row.form), row))
-            if (const QString text = BoundTextOfObject(target, row); !text.isNull())
-                shown << text;
+        // A list line, column or node that the control lacks shows nothing; an empty text is shown.
+        const bool indexed = row.target == LangTarget::Item || row.target == LangTarget::ScaleItem ||
+                             row.target == LangTarget::Node || row.target == LangTarget::Column;
+        for (QObject* target : BoundTargetsOf(FormOf(row.form), row)) {
+            const QString text = BoundTextOfObject(target, row);
+            if (!indexed || !text.isNull())
+                shown << (text.isNull() ? QString(QLatin1String("")) : text);
+        }
         return shown;
     }
     // The text the row's target should show with the loaded language.
@@ -255,11 +259,12 @@ protected:
         return LanguageBindingText(row);
     }
     // A small language of the test's own: every line names its section and number.
-    void WriteMarkedLanguage(const QString& name)
+    void WriteMarkedLanguage(const QString& name, const QString& leftOut = QString())
     {
         QMap<QString, int> lines;
         for (const sLanguageBinding& row : LanguageBindings())
             lines[QString::fromLatin1(row.section)] = qMax(lines.value(QString::fromLatin1(row.section)), row.text + 1);
+        lines.remove(leftOut);
         QString text;
         for (auto it = lines.begin(); it != lines.end(); ++it) {
             text += QString(30, QLatin1Char('=')) + it.key() + QStringLiteral("=====\r\n");
@@ -397,6 +402,32 @@ TEST_F(LanguageBindingsTest, MenuItemsOfTheMainWindowTakeTheirTextsFromTheTable)
     }
     // The help submenu's own caption.
     EXPECT_EQ(form->N1->title().toStdString(), "Zz MainWindow 7");
+}
+
+TEST_F(LanguageBindingsTest, SectionTheFileLacksEmptiesItsTargetsAndTheRestIsSet)
+{
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    WriteMarkedLanguage(QStringLiteral("NoButtons"), QStringLiteral("Buttons"));
+    form->ListLanguages();
+    SwitchTo(QStringLiteral("Zz"));
+    SwitchTo(QStringLiteral("NoButtons"));
+    int emptied = 0;
+    int set = 0;
+    for (const sLanguageBinding& row : LanguageBindings()) {
+        if (row.target == LangTarget::Own)
+            continue;
+        for (const QString& text : Shown(row)) {
+            if (qstrcmp(row.section, "Buttons") == 0) {
+                EXPECT_TRUE(text.isEmpty()) << qPrintable(Where(row)) << " " << text.toStdString();
+                ++emptied;
+            } else {
+                EXPECT_TRUE(text.startsWith(QStringLiteral("NoButtons "))) << qPrintable(Where(row));
+                ++set;
+            }
+        }
+    }
+    EXPECT_GT(emptied, 0);
+    EXPECT_GT(set, 0);
 }
 
 TEST_F(LanguageBindingsTest, UserListAndInputMenusFollowTheLanguage)
