@@ -280,6 +280,41 @@ TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
     connect(miDeleteFromServer, &QAction::triggered, this, [this] { miDeleteFromServerClick(); });
 
     CloseQuitsProgram = true;
+    miSavePassword->setObjectName(QStringLiteral("miSavePassword"));
+    miChangePassword->setObjectName(QStringLiteral("miChangePassword"));
+    miDeleteFromClient->setObjectName(QStringLiteral("miDeleteFromClient"));
+    miDeleteFromServer->setObjectName(QStringLiteral("miDeleteFromServer"));
+    btInformationOK->setObjectName(QStringLiteral("btInformationOK"));
+    btActivationOK->setObjectName(QStringLiteral("btActivationOK"));
+    btActivationCancel->setObjectName(QStringLiteral("btActivationCancel"));
+    btRegister->setObjectName(QStringLiteral("btRegister"));
+    btFirstAuthorisationCancel->setObjectName(QStringLiteral("btFirstAuthorisationCancel"));
+    btWrongPasswordOK->setObjectName(QStringLiteral("btWrongPasswordOK"));
+    btWrongPasswordCancel->setObjectName(QStringLiteral("btWrongPasswordCancel"));
+    btUserPasswordOK->setObjectName(QStringLiteral("btUserPasswordOK"));
+    btOtherUsingAccountReconnect->setObjectName(QStringLiteral("btOtherUsingAccountReconnect"));
+    btOtherUsingAccountExit->setObjectName(QStringLiteral("btOtherUsingAccountExit"));
+    btPassChangePassword->setObjectName(QStringLiteral("btPassChangePassword"));
+    Label9->setObjectName(QStringLiteral("Label9"));
+    cbShowPasswordActivation->setObjectName(QStringLiteral("cbShowPasswordActivation"));
+    cbShowPasswordWrongPassword->setObjectName(QStringLiteral("cbShowPasswordWrongPassword"));
+    cbSavePasswordActivation->setObjectName(QStringLiteral("cbSavePasswordActivation"));
+    cbSavePasswordPasswordWrong->setObjectName(QStringLiteral("cbSavePasswordPasswordWrong"));
+    Label4->setObjectName(QStringLiteral("Label4"));
+    lbEnterName->setObjectName(QStringLiteral("lbEnterName"));
+    lbAlreadyRegistered->setObjectName(QStringLiteral("lbAlreadyRegistered"));
+    Label7->setObjectName(QStringLiteral("Label7"));
+    btUserRegisteredEnter->setObjectName(QStringLiteral("btUserRegisteredEnter"));
+    Label8->setObjectName(QStringLiteral("Label8"));
+    btEnterNewName->setObjectName(QStringLiteral("btEnterNewName"));
+    cbShowAuthorisationWindow->setObjectName(QStringLiteral("cbShowAuthorisationWindow"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    rvRememberPassword->setObjectName(QStringLiteral("rvRememberPassword"));
+    cbSavePasswordOnPC->setObjectName(QStringLiteral("cbSavePasswordOnPC"));
+    lbPasswordIsWrong->setObjectName(QStringLiteral("lbPasswordIsWrong"));
+    lbIPLimitIsOver->setObjectName(QStringLiteral("lbIPLimitIsOver"));
+    btIPLimitIsOverSend->setObjectName(QStringLiteral("btIPLimitIsOverSend"));
+    btIPLimitIsOverCancel->setObjectName(QStringLiteral("btIPLimitIsOverCancel"));
     ApplyLanguage();
 }
 

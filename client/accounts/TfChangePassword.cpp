@@ -43,6 +43,12 @@ TfChangePassword::TfChangePassword(QWidget* parent) : QDialog(parent) {
     BindShowText(cbNewPasswordShow, eNewPassword);
     connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    eOldPassword->setObjectName(QStringLiteral("eOldPassword"));
+    eNewPassword->setObjectName(QStringLiteral("eNewPassword"));
+    cbOldPasswordShow->setObjectName(QStringLiteral("cbOldPasswordShow"));
+    cbNewPasswordShow->setObjectName(QStringLiteral("cbNewPasswordShow"));
     ApplyLanguage();
 }
 

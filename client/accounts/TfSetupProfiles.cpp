@@ -123,6 +123,17 @@ TfSetupProfiles::TfSetupProfiles(QWidget* parent) : QDialog(parent)
         menu->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btClearPhoto->setObjectName(QStringLiteral("btClearPhoto"));
+    btLoadPhoto->setObjectName(QStringLiteral("btLoadPhoto"));
+    lbContacts->setObjectName(QStringLiteral("lbContacts"));
+    lbWork->setObjectName(QStringLiteral("lbWork"));
+    lbNotes->setObjectName(QStringLiteral("lbNotes"));
+    eFullName->setObjectName(QStringLiteral("eFullName"));
+    eBirthday->setObjectName(QStringLiteral("eBirthday"));
+    lbFullName->setObjectName(QStringLiteral("eFullName_label"));
+    lbBirthday->setObjectName(QStringLiteral("eBirthday_label"));
     ApplyLanguage();
 }
 

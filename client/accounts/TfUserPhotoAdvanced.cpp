@@ -71,6 +71,10 @@ TfUserPhotoAdvanced::TfUserPhotoAdvanced(QWidget* parent) : QDialog(parent)
         close();
     });
     connect(btCancel, &QPushButton::clicked, this, [this] { close(); });
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCut->setObjectName(QStringLiteral("btCut"));
+    btInclude->setObjectName(QStringLiteral("btInclude"));
     ApplyLanguage();
 }
 

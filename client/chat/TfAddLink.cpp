@@ -94,7 +94,7 @@ TfAddLink::TfAddLink(QWidget* parent) : QDialog(parent)
     cbAddress->completer()->setCompletionMode(QCompleter::InlineCompletion);
     cbAddress->hide();
     lbText = new QLabel(this);
-    lbText->setObjectName(QStringLiteral("lbText"));
+    lbText->setObjectName(QStringLiteral("eText_label"));
     lbText->setGeometry(8, 84, 371, 17);
     eText = new QLineEdit(this);
     eText->setObjectName(QStringLiteral("eText"));

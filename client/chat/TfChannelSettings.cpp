@@ -81,6 +81,25 @@ TfChannelSettings::TfChannelSettings(QWidget* parent) : QDialog(parent)
     connect(btClose, &QPushButton::clicked, this, [this] { close(); });
     connect(miCopy, &QAction::triggered, this, [this] { miCopyClick(); });
     connect(miDelete, &QAction::triggered, this, [this] { btDelete->click(); });
+    btAdd->setObjectName(QStringLiteral("btAdd"));
+    btDelete->setObjectName(QStringLiteral("btDelete"));
+    btClose->setObjectName(QStringLiteral("btClose"));
+    miCopy->setObjectName(QStringLiteral("miCopy"));
+    miDelete->setObjectName(QStringLiteral("miDelete"));
+    cbNewMessagesIndicationMode->setObjectName(QStringLiteral("cbNewMessagesIndicationMode"));
+    cbTrayPopupMessagesMode->setObjectName(QStringLiteral("cbTrayPopupMessagesMode"));
+    cbSoundsMode->setObjectName(QStringLiteral("cbSoundsMode"));
+    cbHistoryMode->setObjectName(QStringLiteral("cbHistoryMode"));
+    cbEnterLeaveMessagesMode->setObjectName(QStringLiteral("cbEnterLeaveMessagesMode"));
+    cbChangeStateMessagesMode->setObjectName(QStringLiteral("cbChangeStateMessagesMode"));
+    cbVideoClipsMode->setObjectName(QStringLiteral("cbVideoClipsMode"));
+    lbModes[0]->setObjectName(QStringLiteral("lbNewMessagesIndicationMode"));
+    lbModes[1]->setObjectName(QStringLiteral("lbTrayPopupMessagesMode"));
+    lbModes[2]->setObjectName(QStringLiteral("lbSoundsMode"));
+    lbModes[3]->setObjectName(QStringLiteral("lbHistoryMode"));
+    lbModes[4]->setObjectName(QStringLiteral("lbEnterLeaveMessagesMode"));
+    lbModes[5]->setObjectName(QStringLiteral("lbChangeStateMessagesMode"));
+    lbModes[6]->setObjectName(QStringLiteral("lbVideoClipsMode"));
     ApplyLanguage();
     EnableModes(false);
 }

@@ -227,6 +227,9 @@ TfChannels::TfChannels(QWidget* parent) : QWidget(parent)
     connect(nCopyChanname, &QAction::triggered, this, [this] { nCopyChannameClick(); });
     connect(nChangeTopic, &QAction::triggered, this, [this] { nChangeTopicClick(); });
     connect(nCloseChannel, &QAction::triggered, this, [this] { nCloseChannelClick(); });
+    nCopyChanname->setObjectName(QStringLiteral("nCopyChanname"));
+    nChangeTopic->setObjectName(QStringLiteral("nChangeTopic"));
+    nCloseChannel->setObjectName(QStringLiteral("nCloseChannel"));
     ApplyLanguage();
 }
 

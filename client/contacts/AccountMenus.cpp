@@ -63,9 +63,11 @@ void EnsureMenus(ContactsPart& part, TfChatClient& c)
         part.pmAccounts = new QMenu(&c);
         part.pmAccounts->setObjectName(S("pmAccounts"));
         part.miAccountConfig = part.pmAccounts->addAction(QString());
+        part.miAccountConfig->setObjectName(S("miAccountConfig"));
         QObject::connect(part.miAccountConfig, &QAction::triggered, &c, [&c] { c.miAccountConfigClick(); });
         part.pmAccounts->addSeparator();
         part.miEnter = part.pmAccounts->addAction(QString());
+        part.miEnter->setObjectName(S("miEnter"));
         QObject::connect(part.miEnter, &QAction::triggered, &c, [&c] { c.miEnterClick(); });
         part.pmAccounts->addSeparator();
     }
@@ -73,6 +75,7 @@ void EnsureMenus(ContactsPart& part, TfChatClient& c)
         part.pmStates = new QMenu(&c);
         part.pmStates->setObjectName(S("pmStates"));
         part.miNewState = part.pmStates->addAction(QString());
+        part.miNewState->setObjectName(S("miNewState"));
         QObject::connect(part.miNewState, &QAction::triggered, &c, [&c] { c.miNewStateClick(); });
         part.nBar10 = part.pmStates->addSeparator();
         QObject::connect(part.pmStates, &QMenu::aboutToShow, &c, [&c] { c.pmStatesPopup(); });

@@ -22,6 +22,7 @@ TfIgnoreInformation::TfIgnoreInformation(QWidget* parent) : QDialog(parent)
     btClose->setGeometry(294, 249, 75, 25);
     btClose->setAutoDefault(false);
     connect(btClose, &QPushButton::clicked, this, [this] { close(); });
+    btClose->setObjectName(QStringLiteral("btClose"));
     ApplyLanguage();
 }
 

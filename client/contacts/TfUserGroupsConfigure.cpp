@@ -103,6 +103,24 @@ TfUserGroupsConfigure::TfUserGroupsConfigure(QWidget* parent) : QDialog(parent)
     connect(VSTUserGroups, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     loadButtonImages();
     LoadIcons();
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btApply->setObjectName(QStringLiteral("btApply"));
+    btNewGroup->setObjectName(QStringLiteral("btNewGroup"));
+    btNewUser->setObjectName(QStringLiteral("btNewUser"));
+    btGroupUp->setObjectName(QStringLiteral("btGroupUp"));
+    btGroupDown->setObjectName(QStringLiteral("btGroupDown"));
+    btDelete->setObjectName(QStringLiteral("btDelete"));
+    miAddGroup->setObjectName(QStringLiteral("miAddGroup"));
+    miAddUser->setObjectName(QStringLiteral("miAddUser"));
+    miGroupUp->setObjectName(QStringLiteral("miGroupUp"));
+    miGroupDown->setObjectName(QStringLiteral("miGroupDown"));
+    miRenameGroup->setObjectName(QStringLiteral("miRenameGroup"));
+    miCopyGroup->setObjectName(QStringLiteral("miCopyGroup"));
+    miDeleteGroup->setObjectName(QStringLiteral("miDeleteGroup"));
+    miCopyUser->setObjectName(QStringLiteral("miCopyUser"));
+    miDeleteUser->setObjectName(QStringLiteral("miDeleteUser"));
+    miDeleteItem->setObjectName(QStringLiteral("miDeleteItem"));
     ApplyLanguage();
     layoutButtons();
 }

@@ -142,6 +142,23 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
     connect(btClose, &QPushButton::clicked, this, [this] { btCloseClick(); });
     connect(nCopyPicture, &QAction::triggered, this, [this] { nCopyPictureClick(); });
     connect(nSavePictureAs, &QAction::triggered, this, [this] { nSavePictureAsClick(); });
+    nCopyPicture->setObjectName(QStringLiteral("nCopyPicture"));
+    nSavePictureAs->setObjectName(QStringLiteral("nSavePictureAs"));
+    lbContacts->setObjectName(QStringLiteral("lbContacts"));
+    lbWork->setObjectName(QStringLiteral("lbWork"));
+    lbNotes->setObjectName(QStringLiteral("lbNotes"));
+    lbWait->setObjectName(QStringLiteral("lbWait"));
+    btClose->setObjectName(QStringLiteral("btClose"));
+    eLogin->setObjectName(QStringLiteral("eLogin"));
+    eIP->setObjectName(QStringLiteral("eIP"));
+    eVersion->setObjectName(QStringLiteral("eVersion"));
+    eFullName->setObjectName(QStringLiteral("eFullName"));
+    eBirthday->setObjectName(QStringLiteral("eBirthday"));
+    lbLogin->setObjectName(QStringLiteral("eLogin_label"));
+    lbIP->setObjectName(QStringLiteral("eIP_label"));
+    lbVersion->setObjectName(QStringLiteral("eVersion_label"));
+    lbFullName->setObjectName(QStringLiteral("eFullName_label"));
+    lbBirthday->setObjectName(QStringLiteral("eBirthday_label"));
     ApplyLanguage();
 }
 

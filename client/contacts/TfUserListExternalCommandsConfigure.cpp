@@ -36,6 +36,12 @@ TfUserListExternalCommandsConfigure::TfUserListExternalCommandsConfigure(QWidget
     CreateConfirmCancel(this, btOK, btCancel, 317, 185);
     connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    gbInformation->setObjectName(QStringLiteral("gbInformation"));
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    lbCaption->setObjectName(QStringLiteral("lbCaption"));
+    lbCommand->setObjectName(QStringLiteral("lbCommand"));
+    lbInformation->setObjectName(QStringLiteral("lbInformation"));
     ApplyLanguage();
 }
 

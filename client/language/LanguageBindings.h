@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 // What a text of the language file is set into.
@@ -18,12 +19,13 @@ enum class LangTarget {
     ScaleItem,     // line `index` with its first "%VALUE%" replaced by the automatic skin scale
     Newlines,      // a caption whose "\n" escapes become line breaks
     Unlock,        // the unlock caption of the address warning at rest: "[%SEC%]" removed
+    Own,           // the window's own code sets it (formatted, or only in one state); the table names it
 };
 
 // One row of the table that says which text every control of a window receives.
 struct sLanguageBinding {
     const char* form;      // the window's class
-    const char* control;   // the control's object name; empty for the window itself
+    const char* control;   // the object name of a control, menu or menu item; empty for the window itself
     LangTarget target;
     int index;
     const char* section;
@@ -33,7 +35,12 @@ struct sLanguageBinding {
 const QList<sLanguageBinding>& LanguageBindings();
 // The text a row gives with the loaded language file (formatting applied).
 QString LanguageBindingText(const sLanguageBinding& row);
+// The objects a row sets inside the window: controls, menus or menu items of that name (a name can
+// stand for several items, such as one link item per banner). Other windows the form owns are not
+// searched.
+QList<QObject*> BoundTargetsOf(QWidget* form, const sLanguageBinding& row);
 // The text the row's target shows now; a null string when the target does not exist.
 QString BoundTextOf(QWidget* form, const sLanguageBinding& row);
+QString BoundTextOfObject(QObject* target, const sLanguageBinding& row);
 // Sets every row of the table that belongs to the window's class.
 void ApplyLanguageBindings(QWidget* form, const char* formClass);

@@ -10,6 +10,7 @@
 #include "client/foundation/startup/hvApplication.h"
 #include "client/language/LanguageApply.h"
 #include "client/language/SpellcheckDictionaries.h"
+#include "client/contacts/hvUsersList.h"
 #include <QCoreApplication>
 
 TfChatClient& LanguagePart::client() { return static_cast<TfChatClient&>(*this); }
@@ -117,8 +118,17 @@ bool LanguagePart::LoadLanguage()
         if (item)
             item->setChecked(item->text() == name);
     }
+    // The main form's menus belong to it from the start, so every load finds them to re-label.
+    c.BuildMainMenu();
+    c.BuildTrayMenu();
+    for (ChatPart::ChatMenu menu : {ChatPart::ChatMenu::View, ChatPart::ChatMenu::Selected, ChatPart::ChatMenu::Tab,
+                                    ChatPart::ChatMenu::Topic})
+        c.ChatMenuOf(menu);
     ApplyLanguageToForms(name);
+    ApplyLanguageToMainPanel();
     c.ApplyLanguageToChatTabs();
+    ApplyLanguageToUserList(UsersListMain);
+    ApplyLanguageToUserList(UsersListStat);
     for (const LanguageApplier& applier : appliers_)
         applier();
     c.RebuildAccountsMenu();

@@ -1,29 +1,147 @@
-// Switching the language re-labels every control of the binding table, and the spell checker's
-// dictionary list follows the language and the spell-check setting.
+// Switching the language re-labels every control, menu item and window caption of the binding
+// table in every window that exists, and the spell checker's dictionary list follows the language
+// and the spell-check setting.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QMenu>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
+#include <functional>
+#include <vector>
+
+#include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/TfChangePassword.h"
+#include "client/accounts/TfSetupProfiles.h"
+#include "client/accounts/TfUserPhotoAdvanced.h"
+#include "client/admin/TfAddRestriction.h"
+#include "client/admin/TfAdminPanel.h"
+#include "client/admin/TfProcessAccountActivation.h"
+#include "client/admin/TfRenameChannel.h"
+#include "client/chat/TfAddLink.h"
+#include "client/chat/hvPopupMenuInputText.h"
+#include "client/chat/TfChannelSettings.h"
 #include "client/chat/TfChannels.h"
 #include "client/chat/TfInviteToChannel.h"
 #include "client/chat/TfNewChannel.h"
+#include "client/contacts/TfIgnore.h"
+#include "client/contacts/UserLists.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/contacts/TfIgnoreInformation.h"
+#include "client/contacts/TfUserGroupsConfigure.h"
+#include "client/contacts/TfUserInfo.h"
+#include "client/contacts/TfUserListExternalCommandsConfigure.h"
+#include "client/extensions/TfCheckForUpdates.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfAbout.h"
+#include "client/foundation/dialogs/TfAddState.h"
+#include "client/foundation/dialogs/TfAddUserObject.h"
+#include "client/foundation/dialogs/TfChangeTopic.h"
+#include "client/foundation/dialogs/TfCustomDialog.h"
+#include "client/foundation/dialogs/TfEditAccount.h"
+#include "client/foundation/dialogs/TfEditList.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/foundation/dialogs/TfInputBox.h"
+#include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
+#include "client/language/LanguageApply.h"
 #include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
 #include "client/language/SpellcheckDictionaries.h"
+#include "client/media/TfVideo.h"
+#include "client/media/TfVideoCallsFullScreen.h"
+#include "client/media/TfVideoFormat.h"
+#include "client/messages/TfAddBulletin.h"
+#include "client/messages/TfForum.h"
+#include "client/messages/TfMessages.h"
+#include "client/messages/TfSendMesChoseUsers.h"
+#include "client/messages/TfSendMessages.h"
+#include "client/shell/SkinImage.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
+#include "client/shell/hvGraphics.h"
 #include "client/shell/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
+#include "client/transfer/TfChoseFiles.h"
+#include "client/transfer/TfFilesTransfer.h"
+#include "richview/RichViewEdit.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
+
+// Windows whose controls come with later subsystems: every row of theirs but the window's own
+// caption waits.
+const char* const kWaitingWindows[] = {
+    "TfMessages", "TfSendMessages", "TfSendMesChoseUsers",                              // personal messages
+    "TfForum", "TfAddBulletin",                                                         // bulletin board
+    "TfChoseFiles", "TfFilesTransfer",                                                  // file transfers
+    "TfVideo", "TfVideoCallsFullScreen", "TfVideoFormat",                               // calls and media
+    "TfAdminPanel", "TfProcessAccountActivation", "TfRenameChannel", "TfAddRestriction",  // administration
+    "TfCheckForUpdates",                                                                // update check
+};
+
+// Single rows of built windows whose target waits for a later piece of work.
+const struct {
+    const char* form;
+    const char* control;
+    int index;
+} kWaitingRows[] = {
+    {"TfOptions", "tvOptions", 14},  // the plug-ins page exists only while a plug-in is known
+    // The chat view's picture and link menus, and the link item of the server's banners.
+    {"TfAuthorisation", "miCopyLink", 0},
+    {"TfUserInfo", "miCopy", 0},
+    {"TfUserInfo", "miCopyLink", 0},
+    {"TfUserInfo", "miSelectAll", 0},
+    {"TfChatClient", "miOpenOriginalImage", 0},
+    {"TfChatClient", "nCopyPicture", 0},
+    {"TfChatClient", "nSavePictureAs", 0},
+    {"TfChatClient", "N28", 0},
+    {"TfChatClient", "nCopyLink", 0},
+    // The own-profile editor's three frames.
+    {"TfSetupProfiles", "GroupBox1", 0},
+    {"TfSetupProfiles", "GroupBox2", 0},
+    {"TfSetupProfiles", "GroupBox3", 0},
+    // The conference panel of the main window.
+    {"TfChatClient", "btVideoConferenceConnect", 0},
+    {"TfChatClient", "btVideoConferenceFullScreen", 0},
+    {"TfChatClient", "btVideoConferenceSendDesktop", 0},
+    {"TfChatClient", "btVideoConferenceConfigureDevices", 0},
+    {"TfChatClient", "btVideoConferenceDisconnect", 0},
+    {"TfChatClient", "miVCVideoSourceList", 0},
+    {"TfChatClient", "miVCAudioSourceList", 0},
+    {"TfChatClient", "miVCAudioOutList", 0},
+    {"TfChatClient", "miSpeakerHotkey", 0},
+    {"TfChatClient", "miSpeakerHotkeyOff", 0},
+    {"TfChatClient", "miSpeakerHotkeyOther", 0},
+    {"TfChatClient", "miVideoConferenceFullScreen", 0},
+    {"TfChatClient", "miVideoConferenceSourceDesktop", 0},
+    {"TfChatClient", "miSpeakerClear", 0},
+    {"TfChatClient", "miSpeakerInvite", 0},
+};
+
+bool Waits(const sLanguageBinding& row)
+{
+    for (const char* window : kWaitingWindows)
+        if (qstrcmp(window, row.form) == 0 && *row.control)
+            return true;
+    for (const auto& w : kWaitingRows)
+        if (qstrcmp(w.form, row.form) == 0 && qstrcmp(w.control, row.control) == 0 && w.index == row.index)
+            return true;
+    return false;
+}
+
+QString Where(const sLanguageBinding& row)
+{
+    return QStringLiteral("%1.%2 %3").arg(QLatin1String(row.form), QLatin1String(row.control)).arg(row.index);
+}
 
 class LanguageBindingsTest : public ::testing::Test {
 protected:
@@ -38,49 +156,115 @@ protected:
         fChatClient = form.get();
         form->ProgramFolder = programDir.path() + QLatin1Char('/');
         form->DataFolder = dataDir.path() + QLatin1Char('/');
-        fProxySetup = new TfProxySetup;
-        fChangeAddressWarningDialog = new TfChangeAddressWarningDialog;
-        fOptions = new TfOptions;
-        fNewChannel = new TfNewChannel;
-        fInviteToChannel = new TfInviteToChannel;
-        fChannels = new TfChannels;
+        CreateForms();
     }
     void TearDown() override
     {
-        delete fChannels;
-        delete fInviteToChannel;
-        delete fNewChannel;
-        delete fOptions;
-        delete fChangeAddressWarningDialog;
-        delete fProxySetup;
+        for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+            (*it)();
+        owned.clear();
         fChatClient = nullptr;
         form.reset();
         SetMessageBoxHook(nullptr);
         Application.ResetForTest();
     }
-    QWidget* FormOf(const char* formClass) const
+    // Every window the binding table names, as the program creates them at start-up.
+    template <class F>
+    void Create(F*& instance)
     {
-        const QByteArray name(formClass);
-        if (name == "TfOptions")
-            return fOptions;
-        if (name == "TfProxySetup")
-            return fProxySetup;
-        if (name == "TfChangeAddressWarningDialog")
-            return fChangeAddressWarningDialog;
-        if (name == "TfNewChannel")
-            return fNewChannel;
-        if (name == "TfInviteToChannel")
-            return fInviteToChannel;
-        if (name == "TfChannels")
-            return fChannels;
-        return nullptr;
+        instance = new F;
+        owned.push_back([&instance] {
+            delete instance;
+            instance = nullptr;
+        });
+    }
+    void CreateForms()
+    {
+        Create(fInputBox);
+        Create(fSendImageProgress);
+        Create(fFirstStart);
+        Create(fOptions);
+        Create(fProxySetup);
+        Create(fAddState);
+        Create(fChoseFiles);
+        Create(fAbout);
+        Create(fAuthorisation);
+        Create(fForum);
+        Create(fAddBulletin);
+        Create(fIgnoreInformation);
+        Create(fChangeTopic);
+        Create(fFilesTransfer);
+        Create(fChangePassword);
+        Create(fMessages);
+        Create(fSendMessages);
+        Create(fSendMesChoseUsers);
+        Create(fUserInfo);
+        Create(fUserGroupsConfigure);
+        Create(fChannelSettings);
+        Create(fAdminPanel);
+        Create(fChannels);
+        Create(fInviteToChannel);
+        Create(fCustomDialog);
+        Create(fChangeAddressWarningDialog);
+        Create(fUserListExternalCommandsConfigure);
+        Create(fProcessAccountActivation);
+        Create(fEditList);
+        Create(fAddRestriction);
+        Create(fRenameChannel);
+        Create(fEditAccount);
+        Create(fInputPassword);
+        Create(fNewChannel);
+        Create(fAddLink);
+        Create(fCheckForUpdates);
+        Create(fAddUserObject);
+        Create(fIgnore);
+        Create(fSetupProfiles);
+        Create(fUserPhotoAdvanced);
+        Create(fVideo);
+        Create(fVideoCallsFullScreen);
+        Create(fVideoFormat);
+    }
+    QWidget* FormOf(const char* formClass) const { return LanguageFormOf(formClass); }
+    // The texts a row's targets show now: one per target, or what the window's own code made of
+    // the text for the rows it sets itself.
+    QStringList Shown(const sLanguageBinding& row) const
+    {
+        QStringList shown;
+        if (row.target == LangTarget::Own) {
+            if (qstrcmp(row.control, "bhServerAddress") == 0)
+                shown << fFirstStart->bhServerAddressText;
+            else if (qstrcmp(row.control, "rvRememberPassword") == 0)
+                shown << fAuthorisation->rvRememberPassword->toPlainText();
+            else if (qstrcmp(row.control, "btUserPasswordOK") == 0)
+                shown << fAuthorisation->btUserPasswordOK->text();
+            return shown;
+        }
+        // A list line, column or node that the control lacks shows nothing; an empty text is shown.
+        const bool indexed = row.target == LangTarget::Item || row.target == LangTarget::ScaleItem ||
+                             row.target == LangTarget::Node || row.target == LangTarget::Column;
+        for (QObject* target : BoundTargetsOf(FormOf(row.form), row)) {
+            const QString text = BoundTextOfObject(target, row);
+            if (!indexed || !text.isNull())
+                shown << (text.isNull() ? QString(QLatin1String("")) : text);
+        }
+        return shown;
+    }
+    // The text the row's target should show with the loaded language.
+    QString Expected(const sLanguageBinding& row) const
+    {
+        if (qstrcmp(row.control, "bhServerAddress") == 0)
+            return TfFirstStart::fWrapString(LanguageBindingText(row), 30);
+        if (qstrcmp(row.control, "rvRememberPassword") == 0)
+            return LanguageBindingText(row).remove(QStringLiteral("[b]")).remove(QStringLiteral("[/b]"));
+        return LanguageBindingText(row);
     }
     // A small language of the test's own: every line names its section and number.
-    void WriteMarkedLanguage(const QString& name)
+    void WriteMarkedLanguage(const QString& name, const QString& leftOut = QString())
     {
         QMap<QString, int> lines;
         for (const sLanguageBinding& row : LanguageBindings())
             lines[QString::fromLatin1(row.section)] = qMax(lines.value(QString::fromLatin1(row.section)), row.text + 1);
+        lines.remove(leftOut);
         QString text;
         for (auto it = lines.begin(); it != lines.end(); ++it) {
             text += QString(30, QLatin1Char('=')) + it.key() + QStringLiteral("=====\r\n");
@@ -107,11 +291,12 @@ protected:
     QTemporaryDir programDir;
     QTemporaryDir dataDir;
     std::unique_ptr<TfChatClient> form;
+    std::vector<std::function<void()>> owned;
 };
 
 }  // namespace
 
-TEST_F(LanguageBindingsTest, SwitchingTheLanguageRelabelsEveryBoundControl)
+TEST_F(LanguageBindingsTest, SwitchingTheLanguageRelabelsEveryRowOfEveryWindow)
 {
     ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
                             programDir.path() + QStringLiteral("/Languages/English.lng")));
@@ -121,38 +306,184 @@ TEST_F(LanguageBindingsTest, SwitchingTheLanguageRelabelsEveryBoundControl)
     fOptions->ApplyServerFlags(0, 0x20);   // the third access mode exists, so its row is set
     fOptions->SelectPage(pgSounds);
     fOptions->cbDesktopAccessMode->setCurrentIndex(1);
+    fChannelSettings->cbSoundsMode->setCurrentIndex(2);
+    // The emoticon panel builds its menu the first time it opens.
+    form->ShowSmiliesPanel(true);
+    form->ShowSmiliesPanel(false);
     SwitchTo(QStringLiteral("English"));
-    QMap<int, QString> before;
-    for (int i = 0; i < LanguageBindings().size(); ++i)
-        before[i] = BoundTextOf(FormOf(LanguageBindings()[i].form), LanguageBindings()[i]);
+    const QList<sLanguageBinding>& rows = LanguageBindings();
+    QList<QStringList> english;
+    for (const sLanguageBinding& row : rows)
+        english << Shown(row);
 
     SwitchTo(QStringLiteral("Zz"));
-    QStringList absent;
-    int relabelled = 0;
-    for (int i = 0; i < LanguageBindings().size(); ++i) {
-        const sLanguageBinding& row = LanguageBindings()[i];
-        QWidget* window = FormOf(row.form);
-        ASSERT_NE(window, nullptr) << row.form;
-        const QString shown = BoundTextOf(window, row);
-        const QString where = QStringLiteral("%1.%2 %3").arg(QLatin1String(row.form), QLatin1String(row.control)).arg(row.index);
-        if (shown.isNull()) {
-            absent << where;
+    QStringList unresolved;
+    for (int i = 0; i < rows.size(); ++i) {
+        const sLanguageBinding& row = rows[i];
+        const QString where = Where(row);
+        ASSERT_NE(FormOf(row.form), nullptr) << qPrintable(where);
+        const QStringList shown = Shown(row);
+        if (shown.isEmpty()) {
+            unresolved << where;
             continue;
         }
-        const QString expected = LanguageBindingText(row);
-        EXPECT_TRUE(expected.startsWith(QStringLiteral("Zz %1 %2").arg(QLatin1String(row.section)).arg(row.text)))
-            << qPrintable(where) << " " << qPrintable(expected);
-        EXPECT_EQ(shown, expected) << qPrintable(where);
-        EXPECT_NE(shown, before[i]) << qPrintable(where);
-        ++relabelled;
+        // A row that resolves is not on the waiting list, so the list names only what waits.
+        EXPECT_FALSE(Waits(row)) << qPrintable(where) << " resolves but is listed as waiting";
+        const QString expected = Expected(row);
+        EXPECT_TRUE(LanguageBindingText(row).startsWith(
+            QStringLiteral("Zz %1 %2").arg(QLatin1String(row.section)).arg(row.text)))
+            << qPrintable(where);
+        for (int t = 0; t < shown.size(); ++t) {
+            EXPECT_EQ(shown[t].toStdString(), expected.toStdString()) << qPrintable(where);
+            EXPECT_NE(shown[t].toStdString(), english[i].value(t).toStdString()) << qPrintable(where);
+        }
     }
-    // Only the plug-ins node is missing while no plug-in is known.
-    EXPECT_EQ(absent, QStringList{QStringLiteral("TfOptions.tvOptions 14")});
-    EXPECT_EQ(relabelled, LanguageBindings().size() - 1);
+    // No row binds to nothing silently: whatever does not resolve waits for its window.
+    for (const QString& where : unresolved) {
+        bool listed = false;
+        for (const sLanguageBinding& row : rows)
+            if (Where(row) == where && Waits(row))
+                listed = true;
+        EXPECT_TRUE(listed) << qPrintable(where) << " binds to nothing";
+    }
     // Combo boxes keep their selection; the automatic scale stands in item 0.
     EXPECT_EQ(fOptions->cbDesktopAccessMode->currentIndex(), 1);
+    EXPECT_EQ(fChannelSettings->cbSoundsMode->currentIndex(), 2);
     EXPECT_EQ(fOptions->cbSkinScale->itemText(0), QStringLiteral("Zz Options 102 (100%)"));
     EXPECT_EQ(fOptions->CurrentPage(), pgSounds);
+
+    // And back: every bound target shows the English line again.
+    SwitchTo(QStringLiteral("English"));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList shown = Shown(rows[i]);
+        EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), english[i].join(QLatin1Char('|')).toStdString())
+            << qPrintable(Where(rows[i]));
+        for (const QString& text : shown) {
+            EXPECT_EQ(text.toStdString(), Expected(rows[i]).toStdString()) << qPrintable(Where(rows[i]));
+            EXPECT_FALSE(text.startsWith(QStringLiteral("Zz "))) << qPrintable(Where(rows[i]));
+        }
+    }
+}
+
+TEST_F(LanguageBindingsTest, MenuItemsOfTheMainWindowTakeTheirTextsFromTheTable)
+{
+    // The main menu, the tray menu and the chat view's menus, looked up as the user sees them.
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    form->ListLanguages();
+    SwitchTo(QStringLiteral("Zz"));
+    const struct {
+        QMenu* menu;
+        const char* item;
+        const char* text;
+    } cases[] = {
+        {form->pMain, "miIgnore", "Zz Ignore 0"},
+        {form->pMain, "miChannelSettings", "Zz ConfigureChannel 0"},
+        {form->pMain, "miMainMenuHistory", "Zz MainWindow 133"},
+        {form->pMain, "nLang", "Zz MainWindow 13"},
+        {form->pMain, "nColor", "Zz MainWindow 2"},
+        {form->N1, "N39", "Zz MainWindow 11"},
+        {form->N1, "Web1", "Zz MainWindow 14"},
+        {form->N1, "N3", "Zz MainWindow 12"},
+        {form->pmTray, "miTrayAutoLoadWithWindows", "Zz Options 15"},
+        {form->pmTray, "Close1", "Zz Buttons 22"},
+        {form->ChatMenuOf(ChatPart::ChatMenu::View), "N16", "Zz MainWindow 8"},
+        {form->ChatMenuOf(ChatPart::ChatMenu::View), "miFont", "Zz Options 19"},
+        {form->ChatMenuOf(ChatPart::ChatMenu::Tab), "N15", "Zz MainWindow 10"},
+        {form->ChatMenuOf(ChatPart::ChatMenu::Topic), "miTopicChange", "Zz Buttons 13"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.menu, nullptr) << c.item;
+        QAction* shown = nullptr;
+        for (QAction* a : c.menu->actions())
+            if (a->objectName() == QLatin1String(c.item))
+                shown = a;
+        ASSERT_NE(shown, nullptr) << c.item;
+        EXPECT_EQ(shown->text().toStdString(), c.text) << c.item;
+    }
+    // The help submenu's own caption.
+    EXPECT_EQ(form->N1->title().toStdString(), "Zz MainWindow 7");
+}
+
+TEST_F(LanguageBindingsTest, SectionTheFileLacksEmptiesItsTargetsAndTheRestIsSet)
+{
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    WriteMarkedLanguage(QStringLiteral("NoButtons"), QStringLiteral("Buttons"));
+    form->ListLanguages();
+    SwitchTo(QStringLiteral("Zz"));
+    SwitchTo(QStringLiteral("NoButtons"));
+    int emptied = 0;
+    int set = 0;
+    for (const sLanguageBinding& row : LanguageBindings()) {
+        if (row.target == LangTarget::Own)
+            continue;
+        for (const QString& text : Shown(row)) {
+            if (qstrcmp(row.section, "Buttons") == 0) {
+                EXPECT_TRUE(text.isEmpty()) << qPrintable(Where(row)) << " " << text.toStdString();
+                ++emptied;
+            } else {
+                EXPECT_TRUE(text.startsWith(QStringLiteral("NoButtons "))) << qPrintable(Where(row));
+                ++set;
+            }
+        }
+    }
+    EXPECT_GT(emptied, 0);
+    EXPECT_GT(set, 0);
+}
+
+TEST_F(LanguageBindingsTest, UserListAndInputMenusFollowTheLanguage)
+{
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    form->ListLanguages();
+    CreateMainUserList(*form);
+    RichViewEdit input;
+    form->SetInputTextMenuTarget(&input);
+    SwitchTo(QStringLiteral("Zz"));
+
+    ASSERT_NE(UsersListMain.SearchEdit, nullptr);
+    EXPECT_EQ(UsersListMain.SearchEdit->placeholderText().toStdString(), "Zz Buttons 47");
+    const struct {
+        int tag;
+        const char* text;
+    } items[] = {{100, "Zz UserList 41"}, {101, "Zz Options 103"}, {110, "Zz UserList 35"}, {132, "Zz UserList 27"},
+                 {162, "Zz General 47"},  {191, "Zz UserList 43"}, {194, "Zz Options 94"},  {212, "Zz Options 106"}};
+    for (const auto& item : items) {
+        QAction* action = UsersListMain.OptionItem(item.tag);
+        ASSERT_NE(action, nullptr) << item.tag;
+        EXPECT_EQ(action->text().toStdString(), item.text) << item.tag;
+    }
+    // Separators keep their place and take no text.
+    for (int tag : {102, 105, 108, 109, 192})
+        if (QAction* action = UsersListMain.OptionItem(tag))
+            EXPECT_TRUE(action->isSeparator()) << tag;
+
+    // The input-text menu of the chat editors: every captioned item now reads from the new file.
+    int captioned = 0;
+    for (const auto& item : InputTextMenu.EditItems)
+        if (item && !item->isSeparator() && !item->text().isEmpty()) {
+            EXPECT_TRUE(item->text().startsWith(QStringLiteral("Zz Buttons "))) << item->text().toStdString();
+            ++captioned;
+        }
+    EXPECT_GT(captioned, 0);
+}
+
+TEST_F(LanguageBindingsTest, MainPanelButtonsAndPanelsTakeTheirHints)
+{
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    form->ListLanguages();
+    form->CreatePanelButtons();
+    SwitchTo(QStringLiteral("Zz"));
+    const struct {
+        int button;
+        const char* hint;
+    } cases[] = {{0, "Zz MainWindow 46"}, {4, "Zz MainWindow 54"}, {6, "Zz MainWindow 52"}, {7, "Zz Buttons 63"},
+                 {8, "Zz Board 0"},       {9, "Zz Board 0"},       {18, "Zz MainWindow 15"}, {19, "Zz FileTransfer 7"}};
+    for (const auto& c : cases) {
+        SkinImage* image = MainGraphics.buttons[c.button].image;
+        ASSERT_NE(image, nullptr) << c.button;
+        EXPECT_EQ(image->toolTip().toStdString(), c.hint) << c.button;
+    }
+    EXPECT_EQ(MainGraphics.namePanel.hint.toStdString(), "Zz MainWindow 50");
+    EXPECT_EQ(MainGraphics.statePanel.hint.toStdString(), "Zz MainWindow 51");
 }
 
 TEST_F(LanguageBindingsTest, ScaleItemNamesTheAutomaticScale)

@@ -47,6 +47,13 @@ TfAddState::TfAddState(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(btCancel, &QPushButton::clicked, this, [this] { close(); });
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    cbSoundsDisable->setObjectName(QStringLiteral("cbSoundsDisable"));
+    cbMesImportanceDisable->setObjectName(QStringLiteral("cbMesImportanceDisable"));
+    cbTrayPopupMessagesDisable->setObjectName(QStringLiteral("cbTrayPopupMessagesDisable"));
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
     ApplyLanguage();
 }
 

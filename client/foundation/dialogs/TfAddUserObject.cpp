@@ -59,6 +59,12 @@ TfAddUserObject::TfAddUserObject(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btAdd->setObjectName(QStringLiteral("btAdd"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    leIPRange1->setObjectName(QStringLiteral("leIPRange1"));
+    leIPRange2->setObjectName(QStringLiteral("leIPRange2"));
+    lbIPRange1->setObjectName(QStringLiteral("leIPRange1_label"));
+    lbIPRange2->setObjectName(QStringLiteral("leIPRange2_label"));
     ApplyLanguage();
 }
 

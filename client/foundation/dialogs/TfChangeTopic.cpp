@@ -30,6 +30,8 @@ TfChangeTopic::TfChangeTopic(QWidget* parent) : QDialog(parent) {
     CreateConfirmCancel(this, btOK, btCancel, 236, 56, 21);
     connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
     ApplyLanguage();
 }
 

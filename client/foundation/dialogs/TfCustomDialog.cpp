@@ -38,6 +38,10 @@ TfCustomDialog::TfCustomDialog(QWidget* parent) : QDialog(parent) {
     connect(btNo, &QPushButton::clicked, this, [this] { answer(2); });
     connect(btYesToAll, &QPushButton::clicked, this, [this] { answer(3); });
     connect(btNoToAll, &QPushButton::clicked, this, [this] { answer(4); });
+    btYes->setObjectName(QStringLiteral("btYes"));
+    btNo->setObjectName(QStringLiteral("btNo"));
+    btYesToAll->setObjectName(QStringLiteral("btYesToAll"));
+    btNoToAll->setObjectName(QStringLiteral("btNoToAll"));
     ApplyLanguage();
 }
 

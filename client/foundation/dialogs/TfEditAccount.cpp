@@ -22,6 +22,8 @@ TfEditAccount::TfEditAccount(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btAdd->setObjectName(QStringLiteral("btAdd"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
     ApplyLanguage();
 }
 

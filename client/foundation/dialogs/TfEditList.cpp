@@ -44,6 +44,8 @@ TfEditList::TfEditList(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
     ApplyLanguage();
 }
 

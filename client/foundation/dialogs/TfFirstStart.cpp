@@ -105,6 +105,16 @@ TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {
     connect(cbProxyAuthentication, &QCheckBox::clicked, this, [this] { UpdateProxyAuthFields(); });
     connect(cbShowPassword, &QCheckBox::clicked, this, [this] { cbShowPasswordClick(); });
     connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    eAddress->setObjectName(QStringLiteral("eAddress"));
+    btOK->setObjectName(QStringLiteral("btOK"));
+    cbProxyEnabled->setObjectName(QStringLiteral("cbProxyEnabled"));
+    gbProxySetup->setObjectName(QStringLiteral("gbProxySetup"));
+    lbPort2->setObjectName(QStringLiteral("lbPort2"));
+    cbProxyAuthentication->setObjectName(QStringLiteral("cbProxyAuthentication"));
+    cbShowPassword->setObjectName(QStringLiteral("cbShowPassword"));
+    lbProxyAddress->setObjectName(QStringLiteral("eProxyAddress_label"));
+    lbProxyLogin->setObjectName(QStringLiteral("eProxyLogin_label"));
+    lbProxyPassword->setObjectName(QStringLiteral("eProxyPassword_label"));
     ApplyLanguage();
     UpdateProxyAuthFields();
     UpdateProxyPanel();

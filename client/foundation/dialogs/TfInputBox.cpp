@@ -41,6 +41,9 @@ TfInputBox::TfInputBox(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    cbShow->setObjectName(QStringLiteral("cbShow"));
     ApplyLanguage();
 }
 

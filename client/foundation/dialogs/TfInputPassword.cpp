@@ -35,6 +35,11 @@ TfInputPassword::TfInputPassword(QWidget* parent) : QDialog(parent) {
     connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
     // Enter in the password field confirms.
     connect(ePassword, &QLineEdit::returnPressed, btOK, &QPushButton::click);
+    cbSavePassword->setObjectName(QStringLiteral("cbSavePassword"));
+    cbShowPassword->setObjectName(QStringLiteral("cbShowPassword"));
+    ePassword->setObjectName(QStringLiteral("ePassword"));
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
     ApplyLanguage();
 }
 

@@ -17,6 +17,7 @@ TfSendImageProgress::TfSendImageProgress(QWidget* parent) : QDialog(parent) {
     btCancel = new QPushButton(this);
     btCancel->setGeometry(311, 8, 75, 25);
     btCancel->setAutoDefault(false);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
     ApplyLanguage();
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
