@@ -66,6 +66,9 @@ void hvClientLogs::PrepareHistoryFolder(const QString& folder)
 
 void hvClientLogs::WriteViewerKey(const QString& key, const QString& value)
 {
+    // Without a prepared history folder the path would fall into the working folder.
+    if (HistoryFolder.isEmpty())
+        return;
     TMemIniFile ini(HistoryFolder + QStringLiteral("ViewerSettings.ini"));
     ini.WriteString(QStringLiteral("Main"), key, value);
     ini.UpdateFile();
@@ -74,8 +77,10 @@ void hvClientLogs::WriteViewerKey(const QString& key, const QString& value)
 void hvClientLogs::SetAccount(const QString& login)
 {
     SaveClearingData();
-    makeFolder(HistoryFolder + login);
-    makeFolder(HistoryFolder + login + QStringLiteral("/System"));
+    if (!HistoryFolder.isEmpty()) {
+        makeFolder(HistoryFolder + login);
+        makeFolder(HistoryFolder + login + QStringLiteral("/System"));
+    }
     m_account = login;
     LoadImageIndex(login);
     LoadClearingData(login);
@@ -152,7 +157,9 @@ bool hvClientLogs::WriteLogRecord(int kind, const QString& logName, const sLogRe
 void hvClientLogs::AppendRecord(const QString& path, const QByteArray& bytes)
 {
     // One write with O_APPEND: a crash can lose only the record being written, never tear an
-    // earlier one.
+    // earlier one. No history folder, no history: a relative path would land in the working folder.
+    if (HistoryFolder.isEmpty())
+        return;
     const QByteArray native = QFile::encodeName(path);
     int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0 && errno == ENOENT && !m_account.isEmpty() && path.startsWith(HistoryFolder + m_account + QLatin1Char('/'))) {

@@ -138,6 +138,25 @@ TEST_F(ClientLogsTest, NothingIsWrittenDuringReplayOrOnAFullDisk)
     EXPECT_TRUE(logs.HasFreeDiskSpace());
 }
 
+// Logs whose history folder was never prepared keep nothing: their relative paths would put
+// account folders and the viewer's settings into whatever folder the program runs in.
+TEST(ClientLogsUnprepared, WriteNothingIntoTheWorkingFolder)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    {
+        hvClientLogs logs;
+        logs.SetAccount(QStringLiteral("wanted"));
+        logs.WriteTextMessage(1, QStringLiteral("bob"), QStringLiteral("x"), {}, {}, 0, 0);
+        logs.WriteTextMessage(0, QStringLiteral("#main"), QStringLiteral("y"), {}, {}, 0, 0);
+    }
+    const QStringList left = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QDir::setCurrent(before);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(ClientLogsTest, LateMessagesStayInTheCurrentMonthButDeletionsJoinTheirMonth)
 {
     logs.SetAccount(QStringLiteral("alice"));
