@@ -226,6 +226,7 @@ void hvUsersTree::dropEvent(QDropEvent* e)
 void hvUsersTree::resizeEvent(QResizeEvent* e)
 {
     QTreeView::resizeEvent(e);
+    list_.FitAutoSizeColumn();
     list_.TreeResize();
 }
 
