@@ -205,6 +205,8 @@ public:
     QColor GroupColor{200, 200, 200};
     QColor OfflineColor{0, 0, 0};
     QColor FontColor{0, 0, 0};
+    // The text colour of the row under the mouse (hot tracking).
+    QColor HotColor{0, 0, 0};
     QColor HeaderFontColor{0, 0, 0};
     QColor SelectionColor{0, 0, 255};
     int SelectionBlend = 128;
