@@ -231,6 +231,10 @@ public:
     Node* OutOfChannelNode = nullptr;
     Node* OfflineNode = nullptr;
     Node* GroupNodes[GroupSlots] = {};
+    // The selection is not drawn while either is set: after a left click on a parent row until a
+    // click elsewhere, and while files are dragged over the list until they are dropped.
+    bool AlwaysHideSelection = false;
+    bool DisableDrawSelection = false;
     // While set, the main list's queries answer with the user chosen in the conference panel.
     bool ConferencePanelVisible = false;
     QString ConferenceUserName;
@@ -276,6 +280,7 @@ private:
     bool insideCurrentChannel(int i) const;
     void setNodeExpanded(Node* node, bool expanded);
     void toggleParent(Node* node);
+    void moveDropTarget(Node* node);
     void queueClickCommand(int code);
     void popupOptionsMenu(const QPoint& globalPos);
     void popupUserMenu(const QPoint& globalPos);

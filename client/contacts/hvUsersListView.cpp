@@ -423,9 +423,16 @@ void hvUsersList::TreeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, c
 {
     Node* node = NodeAt(pos);
     PressedNode = node;
-    if (IsParentNode(node) && button != Qt::RightButton && Tree) {
-        Tree->clearSelection();
-        Tree->viewport()->update();
+    if (IsParentNode(node)) {
+        if (button == Qt::RightButton) {
+            AlwaysHideSelection = false;
+        } else if (Tree) {
+            Tree->clearSelection();
+            AlwaysHideSelection = true;
+            Tree->viewport()->update();
+        }
+    } else {
+        AlwaysHideSelection = false;
     }
     if (button == Qt::RightButton) {
         RightClickSelect = !(node && IsNodeSelected(node));
@@ -474,6 +481,7 @@ void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
     const bool same = node == PressedNode;
     PressedNode = nullptr;
     if (same && button == Qt::RightButton && IsParentNode(node) && IsNodeSelected(node) && Tree) {
+        AlwaysHideSelection = false;
         QItemSelectionModel* selection = Tree->selectionModel();
         if (RightClickSelect)
             selection->clearSelection();
@@ -565,6 +573,15 @@ void hvUsersList::RecordBranchExpansion(Node* node, bool expanded)
 
 void hvUsersList::TreeDragOver(Node* node)
 {
+    if (!DisableDrawSelection && Tree) {
+        DisableDrawSelection = true;
+        Tree->viewport()->update();
+    }
+    moveDropTarget(node);
+}
+
+void hvUsersList::moveDropTarget(Node* node)
+{
     Node* previous = DropTargetNode;
     if (previous == node)
         return;
@@ -575,14 +592,17 @@ void hvUsersList::TreeDragOver(Node* node)
         repaintRow(node);
 }
 
-void hvUsersList::TreeDragLeave() { TreeDragOver(nullptr); }
+void hvUsersList::TreeDragLeave() { moveDropTarget(nullptr); }
 
 void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
 {
     // Without the server's leave for file transfers a drop does nothing.
     if (!(sServerOptions.Flags & 0x02))
         return;
-    TreeDragOver(nullptr);
+    DisableDrawSelection = false;
+    moveDropTarget(nullptr);
+    if (Tree)
+        Tree->viewport()->update();
     Node* node = NodeAt(pos);
     if (!node || node->IsParentRow || !fChatClient)
         return;

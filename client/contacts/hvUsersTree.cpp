@@ -283,7 +283,7 @@ void hvUsersListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         if (fill.isValid())
             painter->fillRect(r, fill.value<QColor>());
     }
-    if (option.state & QStyle::State_Selected) {
+    if ((option.state & QStyle::State_Selected) && !list_.AlwaysHideSelection && !list_.DisableDrawSelection) {
         QColor selection = list_.SelectionColor;
         selection.setAlpha(qBound(0, list_.SelectionBlend, 255));
         painter->fillRect(r, selection);
