@@ -276,7 +276,7 @@ void hvUsersList::FitAutoSizeColumn()
     if (!Tree || AutoSizeIndex < 0 || AutoSizeIndex > 3)
         return;
     QHeaderView* header = Tree->header();
-    if (header->isSectionHidden(AutoSizeIndex))
+    if (header->count() <= AutoSizeIndex || header->isSectionHidden(AutoSizeIndex))
         return;
     int others = 0;
     for (int c = 0; c < header->count(); ++c)
