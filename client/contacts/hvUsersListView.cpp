@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChanVis.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
@@ -159,7 +160,10 @@ QString hvUsersList::GetText(const Node* node, int column) const
         if (node == InChannelNode) {
             if (eventsWindowCurrent())
                 return ReplaceFirst(Lang("UserList", 31), S("%USERS%"), users);
-            const QString caption = fChatClient ? fChatClient->CurrentChatWindowName() : QString();
+            // The window's caption: a private chat shows the partner's name without its mark.
+            const QString current = fChatClient ? fChatClient->CurrentChatWindowName() : QString();
+            const hvChanVis::sChanVisBase* window = ChanVis.Find(current);
+            const QString caption = window ? window->Caption : current;
             return ReplaceFirst(ReplaceFirst(Lang("UserList", 33), S("%USERS%"), users), S("%CHAN%"), caption);
         }
         if (node == OutOfChannelNode)
