@@ -1,4 +1,6 @@
 // The parent rows' captions as the English language file words them.
+#include <QLocale>
+
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
 #include "tests/contacts/ContactsFixture.h"
@@ -9,6 +11,8 @@ namespace {
 // partner's name without the private mark, a channel by its name.
 TEST_F(ContactsTest, TheInChannelRowNamesTheCurrentWindowByItsCaption)
 {
+    // Names sort in the user's collation; the lists' tests fix the user's language.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     CreateMainUserList(*client);
     UsersListMain.Options.GroupsCustom = 0;
     UsersListMain.Options.OtherUsersVisible = 1;

@@ -1,3 +1,4 @@
+#include <QLocale>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -45,6 +46,8 @@ class UsersStatWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Names sort in the user's collation; the lists' tests fix the user's language.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ChatUsers.Clear();
         fUsersStat = new TfUsersStat();
     }
