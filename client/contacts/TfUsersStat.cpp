@@ -31,6 +31,8 @@ TfUsersStat::TfUsersStat(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
     Tree = new hvUsersTree(UsersListStat, this);
     Tree->setObjectName(QStringLiteral("UsersStatTree"));
+    // The window scrolls its list by the wheel before the list would scroll itself.
+    Tree->viewport()->installEventFilter(this);
     UsersListStat.OwnerKind = 1;
     OptionsMenu = new QMenu(this);
     const QString data = CurrentDataFolder();
@@ -159,17 +161,36 @@ void TfUsersStat::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
+void TfUsersStat::scrollListByWheel(const QWheelEvent* e)
+{
+    QScrollBar* bar = Tree->verticalScrollBar();
+    bar->setValue(bar->value() + (e->angleDelta().y() > 0 ? -2 : 2) * bar->singleStep());
+    Tree->viewport()->update();
+}
+
 void TfUsersStat::wheelEvent(QWheelEvent* e)
 {
     // Only over the list: two lines a notch.
     const QPoint at = e->position().toPoint();
-    if (Tree && Tree->geometry().contains(at)) {
-        QScrollBar* bar = Tree->verticalScrollBar();
-        bar->setValue(bar->value() + (e->angleDelta().y() > 0 ? -2 : 2) * bar->singleStep());
+    if (Tree && Tree->geometry().contains(at) && e->angleDelta().y() != 0) {
+        scrollListByWheel(e);
         e->accept();
         return;
     }
     e->ignore();
+}
+
+bool TfUsersStat::eventFilter(QObject* watched, QEvent* e)
+{
+    if (Tree && watched == Tree->viewport() && e->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(e);
+        if (wheel->angleDelta().y() != 0) {
+            scrollListByWheel(wheel);
+            e->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TfUsersStat::resizeEvent(QResizeEvent* e)

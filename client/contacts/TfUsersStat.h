@@ -55,8 +55,11 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Two lines a notch of the mouse wheel over the list.
+    void scrollListByWheel(const QWheelEvent* e);
     void placeOnFirstShow();
     void recordPlacement();
     void createBorderImages(hvBorders& set);

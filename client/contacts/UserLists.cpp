@@ -100,6 +100,7 @@ void ApplyUserListsSkin(const QString& skinRoot)
         list->BuildStateImages();
         if (list->Tree) {
             list->Tree->viewport()->update();
+            list->FitAutoSizeColumn();
             list->TreeResize();
         }
     }

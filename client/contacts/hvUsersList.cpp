@@ -81,6 +81,12 @@ bool LowerContains(QStringView text, const QString& filter)
     return false;
 }
 
+// Equal texts; the copies a row takes of a user's texts share their data, which settles it at once.
+bool SameUserText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 QString Lang(const QString& section, int index)
 {
     return fChatClient ? fChatClient->GetLangString(section, index) : QString();
@@ -112,6 +118,8 @@ void hvUsersList::freeNode(Node* node)
         PressedNode = nullptr;
     if (DropTargetNode == node)
         DropTargetNode = nullptr;
+    if (node->UserIndex >= 0 && size_t(node->UserIndex) < byIndex_.size() && byIndex_[size_t(node->UserIndex)] == node)
+        byIndex_[size_t(node->UserIndex)] = nullptr;
     delete node;
 }
 
@@ -486,6 +494,8 @@ void hvUsersList::makeOffline(Node* node)
 void hvUsersList::clearRows()
 {
     nameTable_.clear();
+    builtLayout_.clear();
+    byIndex_.clear();
     for (Node* child : root_.Children)
         freeNode(child);
     root_.Children.clear();
@@ -558,6 +568,25 @@ void hvUsersList::Rebuild()
     if (Active != 1 || !Tree)
         return;
     ++RebuildCount;
+    const std::vector<int> layout = parentLayout();
+    if (layout != builtLayout_ || !rebuildInPlace())
+        rebuildFull(layout);
+}
+
+// What decides the parent rows a build makes: the mode, the contact groups' count and the
+// parents shown.
+std::vector<int> hvUsersList::parentLayout() const
+{
+    if (Options.GroupsCustom == 1)
+        return {1, std::min(UserGroups.Count(), GroupSlots - 1), Options.OtherUsersVisible};
+    const bool other = Options.OtherUsersVisible == 1;
+    return {0, other ? 1 : 0, other && !eventsWindowCurrent() ? 1 : 0, other && !IgnoreList.AlwaysShown.isEmpty() ? 1 : 0};
+}
+
+void hvUsersList::rebuildFull(const std::vector<int>& layout)
+{
+    byIndex_.clear();
+    std::vector<Node*> byIndex(size_t(std::max(ChatUsers.Count, 0)), nullptr);
     const int scroll = Tree->verticalScrollBar()->value();
     Tree->setUpdatesEnabled(false);
     model_->BeginReset();
@@ -611,6 +640,8 @@ void hvUsersList::Rebuild()
         fillFromUser(node, i, inside ? 1 : 0);
         (parent ? parent : &root_)->Children.push_back(node);
         registerNode(node);
+        node->UserIndex = i;
+        byIndex[size_t(i)] = node;
     }
     if (!groups && OfflineNode) {
         for (const QString& login : IgnoreList.AlwaysShown) {
@@ -659,6 +690,367 @@ void hvUsersList::Rebuild()
     if (groups)
         Tree->verticalScrollBar()->setValue(scroll);
     Tree->setUpdatesEnabled(true);
+    builtLayout_ = layout;
+    byIndex_ = std::move(byIndex);
+}
+
+bool hvUsersList::ownsNode(const Node* node) const
+{
+    if (!node)
+        return false;
+    while (node->Parent)
+        node = node->Parent;
+    return std::find(root_.Children.begin(), root_.Children.end(), node) != root_.Children.end();
+}
+
+// Brings a kept row up to the online record, as a fresh fill would leave it.
+void hvUsersList::refillRow(Node* node, int i, int place, bool& changed, bool& sortChanged)
+{
+    const hvChatUsers::sUsers* user = ChatUsers.At(i);
+    sUserNode& d = node->Data;
+    auto take = [&changed](QString& field, const QString& value) {
+        if (!SameUserText(field, value)) {
+            field = value;
+            changed = true;
+        }
+    };
+    if (!SameUserText(d.Address, user->Address)) {
+        d.Address = user->Address;
+        changed = true;
+        if (SortColumn == 1)
+            sortChanged = true;
+    }
+    take(d.StateText, user->StateText);
+    const quint8 female = user->Female ? 1 : 0;
+    if (d.Female != female) {
+        d.Female = female;
+        changed = true;
+        if (Options.SortPictures != 0)
+            sortChanged = true;
+    }
+    const quint8 active = user->AppActive ? 1 : 0;
+    if (d.AppActive != active) {
+        d.AppActive = active;
+        changed = true;
+    }
+    take(d.IdleText, ChatUsers.FormatIdleTime(i));
+    take(d.ActivityText, FormatActivity(user->ActiveProgram));
+    if (d.Place != place) {
+        d.Place = place;
+        changed = true;
+    }
+}
+
+// Brings a kept offline entry to what a fresh one holds.
+void hvUsersList::refillOffline(Node* node, bool& changed, bool& sortChanged)
+{
+    sUserNode fresh;
+    fresh.Name = node->Data.Name;
+    const sUserNode before = node->Data;
+    node->Data = fresh;
+    makeOffline(node);
+    const sUserNode& d = node->Data;
+    if (d.Female != before.Female && Options.SortPictures != 0)
+        sortChanged = true;
+    if (d.Address != before.Address && SortColumn == 1)
+        sortChanged = true;
+    if (d.StateText != before.StateText || d.Address != before.Address || d.IdleText != before.IdleText ||
+        d.ActivityText != before.ActivityText || d.Female != before.Female || d.AppActive != before.AppActive ||
+        d.Place != before.Place)
+        changed = true;
+}
+
+// The same build as rebuildFull, reached from the rows already there: rows that stay are refilled
+// in place, rows that go are removed and new rows inserted at their sorted places, in runs, so the
+// view lays out and repaints only what changed (a fast-search keystroke over thousands of users
+// touches few rows). The parent rows must be those the last full build made. False, with nothing
+// changed that the full build would not redo, when a case needs the full build.
+bool hvUsersList::rebuildInPlace()
+{
+    // With no sort key every row ties and keeps its creation order, which only a full build gives.
+    if (SortColumn != 0 && SortColumn != 1)
+        return false;
+    const bool groups = Options.GroupsCustom == 1;
+    const bool events = eventsWindowCurrent();
+    const int groupCount = std::min(UserGroups.Count(), GroupSlots - 1);
+    // Past the name table's capacity which rows are found by name depends on the order they were
+    // registered in; the full build decides that.
+    qsizetype possible = qsizetype(ChatUsers.Count) + IgnoreList.AlwaysShown.size();
+    if (groups)
+        for (int g = 0; g < groupCount; ++g)
+            possible += UserGroups.Group(g).Members.size();
+    if (possible >= NameTableCapacity)
+        return false;
+
+    const quint32 epoch = ++buildEpoch_;
+    // Holders: the top level, then each parent row; their index in this list numbers them.
+    std::vector<Node*> holders{&root_};
+    QHash<const Node*, int> holderOf;
+    holderOf.insert(nullptr, 0);
+    for (Node* child : root_.Children) {
+        if (!child->IsParentRow)
+            break;
+        holderOf.insert(child, int(holders.size()));
+        holders.push_back(child);
+    }
+    std::vector<std::vector<Node*>> added(holders.size());
+    std::vector<char> changedIn(holders.size(), 0);
+    // New rows take their names in the name table at once; the rows they push out go with the
+    // build, or get their names back when the build is abandoned.
+    std::vector<Node*> displaced;
+    std::vector<Node*> byIndex(size_t(std::max(ChatUsers.Count, 0)), nullptr);
+    bool sortChanged = false;
+    auto abandon = [&]() {
+        for (auto& list : added)
+            for (Node* node : list) {
+                nameTable_.remove(node->Data.Name);
+                delete node;
+            }
+        for (Node* node : displaced) {
+            nameTable_.insert(node->Data.Name, node);
+            node->Registered = true;
+        }
+        return false;
+    };
+    auto isNewRow = [](const Node* node) { return node->Fresh; };
+    // The same test as a fresh build's "the name table has an entry": kept and new rows alike
+    // carry this build's number.
+    auto taken = [&](const Node* existing) { return existing && existing->Seen == epoch; };
+    auto addRow = [&](Node* node, int holder) {
+        node->Seen = epoch;
+        node->Fresh = true;
+        Node*& slot = nameTable_[node->Data.Name];
+        if (slot) {
+            slot->Registered = false;
+            displaced.push_back(slot);
+        }
+        slot = node;
+        node->Registered = true;
+        added[size_t(holder)].push_back(node);
+    };
+
+    const QString filter = filterText();
+    const QString current = events ? QString() : fChatClient->CurrentChatWindowName();
+    for (int i = 0; i < ChatUsers.Count; ++i) {
+        if (const hvChatUsers::sUsers* ahead = ChatUsers.At(i + 8)) {
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->StateText);
+        }
+        if (const hvChatUsers::sUsers* near = ChatUsers.At(i + 4))
+            __builtin_prefetch(near->Name.constData());
+        if (!passesFilter(i, filter))
+            continue;
+        const hvChatUsers::sUsers* user = ChatUsers.At(i);
+        const bool inside = events || Channels.IsUserInCurrentWindow(i, current, Accounts.CurrentLogin);
+        Node* parent = nullptr;
+        bool topLevel = false;
+        if (groups) {
+            const int g = UserGroups.FindGroupOfMember(user->Name);
+            parent = (g >= 0 && g < groupCount) ? GroupNodes[g] : GroupNodes[groupCount];
+        } else if (Options.OtherUsersVisible == 1) {
+            parent = inside ? InChannelNode : OutOfChannelNode;
+        } else {
+            topLevel = inside && !events;
+        }
+        if (!parent && !topLevel)
+            continue;
+        const auto holder = holderOf.constFind(parent);
+        if (holder == holderOf.constEnd())
+            return abandon();
+        // The row of the last build's user i, when it is still this user's registered row, spares
+        // a look-up by name.
+        Node* existing = size_t(i) < byIndex_.size() ? byIndex_[size_t(i)] : nullptr;
+        if (!existing || !existing->Registered || existing->Data.Name.size() != user->Name.size() ||
+            (existing->Data.Name.constData() != user->Name.constData() && existing->Data.Name != user->Name))
+            existing = FindNode(user->Name);
+        // One name twice in the online list: which row wins is the full build's to say.
+        if (taken(existing))
+            return abandon();
+        if (existing && existing->Parent == parent && !existing->IsParentRow) {
+            existing->Seen = epoch;
+            bool changed = false;
+            refillRow(existing, i, inside ? 1 : 0, changed, sortChanged);
+            if (changed)
+                changedIn[size_t(*holder)] = 1;
+            byIndex[size_t(i)] = existing;
+            continue;
+        }
+        Node* node = newUserRow(parent, user->Name);
+        fillFromUser(node, i, inside ? 1 : 0);
+        addRow(node, *holder);
+        byIndex[size_t(i)] = node;
+    }
+    auto offlineEntry = [&](Node* parent, const QString& login) {
+        Node* existing = FindNode(login);
+        if (taken(existing) || !offlinePasses(login, filter))
+            return;
+        const int holder = holderOf.value(parent, 0);
+        if (existing && existing->Parent == parent && existing->Data.Place == 2) {
+            existing->Seen = epoch;
+            bool changed = false;
+            refillOffline(existing, changed, sortChanged);
+            if (changed)
+                changedIn[size_t(holder)] = 1;
+            return;
+        }
+        Node* node = newUserRow(parent, login);
+        makeOffline(node);
+        addRow(node, holder);
+    };
+    if (!groups && OfflineNode)
+        for (const QString& login : IgnoreList.AlwaysShown)
+            offlineEntry(OfflineNode, login);
+    if (groups && Options.ShowOffline == 1)
+        for (int g = 0; g < groupCount; ++g)
+            for (const QString& login : UserGroups.Group(g).Members)
+                offlineEntry(GroupNodes[g], login);
+
+    // Every holder's rows after the build: the kept ones in their order, the new ones merged in.
+    auto less = [this](const Node* x, const Node* y) { return lessThan(x, y, false); };
+    std::vector<std::vector<Node*>> after(holders.size());
+    int runs = 0;
+    for (size_t h = 0; h < holders.size(); ++h) {
+        std::vector<Node*> kept;
+        kept.reserve(holders[h]->Children.size());
+        bool inRemoval = false;
+        for (Node* child : holders[h]->Children) {
+            const bool stays = child->IsParentRow || child->Seen == epoch;
+            if (stays)
+                kept.push_back(child);
+            if (!stays && !inRemoval)
+                ++runs;
+            inRemoval = !stays;
+        }
+        std::vector<Node*>& fresh = added[h];
+        if (!fresh.empty()) {
+            for (Node* node : fresh)
+                updateKey(node);
+            for (Node* node : kept)
+                if (!node->IsParentRow)
+                    updateKey(node);
+            std::stable_sort(fresh.begin(), fresh.end(), less);
+        }
+        std::vector<Node*>& merged = after[h];
+        merged.reserve(kept.size() + fresh.size());
+        auto firstUser = std::find_if(kept.begin(), kept.end(), [](const Node* n) { return !n->IsParentRow; });
+        merged.insert(merged.end(), kept.begin(), firstUser);
+        std::merge(firstUser, kept.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), less);
+        bool inInsert = false;
+        for (const Node* node : merged) {
+            const bool isNew = isNewRow(node);
+            if (isNew && !inInsert)
+                ++runs;
+            inInsert = isNew;
+        }
+    }
+
+    // Few runs: the view is told of each; many (or a kept row's sort key changed): one reset.
+    constexpr int kMaxRuns = 64;
+    const bool reset = sortChanged || runs > kMaxRuns;
+    const int scroll = Tree->verticalScrollBar()->value();
+    Tree->setUpdatesEnabled(false);
+    if (PressedNode && ownsNode(PressedNode))
+        PressedNode = nullptr;
+    if (DropTargetNode && ownsNode(DropTargetNode))
+        DropTargetNode = nullptr;
+    if (reset)
+        model_->BeginReset();
+    std::vector<Node*> gone;
+    for (size_t h = 0; h < holders.size(); ++h) {
+        Node* holder = holders[h];
+        std::vector<Node*>& children = holder->Children;
+        if (reset) {
+            for (Node* child : children)
+                if (!child->IsParentRow && child->Seen != epoch)
+                    gone.push_back(child);
+            children = std::move(after[h]);
+            if (sortChanged) {
+                auto first = std::find_if(children.begin(), children.end(), [](const Node* n) { return !n->IsParentRow; });
+                std::stable_sort(first, children.end(), [this](const Node* x, const Node* y) { return LessThan(x, y); });
+            }
+            for (Node* child : children)
+                child->Parent = holder == &root_ ? nullptr : holder;
+            continue;
+        }
+        const QModelIndex parentIndex = holder == &root_ ? QModelIndex() : IndexOf(holder);
+        // Removed from the bottom up, so the rows above keep their numbers.
+        for (int row = int(children.size()) - 1; row >= 0;) {
+            const Node* node = children[size_t(row)];
+            if (node->IsParentRow || node->Seen == epoch) {
+                --row;
+                continue;
+            }
+            int first = row;
+            while (first > 0 && !children[size_t(first - 1)]->IsParentRow && children[size_t(first - 1)]->Seen != epoch)
+                --first;
+            model_->BeginRemoveRange(parentIndex, first, row);
+            gone.insert(gone.end(), children.begin() + first, children.begin() + row + 1);
+            children.erase(children.begin() + first, children.begin() + row + 1);
+            model_->EndRemove();
+            row = first - 1;
+        }
+        const std::vector<Node*>& merged = after[h];
+        for (size_t at = 0; at < merged.size();) {
+            if (at < children.size() && children[at] == merged[at]) {
+                ++at;
+                continue;
+            }
+            // The kept rows are in the merged order, so what differs here is a run of new rows.
+            size_t end = at;
+            while (end < merged.size() && isNewRow(merged[end]))
+                ++end;
+            if (end == at) {
+                // Unreachable while the kept rows stay in order; should it happen, the view is
+                // told everything at once.
+                model_->BeginReset();
+                children = merged;
+                model_->EndReset();
+                break;
+            }
+            model_->BeginInsertRange(parentIndex, int(at), int(end) - 1);
+            children.insert(children.begin() + qsizetype(at), merged.begin() + qsizetype(at), merged.begin() + qsizetype(end));
+            model_->EndInsert();
+            at = end;
+        }
+    }
+    for (Node* node : gone) {
+        if (node->Registered) {
+            auto it = nameTable_.find(node->Data.Name);
+            if (it != nameTable_.end() && *it == node)
+                nameTable_.erase(it);
+        }
+        freeNode(node);
+    }
+    for (const auto& list : added)
+        for (Node* node : list)
+            node->Fresh = false;
+    for (size_t i = 0; i < byIndex.size(); ++i)
+        if (byIndex[i])
+            byIndex[i]->UserIndex = int(i);
+    byIndex_ = std::move(byIndex);
+    if (reset) {
+        model_->EndReset();
+    } else {
+        for (size_t h = 0; h < holders.size(); ++h) {
+            const std::vector<Node*>& children = holders[h]->Children;
+            if (!changedIn[h] || children.empty())
+                continue;
+            const QModelIndex parentIndex = holders[h] == &root_ ? QModelIndex() : IndexOf(holders[h]);
+            model_->RowChanged(model_->index(0, 0, parentIndex),
+                               model_->index(int(children.size()) - 1, hvUsersListModel::ColumnCount - 1, parentIndex));
+        }
+        refreshParentCaptions();
+        // A fresh build leaves nothing selected.
+        if (Tree->selectionModel())
+            Tree->selectionModel()->clear();
+    }
+    for (int row = 0; row < int(root_.Children.size()) && root_.Children[size_t(row)]->IsParentRow; ++row)
+        Tree->setFirstColumnSpanned(row, QModelIndex(), true);
+    SyncExpansion();
+    if (groups)
+        Tree->verticalScrollBar()->setValue(scroll);
+    Tree->setUpdatesEnabled(true);
+    return true;
 }
 
 void hvUsersList::AddUser(int index)

@@ -52,6 +52,9 @@ public:
         QString KeyName;                          // the name the key was made for
         bool Spare = false;                       // kept by a rebuild, not yet taken up again
         bool Registered = false;                  // the name table finds this row by its name
+        quint32 Seen = 0;                         // the number of the last rebuild that kept this row
+        bool Fresh = false;                       // made by the rebuild under way
+        int UserIndex = -1;                       // the online user's index at the last rebuild
     };
 
     struct sULOptions {
@@ -122,7 +125,13 @@ public:
     QString GetHint(const Node* node) const;
     // The caption of a column from the language file; empty for the unused last column.
     static QString ColumnCaption(int column);
-    void HeaderColumnResized();
+    // The user (or the auto-sizing) changed a column's width to size.
+    void HeaderColumnResized(int column = -1, int size = 0);
+    // The narrowest a column may be made from now on; a narrower width stays until it is changed.
+    void SetColumnMinWidth(int column, int width);
+    // The auto-size column takes the client width the other shown columns leave, never less than
+    // its minimum.
+    void FitAutoSizeColumn();
     void HeaderDragged();
     void HeaderClicked(int column);
 
@@ -181,6 +190,10 @@ public:
     // ---- Members ----
     std::vector<QPixmap> StateImages;  // empty until built
     int DefaultRowHeight = 18;
+    // Minimum widths of the name, address, idle and activity columns.
+    int ColumnMinWidth[4] = {50, 50, 50, 60};
+    // The header's auto-size column.
+    int AutoSizeIndex = 0;
     int StateImageSide = 16;
     uint32_t LastEditTick = 0;
     quint8 BackgroundReady = 0;
@@ -192,6 +205,8 @@ public:
     QColor GroupColor{200, 200, 200};
     QColor OfflineColor{0, 0, 0};
     QColor FontColor{0, 0, 0};
+    // The text colour of the row under the mouse (hot tracking).
+    QColor HotColor{0, 0, 0};
     QColor HeaderFontColor{0, 0, 0};
     QColor SelectionColor{0, 0, 255};
     int SelectionBlend = 128;
@@ -216,6 +231,10 @@ public:
     Node* OutOfChannelNode = nullptr;
     Node* OfflineNode = nullptr;
     Node* GroupNodes[GroupSlots] = {};
+    // The selection is not drawn while either is set: after a left click on a parent row until a
+    // click elsewhere, and while files are dragged over the list until they are dropped.
+    bool AlwaysHideSelection = false;
+    bool DisableDrawSelection = false;
     // While set, the main list's queries answer with the user chosen in the conference panel.
     bool ConferencePanelVisible = false;
     QString ConferenceUserName;
@@ -230,6 +249,12 @@ public:
 private:
     friend class hvUsersListModel;
     void clearRows();
+    std::vector<int> parentLayout() const;
+    void rebuildFull(const std::vector<int>& layout);
+    bool rebuildInPlace();
+    bool ownsNode(const Node* node) const;
+    void refillRow(Node* node, int i, int place, bool& changed, bool& sortChanged);
+    void refillOffline(Node* node, bool& changed, bool& sortChanged);
     void recycleRows(QHash<QString, Node*>& spare);
     Node* reuseUserRow(QHash<QString, Node*>& spare, Node* parent, const QString& name);
     void freeNode(Node* node);
@@ -255,6 +280,7 @@ private:
     bool insideCurrentChannel(int i) const;
     void setNodeExpanded(Node* node, bool expanded);
     void toggleParent(Node* node);
+    void moveDropTarget(Node* node);
     void queueClickCommand(int code);
     void popupOptionsMenu(const QPoint& globalPos);
     void popupUserMenu(const QPoint& globalPos);
@@ -266,6 +292,13 @@ private:
     std::unique_ptr<hvUsersListModel> model_;
     QHash<QString, Node*> nameTable_;
     Node* pendingRepaint_ = nullptr;
+    // The parent rows the last full build made (empty: none made yet, or the rows were dropped):
+    // while they stay the same, a rebuild changes only the user rows that differ.
+    std::vector<int> builtLayout_;
+    quint32 buildEpoch_ = 0;
+    // The rows of the online users by their index at the last rebuild; a hint for the next one,
+    // checked against the name before use (indices move when users leave).
+    std::vector<Node*> byIndex_;
 };
 
 // Shared by both lists: the row under the last mouse press and the row under a drag.

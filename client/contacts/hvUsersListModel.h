@@ -32,6 +32,8 @@ public:
     void BeginInsert(const QModelIndex& parent, int row) { beginInsertRows(parent, row, row); }
     void EndInsert() { endInsertRows(); }
     void BeginRemove(const QModelIndex& parent, int row) { beginRemoveRows(parent, row, row); }
+    void BeginInsertRange(const QModelIndex& parent, int first, int last) { beginInsertRows(parent, first, last); }
+    void BeginRemoveRange(const QModelIndex& parent, int first, int last) { beginRemoveRows(parent, first, last); }
     void EndRemove() { endRemoveRows(); }
     bool BeginMove(const QModelIndex& parent, int from, int to) { return beginMoveRows(parent, from, from, parent, to); }
     void EndMove() { endMoveRows(); }

@@ -264,7 +264,7 @@ void hvUsersList::Setup(int main)
     }
     QObject::connect(Tree, &QTreeView::expanded, Tree, [this](const QModelIndex& index) { TreeExpanding(NodeOf(index)); });
     QObject::connect(Tree, &QTreeView::collapsed, Tree, [this](const QModelIndex& index) { TreeCollapsing(NodeOf(index)); });
-    QObject::connect(Tree->header(), &QHeaderView::sectionResized, Tree, [this](int, int, int) { HeaderColumnResized(); });
+    QObject::connect(Tree->header(), &QHeaderView::sectionResized, Tree, [this](int column, int, int size) { HeaderColumnResized(column, size); });
     QObject::connect(Tree->header(), &QHeaderView::sectionMoved, Tree, [this](int, int, int) { HeaderDragged(); });
     QObject::connect(Tree->header(), &QHeaderView::sectionClicked, Tree, [this](int column) { HeaderClicked(column); });
     createOptionsMenuItems();

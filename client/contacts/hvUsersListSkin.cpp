@@ -105,6 +105,7 @@ void hvUsersList::LoadSkin(const QString& folder)
         SelectionColor = Colour(ini, "Selection", "Color", S("RGB(0,0,255)"));
         GridLineColor = Colour(ini, "GridLines", "Color", S("RGB(200,200,200)"));
         FontColor = Colour(ini, "Font", "Color", S("RGB(0,0,0)"));
+        HotColor = Colour(ini, "Font", "HotColor", S("RGB(0,0,0)"));
         const quint32 fontValue = quint32(FontColor.red()) | quint32(FontColor.green()) << 8 | quint32(FontColor.blue()) << 16;
         OfflineColor = Colour(ini, "Font", "OfflineColor", QString::number(fontValue));
         const QFont font = SkinFont(ini, ini.ReadInteger(S("Font"), S("Size"), 8), 8);

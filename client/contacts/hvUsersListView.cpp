@@ -7,9 +7,11 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChanVis.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
@@ -158,7 +160,10 @@ QString hvUsersList::GetText(const Node* node, int column) const
         if (node == InChannelNode) {
             if (eventsWindowCurrent())
                 return ReplaceFirst(Lang("UserList", 31), S("%USERS%"), users);
-            const QString caption = fChatClient ? fChatClient->CurrentChatWindowName() : QString();
+            // The window's caption: a private chat shows the partner's name without its mark.
+            const QString current = fChatClient ? fChatClient->CurrentChatWindowName() : QString();
+            const hvChanVis::sChanVisBase* window = ChanVis.Find(current);
+            const QString caption = window ? window->Caption : current;
             return ReplaceFirst(ReplaceFirst(Lang("UserList", 33), S("%USERS%"), users), S("%CHAN%"), caption);
         }
         if (node == OutOfChannelNode)
@@ -260,11 +265,30 @@ void hvUsersList::UpdateAutoSizeColumn()
             }
     if (chosen < 0)
         return;
-    const bool was = LayingOutColumns;
-    LayingOutColumns = true;
-    for (int c = 0; c < 4; ++c)
-        Tree->header()->setSectionResizeMode(c, c == chosen ? QHeaderView::Stretch : QHeaderView::Interactive);
-    LayingOutColumns = was;
+    AutoSizeIndex = chosen;
+    FitAutoSizeColumn();
+}
+
+void hvUsersList::SetColumnMinWidth(int column, int width)
+{
+    if (column >= 0 && column < 4)
+        ColumnMinWidth[column] = std::max(0, width);
+}
+
+void hvUsersList::FitAutoSizeColumn()
+{
+    if (!Tree || AutoSizeIndex < 0 || AutoSizeIndex > 3)
+        return;
+    QHeaderView* header = Tree->header();
+    if (header->count() <= AutoSizeIndex || header->isSectionHidden(AutoSizeIndex))
+        return;
+    int others = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (c != AutoSizeIndex && !header->isSectionHidden(c))
+            others += header->sectionSize(c);
+    const int width = std::max(ColumnMinWidth[AutoSizeIndex], Tree->viewport()->width() - others);
+    if (header->sectionSize(AutoSizeIndex) != width)
+        header->resizeSection(AutoSizeIndex, width);
 }
 
 void hvUsersList::LayoutColumns()
@@ -274,9 +298,13 @@ void hvUsersList::LayoutColumns()
     QHeaderView* header = Tree->header();
     const bool was = LayingOutColumns;
     LayingOutColumns = true;
+    // The stored widths are set as they are, below the minimums too.
     header->setMinimumSectionSize(0);
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 4; ++c) {
+        SetColumnMinWidth(c, 0);
         header->setSectionResizeMode(c, QHeaderView::Interactive);
+    }
+    UpdateAutoSizeColumn();
     header->resizeSection(0, Options.NickWidth);
     header->resizeSection(1, Options.IPWidth);
     header->resizeSection(2, Options.ITWidth);
@@ -292,19 +320,37 @@ void hvUsersList::LayoutColumns()
                 header->moveSection(header->visualIndex(c), p);
                 break;
             }
+    // The auto-size column takes what the others leave of the client width now that they are
+    // shown, sized and placed.
     UpdateAutoSizeColumn();
-    header->setMinimumSectionSize(10);
+    const int minimums[4] = {50, 50, 50, 60};
+    for (int c = 0; c < 4; ++c)
+        SetColumnMinWidth(c, minimums[c]);
     LayingOutColumns = was;
     Tree->viewport()->update();
 }
 
-void hvUsersList::HeaderColumnResized()
+void hvUsersList::HeaderColumnResized(int column, int size)
 {
     if (LayingOutColumns || !Tree)
         return;
-    Options.NickWidth = Tree->header()->sectionSize(0);
-    Options.IPWidth = Tree->header()->sectionSize(1);
-    Options.ITWidth = Tree->header()->sectionSize(2);
+    {
+        // The header knows one minimum for all sections; each column's own is kept here. The
+        // corrections below come back through this handler, which then only records the widths.
+        const bool was = LayingOutColumns;
+        LayingOutColumns = true;
+        if (column >= 0 && column < 4 && size < ColumnMinWidth[column])
+            Tree->header()->resizeSection(column, ColumnMinWidth[column]);
+        if (column != AutoSizeIndex)
+            FitAutoSizeColumn();
+        LayingOutColumns = was;
+    }
+    // A hidden column keeps its width for when it is shown again (the header reports it as 0).
+    QHeaderView* header = Tree->header();
+    int* widths[3] = {&Options.NickWidth, &Options.IPWidth, &Options.ITWidth};
+    for (int c = 0; c < 3; ++c)
+        if (!header->isSectionHidden(c))
+            *widths[c] = header->sectionSize(c);
     SaveSettings();
 }
 
@@ -381,9 +427,16 @@ void hvUsersList::TreeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, c
 {
     Node* node = NodeAt(pos);
     PressedNode = node;
-    if (IsParentNode(node) && button != Qt::RightButton && Tree) {
-        Tree->clearSelection();
-        Tree->viewport()->update();
+    if (IsParentNode(node)) {
+        if (button == Qt::RightButton) {
+            AlwaysHideSelection = false;
+        } else if (Tree) {
+            Tree->clearSelection();
+            AlwaysHideSelection = true;
+            Tree->viewport()->update();
+        }
+    } else {
+        AlwaysHideSelection = false;
     }
     if (button == Qt::RightButton) {
         RightClickSelect = !(node && IsNodeSelected(node));
@@ -432,6 +485,7 @@ void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
     const bool same = node == PressedNode;
     PressedNode = nullptr;
     if (same && button == Qt::RightButton && IsParentNode(node) && IsNodeSelected(node) && Tree) {
+        AlwaysHideSelection = false;
         QItemSelectionModel* selection = Tree->selectionModel();
         if (RightClickSelect)
             selection->clearSelection();
@@ -523,6 +577,15 @@ void hvUsersList::RecordBranchExpansion(Node* node, bool expanded)
 
 void hvUsersList::TreeDragOver(Node* node)
 {
+    if (!DisableDrawSelection && Tree) {
+        DisableDrawSelection = true;
+        Tree->viewport()->update();
+    }
+    moveDropTarget(node);
+}
+
+void hvUsersList::moveDropTarget(Node* node)
+{
     Node* previous = DropTargetNode;
     if (previous == node)
         return;
@@ -533,14 +596,17 @@ void hvUsersList::TreeDragOver(Node* node)
         repaintRow(node);
 }
 
-void hvUsersList::TreeDragLeave() { TreeDragOver(nullptr); }
+void hvUsersList::TreeDragLeave() { moveDropTarget(nullptr); }
 
 void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
 {
     // Without the server's leave for file transfers a drop does nothing.
     if (!(sServerOptions.Flags & 0x02))
         return;
-    TreeDragOver(nullptr);
+    DisableDrawSelection = false;
+    moveDropTarget(nullptr);
+    if (Tree)
+        Tree->viewport()->update();
     Node* node = NodeAt(pos);
     if (!node || node->IsParentRow || !fChatClient)
         return;

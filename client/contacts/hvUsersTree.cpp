@@ -135,6 +135,8 @@ void hvUsersTree::Prepare()
     setFrameShape(QFrame::NoFrame);
     setDragDropMode(QAbstractItemView::DropOnly);
     setMouseTracking(true);
+    // Hover events tell the view which row is under the mouse.
+    viewport()->setAttribute(Qt::WA_Hover);
     setAllColumnsShowFocus(true);
     viewport()->setAutoFillBackground(false);
     header()->setStretchLastSection(false);
@@ -226,6 +228,7 @@ void hvUsersTree::dropEvent(QDropEvent* e)
 void hvUsersTree::resizeEvent(QResizeEvent* e)
 {
     QTreeView::resizeEvent(e);
+    list_.FitAutoSizeColumn();
     list_.TreeResize();
 }
 
@@ -280,7 +283,7 @@ void hvUsersListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         if (fill.isValid())
             painter->fillRect(r, fill.value<QColor>());
     }
-    if (option.state & QStyle::State_Selected) {
+    if ((option.state & QStyle::State_Selected) && !list_.AlwaysHideSelection && !list_.DisableDrawSelection) {
         QColor selection = list_.SelectionColor;
         selection.setAlpha(qBound(0, list_.SelectionBlend, 255));
         painter->fillRect(r, selection);
@@ -292,8 +295,11 @@ void hvUsersListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->drawPixmap(x, r.top() + (r.height() - pm.height()) / 2, pm);
         x += pm.width() + 2;
     }
+    // The row under the mouse takes the hot colour; a per-user rule's or the offline colour
+    // still wins over it.
     const QVariant foreground = index.data(Qt::ForegroundRole);
-    painter->setPen(foreground.isValid() ? foreground.value<QColor>() : list_.FontColor);
+    const bool hot = (option.state & QStyle::State_MouseOver) != 0;
+    painter->setPen(foreground.isValid() ? foreground.value<QColor>() : hot ? list_.HotColor : list_.FontColor);
     painter->setFont(option.font);
     const QRect textRect(x, r.top(), r.right() - x, r.height());
     const int align = index.data(Qt::TextAlignmentRole).toInt();
@@ -328,6 +334,16 @@ QSize hvUsersHeaderView::sizeHint() const
     QSize size = QHeaderView::sizeHint();
     size.setHeight(SkinHeight);
     return size;
+}
+
+void hvUsersHeaderView::mouseReleaseEvent(QMouseEvent* e)
+{
+    // A click with any button sorts; the header itself reports only left clicks.
+    const Qt::MouseButton button = e->button();
+    const int column = logicalIndexAt(e->position().toPoint());
+    QHeaderView::mouseReleaseEvent(e);
+    if (button != Qt::LeftButton && column >= 0)
+        list_.HeaderClicked(column);
 }
 
 void hvUsersHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

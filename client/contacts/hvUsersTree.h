@@ -61,6 +61,7 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     hvUsersList& list_;

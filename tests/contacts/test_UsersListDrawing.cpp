@@ -204,4 +204,74 @@ TEST_F(UsersListTest, HeaderClicksSortByNameOrAddressAndSave)
     EXPECT_EQ(list->SortColumn, 1);
 }
 
+// A click on the header with any mouse button sorts by that column.
+TEST_F(UsersListTest, HeaderClicksWithAnyButtonSort)
+{
+    AddOnline({QStringLiteral("b"), QStringLiteral("10.0.0.1")});
+    AddOnline({QStringLiteral("a"), QStringLiteral("10.0.0.9")});
+    list->Options.GroupsCustom = 1;
+    host->show();
+    QApplication::processEvents();
+    list->Options.IPVisible = 1;
+    list->Options.NickWidth = 120;
+    list->LayoutColumns();
+    list->Rebuild();
+    QApplication::processEvents();
+    QHeaderView* header = tree->header();
+    auto clickColumn = [&](int column, Qt::MouseButton button) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), button, Qt::NoModifier, at);
+    };
+    struct Click {
+        int column;
+        Qt::MouseButton button;
+        int sortColumn;
+        QStringList order;
+    };
+    const Click clicks[] = {
+        {1, Qt::RightButton, 1, {QStringLiteral("b"), QStringLiteral("a")}},
+        {0, Qt::MiddleButton, 0, {QStringLiteral("a"), QStringLiteral("b")}},
+        {1, Qt::LeftButton, 1, {QStringLiteral("b"), QStringLiteral("a")}},
+        {1, Qt::RightButton, 1, {QStringLiteral("b"), QStringLiteral("a")}},
+        {0, Qt::RightButton, 0, {QStringLiteral("a"), QStringLiteral("b")}},
+    };
+    for (const Click& c : clicks) {
+        clickColumn(c.column, c.button);
+        EXPECT_EQ(list->SortColumn, c.sortColumn) << c.column << " " << int(c.button);
+        EXPECT_EQ(ChildNames(0), c.order);
+    }
+}
+
+// The row under the mouse is written in the skin's hot colour; per-user and offline colours win.
+TEST_F(UsersListTest, TheRowUnderTheMouseTakesTheHotColour)
+{
+    AddOnline({QStringLiteral("WWWWWWWW")});
+    AddOnline({QStringLiteral("MMMMMMMM")});
+    list->Options.GroupsCustom = 1;
+    list->FontColor = QColor(0, 0, 0);
+    list->HotColor = QColor(255, 0, 0);
+    list->GroupBlend = 0;
+    host->show();
+    list->Rebuild();
+    QApplication::processEvents();
+    auto redPixels = [&](const QString& name) {
+        const QRect r = tree->visualRect(list->IndexOf(list->FindNode(name)));
+        const QImage shot = tree->viewport()->grab().toImage();
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(redPixels(QStringLiteral("WWWWWWWW")), 0);
+    const QRect w = tree->visualRect(list->IndexOf(list->FindNode(QStringLiteral("WWWWWWWW"))));
+    QTest::mouseMove(tree->viewport(), w.center());
+    QApplication::processEvents();
+    EXPECT_GT(redPixels(QStringLiteral("WWWWWWWW")), 10);
+    EXPECT_EQ(redPixels(QStringLiteral("MMMMMMMM")), 0);
+}
+
 }  // namespace

@@ -200,4 +200,92 @@ TEST_F(UsersListDropTest, TheRowUnderADragIsPaintedInTheSelectionColour)
     EXPECT_FALSE(list->RowBackgroundColor(ann).isValid());
 }
 
+// How many pixels of a row carry the blended selection colour (blue over the white rows).
+int SelectionPixels(hvUsersTree* view, const QRect& row)
+{
+    const QImage shot = view->viewport()->grab().toImage();
+    int n = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 160 && c.green() < 160)
+                ++n;
+        }
+    return n;
+}
+
+// After a left click on a parent row the selection is not drawn until a click on a user row or a
+// right click on a parent row; the rows stay selected underneath.
+TEST_F(UsersListClickTest, ALeftClickOnAParentRowHidesTheSelectionUntilAClickElsewhere)
+{
+    list->SelectionColor = QColor(0, 0, 255);
+    list->SelectionBlend = 200;
+    Node* group = list->GroupNodes[0];
+    Node* ann = list->FindNode(QStringLiteral("ann"));
+    Node* carl = list->FindNode(QStringLiteral("carl"));
+    const QRect annRow = tree->visualRect(list->IndexOf(ann));
+    auto selectAnn = [&] {
+        tree->selectionModel()->select(list->IndexOf(ann), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+    };
+    selectAnn();
+    EXPECT_GT(SelectionPixels(tree, annRow), 20);
+
+    struct Press {
+        Node* node;
+        Qt::MouseButton button;
+        bool hidden;
+    };
+    const Press presses[] = {
+        {group, Qt::LeftButton, true},
+        {group, Qt::LeftButton, true},
+        {carl, Qt::LeftButton, false},
+        {group, Qt::MiddleButton, true},
+        {group, Qt::RightButton, false},
+        {group, Qt::LeftButton, true},
+        {nullptr, Qt::LeftButton, false},  // an empty area
+    };
+    for (const Press& p : presses) {
+        const QPoint at = p.node ? CentreOf(p.node) : QPoint(5, tree->viewport()->height() - 3);
+        QTest::mousePress(tree->viewport(), p.button, Qt::NoModifier, at);
+        QTest::mouseRelease(tree->viewport(), p.button, Qt::NoModifier, at);
+        QApplication::processEvents();
+        // Close whatever menu the click opened.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        EXPECT_EQ(list->AlwaysHideSelection, p.hidden) << int(p.button);
+        // A left click on the group folds it; it is opened again so that ann's row shows.
+        list->Options.CollapsedGroups.clear();
+        list->SyncExpansion();
+        selectAnn();
+        if (p.hidden)
+            EXPECT_EQ(SelectionPixels(tree, annRow), 0);
+        else
+            EXPECT_GT(SelectionPixels(tree, annRow), 20);
+    }
+}
+
+// While files are dragged over the list the selection is not drawn; the drop brings it back.
+TEST_F(UsersListDropTest, TheSelectionIsNotDrawnWhileFilesAreDraggedOverTheList)
+{
+    list->SelectionColor = QColor(0, 0, 255);
+    list->SelectionBlend = 200;
+    Node* ann = list->FindNode(QStringLiteral("ann"));
+    Node* bob = list->FindNode(QStringLiteral("bob"));
+    tree->selectionModel()->select(list->IndexOf(ann), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    const QRect annRow = tree->visualRect(list->IndexOf(ann));
+    EXPECT_GT(SelectionPixels(tree, annRow), 20);
+    list->TreeDragOver(bob);
+    QApplication::processEvents();
+    EXPECT_EQ(SelectionPixels(tree, annRow), 0);
+    list->TreeDragLeave();
+    QApplication::processEvents();
+    EXPECT_EQ(SelectionPixels(tree, annRow), 0);
+    sServerOptions.Flags = 0x02;
+    list->TreeDropFiles(QPoint(-10, -10), {});
+    QApplication::processEvents();
+    EXPECT_GT(SelectionPixels(tree, annRow), 20);
+}
+
 }  // namespace

@@ -1,4 +1,7 @@
+#include <QLocale>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "client/contacts/TfUsersStat.h"
 #include "client/contacts/hvUsersList.h"
@@ -43,6 +46,8 @@ class UsersStatWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Names sort in the user's collation; the lists' tests fix the user's language.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ChatUsers.Clear();
         fUsersStat = new TfUsersStat();
     }
@@ -107,6 +112,42 @@ TEST_F(UsersStatWindowTest, TheListFillsTheWindowBelowTheSearchBox)
     UsersListStat.UpdateFastSearch();
     EXPECT_EQ(fUsersStat->Tree->y(), 0);
     EXPECT_EQ(fUsersStat->Tree->height(), 250);
+}
+
+// A notch of the wheel over the list scrolls it two lines, whatever the list's own wheel step.
+TEST_F(UsersStatWindowTest, TheWheelOverTheListScrollsItTwoLinesANotch)
+{
+    for (int k = 0; k < 200; ++k) {
+        ChatUsers.AddUser();
+        ChatUsers.At(k)->Name = QStringLiteral("u%1").arg(k, 3, 10, QLatin1Char('0'));
+        ChatUsers.At(k)->IdleSeconds = hvChatUsers::IdleUnknown;
+    }
+    fUsersStat->resize(300, 250);
+    fUsersStat->show();
+    QApplication::processEvents();
+    QScrollBar* bar = fUsersStat->Tree->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10);
+    struct Notch {
+        int delta;
+        int expectedChange;
+    };
+    for (const Notch n : {Notch{-120, 2}, Notch{-120, 2}, Notch{120, -2}, Notch{-240, 2}}) {
+        const int before = bar->value();
+        QWidget* viewport = fUsersStat->Tree->viewport();
+        const QPoint at(20, 20);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, n.delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        EXPECT_EQ(bar->value() - before, n.expectedChange * bar->singleStep()) << n.delta;
+    }
+    // Over the search box nothing scrolls.
+    UsersListStat.Options.FastSearchVisible = 1;
+    UsersListStat.UpdateFastSearch();
+    const int before = bar->value();
+    QWheelEvent wheel(QPoint(5, 5), fUsersStat->SearchEdit->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(fUsersStat->SearchEdit, &wheel);
+    EXPECT_EQ(bar->value(), before);
 }
 
 }  // namespace
