@@ -252,6 +252,7 @@ void ChatPart::CloseTransferWindows()
     Composer.OriginalId.clear();
     Composer.OriginalDownload.clear();
     Composer.OriginalReceived = 0;
+    Composer.ClickedOriginalId.clear();
     Composer.ServerFileDone = false;
     closeProgress(Composer.ServerFileProgressForm, false);
 }
