@@ -53,6 +53,8 @@ public:
     void CreateTextStyles();
     void SetSendMessageShortcut(bool ctrlEnter);
     // The picture last sent to a chat window.
+    // Set by the picture sender, emptied by the server's echo of it and by a new connection;
+    // while it is set no further picture goes out.
     QByteArray LastSentPicture;
     // At the end of a session: the progress windows of the transfers to and from the server's
     // picture and file stores close as not completed, and the picture transfers' state empties.
