@@ -19,6 +19,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -243,9 +244,24 @@ void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QS
     ServerFileSize = 0;
 }
 
+void ChatPart::CloseTransferWindows()
+{
+    if (fSendImageProgress && fSendImageProgress->isVisible())
+        fSendImageProgress->ConnectionLost();
+    Composer.OriginalData.clear();
+    Composer.OriginalId.clear();
+    Composer.OriginalDownload.clear();
+    Composer.OriginalReceived = 0;
+    Composer.ClickedOriginalId.clear();
+    Composer.ServerFileDone = false;
+    closeProgress(Composer.ServerFileProgressForm, false);
+}
+
 void hvComposer::UploadServerFileChunk(TfChatClient& c, qint64 offset)
 {
-    if (!ServerFileProgressForm || offset < 0)
+    // The server's upload requests count only while this client uploads: during a download an
+    // offset past the end would otherwise end the transfer as done with unchecked data.
+    if (!ServerFileProgressForm || ServerFileUploadPath.isEmpty() || offset < 0)
         return;
     if (offset >= ServerFileSize) {
         ServerFileDone = true;
@@ -267,6 +283,7 @@ bool hvComposer::DownloadServerFile(TfChatClient& c, int purpose, const QByteArr
                                     QWidget* parent)
 {
     ServerFilePurpose = purpose;
+    ServerFileUploadPath.clear();
     const sServerFileRecord r = UnpackServerFileRecord(record);
     outName = r.Name;
     ServerFileKey = r.Key;

@@ -11,6 +11,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/chat/hvChanVis.h"
+#include "client/chat/hvPopupMenuInputText.h"
 #include "richview/RichViewEdit.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -73,9 +74,9 @@ void ChatPart::ApplyForumFonts()
             ApplyFontToTextStyle(styleForumWindow->EditTextStyle(i), font);
 }
 
-void ChatPart::SetSendMessageShortcut(bool)
+void ChatPart::SetSendMessageShortcut(bool ctrlEnter)
 {
-    // Waits for the chat windows' input editors.
+    InputTextMenu.SetSendKeyText(ctrlEnter ? QStringLiteral("Ctrl+Enter") : QStringLiteral("Enter"));
 }
 
 void ChatPart::SaveClearingData()

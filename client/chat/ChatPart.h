@@ -1,6 +1,7 @@
 #pragma once
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QPoint>
@@ -15,6 +16,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QTimer;
+class RVGraphic;
 class RVStyle;
 class RichView;
 class RichViewEdit;
@@ -51,7 +53,12 @@ public:
     void CreateTextStyles();
     void SetSendMessageShortcut(bool ctrlEnter);
     // The picture last sent to a chat window.
+    // Set by the picture sender, emptied by the server's echo of it and by a new connection;
+    // while it is set no further picture goes out.
     QByteArray LastSentPicture;
+    // At the end of a session: the progress windows of the transfers to and from the server's
+    // picture and file stores close as not completed, and the picture transfers' state empties.
+    void CloseTransferWindows();
 
     // Internal links ("hv://...") in chat, banners and messages.
     QString DescribeInternalLink(const QString& link);
@@ -195,6 +202,15 @@ public:
     void LayoutChatTabs();
     void ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner);
     void ChatViewMouseDown(Qt::MouseButton button, const QPoint& pos, int item);
+    // The chat view's picture menu (pmChatMemoPicture) and link menu (pmChatMemoHyperlink),
+    // created on first use; the picture the picture menu acts on.
+    QMenu* ChatViewPictureMenu();
+    QMenu* ChatViewLinkMenu();
+    std::shared_ptr<RVGraphic> ClickedPicture;
+    void nCopyPictureClick();
+    void nSavePictureAsClick();
+    void miOpenOriginalImageClick();
+    void N28Click();
     void TabMouseDown(SkinImage* image, Qt::MouseButton button, int x, int y);
     void TabMouseUp(SkinImage* image, Qt::MouseButton button, int x, int y);
     void TabClick(SkinImage* image);
@@ -253,8 +269,6 @@ public:
     void InputHistoryNewer();
     void SendInputAction();
     void SendInputText();
-    QStringList InputHistory;
-    int InputHistoryPosition = 0;
 
     // Spelling: the dictionaries of the program's Spellcheck folder for the language.
     void LoadSpellDictionaries(const QString& language);
@@ -296,6 +310,8 @@ private:
     QTimer* chanVisBtnMove = nullptr;
     QMenu* pmChatMemo = nullptr;
     QMenu* pmChatMemoSelected = nullptr;
+    QMenu* pmChatMemoPicture = nullptr;
+    QMenu* pmChatMemoHyperlink = nullptr;
     QMenu* pmCloseChan = nullptr;
     QMenu* pmTopic = nullptr;
     QDialog* findMain = nullptr;

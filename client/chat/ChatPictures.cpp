@@ -307,7 +307,8 @@ void hvComposer::SendPicture(TfChatClient& c, const QString& window, const QStri
             ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
     }
-    if (!PendingPictureMessage.isEmpty()) {
+    // One picture at a time: the last one must have come back from the server first.
+    if (!c.LastSentPicture.isEmpty()) {
         if (!silent)
             ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
         return;
@@ -351,7 +352,8 @@ void hvComposer::SendPicture(TfChatClient& c, const QString& window, const QStri
         if (c.CheckActionRate(privateChat ? 2 : 0) || c.CheckActionRate(privateChat ? 3 : 1))
             return;
     }
-    PendingPictureMessage = picture;
+    // The server's echo of this message carries no picture: it shows this one, then empties it.
+    c.LastSentPicture = picture;
     QByteArray p;
     AppendByte(p, 2);
     AppendStringW8(p, privateChat ? window.mid(1) : window);

@@ -15,7 +15,15 @@
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+
+#include "client/foundation/text/FileHelpers.h"
+#include "richview/RVGraphic.h"
 
 void ChatPart::ClearChatWindow() { ClearChatWindow(ChanVis.Current); }
 
@@ -185,16 +193,111 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
     const RVItemType type = view->ValidItem(item) ? view->GetItemType(item) : RVItemType::Text;
     const bool picture = type == RVItemType::Picture || type == RVItemType::HotPicture;
     if (picture && kind == 70) {
-        // The picture menu comes with the picture messages.
+        Composer.ClickedOriginalId = UnpackBytesFromStringW(view->GetItemTag(item)).mid(1);
+        ClickedPicture = view->GetPicture(item);
+        QMenu* menu = ChatViewPictureMenu();
+        menu->findChild<QAction*>(QStringLiteral("miOpenOriginalImage"))
+            ->setEnabled(Composer.ClickedOriginalId.size() == 16);
+        menu->popup(QCursor::pos());
         return;
     }
     if (!picture && kind == 1) {
         PopupTargetName = view->GetItemText(item);
-        // The link menu comes with the link following.
+        ChatViewLinkMenu()->popup(QCursor::pos());
         return;
     }
     PopupTargetName = ChanVis.GetCurrentName();
     ShowChatMenu(ChatMenu::View, QCursor::pos());
+}
+
+QMenu* ChatPart::ChatViewPictureMenu()
+{
+    TfChatClient& c = client();
+    if (!pmChatMemoPicture) {
+        pmChatMemoPicture = new QMenu(&c);
+        pmChatMemoPicture->setObjectName(QStringLiteral("pmChatMemoPicture"));
+        auto item = [this](const char* name, const QString& text, void (ChatPart::*click)()) {
+            QAction* a = pmChatMemoPicture->addAction(text);
+            a->setObjectName(QString::fromLatin1(name));
+            QObject::connect(a, &QAction::triggered, &client(), [this, click] { (this->*click)(); });
+        };
+        item("miOpenOriginalImage", c.GetLangString(QStringLiteral("Messages"), 29), &ChatPart::miOpenOriginalImageClick);
+        item("nCopyPicture", c.GetLangString(QStringLiteral("Buttons"), 31), &ChatPart::nCopyPictureClick);
+        item("nSavePictureAs", c.GetLangString(QStringLiteral("Buttons"), 32), &ChatPart::nSavePictureAsClick);
+    }
+    return pmChatMemoPicture;
+}
+
+QMenu* ChatPart::ChatViewLinkMenu()
+{
+    TfChatClient& c = client();
+    if (!pmChatMemoHyperlink) {
+        pmChatMemoHyperlink = new QMenu(&c);
+        pmChatMemoHyperlink->setObjectName(QStringLiteral("pmChatMemoHyperlink"));
+        QAction* copy = pmChatMemoHyperlink->addAction(c.GetLangString(QStringLiteral("Buttons"), 25));
+        copy->setObjectName(QStringLiteral("N28"));
+        QObject::connect(copy, &QAction::triggered, &c, [this] { N28Click(); });
+    }
+    return pmChatMemoHyperlink;
+}
+
+void ChatPart::nCopyPictureClick()
+{
+    if (ClickedPicture && !ClickedPicture->IsPlaceholder())
+        QApplication::clipboard()->setImage(ClickedPicture->CurrentImage());
+}
+
+void ChatPart::nSavePictureAsClick()
+{
+    if (!ClickedPicture || ClickedPicture->IsPlaceholder())
+        return;
+    // A picture that came as bytes is saved as those bytes, in its own format; one that was drawn
+    // here is a bitmap. Other formats (PNG, icons) are not offered.
+    const QByteArray format = ClickedPicture->SourceBytes().isEmpty() ? QByteArray("bmp")
+                                                                      : ClickedPicture->SourceFormat().toLower();
+    QString filter, extension;
+    if (format == "jpeg" || format == "jpg") {
+        filter = QStringLiteral("JPEG Image (*.jpg)");
+        extension = QStringLiteral("jpg");
+    } else if (format == "bmp") {
+        filter = QStringLiteral("BMP Image (*.bmp)");
+        extension = QStringLiteral("bmp");
+    } else if (format == "gif") {
+        filter = QStringLiteral("GIF Image (*.gif)");
+        extension = QStringLiteral("gif");
+    } else {
+        return;
+    }
+    const std::shared_ptr<RVGraphic> picture = ClickedPicture;
+    QFileDialog dialog(&client());
+    dialog.setObjectName(QStringLiteral("SavePictureDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString path = dialog.selectedFiles().constFirst();
+    if (path.isEmpty())
+        return;
+    if (GetNormalisedExtension(path) != extension)
+        path += QLatin1Char('.') + extension;
+    if (picture->SourceBytes().isEmpty()) {
+        picture->CurrentImage().save(path, "BMP");
+        return;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(picture->SourceBytes());
+}
+
+void ChatPart::miOpenOriginalImageClick()
+{
+    Composer.OpenOriginalPicture(client());
+}
+
+void ChatPart::N28Click()
+{
+    QApplication::clipboard()->setText(PopupTargetName);
 }
 
 void ChatPart::SendChatText(const QString& text, const QString& target, bool action)

@@ -250,7 +250,8 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
     if (s->RecentPrivate.isEmpty() || !s->View)
         return;
     RichView& view = *s->View;
-    view.AddPicture(QStringLiteral("History"),
+    // A click on the separator opens the window's whole history.
+    view.AddHotPicture(QStringLiteral("History"),
                     RVGraphic::FromImage(MainGraphics.GetIcon(QStringLiteral("Channels"), QStringLiteral("History"))),
                     view.ItemCount() == 0 ? 0 : -1, RVVAlign::Baseline, PackBytesInStringW(QByteArray(1, char(60))));
     view.AddText(QString(), 0, 0);

@@ -7,6 +7,7 @@
 // never started, its folder is shown instead.
 #include "client/chat/LinkFollowing.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -112,11 +113,20 @@ bool IsProgramLikeFile(const QString& path)
 
 QString SafeDesktopTarget(const QString& target)
 {
-    if (!target.startsWith(QLatin1Char('/')))
+    // Addresses with a scheme are the desktop's business; everything else names a local file.
+    if (target.isEmpty() || target.contains(QLatin1String("://")))
         return target;
-    if (IsProgramLikeFile(target))
-        return QFileInfo(target).absolutePath();
-    return target;
+    // "~" means the home folder to the user; the desktop would not expand it, so the expanded
+    // path is both what is checked and what is opened.
+    QString path = target;
+    const bool home = path == QLatin1String("~") || path.startsWith(QLatin1String("~/"));
+    if (home)
+        path = QDir::homePath() + path.mid(1);
+    // A relative name ("run.sh", "./x") is checked as the file it names from here.
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (IsProgramLikeFile(absolute))
+        return QFileInfo(absolute).absolutePath();
+    return home ? path : target;
 }
 
 QString ChatPart::DescribeInternalLink(const QString& link)
@@ -211,6 +221,10 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
         const QString link = BinToStringW(data);
         if (!link.isEmpty())
             c.FollowInternalLink(link, 1);
+        return;
+    }
+    if (kind == 60) {
+        c.OpenWindowHistory(c.CurrentChatWindowName());
         return;
     }
     if (kind == 70) {

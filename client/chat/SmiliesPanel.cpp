@@ -82,8 +82,6 @@ void hvSmiliesPanel::Show(TfChatClient& c, bool show)
     Build(c);
     pSmilies->raise();
     if (ChatArea) {
-        const QPoint bottomLeft = ChatArea->mapTo(&c, QPoint(0, ChatArea->height()));
-        pSmilies->move(bottomLeft.x(), bottomLeft.y() - pSmilies->height());
         if (Smilies.State != 0) {
             rvSmilies->show();
             pSmilies->show();
@@ -239,6 +237,12 @@ void hvSmiliesPanel::Build(TfChatClient& c)
     const int outerHeight = SmiliesPanelBorders.loaded ? SmiliesPanelBorders.outerHeight
                                                         : top + viewHeight + SmiliesPanelBorders.bottomHeight;
     pSmilies->resize(qMax(outerWidth, left + viewWidth), qMax(outerHeight, top + viewHeight));
+    // Every rebuild (showing, favourites, download progress) keeps the panel on the chat area's
+    // bottom-left corner, whatever size it has now.
+    if (ChatArea) {
+        const QPoint bottomLeft = ChatArea->mapTo(&c, QPoint(0, ChatArea->height()));
+        pSmilies->move(bottomLeft.x(), bottomLeft.y() - pSmilies->height());
+    }
     ShowGroup(c, -1);
 }
 
@@ -281,9 +285,10 @@ void hvSmiliesPanel::ShowGroup(TfChatClient& c, int g)
         for (int i = 0; i < Smilies.SmilieCount(); ++i) {
             const hvSmilies::sSmilie& s = Smilies.Smilies[size_t(i)];
             const bool inGroup = s.group == g || (g == 0 && Smilies.Favourites.contains(s.code));
-            if (!inGroup || s.picture.isEmpty())
+            // The panel shows GIF and JPEG pictures only; any other type is left out.
+            if (!inGroup || s.picture.isEmpty() || s.type > 1)
                 continue;
-            auto graphic = RVGraphic::FromBytes(s.picture);
+            auto graphic = RVGraphic::FromBytes(s.picture, s.type == 0 ? "gif" : "jpeg");
             if (!graphic || graphic->IsPlaceholder())
                 continue;
             rvSmilies->AddHotPicture(s.code, graphic, first ? 0 : -1, RVVAlign::AbsMiddle);

@@ -9,6 +9,7 @@
 
 #include "client/chat/hvChannels.h"
 #include "client/foundation/dialogs/DialogButtons.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/language/LanguagePart.h"
 
 TfAddLink* fAddLink = nullptr;
@@ -85,7 +86,7 @@ TfAddLink::TfAddLink(QWidget* parent) : QDialog(parent)
     eAddress = new QLineEdit(this);
     eAddress->setObjectName(QStringLiteral("eAddress"));
     eAddress->setGeometry(8, 56, 371, 24);
-    cbAddress = new QComboBox(this);
+    cbAddress = new hvDropDownCombo(this);
     cbAddress->setObjectName(QStringLiteral("cbAddress"));
     cbAddress->setGeometry(8, 56, 371, 24);
     cbAddress->setEditable(true);
@@ -170,15 +171,23 @@ void TfAddLink::cbLinkModeChange()
     if (mode >= 1 && mode <= 3) {
         const QString typed = cbAddress->currentText();
         cbAddress->clear();
-        // The user modes fill the box from the server's registered names when it drops down;
-        // that list comes with the registered-names command.
-        if (mode == 1)
+        // The user modes fill the empty box from the server's registered names when it drops
+        // down; the channel mode lists the joined channels.
+        cbAddress->OnDropDown = nullptr;
+        if (mode == 1) {
             for (const auto& channel : Channels.Items)
                 cbAddress->addItem(channel->Name);
+        } else {
+            cbAddress->OnDropDown = [](QComboBox* box) {
+                if (fChatClient)
+                    fChatClient->FillUserNamesOnDropDown(box);
+            };
+        }
         cbAddress->setEditText(typed);
         cbAddress->show();
         eAddress->hide();
     } else {
+        cbAddress->OnDropDown = nullptr;
         eAddress->show();
         cbAddress->hide();
     }
@@ -227,6 +236,20 @@ void TfAddLink::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormShow();
+}
+
+void hvDropDownCombo::showPopup()
+{
+    if (OnDropDown)
+        OnDropDown(this);
+    QComboBox::showPopup();
+}
+
+void TfAddLink::done(int result)
+{
+    // The user names are fetched again at the next use, however the dialog ends.
+    cbAddress->clear();
+    QDialog::done(result);
 }
 
 void TfAddLink::closeEvent(QCloseEvent* event)

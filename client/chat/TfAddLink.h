@@ -1,11 +1,22 @@
 #pragma once
+#include <QComboBox>
 #include <QDialog>
 #include <QString>
 
-class QComboBox;
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+// A combo box that runs its drop-down handler just before its list opens (the handler may fill
+// the list then).
+class hvDropDownCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void(QComboBox* box)> OnDropDown;
+    void showPopup() override;
+};
 
 // The insert-link dialog. One instance, created at start-up in the fixed form order and kept until exit.
 class TfAddLink : public QDialog {
@@ -34,7 +45,7 @@ public:
     QComboBox* cbLinkMode;
     QLabel* lbAddressCaption;
     QLineEdit* eAddress;
-    QComboBox* cbAddress;
+    hvDropDownCombo* cbAddress;
     QLabel* lbText;
     QLineEdit* eText;
     QPushButton* btAdd;
@@ -44,6 +55,7 @@ public:
     void cbLinkModeChange();
     void btAddClick();
     void btCancelClick();
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -69,7 +69,6 @@ public:
 
     QByteArray OriginalData;
     QByteArray OriginalId;
-    QByteArray PendingPictureMessage;
     QByteArray ClickedOriginalId;
     QByteArray OriginalDownload;
     qint64 OriginalReceived = 0;

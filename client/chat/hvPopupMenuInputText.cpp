@@ -1,4 +1,6 @@
 #include "client/chat/hvPopupMenuInputText.h"
+#include "client/chat/TfAddLink.h"
+#include "client/chat/hvComposer.h"
 #include "client/chat/hvSpellCheck.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "richview/RichViewEdit.h"
@@ -167,6 +169,20 @@ void hvPopupMenuInputText::ApplyLanguage()
         for (int t = 0; t < 6; ++t)
             if (InputItems[t] && kInput[t].caption >= 0)
                 InputItems[t]->setText(ButtonText(kInput[t].caption));
+    SetSendKeyText(SendKeyText);
+}
+
+void hvPopupMenuInputText::SetSendKeyText(const QString& text)
+{
+    SendKeyText = text;
+    if (MenuMode != 1 || !InputItems[5])
+        return;
+    QString caption = InputItems[5]->text();
+    const qsizetype tab = caption.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        caption.truncate(tab);
+    // The text after a tab is what a menu shows in its shortcut column.
+    InputItems[5]->setText(text.isEmpty() ? caption : caption + QLatin1Char('\t') + text);
 }
 
 bool hvPopupMenuInputText::CheckSpelling(const QString& word) const
@@ -227,8 +243,8 @@ void hvPopupMenuInputText::OnMenuPopup()
         }
     }
     if (MenuMode == 1 && InputItems[1]) {
-        const int count = ChatClient ? int(ChatClient->InputHistory.size()) : 0;
-        const int position = ChatClient ? ChatClient->InputHistoryPosition : 0;
+        const int count = int(Composer.InputHistory.size());
+        const int position = Composer.InputHistoryPosition;
         InputItems[1]->setEnabled(position < count);
         InputItems[2]->setEnabled(position > 1);
         RichViewEdit* e = MenuEditor;
@@ -257,9 +273,25 @@ void hvPopupMenuInputText::EditItemClick(int tag)
     auto* memo = qobject_cast<QPlainTextEdit*>(MenuEdit.data());
     RichViewEdit* e = (line || memo) ? nullptr : MenuEditor.data();
     switch (tag) {
-    case 0:
-        // Inserting a link waits for the add-link dialog.
+    case 0: {
+        if (!fAddLink)
+            break;
+        fAddLink->Execute(MenuOwner ? MenuOwner.data() : nullptr);
+        const QString link = fAddLink->LinkText;
+        if (link.isEmpty())
+            break;
+        if (line) {
+            line->insert(link);
+            if (line->maxLength() > 0 && line->text().size() > line->maxLength())
+                line->setText(line->text().left(line->maxLength()));
+        } else if (memo) {
+            // A memo has no length limit of its own here.
+            memo->textCursor().insertText(link);
+        } else if (e) {
+            e->InsertText(link);
+        }
         break;
+    }
     case 4:
         if (line) line->undo(); else if (memo) memo->undo(); else if (e) e->Undo();
         break;

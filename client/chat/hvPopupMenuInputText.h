@@ -42,6 +42,10 @@ public:
     std::function<bool()> SpellcheckOn;
     // The language text of the Buttons section.
     std::function<QString(int index)> ButtonText;
+    // The send key shown beside the send item ("Enter" or "Ctrl+Enter"). It is only shown: the
+    // chat input's key handler does the sending, so no shortcut may take the key first.
+    QString SendKeyText = QStringLiteral("Enter");
+    void SetSendKeyText(const QString& text);
 
     void Init();
     void Cleanup() {}

@@ -333,6 +333,50 @@ TEST_F(Composing, FollowingLinksAsksForEverythingButWebAndInternalOnes) {
     }
 }
 
+// Relative names and "~" are local files like any other: asked about first, and a program among
+// them only ever shows its folder.
+TEST_F(Composing, RelativeAndHomeTargetsAreAskedAboutAndProgramsShowOnlyTheirFolder) {
+    QTemporaryDir work, home;
+    ASSERT_TRUE(work.isValid() && home.isValid());
+    auto make = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    make(work.path() + QStringLiteral("/run.sh"), "echo hi\n");
+    make(work.path() + QStringLiteral("/notes.txt"), "text");
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("bin")));
+    make(home.path() + QStringLiteral("/bin/tool"), "#!/bin/sh\n");
+    make(home.path() + QStringLiteral("/doc.txt"), "text");
+    const QString savedDir = QDir::currentPath();
+    const QByteArray savedHome = qgetenv("HOME");
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    qputenv("HOME", home.path().toUtf8());
+    const QString workDir = QDir::cleanPath(QDir::currentPath());
+    const QString homeDir = QDir::homePath();
+    struct Case { QString link; int answer; QStringList opened; };
+    const QList<Case> cases = {
+        {QStringLiteral("run.sh"), mbResultYes, {workDir}},
+        {QStringLiteral("./run.sh"), mbResultYes, {workDir}},
+        {QStringLiteral("run.sh"), mbResultNo, {}},
+        {QStringLiteral("notes.txt"), mbResultYes, {QStringLiteral("notes.txt")}},
+        {QStringLiteral("~/bin/tool"), mbResultYes, {homeDir + QStringLiteral("/bin")}},
+        {QStringLiteral("~/doc.txt"), mbResultYes, {homeDir + QStringLiteral("/doc.txt")}},
+        {QStringLiteral("~/doc.txt"), mbResultNo, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.link.toStdString());
+        boxes.clear();
+        opened.clear();
+        answer = k.answer;
+        c->FollowInternalLink(k.link, 1);
+        EXPECT_EQ(boxes, QStringList({Filled("AddLink", 10, "%LINK%", k.link)}));
+        EXPECT_EQ(opened, k.opened);
+    }
+    QDir::setCurrent(savedDir);
+    qputenv("HOME", savedHome);
+}
+
 TEST_F(Composing, InternalLinkHints) {
     struct Case { QString link; QString hint; };
     const QList<Case> cases = {

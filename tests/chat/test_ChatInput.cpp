@@ -228,14 +228,42 @@ TEST_F(ChatInput, APastedPictureIsSentAsAPictureMessage) {
     EXPECT_TRUE(d.ReadStringA8().isEmpty());
     EXPECT_LT(input->FirstPictureItem(), 0);
 
+    // Until the server echoes it the next picture waits; the echo (kind 3, own name) frees it.
+    QApplication::clipboard()->setMimeData(mime = new QMimeData);
+    mime->setImageData(picture);
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(Count(248), 1);
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("MainWindow#58|%MAX%|%NUM%|%COUNT%")}));
+    ASSERT_TRUE(ChatUsers.AddUser());
+    ChatUsers.SetName(0, QStringLiteral("me"));
+    QByteArray echo;
+    AppendByte(echo, 13);
+    AppendByte(echo, 3);
+    AppendStringW8(echo, QStringLiteral("me"));
+    AppendStringW8(echo, QStringLiteral("Lobby"));
+    AppendWord(echo, 1);
+    AppendStringA8(echo, QByteArray());
+    hvDataGet packet;
+    packet.SetData(echo);
+    c->DispatchServerPacket(packet);
+    EXPECT_TRUE(c->LastSentPicture.isEmpty());
+    input->Clear();
+    input->Format();
+    QApplication::clipboard()->setMimeData(mime = new QMimeData);
+    mime->setImageData(picture);
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(Count(248), 2);
+    EXPECT_EQ(Last().kind, 2);
+
     // F9 with only a picture sends its (empty) text: nothing at all.
-    Composer.PendingPictureMessage.clear();
     QApplication::clipboard()->setMimeData(mime = new QMimeData);
     mime->setImageData(picture);
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(input->FirstPictureItem(), 0);
     QTest::keyClick(input, Qt::Key_F9);
-    EXPECT_EQ(Count(248), 1);
+    EXPECT_EQ(Count(248), 2);
     QApplication::clipboard()->setMimeData(new QMimeData);
 }
 

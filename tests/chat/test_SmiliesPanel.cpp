@@ -2,6 +2,7 @@
 // favourites, and the pack's download offer and progress.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QTemporaryDir>
 
 #include "client/accounts/hvAccounts.h"
@@ -193,6 +194,66 @@ TEST_F(SmiliesPanelTest, OpeningThePanelStartsAWaitingDownloadAtOnce) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, 216);
     EXPECT_FALSE(SmiliesPanel.tmSmiliesDownload->isActive());
+}
+
+}  // namespace
+
+namespace {
+
+// Each rebuild keeps the panel's bottom-left corner on the chat area's, also when the panel
+// grows by a tab row.
+TEST_F(SmiliesPanelTest, RebuildsKeepThePanelOnTheChatAreasBottomLeftCorner) {
+    Smilies.Groups = {{QStringLiteral("hidden")}, {QStringLiteral("Faces")}};
+    Smilies.Smilies.resize(2);
+    Smilies.CountVisibleGroups();
+    input->setGeometry(20, 30, 300, 200);
+    const int savedTabHeight = BtSmilies.tabHeight;
+    BtSmilies.tabHeight = 18;
+    c->ShowSmiliesPanel(true);
+    ASSERT_TRUE(c->SmiliesPanelShown());
+    QWidget* panel = SmiliesPanel.rvSmilies->parentWidget();
+    ASSERT_NE(panel, nullptr);
+    auto bottomLeft = [&] { return panel->mapTo(c, QPoint(0, panel->height())); };
+    EXPECT_EQ(bottomLeft(), QPoint(20, 230));
+    const int before = panel->height();
+    SmiliesPanel.MenuTag = 1;
+    SmiliesPanel.AddToFavouritesClick(*c);
+    ASSERT_TRUE(BtSmilies.tabs[0]);
+    EXPECT_GT(panel->height(), before);
+    EXPECT_EQ(bottomLeft(), QPoint(20, 230));
+    SmiliesPanel.MenuTag = 1;
+    SmiliesPanel.DeleteFromFavouritesClick(*c);
+    EXPECT_EQ(panel->height(), before);
+    EXPECT_EQ(bottomLeft(), QPoint(20, 230));
+    BtSmilies.tabHeight = savedTabHeight;
+}
+
+// The panel shows GIF and JPEG emoticons; a picture of any other type stays out even when it
+// would decode.
+TEST_F(SmiliesPanelTest, OnlyGifAndJpegPicturesAreShown) {
+    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                        0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                                        0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    QByteArray png;
+    {
+        QImage image(12, 12, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    struct Extra { const char* code; quint8 type; QByteArray picture; };
+    for (const Extra& e : {Extra{":gif:", 0, QByteArray(reinterpret_cast<const char*>(gif), sizeof gif)},
+                           Extra{":png:", 3, png}, Extra{":bmp:", 2, png}}) {
+        hvSmilies::sSmilie s;
+        s.code = QString::fromLatin1(e.code);
+        s.group = 1;
+        s.type = e.type;
+        s.picture = e.picture;
+        Smilies.Smilies.push_back(s);
+    }
+    c->ShowSmiliesPanel(true);
+    EXPECT_EQ(Pictures(), QStringList({":)", ":(", ":gif:"}));
 }
 
 }  // namespace

@@ -2,13 +2,24 @@
 // menu's formatting and spelling suggestions with a real Debian dictionary and with none.
 #include "tests/chat/windows/ChatWindowFixture.h"
 
+#include "client/chat/TfAddLink.h"
+#include "client/chat/files/FileCache.h"
+#include "client/chat/hvComposer.h"
 #include "client/chat/hvPopupMenuInputText.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "tests/support/TestPictures.h"
 #include "client/chat/hvSpellCheck.h"
 #include "client/shell/MainSettings.h"
 #include "richview/RVStyle.h"
 #include "richview/RichViewEdit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -305,6 +316,270 @@ TEST_F(ChatWindowTest, TheChatInputMenuDisablesSendingForAnEmptyInput)
     InputTextMenu.OnMenuPopup();
     EXPECT_TRUE(InputTextMenu.InputItems[5]->isEnabled());
     EXPECT_TRUE(InputTextMenu.InputItems[4]->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The items of one chat view, by kind of tag.
+int FindTaggedItem(RichView& view, quint8 kind, bool picture)
+{
+    for (int i = 0; i < view.ItemCount(); ++i) {
+        const QByteArray tag = UnpackBytesFromStringW(view.GetItemTag(i));
+        const RVItemType type = view.GetItemType(i);
+        const bool isPicture = type == RVItemType::Picture || type == RVItemType::HotPicture;
+        if (!tag.isEmpty() && quint8(tag.at(0)) == kind && isPicture == picture)
+            return i;
+    }
+    return -1;
+}
+
+// Ends the next modal window (a file dialog, the progress window) from inside its loop.
+void WhenModal(const std::function<void(QWidget*)>& act)
+{
+    QTimer::singleShot(100, [act] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            act(modal);
+    });
+    // Whatever the checks find, the window ends.
+    QTimer::singleShot(3000, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+}
+
+struct ChatViewMenus : ChatWindowTest {
+    void SetUp() override
+    {
+        ChatWindowTest::SetUp();
+        sServerOptions.ChannelPictureLevel = 5;
+        for (int i = 0; i < 6; ++i) {
+            sServerOptions.FloodPeriod[i] = 1;
+            sServerOptions.FloodCount[i] = 255;
+        }
+        Composer = hvComposer();
+        AddOnline(QStringLiteral("me"));
+        AddOnline(QStringLiteral("ann"));
+        Join(QStringLiteral("#a"), 0, {0, 1});
+        client->SwitchChatWindow(QStringLiteral("#a"), false);
+    }
+    void TearDown() override
+    {
+        sServerOptions = ServerOptionsRecord();
+        ChatWindowTest::TearDown();
+    }
+    RichView& View() { return *client->FindChatView(QStringLiteral("#a")); }
+    void RightClick(int item) { emit View().RVMouseDown(Qt::RightButton, QPoint(), item, 0); }
+    QMenu* Menu(const char* name) { return client->findChild<QMenu*>(QString::fromLatin1(name)); }
+    QAction* MenuItem(const char* menu, const char* item)
+    {
+        QMenu* m = Menu(menu);
+        return m ? m->findChild<QAction*>(QString::fromLatin1(item)) : nullptr;
+    }
+};
+
+TEST_F(ChatViewMenus, ThePictureMenuCopiesAndSavesThePictureInItsOwnFormat)
+{
+    const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::darkGreen);
+    const QByteArray id(16, '\x21');
+    client->ShowPictureMessage(QByteArray(1, '\x01') + jpeg, id, 5, QStringLiteral("10.0.0.7"), QStringLiteral("ann"),
+                               1, QStringLiteral("#a"));
+    const int item = FindTaggedItem(View(), 70, true);
+    ASSERT_GE(item, 0);
+    RightClick(item);
+    ASSERT_NE(Menu("pmChatMemoPicture"), nullptr);
+    EXPECT_TRUE(Menu("pmChatMemoPicture")->isVisible());
+    EXPECT_TRUE(MenuItem("pmChatMemoPicture", "miOpenOriginalImage")->isEnabled());
+    EXPECT_EQ(MenuItem("pmChatMemoPicture", "nCopyPicture")->text(), QStringLiteral("Buttons#31|%ADMIN%|%USER%|%REASON%|%CHAN%|%NUM%"));
+    Menu("pmChatMemoPicture")->hide();
+
+    QApplication::clipboard()->clear();
+    MenuItem("pmChatMemoPicture", "nCopyPicture")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(40, 30));
+
+    // The chosen name gets the format's extension unless it has it already (".jpeg" counts).
+    struct Case { const char* typed; const char* saved; };
+    for (const Case& k : {Case{"shot", "shot.jpg"}, Case{"pic.jpeg", "pic.jpeg"}, Case{"other.png", "other.png.jpg"}}) {
+        SCOPED_TRACE(k.typed);
+        const QString typed = dataFolder.path() + QLatin1Char('/') + QString::fromLatin1(k.typed);
+        bool seen = false;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            seen = true;
+            EXPECT_EQ(dialog->nameFilters(), QStringList{"JPEG Image (*.jpg)"});
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!nameEdit) {
+                dialog->reject();
+                return;
+            }
+            nameEdit->setText(typed);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        MenuItem("pmChatMemoPicture", "nSavePictureAs")->trigger();
+        EXPECT_TRUE(seen);
+        QFile saved(dataFolder.path() + QLatin1Char('/') + QString::fromLatin1(k.saved));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), jpeg);
+    }
+}
+
+TEST_F(ChatViewMenus, OpeningTheOriginalAsksTheServerOnlyForAFullId)
+{
+    const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::darkGreen);
+    const QByteArray id(16, '\x33');
+    client->ShowPictureMessage(QByteArray(1, '\x01') + jpeg, id, 5, QStringLiteral("10.0.0.7"), QStringLiteral("ann"),
+                               1, QStringLiteral("#a"));
+    const int hot = FindTaggedItem(View(), 70, true);
+    ASSERT_GE(hot, 0);
+    RightClick(hot);
+    Menu("pmChatMemoPicture")->hide();
+    ASSERT_TRUE(MenuItem("pmChatMemoPicture", "miOpenOriginalImage")->isEnabled());
+    // No such original in the cache: it is asked for from offset 0 while the progress window
+    // is open.
+    SetCacheFolder(dataFolder.path() + QStringLiteral("/Cache/"));
+    QDir().mkpath(dataFolder.path() + QStringLiteral("/Cache"));
+    WhenModal([](QWidget* modal) { modal->close(); });
+    MenuItem("pmChatMemoPicture", "miOpenOriginalImage")->trigger();
+    const std::vector<QByteArray> asked = Sent(199);
+    ASSERT_EQ(asked.size(), 1u);
+    hvDataGet d;
+    d.SetData(asked[0]);
+    EXPECT_EQ(d.ReadByte(), 4);
+    EXPECT_EQ(d.ReadStringA8(), id);
+    EXPECT_EQ(d.ReadInt(), 0);
+    EXPECT_TRUE(Composer.ClickedOriginalId.isEmpty());
+    SetCacheFolder(QString());
+
+    // A picture whose id is not 16 bytes has the item disabled.
+    client->ShowPictureMessage(QByteArray(1, '\x01') + jpeg, QByteArray(15, '\x33'), 6, QStringLiteral("10.0.0.7"),
+                               QStringLiteral("ann"), 1, QStringLiteral("#a"));
+    int plain = -1;
+    for (int i = hot + 1; i < View().ItemCount() && plain < 0; ++i)
+        if (View().GetItemType(i) == RVItemType::Picture)
+            plain = i;
+    ASSERT_GE(plain, 0);
+    RightClick(plain);
+    Menu("pmChatMemoPicture")->hide();
+    EXPECT_FALSE(MenuItem("pmChatMemoPicture", "miOpenOriginalImage")->isEnabled());
+}
+
+TEST_F(ChatViewMenus, TheLinkMenuCopiesTheLink)
+{
+    client->ShowTextMessage(QStringLiteral("see [url]https://a.org/x[/url] now"), QStringLiteral("#a"), false, 7,
+                            QStringLiteral("10.0.0.7"), QStringLiteral("ann"), 1);
+    const int link = FindTaggedItem(View(), 1, false);
+    ASSERT_GE(link, 0);
+    RightClick(link);
+    ASSERT_NE(Menu("pmChatMemoHyperlink"), nullptr);
+    EXPECT_TRUE(Menu("pmChatMemoHyperlink")->isVisible());
+    Menu("pmChatMemoHyperlink")->hide();
+    QApplication::clipboard()->clear();
+    MenuItem("pmChatMemoHyperlink", "N28")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://a.org/x"));
+    // Anywhere else the view's own menu opens.
+    RightClick(-1);
+    EXPECT_FALSE(Menu("pmChatMemoHyperlink")->isVisible());
+}
+
+TEST_F(ChatViewMenus, TheInputMenuFollowsTheComposersHistoryAndShowsTheSendKey)
+{
+    RichViewEdit* input = client->FindChatInput(QStringLiteral("#a"));
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(InputTextMenu.MenuMode, 1);
+    QAction* older = InputTextMenu.InputItems[1];
+    QAction* newer = InputTextMenu.InputItems[2];
+    InputTextMenu.OnMenuPopup();
+    EXPECT_FALSE(older->isEnabled());
+    for (const char* text : {"one", "two"}) {
+        input->SetPlainText(QString::fromLatin1(text));
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    ASSERT_EQ(Sent(248).size(), 2u);
+    struct Step { const char* shown; bool olderOn; bool newerOn; };
+    InputTextMenu.OnMenuPopup();
+    EXPECT_TRUE(older->isEnabled());
+    EXPECT_FALSE(newer->isEnabled());
+    for (const Step& k : {Step{"two", true, false}, Step{"one", false, true}}) {
+        older->trigger();
+        EXPECT_EQ(input->GetPlainText(), QString::fromLatin1(k.shown));
+        InputTextMenu.OnMenuPopup();
+        EXPECT_EQ(older->isEnabled(), k.olderOn) << k.shown;
+        EXPECT_EQ(newer->isEnabled(), k.newerOn) << k.shown;
+    }
+    newer->trigger();
+    EXPECT_EQ(input->GetPlainText(), QStringLiteral("two"));
+
+    // The send item shows the send key of the setting; Enter still reaches the input's own
+    // handling and sends.
+    QAction* send = InputTextMenu.InputItems[5];
+    for (const bool ctrlEnter : {true, false}) {
+        client->SetSendMessageShortcut(ctrlEnter);
+        EXPECT_TRUE(send->text().endsWith(ctrlEnter ? QStringLiteral("\tCtrl+Enter") : QStringLiteral("\tEnter")));
+        EXPECT_EQ(send->text().count(QLatin1Char('\t')), 1);
+        EXPECT_TRUE(send->shortcut().isEmpty());
+    }
+    input->SetPlainText(QStringLiteral("three"));
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(Sent(248).size(), 3u);
+}
+
+TEST_F(ChatViewMenus, TheInsertLinkItemInsertsWhatTheDialogBuilt)
+{
+    TfAddLink dialog(client.get());
+    fAddLink = &dialog;
+    RichViewEdit* input = client->FindChatInput(QStringLiteral("#a"));
+    ASSERT_NE(input, nullptr);
+    input->SetPlainText(QStringLiteral("look: "));
+    input->SetSelectionBounds(0, 6, 0, 6);
+    struct Case { const char* address; bool add; const char* result; };
+    for (const Case& k : {Case{"  http://b.org ", true, "look: [url]http://b.org[/url]"},
+                          Case{"http://c.org", false, "look: [url]http://b.org[/url]"}}) {
+        SCOPED_TRACE(k.address);
+        bool seen = false;
+        WhenModal([&](QWidget* modal) {
+            if (modal != &dialog) {
+                modal->close();
+                return;
+            }
+            seen = true;
+            dialog.eAddress->setText(QString::fromLatin1(k.address));
+            (k.add ? dialog.btAdd : dialog.btCancel)->click();
+        });
+        InputTextMenu.EditItems[0]->trigger();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(input->GetPlainText(), QString::fromLatin1(k.result));
+    }
+    fAddLink = nullptr;
+}
+
+TEST_F(ChatViewMenus, TheAddLinkUserModesFillTheirListWhenItDropsDown)
+{
+    TfChatClient* const saved = fChatClient;
+    fChatClient = client.get();
+    client->RegisteredUserNames = QStringList{QStringLiteral("zed"), QStringLiteral("amy")};
+    client->RegisteredUserNamesSorted = false;
+    TfAddLink dialog(client.get());
+    struct Case { int mode; QStringList items; };
+    for (const Case& k : {Case{2, {"amy", "zed"}}, Case{3, {"amy", "zed"}}, Case{1, {"#a"}}}) {
+        SCOPED_TRACE(k.mode);
+        dialog.Reset();
+        dialog.cbLinkMode->setCurrentIndex(k.mode);
+        if (k.mode != 1)
+            EXPECT_EQ(dialog.cbAddress->count(), 0);
+        dialog.cbAddress->showPopup();
+        dialog.cbAddress->hidePopup();
+        QStringList items;
+        for (int i = 0; i < dialog.cbAddress->count(); ++i)
+            items << dialog.cbAddress->itemText(i);
+        EXPECT_EQ(items, k.items);
+    }
+    fChatClient = saved;
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinImage.h"
 #include "platform/WindowMessages.h"
+#include "client/extensions/hvExternalProcesses.h"
 #include "richview/RichViewEdit.h"
+#include "tests/support/TestPeer.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -228,10 +231,33 @@ TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoi
     EXPECT_EQ(s->RecentPrivate, written);
     RichView* view = s->View;
     ASSERT_GE(view->ItemCount(), 1);
-    EXPECT_EQ(view->GetItemType(0), RVItemType::Picture);
+    EXPECT_EQ(view->GetItemType(0), RVItemType::HotPicture);
     EXPECT_EQ(UnpackBytesFromStringW(view->GetItemTag(0)), QByteArray(1, char(60)));
     EXPECT_EQ(view->CheckpointCount(), 1);
     EXPECT_FALSE(HistoryReplayRunning);
+    // The separator is a link to the window's whole history: a click starts the history viewer
+    // on this chat's file (a stand-in program records its arguments).
+    QTemporaryDir programs;
+    client->ProgramFolder = programs.path() + QLatin1Char('/');
+    const QString out = programs.path() + QStringLiteral("/args.txt");
+    {
+        QFile f(programs.path() + QLatin1Char('/') + QString::fromLatin1(hvExternalProcesses::kHistoryViewer));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.tmp\"\nmv \"%1.tmp\" \"%1\"\n").arg(out).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    ASSERT_TRUE(client->SwitchChatWindow(QStringLiteral("&bob"), false));
+    emit view->Jump(0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return QFile::exists(out); }));
+    QFile args(out);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList arguments = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const int source = int(arguments.indexOf(QStringLiteral("-source")));
+    ASSERT_GE(source, 0);
+    ASSERT_LT(source + 2, arguments.size());
+    EXPECT_EQ(arguments[source + 1], QStringLiteral("user"));
+    EXPECT_EQ(arguments[source + 2], s->FileName);
     // A window without a file shows nothing.
     client->OpenChatWindow(QStringLiteral("&carol"), 0);
     EXPECT_EQ(client->FindChatView("&carol")->ItemCount(), 0);
