@@ -5,6 +5,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
+#include "client/contacts/UserMenu.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
@@ -175,11 +176,28 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
                 ClickedMessageItemsShown = true;
                 ClickedMessageDeletable = !c.OutOfSession && item + 1 >= view->GetLastCheckpoint();
             }
-            // The user context menu (owner kind 2) comes with the user menus.
+            sUserMenuTargets targets;
+            targets.Names = {ChanVis.ClickedUserName};
+            for (const QChar ch : ChanVis.ClickedUserAddress)
+                targets.Address.append(char(ch.unicode() & 0xFF));
+            targets.Channel = current;
+            if (ClickedMessageItemsShown) {
+                targets.MessageNumber = ChanVis.ClickedMessageNumber;
+                targets.MessageExcerpt = ChanVis.ClickedMessageExcerpt;
+                targets.MessageDeletable = ClickedMessageDeletable;
+            }
+            c.ShowUserMenu(2, targets, QCursor::pos());
             return;
         }
-        // A left click addresses the user in the input through user-list command 29, which waits
-        // for the command runner.
+        if (button == Qt::LeftButton) {
+            // Addresses the user in the input (user-list command 29): one name, no address.
+            const QByteArray tag = UnpackBytesFromStringW(view->GetItemTag(item));
+            const int length = tag.size() > 1 ? quint8(tag.at(1)) : 0;
+            const QByteArray rawName = tag.mid(2 + length);
+            const QString name =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(rawName.constData()), rawName.size() / 2);
+            c.QueueUserListCommand(29, PackUserListCommand({name}, QByteArray(), QString()));
+        }
         return;
     }
     if (button != Qt::RightButton)

@@ -115,6 +115,8 @@ void hvUserPopupMenu::Build(int kind, QWidget* owner)
     else if (kind == 4 || kind == 6)
         Popup->setDefaultAction(nullptr);
     Items[19]->setVisible(kind == 2);
+    // Only the chat view's right click on a deletable message enables it.
+    Items[19]->setEnabled(false);
     Items[17]->setVisible(false);
 }
 
@@ -228,8 +230,10 @@ void hvUserPopupMenu::OnMenuPopup()
         // 6. One target.
         const QString name = names.value(0);
         const hvChatUsers::sUsers* user = ChatUsers.At(ChatUsers.FindByName(name));
+        // Item 19 keeps what the chat view's right click decided for the clicked message.
         for (int tag = 0; tag < kItems; ++tag)
-            Items[tag]->setEnabled(tag != 19);
+            if (tag != 19)
+                Items[tag]->setEnabled(true);
         Items[4]->setEnabled(c->FindCallPeerByName(name) < 0);
         Items[2]->setEnabled(!c->FileTransferRunning());
         QString folder = c->sMainSettings.ReceivedFilesDirectory.isEmpty() ? c->ReceivedFilesFolder
@@ -410,5 +414,12 @@ void ContactsPart::ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, 
         menu.Build(ownerKind, &client());
     }
     menu.Targets = targets;
+    if (ownerKind == 2) {
+        // The delete command and its separator only for a message the own user may delete.
+        const bool message = targets.MessageNumber >= 0;
+        menu.Items[18]->setVisible(message);
+        menu.Items[19]->setVisible(message);
+        menu.Items[19]->setEnabled(message && targets.MessageDeletable);
+    }
     menu.Popup->popup(at);
 }

@@ -20,6 +20,8 @@ struct sUserMenuTargets {
     QString Channel;
     int MessageNumber = -1;
     QString MessageExcerpt;
+    // Whether that message may still be deleted: online, and after the view's last checkpoint.
+    bool MessageDeletable = false;
 };
 
 // The context menu of every window that shows user names: 32 items with the same captions and

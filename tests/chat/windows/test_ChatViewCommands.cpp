@@ -6,6 +6,9 @@
 #include "client/chat/files/FileCache.h"
 #include "client/chat/hvComposer.h"
 #include "client/chat/hvPopupMenuInputText.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/contacts/UserMenu.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "tests/support/TestPictures.h"
@@ -583,3 +586,69 @@ TEST_F(ChatViewMenus, TheAddLinkUserModesFillTheirListWhenItDropsDown)
 }
 
 }  // namespace
+
+// A right click on an author's name opens the user menu of the chat views for that user; the
+// delete command and its separator show only for a message the own account may manage, enabled
+// only while online and after the last checkpoint. A left click addresses the user in the input.
+TEST_F(ChatViewMenus, TheAuthorsNameOpensTheUserMenuAndALeftClickAddressesHim)
+{
+    const quint16 savedRights = Accounts.Rights;
+    struct Case {
+        const char* what;
+        quint16 rights;
+        bool offline;
+        bool deleteShown;
+        bool deleteEnabled;
+    };
+    const Case cases[] = {
+        {"no channel rights", 0, false, false, false},
+        {"may manage every channel", 0x10, false, true, true},
+        {"may manage, out of session", 0x10, true, true, false},
+    };
+    int number = 40;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Accounts.Rights = k.rights;
+        client->OutOfSession = k.offline;
+        ++number;
+        client->ShowTextMessage(QStringLiteral("hello there"), QStringLiteral("#a"), false, number,
+                                QStringLiteral("10.0.0.7"), QStringLiteral("ann"), 1);
+        int name = -1;
+        for (int i = View().ItemCount() - 1; i >= 0 && name < 0; --i) {
+            const QByteArray tag = UnpackBytesFromStringW(View().GetItemTag(i));
+            if (!tag.isEmpty() && quint8(tag.at(0)) == 10)
+                name = i;
+        }
+        ASSERT_GE(name, 0);
+        RightClick(name);
+        hvUserPopupMenu& menu = UserPopupMenus[2];
+        ASSERT_NE(menu.Popup, nullptr);
+        EXPECT_TRUE(menu.Popup->isVisible());
+        EXPECT_EQ(menu.GetTargetNames(), QStringList{QStringLiteral("ann")});
+        EXPECT_EQ(menu.GetTargetAddress(), QByteArray("\x0A\x00\x00\x07", 4));
+        EXPECT_EQ(menu.Items[19]->isVisible(), k.deleteShown);
+        EXPECT_EQ(menu.Items[18]->isVisible(), k.deleteShown);
+        EXPECT_EQ(menu.Items[19]->isEnabled(), k.deleteEnabled);
+        if (k.deleteShown) {
+            EXPECT_EQ(menu.Targets.MessageNumber, number);
+            EXPECT_EQ(menu.Targets.Channel, QStringLiteral("#a"));
+            EXPECT_EQ(menu.Targets.MessageExcerpt, QStringLiteral("hello there"));
+        }
+        menu.Popup->hide();
+    }
+    Accounts.Rights = savedRights;
+    client->OutOfSession = false;
+
+    RichViewEdit* input = client->FindChatInput(QStringLiteral("#a"));
+    ASSERT_NE(input, nullptr);
+    input->SetPlainText(QStringLiteral("hi"));
+    int name = -1;
+    for (int i = View().ItemCount() - 1; i >= 0 && name < 0; --i) {
+        const QByteArray tag = UnpackBytesFromStringW(View().GetItemTag(i));
+        if (!tag.isEmpty() && quint8(tag.at(0)) == 10)
+            name = i;
+    }
+    emit View().RVMouseDown(Qt::LeftButton, QPoint(), name, 0);
+    client->tULExecTimer();
+    EXPECT_TRUE(input->GetPlainText().startsWith(QStringLiteral("ann"))) << input->GetPlainText().toStdString();
+}
