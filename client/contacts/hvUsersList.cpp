@@ -217,6 +217,33 @@ bool hvUsersList::FilterActive() const { return SearchEdit && !SearchEdit->text(
 
 QString hvUsersList::filterText() const { return FilterActive() ? SearchEdit->text().toLower() : QString(); }
 
+bool hvUsersList::placeUser(int i, const QString& filter, const QString& current, bool events, bool groups,
+                            int groupCount, Node*& parent, bool& inside) const
+{
+    // The users' records lie apart in memory: asking for a few ahead lets their loads overlap.
+    if (const hvChatUsers::sUsers* ahead = ChatUsers.At(i + 8)) {
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(&ahead->StateText);
+    }
+    if (const hvChatUsers::sUsers* near = ChatUsers.At(i + 4))
+        __builtin_prefetch(near->Name.constData());
+    if (!passesFilter(i, filter))
+        return false;
+    inside = events || Channels.IsUserInCurrentWindow(i, current, Accounts.CurrentLogin);
+    parent = nullptr;
+    if (groups) {
+        const int g = UserGroups.FindGroupOfMember(ChatUsers.At(i)->Name);
+        parent = (g >= 0 && g < groupCount) ? GroupNodes[g] : GroupNodes[groupCount];
+        return parent != nullptr;
+    }
+    if (Options.OtherUsersVisible == 1) {
+        parent = inside ? InChannelNode : OutOfChannelNode;
+        return parent != nullptr;
+    }
+    // Without parent rows only the users of the current channel are listed, at the top level.
+    return inside && !events;
+}
+
 bool hvUsersList::passesFilter(int i, const QString& filter) const
 {
     if (filter.isEmpty())
@@ -613,29 +640,11 @@ void hvUsersList::rebuildFull(const std::vector<int>& layout)
     const QString current = events ? QString() : fChatClient->CurrentChatWindowName();
     nameTable_.reserve(ChatUsers.Count);
     for (int i = 0; i < ChatUsers.Count; ++i) {
-        // The users' records lie apart in memory: asking for a few ahead lets their loads overlap.
-        if (const hvChatUsers::sUsers* ahead = ChatUsers.At(i + 8)) {
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(&ahead->StateText);
-        }
-        if (const hvChatUsers::sUsers* near = ChatUsers.At(i + 4))
-            __builtin_prefetch(near->Name.constData());
-        if (!passesFilter(i, filter))
+        Node* parent = nullptr;
+        bool inside = false;
+        if (!placeUser(i, filter, current, events, groups, groupCount, parent, inside))
             continue;
         const hvChatUsers::sUsers* user = ChatUsers.At(i);
-        const bool inside = events || Channels.IsUserInCurrentWindow(i, current, Accounts.CurrentLogin);
-        Node* parent = nullptr;
-        bool topLevel = false;
-        if (groups) {
-            const int g = UserGroups.FindGroupOfMember(user->Name);
-            parent = (g >= 0 && g < groupCount) ? GroupNodes[g] : GroupNodes[groupCount];
-        } else if (Options.OtherUsersVisible == 1) {
-            parent = inside ? InChannelNode : OutOfChannelNode;
-        } else {
-            topLevel = inside && !events;
-        }
-        if (!parent && !topLevel)
-            continue;
         Node* node = reuseUserRow(spare, parent, user->Name);
         fillFromUser(node, i, inside ? 1 : 0);
         (parent ? parent : &root_)->Children.push_back(node);
@@ -832,28 +841,11 @@ bool hvUsersList::rebuildInPlace()
     const QString filter = filterText();
     const QString current = events ? QString() : fChatClient->CurrentChatWindowName();
     for (int i = 0; i < ChatUsers.Count; ++i) {
-        if (const hvChatUsers::sUsers* ahead = ChatUsers.At(i + 8)) {
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(&ahead->StateText);
-        }
-        if (const hvChatUsers::sUsers* near = ChatUsers.At(i + 4))
-            __builtin_prefetch(near->Name.constData());
-        if (!passesFilter(i, filter))
+        Node* parent = nullptr;
+        bool inside = false;
+        if (!placeUser(i, filter, current, events, groups, groupCount, parent, inside))
             continue;
         const hvChatUsers::sUsers* user = ChatUsers.At(i);
-        const bool inside = events || Channels.IsUserInCurrentWindow(i, current, Accounts.CurrentLogin);
-        Node* parent = nullptr;
-        bool topLevel = false;
-        if (groups) {
-            const int g = UserGroups.FindGroupOfMember(user->Name);
-            parent = (g >= 0 && g < groupCount) ? GroupNodes[g] : GroupNodes[groupCount];
-        } else if (Options.OtherUsersVisible == 1) {
-            parent = inside ? InChannelNode : OutOfChannelNode;
-        } else {
-            topLevel = inside && !events;
-        }
-        if (!parent && !topLevel)
-            continue;
         const auto holder = holderOf.constFind(parent);
         if (holder == holderOf.constEnd())
             return abandon();

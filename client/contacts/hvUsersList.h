@@ -274,6 +274,9 @@ private:
     void updateKey(Node* node) const;
     bool lessThan(const Node* a, const Node* b, bool refreshKeys) const;
     bool passesFilter(int i, const QString& filter) const;
+    // Whether online user i is listed, and under which parent row (null: at the top level).
+    bool placeUser(int i, const QString& filter, const QString& current, bool events, bool groups, int groupCount,
+                   Node*& parent, bool& inside) const;
     bool offlinePasses(const QString& login, const QString& filter) const;
     QString filterText() const;
     bool eventsWindowCurrent() const;
