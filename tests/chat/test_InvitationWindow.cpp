@@ -1,5 +1,6 @@
 // Channel invitations: the dispatcher's answers, the queue of 16, the idle test and exactly one
 // answer per shown invitation.
+#include "tests/support/ShownItems.h"
 #include "tests/chat/ChannelWindowsFixture.h"
 
 #include <QAction>
@@ -119,29 +120,8 @@ TEST_F(InvitationTest, SentenceLinksTheInviterAndTheHintShowsNameAndAddress) {
     EXPECT_TRUE(fInviteToChannel->testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
-// The invitation's text items: text, style name and link target.
-struct InviteItem {
-    QString text;
-    QString style;
-    QString link;
-    bool operator==(const InviteItem& o) const { return text == o.text && style == o.style && link == o.link; }
-};
-
-std::ostream& operator<<(std::ostream& os, const InviteItem& i) {
-    return os << '{' << i.text.toStdString() << " | " << i.style.toStdString() << " | " << i.link.toStdString() << '}';
-}
-
-std::vector<InviteItem> InviteItems(const RichView& v) {
-    std::vector<InviteItem> out;
-    for (int i = 0; i < v.ItemCount(); ++i) {
-        if (v.GetItemText(i).isEmpty())
-            continue;
-        const QByteArray tag = UnpackBytesFromStringW(v.GetItemTag(i));
-        const QString link = !tag.isEmpty() && quint8(tag[0]) == 1 ? BinToStringW(tag.mid(1)) : QString();
-        out.push_back({v.GetItemText(i), v.Style()->TextStyle(v.GetItemStyle(i)).StyleName, link});
-    }
-    return out;
-}
+using testpeer::ShownItem;
+using testpeer::ShownItems;
 
 class InvitationMarkupTest : public InvitationTest {
 protected:
@@ -170,7 +150,7 @@ TEST_F(InvitationMarkupTest, LanguageTextsTakeTheirMarkupWhileNamesShowAsTyped) 
         QString question;   // Invite #1
         QString inviter;
         QString channel;
-        std::vector<InviteItem> items;
+        std::vector<ShownItem> items;
     };
     const QString sentence = QStringLiteral("%NAME% invites you to %CHAN%");
     const QString question = QStringLiteral("Join?");
@@ -205,7 +185,7 @@ TEST_F(InvitationMarkupTest, LanguageTextsTakeTheirMarkupWhileNamesShowAsTyped) 
         RichView* v = fInviteToChannel->rvInviteToChannel;
         EXPECT_EQ(v->Style(), client->styleUserInformation) << c.what;
         EXPECT_EQ(v->GetItemParaStyle(0), 1) << c.what;
-        EXPECT_EQ(InviteItems(*v), c.items) << c.what;
+        EXPECT_EQ(ShownItems(*v), c.items) << c.what;
         // The hint over the name shows the name as it is.
         for (int i = 0; i < v->ItemCount(); ++i) {
             if (!v->GetItemTag(i).isEmpty()) {

@@ -1,6 +1,7 @@
 // The user information window with the profile commands: profiles plain and compressed, photos
 // from the cache or the server, the guards against stale and broken data, and the own profile
 // answered to other clients.
+#include "tests/support/ShownItems.h"
 #include "tests/contacts/ContactsFixture.h"
 
 #include <QBuffer>
@@ -229,29 +230,9 @@ QByteArray TextsProfile(const QString& contacts, const QString& work, const QStr
     return ByteToBin(0) + f;
 }
 
-// One text item of a view: its text, the name of its style and its link target (empty for none).
-struct ShownItem {
-    QString text;
-    QString style;
-    QString link;
-    bool operator==(const ShownItem& o) const { return text == o.text && style == o.style && link == o.link; }
-};
+using testpeer::ShownItem;
+using testpeer::ShownItems;
 
-std::vector<ShownItem> ShownItems(const RichView& v) {
-    std::vector<ShownItem> out;
-    for (int i = 0; i < v.ItemCount(); ++i) {
-        if (v.GetItemText(i).isEmpty())
-            continue;
-        const QByteArray tag = UnpackBytesFromStringW(v.GetItemTag(i));
-        const QString link = !tag.isEmpty() && quint8(tag[0]) == 1 ? BinToStringW(tag.mid(1)) : QString();
-        out.push_back({v.GetItemText(i), v.Style()->TextStyle(v.GetItemStyle(i)).StyleName, link});
-    }
-    return out;
-}
-
-std::ostream& operator<<(std::ostream& os, const ShownItem& i) {
-    return os << '{' << i.text.toStdString() << " | " << i.style.toStdString() << " | " << i.link.toStdString() << '}';
-}
 
 // A point of the view's viewport over the item, found by hit-testing a grid.
 QPoint PointOver(RichView& v, int item) {
