@@ -139,6 +139,12 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
     const quint8 kind = TagKind(*view, item);
     const bool inSelection = view->SelectionExists() && view->ValidItem(item) && view->SelectionContainsItem(item);
     if (kind == 10) {
+        // The name item's tag: kind, a counted address, then the name as raw UTF-16.
+        const QByteArray tag = UnpackBytesFromStringW(view->GetItemTag(item));
+        const int length = tag.size() > 1 ? quint8(tag.at(1)) : 0;
+        const QByteArray rawName = tag.mid(2 + length);
+        const QString name =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(rawName.constData()), rawName.size() / 2);
         if (button == Qt::RightButton) {
             if (inSelection) {
                 ShowChatMenu(ChatMenu::Selected, QCursor::pos());
@@ -147,11 +153,7 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
             view->SelectItem(item);
             if (c.isVisible())
                 view->setFocus();
-            const QByteArray tag = UnpackBytesFromStringW(view->GetItemTag(item));
-            const int length = tag.size() > 1 ? quint8(tag.at(1)) : 0;
-            const QByteArray rawName = tag.mid(2 + length);
-            ChanVis.ClickedUserName =
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(rawName.constData()), rawName.size() / 2);
+            ChanVis.ClickedUserName = name;
             ChanVis.ClickedUserAddress.clear();
             for (char b : tag.mid(2, length))
                 ChanVis.ClickedUserAddress.append(QChar(quint8(b)));
@@ -177,9 +179,8 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
                 ClickedMessageDeletable = !c.OutOfSession && item + 1 >= view->GetLastCheckpoint();
             }
             sUserMenuTargets targets;
-            targets.Names = {ChanVis.ClickedUserName};
-            for (const QChar ch : ChanVis.ClickedUserAddress)
-                targets.Address.append(char(ch.unicode() & 0xFF));
+            targets.Names = {name};
+            targets.Address = tag.mid(2, length);
             targets.Channel = current;
             if (ClickedMessageItemsShown) {
                 targets.MessageNumber = ChanVis.ClickedMessageNumber;
@@ -189,15 +190,9 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
             c.ShowUserMenu(2, targets, QCursor::pos());
             return;
         }
-        if (button == Qt::LeftButton) {
-            // Addresses the user in the input (user-list command 29): one name, no address.
-            const QByteArray tag = UnpackBytesFromStringW(view->GetItemTag(item));
-            const int length = tag.size() > 1 ? quint8(tag.at(1)) : 0;
-            const QByteArray rawName = tag.mid(2 + length);
-            const QString name =
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(rawName.constData()), rawName.size() / 2);
+        // A left click addresses the user in the input (user-list command 29): one name, no address.
+        if (button == Qt::LeftButton)
             c.QueueUserListCommand(29, PackUserListCommand({name}, QByteArray(), QString()));
-        }
         return;
     }
     if (button != Qt::RightButton)

@@ -84,6 +84,17 @@ protected:
     }
 
     hvUsersListModel* model() const { return list->Model(); }
+    // Shows the list `width` pixels wide with its address, idle-time and activity columns on.
+    void ShowWithEveryColumn(int width)
+    {
+        host->resize(width, 400);
+        tree->setGeometry(0, 0, width, 400);
+        host->show();
+        QApplication::processEvents();
+        list->Options.IPVisible = 1;
+        list->Options.ITVisible = 1;
+        list->Options.AWVisible = 1;
+    }
     // Column 0 texts of the top-level rows, and of the children of top-level row r.
     QStringList TopTexts() const
     {

@@ -33,13 +33,7 @@ class UsersListColumnDragTest : public UsersListTest, public ::testing::WithPara
 TEST_P(UsersListColumnDragTest, ADraggedColumnStopsAtItsMinimumAndTheWidthIsSaved)
 {
     const ColumnDragCase& c = GetParam();
-    host->resize(700, 400);
-    tree->setGeometry(0, 0, 700, 400);
-    host->show();
-    QApplication::processEvents();
-    list->Options.IPVisible = 1;
-    list->Options.ITVisible = 1;
-    list->Options.AWVisible = 1;
+    ShowWithEveryColumn(700);
     // The activity column second and the address column last, so the activity column is dragged
     // by hand and the address column takes the rest.
     list->Options.NickPosition = 0;
@@ -134,13 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, UsersListAutoSizeTest,
 // The stored widths are set as they are, also below the minimums; only dragging is held at them.
 TEST_F(UsersListTest, StoredWidthsBelowTheMinimumsAreKeptUntilDragged)
 {
-    host->resize(600, 400);
-    tree->setGeometry(0, 0, 600, 400);
-    host->show();
-    QApplication::processEvents();
-    list->Options.IPVisible = 1;
-    list->Options.ITVisible = 1;
-    list->Options.AWVisible = 1;
+    ShowWithEveryColumn(600);
     list->Options.NickWidth = 20;
     list->Options.IPWidth = 0;
     list->Options.ITWidth = 45;
