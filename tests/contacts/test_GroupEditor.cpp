@@ -183,8 +183,8 @@ protected:
         fUserGroupsConfigure = new TfUserGroupsConfigure();
     }
     void TearDown() override {
-        GroupEditorTest::TearDown();
         client->ScreenScale = 1.0;
+        GroupEditorTest::TearDown();
         MainGraphics.Cleanup();
         MainGraphics.ProgramFolder.clear();
     }
