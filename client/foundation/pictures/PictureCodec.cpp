@@ -42,11 +42,13 @@ TurboHandles& handles()
     return h;
 }
 
-// The slots' memory is mapped with its pages populated in one go: a first picture then does not
-// take one page fault per 4 KB, each of which is dear on a virtual machine.
+// The slots' memory is mapped on large-page boundaries and filled in one go: a first picture then
+// does not take one page fault per 4 KB, each of which is dear on a virtual machine.
 struct ScratchMemory {
     uchar* data[ScratchSlotCount] = {};
     qsizetype capacity[ScratchSlotCount] = {};
+    void* mapped[ScratchSlotCount] = {};
+    size_t mappedBytes[ScratchSlotCount] = {};
 
     ScratchMemory() = default;
     ScratchMemory(const ScratchMemory&) = delete;
@@ -59,8 +61,10 @@ struct ScratchMemory {
 
     void release(int slot)
     {
-        if (data[slot])
-            munmap(data[slot], size_t(capacity[slot]));
+        if (mapped[slot])
+            munmap(mapped[slot], mappedBytes[slot]);
+        mapped[slot] = nullptr;
+        mappedBytes[slot] = 0;
         data[slot] = nullptr;
         capacity[slot] = 0;
     }
@@ -68,11 +72,22 @@ struct ScratchMemory {
     bool reserve(int slot, qsizetype bytes)
     {
         release(slot);
-        void* pages = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        // Large pages where the system offers them: a photo's pixels then cost a few dozen page
+        // faults instead of thousands, which is most of the first picture's time on some machines.
+        constexpr size_t kLarge = size_t(2) << 20;
+        const size_t want = (size_t(bytes) + kLarge - 1) / kLarge * kLarge;
+        const size_t total = want + kLarge;
+        void* pages = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED)
             return false;
-        data[slot] = static_cast<uchar*>(pages);
+        auto* start = reinterpret_cast<uchar*>((reinterpret_cast<uintptr_t>(pages) + kLarge - 1) / kLarge * kLarge);
+        madvise(start, want, MADV_HUGEPAGE);
+        // Filled in one go now rather than page by page during the decode.
+        for (size_t at = 0; at < want; at += 4096)
+            start[at] = 0;
+        mapped[slot] = pages;
+        mappedBytes[slot] = total;
+        data[slot] = start;
         capacity[slot] = bytes;
         return true;
     }
