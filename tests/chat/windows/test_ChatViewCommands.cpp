@@ -374,6 +374,12 @@ struct ChatViewMenus : ChatWindowTest {
     }
     RichView& View() { return *client->FindChatView(QStringLiteral("#a")); }
     void RightClick(int item) { emit View().RVMouseDown(Qt::RightButton, QPoint(), item, 0); }
+    // A picture message from ann in #a: the picture's JPEG, its original's id and the message number.
+    void ShowAnnsPicture(const QByteArray& jpeg, const QByteArray& id, int number)
+    {
+        client->ShowPictureMessage(QByteArray(1, '\x01') + jpeg, id, number, QStringLiteral("10.0.0.7"),
+                                   QStringLiteral("ann"), 1, QStringLiteral("#a"));
+    }
     QMenu* Menu(const char* name) { return client->findChild<QMenu*>(QString::fromLatin1(name)); }
     QAction* MenuItem(const char* menu, const char* item)
     {
@@ -386,8 +392,7 @@ TEST_F(ChatViewMenus, ThePictureMenuCopiesAndSavesThePictureInItsOwnFormat)
 {
     const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::darkGreen);
     const QByteArray id(16, '\x21');
-    client->ShowPictureMessage(QByteArray(1, '\x01') + jpeg, id, 5, QStringLiteral("10.0.0.7"), QStringLiteral("ann"),
-                               1, QStringLiteral("#a"));
+    ShowAnnsPicture(jpeg, id, 5);
     const int item = FindTaggedItem(View(), 70, true);
     ASSERT_GE(item, 0);
     RightClick(item);
@@ -436,8 +441,7 @@ TEST_F(ChatViewMenus, OpeningTheOriginalAsksTheServerOnlyForAFullId)
 {
     const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::darkGreen);
     const QByteArray id(16, '\x33');
-    client->ShowPictureMessage(QByteArray(1, '\x01') + jpeg, id, 5, QStringLiteral("10.0.0.7"), QStringLiteral("ann"),
-                               1, QStringLiteral("#a"));
+    ShowAnnsPicture(jpeg, id, 5);
     const int hot = FindTaggedItem(View(), 70, true);
     ASSERT_GE(hot, 0);
     RightClick(hot);
@@ -460,8 +464,7 @@ TEST_F(ChatViewMenus, OpeningTheOriginalAsksTheServerOnlyForAFullId)
     SetCacheFolder(QString());
 
     // A picture whose id is not 16 bytes has the item disabled.
-    client->ShowPictureMessage(QByteArray(1, '\x01') + jpeg, QByteArray(15, '\x33'), 6, QStringLiteral("10.0.0.7"),
-                               QStringLiteral("ann"), 1, QStringLiteral("#a"));
+    ShowAnnsPicture(jpeg, QByteArray(15, '\x33'), 6);
     int plain = -1;
     for (int i = hot + 1; i < View().ItemCount() && plain < 0; ++i)
         if (View().GetItemType(i) == RVItemType::Picture)
