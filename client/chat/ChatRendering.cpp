@@ -39,20 +39,30 @@ MarkupWriter& ChatMarkupWriter()
     return writer;
 }
 
-// The author and address of a message (the online record's when the author is online) and its
-// open window; null when the author is empty or the window is not open.
-hvChanVis::sChanVisBase* FindMessageWindow(int user, const QString& window, QString& author, QString& address,
-                                           int& position)
+// Where a message goes: its open window's slot and position, and its author and address (the
+// online record's when the author is online).
+struct sMessageTarget {
+    hvChanVis::sChanVisBase* slot = nullptr;
+    QString author;
+    QString address;
+    int position = -1;
+};
+
+// The slot stays null when the author is empty or the window is not open.
+sMessageTarget FindMessageWindow(int user, const QString& window, const QString& author, const QString& address)
 {
+    sMessageTarget t{nullptr, author, address, -1};
     if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
-        author = u->Name;
-        address = u->Address;
+        t.author = u->Name;
+        t.address = u->Address;
     }
-    if (author.isEmpty())
-        return nullptr;
-    position = ChanVis.FindWindow(window);
-    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
-    return slot && slot->View ? slot : nullptr;
+    if (t.author.isEmpty())
+        return t;
+    t.position = ChanVis.FindWindow(window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(t.position);
+    if (slot && slot->View)
+        t.slot = slot;
+    return t;
 }
 
 // A message of a private chat in the chat's recent list (reopening the chat replays it).
@@ -204,9 +214,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
                                const QString& addressIn, const QString& authorIn, int user)
 {
     TfChatClient& c = client();
-    QString author = authorIn, address = addressIn;
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = FindMessageWindow(user, window, author, address, position);
+    auto [slot, author, address, position] = FindMessageWindow(user, window, authorIn, addressIn);
     if (!slot)
         return;
     if (text.startsWith(QLatin1Char('*')) && text.size() >= 3 && text.size() <= 49
@@ -300,9 +308,7 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
                                   const QString& addressIn, const QString& authorIn, int user, const QString& window)
 {
     TfChatClient& c = client();
-    QString author = authorIn, address = addressIn;
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = FindMessageWindow(user, window, author, address, position);
+    auto [slot, author, address, position] = FindMessageWindow(user, window, authorIn, addressIn);
     if (!slot)
         return;
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
@@ -360,9 +366,7 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
 void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& window, int number,
                                const QString& addressIn, const QString& authorIn, int user)
 {
-    QString author = authorIn, address = addressIn;
-    int position = -1;
-    hvChanVis::sChanVisBase* slot = FindMessageWindow(user, window, author, address, position);
+    auto [slot, author, address, position] = FindMessageWindow(user, window, authorIn, addressIn);
     if (!slot)
         return;
     hvDataGet d;

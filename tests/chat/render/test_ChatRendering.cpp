@@ -329,15 +329,29 @@ TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
     }
 }
 
-TEST_F(ChatRender, FileMessageShowsTheDescriptionAndFourIconsCarryingTheRecord)
+namespace {
+// A file record (store key, name, size), and a file message's body: the counted record.
+QByteArray FileRecord(const QString& name, qint32 size)
 {
     QByteArray record;
     AppendStringA8(record, QByteArray(16, '\x22'));
-    AppendStringW16(record, QStringLiteral("notes.txt"));
-    AppendInt(record, 700);
+    AppendStringW16(record, name);
+    AppendInt(record, size);
+    return record;
+}
+
+QByteArray FileMessageBody(const QByteArray& record)
+{
     QByteArray body;
     AppendStringA16(body, record);
-    Send(13, ChannelMessage(4, QStringLiteral("ann"), QStringLiteral("#main"), 10, body));
+    return body;
+}
+}  // namespace
+
+TEST_F(ChatRender, FileMessageShowsTheDescriptionAndFourIconsCarryingTheRecord)
+{
+    const QByteArray record = FileRecord(QStringLiteral("notes.txt"), 700);
+    Send(13, ChannelMessage(4, QStringLiteral("ann"), QStringLiteral("#main"), 10, FileMessageBody(record)));
     ASSERT_TRUE(WaitItems(base + 9));
     RichView& v = *View();
     EXPECT_EQ(v.GetItemText(base + 3), QStringLiteral("notes.txt (") + FormatFileSize(700) + QLatin1Char(')'));
@@ -539,13 +553,8 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
     AppendStringA24(picture, QByteArray(1, '\x01') + Jpeg(160, 90));
     AppendStringA8(picture, QByteArray(16, '\x11'));
     Send(13, ChannelMessage(2, QStringLiteral("ann"), QStringLiteral("#main"), 4, picture));
-    QByteArray record;
-    AppendStringA8(record, QByteArray(16, '\x22'));
-    AppendStringW16(record, QStringLiteral("minutes.pdf"));
-    AppendInt(record, 184320);
-    QByteArray file;
-    AppendStringA16(file, record);
-    Send(13, ChannelMessage(4, QStringLiteral("bob"), QStringLiteral("#main"), 5, file));
+    Send(13, ChannelMessage(4, QStringLiteral("bob"), QStringLiteral("#main"), 5,
+                            FileMessageBody(FileRecord(QStringLiteral("minutes.pdf"), 184320))));
     RichView& v = *View();
     ASSERT_TRUE(PumpUntil([&] {
         for (int i = 0; i < v.ItemCount(); ++i)
