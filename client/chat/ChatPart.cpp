@@ -264,6 +264,9 @@ void ChatPart::RememberMessageText(const QString& window, const QString& author,
 
 bool ChatPart::ApplyStarCorrection(const QString& message, const QString& window, const QString& author)
 {
+    // Only a short text that starts with a star can be a correction.
+    if (!message.startsWith(QLatin1Char('*')) || message.size() < 3 || message.size() > 49)
+        return false;
     int entry = -1;
     QString corrected;
     if (RecentMessages.FindCorrection(message, window, author, entry, corrected) == hvRecentMessages::Outcome::NotApplied)

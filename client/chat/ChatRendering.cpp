@@ -217,8 +217,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
     auto [slot, author, address, position] = FindMessageWindow(user, window, authorIn, addressIn);
     if (!slot)
         return;
-    if (text.startsWith(QLatin1Char('*')) && text.size() >= 3 && text.size() <= 49
-        && ApplyStarCorrection(text, window, author))
+    if (ApplyStarCorrection(text, window, author))
         return;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
@@ -277,8 +276,7 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
     hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
     if (!slot || !slot->View)
         return;
-    if (text.startsWith(QLatin1Char('*')) && text.size() >= 3 && text.size() <= 49
-        && ApplyStarCorrection(text, window, author))
+    if (ApplyStarCorrection(text, window, author))
         return;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
