@@ -39,6 +39,15 @@ MarkupWriter& ChatMarkupWriter()
     return writer;
 }
 
+// The slot of an open chat window with its view, and the window's position; null when the
+// window is not open.
+hvChanVis::sChanVisBase* OpenWindowSlot(const QString& window, int& position)
+{
+    position = ChanVis.FindWindow(window);
+    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
+    return slot && slot->View ? slot : nullptr;
+}
+
 // Where a message goes: its open window's slot and position, and its author and address (the
 // online record's when the author is online).
 struct sMessageTarget {
@@ -58,10 +67,7 @@ sMessageTarget FindMessageWindow(int user, const QString& window, const QString&
     }
     if (t.author.isEmpty())
         return t;
-    t.position = ChanVis.FindWindow(window);
-    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(t.position);
-    if (slot && slot->View)
-        t.slot = slot;
+    t.slot = OpenWindowSlot(window, t.position);
     return t;
 }
 
@@ -272,9 +278,9 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
     TfChatClient& c = client();
     const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(author));
     const QString address = u ? u->Address : QStringLiteral("N/A");
-    const int position = ChanVis.FindWindow(window);
-    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
-    if (!slot || !slot->View)
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
+    if (!slot)
         return;
     if (ApplyStarCorrection(text, window, author))
         return;
@@ -415,9 +421,9 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     if (kind == 5 && !Channels.GetIndividualSetting(window, 5, s.SM4))
         return;
-    const int position = ChanVis.FindWindow(window);
-    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
-    if (!slot || !slot->View)
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
+    if (!slot)
         return;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
@@ -481,9 +487,9 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
 
 void ChatPart::ShowNoGreetingLine(const QString& window)
 {
-    const int position = ChanVis.FindWindow(window);
-    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
-    if (!slot || !slot->View)
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
+    if (!slot)
         return;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
@@ -495,9 +501,9 @@ void ChatPart::ShowNoGreetingLine(const QString& window)
 
 void ChatPart::RenderSystemLine(const sSystemLine& line)
 {
-    const int position = ChanVis.FindWindow(line.window);
-    hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
-    if (!slot || !slot->View)
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = OpenWindowSlot(line.window, position);
+    if (!slot)
         return;
     RichView& view = *slot->View;
     const QString& style = line.style;
