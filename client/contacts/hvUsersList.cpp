@@ -381,8 +381,6 @@ void hvUsersList::insertSorted(Node* parent, Node* node)
     model_->BeginInsert(IndexOf(parent), row);
     holder->Children.insert(holder->Children.begin() + row, node);
     model_->EndInsert();
-    if (node->IsParentRow && Tree)
-        Tree->setFirstColumnSpanned(row, IndexOf(parent), true);
 }
 
 void hvUsersList::detachNode(Node* node)
@@ -693,8 +691,6 @@ void hvUsersList::rebuildFull(const std::vector<int>& layout)
         if (node->Spare)
             freeNode(node);
     model_->EndReset();
-    for (int row = 0; row < int(root_.Children.size()) && root_.Children[size_t(row)]->IsParentRow; ++row)
-        Tree->setFirstColumnSpanned(row, QModelIndex(), true);
     SyncExpansion();
     if (groups)
         Tree->verticalScrollBar()->setValue(scroll);
@@ -1036,8 +1032,6 @@ bool hvUsersList::rebuildInPlace()
         if (Tree->selectionModel())
             Tree->selectionModel()->clear();
     }
-    for (int row = 0; row < int(root_.Children.size()) && root_.Children[size_t(row)]->IsParentRow; ++row)
-        Tree->setFirstColumnSpanned(row, QModelIndex(), true);
     SyncExpansion();
     if (groups)
         Tree->verticalScrollBar()->setValue(scroll);

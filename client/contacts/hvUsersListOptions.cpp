@@ -262,8 +262,8 @@ void hvUsersList::Setup(int main)
         SearchEdit->setFrame(false);
         QObject::connect(SearchEdit, &QLineEdit::textChanged, SearchEdit, [this] { searchTextChange(); });
     }
-    QObject::connect(Tree, &QTreeView::expanded, Tree, [this](const QModelIndex& index) { TreeExpanding(NodeOf(index)); });
-    QObject::connect(Tree, &QTreeView::collapsed, Tree, [this](const QModelIndex& index) { TreeCollapsing(NodeOf(index)); });
+    QObject::connect(Tree, &hvUsersTree::expanded, Tree, [this](const QModelIndex& index) { TreeExpanding(NodeOf(index)); });
+    QObject::connect(Tree, &hvUsersTree::collapsed, Tree, [this](const QModelIndex& index) { TreeCollapsing(NodeOf(index)); });
     QObject::connect(Tree->header(), &QHeaderView::sectionResized, Tree, [this](int column, int, int size) { HeaderColumnResized(column, size); });
     QObject::connect(Tree->header(), &QHeaderView::sectionMoved, Tree, [this](int, int, int) { HeaderDragged(); });
     QObject::connect(Tree->header(), &QHeaderView::sectionClicked, Tree, [this](int column) { HeaderClicked(column); });

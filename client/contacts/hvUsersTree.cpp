@@ -1,10 +1,14 @@
 #include "client/contacts/hvUsersTree.h"
 
 #include <QDragEnterEvent>
+#include <QHoverEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"
@@ -113,7 +117,12 @@ void hvUsersListModel::EndLayout()
 
 // ---- Tree ----
 
-hvUsersTree::hvUsersTree(hvUsersList& list, QWidget* parent) : QTreeView(parent), list_(list) {}
+hvUsersTree::hvUsersTree(hvUsersList& list, QWidget* parent) : QAbstractItemView(parent), list_(list)
+{
+    setHeader(new QHeaderView(Qt::Horizontal, this));
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(ScrollPerPixel);
+}
 
 hvUsersTree::~hvUsersTree()
 {
@@ -125,11 +134,6 @@ void hvUsersTree::Prepare()
 {
     setHeader(new hvUsersHeaderView(list_, this));
     setItemDelegate(new hvUsersListDelegate(list_, this));
-    setRootIsDecorated(false);
-    setIndentation(0);
-    setUniformRowHeights(true);
-    setExpandsOnDoubleClick(false);
-    setItemsExpandable(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setFrameShape(QFrame::NoFrame);
@@ -137,13 +141,537 @@ void hvUsersTree::Prepare()
     setMouseTracking(true);
     // Hover events tell the view which row is under the mouse.
     viewport()->setAttribute(Qt::WA_Hover);
-    setAllColumnsShowFocus(true);
     viewport()->setAutoFillBackground(false);
-    header()->setStretchLastSection(false);
-    header()->setSectionsMovable(true);
-    header()->setSectionsClickable(true);
-    header()->setSortIndicatorShown(false);
+    header_->setStretchLastSection(false);
+    header_->setSectionsMovable(true);
+    header_->setSectionsClickable(true);
+    header_->setSortIndicatorShown(false);
     setColumnHidden(4, true);
+}
+
+// ---- Header and columns ----
+
+void hvUsersTree::setHeader(QHeaderView* header)
+{
+    if (!header || header == header_)
+        return;
+    const bool hidden = header_ && header_->isHidden();
+    delete header_;
+    header_ = header;
+    header_->setParent(this);
+    header_->setModel(model());
+    // Columns are often resized several in a row; the scroll range follows once they settle, so
+    // a passing width never shows a scroll bar that changes the client width.
+    connect(header_, &QHeaderView::sectionResized, this, [this] {
+        viewport()->update();
+        if (geometriesPending_)
+            return;
+        geometriesPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            geometriesPending_ = false;
+            updateGeometries();
+        });
+    });
+    connect(header_, &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
+    connect(header_, &QHeaderView::sectionCountChanged, this, &hvUsersTree::updateGeometries);
+    connect(header_, &QHeaderView::geometriesChanged, this, &hvUsersTree::updateGeometries);
+    header_->setHidden(hidden);
+    updateGeometries();
+}
+
+bool hvUsersTree::isHeaderHidden() const { return header_->isHidden(); }
+
+void hvUsersTree::setHeaderHidden(bool hide)
+{
+    header_->setHidden(hide);
+    updateGeometries();
+}
+
+bool hvUsersTree::isColumnHidden(int column) const { return header_->isSectionHidden(column); }
+
+void hvUsersTree::setColumnHidden(int column, bool hide)
+{
+    if (column < 0 || column >= header_->count() || header_->isSectionHidden(column) == hide)
+        return;
+    header_->setSectionHidden(column, hide);
+    viewport()->update();
+}
+
+// ---- Layout ----
+
+void hvUsersTree::setModel(QAbstractItemModel* model)
+{
+    for (const QMetaObject::Connection& c : std::as_const(modelConnections_))
+        disconnect(c);
+    modelConnections_.clear();
+    expanded_.clear();
+    QAbstractItemView::setModel(model);
+    header_->setModel(model);
+    if (model) {
+        modelConnections_ << connect(model, &QAbstractItemModel::rowsRemoved, this, &hvUsersTree::afterRowsRemoved);
+        modelConnections_ << connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this,
+                                     [this](const QModelIndex& parent, int start) {
+                                         removedFlat_ = flatRow(this->model()->index(start, 0, parent));
+                                     });
+        modelConnections_ << connect(model, &QAbstractItemModel::rowsMoved, this, &hvUsersTree::afterRowsMoved);
+        modelConnections_ << connect(model, &QAbstractItemModel::layoutChanged, this, &hvUsersTree::afterLayoutChanged);
+    }
+    relayout();
+    updateGeometries();
+}
+
+// The expanded top-level rows in row order, each with the child rows shown above it; rows that
+// left the model drop out.
+void hvUsersTree::relayout()
+{
+    spans_.clear();
+    flatCount_ = 0;
+    QAbstractItemModel* m = model();
+    if (!m)
+        return;
+    std::erase_if(expanded_, [this](const QPersistentModelIndex& p) { return !p.isValid() || p.parent() != rootIndex(); });
+    for (const QPersistentModelIndex& p : expanded_)
+        spans_.push_back({p.row(), m->rowCount(p), 0});
+    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.Row < b.Row; });
+    int before = 0;
+    for (Span& s : spans_) {
+        s.Before = before;
+        before += s.Children;
+    }
+    flatCount_ = m->rowCount(rootIndex()) + before;
+}
+
+const hvUsersTree::Span* hvUsersTree::spanOf(int topRow) const
+{
+    auto it = std::lower_bound(spans_.begin(), spans_.end(), topRow, [](const Span& s, int row) { return s.Row < row; });
+    return it != spans_.end() && it->Row == topRow ? &*it : nullptr;
+}
+
+int hvUsersTree::flatRow(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model())
+        return -1;
+    const QModelIndex parent = index.parent();
+    if (parent == rootIndex()) {
+        const int row = index.row();
+        auto it = std::lower_bound(spans_.begin(), spans_.end(), row, [](const Span& s, int r) { return s.Row < r; });
+        if (it == spans_.begin())
+            return row;
+        --it;
+        return row + it->Before + it->Children;
+    }
+    if (parent.parent() != rootIndex())
+        return -1;
+    const Span* s = spanOf(parent.row());
+    return s ? s->Row + s->Before + 1 + index.row() : -1;
+}
+
+QModelIndex hvUsersTree::flatIndex(int flat) const
+{
+    QAbstractItemModel* m = model();
+    if (!m || flat < 0 || flat >= flatCount_)
+        return {};
+    // The last expanded parent at or above the position.
+    auto it = std::upper_bound(spans_.begin(), spans_.end(), flat,
+                               [](int f, const Span& s) { return f < s.Row + s.Before; });
+    if (it == spans_.begin())
+        return m->index(flat, 0, rootIndex());
+    --it;
+    const int at = it->Row + it->Before;
+    if (flat == at)
+        return m->index(it->Row, 0, rootIndex());
+    if (flat <= at + it->Children)
+        return m->index(flat - at - 1, 0, m->index(it->Row, 0, rootIndex()));
+    return m->index(flat - it->Before - it->Children, 0, rootIndex());
+}
+
+bool hvUsersTree::spansColumns(const QModelIndex& index) const
+{
+    const hvUsersList::Node* node = list_.NodeOf(index);
+    return node && node->IsParentRow;
+}
+
+bool hvUsersTree::expandedTop(const QModelIndex& parent) const
+{
+    return parent.isValid() && parent.parent() == rootIndex() && spanOf(parent.row());
+}
+
+void hvUsersTree::doItemsLayout()
+{
+    relayout();
+    QAbstractItemView::doItemsLayout();
+    viewport()->update();
+}
+
+void hvUsersTree::reset()
+{
+    expanded_.clear();
+    QAbstractItemView::reset();
+    relayout();
+    updateGeometries();
+    viewport()->update();
+}
+
+void hvUsersTree::updateGeometries()
+{
+    if (!header_)
+        return;
+    const int headerHeight = header_->isHidden() ? 0 : header_->sizeHint().height();
+    setViewportMargins(0, headerHeight, 0, 0);
+    const QRect area = viewport()->geometry();
+    header_->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+    header_->setOffset(horizontalScrollBar()->value());
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex first = model() ? model()->index(0, 0, rootIndex()) : QModelIndex();
+    rowHeight_ = std::max(1, itemDelegate() ? itemDelegate()->sizeHint(option, first).height() : fontMetrics().height());
+
+    QScrollBar* v = verticalScrollBar();
+    v->setSingleStep(rowHeight_);
+    v->setPageStep(std::max(1, area.height()));
+    v->setRange(0, std::max(0, flatCount_ * rowHeight_ - area.height()));
+    QScrollBar* h = horizontalScrollBar();
+    h->setSingleStep(20);
+    h->setPageStep(std::max(1, area.width()));
+    h->setRange(0, std::max(0, header_->length() - area.width()));
+    QAbstractItemView::updateGeometries();
+}
+
+// ---- Expansion ----
+
+bool hvUsersTree::isExpanded(const QModelIndex& index) const
+{
+    return index.isValid() && index.parent() == rootIndex() && spanOf(index.row());
+}
+
+void hvUsersTree::setExpanded(const QModelIndex& index, bool expand)
+{
+    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex() || isExpanded(index) == expand)
+        return;
+    const QModelIndex row = index.siblingAtColumn(0);
+    if (expand)
+        expanded_.push_back(QPersistentModelIndex(row));
+    else
+        std::erase(expanded_, QPersistentModelIndex(row));
+    relayout();
+    updateGeometries();
+    updateFrom(flatRow(row));
+    if (expand)
+        emit expanded(row);
+    else
+        emit collapsed(row);
+}
+
+// ---- Rows ----
+
+QModelIndex hvUsersTree::indexBelow(const QModelIndex& index) const
+{
+    const int flat = flatRow(index);
+    return flat < 0 ? QModelIndex() : flatIndex(flat + 1);
+}
+
+QModelIndex hvUsersTree::indexAbove(const QModelIndex& index) const
+{
+    const int flat = flatRow(index);
+    return flat < 1 ? QModelIndex() : flatIndex(flat - 1);
+}
+
+QRect hvUsersTree::rowRect(int flat) const
+{
+    return QRect(0, flat * rowHeight_ - verticalOffset(), viewport()->width(), rowHeight_);
+}
+
+QRect hvUsersTree::visualRect(const QModelIndex& index) const
+{
+    const int flat = flatRow(index);
+    if (flat < 0)
+        return {};
+    const int y = flat * rowHeight_ - verticalOffset();
+    if (spansColumns(index))
+        return QRect(-horizontalOffset(), y, header_->length(), rowHeight_);
+    if (header_->isSectionHidden(index.column()))
+        return {};
+    return QRect(header_->sectionViewportPosition(index.column()), y, header_->sectionSize(index.column()), rowHeight_);
+}
+
+QModelIndex hvUsersTree::indexAt(const QPoint& point) const
+{
+    const int y = point.y() + verticalOffset();
+    if (y < 0)
+        return {};
+    const QModelIndex row = flatIndex(y / rowHeight_);
+    const int column = header_->logicalIndexAt(point.x());
+    if (!row.isValid() || column < 0)
+        return {};
+    return spansColumns(row) ? row : row.siblingAtColumn(column);
+}
+
+void hvUsersTree::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int flat = flatRow(index);
+    if (flat < 0)
+        return;
+    QScrollBar* v = verticalScrollBar();
+    const int top = flat * rowHeight_;
+    const int height = viewport()->height();
+    switch (hint) {
+    case PositionAtTop:
+        v->setValue(top);
+        break;
+    case PositionAtBottom:
+        v->setValue(top + rowHeight_ - height);
+        break;
+    case PositionAtCenter:
+        v->setValue(top - (height - rowHeight_) / 2);
+        break;
+    case EnsureVisible:
+        if (top < v->value())
+            v->setValue(top);
+        else if (top + rowHeight_ > v->value() + height)
+            v->setValue(top + rowHeight_ - height);
+        break;
+    }
+    if (spansColumns(index) || header_->isSectionHidden(index.column()))
+        return;
+    QScrollBar* h = horizontalScrollBar();
+    const int left = header_->sectionPosition(index.column());
+    const int width = header_->sectionSize(index.column());
+    if (left < h->value())
+        h->setValue(left);
+    else if (left + width > h->value() + viewport()->width())
+        h->setValue(std::min(left, left + width - viewport()->width()));
+}
+
+QModelIndex hvUsersTree::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int flat = flatRow(current);
+    if (flat < 0)
+        return flatIndex(0);
+    const int last = flatCount_ - 1;
+    const int page = std::max(1, viewport()->height() / rowHeight_);
+    const QModelIndex row = current.siblingAtColumn(0);
+    const bool top = row.parent() == rootIndex();
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        return flatIndex(std::max(0, flat - 1));
+    case MoveDown:
+    case MoveNext:
+        return flatIndex(std::min(last, flat + 1));
+    case MovePageUp:
+        return flatIndex(std::max(0, flat - page));
+    case MovePageDown:
+        return flatIndex(std::min(last, flat + page));
+    case MoveHome:
+        return flatIndex(0);
+    case MoveEnd:
+        return flatIndex(last);
+    case MoveLeft:
+        // Left folds an open parent, and from a child goes to its parent.
+        if (top && isExpanded(row)) {
+            collapse(row);
+            return row;
+        }
+        return top ? row : row.parent();
+    case MoveRight:
+        // Right opens a closed parent, and from an open one goes to its first child.
+        if (top && model()->rowCount(row) > 0) {
+            if (!isExpanded(row)) {
+                expand(row);
+                return row;
+            }
+            return model()->index(0, 0, row);
+        }
+        return row;
+    }
+    return row;
+}
+
+int hvUsersTree::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int hvUsersTree::verticalOffset() const { return verticalScrollBar()->value(); }
+
+bool hvUsersTree::isIndexHidden(const QModelIndex& index) const { return header_->isSectionHidden(index.column()); }
+
+// Selects the rows the rectangle crosses, as one range per run of siblings.
+void hvUsersTree::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!model() || !selectionModel())
+        return;
+    const QRect r = rect.normalized();
+    const int first = std::max(0, (r.top() + verticalOffset()) / rowHeight_);
+    const int last = std::min(flatCount_ - 1, (std::max(0, r.bottom() + verticalOffset())) / rowHeight_);
+    const int lastColumn = model()->columnCount(rootIndex()) - 1;
+    QItemSelection selection;
+    QModelIndex runFirst, runLast;
+    auto flush = [&] {
+        if (runFirst.isValid())
+            selection.append(QItemSelectionRange(runFirst, runLast.siblingAtColumn(lastColumn)));
+    };
+    for (int flat = first; flat <= last; ++flat) {
+        const QModelIndex index = flatIndex(flat);
+        if (runFirst.isValid() && index.parent() == runFirst.parent() && index.row() == runLast.row() + 1) {
+            runLast = index;
+            continue;
+        }
+        flush();
+        runFirst = runLast = index;
+    }
+    flush();
+    selectionModel()->select(selection, command);
+}
+
+QRegion hvUsersTree::visualRegionForSelection(const QItemSelection& selection) const
+{
+    QRegion region;
+    const QRect area = viewport()->rect();
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid())
+            continue;
+        const int top = flatRow(QModelIndex(range.topLeft()).siblingAtColumn(0));
+        const int bottom = flatRow(QModelIndex(range.bottomRight()).siblingAtColumn(0));
+        if (top < 0 || bottom < 0)
+            continue;
+        const QRect rows(0, top * rowHeight_ - verticalOffset(), area.width(), (bottom - top + 1) * rowHeight_);
+        region += rows.intersected(area);
+    }
+    return region;
+}
+
+// ---- Model changes: only what moved is repainted ----
+
+void hvUsersTree::updateFlatRows(int first, int last)
+{
+    if (first < 0 || last < first)
+        return;
+    const QRect rows(0, first * rowHeight_ - verticalOffset(), viewport()->width(), (last - first + 1) * rowHeight_);
+    const QRect shown = rows.intersected(viewport()->rect());
+    if (!shown.isEmpty())
+        viewport()->update(shown);
+}
+
+void hvUsersTree::updateFrom(int flat)
+{
+    if (flat < 0)
+        return;
+    const int top = flat * rowHeight_ - verticalOffset();
+    const QRect area = viewport()->rect();
+    if (top > area.bottom())
+        return;
+    viewport()->update(QRect(0, std::max(0, top), area.width(), area.height()));
+}
+
+// Sets the scroll range after a change of the row count without the rest of the geometry pass.
+static void setRowRange(QScrollBar* bar, int rows, int rowHeight, int height)
+{
+    bar->setRange(0, std::max(0, rows * rowHeight - height));
+}
+
+void hvUsersTree::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>&)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent() != bottomRight.parent()) {
+        viewport()->update();
+        return;
+    }
+    updateFlatRows(flatRow(topLeft.siblingAtColumn(0)), flatRow(bottomRight.siblingAtColumn(0)));
+}
+
+void hvUsersTree::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (parent != rootIndex() && !expandedTop(parent))
+        return;
+    relayout();
+    setRowRange(verticalScrollBar(), flatCount_, rowHeight_, viewport()->height());
+    updateFrom(flatRow(model()->index(start, 0, parent)));
+}
+
+void hvUsersTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    removedFlat_ = parent == rootIndex() || expandedTop(parent) ? flatRow(model()->index(start, 0, parent)) : -1;
+}
+
+void hvUsersTree::afterRowsRemoved(const QModelIndex& parent, int, int)
+{
+    if (parent != rootIndex() && !expandedTop(parent))
+        return;
+    relayout();
+    setRowRange(verticalScrollBar(), flatCount_, rowHeight_, viewport()->height());
+    updateFrom(removedFlat_);
+    removedFlat_ = -1;
+}
+
+void hvUsersTree::afterRowsMoved(const QModelIndex& from, int start, int end, const QModelIndex& to, int row)
+{
+    const int was = removedFlat_;
+    removedFlat_ = -1;
+    relayout();
+    const int count = end - start + 1;
+    const int now = flatRow(model()->index(from == to && row > start ? row - count : row, 0, to));
+    if (was < 0 || now < 0) {
+        setRowRange(verticalScrollBar(), flatCount_, rowHeight_, viewport()->height());
+        updateFrom(std::max(0, std::min(was < 0 ? now : was, now < 0 ? was : now)));
+        return;
+    }
+    updateFlatRows(std::min(was, now), std::max(was, now) + count - 1);
+}
+
+void hvUsersTree::afterLayoutChanged()
+{
+    relayout();
+    updateGeometries();
+    viewport()->update();
+}
+
+// ---- Events ----
+
+void hvUsersTree::updateHover(const QPoint& pos)
+{
+    hoverPos_ = pos;
+    int flat = -1;
+    if (viewport()->rect().contains(pos)) {
+        flat = (pos.y() + verticalOffset()) / rowHeight_;
+        if (flat >= flatCount_)
+            flat = -1;
+    }
+    if (flat == hoverFlat_)
+        return;
+    updateFlatRows(hoverFlat_, hoverFlat_);
+    updateFlatRows(flat, flat);
+    hoverFlat_ = flat;
+}
+
+bool hvUsersTree::viewportEvent(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        updateHover(static_cast<QHoverEvent*>(e)->position().toPoint());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        updateHover(QPoint(-1, -1));
+        break;
+    case QEvent::Resize: {
+        clientResize_ = true;
+        const bool handled = QAbstractItemView::viewportEvent(e);
+        clientResize_ = false;
+        return handled;
+    }
+    default:
+        break;
+    }
+    return QAbstractItemView::viewportEvent(e);
+}
+
+void hvUsersTree::changeEvent(QEvent* e)
+{
+    QAbstractItemView::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        doItemsLayout();
 }
 
 void hvUsersTree::mousePressEvent(QMouseEvent* e)
@@ -157,12 +685,12 @@ void hvUsersTree::mousePressEvent(QMouseEvent* e)
         return;
     if (e->button() == Qt::LeftButton && node && list_.IsParentNode(node))
         return;
-    QTreeView::mousePressEvent(e);
+    QAbstractItemView::mousePressEvent(e);
 }
 
 void hvUsersTree::mouseReleaseEvent(QMouseEvent* e)
 {
-    QTreeView::mouseReleaseEvent(e);
+    QAbstractItemView::mouseReleaseEvent(e);
     list_.TreeMouseUp(e->button(), e->modifiers(), e->position().toPoint());
 }
 
@@ -172,22 +700,37 @@ void hvUsersTree::mouseDoubleClickEvent(QMouseEvent* e)
     mousePressEvent(e);
 }
 
+void hvUsersTree::mouseMoveEvent(QMouseEvent* e)
+{
+    updateHover(e->position().toPoint());
+    QAbstractItemView::mouseMoveEvent(e);
+}
+
 void hvUsersTree::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Menu && list_.TreeKeyAction(93))
         return;
-    QTreeView::keyPressEvent(e);
+    // Plus and minus open and fold the parent of the current row.
+    if ((e->key() == Qt::Key_Plus || e->key() == Qt::Key_Minus) && currentIndex().isValid()) {
+        QModelIndex row = currentIndex().siblingAtColumn(0);
+        if (row.parent() != rootIndex())
+            row = row.parent();
+        setExpanded(row, e->key() == Qt::Key_Plus);
+        e->accept();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(e);
 }
 
 void hvUsersTree::focusInEvent(QFocusEvent* e)
 {
-    QTreeView::focusInEvent(e);
+    QAbstractItemView::focusInEvent(e);
     list_.TreeEnter();
 }
 
 void hvUsersTree::focusOutEvent(QFocusEvent* e)
 {
-    QTreeView::focusOutEvent(e);
+    QAbstractItemView::focusOutEvent(e);
     list_.TreeExit();
 }
 
@@ -212,7 +755,7 @@ void hvUsersTree::dragMoveEvent(QDragMoveEvent* e)
 void hvUsersTree::dragLeaveEvent(QDragLeaveEvent* e)
 {
     list_.TreeDragLeave();
-    QTreeView::dragLeaveEvent(e);
+    QAbstractItemView::dragLeaveEvent(e);
 }
 
 void hvUsersTree::dropEvent(QDropEvent* e)
@@ -227,14 +770,21 @@ void hvUsersTree::dropEvent(QDropEvent* e)
 
 void hvUsersTree::resizeEvent(QResizeEvent* e)
 {
-    QTreeView::resizeEvent(e);
-    list_.FitAutoSizeColumn();
+    QAbstractItemView::resizeEvent(e);
+    // The client area's resizes come here too. A scroll bar coming or going changes only its
+    // height, which the columns do not follow (refitting them could bring the bar back).
+    const bool clientHeightOnly = clientResize_ && e->oldSize().width() == e->size().width();
+    if (!clientHeightOnly)
+        list_.FitAutoSizeColumn();
     list_.TreeResize();
 }
 
-void hvUsersTree::scrollContentsBy(int dx, int dy)
+void hvUsersTree::scrollContentsBy(int dx, int)
 {
-    QTreeView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        header_->setOffset(horizontalScrollBar()->value());
+    if (hoverPos_.x() >= 0)
+        updateHover(hoverPos_);
     list_.TreeScroll();
     // The tiled background moves with the rows; a fixed one needs the whole area again.
     viewport()->update();
@@ -243,18 +793,63 @@ void hvUsersTree::scrollContentsBy(int dx, int dy)
 void hvUsersTree::paintEvent(QPaintEvent* e)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+    const QRect area = e->rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
     const QImage& picture = list_.BackgroundPicture;
     if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
+        painter.setClipRect(area);
         if (list_.StaticBackground) {
             painter.drawImage(QPoint(list_.BackgroundOffsetX, list_.BackgroundOffsetY), picture);
         } else {
             painter.drawTiledPixmap(viewport()->rect(), QPixmap::fromImage(picture),
                                     QPoint(-list_.BackgroundOffsetX, -list_.BackgroundOffsetY));
         }
+        painter.setClipping(false);
     }
-    painter.end();
-    QTreeView::paintEvent(e);
+    if (!model() || flatCount_ == 0)
+        return;
+    const int first = std::max(0, (area.top() + verticalOffset()) / rowHeight_);
+    const int last = std::min(flatCount_ - 1, (area.bottom() + verticalOffset()) / rowHeight_);
+    for (int flat = first; flat <= last; ++flat)
+        paintRow(painter, flat, area);
+}
+
+void hvUsersTree::paintRow(QPainter& painter, int flat, const QRect& area)
+{
+    const QModelIndex row = flatIndex(flat);
+    if (!row.isValid())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    if (!isEnabled())
+        option.state &= ~QStyle::State_Enabled;
+    if (flat == hoverFlat_)
+        option.state |= QStyle::State_MouseOver;
+    const QModelIndex current = currentIndex();
+    if (hasFocus() && current.isValid() && current.row() == row.row() && current.parent() == row.parent())
+        option.state |= QStyle::State_HasFocus;
+    const int y = flat * rowHeight_ - verticalOffset();
+    auto paintCell = [&](const QModelIndex& index, const QRect& rect) {
+        QStyleOptionViewItem cell = option;
+        cell.rect = rect;
+        if (selectionModel() && selectionModel()->isSelected(index))
+            cell.state |= QStyle::State_Selected;
+        itemDelegateForIndex(index)->paint(&painter, cell, index);
+    };
+    if (spansColumns(row)) {
+        paintCell(row, QRect(-horizontalOffset(), y, header_->length(), rowHeight_));
+        return;
+    }
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int column = header_->logicalIndex(visual);
+        if (header_->isSectionHidden(column))
+            continue;
+        const QRect cell(header_->sectionViewportPosition(column), y, header_->sectionSize(column), rowHeight_);
+        if (cell.right() < area.left() || cell.left() > area.right())
+            continue;
+        paintCell(row.siblingAtColumn(column), cell);
+    }
 }
 
 // ---- Delegate ----
