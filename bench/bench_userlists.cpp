@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -20,11 +22,13 @@
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "tests/support/SessionBodies.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -53,19 +57,31 @@ QByteArray Body(int code, const QByteArray& payload)
     return body + payload;
 }
 
-// The main window with its list and the detached window, both shown, for the whole program.
+// The main window with its list, skinned and laid out as the running client has it, and the
+// detached window, both shown, for the whole program.
 struct Lists {
+    QTemporaryDir data;
     TfChatClient client;
     Lists()
     {
+        SetMessageBoxHook([](const sShownMessageBox&) { return mbResultOK; });
+        client.ProgramFolder = testenv::programFolder();
+        client.DataFolder = data.path() + QLatin1Char('/');
+        QDir().mkpath(client.DataFolder + QStringLiteral("Config"));
+        client.InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        client.sMainSettings.CurrentSkin = QStringLiteral("Modern");
         client.Connected = true;
         fChatClient = &client;
         CreateMainUserList(client);
-        client.resize(400, 600);
+        client.CreatePanelButtons();
+        client.ApplySkin(QStringLiteral(";std"));
+        client.resize(900, 600);
         client.show();
         fUsersStat = new TfUsersStat();
         fUsersStat->resize(300, 600);
         fUsersStat->show();
+        QApplication::processEvents();
+        client.RelayoutMainWindow(true);
         QApplication::processEvents();
     }
     ~Lists()
@@ -73,6 +89,7 @@ struct Lists {
         delete fUsersStat;
         fUsersStat = nullptr;
         fChatClient = nullptr;
+        SetMessageBoxHook(nullptr);
     }
     void Dispatch(const QByteArray& body)
     {

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QUrl>
 
@@ -117,8 +118,54 @@ void hvUsersListModel::EndLayout()
 
 // ---- Tree ----
 
+namespace {
+// A scroll bar that repaints on a range change only when what it draws changes. A list of
+// thousands of rows changes its range with every join and leave while its slider stays put, and
+// the bar's drawing would otherwise be most of what such an event costs.
+class hvRowsScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    struct Look {
+        QRect Slider;
+        bool AtMinimum = false, AtMaximum = false, Empty = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum(), minimum() == maximum()};
+    }
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderRangeChange && painted_ && look() == drawn_)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        QScrollBar::paintEvent(e);
+        drawn_ = look();
+        painted_ = true;
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        painted_ = false;
+        QScrollBar::resizeEvent(e);
+    }
+
+private:
+    Look drawn_;
+    bool painted_ = false;
+};
+}  // namespace
+
 hvUsersTree::hvUsersTree(hvUsersList& list, QWidget* parent) : QAbstractItemView(parent), list_(list)
 {
+    setVerticalScrollBar(new hvRowsScrollBar(Qt::Vertical, this));
     setHeader(new QHeaderView(Qt::Horizontal, this));
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
@@ -142,6 +189,8 @@ void hvUsersTree::Prepare()
     // Hover events tell the view which row is under the mouse.
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
+    // The paint fills every pixel of the rows' area, so nothing beneath it is drawn first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     header_->setStretchLastSection(false);
     header_->setSectionsMovable(true);
     header_->setSectionsClickable(true);
@@ -328,6 +377,7 @@ void hvUsersTree::updateGeometries()
     rowHeight_ = std::max(1, itemDelegate() ? itemDelegate()->sizeHint(option, first).height() : fontMetrics().height());
 
     QScrollBar* v = verticalScrollBar();
+    rangePending_ = false;
     v->setSingleStep(rowHeight_);
     v->setPageStep(std::max(1, area.height()));
     v->setRange(0, std::max(0, flatCount_ * rowHeight_ - area.height()));
@@ -412,6 +462,8 @@ void hvUsersTree::scrollTo(const QModelIndex& index, ScrollHint hint)
     const int flat = flatRow(index);
     if (flat < 0)
         return;
+    if (rangePending_)
+        applyRowRange();
     QScrollBar* v = verticalScrollBar();
     const int top = flat * rowHeight_;
     const int height = viewport()->height();
@@ -563,10 +615,20 @@ void hvUsersTree::updateFrom(int flat)
     viewport()->update(QRect(0, std::max(0, top), area.width(), area.height()));
 }
 
-// Sets the scroll range after a change of the row count without the rest of the geometry pass.
-static void setRowRange(QScrollBar* bar, int rows, int rowHeight, int height)
+// The scroll range follows the row count once per pass of the event loop: setting it lays out the
+// scroll area's bars again, which a burst of joins and leaves need do only once.
+void hvUsersTree::scheduleRowRange()
 {
-    bar->setRange(0, std::max(0, rows * rowHeight - height));
+    if (rangePending_)
+        return;
+    rangePending_ = true;
+    QMetaObject::invokeMethod(this, &hvUsersTree::applyRowRange, Qt::QueuedConnection);
+}
+
+void hvUsersTree::applyRowRange()
+{
+    rangePending_ = false;
+    verticalScrollBar()->setRange(0, std::max(0, flatCount_ * rowHeight_ - viewport()->height()));
 }
 
 void hvUsersTree::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>&)
@@ -584,7 +646,7 @@ void hvUsersTree::rowsInserted(const QModelIndex& parent, int start, int end)
     if (parent != rootIndex() && !expandedTop(parent))
         return;
     relayout();
-    setRowRange(verticalScrollBar(), flatCount_, rowHeight_, viewport()->height());
+    scheduleRowRange();
     updateFrom(flatRow(model()->index(start, 0, parent)));
 }
 
@@ -599,7 +661,7 @@ void hvUsersTree::afterRowsRemoved(const QModelIndex& parent, int, int)
     if (parent != rootIndex() && !expandedTop(parent))
         return;
     relayout();
-    setRowRange(verticalScrollBar(), flatCount_, rowHeight_, viewport()->height());
+    scheduleRowRange();
     updateFrom(removedFlat_);
     removedFlat_ = -1;
 }
@@ -612,7 +674,7 @@ void hvUsersTree::afterRowsMoved(const QModelIndex& from, int start, int end, co
     const int count = end - start + 1;
     const int now = flatRow(model()->index(from == to && row > start ? row - count : row, 0, to));
     if (was < 0 || now < 0) {
-        setRowRange(verticalScrollBar(), flatCount_, rowHeight_, viewport()->height());
+        scheduleRowRange();
         updateFrom(std::max(0, std::min(was < 0 ? now : was, now < 0 ? was : now)));
         return;
     }

@@ -105,6 +105,8 @@ private:
     void updateFrom(int flat);
     void updateFlatRows(int first, int last);
     void updateHover(const QPoint& pos);
+    void scheduleRowRange();
+    void applyRowRange();
     void afterRowsRemoved(const QModelIndex& parent, int start, int end);
     void afterRowsMoved(const QModelIndex& from, int start, int end, const QModelIndex& to, int row);
     void afterLayoutChanged();
@@ -122,6 +124,7 @@ private:
     int removedFlat_ = -1;
     bool geometriesPending_ = false;
     bool clientResize_ = false;
+    bool rangePending_ = false;
     QList<QMetaObject::Connection> modelConnections_;
 };
 
