@@ -134,9 +134,11 @@ void BM_FirstFillOfBothLists(benchmark::State& state)
 BENCHMARK(BM_FirstFillOfBothLists)->Unit(benchmark::kMillisecond);
 
 // Online, offline and state events in turn through the dispatcher, each applied to the online
-// list and to both user lists (rows inserted, removed or changed in place, the views told).
-// With view pass: the event loop runs after every event, so each event also pays for the
-// views' delayed item layout and the repaint of what changed.
+// list and to both user lists: rows inserted, removed or changed in place, and the views' layout
+// and repaint areas brought up to date. The repaint itself waits for the event loop.
+// With view pass: the event loop runs after every event, so each event also pays for one pass
+// of the loop, the scroll range and the painting of the rows that changed (at least each list's
+// group row, whose count changes).
 void RunEvents(benchmark::State& state, bool viewPass)
 {
     Lists& lists = Fixture();
