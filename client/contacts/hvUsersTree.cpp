@@ -1,5 +1,6 @@
 #include "client/contacts/hvUsersTree.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QHoverEvent>
 #include <QMimeData>
@@ -347,9 +348,15 @@ bool hvUsersTree::expandedTop(const QModelIndex& parent) const
 
 void hvUsersTree::doItemsLayout()
 {
+    // Qt asks for a full layout after every row move too; the rows' own handlers have repainted
+    // what moved, so the whole area is repainted only when the layout itself changed.
+    const int count = flatCount_, height = rowHeight_;
+    const std::vector<Span> spans = spans_;
     relayout();
-    QAbstractItemView::doItemsLayout();
-    viewport()->update();
+    // Not the base pass: it repaints the whole area every time.
+    updateGeometries();
+    if (count != flatCount_ || height != rowHeight_ || spans != spans_)
+        viewport()->update();
 }
 
 void hvUsersTree::reset()
@@ -400,10 +407,14 @@ void hvUsersTree::setExpanded(const QModelIndex& index, bool expand)
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex() || isExpanded(index) == expand)
         return;
     const QModelIndex row = index.siblingAtColumn(0);
-    if (expand)
+    if (expand) {
         expanded_.push_back(QPersistentModelIndex(row));
-    else
+    } else {
         std::erase(expanded_, QPersistentModelIndex(row));
+        // The current row does not stay hidden under a folded parent.
+        if (selectionModel() && currentIndex().parent() == row)
+            selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+    }
     relayout();
     updateGeometries();
     updateFrom(flatRow(row));
@@ -460,7 +471,7 @@ QModelIndex hvUsersTree::indexAt(const QPoint& point) const
 void hvUsersTree::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     const int flat = flatRow(index);
-    if (flat < 0)
+    if (flat < 0 || holdScroll_)
         return;
     if (rangePending_)
         applyRowRange();
@@ -547,7 +558,7 @@ int hvUsersTree::verticalOffset() const { return verticalScrollBar()->value(); }
 
 bool hvUsersTree::isIndexHidden(const QModelIndex& index) const { return header_->isSectionHidden(index.column()); }
 
-// Selects the rows the rectangle crosses, as one range per run of siblings.
+// Selects the rows the rectangle crosses.
 void hvUsersTree::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
 {
     if (!model() || !selectionModel())
@@ -555,6 +566,12 @@ void hvUsersTree::setSelection(const QRect& rect, QItemSelectionModel::Selection
     const QRect r = rect.normalized();
     const int first = std::max(0, (r.top() + verticalOffset()) / rowHeight_);
     const int last = std::min(flatCount_ - 1, (std::max(0, r.bottom() + verticalOffset())) / rowHeight_);
+    selectFlatRows(first, last, command);
+}
+
+// Selects shown rows from first to last, as one range per run of siblings.
+void hvUsersTree::selectFlatRows(int first, int last, QItemSelectionModel::SelectionFlags command)
+{
     const int lastColumn = model()->columnCount(rootIndex()) - 1;
     QItemSelection selection;
     QModelIndex runFirst, runLast;
@@ -573,6 +590,37 @@ void hvUsersTree::setSelection(const QRect& rect, QItemSelectionModel::Selection
     }
     flush();
     selectionModel()->select(selection, command);
+}
+
+// Ctrl+A: every shown row of both levels.
+void hvUsersTree::selectAll()
+{
+    if (!model() || !selectionModel() || selectionMode() == SingleSelection || selectionMode() == NoSelection)
+        return;
+    selectFlatRows(0, flatCount_ - 1, QItemSelectionModel::ClearAndSelect);
+}
+
+// Typing goes to the first shown row whose name starts with what was typed, looking from the row
+// after the current one; letters typed in quick succession add up.
+void hvUsersTree::keyboardSearch(const QString& search)
+{
+    if (!model() || search.isEmpty() || flatCount_ == 0)
+        return;
+    if (!searchTyped_.isValid() || searchTyped_.elapsed() > QApplication::keyboardInputInterval())
+        searchText_.clear();
+    searchTyped_.start();
+    const bool again = searchText_.size() == 1 && search == searchText_;
+    if (!again)
+        searchText_ += search;
+    const int current = flatRow(currentIndex().siblingAtColumn(0));
+    const int start = current < 0 ? 0 : searchText_.size() == 1 ? current + 1 : current;
+    for (int k = 0; k < flatCount_; ++k) {
+        const QModelIndex index = flatIndex((start + k) % flatCount_);
+        if (index.data().toString().startsWith(searchText_, Qt::CaseInsensitive)) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return;
+        }
+    }
 }
 
 QRegion hvUsersTree::visualRegionForSelection(const QItemSelection& selection) const
@@ -637,6 +685,17 @@ void hvUsersTree::dataChanged(const QModelIndex& topLeft, const QModelIndex& bot
         viewport()->update();
         return;
     }
+    const QModelIndex parent = topLeft.parent();
+    const int first = topLeft.row(), last = bottomRight.row();
+    // Top-level rows of a range can lie far apart (the group rows with their users between);
+    // each is repainted on its own. A long range is one band.
+    if (parent == rootIndex() && !spans_.empty() && last - first < 64) {
+        for (int row = first; row <= last; ++row) {
+            const int flat = flatRow(model()->index(row, 0, parent));
+            updateFlatRows(flat, flat);
+        }
+        return;
+    }
     updateFlatRows(flatRow(topLeft.siblingAtColumn(0)), flatRow(bottomRight.siblingAtColumn(0)));
 }
 
@@ -648,22 +707,30 @@ void hvUsersTree::rowsInserted(const QModelIndex& parent, int start, int end)
     relayout();
     scheduleRowRange();
     updateFrom(flatRow(model()->index(start, 0, parent)));
+    if (hoverPos_.x() >= 0)
+        updateHover(hoverPos_);
 }
 
 void hvUsersTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
+    // When the current row goes, Qt makes a neighbour current; the list stays where it is until
+    // the rows are gone.
+    holdScroll_ = true;
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
     removedFlat_ = parent == rootIndex() || expandedTop(parent) ? flatRow(model()->index(start, 0, parent)) : -1;
 }
 
 void hvUsersTree::afterRowsRemoved(const QModelIndex& parent, int, int)
 {
+    holdScroll_ = false;
     if (parent != rootIndex() && !expandedTop(parent))
         return;
     relayout();
     scheduleRowRange();
     updateFrom(removedFlat_);
     removedFlat_ = -1;
+    if (hoverPos_.x() >= 0)
+        updateHover(hoverPos_);
 }
 
 void hvUsersTree::afterRowsMoved(const QModelIndex& from, int start, int end, const QModelIndex& to, int row)
@@ -673,6 +740,10 @@ void hvUsersTree::afterRowsMoved(const QModelIndex& from, int start, int end, co
     relayout();
     const int count = end - start + 1;
     const int now = flatRow(model()->index(from == to && row > start ? row - count : row, 0, to));
+    if (was < 0 && now < 0) {
+        scheduleRowRange();
+        return;
+    }
     if (was < 0 || now < 0) {
         scheduleRowRange();
         updateFrom(std::max(0, std::min(was < 0 ? now : was, now < 0 ? was : now)));
@@ -732,8 +803,10 @@ bool hvUsersTree::viewportEvent(QEvent* e)
 void hvUsersTree::changeEvent(QEvent* e)
 {
     QAbstractItemView::changeEvent(e);
-    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
         doItemsLayout();
+        viewport()->update();
+    }
 }
 
 void hvUsersTree::mousePressEvent(QMouseEvent* e)
@@ -745,13 +818,16 @@ void hvUsersTree::mousePressEvent(QMouseEvent* e)
     // it and selects nothing.
     if (e->button() == Qt::RightButton && node && list_.IsNodeSelected(node))
         return;
-    if (e->button() == Qt::LeftButton && node && list_.IsParentNode(node))
+    if (e->button() == Qt::LeftButton && node && list_.IsParentNode(node)) {
+        pressSwallowed_ = true;
         return;
+    }
     QAbstractItemView::mousePressEvent(e);
 }
 
 void hvUsersTree::mouseReleaseEvent(QMouseEvent* e)
 {
+    pressSwallowed_ = false;
     QAbstractItemView::mouseReleaseEvent(e);
     list_.TreeMouseUp(e->button(), e->modifiers(), e->position().toPoint());
 }
@@ -765,6 +841,9 @@ void hvUsersTree::mouseDoubleClickEvent(QMouseEvent* e)
 void hvUsersTree::mouseMoveEvent(QMouseEvent* e)
 {
     updateHover(e->position().toPoint());
+    // Moving with the button held after a press on a group row selects nothing.
+    if (pressSwallowed_ && (e->buttons() & Qt::LeftButton))
+        return;
     QAbstractItemView::mouseMoveEvent(e);
 }
 
@@ -777,7 +856,8 @@ void hvUsersTree::keyPressEvent(QKeyEvent* e)
         QModelIndex row = currentIndex().siblingAtColumn(0);
         if (row.parent() != rootIndex())
             row = row.parent();
-        setExpanded(row, e->key() == Qt::Key_Plus);
+        if (spansColumns(row))
+            setExpanded(row, e->key() == Qt::Key_Plus);
         e->accept();
         return;
     }
@@ -793,7 +873,10 @@ void hvUsersTree::focusInEvent(QFocusEvent* e)
 void hvUsersTree::focusOutEvent(QFocusEvent* e)
 {
     QAbstractItemView::focusOutEvent(e);
-    list_.TreeExit();
+    // A menu opening over the list, or another window taking the focus, leaves the list's
+    // selection for what follows (the menu's items act on it).
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        list_.TreeExit();
 }
 
 void hvUsersTree::dragEnterEvent(QDragEnterEvent* e)
@@ -810,8 +893,13 @@ void hvUsersTree::dragMoveEvent(QDragMoveEvent* e)
         e->ignore();
         return;
     }
-    list_.TreeDragOver(list_.NodeAt(e->position().toPoint()));
+    const QPoint pos = e->position().toPoint();
+    list_.TreeDragOver(list_.NodeAt(pos));
     e->acceptProposedAction();
+    // Near the top or bottom edge the list scrolls to bring more users under the files.
+    const int margin = autoScrollMargin();
+    if (hasAutoScroll() && (pos.y() < margin || pos.y() > viewport()->height() - margin))
+        startAutoScroll();
 }
 
 void hvUsersTree::dragLeaveEvent(QDragLeaveEvent* e)
@@ -855,25 +943,27 @@ void hvUsersTree::scrollContentsBy(int dx, int)
 void hvUsersTree::paintEvent(QPaintEvent* e)
 {
     QPainter painter(viewport());
-    const QRect area = e->rect();
-    painter.fillRect(area, palette().color(QPalette::Base));
     const QImage& picture = list_.BackgroundPicture;
-    if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
-        painter.setClipRect(area);
-        if (list_.StaticBackground) {
-            painter.drawImage(QPoint(list_.BackgroundOffsetX, list_.BackgroundOffsetY), picture);
-        } else {
-            painter.drawTiledPixmap(viewport()->rect(), QPixmap::fromImage(picture),
-                                    QPoint(-list_.BackgroundOffsetX, -list_.BackgroundOffsetY));
-        }
-        painter.setClipping(false);
+    const bool tiled = !picture.isNull() && picture.width() > 0 && picture.height() > 0 && !list_.StaticBackground;
+    if (tiled && tileKey_ != picture.cacheKey()) {
+        tile_ = QPixmap::fromImage(picture);
+        tileKey_ = picture.cacheKey();
     }
-    if (!model() || flatCount_ == 0)
-        return;
-    const int first = std::max(0, (area.top() + verticalOffset()) / rowHeight_);
-    const int last = std::min(flatCount_ - 1, (area.bottom() + verticalOffset()) / rowHeight_);
-    for (int flat = first; flat <= last; ++flat)
-        paintRow(painter, flat, area);
+    // Each rectangle of the area on its own: two rows far apart do not repaint those between.
+    for (const QRect& area : e->region()) {
+        painter.setClipRect(area);
+        painter.fillRect(area, palette().color(QPalette::Base));
+        if (tiled)
+            painter.drawTiledPixmap(viewport()->rect(), tile_, QPoint(-list_.BackgroundOffsetX, -list_.BackgroundOffsetY));
+        else if (!picture.isNull() && picture.width() > 0 && picture.height() > 0)
+            painter.drawImage(QPoint(list_.BackgroundOffsetX, list_.BackgroundOffsetY), picture);
+        if (!model() || flatCount_ == 0)
+            continue;
+        const int first = std::max(0, (area.top() + verticalOffset()) / rowHeight_);
+        const int last = std::min(flatCount_ - 1, (area.bottom() + verticalOffset()) / rowHeight_);
+        for (int flat = first; flat <= last; ++flat)
+            paintRow(painter, flat, area);
+    }
 }
 
 void hvUsersTree::paintRow(QPainter& painter, int flat, const QRect& area)

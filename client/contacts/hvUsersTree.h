@@ -1,7 +1,9 @@
 #pragma once
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QElapsedTimer>
 #include <QPersistentModelIndex>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <vector>
@@ -50,6 +52,8 @@ public:
     QModelIndex indexAt(const QPoint& point) const override;
     void doItemsLayout() override;
     void reset() override;
+    void selectAll() override;
+    void keyboardSearch(const QString& search) override;
 
 signals:
     void expanded(const QModelIndex& index);
@@ -91,6 +95,7 @@ private:
         int Row = 0;
         int Children = 0;
         int Before = 0;
+        bool operator==(const Span&) const = default;
     };
     // The flat position of a shown row, or -1 for a row under a collapsed parent or deeper.
     int flatRow(const QModelIndex& index) const;
@@ -104,6 +109,7 @@ private:
     // Repaints the rows from a flat position down to the bottom of the viewport.
     void updateFrom(int flat);
     void updateFlatRows(int first, int last);
+    void selectFlatRows(int first, int last, QItemSelectionModel::SelectionFlags command);
     void updateHover(const QPoint& pos);
     void scheduleRowRange();
     void applyRowRange();
@@ -125,7 +131,13 @@ private:
     bool geometriesPending_ = false;
     bool clientResize_ = false;
     bool rangePending_ = false;
+    bool holdScroll_ = false;
+    bool pressSwallowed_ = false;
+    QPixmap tile_;
+    qint64 tileKey_ = 0;
     QList<QMetaObject::Connection> modelConnections_;
+    QString searchText_;
+    QElapsedTimer searchTyped_;
 };
 
 // Draws a user list's rows: the state image, the texts in their colours, the per-user and

@@ -82,6 +82,16 @@ protected:
         }
     }
     QModelIndex Group(int r) const { return model()->index(r, 0); }
+    // Runs the event loop until a pass paints nothing: a repaint can take more than one pass.
+    void Settle()
+    {
+        for (int pass = 0; pass < 5; ++pass) {
+            PaintRecorder settling(tree->viewport());
+            QApplication::processEvents();
+            if (settling.paints == 0)
+                break;
+        }
+    }
     QRect RowOf(const QString& name) const { return tree->visualRect(list->IndexOf(list->FindNode(name))); }
 };
 
@@ -145,13 +155,7 @@ TEST_F(UsersTreeViewTest, OnlyTheRowsAChangeMovesAreRepainted)
     const QRect caption(0, 0, tree->viewport()->width(), h);
     ASSERT_EQ(tree->visualRect(Group(0)).top(), 0);
     ASSERT_GT(tree->verticalScrollBar()->maximum(), 0);
-    // The first paint after showing can take more than one pass; wait for a pass that paints nothing.
-    for (int pass = 0; pass < 5; ++pass) {
-        PaintRecorder settling(tree->viewport());
-        QApplication::processEvents();
-        if (settling.paints == 0)
-            break;
-    }
+    Settle();
 
     {
         PaintRecorder rows(tree->viewport());
@@ -187,6 +191,46 @@ TEST_F(UsersTreeViewTest, OnlyTheRowsAChangeMovesAreRepainted)
         list->RemoveUser(QStringLiteral("u000"));
         QApplication::processEvents();
         EXPECT_EQ(rows.painted, QRegion(tree->viewport()->rect()));
+    }
+}
+
+// The group rows' counts are repainted row by row, not with the users between them; a move by a
+// new sort key repaints the band it crosses and no more.
+TEST_F(UsersTreeViewTest, GroupCountsAndMovesRepaintOnlyTheirRows)
+{
+    SetGroups({{QStringLiteral("Team"), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")}}});
+    for (const char* n : {"a1", "a2", "a3"})
+        AddOnline({QString::fromLatin1(n)});
+    for (int k = 0; k < 100; ++k)
+        AddOnline({QStringLiteral("u%1").arg(k, 3, 10, QLatin1Char('0'))});
+    host->show();
+    list->Rebuild();
+    Settle();
+    const QRect team = tree->visualRect(Group(0)), others = tree->visualRect(Group(1));
+    ASSERT_GT(others.top(), team.bottom() + tree->rowHeight());
+    auto wide = [&](const QRect& r) { return QRect(0, r.top(), tree->viewport()->width(), r.height()); };
+    {
+        PaintRecorder rows(tree->viewport());
+        list->AddUser(AddOnline({QStringLiteral("u999")}));
+        QApplication::processEvents();
+        EXPECT_EQ(rows.painted, QRegion(wide(team)) + QRegion(wide(others)));
+    }
+    list->SortColumn = 2;
+    list->SortTree();
+    Settle();
+    {
+        // u001 gets a state that sorts it last: the band from its old place down is all that changes.
+        const QRect before = RowOf(QStringLiteral("u001"));
+        PaintRecorder rows(tree->viewport());
+        const int i = ChatUsers.FindByName(QStringLiteral("u001"));
+        ChatUsers.At(i)->StateText = QStringLiteral("zzz");
+        list->UpdateUser(i);
+        QApplication::processEvents();
+        const QRect after = RowOf(QStringLiteral("u001"));
+        const QRect band = wide(before.united(after)).intersected(tree->viewport()->rect());
+        EXPECT_NE(before.top(), after.top());
+        EXPECT_TRUE((rows.painted - QRegion(wide(team)) - QRegion(wide(others)) - QRegion(band)).isEmpty());
+        EXPECT_NE(rows.painted.boundingRect(), tree->viewport()->rect());
     }
 }
 
@@ -264,6 +308,65 @@ TEST_F(UsersTreeViewTest, ShiftClickSelectsTheRowsBetweenAcrossGroups)
     // Below the last row nothing is hit and nothing new is selected.
     const QPoint below(5, RowOf(QStringLiteral("dora")).bottom() + 30);
     EXPECT_FALSE(tree->indexAt(below).isValid());
+}
+
+// A press on a group row folds it and selects nothing, even when the mouse moves on over users
+// before the button is let go; folding a group takes the current row up to it.
+TEST_F(UsersTreeViewTest, APressOnAGroupRowThenADragSelectsNoUsers)
+{
+    SetGroups({{QStringLiteral("Team"), {QStringLiteral("ann"), QStringLiteral("bob")}}});
+    for (const char* n : {"ann", "bob", "carl"})
+        AddOnline({QString::fromLatin1(n)});
+    host->show();
+    list->Rebuild();
+    QApplication::processEvents();
+    tree->setCurrentIndex(list->IndexOf(list->FindNode(QStringLiteral("bob"))));
+    tree->clearSelection();
+    const QPoint group = tree->visualRect(Group(1)).center();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, group);
+    QMouseEvent move(QEvent::MouseMove, QPointF(group.x(), 2), tree->viewport()->mapToGlobal(QPointF(group.x(), 2)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(group.x(), 2));
+    EXPECT_TRUE(tree->selectionModel()->selectedRows().isEmpty());
+
+    tree->collapse(Group(0));
+    EXPECT_EQ(tree->currentIndex().siblingAtColumn(0), Group(0));
+}
+
+// Ctrl+A takes every shown user and group row; a menu opening over the list keeps the selection,
+// focus going to another control in the window clears it.
+TEST_F(UsersTreeViewTest, SelectAllTakesEveryShownRowAndAMenuKeepsTheSelection)
+{
+    SetGroups({{QStringLiteral("Team"), {QStringLiteral("ann"), QStringLiteral("bob")}}});
+    for (const char* n : {"ann", "bob", "carl"})
+        AddOnline({QString::fromLatin1(n)});
+    host->show();
+    list->Rebuild();
+    QApplication::processEvents();
+    tree->selectAll();
+    EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 5);
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(tree, &popup);
+    EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 5);
+    QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(tree, &away);
+    EXPECT_TRUE(tree->selectionModel()->selectedRows().isEmpty());
+}
+
+// When the current user leaves, the list stays scrolled where the user left it.
+TEST_F(UsersTreeViewTest, TheCurrentUserLeavingDoesNotScrollTheList)
+{
+    for (int k = 0; k < 200; ++k)
+        AddOnline({QStringLiteral("u%1").arg(k, 3, 10, QLatin1Char('0'))});
+    host->show();
+    list->Rebuild();
+    QApplication::processEvents();
+    tree->setCurrentIndex(list->IndexOf(list->FindNode(QStringLiteral("u002"))));
+    tree->verticalScrollBar()->setValue(100 * tree->rowHeight());
+    list->RemoveUser(QStringLiteral("u002"));
+    QApplication::processEvents();
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 100 * tree->rowHeight());
 }
 
 }  // namespace
