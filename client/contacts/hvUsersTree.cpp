@@ -364,7 +364,9 @@ void hvUsersTree::reset()
     expanded_.clear();
     QAbstractItemView::reset();
     relayout();
-    updateGeometries();
+    // The range waits for the pass's end: a rebuild unfolds its groups again right after the
+    // reset, and a range set in between would hide the scroll bar and bring it back.
+    scheduleRowRange();
     viewport()->update();
 }
 
@@ -416,7 +418,7 @@ void hvUsersTree::setExpanded(const QModelIndex& index, bool expand)
             selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
     }
     relayout();
-    updateGeometries();
+    scheduleRowRange();
     updateFrom(flatRow(row));
     if (expand)
         emit expanded(row);
