@@ -82,6 +82,18 @@ protected:
         }
     }
     QModelIndex Group(int r) const { return model()->index(r, 0); }
+    // The group "Team" with ann and bob, and the other users given, shown and built.
+    void ShowTeamAnd(std::initializer_list<const char*> others)
+    {
+        SetGroups({{QStringLiteral("Team"), {QStringLiteral("ann"), QStringLiteral("bob")}}});
+        for (const char* n : {"ann", "bob"})
+            AddOnline({QString::fromLatin1(n)});
+        for (const char* n : others)
+            AddOnline({QString::fromLatin1(n)});
+        host->show();
+        list->Rebuild();
+        QApplication::processEvents();
+    }
     // Runs the event loop until a pass paints nothing: a repaint can take more than one pass.
     void Settle()
     {
@@ -238,11 +250,7 @@ TEST_F(UsersTreeViewTest, GroupCountsAndMovesRepaintOnlyTheirRows)
 // and then folding it, right unfolding it and then into its first child.
 TEST_F(UsersTreeViewTest, ArrowKeysWalkBothLevelsAndFoldTheGroups)
 {
-    SetGroups({{QStringLiteral("Team"), {QStringLiteral("ann"), QStringLiteral("bob")}}});
-    for (const char* n : {"ann", "bob", "carl"})
-        AddOnline({QString::fromLatin1(n)});
-    host->show();
-    list->Rebuild();
+    ShowTeamAnd({"carl"});
     tree->setFocus();
     QApplication::processEvents();
     auto current = [&] {
@@ -284,12 +292,7 @@ TEST_F(UsersTreeViewTest, ArrowKeysWalkBothLevelsAndFoldTheGroups)
 // band past the last row stops at it.
 TEST_F(UsersTreeViewTest, ShiftClickSelectsTheRowsBetweenAcrossGroups)
 {
-    SetGroups({{QStringLiteral("Team"), {QStringLiteral("ann"), QStringLiteral("bob")}}});
-    for (const char* n : {"ann", "bob", "carl", "dora"})
-        AddOnline({QString::fromLatin1(n)});
-    host->show();
-    list->Rebuild();
-    QApplication::processEvents();
+    ShowTeamAnd({"carl", "dora"});
     auto selected = [&] {
         QStringList out;
         for (const QModelIndex& i : tree->selectionModel()->selectedRows()) {
@@ -314,12 +317,7 @@ TEST_F(UsersTreeViewTest, ShiftClickSelectsTheRowsBetweenAcrossGroups)
 // before the button is let go; folding a group takes the current row up to it.
 TEST_F(UsersTreeViewTest, APressOnAGroupRowThenADragSelectsNoUsers)
 {
-    SetGroups({{QStringLiteral("Team"), {QStringLiteral("ann"), QStringLiteral("bob")}}});
-    for (const char* n : {"ann", "bob", "carl"})
-        AddOnline({QString::fromLatin1(n)});
-    host->show();
-    list->Rebuild();
-    QApplication::processEvents();
+    ShowTeamAnd({"carl"});
     tree->setCurrentIndex(list->IndexOf(list->FindNode(QStringLiteral("bob"))));
     tree->clearSelection();
     const QPoint group = tree->visualRect(Group(1)).center();
@@ -338,12 +336,7 @@ TEST_F(UsersTreeViewTest, APressOnAGroupRowThenADragSelectsNoUsers)
 // focus going to another control in the window clears it.
 TEST_F(UsersTreeViewTest, SelectAllTakesEveryShownRowAndAMenuKeepsTheSelection)
 {
-    SetGroups({{QStringLiteral("Team"), {QStringLiteral("ann"), QStringLiteral("bob")}}});
-    for (const char* n : {"ann", "bob", "carl"})
-        AddOnline({QString::fromLatin1(n)});
-    host->show();
-    list->Rebuild();
-    QApplication::processEvents();
+    ShowTeamAnd({"carl"});
     tree->selectAll();
     EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 5);
     QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
