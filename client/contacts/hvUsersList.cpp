@@ -692,8 +692,8 @@ void hvUsersList::rebuildFull(const std::vector<int>& layout)
             freeNode(node);
     model_->EndReset();
     SyncExpansion();
-    if (groups)
-        Tree->verticalScrollBar()->setValue(scroll);
+    // A rebuild starts the list at the top, as a cleared tree does; group mode keeps the place.
+    Tree->verticalScrollBar()->setValue(groups ? scroll : 0);
     Tree->setUpdatesEnabled(true);
     builtLayout_ = layout;
     byIndex_ = std::move(byIndex);
@@ -1033,8 +1033,8 @@ bool hvUsersList::rebuildInPlace()
             Tree->selectionModel()->clear();
     }
     SyncExpansion();
-    if (groups)
-        Tree->verticalScrollBar()->setValue(scroll);
+    // A rebuild starts the list at the top, as a cleared tree does; group mode keeps the place.
+    Tree->verticalScrollBar()->setValue(groups ? scroll : 0);
     Tree->setUpdatesEnabled(true);
     return true;
 }

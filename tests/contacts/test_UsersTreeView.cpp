@@ -362,4 +362,36 @@ TEST_F(UsersTreeViewTest, TheCurrentUserLeavingDoesNotScrollTheList)
     EXPECT_EQ(tree->verticalScrollBar()->value(), 100 * tree->rowHeight());
 }
 
+// A rebuild, in place or full, starts the list at the top in channel mode, as a cleared tree
+// does, and keeps the scroll place in group mode.
+TEST_F(UsersTreeViewTest, ARebuildKeepsTheScrollPlaceInGroupModeOnly)
+{
+    for (int k = 0; k < 200; ++k)
+        AddOnline({QStringLiteral("u%1").arg(k, 3, 10, QLatin1Char('0'))});
+    host->show();
+    struct Case {
+        quint8 groups;
+        bool full;
+        int expectedRows;
+    };
+    for (const Case c : {Case{1, false, 100}, Case{1, true, 100}, Case{0, false, 0}, Case{0, true, 0}}) {
+        list->Options.GroupsCustom = c.groups;
+        list->Options.OtherUsersVisible = 1;
+        list->Rebuild();
+        QApplication::processEvents();
+        tree->verticalScrollBar()->setValue(100 * tree->rowHeight());
+        // A new parent layout forces the full build: a contact group, or an always-shown login.
+        if (c.full && c.groups == 1)
+            SetGroups({{QStringLiteral("g%1").arg(UserGroups.Count()), {}}});
+        else if (c.full)
+            IgnoreList.AlwaysShown.append(QStringLiteral("ghost"));
+        list->Rebuild();
+        QApplication::processEvents();
+        EXPECT_EQ(tree->verticalScrollBar()->value(), c.expectedRows * tree->rowHeight())
+            << int(c.groups) << " " << c.full;
+        if (c.full && c.groups == 0)
+            EXPECT_NE(list->OfflineNode, nullptr);
+    }
+}
+
 }  // namespace
