@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -50,6 +51,19 @@ inline void SetGroups(const std::vector<std::pair<QString, QStringList>>& groups
         for (const QString& m : members)
             UserGroups.AppendMember(g, m);
     }
+}
+
+// How many pixels of a rectangle of the view's rows, as drawn now, pass the colour test.
+template <typename ColourTest>
+int CountRowPixels(hvUsersTree* view, const QRect& area, ColourTest test)
+{
+    const QImage shot = view->viewport()->grab().toImage();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(shot.pixelColor(x, y)))
+                ++n;
+    return n;
 }
 
 class UsersListTest : public ::testing::Test {

@@ -255,16 +255,8 @@ TEST_F(UsersListTest, TheRowUnderTheMouseTakesTheHotColour)
     list->Rebuild();
     QApplication::processEvents();
     auto redPixels = [&](const QString& name) {
-        const QRect r = tree->visualRect(list->IndexOf(list->FindNode(name)));
-        const QImage shot = tree->viewport()->grab().toImage();
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
-                    ++n;
-            }
-        return n;
+        return CountRowPixels(tree, tree->visualRect(list->IndexOf(list->FindNode(name))),
+                              [](const QColor& c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; });
     };
     EXPECT_EQ(redPixels(QStringLiteral("WWWWWWWW")), 0);
     const QRect w = tree->visualRect(list->IndexOf(list->FindNode(QStringLiteral("WWWWWWWW"))));

@@ -203,15 +203,7 @@ TEST_F(UsersListDropTest, TheRowUnderADragIsPaintedInTheSelectionColour)
 // How many pixels of a row carry the blended selection colour (blue over the white rows).
 int SelectionPixels(hvUsersTree* view, const QRect& row)
 {
-    const QImage shot = view->viewport()->grab().toImage();
-    int n = 0;
-    for (int y = row.top(); y <= row.bottom(); ++y)
-        for (int x = row.left(); x <= row.right(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (c.blue() > 200 && c.red() < 160 && c.green() < 160)
-                ++n;
-        }
-    return n;
+    return CountRowPixels(view, row, [](const QColor& c) { return c.blue() > 200 && c.red() < 160 && c.green() < 160; });
 }
 
 // After a left click on a parent row the selection is not drawn until a click on a user row or a

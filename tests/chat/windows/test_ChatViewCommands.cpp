@@ -380,6 +380,16 @@ struct ChatViewMenus : ChatWindowTest {
         client->ShowPictureMessage(QByteArray(1, '\x01') + jpeg, id, number, QStringLiteral("10.0.0.7"),
                                    QStringLiteral("ann"), 1, QStringLiteral("#a"));
     }
+    // Shows ann's picture message (number 5) and right-clicks its picture: the picture's item, or
+    // -1 when no picture shows.
+    int RightClickAnnsPicture(const QByteArray& jpeg, const QByteArray& id)
+    {
+        ShowAnnsPicture(jpeg, id, 5);
+        const int item = FindTaggedItem(View(), 70, true);
+        if (item >= 0)
+            RightClick(item);
+        return item;
+    }
     QMenu* Menu(const char* name) { return client->findChild<QMenu*>(QString::fromLatin1(name)); }
     QAction* MenuItem(const char* menu, const char* item)
     {
@@ -392,10 +402,7 @@ TEST_F(ChatViewMenus, ThePictureMenuCopiesAndSavesThePictureInItsOwnFormat)
 {
     const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::darkGreen);
     const QByteArray id(16, '\x21');
-    ShowAnnsPicture(jpeg, id, 5);
-    const int item = FindTaggedItem(View(), 70, true);
-    ASSERT_GE(item, 0);
-    RightClick(item);
+    ASSERT_GE(RightClickAnnsPicture(jpeg, id), 0);
     ASSERT_NE(Menu("pmChatMemoPicture"), nullptr);
     EXPECT_TRUE(Menu("pmChatMemoPicture")->isVisible());
     EXPECT_TRUE(MenuItem("pmChatMemoPicture", "miOpenOriginalImage")->isEnabled());
@@ -441,10 +448,8 @@ TEST_F(ChatViewMenus, OpeningTheOriginalAsksTheServerOnlyForAFullId)
 {
     const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::darkGreen);
     const QByteArray id(16, '\x33');
-    ShowAnnsPicture(jpeg, id, 5);
-    const int hot = FindTaggedItem(View(), 70, true);
+    const int hot = RightClickAnnsPicture(jpeg, id);
     ASSERT_GE(hot, 0);
-    RightClick(hot);
     Menu("pmChatMemoPicture")->hide();
     ASSERT_TRUE(MenuItem("pmChatMemoPicture", "miOpenOriginalImage")->isEnabled());
     // No such original in the cache: it is asked for from offset 0 while the progress window
