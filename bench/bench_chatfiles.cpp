@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include "client/chat/files/FileCache.h"
-#include "client/chat/files/HistoryLogReader.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/SmiliesPack.h"
 #include "client/chat/files/VclTime.h"
@@ -63,7 +62,7 @@ QString bigLogPath(QTemporaryDir& dir, qint64 bytes)
     return path;
 }
 
-// Reading a 100 MB log back into records (streamed, one record in memory at a time).
+// Reading a 100 MB log back into whole records, in the viewer's chunks of 8 MB.
 void BM_ReadLogFile(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -71,11 +70,22 @@ void BM_ReadLogFile(benchmark::State& state)
     const qint64 size = qint64(GetFileSizeOf(path));
     qint64 records = 0;
     for (auto _ : state) {
-        hvLogFileReader reader;
-        reader.Open(path);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        QByteArray buffer;
         sLogRecord r;
-        while (reader.Next(r) == hvLogFileReader::Record)
-            ++records;
+        for (;;) {
+            const QByteArray chunk = file.read(8 * 1000 * 1000);
+            if (chunk.isEmpty())
+                break;
+            buffer += chunk;
+            qint64 p = 0, used = 0;
+            while (DecodeWholeLogRecord(buffer.constData() + p, buffer.size() - p, r, used) == LogDecode::Record) {
+                p += used;
+                ++records;
+            }
+            buffer.remove(0, p);
+        }
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(state.iterations() * size);

@@ -3,9 +3,11 @@
 #include "client/chat/files/HistoryLogRecord.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <string>
 #include <vector>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,87 +16,125 @@
 
 namespace LogFiles {
 
-static quint32 U24(const QByteArray& b, qint64 at)
-{
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16;
-}
-
-static double TimeAt(const QByteArray& b, qint64 at)
-{
-    double t;
-    std::memcpy(&t, b.constData() + at, 8);   // little-endian hosts only, as the writer
-    return t;
-}
-
-qint64 FindNextRecordStart(const QByteArray& bytes, qint64 p, double now)
-{
-    const qint64 size = bytes.size();
-    for (qint64 i = p + 1; i + 12 <= size; ++i) {
-        if (quint8(bytes[i]) != kLogLeadByte)
-            continue;
-        const quint32 l = U24(bytes, i + 1);
-        if (l < 9 || l > 999999)
-            continue;
-        const double t = TimeAt(bytes, i + 4);
-        if (!(now - t >= 0 && now - t < 73000))
-            continue;
-        return i;
-    }
-    return size;
-}
-
 QByteArray RepairLogBytes(const QByteArray& input, double now)
 {
-    QByteArray bytes = input;
-    qint64 a = 0;   // the position checked
-    qint64 b = 0;   // the start of the record before it
-    // Every step either advances a by a whole record or removes at least one byte, so the pass
-    // ends; it never starts over.
-    while (a < bytes.size()) {
-        if (quint8(bytes[a]) != kLogLeadByte) {
-            const qint64 next = FindNextRecordStart(bytes, a, now);
-            bytes.remove(b, next - b);
-            a = b;
-            if (a >= bytes.size())
-                break;
+    const char* const data = input.constData();
+    const qint64 size = input.size();
+    QByteArray out;
+    out.reserve(size);
+    sLogRecord record;
+    qint64 p = 0;
+    // One forward pass: whole records are copied, and at a place where none decodes the pass
+    // moves on to the next one that does; the bytes in between are all that is lost.
+    while (p < size) {
+        qint64 used = 0;
+        if (DecodeWholeLogRecord(data + p, size - p, record, used) == LogDecode::Record) {
+            const qint64 next = p + used;
+            // A stray head can pass for a record: of a kind this program does not know (whose
+            // body anything fits) or followed by nothing whole, its length may have swallowed a
+            // real record. When a plausible record begins inside it, that one wins.
+            bool keep = true;
+            if (!IsKnownLogKind(record.kind)
+                || (next < size && DecodeWholeLogRecord(data + next, size - next, record, used) != LogDecode::Record))
+                keep = FindNextLogRecord(data, size, p + 1, now) >= next;
+            if (keep) {
+                out.append(data + p, next - p);
+                p = next;
+                continue;
+            }
         }
-        if (a + 4 > bytes.size()) {
-            // A torn record head at the end: cut at the last good record.
-            bytes.truncate(a);
-            break;
-        }
-        const quint32 l = U24(bytes, a + 1);
-        if (l < 9 || a + 4 + qint64(l) > bytes.size()) {
-            // A length that disagrees with the file: the record is cut, never guessed at.
-            const qint64 next = FindNextRecordStart(bytes, a, now);
-            bytes.remove(a, next - a);
-            continue;
-        }
-        b = a;
-        a += 4 + l;
+        p = FindNextLogRecord(data, size, p + 1, now);
     }
-    return bytes;
+    return out;
 }
+
+QString DamagedCopyPath(const QString& path)
+{
+    return path + QStringLiteral(".damaged");
+}
+
+namespace {
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Writes `bytes` to a new hidden file in the folder of `path` with the given mode and renames it
+// over `path`: whoever looks at `path` sees the old file or the new one whole, never a part.
+bool ReplaceFile(const QString& path, const QByteArray& bytes, mode_t mode)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash >= 0 ? path.left(slash + 1) : QString();
+    const QString file = slash >= 0 ? path.mid(slash + 1) : path;
+    // A leading dot and a random tail keep the file out of every "*.hvlog" listing.
+    QByteArray temp = QFile::encodeName(folder + QLatin1Char('.') + file + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, mode & 07777) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace
 
 bool RewriteLockedFile(const QString& path, const std::function<bool(QByteArray&)>& edit)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
+    int fd = -1;
+    struct stat st {};
+    // The lock belongs to the file, not to its name: after taking it, make sure the name still
+    // leads to that file, since another rewrite may have replaced it meanwhile.
+    for (int attempt = 0; fd < 0; ++attempt) {
+        if (attempt == 100)
+            return false;
+        fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd);
+                return false;
+            }
+        }
+        struct stat named {};
+        if (::fstat(fd, &st) != 0) {
             ::close(fd);
             return false;
         }
+        const bool namedOk = ::stat(native.constData(), &named) == 0;
+        if (!namedOk || named.st_ino != st.st_ino || named.st_dev != st.st_dev) {
+            // Removed meanwhile (nothing left to rewrite) or replaced (try the new file).
+            ::close(fd);
+            fd = -1;
+            if (!namedOk)
+                return false;
+        }
     }
-    bool ok = true;
     QByteArray bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return false;
-    }
     bytes.resize(qsizetype(st.st_size));
     qint64 got = 0;
     while (got < bytes.size()) {
@@ -106,44 +146,41 @@ bool RewriteLockedFile(const QString& path, const std::function<bool(QByteArray&
         got += n;
     }
     bytes.truncate(got);
-    if (!edit(bytes)) {
-        ::close(fd);
-        return true;
-    }
-    if (bytes.isEmpty()) {
-        ok = ::unlink(native.constData()) == 0;
-        ::close(fd);
-        return ok;
-    }
-    // In place, so that an append waiting on the lock writes behind the new contents.
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += n;
-    }
-    if (ok && ::ftruncate(fd, bytes.size()) != 0)
-        ok = false;
+    bool ok = true;
+    if (edit(bytes))
+        ok = bytes.isEmpty() ? ::unlink(native.constData()) == 0 : ReplaceFile(path, bytes, st.st_mode);
+    // Closing lets go of the lock; a waiting appender then finds the new file under the name.
     ::close(fd);
     return ok;
 }
 
 bool RepairLogFile(const QString& path, double now)
 {
-    return RewriteLockedFile(path, [now](QByteArray& bytes) {
+    bool copyFailed = false;
+    const bool ok = RewriteLockedFile(path, [&](QByteArray& bytes) {
         const QByteArray repaired = RepairLogBytes(bytes, now);
         if (repaired == bytes)
             return false;
+        // The original stays beside the log: what the repair drops is kept there. The first
+        // copy is the one to keep; a later repair leaves it alone.
+        const QString copy = DamagedCopyPath(path);
+        if (!QFileInfo::exists(copy)) {
+            const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            bool written = fd >= 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+            if (fd >= 0 && ::close(fd) != 0)
+                written = false;
+            if (!written) {
+                if (fd >= 0)
+                    ::unlink(QFile::encodeName(copy).constData());
+                copyFailed = true;
+                return false;
+            }
+        }
         bytes = repaired;
         return true;
     });
+    return ok && !copyFailed;
 }
-
 
 qint64 CountRecordsWithText(const QString& path, const QString& word, bool matchCase)
 {
@@ -185,20 +222,18 @@ qint64 CountRecordsWithText(const QString& path, const QString& word, bool match
         const char* hit = nextHit(p);
         bool stop = false;
         while (p < end) {
-            if (end - p < 13) {
+            sLogRecordHead head;
+            const LogHead h = ReadLogRecordHead(p, end - p, head);
+            if (h == LogHead::NeedMore) {
                 stop = atEnd;
                 break;
             }
-            if (quint8(*p) != kLogLeadByte) {
+            if (h == LogHead::Damaged) {
                 stop = true;   // damage: the scan ends where the view's reading would
                 break;
             }
-            const quint32 length = quint32(quint8(p[1])) | quint32(quint8(p[2])) << 8 | quint32(quint8(p[3])) << 16;
-            if (length < 9) {
-                stop = true;
-                break;
-            }
-            if (end - p < 4 + qint64(length)) {
+            const qint64 length = head.length;
+            if (end - p < head.Size()) {
                 stop = atEnd;   // a torn last record, or one the next read completes
                 break;
             }

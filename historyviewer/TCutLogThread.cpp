@@ -29,6 +29,10 @@ void TCutLogThread::Execute()
         else
             path = hist + source + QLatin1Char('/') + MonthFolderName(m)
                    + (kind == 0 ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + name + QStringLiteral(".hvlog");
+        // Closing the viewer asks the run to stop: it does so between two month files, never
+        // inside a rewrite, and still reports what it has cut so far.
+        if (isInterruptionRequested())
+            break;
         CutMonthFile(path, m);
     }
     FlushImagesFile();
@@ -45,38 +49,32 @@ void TCutLogThread::CutMonthFile(const QString& path, int monthIndex)
     std::vector<std::pair<qint32, double>> pictures;
     const bool written = LogFiles::RewriteLockedFile(path, [&](QByteArray& bytes) {
         const qint64 size = bytes.size();
+        const char* data = bytes.constData();
         qint64 p = 0, a = -1, b = -1;
         while (p < size) {
-            if (size - p < 12) {
-                // A torn last record: nothing whole follows.
-                break;
-            }
-            const quint32 l = quint32(quint8(bytes[p + 1])) | quint32(quint8(bytes[p + 2])) << 8
-                              | quint32(quint8(bytes[p + 3])) << 16;
-            if (quint8(bytes[p]) != kLogLeadByte || l < 8 || p + 4 + qint64(l) > size) {
-                // Damage: cut no further than up to it, so no record behind it is lost.
+            sLogRecordHead head;
+            if (ReadLogRecordHead(data + p, size - p, head) != LogHead::Head || head.Size() > size - p) {
+                // Damage or a torn last record: cut no further than up to it, so no record behind
+                // it is lost; the viewer's repair mends the rest.
                 b = p;
                 break;
             }
-            double t;
-            std::memcpy(&t, bytes.constData() + p + 4, 8);
-            if (t > cutEnd) {
+            if (head.time > cutEnd) {
                 b = p;
                 break;
             }
-            if (t >= cutStart || a >= 0) {
+            if (head.time >= cutStart || a >= 0) {
                 if (a < 0)
                     a = p;
-                sLogRecord record;
-                qint64 used = 0;
-                if (DecodeLogRecord(bytes.constData() + p, 4 + l, record, used) == LogDecode::Record) {
-                    if (record.kind == LogKind::Image)
-                        pictures.push_back({record.pictureId, t});
-                    else if (record.kind == LogKind::Personal && (record.flags & 0x01))
-                        pictures.push_back({record.pictureId, t});
+                if (head.kind == LogKind::Image || head.kind == LogKind::Personal) {
+                    sLogRecord record;
+                    qint64 used = 0;
+                    if (DecodeWholeLogRecord(data + p, size - p, record, used) == LogDecode::Record
+                        && (record.kind == LogKind::Image || (record.flags & 0x01)))
+                        pictures.push_back({record.pictureId, head.time});
                 }
             }
-            p += 4 + l;
+            p += head.Size();
         }
         if (a < 0)
             return false;

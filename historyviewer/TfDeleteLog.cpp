@@ -156,10 +156,31 @@ void TfDeleteLog::btDeleteClick()
     thread->start();
 }
 
+void TfDeleteLog::RequestStop()
+{
+    if (thread)
+        thread->requestInterruption();
+}
+
+void TfDeleteLog::StopAndWait()
+{
+    if (!thread)
+        return;
+    thread->requestInterruption();
+    thread->wait();
+}
+
 void TfDeleteLog::CutLogThreadTerminate()
 {
     thread->deleteLater();
     thread = nullptr;
+    if (main.ClosePending) {
+        // The window is closing: no report, no new view.
+        ResetInputs();
+        reject();
+        main.close();
+        return;
+    }
     main.EnableControls();
     auto* box = new QMessageBox(QMessageBox::Information, QString(), main.GetLangText(QStringLiteral("History"), 35),
                                 QMessageBox::Ok, &main);

@@ -45,6 +45,10 @@ public:
     // Enables the inputs again (what showing the dialog does).
     void ResetInputs();
     bool Running() const { return thread != nullptr; }
+    // Asks a running deletion to stop at its next safe point (between two month files).
+    void RequestStop();
+    // Stops a running deletion at its next safe point and waits for it.
+    void StopAndWait();
 
 private:
     TfLogViewerMain& main;

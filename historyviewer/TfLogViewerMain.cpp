@@ -65,6 +65,16 @@ QString SettingsPath(const QString& hist)
 }
 }
 
+QString ViewerProgramFolder()
+{
+    // The test programs run the window in-process from their own folder and name the program
+    // folder as the client's tests do.
+    QString folder = qEnvironmentVariable("HALVENOR_PROGRAM_FOLDER");
+    folder = folder.isEmpty() ? QCoreApplication::applicationDirPath() : QDir(folder).absolutePath();
+    folder = QDir::cleanPath(folder);
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) : QWidget(parent)
 {
     SettingsLoaded = NoSavedSize = PlacementDone = false;
@@ -84,18 +94,7 @@ TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) 
     dtpEnd->setDate(QDate::currentDate());
     Updating = false;
     Arguments = arguments;
-    // The client's program folder: the folder above the viewer's own (it runs from LinkedApps/).
-    // HALVENOR_PROGRAM_FOLDER names it where the viewer runs from elsewhere (the build's tests).
-    const QByteArray programEnv = qgetenv("HALVENOR_PROGRAM_FOLDER");
-    if (!programEnv.isEmpty()) {
-        ProgramFolder = QString::fromLocal8Bit(programEnv);
-        if (!ProgramFolder.endsWith(QLatin1Char('/')))
-            ProgramFolder += QLatin1Char('/');
-    } else {
-        QDir up(QCoreApplication::applicationDirPath());
-        up.cdUp();
-        ProgramFolder = up.absolutePath() + QLatin1Char('/');
-    }
+    ProgramFolder = ViewerProgramFolder();
     HistoryFolder = GetDefaultHistoryFolder();
     LoadButtonImages();
 
@@ -136,6 +135,14 @@ TfLogViewerMain::TfLogViewerMain(const QStringList& arguments, QWidget* parent) 
 TfLogViewerMain::~TfLogViewerMain()
 {
     Cancel = true;
+    // A deletion still running when the window goes (the program ends some other way than by
+    // closing it) finishes the month file it is rewriting; no thread is ever torn down mid-file.
+    if (fDeleteLog)
+        fDeleteLog->StopAndWait();
+    if (messageThread) {
+        messageThread->requestInterruption();
+        messageThread->wait();
+    }
     // The view goes before its style sheet, which would otherwise announce its end to a view
     // already half destroyed.
     delete rvMainLog;
@@ -532,8 +539,23 @@ bool TfLogViewerMain::event(QEvent* e)
     return QWidget::event(e);
 }
 
+bool TfLogViewerMain::Cutting() const
+{
+    return messageThread || (fDeleteLog && fDeleteLog->Running());
+}
+
 void TfLogViewerMain::closeEvent(QCloseEvent* event)
 {
+    if (Cutting()) {
+        // Never end the program under a rewrite: ask the deletion to stop between two files and
+        // close when its end handler runs.
+        ClosePending = true;
+        fDeleteLog->RequestStop();
+        if (messageThread)
+            messageThread->requestInterruption();
+        event->ignore();
+        return;
+    }
     if (Reading) {
         // The pass re-enters the event loop at its progress points: end it first, close after.
         Cancel = true;
@@ -932,58 +954,54 @@ void TfLogViewerMain::ReadLogFile(const QString& path, int /*kind: the view's ki
         loaded = got > 0 ? loaded + got : size;
     };
     load(0);
+    // Damage (a byte that cannot start a record, a length below the smallest, fields that run
+    // past the length) is repaired once per file and pass; the pass then starts over.
+    auto repair = [&] {
+        if (!RepairedFiles.contains(path)) {
+            RepairedFiles.append(path);
+            file.close();
+            RepairLogFile(path);
+            RestartPass = true;
+        }
+    };
     qint64 i = 0;
     while (i < buffer.size() && !Cancel) {
-        if (quint8(buffer[i]) != kLogLeadByte) {
-            if (!RepairedFiles.contains(path)) {
-                RepairedFiles.append(path);
-                file.close();
-                RepairLogFile(path);
-                RestartPass = true;
-            }
+        sLogRecordHead head;
+        const LogHead h = ReadLogRecordHead(buffer.constData() + i, buffer.size() - i, head);
+        if (h == LogHead::Damaged) {
+            repair();
             return;
         }
         // Records outside the period are stepped over by their length without being decoded:
-        // only the head (lead byte, length, time) is read.
-        if (buffer.size() - i >= 13) {
-            const uchar* head = reinterpret_cast<const uchar*>(buffer.constData() + i);
-            const qint64 whole = 4 + qint64(quint32(head[1]) | quint32(head[2]) << 8 | quint32(head[3]) << 16);
-            double t;
-            std::memcpy(&t, head + 4, 8);
-            if (whole >= 13 && (t < start || t > end)) {
-                if (t > end + 1)
-                    return;
-                if (buffer.size() - i >= whole) {
-                    qint64 next = i + whole;
-                    if (loaded < size && buffer.size() - next < kRefillMargin) {
-                        load(next);
-                        next = 0;
-                    }
-                    i = next;
-                    continue;
+        // only the head is read.
+        if (h == LogHead::Head && (head.time < start || head.time > end)) {
+            if (head.time > end + 1)
+                return;
+            if (buffer.size() - i >= head.Size()) {
+                qint64 next = i + head.Size();
+                if (loaded < size && buffer.size() - next < kRefillMargin) {
+                    load(next);
+                    next = 0;
                 }
+                i = next;
+                continue;
             }
         }
         sLogRecord record;
         qint64 used = 0;
-        const LogDecode d = DecodeLogRecord(buffer.constData() + i, buffer.size() - i, record, used);
-        if (d == LogDecode::Damaged)
-            return;   // a length below 9 ends this file
+        const LogDecode d = DecodeWholeLogRecord(buffer.constData() + i, buffer.size() - i, record, used);
+        if (d == LogDecode::Damaged) {
+            repair();
+            return;
+        }
         if (d == LogDecode::NeedMore) {
             if (loaded >= size)
-                return;   // a torn last record
+                return;   // a torn last record, perhaps one the client is writing right now
             load(i);      // a record longer than what is held: read on behind it
             i = 0;
             continue;
         }
-        const bool known = record.kind == LogKind::UserEntered || record.kind == LogKind::UserLeft
-                           || record.kind == LogKind::UserState || record.kind == LogKind::Text
-                           || record.kind == LogKind::Image || record.kind == LogKind::Personal
-                           || record.kind == LogKind::Deleted || record.kind == LogKind::SessionMarker;
-        // A record whose fields end elsewhere than its length says is not guessed at: the file
-        // is cut there, the records before it stay shown.
-        if (known && used != 4 + qint64(record.length))
-            return;
+        const bool known = IsKnownLogKind(record.kind);
         qint64 next = i + used;
         const double t = record.time;
         bool draw = true;
@@ -1433,6 +1451,10 @@ void TfLogViewerMain::DeleteMessageDone()
 {
     messageThread->deleteLater();
     messageThread = nullptr;
+    if (ClosePending) {
+        close();
+        return;
+    }
     EnableControls();
     btApplyClick();
     if (rvMainLog->VScrollPos() != messageScroll)

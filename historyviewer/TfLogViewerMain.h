@@ -30,6 +30,11 @@ class TCutLogThread;
 class QMenu;
 class hvSmilies;
 
+// The folder the viewer reads its language files and pictures from: the folder it runs from (the
+// program folder, where the client and the viewer are built and installed together), or the one
+// HALVENOR_PROGRAM_FOLDER names. Ends with "/".
+QString ViewerProgramFolder();
+
 // The history viewer's main window: the side panel of choosers, the view of the chosen period and
 // the tool buttons. Construction reads the command line and ViewerSettings.ini.
 class TfLogViewerMain : public QWidget {
@@ -171,6 +176,11 @@ public:
     bool ViewAll = false;
     double ViewStart = 0, ViewEnd = 0;
     bool ShownOnce = false, Cancel = false, Reading = false;
+    // Set when the window was asked to close while a deletion ran: the deletion stops at its next
+    // safe point and its end handler closes the window instead of showing the view again.
+    bool ClosePending = false;
+    // Whether a deletion (of a period or of one message) is running.
+    bool Cutting() const;
     QString PendingName;
     double FirstShownTime = 0;
     quint32 LastUpdateTick = 0;

@@ -1,5 +1,6 @@
 #include "historyviewer/LogFiles.h"
 #include "HistoryFixtures.h"
+#include "client/chat/files/hvClientLogs.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -17,63 +18,91 @@ using namespace fixture;
 namespace {
 const double kNow = 46000.5;
 QByteArray Rec(double t, const QString& text) { return EncodeLogRecord(Text(t, "ann", text)); }
+// A whole record of a kind no version of the writer uses yet: stepped over by its length.
+QByteArray Unknown(double t)
+{
+    QByteArray r("\xBC\x0C\x00\x00", 4);
+    r.append(reinterpret_cast<const char*>(&t), 8);
+    return r + QByteArray("q\x01\x02\x03", 4);
+}
 }
 
-TEST(LogRepair, RemovesTheDamagedStretchWithTheRecordThatLedIntoIt)
+TEST(LogRepair, KeepsEveryWholeRecordAndDropsOnlyTheDamage)
 {
     const QByteArray a = Rec(kNow - 3, "a"), b = Rec(kNow - 2, "b"), c = Rec(kNow - 1, "c"), d = Rec(kNow - 0.5, "d");
-    const QByteArray damaged = a + b + QByteArray("garbage") + c + d;
-    EXPECT_EQ(LogFiles::RepairLogBytes(damaged, kNow), a + c + d);
-    // Garbage at the very start goes up to the first plausible record.
-    EXPECT_EQ(LogFiles::RepairLogBytes(QByteArray("xx") + a + b, kNow), a + b);
-    // An intact file comes back unchanged.
-    EXPECT_EQ(LogFiles::RepairLogBytes(a + b + c, kNow), a + b + c);
+    struct Case {
+        const char* what;
+        QByteArray damaged, repaired;
+    } cases[] = {
+        {"garbage between records", a + b + QByteArray("garbage") + c + d, a + b + c + d},
+        {"garbage at the start", QByteArray("xx") + a + b, a + b},
+        {"a lead byte inside the garbage", a + QByteArray("\xBC\x01\x02", 3) + b, a + b},
+        {"intact", a + b + c, a + b + c},
+        {"a torn last record", a + b.left(b.size() - 1), a},
+        {"a head too short to hold a length", a + b.left(2), a},
+        {"only damage", QByteArray("nothing to keep"), QByteArray()},
+        {"a kind this program does not know", a + Unknown(kNow - 2.5) + b, a + Unknown(kNow - 2.5) + b},
+        {"a stray head that swallows the next record", a + QByteArray("\xBC\x20\x00\x00", 4) + b + c, a + b + c},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogFiles::RepairLogBytes(c.damaged, kNow), c.repaired) << c.what;
 }
 
-TEST(LogRepair, LengthThatDisagreesWithTheFileIsCutNotGuessed)
+TEST(LogRepair, ARecordWhoseLengthDisagreesWithItsFieldsIsDroppedAloneWithItsNeighboursKept)
 {
-    const QByteArray a = Rec(kNow - 3, "a"), b = Rec(kNow - 2, "bbbb");
-    // A torn last record is cut at the last good record.
-    EXPECT_EQ(LogFiles::RepairLogBytes(a + b.left(b.size() - 3), kNow), a);
-    // A head too short to hold a length.
-    EXPECT_EQ(LogFiles::RepairLogBytes(a + b.left(2), kNow), a);
-    // A length below 9 is cut up to the next plausible record.
-    QByteArray bad = b;
-    bad[1] = 3;
-    bad[2] = 0;
-    bad[3] = 0;
-    EXPECT_EQ(LogFiles::RepairLogBytes(a + bad + a, kNow), a + a);
+    const QByteArray a = Rec(kNow - 3, "a"), b = Rec(kNow - 2, "bbbb"), c = Rec(kNow - 1, "c");
+    // One too long and one too short: either way the fields and the length disagree.
+    for (int delta : {1, -1}) {
+        QByteArray bad = b;
+        bad[1] = char(quint8(bad[1]) + delta);
+        EXPECT_EQ(LogFiles::RepairLogBytes(a + bad + c, kNow), a + c) << delta;
+    }
+    // A length below the smallest (9) and the smallest itself.
+    QByteArray short8 = b;
+    short8[1] = 8;
+    short8[2] = short8[3] = 0;
+    EXPECT_EQ(LogFiles::RepairLogBytes(a + short8 + c, kNow), a + c);
+    const QByteArray marker = EncodeSessionMarker(kNow - 2);
+    EXPECT_EQ(LogFiles::RepairLogBytes(a + marker + c, kNow), a + marker + c);
 }
 
-TEST(LogRepair, RecordStartsNeedPlausibleLengthAndTime)
+TEST(LogRepair, ResynchronisesOnlyOnPlausibleRecords)
 {
     const QByteArray good = Rec(kNow - 1, "x");
-    QByteArray future = Rec(kNow + 1, "y");            // later than now
-    QByteArray ancient = Rec(kNow - 73001, "z");       // more than 73,000 days ago
-    const QByteArray bytes = QByteArray("!") + future + ancient + good;
-    EXPECT_EQ(LogFiles::FindNextRecordStart(bytes, 0, kNow), 1 + future.size() + ancient.size());
-    EXPECT_EQ(LogFiles::FindNextRecordStart(QByteArray("\xBC\x05\x00\x00", 4), 0, kNow), 4);
+    // After damage, a record from the future or from more than 73,000 days ago is not trusted as a
+    // place to start again; met in sequence, the same records are kept.
+    const QByteArray future = Rec(kNow + 1, "y");
+    const QByteArray ancient = Rec(kNow - 73001, "z");
+    EXPECT_EQ(LogFiles::RepairLogBytes(QByteArray("!") + future + ancient + good, kNow), good);
+    EXPECT_EQ(LogFiles::RepairLogBytes(future + ancient + good, kNow), future + ancient + good);
 }
 
-TEST(LogRepair, RepairIsOnePassAndStable)
+TEST(LogRepair, ManyDamagedStretchesLoseNoRecord)
 {
-    QByteArray bytes;
+    QByteArray bytes, records;
     for (int i = 0; i < 50; ++i) {
-        bytes += Rec(kNow - 10 + i * 0.1, QString("m%1").arg(i));
+        const QByteArray r = Rec(kNow - 10 + i * 0.1, QString("m%1").arg(i));
+        bytes += r;
+        records += r;
         if (i % 7 == 3)
             bytes += QByteArray(i, char(0x33));
+        if (i % 11 == 5)
+            bytes += QByteArray("\xBC\x20\x00\x00", 4);   // a head whose record runs into the next one
     }
     const QByteArray once = LogFiles::RepairLogBytes(bytes, kNow);
+    EXPECT_EQ(once, records);
     EXPECT_EQ(LogFiles::RepairLogBytes(once, kNow), once);
-    EXPECT_LT(once.size(), bytes.size());
 }
 
-TEST(LogRepair, RewritesInPlaceUnderTheAppendLock)
+TEST(LogRepair, WaitsForTheAppendLockKeepsACopyAndReplacesTheFileWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/2026_12.hvlog";
+    const QString copy = LogFiles::DamagedCopyPath(path);
+    EXPECT_EQ(copy, path + ".damaged");
     const QByteArray a = Rec(kNow - 3, "a"), b = Rec(kNow - 2, "b"), c = Rec(kNow - 1, "c");
     WriteFile(path, a + b + "junk" + c);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
 
@@ -95,15 +124,81 @@ TEST(LogRepair, RewritesInPlaceUnderTheAppendLock)
     ::close(fd);
     repair.join();
     EXPECT_TRUE(done.load());
-    EXPECT_EQ(ReadFile(path), a + c + d);
+    EXPECT_EQ(ReadFile(path), a + b + c + d);
+    EXPECT_EQ(ReadFile(copy), a + b + "junk" + c + d);
+    // A new file took the old one's place, with its mode, and no temporary file is left behind.
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
-    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
-    // A file that is nothing but damage is removed.
+    // A second repair keeps the first copy: it holds the oldest original.
+    WriteFile(path, a + "more junk" + b);
+    EXPECT_TRUE(LogFiles::RepairLogFile(path, kNow));
+    EXPECT_EQ(ReadFile(path), a + b);
+    EXPECT_EQ(ReadFile(copy), a + b + "junk" + c + d);
+    // An intact file is neither rewritten nor copied.
+    QFile::remove(copy);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    EXPECT_TRUE(LogFiles::RepairLogFile(path, kNow));
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    // A file that is nothing but damage is removed; its copy stays.
     WriteFile(path, "nothing to keep here");
     EXPECT_TRUE(LogFiles::RepairLogFile(path, kNow));
     EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(ReadFile(copy), "nothing to keep here");
+}
+
+TEST(LogRewrite, AnAppendThatWaitedForTheLockLandsInTheNewFile)
+{
+    QTemporaryDir dir;
+    hvClientLogs logs;
+    logs.FreeSpaceQuery = [](const QString&) { return qint64(100000000000LL); };
+    logs.PrepareHistoryFolder(dir.path() + "/hist/");
+    logs.SetAccount("acc");
+    logs.WriteTextMessage(1, "ann", "first", QByteArray(4, '\0'), "ann", 0, 0x09);
+    const QString path = logs.BuildLogPath("ann", 1);
+    const QByteArray first = ReadFile(path);
+    ASSERT_FALSE(first.isEmpty());
+    const QByteArray added = Rec(VclNow() - 1, "added by the rewrite");
+
+    std::atomic<bool> editing{false};
+    std::thread rewrite([&] {
+        LogFiles::RewriteLockedFile(path, [&](QByteArray& bytes) {
+            editing = true;
+            // The client's append comes while the lock is held.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            bytes += added;
+            return true;
+        });
+    });
+    while (!editing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    logs.WriteTextMessage(1, "ann", "second", QByteArray(4, '\0'), "ann", 0, 0x09);
+    rewrite.join();
+    const QByteArray now = ReadFile(path);
+    ASSERT_TRUE(now.startsWith(first + added));
+    sLogRecord r;
+    qint64 used = 0;
+    const QByteArray tail = now.mid(first.size() + added.size());
+    ASSERT_EQ(DecodeWholeLogRecord(tail.constData(), tail.size(), r, used), LogDecode::Record);
+    EXPECT_EQ(r.text, "second");
+    EXPECT_EQ(used, tail.size());
+
+    // A file removed by a rewrite is created anew by the next append.
+    LogFiles::RewriteLockedFile(path, [](QByteArray& bytes) {
+        bytes.clear();
+        return true;
+    });
+    EXPECT_FALSE(QFileInfo::exists(path));
+    logs.WriteTextMessage(1, "ann", "third", QByteArray(4, '\0'), "ann", 0, 0x09);
+    const QByteArray fresh = ReadFile(path);
+    ASSERT_EQ(DecodeWholeLogRecord(fresh.constData(), fresh.size(), r, used), LogDecode::Record);
+    EXPECT_EQ(r.text, "third");
 }
 
 TEST(LogSearch, CountsRecordsWhoseTextHoldsTheWord)

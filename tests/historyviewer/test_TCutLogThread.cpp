@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fixture;
@@ -194,4 +195,126 @@ TEST_F(Cut, DialogDeletesOnTheWorkerAndShowsTheViewAgain)
     for (QWidget* box : QApplication::topLevelWidgets())
         if (box->inherits("QMessageBox"))
             box->close();
+}
+
+namespace {
+// Six month files of about 3 MB each (January to June 2025), records spread over days 1 to 28.
+struct BigHistory {
+    struct Month {
+        QString path;
+        QByteArray before, after;   // the file as written, and as a cut of [start, end] leaves it
+    };
+    std::vector<Month> months;
+    double start = 0, end = 0;
+
+    BigHistory(const QString& hist, const QString& name)
+    {
+        start = DateTimeToVcl(QDateTime(QDate(2025, 1, 20), QTime(0, 0)));
+        end = DateTimeToVcl(QDateTime(QDate(2025, 6, 10), QTime(0, 0)));
+        const QString text(700, QLatin1Char('h'));
+        for (int m = 1; m <= 6; ++m) {
+            Month month;
+            for (int i = 0; i < 2100; ++i) {
+                const double t = DateTimeToVcl(QDateTime(QDate(2025, m, 1 + i % 28), QTime(i / 100, 0)));
+                const QByteArray r = EncodeLogRecord(Text(t, "bob", text));
+                month.before += r;
+                if (t < start || t > end)
+                    month.after += r;
+            }
+            month.path = MonthLog(hist, "acc", DateTimeToVcl(QDateTime(QDate(2025, m, 2), QTime(0, 0))), false, name);
+            WriteFile(month.path, month.before);
+            months.push_back(month);
+        }
+    }
+    // Every file is the old one or the new one whole, never a part of either.
+    void ExpectWhole() const
+    {
+        for (const Month& m : months) {
+            const bool exists = QFileInfo::exists(m.path);
+            const QByteArray now = ReadFile(m.path);
+            const bool old = exists && now == m.before;
+            const bool cut = m.after.isEmpty() ? !exists : (exists && now == m.after);
+            EXPECT_TRUE(old || cut) << m.path.toStdString() << " holds " << now.size() << " bytes";
+        }
+    }
+    // The months the run has cut.
+    int CutMonths() const
+    {
+        int n = 0;
+        for (const Month& m : months)
+            n += ReadFile(m.path) != m.before;
+        return n;
+    }
+};
+
+void WaitWhile(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 6000 && condition(); ++i)
+        QTest::qWait(10);
+}
+} // namespace
+
+TEST_F(Cut, AStopRequestEndsTheRunBetweenMonthFilesAndReportsWhatWasCut)
+{
+    const BigHistory big(hist, "bob");
+    TCutLogThread cut(1, "bob", "acc", big.start, big.end, hist);
+    cut.start();
+    cut.requestInterruption();
+    ASSERT_TRUE(cut.wait(60000));
+    big.ExpectWhole();
+    // What reached the disk is reported, one entry per month file cut.
+    EXPECT_EQ(int(cut.Changes().size()), big.CutMonths());
+    if (!cut.Changes().empty())
+        EXPECT_EQ(Pending().size(), cut.Changes().size());
+}
+
+TEST_F(Cut, ClosingTheWindowDuringADeletionWaitsForItAndLeavesEveryFileWhole)
+{
+    const BigHistory big(hist, "bob");
+    TMemIniFile ini(hist + "ViewerSettings.ini");
+    ini.WriteString("Main", "CurrentUser", "acc");
+    ini.UpdateFile();
+    auto w = std::make_unique<TfLogViewerMain>(QStringList{"-halvenor", "-ld", hist, "-source", "user", "bob"});
+    w->show();
+    WaitWhile([&] { return !w->ShownOnce || w->Reading; });
+    w->btDeleteClick();
+    TfDeleteLog& d = *w->fDeleteLog;
+    d.cbCutLogObject->setCurrentIndex(1);
+    d.cbeCutLogName->setEditText("bob");
+    d.SetStart(big.start);
+    d.SetEnd(big.end);
+    QTest::mouseClick(d.btDelete, Qt::LeftButton);
+    ASSERT_TRUE(d.Running());
+    // The close waits for the deletion to reach a safe point; the window stays until then.
+    w->close();
+    EXPECT_TRUE(w->isVisible() || !d.Running());
+    WaitWhile([&] { return w->isVisible(); });
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(d.Running());
+    big.ExpectWhole();
+    // No report of a finished deletion pops up over a closing window.
+    for (QWidget* box : QApplication::topLevelWidgets())
+        EXPECT_FALSE(box->inherits("QMessageBox") && box->isVisible());
+}
+
+TEST_F(Cut, DestroyingTheWindowDuringADeletionWaitsForTheMonthBeingRewritten)
+{
+    const BigHistory big(hist, "bob");
+    TMemIniFile ini(hist + "ViewerSettings.ini");
+    ini.WriteString("Main", "CurrentUser", "acc");
+    ini.UpdateFile();
+    auto w = std::make_unique<TfLogViewerMain>(QStringList{"-halvenor", "-ld", hist, "-source", "user", "bob"});
+    w->show();
+    WaitWhile([&] { return !w->ShownOnce || w->Reading; });
+    // One message of January, deleted on the window's own thread object; the window goes at once.
+    const QByteArray record = EncodeLogRecord(Text(big.start, "bob", QString(700, QLatin1Char('h'))));
+    QByteArray cut = big.months[0].before;
+    const qsizetype at = cut.indexOf(record);
+    ASSERT_GE(at, 0);
+    cut.remove(at, record.size());
+    w->DeleteMessage("bob", big.start);
+    ASSERT_TRUE(w->DeletingMessage());
+    w.reset();
+    const QByteArray now = ReadFile(big.months[0].path);
+    EXPECT_TRUE(now == big.months[0].before || now == cut) << now.size();
 }

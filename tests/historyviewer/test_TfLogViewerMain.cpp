@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -138,25 +140,62 @@ TEST_F(ViewerWindow, AllUsersOverSeveralMonthsWithNameHeaders)
     EXPECT_FALSE(text.contains("dave"));
 }
 
-TEST_F(ViewerWindow, DamagedMonthIsRepairedOnceAndShownOnce)
+TEST_F(ViewerWindow, DamagedMonthIsRepairedOnceAndEveryWholeRecordIsShownOnce)
 {
     const QString path = MonthLog(hist, "acc", now - 0.5, true, "#main");
-    QByteArray log;
+    QByteArray log, intact;
     for (int i = 0; i < 6; ++i) {
-        log += EncodeLogRecord(Text(now - 0.5 + i * 0.01, "ann", QString("line %1").arg(i)));
+        const QByteArray record = EncodeLogRecord(Text(now - 0.5 + i * 0.01, "ann", QString("line %1").arg(i)));
+        log += record;
+        intact += record;
         if (i == 2)
             log += "\x01\x02 damage \x03";
     }
     WriteFile(path, log);
-    const QByteArray expected = LogFiles::RepairLogBytes(log, VclNow());
     auto w = Open({"-source", "channel", "#main"});
-    EXPECT_EQ(ReadFile(path), expected);
+    // Only the damaged bytes go; the original is kept beside the log.
+    EXPECT_EQ(ReadFile(path), intact);
+    EXPECT_EQ(ReadFile(LogFiles::DamagedCopyPath(path)), log);
     EXPECT_EQ(w->RepairedFiles, QStringList{path});
     const QString text = w->rvMainLog->GetPlainText();
-    // The record that led into the damage goes with it; the rest is shown once.
-    for (int i : {0, 1, 3, 4, 5})
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Count(text, QString("line %1").arg(i)), 1) << i;
-    EXPECT_EQ(Count(text, "line 2"), 0);
+}
+
+TEST_F(ViewerWindow, ViewingAPeriodRewritesNoFileOutsideIt)
+{
+    // Damaged logs of another month, of another channel and behind the period's end stay as they
+    // are; the period's own damaged log is the only one repaired.
+    const double inside = DateTimeToVcl(QDateTime(QDate(2025, 6, 10), QTime(12, 0)));
+    const double before = DateTimeToVcl(QDateTime(QDate(2025, 5, 20), QTime(12, 0)));
+    auto damaged = [](double t, const QString& text) {
+        return EncodeLogRecord(Text(t, "ann", text)) + QByteArray("\x01 damage", 8) + EncodeLogRecord(Text(t + 0.01, "ann", text + "+"));
+    };
+    const QString mayLog = MonthLog(hist, "acc", before, true, "#main");
+    const QString otherLog = MonthLog(hist, "acc", inside, true, "#other");
+    const QString mainLog = MonthLog(hist, "acc", inside, true, "#main");
+    const QByteArray may = damaged(before, "may");
+    const QByteArray other = damaged(inside, "other");
+    // In the viewed month's file, damage only after the period: reading stops before it.
+    const QByteArray main = EncodeLogRecord(Text(inside, "ann", "june")) + damaged(inside + 5, "later");
+    WriteFile(mayLog, may);
+    WriteFile(otherLog, other);
+    WriteFile(mainLog, main);
+    auto w = Open({"-source", "channel", "#main"});
+    // Each change shows its period at once: the end goes first, so that no wider period is shown
+    // on the way.
+    w->cbPeriod->setCurrentIndex(w->cbPeriod->count() - 1);
+    w->dtpEnd->setDate(QDate(2025, 6, 11));
+    w->dtpBegin->setDate(QDate(2025, 6, 1));
+    w->btApplyClick();
+    WaitIdle(*w);
+    EXPECT_EQ(Count(w->rvMainLog->GetPlainText(), "june"), 1);
+    EXPECT_TRUE(w->RepairedFiles.isEmpty());
+    EXPECT_EQ(ReadFile(mayLog), may);
+    EXPECT_EQ(ReadFile(otherLog), other);
+    EXPECT_EQ(ReadFile(mainLog), main);
+    for (const QString& p : {mayLog, otherLog, mainLog})
+        EXPECT_FALSE(QFileInfo::exists(LogFiles::DamagedCopyPath(p))) << p.toStdString();
 }
 
 TEST_F(ViewerWindow, LargeFileReadInChunksWithRecordsOverOneHundredKilobytes)

@@ -89,29 +89,57 @@ QByteArray EncodeSessionMarker(double time)
     return EncodeLogRecord(marker);
 }
 
-LogDecode DecodeLogRecord(const char* raw, qint64 size, sLogRecord& record, qint64& used)
+LogHead ReadLogRecordHead(const char* raw, qint64 size, sLogRecordHead& head)
 {
     const uchar* data = reinterpret_cast<const uchar*>(raw);
     if (size < 1)
-        return LogDecode::NeedMore;
+        return LogHead::NeedMore;
     if (data[0] != kLogLeadByte)
-        return LogDecode::Damaged;
+        return LogHead::Damaged;
     if (size < 4)
-        return LogDecode::NeedMore;
+        return LogHead::NeedMore;
     const quint32 length = readLe(data + 1, 3);
-    if (length < 9)
-        return LogDecode::Damaged;
-    if (size < 13)
-        return LogDecode::NeedMore;
-    record.length = length;
-    std::memcpy(&record.time, data + 4, 8);
+    if (length < kLogMinLength)
+        return LogHead::Damaged;
+    if (size < kLogHeadSize)
+        return LogHead::NeedMore;
+    head.length = length;
+    std::memcpy(&head.time, data + 4, 8);
     if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
         quint64 bits;
-        std::memcpy(&bits, &record.time, 8);
+        std::memcpy(&bits, &head.time, 8);
         bits = qbswap(bits);
-        std::memcpy(&record.time, &bits, 8);
+        std::memcpy(&head.time, &bits, 8);
     }
-    record.kind = data[12];
+    head.kind = data[12];
+    return LogHead::Head;
+}
+
+bool IsPlausibleLogHead(const sLogRecordHead& head, double now)
+{
+    if (head.length < kLogMinLength || head.length > kLogPlausibleMaxLength)
+        return false;
+    // Written this way round so that a NaN time is never plausible.
+    const double age = now - head.time;
+    return age >= 0 && age < kLogPlausibleAgeDays;
+}
+
+LogDecode DecodeLogRecord(const char* raw, qint64 size, sLogRecord& record, qint64& used)
+{
+    const uchar* data = reinterpret_cast<const uchar*>(raw);
+    sLogRecordHead head;
+    switch (ReadLogRecordHead(raw, size, head)) {
+    case LogHead::NeedMore:
+        return LogDecode::NeedMore;
+    case LogHead::Damaged:
+        return LogDecode::Damaged;
+    case LogHead::Head:
+        break;
+    }
+    const quint32 length = head.length;
+    record.length = length;
+    record.time = head.time;
+    record.kind = head.kind;
     record.flags = 0;
     record.name.clear();
     record.text.clear();
@@ -178,4 +206,40 @@ LogDecode DecodeLogRecord(const char* raw, qint64 size, sLogRecord& record, qint
     }
     used = pos;
     return LogDecode::Record;
+}
+
+LogDecode DecodeWholeLogRecord(const char* data, qint64 size, sLogRecord& record, qint64& used)
+{
+    sLogRecordHead head;
+    const LogHead h = ReadLogRecordHead(data, size, head);
+    if (h != LogHead::Head)
+        return h == LogHead::Damaged ? LogDecode::Damaged : LogDecode::NeedMore;
+    if (size < head.Size())
+        return LogDecode::NeedMore;
+    // Decoding only the record's own bytes: fields that would run past its length show as
+    // NeedMore here, which with all 4 + L bytes present means damage.
+    qint64 end = 0;
+    const LogDecode d = DecodeLogRecord(data, head.Size(), record, end);
+    if (d != LogDecode::Record || end != head.Size())
+        return LogDecode::Damaged;
+    used = end;
+    return LogDecode::Record;
+}
+
+qint64 FindNextLogRecord(const char* data, qint64 size, qint64 from, double now)
+{
+    sLogRecord record;
+    for (qint64 at = qMax<qint64>(from, 0); at < size; ++at) {
+        const void* hit = std::memchr(data + at, kLogLeadByte, size_t(size - at));
+        if (!hit)
+            break;
+        at = static_cast<const char*>(hit) - data;
+        sLogRecordHead head;
+        if (ReadLogRecordHead(data + at, size - at, head) != LogHead::Head || !IsPlausibleLogHead(head, now))
+            continue;
+        qint64 used = 0;
+        if (DecodeWholeLogRecord(data + at, size - at, record, used) == LogDecode::Record)
+            return at;
+    }
+    return size;
 }

@@ -161,18 +161,36 @@ void hvClientLogs::AppendRecord(const QString& path, const QByteArray& bytes)
     if (HistoryFolder.isEmpty())
         return;
     const QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == ENOENT && !m_account.isEmpty() && path.startsWith(HistoryFolder + m_account + QLatin1Char('/'))) {
-        // The month folder went away while the program ran (the viewer or the user removed it).
-        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-        fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    auto openLog = [&] {
+        int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == ENOENT && !m_account.isEmpty()
+            && path.startsWith(HistoryFolder + m_account + QLatin1Char('/'))) {
+            // The month folder went away while the program ran (the viewer or the user removed it).
+            QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+            fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        }
+        return fd;
+    };
+    // The history viewer rewrites a damaged or trimmed log under this same lock and puts the new
+    // file in place of the old one in one rename (or removes it when nothing is left). An append
+    // that waited for the lock therefore checks that the name still leads to the file it holds,
+    // and otherwise opens the file that is there now, so no record lands in a replaced file.
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        fd = openLog();
+        if (fd < 0)
+            return;
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0
+            && (::stat(native.constData(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev)) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0)
         return;
-    // The history viewer rewrites a damaged or trimmed log in place under this same lock, so an
-    // append never lands in a file that is being rewritten.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));

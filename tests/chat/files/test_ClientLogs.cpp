@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/chat/files/HistoryLogReader.h"
+#include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/VclTime.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -38,13 +38,20 @@ protected:
     std::vector<sLogRecord> readAll(const QString& path)
     {
         std::vector<sLogRecord> out;
-        hvLogFileReader reader;
-        reader.SetNow(now + 1);
-        if (!reader.Open(path))
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
             return out;
+        const QByteArray bytes = file.readAll();
         sLogRecord r;
-        while (reader.Next(r) == hvLogFileReader::Record)
+        qint64 used = 0;
+        // Every record the writer leaves must be whole; a damaged one ends the list short.
+        for (qint64 p = 0; p < bytes.size(); p += used) {
+            if (DecodeWholeLogRecord(bytes.constData() + p, bytes.size() - p, r, used) != LogDecode::Record) {
+                ADD_FAILURE() << "damage at " << p << " of " << path.toStdString();
+                break;
+            }
             out.push_back(r);
+        }
         return out;
     }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "client/chat/files/HistoryLogReader.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/HistorySystemFiles.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
 
 #include <QCryptographicHash>
+#include <cmath>
 #include <QTemporaryDir>
 
 namespace {
@@ -149,54 +149,101 @@ QByteArray sampleRecord(int i)
     return EncodeLogRecord(r);
 }
 
-TEST(HistoryLogReader, StreamsAcrossWindowsAndStepsOverDamage)
+QByteArray headBytes(quint32 length, double t, char kind)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.hvlog"));
-    QByteArray file = EncodeSessionMarker(kTime);
-    const int n = 40000;   // well over one read window
-    for (int i = 0; i < n; ++i) {
-        if (i == 20000)
-            file += QByteArray("\x00\x11garbage\xBC\x01", 11);   // damage, with a lead byte inside that cannot start a record
-        file += sampleRecord(i);
-    }
-    file += sampleRecord(n).left(10);   // a torn last record
-    WriteFileBytes(file, path);
-
-    hvLogFileReader reader;
-    reader.SetNow(kTime + 100);
-    ASSERT_TRUE(reader.Open(path));
-    sLogRecord r;
-    ASSERT_EQ(reader.Next(r), hvLogFileReader::Record);
-    EXPECT_EQ(r.kind, LogKind::SessionMarker);
-    int count = 0;
-    while (reader.Next(r) == hvLogFileReader::Record) {
-        ASSERT_EQ(r.text, QStringLiteral("message number %1").arg(count));
-        ++count;
-    }
-    EXPECT_EQ(count, n);
-    EXPECT_EQ(reader.DamagedBytes(), 11 + 10);
+    QByteArray b("\xBC", 1);
+    b.append(char(length & 0xFF)).append(char((length >> 8) & 0xFF)).append(char(length >> 16));
+    return b + timeBytes(t) + QByteArray(1, kind);
 }
 
-TEST(HistoryLogReader, RepairRejectsImplausibleStarts)
+TEST(HistoryLogHead, LengthAndSizeEdges)
 {
-    // A lead byte followed by an L out of range, then a record with a time in the future: both are
-    // skipped as damage; only the good record after them is read.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("b.hvlog"));
+    sLogRecordHead head;
+    // L = 9 is a session marker's whole body; 8 cannot hold the time and the kind.
+    EXPECT_EQ(ReadLogRecordHead(headBytes(9, kTime, 'm').constData(), 13, head), LogHead::Head);
+    EXPECT_EQ(head.length, 9u);
+    EXPECT_EQ(head.Size(), 13);
+    EXPECT_EQ(head.time, kTime);
+    EXPECT_EQ(head.kind, 'm');
+    EXPECT_EQ(ReadLogRecordHead(headBytes(8, kTime, 'm').constData(), 13, head), LogHead::Damaged);
+    // A bad length is known from the first four bytes; the time and kind need all thirteen.
+    EXPECT_EQ(ReadLogRecordHead(headBytes(8, kTime, 'm').constData(), 4, head), LogHead::Damaged);
+    EXPECT_EQ(ReadLogRecordHead(headBytes(9, kTime, 'm').constData(), 3, head), LogHead::NeedMore);
+    EXPECT_EQ(ReadLogRecordHead(headBytes(9, kTime, 'm').constData(), 12, head), LogHead::NeedMore);
+    EXPECT_EQ(ReadLogRecordHead("\xBB", 1, head), LogHead::Damaged);
+    EXPECT_EQ(ReadLogRecordHead("", 0, head), LogHead::NeedMore);
+    // The largest 24-bit length is read whole.
+    ASSERT_EQ(ReadLogRecordHead(headBytes(0xFFFFFF, kTime, 'n').constData(), 13, head), LogHead::Head);
+    EXPECT_EQ(head.length, 0xFFFFFFu);
+}
+
+TEST(HistoryLogHead, PlausibilityEdges)
+{
+    const double now = kTime;
+    struct Case {
+        quint32 length;
+        double time;
+        bool plausible;
+    } cases[] = {
+        {9, now, true},                       // written this instant
+        {999999, now - 1, true},              // the longest trusted length
+        {1000000, now - 1, false},
+        {8, now - 1, false},
+        {20, now + 1.0 / 86400000, false},   // a millisecond in the future
+        {20, now - 72999.999, true},
+        {20, now - 73000, false},             // 73,000 days old is too old
+        {20, std::nan(""), false},
+    };
+    for (const Case& c : cases) {
+        sLogRecordHead head;
+        head.length = c.length;
+        head.time = c.time;
+        EXPECT_EQ(IsPlausibleLogHead(head, now), c.plausible) << c.length << " " << now - c.time;
+    }
+}
+
+TEST(HistoryLogHead, WholeRecordMustEndWhereItsLengthSays)
+{
+    const QByteArray good = sampleRecord(1);
+    sLogRecord r;
+    qint64 used = 0;
+    ASSERT_EQ(DecodeWholeLogRecord(good.constData(), good.size(), r, used), LogDecode::Record);
+    EXPECT_EQ(used, good.size());
+    EXPECT_EQ(r.text, QStringLiteral("message number 1"));
+    // One byte missing: not yet there.
+    EXPECT_EQ(DecodeWholeLogRecord(good.constData(), good.size() - 1, r, used), LogDecode::NeedMore);
+    // A length one longer or one shorter than the fields: damage.
+    for (int delta : {1, -1}) {
+        QByteArray lying = good + QByteArray(4, 'z');
+        lying[1] = char(quint8(lying[1]) + delta);
+        EXPECT_EQ(DecodeWholeLogRecord(lying.constData(), lying.size(), r, used), LogDecode::Damaged) << delta;
+    }
+    // An unknown kind is whole by its length.
+    const QByteArray unknown = headBytes(12, kTime, 'q') + QByteArray("\x01\x02\x03", 3);
+    ASSERT_EQ(DecodeWholeLogRecord(unknown.constData(), unknown.size(), r, used), LogDecode::Record);
+    EXPECT_EQ(used, 16);
+}
+
+TEST(HistoryLogHead, ResynchronisesOnTheNextPlausibleWholeRecord)
+{
+    const double now = kTime + 1;
     sLogRecord future;
     future.time = kTime + 10;
     future.kind = LogKind::Text;
-    QByteArray file = QByteArray("\x01", 1) + QByteArray("\xBC\x40\x42\x0F", 4) + QByteArray(8, '\0')
-        + EncodeLogRecord(future) + sampleRecord(1);
-    WriteFileBytes(file, path);
-    hvLogFileReader reader;
-    reader.SetNow(kTime + 1);
-    ASSERT_TRUE(reader.Open(path));
-    sLogRecord r;
-    ASSERT_EQ(reader.Next(r), hvLogFileReader::Record);
-    EXPECT_EQ(r.text, QStringLiteral("message number 1"));
-    EXPECT_EQ(reader.Next(r), hvLogFileReader::End);
+    const QByteArray good = sampleRecord(2);
+    // A lead byte with an untrusted length, a record from the future, a plausible head whose
+    // fields run past its length, and then the record to find.
+    QByteArray lying = sampleRecord(3);
+    lying[1] = char(quint8(lying[1]) - 2);
+    const QByteArray bytes = QByteArray("\x01", 1) + QByteArray("\xBC\x40\x42\x0F", 4) + QByteArray(8, '\0')
+        + EncodeLogRecord(future) + lying + good;
+    EXPECT_EQ(FindNextLogRecord(bytes.constData(), bytes.size(), 0, now), bytes.size() - good.size());
+    // The search starts at `from` itself and gives the size when nothing follows.
+    const qint64 at = bytes.size() - good.size();
+    EXPECT_EQ(FindNextLogRecord(bytes.constData(), bytes.size(), at, now), at);
+    EXPECT_EQ(FindNextLogRecord(bytes.constData(), bytes.size(), at + 1, now), bytes.size());
+    // A torn record is never a place to resynchronise on.
+    EXPECT_EQ(FindNextLogRecord(good.constData(), good.size() - 1, 0, now), good.size() - 1);
 }
 
 TEST(HistorySystemFiles, TotalsIndexAndChangesRoundTripExactly)
