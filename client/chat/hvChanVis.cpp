@@ -1,6 +1,7 @@
 #include "client/chat/hvChanVis.h"
 
 #include "client/chat/SmiliesPanel.h"
+#include "client/chat/files/HistoryFileName.h"
 #include "client/chat/files/RecentPrivateFile.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -166,7 +167,7 @@ void hvChanVis::OpenWindow(const QString& name, int slot)
     s.State = 0;
     if (IsPrivateName(name)) {
         s.Caption = name.mid(1);
-        s.FileName = MakeSafeFileName(s.Caption);
+        s.FileName = HistoryFileName(s.Caption);
     } else if (IsEventsName(name)) {
         s.Caption = Env.EventsCaption ? Env.EventsCaption() : QString();
         s.FileName = QStringLiteral("Events");

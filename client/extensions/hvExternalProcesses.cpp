@@ -1,5 +1,7 @@
 #include "client/extensions/hvExternalProcesses.h"
 
+#include "client/chat/files/HistoryFileName.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -31,7 +33,8 @@ QStringList hvExternalProcesses::HistoryViewerArguments(const QString& historyFo
     QStringList args = {QStringLiteral("-halvenor"), QStringLiteral("-ld"), historyFolder, QStringLiteral("-language"),
                         language};
     if (!userName.isEmpty()) {
-        args << QStringLiteral("-source") << QStringLiteral("user") << userName;
+        // The viewer opens a user's history by its file name.
+        args << QStringLiteral("-source") << QStringLiteral("user") << HistoryFileName(userName);
     } else if (!windowName.isEmpty() || !fileName.isEmpty()) {
         if (windowName.startsWith(QLatin1Char(';')))
             args << QStringLiteral("-source") << QStringLiteral("events");

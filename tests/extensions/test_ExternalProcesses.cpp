@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "client/chat/files/HistoryFileName.h"
 #include "client/extensions/hvExternalProcesses.h"
 #include "tests/support/TestPeer.h"
 
@@ -21,6 +22,7 @@ TEST(ExternalProcesses, HistoryViewerSourceFollowsTheWindowOrTheUser)
     const Case cases[] = {
         {"nothing: no source", "", "", "", {}},
         {"a user wins", "#main", "main", "ann", {"-source", "user", "ann"}},
+        {"a user by the name of its history file", "", "", "a/b", {"-source", "user", HistoryFileName("a/b")}},
         {"the events window, whatever its file", ";sys", "Events", "", {"-source", "events"}},
         {"a private chat by its file name", "&bob", "bob_", "", {"-source", "user", "bob_"}},
         {"a channel by its file name", "#a b", "a_b", "", {"-source", "channel", "a_b"}},

@@ -1,5 +1,6 @@
 #include "client/chat/files/hvClientLogs.h"
 
+#include "client/chat/files/HistoryFileName.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -320,8 +321,9 @@ void hvClientLogs::WritePersonalMessage(const QString& otherUser, const QString&
         names.append(get.ReadStringW8());
     if (names.isEmpty())
         names.append(otherUser);
+    // Each recipient's file is the one its private chat window writes to.
     for (const QString& name : names)
-        AppendRecord(BuildLogPathAt(name, 3, record.time), bytes);
+        AppendRecord(BuildLogPathAt(HistoryFileName(name), 3, record.time), bytes);
 
     if (hasPicture && !pictureData.isEmpty() && quint8(pictureData[0]) == 1)
         StoreImage(3, pictureData.mid(1), 1, record.time);
