@@ -335,7 +335,7 @@ void TfLogViewerMain::LoadButtonImages()
     const int side = int(16 * DisplayScale);
     for (const auto& image : images) {
         QIcon icon;
-        for (const QString suffix : {QString(), QStringLiteral("_32")}) {
+        for (const QString& suffix : {QString(), QStringLiteral("_32")}) {
             const QString path = folder + QLatin1String(image.name) + suffix + QStringLiteral(".png");
             if (QFileInfo::exists(path))
                 icon.addFile(path);

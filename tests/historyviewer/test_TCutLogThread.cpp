@@ -262,10 +262,13 @@ TEST_F(Cut, AStopRequestEndsTheRunBetweenMonthFilesAndReportsWhatWasCut)
     cut.requestInterruption();
     ASSERT_TRUE(cut.wait(60000));
     big.ExpectWhole();
+    // Asked at once, the run stops long before its sixth month file.
+    EXPECT_LT(big.CutMonths(), 6);
     // What reached the disk is reported, one entry per month file cut.
     EXPECT_EQ(int(cut.Changes().size()), big.CutMonths());
-    if (!cut.Changes().empty())
+    if (!cut.Changes().empty()) {
         EXPECT_EQ(Pending().size(), cut.Changes().size());
+    }
 }
 
 TEST_F(Cut, ClosingTheWindowDuringADeletionWaitsForItAndLeavesEveryFileWhole)
