@@ -164,7 +164,7 @@ bool RepairLogFile(const QString& path, double now)
         // The original stays beside the log: what the repair drops is kept there. The first
         // copy is the one to keep; a later repair leaves it alone.
         const QString copy = DamagedCopyPath(path);
-        if (!QFileInfo::exists(copy)) {
+        if (!QFileInfo(copy).isFile()) {
             const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             bool written = fd >= 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
             if (fd >= 0 && ::close(fd) != 0)

@@ -146,6 +146,14 @@ TEST(LogRepair, WaitsForTheAppendLockKeepsACopyAndReplacesTheFileWhole)
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_FALSE(QFileInfo::exists(copy));
 
+    // Where no copy can be made, the damaged file is left exactly as it is.
+    QFile::remove(copy);
+    ASSERT_TRUE(QDir().mkpath(copy));
+    WriteFile(path, a + "junk" + b);
+    EXPECT_FALSE(LogFiles::RepairLogFile(path, kNow));
+    EXPECT_EQ(ReadFile(path), a + "junk" + b);
+    ASSERT_TRUE(QDir(copy).removeRecursively());
+
     // A file that is nothing but damage is removed; its copy stays.
     WriteFile(path, "nothing to keep here");
     EXPECT_TRUE(LogFiles::RepairLogFile(path, kNow));
