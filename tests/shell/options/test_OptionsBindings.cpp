@@ -3,6 +3,8 @@
 #include "tests/shell/options/OptionsFixture.h"
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 
