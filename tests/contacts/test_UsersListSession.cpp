@@ -177,7 +177,6 @@ TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMe
     if (UsersListMain.Tree) {
         // A picture of the list, for the eye.
         UsersListMain.Tree->setFixedSize(220, 200);
-        UsersListMain.Tree->expandAll();
         QCoreApplication::processEvents();
         UsersListMain.Tree->grab().save(QDir::tempPath() + QStringLiteral("/private-chat-user-list.png"));
     }
