@@ -838,6 +838,8 @@ TEST_F(ChatRender, AStateChangeShowsItsLineInTheChannelsHoldingTheUserButTheList
         {"all but the one listed", 1, {QStringLiteral("#second")}, 1, 0},
         {"both listed", 2, {QStringLiteral("#second"), QStringLiteral("#main")}, 0, 0},
         {"a listed name she is not in", 1, {QStringLiteral("#third")}, 1, 1},
+        // The count says how many names belong to the list: a further one is not read as one.
+        {"only the counted names", 1, {QStringLiteral("#third"), QStringLiteral("#second")}, 1, 1},
         {"the longest list", 254, many + QStringList{QStringLiteral("#main"), QStringLiteral("#x")}, 0, 1},
         {"no lines at all", 255, {}, 0, 0},
     };
