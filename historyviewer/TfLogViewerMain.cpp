@@ -492,8 +492,11 @@ void TfLogViewerMain::ApplyLanguage()
     fColors->btOK->setText(text("Buttons", 3));
     fColors->btApply->setText(text("Buttons", 2));
     fColors->setWindowTitle(text("History", 23));
+    // The dialog's rows are not in the order of their texts: each button takes the text of the
+    // colour it sets.
+    static const int kCaptionTexts[TfColors::kRows] = {24, 25, 27, 28, 29, 26, 30, 31};
     for (int row = 0; row < TfColors::kRows; ++row) {
-        fColors->ColorButton(row)->setText(text("History", 24 + row));
+        fColors->ColorButton(row)->setText(text("History", kCaptionTexts[row]));
         fColors->DefaultButton(row)->setToolTip(text("Options", 67));
     }
     Updating = false;

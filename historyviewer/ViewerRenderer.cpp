@@ -289,11 +289,10 @@ void ViewerRenderer::ShowDeletedMessage(const QString& reason, double time)
 
 MarkupWriter& ViewerRenderer::Writer()
 {
-    // The viewer shows any error run in the bare error style and drops the character in front of a
-    // line feed tag (the CR of the CR LF its records hold).
+    // The viewer drops the character in front of a line feed tag (the CR of the CR LF its records
+    // hold).
     writer.Smilies = Smilies;
     writer.ShowSmilies = ShowSmilies;
-    writer.ErrorStyles = MarkupStyles::ErrorVariants::BaseOnly;
     writer.DropAnyCharBeforeLineFeedTag = true;
     return writer;
 }

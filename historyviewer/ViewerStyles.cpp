@@ -87,8 +87,7 @@ QColor ApplyColors(RVStyle& style, const sColors& colors)
 
 int FindTextStyle(const RVStyle& style, int family, bool bold, bool italic, bool underline, bool strike)
 {
-    return MarkupStyles::FindTextStyle(style, family, bold, italic, underline, strike,
-                                       MarkupStyles::ErrorVariants::BaseOnly);
+    return MarkupStyles::FindTextStyle(style, family, bold, italic, underline, strike);
 }
 
 }

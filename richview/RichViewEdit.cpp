@@ -376,8 +376,19 @@ void RichViewEdit::InsertPicture(const QString& name, std::shared_ptr<RVGraphic>
 
 void RichViewEdit::InsertAroundSelection(const QString& before, const QString& after)
 {
-    if (readOnly || !SelectionExists())
+    if (readOnly)
         return;
+    if (!SelectionExists()) {
+        // Nothing selected: the pair goes in at the caret, which stays between the two, ready
+        // for the text they are to wrap.
+        SaveUndo();
+        const Pos between = InsertTextAt(caret, before, CurTextStyleNo);
+        InsertTextAt(between, after, CurTextStyleNo);
+        caret = anchor = between;
+        hasSelection = false;
+        Edited();
+        return;
+    }
     SaveUndo();
     Pos s = SelStart();
     Pos e = SelEnd();

@@ -27,7 +27,7 @@ public:
     void InsertPicture(const QString& name, std::shared_ptr<RVGraphic> graphic, RVVAlign align = RVVAlign::Baseline,
                        const QString& tag = {});
     // Wraps the selection: `before` at its start, `after` at its end, each in the style of the
-    // text it joins.
+    // text it joins. With nothing selected both go in at the caret, which ends between them.
     void InsertAroundSelection(const QString& before, const QString& after);
     // A table item replaced by its cells' text, one line per row.
     void ReplaceTableWithText(int item);

@@ -361,7 +361,8 @@ void TfSetupProfiles::btOKClick()
         if (fChatClient->CheckActionRate(0))
             return;
         fChatClient->SendPacket(222, ByteToBin(female ? 1 : 0));
-        fChatClient->SetNameStatePanelsEnabled(false);
+        // Only the name panel waits for the server's answer; the state menu stays usable.
+        fChatClient->SetNamePanelEnabled(false);
     }
     btCancelClick();
 }

@@ -134,7 +134,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
                 ShowCurrentTopic();
             QByteArray event;
             event += PackStringW32(name);
-            event += PackStringW32(Channels.GetTopicText(channel, Lang(c, "MainWindow", 37)));
+            event += PackStringW32(Channels.GetTopicText(channel, Lang(c, "Topic", 2)));
             c.NotifyPlugins(6, event);
         } else {
             ReplayedMessageTime = data.ReadDouble();

@@ -354,10 +354,10 @@ void hvComposer::HandleServerFileStore(TfChatClient& c, hvDataGet& data)
     if (sub == 0) {
         const int reason = data.ReadByte();
         const int text = reason == 10 ? 21 : reason == 11 ? 20 : reason == 20 ? 19 : 0;
-        if (text == 0)
-            return;
+        // Any refusal ends the transfer; only the reasons we know have words of their own.
         closeProgress(ServerFileProgressForm, false);
-        ShowMessageBox(textOf(c, "Messages", text), mbIconError, mbButtonsOK);
+        if (text != 0)
+            ShowMessageBox(textOf(c, "Messages", text), mbIconError, mbButtonsOK);
     } else if (sub == 1) {
         const qint32 offset = data.ReadInt();
         // Owners 0 and 2 are the personal-message composer and the post editor, which send

@@ -44,7 +44,7 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
             pmChatMemo->setObjectName(QStringLiteral("pmChatMemo"));
             QObject::connect(Item(pmChatMemo, "N16", lang("MainWindow", 17)), &QAction::triggered, &c,
                              [this] { ClearChatWindow(ChanVis.Current); });
-            QAction* find = Item(pmChatMemo, "miChannelFind", lang("MainWindow", 18));
+            QAction* find = Item(pmChatMemo, "miChannelFind", lang("Buttons", 62));
             find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
             QObject::connect(find, &QAction::triggered, &c, [this] { ShowFindDialog(); });
             QAction* all = Item(pmChatMemo, "N17", lang("MainWindow", 19));
@@ -230,18 +230,17 @@ bool ChatPart::ShowFindDialog()
     if (!findMain) {
         findMain = new QDialog(&c);
         findMain->setObjectName(QStringLiteral("findMain"));
-        findMain->setWindowTitle(c.GetLangString(QStringLiteral("MainWindow"), 18));
         auto* layout = new QVBoxLayout(findMain);
         auto* text = new QLineEdit(findMain);
         text->setObjectName(QStringLiteral("eFindText"));
-        auto* matchCase = new QCheckBox(QStringLiteral("Match case"), findMain);
+        auto* matchCase = new QCheckBox(findMain);
         matchCase->setObjectName(QStringLiteral("cbMatchCase"));
-        auto* up = new QRadioButton(QStringLiteral("Up"), findMain);
+        auto* up = new QRadioButton(findMain);
         up->setObjectName(QStringLiteral("rbUp"));
-        auto* down = new QRadioButton(QStringLiteral("Down"), findMain);
+        auto* down = new QRadioButton(findMain);
         down->setObjectName(QStringLiteral("rbDown"));
         down->setChecked(true);
-        auto* next = new QPushButton(QStringLiteral("Find next"), findMain);
+        auto* next = new QPushButton(findMain);
         next->setObjectName(QStringLiteral("btFindNext"));
         next->setDefault(true);
         auto* row = new QHBoxLayout;
@@ -256,6 +255,16 @@ bool ChatPart::ShowFindDialog()
                 v->SearchText(text->text(), down->isChecked(), matchCase->isChecked());
         });
     }
+    // The texts follow the language chosen since the dialog was made.
+    const QString command = c.GetLangString(QStringLiteral("Buttons"), 62);
+    QString title = command;
+    while (title.endsWith(QLatin1Char('.')) || title.endsWith(QChar(0x2026)))
+        title.chop(1);
+    findMain->setWindowTitle(title.trimmed());
+    findMain->findChild<QCheckBox*>(QStringLiteral("cbMatchCase"))->setText(c.GetLangString(QStringLiteral("Buttons"), 69));
+    findMain->findChild<QRadioButton*>(QStringLiteral("rbUp"))->setText(c.GetLangString(QStringLiteral("Buttons"), 70));
+    findMain->findChild<QRadioButton*>(QStringLiteral("rbDown"))->setText(c.GetLangString(QStringLiteral("Buttons"), 71));
+    findMain->findChild<QPushButton*>(QStringLiteral("btFindNext"))->setText(c.GetLangString(QStringLiteral("Buttons"), 68));
     findMain->show();
     findMain->raise();
     return true;

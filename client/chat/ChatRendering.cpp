@@ -111,7 +111,6 @@ void ChatPart::AddMarkupText(const QString& text, RichView& target, bool quote, 
     MarkupWriter& w = ChatMarkupWriter();
     w.Smilies = &Smilies;
     w.ShowSmilies = client().sMainSettings.Smilies;
-    w.ErrorStyles = MarkupStyles::ErrorVariants::ByName;
     w.DropAnyCharBeforeLineFeedTag = false;
     if (author.isEmpty())
         w.OnSingleItemRun = nullptr;

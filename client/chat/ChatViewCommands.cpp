@@ -345,8 +345,8 @@ void ChatPart::ShowCurrentTopic()
     const int ch = Channels.FindByName(ChanVis.GetCurrentName());
     if (ch >= 0 && !ChanVis.GetCurrentName().isEmpty()) {
         TopicActionsEnabled = true;
-        const QString none = c.GetLangString(QStringLiteral("MainWindow"), 37);
-        const QString hint = c.GetLangString(QStringLiteral("MainWindow"), 38);
+        const QString none = c.GetLangString(QStringLiteral("Topic"), 2);
+        const QString hint = c.GetLangString(QStringLiteral("Topic"), 1);
         if (panel.image) {
             panel.SetCaption(Channels.GetTopicText(ch, none));
             panel.SetHint(Channels.GetTopicHint(ch, none, hint));

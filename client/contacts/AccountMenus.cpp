@@ -167,6 +167,12 @@ void ContactsPart::SetNameStatePanelsEnabled(bool enabled)
     }
 }
 
+void ContactsPart::SetNamePanelEnabled(bool enabled)
+{
+    MainGraphics.namePanel.enabled = enabled;
+    RepaintPanel(MainGraphics.namePanel);
+}
+
 void ContactsPart::SetStatePanelEnabled(bool enabled)
 {
     MainGraphics.statePanel.enabled = enabled;

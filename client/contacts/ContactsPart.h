@@ -53,6 +53,8 @@ public:
     void SetNameStatePanelsEnabled(bool enabled);
     // The State panel alone: off while a new state text waits for the server's confirmation.
     void SetStatePanelEnabled(bool enabled);
+    // The Name panel alone: off while a gender change waits for the server's answer.
+    void SetNamePanelEnabled(bool enabled);
     // Names of the user's contact groups, in their order.
     QStringList UserGroupNames() const;
     // Both user-list views drawn again from the online list.

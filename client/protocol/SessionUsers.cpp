@@ -19,6 +19,8 @@
 #include "client/protocol/SessionPart.h"
 #include "client/chat/UserRecords.h"
 #include "client/chat/hvChanVis.h"
+#include "client/chat/files/hvClientLogs.h"
+#include "client/shell/hvGraphics.h"
 #include "platform/TickCount.h"
 
 #include <algorithm>
@@ -115,18 +117,37 @@ void SessionPart::FillUserNamesOnDropDown(QObject* sender) {
     if (combo && combo->count() == 0) FillUserNames(combo);
 }
 
-// Whether online user i is a member of the current chat window's channel (the events window
-// and private chats hold no channel members).
-static bool InCurrentChannel(int i) {
-    const QString current = fChatClient ? fChatClient->CurrentChatWindowName() : QString();
-    if (current.isEmpty() || current.startsWith(QLatin1Char(';')) || current.startsWith(QLatin1Char('&'))) return false;
-    return Channels.IsUserInCurrentWindow(i, current, Accounts.CurrentLogin);
+// Every joined channel holding online user i drops him, shows his leave line and redraws its tab;
+// the current window's lists mark him absent. No sound: the caller decides about those. Returns
+// the channels he left, in list order.
+QStringList SessionPart::LeaveChannelsQuietly(int i) {
+    QStringList left;
+    const hvChatUsers::sUsers* user = ChatUsers.At(i);
+    if (!user) return left;
+    const QString name = user->Name;
+    const QString current = client().CurrentChatWindowName();
+    for (int ch = 0; ch < Channels.Count(); ++ch) {
+        const QString channel = Channels.Items[size_t(ch)]->Name;
+        if (Channels.FindMember(ch, i) < 0) continue;
+        Channels.RemoveMember(channel, i);
+        client().ShowChannelEvent(3, i, QString(), channel, QString(), QString());
+        if (channel == current) UserListsMarkOutOfChannel(name);
+        ChanVis.DrawTab(channel);
+        left.append(channel);
+    }
+    return left;
 }
 
 // 17: the full list, in the server's order.
 void SessionPart::HandleUserList(hvDataGet& data) {
     ChatUsers.LoadFromPacket(data, sServerOptions.ActivityLevel == 4);
     RebuildUserLists();
+    // A private chat's tab shows whether its partner is online, and the list just told us.
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        const hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(p);
+        if (slot && hvChanVis::IsPrivateName(slot->Name) && ChatUsers.FindByName(slot->Name.mid(1)) >= 0)
+            ChanVis.DrawTab(slot->Name);
+    }
     if (client().PluginsLoaded()) client().NotifyPlugins(3, IntToBin(2));
 }
 
@@ -168,15 +189,8 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
     const bool ownSound = client().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
     // The leave line in every joined channel he was in, while his record still names him; the
     // conference speaker of those channels waits for the conference panel.
-    const QString current = client().CurrentChatWindowName();
-    for (int ch = 0; ch < Channels.Count(); ++ch) {
-        const QString channel = Channels.Items[size_t(ch)]->Name;
-        if (Channels.FindMember(ch, i) < 0) continue;
-        client().ShowChannelEvent(3, i, QString(), channel, QString(), QString());
-        if (channel == current) UserListsMarkOutOfChannel(name);
-        ChanVis.DrawTab(channel);
+    for (const QString& channel : LeaveChannelsQuietly(i))
         if (!ownSound) client().PlayEventSound(5, channel);
-    }
     UserListsRemoveUser(name);
     if (client().PluginsLoaded()) client().NotifyPlugins(2, BuildUserRecord(i));
     RemoveOnlineUser(i);
@@ -192,7 +206,9 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     const bool female = data.ReadByte() != 0;
     const QString address = UserAddressText(data.ReadStringA8());
     if (data.Remaining() > 0) client().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
-    if (InCurrentChannel(i)) UserListsMarkOutOfChannel(oldName);
+    // The old account leaves its channels as if it had gone offline, without the sounds; the
+    // server announces the new account's channels afterwards.
+    LeaveChannelsQuietly(i);
     UserListsRemoveUser(oldName);
     hvChatUsers::sUsers& user = *ChatUsers.At(i);
     user.Female = female;
@@ -223,20 +239,38 @@ void SessionPart::HandleUserFemale(hvDataGet& data) {
     const int female = data.ReadByte();
     ChatUsers.At(i)->Female = female != 0;
     UserListsUpdateUser(i);
-    if (IsOwnName(name) && Accounts.CurrentIndex >= 0 && Accounts.CurrentIndex < Accounts.Count) {
+    if (!IsOwnName(name)) return;
+    if (Accounts.CurrentIndex >= 0 && Accounts.CurrentIndex < Accounts.Count) {
         Accounts.SavedAccounts[Accounts.CurrentIndex].CurrentIcon = female;
         // Only into a real data folder, never beside the working folder.
         const QString path = hvAccounts::AccountsFilePath();
         if (QDir::isAbsolutePath(path)) Accounts.SaveAccounts(path);
     }
+    // The name panel waited for this answer since the profile editor asked for the change.
+    MainGraphics.namePanel.SetCaption(Accounts.CurrentLogin);
+    client().SetNamePanelEnabled(true);
 }
 
-// 49: a user's presence state text. The channel lines it may carry are the channel windows'
-// business; the record keeps the text.
+// 49: a user's presence state text, with the state line in the channels he is in: line mode 255
+// shows none, 0 shows it everywhere, 1..254 counts the channel names that follow, where it is not
+// shown.
 void SessionPart::HandleUserState(hvDataGet& data) {
     const QString name = data.ReadStringW8();
     const QString state = data.ReadStringW8();
     const int i = ChatUsers.FindByName(name);
+    if (i < 0 && !HistoryReplayRunning) return;
+    const int lineMode = data.ReadByte();
+    QStringList excluded;
+    if (lineMode >= 1 && lineMode <= 254) {
+        for (int k = 0; k < lineMode; ++k) excluded.append(data.ReadStringW8());
+    }
+    if (lineMode != 255 && i >= 0) {
+        for (int ch = 0; ch < Channels.Count(); ++ch) {
+            const QString channel = Channels.Items[size_t(ch)]->Name;
+            if (Channels.FindMember(ch, i) < 0 || excluded.contains(channel)) continue;
+            client().ShowChannelEvent(5, i, state, channel, QString(), QString());
+        }
+    }
     if (i < 0) return;
     ChatUsers.At(i)->StateText = state;
     UserListsUpdateUser(i);

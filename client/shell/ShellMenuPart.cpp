@@ -164,7 +164,7 @@ void ShellMenuPart::BuildSkinsMenu()
         SkinMenuItems.append(a);
     }
     SkinMenuItems.append(nColor->addSeparator());
-    const QString web = c.GetLangString(S("MainWindow"), 147);
+    const QString web = c.GetLangString(S("MainWindow"), 83);
     QAction* webItem = nColor->addAction(web.isEmpty() ? S("More skins on the web site") : web);
     QObject::connect(webItem, &QAction::triggered, &c, [this] { SkinsWebItemClick(); });
     SkinMenuItems.append(webItem);

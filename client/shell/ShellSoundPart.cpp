@@ -3,6 +3,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/shell/SoundPlayback.h"
+#include "client/shell/TfOptions.h"
 #include "platform/TickCount.h"
 
 #include <QFileInfo>
@@ -83,6 +84,8 @@ void ShellSoundPart::N14Click()
 {
     TfChatClient& c = client();
     c.sMainSettings.Sounds = !c.sMainSettings.Sounds;
+    if (fOptions)
+        fOptions->ShowSoundsSwitch(c.sMainSettings.Sounds);
     c.SaveMainSettings();
     if (!c.sMainSettings.Sounds)
         PlaySoundFile(QString());

@@ -1302,6 +1302,13 @@ void TfOptions::cbSoundsDClick()
     UpdateDependentControls();
 }
 
+void TfOptions::ShowSoundsSwitch(bool soundsOn)
+{
+    static_cast<QCheckBox*>(Control("cbSoundsD"))->setChecked(!soundsOn);
+    cbSounds->setEnabled(soundsOn);
+    btPlay->setEnabled(soundsOn);
+}
+
 void TfOptions::btPlayClick()
 {
     const int row = cbSounds->currentRow();

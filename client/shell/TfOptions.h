@@ -140,6 +140,8 @@ public:
     void btPlayClick();
     void cbSkinScaleChange();
     void cbSoundsDClick();
+    // The tray switched every sound on or off: the sounds page shows it, so that Apply keeps it.
+    void ShowSoundsSwitch(bool soundsOn);
     void cbProxyEnabledClick();
     void cbDesktopAccessModeChange();
     void cbeServerNewAddressPortChange();

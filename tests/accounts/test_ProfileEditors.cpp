@@ -175,9 +175,15 @@ TEST_F(ProfileEditorsTest, OkSendsTheProfileAndTheGenderOnlyWhenItChanged) {
     fSetupProfiles->LoadProfile();
     fSetupProfiles->show();
     fSetupProfiles->rbFemale1->setChecked(true);
+    MainGraphics.namePanel.enabled = true;
+    MainGraphics.statePanel.enabled = true;
     QTest::mouseClick(fSetupProfiles->btOK, Qt::LeftButton);
     ASSERT_EQ(SentWith(222).size(), 1u);
     EXPECT_EQ(SentWith(222)[0].second, ByteToBin(1));
+    // Only the name panel waits for the server's answer; the state menu stays at hand.
+    EXPECT_FALSE(MainGraphics.namePanel.enabled);
+    EXPECT_TRUE(MainGraphics.statePanel.enabled);
+    MainGraphics.namePanel.enabled = true;
     // Unchanged fields: the profile digest is the same, so 213 is not sent again.
     EXPECT_EQ(SentWith(213).size(), 1u);
 }

@@ -1,4 +1,6 @@
 // Both user lists against the session's user commands, as the server sends them.
+#include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 #include <QSignalSpy>
 
@@ -145,6 +147,48 @@ TEST_F(UserListsSessionTest, ASwitchedAccountLeavesUnderTheOldNameAndReturnsUnde
         EXPECT_EQ(n->Data.Address, QStringLiteral("1.2.3.4"));
         EXPECT_EQ(RowsOf(*list), 3);
     }
+}
+
+TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMembers)
+{
+    auto names = [](const Node* parent) {
+        QStringList out;
+        if (parent)
+            for (const Node* child : parent->Children)
+                out << child->Data.Name;
+        out.sort();
+        return out;
+    };
+    Dispatch(17, UserList({QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("carl")}));
+    client->OpenChatWindow(QStringLiteral(";sys"), 0);
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->SwitchChatWindow(QStringLiteral("&ann"), false);
+    RebuildUserLists();
+    ASSERT_NE(UsersListMain.InChannelNode, nullptr);
+    EXPECT_EQ(names(UsersListMain.InChannelNode), QStringList({QStringLiteral("ann"), QStringLiteral("me")}));
+    EXPECT_EQ(names(UsersListMain.OutOfChannelNode), QStringList({QStringLiteral("bob"), QStringLiteral("carl")}));
+    // Someone else coming online stays outside; the partner going and coming back is inside.
+    Dispatch(20, OnlineUser(QStringLiteral("dan")));
+    Dispatch(22, OfflineUser(QStringLiteral("ann")));
+    Dispatch(20, OnlineUser(QStringLiteral("ann")));
+    EXPECT_EQ(names(UsersListMain.InChannelNode), QStringList({QStringLiteral("ann"), QStringLiteral("me")}));
+    EXPECT_EQ(names(UsersListMain.OutOfChannelNode),
+              QStringList({QStringLiteral("bob"), QStringLiteral("carl"), QStringLiteral("dan")}));
+    if (UsersListMain.Tree) {
+        // A picture of the list, for the eye.
+        UsersListMain.Tree->setFixedSize(220, 200);
+        QCoreApplication::processEvents();
+        UsersListMain.Tree->grab().save(QDir::tempPath() + QStringLiteral("/private-chat-user-list.png"));
+    }
+
+    // A channel's list holds its members.
+    Channels.AddChannel(QStringLiteral("#c"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.AddMember(QStringLiteral("#c"), ChatUsers.FindByName(QStringLiteral("bob")));
+    client->OpenChatWindow(QStringLiteral("#c"), 0);
+    client->SwitchChatWindow(QStringLiteral("#c"), false);
+    RebuildUserLists();
+    EXPECT_EQ(names(UsersListMain.InChannelNode), QStringList({QStringLiteral("bob")}));
+    Channels.RemoveChannel(QStringLiteral("#c"));
 }
 
 TEST_F(UserListsSessionTest, TheHiddenDetachedListIgnoresChangesAndCatchesUpWhenShown)

@@ -290,3 +290,21 @@ TEST_F(ViewerWindow, EmoticonPackOfTheSettingsIsDrawnAndADamagedOneShowsText)
         EXPECT_TRUE(w->rvMainLog->GetPlainText().contains("smile :-) ok"));
     }
 }
+
+TEST_F(ViewerWindow, StateAndTopicLinesReadOnFromTheNameHeader)
+{
+    const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
+    sLogRecord state = Kind(now - 0.03, LogKind::UserState, "ann", 0x01);
+    state.text = "busy";
+    QByteArray log = EncodeLogRecord(state);
+    log += EncodeLogRecord(Kind(now - 0.02, LogKind::UserState, "bob"));
+    WriteFile(path, log);
+    auto w = Open({"-source", "channel", "#main"});
+    const QString text = w->rvMainLog->GetPlainText();
+    // The header names the user; the language's line follows it without naming him again.
+    EXPECT_EQ(Count(text, "ann: set the state: busy"), 1) << text.toStdString();
+    EXPECT_EQ(Count(text, "bob: cleared the state text"), 1) << text.toStdString();
+    EXPECT_EQ(Count(text, "%NAME%"), 0);
+    for (int n = 27; n <= 34; ++n)
+        EXPECT_FALSE(w->GetLangText("MainWindow", n).contains("%NAME%")) << n;
+}

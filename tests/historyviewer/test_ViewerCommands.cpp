@@ -118,7 +118,16 @@ TEST_F(CommandsWindow, ColoursDialogStartsAtTheDefaultsWithNothingToApply)
     EXPECT_EQ(c.btNameColor->Color(), 0xFF0000u);
     EXPECT_EQ(c.btMyNameColor->Color(), 0x0000FFu);
     EXPECT_EQ(c.windowTitle(), w->GetLangText("History", 23));
-    EXPECT_EQ(c.btTextColor->text(), w->GetLangText("History", 27));
+    // Each button shows the text of the colour it sets.
+    const std::vector<std::pair<TButtonColor*, const char*>> captions = {
+        {c.btBackground1Color, "Background"}, {c.btBackground2Color, "Message background"},
+        {c.btMyNameColor, "My name"},         {c.btNameColor, "Names"},
+        {c.btTextColor, "Text"},              {c.btSystemTextColor, "System text"},
+        {c.btErrorTextColor, "Error text"},   {c.btHyperlinkColor, "Hyperlinks"}};
+    for (int k = 0; k < int(captions.size()); ++k) {
+        EXPECT_EQ(captions[size_t(k)].first->text(), QString::fromLatin1(captions[size_t(k)].second)) << k;
+        EXPECT_EQ(captions[size_t(k)].first->text(), w->GetLangText("History", 24 + k)) << k;
+    }
     // OK with nothing to apply writes nothing.
     c.btOK->click();
     EXPECT_EQ(TMemIniFile(hist + "ViewerSettings.ini").ReadInteger("Colors", "Text", -1), -1);

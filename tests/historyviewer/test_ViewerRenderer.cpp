@@ -92,6 +92,36 @@ TEST_F(Render, MarkupTable)
     }
 }
 
+TEST_F(Render, TheErrorFamilyHasNoVariantsSoMarkedRunsFallBackToStyleZero)
+{
+    const QString zero = style.TextStyle(0).StyleName;
+    ASSERT_NE(zero, ":ERROR:");
+    struct Case {
+        QString text;
+        std::vector<Item> items;
+    };
+    const Case cases[] = {
+        {"plain error", {{"plain error", ":ERROR:"}}},
+        {"a [b]bold[/b] rest", {{"a ", ":ERROR:"}, {"bold", zero}, {" rest", ":ERROR:"}}},
+        {"[i]slanted[/i]", {{"slanted", zero}}},
+        {"[url=http://a.b/]link[/url]", {{"link", ":URL:"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        view.Clear();
+        view.AddText(QString(), 0, 0);
+        r.AddMarkupText(c.text, ViewerRenderer::Group::Plain, Error);
+        EXPECT_EQ(Items(), c.items);
+    }
+    // An error line of a history record goes the same way.
+    view.Clear();
+    r.ShowMessageLine("me", "", "oops [b]bad[/b]", 0x06, 46000.25);
+    const std::vector<Item> items = Items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1], (Item{"oops ", ":ERROR:"}));
+    EXPECT_EQ(items[2], (Item{"bad", zero}));
+}
+
 TEST_F(Render, CentreAfterCrLfAddsNoEmptyLineAndAlignmentFollowsTheFlags)
 {
     view.AddText(QString(), 0, 0);

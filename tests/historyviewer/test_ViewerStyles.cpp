@@ -26,8 +26,11 @@ TEST(ViewerStyles, FortyFiveGeneratedStylesFollowTheDesignedOnes)
     EXPECT_FALSE(style.TextStyle(24).Standard);
     EXPECT_EQ(FindTextStyle(style, Plain, true, false, true, false), style.FindTextStyleByName(":PLAIN: :B: :U:"));
     EXPECT_EQ(FindTextStyle(style, Url, false, false, false, false), 2);
-    // The error family has only its base style.
-    EXPECT_EQ(FindTextStyle(style, Error, true, true, false, false), 3);
+    // The error family has only its base style: with any mark there is no style of that name,
+    // which gives style 0.
+    EXPECT_EQ(FindTextStyle(style, Error, false, false, false, false), 3);
+    EXPECT_EQ(FindTextStyle(style, Error, true, true, false, false), 0);
+    EXPECT_EQ(FindTextStyle(style, Error, false, false, false, true), 0);
 }
 
 TEST(ViewerStyles, FontReachesEveryStyleAndNamedPartsStay)

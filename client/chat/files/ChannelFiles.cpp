@@ -120,31 +120,15 @@ bool DecodeChannelOrder(const QByteArray& file, sChannelOrder& order)
         return false;
     QByteArray plain = file;
     ScrambleChannelOrder(plain);
-    hvDataGet get;
-    get.SetData(plain);
-    auto readName = [&](QString& name) {
-        if (get.Remaining() < 1)
-            return false;
-        const int units = quint8(plain[get.Position()]);
-        if (get.Remaining() < 1 + 2 * units)
-            return false;
-        name = get.ReadStringW8();
-        return true;
-    };
+    // A file cut short is read as far as it goes: a name that no longer fits reads empty and
+    // leaves the rest in place, so the count still says how many tabs there were.
     sChannelOrder read;
-    if (!readName(read.ActiveChannel) || get.Remaining() < 1)
-        return false;
-    const int count = get.ReadByte();
+    read.ActiveChannel = CutStringW8(plain);
+    const int count = CutByte(plain);
     if (count > kMaxChannelOrder)
         return false;
-    for (int i = 0; i < count; ++i) {
-        QString name;
-        if (!readName(name))
-            return false;
-        read.Channels.append(name);
-    }
-    if (get.Remaining() != 0)
-        return false;
+    for (int i = 0; i < count; ++i)
+        read.Channels.append(CutStringW8(plain));
     order = read;
     return true;
 }

@@ -41,7 +41,6 @@ struct sChannelOrder {
 // derived from i alone. The same call scrambles and unscrambles.
 void ScrambleChannelOrder(QByteArray& bytes);
 QByteArray EncodeChannelOrder(const sChannelOrder& order);   // scrambled file content
-// False for a file that does not decode exactly (missing, 0 or 1 bytes, count above 16, names
-// running past the end or bytes left over, which is what a foreign or damaged file gives); the
-// order is then the default: active "main", channels {"main"}.
+// False for a missing file, one of 0 or 1 bytes, or a count above 16; the order is then the
+// default: active "main", channels {"main"}. A file cut short gives empty names where it ends.
 bool DecodeChannelOrder(const QByteArray& file, sChannelOrder& order);

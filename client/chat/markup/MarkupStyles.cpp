@@ -89,11 +89,8 @@ void AppendComposedStyles(RVStyle& style)
     }
 }
 
-int FindTextStyle(const RVStyle& style, int kind, bool bold, bool italic, bool underline, bool strike,
-                  ErrorVariants error)
+int FindTextStyle(const RVStyle& style, int kind, bool bold, bool italic, bool underline, bool strike)
 {
-    if (kind == Error && error == ErrorVariants::BaseOnly)
-        bold = italic = underline = strike = false;
     const int no = style.FindTextStyleByName(ComposedName(kind, bold, italic, underline, strike));
     return no < 0 ? 0 : no;
 }

@@ -22,12 +22,9 @@ std::vector<RVParaStyle> AlignedParaStyles();
 QString ComposedName(int kind, bool bold, bool italic, bool underline, bool strike);
 // Appends the 45 composed styles of the three bases that have variants (no ":ERROR:" variants).
 void AppendComposedStyles(RVStyle& style);
-// The first style whose name is the composed name; 0 when there is none. The chat views look an
-// error run with attributes up by its full name (so it falls back to style 0); the history viewer
-// shows any error run in the bare ":ERROR:" style.
-enum class ErrorVariants { ByName, BaseOnly };
-int FindTextStyle(const RVStyle& style, int kind, bool bold, bool italic, bool underline, bool strike,
-                  ErrorVariants error = ErrorVariants::ByName);
+// The first style whose name is the composed name; 0 when there is none. The error family has no
+// variants, so an error run with attributes (inside "[b]", say) falls back to style 0.
+int FindTextStyle(const RVStyle& style, int kind, bool bold, bool italic, bool underline, bool strike);
 // Gives a style the font's name and size; a composed style keeps its own attributes on.
 void ApplyFontToStyle(RVStyle& style, int no, const QFont& font);
 }

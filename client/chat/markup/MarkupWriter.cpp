@@ -167,7 +167,7 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote
     int styleNo = -1;
     auto currentStyle = [&] {
         if (styleNo < 0)
-            styleNo = FindTextStyle(style, kind, flags[0], flags[1], flags[2], flags[3], ErrorStyles);
+            styleNo = FindTextStyle(style, kind, flags[0], flags[1], flags[2], flags[3]);
         return styleNo;
     };
     while (at < n) {

@@ -23,8 +23,6 @@ public:
     // Emoticons: the pack and whether codes are replaced at all.
     const hvSmilies* Smilies = nullptr;
     bool ShowSmilies = true;
-    // How an error run with attributes finds its style.
-    MarkupStyles::ErrorVariants ErrorStyles = MarkupStyles::ErrorVariants::ByName;
     // A line feed tag ("\n[center]", "\n[right]") takes the line feed with it. The history viewer
     // also drops the one character in front of the line feed whatever it is; the chat views drop
     // it only when it is the carriage return of a CR LF, so no visible character is lost.

@@ -87,14 +87,45 @@ TEST(ChannelOrderFile, WrittenFileReadsBackAndDamageGivesTheDefault)
     for (int i = 0; i < 17; ++i)
         seventeen += PackStringW8(QStringLiteral("c"));
     ScrambleChannelOrder(seventeen);
-    QByteArray flipped = file;
-    flipped[11] = char(flipped[11] ^ 0x01);   // the count byte: the names no longer fill the file
-    const std::vector<QByteArray> bad = {QByteArray(), file.left(1), seventeen, file.left(file.size() - 1),
-                                         file + QByteArray(1, 'x'), plain /* written without our scrambler */, flipped};
+    QByteArray sixteen = PackStringW8(QString()) + ByteToBin(16);
+    for (int i = 0; i < 16; ++i)
+        sixteen += PackStringW8(QStringLiteral("c"));
+    ScrambleChannelOrder(sixteen);
+    ASSERT_TRUE(DecodeChannelOrder(sixteen, back));
+    EXPECT_EQ(back.Channels, QStringList(16, QStringLiteral("c")));
+    const std::vector<QByteArray> bad = {QByteArray(), file.left(1), seventeen};
     for (const QByteArray& b : bad) {
         EXPECT_FALSE(DecodeChannelOrder(b, back)) << b.toHex().constData();
         EXPECT_EQ(back.ActiveChannel, QStringLiteral("main"));
         EXPECT_EQ(back.Channels, QStringList{QStringLiteral("main")});
+    }
+}
+
+TEST(ChannelOrderFile, AFileCutShortIsReadAsFarAsItGoes)
+{
+    const QByteArray file = EncodeChannelOrder({QStringLiteral("Lobby"), {QStringLiteral("main"), QStringLiteral("Lobby")}});
+    // Lobby (11 bytes), the count (1), main (9), Lobby (11): 32 bytes.
+    ASSERT_EQ(file.size(), 32);
+    QByteArray flipped = file;
+    flipped[11] = char(flipped[11] ^ 0x01);   // the count byte says 3: the third name is not there
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString active;
+        QStringList channels;
+    };
+    const std::vector<Case> cases = {
+        {"the last name one byte short", file.left(31), "Lobby", {"main", ""}},
+        {"the last name gone", file.left(21), "Lobby", {"main", ""}},
+        {"only the active name and the count", file.left(12), "Lobby", {"", ""}},
+        {"a count naming one more than there is", flipped, "Lobby", {"main", "Lobby", ""}},
+        {"a byte more than the names", file + QByteArray(1, 'x'), "Lobby", {"main", "Lobby"}},
+    };
+    for (const Case& k : cases) {
+        sChannelOrder back;
+        EXPECT_TRUE(DecodeChannelOrder(k.bytes, back)) << k.what;
+        EXPECT_EQ(back.ActiveChannel, k.active) << k.what;
+        EXPECT_EQ(back.Channels, k.channels) << k.what;
     }
 }
 

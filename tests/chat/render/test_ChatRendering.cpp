@@ -12,10 +12,15 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatViewItems.h"
+#include "client/chat/files/HistoryLogReader.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/contacts/UserLists.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/shell/SkinImage.h"
+#include "client/shell/hvGraphics.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -722,4 +727,291 @@ TEST_F(ChatRender, TheBoardFontReachesEveryBoardStyleButTheSeventh)
             EXPECT_EQ(c.styleForumWindow->TextStyle(i).Size, 13);
         }
     }
+}
+
+namespace {
+
+// Tabs of 2 + 4 + 2 pixel pictures, wide enough for a caption and its member count, in place of
+// the skin's while a test runs.
+struct PlainTabs {
+    QImage left[3], center[3], right[3];
+    int width = 0;
+    PlainTabs()
+    {
+        for (int s = 0; s < 3; ++s) {
+            left[s] = MainGraphics.tabLeft[s];
+            center[s] = MainGraphics.tabCenter[s];
+            right[s] = MainGraphics.tabRight[s];
+            for (QImage* image : {&MainGraphics.tabLeft[s], &MainGraphics.tabCenter[s], &MainGraphics.tabRight[s]}) {
+                *image = QImage(image == &MainGraphics.tabCenter[s] ? 4 : 2, 20, QImage::Format_ARGB32);
+                image->fill(Qt::lightGray);
+            }
+        }
+        width = MainGraphics.tabWidth;
+        MainGraphics.tabWidth = 160;
+        ChanVis.LayoutTabs(2000);
+    }
+    ~PlainTabs()
+    {
+        for (int s = 0; s < 3; ++s) {
+            MainGraphics.tabLeft[s] = left[s];
+            MainGraphics.tabCenter[s] = center[s];
+            MainGraphics.tabRight[s] = right[s];
+        }
+        MainGraphics.tabWidth = width;
+    }
+    static QString Text(const QString& window)
+    {
+        const hvChanVis::sChanVisBase* s = ChanVis.Find(window);
+        return s && s->TabCenter ? s->TabCenter->property("hvTabText").toString() : QString();
+    }
+};
+
+QByteArray StateBody(const QString& name, const QString& state, int lineMode, const QStringList& excluded = {})
+{
+    QByteArray p;
+    AppendStringW8(p, name);
+    AppendStringW8(p, state);
+    AppendByte(p, lineMode);
+    for (const QString& channel : excluded)
+        AppendStringW8(p, channel);
+    return p;
+}
+
+// Texts of a view's items that hold `part`.
+int CountItemsWith(const RichView* v, const QString& part)
+{
+    int n = 0;
+    for (int i = 0; v && i < v->ItemCount(); ++i)
+        n += v->GetItemText(i).contains(part);
+    return n;
+}
+
+// The records of a channel's month log of one kind (the log also holds session markers).
+std::vector<sLogRecord> LogRecords(const QString& window, quint8 kind)
+{
+    std::vector<sLogRecord> out;
+    hvLogFileReader reader;
+    if (!reader.Open(ClientLogs.BuildLogPath(window, 0)))
+        return out;
+    sLogRecord r;
+    while (reader.Next(r) == hvLogFileReader::Record)
+        if (r.kind == kind)
+            out.push_back(r);
+    return out;
+}
+
+}  // namespace
+
+// Sends one command and waits until the dispatcher had it.
+static bool SendAndWait(ChatRender& t, int code, const QByteArray& payload)
+{
+    const qsizetype received = t.rig.bodies.size();
+    t.peer.SendCommand(code, payload);
+    return PumpUntil([&] { return t.rig.bodies.size() > received; });
+}
+
+TEST_F(ChatRender, AStateChangeShowsItsLineInTheChannelsHoldingTheUserButTheListedOnes)
+{
+    const int ann = ChatUsers.FindByName(QStringLiteral("ann"));
+    ASSERT_GE(ann, 0);
+    for (const char* name : {"#second", "#third"}) {
+        Channels.AddChannel(QString::fromLatin1(name), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
+                            ChatUsers.Count);
+        c.OpenChatWindow(QString::fromLatin1(name), 0);
+    }
+    Channels.AddMember(QStringLiteral("#main"), ann);
+    Channels.AddMember(QStringLiteral("#second"), ann);
+    // The test language's state line for a woman with a state text.
+    const QString line = QStringLiteral("MainWindow#34");
+    QStringList many;
+    for (int i = 0; i < 252; ++i)
+        many << QStringLiteral("#elsewhere%1").arg(i);
+    struct Case {
+        const char* what;
+        int lineMode;
+        QStringList excluded;
+        int main, second;  // lines each of the two channels gets
+    };
+    const std::vector<Case> cases = {
+        {"every channel holding her", 0, {}, 1, 1},
+        {"all but the one listed", 1, {QStringLiteral("#second")}, 1, 0},
+        {"both listed", 2, {QStringLiteral("#second"), QStringLiteral("#main")}, 0, 0},
+        {"a listed name she is not in", 1, {QStringLiteral("#third")}, 1, 1},
+        // The count says how many names belong to the list: a further one is not read as one.
+        {"only the counted names", 1, {QStringLiteral("#third"), QStringLiteral("#second")}, 1, 1},
+        {"the longest list", 254, many + QStringList{QStringLiteral("#main"), QStringLiteral("#x")}, 0, 1},
+        {"no lines at all", 255, {}, 0, 0},
+    };
+    int state = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString text = QStringLiteral("state %1").arg(++state);
+        const int main = CountItemsWith(View(), line), second = CountItemsWith(View(QStringLiteral("#second")), line);
+        const size_t records = LogRecords(QStringLiteral("#main"), '\\').size();
+        ASSERT_TRUE(SendAndWait(*this, 49, StateBody(QStringLiteral("ann"), text, k.lineMode, k.excluded)));
+        EXPECT_EQ(CountItemsWith(View(), line), main + k.main);
+        EXPECT_EQ(CountItemsWith(View(QStringLiteral("#second")), line), second + k.second);
+        EXPECT_EQ(CountItemsWith(View(QStringLiteral("#third")), line), 0);
+        EXPECT_EQ(ChatUsers.At(ann)->StateText, text);
+        // The line's history record: kind "\" with her name and the state text.
+        const std::vector<sLogRecord> after = LogRecords(QStringLiteral("#main"), '\\');
+        ASSERT_EQ(after.size(), records + size_t(k.main));
+        if (k.main) {
+            EXPECT_EQ(after.back().kind, '\\');
+            EXPECT_EQ(after.back().name, QStringLiteral("ann"));
+            EXPECT_EQ(after.back().text, text);
+            EXPECT_EQ(after.back().flags & 0x01, 0x01);
+        }
+    }
+    // During a replay the line is shown but the history keeps no second record of it.
+    const size_t records = LogRecords(QStringLiteral("#main"), '\\').size();
+    HistoryReplayRunning = true;
+    const int main = CountItemsWith(View(), line);
+    ASSERT_TRUE(SendAndWait(*this, 49, StateBody(QStringLiteral("ann"), QStringLiteral("replayed"), 0)));
+    HistoryReplayRunning = false;
+    EXPECT_EQ(CountItemsWith(View(), line), main + 1);
+    EXPECT_EQ(LogRecords(QStringLiteral("#main"), '\\').size(), records);
+    // Someone who is not online changes nothing.
+    ASSERT_TRUE(SendAndWait(*this, 49, StateBody(QStringLiteral("ghost"), QStringLiteral("x"), 0)));
+    EXPECT_EQ(CountItemsWith(View(), line), main + 1);
+    // A picture of the lines, for the eye.
+    View()->resize(640, 240);
+    View()->show();
+    View()->Format();
+    QCoreApplication::processEvents();
+    View()->grab().save(QDir::tempPath() + QStringLiteral("/chat-state-lines.png"));
+    for (const char* name : {"#second", "#third"})
+        Channels.RemoveChannel(QString::fromLatin1(name));
+}
+
+TEST_F(ChatRender, ASwitchedAccountAndALeaverGoFromTheirChannelsAndTheTabsCountWithoutThem)
+{
+    PlainTabs tabs;
+    const int me = ChatUsers.FindByName(QStringLiteral("me"));
+    const int ann = ChatUsers.FindByName(QStringLiteral("ann"));
+    Channels.AddChannel(QStringLiteral("#second"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
+                        ChatUsers.Count);
+    c.OpenChatWindow(QStringLiteral("#second"), 0);
+    ChanVis.LayoutTabs(2000);
+    for (int user : {me, ann})
+        Channels.AddMember(QStringLiteral("#main"), user);
+    Channels.AddMember(QStringLiteral("#second"), ann);
+    ChanVis.RedrawTabs();
+    ASSERT_EQ(PlainTabs::Text(QStringLiteral("#main")), QStringLiteral("#main [2]"));
+    const int leftMain = View()->ItemCount();
+
+    // Code 37: ann becomes anna, keeps her place in the list, and leaves both channels.
+    QByteArray switched;
+    AppendStringW8(switched, QStringLiteral("ann"));
+    AppendStringW8(switched, QStringLiteral("anna"));
+    AppendByte(switched, 1);
+    AppendStringA8(switched, QByteArray("\x0A\x00\x00\x08", 4));
+    ASSERT_TRUE(SendAndWait(*this, 37, switched));
+    EXPECT_EQ(ChatUsers.At(ann)->Name, QStringLiteral("anna"));
+    const int mainIndex = Channels.FindByName(QStringLiteral("#main"));
+    const int secondIndex = Channels.FindByName(QStringLiteral("#second"));
+    EXPECT_LT(Channels.FindMember(mainIndex, ann), 0);
+    EXPECT_LT(Channels.FindMember(secondIndex, ann), 0);
+    EXPECT_GE(Channels.FindMember(mainIndex, me), 0);
+    EXPECT_EQ(PlainTabs::Text(QStringLiteral("#main")), QStringLiteral("#main [1]"));
+    EXPECT_EQ(PlainTabs::Text(QStringLiteral("#second")), QStringLiteral("#second [0]"));
+    // A leave line (the test language's text for a woman) in each, recorded under the old name.
+    EXPECT_GT(View()->ItemCount(), leftMain);
+    for (const char* window : {"#main", "#second"}) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(CountItemsWith(View(QString::fromLatin1(window)), QStringLiteral("MainWindow#26")), 1);
+        const std::vector<sLogRecord> records = LogRecords(QString::fromLatin1(window), '[');
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records.back().name, QStringLiteral("ann"));
+    }
+
+    // Code 22: anna comes back into #main and goes offline; the tab no longer counts her.
+    QByteArray join;
+    AppendStringW8(join, QStringLiteral("anna"));
+    AppendStringW8(join, QStringLiteral("#main"));
+    ASSERT_TRUE(SendAndWait(*this, 23, join));
+    ASSERT_EQ(PlainTabs::Text(QStringLiteral("#main")), QStringLiteral("#main [2]"));
+    QByteArray offline;
+    AppendStringW8(offline, QStringLiteral("anna"));
+    ASSERT_TRUE(SendAndWait(*this, 22, offline));
+    EXPECT_LT(ChatUsers.FindByName(QStringLiteral("anna")), 0);
+    EXPECT_EQ(PlainTabs::Text(QStringLiteral("#main")), QStringLiteral("#main [1]"));
+    Channels.RemoveChannel(QStringLiteral("#second"));
+}
+
+TEST_F(ChatRender, TheOnlineListRedrawsThePrivateTabsOfPartnersNowOnline)
+{
+    PlainTabs tabs;
+    c.OpenChatWindow(QStringLiteral("&bob"), 0);
+    c.OpenChatWindow(QStringLiteral("&carl"), 0);
+    ChanVis.LayoutTabs(2000);
+    ASSERT_TRUE(PlainTabs::Text(QStringLiteral("&bob")).endsWith(QStringLiteral(" [1]")));
+    ASSERT_TRUE(SendAndWait(*this, 17, UserList({QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("bob")})));
+    EXPECT_TRUE(PlainTabs::Text(QStringLiteral("&bob")).endsWith(QStringLiteral(" [2]")))
+        << PlainTabs::Text(QStringLiteral("&bob")).toStdString();
+    EXPECT_TRUE(PlainTabs::Text(QStringLiteral("&carl")).endsWith(QStringLiteral(" [1]")));
+}
+
+TEST_F(ChatRender, ALostConnectionEmptiesTheListsAndCountsAndEndsAReplay)
+{
+    PlainTabs tabs;
+    CreateMainUserList(c);
+    UsersListMain.Rebuild();
+    ASSERT_EQ(UsersListMain.NameTableCount(), 2);
+    for (const char* name : {"me", "ann"})
+        Channels.AddMember(QStringLiteral("#main"), ChatUsers.FindByName(QString::fromLatin1(name)));
+    ChanVis.RedrawTabs();
+    ASSERT_EQ(PlainTabs::Text(QStringLiteral("#main")), QStringLiteral("#main [2]"));
+    // The server starts replaying #main's stored messages and the connection drops before the end.
+    QByteArray replay;
+    AppendByte(replay, 0);
+    AppendStringW8(replay, QStringLiteral("#main"));
+    ASSERT_TRUE(SendAndWait(*this, 91, replay));
+    ASSERT_TRUE(HistoryReplayRunning);
+    peer.DropClient();
+    ASSERT_TRUE(PumpUntil([&] { return c.OutOfSession && !c.Connected; }));
+    EXPECT_FALSE(HistoryReplayRunning);
+    EXPECT_EQ(ChatUsers.Count, 0);
+    EXPECT_EQ(Channels.Items[size_t(Channels.FindByName(QStringLiteral("#main")))]->MemberCount(), 0);
+    EXPECT_EQ(PlainTabs::Text(QStringLiteral("#main")), QStringLiteral("#main [0]"));
+    EXPECT_EQ(UsersListMain.NameTableCount(), 0);
+    // History is written again.
+    c.AddSystemLine(QStringLiteral("offline now"), QStringLiteral("#main"), true, true, QStringLiteral("normal"));
+    bool written = false;
+    for (const sLogRecord& r : LogRecords(QStringLiteral("#main"), 'n'))
+        written = written || r.text == QStringLiteral("offline now");
+    EXPECT_TRUE(written);
+}
+
+TEST_F(ChatRender, TheServersAnswerToTheOwnGenderSetsTheNamePanelAgainAndLeavesTheStatePanel)
+{
+    MainGraphics.namePanel.enabled = false;
+    MainGraphics.namePanel.caption = QStringLiteral("waiting");
+    MainGraphics.statePanel.enabled = false;
+    // The session's saved account, the first of the list, takes the byte as it came.
+    const qint32 count = Accounts.Count, index = Accounts.CurrentIndex;
+    Accounts.Count = 1;
+    Accounts.CurrentIndex = 0;
+    Accounts.SavedAccounts[0].CurrentIcon = 0;
+    QByteArray female;
+    AppendStringW8(female, QStringLiteral("me"));
+    AppendByte(female, 1);
+    ASSERT_TRUE(SendAndWait(*this, 48, female));
+    EXPECT_TRUE(MainGraphics.namePanel.enabled);
+    EXPECT_EQ(MainGraphics.namePanel.caption, QStringLiteral("me"));
+    EXPECT_FALSE(MainGraphics.statePanel.enabled);
+    EXPECT_TRUE(ChatUsers.At(ChatUsers.FindByName(QStringLiteral("me")))->Female);
+    EXPECT_EQ(Accounts.SavedAccounts[0].CurrentIcon, 1);
+    Accounts.Count = count;
+    Accounts.CurrentIndex = index;
+    // Someone else's change leaves the panels alone.
+    MainGraphics.namePanel.enabled = false;
+    QByteArray other;
+    AppendStringW8(other, QStringLiteral("ann"));
+    AppendByte(other, 0);
+    ASSERT_TRUE(SendAndWait(*this, 48, other));
+    EXPECT_FALSE(MainGraphics.namePanel.enabled);
+    MainGraphics.namePanel.enabled = true;
+    MainGraphics.statePanel.enabled = true;
 }

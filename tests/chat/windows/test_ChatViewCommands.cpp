@@ -1,6 +1,7 @@
 // The chat view commands (clear, save as RTF, line limits, menus), the chat fonts, and the input
 // menu's formatting and spelling suggestions with a real Debian dictionary and with none.
 #include "tests/chat/windows/ChatWindowFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 #include "client/chat/TfAddLink.h"
 #include "client/chat/files/FileCache.h"
@@ -18,6 +19,9 @@
 #include "richview/RichViewEdit.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -319,6 +323,82 @@ TEST_F(ChatWindowTest, TheChatInputMenuDisablesSendingForAnEmptyInput)
     InputTextMenu.OnMenuPopup();
     EXPECT_TRUE(InputTextMenu.InputItems[5]->isEnabled());
     EXPECT_TRUE(InputTextMenu.InputItems[4]->isEnabled());
+}
+
+TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
+{
+    ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+    hvBtPanel& panel = MainGraphics.topicPanel;
+    std::unique_ptr<SkinImage> made;
+    if (!panel.image) {
+        made = std::make_unique<SkinImage>(client.get());
+        panel.image = made.get();
+    }
+    Join(QStringLiteral("#open"));
+    client->SwitchChatWindow(QStringLiteral("#open"), false);
+    EXPECT_EQ(panel.caption, QStringLiteral("topic of #open"));
+    // The hint: the topic, then who set it and when (Topic #1).
+    const QString setBy = client->GetLangString(QStringLiteral("Topic"), 1);
+    ASSERT_TRUE(setBy.startsWith(QStringLiteral("Set by %USER%")));
+    EXPECT_TRUE(panel.hint.startsWith(QStringLiteral("topic of #open\nSet by author on ")))
+        << panel.hint.toStdString();
+    // Without a topic both show Topic #2.
+    Channels.Items[size_t(Channels.FindByName(QStringLiteral("#open")))]->Topic.clear();
+    client->ShowCurrentTopic();
+    EXPECT_EQ(panel.caption, QStringLiteral("(no topic)"));
+    EXPECT_EQ(panel.hint, QStringLiteral("(no topic)"));
+    if (made)
+        panel.image = nullptr;
+}
+
+TEST_F(ChatWindowTest, TheFindDialogAndItsMenuItemShowTheirOwnTexts)
+{
+    ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    QAction* item = client->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("miChannelFind"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Find..."));
+    item->trigger();
+    auto* dialog = client->findChild<QDialog*>(QStringLiteral("findMain"));
+    ASSERT_NE(dialog, nullptr);
+    QDialog& find = *dialog;
+    EXPECT_TRUE(find.isVisible());
+    EXPECT_EQ(find.windowTitle(), QStringLiteral("Find"));
+    EXPECT_EQ(find.findChild<QPushButton*>(QStringLiteral("btFindNext"))->text(), QStringLiteral("Find next"));
+    EXPECT_EQ(find.findChild<QCheckBox*>(QStringLiteral("cbMatchCase"))->text(), QStringLiteral("Match case"));
+    EXPECT_EQ(find.findChild<QRadioButton*>(QStringLiteral("rbUp"))->text(), QStringLiteral("Up"));
+    EXPECT_EQ(find.findChild<QRadioButton*>(QStringLiteral("rbDown"))->text(), QStringLiteral("Down"));
+    find.close();
+}
+
+TEST_F(ChatWindowTest, FormatBoldInTheChatInputWrapsTheSelectionOrPutsThePairAtTheCaret)
+{
+    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    RichViewEdit* input = client->FindChatInput("#a");
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(InputTextMenu.FormatItems[2], nullptr);
+    struct Case {
+        const char* what;
+        int from, to;  // the selection, as offsets in "say word now"
+        const char* shown;
+        const char* afterTyping;  // "x" typed right after the command
+    };
+    const Case cases[] = {
+        {"a word selected", 4, 8, "say [b]word[/b] now", "say [b]x[/b] now"},
+        {"nothing selected, caret inside", 4, 4, "say [b][/b]word now", "say [b]x[/b]word now"},
+        {"nothing selected, caret at the start", 0, 0, "[b][/b]say word now", "[b]x[/b]say word now"},
+        {"nothing selected, caret at the end", 12, 12, "say word now[b][/b]", "say word now[b]x[/b]"},
+    };
+    for (const Case& k : cases) {
+        input->SetPlainText(QStringLiteral("say word now"));
+        input->SetSelectionBounds(0, k.from, 0, k.to);
+        InputTextMenu.FormatItems[2]->trigger();
+        EXPECT_EQ(input->GetPlainText(), QString::fromLatin1(k.shown)) << k.what;
+        input->InsertText(QStringLiteral("x"));
+        EXPECT_EQ(input->GetPlainText(), QString::fromLatin1(k.afterTyping)) << k.what;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "tests/shell/options/OptionsFixture.h"
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 
@@ -104,6 +106,31 @@ TEST_F(OptionsBindings, ApplyWritesTheSettingsFiles)
     options->btApplyClick();
     EXPECT_FALSE(client->N14->isChecked());
     EXPECT_FALSE(client->N7->isChecked());
+}
+
+TEST_F(OptionsBindings, TheTraysNoSoundsItemReachesTheOpenDialogSoApplyKeepsIt)
+{
+    client->EnsureTrayIcon();
+    ASSERT_NE(client->N14, nullptr);
+    client->sMainSettings.Sounds = true;
+    options->FillControls();
+    options->show();
+    auto* off = static_cast<QCheckBox*>(options->Control("cbSoundsD"));
+    ASSERT_FALSE(off->isChecked());
+    for (bool soundsOn : {false, true}) {
+        SCOPED_TRACE(soundsOn);
+        client->N14->trigger();
+        EXPECT_EQ(client->sMainSettings.Sounds, soundsOn);
+        EXPECT_EQ(client->N14->isChecked(), !soundsOn);
+        EXPECT_EQ(off->isChecked(), !soundsOn);
+        EXPECT_EQ(options->cbSounds->isEnabled(), soundsOn);
+        EXPECT_EQ(options->btPlay->isEnabled(), soundsOn);
+        // Apply stores what the dialog shows, which is now the tray's choice.
+        options->btApplyClick();
+        EXPECT_EQ(client->sMainSettings.Sounds, soundsOn);
+        EXPECT_EQ(TMemIniFile(ConfigPath("Main.ini")).ReadBool(QStringLiteral("Main"), QStringLiteral("Sounds"), !soundsOn),
+                  soundsOn);
+    }
 }
 
 TEST_F(OptionsBindings, DefaultsSetEveryControlOfThePageAndNothingElse)

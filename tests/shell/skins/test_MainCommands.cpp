@@ -443,6 +443,8 @@ TEST_F(MainCommands, SkinsSubmenuIsRebuiltWhenTheMenuOpens)
         if (a->text() == QLatin1String("Modern"))
             EXPECT_TRUE(a->isChecked());
     EXPECT_TRUE(form->SkinMenuItems[first - 2]->isSeparator());
+    EXPECT_EQ(form->SkinMenuItems.last()->text(), form->GetLangString(QStringLiteral("MainWindow"), 83));
+    EXPECT_EQ(form->SkinMenuItems.last()->text(), QStringLiteral("More skins on the web site"));
     // Opening again replaces the items instead of adding to them.
     form->pMainPopup();
     EXPECT_EQ(form->SkinMenuItems.size(), first);
