@@ -880,4 +880,93 @@ TEST_F(TestServerTest, SessionKeysWhenTheClientOffersAPublicKey)
     ASSERT_TRUE(ann.Take(9));
 }
 
+
+TEST_F(TestServerTest, RegisteredNamesAreListedAtLoginAndNewOnesAnnounced)
+{
+    ASSERT_TRUE(ann.Login(server, QStringLiteral("ann")));
+    QByteArray names;
+    ASSERT_TRUE(ann.Take(45, &names));
+    const QByteArray plain = DecompressString(names);
+    hvDataGet d;
+    d.SetData(plain);
+    QStringList list;
+    while (d.Remaining() > 0)
+        list << d.ReadStringW8();
+    EXPECT_EQ(list, (QStringList{QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("ann")}));
+    ASSERT_TRUE(ben.Login(server, QStringLiteral("ben")));
+    QByteArray added;
+    ASSERT_TRUE(ann.Take(35, &added));
+    EXPECT_EQ(added, ByteToBin(0) + w8(QStringLiteral("ben")));
+    // A name that was registered before is not announced again.
+    ben.Disconnect();
+    ASSERT_TRUE(server.WaitForLogout(QStringLiteral("ben")));
+    WireClient again;
+    ASSERT_TRUE(again.Login(server, QStringLiteral("ben")));
+    ann.Settle();
+    EXPECT_EQ(ann.Count(35), 0);
+}
+
+TEST_F(TestServerTest, AProfileTheServerDoesNotHoldIsAskedForAtLogin)
+{
+    const QByteArray blob = QByteArray(1, '\0') + w8(QStringLiteral("Ann"));
+    const QByteArray digest = QCryptographicHash::hash(blob, QCryptographicHash::Md5);
+    ASSERT_TRUE(ann.Login(server, QStringLiteral("ann"), false, QString(), digest));
+    ASSERT_TRUE(ann.Take(75)) << "not held yet";
+    ann.Send(213, PackStringA8(digest) + PackStringA16(blob));
+    ann.Settle();
+    ann.Disconnect();
+    ASSERT_TRUE(server.WaitForLogout(QStringLiteral("ann")));
+    // The same profile again: nothing is asked; a changed one, or a digest of 15 bytes (not a
+    // digest), is treated as a new profile and as none.
+    struct Case {
+        QByteArray digest;
+        int asked;
+    };
+    for (const Case& c : {Case{digest, 0}, Case{QByteArray(16, 'c'), 1}, Case{digest.left(15), 0}}) {
+        WireClient again;
+        ASSERT_TRUE(again.Login(server, QStringLiteral("ann"), false, QString(), c.digest));
+        again.Settle();
+        EXPECT_EQ(again.Count(75), c.asked) << c.digest.size();
+        again.Disconnect();
+        ASSERT_TRUE(server.WaitForLogout(QStringLiteral("ann")));
+    }
+}
+
+TEST_F(TestServerTest, AccountOperationsSucceedWithoutPasswords)
+{
+    loginBoth();
+    const QByteArray oldDigest(16, 'o'), newDigest(16, 'n');
+    ann.Send(228, ByteToBin(0) + w8(QStringLiteral("ann")) + PackStringA8(oldDigest) + PackStringA8(newDigest));
+    QByteArray answer;
+    ASSERT_TRUE(ann.Take(61, &answer));
+    EXPECT_EQ(answer, ByteToBin(1) + w8(QStringLiteral("ann")) + PackStringA8(newDigest));
+    ann.Send(228, ByteToBin(1) + w8(QStringLiteral("ann")) + PackStringA8(newDigest) + ByteToBin(1));
+    ASSERT_TRUE(ann.Take(61, &answer));
+    EXPECT_EQ(answer, ByteToBin(2) + w8(QStringLiteral("ann")) + PackStringA8(newDigest) + ByteToBin(1));
+
+    // Someone else's account that is online cannot go.
+    ann.Send(228, ByteToBin(2) + w8(QStringLiteral("ben")) + PackStringA8(newDigest));
+    ASSERT_TRUE(ann.Take(61, &answer));
+    EXPECT_EQ(answer, ByteToBin(5));
+    // The own one asks for confirmation; a wrong confirmation fails, the right one deletes.
+    ann.Send(228, ByteToBin(2) + w8(QStringLiteral("ann")) + PackStringA8(newDigest));
+    ASSERT_TRUE(ann.Take(61, &answer));
+    hvDataGet d;
+    d.SetData(answer);
+    ASSERT_EQ(d.ReadByte(), 3);
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("ann"));
+    const QByteArray confirmation = d.ReadStringA8();
+    ASSERT_FALSE(confirmation.isEmpty());
+    ann.Send(228, ByteToBin(3) + w8(QStringLiteral("ann")) + PackStringA8(confirmation + "x"));
+    ASSERT_TRUE(ann.Take(61, &answer));
+    EXPECT_EQ(answer, ByteToBin(0));
+    ann.Send(228, ByteToBin(3) + w8(QStringLiteral("ann")) + PackStringA8(confirmation));
+    ASSERT_TRUE(ann.Take(61, &answer));
+    EXPECT_EQ(answer, ByteToBin(4) + w8(QStringLiteral("ann")));
+    QByteArray removed;
+    ASSERT_TRUE(ben.Take(35, &removed));
+    EXPECT_EQ(removed, ByteToBin(1) + w8(QStringLiteral("ann")));
+    EXPECT_FALSE(server.RegisteredNames.contains(QStringLiteral("ann")));
+}
+
 }  // namespace
