@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Starts a local test server with a few scripted users (alice, bob, carol) and the channel "main",
-# so the client can be tried by hand:
+# Starts the local test server with three scripted users (alice, bob, carol) in the channel "main",
+# so the client can be tried by hand, alone or with two or three clients on one machine:
 #
 #     bash scripts/peer.sh [port]          # default port 7777; leave it running
 #     bash scripts/run.sh                  # in another terminal; server address 127.0.0.1:7777
 #
-# Any login name is accepted. Joining a channel from the channel list (or a channel link) joins
-# it at once; the scripted users write a line every few seconds.
+# Any login name that is not online already is accepted. The server carries messages, joins,
+# states, topics, profiles, pictures and files between the clients, and the scripted users write
+# a line every few seconds. It listens on 127.0.0.1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

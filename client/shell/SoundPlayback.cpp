@@ -1,5 +1,6 @@
 #include "client/shell/SoundPlayback.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #ifdef HALVENOR_HAVE_MULTIMEDIA
@@ -28,6 +29,19 @@ struct Players {
 Players& players()
 {
     static Players p;
+    // Qt Multimedia keeps the effects' samples in a global of its own, which is gone by the time
+    // this static is destroyed at process exit: freeing an effect then writes into freed memory.
+    // The players are therefore freed with the application object.
+    static const bool freedWithApplication = [] {
+        qAddPostRoutine([] {
+            Players& q = players();
+            q.wav.reset();
+            q.mp3.reset();
+            q.output.reset();
+        });
+        return true;
+    }();
+    Q_UNUSED(freedWithApplication);
     return p;
 }
 #endif
