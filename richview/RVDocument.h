@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -60,6 +61,30 @@ struct RVParaLayout {
     int height = 0;
     double naturalWidth = 0;
     int width = -1;                  // the width it was laid out for
+    // A run with no break opportunity lays out in time that grows with the square of its length,
+    // so long runs get a zero-width space every so often. The items' positions (as itemStart
+    // gives them) leave those out; breaks holds, in ascending order, each item position an
+    // inserted space stands before.
+    std::vector<int> breaks;
+    int textLength = 0;              // the items' characters, inserted spaces left out
+    // An item position as a position in the layout's text, and back.
+    int ToLayout(int pos) const
+    {
+        return pos + int(std::upper_bound(breaks.begin(), breaks.end(), pos) - breaks.begin());
+    }
+    int FromLayout(int layoutPos) const
+    {
+        // The k-th inserted space stands at breaks[k] + k in the layout's text.
+        int lo = 0, hi = int(breaks.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (breaks[size_t(mid)] + mid < layoutPos)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return layoutPos - lo;
+    }
 };
 
 struct RVPara {
