@@ -155,6 +155,11 @@ public:
 
 private:
     void pack(QString& text);
+    void sharePicture(RVItem& item);
+    // Pictures added lately: a new item showing one of them the same way shares its data (a chat
+    // shows the same few emoticons over and over). Changing a picture gives the item its own.
+    QExplicitlySharedDataPointer<RVItemData> recentPictures_[8];
+    int recentNext_ = 0;
     QString block_;                  // the block short strings are copied into
     qsizetype blockUsed_ = 0;
 };
@@ -209,3 +214,5 @@ RVItem RVMakePicture(const QString& name, std::shared_ptr<RVGraphic> graphic, bo
 RVItem RVMakeControl(const QString& name, QWidget* control, int widthPercent, const QString& tag = {});
 RVItem RVMakeBreak(int width, RVBreakStyle breakStyle, QColor color, const QString& tag = {});
 RVItem RVMakeTable(std::unique_ptr<RVTable> table, const QString& tag = {});
+// Gives a picture item data of its own (not shared with other items) before it is changed.
+void RVDetachPicture(RVItem& item);

@@ -10,13 +10,76 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <cmath>
 
+namespace {
+// A scroll bar that paints again only when what it shows changes. A chat window's range grows
+// with every message while its thumb, at its smallest and at the bottom, stays where it was; the
+// styled groove costs more to paint than the message.
+class RVScrollBar : public QScrollBar {
+public:
+    explicit RVScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+protected:
+    // A range and a value set one after the other pass through a state that is never shown, so
+    // the look is compared once the event loop runs again.
+    void sliderChange(SliderChange change) override
+    {
+        if (change != SliderRangeChange && change != SliderValueChange) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (checkPosted)
+            return;
+        checkPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                checkPosted = false;
+                if (!painted || Shown() != shown)
+                    update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        shown = Shown();
+        painted = true;
+    }
+
+private:
+    struct Look {
+        QRect thumb;
+        bool atMinimum = false, atMaximum = false;
+        bool operator==(const Look& o) const
+        {
+            return thumb == o.thumb && atMinimum == o.atMinimum && atMaximum == o.atMaximum;
+        }
+    };
+    Look Shown() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+    Look shown;
+    bool painted = false;
+    bool checkPosted = false;
+};
+} // namespace
+
 RichView::RichView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    setVerticalScrollBar(new RVScrollBar(this));
+    // Short texts and tags share blocks instead of an allocation each.
+    doc.packTexts = true;
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -261,6 +324,7 @@ bool RichView::SetPicture(int item, std::shared_ptr<RVGraphic> graphic, const QS
     RVItem& it = doc.items[size_t(item)];
     if ((it.type != RVItemType::Picture && it.type != RVItemType::HotPicture) || !it.data)
         return false;
+    RVDetachPicture(it);
     it.data->graphic = graphic ? std::move(graphic) : RVGraphic::Placeholder();
     it.tag = tag;
     const int p = doc.ParaOfItem(item);
@@ -281,6 +345,7 @@ bool RichView::SetCellPicture(int tableItem, int row, int col, int cellItem, std
     RVItem& it = cell.items[size_t(cellItem)];
     if ((it.type != RVItemType::Picture && it.type != RVItemType::HotPicture) || !it.data)
         return false;
+    RVDetachPicture(it);
     it.data->graphic = graphic ? std::move(graphic) : RVGraphic::Placeholder();
     it.tag = tag;
     // The cell and the table around it are measured again.

@@ -374,3 +374,62 @@ TEST_F(ScrollingTest, ALongRunWrapsAndMapsHitsSelectionAndCopyToItsOwnCharacters
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScrollingTest, TheScrollBarPaintsOnlyWhenItsThumbOrEndsChange)
+{
+    view.FollowEnd = true;
+    Fill(400);
+    Settle();
+    Settle();
+    PaintRecorder bar;
+    view.verticalScrollBar()->installEventFilter(&bar);
+    // A long history at its end: the thumb is at its smallest and stays at the bottom.
+    for (int i = 400; i < 410; ++i) {
+        AddLine(i);
+        view.FormatTail();
+        Settle();
+    }
+    EXPECT_EQ(bar.paints, 0);
+    // Moving away from the end moves the thumb.
+    view.SetVScrollPos(view.VScrollMax() / 2);
+    Settle();
+    EXPECT_GE(bar.paints, 1);
+    // A step too small to move the thumb still leaves the end it was at: the bar paints when the
+    // view leaves its end and when it reaches it again.
+    view.ScrollToEnd();
+    Settle();
+    bar.Reset();
+    view.SetVScrollPos(view.VScrollMax() - 1);
+    Settle();
+    EXPECT_GE(bar.paints, 1);
+    bar.Reset();
+    view.SetVScrollPos(view.VScrollMax());
+    Settle();
+    EXPECT_GE(bar.paints, 1);
+    view.verticalScrollBar()->removeEventFilter(&bar);
+}
+
+TEST_F(ScrollingTest, PicturesShownAlikeShareTheirDataUntilOneIsReplaced)
+{
+    auto other = RVGraphic::FromBytes(PictureBytes(QSize(10, 10), Qt::red), "png");
+    view.AddPicture(QStringLiteral(":)"), picture, 0);
+    view.AddPicture(QStringLiteral(":)"), picture, -1);
+    view.AddPicture(QStringLiteral(":)"), picture, -1, RVVAlign::AbsMiddle);
+    view.AddHotPicture(QStringLiteral(":)"), picture, -1);
+    const RVDocData& d = view.Doc();
+    EXPECT_EQ(d.items[0].data.data(), d.items[1].data.data());
+    // Another alignment is another look.
+    EXPECT_NE(d.items[0].data.data(), d.items[2].data.data());
+    EXPECT_EQ(d.items[0].data.data(), d.items[3].data.data());
+    // Filling one placeholder changes that item alone.
+    ASSERT_TRUE(view.SetPicture(1, other, QStringLiteral("t")));
+    EXPECT_EQ(view.GetPicture(1), other);
+    EXPECT_EQ(view.GetPicture(0), picture);
+    EXPECT_EQ(view.GetPicture(3), picture);
+    EXPECT_EQ(view.GetItemTag(1), QStringLiteral("t"));
+    EXPECT_EQ(view.GetItemTag(0), QString());
+}
+
+} // namespace
