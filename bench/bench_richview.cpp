@@ -234,6 +234,31 @@ void BM_ScrollByPixels_RichView(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollByPixels_RichView)->Unit(benchmark::kMillisecond);
 
+// One message of a million characters without a space, laid out and painted at the end of a chat
+// window (a run without break opportunities once froze the window for a minute).
+void BM_LongRun_MillionCharacters(benchmark::State& state)
+{
+    RVStyle style;
+    FillStyle(style);
+    const QString run(1000000 / kBenchScale, QLatin1Char('x'));
+    for (auto _ : state) {
+        RichView view;
+        view.SetStyle(&style);
+        view.resize(800, 600);
+        view.show();
+        view.FollowEnd = true;
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        view.AddText(run, 0, 0);
+        view.FormatTail();
+        view.viewport()->repaint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.counters["height"] = view.VScrollMax();
+    }
+}
+BENCHMARK(BM_LongRun_MillionCharacters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 // The history viewer: a million items, formatting the tail every 1501 records.
 void BM_Viewer_MillionItems(benchmark::State& state)
 {

@@ -713,10 +713,9 @@ void RichView::scrollContentsBy(int, int dy)
         return;
     }
     // What stays on screen moves; only the strip that comes into view is painted. Its paragraphs
-    // are laid out now, after the move, so that a height that differs from its estimate repaints
-    // what it shifts.
+    // are laid out when it is painted; a height that then differs from its estimate repaints what
+    // it shifts.
     viewport()->scroll(0, dy);
-    PrepareVisible();
 }
 
 // ---------------------------------------------------------------------------- look

@@ -7,6 +7,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "richview/RichViewEdit.h"
 
+#include <QTimer>
+
 void ChatPart::AttachSpellChecking(RichViewEdit& input)
 {
     // Every input underlines what the spell checker rejects; the menu offers the suggestions.
@@ -34,8 +36,12 @@ void ChatPart::LoadSpellDictionaries(const QString& language)
     TfChatClient& c = client();
     const QString folder = c.ProgramFolder + QStringLiteral("Spellcheck/");
     SpellChecker.Clear();
+    // The dictionaries are read once the event loop runs, after the window has shown (or
+    // earlier, when a check needs them).
     for (const QString& name : SpellDictionaryNames(folder, language, c.sMainSettings.SpellcheckEnabled))
-        SpellChecker.AddDictionary(folder, name);
+        SpellChecker.AddDictionaryLater(folder, name);
+    if (SpellChecker.HasPending())
+        QTimer::singleShot(0, &c, [] { SpellChecker.LoadPending(); });
     InputTextMenu.ApplyLanguage();
     for (int p = 0; p < ChanVis.Count; ++p)
         if (RichViewEdit* input = ChanVis.SlotAt(p)->Input)

@@ -70,11 +70,17 @@ struct ScrollingTest : ::testing::Test {
             AddLine(i);
         view.FormatTail();
     }
-    // Lets pending paints reach the backing store.
+    // Lets pending paints reach the backing store (a paint that corrects estimated heights asks
+    // for another).
     void Settle()
     {
-        QApplication::processEvents();
-        QApplication::processEvents();
+        for (int round = 0; round < 5; ++round) {
+            const int paints = recorder.paints;
+            QApplication::processEvents();
+            QApplication::processEvents();
+            if (recorder.paints == paints)
+                break;
+        }
     }
     // What the window shows of the viewport now, from its backing store.
     QImage Shown()
