@@ -304,7 +304,11 @@ TEST_F(ChatWindowTest, DictionariesAreReadOnceTheEventLoopRunsOrWhenACheckNeedsT
     // Listed at once, read later.
     EXPECT_EQ(SpellChecker.Names(), (QStringList{"en_US", "ru_RU"}));
     EXPECT_TRUE(SpellChecker.HasPending());
+    // Not in the event loop's first pass (the window paints first), soon after.
     QApplication::processEvents();
+    EXPECT_TRUE(SpellChecker.HasPending());
+    for (int i = 0; i < 200 && SpellChecker.HasPending(); ++i)
+        QTest::qWait(10);
     EXPECT_FALSE(SpellChecker.HasPending());
     EXPECT_EQ(SpellChecker.LoadedCount(), 1);
     EXPECT_FALSE(SpellChecker.Check(QStringLiteral("hous")));
