@@ -1,7 +1,8 @@
 // The rich view against what a Qt developer would pick instead (QTextDocument in a QTextBrowser
-// with a maximum block count), on the same chat work, plus the history viewer's million items,
-// a full-HD paint and a font change over 51 views. The QTextBrowser runs print their time as a
-// multiple of the rich view's (counter times_rich_view).
+// with a maximum block count), on the same chat work, painted after every message, trimmed as a
+// chat window trims and untrimmed, plus the history viewer's million items, a full-HD paint and a
+// font change over 51 views. The QTextBrowser runs print their time and their heap growth per
+// message as multiples of the rich view's (counters times_rich_view, memory_times_rich_view).
 #include "bench/BenchMain.h"
 #include "richview/RichView.h"
 
@@ -73,53 +74,86 @@ void AddMessage(RichView& view, int m, const std::shared_ptr<RVGraphic>& a, cons
     view.AddText(QString(), 1, -1, QStringLiteral("\x04"));
 }
 
-void BM_ChatAppend_RichView(benchmark::State& state)
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The heap in use now, after giving freed memory back.
+double HeapBytes()
+{
+    malloc_trim(0);
+    return double(mallinfo2().uordblks);
+}
+
+// The rich view's figures for the run the next QTextBrowser run is compared with.
+double g_richViewBytesPerMessage = 0;
+
+// A chat window: every message is added, formatted, trimmed when the window trims, and painted
+// (the event loop runs after each, as it does between messages from the network).
+void ChatAppendRichView(benchmark::State& state, bool trim)
 {
     RVStyle style;
     FillStyle(style);
     const auto a = RVGraphic::FromImage(Emoticon(Qt::yellow));
     const auto b = RVGraphic::FromImage(Emoticon(Qt::green));
     for (auto _ : state) {
-        RichView view;
-        view.SetStyle(&style);
-        view.resize(800, 600);
-        view.show();
-        view.FollowEnd = true;
+        const double heapBefore = HeapBytes();
+        auto view = std::make_unique<RichView>();
+        view->SetStyle(&style);
+        view->resize(800, 600);
+        view->show();
+        view->FollowEnd = true;
+        PaintCounter counter;
+        view->viewport()->installEventFilter(&counter);
         QApplication::processEvents();
         QElapsedTimer t;
         t.start();
         for (int m = 0; m < kMessages; ++m) {
-            AddMessage(view, m, a, b);
-            view.FormatTail();
-            view.TrimTop(kTrimItems);
+            AddMessage(*view, m, a, b);
+            view->FormatTail();
+            if (trim)
+                view->TrimTop(kTrimItems);
+            QApplication::processEvents();
         }
-        view.viewport()->repaint();   // what the user finally sees is laid out and painted
         g_richViewSeconds = t.nsecsElapsed() / 1e9;
+        g_richViewBytesPerMessage = (HeapBytes() - heapBefore) / kMessages;
         state.SetIterationTime(g_richViewSeconds);
-        state.counters["items"] = view.ItemCount();
+        state.counters["items"] = view->ItemCount();
+        state.counters["paints"] = counter.paints;
+        state.counters["bytes_per_message"] = g_richViewBytesPerMessage;
+        view->viewport()->removeEventFilter(&counter);
     }
 }
-BENCHMARK(BM_ChatAppend_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-// scrollEachMessage: follow the end after every message as a chat window does (this makes the
-// document lay itself out each time); otherwise only once at the end.
-void ChatAppendTextBrowser(benchmark::State& state, bool scrollEachMessage)
+void ChatAppendTextBrowser(benchmark::State& state, bool trim)
 {
     const QImage a = Emoticon(Qt::yellow);
     const QImage b = Emoticon(Qt::green);
     for (auto _ : state) {
-        QTextBrowser browser;
-        browser.resize(800, 600);
-        browser.show();
+        const double heapBefore = HeapBytes();
+        auto browser = std::make_unique<QTextBrowser>();
+        browser->resize(800, 600);
+        browser->show();
+        PaintCounter counter;
+        browser->viewport()->installEventFilter(&counter);
         QApplication::processEvents();
-        QTextDocument* doc = browser.document();
+        QTextDocument* doc = browser->document();
         doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("e:a")), a);
         doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("e:b")), b);
-        // Two blocks per message: the same share of the document as 5000 items.
-        doc->setMaximumBlockCount(kTrimItems * 2 / kItemsPerMessage);
+        // Two blocks per message: the same share of the document as the rich view's items.
+        if (trim)
+            doc->setMaximumBlockCount(kTrimItems * 2 / kItemsPerMessage);
         QTextCharFormat plain, system, header;
         system.setForeground(Qt::gray);
         header.setFontWeight(QFont::Bold);
+        for (QTextCharFormat* f : {&plain, &system, &header})
+            f->setFontFamilies({QStringLiteral("DejaVu Sans")});
         QTextImageFormat ia, ib;
         ia.setName(QStringLiteral("e:a"));
         ib.setName(QStringLiteral("e:b"));
@@ -143,32 +177,87 @@ void ChatAppendTextBrowser(benchmark::State& state, bool scrollEachMessage)
             cursor.insertText(BodyPart(m, 1), plain);
             cursor.insertImage(ib);
             cursor.insertText(BodyPart(m, 2), plain);
-            if (scrollEachMessage) {
-                QScrollBar* bar = browser.verticalScrollBar();
-                bar->setValue(bar->maximum());
-            }
+            QScrollBar* bar = browser->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
         }
-        browser.verticalScrollBar()->setValue(browser.verticalScrollBar()->maximum());
-        browser.viewport()->repaint();
         const double seconds = t.nsecsElapsed() / 1e9;
+        const double bytesPerMessage = (HeapBytes() - heapBefore) / kMessages;
         state.SetIterationTime(seconds);
         state.counters["blocks"] = doc->blockCount();
+        state.counters["paints"] = counter.paints;
+        state.counters["bytes_per_message"] = bytesPerMessage;
         if (g_richViewSeconds > 0)
             state.counters["times_rich_view"] = seconds / g_richViewSeconds;
+        if (g_richViewBytesPerMessage > 0)
+            state.counters["memory_times_rich_view"] = bytesPerMessage / g_richViewBytesPerMessage;
+        browser->viewport()->removeEventFilter(&counter);
     }
 }
 
-void BM_ChatAppend_QTextBrowser(benchmark::State& state)
-{
-    ChatAppendTextBrowser(state, true);
-}
+// Each QTextBrowser run follows the rich view's run of the same kind and reports against it.
+void BM_ChatAppend_RichView(benchmark::State& state) { ChatAppendRichView(state, true); }
+BENCHMARK(BM_ChatAppend_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_ChatAppend_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, true); }
 BENCHMARK(BM_ChatAppend_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_ChatAppendUntrimmed_RichView(benchmark::State& state) { ChatAppendRichView(state, false); }
+BENCHMARK(BM_ChatAppendUntrimmed_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_ChatAppendUntrimmed_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, false); }
+BENCHMARK(BM_ChatAppendUntrimmed_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-void BM_ChatAppend_QTextBrowserScrollOnce(benchmark::State& state)
+// Scrolling a filled chat window up a pixel at a time, painted after each step.
+void BM_ScrollByPixels_RichView(benchmark::State& state)
 {
-    ChatAppendTextBrowser(state, false);
+    RVStyle style;
+    FillStyle(style);
+    const auto a = RVGraphic::FromImage(Emoticon(Qt::yellow));
+    const auto b = RVGraphic::FromImage(Emoticon(Qt::green));
+    RichView view;
+    view.SetStyle(&style);
+    view.resize(800, 600);
+    view.show();
+    for (int m = 0; m < 600; ++m)
+        AddMessage(view, m, a, b);
+    view.FormatTail();
+    view.ScrollToEnd();
+    QApplication::processEvents();
+    int y = view.VScrollPos();
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i) {
+            view.SetVScrollPos(--y);
+            QApplication::processEvents();
+        }
+        y = view.VScrollMax();
+        view.SetVScrollPos(y);
+        QApplication::processEvents();
+    }
 }
-BENCHMARK(BM_ChatAppend_QTextBrowserScrollOnce)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ScrollByPixels_RichView)->Unit(benchmark::kMillisecond);
+
+// One message of a million characters without a space, laid out and painted at the end of a chat
+// window (a run without break opportunities once froze the window for a minute).
+void BM_LongRun_MillionCharacters(benchmark::State& state)
+{
+    RVStyle style;
+    FillStyle(style);
+    const QString run(1000000 / kBenchScale, QLatin1Char('x'));
+    for (auto _ : state) {
+        RichView view;
+        view.SetStyle(&style);
+        view.resize(800, 600);
+        view.show();
+        view.FollowEnd = true;
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        view.AddText(run, 0, 0);
+        view.FormatTail();
+        view.viewport()->repaint();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.counters["height"] = view.VScrollMax();
+    }
+}
+BENCHMARK(BM_LongRun_MillionCharacters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The history viewer: a million items, formatting the tail every 1501 records.
 void BM_Viewer_MillionItems(benchmark::State& state)

@@ -1,7 +1,9 @@
-// Start-up of the client program with an empty profile, to its first shown window: the program is
-// launched with HALVENOR_QUIT_AFTER_START=1 and reports its own start-up time and resident size.
+// Start-up of the client program with an empty profile, to its first shown window, against a bare
+// Qt window started the same way in the same run: each program is launched with
+// HALVENOR_QUIT_AFTER_START=1 and reports its own start-up time and resident size.
 // Counters: startup_ms (inside the program, from main() to the first window), rss_kb (resident
-// size at that moment); the iteration time is the whole launch-to-exit wall time.
+// size at that moment); the client's run also gives both as multiples of the bare window's
+// (times_bare_window, rss_times_bare_window). The iteration time is the launch-to-exit wall time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +27,15 @@ std::string programPath()
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     return (self.parent_path().parent_path() / "bin" / "halvenor").string();
 }
+
+std::string bareWindowPath()
+{
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    return (self.parent_path() / "halvenor-bare-window").string();
+}
+
+// The bare window's averages, for the client's run that follows it.
+double g_bareMs = 0, g_bareRssKb = 0;
 
 struct LaunchResult {
     bool ok = false;
@@ -83,11 +94,10 @@ LaunchResult launchOnce(const std::string& program, const std::string& profile, 
     return r;
 }
 
-void BM_StartupToFirstWindow(benchmark::State& state)
+void StartupToFirstWindow(benchmark::State& state, const std::string& program, bool bare)
 {
-    const std::string program = programPath();
     if (!std::filesystem::exists(program)) {
-        state.SkipWithError("the client program is not built");
+        state.SkipWithError("the program is not built");
         return;
     }
     double totalMs = 0, totalRss = 0;
@@ -115,10 +125,29 @@ void BM_StartupToFirstWindow(benchmark::State& state)
         totalRss += r.rssKb;
         ++runs;
     }
-    if (runs > 0) {
-        state.counters["startup_ms"] = totalMs / runs;
-        state.counters["rss_kb"] = totalRss / runs;
+    if (runs == 0)
+        return;
+    const double ms = totalMs / runs, rss = totalRss / runs;
+    state.counters["startup_ms"] = ms;
+    state.counters["rss_kb"] = rss;
+    if (bare) {
+        g_bareMs = ms;
+        g_bareRssKb = rss;
+    } else if (g_bareMs > 0 && g_bareRssKb > 0) {
+        state.counters["times_bare_window"] = ms / g_bareMs;
+        state.counters["rss_times_bare_window"] = rss / g_bareRssKb;
     }
+}
+
+void BM_StartupToFirstWindow_BareQt(benchmark::State& state)
+{
+    StartupToFirstWindow(state, bareWindowPath(), true);
+}
+BENCHMARK(BM_StartupToFirstWindow_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StartupToFirstWindow(benchmark::State& state)
+{
+    StartupToFirstWindow(state, programPath(), false);
 }
 BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -124,8 +124,32 @@ int RVDocData::AddItem(RVItem item, int paraNo)
         pack(item.text);
         pack(item.tag);
     }
+    sharePicture(item);
     items.push_back(std::move(item));
     return ItemCount() - 1;
+}
+
+void RVDocData::sharePicture(RVItem& item)
+{
+    if ((item.type != RVItemType::Picture && item.type != RVItemType::HotPicture) || !item.data)
+        return;
+    for (const auto& recent : recentPictures_)
+        if (recent && recent->graphic == item.data->graphic && recent->valign == item.data->valign) {
+            item.data = recent;
+            return;
+        }
+    recentPictures_[recentNext_] = item.data;
+    recentNext_ = (recentNext_ + 1) % int(std::size(recentPictures_));
+}
+
+void RVDetachPicture(RVItem& item)
+{
+    if (!item.data || item.data->ref.loadRelaxed() == 1)
+        return;
+    auto* own = new RVItemData;
+    own->graphic = item.data->graphic;
+    own->valign = item.data->valign;
+    item.data.reset(own);
 }
 
 void RVDocData::pack(QString& text)
@@ -183,6 +207,8 @@ void RVDocData::Clear()
     formattedParas = 0;
     block_ = QString();
     blockUsed_ = 0;
+    for (auto& recent : recentPictures_)
+        recent.reset();
 }
 
 void RVDocData::DeleteFrontParas(int count)

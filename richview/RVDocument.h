@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -60,6 +61,30 @@ struct RVParaLayout {
     int height = 0;
     double naturalWidth = 0;
     int width = -1;                  // the width it was laid out for
+    // A run with no break opportunity lays out in time that grows with the square of its length,
+    // so long runs get a zero-width space every so often. The items' positions (as itemStart
+    // gives them) leave those out; breaks holds, in ascending order, each item position an
+    // inserted space stands before.
+    std::vector<int> breaks;
+    int textLength = 0;              // the items' characters, inserted spaces left out
+    // An item position as a position in the layout's text, and back.
+    int ToLayout(int pos) const
+    {
+        return pos + int(std::upper_bound(breaks.begin(), breaks.end(), pos) - breaks.begin());
+    }
+    int FromLayout(int layoutPos) const
+    {
+        // The k-th inserted space stands at breaks[k] + k in the layout's text.
+        int lo = 0, hi = int(breaks.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (breaks[size_t(mid)] + mid < layoutPos)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return layoutPos - lo;
+    }
 };
 
 struct RVPara {
@@ -130,6 +155,11 @@ public:
 
 private:
     void pack(QString& text);
+    void sharePicture(RVItem& item);
+    // Pictures added lately: a new item showing one of them the same way shares its data (a chat
+    // shows the same few emoticons over and over). Changing a picture gives the item its own.
+    QExplicitlySharedDataPointer<RVItemData> recentPictures_[8];
+    int recentNext_ = 0;
     QString block_;                  // the block short strings are copied into
     qsizetype blockUsed_ = 0;
 };
@@ -184,3 +214,5 @@ RVItem RVMakePicture(const QString& name, std::shared_ptr<RVGraphic> graphic, bo
 RVItem RVMakeControl(const QString& name, QWidget* control, int widthPercent, const QString& tag = {});
 RVItem RVMakeBreak(int width, RVBreakStyle breakStyle, QColor color, const QString& tag = {});
 RVItem RVMakeTable(std::unique_ptr<RVTable> table, const QString& tag = {});
+// Gives a picture item data of its own (not shared with other items) before it is changed.
+void RVDetachPicture(RVItem& item);

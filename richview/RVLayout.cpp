@@ -11,6 +11,55 @@ namespace {
 // a letter and takes letter spacing like any glyph.
 constexpr QChar ObjectChar(0x2588);
 constexpr int BreakPadding = 4;
+// The longest run laid out without a break opportunity. Wrapping looks for a word's end before it
+// breaks anywhere, which costs the square of the word's length: a million characters without a
+// space froze the window for a minute. Shorter runs (long links, say) wrap as before.
+constexpr int LongRun = 256;
+constexpr QChar ZeroWidthSpace(0x200B);
+
+bool IsBreakOpportunity(QChar c)
+{
+    return c.isSpace() || c == ZeroWidthSpace;
+}
+
+// Puts a zero-width space into every stretch of more than LongRun characters without a break
+// opportunity; the format ranges move along. Never splits a surrogate pair or a mark from its base.
+void BreakLongRuns(QString& text, QList<QTextLayout::FormatRange>& formats, RVParaLayout& L)
+{
+    L.textLength = int(text.size());
+    if (text.size() <= LongRun)
+        return;
+    int run = 0;
+    for (int i = 0; i < int(text.size()); ++i) {
+        const QChar c = text[i];
+        if (IsBreakOpportunity(c)) {
+            run = 0;
+            continue;
+        }
+        if (run >= LongRun && !c.isLowSurrogate() && !c.isMark()) {
+            L.breaks.push_back(i);
+            run = 0;
+        }
+        ++run;
+    }
+    if (L.breaks.empty())
+        return;
+    QString broken;
+    broken.reserve(text.size() + qsizetype(L.breaks.size()));
+    int from = 0;
+    for (int b : L.breaks) {
+        broken.append(QStringView(text).mid(from, b - from));
+        broken.append(ZeroWidthSpace);
+        from = b;
+    }
+    broken.append(QStringView(text).mid(from));
+    text = std::move(broken);
+    for (auto& f : formats) {
+        const int end = L.ToLayout(f.start + f.length);
+        f.start = L.ToLayout(f.start);
+        f.length = end - f.start;
+    }
+}
 
 int LayoutTableItem(RVTable& t, RVTableLayout& out, int avail, const RVLayoutContext& ctx);
 
@@ -114,6 +163,7 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
     }
     if (baseStyle < 0)
         baseStyle = 0;
+    BreakLongRuns(text, formats, *L);
     L->layout.setText(text);
     L->layout.setFont(ctx.style->CachedFont(baseStyle));
     L->layout.setFormats(formats);
@@ -140,7 +190,7 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
         size_t o = obj;
         for (; o < L->objects.size(); ++o) {
             const RVItem& item = d.items[size_t(first + L->objects[o].item)];
-            const int pos = L->itemStart[size_t(L->objects[o].item)];
+            const int pos = L->ToLayout(L->itemStart[size_t(L->objects[o].item)]);
             if (pos >= le)
                 break;
             const double h = L->objects[o].rect.height();
@@ -160,7 +210,7 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
         line.setPosition(QPointF(ps.LeftIndent, y + asc - line.ascent()));
         for (size_t k = obj; k < o; ++k) {
             const RVItem& item = d.items[size_t(first + L->objects[k].item)];
-            const int pos = L->itemStart[size_t(L->objects[k].item)];
+            const int pos = L->ToLayout(L->itemStart[size_t(L->objects[k].item)]);
             const double h = L->objects[k].rect.height();
             const double x = ps.LeftIndent + line.cursorToX(pos);
             const bool middle = item.data && item.data->valign == RVVAlign::AbsMiddle;
@@ -363,7 +413,8 @@ void RVPaintDoc(QPainter& painter, RVDocData& d, QPointF topLeft, int width, con
 }
 
 void RVPaintPara(QPainter& painter, RVDocData& d, int p, QPointF topLeft, int width, const RVLayoutContext& ctx,
-                 const RVPaintState* state, std::vector<RVAnimator::Visible>& animated, const QTransform& toWidget)
+                 const RVPaintState* state, std::vector<RVAnimator::Visible>& animated, const QTransform& toWidget,
+                 const QRectF& clip)
 {
     RVPara& para = d.paras[size_t(p)];
     RVParaLayout* L = para.layout.get();
@@ -455,7 +506,7 @@ void RVPaintPara(QPainter& painter, RVDocData& d, int p, QPointF topLeft, int wi
             if (item < first)
                 return 0;
             if (item >= end)
-                return int(L->layout.text().size());
+                return L->textLength;
             const RVItem& it = d.items[size_t(item)];
             return L->itemStart[size_t(item - first)] + std::clamp(offset, 0, ItemLayoutLength(it));
         };
@@ -494,7 +545,14 @@ void RVPaintPara(QPainter& painter, RVDocData& d, int p, QPointF topLeft, int wi
         f.setForeground(Qt::transparent);
         extra.append({L->itemStart[size_t(o.item)], 1, f});
     }
-    L->layout.draw(&painter, topLeft, extra);
+    if (!L->breaks.empty())
+        for (auto& f : extra) {
+            const int e = L->ToLayout(f.start + f.length);
+            f.start = L->ToLayout(f.start);
+            f.length = e - f.start;
+        }
+    // Lines wholly outside the clip are skipped.
+    L->layout.draw(&painter, topLeft, extra, clip);
 
     for (const auto& o : L->objects) {
         const RVItem& item = d.items[size_t(first + o.item)];
@@ -578,8 +636,8 @@ RVParaHit RVHitPara(RVDocData& d, int p, QPointF point, bool exact)
             break;
         }
     }
-    const int between = line.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
-    const int on = line.xToCursor(point.x(), QTextLine::CursorOnCharacter);
+    const int between = L->FromLayout(line.xToCursor(point.x(), QTextLine::CursorBetweenCharacters));
+    const int on = L->FromLayout(line.xToCursor(point.x(), QTextLine::CursorOnCharacter));
     const bool inside = point.x() >= line.x() + line.cursorToX(line.textStart())
                         && point.x() < line.x() + line.cursorToX(line.textStart() + line.textLength())
                         && point.y() >= line.y() && point.y() < line.y() + line.height();
@@ -624,7 +682,8 @@ QPointF RVPosInPara(RVDocData& d, int p, int item, int offset, int* lineHeight)
         return {};
     }
     const int first = d.ParaFirst(p);
-    const int pos = L->itemStart[size_t(std::clamp(item - first, 0, int(L->itemStart.size()) - 1))] + offset;
+    const int pos = L->ToLayout(std::min(
+        L->itemStart[size_t(std::clamp(item - first, 0, int(L->itemStart.size()) - 1))] + offset, L->textLength));
     QTextLine line = L->layout.lineForTextPosition(std::min(pos, int(L->layout.text().size())));
     if (!line.isValid())
         line = L->layout.lineAt(L->layout.lineCount() - 1);
@@ -661,4 +720,53 @@ void RVCollectControls(RVDocData& d, int p, QPointF topLeft, std::vector<std::pa
                 }
             }
     }
+}
+
+void RVCollectAnimated(RVDocData& d, int p, QPointF topLeft, const QTransform& toWidget,
+                       std::vector<RVAnimator::Visible>& animated)
+{
+    RVParaLayout* L = d.paras[size_t(p)].layout.get();
+    if (!L)
+        return;
+    const int first = d.ParaFirst(p);
+    for (const auto& o : L->objects) {
+        const RVItem& item = d.items[size_t(first + o.item)];
+        if ((item.type == RVItemType::Picture || item.type == RVItemType::HotPicture) && item.data
+            && item.data->graphic && item.data->graphic->IsAnimated())
+            animated.push_back({item.data->graphic, toWidget.mapRect(o.rect.translated(topLeft)).toAlignedRect()});
+    }
+    RVItem& firstItem = d.items[size_t(first)];
+    if (L->table && firstItem.data && firstItem.data->table) {
+        RVTable& t = *firstItem.data->table;
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int c = 0; c < t.ColCount(); ++c) {
+                RVTableCell& cell = t.Cell(r, c);
+                if (cell.Covered)
+                    continue;
+                const QRect cr = QRectF(L->table->cellRects[size_t(r * t.ColCount() + c)]).translated(topLeft).toRect();
+                const QPointF co = CellContentOrigin(t, cell, cr, DocHeight(cell.doc));
+                double y = co.y();
+                for (int cp = 0; cp < cell.doc.ParaCount(); ++cp) {
+                    RVCollectAnimated(cell.doc, cp, QPointF(co.x(), y), toWidget, animated);
+                    y += cell.doc.paras[size_t(cp)].height;
+                }
+            }
+    }
+}
+
+void RVReleaseLayout(RVDocData& d, int p)
+{
+    RVPara& para = d.paras[size_t(p)];
+    if (!para.layout)
+        return;
+    const int first = d.ParaFirst(p);
+    RVItem& firstItem = d.items[size_t(first)];
+    if (para.layout->table && firstItem.data && firstItem.data->table) {
+        RVTable& t = *firstItem.data->table;
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int c = 0; c < t.ColCount(); ++c)
+                for (auto& cp : t.Cell(r, c).doc.paras)
+                    cp.layout.reset();
+    }
+    para.layout.reset();
 }

@@ -29,8 +29,13 @@ struct RVPaintState {
     std::function<void(int item, std::vector<std::pair<int, int>>& ranges)> misspelt;
 };
 
+// clip (painter coordinates; invalid: none) lets the painter skip lines that are not shown.
 void RVPaintPara(QPainter& painter, RVDocData& d, int p, QPointF topLeft, int width, const RVLayoutContext& ctx,
-                 const RVPaintState* state, std::vector<RVAnimator::Visible>& animated, const QTransform& toWidget);
+                 const RVPaintState* state, std::vector<RVAnimator::Visible>& animated, const QTransform& toWidget,
+                 const QRectF& clip = QRectF());
+// The animated pictures of a laid-out paragraph (and its cells) as painting it would report them.
+void RVCollectAnimated(RVDocData& d, int p, QPointF topLeft, const QTransform& toWidget,
+                       std::vector<RVAnimator::Visible>& animated);
 // Paints a whole (cell) document with its top-left at topLeft.
 void RVPaintDoc(QPainter& painter, RVDocData& d, QPointF topLeft, int width, const RVLayoutContext& ctx,
                 std::vector<RVAnimator::Visible>& animated, const QTransform& toWidget);
@@ -46,5 +51,7 @@ struct RVParaHit {
 RVParaHit RVHitPara(RVDocData& d, int p, QPointF point, bool exact);
 // The top-left of a position inside a laid-out paragraph, and the line's height.
 QPointF RVPosInPara(RVDocData& d, int p, int item, int offset, int* lineHeight);
+// Releases the layouts of a paragraph and of the table cells in it; its height stays.
+void RVReleaseLayout(RVDocData& d, int p);
 // Control widgets of a laid-out paragraph (and its cells) with their rectangles relative to it.
 void RVCollectControls(RVDocData& d, int p, QPointF topLeft, std::vector<std::pair<QWidget*, QRect>>& out);

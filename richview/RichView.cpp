@@ -8,13 +8,78 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <cmath>
 
+namespace {
+// A scroll bar that paints again only when what it shows changes. A chat window's range grows
+// with every message while its thumb, at its smallest and at the bottom, stays where it was; the
+// styled groove costs more to paint than the message.
+class RVScrollBar : public QScrollBar {
+public:
+    explicit RVScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+protected:
+    // A range and a value set one after the other pass through a state that is never shown, so
+    // the look is compared once the event loop runs again.
+    void sliderChange(SliderChange change) override
+    {
+        if (change != SliderRangeChange && change != SliderValueChange) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (checkPosted)
+            return;
+        checkPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                checkPosted = false;
+                if (!painted || Shown() != shown)
+                    update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        shown = Shown();
+        painted = true;
+    }
+
+private:
+    struct Look {
+        QRect thumb;
+        bool atMinimum = false, atMaximum = false;
+        bool operator==(const Look& o) const
+        {
+            return thumb == o.thumb && atMinimum == o.atMinimum && atMaximum == o.atMaximum;
+        }
+    };
+    Look Shown() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+    Look shown;
+    bool painted = false;
+    bool checkPosted = false;
+};
+} // namespace
+
 RichView::RichView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    setVerticalScrollBar(new RVScrollBar(this));
+    // Short texts and tags share blocks instead of an allocation each.
+    doc.packTexts = true;
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -115,6 +180,7 @@ int RichView::GetLastCheckpoint() const
 void RichView::Clear()
 {
     doc.Clear();
+    laidOut.clear();
     anchor = caret = Pos{};
     hasSelection = false;
     selecting = false;
@@ -194,17 +260,25 @@ int RichView::TrimTop(int maxItems)
         return 0;
     QScrollBar* bar = verticalScrollBar();
     const int fromBottom = bar->maximum() - bar->value();
+    const int oldValue = bar->value();
     int removed = 0;
     int paras = 0;
     while (paras < ParaCount() && ItemCount() - removed > maxItems) {
         removed = doc.ParaEnd(paras);
         ++paras;
     }
+    const qint64 removedHeight = paras < ParaCount() ? ParaTop(paras) : doc.heights.Total();
     doc.DeleteFrontParas(paras);
     ShiftAfterFrontDelete(removed);
     DocumentChanged();
+    // When the removed paragraphs were all above the view, the text on screen stays where it is
+    // while the scroll position drops by their height: nothing needs painting.
+    scrollMovesNothing = true;
     UpdateScrollRange();
     bar->setValue(bar->maximum() - fromBottom);
+    scrollMovesNothing = false;
+    if (!CanBlit() || oldValue - DocTop() < removedHeight || bar->value() != oldValue - removedHeight)
+        viewport()->update();
     return removed;
 }
 
@@ -250,6 +324,7 @@ bool RichView::SetPicture(int item, std::shared_ptr<RVGraphic> graphic, const QS
     RVItem& it = doc.items[size_t(item)];
     if ((it.type != RVItemType::Picture && it.type != RVItemType::HotPicture) || !it.data)
         return false;
+    RVDetachPicture(it);
     it.data->graphic = graphic ? std::move(graphic) : RVGraphic::Placeholder();
     it.tag = tag;
     const int p = doc.ParaOfItem(item);
@@ -270,6 +345,7 @@ bool RichView::SetCellPicture(int tableItem, int row, int col, int cellItem, std
     RVItem& it = cell.items[size_t(cellItem)];
     if ((it.type != RVItemType::Picture && it.type != RVItemType::HotPicture) || !it.data)
         return false;
+    RVDetachPicture(it);
     it.data->graphic = graphic ? std::move(graphic) : RVGraphic::Placeholder();
     it.tag = tag;
     // The cell and the table around it are measured again.
@@ -372,6 +448,8 @@ int RichView::EstimateHeight(RVDocData& d, int p, int width)
     RVLayoutContext ctx{style, wordWrap};
     if (f.IsBlock()) {
         RVLayoutPara(d, p, width, ctx);
+        if (&d == &doc)
+            NoteLaidOut(p);
         return d.paras[size_t(p)].height;
     }
     const RVParaStyle& ps = style->ParaStyle(d.paras[size_t(p)].paraStyle);
@@ -406,24 +484,123 @@ void RichView::FormatTail()
         return;
     }
     const int w = LayoutWidth();
-    for (int p = doc.formattedParas; p < ParaCount(); ++p) {
+    const int from = doc.formattedParas;
+    for (int p = from; p < ParaCount(); ++p) {
         RVPara& para = doc.paras[size_t(p)];
         para.layout.reset();
         para.height = EstimateHeight(doc, p, w);
         doc.heights.Set(p, para.height);
     }
     doc.formattedParas = ParaCount();
+    if (from < ParaCount())
+        PrepareTail(from);
     UpdateScrollRange();
     if (FollowEnd)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    viewport()->update();
+}
+
+void RichView::PrepareTail(int from)
+{
+    const int w = LayoutWidth();
+    // What changed is painted from its top down; the rest of the screen stays (and moves when
+    // following the end). The new paragraphs that will be in view are laid out first, so that
+    // their real heights, not estimates, decide where the view scrolls to.
+    UpdateFrom(from);
+    if (isVisible()) {
+        RVLayoutContext ctx{style, wordWrap};
+        auto layOut = [&](int p) {
+            RVPara& para = doc.paras[size_t(p)];
+            if (para.layout && para.layout->width == w)
+                return;
+            RVLayoutPara(doc, p, w, ctx);
+            doc.heights.Set(p, para.height);
+            NoteLaidOut(p);
+        };
+        const int vh = viewport()->height();
+        if (FollowEnd) {
+            qint64 shown = 0;
+            for (int p = ParaCount() - 1; p >= from && shown < vh; --p) {
+                layOut(p);
+                shown += doc.paras[size_t(p)].height;
+            }
+        } else {
+            const qint64 bottom = qint64(verticalScrollBar()->value()) - DocTop() + vh;
+            for (int p = from; p < ParaCount() && ParaTop(p) < bottom; ++p)
+                layOut(p);
+        }
+    }
+}
+
+bool RichView::CanBlit() const
+{
+    if (!redraw || docVAlign != RVDocVAlign::Top)
+        return false;
+    return backgroundImage.isNull() || backgroundStyle == RVBackgroundStyle::None
+           || backgroundStyle == RVBackgroundStyle::TiledAndScrolled;
+}
+
+void RichView::UpdateFrom(int p)
+{
+    if (docVAlign != RVDocVAlign::Top || p <= 0 || p >= ParaCount()) {
+        viewport()->update();
+        return;
+    }
+    const qint64 top = ParaTop(p) - verticalScrollBar()->value() + DocTop();
+    const int vh = viewport()->height();
+    if (top >= vh)
+        return;
+    const int y = int(std::max<qint64>(0, top));
+    viewport()->update(QRect(0, y, viewport()->width(), vh - y));
+}
+
+void RichView::NoteLaidOut(int p)
+{
+    laidOut.push_back(doc.paras[size_t(p)].first);
+    // A view that is not painted (a hidden chat window) releases its layouts soon all the same.
+    if (laidOut.size() > 256 && !releasePosted) {
+        releasePosted = true;
+        QTimer::singleShot(0, this, [this] {
+            releasePosted = false;
+            ReleaseFarLayouts();
+        });
+    }
+}
+
+void RichView::ReleaseFarLayouts()
+{
+    if (ParaCount() == 0) {
+        laidOut.clear();
+        return;
+    }
+    const int vh = viewport()->height();
+    const qint64 y0 = qint64(verticalScrollBar()->value()) - DocTop();
+    const qint64 keepTop = y0 - vh, keepBottom = y0 + 2 * qint64(vh);
+    std::vector<qint64> keep;
+    for (const qint64 first : laidOut) {
+        if (first < doc.front || first - doc.front >= ItemCount())
+            continue;
+        const int p = doc.ParaOfItem(int(first - doc.front));
+        RVPara& para = doc.paras[size_t(p)];
+        if (para.first != first || !para.layout)
+            continue;
+        const qint64 top = ParaTop(p);
+        if (top + para.height > keepTop && top < keepBottom)
+            keep.push_back(first);
+        else
+            RVReleaseLayout(doc, p);
+    }
+    std::sort(keep.begin(), keep.end());
+    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+    laidOut = std::move(keep);
 }
 
 void RichView::Format()
 {
     laidOutWidth = LayoutWidth();
     doc.InvalidateLayouts();
+    laidOut.clear();
     FormatTail();
+    viewport()->update();
 }
 
 void RichView::EnsureLaidOut(int p)
@@ -436,8 +613,13 @@ void RichView::EnsureLaidOut(int p)
     if (para.layout && para.layout->width == LayoutWidth())
         return;
     RVLayoutContext ctx{style, wordWrap};
+    const int before = para.height;
     RVLayoutPara(doc, p, LayoutWidth(), ctx);
-    doc.heights.Set(p, para.height);
+    NoteLaidOut(p);
+    if (para.height != before) {
+        doc.heights.Set(p, para.height);
+        UpdateFrom(p);
+    }
 }
 
 qint64 RichView::ParaTop(int p)
@@ -522,9 +704,18 @@ void RichView::SetRedraw(bool on)
         viewport()->update();
 }
 
-void RichView::scrollContentsBy(int, int)
+void RichView::scrollContentsBy(int, int dy)
 {
-    viewport()->update();
+    if (scrollMovesNothing)
+        return;
+    if (!CanBlit() || inPaint) {
+        viewport()->update();
+        return;
+    }
+    // What stays on screen moves; only the strip that comes into view is painted. Its paragraphs
+    // are laid out when it is painted; a height that then differs from its estimate repaints what
+    // it shifts.
+    viewport()->scroll(0, dy);
 }
 
 // ---------------------------------------------------------------------------- look
@@ -602,8 +793,9 @@ void RichView::PrepareVisible()
     inPrepare = false;
 }
 
-void RichView::paintEvent(QPaintEvent*)
+void RichView::paintEvent(QPaintEvent* event)
 {
+    inPaint = true;
     PrepareVisible();
     QPainter painter(viewport());
     const QRect vr = viewport()->rect();
@@ -644,13 +836,19 @@ void RichView::paintEvent(QPaintEvent*)
         const qint64 y0 = std::max<qint64>(0, scroll - marginTop - vOffset);
         const qint64 y1 = y0 + vr.height();
         const int width = LayoutWidth();
+        // Only paragraphs in the part to paint are painted (after a scroll, a strip); the others
+        // on screen still report their animated pictures.
+        const QRect dirty = event->rect();
         for (int p = doc.heights.Find(y0); p < ParaCount(); ++p) {
             const qint64 top = ParaTop(p);
             if (top >= y1)
                 break;
             EnsureLaidOut(p);
             const QPointF origin(marginLeft, double(top - scroll + marginTop + vOffset));
-            RVPaintPara(painter, doc, p, origin, width, ctx, &state, animated, QTransform());
+            if (origin.y() < dirty.bottom() + 1 && origin.y() + doc.paras[size_t(p)].height > dirty.top())
+                RVPaintPara(painter, doc, p, origin, width, ctx, &state, animated, QTransform(), QRectF(dirty));
+            else
+                RVCollectAnimated(doc, p, origin, QTransform(), animated);
         }
     }
     if (ShowCaret())
@@ -658,6 +856,8 @@ void RichView::paintEvent(QPaintEvent*)
     if (isVisible())
         RVAnimator::Instance().SetVisible(viewport(), std::move(animated));
     PlaceControls();
+    inPaint = false;
+    ReleaseFarLayouts();
 }
 
 void RichView::PlaceControls()

@@ -25,7 +25,9 @@ enum class RVBackgroundStyle { None, Stretched, Tiled, TiledAndScrolled, Centere
 // hidden tags, checkpoints, pictures, hot pictures, controls, breaks and tables.
 // Paragraphs are laid out only when they are shown (or hit, or measured); until then their height
 // is estimated. A sum tree of heights maps a scroll position to its paragraph without a walk, and
-// removing paragraphs from the top leaves the rest as they are.
+// removing paragraphs from the top leaves the rest as they are. Layouts of paragraphs that are far
+// from the view again are released (their heights stay), and scrolling moves what is already on
+// screen and paints only the strip that comes into view.
 class RichView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -248,6 +250,16 @@ private:
     void PaintDoc(QPainter& painter, RVDocData& d, QPointF origin, qint64 top, qint64 bottom, int width,
                   bool topLevel, std::vector<RVAnimator::Visible>& animated);
     void PlaceControls();
+    // Whether what is on screen can be moved by a scroll instead of painted again: not under a
+    // background that stays put, nor in a document centred in the view.
+    bool CanBlit() const;
+    // A paragraph's height changed or it is new: everything from its top down is painted again.
+    void UpdateFrom(int para);
+    void NoteLaidOut(int para);
+    // Paints from paragraph from down and lays out the new paragraphs that will be in view.
+    void PrepareTail(int from);
+    // Releases the layouts of paragraphs more than a view's height above or below the view.
+    void ReleaseFarLayouts();
     int DocTop() const;
     void UpdateHover(const QPoint& pos);
     QString ItemTextForCopy(int item, RVSaveFormat format) const;
@@ -265,5 +277,11 @@ private:
     quint64 styleGeneration = 0;
     std::vector<QPointer<QWidget>> shownControls;
     bool inPrepare = false;
+    bool inPaint = false;
+    bool releasePosted = false;
+    // A trim that moves nothing on screen changes the scroll position without moving the text.
+    bool scrollMovesNothing = false;
+    // Paragraphs (by the absolute number of their first item) laid out since the last release.
+    std::vector<qint64> laidOut;
     bool atEnd = true;
 };

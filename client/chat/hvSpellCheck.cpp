@@ -13,6 +13,8 @@ hvSpellCheck SpellChecker;
 
 struct hvSpellCheck::Dictionary {
     QString name;
+    QString folder;
+    bool pending = false;       // listed, not read yet
     std::unique_ptr<Hunspell> speller;
     QString encoding;
     bool utf8 = true;
@@ -43,23 +45,53 @@ bool hvSpellCheck::AddDictionary(const QString& folder, const QString& name)
 {
     auto d = std::make_unique<Dictionary>();
     d->name = name;
-    const QString base = QDir(folder).filePath(name);
+    d->folder = folder;
+    const bool loaded = Load(*d);
+    dictionaries.push_back(std::move(d));
+    return loaded;
+}
+
+void hvSpellCheck::AddDictionaryLater(const QString& folder, const QString& name)
+{
+    auto d = std::make_unique<Dictionary>();
+    d->name = name;
+    d->folder = folder;
+    d->pending = true;
+    dictionaries.push_back(std::move(d));
+}
+
+bool hvSpellCheck::HasPending() const
+{
+    for (const auto& d : dictionaries)
+        if (d->pending)
+            return true;
+    return false;
+}
+
+void hvSpellCheck::LoadPending() const
+{
+    for (const auto& d : dictionaries)
+        if (d->pending)
+            Load(*d);
+}
+
+bool hvSpellCheck::Load(Dictionary& d)
+{
+    d.pending = false;
+    const QString base = QDir(d.folder).filePath(d.name);
     const QString aff = base + QStringLiteral(".aff");
     const QString dic = base + QStringLiteral(".dic");
-    bool loaded = false;
     // Hunspell reads the files itself; make sure they are there and readable first, since it
     // reports a missing file only on stderr.
     QFile a(aff), b(dic);
     if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) {
-        d->speller = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
-        d->encoding = QString::fromStdString(d->speller->get_dict_encoding());
-        d->utf8 = d->encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
-        if (!d->utf8 && !QStringDecoder(d->encoding.toLatin1().constData()).isValid())
-            d->speller.reset();  // an encoding we cannot convert to: better no checks than wrong ones
-        loaded = d->speller != nullptr;
+        d.speller = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
+        d.encoding = QString::fromStdString(d.speller->get_dict_encoding());
+        d.utf8 = d.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+        if (!d.utf8 && !QStringDecoder(d.encoding.toLatin1().constData()).isValid())
+            d.speller.reset();  // an encoding we cannot convert to: better no checks than wrong ones
     }
-    dictionaries.push_back(std::move(d));
-    return loaded;
+    return d.speller != nullptr;
 }
 
 QStringList hvSpellCheck::Names() const
@@ -72,6 +104,7 @@ QStringList hvSpellCheck::Names() const
 
 int hvSpellCheck::LoadedCount() const
 {
+    LoadPending();
     int n = 0;
     for (const auto& d : dictionaries)
         if (d->speller)
@@ -81,6 +114,7 @@ int hvSpellCheck::LoadedCount() const
 
 bool hvSpellCheck::Check(const QString& word) const
 {
+    LoadPending();
     bool any = false;
     for (const auto& d : dictionaries) {
         if (!d->speller)
@@ -94,6 +128,7 @@ bool hvSpellCheck::Check(const QString& word) const
 
 QStringList hvSpellCheck::Suggest(const QString& word) const
 {
+    LoadPending();
     for (const auto& d : dictionaries) {
         if (!d->speller)
             continue;

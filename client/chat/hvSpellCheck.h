@@ -20,6 +20,11 @@ public:
     // Adds the dictionary to the list and loads it; false (it stays listed, unloaded) when its
     // files are missing or unreadable.
     bool AddDictionary(const QString& folder, const QString& name);
+    // Lists the dictionary now and loads it when a check, a suggestion or a count first needs
+    // it, or when LoadPending runs: reading a dictionary takes longer than showing the window.
+    void AddDictionaryLater(const QString& folder, const QString& name);
+    void LoadPending() const;
+    bool HasPending() const;
     QStringList Names() const;
     int LoadedCount() const;
     bool Active() const { return LoadedCount() > 0; }
@@ -30,7 +35,9 @@ public:
 
 private:
     struct Dictionary;
-    std::vector<std::unique_ptr<Dictionary>> dictionaries;
+    static bool Load(Dictionary& d);
+    // Loading a listed dictionary on first use changes no answer, so it happens in const calls.
+    mutable std::vector<std::unique_ptr<Dictionary>> dictionaries;
 };
 
 // The dictionaries named for a language as the language load picks them: "en_US", "ru_RU", the

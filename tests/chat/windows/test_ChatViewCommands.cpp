@@ -291,6 +291,47 @@ TEST_F(ChatWindowTest, WithoutADictionaryOrWithSpellingOffNothingIsMarkedOrSugge
     SpellChecker.Clear();
 }
 
+TEST_F(ChatWindowTest, DictionariesAreReadOnceTheEventLoopRunsOrWhenACheckNeedsThem)
+{
+    const QString folder = DebianDictionaries();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "hunspell-en-us is not installed (scripts/setup.sh installs it)";
+    const QString spell = dataFolder.path() + QStringLiteral("/Spellcheck/");
+    ASSERT_TRUE(QDir().mkpath(spell));
+    for (const char* ext : {".aff", ".dic"})
+        ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("en_US") + QLatin1String(ext)),
+                                spell + QStringLiteral("en_US") + QLatin1String(ext)));
+    client->ProgramFolder = dataFolder.path() + QLatin1Char('/');
+    client->sMainSettings.SpellcheckEnabled = true;
+    SpellChecker.Clear();
+    client->LoadSpellDictionaries(QStringLiteral("English"));
+    // Listed at once, read later.
+    EXPECT_EQ(SpellChecker.Names(), (QStringList{"en_US", "ru_RU"}));
+    EXPECT_TRUE(SpellChecker.HasPending());
+    // Not in the event loop's first pass (the window paints first), soon after.
+    QApplication::processEvents();
+    EXPECT_TRUE(SpellChecker.HasPending());
+    for (int i = 0; i < 200 && SpellChecker.HasPending(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(SpellChecker.HasPending());
+    EXPECT_EQ(SpellChecker.LoadedCount(), 1);
+    EXPECT_FALSE(SpellChecker.Check(QStringLiteral("hous")));
+    // A check before the event loop has run reads them on the spot.
+    SpellChecker.Clear();
+    client->LoadSpellDictionaries(QStringLiteral("English"));
+    ASSERT_TRUE(SpellChecker.HasPending());
+    EXPECT_FALSE(SpellChecker.Check(QStringLiteral("hous")));
+    EXPECT_TRUE(SpellChecker.Check(QStringLiteral("house")));
+    EXPECT_FALSE(SpellChecker.HasPending());
+    EXPECT_FALSE(SpellChecker.Suggest(QStringLiteral("hous")).isEmpty());
+    SpellChecker.Clear();
+    // Spelling off lists nothing and leaves nothing to read.
+    client->sMainSettings.SpellcheckEnabled = false;
+    client->LoadSpellDictionaries(QStringLiteral("English"));
+    EXPECT_FALSE(SpellChecker.HasPending());
+    EXPECT_EQ(SpellChecker.LoadedCount(), 0);
+}
+
 TEST_F(ChatWindowTest, FormatItemsWrapTheSelectionOfAPlainEditOrInsertBothTags)
 {
     hvPopupMenuInputText menu;
