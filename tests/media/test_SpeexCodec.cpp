@@ -99,6 +99,7 @@ TEST(SpeexCodec, EightRecordsDecodeTo10240BytesAndNothingToNothing)
     EXPECT_EQ(dec.FrameSize(), 640);
     ASSERT_TRUE(dec.Decode(QByteArray(), decoded, 640, 10240));
     EXPECT_TRUE(decoded.isEmpty());
+    EXPECT_TRUE(dec.Decode(QByteArray(), decoded, 640, 0)) << "nothing announced, nothing sent";
     dec.Close();
     EXPECT_FALSE(dec.IsOpen());
 }
@@ -195,6 +196,12 @@ TEST(AudioPreprocess, RefusesFrameLengthsThatAreNotWholeSamples)
         EXPECT_EQ(pcm, before) << frameBytes;
         EXPECT_FALSE(pre.HasState()) << frameBytes;
     }
+    hvAudioPreprocess noRate;
+    QByteArray pcm = tone::Make(440, 3000, 32000, 640);
+    const QByteArray before = pcm;
+    noRate.Process(0, 1280, pcm);
+    EXPECT_EQ(pcm, before);
+    EXPECT_FALSE(noRate.HasState());
 }
 
 TEST(AudioPreprocess, ASwitchChangeRebuildsAtTheNextBufferAndOffDropsTheState)
