@@ -1,0 +1,143 @@
+#include "platform/AudioCapture.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSource>
+#include <QMediaDevices>
+#include <QTimer>
+#include <cmath>
+#include <numbers>
+
+AudioCapture::AudioCapture(AudioBackend backend, QObject* parent) : QObject(parent), backend_(backend) {}
+
+AudioCapture::~AudioCapture() { Close(); }
+
+void AudioCapture::SetTestTone(double frequency, int amplitude)
+{
+    testFrequency_ = frequency;
+    testAmplitude_ = amplitude;
+}
+
+bool AudioCapture::Open(const QByteArray& deviceId, int sampleRate, int bits, int bufferBytes)
+{
+    if (open_)
+        return true;
+    if (sampleRate <= 0 || (bits != 8 && bits != 16) || bufferBytes <= 0 || bufferBytes % (bits / 8) != 0)
+        return false;
+    sampleRate_ = sampleRate;
+    bits_ = bits;
+    bufferBytes_ = bufferBytes;
+    pending_.clear();
+
+    switch (backend_) {
+    case AudioBackend::TestNoDevice:
+        return false;
+    case AudioBackend::Test: {
+        if (!deviceId.isEmpty() && deviceId != kTestAudioInputId)
+            return false;
+        testSamplesMade_ = 0;
+        testClock_.start();
+        testTimer_ = new QTimer(this);
+        testTimer_->setTimerType(Qt::PreciseTimer);
+        // Small steps, so buffers are gathered from several device chunks as with real devices.
+        testTimer_->setInterval(10);
+        connect(testTimer_, &QTimer::timeout, this, &AudioCapture::generateTestSamples);
+        testTimer_->start();
+        open_ = true;
+        return true;
+    }
+    case AudioBackend::System:
+        break;
+    }
+
+    QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (!deviceId.isEmpty()) {
+        device = QAudioDevice();
+        for (const QAudioDevice& d : QMediaDevices::audioInputs())
+            if (d.id() == deviceId)
+                device = d;
+    }
+    if (device.isNull())
+        return false;
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(bits == 16 ? QAudioFormat::Int16 : QAudioFormat::UInt8);
+    if (!device.isFormatSupported(format))
+        return false;
+    source_ = new QAudioSource(device, format, this);
+    source_->setBufferSize(bufferBytes * 2);
+    io_ = source_->start();
+    if (!io_ || source_->error() != QAudio::NoError) {
+        delete source_;
+        source_ = nullptr;
+        io_ = nullptr;
+        return false;
+    }
+    connect(io_, &QIODevice::readyRead, this, &AudioCapture::readDevice);
+    open_ = true;
+    return true;
+}
+
+void AudioCapture::Close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (source_) {
+        source_->stop();
+        delete source_;
+        source_ = nullptr;
+        io_ = nullptr;
+    }
+    delete testTimer_;
+    testTimer_ = nullptr;
+    pending_.clear();
+}
+
+void AudioCapture::readDevice()
+{
+    if (!io_)
+        return;
+    const QByteArray data = io_->readAll();
+    append(data.constData(), data.size());
+}
+
+void AudioCapture::append(const char* data, qsizetype size)
+{
+    pending_.append(data, size);
+    qsizetype used = 0;
+    while (open_ && pending_.size() - used >= bufferBytes_) {
+        const QByteArray buffer = pending_.mid(used, bufferBytes_);
+        used += bufferBytes_;
+        emit BufferFilled(buffer);
+    }
+    // A receiver may have closed the device; then nothing is kept.
+    if (open_)
+        pending_.remove(0, used);
+}
+
+void AudioCapture::generateTestSamples()
+{
+    // As many samples as real time asks for since the device opened: the tone runs at its rate.
+    const qint64 due = testClock_.elapsed() * sampleRate_ / 1000;
+    const qint64 count = due - testSamplesMade_;
+    if (count <= 0)
+        return;
+    const int bytesPerSample = bits_ / 8;
+    QByteArray chunk(count * bytesPerSample, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(chunk.data());
+    for (qint64 i = 0; i < count; ++i) {
+        const double t = static_cast<double>(testSamplesMade_ + i) / sampleRate_;
+        const int v = static_cast<int>(std::lround(testAmplitude_ * std::sin(2 * std::numbers::pi * testFrequency_ * t)));
+        if (bits_ == 16) {
+            const auto u = static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768, 32767)));
+            out[2 * i] = static_cast<unsigned char>(u & 0xFF);
+            out[2 * i + 1] = static_cast<unsigned char>(u >> 8);
+        } else {
+            out[i] = static_cast<unsigned char>(std::clamp(v / 256 + 128, 0, 255));
+        }
+    }
+    testSamplesMade_ += count;
+    append(chunk.constData(), chunk.size());
+}
