@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/chat/files/HistoryLogRecord.h"
+#include "tests/support/LogFileRecords.h"
 #include "client/chat/files/VclTime.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -35,25 +36,7 @@ protected:
         HistoryReplayRunning = false;
     }
     QString h(const QString& rel) const { return logs.HistoryFolder + rel; }
-    std::vector<sLogRecord> readAll(const QString& path)
-    {
-        std::vector<sLogRecord> out;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return out;
-        const QByteArray bytes = file.readAll();
-        sLogRecord r;
-        qint64 used = 0;
-        // Every record the writer leaves must be whole; a damaged one ends the list short.
-        for (qint64 p = 0; p < bytes.size(); p += used) {
-            if (DecodeWholeLogRecord(bytes.constData() + p, bytes.size() - p, r, used) != LogDecode::Record) {
-                ADD_FAILURE() << "damage at " << p << " of " << path.toStdString();
-                break;
-            }
-            out.push_back(r);
-        }
-        return out;
-    }
+    std::vector<sLogRecord> readAll(const QString& path) { return ReadWholeLogFile(path); }
 
     QTemporaryDir dir;
     hvClientLogs logs;

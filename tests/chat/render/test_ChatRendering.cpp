@@ -12,7 +12,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatViewItems.h"
-#include "client/chat/files/HistoryLogReader.h"
+#include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
@@ -32,6 +32,7 @@
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
 #include "tests/protocol/SessionFixture.h"
+#include "tests/support/LogFileRecords.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
@@ -791,11 +792,7 @@ int CountItemsWith(const RichView* v, const QString& part)
 std::vector<sLogRecord> LogRecords(const QString& window, quint8 kind)
 {
     std::vector<sLogRecord> out;
-    hvLogFileReader reader;
-    if (!reader.Open(ClientLogs.BuildLogPath(window, 0)))
-        return out;
-    sLogRecord r;
-    while (reader.Next(r) == hvLogFileReader::Record)
+    for (const sLogRecord& r : ReadWholeLogFile(ClientLogs.BuildLogPath(window, 0)))
         if (r.kind == kind)
             out.push_back(r);
     return out;
