@@ -381,6 +381,23 @@ TEST_F(SessionCommandsRun, TheWheelMovesTheChatViewAndTheMainListTwoLinesUnlessT
     EXPECT_FALSE(fChatClient->FormMouseWheelDown(outside));
     EXPECT_EQ(view->VScrollPos(), 300);
     EXPECT_EQ(bar->value(), 4 * line);
+
+    // Only strictly inside the list: its outermost pixels are not, the next ones in are.
+    const QRect r(list->mapToGlobal(QPoint(0, 0)), list->size());
+    const QPoint mid = r.center();
+    const struct {
+        QPoint edge, inside;
+    } edges[] = {{{r.left(), mid.y()}, {r.left() + 1, mid.y()}},
+                 {{r.right(), mid.y()}, {r.right() - 1, mid.y()}},
+                 {{mid.x(), r.top()}, {mid.x(), r.top() + 1}},
+                 {{mid.x(), r.bottom()}, {mid.x(), r.bottom() - 1}}};
+    for (const auto& k : edges) {
+        bar->setValue(4 * line);
+        EXPECT_FALSE(fChatClient->FormMouseWheelDown(k.edge)) << k.edge.x() << "," << k.edge.y();
+        EXPECT_EQ(bar->value(), 4 * line);
+        EXPECT_TRUE(fChatClient->FormMouseWheelDown(k.inside)) << k.inside.x() << "," << k.inside.y();
+        EXPECT_EQ(bar->value(), 6 * line);
+    }
 }
 
 TEST_F(SessionCommandsRun, ServerGroupsOfferTheGroupEditorAndModeThreeWithdrawsIt)
