@@ -1,5 +1,6 @@
 #include "client/accounts/AccountsPart.h"
 #include "client/accounts/TfSetupProfiles.h"
+#include "client/accounts/TfUserPhotoAdvanced.h"
 #include "client/foundation/startup/TfChatClient.h"
 
 TfChatClient& AccountsPart::client() { return static_cast<TfChatClient&>(*this); }
@@ -7,7 +8,12 @@ const TfChatClient& AccountsPart::client() const { return static_cast<const TfCh
 
 void AccountsPart::CloseOwnProfileEditor()
 {
-    // Waits for the own-profile editor window.
+    // The account is gone: nothing typed into its profile can be sent any more. The photo crop
+    // editor, opened from the profile editor, goes first so no nested dialog outlives it.
+    if (fUserPhotoAdvanced && fUserPhotoAdvanced->isVisible())
+        fUserPhotoAdvanced->reject();
+    if (fSetupProfiles && fSetupProfiles->isVisible())
+        fSetupProfiles->reject();
 }
 
 void AccountsPart::LoadOwnProfileIntoEditor(bool notice)

@@ -3,6 +3,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
+#include "client/foundation/dialogs/TfChangeTopic.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "richview/RichView.h"
 
@@ -181,7 +182,7 @@ void ChatPart::ClearCurrentTopic()
 {
     if (!TopicChangeAllowed())
         return;
-    // Sending the empty topic waits for the topic packet of the account and state menus.
+    client().SendChannelTopic(QString(), ChanVis.GetCurrentName());
 }
 
 void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
@@ -195,9 +196,15 @@ void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
         if (hvChanVis::IsChannelName(current) && !Accounts.CanManageChannel(current) &&
             (ch < 0 || (Channels.Items[size_t(ch)]->Flags & 0x04) != 0))
             return;
-        if (ch < 0)
+        if (ch < 0 || !fChangeTopic)
             return;
-        // Asking for the new topic and sending it wait for the topic dialog and the topic packet.
+        QString topic;
+        if (!fChangeTopic->Execute(Channels.Items[size_t(ch)]->Topic, &client(), topic))
+            return;
+        // The dialog's loop may have let the channel go (a kick, the session's end): the topic
+        // goes to the channel the dialog was opened for, and only while it is still joined.
+        if (Channels.FindByName(current) >= 0)
+            client().SendChannelTopic(topic, current);
         return;
     }
     if (panel == 11 || panel == 12)

@@ -15,7 +15,9 @@
 class QAction;
 class QDialog;
 class QMenu;
+class QObject;
 class QTimer;
+class QWidget;
 class RVGraphic;
 class RVStyle;
 class RichView;
@@ -285,6 +287,10 @@ public:
     // The main window's mouse wheel over the chat views (and user lists); true when handled.
     bool FormMouseWheelUp(const QPoint& screenPos);
     bool FormMouseWheelDown(const QPoint& screenPos);
+    // The wheel over this widget (a chat view's or the main user list's viewport) goes to those
+    // handlers first; what they leave unhandled the widget scrolls itself.
+    void RouteWheelToMainWindow(QWidget* widget);
+    QObject* mainWindowWheel = nullptr;
 
     // The message renderer's entries that the windows call (replays, greetings, event lines).
     void AddMarkupText(const QString& text, RichView& target, bool quote, int baseKind, const QString& window,

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QWheelEvent>
 
 #include "client/foundation/text/FileHelpers.h"
 #include "richview/RVGraphic.h"
@@ -372,20 +373,80 @@ bool StrictlyInside(const QWidget* w, const QPoint& screenPos)
 
 bool ChatPart::FormMouseWheelUp(const QPoint& screenPos)
 {
+    TfChatClient& c = client();
+    if (c.MainUserListHasFocus())
+        return false;
     RichView* view = ChanVis.CurrentView();
     if (StrictlyInside(view, screenPos))
         view->SetVScrollPos(view->VScrollPos() - 30);
-    // Scrolling the user lists waits for the user lists. Wheel-up is always taken.
+    else
+        c.ScrollUserListsAt(screenPos, true);
+    // Wheel-up is taken wherever the mouse is.
     return true;
 }
 
 bool ChatPart::FormMouseWheelDown(const QPoint& screenPos)
 {
+    TfChatClient& c = client();
+    if (c.MainUserListHasFocus())
+        return false;
     RichView* view = ChanVis.CurrentView();
     if (StrictlyInside(view, screenPos)) {
         view->SetVScrollPos(view->VScrollPos() + 30);
         return true;
     }
-    // Scrolling the user lists waits for the user lists.
-    return false;
+    return c.ScrollUserListsAt(screenPos, false);
+}
+
+namespace {
+
+// Hands the wheel over a chat view or the main user list to the main window's handlers. A wheel
+// turns in notches of 120; finer wheels and touch pads send parts of one, which add up here so a
+// notch moves the same distance whatever its pieces were.
+class MainWindowWheel : public QObject {
+public:
+    MainWindowWheel(ChatPart& part, QObject* parent) : QObject(parent), part_(part) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return QObject::eventFilter(watched, event);
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        if (delta == 0)
+            return false;
+        const QPoint at = wheel->globalPosition().toPoint();
+        if ((delta > 0) != (pending_ > 0))
+            pending_ = 0;
+        pending_ += delta;
+        bool handled = true;
+        while (pending_ >= 120 || pending_ <= -120) {
+            const bool up = pending_ > 0;
+            pending_ += up ? -120 : 120;
+            handled = up ? part_.FormMouseWheelUp(at) : part_.FormMouseWheelDown(at);
+            if (!handled) {
+                // The widget scrolls itself with the whole event.
+                pending_ = 0;
+                return false;
+            }
+        }
+        event->accept();
+        return true;
+    }
+
+private:
+    ChatPart& part_;
+    int pending_ = 0;
+};
+
+}  // namespace
+
+void ChatPart::RouteWheelToMainWindow(QWidget* widget)
+{
+    if (!widget)
+        return;
+    if (!mainWindowWheel)
+        mainWindowWheel = new MainWindowWheel(*this, &client());
+    widget->installEventFilter(mainWindowWheel);
 }

@@ -160,6 +160,7 @@ void ChatPart::OpenChatWindow(const QString& name, int kind)
     view->setFrameShape(QFrame::NoFrame);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->WheelStep = 30;
+    RouteWheelToMainWindow(view->viewport());
     view->SetMargins(0, 1, 0, 10);
     view->AcceptFileDrops = true;
     view->setFocusPolicy(Qt::ClickFocus);
@@ -303,7 +304,8 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
     if (!s->View || s->View->isHidden()) {
         ChanVis.ShowWindow(p, ChanVis.Current);
         ShowCurrentTopic();
-        // Rebuilding the user lists for the new window waits for the user lists.
+        // The lists split the users by the current window's channel.
+        c.RebuildUserListsForCurrentWindow();
         UpdateCurrentInputState();
         if (save && hvChanVis::IsChannelName(name))
             SaveChannelOrder();
@@ -417,7 +419,9 @@ void ChatPart::RestoreActiveWindow()
     } else if (SwitchChatWindow(QStringLiteral("main"), false)) {
         return;
     }
-    // Rebuilding the user lists (and conference tiles) waits for the user lists.
+    // No switch happened, so the lists are split by the window that stayed current.
+    client().RebuildUserListsForCurrentWindow();
+    // Rebuilding the conference tiles waits for the conference panel.
 }
 
 void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner)

@@ -68,6 +68,7 @@ void EnsureMenus(ContactsPart& part, TfChatClient& c)
         part.pmAccounts->addSeparator();
         part.miEnter = part.pmAccounts->addAction(QString());
         part.miEnter->setObjectName(S("miEnter"));
+        part.miEnter->setEnabled(c.EnterMenuEnabled);
         QObject::connect(part.miEnter, &QAction::triggered, &c, [&c] { c.miEnterClick(); });
         part.pmAccounts->addSeparator();
     }

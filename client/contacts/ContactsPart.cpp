@@ -2,6 +2,7 @@
 #include "client/contacts/TfIgnoreInformation.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
 
+#include <QScrollBar>
 #include <QTimer>
 
 #include "client/chat/hvChatUsers.h"
@@ -47,6 +48,53 @@ void ContactsPart::RefreshUserLists()
     // The group editor shows the same icons at the same size.
     if (fUserGroupsConfigure)
         fUserGroupsConfigure->LoadIcons();
+}
+
+void ContactsPart::RebuildUserListsForCurrentWindow()
+{
+    RebuildUserLists();
+}
+
+bool ContactsPart::MainUserListHasFocus() const
+{
+    const hvUsersTree* tree = UsersListMain.Tree;
+    return tree && (tree->hasFocus() || tree->viewport()->hasFocus());
+}
+
+namespace {
+
+// Strictly inside: a position on the widget's outer edge does not count.
+bool StrictlyInsideWidget(const QWidget* w, const QPoint& screenPos)
+{
+    if (!w || !w->isVisible())
+        return false;
+    const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return screenPos.x() > r.left() && screenPos.x() < r.right() && screenPos.y() > r.top() && screenPos.y() < r.bottom();
+}
+
+void ScrollTwoLines(hvUsersTree& tree, bool up)
+{
+    QScrollBar* bar = tree.verticalScrollBar();
+    bar->setValue(bar->value() + (up ? -2 : 2) * bar->singleStep());
+    tree.viewport()->update();
+}
+
+}  // namespace
+
+bool ContactsPart::ScrollUserListsAt(const QPoint& screenPos, bool up)
+{
+    if (StrictlyInsideWidget(UsersListMain.Tree, screenPos)) {
+        ScrollTwoLines(*UsersListMain.Tree, up);
+        return true;
+    }
+    if (fUsersStat && fUsersStat->isVisible() && UsersListStat.Tree) {
+        const QWidget* list = UsersListStat.Tree;
+        if (QRect(list->mapToGlobal(QPoint(0, 0)), list->size()).contains(screenPos)) {
+            ScrollTwoLines(*UsersListStat.Tree, up);
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -110,7 +158,7 @@ void ContactsPart::HandleIgnoreInformation(hvDataGet& data)
 
 void ContactsPart::HandleServerGroups(hvDataGet& data)
 {
-    // Showing the groups menu item and the options button waits for those controls.
+    client().ShowUserGroupsEntries(true);
     UserGroups.ServerLockedNames.reset();
     ServerGroupsMode = data.ReadByte();
     switch (ServerGroupsMode) {
@@ -123,6 +171,11 @@ void ContactsPart::HandleServerGroups(hvDataGet& data)
         UserGroups.MergeFromPacket(data);
         break;
     case 3:
+        client().ShowUserGroupsEntries(false);
+        // The server's groups are not the user's to edit: an editor left open would write its
+        // working copy over them.
+        if (fUserGroupsConfigure && fUserGroupsConfigure->isVisible())
+            fUserGroupsConfigure->close();
         UserGroups.LoadFromPacket(data);
         break;
     default:

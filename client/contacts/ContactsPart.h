@@ -59,6 +59,14 @@ public:
     QStringList UserGroupNames() const;
     // Both user-list views drawn again from the online list.
     void RefreshUserLists();
+    // Both user lists rebuilt after the current chat window changed, which decides who is in the
+    // channel and who is outside.
+    void RebuildUserListsForCurrentWindow();
+    // The main window's mouse wheel: whether the main user list has the keyboard focus (then it
+    // scrolls itself), and a notch over either user list at a screen position, which scrolls that
+    // list two lines; false when the position is over neither.
+    bool MainUserListHasFocus() const;
+    bool ScrollUserListsAt(const QPoint& screenPos, bool up);
     // A user marked as in, or out of, the current chat window in both user-list views.
     void MarkUserInCurrentWindow(const QString& name);
     void MarkUserOutOfCurrentWindow(const QString& name);

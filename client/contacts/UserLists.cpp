@@ -77,6 +77,8 @@ void CreateMainUserList(TfChatClient& c)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree);
     UsersListMain.Tree = tree;
+    // Over the list the wheel scrolls two lines unless the list has the focus.
+    c.RouteWheelToMainWindow(tree->viewport());
     UsersListMain.OwnerKind = 0;
     UsersListMain.SearchEdit = c.UserListSearchEdit;
     UsersListMain.SearchTimer = new QTimer(&c);

@@ -285,6 +285,12 @@ void hvUserPopupMenu::OnMenuPopup()
             Items[0]->setVisible(!(r & 0x0100));
         }
     }
+    // Nothing can write a personal message yet: the item is not offered, nor made the default.
+    if (!c->CanStartMessage()) {
+        Items[0]->setVisible(false);
+        if (Popup->defaultAction() == Items[0])
+            Popup->setDefaultAction(nullptr);
+    }
     // 8. Conference speaker.
     UserMenuSpeakerFlag = false;
     bool member = false;

@@ -511,8 +511,10 @@ void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
     if ((button == Qt::LeftButton || button == Qt::MiddleButton) && n == 1 && same) {
         if (button == Qt::MiddleButton)
             queueClickCommand(29);
-        else
-            queueClickCommand(fChatClient && fChatClient->sMainSettings.DefaultPrivate ? 6 : 0);
+        else if (fChatClient && fChatClient->sMainSettings.DefaultPrivate)
+            queueClickCommand(6);
+        else if (fChatClient && fChatClient->CanStartMessage())
+            queueClickCommand(0);
     }
 }
 

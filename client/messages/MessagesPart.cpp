@@ -37,6 +37,11 @@ void MessagesPart::StartMessage(const QStringList&, const QString&)
     // waits for the personal-message composer
 }
 
+bool MessagesPart::CanStartMessage() const
+{
+    return false;  // waits for the personal-message composer
+}
+
 void MessagesPart::RequestForumSections()
 {
     // waits for the bulletin board window

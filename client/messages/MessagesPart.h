@@ -22,6 +22,10 @@ public:
     void NotifierClosed(const QByteArray& custom);
     // The personal-message composer and the bulletin board as the main window's buttons use them.
     void StartMessage(const QStringList& recipients, const QString& text);
+    // Whether StartMessage can open a composer: the commands that only start a message (the
+    // envelope button, the user menu's "send message" and the lists' default click on it) are
+    // hidden or left out while it cannot.
+    bool CanStartMessage() const;
     void RequestForumSections();
     // The second global time of the board visit record: when the user last saw the board.
     // The latest time seen on the whole board (the second board-wide time of the visit record).

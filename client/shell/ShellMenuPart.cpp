@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QWindow>
 
 namespace {
@@ -100,6 +101,7 @@ QMenu* ShellMenuPart::BuildMainMenu()
     miChannelSettings = item(pMain, "miChannelSettings", caption("MainWindow", 3, "Channel settings..."), &ShellMenuPart::miChannelSettingsClick);
     separator(pMain, "N2");
     miMainMenuUserGroups = item(pMain, "miMainMenuUserGroups", caption("MainWindow", 134, "Contact groups..."), &ShellMenuPart::miMainMenuUserGroupsClick);
+    miMainMenuUserGroups->setVisible(UserGroupsEntriesShown);
     separator(pMain, "N50");
     nAdminPanel = item(pMain, "nAdminPanel", caption("MainWindow", 16, "Administration..."), &ShellMenuPart::nAdminPanelClick);
     separator(pMain, "N9");
@@ -205,6 +207,15 @@ void ShellMenuPart::miMainMenuUserGroupsClick()
         return;
     fUserGroupsConfigure->setParent(&client(), fUserGroupsConfigure->windowFlags() | Qt::Window);
     fUserGroupsConfigure->show();
+}
+
+void ShellMenuPart::ShowUserGroupsEntries(bool shown)
+{
+    UserGroupsEntriesShown = shown;
+    if (miMainMenuUserGroups)
+        miMainMenuUserGroups->setVisible(shown);
+    if (fOptions && fOptions->btOpenGroupsConfigure)
+        fOptions->btOpenGroupsConfigure->setEnabled(shown);
 }
 
 void ShellMenuPart::nAdminPanelClick()

@@ -74,6 +74,12 @@ public:
     int ForegroundOverride = -1;
     bool MainWindowIsForeground() const;
 
+    // The contact-group editor's entry points, the main menu's item and the settings dialog's
+    // button: offered by every contact-group packet of the server, withdrawn when the server
+    // imposes its groups (mode 3). The menu, built later, takes the state when it is built.
+    void ShowUserGroupsEntries(bool shown);
+    bool UserGroupsEntriesShown = true;
+
     // Panel commands that follow the server.
     void UpdateBulletinBoardButton(double newestPostTime);
     void ShowActivationRequestsButton(int show);

@@ -238,6 +238,8 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     MainGraphics.installedFonts = c.InstalledFonts;
     if (!MainGraphics.LoadSkin(skinRoot))
         return false;
+    // A skin shows every button it has pictures for.
+    HideIdlePanelButtons();
     c.ShowSmiliesPanel(false);
     QString trimmed = skinRoot;
     trimmed.chop(1);
@@ -492,12 +494,34 @@ void ShellSkinPart::CreatePanelButtons()
         if (!fUsersStat)
             MainGraphics.buttons[n].image->hide();
     }
+    HideIdlePanelButtons();
     // The main menu and the window's shortcuts come with the buttons that pop the menu up.
     c.BuildMainMenu();
     c.EnterStartupStage(824);
 }
 
-void ShellSkinPart::SetPanelButtonEnabled(int number, bool enabled) { MainGraphics.SetButtonEnabled(number, enabled ? 1 : 0); }
+void ShellSkinPart::SetPanelButtonEnabled(int number, bool enabled)
+{
+    MainGraphics.SetButtonEnabled(number, enabled && PanelButtonCanAct(number) ? 1 : 0);
+}
+
+bool ShellSkinPart::PanelButtonCanAct(int number) const
+{
+    if (number == 1)
+        return client().CanStartMessage();
+    return true;
+}
+
+void ShellSkinPart::HideIdlePanelButtons()
+{
+    for (int n = 0; n < hvGraphics::ButtonCount; ++n) {
+        if (PanelButtonCanAct(n))
+            continue;
+        MainGraphics.SetButtonEnabled(n, 0);
+        if (SkinImage* image = MainGraphics.buttons[n].image)
+            image->hide();
+    }
+}
 
 void ShellSkinPart::CreateImageLists()
 {

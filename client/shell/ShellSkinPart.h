@@ -65,6 +65,11 @@ public:
     // Enables or disables a main-panel button for the subsystem that owns the state behind it
     // (connection, server flags, current window, emoticon pack).
     void SetPanelButtonEnabled(int number, bool enabled);
+    // False for a button whose command has nothing to run yet (the envelope, button 1, while
+    // personal messages cannot be written): such a button is hidden and never enabled, so its
+    // click and its shortcut cannot pass for a command that failed without a word.
+    bool PanelButtonCanAct(int number) const;
+    void HideIdlePanelButtons();
     // Button 5: asks for a picture and sends it to the current chat window when it may take one.
     void SendPictureToCurrentWindow();
     static bool IsSendablePictureName(const QString& file);

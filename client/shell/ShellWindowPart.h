@@ -104,8 +104,11 @@ public:
     // Own administrator rights (server command 39): stored in the saved-accounts store, then
     // the menu items and administration tabs they open.
     // Main-panel buttons.
-    // Main menu items that follow the login state.
+    // Main menu items that follow the login state: the log-in item miEnter of the account menu
+    // is off while the server makes the login name from its template. The menu, built later,
+    // takes the state when it is built.
     void SetEnterMenuEnabled(bool enabled);
+    bool EnterMenuEnabled = true;
 
     // Placement of the main window: restored on every show, recorded after moves and resizes
     // once placed (slot 1 of the window records).

@@ -65,9 +65,11 @@ void ShellWindowPart::SetExitItemsVisible(bool visible)
         exit->setVisible(visible);
 }
 
-void ShellWindowPart::SetEnterMenuEnabled(bool)
+void ShellWindowPart::SetEnterMenuEnabled(bool enabled)
 {
-    // Waits for the main menu.
+    EnterMenuEnabled = enabled;
+    if (QAction* item = client().miEnter)
+        item->setEnabled(enabled);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -677,6 +677,7 @@ void TfOptions::BuildPages()
         // One above the other at the left: the Defaults button covers the lower right.
         auto* buttons = new QVBoxLayout;
         QPushButton* groups = button(Pages[pgUsersView], "btOpenGroupsConfigure", buttons);
+        btOpenGroupsConfigure = groups;
         QPushButton* ignore = button(Pages[pgUsersView], "btOpenIgnoreList", buttons);
         buttons->setAlignment(groups, Qt::AlignLeft);
         buttons->setAlignment(ignore, Qt::AlignLeft);

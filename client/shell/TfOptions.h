@@ -102,6 +102,9 @@ public:
     // The connection ended: the address box is free again.
     void UnlockServerAddress();
 
+    // Opens the contact-group editor; the server's contact-group packets enable and disable it.
+    QPushButton* btOpenGroupsConfigure = nullptr;
+
     // Blinks the tray-icon previews of the taskbar page: switched on during start-up and never
     // off, it ticks every 500 ms whether the dialog is shown or not.
     QTimer* tmOptionsTrayIconsBlink = nullptr;
