@@ -36,7 +36,11 @@
 #include "richview/RichView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -170,6 +174,45 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     connect(btAdditionalOptions, &QPushButton::clicked, this, [this] {
         pmAdditionalOptions->popup(btAdditionalOptions->mapToGlobal(btAdditionalOptions->rect().bottomLeft()));
     });
+
+    auto menu = [this](const char* name, std::initializer_list<const char*> items) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QLatin1String(name));
+        for (const char* item : items)
+            m->addAction(QString())->setObjectName(QLatin1String(item));
+        return m;
+    };
+    auto item = [](QMenu* m, const char* name) { return m->findChild<QAction*>(QLatin1String(name)); };
+    pmHyperlink = menu("pmHyperlink", {"miCopyLink"});
+    pmSelected = menu("pmSelected", {"miCopy"});
+    pmSelectAll = menu("pmSelectAll", {"miSelectAll", "miHistory"});
+    pmMesPicture = menu("pmMesPicture", {"miOpenOriginalImage", "nCopyPicture", "nSavePictureAs"});
+    connect(item(pmHyperlink, "miCopyLink"), &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(LinkToCopy); });
+    connect(item(pmSelected, "miCopy"), &QAction::triggered, this, [this] { rvMes->CopyDef(); });
+    connect(item(pmSelectAll, "miSelectAll"), &QAction::triggered, this, [this] { rvMes->SelectAll(); });
+    connect(item(pmSelectAll, "miHistory"), &QAction::triggered, this, [this] {
+        if (fChatClient && !GetSenderName().isEmpty())
+            fChatClient->RunHistoryViewer(QString(), QString(), GetSenderName());
+    });
+    connect(item(pmMesPicture, "miOpenOriginalImage"), &QAction::triggered, this, [this] { OpenOriginalPicture(); });
+    connect(item(pmMesPicture, "nCopyPicture"), &QAction::triggered, this, [this] {
+        if (shownPicture)
+            QGuiApplication::clipboard()->setImage(shownPicture->CurrentImage());
+    });
+    connect(item(pmMesPicture, "nSavePictureAs"), &QAction::triggered, this, [this] {
+        if (!shownPicture)
+            return;
+        QString path = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("JPEG Image (*.jpg)"));
+        if (path.isEmpty())
+            return;
+        if (GetNormalisedExtension(path) != QLatin1String("jpg"))
+            path += QStringLiteral(".jpg");
+        shownPicture->CurrentImage().save(path, "JPEG", 90);
+    });
+    connect(rvMes, &RichView::RVMouseDown, this,
+            [this](Qt::MouseButton button, const QPoint&, int item, int offset) { rvMesRVMouseDown(button, item, offset); });
+    connect(rvMes, &RichView::Jump, this, [this](int item) { rvMesJump(item); });
 
     rvMes->OnItemHint = [this](int item) -> QString {
         const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
@@ -715,6 +758,59 @@ void TfMessages::miAdditionalOptionsPrivateClick()
     c.SwitchChatWindow(QLatin1Char('&') + sender, true);
     c.RestoreFromTray();
     CloseCurrentMessage(false);
+}
+
+// ---- the view's menus ----
+
+void TfMessages::rvMesRVMouseDown(Qt::MouseButton button, int item, int offset)
+{
+    if (button != Qt::RightButton)
+        return;
+    QMenu* menu = pmSelectAll;
+    const QByteArray tag = rvMes->ValidItem(item) ? UnpackBytesFromStringW(rvMes->GetItemTag(item)) : QByteArray();
+    if (rvMes->SelectionExists() && rvMes->SelectionContainsPoint(item, offset)) {
+        menu = pmSelected;
+    } else if (rvMes->ValidItem(item) && rvMes->GetPicture(item)) {
+        if (!tag.isEmpty() && quint8(tag[0]) == 70) {
+            SelectedPictureId = tag.mid(1);
+            shownPicture = rvMes->GetPicture(item);
+            pmMesPicture->findChild<QAction*>(QStringLiteral("miOpenOriginalImage"))
+                ->setEnabled(SelectedPictureId.size() == 16);
+            menu = pmMesPicture;
+        }
+    } else if (!tag.isEmpty() && quint8(tag[0]) == 1 && tag.size() > 1) {
+        const QByteArray raw = tag.mid(1);
+        LinkToCopy = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+        menu = pmHyperlink;
+    }
+    menu->popup(QCursor::pos());
+}
+
+void TfMessages::rvMesJump(int item)
+{
+    const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
+    if (tag.isEmpty())
+        return;
+    if (quint8(tag[0]) == 1 && tag.size() > 1 && fChatClient) {
+        const QByteArray raw = tag.mid(1);
+        fChatClient->FollowInternalLink(
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
+    } else if (quint8(tag[0]) == 70) {
+        SelectedPictureId = tag.mid(1);
+        OpenOriginalPicture();
+    }
+}
+
+void TfMessages::OpenOriginalPicture()
+{
+    if (SelectedPictureId.size() != 16 || !fChatClient) {
+        SelectedPictureId.clear();
+        return;
+    }
+    // The chat windows' fetch of a full-size picture: from the file cache, else from the server.
+    Composer.ClickedOriginalId = SelectedPictureId;
+    Composer.OpenOriginalPicture(*fChatClient);
+    SelectedPictureId.clear();
 }
 
 // ---- window events ----

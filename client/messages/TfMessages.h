@@ -4,11 +4,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
 class RichView;
+class RVGraphic;
 
 // The received personal messages, shown one at a time. One instance, created at start-up in the
 // fixed form order and kept until exit. Hidden while no message is held.
@@ -90,6 +93,17 @@ public:
     QAction* miAdditionalOptionsPrivate = nullptr;
     QAction* miAdditionalOptionsCloseAll = nullptr;
     QMenu* pmAttachedFile = nullptr;
+    // The view's menus: on a link, on a selection, elsewhere, on a picture.
+    QMenu* pmHyperlink = nullptr;
+    QMenu* pmSelected = nullptr;
+    QMenu* pmSelectAll = nullptr;
+    QMenu* pmMesPicture = nullptr;
+    QString LinkToCopy;
+    QByteArray SelectedPictureId;
+    // The view's right button (`rvMesRVMouseDown`) and its clicks on links and pictures.
+    void rvMesRVMouseDown(Qt::MouseButton button, int item, int offset);
+    void rvMesJump(int item);
+    void OpenOriginalPicture();
     // The attachment rows of the shown message, the first attachment's row first.
     QList<QFrame*> AttachmentRows;
     int SelectedAttachment = -1;
@@ -102,6 +116,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::shared_ptr<RVGraphic> shownPicture;
     void LayoutHeader();
     void closeEmpty(bool activateMain);
     void storeFailed(const QString& path);

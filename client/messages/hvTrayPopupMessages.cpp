@@ -56,7 +56,8 @@ bool hvTrayPopupMessagesClass::add(TfChatInTip* window, const QString& target)
 void hvTrayPopupMessagesClass::AddTextPopup(const QString& title, const QString& text, const QByteArray& parts,
                                             int mode, const QString& window, int textStyle, int titleStyle)
 {
-    if (Env.PopupsAllowed && !Env.PopupsAllowed())
+    // Until the main window has bound the stack (start-up), nothing pops up.
+    if (!Env.PopupsAllowed || !Env.PopupsAllowed())
         return;
     const double now = VclNow();
     const QString key = title + text;
@@ -76,7 +77,7 @@ void hvTrayPopupMessagesClass::AddTextPopup(const QString& title, const QString&
 void hvTrayPopupMessagesClass::AddPicturePopup(const QString& title, int titleStyle, const QString& window,
                                                std::shared_ptr<RVGraphic> picture, const QString& pictureName)
 {
-    if (Env.PopupsAllowed && !Env.PopupsAllowed())
+    if (!Env.PopupsAllowed || !Env.PopupsAllowed())
         return;
     const double now = VclNow();
     auto* popup = new TfChatInTip();

@@ -273,3 +273,56 @@ TEST_F(MessageStore, UnreadPrivateChatsFile) {
 }
 
 }  // namespace
+
+#include "client/chat/hvChanVis.h"
+#include "client/messages/PersonalMessageReceiver.h"
+
+namespace {
+
+class UnreadPrivateChats : public MessagesTest {
+protected:
+    QString ListPath() const {
+        return UnreadPrivateChatsPath(ClientLogs.HistoryFolder, "me", client->ServerAddressText());
+    }
+};
+
+TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
+    client->OpenChatWindow(QStringLiteral("#general"), 1);
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    ChanVis.SetIndication(QStringLiteral("#general"), 2);
+    ChanVis.SetIndication(QStringLiteral("&bob"), 2);
+    SaveUnreadPrivateChats(*client);
+    EXPECT_EQ(msgtest::FileBytes(ListPath()), BuildUnreadPrivateChats({"bob"}));
+
+    // After a restart (the file as the last run left it, no window open) the chat is open again
+    // and marked as holding new text.
+    const QByteArray saved = msgtest::FileBytes(ListPath());
+    client->CloseChatWindowsKeeping(0);
+    ASSERT_LT(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
+    PutFile(ListPath(), saved);
+    client->LoadUnreadPrivateChats(QStringLiteral("me"));
+    const int position = ChanVis.FindWindow(QStringLiteral("&bob"));
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(ChanVis.SlotAt(position)->State, 2);
+    EXPECT_FALSE(client->UnreadChatsLoading);
+    EXPECT_LT(ChanVis.FindWindow(QStringLiteral("&ann")), 0);
+
+    // Nothing unread any more: the file goes.
+    ChanVis.SetIndication(QStringLiteral("&bob"), 0);
+    SaveUnreadPrivateChats(*client);
+    EXPECT_FALSE(QFileInfo::exists(ListPath()));
+}
+
+TEST_F(UnreadPrivateChats, NothingIsWrittenWhileTheListIsLoaded) {
+    client->UnreadChatsLoading = true;
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    ChanVis.SetIndication(QStringLiteral("&ann"), 2);
+    SaveUnreadPrivateChats(*client);
+    EXPECT_FALSE(QFileInfo::exists(ListPath()));
+    client->UnreadChatsLoading = false;
+    SaveUnreadPrivateChats(*client);
+    EXPECT_TRUE(QFileInfo::exists(ListPath()));
+}
+
+}  // namespace

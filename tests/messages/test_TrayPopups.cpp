@@ -229,3 +229,77 @@ TEST_F(TrayPopups, Screenshot) {
 }
 
 }  // namespace
+
+// The chat renderers announce what arrives in a window that is not in front.
+#include "client/chat/hvChannels.h"
+#include "tests/messages/MessagesFixture.h"
+
+namespace {
+
+class ChatPopups : public MessagesTest {
+protected:
+    void SetUp() override {
+        MessagesTest::SetUp();
+        SetVclClock([this] { return now; });
+        TrayPopupMessages.Clear();
+        TrayPopupMessages.LastKey.clear();
+        TrayPopupMessages.Animation = false;
+        auto& env = TrayPopupMessages.Env;
+        env = hvTrayPopupMessagesClass::sEnvironment();
+        env.WorkArea = [] { return QRect(0, 0, 1000, 700); };
+        env.PopupsAllowed = [] { return true; };
+        client->sMainSettings.TrayPopupMessagesEnabled = true;
+        client->OpenChatWindow(QStringLiteral("#general"), 1);
+    }
+    void TearDown() override {
+        TrayPopupMessages.Clear();
+        TrayPopupMessages.Env = hvTrayPopupMessagesClass::sEnvironment();
+        SetVclClock(nullptr);
+        MessagesTest::TearDown();
+    }
+    QString PopupText(int i) const {
+        return TrayPopupMessages.Popups[size_t(i)].Window->rvTrayPopupMessage->GetPlainText();
+    }
+    double now = 46000.0;
+};
+
+TEST_F(ChatPopups, MessagesOfAWindowNotInFrontPopUpUnlessStoredOrSwitchedOff) {
+    client->ShowTextMessage(QStringLiteral("hello there"), QStringLiteral("#general"), false, 1,
+                            QStringLiteral("10.0.0.1"), QStringLiteral("ann"), -1);
+    ASSERT_EQ(TrayPopupMessages.PopupCount, 1);
+    EXPECT_TRUE(PopupText(0).contains("hello there"));
+    EXPECT_TRUE(PopupText(0).startsWith(client->BuildSenderHeader("ann", "10.0.0.1")));
+    EXPECT_EQ(TrayPopupMessages.Popups[0].ClickTarget, "#general");
+    // A replayed (stored) message does not pop up.
+    now += 2.0 / 86400;
+    client->ShowTextMessage(QStringLiteral("old"), QStringLiteral("#general"), true, 2, QStringLiteral("10.0.0.1"),
+                            QStringLiteral("ann"), -1);
+    EXPECT_EQ(TrayPopupMessages.PopupCount, 1);
+    // The window's own popup mode switched off.
+    const quint8 modes[7] = {0, 2, 0, 0, 0, 0, 0};
+    Channels.SetIndividualSettings(QStringLiteral("#general"), modes);
+    client->ShowTextMessage(QStringLiteral("quiet"), QStringLiteral("#general"), false, 3, QStringLiteral("10.0.0.1"),
+                            QStringLiteral("ann"), -1);
+    EXPECT_EQ(TrayPopupMessages.PopupCount, 1);
+    Channels.DeleteIndividualSettings(Channels.FindIndividualSettings(QStringLiteral("#general")));
+}
+
+TEST_F(ChatPopups, NothingPopsUpBeforeTheMainWindowBoundTheStack) {
+    TrayPopupMessages.Env = hvTrayPopupMessagesClass::sEnvironment();
+    client->ShowTextMessage(QStringLiteral("hello"), QStringLiteral("#general"), false, 1, QStringLiteral("10.0.0.1"),
+                            QStringLiteral("ann"), -1);
+    EXPECT_EQ(TrayPopupMessages.PopupCount, 0);
+}
+
+TEST_F(ChatPopups, FileMessagesPopUpWithTheirDescription) {
+    QByteArray record;
+    AppendStringA8(record, QByteArray(16, 'f'));
+    AppendStringW16(record, QStringLiteral("plan.pdf"));
+    AppendInt(record, 2048);
+    client->ShowFileMessage(record, QStringLiteral("#general"), 1, QStringLiteral("10.0.0.1"), QStringLiteral("ann"),
+                            -1);
+    ASSERT_EQ(TrayPopupMessages.PopupCount, 1);
+    EXPECT_TRUE(PopupText(0).contains("plan.pdf"));
+}
+
+}  // namespace
