@@ -2,6 +2,7 @@
 
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/messages/PersonalMessageReceiver.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/IniFile.h"
@@ -204,7 +205,10 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     AcceptedDigest = HexToBin16(digestHex);
     WasLoggedIn = true;
     if (reloadStores) {
-        if (MessageStoreLogin != PendingLogin && fChatClient) fChatClient->LoadUnreadPrivateChats(PendingLogin);
+        if (MessageStoreLogin != PendingLogin && fChatClient) {
+            LoadMessageStore(PendingLogin);
+            fChatClient->LoadUnreadPrivateChats(PendingLogin);
+        }
         MessageStoreLogin = PendingLogin;
     }
     int i = FindAccount(PendingLogin);

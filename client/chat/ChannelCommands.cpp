@@ -9,6 +9,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/messages/TfSendMessages.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -239,9 +240,13 @@ void ChatPart::HandleRefusalNotice(hvDataGet& data)
         AddSystemLine(Lang(c, "Messages", 12), window, true, true, QStringLiteral("error"));
         break;
     }
-    case 2:
-        // Sending the held-back personal messages again waits for the personal messages.
+    case 2: {
+        const QString name = data.ReadStringW8();
+        const int count = data.ReadByte();
+        if (fSendMessages)
+            fSendMessages->ResendPending(name, count);
         break;
+    }
     case 3: ShowMessageBox(Lang(c, "Messages", 12), mbIconInformation, mbButtonsOK); break;
     case 4: {
         const QString channel = data.ReadStringW8();

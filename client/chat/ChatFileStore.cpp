@@ -15,6 +15,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvComposer.h"
+#include "client/messages/TfSendMessages.h"
 #include "client/chat/files/FileCache.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
@@ -361,9 +362,13 @@ void hvComposer::HandleServerFileStore(TfChatClient& c, hvDataGet& data)
     } else if (sub == 1) {
         const qint32 offset = data.ReadInt();
         // Owners 0 and 2 are the personal-message composer and the post editor, which send
-        // their own attachments; they come with those windows.
-        if (UploadOwner != 0 && UploadOwner != 2)
+        // their own attachments; the post editor comes with the board.
+        if (UploadOwner == 0) {
+            if (fSendMessages)
+                fSendMessages->SendNextAttachmentPiece(offset);
+        } else if (UploadOwner != 2) {
             UploadServerFileChunk(c, offset);
+        }
     } else if (sub == 2) {
         const QByteArray key = data.ReadStringA8();
         const QByteArray piece = data.ReadStringA24();

@@ -1,5 +1,6 @@
 // Rendering of chat messages, channel events and program lines into the chat windows' views.
 #include "client/chat/ChatPart.h"
+#include "client/messages/hvTrayPopupMessages.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatStyles.h"
 #include "client/chat/ChatViewItems.h"
@@ -215,6 +216,14 @@ void ChatPart::FinishMessage(const QString& window, int position, const QString&
     }
 }
 
+// A tray popup announces a message of a window whose popup mode is on (the tray popup setting
+// by default) while the main window is not in front or another window is current.
+static bool wantsTrayPopup(TfChatClient& c, const QString& window, int position)
+{
+    return Channels.GetIndividualSetting(window, 1, c.sMainSettings.TrayPopupMessagesEnabled)
+        && (!c.isActiveWindow() || ChanVis.Current != position);
+}
+
 void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool stored, int number,
                                const QString& addressIn, const QString& authorIn, int user)
 {
@@ -228,6 +237,9 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
     ApplyScrollRule(view);
     const int own = c.FindOwnUser();
     const double time = AddMessageHead(view, author, address, number);
+    if (!stored && wantsTrayPopup(c, window, position))
+        TrayPopupMessages.AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), text, QByteArray(), 0,
+                                       window, 0, GetHeaderStyle(author, address));
     const QByteArray ip = IPv4ToBin(address);
     if (!stored)
         ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, text, ip, author, time, 0x08 | 0x01);
@@ -291,6 +303,12 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
     AddMarkupText(text, view, false, 1, window, author);
     view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
     FinishTail(view);
+    if (wantsTrayPopup(c, window, position) && !c.IsOwnName(author)) {
+        // The name and the action stand on one line.
+        const QByteArray parts = PackStringW16(QString()) + PackStringW16(text) + PackStringW16(author);
+        TrayPopupMessages.AddTextPopup(QString(), author + QLatin1Char(' ') + text, parts, 1, window, 1,
+                                       GetHeaderStyle(author, address));
+    }
     TrimChatView(position);
     if (!SkipNextMessageSound)
         c.PlayEventSound(6, window);
@@ -348,6 +366,20 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
         }
     }
     const QString pictureText = c.GetLangString(QStringLiteral("MainWindow"), 19);
+    if (wantsTrayPopup(c, window, position)) {
+        const QString title = BuildSenderHeader(author, address);
+        QImage thumbnail;
+        if (graphic && DecodeImageToBitmap(data, thumbnail, false)) {
+            const QSize box(int(240 * c.ScreenScale), int(180 * c.ScreenScale));
+            if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
+                thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            TrayPopupMessages.AddPicturePopup(title, GetHeaderStyle(author, address), window,
+                                              RVGraphic::FromImage(thumbnail), pictureText);
+        } else {
+            TrayPopupMessages.AddTextPopup(title + QLatin1Char(' '), pictureText, QByteArray(), 0, window, 1,
+                                           GetHeaderStyle(author, address));
+        }
+    }
     if (graphic) {
         const QString tag = PackBytesInStringW(QByteArray(1, char(tagFullPicture)) + fullSizeId);
         if (fullSizeId.size() == 16)
@@ -381,6 +413,9 @@ void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& wind
     RichView& view = *slot->View;
     ApplyScrollRule(view);
     const double time = AddMessageHead(view, author, address, number);
+    if (wantsTrayPopup(client(), window, position))
+        TrayPopupMessages.AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), description, QByteArray(),
+                                       0, window, 2, GetHeaderStyle(author, address));
     ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, description, IPv4ToBin(address), author, time,
                                 0x08 | 0x01);
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
@@ -463,6 +498,23 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     }
     FinishTail(view);
+    if (wantsTrayPopup(c, window, position) && user != c.FindOwnUser()) {
+        if (kind == 2 || kind == 3) {
+            const QString shown = s.ChatWindow3 ? name + QStringLiteral(" (") + address + QLatin1Char(')') : name;
+            const int p = int(eventText.indexOf(QStringLiteral("%NAME%")));
+            const QString before = p >= 0 ? eventText.left(p) : eventText;
+            const QString after = p >= 0 ? eventText.mid(p + 6) : QString();
+            const QString line = LongTime(QTime::currentTime()) + QLatin1Char(' ') + before + shown + after;
+            TrayPopupMessages.AddTextPopup(QString(), line,
+                                           PackStringW16(before) + PackStringW16(after) + PackStringW16(shown), 1,
+                                           window, 1, header);
+        } else if (kind == 4 || kind == 5) {
+            TrayPopupMessages.AddTextPopup(BuildSenderHeader(name, address) + QLatin1Char(' '), eventText, QByteArray(),
+                                           0, window, 1, header);
+        } else {
+            TrayPopupMessages.AddTextPopup(QString(), eventText, QByteArray(), 0, window, 1, header);
+        }
+    }
     TrimChatView(position);
     if (!HistoryReplayRunning && (kind == 4 || kind == 5) && !SkipNextMessageSound)
         c.PlayEventSound(6, window);

@@ -2,6 +2,7 @@
 // requests (join, leave, invite) and the drag of a tab.
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatPart.h"
+#include "client/messages/PersonalMessageReceiver.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/RecentPrivateFile.h"
 #include "client/chat/files/VclTime.h"
@@ -133,8 +134,15 @@ void BindEnvironment(TfChatClient& c)
     env.HistoryFolder = [&c] { return c.HistoryFolder; };
     env.PrivateNotification = [&c] { return c.sMainSettings.TrayPrivateChannelNotification; };
     env.PublicNotification = [&c] { return c.sMainSettings.TrayPublicChannelNotification; };
-    env.IndicationChanged = [&c](const QString&, bool) { c.UpdateChannelNotifiers(); };
-    env.WindowClosed = [&c] { c.UpdateChannelNotifiers(); };
+    env.IndicationChanged = [&c](const QString&, bool isPrivate) {
+        c.UpdateChannelNotifiers();
+        if (isPrivate)
+            SaveUnreadPrivateChats(c);
+    };
+    env.WindowClosed = [&c] {
+        c.UpdateChannelNotifiers();
+        SaveUnreadPrivateChats(c);
+    };
     env.Owner = static_cast<const ChatPart*>(&c);
 }
 }  // namespace
@@ -593,6 +601,7 @@ void ChatPart::SetCurrentWindowUnread(bool unread)
         return;
     ChanVis.CurrentUnread = unread;
     UpdateChannelNotifiers();
+    SaveUnreadPrivateChats(client());
 }
 
 void ChatPart::ApplySkinToChatWindows()

@@ -1,15 +1,82 @@
 #include "client/messages/MessagesPart.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/UserRecords.h"
+#include "client/chat/files/hvIgnoreList.h"
+#include "client/contacts/ContactStores.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/PackedMessageText.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/MessageStoreFiles.h"
+#include "client/messages/PersonalMessageReceiver.h"
+#include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfMessages.h"
+#include "client/messages/TfSendMessages.h"
+#include "client/messages/hvMesVis.h"
+#include "richview/RichView.h"
 
 #include <QtEndian>
 
 TfChatClient& MessagesPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MessagesPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
-void MessagesPart::LoadUnreadPrivateChats(const QString&)
+void LoadMessageStore(const QString& login)
 {
-    // Waits for the personal-message store.
+    if (fMessages)
+        fMessages->LoadStore(login);
+}
+
+void MessagesPart::LoadUnreadPrivateChats(const QString& login)
+{
+    TfChatClient& c = client();
+    UnreadChatsLoading = true;
+    const QByteArray bytes =
+        ReadFileBytes(UnreadPrivateChatsPath(ClientLogs.HistoryFolder, login, c.ServerAddressText()));
+    for (const QString& name : ParseUnreadPrivateChats(bytes)) {
+        if (name.isEmpty())
+            continue;
+        const QString window = QLatin1Char('&') + name;
+        c.OpenChatWindow(window, 0);
+        ChanVis.SetIndication(window, 2);
+    }
+    UnreadChatsLoading = false;
+    c.UpdateChannelNotifiers();
+}
+
+void SaveUnreadPrivateChats(TfChatClient& c)
+{
+    if (c.UnreadChatsLoading)
+        return;
+    const QString owner = Accounts.MessageStoreLogin;
+    if (owner.isEmpty())
+        return;
+    QStringList names;
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        if (!s || !hvChanVis::IsPrivateName(s->Name))
+            continue;
+        if (s->State == 2 || (s->State == 1 && ChanVis.CurrentUnread))
+            names.append(s->Name.mid(1));
+    }
+    const QString path = UnreadPrivateChatsPath(ClientLogs.HistoryFolder, owner, c.ServerAddressText());
+    if (names.isEmpty()) {
+        if (FileOrFolderExists(path))
+            WriteStoreFile(QByteArray(), path);
+        return;
+    }
+    if (!WriteStoreFile(BuildUnreadPrivateChats(names), path))
+        c.AddSystemLine(
+            c.GetLangString(QStringLiteral("Messages"), 47).replace(QStringLiteral("%NAME%"), path),
+            QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
 void MessagesPart::CloseBulletinBoardWindow()
@@ -60,4 +127,84 @@ double MessagesPart::BoardLastSeenTime() const
 bool MessagesPart::UnderBoardRestriction() const
 {
     return false;  // waits for the restriction flags of the server's restriction notice
+}
+
+void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
+{
+    const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.ServerVersion);
+    // The receipt goes before any rule is looked at: the server counts the message delivered.
+    if (PersonalMessageWantsReceipt(m.Flags))
+        c.SendPacket(206, PackStringW8(m.Sender));
+    const int user = ChatUsers.FindByName(m.Sender);
+    const hvChatUsers::sUsers* u = ChatUsers.At(user);
+    const QString address = u ? u->Address : QStringLiteral("N/A");
+
+    QByteArray packed = DecompressString(m.CompressedText);
+    // A text that did not inflate is kept as a message without items: the store reads a body
+    // shorter than two bytes as its damaged end and would drop every message behind it.
+    if (packed.size() < 2)
+        packed = WordToBin(0);
+    // Premoderation of the text by plug-ins waits for the plug-in host.
+
+    QByteArray picture = m.PictureField;
+    if (IgnoreList.HasRule(m.Sender, address, 21))
+        picture.clear();
+    bool important = (m.Flags & 0x02) != 0;
+    if (!Accounts.StateMesImportance || IgnoreList.HasRule(m.Sender, address, 10))
+        important = false;
+    if (c.sMainSettings.AllMessagesImportant)
+        important = true;
+    int position = -1;
+    if (m.Flags & 0x04)
+        position = CutU24(picture);
+
+    if (c.PluginsLoaded()) {
+        QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(m.Sender);
+        AppendInt(event, 3);
+        QString text = GetMainMessageText(packed);
+        if (position >= 0) {
+            const QByteArray marked = InsertIntoMessageText(packed, position,
+                                                            c.GetLangString(QStringLiteral("MainWindow"), 19));
+            if (!marked.isEmpty())
+                text = GetMainMessageText(marked);
+        }
+        AppendStringW32(event, text);
+        AppendStringA32(event, position >= 0 ? picture.mid(1) : QByteArray());
+        AppendInt(event, position);
+        c.NotifyPlugins(10, event);
+    }
+    if (c.sMainSettings.DisableMessages)
+        return;
+    if ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, 11))
+        return;
+    if (IgnoreList.HasRule(m.Sender, address, 12))
+        return;
+
+    const QByteArray ipv4 = IPv4ToBin(address);
+    if (!c.sMainSettings.HistoryImages && (m.Flags & 0x04)) {
+        const QByteArray marked =
+            InsertIntoMessageText(packed, position, c.GetLangString(QStringLiteral("MainWindow"), 19));
+        ClientLogs.WritePersonalMessage(MakeSafeFileName(m.Sender), m.Sender, QByteArray(), QByteArray(), -1, false,
+                                        GetQuotedMessageText(marked.isEmpty() ? packed : marked), ipv4);
+    } else {
+        ClientLogs.WritePersonalMessage(MakeSafeFileName(m.Sender), m.Sender, QByteArray(), picture, position,
+                                        (m.Flags & 0x04) != 0, GetQuotedMessageText(packed), ipv4);
+    }
+    if (fMessages)
+        fMessages->AddMessage(m.Sender, packed, -1, 0, 1, m.Attachments,
+                              position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(),
+                              m.Time);
+    if (!c.PlayUserSound(m.Sender, address, 3))
+        c.PlayEventSound(0, QString());
+    if (important && fMessages) {
+        if (Application.Minimized())
+            Application.Restore();
+        if (ReceivedMessages.Count > 0)
+            fMessages->ShowMessageById(quint32(ReceivedMessages.At(ReceivedMessages.Count - 1).Id));
+        if (fMessages->isHidden())
+            fMessages->show();
+        fMessages->raise();
+        fMessages->activateWindow();
+        fMessages->rvMes->setFocus();
+    }
 }

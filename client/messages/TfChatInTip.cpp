@@ -1,8 +1,35 @@
 #include "client/messages/TfChatInTip.h"
 
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
+
+#include <QMouseEvent>
+
 TfChatInTip* fChatInTip = nullptr;
 
-TfChatInTip::TfChatInTip(QWidget* parent) : QWidget(parent) {}
+TfChatInTip::TfChatInTip(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fChatInTip"));
+    // No frame, above other windows, no taskbar button, never takes the focus.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAutoFillBackground(true);
+    styleChatInTip = new RVStyle(this);
+    rvTrayPopupMessage = new RichView(this);
+    rvTrayPopupMessage->setObjectName(QStringLiteral("rvTrayPopupMessage"));
+    rvTrayPopupMessage->SetStyle(styleChatInTip);
+    rvTrayPopupMessage->SetMargins(1, 1, 1, 1);
+    rvTrayPopupMessage->SetWordWrap(false);
+    rvTrayPopupMessage->SetVScrollVisible(false);
+    rvTrayPopupMessage->setFocusPolicy(Qt::NoFocus);
+    // Clicks on the text count as clicks on the popup.
+    rvTrayPopupMessage->installEventFilter(this);
+    for (QObject* child : rvTrayPopupMessage->findChildren<QWidget*>())
+        child->installEventFilter(this);
+    ApplySkin();
+}
 
 TfChatInTip::~TfChatInTip()
 {
@@ -12,5 +39,125 @@ TfChatInTip::~TfChatInTip()
 
 void TfChatInTip::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    // The popups carry no texts of their own.
+}
+
+QString TfChatInTip::CutTo500(const QString& text)
+{
+    return text.size() > 500 ? text.left(500) + QStringLiteral("...") : text;
+}
+
+void TfChatInTip::prepareStyles()
+{
+    rvTrayPopupMessage->SetWordWrap(false);
+    std::vector<RVTextStyle> styles;
+    if (fChatClient && fChatClient->styleMain) {
+        for (int i = 0; i < fChatClient->styleMain->TextStyleCount(); ++i) {
+            RVTextStyle s = fChatClient->styleMain->TextStyle(i);
+            ChatPart::ApplyFontToTextStyle(s, fChatClient->sMainSettings.Font2);
+            // Nothing in a popup acts as a link.
+            s.Jump = false;
+            styles.push_back(s);
+        }
+    }
+    if (styles.empty())
+        styles.push_back(RVTextStyle());
+    styleChatInTip->SetTextStyles(std::move(styles));
+    if (styleChatInTip->ParaStyleCount() == 0)
+        styleChatInTip->AddParaStyle(RVParaStyle());
+}
+
+void TfChatInTip::SetTextContent(const QString& title, const QString& text, const QByteArray& parts, int mode,
+                                 int textStyle, int titleStyle)
+{
+    prepareStyles();
+    RichView* view = rvTrayPopupMessage;
+    view->Clear();
+    const int last = styleChatInTip->TextStyleCount() - 1;
+    textStyle = qBound(0, textStyle, last);
+    titleStyle = qBound(0, titleStyle, last);
+    auto markup = [&](const QString& t) {
+        if (fChatClient)
+            fChatClient->AddMarkupText(t, *view, false, textStyle, QString(), QString());
+        else
+            view->AddText(t, textStyle, -1);
+    };
+    if (mode == 1) {
+        QByteArray rest = parts;
+        auto cut = [&rest]() {
+            if (rest.size() < 2)
+                return QString();
+            const int n = quint8(rest[0]) | (quint8(rest[1]) << 8);
+            if (rest.size() < 2 + 2 * n)
+                return QString();
+            const QString s = QString::fromUtf16(reinterpret_cast<const char16_t*>(rest.constData() + 2), n);
+            rest.remove(0, 2 + 2 * n);
+            return s;
+        };
+        const QString leading = CutTo500(cut());
+        const QString following = CutTo500(cut());
+        const QString name = CutTo500(cut());
+        markup(leading);
+        view->AddText(name, titleStyle, 0);
+        if (!following.isEmpty())
+            markup(following);
+    } else {
+        view->AddText(CutTo500(title), titleStyle, 0);
+        view->AddText(QString(), textStyle, 0);
+        markup(CutTo500(text));
+    }
+    LayoutPopup();
+}
+
+void TfChatInTip::SetTitle(const QString& title, int titleStyle)
+{
+    prepareStyles();
+    rvTrayPopupMessage->Clear();
+    rvTrayPopupMessage->AddText(CutTo500(title), qBound(0, titleStyle, styleChatInTip->TextStyleCount() - 1), 0);
+}
+
+void TfChatInTip::LayoutPopup()
+{
+    const double s = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const int limit = int(400 * s);
+    const int border = 1;
+    RichView* view = rvTrayPopupMessage;
+    view->SetWordWrap(false);
+    view->Format();
+    int width = view->NaturalWidth();
+    if (width > limit) {
+        width = limit;
+        view->resize(width, limit);
+        view->SetWordWrap(true);
+        view->Format();
+    }
+    view->resize(width, limit);
+    view->Format();
+    const int height = qMin(view->DocumentHeight(), limit);
+    view->setGeometry(border, border, width, height);
+    resize(width + 2 * border, height + 2 * border);
+}
+
+void TfChatInTip::ApplySkin()
+{
+    // The popup's frame: a thin line in the shadow colour around a window-coloured view.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Shadow));
+    setPalette(p);
+}
+
+void TfChatInTip::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (OnMouseUp)
+        OnMouseUp(event->button(), event->globalPosition().toPoint());
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool TfChatInTip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && OnMouseUp) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        OnMouseUp(e->button(), e->globalPosition().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,7 +1,16 @@
 #pragma once
+#include <QByteArray>
+#include <QString>
 #include <QWidget>
 
-// The tray pop-up window. One instance, created at start-up in the fixed form order and kept until exit.
+#include <functional>
+
+class RichView;
+class RVStyle;
+
+// One tray popup: a frameless window that stays on top, is shown without taking the focus and
+// has no taskbar button, holding a read-only rich view of the message. One window per popup,
+// owned by its slot of the tray popup stack.
 class TfChatInTip : public QWidget {
     Q_OBJECT
 public:
@@ -10,6 +19,29 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    // Mode 0: the title on a line and the text under it; mode 1: three u16-counted texts in
+    // parts (leading text, following text, name line) for actions. Titles and texts longer than
+    // 500 characters end in "...".
+    void SetTextContent(const QString& title, const QString& text, const QByteArray& parts, int mode, int textStyle,
+                        int titleStyle);
+    void SetTitle(const QString& title, int titleStyle);
+    void LayoutPopup();
+    void ApplySkin();
+
+    RichView* rvTrayPopupMessage = nullptr;
+    RVStyle* styleChatInTip = nullptr;
+    // A released mouse button anywhere on the popup, with its screen point.
+    std::function<void(Qt::MouseButton, const QPoint&)> OnMouseUp;
+
+    static QString CutTo500(const QString& text);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void prepareStyles();
 };
 
 extern TfChatInTip* fChatInTip;

@@ -1,8 +1,231 @@
 #include "client/messages/TfMessages.h"
 
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatFileStore.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/LinkFollowing.h"
+#include "client/chat/files/FileCache.h"
+#include "client/chat/files/VclTime.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/chat/hvComposer.h"
+#include "client/chat/files/hvIgnoreList.h"
+#include "client/contacts/ContactStores.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/pictures/PictureDecoding.h"
+#include "client/foundation/pictures/PictureKinds.h"
+#include "client/foundation/pictures/PictureScaling.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/PackedMessageText.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/language/LanguageBindings.h"
+#include "client/messages/MessageStoreFiles.h"
+#include "client/messages/TfSendMessages.h"
+#include "client/messages/hvMesVis.h"
+#include "client/shell/DesktopOpen.h"
+#include "client/shell/hvGraphics.h"
+#include "richview/RVGraphic.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 TfMessages* fMessages = nullptr;
 
-TfMessages::TfMessages(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+const QString kServerSender = QStringLiteral("Halvenor server");
+
+QString lang(int index, const QString& section = QStringLiteral("Messages"))
+{
+    return fChatClient ? fChatClient->GetLangString(section, index) : QString();
+}
+
+QString replaced(QString text, const QString& what, const QString& with)
+{
+    const int at = text.indexOf(what);
+    if (at >= 0)
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// A message from the server itself can be read but not answered.
+bool isServerSender(const QString& sender)
+{
+    return sender.size() > 14 && sender.left(15) == kServerSender;
+}
+
+QString serverAddress()
+{
+    return fChatClient ? fChatClient->ServerAddressText() : QString();
+}
+
+QString storeOwner() { return Accounts.MessageStoreLogin; }
+
+sStoredMessage storedOf(const hvMesVis::sMessageVisual& r, const QByteArray& files)
+{
+    sStoredMessage m;
+    m.Id = r.Id;
+    m.SenderName = r.SenderName;
+    m.Time = r.Time;
+    m.Body = r.Body;
+    m.Picture = r.Picture;
+    m.Files = files;
+    return m;
+}
+
+}  // namespace
+
+TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fMessages"));
+    setWindowFlag(Qt::Window, true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pOsn1 = new QWidget(this);
+    pOsn1->setObjectName(QStringLiteral("pOsn1"));
+    imSenderIcon = new QLabel(pOsn1);
+    imSenderIcon->setObjectName(QStringLiteral("imSenderIcon"));
+    lbSenderName = new QLabel(pOsn1);
+    lbSenderName->setObjectName(QStringLiteral("lbSenderName"));
+    lbDateTime = new QLabel(pOsn1);
+    lbDateTime->setObjectName(QStringLiteral("lbDateTime"));
+    rvMes = new RichView(pOsn1);
+    rvMes->setObjectName(QStringLiteral("rvMes"));
+    outer->addWidget(pOsn1, 1);
+
+    pOsn2 = new QWidget(this);
+    pOsn2->setObjectName(QStringLiteral("pOsn2"));
+    auto* bar = new QHBoxLayout(pOsn2);
+    auto button = [this](const char* name) {
+        auto* b = new QPushButton(pOsn2);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    btLastFast = button("btLastFast");
+    btLast = button("btLast");
+    btNext = button("btNext");
+    btNextFast = button("btNextFast");
+    btAdditionalOptions = button("btAdditionalOptions");
+    btReply = button("btReply");
+    btCloseMes = button("btCloseMes");
+    btLastFast->setText(QStringLiteral("|<"));
+    btNextFast->setText(QStringLiteral(">|"));
+    btAdditionalOptions->setText(QStringLiteral("..."));
+    for (QPushButton* b : {btLastFast, btLast, btNext, btNextFast})
+        bar->addWidget(b);
+    bar->addStretch(1);
+    for (QPushButton* b : {btAdditionalOptions, btReply, btCloseMes})
+        bar->addWidget(b);
+    outer->addWidget(pOsn2);
+
+    pmAdditionalOptions = new QMenu(this);
+    miAdditionalOptionsPrivate = pmAdditionalOptions->addAction(QString());
+    miAdditionalOptionsPrivate->setObjectName(QStringLiteral("miAdditionalOptionsPrivate"));
+    miAdditionalOptionsCloseAll = pmAdditionalOptions->addAction(QString());
+    miAdditionalOptionsCloseAll->setObjectName(QStringLiteral("miAdditionalOptionsCloseAll"));
+    connect(miAdditionalOptionsPrivate, &QAction::triggered, this, [this] { miAdditionalOptionsPrivateClick(); });
+    connect(miAdditionalOptionsCloseAll, &QAction::triggered, this, [this] { miAdditionalOptionsCloseAllClick(); });
+
+    pmAttachedFile = new QMenu(this);
+    const char* items[] = {"miDownloadFile", "miExecuteFile", "miSaveFileAs", "miShowFileInFolder"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = pmAttachedFile->addAction(QString());
+        a->setObjectName(QLatin1String(items[i]));
+        connect(a, &QAction::triggered, this, [this, i] {
+            switch (i) {
+            case 0: miDownloadFileClick(SelectedAttachment); break;
+            case 1: miExecuteFileClick(SelectedAttachment); break;
+            case 2: miSaveFileAsClick(SelectedAttachment); break;
+            default: miShowFileInFolderClick(SelectedAttachment); break;
+            }
+        });
+    }
+
+    connect(btLast, &QPushButton::clicked, this, [this] { btLastClick(); });
+    connect(btNext, &QPushButton::clicked, this, [this] { btNextClick(); });
+    connect(btLastFast, &QPushButton::clicked, this, [this] { btLastFastClick(); });
+    connect(btNextFast, &QPushButton::clicked, this, [this] { btNextFastClick(); });
+    connect(btCloseMes, &QPushButton::clicked, this, [this] { btCloseMesClick(); });
+    connect(btReply, &QPushButton::clicked, this, [this] { btReplyClick(); });
+    connect(btAdditionalOptions, &QPushButton::clicked, this, [this] {
+        pmAdditionalOptions->popup(btAdditionalOptions->mapToGlobal(btAdditionalOptions->rect().bottomLeft()));
+    });
+
+    auto menu = [this](const char* name, std::initializer_list<const char*> items) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QLatin1String(name));
+        for (const char* item : items)
+            m->addAction(QString())->setObjectName(QLatin1String(item));
+        return m;
+    };
+    auto item = [](QMenu* m, const char* name) { return m->findChild<QAction*>(QLatin1String(name)); };
+    pmHyperlink = menu("pmHyperlink", {"miCopyLink"});
+    pmSelected = menu("pmSelected", {"miCopy"});
+    pmSelectAll = menu("pmSelectAll", {"miSelectAll", "miHistory"});
+    pmMesPicture = menu("pmMesPicture", {"miOpenOriginalImage", "nCopyPicture", "nSavePictureAs"});
+    connect(item(pmHyperlink, "miCopyLink"), &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(LinkToCopy); });
+    connect(item(pmSelected, "miCopy"), &QAction::triggered, this, [this] { rvMes->CopyDef(); });
+    connect(item(pmSelectAll, "miSelectAll"), &QAction::triggered, this, [this] { rvMes->SelectAll(); });
+    connect(item(pmSelectAll, "miHistory"), &QAction::triggered, this, [this] {
+        if (fChatClient && !GetSenderName().isEmpty())
+            fChatClient->RunHistoryViewer(QString(), QString(), GetSenderName());
+    });
+    connect(item(pmMesPicture, "miOpenOriginalImage"), &QAction::triggered, this, [this] { OpenOriginalPicture(); });
+    connect(item(pmMesPicture, "nCopyPicture"), &QAction::triggered, this, [this] {
+        if (shownPicture)
+            QGuiApplication::clipboard()->setImage(shownPicture->CurrentImage());
+    });
+    connect(item(pmMesPicture, "nSavePictureAs"), &QAction::triggered, this, [this] {
+        if (!shownPicture)
+            return;
+        QString path = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("JPEG Image (*.jpg)"));
+        if (path.isEmpty())
+            return;
+        if (GetNormalisedExtension(path) != QLatin1String("jpg"))
+            path += QStringLiteral(".jpg");
+        shownPicture->CurrentImage().save(path, "JPEG", 90);
+    });
+    connect(rvMes, &RichView::RVMouseDown, this,
+            [this](Qt::MouseButton button, const QPoint&, int item, int offset) { rvMesRVMouseDown(button, item, offset); });
+    connect(rvMes, &RichView::Jump, this, [this](int item) { rvMesJump(item); });
+
+    rvMes->OnItemHint = [this](int item) -> QString {
+        const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
+        if (!tag.isEmpty() && quint8(tag[0]) == 1 && fChatClient) {
+            const QByteArray raw = tag.mid(1);
+            return fChatClient->DescribeInternalLink(
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2));
+        }
+        return QString();
+    };
+    resize(630, 400);
+    UpdateNavigation();
+}
 
 TfMessages::~TfMessages()
 {
@@ -10,18 +233,630 @@ TfMessages::~TfMessages()
         fMessages = nullptr;
 }
 
-void TfMessages::ShowMessageById(quint32)
-{
-    // Waits for the received-message list.
-}
-
 void TfMessages::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    ApplyLanguageBindings(this, "TfMessages");
+    UpdateNavigation();
+    if (ReceivedMessages.Count > 0)
+        setWindowTitle(replaced(lang(3), QStringLiteral("%NAME%"), ReceivedMessages.GetSenderName()));
 }
 
-QString TfMessages::GetShownSenderName() const
+// ---- the list ----
+
+void TfMessages::AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
+                            const QByteArray& files, const QByteArray& picture, double time)
 {
-    // Waits for the received-message list; until then no message is shown.
-    return QString();
+    bool added = ReceivedMessages.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
+    bool roomMade = false;
+    if (!added && store == 1) {
+        // The server already has its receipt: the message must not vanish. The oldest read
+        // message gives up its place.
+        roomMade = makeRoomForNew();
+        if (roomMade)
+            added = ReceivedMessages.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
+    }
+    const bool storable = store == 1 && sender != kServerSender && !storeOwner().isEmpty()
+        && fChatClient && !Accounts.CurrentLogin.isEmpty();
+    if (added) {
+        if (storable) {
+            if (roomMade) {
+                SaveStore(storeOwner());
+            } else {
+                const hvMesVis::sMessageVisual& r = ReceivedMessages.At(ReceivedMessages.Count - 1);
+                const QString path = GetStorePath(storeOwner());
+                if (!AppendStoreFile(BuildStoreRecord(storedOf(r, files)), path))
+                    storeFailed(path);
+            }
+        }
+        if (read == 0)
+            SaveUnreadList();
+    } else if (storable) {
+        // Every held message is unread: this one waits on disk behind them and comes into the
+        // list once messages are closed and the store is read again.
+        sStoredMessage m;
+        m.Id = ReceivedMessages.NewUniqueId();
+        m.SenderName = sender;
+        m.Time = time;
+        m.Body = body;
+        m.Picture = picture;
+        m.Files = files;
+        const QByteArray record = BuildStoreRecord(m);
+        StoreOverflow += record;
+        const QString path = GetStorePath(storeOwner());
+        if (!AppendStoreFile(record, path))
+            storeFailed(path);
+        if (fChatClient)
+            fChatClient->AddSystemLine(lang(49), QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+    }
+    if (ReceivedMessages.Count == 1 && added)
+        ShowCurrent();
+    else
+        UpdateNavigation();
+}
+
+bool TfMessages::makeRoomForNew()
+{
+    for (int i = 0; i < ReceivedMessages.Count; ++i) {
+        if (ReceivedMessages.At(i).Read == 0)
+            continue;
+        const bool wasCurrent = i == ReceivedMessages.Current;
+        ReleaseAttachments(i);
+        ReceivedMessages.Delete(i);
+        if (fChatClient)
+            fChatClient->AddSystemLine(lang(48), QStringLiteral(";sys"), false, true, QStringLiteral("normal"));
+        if (wasCurrent && isVisible())
+            ShowCurrent();
+        return true;
+    }
+    return false;
+}
+
+void TfMessages::storeFailed(const QString& path)
+{
+    if (fChatClient)
+        fChatClient->AddSystemLine(replaced(lang(47), QStringLiteral("%NAME%"), path), QStringLiteral(";sys"), false,
+                                   true, QStringLiteral("error"));
+}
+
+QString TfMessages::GetStorePath(const QString& account) const
+{
+    return MessageStorePath(ClientLogs.HistoryFolder, account, serverAddress());
+}
+
+void TfMessages::SaveStore(const QString& account)
+{
+    if (account.isEmpty())
+        return;
+    QByteArray bytes;
+    for (int i = 0; i < ReceivedMessages.Count; ++i) {
+        const hvMesVis::sMessageVisual& r = ReceivedMessages.At(i);
+        if (r.SenderName == kServerSender)
+            continue;
+        bytes += BuildStoreRecord(storedOf(r, ReceivedMessages.PackFiles(i)));
+    }
+    bytes += StoreOverflow;
+    const QString path = GetStorePath(account);
+    if (!WriteStoreFile(bytes, path))
+        storeFailed(path);
+}
+
+void TfMessages::SaveUnreadList()
+{
+    QList<qint32> ids;
+    for (int i = 0; i < ReceivedMessages.Count; ++i)
+        if (ReceivedMessages.At(i).Read == 0)
+            ids.append(ReceivedMessages.At(i).Id);
+    if (!storeOwner().isEmpty()) {
+        const QString path = UnreadMessagesPath(ClientLogs.HistoryFolder, storeOwner(), serverAddress());
+        if (!WriteStoreFile(BuildUnreadIds(ids), path))
+            storeFailed(path);
+    }
+    if (fChatClient)
+        fChatClient->UpdateMessageNotifiers();
+}
+
+void TfMessages::LoadStore(const QString& account)
+{
+    if (ReceivedMessages.Count > 0) {
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        closeEmpty(false);
+    }
+    StoreOverflow.clear();
+    const QString root = ClientLogs.HistoryFolder;
+    const QString path = MessageStorePath(root, account, serverAddress());
+    const QString oldPath = OldMessageStorePath(root, account, serverAddress());
+    bool convert = false;
+    QByteArray bytes;
+    if (FileOrFolderExists(path)) {
+        bytes = ReadFileBytes(path);
+    } else if (FileOrFolderExists(oldPath)) {
+        bytes = ReadFileBytes(oldPath);
+        convert = true;
+    }
+    const QList<sStoredMessage> records = ParseStoreRecords(bytes, convert, INT_MAX);
+    for (int i = 0; i < records.size(); ++i) {
+        const sStoredMessage& m = records[i];
+        if (i < hvMesVis::MaxRecords) {
+            AddMessage(m.SenderName, m.Body, m.Id, 1, 0, m.Files, m.Picture, m.Time);
+        } else {
+            // Kept as they are (with a fresh id when the older form had none) and written back
+            // behind the list.
+            sStoredMessage kept = m;
+            if (kept.Id < 0)
+                kept.Id = ReceivedMessages.NewUniqueId();
+            StoreOverflow += BuildStoreRecord(kept);
+        }
+    }
+    if (convert) {
+        // The older store goes only once the current one holds its messages.
+        QByteArray converted;
+        for (int i = 0; i < ReceivedMessages.Count; ++i) {
+            const hvMesVis::sMessageVisual& r = ReceivedMessages.At(i);
+            if (r.SenderName != kServerSender)
+                converted += BuildStoreRecord(storedOf(r, ReceivedMessages.PackFiles(i)));
+        }
+        converted += StoreOverflow;
+        if (WriteStoreFile(converted, path))
+            QFile::remove(oldPath);
+        else
+            storeFailed(path);
+    }
+    for (qint32 id : ParseUnreadIds(ReadFileBytes(UnreadMessagesPath(root, account, serverAddress())))) {
+        const int i = ReceivedMessages.FindById(id);
+        if (i >= 0)
+            ReceivedMessages.At(i).Read = 0;
+    }
+    if (fChatClient)
+        fChatClient->UpdateMessageNotifiers();
+}
+
+// ---- showing ----
+
+void TfMessages::ShowCurrent()
+{
+    BuildAttachmentRows();
+    const QString sender = ReceivedMessages.GetSenderName();
+    setWindowTitle(replaced(lang(3), QStringLiteral("%NAME%"), sender));
+    if (ReceivedMessages.Count > 0) {
+        // The system's date and time text without its seconds.
+        const QDateTime when = VclToDateTime(ReceivedMessages.GetTime());
+        QString text = QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + when.time().toString(QStringLiteral("HH:mm:ss"));
+        if (text.size() > 3)
+            text.chop(3);
+        lbDateTime->setText(text);
+        lbDateTime->adjustSize();
+    } else {
+        lbDateTime->clear();
+    }
+    rvMes->Clear();
+    if (ReceivedMessages.Count > 0)
+        RenderBody(ReceivedMessages.GetBody(), ReceivedMessages.GetPicture());
+    lbSenderName->setText(sender);
+    const int user = ChatUsers.FindByName(sender);
+    const hvChatUsers::sUsers* u = ChatUsers.At(user);
+    const qint32 colour = IgnoreList.FindUserListFontColor(sender, u ? u->Address : QStringLiteral("N/A"));
+    QPalette palette = lbSenderName->palette();
+    palette.setColor(QPalette::WindowText, colour == -1 ? QApplication::palette().color(QPalette::WindowText)
+                                                        : QColor(colour & 0xFF, (colour >> 8) & 0xFF,
+                                                                 (colour >> 16) & 0xFF));
+    lbSenderName->setPalette(palette);
+    const QString icon = !u ? QStringLiteral("User") : u->Female ? QStringLiteral("Female") : QStringLiteral("Male");
+    const QImage& picture = MainGraphics.GetPng(QStringLiteral("UserIcons"), icon);
+    const double s = fChatClient ? fChatClient->ScreenScale : 1.0;
+    if (!picture.isNull())
+        imSenderIcon->setPixmap(QPixmap::fromImage(picture.scaled(int(16 * s), int(16 * s), Qt::KeepAspectRatio,
+                                                                  Qt::SmoothTransformation)));
+    const bool server = isServerSender(sender);
+    btReply->setEnabled(!server);
+    miAdditionalOptionsPrivate->setEnabled(!server);
+    imSenderIcon->setVisible(!server);
+    LayoutHeader();
+    UpdateNavigation();
+    if (isVisible())
+        MarkCurrentRead();
+}
+
+void TfMessages::RenderBody(const QByteArray& body, const QByteArray& picture)
+{
+    int position = -1;
+    int type = 0;
+    QByteArray pictureData, pictureId;
+    if (!picture.isEmpty()) {
+        hvDataGet p;
+        p.SetData(picture);
+        position = p.ReadU24();
+        const int kind = p.ReadByte();
+        if (kind == 100) {
+            pictureId = p.ReadStringA8();
+            QByteArray data = p.ReadStringA24();
+            type = data.isEmpty() ? 0 : quint8(data[0]);
+            pictureData = data.mid(1);
+        } else {
+            type = kind;
+            pictureData = p.GetRest();
+        }
+    }
+    hvDataGet d;
+    d.SetData(body);
+    const int items = d.ReadWord();
+    for (int i = 0; i < items; ++i) {
+        const QString text = d.ReadStringW16();
+        const bool quote = i % 2 == 1;
+        const int para = quote ? 3 : 0;
+        rvMes->AddText(QString(), 0, para);
+        rvMes->AddText(QString(), 0, para);
+        if (!fChatClient)
+            rvMes->AddText(text, 0, -1);
+        else if (i == 0 && position >= 0 && position <= text.size()) {
+            fChatClient->AddMarkupText(text.left(position), *rvMes, quote, 0, QString(), QString());
+            if (type == 1)
+                RenderPicture(pictureData, pictureId);
+            fChatClient->AddMarkupText(text.mid(position), *rvMes, quote, 0, QString(), QString());
+        } else {
+            fChatClient->AddMarkupText(text, *rvMes, quote, 0, QString(), QString());
+        }
+        rvMes->AddText(QString(), 0, para);
+    }
+    rvMes->Format();
+}
+
+void TfMessages::RenderPicture(const QByteArray& jpeg, const QByteArray& id)
+{
+    if (!VerifyPictureBytes(1, jpeg))
+        return;
+    int maxBytes = 0, pixelLimit = 0;
+    if (fChatClient)
+        fChatClient->GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
+    const QSize size = PictureHeaderSize(jpeg, "JPEG");
+    if (!size.isValid() || qint64(size.width()) * size.height() >= qint64(pixelLimit) + 100)
+        return;
+    QImage image;
+    if (!DecodePicture(jpeg, "JPEG", image, false))
+        return;
+    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    std::shared_ptr<RVGraphic> graphic;
+    if (scale >= 1.5) {
+        StretchBitmapInPlace(image, int(image.width() * scale + 0.5), int(image.height() * scale + 0.5), 2);
+        QByteArray again;
+        EncodeBitmapToJpeg(image, again, 90);
+        graphic = RVGraphic::FromBytes(again, "JPEG");
+    } else {
+        graphic = RVGraphic::FromImage(image);
+    }
+    if (!graphic)
+        return;
+    QByteArray tag(1, char(70));
+    tag += id;
+    const QString name = lang(19, QStringLiteral("MainWindow"));
+    if (id.size() == 16)
+        rvMes->AddHotPicture(name, graphic, -1, RVVAlign::Baseline, PackBytesInStringW(tag));
+    else
+        rvMes->AddPicture(name, graphic, -1, RVVAlign::Baseline, PackBytesInStringW(tag));
+}
+
+void TfMessages::UpdateNavigation()
+{
+    const bool previous = ReceivedMessages.HasPrevious();
+    const bool next = ReceivedMessages.HasNext();
+    btLast->setEnabled(previous);
+    btLastFast->setEnabled(previous);
+    btNext->setEnabled(next);
+    btNextFast->setEnabled(next);
+    btLast->setText(previous ? replaced(lang(9, QStringLiteral("Buttons")), QStringLiteral("%NUM%"),
+                                        QString::number(ReceivedMessages.CountBefore()))
+                             : lang(8, QStringLiteral("Buttons")));
+    btNext->setText(next ? replaced(lang(11, QStringLiteral("Buttons")), QStringLiteral("%NUM%"),
+                                    QString::number(ReceivedMessages.CountAfter()))
+                         : lang(10, QStringLiteral("Buttons")));
+    miAdditionalOptionsCloseAll->setEnabled(previous || next);
+}
+
+void TfMessages::MarkCurrentRead()
+{
+    const int i = ReceivedMessages.Current;
+    if (i < 0 || i >= ReceivedMessages.Count)
+        return;
+    if (ReceivedMessages.At(i).Read == 0) {
+        ReceivedMessages.At(i).Read = 1;
+        SaveUnreadList();
+    }
+}
+
+void TfMessages::ShowMessageById(quint32 id)
+{
+    const int i = ReceivedMessages.FindById(qint32(id));
+    if (i < 0)
+        return;
+    ReceivedMessages.Current = i;
+    ShowCurrent();
+}
+
+QString TfMessages::GetSenderName() const { return ReceivedMessages.GetSenderName(); }
+QString TfMessages::GetShownSenderName() const { return GetSenderName(); }
+
+QByteArray TfMessages::GetSenderAddress() const
+{
+    const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(GetSenderName()));
+    return u ? IPv4ToBin(u->Address) : QByteArray();
+}
+
+void TfMessages::LayoutHeader()
+{
+    const double s = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const int m = int(7 * s);
+    const int icon = int(16 * s);
+    const int labelHeight = lbSenderName->sizeHint().height();
+    imSenderIcon->setGeometry(m, m + (labelHeight - icon) / 2, icon + int(3 * s), icon);
+    const int nameLeft = imSenderIcon->isVisible() ? imSenderIcon->geometry().right() + 1 : m;
+    lbSenderName->setGeometry(nameLeft, m, lbSenderName->sizeHint().width(), labelHeight);
+    imSenderIcon->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    int top = lbSenderName->geometry().bottom() + 1 + m;
+    // The last attachment's row is topmost; the first one's lies right above the text.
+    const int rowHeight = int(22 * s);
+    for (int i = AttachmentRows.size() - 1; i >= 0; --i) {
+        AttachmentRows[i]->setGeometry(m, top, pOsn1->width() - 2 * m, rowHeight);
+        top += rowHeight + int(1 * s);
+    }
+    rvMes->setGeometry(m, top, qMax(0, pOsn1->width() - 2 * m), qMax(0, pOsn1->height() - top));
+    const int dateWidth = lbDateTime->sizeHint().width();
+    lbDateTime->setGeometry(rvMes->geometry().right() + 1 - dateWidth, m, dateWidth, labelHeight);
+}
+
+// ---- paging and removal ----
+
+void TfMessages::btLastClick()
+{
+    if (!ReceivedMessages.HasPrevious())
+        return;
+    --ReceivedMessages.Current;
+    ShowCurrent();
+}
+
+void TfMessages::btNextClick()
+{
+    if (!ReceivedMessages.HasNext())
+        return;
+    ++ReceivedMessages.Current;
+    ShowCurrent();
+}
+
+void TfMessages::btLastFastClick()
+{
+    if (!ReceivedMessages.HasPrevious())
+        return;
+    ReceivedMessages.Current = 0;
+    ShowCurrent();
+}
+
+void TfMessages::btNextFastClick()
+{
+    if (!ReceivedMessages.HasNext())
+        return;
+    ReceivedMessages.Current = ReceivedMessages.Count - 1;
+    ShowCurrent();
+}
+
+void TfMessages::btCloseMesClick()
+{
+    if (ReceivedMessages.Count == 0)
+        return;
+    if (!ConfirmUndownloadedFiles())
+        return;
+    CloseCurrentMessage(false);
+}
+
+void TfMessages::closeEmpty(bool activateMain)
+{
+    ReceivedMessages.Current = -1;
+    FreeAttachmentRows();
+    rvMes->Clear();
+    MessagesClosing = true;
+    close();
+    if (activateMain && fChatClient)
+        fChatClient->activateWindow();
+}
+
+void TfMessages::afterRemoval()
+{
+    // Every removal is written at once, so that a closed message never comes back after a
+    // restart, whatever the size of the store.
+    SaveStore(storeOwner());
+}
+
+void TfMessages::CloseCurrentMessage(bool afterReply)
+{
+    const int i = ReceivedMessages.Current;
+    if (i < 0 || i >= ReceivedMessages.Count)
+        return;
+    ActivateOnEmpty = !afterReply;
+    ReleaseAttachments(i);
+    ReceivedMessages.Delete(i);
+    afterRemoval();
+    if (ReceivedMessages.Count == 0)
+        closeEmpty(ActivateOnEmpty);
+    else
+        ShowCurrent();
+    if (fChatClient)
+        fChatClient->UpdateMessageNotifiers();
+}
+
+void TfMessages::DeleteMessage(qint32 id)
+{
+    const int i = ReceivedMessages.FindById(id);
+    if (i < 0)
+        return;
+    ReleaseAttachments(i);
+    ReceivedMessages.Delete(i);
+    afterRemoval();
+    if (ReceivedMessages.Count == 0)
+        closeEmpty(false);
+    else
+        ShowCurrent();
+}
+
+void TfMessages::miAdditionalOptionsCloseAllClick()
+{
+    if (ShowMessageBox(lang(16), mbIconNone, mbButtonsYesNo) != mbResultYes)
+        return;
+    while (ReceivedMessages.Count > 0) {
+        ReleaseAttachments(0);
+        ReceivedMessages.Delete(0);
+    }
+    ReceivedMessages.Current = -1;
+    SaveStore(storeOwner());
+    if (fChatClient)
+        fChatClient->UpdateMessageNotifiers();
+    closeEmpty(true);
+}
+
+QByteArray TfMessages::bodyWithPictureText() const
+{
+    QByteArray body = ReceivedMessages.GetBody();
+    const QByteArray picture = ReceivedMessages.GetPicture();
+    if (!picture.isEmpty()) {
+        const QByteArray withText = InsertIntoMessageText(body, BinToU24(picture.left(3)),
+                                                          lang(19, QStringLiteral("MainWindow")));
+        if (!withText.isEmpty())
+            body = withText;
+    }
+    return body;
+}
+
+void TfMessages::btReplyClick()
+{
+    const QString sender = ReceivedMessages.GetSenderName();
+    if (sender.isEmpty() || isServerSender(sender) || !ConfirmUndownloadedFiles())
+        return;
+    QByteArray recipients;
+    AppendU24(recipients, 1);
+    AppendStringW8(recipients, sender);
+    // The message goes only once the composer holds the reply: until then it stays.
+    if (!fSendMessages || !fSendMessages->StartMessage(recipients, QString(), bodyWithPictureText()))
+        return;
+    CloseCurrentMessage(true);
+}
+
+void TfMessages::miAdditionalOptionsPrivateClick()
+{
+    const QString sender = ReceivedMessages.GetSenderName();
+    if (sender.isEmpty() || isServerSender(sender) || !fChatClient)
+        return;
+    if (ShowMessageBox(lang(15), mbIconNone, mbButtonsYesNo) != mbResultYes || !ConfirmUndownloadedFiles())
+        return;
+    TfChatClient& c = *fChatClient;
+    const QByteArray body = bodyWithPictureText();
+    c.ShowPrivateMessageList(body, sender, false);
+    if (c.ServerVersion > 580 && !c.IsOwnName(sender)) {
+        QByteArray p;
+        AppendByte(p, 5);
+        AppendStringW8(p, sender);
+        AppendStringA16(p, CompressString(body));
+        c.SendPacket(246, p);
+    }
+    c.SwitchChatWindow(QLatin1Char('&') + sender, true);
+    c.RestoreFromTray();
+    CloseCurrentMessage(false);
+}
+
+// ---- the view's menus ----
+
+void TfMessages::rvMesRVMouseDown(Qt::MouseButton button, int item, int offset)
+{
+    if (button != Qt::RightButton)
+        return;
+    QMenu* menu = pmSelectAll;
+    const QByteArray tag = rvMes->ValidItem(item) ? UnpackBytesFromStringW(rvMes->GetItemTag(item)) : QByteArray();
+    if (rvMes->SelectionExists() && rvMes->SelectionContainsPoint(item, offset)) {
+        menu = pmSelected;
+    } else if (rvMes->ValidItem(item) && rvMes->GetPicture(item)) {
+        if (!tag.isEmpty() && quint8(tag[0]) == 70) {
+            SelectedPictureId = tag.mid(1);
+            shownPicture = rvMes->GetPicture(item);
+            pmMesPicture->findChild<QAction*>(QStringLiteral("miOpenOriginalImage"))
+                ->setEnabled(SelectedPictureId.size() == 16);
+            menu = pmMesPicture;
+        }
+    } else if (!tag.isEmpty() && quint8(tag[0]) == 1 && tag.size() > 1) {
+        const QByteArray raw = tag.mid(1);
+        LinkToCopy = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+        menu = pmHyperlink;
+    }
+    menu->popup(QCursor::pos());
+}
+
+void TfMessages::rvMesJump(int item)
+{
+    const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
+    if (tag.isEmpty())
+        return;
+    if (quint8(tag[0]) == 1 && tag.size() > 1 && fChatClient) {
+        const QByteArray raw = tag.mid(1);
+        fChatClient->FollowInternalLink(
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
+    } else if (quint8(tag[0]) == 70) {
+        SelectedPictureId = tag.mid(1);
+        OpenOriginalPicture();
+    }
+}
+
+void TfMessages::OpenOriginalPicture()
+{
+    if (SelectedPictureId.size() != 16 || !fChatClient) {
+        SelectedPictureId.clear();
+        return;
+    }
+    // The chat windows' fetch of a full-size picture: from the file cache, else from the server.
+    Composer.ClickedOriginalId = SelectedPictureId;
+    Composer.OpenOriginalPicture(*fChatClient);
+    SelectedPictureId.clear();
+}
+
+// ---- window events ----
+
+void TfMessages::closeEvent(QCloseEvent* event)
+{
+    if (MessagesClosing) {
+        FreeAttachmentRows();
+        event->accept();
+        return;
+    }
+    // The window's own close button closes the message shown.
+    event->ignore();
+    btCloseMesClick();
+}
+
+void TfMessages::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && btCloseMes->isEnabled()) {
+        btCloseMesClick();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        rvMes->SelectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfMessages::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutHeader();
+}
+
+void TfMessages::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        MarkCurrentRead();
+}
+
+void TfMessages::showEvent(QShowEvent* event)
+{
+    MessagesClosing = false;
+    QWidget::showEvent(event);
+    LayoutHeader();
+    rvMes->setFocus();
 }

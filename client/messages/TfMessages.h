@@ -1,7 +1,20 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QWidget>
 
-// The received personal messages. One instance, created at start-up in the fixed form order and kept until exit.
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class RichView;
+class RVGraphic;
+
+// The received personal messages, shown one at a time. One instance, created at start-up in the
+// fixed form order and kept until exit. Hidden while no message is held.
 class TfMessages : public QWidget {
     Q_OBJECT
 public:
@@ -11,10 +24,108 @@ public:
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
 
-    // Shows the message of that id (a click on its notification).
+    // A message into the list (id -1: a new id); store 1 appends it to the store file, read 0
+    // writes the unread file.
+    void AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
+                    const QByteArray& files, const QByteArray& picture, double time);
+    void ShowCurrent();
+    void UpdateNavigation();
+    void MarkCurrentRead();
+    // Shows the message of that id (a click on its notification); nothing when there is none.
     void ShowMessageById(quint32 id);
+    void CloseCurrentMessage(bool afterReply);
+    void DeleteMessage(qint32 id);
     // The sender of the message shown; empty when none is shown.
+    QString GetSenderName() const;
     QString GetShownSenderName() const;
+    QByteArray GetSenderAddress() const;
+
+    // The store files of an account (see MessageStoreFiles.h).
+    QString GetStorePath(const QString& account) const;
+    void LoadStore(const QString& account);
+    void SaveStore(const QString& account);
+    void SaveUnreadList();
+
+    // Attachments and the picture of the shown message.
+    void BuildAttachmentRows();
+    void FreeAttachmentRows();
+    bool ConfirmUndownloadedFiles();
+    void ReleaseAttachments(int index);
+    void RenderBody(const QByteArray& body, const QByteArray& picture);
+    void RenderPicture(const QByteArray& jpeg, const QByteArray& id);
+    // The attachment menu's four commands on attachment `index` of the shown message.
+    void miDownloadFileClick(int index);
+    void miExecuteFileClick(int index);
+    void miSaveFileAsClick(int index, const QString& chosenPath = QString());
+    void miShowFileInFolderClick(int index);
+
+    // Buttons and menus.
+    void btLastClick();
+    void btNextClick();
+    void btLastFastClick();
+    void btNextFastClick();
+    void btCloseMesClick();
+    void btReplyClick();
+    void miAdditionalOptionsPrivateClick();
+    void miAdditionalOptionsCloseAllClick();
+
+    // Set just before the program itself closes the window; cleared when it is shown.
+    bool MessagesClosing = false;
+    bool ActivateOnEmpty = true;
+    // Stored records beyond what the list holds: written back behind the list on every rewrite,
+    // so that a store larger than the list never loses them.
+    QByteArray StoreOverflow;
+
+    RichView* rvMes = nullptr;
+    QLabel* lbSenderName = nullptr;
+    QLabel* lbDateTime = nullptr;
+    QLabel* imSenderIcon = nullptr;
+    QWidget* pOsn1 = nullptr;
+    QWidget* pOsn2 = nullptr;
+    QPushButton* btLastFast = nullptr;
+    QPushButton* btLast = nullptr;
+    QPushButton* btNext = nullptr;
+    QPushButton* btNextFast = nullptr;
+    QPushButton* btAdditionalOptions = nullptr;
+    QPushButton* btReply = nullptr;
+    QPushButton* btCloseMes = nullptr;
+    QMenu* pmAdditionalOptions = nullptr;
+    QAction* miAdditionalOptionsPrivate = nullptr;
+    QAction* miAdditionalOptionsCloseAll = nullptr;
+    QMenu* pmAttachedFile = nullptr;
+    // The view's menus: on a link, on a selection, elsewhere, on a picture.
+    QMenu* pmHyperlink = nullptr;
+    QMenu* pmSelected = nullptr;
+    QMenu* pmSelectAll = nullptr;
+    QMenu* pmMesPicture = nullptr;
+    QString LinkToCopy;
+    QByteArray SelectedPictureId;
+    // The view's right button (`rvMesRVMouseDown`) and its clicks on links and pictures.
+    void rvMesRVMouseDown(Qt::MouseButton button, int item, int offset);
+    void rvMesJump(int item);
+    void OpenOriginalPicture();
+    // The attachment rows of the shown message, the first attachment's row first.
+    QList<QFrame*> AttachmentRows;
+    int SelectedAttachment = -1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::shared_ptr<RVGraphic> shownPicture;
+    void LayoutHeader();
+    void closeEmpty(bool activateMain);
+    void storeFailed(const QString& path);
+    void afterRemoval();
+    bool makeRoomForNew();
+    QByteArray bodyWithPictureText() const;
+    // Fetches attachment `index`; true with the delivered bytes and the name the download gave.
+    bool fetchAttachment(int index, QByteArray& bytes, QString& name);
+    void markDownloaded(int index);
 };
 
 extern TfMessages* fMessages;

@@ -1,6 +1,7 @@
 #include "client/protocol/ServerCommandTable.h"
 
 #include "client/chat/hvComposer.h"
+#include "client/messages/PersonalMessageReceiver.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 
@@ -38,6 +39,7 @@ struct ServerCommandRoutes {
     static void RestrictionNotice(TfChatClient& c, hvDataGet& d) { c.HandleRestrictionNotice(d); }
     static void RegisteredNameChange(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNameChange(d); }
     static void RegisteredNames(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNames(d); }
+    static void PersonalMessage(TfChatClient& c, hvDataGet& d) { HandlePersonalMessage(c, d); }
     // Commands of the connection and login parts.
     static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
     static void OwnRestriction(TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); }
@@ -104,7 +106,7 @@ const Row kRows[] = {
     {27, {"server option flags", kDone, &R::OptionsChanged}},
     {29, {"login refused, with a reason", kDone, &R::LoginRefused}},
     {30, {"channel changes: topic, options, closing, renaming", kDone, &R::ChannelChange}},
-    {31, {"personal message", kWait, nullptr}},
+    {31, {"personal message", kDone, &R::PersonalMessage}},
     {33, {"session begins", kDone, &R::SessionBegins}},
     {34, {"no effect", kNone, nullptr}},
     {35, {"registered user name added or removed", kDone, &R::RegisteredNameChange}},

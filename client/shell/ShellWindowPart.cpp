@@ -3,6 +3,9 @@
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/TfMessages.h"
+#include "client/messages/hvTrayPopupMessages.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/files/hvClientLogs.h"
 #include "client/transfer/TfFilesTransfer.h"
 #include "client/shell/ShellWindowTimers.h"
 #include "platform/ProgramChannel.h"
@@ -232,9 +235,12 @@ void ShellWindowPart::ApplicationEvents1ModalEnd()
     c.UpdateTrayUnreadState();
 }
 
+static void bindTrayPopups(ShellWindowPart* shell, TfChatClient& c);
+
 void ShellWindowPart::StartMainFormTimers()
 {
     ShellTimers().tmClearing.start();
+    bindTrayPopups(this, client());
 }
 
 void ShellWindowPart::StartUpdateCheckTimer()
@@ -260,9 +266,38 @@ void ShellWindowPart::tmClearingTimer()
     client().SaveClearingData();
 }
 
+// The tray popup stack reads the settings and reaches the main window's timers through these.
+static void bindTrayPopups(ShellWindowPart* shell, TfChatClient& c)
+{
+    auto settings = [&c] {
+        TrayPopupMessages.Enabled = c.sMainSettings.TrayPopupMessagesEnabled;
+        TrayPopupMessages.Animation = c.sMainSettings.TrayPopupMessagesAnimation;
+        TrayPopupMessages.DisplayTime = qBound(1, c.sMainSettings.TrayPopupMessagesTime, 999);
+    };
+    settings();
+    hvTrayPopupMessagesClass::sEnvironment& env = TrayPopupMessages.Env;
+    env.ScreenScale = [&c] { return c.ScreenScale; };
+    env.PopupsAllowed = [settings] {
+        settings();
+        return Accounts.StateTrayPopupMessages && !HistoryReplayRunning;
+    };
+    env.StartTickTimer = [shell] {
+        QTimer& t = shell->ShellTimers().tmTrayPopupMessagesTick;
+        const bool wasOff = !t.isActive();
+        t.start();
+        return wasOff;
+    };
+    env.StopTickTimer = [shell] { shell->ShellTimers().tmTrayPopupMessagesTick.stop(); };
+    env.StartClickTimer = [shell] {
+        shell->TrayPopupTargetWindow = TrayPopupMessages.ClickTarget;
+        shell->ShellTimers().tmTrayPopupMessageClick.start();
+    };
+}
+
 void ShellWindowPart::tmTrayPopupMessagesTickTimer()
 {
-    // One animation step of the tray popups, once they exist.
+    bindTrayPopups(this, client());
+    TrayPopupMessages.Animate();
 }
 
 void ShellWindowPart::tmTrayPopupMessageClickTimer()

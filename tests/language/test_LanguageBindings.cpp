@@ -80,7 +80,7 @@ namespace {
 // Windows whose controls come with later subsystems: every row of theirs but the window's own
 // caption waits.
 const char* const kWaitingWindows[] = {
-    "TfMessages", "TfSendMessages", "TfSendMesChoseUsers",                              // personal messages
+    "TfSendMessages", "TfSendMesChoseUsers",                                            // personal messages
     "TfForum", "TfAddBulletin",                                                         // bulletin board
     "TfChoseFiles", "TfFilesTransfer",                                                  // file transfers
     "TfVideo", "TfVideoCallsFullScreen", "TfVideoFormat",                               // calls and media

@@ -1,0 +1,207 @@
+#include "client/messages/PersonalMessagePackets.h"
+
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+
+#include <cmath>
+
+hvPendingPersonalMessages PendingPersonalMessages;
+
+QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& m)
+{
+    const QByteArray stream = CompressString(m.PackedText);
+    if (!FitsPersonalTextStream(stream.size()))
+        return {};
+    QByteArray p;
+    AppendByte(p, (m.ToList ? 0x01 : 0) | (m.Important ? 0x02 : 0) | (m.HasPicture ? 0x04 : 0));
+    if (m.ToList)
+        AppendStringA24(p, m.RecipientList);
+    else
+        AppendStringW8(p, m.Recipient);
+    AppendStringA16(p, stream);
+    if (m.HasPicture) {
+        QByteArray picture;
+        AppendU24(picture, m.PicturePosition);
+        picture += m.PicturePart;
+        AppendStringA24(p, picture);
+    }
+    AppendStringA16(p, m.Attachments.isEmpty() ? QByteArray(1, '\0') : m.Attachments);
+    if (m.HasPicture)
+        AppendStringA8(p, m.PictureId);
+    return p;
+}
+
+QByteArray CutPackedMessageText(const QByteArray& packed, int maxBytes)
+{
+    hvDataGet d;
+    d.SetData(packed);
+    const int count = d.ReadWord();
+    QList<QString> kept;
+    int used = 2;
+    if (maxBytes < 2)
+        return {};
+    for (int i = 0; i < count; ++i) {
+        QString item = d.ReadStringW16();
+        const int room = (maxBytes - used - 2) / 2;  // code units that still fit with their count
+        if (room <= 0)
+            break;
+        if (item.size() > room) {
+            item.truncate(room);
+            // Half of a surrogate pair is no character: it goes with the cut.
+            if (!item.isEmpty() && item.back().isHighSurrogate())
+                item.chop(1);
+            kept.append(item);
+            used += 2 + 2 * int(item.size());
+            break;
+        }
+        kept.append(item);
+        used += 2 + 2 * int(item.size());
+    }
+    QByteArray out;
+    AppendWord(out, kept.size());
+    for (const QString& item : kept)
+        AppendStringW16(out, item);
+    return out;
+}
+
+sIncomingPersonalMessage ReadPersonalMessage(hvDataGet& d, int serverVersion)
+{
+    sIncomingPersonalMessage m;
+    m.Flags = d.ReadByte();
+    m.Sender = d.ReadStringW8();
+    m.Time = d.ReadDouble();
+    m.CompressedText = d.ReadStringA16();
+    m.PictureField = d.ReadStringA24();
+    if (serverVersion > 530)
+        m.Attachments = d.ReadStringA16();
+    if (serverVersion > 550)
+        m.PictureKey = d.ReadStringA8();
+    return m;
+}
+
+bool PersonalMessageWantsReceipt(int flags) { return (flags & (0x01 | 0x08 | 0x10)) == 0; }
+
+QByteArray BuildPictureBlock(int position, const QByteArray& key, const QByteArray& kindedPicture)
+{
+    QByteArray b;
+    AppendU24(b, position);
+    AppendByte(b, 100);
+    AppendStringA8(b, key);
+    AppendStringA24(b, kindedPicture);
+    return b;
+}
+
+static QByteArray withSub(int sub, const QByteArray& fields)
+{
+    QByteArray p;
+    AppendByte(p, sub);
+    return p + fields;
+}
+
+QByteArray BuildPictureAnnounce(const QByteArray& id, qint32 totalSize)
+{
+    QByteArray f;
+    AppendStringA8(f, id);
+    AppendInt(f, totalSize);
+    return withSub(0, f);
+}
+
+QByteArray BuildPictureCancel(const QByteArray& id) { return withSub(3, PackStringA8(id)); }
+
+QByteArray BuildPictureFetch(const QByteArray& id, qint32 offset)
+{
+    QByteArray f;
+    AppendStringA8(f, id);
+    AppendInt(f, offset);
+    return withSub(4, f);
+}
+
+QByteArray BuildFileAnnounce(const QByteArray& id, qint32 totalSize, int store)
+{
+    QByteArray f;
+    AppendStringA8(f, id);
+    AppendInt(f, totalSize);
+    AppendByte(f, store);
+    return withSub(0, f);
+}
+
+QByteArray BuildFilePiece(const QByteArray& id, const QByteArray& bytes)
+{
+    QByteArray f;
+    AppendStringA8(f, id);
+    AppendStringA24(f, bytes);
+    return withSub(1, f);
+}
+
+QByteArray BuildFileRelease(const QByteArray& id) { return withSub(3, PackStringA8(id)); }
+
+void hvPendingPersonalMessages::Add(const QString& recipient, const QByteArray& payload)
+{
+    items.append(PackStringW8(recipient) + payload);
+    if (items.size() > Capacity)
+        items.removeFirst();
+}
+
+QList<QByteArray> hvPendingPersonalMessages::TakeForResend(const QString& name, int n)
+{
+    QList<QByteArray> out;
+    for (int i = int(items.size()) - 1; i >= 0; --i) {
+        hvDataGet d;
+        const QByteArray item = items[i];
+        d.SetData(item);
+        if (d.ReadStringW8() != name)
+            continue;
+        out.append(d.GetRest());
+        items.removeAt(i);
+        --n;
+        if (n <= 0)
+            break;
+    }
+    return out;
+}
+
+QByteArray hvAttachmentUpload::Start(const QList<sUploadFile>& files)
+{
+    Files = files;
+    UploadIndex = 0;
+    if (Files.isEmpty())
+        return {};
+    return BuildFileAnnounce(Files[0].Id, qint32(Files[0].Data.size()), 0);
+}
+
+sUploadStep hvAttachmentUpload::Next(qint32 offset, int barPosition)
+{
+    sUploadStep step;
+    if (UploadIndex < 0 || UploadIndex >= Files.size() || offset < 0)
+        return step;
+    const sUploadFile& file = Files[UploadIndex];
+    const qint64 length = file.Data.size();
+    if (offset < length) {
+        const qint64 piece = offset + PieceSize >= length ? length - offset : PieceSize;
+        step.Command = 201;
+        step.Payload = BuildFilePiece(file.Id, file.Data.mid(offset, piece));
+        qint64 total = 0, before = 0;
+        for (int i = 0; i < Files.size(); ++i) {
+            total += Files[i].Data.size();
+            if (i < UploadIndex)
+                before += Files[i].Data.size();
+        }
+        if (total < 1)
+            total = 1;
+        const int percent = int(std::lround(double(offset + piece + before) * 100.0 / double(total)));
+        if (percent != barPosition)
+            step.Percent = percent;
+        return step;
+    }
+    // The server holds the whole file (perhaps from before): on to the next one.
+    ++UploadIndex;
+    if (UploadIndex >= Files.size()) {
+        step.Completed = true;
+        return step;
+    }
+    step.Command = 201;
+    step.Payload = BuildFileAnnounce(Files[UploadIndex].Id, qint32(Files[UploadIndex].Data.size()), 0);
+    return step;
+}

@@ -1,0 +1,328 @@
+// The store files of received personal messages: byte layout, appending on arrival, rewriting,
+// the older store's conversion, the unread files, and the rules that keep stored messages from
+// being lost or brought back.
+#include "tests/messages/MessagesFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using msgtest::Packed;
+
+class MessageStore : public MessagesTest {};
+
+TEST_F(MessageStore, RecordLayoutIsByteExact) {
+    sStoredMessage m;
+    m.Id = 0x01020304;
+    m.SenderName = QStringLiteral("Bo");
+    m.Time = 2.0;
+    m.Body = QByteArray("\x01\x00\x01\x00H\x00", 6);
+    m.Picture = QByteArray("PQ");
+    m.Files = QByteArray(1, '\0');
+    const QByteArray expected = QByteArray::fromHex(
+        "00" "04030201" "02" "42006f00" "0000000000000040" "060000" "010001004800" "020000" "5051" "0100" "00");
+    EXPECT_EQ(BuildStoreRecord(m).toHex(), expected.toHex());
+    const auto back = ParseStoreRecords(expected, false, 10);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].Id, 0x01020304);
+    EXPECT_EQ(back[0].SenderName, "Bo");
+    EXPECT_EQ(back[0].Time, 2.0);
+    EXPECT_EQ(back[0].Picture, "PQ");
+    EXPECT_EQ(back[0].Files, QByteArray(1, '\0'));
+}
+
+TEST_F(MessageStore, FileNamesAndFolder) {
+    const QString root = QStringLiteral("/h/");
+    EXPECT_EQ(MessageStorePath(root, "me", "chat.example:9751"), "/h/me/System/msg_data_chat.example_9751.hvrm");
+    EXPECT_EQ(OldMessageStorePath(root, "me", "chat.example"), "/h/me/System/messages5_chat.example_9750.hvrm");
+    EXPECT_EQ(UnreadMessagesPath(root, "me", "chat.example:1"), "/h/me/System/msg_unread_chat.example_1.hvpcl");
+    // No underscore after "prv_unread".
+    EXPECT_EQ(UnreadPrivateChatsPath(root, "me", "chat.example:1"), "/h/me/System/prv_unreadchat.example_1.hvpcl");
+}
+
+TEST_F(MessageStore, SenderNamesAreCutTo255CodeUnits) {
+    sStoredMessage m;
+    m.SenderName = QString(300, QLatin1Char('n'));
+    m.Body = Packed({"x"});
+    const auto back = ParseStoreRecords(BuildStoreRecord(m), false, 10);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].SenderName.size(), 255);
+}
+
+TEST_F(MessageStore, ReadingStopsAtABodyShorterThanTwoBytes) {
+    QByteArray bytes = StoreOf(2);
+    sStoredMessage broken;
+    broken.SenderName = "bad";
+    broken.Body = QByteArray(1, 'x');
+    bytes += BuildStoreRecord(broken) + StoreOf(1, 50);
+    int end = 0;
+    const auto records = ParseStoreRecords(bytes, false, 5000, &end);
+    EXPECT_EQ(records.size(), 2);
+    EXPECT_EQ(end, StoreOf(2).size());
+    // The limit is one past the last record taken.
+    EXPECT_EQ(ParseStoreRecords(StoreOf(5), false, 4).size(), 4);
+    EXPECT_EQ(ParseStoreRecords(StoreOf(5), false, 5).size(), 5);
+}
+
+TEST_F(MessageStore, ArrivalCreatesTheStoreWithOneRecordAndTheUnreadFile) {
+    ASSERT_FALSE(QFileInfo::exists(StorePath()));
+    const QByteArray files = msgtest::Attachments({{QByteArray(16, 'f'), "a.txt", 3}});
+    fMessages->AddMessage("ann", Packed({"hello"}), -1, 0, 1, files, QByteArray(), 45000.25);
+    ASSERT_EQ(ReceivedMessages.Count, 1);
+    const qint32 id = ReceivedMessages.At(0).Id;
+    sStoredMessage expected;
+    expected.Id = id;
+    expected.SenderName = "ann";
+    expected.Time = 45000.25;
+    expected.Body = Packed({"hello"});
+    expected.Files = files;  // as received: no Downloaded bytes
+    EXPECT_EQ(FileBytes(StorePath()).toHex(), BuildStoreRecord(expected).toHex());
+    EXPECT_EQ(FileBytes(UnreadPath()), IntToBin(id));
+}
+
+TEST_F(MessageStore, ServerMessagesAndReadLoadsAreNotAppended) {
+    fMessages->AddMessage("Halvenor server", Packed({"notice"}), -1, 1, 1, QByteArray(), QByteArray(), 1);
+    fMessages->AddMessage("ann", Packed({"old"}), 5, 1, 0, QByteArray(), QByteArray(), 1);
+    EXPECT_EQ(ReceivedMessages.Count, 2);
+    EXPECT_FALSE(QFileInfo::exists(StorePath()));
+    // A rewrite leaves the server's message out too.
+    fMessages->SaveStore("me");
+    const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].Id, 5);
+}
+
+TEST_F(MessageStore, RewriteAndLoadGiveTheSameMessagesWithTheirFlags) {
+    const QByteArray files = msgtest::Attachments({{QByteArray(16, 'f'), "a.txt", 3}, {QByteArray(16, 'g'), "b", 4}});
+    fMessages->AddMessage("ann", Packed({"one", "quoted"}), 11, 1, 0, files, QByteArray("\x00\x00\x00\x01\xff", 5), 2);
+    fMessages->AddMessage("bob", Packed({"two"}), 12, 0, 0, QByteArray(), QByteArray(), 3);
+    ReceivedMessages.At(0).Files[1].Downloaded = 1;
+    fMessages->SaveStore("me");
+    fMessages->SaveUnreadList();
+    const QByteArray written = FileBytes(StorePath());
+
+    ReceivedMessages.Clear();
+    ReceivedMessages.Current = -1;
+    fMessages->LoadStore("me");
+    ASSERT_EQ(ReceivedMessages.Count, 2);
+    EXPECT_EQ(ReceivedMessages.At(0).Id, 11);
+    EXPECT_EQ(ReceivedMessages.At(0).Read, 1);
+    EXPECT_EQ(ReceivedMessages.At(1).Read, 0);
+    EXPECT_EQ(ReceivedMessages.At(0).Files[0].Downloaded, 0);
+    EXPECT_EQ(ReceivedMessages.At(0).Files[1].Downloaded, 1);
+    EXPECT_EQ(ReceivedMessages.At(0).Picture, QByteArray("\x00\x00\x00\x01\xff", 5));
+    // Written again from what was read: the same bytes.
+    fMessages->SaveStore("me");
+    EXPECT_EQ(FileBytes(StorePath()), written);
+    // The rewritten list carries one Downloaded byte per entry.
+    const auto records = ParseStoreRecords(written, false, 10);
+    EXPECT_EQ(records[0].Files, files + QByteArray("\x00\x01", 2));
+}
+
+TEST_F(MessageStore, TheOlderStoreIsConvertedOnce) {
+    // Three records of the older form: no kind byte, no id.
+    QByteArray old;
+    for (int i = 0; i < 3; ++i) {
+        AppendStringW8(old, QStringLiteral("sender%1").arg(i));
+        AppendDouble(old, 44000 + i);
+        AppendStringA24(old, Packed({QStringLiteral("old %1").arg(i)}));
+        AppendStringA24(old, QByteArray());
+        AppendStringA16(old, QByteArray(1, '\0'));
+    }
+    const QString oldPath = OldMessageStorePath(ClientLogs.HistoryFolder, "me", "chat.example:9751");
+    PutFile(oldPath, old);
+    fMessages->LoadStore("me");
+    ASSERT_EQ(ReceivedMessages.Count, 3);
+    EXPECT_FALSE(QFileInfo::exists(oldPath));
+    const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10);
+    ASSERT_EQ(records.size(), 3);
+    QSet<qint32> ids;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i].SenderName, QStringLiteral("sender%1").arg(i));
+        EXPECT_EQ(records[i].Time, 44000 + i);
+        EXPECT_EQ(records[i].Id, ReceivedMessages.At(i).Id);
+        EXPECT_EQ(ReceivedMessages.At(i).Read, 1);
+        ids.insert(records[i].Id);
+    }
+    EXPECT_EQ(ids.size(), 3);
+    // The current store wins over an older one found beside it later.
+    PutFile(oldPath, old);
+    fMessages->LoadStore("me");
+    EXPECT_EQ(ReceivedMessages.Count, 3);
+    EXPECT_TRUE(QFileInfo::exists(oldPath));
+}
+
+TEST_F(MessageStore, UnreadIdsOfMissingMessagesAndADamagedTailAreIgnored) {
+    PutFile(StorePath(), StoreOf(3));
+    PutFile(UnreadPath(), IntToBin(2) + IntToBin(999) + QByteArray("\x03\x00", 2));
+    fMessages->LoadStore("me");
+    ASSERT_EQ(ReceivedMessages.Count, 3);
+    EXPECT_EQ(ReceivedMessages.At(0).Read, 1);
+    EXPECT_EQ(ReceivedMessages.At(1).Read, 0);
+    EXPECT_EQ(ReceivedMessages.At(2).Read, 1);
+}
+
+TEST_F(MessageStore, RemovalsAreWrittenAtOnceWhateverTheStoreSize) {
+    PutFile(StorePath(), StoreOf(600));
+    fMessages->LoadStore("me");
+    ASSERT_EQ(ReceivedMessages.Count, 600);
+    ReceivedMessages.Current = 0;
+    fMessages->CloseCurrentMessage(false);
+    EXPECT_EQ(ParseStoreRecords(FileBytes(StorePath()), false, 5000).size(), 599);
+    fMessages->DeleteMessage(2);  // id 2, the second record
+    // After a restart neither comes back.
+    ReceivedMessages.Clear();
+    ReceivedMessages.Current = -1;
+    fMessages->LoadStore("me");
+    EXPECT_EQ(ReceivedMessages.Count, 598);
+    EXPECT_EQ(ReceivedMessages.FindById(1), -1);
+    EXPECT_EQ(ReceivedMessages.FindById(2), -1);
+    EXPECT_EQ(ReceivedMessages.At(0).Id, 3);
+}
+
+TEST_F(MessageStore, AStoreLargerThanTheListKeepsTheRestOnRewrite) {
+    PutFile(StorePath(), StoreOf(6000));
+    fMessages->LoadStore("me");
+    EXPECT_EQ(ReceivedMessages.Count, 4999);
+    EXPECT_EQ(ReceivedMessages.At(4998).Id, 4999);
+    ReceivedMessages.Current = 0;
+    fMessages->CloseCurrentMessage(false);
+    const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10000);
+    ASSERT_EQ(records.size(), 5999);
+    EXPECT_EQ(records[0].Id, 2);
+    EXPECT_EQ(records.last().Id, 6000);
+    // The next load fills the list again from what waited behind it.
+    ReceivedMessages.Clear();
+    ReceivedMessages.Current = -1;
+    fMessages->LoadStore("me");
+    EXPECT_EQ(ReceivedMessages.Count, 4999);
+    EXPECT_EQ(ReceivedMessages.At(4998).Id, 5000);
+}
+
+TEST_F(MessageStore, TheNewestMessageTakesThePlaceOfTheOldestReadOneWhenTheListIsFull) {
+    PutFile(StorePath(), StoreOf(4999));
+    fMessages->LoadStore("me");
+    ASSERT_EQ(ReceivedMessages.Count, 4999);
+    ReceivedMessages.At(0).Read = 0;  // the oldest is unread: the second one goes
+    fMessages->AddMessage("zed", Packed({"new"}), -1, 0, 1, QByteArray(), QByteArray(), 47000);
+    EXPECT_EQ(ReceivedMessages.Count, 4999);
+    EXPECT_EQ(ReceivedMessages.At(0).Id, 1);
+    EXPECT_EQ(ReceivedMessages.FindById(2), -1);
+    EXPECT_EQ(ReceivedMessages.At(4998).SenderName, "zed");
+    const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10000);
+    ASSERT_EQ(records.size(), 4999);
+    EXPECT_EQ(records.last().SenderName, "zed");
+    EXPECT_EQ(records[1].Id, 3);
+    EXPECT_FALSE(SystemLines("normal").isEmpty());
+}
+
+TEST_F(MessageStore, AFullListOfUnreadMessagesKeepsTheNewOneOnDisk) {
+    PutFile(StorePath(), StoreOf(4999));
+    fMessages->LoadStore("me");
+    for (int i = 0; i < ReceivedMessages.Count; ++i) ReceivedMessages.At(i).Read = 0;
+    fMessages->AddMessage("zed", Packed({"new"}), -1, 0, 1, QByteArray(), QByteArray(), 47000);
+    EXPECT_EQ(ReceivedMessages.Count, 4999);
+    auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10000);
+    ASSERT_EQ(records.size(), 5000);
+    EXPECT_EQ(records.last().SenderName, "zed");
+    EXPECT_EQ(SystemLines("error").size(), 1);
+    // A rewrite keeps it behind the list.
+    ReceivedMessages.Current = 0;
+    fMessages->CloseCurrentMessage(false);
+    records = ParseStoreRecords(FileBytes(StorePath()), false, 10000);
+    ASSERT_EQ(records.size(), 4999);
+    EXPECT_EQ(records.last().SenderName, "zed");
+}
+
+TEST_F(MessageStore, AFailedWriteIsReportedAndTheMessageStays) {
+    // A folder where the store file should be: neither appending nor rewriting can work.
+    QDir().mkpath(StorePath());
+    fMessages->AddMessage("ann", Packed({"kept"}), -1, 1, 1, QByteArray(), QByteArray(), 1);
+    EXPECT_EQ(ReceivedMessages.Count, 1);
+    ASSERT_EQ(SystemLines("error").size(), 1);
+    EXPECT_TRUE(SystemLines("error")[0].contains(StorePath()));
+    fMessages->SaveStore("me");
+    EXPECT_EQ(SystemLines("error").size(), 2);
+    EXPECT_EQ(ReceivedMessages.Count, 1);
+}
+
+TEST_F(MessageStore, CloseAllDeletesTheStoreFile) {
+    PutFile(StorePath(), StoreOf(3));
+    fMessages->LoadStore("me");
+    boxAnswer = mbResultYes;
+    fMessages->miAdditionalOptionsCloseAllClick();
+    EXPECT_EQ(ReceivedMessages.Count, 0);
+    EXPECT_EQ(ReceivedMessages.Current, -1);
+    EXPECT_FALSE(QFileInfo::exists(StorePath()));
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(MessageStore, UnreadPrivateChatsFile) {
+    QStringList names;
+    for (int i = 0; i < 130; ++i) names << QStringLiteral("u%1").arg(i);
+    const QByteArray bytes = BuildUnreadPrivateChats(names);
+    EXPECT_EQ(quint8(bytes[0]), 128);
+    const QStringList back = ParseUnreadPrivateChats(bytes);
+    EXPECT_EQ(back.size(), 128);
+    EXPECT_EQ(back.last(), "u127");
+    EXPECT_EQ(BuildUnreadPrivateChats({"ab"}).toHex(), QByteArray("01026100 6200").replace(" ", ""));
+    // A count above the names present reads the rest as empty.
+    EXPECT_EQ(ParseUnreadPrivateChats(QByteArray::fromHex("03016100")), QStringList({"a", "", ""}));
+    EXPECT_TRUE(ParseUnreadPrivateChats(QByteArray()).isEmpty());
+}
+
+}  // namespace
+
+#include "client/chat/hvChanVis.h"
+#include "client/messages/PersonalMessageReceiver.h"
+
+namespace {
+
+class UnreadPrivateChats : public MessagesTest {
+protected:
+    QString ListPath() const {
+        return UnreadPrivateChatsPath(ClientLogs.HistoryFolder, "me", client->ServerAddressText());
+    }
+};
+
+TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
+    client->OpenChatWindow(QStringLiteral("#general"), 1);
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    ChanVis.SetIndication(QStringLiteral("#general"), 2);
+    ChanVis.SetIndication(QStringLiteral("&bob"), 2);
+    SaveUnreadPrivateChats(*client);
+    EXPECT_EQ(msgtest::FileBytes(ListPath()), BuildUnreadPrivateChats({"bob"}));
+
+    // After a restart (the file as the last run left it, no window open) the chat is open again
+    // and marked as holding new text.
+    const QByteArray saved = msgtest::FileBytes(ListPath());
+    client->CloseChatWindowsKeeping(0);
+    ASSERT_LT(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
+    PutFile(ListPath(), saved);
+    client->LoadUnreadPrivateChats(QStringLiteral("me"));
+    const int position = ChanVis.FindWindow(QStringLiteral("&bob"));
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(ChanVis.SlotAt(position)->State, 2);
+    EXPECT_FALSE(client->UnreadChatsLoading);
+    EXPECT_LT(ChanVis.FindWindow(QStringLiteral("&ann")), 0);
+
+    // Nothing unread any more: the file goes.
+    ChanVis.SetIndication(QStringLiteral("&bob"), 0);
+    SaveUnreadPrivateChats(*client);
+    EXPECT_FALSE(QFileInfo::exists(ListPath()));
+}
+
+TEST_F(UnreadPrivateChats, NothingIsWrittenWhileTheListIsLoaded) {
+    client->UnreadChatsLoading = true;
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    ChanVis.SetIndication(QStringLiteral("&ann"), 2);
+    SaveUnreadPrivateChats(*client);
+    EXPECT_FALSE(QFileInfo::exists(ListPath()));
+    client->UnreadChatsLoading = false;
+    SaveUnreadPrivateChats(*client);
+    EXPECT_TRUE(QFileInfo::exists(ListPath()));
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The received-messages window as a real widget: what it shows of a message (text, quote,
+// picture, attachment rows), paging, closing and removing, and the attachment commands with their
+// safe file names.
+#include "tests/messages/MessagesFixture.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "client/chat/files/FileCache.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/shell/DesktopOpen.h"
+#include "richview/RVGraphic.h"
+#include "richview/RichView.h"
+#include "tests/support/TestPictures.h"
+
+namespace {
+
+using msgtest::Packed;
+
+class MessagesWindow : public MessagesTest {
+protected:
+    void SetUp() override {
+        MessagesTest::SetUp();
+        ASSERT_TRUE(data.isValid());
+        client->DataFolder = data.path() + QLatin1Char('/');
+        client->ReceivedFilesFolder = data.path() + QStringLiteral("/Received/");
+        client->sMainSettings.ReceivedFilesDirectory.clear();
+        QDir().mkpath(data.path() + QStringLiteral("/Cache"));
+        SetCacheFolder(data.path() + QStringLiteral("/Cache/"));
+        sServerOptions.Flags2 = 0x02;  // private files allowed
+        client->EnsureChatStyles();
+        if (client->styleMes) fMessages->rvMes->SetStyle(client->styleMes);
+        desktopopen::SetHook([this](const QString& target) { opened << target; });
+    }
+    void TearDown() override {
+        desktopopen::SetHook(nullptr);
+        SetCacheFolder(QString());
+        MessagesTest::TearDown();
+    }
+    void Add(const QString& sender, const QByteArray& body, const QByteArray& files = QByteArray(),
+             const QByteArray& picture = QByteArray()) {
+        fMessages->AddMessage(sender, body, -1, 0, 1, files, picture, 46000.5);
+    }
+    // A file the server store would deliver, put into the local cache so no transfer is needed.
+    QByteArray CachedFile(const QByteArray& content) {
+        const QByteArray id = QCryptographicHash::hash(content, QCryptographicHash::Md5);
+        StoreCachedFile(content, BinToHex16(id), QStringLiteral("hvfp"));
+        return id;
+    }
+    int PictureItems() const {
+        int n = 0;
+        for (int i = 0; i < fMessages->rvMes->ItemCount(); ++i)
+            n += fMessages->rvMes->GetPicture(i) != nullptr;
+        return n;
+    }
+    QTemporaryDir data;
+    QStringList opened;
+};
+
+TEST_F(MessagesWindow, TheFirstMessageFillsTheHiddenWindowAndLaterOnesOnlyTheCaptions) {
+    Add("ann", Packed({"first"}));
+    EXPECT_TRUE(fMessages->isHidden());
+    EXPECT_EQ(fMessages->rvMes->GetPlainText().trimmed(), "first");
+    EXPECT_EQ(fMessages->windowTitle(), "Message from ann");
+    EXPECT_FALSE(fMessages->btNext->isEnabled());
+    const QString disabledNext = fMessages->btNext->text();
+    Add("bob", Packed({"second"}));
+    Add("cy", Packed({"third"}));
+    EXPECT_EQ(fMessages->rvMes->GetPlainText().trimmed(), "first");
+    EXPECT_TRUE(fMessages->btNext->isEnabled());
+    EXPECT_NE(fMessages->btNext->text(), disabledNext);
+    EXPECT_TRUE(fMessages->btNext->text().contains("2"));
+    EXPECT_FALSE(fMessages->btLast->isEnabled());
+    EXPECT_TRUE(fMessages->miAdditionalOptionsCloseAll->isEnabled());
+    QTest::mouseClick(fMessages->btNextFast, Qt::LeftButton);
+    EXPECT_EQ(fMessages->rvMes->GetPlainText().trimmed(), "third");
+    EXPECT_TRUE(fMessages->btLast->text().contains("2"));
+    QTest::mouseClick(fMessages->btLast, Qt::LeftButton);
+    EXPECT_EQ(fMessages->GetShownSenderName(), "bob");
+    EXPECT_TRUE(fMessages->btLast->text().contains("1"));
+}
+
+TEST_F(MessagesWindow, AQuoteGoesIntoTheQuoteParagraphsAfterTheText) {
+    Add("ann", Packed({"answer", "question"}));
+    RichView* view = fMessages->rvMes;
+    int answer = -1, question = -1;
+    for (int i = 0; i < view->ItemCount(); ++i) {
+        if (view->GetItemText(i).contains("answer")) answer = i;
+        if (view->GetItemText(i).contains("question")) question = i;
+    }
+    ASSERT_GE(answer, 0);
+    ASSERT_GT(question, answer);
+    EXPECT_LT(view->GetItemParaStyle(answer), 3);
+    EXPECT_GE(view->GetItemParaStyle(question), 3);
+}
+
+TEST_F(MessagesWindow, APictureStandsAtItsPositionAndOnlyWhenItFits) {
+    sServerOptions.PrivatePictureLevel = 1;
+    int maxBytes = 0, pixels = 0;
+    client->GetPictureLimits(QStringLiteral("&message"), maxBytes, pixels);
+    ASSERT_GT(pixels, 40 * 30 + 100);
+    const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::red);
+    QByteArray kinded(1, '\x01');
+    kinded += jpeg;
+    Add("ann", Packed({"abcdef"}), QByteArray(), BuildPictureBlock(3, QByteArray(16, 'k'), kinded));
+    EXPECT_EQ(PictureItems(), 1);
+    RichView* view = fMessages->rvMes;
+    QString before;
+    int picture = -1;
+    for (int i = 0; i < view->ItemCount(); ++i) {
+        if (view->GetPicture(i)) {
+            picture = i;
+            break;
+        }
+        before += view->GetItemText(i);
+    }
+    EXPECT_EQ(before, "abc");
+    EXPECT_EQ(UnpackBytesFromStringW(view->GetItemTag(picture)), QByteArray(1, char(70)) + QByteArray(16, 'k'));
+
+    // A position past the text, a type other than JPEG, or bytes that are no JPEG: text only.
+    const QByteArray bad[] = {BuildPictureBlock(7, QByteArray(), kinded),
+                              BuildPictureBlock(1, QByteArray(), QByteArray(1, '\x03') + jpeg),
+                              BuildPictureBlock(1, QByteArray(), QByteArray("\x01not a jpeg", 11))};
+    for (const QByteArray& block : bad) {
+        fMessages->rvMes->Clear();
+        fMessages->RenderBody(Packed({"abcdef"}), block);
+        EXPECT_EQ(PictureItems(), 0);
+        EXPECT_EQ(fMessages->rvMes->GetPlainText().trimmed(), "abcdef");
+    }
+    // Exactly at the text's end it is still shown.
+    fMessages->rvMes->Clear();
+    fMessages->RenderBody(Packed({"abcdef"}), BuildPictureBlock(6, QByteArray(), kinded));
+    EXPECT_EQ(PictureItems(), 1);
+}
+
+TEST_F(MessagesWindow, AttachmentRowsStackWithTheLastOnTop) {
+    Add("ann", Packed({"files"}),
+        msgtest::Attachments({{QByteArray(16, 'a'), "a.txt", 1}, {QByteArray(16, 'b'), "b.txt", 2048},
+                              {QByteArray(16, 'c'), "c.txt", 3}}));
+    fMessages->resize(630, 400);
+    fMessages->show();
+    ASSERT_EQ(fMessages->AttachmentRows.size(), 3);
+    EXPECT_LT(fMessages->AttachmentRows[2]->y(), fMessages->AttachmentRows[1]->y());
+    EXPECT_LT(fMessages->AttachmentRows[1]->y(), fMessages->AttachmentRows[0]->y());
+    EXPECT_LE(fMessages->AttachmentRows[0]->geometry().bottom(), fMessages->rvMes->y());
+    auto* label = fMessages->AttachmentRows[1]->findChild<QLabel*>("label");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "b.txt (" + FormatFileSize(2048) + ")");
+    fMessages->MessagesClosing = true;
+    fMessages->close();
+}
+
+TEST_F(MessagesWindow, ServerMessagesCannotBeAnswered) {
+    const struct {
+        QString sender;
+        bool answerable;
+    } cases[] = {{"Halvenor server", false}, {"Halvenor server 2", false}, {"Halvenor serve", true}, {"ann", true}};
+    for (const auto& c : cases) {
+        Add(c.sender, Packed({"x"}));
+        ReceivedMessages.Current = ReceivedMessages.Count - 1;
+        fMessages->ShowCurrent();
+        EXPECT_EQ(fMessages->btReply->isEnabled(), c.answerable) << qPrintable(c.sender);
+        EXPECT_EQ(fMessages->miAdditionalOptionsPrivate->isEnabled(), c.answerable);
+    }
+}
+
+TEST_F(MessagesWindow, TheCloseButtonRemovesTheShownMessageAndTheLastClosesTheWindow) {
+    for (const char* n : {"a", "b", "c"}) Add(n, Packed({n}));
+    fMessages->show();
+    ReceivedMessages.Current = 1;
+    fMessages->ShowCurrent();
+    fMessages->close();  // the window's own close button
+    EXPECT_TRUE(fMessages->isVisible());
+    EXPECT_EQ(ReceivedMessages.Count, 2);
+    EXPECT_EQ(fMessages->GetShownSenderName(), "a");
+    QTest::keyClick(fMessages, Qt::Key_Escape);
+    EXPECT_EQ(fMessages->GetShownSenderName(), "c");
+    QTest::mouseClick(fMessages->btCloseMes, Qt::LeftButton);
+    EXPECT_EQ(ReceivedMessages.Count, 0);
+    EXPECT_FALSE(fMessages->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(StorePath()));
+}
+
+TEST_F(MessagesWindow, ReplyKeepsTheMessageWhileNoDraftTookIt) {
+    Add("ann", Packed({"x"}));
+    fMessages->btReplyClick();
+    EXPECT_EQ(ReceivedMessages.Count, 1);
+}
+
+TEST_F(MessagesWindow, UndownloadedAttachmentsAreConfirmedBeforeClosing) {
+    Add("ann", Packed({"x"}), msgtest::Attachments({{QByteArray(16, 'a'), "a.txt", 1}}));
+    boxAnswer = mbResultNo;
+    fMessages->btCloseMesClick();
+    EXPECT_EQ(ReceivedMessages.Count, 1);
+    EXPECT_EQ(boxes.size(), 1);
+    boxAnswer = mbResultYes;
+    fMessages->btCloseMesClick();
+    EXPECT_EQ(ReceivedMessages.Count, 0);
+    // The stored copy on the server is released.
+    const auto released = SentWith(201);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].second, BuildFileRelease(QByteArray(16, 'a')));
+}
+
+TEST_F(MessagesWindow, AnAttachmentIsWrittenUnderItsLastNameInsideTheReceivedFolder) {
+    const QByteArray content("attached bytes");
+    const QByteArray id = CachedFile(content);
+    const QString hostile[] = {"../../evil.txt", "/etc/evil.txt", "sub/dir/evil.txt", "..\\..\\evil.txt"};
+    for (const QString& name : hostile) {
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        Add("ann", Packed({"x"}), msgtest::Attachments({{id, name, qint32(content.size())}}));
+        fMessages->miDownloadFileClick(0);
+        EXPECT_EQ(ReceivedMessages.At(0).Files[0].Downloaded, 1) << qPrintable(name);
+    }
+    const QDir received(client->ReceivedFilesFolder);
+    QStringList names = received.entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(names, QStringList({"evil (2).txt", "evil (3).txt", "evil (4).txt", "evil.txt"}));
+    for (const QString& n : names) EXPECT_EQ(FileBytes(received.filePath(n)), content);
+    EXPECT_FALSE(QFileInfo::exists(data.path() + "/evil.txt"));
+    // The Downloaded flag went to the store.
+    const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records[0].Files.endsWith(QByteArray(1, '\1')));
+}
+
+TEST_F(MessagesWindow, OpeningAProgramShowsItsFolderOnly) {
+    const QByteArray content("plain words\n");
+    const QByteArray id = CachedFile(content);
+    const struct {
+        QString name;
+        bool folderOnly;
+    } cases[] = {{"run.sh", true}, {"launcher.desktop", true}, {"notes.txt", false}, {"setup.EXE", true}};
+    for (const auto& c : cases) {
+        opened.clear();
+        boxes.clear();
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        Add("ann", Packed({"x"}), msgtest::Attachments({{id, c.name, qint32(content.size())}}));
+        boxAnswer = mbResultYes;
+        fMessages->miExecuteFileClick(0);
+        ASSERT_EQ(opened.size(), 1) << qPrintable(c.name);
+        const QString written = client->ReceivedFilesFolder + c.name;
+        if (c.folderOnly)
+            EXPECT_EQ(QDir::cleanPath(opened[0]), QDir::cleanPath(client->ReceivedFilesFolder)) << qPrintable(c.name);
+        else
+            EXPECT_EQ(opened[0], written);
+        // Only the Windows program names are asked about first.
+        EXPECT_EQ(boxes.size(), c.name.endsWith("EXE") ? 1 : 0) << qPrintable(c.name);
+    }
+}
+
+TEST_F(MessagesWindow, SaveAsKeepsTheExtension) {
+    const QByteArray content("pdf");
+    const QByteArray id = CachedFile(content);
+    Add("ann", Packed({"x"}), msgtest::Attachments({{id, "report.pdf", 3}}));
+    const QString folder = data.path() + "/";
+    fMessages->miSaveFileAsClick(0, folder + "copy");
+    fMessages->miSaveFileAsClick(0, folder + "copy.PDF");
+    EXPECT_TRUE(QFileInfo::exists(folder + "copy.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "copy.PDF"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "copy.PDF.pdf"));
+}
+
+TEST_F(MessagesWindow, Screenshot) {
+    sServerOptions.PrivatePictureLevel = 2;
+    const QByteArray jpeg = testpeer::SolidJpeg(120, 80, QColor(40, 120, 200));
+    QByteArray kinded(1, '\x01');
+    kinded += jpeg;
+    Add("ann", Packed({"Here is the picture from the trip, and the notes.", "Did you get the photos?"}),
+        msgtest::Attachments({{QByteArray(16, 'a'), "notes.txt", 1536}}),
+        BuildPictureBlock(35, QByteArray(16, 'k'), kinded));
+    fMessages->ApplyLanguage();
+    fMessages->resize(630, 400);
+    fMessages->show();
+    QTest::qWait(50);
+    const QImage shot = fMessages->grab().toImage();
+    EXPECT_TRUE(shot.save("/tmp/pm33-messages-window.png"));
+    EXPECT_EQ(PictureItems(), 1);
+    fMessages->MessagesClosing = true;
+    fMessages->close();
+}
+
+}  // namespace

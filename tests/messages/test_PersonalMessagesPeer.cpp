@@ -1,0 +1,241 @@
+// Personal messages from the test peer over loopback, with the real frames and cipher: code 31
+// rendered into the store and answered with the receipt, its flags and rules, and the resend
+// request of code 60 sub 2 answered with the pending packets.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/files/hvIgnoreList.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/MessageStoreFiles.h"
+#include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfMessages.h"
+#include "client/messages/TfSendMessages.h"
+#include "client/messages/hvMesVis.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/SessionTimers.h"
+#include "richview/RichView.h"
+#include "tests/messages/MessagesFixture.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/ServerBodies.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+using msgtest::Packed;
+
+struct Code31 {
+    int flags = 0;
+    QString sender = QStringLiteral("ann");
+    double time = 46001.5;
+    QByteArray packed = Packed({"hello"});
+    QByteArray picture;      // A24 content
+    QByteArray attachments;  // A16 content
+    QByteArray key;          // A8 content
+    QByteArray Body() const {
+        QByteArray p;
+        AppendByte(p, flags);
+        AppendStringW8(p, sender);
+        AppendDouble(p, time);
+        AppendStringA16(p, CompressString(packed));
+        AppendStringA24(p, picture);
+        AppendStringA16(p, attachments);
+        AppendStringA8(p, key);
+        return p;
+    }
+};
+
+struct PersonalMessagesPeer : ::testing::Test {
+    ConnectionRig rig;
+    TestPeer peer;
+    TfChatClient& c = *rig.client;
+    QTemporaryDir history;
+    QString savedRoot;
+
+    void SetUp() override {
+        ASSERT_TRUE(peer.Listen());
+        sServerOptions = ServerOptionsRecord();
+        sServerOptions.Flags = 0x10;
+        ChatUsers.Clear();
+        Accounts.CurrentLogin = QStringLiteral("me");
+        Accounts.MessageStoreLogin = QStringLiteral("me");
+        savedRoot = ClientLogs.HistoryFolder;
+        ClientLogs.HistoryFolder = history.path() + QLatin1Char('/');
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        PendingPersonalMessages.Clear();
+        fChatClient = &c;
+        fMessages = new TfMessages();
+        fSendMessages = new TfSendMessages();
+        rig.ConnectTo(peer);
+        ASSERT_TRUE(peer.TakePacket(244));
+        ASSERT_TRUE(rig.WaitForMode(1));
+        c.ServerVersion = 600;
+    }
+    void TearDown() override {
+        c.Events().tmReconnect.stop();
+        c.Events().tmtstcn.stop();
+        c.Timers().tmITAP.stop();
+        c.CloseServerSocket();
+        delete fSendMessages;
+        delete fMessages;
+        fChatClient = nullptr;
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        PendingPersonalMessages.Clear();
+        ClientLogs.HistoryFolder = savedRoot;
+        ChatUsers.Clear();
+        Accounts.CurrentLogin.clear();
+        Accounts.MessageStoreLogin.clear();
+    }
+    void Send(int code, const QByteArray& payload) {
+        const int before = rig.bodies.size();
+        peer.SendCommand(code, payload);
+        ASSERT_TRUE(rig.WaitForBodies(before + 1));
+    }
+    QString StorePath() const { return MessageStorePath(ClientLogs.HistoryFolder, "me", c.ServerAddressText()); }
+    int Receipts() const {
+        int n = 0;
+        for (const PeerFrame& f : peer.Frames()) n += f.command == 206;
+        return n;
+    }
+};
+
+TEST_F(PersonalMessagesPeer, AMessageIsStoredUnreadAndAnsweredWithTheReceipt) {
+    Code31 m;
+    m.attachments = msgtest::Attachments({{QByteArray(16, 'f'), "notes.txt", 12}});
+    Send(31, m.Body());
+    PeerFrame receipt;
+    ASSERT_TRUE(peer.TakePacket(206, &receipt));
+    EXPECT_EQ(receipt.payload, PackStringW8("ann"));
+    ASSERT_EQ(ReceivedMessages.Count, 1);
+    const auto& r = ReceivedMessages.At(0);
+    EXPECT_EQ(r.SenderName, "ann");
+    EXPECT_EQ(r.Body, Packed({"hello"}));
+    EXPECT_EQ(r.Time, 46001.5);
+    EXPECT_EQ(r.Read, 0);
+    EXPECT_EQ(r.FileCount, 1);
+    EXPECT_EQ(r.Files[0].Name, "notes.txt");
+    EXPECT_TRUE(r.Picture.isEmpty());
+    // The store holds the record with the attachment list as received.
+    const auto records = ParseStoreRecords(msgtest::FileBytes(StorePath()), false, 10);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].Id, r.Id);
+    EXPECT_EQ(records[0].Files, m.attachments);
+    EXPECT_EQ(msgtest::FileBytes(UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.ServerAddressText())),
+              IntToBin(r.Id));
+    // The window was not shown for an ordinary message.
+    EXPECT_TRUE(fMessages->isHidden());
+}
+
+TEST_F(PersonalMessagesPeer, FlagsDecideTheReceipt) {
+    const struct {
+        int flags;
+        bool receipt;
+    } cases[] = {{0x00, true}, {0x02, true}, {0x04, true}, {0x01, false}, {0x08, false}, {0x10, false}};
+    int expected = 0;
+    for (const auto& k : cases) {
+        Code31 m;
+        m.flags = k.flags;
+        if (k.flags & 0x04) m.picture = QByteArray::fromHex("000000") + QByteArray("\x01", 1);
+        Send(31, m.Body());
+        expected += k.receipt;
+        // A frame the client sends after the message tells when the receipt would have come.
+        c.SendPacket(200, {});
+        ASSERT_TRUE(peer.TakePacket(200));
+        EXPECT_EQ(Receipts(), expected) << k.flags;
+    }
+    EXPECT_EQ(ReceivedMessages.Count, 6);
+}
+
+TEST_F(PersonalMessagesPeer, TheReceiptGoesEvenForAMessageTheRulesDrop) {
+    c.sMainSettings.DisableMessages = true;
+    Send(31, Code31().Body());
+    ASSERT_TRUE(peer.TakePacket(206));
+    EXPECT_EQ(ReceivedMessages.Count, 0);
+    EXPECT_FALSE(QFile::exists(StorePath()));
+    c.sMainSettings.DisableMessages = false;
+}
+
+TEST_F(PersonalMessagesPeer, APictureBecomesThePictureBlockWithItsKey) {
+    Code31 m;
+    m.flags = 0x04;
+    m.packed = Packed({"ab"});
+    m.picture = QByteArray::fromHex("010000") + QByteArray("\x01JPEGDATA", 9);
+    m.key = QByteArray(16, 'k');
+    Send(31, m.Body());
+    ASSERT_EQ(ReceivedMessages.Count, 1);
+    EXPECT_EQ(ReceivedMessages.At(0).Picture, BuildPictureBlock(1, m.key, QByteArray("\x01JPEGDATA", 9)));
+    // Without the flag the field is read but is no picture.
+    Code31 plain;
+    plain.picture = m.picture;
+    Send(31, plain.Body());
+    EXPECT_TRUE(ReceivedMessages.At(1).Picture.isEmpty());
+}
+
+TEST_F(PersonalMessagesPeer, OlderServersSendNeitherAttachmentsNorKey) {
+    c.ServerVersion = 530;
+    Code31 m;
+    QByteArray body = m.Body();
+    body.chop(1 + 2 + 1);  // no attachment list and no key on the wire
+    Send(31, body);
+    ASSERT_EQ(ReceivedMessages.Count, 1);
+    EXPECT_EQ(ReceivedMessages.At(0).FileCount, 0);
+    EXPECT_EQ(ReceivedMessages.At(0).Body, Packed({"hello"}));
+}
+
+TEST_F(PersonalMessagesPeer, ABrokenTextDoesNotDamageTheStore) {
+    Code31 bad;
+    QByteArray body;
+    AppendByte(body, 0);
+    AppendStringW8(body, "ann");
+    AppendDouble(body, 1);
+    AppendStringA16(body, QByteArray("not zlib"));
+    Send(31, body);
+    Send(31, Code31().Body());
+    ASSERT_EQ(ReceivedMessages.Count, 2);
+    // Both records read back: the broken one does not end the store.
+    EXPECT_EQ(ParseStoreRecords(msgtest::FileBytes(StorePath()), false, 10).size(), 2);
+}
+
+TEST_F(PersonalMessagesPeer, AnImportantMessageShowsTheWindowOnIt) {
+    Send(31, Code31().Body());
+    Code31 urgent;
+    urgent.flags = 0x02;
+    urgent.packed = Packed({"urgent"});
+    Send(31, urgent.Body());
+    EXPECT_TRUE(fMessages->isVisible());
+    EXPECT_EQ(ReceivedMessages.Current, 1);
+    EXPECT_EQ(fMessages->rvMes->GetPlainText().trimmed(), "urgent");
+    fMessages->MessagesClosing = true;
+    fMessages->close();
+}
+
+TEST_F(PersonalMessagesPeer, Code60Sub2ResendsPendingPacketsAfterAReconnect) {
+    sPersonalMessageOut out;
+    out.Recipient = "bob";
+    out.PackedText = Packed({"for bob"});
+    const QByteArray payload = BuildPersonalMessagePacket(out);
+    PendingPersonalMessages.Add("bob", payload);
+    QByteArray ask;
+    AppendByte(ask, 2);
+    AppendStringW8(ask, "bob");
+    AppendByte(ask, 1);
+    Send(60, ask);
+    PeerFrame resent;
+    ASSERT_TRUE(peer.TakePacket(242, &resent));
+    EXPECT_EQ(resent.payload, payload);
+    EXPECT_EQ(PendingPersonalMessages.Count(), 0);
+}
+
+}  // namespace
