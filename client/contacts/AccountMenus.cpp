@@ -214,7 +214,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
         }
         c.CloseBulletinBoardWindow();
         if (fAuthorisation && fAuthorisation->isVisible())
-            fAuthorisation->close();
+            fAuthorisation->CloseWithoutQuitting();
         const QByteArray credential = Accounts.GetLoginCredential(i, &c);
         if (credential.isEmpty() || credential.at(0) == 0)
             return;
@@ -262,7 +262,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
             return;
         if (fAuthorisation && fAuthorisation->isVisible())
-            fAuthorisation->close();
+            fAuthorisation->CloseWithoutQuitting();
         const bool wasCurrent = i == Accounts.CurrentIndex;
         Accounts.DeleteAccount(i, true);
         RebuildAccountsMenu();

@@ -257,7 +257,7 @@ void ShellMenuPart::N3Click()
 void ShellMenuPart::miAccountConfigClick()
 {
     if (fAuthorisation && fAuthorisation->isVisible())
-        fAuthorisation->close();
+        fAuthorisation->CloseWithoutQuitting();
     client().LoadOwnProfileIntoEditor(false);
     if (fSetupProfiles)
         fSetupProfiles->exec();
@@ -280,7 +280,7 @@ void ShellMenuPart::miEnterClick()
     if (!fAuthorisation)
         return;
     if (fAuthorisation->isVisible())
-        fAuthorisation->close();
+        fAuthorisation->CloseWithoutQuitting();
     fAuthorisation->ShowStartPanel();
     fAuthorisation->show();
 }
