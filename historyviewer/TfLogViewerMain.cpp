@@ -1,4 +1,5 @@
 #include "historyviewer/TfLogViewerMain.h"
+#include "client/foundation/text/ChooserFolder.h"
 
 #include "historyviewer/DropDownComboBox.h"
 #include "historyviewer/LogFiles.h"
@@ -1161,8 +1162,10 @@ void TfLogViewerMain::btSaveClick()
     const QStringList filters = {QStringLiteral("Text File (*.txt)"), QStringLiteral("RTF File (*.rtf)"),
                                  QStringLiteral("Web Page (*.html)")};
     QString selected = filters[0];
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), filters.join(QStringLiteral(";;")),
-                                                      &selected, QFileDialog::DontConfirmOverwrite);
+    const QString path = QFileDialog::getSaveFileName(this, QString(), chooserfolder::StartFolder(),
+                                                      filters.join(QStringLiteral(";;")), &selected,
+                                                      QFileDialog::DontConfirmOverwrite);
+    chooserfolder::RememberFile(path);
     if (path.isEmpty())
         return;
     SaveView(path, int(filters.indexOf(selected)) + 1);
@@ -1301,8 +1304,10 @@ bool TfLogViewerMain::miSavePictureClick(const QString& chosenPath)
         ext = QStringLiteral("gif");
     }
     QString path = chosenPath;
-    if (path.isEmpty())
-        path = QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+    if (path.isEmpty()) {
+        path = QFileDialog::getSaveFileName(this, QString(), chooserfolder::StartFolder(), filter);
+        chooserfolder::RememberFile(path);
+    }
     if (path.isEmpty())
         return false;
     const int dot = int(path.lastIndexOf(QLatin1Char('.')));

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -445,6 +446,24 @@ void TfAuthorisation::ShowPanel(const QByteArray& name) {
     for (const char* n : PanelNames) panelByName(n)->setVisible(panelByName(n) == target);
 }
 
+QWidget* TfAuthorisation::panelStartControl(const QByteArray& name) const {
+    if (name == "pFirstAuthorisation") return eFirstLogin;
+    if (name == "pActivation") return ePasswordActivation;
+    if (name == "pInformation") return btInformationOK;
+    if (name == "pOtherUsingAccount") return btOtherUsingAccountExit;
+    if (name == "pIPLimitIsOver") return mIPLimitIsOverText;
+    return nullptr;
+}
+
+void TfAuthorisation::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The dialog is what the user answers next: it comes to the front and takes the keyboard, on
+    // the control its panel starts with. A tool window is not given the focus on its own.
+    raise();
+    activateWindow();
+    if (QWidget* start = panelStartControl(CurrentPanelName())) start->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void TfAuthorisation::ShowStartPanel() { ShowPanel(Accounts.Count != 0 ? "pAuthorisation" : "pFirstAuthorisation"); }
 
 void TfAuthorisation::SetRunTimeButtonsEnabled(bool enabled) {
@@ -697,6 +716,13 @@ void TfAuthorisation::closeEvent(QCloseEvent* event) {
     storeShowAtStartChoice();
     tmRememberPassword->stop();
     event->accept();
+}
+
+void TfAuthorisation::CloseWithoutQuitting() {
+    const bool quits = CloseQuitsProgram;
+    CloseQuitsProgram = false;
+    close();
+    CloseQuitsProgram = quits;
 }
 
 void TfAuthorisation::reject() { close(); }

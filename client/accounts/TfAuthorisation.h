@@ -29,6 +29,10 @@ public:
     void LoginWithAccount(int index, bool savedLogin);
     void btRegisterClick();
     void ReconnectNow();
+    // Closes the dialog for the main window's menu items that put it away on the user's behalf
+    // (to show it again, or to open the profile editor): before the first accepted login
+    // closing quits, and these are no request to quit.
+    void CloseWithoutQuitting();
     void SetRememberPasswordText(const QString& text);
     // Fills the activation message view with the server's text.
     void SetAuthorisationMessage(const QString& text);
@@ -146,10 +150,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
     QWidget* panelByName(const QByteArray& name) const;
+    // The control a panel starts with, or none where the first in tab order is right.
+    QWidget* panelStartControl(const QByteArray& name) const;
     void storeShowAtStartChoice();
     void centreOn(QWidget* frame, QWidget* picture);
     bool connected() const;

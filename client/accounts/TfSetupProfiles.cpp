@@ -1,4 +1,5 @@
 #include "client/accounts/TfSetupProfiles.h"
+#include "client/foundation/text/ChooserFolder.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -332,9 +333,10 @@ void TfSetupProfiles::LoadPhotoFile(const QString& file)
 void TfSetupProfiles::btLoadPhotoClick()
 {
     const QString file = QFileDialog::getOpenFileName(
-        this, QString(), QString(),
+        this, QString(), chooserfolder::StartFolder(),
         QStringLiteral("All (*.jpg *.jpeg *.bmp *.gif *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
                        "Bitmaps (*.bmp);;GIF Image (*.gif);;PNG Image (*.png)"));
+    chooserfolder::RememberFile(file);
     if (!file.isEmpty())
         LoadPhotoFile(file);
 }

@@ -2,6 +2,7 @@
 // message), downloading a stored file with its checks, the received-files folder, and server
 // code 95 that drives both directions.
 #include "client/chat/ChatFileStore.h"
+#include "client/foundation/text/ChooserFolder.h"
 
 #include <QCryptographicHash>
 #include <QDialog>
@@ -200,7 +201,8 @@ void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QS
     const qint64 limitKB = privateChat ? sServerOptions.PrivateFileMaxKB : sServerOptions.ChannelFileMaxKB;
     QString path = file;
     while (path.isEmpty()) {
-        path = QFileDialog::getOpenFileName(&c, textOf(c, "FileTransfer", 57));
+        path = QFileDialog::getOpenFileName(&c, textOf(c, "FileTransfer", 57), chooserfolder::StartFolder());
+        chooserfolder::RememberFile(path);
         if (path.isEmpty())
             return;
         // The dialog stays open for a file above the window's limit.

@@ -1,5 +1,6 @@
 // The chat view's menus, the tab menu, the topic menu and the find dialog of the chat views.
 #include "client/accounts/hvAccounts.h"
+#include "client/foundation/text/ChooserFolder.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
@@ -217,9 +218,11 @@ void ChatPart::SaveCurrentViewAsRtfAsk()
     QString file;
     if (RtfFileChooser)
         file = RtfFileChooser();
-    else
-        file = QFileDialog::getSaveFileName(&c, QString(), QString(), QStringLiteral("RTF (*.rtf)"), nullptr,
-                                            QFileDialog::DontUseNativeDialog);
+    else {
+        file = QFileDialog::getSaveFileName(&c, QString(), chooserfolder::StartFolder(), QStringLiteral("RTF (*.rtf)"),
+                                            nullptr, QFileDialog::DontUseNativeDialog);
+        chooserfolder::RememberFile(file);
+    }
     if (file.isEmpty())
         return;
     SaveCurrentViewAsRtf(file);

@@ -1,6 +1,7 @@
 // The main window's commands on a chat window's content and a channel's topic, and the chat view's
 // mouse handling.
 #include "client/accounts/hvAccounts.h"
+#include "client/foundation/text/ChooserFolder.h"
 #include "client/chat/hvComposer.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
@@ -288,9 +289,11 @@ void ChatPart::nSavePictureAsClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(filter);
+    dialog.setDirectory(chooserfolder::StartFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString path = dialog.selectedFiles().constFirst();
+    chooserfolder::RememberFile(path);
     if (path.isEmpty())
         return;
     if (GetNormalisedExtension(path) != extension)

@@ -6,6 +6,7 @@
 // after the user agreed, and then only as a document: a program, script or desktop launcher is
 // never started, its folder is shown instead.
 #include "client/chat/LinkFollowing.h"
+#include "client/foundation/text/ChooserFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,7 +256,8 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
         const QString filter = extension.isEmpty()
             ? QString()
             : QStringLiteral("*.%1;;All (*)").arg(extension);
-        target = QFileDialog::getSaveFileName(&c, QString(), SafeReceivedFileName(record.Name), filter);
+        target = QFileDialog::getSaveFileName(&c, QString(), chooserfolder::StartPath(SafeReceivedFileName(record.Name)), filter);
+        chooserfolder::RememberFile(target);
         if (target.isEmpty())
             return;
         if (!extension.isEmpty() && QFileInfo(target).suffix().toLower() != extension.toLower())

@@ -1,4 +1,5 @@
 #include "client/chat/TfChannelSettings.h"
+#include "client/foundation/dialogs/TextRoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,6 +128,30 @@ void TfChannelSettings::ApplyLanguage()
     miDelete->setText(LangString(QStringLiteral("Buttons"), 19));
     btClose->setText(LangString(QStringLiteral("Buttons"), 5));
     miCopy->setText(LangString(QStringLiteral("Buttons"), 28));
+    fitTexts();
+}
+
+void TfChannelSettings::fitTexts()
+{
+    // The design: captions 240 wide, drop-downs 147 wide beside them, in a group that ends 8 in
+    // from the window's right edge, with Close under the group's right end.
+    int captions = 240, lists = 147;
+    for (int i = 0; i < kModes; ++i) {
+        captions = qMax(captions, textroom::TextWidth(lbModes[i]));
+        lists = qMax(lists, textroom::ComboWidth(Modes[i]));
+    }
+    for (int i = 0; i < kModes; ++i) {
+        lbModes[i]->setGeometry(8, lbModes[i]->y(), captions, lbModes[i]->height());
+        Modes[i]->setGeometry(8 + captions + 4, Modes[i]->y(), lists, Modes[i]->height());
+    }
+    const int group = qMax(8 + captions + 4 + lists + 8, textroom::TextWidth(btClose) + 8);
+    gbChannel->resize(group, gbChannel->height());
+    setFixedWidth(gbChannel->x() + group + 8);
+    const int close = qMax(75, textroom::TextWidth(btClose));
+    btClose->setGeometry(width() - 8 - close, btClose->y(), close, btClose->height());
+    for (QPushButton* b : {btAdd, btDelete})
+        b->resize(qMax(97, textroom::TextWidth(b)), b->height());
+    btDelete->move(btAdd->x() + btAdd->width() + 6, btDelete->y());
 }
 
 QString TfChannelSettings::ShownChannel() const { return gbChannel->title(); }

@@ -63,6 +63,8 @@ protected:
 
 private:
     void selectNameLocked(const QString& name);
+    // Widens the mode rows and the window where a text needs more room than the design gives.
+    void fitTexts();
 };
 
 extern TfChannelSettings* fChannelSettings;

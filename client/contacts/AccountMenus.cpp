@@ -221,7 +221,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
         }
         c.CloseBulletinBoardWindow();
         if (fAuthorisation && fAuthorisation->isVisible())
-            fAuthorisation->close();
+            fAuthorisation->CloseWithoutQuitting();
         const QByteArray credential = Accounts.GetLoginCredential(i, &c);
         if (credential.isEmpty() || credential.at(0) == 0)
             return;
@@ -269,7 +269,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
             return;
         if (fAuthorisation && fAuthorisation->isVisible())
-            fAuthorisation->close();
+            fAuthorisation->CloseWithoutQuitting();
         const bool wasCurrent = i == Accounts.CurrentIndex;
         Accounts.DeleteAccount(i, true);
         RebuildAccountsMenu();

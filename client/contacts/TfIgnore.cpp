@@ -1,4 +1,6 @@
 #include "client/contacts/TfIgnore.h"
+#include "client/foundation/dialogs/TextRoom.h"
+#include "client/foundation/text/ChooserFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,8 +91,9 @@ TfIgnore::TfIgnore(QWidget* parent) : QDialog(parent)
             if (lIgnore->selectedItems().isEmpty())
                 return;
             const QString file = QFileDialog::getOpenFileName(
-                this, LangString(QStringLiteral("Ignore"), 27), QString(),
+                this, LangString(QStringLiteral("Ignore"), 27), chooserfolder::StartFolder(),
                 QStringLiteral("All sounds (*.wav *.mp3);;WAVE sound (*.wav);;MP3 sound (*.mp3)"));
+            chooserfolder::RememberFile(file);
             if (file.isEmpty())
                 return;
             InstallSoundFile(file, SlotBaseName(i + 1));
@@ -206,6 +209,39 @@ void TfIgnore::ApplyLanguage()
     cbReceiveFilesWithoutRequest->setText(lang("Options", 5));
     miCopy->setText(lang("Buttons", 28));
     nDel->setText(lang("Buttons", 20));
+    fitTexts();
+}
+
+void TfIgnore::fitTexts()
+{
+    // The design: the rule list, then a column of three groups 230 wide (colour boxes with their
+    // swatches, sound boxes with their two buttons, the other boxes), then the actions group 228
+    // wide; every box starts 8 in from its group's left edge.
+    int colours = 180, sounds = 150, others = 214, actions = 212;
+    for (QCheckBox* b : cbColor) colours = qMax(colours, textroom::TextWidth(b));
+    for (QCheckBox* b : cbSound) sounds = qMax(sounds, textroom::TextWidth(b));
+    for (QCheckBox* b : {cbShowOffline, cbReceiveFilesWithoutRequest}) others = qMax(others, textroom::TextWidth(b));
+    for (QCheckBox* b : cbAction) actions = qMax(actions, textroom::TextWidth(b));
+    const int middle = std::max({230, 8 + colours + 6 + 28 + 8, 8 + sounds + 6 + 26 + 6 + 26 + 8, 8 + others + 8,
+                                 gbColor->minimumSizeHint().width(), gbSounds->minimumSizeHint().width(),
+                                 gbOther->minimumSizeHint().width()});
+    const int right = std::max({228, 8 + actions + 8, gbActions->minimumSizeHint().width()});
+    for (int i = 0; i < 3; ++i) {
+        cbColor[i]->resize(middle - 8 - 6 - 28 - 8, cbColor[i]->height());
+        shColor[i]->move(middle - 8 - 28, shColor[i]->y());
+    }
+    for (int i = 0; i < 6; ++i) {
+        cbSound[i]->resize(middle - 8 - 6 - 26 - 6 - 26 - 8, cbSound[i]->height());
+        btOpenSound[i]->move(middle - 8 - 26 - 6 - 26, btOpenSound[i]->y());
+        btPlaySound[i]->move(middle - 8 - 26, btPlaySound[i]->y());
+    }
+    for (QCheckBox* b : {cbShowOffline, cbReceiveFilesWithoutRequest}) b->resize(middle - 16, b->height());
+    for (QCheckBox* b : cbAction) b->resize(right - 16, b->height());
+    for (QGroupBox* g : {gbColor, gbSounds, gbOther}) g->resize(middle, g->height());
+    gbActions->setGeometry(gbColor->x() + middle + 8, gbActions->y(), right, gbActions->height());
+    setFixedWidth(gbActions->x() + right + 8);
+    const int close = qMax(75, textroom::TextWidth(btClose));
+    btClose->setGeometry(width() - 8 - close, btClose->y(), close, btClose->height());
 }
 
 QString TfIgnore::rowText(int type, const QString& value) const

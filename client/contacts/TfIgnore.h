@@ -86,6 +86,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Widens the two columns of groups and the window where a text needs more room than the
+    // design gives.
+    void fitTexts();
     QString rowText(int type, const QString& value) const;
     int rowOf(int type, const QString& value) const;
     void setSwatch(int which, qint32 colour);

@@ -1,4 +1,5 @@
 #include "client/contacts/TfUserInfo.h"
+#include "client/foundation/text/ChooserFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -398,7 +399,11 @@ QString TfUserInfo::nSavePictureAsClick(const QString& chosenFile)
         filter = QStringLiteral("PNG Image (*.png)");
         ext = QStringLiteral("png");
     }
-    QString file = chosenFile.isEmpty() ? QFileDialog::getSaveFileName(this, QString(), QString(), filter) : chosenFile;
+    QString file = chosenFile;
+    if (file.isEmpty()) {
+        file = QFileDialog::getSaveFileName(this, QString(), chooserfolder::StartFolder(), filter);
+        chooserfolder::RememberFile(file);
+    }
     if (file.isEmpty() || ext.isEmpty())
         return QString();
     if (GetNormalisedExtension(QFileInfo(file).fileName()) != ext)

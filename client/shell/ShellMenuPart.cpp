@@ -268,7 +268,7 @@ void ShellMenuPart::N3Click()
 void ShellMenuPart::miAccountConfigClick()
 {
     if (fAuthorisation && fAuthorisation->isVisible())
-        fAuthorisation->close();
+        fAuthorisation->CloseWithoutQuitting();
     client().LoadOwnProfileIntoEditor(false);
     if (fSetupProfiles)
         fSetupProfiles->exec();
@@ -291,7 +291,7 @@ void ShellMenuPart::miEnterClick()
     if (!fAuthorisation)
         return;
     if (fAuthorisation->isVisible())
-        fAuthorisation->close();
+        fAuthorisation->CloseWithoutQuitting();
     fAuthorisation->ShowStartPanel();
     fAuthorisation->show();
 }

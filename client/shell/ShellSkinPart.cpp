@@ -1,4 +1,5 @@
 #include "client/shell/ShellSkinPart.h"
+#include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -651,7 +652,8 @@ void ShellSkinPart::SendPictureToCurrentWindow()
     }
     const QString file = PictureFileChooser ? PictureFileChooser()
                                             : QFileDialog::getOpenFileName(&c, c.GetLangString(S("MainWindow"), 0),
-                                                                           QString(), S("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmap (*.bmp);;PNG Image (*.png)"));
+                                                                           chooserfolder::StartFolder(), S("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmap (*.bmp);;PNG Image (*.png)"));
+    chooserfolder::RememberFile(file);
     if (file.isEmpty() || !IsSendablePictureName(file))
         return;
     if (c.ConfirmPrivateSend(window))

@@ -4,7 +4,10 @@
 #include <QUrl>
 
 #ifdef HALVENOR_HAVE_MULTIMEDIA
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #endif
@@ -44,6 +47,33 @@ Players& players()
     Q_UNUSED(freedWithApplication);
     return p;
 }
+
+// Whether the machine has somewhere to play to. Asked once, not for every sound: each effect
+// or player started without a device has the sound system complain again. The answer is asked
+// anew when the system reports that its outputs changed (a headset plugged in).
+enum class DeviceAnswer { Unknown, Present, Absent };
+DeviceAnswer& deviceAnswer()
+{
+    static DeviceAnswer answer = DeviceAnswer::Unknown;
+    return answer;
+}
+
+bool outputPresent()
+{
+    static bool watching = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!watching && app) {
+        watching = true;
+        // Owned by the application, so that it goes before the sound system does.
+        auto* devices = new QMediaDevices(app);
+        QObject::connect(devices, &QMediaDevices::audioOutputsChanged, devices,
+                         [] { deviceAnswer() = DeviceAnswer::Unknown; });
+    }
+    DeviceAnswer& answer = deviceAnswer();
+    if (answer == DeviceAnswer::Unknown)
+        answer = QMediaDevices::audioOutputs().isEmpty() ? DeviceAnswer::Absent : DeviceAnswer::Present;
+    return answer == DeviceAnswer::Present;
+}
 #endif
 
 }  // namespace
@@ -57,6 +87,8 @@ void PlayWav(const QString& path)
         return;
     }
 #ifdef HALVENOR_HAVE_MULTIMEDIA
+    if (!outputPresent())
+        return;
     Players& p = players();
     // A new effect for every sound, so that a sound still playing is cut the way the system's
     // asynchronous playback cuts it.
@@ -75,6 +107,8 @@ void PlayMp3(const QString& path, std::function<void()> finished)
         return;
     }
 #ifdef HALVENOR_HAVE_MULTIMEDIA
+    if (!outputPresent())
+        return;
     Players& p = players();
     if (!p.mp3) {
         p.mp3 = std::make_unique<QMediaPlayer>();

@@ -1,7 +1,9 @@
 #include "client/shell/TfOptions.h"
+#include "client/foundation/text/ChooserFolder.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -1365,8 +1367,14 @@ void TfOptions::btChangeDirClick()
     QString folder;
     if (ChooseFolder)
         folder = ChooseFolder();
-    else
-        folder = QFileDialog::getExistingDirectory(this, chat() ? chat()->GetLangString(QStringLiteral("Options"), 34) : QString());
+    else {
+        // The folder set now, when it exists, else where the last choice was made.
+        const QString current = eFilesDir->text();
+        const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : chooserfolder::StartFolder();
+        folder = QFileDialog::getExistingDirectory(this, chat() ? chat()->GetLangString(QStringLiteral("Options"), 34) : QString(),
+                                                   start);
+        chooserfolder::RememberFolder(folder);
+    }
     if (!folder.isEmpty())
         eFilesDir->setText(WithTrailingSeparator(folder));
     UpdateDependentControls();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -37,10 +40,27 @@ struct FixedMachine : MachineFacts {
     QVector<Adapter> Adapters() const override { return {}; }
 };
 
+// Whether the program is the active application travels in every login request (flag 0x04). A
+// window that an earlier test brought to the front leaves the application counted as active even
+// after that window is gone (the window system never reports the loss), so what a test saw
+// depended on which tests ran before it. Every login test starts from one known state instead:
+// active, as when the user works in the login dialog.
+inline void MakeApplicationActive() {
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) return;
+    QWidget probe;
+    probe.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    probe.resize(8, 8);
+    probe.show();
+    probe.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&probe));
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+}
+
 class LoginDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        MakeApplicationActive();
         root = dir.path() + QLatin1Char('/');
         QDir().mkpath(root + QStringLiteral("Config/Accounts"));
         setMachineFacts(&machine);

@@ -1,6 +1,7 @@
 // The login dialog driven by the server's replies, and the packets its buttons send.
 #include "tests/accounts/LoginDialogFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include "client/accounts/AccountPackets.h"
+#include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
@@ -243,6 +245,56 @@ TEST_F(LoginDialogTest, ShowAtStartChoiceIsSaved) {
     EXPECT_TRUE(Accounts.ShowLoginWindow);
     TMemIniFile ini(root + "Config/Accounts/Accounts.ini");
     EXPECT_EQ(ini.ReadInteger("Accounts", "HideWindow", -1), 0);
+}
+
+TEST_F(LoginDialogTest, DialogTakesTheKeyboardWhenItAppears) {
+    // The main window is in front when the server's hello brings the dialog up: the dialog comes
+    // to the front with the keyboard, so the user types the name without a click.
+    client->show();
+    client->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(client));
+    Greeting();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fAuthorisation));
+    EXPECT_EQ(QApplication::focusWidget(), fAuthorisation->eFirstLogin);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    EXPECT_EQ(fAuthorisation->eFirstLogin->text(), QStringLiteral("typed"));
+
+    // Hidden, the main window in front again, and brought back on another panel: that panel's
+    // control has the keyboard.
+    fAuthorisation->hide();
+    client->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(client));
+    Refuse(107);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fAuthorisation));
+    EXPECT_EQ(QApplication::focusWidget(), fAuthorisation->btInformationOK);
+    client->hide();
+}
+
+TEST_F(LoginDialogTest, LogInAndAccountsItemsNeverEndTheProgram) {
+    // Before the first accepted login closing the dialog quits; the main menu's items that put
+    // the dialog away to show it again, or to open the profile editor, are no such close.
+    Application.ResetForTest();
+    Greeting();
+    ASSERT_TRUE(fAuthorisation->isVisible());
+    ASSERT_TRUE(fAuthorisation->CloseQuitsProgram);
+    client->miEnterClick();
+    EXPECT_FALSE(client->Quitting);
+    EXPECT_FALSE(Application.Terminated());
+    EXPECT_TRUE(fAuthorisation->isVisible());
+    EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pFirstAuthorisation"));
+    EXPECT_TRUE(fAuthorisation->CloseQuitsProgram) << "closing it by hand still quits";
+
+    client->miAccountConfigClick();  // no profile editor in this fixture: only the dialog goes
+    EXPECT_FALSE(client->Quitting);
+    EXPECT_FALSE(Application.Terminated());
+    EXPECT_FALSE(fAuthorisation->isVisible());
+    EXPECT_TRUE(fAuthorisation->CloseQuitsProgram);
+
+    // The user's own close still quits.
+    fAuthorisation->show();
+    fAuthorisation->close();
+    EXPECT_TRUE(client->Quitting);
+    Application.ResetForTest();
 }
 
 }  // namespace

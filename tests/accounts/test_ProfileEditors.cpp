@@ -1,7 +1,10 @@
 // The own profile editor (photo preparation, 213 and 222) and the photo crop editor's geometry.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QtTest/QTest>
 
 #include "client/accounts/TfSetupProfiles.h"
+#include "client/foundation/text/ChooserFolder.h"
 #include "client/accounts/TfUserPhotoAdvanced.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvPopupMenuInputText.h"
@@ -205,6 +209,46 @@ TEST_F(ProfileEditorsTest, EscapeClosesWithoutStoringAndALoadedPhotoIsKeptOnlyOn
     EXPECT_TRUE(Accounts.FullName.isEmpty());
     EXPECT_TRUE(Accounts.Photo.isEmpty());
     EXPECT_TRUE(fSetupProfiles->EditorPhoto.isEmpty());
+}
+
+TEST_F(ProfileEditorsTest, PhotoChooserOpensAtHomeThenWhereThePhotoWasChosen) {
+    chooserfolder::Reset();
+    const QString file = dir.path() + QStringLiteral("/p.bmp");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Encoded(Filled(100, 120), "BMP"));
+    f.close();
+    fSetupProfiles->LoadProfile();
+    fSetupProfiles->show();
+    // Answers the chooser once it is up: notes where it opened, then picks the file or cancels.
+    QStringList opened;
+    auto answer = [&](bool pick) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&, poll, pick] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser) return;
+            poll->stop();
+            poll->deleteLater();
+            opened << QDir::cleanPath(chooser->directory().absolutePath());
+            if (pick) {
+                chooser->selectFile(file);
+                static_cast<QDialog*>(chooser)->accept();  // the chooser's own accept, reached as a dialog
+            } else {
+                chooser->reject();
+            }
+        });
+        poll->start(10);
+    };
+    answer(true);
+    fSetupProfiles->btLoadPhotoClick();
+    answer(false);
+    fSetupProfiles->btLoadPhotoClick();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QDir::homePath()) << "not the working folder " << QDir::currentPath().toStdString();
+    EXPECT_EQ(opened[1], QDir::cleanPath(dir.path()));
+    EXPECT_EQ(fSetupProfiles->EditorPhoto.at(0), 1) << "the chosen photo was loaded";
+    fSetupProfiles->hide();
+    chooserfolder::Reset();
 }
 
 TEST_F(ProfileEditorsTest, GenderPicturesComeFromTheUserIconsPackAndSelectTheirButton) {

@@ -11,6 +11,7 @@
 
 #include "client/chat/TfChannelSettings.h"
 #include "client/foundation/dialogs/TfInputBox.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 
@@ -159,6 +160,21 @@ TEST_F(ChannelSettingsTest, AClickBelowTheRowsStoresAndEmptiesTheEditorAndARight
     QTest::mouseClick(vp, Qt::RightButton, {}, r.center());
     EXPECT_EQ(fChannelSettings->ShownChannel(), QStringLiteral("b"));
     fChannelSettings->pmChannelSettingsList->hide();
+}
+
+TEST_F(ChannelSettingsTest, EveryCaptionAndModeIsWholeInTheDesktopFont) {
+    // The English texts in the desktop's font: "As in the main settings" and the longest
+    // captions fit their drop-downs and labels, and the window holds them all.
+    Add("lobby");
+    fChannelSettings->show();
+    Click(QStringLiteral("lobby"));
+    const QStringList cut = testfit::cutTexts(fChannelSettings);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    for (QComboBox* c : fChannelSettings->Modes)
+        EXPECT_GT(c->x(), fChannelSettings->lbModes[0]->geometry().right()) << "a drop-down covers a caption";
+    EXPECT_EQ(fChannelSettings->btClose->geometry().right(), fChannelSettings->gbChannel->geometry().right());
+    if (!qEnvironmentVariableIsEmpty("HALVENOR_GRAB_DIR"))
+        fChannelSettings->grab().save(qEnvironmentVariable("HALVENOR_GRAB_DIR") + QStringLiteral("/channel-settings.png"));
 }
 
 }  // namespace

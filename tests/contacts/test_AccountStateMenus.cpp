@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include "client/accounts/TfAuthorisation.h"
+#include "client/foundation/startup/hvApplication.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/accounts/TfChangePassword.h"
@@ -288,6 +289,26 @@ TEST_F(AccountStateMenusTest, DeleteLocallyAsksFirst) {
     EXPECT_EQ(Captions(client->pmAccounts).mid(4), (QStringList{QStringLiteral("beta"), QStringLiteral("me")}));
     EXPECT_EQ(Accounts.CurrentLogin, QStringLiteral("me"));
     EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(AccountStateMenusTest, AccountItemsPutTheOpenLoginDialogAwayWithoutQuitting) {
+    // The login dialog is up before any login was accepted, where closing it quits; choosing an
+    // account or deleting one from the main window's menu puts it away and the program goes on.
+    Application.ResetForTest();
+    fAuthorisation->ShowStartPanel();
+    fAuthorisation->show();
+    ASSERT_TRUE(fAuthorisation->CloseQuitsProgram);
+    Item(0, 1)->trigger();
+    EXPECT_EQ(SentWith(223).size(), 1u);
+    EXPECT_FALSE(fAuthorisation->isVisible());
+    fAuthorisation->show();
+    boxAnswer = mbResultYes;
+    Item(1, 7)->trigger();
+    EXPECT_EQ(Accounts.Count, 2);
+    EXPECT_FALSE(fAuthorisation->isVisible());
+    EXPECT_FALSE(client->Quitting);
+    EXPECT_FALSE(Application.Terminated());
+    EXPECT_TRUE(fAuthorisation->CloseQuitsProgram);
 }
 
 TEST_F(AccountStateMenusTest, StatesMenuShowsTheStatesTheirIconsAndTheDeleteSubmenu) {

@@ -2,6 +2,7 @@
 // provisional item of a user opened without one, colours as applied by the rules, and sound
 // files copied into Config/Sounds.
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/TextFit.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -162,6 +163,24 @@ TEST_F(PerUserSettingsTest, AddressItemsCannotBeAlwaysShown) {
     EXPECT_TRUE(fIgnore->btDelete->isEnabled());
     EXPECT_FALSE(fIgnore->cbShowOffline->isEnabled());
     EXPECT_TRUE(fIgnore->cbAction[0]->isEnabled());
+}
+
+TEST_F(PerUserSettingsTest, EveryTextIsWholeInTheDesktopFont) {
+    // The English texts in the desktop's font: the colour, sound, action and other boxes keep
+    // their whole captions beside their swatches and buttons, inside their groups.
+    fIgnore->show();
+    fIgnore->OpenItem(0, QStringLiteral("bob"));
+    const QStringList cut = testfit::cutTexts(fIgnore);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(fIgnore->cbColor[i]->geometry().right(), fIgnore->shColor[i]->x()) << "a box runs under its swatch";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_LT(fIgnore->cbSound[i]->geometry().right(), fIgnore->btOpenSound[i]->x()) << "a box runs under its button";
+    EXPECT_GT(fIgnore->gbActions->x(), fIgnore->gbColor->geometry().right());
+    EXPECT_EQ(fIgnore->btClose->geometry().right(), fIgnore->gbActions->geometry().right());
+    if (!qEnvironmentVariableIsEmpty("HALVENOR_GRAB_DIR"))
+        fIgnore->grab().save(qEnvironmentVariable("HALVENOR_GRAB_DIR") + QStringLiteral("/per-user-settings.png"));
+    fIgnore->close();
 }
 
 }  // namespace

@@ -261,7 +261,10 @@ TEST_F(UsersListTest, TheRowUnderTheMouseTakesTheHotColour)
     EXPECT_EQ(redPixels(QStringLiteral("WWWWWWWW")), 0);
     const QRect w = tree->visualRect(list->IndexOf(list->FindNode(QStringLiteral("WWWWWWWW"))));
     QTest::mouseMove(tree->viewport(), w.center());
-    QApplication::processEvents();
+    // On a real display the pointer moves through the window system, and the hover reaches the
+    // list a little later than on the offscreen platform.
+    for (int waited = 0; waited < 2000 && redPixels(QStringLiteral("WWWWWWWW")) <= 10; waited += 20)
+        QTest::qWait(20);
     EXPECT_GT(redPixels(QStringLiteral("WWWWWWWW")), 10);
     EXPECT_EQ(redPixels(QStringLiteral("MMMMMMMM")), 0);
 }

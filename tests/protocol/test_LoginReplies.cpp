@@ -118,6 +118,7 @@ TEST_F(LoginRepliesTest, SwitchWhileOnlineSends223) {
     r.Login = QStringLiteral("second");
     r.Digest = HexToBin16(MD5Hex(QByteArray("b")));
     r.SavedLogin = true;
+    r.AppActive = true;  // the state every login test starts from
     EXPECT_EQ(SentWith(223)[0].second, BuildSwitchAccountPacket(r, QByteArray()));
     client->SendAuthorisation(QStringLiteral("unsaved"), QByteArray(), false, QString(), true);
     EXPECT_EQ(SentWith(223).size(), 2u);

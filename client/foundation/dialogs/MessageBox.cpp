@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 
@@ -81,11 +80,9 @@ void SetMessageBoxHook(MessageBoxHookFn h) { hook() = std::move(h); }
 
 QString GetProgramTitle()
 {
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name.truncate(dot);
-    return name;
+    // The box names the program the way its user knows it. The program file carries this
+    // desktop's lower-case spelling ("halvenor"), which is no name to show.
+    return QStringLiteral("Halvenor");
 }
 
 bool IsThemedVista() { return true; }

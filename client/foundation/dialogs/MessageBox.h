@@ -24,7 +24,7 @@ constexpr int mbResultNo = 7;
 
 // Shows the box modally and returns the result code of the button pressed.
 int ShowMessageBox(const QString& text, int icon, int buttons);
-// The program's file name without folder and without the part from its last "." on.
+// The program's name, the caption of every box.
 QString GetProgramTitle();
 // Whether the themed box (the main instruction style) is used; the desktop styles Qt draws are
 // always themed.

@@ -106,12 +106,27 @@ void TfAbout::SetLanguageTexts(const QString& languageName) {
 }
 
 void TfAbout::layoutBox() {
-    const int pw = Panel1->width();
-    for (QLabel* l : {lbCSL, lbCSL2}) l->setGeometry(5, l->y(), pw / 2 - 5, l->height());
+    // The captions end and the addresses begin in the middle of the panel while both halves hold
+    // their texts; a wider text moves the middle, and where the panel cannot hold both the box
+    // grows, so that no address is cut off.
     lbSL->adjustSize();
     lbSL2->adjustSize();
-    lbSL->move(lbCSL->x() + lbCSL->width(), lbCSL->y());
-    lbSL2->move(lbCSL2->x() + lbCSL2->width(), lbCSL2->y());
+    const int margin = 5;
+    const int captions = qMax(lbCSL->sizeHint().width(), lbCSL2->sizeHint().width());
+    const int links = qMax(lbSL->width(), lbSL2->width());
+    int pw = Panel1->width();
+    int middle = pw / 2;
+    if (middle + links + margin > pw) middle = qMax(margin + captions, pw - margin - links);
+    if (middle < margin + captions) middle = margin + captions;
+    const int grow = middle + links + margin - pw;
+    if (grow > 0) {
+        setFixedWidth(width() + grow);
+        Panel1->resize(pw + grow, Panel1->height());
+        pw = Panel1->width();
+    }
+    for (QLabel* l : {lbCSL, lbCSL2}) l->setGeometry(margin, l->y(), middle - margin, l->height());
+    lbSL->move(middle, lbCSL->y());
+    lbSL2->move(middle, lbCSL2->y());
     for (QLabel* l : {lbVersion, lbCheckForUpdates, lbCopyr}) l->adjustSize();
     for (QWidget* w : {static_cast<QWidget*>(lbVersion), static_cast<QWidget*>(lbSMAuthor),
                        static_cast<QWidget*>(lbCheckForUpdates), static_cast<QWidget*>(lbCopyr)})

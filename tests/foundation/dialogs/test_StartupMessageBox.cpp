@@ -80,7 +80,7 @@ TEST(StartupMessageBox, CaptionIconAndText)
     });
     grab->start(5);
     EXPECT_EQ(ShowMessageBox(QStringLiteral("Disk full"), mbIconError, mbButtonsOK), mbResultOK);
-    EXPECT_EQ(caption, GetProgramTitle());
+    EXPECT_EQ(caption, QStringLiteral("Halvenor"));
     EXPECT_EQ(text, QStringLiteral("Disk full"));
     EXPECT_EQ(icon, QMessageBox::Critical);
 }
@@ -97,15 +97,11 @@ TEST(StartupMessageBox, UnknownButtonSetFallsBackToOKOnThePlainBox)
     EXPECT_EQ(ShowClassicMessageBox(QStringLiteral("Odd"), 9, 42), mbResultOK);
 }
 
-TEST(StartupMessageBox, ProgramTitleIsTheFileNameWithoutItsLastExtension)
+TEST(StartupMessageBox, CaptionIsTheProgramsNameNotItsFileName)
 {
-    const QString file = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QString title = GetProgramTitle();
-    EXPECT_TRUE(file.startsWith(title));
-    EXPECT_FALSE(title.isEmpty());
-    if (!file.contains(QLatin1Char('.'))) {
-        EXPECT_EQ(title, file);
-    }
+    // The box is captioned with the program's name whatever the running file is called.
+    EXPECT_EQ(GetProgramTitle(), QStringLiteral("Halvenor"));
+    EXPECT_NE(GetProgramTitle(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 }
 
 TEST(StartupMessageBox, HookAnswersWithoutShowing)
@@ -118,7 +114,7 @@ TEST(StartupMessageBox, HookAnswersWithoutShowing)
     EXPECT_EQ(ShowMessageBox(QStringLiteral("Quit?"), mbIconNone, mbButtonsYesNo), mbResultNo);
     SetMessageBoxHook(nullptr);
     ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0].caption, GetProgramTitle());
+    EXPECT_EQ(seen[0].caption, QStringLiteral("Halvenor"));
     EXPECT_EQ(seen[0].text, QStringLiteral("Quit?"));
     EXPECT_EQ(seen[0].buttons, mbButtonsYesNo);
 }

@@ -33,6 +33,7 @@
 #include "client/foundation/dialogs/TfInputPassword.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 
@@ -240,13 +241,32 @@ TEST(TfAbout, LanguageTextsAndLogoSize) {
     whenOpen([&] {
         EXPECT_EQ(about.imLogo->width(), 300);
         EXPECT_EQ(about.imLogo->height(), 72);
-        EXPECT_EQ(about.lbSL->x(), about.Panel1->width() / 2);
+        EXPECT_EQ(about.lbSL->x(), about.lbCSL->geometry().right() + 1) << "each address follows its caption";
+        EXPECT_EQ(about.lbSL2->x(), about.lbCSL2->geometry().right() + 1);
         about.lbCheckForUpdatesClick();
         EXPECT_FALSE(about.lbCheckForUpdates->isEnabled());
         QTest::keyClick(&about, Qt::Key_Escape);
     });
     about.exec();
     EXPECT_FALSE(about.isVisible());
+}
+
+TEST(TfAbout, AddressesAndTextsAreNeverCutOff) {
+    // In each language the box knows, shown in the desktop's font: every caption and both
+    // addresses are whole and inside the box.
+    TfChatClient client;
+    fChatClient = &client;
+    for (const char* language : {"English", "Russian", "Ukrainian"}) {
+        client.sMainSettings.Language = QString::fromLatin1(language);
+        TfAbout about;
+        about.show();
+        const QStringList cut = testfit::cutTexts(&about);
+        EXPECT_TRUE(cut.isEmpty()) << language << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GE(about.lbSL->x(), about.lbCSL->geometry().right()) << language << ": caption and address overlap";
+        if (!qEnvironmentVariableIsEmpty("HALVENOR_GRAB_DIR"))
+            about.grab().save(qEnvironmentVariable("HALVENOR_GRAB_DIR") + QStringLiteral("/about-%1.png").arg(language));
+    }
+    fChatClient = nullptr;
 }
 
 }  // namespace

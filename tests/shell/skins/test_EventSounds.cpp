@@ -10,6 +10,7 @@
 #include "platform/TickCount.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -202,6 +203,34 @@ TEST_F(EventSounds, UserSoundsComeFromTheRulesFolder)
     EXPECT_FALSE(form->PlayUserSound(QStringLiteral("bob"), QString(), 5));
     EXPECT_EQ(played.size(), 2);
     IgnoreList.Clear();
+}
+
+// Sound-system complaints seen while the handler below is installed.
+QStringList& soundComplaints()
+{
+    static QStringList lines;
+    return lines;
+}
+
+TEST_F(EventSounds, AMachineWithoutASoundDeviceIsToldSoAtMostOnce)
+{
+    // Real playback, not the hook: a desktop without an output must not have the sound system
+    // complain for every sound that would have played.
+    soundplayback::SetHook(nullptr);
+    soundComplaints().clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.contains(QLatin1String("audio device"), Qt::CaseInsensitive))
+            soundComplaints().append(m);
+    });
+    for (int i = 0; i < 4; ++i) {
+        soundplayback::PlayWav(form->EventSoundPaths[2]);
+        QCoreApplication::processEvents();
+    }
+    soundplayback::PlayMp3(form->EventSoundPaths[2], nullptr);
+    QCoreApplication::processEvents();
+    soundplayback::StopAll();
+    qInstallMessageHandler(previous);
+    EXPECT_LE(soundComplaints().size(), 1) << soundComplaints().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/TickCount.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QSystemTrayIcon>
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
@@ -526,6 +527,18 @@ protected:
     }
 };
 
+// A closed main window lives in the tray; with no tray to come back from it stays shown,
+// minimised.
+void ExpectClosedWhereItCanComeBack(const QWidget* form)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_TRUE(form->isHidden());
+    } else {
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->isMinimized());
+    }
+}
+
 TEST_F(MainCommands, ShortcutsComeBeforeTheFocusedControl)
 {
     auto* edit = new CountingEdit(form);
@@ -548,10 +561,11 @@ TEST_F(MainCommands, ShortcutsComeBeforeTheFocusedControl)
     QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], form->GetLangString(QStringLiteral("MainWindow"), 59));
-    // Esc in front closes the main window (without a tray closing minimizes it).
+    // Esc in front closes the main window: into the tray, or without a tray minimised, so the
+    // taskbar still brings it back.
     form->ForegroundOverride = 1;
     QTest::keyClick(edit, Qt::Key_Escape);
-    EXPECT_TRUE(!form->isVisible() || form->isMinimized());
+    ExpectClosedWhereItCanComeBack(form);
 }
 
 TEST_F(MainCommands, PanelButtons)
@@ -581,7 +595,7 @@ TEST_F(MainCommands, PanelButtons)
     EXPECT_TRUE(other.isMinimized());
     form->showNormal();
     form->MainPanelButtonClick(12);
-    EXPECT_TRUE(!form->isVisible() || form->isMinimized());
+    ExpectClosedWhereItCanComeBack(form);
     EXPECT_TRUE(messages.isEmpty());
 }
 
