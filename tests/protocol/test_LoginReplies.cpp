@@ -1,6 +1,7 @@
 // The greeting, re-greeting, refusal and acceptance replies, and the login request while online.
 #include "tests/accounts/LoginDialogFixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include "client/chat/hvChatUsers.h"
@@ -118,6 +119,9 @@ TEST_F(LoginRepliesTest, SwitchWhileOnlineSends223) {
     r.Login = QStringLiteral("second");
     r.Digest = HexToBin16(MD5Hex(QByteArray("b")));
     r.SavedLogin = true;
+    // Whether the program is the active one is the application's state, which earlier tests that
+    // showed windows may have left either way.
+    r.AppActive = QApplication::applicationState() == Qt::ApplicationActive;
     EXPECT_EQ(SentWith(223)[0].second, BuildSwitchAccountPacket(r, QByteArray()));
     client->SendAuthorisation(QStringLiteral("unsaved"), QByteArray(), false, QString(), true);
     EXPECT_EQ(SentWith(223).size(), 2u);
