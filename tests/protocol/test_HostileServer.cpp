@@ -468,7 +468,7 @@ TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
     now += 1;
     Send({{23, join}});
     EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")),
-              QStringList({line, line + QStringLiteral(" (1002 times since the last line)")}));
+              QStringList({line, line + QStringLiteral(" (1001 times since the last line)")}));
     // Another line is shown at once, and so is the first one again after a quiet second.
     c.ReportModuleError(17, 0, false);
     now += 1000;

@@ -314,20 +314,21 @@ TEST_F(SmiliesPackTest, PicturesAreBoundedInPixelsFromTheHeaderBeforeDecoding)
 
 TEST_F(SmiliesPackTest, AllPicturesOfAPackTogetherStayWithinTheirPixels)
 {
-    // Eight animations of two million pixels each fill the pack's budget; the ninth is not shown,
-    // a small picture after it still is.
+    // Eight animations of two million pixels each fill the pack's budget exactly; a picture of
+    // one pixel more is not shown, and the next animation neither.
     sSmiliesPackSource pack;
     pack.groups = {QStringLiteral("A")};
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 8; ++i)
         pack.smilies.push_back({0, QStringLiteral("a%1").arg(i), 0, animatedGif(200, 200, 50)});
     pack.smilies.push_back({0, QStringLiteral("small"), 0, tinyGif()});
+    pack.smilies.push_back({0, QStringLiteral("a8"), 0, animatedGif(200, 200, 50)});
     smilies.PackData = EncodeSmiliesPack(pack);
     ASSERT_TRUE(smilies.ParsePack(false));
     ASSERT_EQ(smilies.SmilieCount(), 10);
     for (int i = 0; i < 8; ++i)
         EXPECT_FALSE(smilies.Smilies[size_t(i)].picture.isEmpty()) << i;
     EXPECT_TRUE(smilies.Smilies[8].picture.isEmpty());
-    EXPECT_FALSE(smilies.Smilies[9].picture.isEmpty());
+    EXPECT_TRUE(smilies.Smilies[9].picture.isEmpty());
 }
 
 TEST_F(SmiliesPackTest, AnAnnouncedSizeBeyondAnyPackIsNotDownloaded)
