@@ -6,7 +6,9 @@
 #include "bench/BenchMain.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
+#include "client/chat/ChatStyles.h"
 #include "client/chat/ChatViewItems.h"
+#include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
@@ -15,6 +17,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
@@ -93,7 +96,7 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
         testpeer::PumpUntil([] { return ChatUsers.Count == 2; });
         Channels.AddChannel(QStringLiteral("#bench"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
-        // The events window holds tab position 0 (never trimmed), as after start-up.
+        // The events window holds tab position 0, as after start-up.
         c.OpenChatWindow(QStringLiteral(";sys"), 0);
         c.OpenChatWindow(QStringLiteral("#bench"), 0);
         RichView* view = ChanVis.ViewOf(QStringLiteral("#bench"));
@@ -167,5 +170,41 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Chat_1000PerSecondFromThePeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Markup that a hostile server sends: a text of n link tags and one closing tag at its end. Each
+// kind must take time in proportion to the text (the reported complexity is O(N)), not search
+// the rest of the text again for every tag.
+enum MarkupKind { kUrlTags, kUnfinishedUrlTags, kUrlTagsWithText };
+
+QString HostileMarkup(MarkupKind kind, int n)
+{
+    switch (kind) {
+    case kUrlTags: return QStringLiteral("[url]").repeated(n) + QStringLiteral("[/url]");
+    case kUnfinishedUrlTags: return QStringLiteral("[url=").repeated(n) + QStringLiteral("[/url]");
+    case kUrlTagsWithText: return QStringLiteral("[url]abcdefghij").repeated(n) + QStringLiteral("[/url]");
+    }
+    return {};
+}
+
+void BM_Markup_HostileLinkTags(benchmark::State& state, MarkupKind kind)
+{
+    RVStyle styles, mes, forum, info;
+    ChatStyles::CreateTextStyles(styles, mes, forum, info);
+    const QString text = HostileMarkup(kind, int(state.range(0)));
+    for (auto _ : state) {
+        RichView view;
+        view.SetStyle(&styles);
+        MarkupWriter writer;
+        writer.AddMarkupText(view, text, false, 0);
+        benchmark::DoNotOptimize(view.ItemCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK_CAPTURE(BM_Markup_HostileLinkTags, url_tags, kUrlTags)
+    ->RangeMultiplier(4)->Range(1000 / kBenchScale, 64000 / kBenchScale)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Markup_HostileLinkTags, unfinished_url_tags, kUnfinishedUrlTags)
+    ->RangeMultiplier(4)->Range(1000 / kBenchScale, 64000 / kBenchScale)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Markup_HostileLinkTags, url_tags_with_text, kUrlTagsWithText)
+    ->RangeMultiplier(4)->Range(1000 / kBenchScale, 64000 / kBenchScale)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }

@@ -15,6 +15,7 @@
 #include "richview/RichViewEdit.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/TZlib.h"
@@ -105,7 +106,9 @@ void ChatPart::HandleOwnJoin(hvDataGet& data)
     QString greeting;
     if (!greetingField.isEmpty()) {
         const QByteArray text = greetingField.mid(1);
-        greeting = BinToStringW(greetingField.at(0) != 0 ? DecompressString(text) : text);
+        // A greeting is a chat text: what lies past that length is never shown, so it is not kept.
+        greeting = CutTextToUnits(BinToStringW(greetingField.at(0) != 0 ? DecompressString(text) : text),
+                                  ChatTextMaxUnits);
     }
     const QByteArray members = data.ReadStringA24();
     Channels.AddChannel(name, flags, pictureLevel, topic, topicAuthor, topicTime, greeting, members, ChatUsers.Count);

@@ -12,6 +12,7 @@
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
@@ -30,15 +31,15 @@
 
 using namespace ChatViewItems;
 
-namespace {
-
-// One writer for every chat view, so an emoticon's picture (and an animated one's frames) is
-// created once and shared by all its occurrences.
+// One writer for every chat view and the emoticon panel, so an emoticon's picture (and an
+// animated one's frames) is created once and shared by all its occurrences.
 MarkupWriter& ChatMarkupWriter()
 {
     static MarkupWriter writer;
     return writer;
 }
+
+namespace {
 
 // The slot of an open chat window with its view, and the window's position; null when the
 // window is not open.
@@ -119,7 +120,8 @@ void ChatPart::AddMarkupText(const QString& text, RichView& target, bool quote, 
         w.OnSingleItemRun = [this, window, author](int item, const QString& run) {
             RememberMessageText(window, author, item, run);
         };
-    w.AddMarkupText(target, text, quote, baseKind);
+    // A text from the server may be of any length; the views lay out no more than a chat text.
+    w.AddMarkupText(target, CutTextToUnits(text, ChatTextMaxUnits), quote, baseKind);
     w.OnSingleItemRun = nullptr;
 }
 
@@ -173,7 +175,9 @@ void ChatPart::CreateTextStyles()
 
 void ChatPart::TrimChatView(int position)
 {
-    if (position <= 0)
+    // The events window at position 0 is trimmed like the others: the server's greetings and
+    // notices and the module lines would otherwise grow it for as long as the program runs.
+    if (position < 0)
         return;
     const hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(position);
     if (!slot || !slot->View)
@@ -349,7 +353,12 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
         Channels.GetPictureLimits(window, sServerOptions.ChannelPictureLevel, sServerOptions.PrivatePictureLevel);
     const qint64 pixelLimit = limits.first;
     std::shared_ptr<RVGraphic> graphic;
-    if (type == 1 && !data.isEmpty() && VerifyPictureBytes(1, data)) {
+    // The size the picture's header claims decides before anything is decoded: a picture beyond
+    // the window's limit is not shown, so it is never decoded either.
+    const QSize claimed = type == 1 && !data.isEmpty() ? PictureHeaderSize(data, "jpeg") : QSize();
+    const bool withinLimit = claimed.isValid() && claimed.width() >= 6 && claimed.height() > 0
+                             && qint64(claimed.width()) * claimed.height() <= pixelLimit + 100;
+    if (withinLimit && VerifyPictureBytes(1, data)) {
         QImage image;
         if (DecodeImageToBitmap(data, image, false) && image.width() >= 6
             && qint64(image.width()) * image.height() <= pixelLimit + 100) {
@@ -396,6 +405,13 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
     view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
     FinishTail(view);
     FinishMessage(window, position, author, address, false);
+    if (graphic) {
+        // Many small pictures stay under the item limit: the view also keeps a bounded number of
+        // decoded bytes of them.
+        const QString name = slot->Name;
+        TrimViewPictures(view, MaxPictureBytesPerView, position == ChanVis.Current,
+                         [this, name](int count) { RecentMessages.ShiftItems(name, count); });
+    }
 }
 
 void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& window, int number,

@@ -1,4 +1,6 @@
 #include "client/chat/ChatViewItems.h"
+#include <algorithm>
+#include "richview/RVGraphic.h"
 
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -73,19 +75,24 @@ void FinishTail(RichView& view)
     view.FormatTail();
 }
 
-void TrimView(RichView& view, int limit, bool current, const std::function<void(int count)>& shifted)
+namespace {
+
+// Deletes whole paragraphs from the top while `more` says so, keeping the distance from the
+// bottom; `more` is told the item count of the paragraph about to go first.
+void trimParagraphs(RichView& view, bool current, const std::function<void(int count)>& shifted,
+                    const std::function<bool()>& more, const std::function<void(int count)>& going)
 {
-    if (view.ItemCount() <= limit)
-        return;
     const int position = view.VScrollPos();
     const int distance = view.VScrollMax() - position;
     const bool hold = current && distance > 10;
     if (hold)
         view.SetRedraw(false);
-    while (view.ItemCount() > limit) {
+    while (more()) {
         const int count = view.FirstParagraphItemCount();
         if (count <= 0)
             break;
+        if (going)
+            going(count);
         if (shifted)
             shifted(count);
         view.DeleteFirstParagraph();
@@ -94,6 +101,39 @@ void TrimView(RichView& view, int limit, bool current, const std::function<void(
         view.SetVScrollPos(view.VScrollMax() - distance);
     if (hold)
         view.SetRedraw(true);
+}
+
+} // namespace
+
+void TrimView(RichView& view, int limit, bool current, const std::function<void(int count)>& shifted)
+{
+    if (view.ItemCount() <= limit)
+        return;
+    trimParagraphs(view, current, shifted, [&] { return view.ItemCount() > limit; }, nullptr);
+}
+
+qint64 PictureMessageBytes(const RichView& view, int item)
+{
+    if (TagKind(view.GetItemTag(item)) != tagFullPicture)
+        return 0;
+    const std::shared_ptr<RVGraphic> g = view.GetPicture(item);
+    if (!g)
+        return 0;
+    // Four bytes a pixel for each frame, as the view keeps them.
+    return qint64(g->Size().width()) * g->Size().height() * 4 * std::max(1, g->FrameCount());
+}
+
+void TrimViewPictures(RichView& view, qint64 maxBytes, bool current, const std::function<void(int count)>& shifted)
+{
+    qint64 total = 0;
+    for (int i = 0; i < view.ItemCount(); ++i)
+        total += PictureMessageBytes(view, i);
+    if (total <= maxBytes)
+        return;
+    trimParagraphs(view, current, shifted, [&] { return total > maxBytes; }, [&](int count) {
+        for (int i = 0; i < count && i < view.ItemCount(); ++i)
+            total -= PictureMessageBytes(view, i);
+    });
 }
 
 bool MarkMessageDeleted(RichView& view, int number, const QString& notice, QString& author, double& time)

@@ -36,6 +36,16 @@ void FinishTail(RichView& view);
 // is the one on screen (its repainting is held while the user reads older lines).
 void TrimView(RichView& view, int limit, bool current, const std::function<void(int count)>& shifted);
 
+// The decoded bytes a picture message's picture takes in the view (its item carries the
+// full-picture tag); 0 for any other item.
+qint64 PictureMessageBytes(const RichView& view, int item);
+// The pictures of picture messages a view keeps, in decoded bytes: small pictures are few bytes
+// each, so the item limit alone would let a view hold hundreds of megabytes of them.
+inline constexpr qint64 MaxPictureBytesPerView = 32ll * 1024 * 1024;
+// Deletes whole paragraphs from the top, as TrimView does, until the pictures of picture messages
+// left in the view take at most maxBytes.
+void TrimViewPictures(RichView& view, qint64 maxBytes, bool current, const std::function<void(int count)>& shifted);
+
 // Replaces the body of message `number` shown after the view's last checkpoint by `notice`.
 // Returns false when no such message is there; else its author and time.
 bool MarkMessageDeleted(RichView& view, int number, const QString& notice, QString& author, double& time);

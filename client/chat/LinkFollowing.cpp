@@ -268,8 +268,15 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
         return;
     if (kind != 52)
         target = UnusedFilePathIn(GetReceivedFilesFolder(c), name);
-    if (!target.isEmpty())
+    // A launcher from someone else never lands where the desktop looks for launchers: there it
+    // is kept as text.
+    if (!target.isEmpty() && IsDesktopEntryName(target) && IsFolderReadByDesktop(QFileInfo(target).absolutePath()))
+        target = UnusedFilePathIn(QFileInfo(target).absolutePath(), QFileInfo(target).fileName() + QStringLiteral(".txt"));
+    if (!target.isEmpty()) {
         WriteFileBytes(ServerFileData, target);
+        // A file written over one that could be run keeps no execute bit either.
+        RemoveExecuteBits(target);
+    }
     ServerFileData.clear();
     ServerFileKey.clear();
     ServerFileSize = 0;

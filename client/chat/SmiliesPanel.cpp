@@ -9,6 +9,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/SmiliesPanel.h"
+#include "client/chat/markup/MarkupWriter.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
@@ -288,7 +289,9 @@ void hvSmiliesPanel::ShowGroup(TfChatClient& c, int g)
             // The panel shows GIF and JPEG pictures only; any other type is left out.
             if (!inGroup || s.picture.isEmpty() || s.type > 1)
                 continue;
-            auto graphic = RVGraphic::FromBytes(s.picture, s.type == 0 ? "gif" : "jpeg");
+            MarkupWriter& writer = ChatMarkupWriter();
+            writer.Smilies = &Smilies;
+            auto graphic = writer.SmilieGraphic(i);
             if (!graphic || graphic->IsPlaceholder())
                 continue;
             rvSmilies->AddHotPicture(s.code, graphic, first ? 0 : -1, RVVAlign::AbsMiddle);

@@ -22,6 +22,10 @@ struct BannerRow {
     static constexpr int MaxObjects = 16;
     // A banner picture larger than this is not a banner; its download is abandoned.
     static constexpr int MaxPictureBytes = 16 * 1024 * 1024;
+    // A banner is shown only when the size its picture's header claims keeps it, and the whole
+    // row, within these pixels (four bytes each once decoded); a banner past them stays empty.
+    static constexpr qint64 MaxPicturePixels = 4'000'000;
+    static constexpr qint64 MaxRowPixels = 8'000'000;
     // The cache of banner pictures on disk keeps at most this many files and bytes; the oldest
     // files go first.
     static constexpr int MaxCacheFiles = 256;
@@ -31,6 +35,8 @@ struct BannerRow {
     int BannerCount = 0;
     sAdvObject Objects[MaxObjects];
     QPointer<TImage> Controls[MaxObjects];
+    // The pixels of each banner's picture as shown; 0 while it shows none.
+    qint64 ShownPixels[MaxObjects] = {};
     // The banner's right-click menu with its one item, "Copy Link", and the index of the banner
     // it was opened on.
     QPointer<QMenu> pmAdvObject;

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include "client/foundation/dialogs/TImage.h"
+#include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -58,6 +59,24 @@ private:
     int index;
 };
 
+// Shows a banner's picture when the size its header claims (read before anything is decoded)
+// keeps the banner and the whole row within their pixel bounds.
+bool LoadBannerPicture(BannerRow& row, int index, const QByteArray& bytes) {
+    const sAdvObject& object = row.Objects[index];
+    static const char* const formats[4] = {"gif", "jpeg", "bmp", "png"};
+    if (object.Kind > 3 || !row.Controls[index]) return false;
+    const QSize size = PictureHeaderSize(bytes, formats[object.Kind]);
+    if (!size.isValid() || size.isEmpty()) return false;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    qint64 others = 0;
+    for (int i = 0; i < row.BannerCount; ++i)
+        if (i != index) others += row.ShownPixels[i];
+    if (pixels > BannerRow::MaxPicturePixels || others + pixels > BannerRow::MaxRowPixels) return false;
+    if (!LoadImageFromBytes(row.Controls[index], bytes, object.Kind, true)) return false;
+    row.ShownPixels[index] = pixels;
+    return true;
+}
+
 }  // namespace
 
 QString BannerCacheFileName(const QByteArray& key) {
@@ -73,6 +92,7 @@ void SessionPart::FreeAdvObjects() {
     }
     row.BannerCount = 0;
     row.MenuTag = -1;
+    for (qint64& pixels : row.ShownPixels) pixels = 0;
 }
 
 // 58: a new banner row replaces the old one.
@@ -115,7 +135,7 @@ void SessionPart::LoadAdvObjects(int first) {
         QFile file(folder + fileName);
         if (!folder.isEmpty() && !fileName.isEmpty() && file.open(QIODevice::ReadOnly)) {
             // A picture that does not load leaves its control empty.
-            LoadImageFromBytes(row.Controls[i], file.readAll(), object.Kind, true);
+            LoadBannerPicture(row, i, file.readAll());
             LayoutAdvObjects();
             continue;
         }
@@ -158,7 +178,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
             if (file.commit()) TrimBannerCache(folder, fileName);
         }
     }
-    LoadImageFromBytes(row.Controls[index], object.Data, object.Kind, true);
+    LoadBannerPicture(row, index, object.Data);
     LayoutAdvObjects();
     LoadAdvObjects(index + 1);
 }

@@ -30,7 +30,8 @@ void ReadBody(hvDataGet& d, int kind, sMessageBody& body)
 {
     switch (kind) {
     case 0:
-    case 1: body.text = BinToStringW(DecompressString(d.ReadStringA16())); break;
+    // The plug-ins' premoderation buffer holds a chat text, and no longer one is taken.
+    case 1: body.text = CutTextToUnits(BinToStringW(DecompressString(d.ReadStringA16())), ChatTextMaxUnits); break;
     case 2: body.data = d.ReadStringA24(); break;
     case 4:
     case 5: body.data = d.ReadStringA16(); break;

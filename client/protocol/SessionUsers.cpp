@@ -65,11 +65,7 @@ void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
 
 void SessionPart::FillUserNames(QComboBox* combo) {
     if (!combo) return;
-    if (!RegisteredUserNamesSorted) {
-        RegisteredUserNames.sort();
-        RegisteredUserNamesSorted = true;
-    }
-    QStringList names = RegisteredUserNames;
+    QStringList names = ReadRegisteredUserNames();
     if (names.isEmpty()) {
         names.reserve(ChatUsers.Count);
         for (int i = 0; i < ChatUsers.Count; ++i) names.append(ChatUsers.At(i)->Name);
@@ -82,20 +78,62 @@ void SessionPart::FillUserNames(QComboBox* combo) {
     combo->setUpdatesEnabled(true);
 }
 
+void SessionPart::applyRegisteredNameRemovals() {
+    if (registeredNamesRemoved > 0) {
+        // Each removal takes the first entry equal to its name. Entries added after a removal
+        // stand behind every entry it could have taken, so taking the first ones now in one pass
+        // leaves what taking them one by one would have left.
+        QStringList kept;
+        kept.reserve(RegisteredUserNames.size() - registeredNamesRemoved);
+        for (const QString& name : std::as_const(RegisteredUserNames)) {
+            auto it = registeredNamesToRemove.find(name);
+            if (it != registeredNamesToRemove.end()) {
+                if (--*it == 0) registeredNamesToRemove.erase(it);
+                continue;
+            }
+            kept.append(name);
+        }
+        RegisteredUserNames = kept;
+        registeredNamesToRemove.clear();
+        registeredNamesRemoved = 0;
+    }
+}
+
+const QStringList& SessionPart::ReadRegisteredUserNames() {
+    applyRegisteredNameRemovals();
+    if (!RegisteredUserNamesSorted) {
+        RegisteredUserNames.sort();
+        RegisteredUserNamesSorted = true;
+    }
+    return RegisteredUserNames;
+}
+
 void SessionPart::HandleRegisteredNameChange(hvDataGet& data) {
     const int operation = data.ReadByte();
     const QString name = data.ReadStringW8();
     if (operation == 0) {
+        // Bounded like the whole list of code 45: further names are not kept.
+        if (RegisteredUserNames.size() - registeredNamesRemoved >= RegisteredUserNamesMax) return;
+        if (registeredNamesRemoved > 0 && RegisteredUserNames.size() >= 2 * RegisteredUserNamesMax)
+            applyRegisteredNameRemovals();   // more removed entries than kept ones
         RegisteredUserNames.append(name);
+        ++registeredNameCounts[name];
         RegisteredUserNamesSorted = false;
     } else if (operation == 1) {
-        RegisteredUserNames.removeOne(name);
+        auto it = registeredNameCounts.find(name);
+        if (it == registeredNameCounts.end()) return;   // not in the list: nothing to take out
+        if (--*it == 0) registeredNameCounts.erase(it);
+        ++registeredNamesToRemove[name];
+        ++registeredNamesRemoved;
     }
 }
 
 void SessionPart::HandleRegisteredNames(hvDataGet& data) {
     RegisteredUserNames.clear();
     RegisteredUserNamesSorted = false;
+    registeredNameCounts.clear();
+    registeredNamesToRemove.clear();
+    registeredNamesRemoved = 0;
     if (data.Remaining() <= 0) return;
     const QByteArray packed = DecompressString(data.GetRest());
     hvDataGet names;
@@ -108,8 +146,9 @@ void SessionPart::HandleRegisteredNames(hvDataGet& data) {
         const bool moved = names.Position() != before;
         if (!moved && !RegisteredUserNames.isEmpty()) break;
         RegisteredUserNames.append(name);
+        ++registeredNameCounts[name];
         if (!moved) break;
-    } while (names.Remaining() > 0 && RegisteredUserNames.size() < 40000);
+    } while (names.Remaining() > 0 && RegisteredUserNames.size() < RegisteredUserNamesMax);
 }
 
 void SessionPart::FillUserNamesOnDropDown(QObject* sender) {

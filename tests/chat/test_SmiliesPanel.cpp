@@ -71,6 +71,8 @@ struct SmiliesPanelTest : ::testing::Test {
         add(":(", 1, qRgb(0, 0, 250));
         add(":cat:", 2, qRgb(120, 80, 40));
         add(":pie:", 3, qRgb(200, 100, 100));
+        // A new table, as parsing a pack makes: pictures made from the last one do not count.
+        ++Smilies.Generation;
         Smilies.CountVisibleGroups();
     }
     void TearDown() override {

@@ -327,17 +327,79 @@ TEST_F(DispatcherTest, RegisteredNamesAreReplacedByTheListAndEditedOneByOne)
         EXPECT_EQ(client->RegisteredUserNames, k.expected);
         EXPECT_FALSE(client->RegisteredUserNamesSorted);
     }
-    client->RegisteredUserNames = {"bob", "amy", "bob"};
-    client->RegisteredUserNamesSorted = true;
+    Dispatch(45, list(w8("bob") + w8("amy") + w8("bob")));
+    EXPECT_EQ(client->ReadRegisteredUserNames(), QStringList({"amy", "bob", "bob"}));
+    EXPECT_TRUE(client->RegisteredUserNamesSorted);
     Dispatch(35, change(1, "bob"));
-    EXPECT_EQ(client->RegisteredUserNames, QStringList({"amy", "bob"}));
+    EXPECT_EQ(client->ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
     Dispatch(35, change(1, "Amy"));  // exact comparison
     Dispatch(35, change(2, "zed"));  // other operations change nothing
-    EXPECT_EQ(client->RegisteredUserNames, QStringList({"amy", "bob"}));
-    EXPECT_TRUE(client->RegisteredUserNamesSorted);
+    EXPECT_TRUE(client->RegisteredUserNamesSorted);  // a removal keeps the order
+    EXPECT_EQ(client->ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
     Dispatch(35, change(0, "carl"));
-    EXPECT_EQ(client->RegisteredUserNames, QStringList({"amy", "bob", "carl"}));
     EXPECT_FALSE(client->RegisteredUserNamesSorted);
+    EXPECT_EQ(client->ReadRegisteredUserNames(), QStringList({"amy", "bob", "carl"}));
+}
+
+TEST_F(DispatcherTest, RegisteredNameRemovalsTakeTheNamesThatStoodThenInAnyMix)
+{
+    // Removals are applied when the list is read; the result must be what applying each at once
+    // leaves: a removal of an absent name does nothing even when the name is added later, and a
+    // removal takes an entry that stood before it, not one added after.
+    auto w8 = [](const QString& n) { QByteArray b; AppendStringW8(b, n); return b; };
+    auto change = [&](int op, const QString& n) { QByteArray b; AppendByte(b, op); return b + w8(n); };
+    struct Step {
+        int op;
+        const char* name;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"remove then add an absent name", {{1, "zed"}, {0, "zed"}}, {"amy", "bob", "zed"}},
+        {"remove twice, one stood", {{1, "amy"}, {1, "amy"}, {0, "amy"}}, {"amy", "bob"}},
+        {"add, remove, add", {{0, "cy"}, {1, "cy"}, {0, "cy"}}, {"amy", "bob", "cy"}},
+        {"remove all, add back", {{1, "amy"}, {1, "bob"}, {0, "bob"}}, {"bob"}},
+        {"add two, remove three", {{0, "bob"}, {0, "bob"}, {1, "bob"}, {1, "bob"}, {1, "bob"}}, {"amy"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Dispatch(45, CompressString(w8("bob") + w8("amy")));
+        for (const Step& s : k.steps)
+            Dispatch(35, change(s.op, QString::fromLatin1(s.name)));
+        EXPECT_EQ(client->ReadRegisteredUserNames(), k.expected);
+    }
+}
+
+TEST_F(DispatcherTest, RegisteredNameAdditionsStopAtTheLimitAndRemovalsMakeRoom)
+{
+    auto w8 = [](const QString& n) { QByteArray b; AppendStringW8(b, n); return b; };
+    auto change = [&](int op, const QString& n) { QByteArray b; AppendByte(b, op); return b + w8(n); };
+    const int max = SessionPart::RegisteredUserNamesMax;
+    Dispatch(45, CompressString(w8("x").repeated(max - 1)));
+    Dispatch(35, change(0, "last"));
+    Dispatch(35, change(0, "over"));   // one past the limit
+    EXPECT_EQ(client->ReadRegisteredUserNames().size(), max);
+    EXPECT_FALSE(client->ReadRegisteredUserNames().contains("over"));
+    // A server that adds and removes for ever: the list stays within the limit whatever it holds
+    // of removed entries, and its content is right at every read.
+    qsizetype largest = 0;
+    for (int i = 0; i < 3 * max; ++i) {
+        const char* name = i < max ? "x" : "y";
+        Dispatch(35, change(1, name));
+        Dispatch(35, change(0, "y"));
+        largest = std::max(largest, client->RegisteredUserNames.size());
+        if (i == max - 2 || i == 3 * max - 1) {
+            const QStringList names = client->ReadRegisteredUserNames();
+            EXPECT_EQ(names.size(), max);
+            EXPECT_EQ(names.count("x"), 0);
+            EXPECT_EQ(names.count("y"), max - 1);
+            EXPECT_TRUE(names.contains("last"));
+        }
+    }
+    EXPECT_LE(largest, 2 * max);
 }
 
 }  // namespace

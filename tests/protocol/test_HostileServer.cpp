@@ -11,7 +11,9 @@
 #include <limits>
 
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
 #include "client/chat/SystemLineStore.h"
+#include "client/chat/hvChanVis.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -22,6 +24,8 @@
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/EnforcedSettings.h"
 #include "platform/AsyncSocket.h"
+#include "platform/TickCount.h"
+#include "richview/RichView.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/SessionBodies.h"
 #include "tests/support/TestPeer.h"
@@ -427,4 +431,49 @@ TEST_F(HostileServer, AServerThatStopsReadingEndsTheLinkWhenTheSendQueueOverflow
         coded = coded || (l.index == 41 && l.text.contains(QStringLiteral("%1 - ").arg(WSAENOBUFS)));
     EXPECT_TRUE(coded);
     EXPECT_TRUE(c.ReconnectTimerActive()) << "reconnects as after a send error";
+}
+
+TEST_F(HostileServer, TheSystemWindowIsTrimmedLikeTheOtherChatViews)
+{
+    // Notices to the system window, as many as the server likes: the view keeps its line limit.
+    c.OpenChatWindow(QStringLiteral(";sys"), 0);
+    RichView* view = ChanVis.ViewOf(QStringLiteral(";sys"));
+    ASSERT_NE(view, nullptr);
+    const int limit = c.GetViewLineLimit();
+    QByteArray notice;
+    AppendByte(notice, 4);
+    AppendStringW8(notice, QStringLiteral("#gone"));
+    std::vector<std::pair<int, QByteArray>> commands(size_t(limit / 2 + 200), {60, notice});
+    Send(commands);
+    EXPECT_LE(view->ItemCount(), limit);
+    EXPECT_GT(view->ItemCount(), limit - 10);
+}
+
+TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
+{
+    // A join of a user who is not online writes a module line; the server sends a thousand.
+    uint32_t now = 5000000;
+    SetTickCountSource([&] { return now; });
+    c.SystemLineStore.Clear();
+    QByteArray join;
+    AppendStringW8(join, QStringLiteral("nobody"));
+    AppendStringW8(join, QStringLiteral("#main"));
+    const std::vector<std::pair<int, QByteArray>> burst(1000, {23, join});
+    Send(burst);
+    const QString line = QStringLiteral("Module 17 (2) is activated");
+    EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")), QStringList({line}));
+    now += 999;
+    Send({{23, join}});
+    EXPECT_EQ(c.SystemLineStore.Count(QStringLiteral(";sys")), 1) << "still within the second of the shown line";
+    now += 1;
+    Send({{23, join}});
+    EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")),
+              QStringList({line, line + QStringLiteral(" (1001 times since the last line)")}));
+    // Another line is shown at once, and so is the first one again after a quiet second.
+    c.ReportModuleError(17, 0, false);
+    now += 1000;
+    Send({{23, join}});
+    EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")).mid(2),
+              QStringList({QStringLiteral("Module 17 (0) is activated"), line}));
+    SetTickCountSource(nullptr);
 }

@@ -195,3 +195,31 @@ TEST_F(BannersTest, RightClickMenuCopiesTheLinkOfALinkedBanner) {
 }
 
 }  // namespace
+
+// Banners are bounded by the pixels their headers claim, each and the row together; a banner past
+// the bounds stays empty and the others still show.
+TEST_F(BannersTest, BannersAreBoundedInPixelsEachAndInTheRow) {
+    struct Case {
+        const char* what;
+        std::vector<QSize> sizes;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {"one banner of the most pixels", {{2000, 2000}}, {true}},
+        {"one pixel row more", {{2000, 2001}}, {false}},
+        {"two of them fill the row", {{2000, 2000}, {2000, 2000}}, {true, true}},
+        {"a third is past the row", {{2000, 2000}, {2000, 2000}, {1, 1}}, {true, true, false}},
+        {"one too large, the rest shown", {{4000, 1001}, {100, 50}, {40, 20}}, {false, true, true}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int count = int(k.sizes.size());
+        for (int i = 0; i < count; ++i) Cache(i, PngBytes(k.sizes[size_t(i)].width(), k.sizes[size_t(i)].height()));
+        Dispatch(58, Row(30, count));
+        for (int i = 0; i < count; ++i) {
+            TImage* label = client->Banners().Controls[i];
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->PictureWidth() > 0, k.shown[size_t(i)]) << i;
+        }
+    }
+}

@@ -194,6 +194,65 @@ TEST_F(EnforcedSettingsTest, ReceivedFilesFolderMustLieInsideHome) {
     qputenv("HOME", oldHome);
 }
 
+// The server could point the folder at the desktop's autostart folder and then send a launcher:
+// a folder it sets must not be hidden or hold the desktop's settings, data or state.
+TEST_F(EnforcedSettingsTest, ReceivedFilesFolderStaysOutOfHiddenAndDesktopFolders) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString h = QDir(home.path()).canonicalPath();
+    const QByteArray oldHome = qgetenv("HOME");
+    const char* vars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
+    QByteArray oldVars[3];
+    for (int i = 0; i < 3; ++i) oldVars[i] = qgetenv(vars[i]);
+    qputenv("HOME", h.toUtf8());
+    for (const char* v : vars) qunsetenv(v);
+    ASSERT_TRUE(QDir().mkpath(h + QStringLiteral("/.config/autostart")));
+    ASSERT_TRUE(QFile::link(h + QStringLiteral("/.config/autostart"), h + QStringLiteral("/Start")));
+    ASSERT_TRUE(QDir().mkpath(h + QStringLiteral("/Settings/autostart")));
+    ASSERT_TRUE(QDir().mkpath(h + QStringLiteral("/Files")));
+    ASSERT_TRUE(QFile::link(h + QStringLiteral("/Files"), h + QStringLiteral("/FilesLink")));
+    struct Case { QString folder; bool taken; };
+    const auto run = [&](const std::vector<Case>& cases) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.folder.toStdString());
+            const QString before = QStringLiteral("/unchanged/");
+            client->sMainSettings.ReceivedFilesDirectory = before;
+            Dispatch(92, Command92({{10260, 0, k.folder}}, 0));
+            EXPECT_EQ(client->sMainSettings.ReceivedFilesDirectory, k.taken ? k.folder + QLatin1Char('/') : before);
+        }
+    };
+    run({
+        {h + QStringLiteral("/Received"), true},
+        {h + QStringLiteral("/Files/new/deeper"), true},
+        {h + QStringLiteral("/FilesLink"), true},                // a link to a plain folder is fine
+        {h + QStringLiteral("/.config/autostart"), false},
+        {h + QStringLiteral("/.local/share/applications"), false},
+        {h + QStringLiteral("/.local/state/x"), false},
+        {h + QStringLiteral("/Files/.cache"), false},            // hidden below the home
+        {h + QStringLiteral("/Start"), false},                   // a link into the autostart folder
+        {h + QStringLiteral("/Start/new"), false},
+        {h + QStringLiteral("/Files/./../.config/autostart"), false},
+        {h + QStringLiteral("/Settings/autostart"), true},       // not the configuration folder yet
+    });
+    // The desktop's folders are wherever its variables say, not only the defaults.
+    qputenv("XDG_CONFIG_HOME", (h + QStringLiteral("/Settings")).toUtf8());
+    qputenv("XDG_DATA_HOME", (h + QStringLiteral("/Data")).toUtf8());
+    qputenv("XDG_STATE_HOME", (h + QStringLiteral("/State")).toUtf8());
+    run({
+        {h + QStringLiteral("/Settings"), false},
+        {h + QStringLiteral("/Settings/autostart"), false},
+        {h + QStringLiteral("/Data/applications"), false},
+        {h + QStringLiteral("/State"), false},
+        {h + QStringLiteral("/SettingsNot"), true},
+        {h + QStringLiteral("/Received"), true},
+    });
+    qputenv("HOME", oldHome);
+    for (int i = 0; i < 3; ++i) {
+        if (oldVars[i].isEmpty()) qunsetenv(vars[i]);
+        else qputenv(vars[i], oldVars[i]);
+    }
+}
+
 TEST_F(EnforcedSettingsTest, UnknownIdsAndTruncatedListsAreSafe) {
     Dispatch(92, Command92({{99999, 1, {}}, {10040, 1, {}}, {10290, 1, {}}}, 0));
     EXPECT_TRUE(State().LockedControls.isEmpty());

@@ -1,6 +1,7 @@
 #include "client/chat/files/SmiliesPack.h"
 
 #include "client/chat/files/FileCache.h"
+#include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -12,6 +13,7 @@
 #include "platform/TextLines.h"
 
 #include <QFile>
+#include <QImage>
 #include <QStringDecoder>
 
 const char kDefaultSmiliesPackIdHex[33] = "9d3f6a1c52e84b07a1c6e2f08b5d7341";
@@ -50,6 +52,7 @@ void hvSmilies::SetEmptyPack(int state, int groupCount)
     Width = 300;
     Height = 100;
     Smilies.clear();
+    ++Generation;
     Groups.assign(size_t(groupCount), {});
     if (groupCount > 1)
         Groups[0].name = QStringLiteral("hidden");
@@ -83,6 +86,12 @@ void hvSmilies::SelectPack(const QByteArray& announcement)
     }
     PendingIdentifier = id;
     ExpectedSize = BinToInt(announcement.mid(16, 4));
+    if (ExpectedSize < 0 || ExpectedSize > kMaxSmiliesPackBytes) {
+        // No pack is that large: the download would only fill memory with what the server sends.
+        ExpectedSize = 0;
+        SetEmptyPack(4, 2);
+        return;
+    }
     SetEmptyPack(1, 0);
     VisibleGroupCount = 0;
 }
@@ -125,6 +134,7 @@ bool hvSmilies::ParsePack(bool store)
         const int count = qMin(header.ReadWord(), kMaxSmilies);
         smilies.reserve(size_t(count));
         bool recordsOk = true;
+        qint64 packPixels = 0;
         for (int i = 0; i < count; ++i) {
             if (get.Remaining() < 1) {
                 recordsOk = false;
@@ -155,12 +165,28 @@ bool hvSmilies::ParsePack(bool store)
                 break;
             }
             if (size <= kMaxSmiliePictureBytes && s.type <= 1) {
-                s.picture = size > 0 ? get.ReadBytes(size) : QByteArray();
-                const bool decoded = s.type == 0 ? LoadGifFromBytes(s.picture, s.image)
-                                                 : LoadJpegFromBytes(s.picture, s.image);
+                const QByteArray picture = size > 0 ? get.ReadBytes(size) : QByteArray();
+                const char* format = s.type == 0 ? "gif" : "jpeg";
+                // The size from the header first: a picture too large for an emoticon is skipped
+                // before anything is decoded.
+                const QSize header = PictureHeaderSize(picture, format);
+                const qint64 pixels = header.isValid() ? qint64(header.width()) * header.height() : 0;
+                if (pixels > kMaxSmiliePixels) {
+                    smilies.push_back(std::move(s));
+                    continue;
+                }
+                // Decoded once to see that it can be; the pack keeps only the bytes.
+                QImage image;
+                const bool decoded = s.type == 0 ? LoadGifFromBytes(picture, image) : LoadJpegFromBytes(picture, image);
                 if (!decoded) {
                     recordsOk = false;
                     break;
+                }
+                const qint64 framePixels = qint64(image.width()) * image.height() * PictureFrameCount(picture, format);
+                if (framePixels <= kMaxSmilieFramePixels && packPixels + framePixels <= kMaxSmiliesPackPixels) {
+                    packPixels += framePixels;
+                    s.picture = picture;
+                    s.size = image.size();
                 }
             } else {
                 get.Skip(size);
@@ -178,6 +204,7 @@ bool hvSmilies::ParsePack(bool store)
         Height = height;
         Groups = std::move(groups);
         Smilies = std::move(smilies);
+        ++Generation;
         UpdateFavouritesGroup();
         if (!Groups.empty() && Groups[0].name.isEmpty())
             Groups[0].name = QStringLiteral("hidden");

@@ -1,6 +1,6 @@
 #pragma once
 #include <QByteArray>
-#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,6 +11,15 @@
 constexpr int kMaxSmilies = 999;
 constexpr int kMaxSmiliesGroups = 11;
 constexpr int kMaxSmiliePictureBytes = 500000;
+// Bounds on what a pack from a server may cost once its pictures are shown: the announced size of
+// a pack to download, the pixels of one picture (its first frame, from the header), the pixels of
+// all frames of one animated picture, and of every picture of the pack together. A picture past
+// them is counted but never shown, like one past the byte limit; a larger announced pack is not
+// downloaded.
+constexpr qint32 kMaxSmiliesPackBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxSmiliePixels = 256 * 256;
+constexpr qint64 kMaxSmilieFramePixels = 2'000'000;
+constexpr qint64 kMaxSmiliesPackPixels = 16'000'000;
 // The identifier of the pack that ships as DefaultSmilies.hvpack in the program folder.
 extern const char kDefaultSmiliesPackIdHex[33];
 QByteArray DefaultSmiliesPackId();
@@ -35,8 +44,10 @@ public:
         QString code;
         quint8 group = 0;
         quint8 type = 0;
-        QByteArray picture;   // the undecoded GIF or JPEG (animation is played from these bytes)
-        QImage image;         // the first frame; null when the picture was skipped
+        // The undecoded GIF or JPEG; empty when the picture was skipped. The pack keeps no decoded
+        // copy: the views decode a picture once and share it (animation is played from these bytes).
+        QByteArray picture;
+        QSize size;           // the picture's size; empty when it was skipped
     };
     struct sSmiliesGroup {
         QString name;
@@ -63,6 +74,9 @@ public:
     std::vector<sSmilie> Smilies;
     std::vector<sSmiliesGroup> Groups;
     int VisibleGroupCount = 0;
+    // Changes whenever the emoticon table is replaced, so that pictures made from the old one are
+    // not taken for the new one's.
+    quint32 Generation = 0;
 
     int SmilieCount() const { return int(Smilies.size()); }
     int GroupCount() const { return int(Groups.size()); }

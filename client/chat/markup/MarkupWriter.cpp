@@ -148,6 +148,27 @@ private:
     qsizetype n_;
     qsizetype nextClosing_[NeedCount];   // -2 not searched yet, -1 none
 };
+
+// The next occurrence of one fixed text at or after a cursor that only moves forward. An
+// occurrence found once stays the answer until the cursor passes it, so all the searches of one
+// text together read it about once, however many tags ask.
+class ForwardFinder {
+public:
+    ForwardFinder(const QString& text, QLatin1String what) : text_(text), what_(what) {}
+    // Where the text next occurs at or after from; -1 when it does not.
+    qsizetype From(qsizetype from)
+    {
+        if (next_ == -1 || (next_ >= 0 && next_ >= from))
+            return next_;
+        next_ = text_.indexOf(what_, from);
+        return next_;
+    }
+
+private:
+    const QString& text_;
+    QLatin1String what_;
+    qsizetype next_ = -2;   // -2 not searched yet, -1 none
+};
 }
 
 void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote, int base)
@@ -162,6 +183,11 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote
     int kind = base;
     int pending = -1;
     const int paraBase = quote ? 3 : 0;
+    ForwardFinder urlClose(text, QLatin1String("[/url]"));
+    ForwardFinder urlOpen(text, QLatin1String("[url"));
+    ForwardFinder bracket(text, QLatin1String("]"));
+    ForwardFinder quoteBracket(text, QLatin1String("\"]"));
+    ForwardFinder codeClose(text, QLatin1String("[/code]"));
     const RVStyle& style = *view.Style();
     // The style of the current attributes, looked up again only when they change.
     int styleNo = -1;
@@ -199,8 +225,8 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote
         pending = -1;
         at = found + kTags[best].length;
         // Where a text searched for in the rest starts, counted from the rest's start; -1 when absent.
-        auto restIndexOf = [&](QLatin1String what) {
-            const qsizetype p = text.indexOf(what, at);
+        auto restIndexOf = [&](ForwardFinder& finder) {
+            const qsizetype p = finder.From(at);
             return p < 0 ? -1 : int(p - at);
         };
         switch (best) {
@@ -212,8 +238,8 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote
                 ++at;
                 quoted = true;
             }
-            const int m = restIndexOf(QLatin1String("[/url]"));
-            const int q = restIndexOf(quoted ? QLatin1String("\"]") : QLatin1String("]"));
+            const int m = restIndexOf(urlClose);
+            const int q = restIndexOf(quoted ? quoteBracket : bracket);
             if (q >= 0 && q < m) {
                 target = text.mid(at, q);
                 at += q + (quoted ? 2 : 1);
@@ -224,9 +250,13 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote
             break;
         }
         case 5: {
-            const int m = restIndexOf(QLatin1String("[/url]"));
+            const int m = restIndexOf(urlClose);
             if (m >= 0) {
-                target = text.mid(at, m);
+                // The target is the visible text, which ends at the next link tag at the latest:
+                // so the targets of a run of "[url]" tags never overlap, and together they copy
+                // the text at most once.
+                const int o = restIndexOf(urlOpen);
+                target = text.mid(at, o >= 0 && o < m ? o : m);
                 link = true;
                 kind = Url;
                 styleNo = -1;
@@ -240,7 +270,7 @@ void MarkupWriter::AddMarkupText(RichView& view, const QString& text, bool quote
         case 16: right = false; break;
         case 17: {
             // Verbatim: no markup, no emoticons, style 0, further lines in paragraph style 0.
-            const int m = restIndexOf(QLatin1String("[/code]"));
+            const int m = restIndexOf(codeClose);
             if (m < 0) {
                 AddLines(view, text.mid(at), 0, -1, 0, QString());
                 return;
@@ -302,9 +332,11 @@ std::shared_ptr<RVGraphic> MarkupWriter::SmilieGraphic(int index)
 {
     if (!Smilies || index < 0 || index >= Smilies->SmilieCount())
         return nullptr;
-    if (graphicsOf != Smilies || smilieGraphics.size() != Smilies->Smilies.size()) {
+    if (graphicsOf != Smilies || graphicsGeneration != Smilies->Generation
+        || smilieGraphics.size() != Smilies->Smilies.size()) {
         smilieGraphics.assign(Smilies->Smilies.size(), nullptr);
         graphicsOf = Smilies;
+        graphicsGeneration = Smilies->Generation;
     }
     std::shared_ptr<RVGraphic>& g = smilieGraphics[size_t(index)];
     if (!g) {
@@ -322,7 +354,13 @@ void MarkupWriter::AddTextWithSmilies(RichView& view, const QString& run, int ot
     std::vector<sTaken> taken;
     if (ShowSmilies && Smilies && !run.isEmpty())
         taken = FindSmilies(run, *Smilies);
-    const QString tag = link ? LinkTag(target) : QString();
+    // The runs of one link share its tag (the target is one string for the whole link), so a
+    // link cut into many runs by other tags or emoticons keeps one copy of its target.
+    if (link && (target.constData() != linkTagOf.constData() || target.size() != linkTagOf.size())) {
+        linkTagOf = target;
+        linkTag = LinkTag(target);
+    }
+    const QString tag = link ? linkTag : QString();
     auto drawText = [&](const QString& text) {
         int added;
         if (link) {

@@ -55,10 +55,15 @@ public:
     static int AddLines(RichView& view, const QString& text, int styleNo, int firstPara, int otherPara,
                         const QString& tag);
 
-    // The shared picture of an emoticon; null for a picture type other than GIF or JPEG.
+    // The shared picture of an emoticon (made once per pack); null for a picture type other than
+    // GIF or JPEG, and for a picture the pack skipped.
     std::shared_ptr<RVGraphic> SmilieGraphic(int index);
 
 private:
     std::vector<std::shared_ptr<RVGraphic>> smilieGraphics;
     const hvSmilies* graphicsOf = nullptr;
+    quint32 graphicsGeneration = 0;
+    // The link tag last built and the target it was built from.
+    QString linkTagOf;
+    QString linkTag;
 };

@@ -1,6 +1,7 @@
 #include "client/foundation/pictures/PictureDecoding.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -214,6 +215,17 @@ QSize PictureHeaderSize(const QByteArray& bytes, const char* format)
         return QSize();
     QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
     return reader.size();
+}
+
+int PictureFrameCount(const QByteArray& bytes, const char* format)
+{
+    setAllocationLimitOnce();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return 1;
+    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+    return std::max(1, reader.imageCount());
 }
 
 bool DecodePicture(const QByteArray& bytes, const char* format, QImage& image, bool applyOrientation)

@@ -18,5 +18,9 @@ bool DecodePicture(const QByteArray& bytes, const char* format, QImage& image, b
 // The header's picture size without decoding; an invalid size when there is none.
 QSize PictureHeaderSize(const QByteArray& bytes, const char* format);
 
+// The number of frames of an animated picture (read from its blocks, nothing decoded); 1 for a
+// still picture or one whose count cannot be read.
+int PictureFrameCount(const QByteArray& bytes, const char* format);
+
 // Whether the data of a JPEG, PNG, GIF or BMP file runs to its proper end. Other data: true.
 bool PictureDataComplete(const QByteArray& bytes);

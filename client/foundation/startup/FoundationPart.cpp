@@ -13,9 +13,28 @@ void FoundationPart::TraceCheckpoint(int checkpoint)
 
 void FoundationPart::ReportModuleError(int module, int code, bool isError)
 {
-    const QString text = isError
+    QString text = isError
         ? QStringLiteral("Error in module %1 (%2)").arg(module).arg(code)
         : QStringLiteral("Module %1 (%2) is activated").arg(module).arg(code);
+    // A server can make the same fault as often as it sends packets: the system window and the
+    // history get one line a second for it, not one per packet.
+    const uint32_t now = GetTickCount();
+    if (text == LastModuleErrorText) {
+        // Folded only while the line shown last is still the newest of the system window.
+        const QList<sSystemLine> lines = client().SystemLineStore.Lines(QStringLiteral(";sys"));
+        const bool stillNewest = !lines.isEmpty() && lines.last().text == LastModuleErrorShown;
+        if (stillNewest && uint32_t(now - LastModuleErrorTick) < 1000) {
+            ++ModuleErrorRepeats;
+            return;
+        }
+        if (ModuleErrorRepeats > 0)
+            text += QStringLiteral(" (%1 times since the last line)").arg(ModuleErrorRepeats + 1);
+    } else {
+        LastModuleErrorText = text;
+    }
+    LastModuleErrorTick = now;
+    LastModuleErrorShown = text;
+    ModuleErrorRepeats = 0;
     client().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
 }
 

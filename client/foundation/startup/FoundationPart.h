@@ -22,7 +22,9 @@ public:
     // ---- Diagnostics ----
     // Records the number of the main-form method being entered, for application-error lines.
     void TraceCheckpoint(int checkpoint);
-    // Adds the "Error in module " (or "Module ... is activated") line to the system window.
+    // Adds the "Error in module " (or "Module ... is activated") line to the system window. The
+    // same line again within a second of its last showing, while that is still the system
+    // window's newest line, is only counted; the next line shown for it says how often it came.
     void ReportModuleError(int module, int code, bool isError = true);
     // The application's handler for exceptions nothing else caught: one "Application error (" line
     // in the system window, the same fault from the same place within a second only once.
@@ -33,6 +35,10 @@ public:
     int LastReportedCheckpoint = 0;
     uint32_t LastReportTick = 0;
     QString LastReportedMessage;
+    QString LastModuleErrorText;
+    QString LastModuleErrorShown;   // the text of its last line, with the count when it had one
+    uint32_t LastModuleErrorTick = 0;
+    int ModuleErrorRepeats = 0;   // repeats of LastModuleErrorText since it was last shown
 
     // ---- Identity ----
     static constexpr int ClientBuild = 595;

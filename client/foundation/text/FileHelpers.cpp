@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -229,4 +230,134 @@ void WriteTextLines(const QStringList& lines, const QString& path)
         bytes += char(ch.unicode() >> 8);
     }
     file.write(bytes);
+}
+
+namespace {
+
+// The path with links resolved as far as it exists; the rest is added as written.
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const int slash = int(existing.lastIndexOf(QLatin1Char('/')));
+        if (slash <= 0)
+            return QDir::cleanPath(path);
+        rest = existing.mid(slash) + rest;
+        existing = existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : QDir::cleanPath(canonical + rest);
+}
+
+bool isAtOrBelow(const QString& path, const QString& base)
+{
+    if (base.isEmpty())
+        return false;
+    if (base == QLatin1String("/"))
+        return true;
+    return path == base || path.startsWith(base + QLatin1Char('/'));
+}
+
+// An XDG folder from its variable when that holds an absolute path (the standard ignores others),
+// else its default below the home folder.
+QString xdgHomeFolder(const char* variable, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + fallback);
+}
+
+QStringList xdgFolderList(const char* variable, const QString& fallback)
+{
+    QStringList out;
+    const QString value = qEnvironmentVariable(variable);
+    for (const QString& part : (value.isEmpty() ? fallback : value).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(part))
+            out.append(QDir::cleanPath(part));
+    return out;
+}
+
+// Each folder as written and as its links lead.
+QStringList withResolved(const QStringList& folders)
+{
+    QStringList out;
+    for (const QString& f : folders) {
+        out.append(QDir::cleanPath(f));
+        const QString r = resolvedPath(f);
+        if (!out.contains(r))
+            out.append(r);
+    }
+    return out;
+}
+
+bool folderFormAllowed(const QString& folder, const QString& home, const QStringList& desktopFolders)
+{
+    if (home.isEmpty() || home == QLatin1String("/") || !folder.startsWith(home + QLatin1Char('/')))
+        return false;
+    for (const QString& part : folder.mid(home.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (part.startsWith(QLatin1Char('.')))
+            return false;
+    for (const QString& d : desktopFolders)
+        if (isAtOrBelow(folder, d))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsFolderAllowedForServerFiles(const QString& folder)
+{
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return false;
+    const QStringList desktopFolders = withResolved({xdgHomeFolder("XDG_CONFIG_HOME", QStringLiteral(".config")),
+                                                     xdgHomeFolder("XDG_DATA_HOME", QStringLiteral(".local/share")),
+                                                     xdgHomeFolder("XDG_STATE_HOME", QStringLiteral(".local/state"))});
+    const QString home = QDir::cleanPath(QDir::homePath());
+    return folderFormAllowed(QDir::cleanPath(folder), home, desktopFolders)
+        && folderFormAllowed(resolvedPath(folder), resolvedPath(home), desktopFolders);
+}
+
+bool IsFolderReadByDesktop(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QStringList read;
+    read.append(xdgHomeFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/autostart"));
+    for (const QString& d : xdgFolderList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")))
+        read.append(d + QStringLiteral("/autostart"));
+    read.append(xdgHomeFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/applications"));
+    for (const QString& d : xdgFolderList("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")))
+        read.append(d + QStringLiteral("/applications"));
+    read.append(QDir::homePath() + QStringLiteral("/Desktop"));
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty())
+        read.append(desktop);
+    const QStringList folders = withResolved(read);
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString resolved = resolvedPath(clean);
+    for (const QString& d : folders)
+        if (isAtOrBelow(clean, d) || isAtOrBelow(resolved, d))
+            return true;
+    return false;
+}
+
+bool IsDesktopEntryName(const QString& name)
+{
+    return GetLastPathPart(name).endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
+}
+
+void RemoveExecuteBits(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return;
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    const QFileDevice::Permissions exec =
+        QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    if (p & exec)
+        QFile::setPermissions(path, p & ~exec);
 }

@@ -45,3 +45,19 @@ void ListFolderTree(QStringList& list, const QString& folder);
 // keeps only files whose names end with it (compared lower-cased).
 void ListFolderTreeLimited(const QString& folder, int baseLength, QStringList& bases, int& count, int limit,
                            const QString& extension, QStringList& relativeNames);
+
+// Where files that outside input names may be put. A folder the server chooses for received
+// files is taken only when it is an absolute path strictly inside the user's home folder, no part
+// of it below the home begins with "." (hidden), and it lies outside the desktop's configuration,
+// data and state folders (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME): there the desktop finds
+// the programs it starts. Links on the way are followed, and the folder they lead to must pass
+// too.
+bool IsFolderAllowedForServerFiles(const QString& folder);
+// Whether the desktop reads launchers or start-up entries from the folder (or a folder above it):
+// the autostart and applications folders of the XDG configuration and data folders, and the
+// user's desktop folder.
+bool IsFolderReadByDesktop(const QString& folder);
+// Whether a file of this name is a desktop entry (a launcher the desktop would run).
+bool IsDesktopEntryName(const QString& name);
+// Takes every execute bit off a file: what came from outside is never made runnable.
+void RemoveExecuteBits(const QString& path);

@@ -366,3 +366,15 @@ QString TrimBlanksAndControls(const QString& text)
         --e;
     return text.mid(b, e - b);
 }
+
+QString CutTextToUnits(const QString& text, int max)
+{
+    if (max <= 0)
+        return QString();
+    if (text.size() <= max)
+        return text;
+    int end = max;
+    if (text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
+        --end;
+    return text.left(end);
+}

@@ -48,6 +48,13 @@ int GetSpinEditInt(const QSpinBox* spinEdit);
 // The text without leading and trailing blanks and control characters (code points up to 0x20).
 QString TrimBlanksAndControls(const QString& text);
 
+// The longest chat text the views lay out and the history keeps, in UTF-16 code units: the
+// longest message the server may allow, and the cap for greetings and other texts the server
+// sends in chat (a longer one is cut).
+inline constexpr int ChatTextMaxUnits = 40000;
+// The text cut to at most max code units, never between the two halves of a surrogate pair.
+QString CutTextToUnits(const QString& text, int max);
+
 // Index of the first item equal to the text, case-sensitively; -1 when none.
 int IndexOfExact(const QStringList& list, const QString& text);
 

@@ -95,8 +95,8 @@ TEST_F(SmiliesPackTest, ParsesGroupsCodesAndPictures)
     EXPECT_EQ(smilies.Smilies[1].group, 2);
     EXPECT_EQ(smilies.Smilies[2].group, 0);
     EXPECT_EQ(smilies.Smilies[3].group, 1);
-    EXPECT_FALSE(smilies.Smilies[1].image.isNull());
-    EXPECT_EQ(smilies.Smilies[0].image.size(), QSize(1, 1));
+    EXPECT_FALSE(smilies.Smilies[1].size.isEmpty());
+    EXPECT_EQ(smilies.Smilies[0].size, QSize(1, 1));
 }
 
 TEST_F(SmiliesPackTest, HeaderEdgesAreClamped)
@@ -134,9 +134,9 @@ TEST_F(SmiliesPackTest, OversizedPictureIsSkippedAndCountIsCapped)
     smilies.PackData = EncodeSmiliesPack(pack);
     ASSERT_TRUE(smilies.ParsePack(false));
     EXPECT_EQ(smilies.SmilieCount(), 999);
-    EXPECT_TRUE(smilies.Smilies[0].image.isNull());
+    EXPECT_TRUE(smilies.Smilies[0].size.isEmpty());
     EXPECT_EQ(smilies.Smilies[1].code, QStringLiteral("s0"));
-    EXPECT_FALSE(smilies.Smilies[1].image.isNull());
+    EXPECT_FALSE(smilies.Smilies[1].size.isEmpty());
 }
 
 TEST_F(SmiliesPackTest, DamagedPacksFail)
@@ -232,7 +232,7 @@ TEST_F(SmiliesPackTest, ShippedDefaultPackParses)
     ASSERT_TRUE(smilies.ParsePack(false));
     EXPECT_GE(smilies.SmilieCount(), 8);
     for (const auto& s : smilies.Smilies)
-        EXPECT_FALSE(s.image.isNull()) << s.code.toStdString();
+        EXPECT_FALSE(s.size.isEmpty()) << s.code.toStdString();
 }
 
 TEST_F(SmiliesPackTest, FavouritesNameGroupZeroAndRoundTrip)
@@ -258,3 +258,97 @@ TEST_F(SmiliesPackTest, FavouritesNameGroupZeroAndRoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+// An animated GIF drawn by hand: a screen of width x height and `frames` one-pixel images.
+QByteArray animatedGif(int width, int height, int frames)
+{
+    QByteArray g = QByteArray::fromHex("474946383961");
+    g += char(width & 0xFF);
+    g += char(width >> 8);
+    g += char(height & 0xFF);
+    g += char(height >> 8);
+    g += QByteArray::fromHex("800000000000ffffff");
+    for (int i = 0; i < frames; ++i)
+        g += QByteArray::fromHex("21f904000a0000002c00000000010001000002024401") + QByteArray(1, '\0');
+    g += char(0x3b);
+    return g;
+}
+
+}
+
+TEST_F(SmiliesPackTest, PicturesAreBoundedInPixelsFromTheHeaderBeforeDecoding)
+{
+    // The last bytes of the too-large JPEG are cut off: decoding it would fail the whole pack, so
+    // a pack that parses shows that only its header was read.
+    QByteArray huge = testpeer::SolidJpeg(300, 300, Qt::blue);
+    huge.chop(16);
+    struct Case {
+        const char* what;
+        quint8 type;
+        QByteArray picture;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"256 x 256, the largest", 1, testpeer::SolidJpeg(256, 256, Qt::red), true},
+        {"257 x 256", 1, testpeer::SolidJpeg(257, 256, Qt::red), false},
+        {"a cut-off picture whose header is too large", 1, huge, false},
+        {"50 frames of 200 x 200, the most", 0, animatedGif(200, 200, 50), true},
+        {"51 frames of 200 x 200", 0, animatedGif(200, 200, 51), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        sSmiliesPackSource pack;
+        pack.groups = {QStringLiteral("A")};
+        pack.smilies.push_back({0, QStringLiteral("x"), k.type, k.picture});
+        pack.smilies.push_back({0, QStringLiteral("next"), 0, tinyGif()});
+        smilies.PackData = EncodeSmiliesPack(pack);
+        ASSERT_TRUE(smilies.ParsePack(false));
+        ASSERT_EQ(smilies.SmilieCount(), 2);
+        EXPECT_EQ(!smilies.Smilies[0].picture.isEmpty(), k.shown);
+        EXPECT_EQ(!smilies.Smilies[0].size.isEmpty(), k.shown);
+        EXPECT_EQ(smilies.Smilies[1].size, QSize(1, 1)) << "the next record is still found";
+    }
+}
+
+TEST_F(SmiliesPackTest, AllPicturesOfAPackTogetherStayWithinTheirPixels)
+{
+    // Eight animations of two million pixels each fill the pack's budget exactly; a picture of
+    // one pixel more is not shown, and the next animation neither.
+    sSmiliesPackSource pack;
+    pack.groups = {QStringLiteral("A")};
+    for (int i = 0; i < 8; ++i)
+        pack.smilies.push_back({0, QStringLiteral("a%1").arg(i), 0, animatedGif(200, 200, 50)});
+    pack.smilies.push_back({0, QStringLiteral("small"), 0, tinyGif()});
+    pack.smilies.push_back({0, QStringLiteral("a8"), 0, animatedGif(200, 200, 50)});
+    smilies.PackData = EncodeSmiliesPack(pack);
+    ASSERT_TRUE(smilies.ParsePack(false));
+    ASSERT_EQ(smilies.SmilieCount(), 10);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(smilies.Smilies[size_t(i)].picture.isEmpty()) << i;
+    EXPECT_TRUE(smilies.Smilies[8].picture.isEmpty());
+    EXPECT_TRUE(smilies.Smilies[9].picture.isEmpty());
+}
+
+TEST_F(SmiliesPackTest, AnAnnouncedSizeBeyondAnyPackIsNotDownloaded)
+{
+    struct Case {
+        qint32 size;
+        int state;
+    };
+    const Case cases[] = {
+        {kMaxSmiliesPackBytes, 1},
+        {kMaxSmiliesPackBytes + 1, 4},
+        {0x7FFFFFFF, 4},
+        {-1, 4},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.size);
+        const QByteArray id = QByteArray::fromHex("3102030405060708090a0b0c0d0e0f") + char(++n);
+        smilies.SelectPack(announce(id, k.size));
+        EXPECT_EQ(smilies.State, k.state);
+        EXPECT_EQ(smilies.ExpectedSize, k.state == 1 ? k.size : 0);
+    }
+}

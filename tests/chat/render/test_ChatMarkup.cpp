@@ -244,3 +244,80 @@ TEST_F(ChatMarkup, OneItemRunsAreOfferedForCorrections)
 }
 
 }
+
+// Sums what the items of a view keep in their tags, counting a tag shared with the item before
+// it once: that is the memory the link targets take.
+static qint64 TagUnits(const RichView& view)
+{
+    qint64 units = 0;
+    const QChar* last = nullptr;
+    for (int i = 0; i < view.ItemCount(); ++i) {
+        const QString tag = view.GetItemTag(i);
+        if (tag.constData() != last)
+            units += tag.size();
+        last = tag.constData();
+    }
+    return units;
+}
+
+TEST_F(ChatMarkup, LinkTargetsOfManyUrlTagsTakeAtMostTheTextOnce)
+{
+    // Each "[url]" used to take everything up to the one "[/url]" as its target, so n tags kept
+    // about n * n / 2 characters of targets.
+    struct Case {
+        const char* what;
+        QString text;
+    };
+    const QString filler(40, QLatin1Char('w'));
+    const Case cases[] = {
+        {"bare tags", QStringLiteral("[url]").repeated(4000) + QStringLiteral("[/url]")},
+        {"tags with text between", (QStringLiteral("[url]") + filler).repeated(800) + QStringLiteral("[/url]")},
+        {"mixed link tags", (QStringLiteral("[url]") + filler + QStringLiteral("[url=x]")).repeated(500) + QStringLiteral("[/url]")},
+        {"one link cut by attribute tags", QStringLiteral("[url]") + (filler + QStringLiteral("[b][/b]")).repeated(800) + QStringLiteral("[/url]")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        writer.AddMarkupText(view, c.text, false, 0);
+        EXPECT_GT(view.ItemCount(), 400);
+        EXPECT_LE(TagUnits(view), 2 * c.text.size());
+    }
+}
+
+TEST_F(ChatMarkup, AUrlTagsTargetEndsAtTheNextLinkTag)
+{
+    struct Case {
+        QString text;
+        QStringList targets;   // the link target of every link item, in order
+    };
+    const Case cases[] = {
+        {"[url]a.b[/url]", {"a.b"}},
+        {"[url]a[b]b[/b]c[/url]", {"a[b]b[/b]c", "a[b]b[/b]c", "a[b]b[/b]c"}},
+        {"[url]a[url]b[/url]", {"a", "b"}},
+        {"[url]a[url=t]b[/url]", {"a", "t"}},
+        {"[url]a[url=nobracket[/url]", {"a", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Reset();
+        writer.AddMarkupText(view, c.text, false, 0);
+        QStringList targets;
+        for (int i = 1; i < view.ItemCount(); ++i)
+            if (const QString t = MarkupWriter::LinkTarget(view.GetItemTag(i)); !t.isEmpty())
+                targets << t;
+        EXPECT_EQ(targets, c.targets);
+    }
+}
+
+TEST_F(ChatMarkup, ManyUnfinishedUrlTagsLoseOnlyTheirOpening)
+{
+    // No "]" anywhere: every "[url=" disappears and its text stays plain; the search for the
+    // terminator is not repeated to the end of the text for each one.
+    const QString text = QStringLiteral("[url=ab").repeated(3000) + QStringLiteral("[/url]");
+    writer.AddMarkupText(view, text, false, 0);
+    QString shown;
+    for (int i = 1; i < view.ItemCount(); ++i)
+        shown += view.GetItemText(i);
+    EXPECT_EQ(shown, QStringLiteral("ab").repeated(3000));
+    EXPECT_EQ(TagUnits(view), 0);
+}

@@ -69,6 +69,20 @@ QByteArray PrivateMessage(int kind, const QString& partner, const QString& autho
 
 QByteArray Jpeg(int w, int h) { return testpeer::SolidJpeg(w, h, Qt::darkCyan); }
 
+// A small JPEG whose frame header claims another size: only decoding would find out.
+QByteArray JpegClaiming(int w, int h)
+{
+    QByteArray j = Jpeg(16, 16);
+    const int sof = int(j.indexOf(QByteArray("\xFF\xC0", 2)));
+    if (sof < 0)
+        return {};
+    j[sof + 5] = char(h >> 8);
+    j[sof + 6] = char(h & 0xFF);
+    j[sof + 7] = char(w >> 8);
+    j[sof + 8] = char(w & 0xFF);
+    return j;
+}
+
 struct ChatRender : ::testing::Test {
     ConnectionRig rig;
     TestPeer peer;
@@ -309,6 +323,12 @@ TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
         {"jpeg with a full-size id", QByteArray(1, '\x01') + Jpeg(40, 30), id16, true, true},
         {"jpeg with a short id", QByteArray(1, '\x01') + Jpeg(40, 30), QByteArray(15, '\x11'), true, false},
         {"four pixels wide", QByteArray(1, '\x01') + Jpeg(4, 30), id16, false, false},
+        {"five pixels wide", QByteArray(1, '\x01') + Jpeg(5, 30), id16, false, false},
+        {"six pixels wide", QByteArray(1, '\x01') + Jpeg(6, 30), id16, true, true},
+        // The channel's level 5 allows 250,000 pixels and 100 more.
+        {"the most pixels the window allows", QByteArray(1, '\x01') + Jpeg(50, 5002), id16, true, true},
+        {"past the window's pixels", QByteArray(1, '\x01') + Jpeg(6, 41684), id16, false, false},
+        {"a header claiming 100 megapixels", QByteArray(1, '\x01') + JpegClaiming(10000, 10000), id16, false, false},
         {"not a jpeg type", QByteArray(1, '\x03') + Jpeg(40, 30), id16, false, false},
         {"empty", QByteArray(), id16, false, false},
     };
@@ -333,6 +353,93 @@ TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
             EXPECT_EQ(v.GetItemStyle(from + 3), 1);
         }
     }
+}
+
+TEST_F(ChatRender, ChatTextsAreCutToTheLongestChatText)
+{
+    // A message, an action and a channel greeting far longer than any the server may allow: the
+    // view lays out at most a chat text of each, never half of a surrogate pair.
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    struct Case {
+        const char* what;
+        QString text;
+        int kept;   // characters of the text the view shows
+    };
+    const Case cases[] = {
+        {"the longest text", QString(ChatTextMaxUnits, QLatin1Char('a')), ChatTextMaxUnits},
+        {"one more", QString(ChatTextMaxUnits + 1, QLatin1Char('b')), ChatTextMaxUnits},
+        {"a pair across the end", QString(ChatTextMaxUnits - 1, QLatin1Char('c')) + smile, ChatTextMaxUnits - 1},
+        {"a pair at the end", QString(ChatTextMaxUnits - 2, QLatin1Char('d')) + smile + QLatin1Char('x'),
+         ChatTextMaxUnits},
+        {"a million", QString(1000000, QLatin1Char('e')), ChatTextMaxUnits},
+    };
+    RichView& v = *View();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int kind : {0, 1}) {
+            const int from = v.ItemCount();
+            Send(13, ChannelMessage(kind, QStringLiteral("ann"), QStringLiteral("#main"), 5, TextBody(k.text)));
+            ASSERT_TRUE(PumpUntil([&] { return v.ItemCount() > from + 2 && TagKind(v.GetItemTag(v.ItemCount() - 1)) == tagEnd; }));
+            // The body: every item between the one with the message tag and the end item.
+            QString shown;
+            bool body = false;
+            for (int i = from; i < v.ItemCount() - 1; ++i) {
+                if (body)
+                    shown += v.GetItemText(i);
+                body = body || TagKind(v.GetItemTag(i)) == tagMessage;
+            }
+            EXPECT_EQ(shown, k.text.left(k.kept)) << kind;
+        }
+    }
+    // A greeting of a million characters is kept and shown as a chat text.
+    QByteArray join;
+    AppendByte(join, 0);
+    AppendStringW8(join, QStringLiteral("#long"));
+    AppendByte(join, 0);
+    AppendByte(join, 0);
+    AppendStringW8(join, QString());
+    AppendStringW8(join, QString());
+    AppendDouble(join, 0);
+    AppendStringA16(join, QByteArray(1, '\x01') + CompressString(StringWToBin(QString(1000000, QLatin1Char('g')))));
+    AppendStringA24(join, QByteArray(2, '\0'));
+    Send(12, join);
+    ASSERT_TRUE(PumpUntil([&] { return Channels.FindByName(QStringLiteral("#long")) >= 0 && View(QStringLiteral("#long")); }));
+    EXPECT_EQ(Channels.Items[size_t(Channels.FindByName(QStringLiteral("#long")))]->Greeting.size(), ChatTextMaxUnits);
+    Channels.RemoveChannel(QStringLiteral("#long"));
+}
+
+TEST_F(ChatRender, PicturesOfAViewAreBoundedInDecodedBytes)
+{
+    // Sixty small pictures are 300 items, well under the item limit, but 38 MB decoded.
+    c.ServerVersion = 600;
+    const QByteArray picture = QByteArray(1, '\x01') + Jpeg(400, 400);
+    const int pictures = 60;
+    RichView& v = *View();
+    for (int n = 0; n < pictures; ++n) {
+        QByteArray body;
+        AppendStringA24(body, picture);
+        AppendStringA8(body, QByteArray(16, char(n)));
+        Send(13, ChannelMessage(2, QStringLiteral("ann"), QStringLiteral("#main"), n, body));
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int i = v.ItemCount() - 1; i >= 0; --i) {
+            int number = -1;
+            double time = 0;
+            if (ReadMessageTag(v.GetItemTag(i), number, time))
+                return number == pictures - 1;
+        }
+        return false;
+    }));
+    qint64 bytes = 0;
+    int shown = 0;
+    for (int i = 0; i < v.ItemCount(); ++i) {
+        bytes += PictureMessageBytes(v, i);
+        shown += PictureMessageBytes(v, i) > 0;
+    }
+    EXPECT_LE(bytes, MaxPictureBytesPerView);
+    EXPECT_GT(bytes, MaxPictureBytesPerView - 400 * 400 * 4);   // only as many went as had to
+    EXPECT_LT(shown, pictures);
+    EXPECT_EQ(PictureMessageBytes(v, v.ItemCount() - 2), 400 * 400 * 4) << "the newest picture stays";
 }
 
 namespace {
@@ -538,7 +645,7 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
 {
     for (auto [code, colour] : {std::pair<const char*, QColor>{":)", Qt::yellow}, {";)", QColor(255, 170, 60)}}) {
         const QByteArray jpeg = DrawnFace(colour);
-        Smilies.Smilies.push_back({QString::fromLatin1(code), 0, 1, jpeg, QImage::fromData(jpeg)});
+        Smilies.Smilies.push_back({QString::fromLatin1(code), 0, 1, jpeg, QImage::fromData(jpeg).size()});
     }
     c.sMainSettings.Smilies = true;
     c.ServerVersion = 600;
