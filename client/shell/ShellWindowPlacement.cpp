@@ -3,9 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QIcon>
-#include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
 
@@ -21,20 +19,6 @@ namespace {
 
 // The tray's tip holds at most 127 characters.
 constexpr int kMaxTrayTip = 127;
-
-TRect WorkAreaNear(const TRect& rect)
-{
-    QScreen* screen = QGuiApplication::screenAt(RectToQRect(rect).center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? RectFromQRect(screen->availableGeometry()) : TRect{0, 0, 1024, 768};
-}
-
-TRect PrimaryWorkArea()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? RectFromQRect(screen->availableGeometry()) : TRect{0, 0, 1024, 768};
-}
 
 TRect StoredRect(const sWindowPlace& place)
 {
