@@ -12,7 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "client/chat/files/HistoryLogReader.h"
+#include "client/chat/files/HistoryLogRecord.h"
+#include "tests/support/LogFileRecords.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
@@ -46,11 +47,7 @@ QList<sLogRecord> historyOf(const QString& profile)
     QDirIterator it(profile + QStringLiteral("History"), {QStringLiteral("*.hvlog")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        hvLogFileReader reader;
-        if (!reader.Open(it.next()))
-            continue;
-        sLogRecord r;
-        while (reader.Next(r) == hvLogFileReader::Record)
+        for (const sLogRecord& r : ReadWholeLogFile(it.next()))
             records.append(r);
     }
     return records;
