@@ -27,96 +27,18 @@
 #include "client/shell/WindowPositions.h"
 #include "platform/SingleInstance.h"
 #include "tests/foundation/startup/StartupTestSupport.h"
+#include "tests/shell/RunningClientFixture.h"
 #include "tests/support/TestPeer.h"
 
 namespace {
-
-QByteArray runGreeting()
-{
-    QByteArray p = WordToBin(592);
-    AppendStringA16(p, CompressString(StringWToBin(QStringLiteral("Welcome"))));
-    return p;
-}
-
-QByteArray runLoginAccepted()
-{
-    QByteArray p;
-    AppendByte(p, 0);                 // rights
-    AppendStringA8(p, QByteArray());  // server options
-    AppendStringW8(p, QString());     // no password issued
-    p += QByteArray(20, '\0');        // emoticon pack
-    return p;
-}
 
 QImage trayPicture()
 {
     return fChatClient->MainTrayIcon->icon().pixmap(QSize(32, 32)).toImage();
 }
 
-class MainWindowRun : public ::testing::Test {
+class MainWindowRun : public RunningClientTest {
 protected:
-    void SetUp() override
-    {
-        QDir().mkpath(folders.programFolder + "Languages");
-        ASSERT_TRUE(QFile::copy(testenv::sourceDir() + "data/Languages/English.lng",
-                                folders.programFolder + "Languages/English.lng"));
-        hvInstanceMutex::SetRuntimeFolder(runtime.path());
-        ASSERT_TRUE(peer.Listen());
-        // A server address from the start: no first-start dialog.
-        folders.writeFile(folders.programFolder + "Defaults.ini",
-                          "[Defaults]\r\nServerAddress=" + peer.Address().toUtf8() + "\r\n");
-    }
-    void TearDown() override
-    {
-        Stop();
-        CryptClient.Reset();
-        CryptClient.Init();
-        hvInstanceMutex::SetRuntimeFolder(QString());
-    }
-
-    // The program entry's steps up to the message loop, then the window shown as it shows it.
-    void Start()
-    {
-        Application.ResetForTest();
-        Accounts.Init();
-        WasLoggedIn = false;
-        CryptClient.Reset();
-        CryptClient.Init();
-        ResetWindowPlaceFlags(WindowPlaces);
-        fChatClient = new TfChatClient();
-        fChatClient->ProcessParameters = QStringList{QStringLiteral("-portable"), QStringLiteral("-repeat")};
-        fChatClient->FormCreate();
-        ASSERT_FALSE(fChatClient->StartupFailed) << "stage " << fChatClient->StartupStage;
-        CreateOtherForms();
-        RunPostStartSteps();
-        fChatClient->show();
-    }
-    void Stop()
-    {
-        if (!fChatClient)
-            return;
-        if (fAuthorisation)
-            fAuthorisation->CloseQuitsProgram = false;
-        DestroyOtherForms();
-        delete fChatClient;
-        fChatClient = nullptr;
-        Application.ResetForTest();
-        Accounts.Init();
-    }
-    // Greeting, the saved-or-new login and "login accepted".
-    void LogIn()
-    {
-        ASSERT_TRUE(peer.TakePacket(244)) << "hello";
-        peer.SendCommand(9, runGreeting());
-        if (!peer.TakePacket(224, nullptr, 500)) {
-            ASSERT_TRUE(testpeer::PumpUntil([] { return fAuthorisation->isVisible(); }));
-            QTest::keyClicks(fAuthorisation->eFirstLogin, QStringLiteral("Tester"));
-            QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
-            ASSERT_TRUE(peer.TakePacket(224));
-        }
-        peer.SendCommand(26, runLoginAccepted());
-        ASSERT_TRUE(testpeer::PumpUntil([] { return WasLoggedIn; }));
-    }
     QString positionsFile() const { return fChatClient->DataFolder + QStringLiteral("Config/Windows.hvpos"); }
     TRect savedMainRect() const
     {
@@ -128,11 +50,6 @@ protected:
         const sWindowPlace& p = places[wpMainWindow];
         return TRect{p.Left, p.Top, p.Right, p.Bottom};
     }
-
-    StartupFolders folders;
-    MessageBoxRecorder boxes;
-    QTemporaryDir runtime;
-    TestPeer peer;
 };
 
 TEST_F(MainWindowRun, FirstShowIsCentredThenMovesAreSavedAndTheNextStartRestoresThem)
@@ -219,7 +136,7 @@ TEST_F(MainWindowRun, OwnAdministratorRightsAreStoredAndClearedByTheNextLogin)
     EXPECT_EQ(fChatClient->AccountsListSize, 2048);
 
     // The next "login accepted" starts without rights until the server sends them again.
-    peer.SendCommand(26, runLoginAccepted());
+    peer.SendCommand(26, RunningLoginAccepted());
     ASSERT_TRUE(testpeer::PumpUntil([] { return Accounts.Rights == 0; }));
     EXPECT_TRUE(Accounts.ChannelRights->isEmpty());
     EXPECT_FALSE(Accounts.CanManageChannel(QStringLiteral("#two")));

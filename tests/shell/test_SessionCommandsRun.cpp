@@ -46,31 +46,11 @@
 #include "platform/SingleInstance.h"
 #include "richview/RichView.h"
 #include "tests/foundation/startup/StartupTestSupport.h"
+#include "tests/shell/RunningClientFixture.h"
 #include "tests/support/SessionBodies.h"
 #include "tests/support/TestPeer.h"
 
 namespace {
-
-QByteArray sessionGreeting(int templateFlags = -1, const QString& loginTemplate = QString())
-{
-    QByteArray p = WordToBin(592);
-    AppendStringA16(p, CompressString(StringWToBin(QStringLiteral("Welcome"))));
-    if (templateFlags >= 0) {
-        AppendByte(p, templateFlags);
-        AppendStringW8(p, loginTemplate);
-    }
-    return p;
-}
-
-QByteArray sessionLoginAccepted()
-{
-    QByteArray p;
-    AppendByte(p, 0);
-    AppendStringA8(p, QByteArray());
-    AppendStringW8(p, QString());
-    p += QByteArray(20, '\0');
-    return p;
-}
 
 // Code 12 in mode 0 (the client asked for it, so it becomes current): the channel's flags, its
 // topic and its members by position in the online list.
@@ -116,69 +96,16 @@ QStringList childNames(const hvUsersList::Node* parent)
     return names;
 }
 
-class SessionCommandsRun : public ::testing::Test {
+class SessionCommandsRun : public RunningClientTest {
 protected:
-    void SetUp() override
+    void PrepareProgramFolder() override
     {
-        QDir().mkpath(folders.programFolder + "Languages");
-        ASSERT_TRUE(QFile::copy(testenv::sourceDir() + "data/Languages/English.lng",
-                                folders.programFolder + "Languages/English.lng"));
         StartupFolders::copyFolder(folders.builtProgramFolder() + "Skins/Modern", folders.programFolder + "Skins/Modern");
-        hvInstanceMutex::SetRuntimeFolder(runtime.path());
-        ASSERT_TRUE(peer.Listen());
-        folders.writeFile(folders.programFolder + "Defaults.ini",
-                          "[Defaults]\r\nServerAddress=" + peer.Address().toUtf8() + "\r\n");
     }
     void TearDown() override
     {
-        Stop();
-        CryptClient.Reset();
-        CryptClient.Init();
-        hvInstanceMutex::SetRuntimeFolder(QString());
+        RunningClientTest::TearDown();
         ServerGroupsMode = 0;
-    }
-
-    void Start()
-    {
-        Application.ResetForTest();
-        Accounts.Init();
-        WasLoggedIn = false;
-        CryptClient.Reset();
-        CryptClient.Init();
-        ResetWindowPlaceFlags(WindowPlaces);
-        fChatClient = new TfChatClient();
-        fChatClient->ProcessParameters = QStringList{QStringLiteral("-portable"), QStringLiteral("-repeat")};
-        fChatClient->FormCreate();
-        ASSERT_FALSE(fChatClient->StartupFailed) << "stage " << fChatClient->StartupStage;
-        CreateOtherForms();
-        RunPostStartSteps();
-        fChatClient->show();
-    }
-    void Stop()
-    {
-        if (!fChatClient)
-            return;
-        if (fAuthorisation)
-            fAuthorisation->CloseQuitsProgram = false;
-        DestroyOtherForms();
-        delete fChatClient;
-        fChatClient = nullptr;
-        Application.ResetForTest();
-        Accounts.Init();
-    }
-    // Greeting, the new login "Tester" and "login accepted".
-    void LogIn()
-    {
-        ASSERT_TRUE(peer.TakePacket(244)) << "hello";
-        peer.SendCommand(9, sessionGreeting());
-        if (!peer.TakePacket(224, nullptr, 500)) {
-            ASSERT_TRUE(testpeer::PumpUntil([] { return fAuthorisation->isVisible(); }));
-            QTest::keyClicks(fAuthorisation->eFirstLogin, QStringLiteral("Tester"));
-            QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
-            ASSERT_TRUE(peer.TakePacket(224));
-        }
-        peer.SendCommand(26, sessionLoginAccepted());
-        ASSERT_TRUE(testpeer::PumpUntil([] { return WasLoggedIn; }));
     }
     // A logged-in session: Tester, ann and bob online, the session begun.
     void StartSession(const QStringList& others = {QStringLiteral("ann"), QStringLiteral("bob")})
@@ -235,10 +162,6 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     }
 
-    StartupFolders folders;
-    MessageBoxRecorder boxes;
-    QTemporaryDir runtime;
-    TestPeer peer;
     bool dialogSeen = false;
     bool clickedDisabled = false;
 };
@@ -438,7 +361,7 @@ TEST_F(SessionCommandsRun, TheLoginItemIsOffWhileTheServerMakesTheNameFromItsTem
     fChatClient->RebuildAccountsMenu();
     ASSERT_NE(fChatClient->miEnter, nullptr);
     ASSERT_TRUE(peer.TakePacket(244)) << "hello";
-    peer.SendCommand(9, sessionGreeting(1, QStringLiteral("guest")));
+    peer.SendCommand(9, RunningGreeting(1, QStringLiteral("guest")));
     ASSERT_TRUE(testpeer::PumpUntil([] { return !fChatClient->miEnter->isEnabled(); }));
     // A template flag without a template is no template.
     peer.SendCommand(204, WordToBin(592) + ByteToBin(1) + PackStringW8(QString()));
