@@ -466,8 +466,12 @@ void WhenModal(const std::function<void(QWidget*)>& act)
         if (QWidget* modal = QApplication::activeModalWidget())
             act(modal);
     });
-    // Whatever the checks find, the window ends.
-    QTimer::singleShot(3000, [] {
+    // Whatever the checks find, the window ends; a later call's window is left to that call.
+    static int calls = 0;
+    const int call = ++calls;
+    QTimer::singleShot(3000, [call] {
+        if (call != calls)
+            return;
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
