@@ -9,6 +9,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/DialogButtons.h"
+#include "client/foundation/dialogs/TextRoom.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -65,6 +66,15 @@ void TfChangePassword::ApplyLanguage() {
     cbNewPasswordShow->setText(lang("Password", 2));
     btOK->setText(lang("Buttons", 3));
     btCancel->setText(lang("Buttons", 4));
+    // The design's sizes are the least; a wider "show" caption widens its boxes and the window,
+    // and the buttons keep their place at the right edge.
+    const int shows = qMax(80, qMax(textroom::TextWidth(cbOldPasswordShow), textroom::TextWidth(cbNewPasswordShow)));
+    for (QCheckBox* box : {cbOldPasswordShow, cbNewPasswordShow})
+        box->resize(shows, box->height());
+    const int width = qMax(345, cbOldPasswordShow->x() + shows + 7);
+    setFixedSize(width, 123);
+    btOK->move(width - 345 + 181, btOK->y());
+    btCancel->move(btOK->x() + 81, btCancel->y());
 }
 
 bool TfChangePassword::Execute(QWidget* owner) {

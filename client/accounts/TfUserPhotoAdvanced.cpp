@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "client/foundation/dialogs/DialogButtons.h"
+#include "client/foundation/dialogs/TextRoom.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/language/LanguagePart.h"
 
@@ -91,6 +92,15 @@ void TfUserPhotoAdvanced::ApplyLanguage()
     btInclude->setText(LangString(QStringLiteral("Account"), 21));
     btOK->setText(LangString(QStringLiteral("Buttons"), 3));
     btCancel->setText(LangString(QStringLiteral("Buttons"), 4));
+    // The design's sizes are the least; a wider caption widens the two picture buttons and the
+    // window, and OK and Cancel keep their place at the right edge.
+    const int buttons = qMax(87, qMax(textroom::TextWidth(btCut), textroom::TextWidth(btInclude)));
+    for (QPushButton* b : {btCut, btInclude})
+        b->resize(buttons, b->height());
+    const int width = qMax(413, btInclude->x() + buttons + 8);
+    setFixedSize(width, 451);
+    btOK->move(width - 413 + 249, btOK->y());
+    btCancel->move(btOK->x() + 81, btCancel->y());
 }
 
 double TfUserPhotoAdvanced::FitScale() const

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "client/accounts/TfChangePassword.h"
 #include "client/accounts/TfSetupProfiles.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/accounts/TfUserPhotoAdvanced.h"
@@ -30,6 +33,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 
@@ -411,6 +415,54 @@ TEST_F(CropEditorTest, ExecuteFitsCutsAndCancels) {
     WhenModal([this] { QTest::keyClick(D(), Qt::Key_Escape); });
     EXPECT_FALSE(D()->Execute(keep, nullptr));
     EXPECT_EQ(keep.size(), QSize(900, 900));
+}
+
+TEST_F(ProfileEditorsTest, PhotoAndPasswordDialogsFitTheirTextsAndKeepTheDesignAsTheLeast) {
+    // With the English texts every caption is whole and OK and Cancel keep their margin at the
+    // right edge; with texts shorter than the design's the windows keep their design sizes.
+    TfChangePassword password;
+    auto check = [&](const char* language, bool english) {
+        for (QDialog* d : {static_cast<QDialog*>(fUserPhotoAdvanced), static_cast<QDialog*>(&password)}) {
+            if (d == fUserPhotoAdvanced)
+                fUserPhotoAdvanced->ApplyLanguage();
+            else
+                password.ApplyLanguage();
+            const QSize design = d == fUserPhotoAdvanced ? QSize(413, 451) : QSize(345, 123);
+            auto* cancel = d->findChild<QPushButton*>(QStringLiteral("btCancel"));
+            ASSERT_NE(cancel, nullptr);
+            const QString where = QLatin1String(language) + QLatin1Char(' ') + d->objectName();
+            const QStringList cut = testfit::cutTexts(d);
+            EXPECT_TRUE(cut.isEmpty()) << where.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
+            EXPECT_EQ(d->width() - 1 - cancel->geometry().right(), 8) << where.toStdString();
+            EXPECT_EQ(d->height(), design.height()) << where.toStdString();
+            if (english)
+                EXPECT_GE(d->width(), design.width()) << where.toStdString();
+            else
+                EXPECT_EQ(d->width(), design.width()) << where.toStdString();
+        }
+    };
+    check("English", true);
+    EXPECT_GT(password.width(), 345) << "the English show-password caption needs more than the design";
+    if (!qEnvironmentVariableIsEmpty("HALVENOR_GRAB_DIR")) {
+        password.grab().save(qEnvironmentVariable("HALVENOR_GRAB_DIR") + QStringLiteral("/change-password.png"));
+        fUserPhotoAdvanced->grab().save(qEnvironmentVariable("HALVENOR_GRAB_DIR") + QStringLiteral("/photo-editor.png"));
+    }
+
+    // A language of one-letter texts.
+    QString text;
+    for (const char* section : {"Account", "Authorisation", "Buttons", "Password"}) {
+        text += QStringLiteral("==============================%1=====\r\n").arg(QLatin1String(section));
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("x\r\n");
+    }
+    QFile file(dir.path() + QStringLiteral("/Short.lng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    file.close();
+    ASSERT_TRUE(client->LanguageFile.LoadFromFile(file.fileName()));
+    check("Short", false);
+    EXPECT_EQ(password.findChild<QCheckBox*>(QStringLiteral("cbOldPasswordShow"))->width(), 80);
+    EXPECT_EQ(fUserPhotoAdvanced->btInclude->width(), 87);
 }
 
 }  // namespace

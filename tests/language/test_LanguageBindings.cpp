@@ -3,6 +3,8 @@
 // and the spell-check setting.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "client/accounts/TfAuthorisation.h"
+#include "tests/support/TextFit.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/TfSetupProfiles.h"
 #include "client/accounts/TfUserPhotoAdvanced.h"
@@ -363,6 +366,30 @@ TEST_F(LanguageBindingsTest, SwitchingTheLanguageRelabelsEveryRowOfEveryWindow)
             EXPECT_FALSE(text.startsWith(QStringLiteral("Zz "))) << qPrintable(Where(rows[i]));
         }
     }
+}
+
+TEST_F(LanguageBindingsTest, EveryDialogShowsItsEnglishTextsWhole)
+{
+    // Every dialog of the client with the shipped English texts in the desktop's font: no label,
+    // box, button or drop-down cuts its text off, and nothing reaches past its parent.
+    ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
+                            programDir.path() + QStringLiteral("/Languages/English.lng")));
+    form->ListLanguages();
+    SwitchTo(QStringLiteral("English"));
+    QStringList cut;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QDialog*>(w) || w == form.get())
+            continue;
+        // Each dialog as the user sees it: shown, so that its layouts have placed its controls and
+        // what it sets up when shown (the about box's own layout, a countdown caption) is there.
+        w->show();
+        QApplication::processEvents();
+        for (const QString& finding : testfit::cutTexts(w))
+            cut << QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(": ") + finding;
+        w->hide();
+    }
+    cut.sort();
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut texts:\n" << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(LanguageBindingsTest, MenuItemsOfTheMainWindowTakeTheirTextsFromTheTable)
