@@ -341,21 +341,32 @@ void TfMainWindow::miFullScreenClick()
     FullScreen = !FullScreen;
     if (FullScreen) {
         WasMaximized = isMaximized();
+        NormalGeometry = geometry();
         setBackground(true);
         showFullScreen();
         // The window manager answers with the new size later; the full-screen client area is
-        // the screen, so the scale is fitted to that now.
+        // the screen, so the scale is fitted to that now. Without a window manager nobody
+        // honours the full-screen request, so the window covers the screen itself.
         if (QScreen* s = screen()) {
+            setGeometry(s->geometry());
             ViewWidth = s->geometry().width();
             ViewHeight = s->geometry().height();
         }
         FitScale();
     } else {
         setBackground(false);
-        if (WasMaximized)
+        if (WasMaximized) {
             showMaximized();
-        else
+        } else {
             showNormal();
+            // Without a window manager nothing puts the window back where it was.
+            if (NormalGeometry.isValid())
+                setGeometry(NormalGeometry);
+        }
+        // Until the window system reports the new size, render for the size the window has now,
+        // never for the screen it no longer covers.
+        ViewWidth = width();
+        ViewHeight = height();
     }
     Switching = false;
     RequestRender(false);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -79,6 +80,7 @@ public:
     bool FullScreen = false;
     bool Switching = false;
     bool WasMaximized = true;
+    QRect NormalGeometry;   // the window's place before full screen, put back on leaving
     int RenderCount = 0;   // renders that drew a new frame, for the log and tests
 
     QString ProgramFolder;

@@ -105,8 +105,9 @@ protected:
     static void settle(TfMainWindow* window = nullptr)
     {
         QTest::qWait(40);
-        if (window)
+        if (window) {
             EXPECT_TRUE(QTest::qWaitFor([window] { return !window->tmRender->isActive(); }, 5000));
+        }
     }
 
     QTemporaryDir dir;
@@ -532,6 +533,9 @@ TEST_F(ViewerWindow, FullScreenFitsToTheScreenOnBlackAndKeepsTheScaleAfterwards)
     const QSize screen = window->screen()->geometry().size();
     EXPECT_DOUBLE_EQ(window->Scale, FitScaleFor(2000, 1000, screen.width(), screen.height()));
     settle(window.get());
+    // The window covers the screen even where no window manager honours the request.
+    EXPECT_EQ(window->size(), screen);
+    EXPECT_EQ(window->BackBuffer.size(), screen);
     EXPECT_EQ(window->BackBuffer.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::black));
     const double fullScreenScale = window->Scale;
