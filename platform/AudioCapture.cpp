@@ -1,4 +1,5 @@
 #include "platform/AudioCapture.h"
+#include "platform/AudioDeviceFormat.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -50,20 +51,10 @@ bool AudioCapture::Open(const QByteArray& deviceId, int sampleRate, int bits, in
         break;
     }
 
-    QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (!deviceId.isEmpty()) {
-        device = QAudioDevice();
-        for (const QAudioDevice& d : QMediaDevices::audioInputs())
-            if (d.id() == deviceId)
-                device = d;
-    }
-    if (device.isNull())
-        return false;
+    const QAudioDevice device = deviceId.isEmpty() ? QMediaDevices::defaultAudioInput()
+                                                   : AudioDeviceById(QMediaDevices::audioInputs(), deviceId);
     QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(bits == 16 ? QAudioFormat::Int16 : QAudioFormat::UInt8);
-    if (!device.isFormatSupported(format))
+    if (!MonoPcmFormat(device, sampleRate, bits, format))
         return false;
     source_ = new QAudioSource(device, format, this);
     source_->setBufferSize(bufferBytes * 2);

@@ -1,4 +1,5 @@
 #include "platform/DirectSoundOut.h"
+#include "platform/AudioDeviceFormat.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -23,9 +24,8 @@ bool hvDirectSoundOut::openDevice()
         break;
     }
     QAudioDevice device;
-    for (const QAudioDevice& d : QMediaDevices::audioOutputs())
-        if (!DeviceName.isEmpty() && d.id() == DeviceName)
-            device = d;
+    if (!DeviceName.isEmpty())
+        device = AudioDeviceById(QMediaDevices::audioOutputs(), DeviceName);
     if (device.isNull())
         device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
@@ -43,17 +43,9 @@ bool hvDirectSoundOut::createSlot(int index, int sampleRate, int owner, int half
     if (s.created)
         return true;
     if (backend_ == AudioBackend::System) {
-        QAudioDevice device;
-        for (const QAudioDevice& d : QMediaDevices::audioOutputs())
-            if (d.id() == openedDevice_)
-                device = d;
-        if (device.isNull())
-            return false;
+        const QAudioDevice device = AudioDeviceById(QMediaDevices::audioOutputs(), openedDevice_);
         QAudioFormat format;
-        format.setSampleRate(sampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(bits == 16 ? QAudioFormat::Int16 : QAudioFormat::UInt8);
-        if (!device.isFormatSupported(format))
+        if (!MonoPcmFormat(device, sampleRate, bits, format))
             return false;
         s.sink = new QAudioSink(device, format, this);
         s.sink->setBufferSize(2 * halfBytes);
