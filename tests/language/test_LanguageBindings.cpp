@@ -377,6 +377,7 @@ TEST_F(LanguageBindingsTest, EveryDialogShowsItsEnglishTextsWhole)
     form->ListLanguages();
     SwitchTo(QStringLiteral("English"));
     QStringList cut;
+    bool sawOptions = false;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!qobject_cast<QDialog*>(w) || w == form.get())
             continue;
@@ -384,10 +385,25 @@ TEST_F(LanguageBindingsTest, EveryDialogShowsItsEnglishTextsWhole)
         // what it sets up when shown (the about box's own layout, a countdown caption) is there.
         w->show();
         QApplication::processEvents();
-        for (const QString& finding : testfit::cutTexts(w))
-            cut << QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(": ") + finding;
+        // The settings dialog shows one page at a time; each page is looked at in turn (the
+        // plug-ins page too, as it shows once a plug-in is known).
+        const bool paged = w == fOptions;
+        sawOptions = sawOptions || paged;
+        const int pages = paged ? int(OptionsPageCount) : 1;
+        for (int page = 0; page < pages; ++page) {
+            if (paged) {
+                fOptions->SelectPage(page);
+                QApplication::processEvents();
+            }
+            const QString where = QString::fromLatin1(w->metaObject()->className()) +
+                                  (paged ? QStringLiteral(" page %1").arg(page) : QString());
+            for (const QString& finding : testfit::cutTexts(w))
+                cut << where + QStringLiteral(": ") + finding;
+        }
         w->hide();
     }
+    EXPECT_TRUE(sawOptions);
+    cut.removeDuplicates();
     cut.sort();
     EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut texts:\n" << cut.join(QLatin1Char('\n')).toStdString();
 }
