@@ -1,0 +1,236 @@
+// A started plug-in's commands (ProcessPluginRequest) give exact packets at the test peer, only
+// when the user could do the same; its data requests (GetDataForPlugin) answer in the event
+// formats, with the size probe and a short buffer.
+#include "tests/extensions/PluginSessionFixture.h"
+
+#include "client/foundation/wire/Md5Hex.h"
+
+using namespace plugintest;
+
+namespace {
+
+class PluginCommands : public PluginSessionTest {
+protected:
+    void SetUp() override
+    {
+        PluginSessionTest::SetUp();
+        c().ServerVersion = 595;
+        Install(QStringLiteral("cmd.hvplug"));
+        s = ScanAndStart(QStringLiteral("cmd.hvplug"));
+        ASSERT_NE(s, nullptr);
+    }
+    void Command(uint32_t id, const std::string& data)
+    {
+        s->request(s->key, id, reinterpret_cast<const uint8_t*>(data.data()), uint32_t(data.size()));
+    }
+    // The payload of the next packet of that command at the peer; empty when none came.
+    QByteArray Next(int command, int waitMs = testpeer::kWaitMs)
+    {
+        PeerFrame f;
+        return peer.TakePacket(command, &f, waitMs) ? f.payload : QByteArray("<none>");
+    }
+    std::string Data(uint32_t request, const std::string& input = std::string())
+    {
+        const uint8_t* in = input.empty() ? nullptr : reinterpret_cast<const uint8_t*>(input.data());
+        const uint32_t size = s->getData(s->key, request, nullptr, 0, in, uint32_t(input.size()));
+        std::string out(size, '\0');
+        if (size > 0) {
+            EXPECT_EQ(s->getData(s->key, request, reinterpret_cast<uint8_t*>(out.data()), size, in,
+                                 uint32_t(input.size())),
+                      size);
+        }
+        return out;
+    }
+    SamplePluginState* s = nullptr;
+};
+
+TEST_F(PluginCommands, ChannelTextOnlyForTextAndActionWhileLoggedIn)
+{
+    Command(HV_COMMAND_CHANNEL_TEXT, W32(QStringLiteral("Lobby")) + U32(2) + W32(QStringLiteral("picture kind")));
+    Command(HV_COMMAND_CHANNEL_TEXT, W32(QStringLiteral("&ann")) + U32(0) + W32(QStringLiteral("not a channel")));
+    Command(HV_COMMAND_CHANNEL_TEXT, W32(QStringLiteral("Lobby")) + U32(1) + W32(QStringLiteral("waves")));
+    QByteArray expected;
+    AppendByte(expected, 1);
+    AppendStringW8(expected, QStringLiteral("Lobby"));
+    AppendStringA16(expected, CompressString(StringWToBin(QStringLiteral("waves"))));
+    EXPECT_EQ(Next(248), expected);
+    EXPECT_EQ(Next(248, 200), QByteArray("<none>")) << "kind 2 or a private name sent something";
+    c().OutOfSession = true;
+    Command(HV_COMMAND_CHANNEL_TEXT, W32(QStringLiteral("Lobby")) + U32(0) + W32(QStringLiteral("not yet")));
+    EXPECT_EQ(Next(248, 200), QByteArray("<none>"));
+}
+
+TEST_F(PluginCommands, RestrictionOnlyWithTheRightAndAValidObject)
+{
+    const std::string reason = W32(QStringLiteral("  spam  "));
+    const std::string byName = U32(3) + W32(QStringLiteral("bob  ")) + U32(2) + W32(QStringLiteral("#main"))
+                               + F64(1.5) + reason + U32(1);
+    Command(HV_COMMAND_RESTRICTION, byName);
+    EXPECT_EQ(Next(230, 200), QByteArray("<none>")) << "a user without restriction rights";
+    Accounts.Rights = 0x08;
+    Command(HV_COMMAND_RESTRICTION, U32(2) + W32(QString(31, QLatin1Char('a'))) + U32(0) + W32(QString()) + F64(1)
+                                        + reason + U32(0));
+    Command(HV_COMMAND_RESTRICTION, byName.substr(0, byName.size() - reason.size() - 4) + W32(QStringLiteral("   ")) + U32(0));
+    Command(HV_COMMAND_RESTRICTION, U32(3) + W32(QStringLiteral("bob")) + U32(6) + W32(QString()) + F64(1) + reason + U32(0));
+    Command(HV_COMMAND_RESTRICTION, byName);
+    QByteArray expected;
+    AppendByte(expected, 1);
+    AppendByte(expected, 2);
+    AppendStringW8(expected, QStringLiteral("#main"));
+    AppendDouble(expected, 1.5);
+    AppendByte(expected, 0x01);
+    AppendStringW8(expected, QStringLiteral("bob"));
+    AppendStringA8(expected, {});
+    AppendStringA8(expected, {});
+    AppendStringA8(expected, {});
+    AppendStringW8(expected, QStringLiteral("spam"));
+    AppendByte(expected, 1);
+    EXPECT_EQ(Next(230), expected) << "the bad id, the blank reason and type 6 sent nothing";
+    // A computer id of exactly 32 digits.
+    const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
+    Command(HV_COMMAND_RESTRICTION, U32(2) + W32(id) + U32(0) + W32(QString()) + F64(2) + reason + U32(7));
+    const QByteArray p = Next(230);
+    EXPECT_NE(p.indexOf(PackStringA8(HexToBin16(id.toLatin1()))), -1);
+    EXPECT_EQ(p.at(p.size() - 1), 0) << "anonymous only for the value 1";
+}
+
+TEST_F(PluginCommands, GreetingOnlyForAJoinedChannelTheUserModerates)
+{
+    Channels.Items[size_t(Channels.FindByName(QStringLiteral("#main")))]->Flags = 0x05;
+    Channels.Items[size_t(Channels.FindByName(QStringLiteral("#main")))]->PictureLevel = 3;
+    Command(HV_COMMAND_GREETING, W32(QStringLiteral("#main")) + W32(QStringLiteral("hi")));
+    EXPECT_EQ(Next(227, 200), QByteArray("<none>")) << "no moderator right";
+    Accounts.Rights = 0x10;
+    Command(HV_COMMAND_GREETING, W32(QStringLiteral("#other")) + W32(QStringLiteral("hi")));
+    EXPECT_EQ(Next(227, 200), QByteArray("<none>")) << "not joined";
+    Command(HV_COMMAND_GREETING, W32(QStringLiteral("#main")) + W32(QStringLiteral("   ")));
+    EXPECT_EQ(Next(227), QByteArray("\x01\x05#\0m\0a\0i\0n\0\x05\x03\x00\x00", 16));
+    Command(HV_COMMAND_GREETING, W32(QStringLiteral("#main")) + W32(QStringLiteral("hi")));
+    EXPECT_EQ(Next(227).right(7), QByteArray("\x05\x00\x00h\0i\0", 7));
+    const QString longGreeting(3000, QLatin1Char('g'));
+    Command(HV_COMMAND_GREETING, W32(QStringLiteral("#main")) + W32(longGreeting));
+    const QByteArray packed = Next(227);
+    EXPECT_EQ(packed.at(16), 1) << "a greeting that compresses travels compressed";
+    EXPECT_EQ(packed.mid(17), CompressString(StringWToBin(longGreeting)));
+}
+
+TEST_F(PluginCommands, PersonalMessageIsCutToTheServersLimit)
+{
+    sServerOptions.PrivateTextMax = 5000;
+    Command(HV_COMMAND_PERSONAL_MESSAGE, W32(QStringLiteral("ann")) + U32(1) + W32(QString(50000, QLatin1Char('z'))));
+    const QByteArray p = Next(242);
+    hvDataGet d;
+    d.SetData(p);
+    EXPECT_EQ(d.ReadByte(), 2);
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("ann"));
+    const QByteArray block = DecompressString(d.ReadStringA16());
+    hvDataGet b;
+    b.SetData(block);
+    EXPECT_EQ(b.ReadWord(), 1);
+    EXPECT_EQ(b.ReadStringW16(), QString(4998, QLatin1Char('z')));
+    EXPECT_EQ(b.Remaining(), 0);
+}
+
+TEST_F(PluginCommands, PluginDataUpToTwoHundredThousandBytesToAnOnlineUser)
+{
+    const std::string atLimit(200000, 'd');
+    Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32(atLimit + "x"));
+    Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("nobody")) + A32("x"));
+    Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32(atLimit));
+    QByteArray expected;
+    AppendByte(expected, 0);
+    AppendStringW8(expected, QStringLiteral("ann"));
+    AppendStringA24(expected, Bytes(atLimit));
+    EXPECT_EQ(Next(195), expected);
+    EXPECT_EQ(Next(195, 200), QByteArray("<none>"));
+    c().ServerVersion = 588;
+    Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32("x"));
+    EXPECT_EQ(Next(195, 200), QByteArray("<none>"));
+}
+
+TEST_F(PluginCommands, SystemLinesLeavingAndStoppingItself)
+{
+    Command(HV_COMMAND_SYSTEM_LINE, U32(2) + U32(1) + U32(1) + W32(QStringLiteral("from the plug-in")));
+    const QList<sSystemLine> lines = c().SystemLineStore.Lines(QStringLiteral(";sys"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().text, QStringLiteral("from the plug-in"));
+    EXPECT_EQ(lines.last().style, QStringLiteral("error"));
+    EXPECT_FALSE(lines.last().withTime);
+    EXPECT_FALSE(lines.last().toHistory);
+
+    Command(HV_COMMAND_LEAVE_CHANNEL, W32(QStringLiteral(";sys")));
+    EXPECT_GE(ChanVis.FindWindow(QStringLiteral(";sys")), 0);
+
+    // Stopping itself from inside its own call: still running when the call returns.
+    WriteStartedIni(QStringLiteral("cmd.hvplug"), true);
+    bool activeAfterCommand = false;
+    s->onEvent = [&](const SampleEvent&) {
+        s->request(s->key, HV_COMMAND_STOP_ME, nullptr, 0);
+        activeAfterCommand = Plugins.Slots[0].active != 0;
+    };
+    c().NotifyPlugins(9, PackStringW32(QStringLiteral("#main")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(activeAfterCommand);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return Plugins.Slots[0].active == 0; }));
+    EXPECT_FALSE(IsLoaded(QStringLiteral("cmd.hvplug")));
+    EXPECT_FALSE(StartedInIni(QStringLiteral("cmd.hvplug"), true));
+}
+
+TEST_F(PluginCommands, DataRequestsAnswerTheClientsState)
+{
+    // Size probe, then the answer; a short buffer takes the first bytes.
+    const std::string users = Data(HV_REQUEST_ONLINE_USERS);
+    EXPECT_EQ(users, U32(2) + Record(QStringLiteral("me"), false) + Record(QStringLiteral("ann"), true));
+    uint8_t two[2] = {0, 0};
+    EXPECT_EQ(s->getData(s->key, HV_REQUEST_ONLINE_USERS, two, 2, nullptr, 0), 2u);
+    EXPECT_EQ(two[0], 2);
+
+    EXPECT_EQ(Data(HV_REQUEST_CONNECTION_STATE), U32(2));
+    EXPECT_EQ(Data(HV_REQUEST_OWN_USER), Record(QStringLiteral("me"), false));
+    EXPECT_EQ(Data(HV_REQUEST_CURRENT_WINDOW), W32(QStringLiteral("#main")));
+    EXPECT_EQ(Data(HV_REQUEST_CHANNELS), U32(1) + W32(QStringLiteral("#main")) + W32(QString()));
+    EXPECT_EQ(Data(HV_REQUEST_CHANNEL_MEMBERS, W32(QStringLiteral("#main"))),
+              U32(2) + Record(QStringLiteral("me"), false) + Record(QStringLiteral("ann"), true));
+    EXPECT_EQ(s->getData(s->key, HV_REQUEST_CHANNEL_MEMBERS, two, 2, nullptr, 0), 0u) << "no input";
+    const std::string nope = W32(QStringLiteral("#nope"));
+    two[0] = 9;
+    EXPECT_EQ(s->getData(s->key, HV_REQUEST_CHANNEL_MEMBERS, two, 2, reinterpret_cast<const uint8_t*>(nope.data()),
+                         uint32_t(nope.size())),
+              0u);
+    EXPECT_EQ(two[0], 9) << "nothing written for a channel that is not joined";
+    EXPECT_EQ(Data(HV_REQUEST_INTERFACE), U32(1));
+    EXPECT_EQ(Data(HV_REQUEST_VERSION), W32(c().ProgramVersionText));
+    EXPECT_EQ(Data(HV_REQUEST_DATA_FOLDER), W32(c().DataFolder + QStringLiteral("PluginsData/")));
+    EXPECT_EQ(Data(12345), std::string());
+
+    c().SwitchChatWindow(QStringLiteral(";sys"), false);
+    EXPECT_EQ(Data(HV_REQUEST_CURRENT_WINDOW), W32(QString()));
+    c().OutOfSession = true;
+    EXPECT_EQ(Data(HV_REQUEST_CONNECTION_STATE), U32(1));
+    Accounts.CurrentLogin.clear();
+    EXPECT_EQ(Data(HV_REQUEST_OWN_USER), W32(QString()) + W32(QStringLiteral("N/A")) + U32(2));
+}
+
+TEST_F(PluginCommands, RightsQueriesFollowTheOwnRightsWord)
+{
+    Accounts.ChannelRights = std::make_unique<QStringList>(QStringList{QStringLiteral("#mod")});
+    const struct {
+        quint16 rights;
+        uint32_t query;
+        QString channel;
+        uint32_t answer;
+    } cases[] = {
+        {0x0002, 0, {}, 1}, {0x00FD, 0, {}, 0}, {0x0001, 1, {}, 1}, {0x0100, 2, {}, 1}, {0x0008, 3, {}, 1},
+        {0x0010, 4, {}, 1}, {0x0010, 5, QStringLiteral("#any"), 1}, {0x0020, 5, QStringLiteral("#mod"), 1},
+        {0x0020, 5, QStringLiteral("#other"), 0}, {0x0000, 5, QStringLiteral("#mod"), 0}, {0x0004, 6, {}, 1},
+        {0x0040, 7, {}, 1}, {0x0080, 8, {}, 1}, {0x0200, 9, {}, 1}, {0x0400, 10, {}, 1}, {0xFFFF, 11, {}, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "rights " << k.rights << " query " << k.query);
+        Accounts.Rights = k.rights;
+        EXPECT_EQ(Data(HV_REQUEST_RIGHT, U32(k.query) + W32(k.channel)), U32(k.answer));
+    }
+    Accounts.ChannelRights.reset();
+}
+
+}  // namespace
