@@ -1,5 +1,6 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/extensions/TfCheckForUpdates.h"
 #include "client/extensions/hvExternalProcesses.h"
 
 TfChatClient& ExtensionsPart::client() { return static_cast<TfChatClient&>(*this); }
@@ -7,7 +8,8 @@ const TfChatClient& ExtensionsPart::client() const { return static_cast<const Tf
 
 void ExtensionsPart::StartManualUpdateCheck()
 {
-    // Waits for the update checker.
+    if (fCheckForUpdates)
+        fCheckForUpdates->StartCheck(true, false);
 }
 
 namespace {
