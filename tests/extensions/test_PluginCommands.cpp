@@ -146,6 +146,9 @@ TEST_F(PluginCommands, PluginDataUpToTwoHundredThousandBytesToAnOnlineUser)
     c().ServerVersion = 588;
     Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32("x"));
     EXPECT_EQ(Next(195, 200), QByteArray("<none>"));
+    c().ServerVersion = 589;
+    Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32("x"));
+    EXPECT_NE(Next(195), QByteArray("<none>"));
 }
 
 TEST_F(PluginCommands, SystemLinesLeavingAndStoppingItself)
@@ -209,6 +212,59 @@ TEST_F(PluginCommands, DataRequestsAnswerTheClientsState)
     EXPECT_EQ(Data(HV_REQUEST_CONNECTION_STATE), U32(1));
     Accounts.CurrentLogin.clear();
     EXPECT_EQ(Data(HV_REQUEST_OWN_USER), W32(QString()) + W32(QStringLiteral("N/A")) + U32(2));
+}
+
+TEST_F(PluginCommands, UserChannelAndProfileAnswers)
+{
+    // 16: the private chats in tab order.
+    c().OpenChatWindow(QStringLiteral("&ann"), 0);
+    c().OpenChatWindow(QStringLiteral("&zed"), 0);
+    EXPECT_EQ(Data(HV_REQUEST_PRIVATE_CHATS), U32(2) + W32(QStringLiteral("ann")) + W32(QStringLiteral("zed")));
+
+    // 20: an online user's facts; idle seconds above 9 grow by the time since they arrived.
+    hvChatUsers::sUsers& ann = *ChatUsers.At(1);
+    ann.StateText = QStringLiteral("Away");
+    ann.AppActive = true;
+    ann.ActiveProgram = QStringLiteral("editor");
+    const struct {
+        int32_t idle;
+        int32_t tickOffset;
+        uint32_t answer;
+    } idles[] = {{9, -5000, 9}, {10, -5000, 15}, {10, 3000, 10}, {hvChatUsers::IdleUnknown, -5000, 0}};
+    for (const auto& k : idles) {
+        SCOPED_TRACE(k.idle);
+        ann.IdleSeconds = k.idle;
+        ann.IdleTick = rig->now + uint32_t(k.tickOffset);
+        EXPECT_EQ(Data(HV_REQUEST_USER_INFO, W32(QStringLiteral("ann"))),
+                  W32(QStringLiteral("10.0.0.7")) + U32(1) + W32(QStringLiteral("Away")) + U32(1) + U32(k.answer)
+                      + W32(QStringLiteral("editor")));
+    }
+    sServerOptions.ActivityLevel = 4;
+    EXPECT_EQ(Data(HV_REQUEST_USER_INFO, W32(QStringLiteral("ann"))),
+              W32(QStringLiteral("10.0.0.7")) + U32(1) + W32(QStringLiteral("Away")) + U32(1) + U32(0) + W32(QString()));
+    EXPECT_EQ(Data(HV_REQUEST_USER_INFO, W32(QStringLiteral("nobody"))), std::string());
+
+    // 21: a joined channel's topic, greeting and flags; 0 for one that is not joined.
+    hvChannels::sChans& main = *Channels.Items[size_t(Channels.FindByName(QStringLiteral("#main")))];
+    main.Topic = QStringLiteral("news");
+    main.TopicAuthor = QStringLiteral("ann");
+    main.TopicTime = 46000.5;
+    main.Greeting = QStringLiteral("welcome");
+    main.PictureLevel = 4;
+    main.Flags = 0x05;
+    EXPECT_EQ(Data(HV_REQUEST_CHANNEL_INFO, W32(QStringLiteral("#main"))),
+              W32(QStringLiteral("news")) + W32(QStringLiteral("ann")) + F64(46000.5) + W32(QStringLiteral("welcome"))
+                  + U32(4) + U32(1) + U32(0) + U32(1));
+    EXPECT_EQ(Data(HV_REQUEST_CHANNEL_INFO, W32(QStringLiteral("#nope"))), std::string());
+
+    // 22: the own profile with the photo's kind byte taken off.
+    Accounts.FullName = QStringLiteral("Me Myself");
+    Accounts.Photo = QByteArray("\x01JPEGDATA", 9);
+    const std::string profile = Data(HV_REQUEST_OWN_PROFILE);
+    EXPECT_EQ(profile.substr(4, 4 + 18), W32(QStringLiteral("Me Myself")));
+    EXPECT_EQ(profile.substr(profile.size() - 16), U32(1) + A32("JPEGDATA"));
+    Accounts.FullName.clear();
+    Accounts.Photo.clear();
 }
 
 TEST_F(PluginCommands, RightsQueriesFollowTheOwnRightsWord)

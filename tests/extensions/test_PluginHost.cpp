@@ -99,6 +99,10 @@ TEST_F(PluginTest, StartHandsTheKeyAndCallbacksStopCallsStopAndUnloads)
     EXPECT_EQ(Plugins.Slots[0].active, 0);
     dlclose(hold);
     EXPECT_FALSE(IsLoaded(QStringLiteral("s.hvplug")));
+    // Only used slots start or stop.
+    EXPECT_FALSE(c().StartPlugin(-1));
+    EXPECT_FALSE(c().StartPlugin(int(Plugins.count)));
+    c().StopPluginSlot(int(Plugins.count));
     // A second start loads it afresh with the same key.
     const int32_t key = Plugins.Slots[0].key;
     ASSERT_TRUE(c().StartPlugin(0));

@@ -195,6 +195,33 @@ TEST_F(UpdateChecker, RequestCarriesTheClientsFactsAndNoTraceOfTheChatServer)
     EXPECT_EQ(quint8(r.at(32)), 300 % 256);
 }
 
+TEST_F(UpdateChecker, ShortLanguageNamesAndFramesWithoutPayload)
+{
+    // A one-letter language name is sent as "xx"; a frame holding only its type is taken (and
+    // ignored) before the answer behind it.
+    QByteArray empty("u");
+    AppendU24(empty, 1);
+    AppendByte(empty, 7);
+    service.reply = empty + UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
+    client->sMainSettings.Language = QStringLiteral("E");
+    ASSERT_TRUE(Check(true));
+    ASSERT_EQ(service.requests.size(), 1);
+    EXPECT_EQ(service.requests[0].mid(9, 2), QByteArray("xx"));
+    EXPECT_EQ(Lines().last(), QStringLiteral("Update#3 %NUM%"));
+    client->sMainSettings.Language = QStringLiteral("Ru");
+    ASSERT_TRUE(Check(true));
+    EXPECT_EQ(service.requests[1].mid(9, 2), QByteArray("ru"));
+    // A port out of range is no service at all.
+    SetHost(QStringLiteral("127.0.0.1:65536"));
+    client->SystemLineStore.Clear();
+    form->StartCheck(false, true);
+    EXPECT_FALSE(form->Connected());
+    EXPECT_TRUE(Lines().isEmpty());
+    SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
+    ASSERT_TRUE(Check(false, true));
+    EXPECT_EQ(service.requests.size(), 3);
+}
+
 TEST_F(UpdateChecker, NoUpdateIsSaidAndTheDayIsStamped)
 {
     service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
