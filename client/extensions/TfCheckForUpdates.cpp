@@ -146,8 +146,9 @@ QString TfCheckForUpdates::UpdateHost(quint16& port) const
         return {};
     TMemIniFile ini(fChatClient->DataFolder + QStringLiteral("Config/Main.ini"));
     QString host = ini.ReadString(QStringLiteral("CheckForUpdates"), QString::fromLatin1(HostKey), QString()).trimmed();
+    // "host:port"; a port alone names no service.
     const int colon = host.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0) {
+    if (colon >= 0) {
         bool ok = false;
         const uint p = host.mid(colon + 1).toUInt(&ok);
         if (!ok || p == 0 || p > 65535)

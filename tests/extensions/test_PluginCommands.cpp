@@ -5,6 +5,9 @@
 
 #include "client/foundation/wire/Md5Hex.h"
 
+#include <QBuffer>
+#include <QImage>
+
 using namespace plugintest;
 
 namespace {
@@ -129,6 +132,86 @@ TEST_F(PluginCommands, PersonalMessageIsCutToTheServersLimit)
     EXPECT_EQ(b.ReadWord(), 1);
     EXPECT_EQ(b.ReadStringW16(), QString(4998, QLatin1Char('z')));
     EXPECT_EQ(b.Remaining(), 0);
+}
+
+TEST_F(PluginCommands, PersonalMessageNeedsALimitOfThree)
+{
+    sServerOptions.PrivateTextMax = 2;
+    Command(HV_COMMAND_PERSONAL_MESSAGE, W32(QStringLiteral("ann")) + U32(0) + W32(QStringLiteral("abc")));
+    EXPECT_EQ(Next(242, 200), QByteArray("<none>"));
+    sServerOptions.PrivateTextMax = 3;
+    Command(HV_COMMAND_PERSONAL_MESSAGE, W32(QStringLiteral("ann")) + U32(0) + W32(QStringLiteral("abc")));
+    QByteArray block;
+    AppendWord(block, 1);
+    AppendStringW16(block, QStringLiteral("a"));
+    QByteArray expected;
+    AppendByte(expected, 0);
+    AppendStringW8(expected, QStringLiteral("ann"));
+    AppendStringA16(expected, CompressString(block));
+    EXPECT_EQ(Next(242), expected);
+}
+
+TEST_F(PluginCommands, PrivateChatOpensTheWindowAndSendsOnlyTextOrAction)
+{
+    Command(HV_COMMAND_PRIVATE_TEXT, W32(QStringLiteral("ann")) + U32(2) + W32(QStringLiteral("not sent")));
+    EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&ann")), 0);
+    EXPECT_EQ(Next(246, 200), QByteArray("<none>"));
+    Command(HV_COMMAND_PRIVATE_TEXT, W32(QStringLiteral("ann")) + U32(1) + W32(QStringLiteral("nods")));
+    QByteArray expected;
+    AppendByte(expected, 1);
+    AppendStringW8(expected, QStringLiteral("ann"));
+    AppendStringA16(expected, CompressString(StringWToBin(QStringLiteral("nods"))));
+    EXPECT_EQ(Next(246), expected);
+    Command(HV_COMMAND_CLOSE_PRIVATE, W32(QStringLiteral("ann")));
+    EXPECT_LT(ChanVis.FindWindow(QStringLiteral("&ann")), 0);
+}
+
+TEST_F(PluginCommands, PictureInAKnownFormatGoesToTheChannel)
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const std::string bytes(png.constData(), size_t(png.size()));
+    // Pictures go to a joined channel that takes them (no flood limit for this user).
+    Accounts.Rights = 0x80;
+    Channels.AddChannel(QStringLiteral("Lobby"), 0, 5, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Command(HV_COMMAND_CHANNEL_PICTURE, W32(QStringLiteral("Lobby")) + U32(3) + A32(bytes));
+    Command(HV_COMMAND_CHANNEL_PICTURE, W32(QStringLiteral("Lobby")) + U32(2) + A32(""));
+    EXPECT_EQ(Next(248, 300), QByteArray("<none>")) << "an unknown format or no picture sent something";
+    Command(HV_COMMAND_CHANNEL_PICTURE, W32(QStringLiteral("Lobby")) + U32(2) + A32(bytes));
+    EXPECT_TRUE(rig->messageBoxes.isEmpty()) << qPrintable(rig->messageBoxes.join(QLatin1Char('|')));
+    const QByteArray p = Next(248);
+    hvDataGet d;
+    d.SetData(p);
+    EXPECT_EQ(d.ReadByte(), 2);
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("Lobby"));
+    EXPECT_FALSE(d.ReadStringA24().isEmpty());
+}
+
+TEST_F(PluginCommands, ClearingAWindowWhileTheFirstTabIsCurrent)
+{
+    c().AddSystemLine(QStringLiteral("old line"), QStringLiteral("#main"));
+    RichView* view = ChanVis.ViewOf(QStringLiteral("#main"));
+    ASSERT_NE(view, nullptr);
+    c().SwitchChatWindow(QStringLiteral(";sys"), false);
+    ASSERT_EQ(ChanVis.Current, 0);
+    Command(HV_COMMAND_CLEAR_WINDOW, W32(QStringLiteral("#main")));
+    EXPECT_FALSE(ViewText(QStringLiteral("#main")).contains(QStringLiteral("old line")));
+}
+
+TEST_F(PluginCommands, CallbackBlocksUpToSixteenMebibytes)
+{
+    // A request's input of exactly the bound is read; one byte more is not taken at all.
+    std::string input = W32(QStringLiteral("#main"));
+    input.resize(16 * 1024 * 1024, '\0');
+    const auto* in = reinterpret_cast<const uint8_t*>(input.data());
+    EXPECT_GT(s->getData(s->key, HV_REQUEST_CHANNEL_MEMBERS, nullptr, 0, in, uint32_t(input.size())), 0u);
+    input.push_back('\0');
+    in = reinterpret_cast<const uint8_t*>(input.data());
+    EXPECT_EQ(s->getData(s->key, HV_REQUEST_CHANNEL_MEMBERS, nullptr, 0, in, uint32_t(input.size())), 0u);
 }
 
 TEST_F(PluginCommands, PluginDataUpToTwoHundredThousandBytesToAnOnlineUser)

@@ -103,6 +103,8 @@ TEST_F(PluginTest, StartHandsTheKeyAndCallbacksStopCallsStopAndUnloads)
     EXPECT_FALSE(c().StartPlugin(-1));
     EXPECT_FALSE(c().StartPlugin(int(Plugins.count)));
     c().StopPluginSlot(int(Plugins.count));
+    Plugins.RemovePlugin(int(Plugins.count));
+    EXPECT_EQ(Plugins.count, 1u);
     // A second start loads it afresh with the same key.
     const int32_t key = Plugins.Slots[0].key;
     ASSERT_TRUE(c().StartPlugin(0));

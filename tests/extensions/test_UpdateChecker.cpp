@@ -211,12 +211,15 @@ TEST_F(UpdateChecker, ShortLanguageNamesAndFramesWithoutPayload)
     client->sMainSettings.Language = QStringLiteral("Ru");
     ASSERT_TRUE(Check(true));
     EXPECT_EQ(service.requests[1].mid(9, 2), QByteArray("ru"));
-    // A port out of range is no service at all.
-    SetHost(QStringLiteral("127.0.0.1:65536"));
-    client->SystemLineStore.Clear();
-    form->StartCheck(false, true);
-    EXPECT_FALSE(form->Connected());
-    EXPECT_TRUE(Lines().isEmpty());
+    // A port out of range, or a port without a host, is no service at all.
+    for (const char* host : {"127.0.0.1:65536", ":1234", "127.0.0.1:0"}) {
+        SCOPED_TRACE(host);
+        SetHost(QString::fromLatin1(host));
+        client->SystemLineStore.Clear();
+        form->StartCheck(false, true);
+        EXPECT_FALSE(form->Connected());
+        EXPECT_TRUE(Lines().isEmpty());
+    }
     SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
     ASSERT_TRUE(Check(false, true));
     EXPECT_EQ(service.requests.size(), 3);
