@@ -10,9 +10,11 @@
 #include <QTreeWidgetItemIterator>
 
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/language/LanguageApply.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
 #include "client/shell/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace plugintest;
 
@@ -127,14 +129,22 @@ TEST_F(PluginsPage, StartStopConfigureAboutThroughTheButtons)
     options->hide();
     options->show();
     EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Sample a.hvplug/0"), QStringLiteral("Sample b-bare.hvplug/1")}));
+    // With the shipped English texts the page reads as a user sees it.
+    options->hide();
+    ASSERT_TRUE(c().LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
+    ApplyLanguageToForms(QStringLiteral("English"));
+    options->show();
+    QTreeWidget* tree = options->tvOptions;
+    QTreeWidgetItem* node = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    EXPECT_EQ(node->text(0), QStringLiteral("Plug-ins"));
+    tree->setCurrentItem(node);
+    options->lvPlugins->setCurrentRow(1);
+    EXPECT_EQ(options->btStartPlugin->text(), QStringLiteral("Start"));
+    EXPECT_EQ(options->btStopPlugin->text(), QStringLiteral("Stop"));
     // HALVENOR_SCREENSHOT_DIR keeps a picture of the page for people to look at.
     const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) {
-        QTreeWidget* tree = options->tvOptions;
-        tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
-        options->lvPlugins->setCurrentRow(1);
+    if (!shots.isEmpty())
         options->grab().save(shots + QStringLiteral("/plugins_page.png"));
-    }
     options->hide();
 }
 

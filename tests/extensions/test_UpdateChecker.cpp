@@ -16,6 +16,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/language/LanguageApply.h"
+#include "tests/support/TestEnvironment.h"
 #include "client/shell/DesktopOpen.h"
 #include "platform/IniFile.h"
 #include "tests/support/TestPeer.h"
@@ -254,13 +256,26 @@ TEST_F(UpdateChecker, UpdateAvailableShowsTheWindowWithLinksAndTheButtonOpensThe
     EXPECT_TRUE(form->pAuto->isVisible());
     // The answer's trailer is never passed on to the chat server.
     EXPECT_TRUE(sent.isEmpty());
-    const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
-        form->grab().save(shots + QStringLiteral("/update_checker.png"));
     form->btUpdateClick();
     EXPECT_EQ(opened, QStringList{TfCheckForUpdates::DownloadPage(QStringLiteral("English"))});
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(service.connections, 1) << "nothing is downloaded";
+
+    // With the shipped English texts the window reads as a user sees it.
+    ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
+    ApplyLanguageToForms(QStringLiteral("English"));
+    ASSERT_TRUE(Check(true));
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return form->isVisible(); }));
+    EXPECT_EQ(form->lInformation->text(), QStringLiteral("Version 6.10 is available."));
+    EXPECT_EQ(form->lbDownloadLink->text(), QStringLiteral("Download"));
+    EXPECT_EQ(form->lbChangesLink->text(), QStringLiteral("What is new"));
+    EXPECT_EQ(form->btUpdate->text(), QStringLiteral("Open the download page"));
+    EXPECT_EQ(Lines().last(), QStringLiteral("A new version is available: 6.10"));
+    // HALVENOR_SCREENSHOT_DIR keeps a picture of the window for people to look at.
+    const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        form->grab().save(shots + QStringLiteral("/update_checker.png"));
+    form->close();
 
     // A beta hides both links, in any letter case.
     service.reply = UpdateService::Answer(611, QStringLiteral("6.11 BeTa"), 0x02);
