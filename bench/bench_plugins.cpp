@@ -12,7 +12,6 @@
 
 #include <memory>
 
-#include "bench/BenchMain.h"
 #include "client/chat/UserRecords.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -79,7 +78,6 @@ void BM_EventToThirtyTwoPlugins(benchmark::State& state)
     }
     state.counters["per_plugin_ns"] =
         benchmark::Counter(double(state.iterations()) * 32, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    RunBeforeApplicationEnds([r = rig.release()] { delete r; });
 }
 BENCHMARK(BM_EventToThirtyTwoPlugins)->Unit(benchmark::kMicrosecond);
 
@@ -101,7 +99,6 @@ void BM_PremoderationThroughFourPlugins(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    RunBeforeApplicationEnds([r = rig.release()] { delete r; });
 }
 BENCHMARK(BM_PremoderationThroughFourPlugins)->Unit(benchmark::kMicrosecond);
 

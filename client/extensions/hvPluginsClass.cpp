@@ -314,7 +314,7 @@ bool hvPluginsClass::Premoderate(int kind, QString& text, uint32_t limit)
         if (!s.active || !s.PluginPremoderation)
             continue;
         if (!prepared) {
-            PremoderationBuffer.fill(0);
+            std::memset(PremoderationBuffer.data(), 0, sizeof PremoderationBuffer);
             length = uint32_t(std::min<qsizetype>(text.size(), PremoderationUnits));
             std::memcpy(PremoderationBuffer.data(), text.utf16(), size_t(length) * 2);
             prepared = true;
