@@ -11,6 +11,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/messages/TfSendMessages.h"
 #include "client/foundation/text/NameRules.h"
+#include "client/chat/UserRecords.h"
+#include "client/extensions/hvPluginsClass.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -122,18 +124,19 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
         const int channel = Channels.FindByName(name);
         if (channel < 0)
             return;
-        const QString topic = data.ReadStringW8();
+        QString topic = data.ReadStringW8();
         const QString author = data.ReadStringW8();
         const double time = data.ReadDouble();
         if (!HistoryReplayRunning) {
-            // The plug-ins' premoderation of the topic waits for the plug-in host.
+            if (c.PluginsLoaded())
+                Plugins.Premoderate(5, topic, 255);
             hvChannels::sChans& ch = *Channels.Items[size_t(channel)];
             ch.Topic = topic;
             ch.TopicAuthor = author;
             ch.TopicTime = time;
             if (ChanVis.GetCurrentName() == name)
                 ShowCurrentTopic();
-            QByteArray event;
+            QByteArray event = BuildUserRecord(user);
             event += PackStringW32(name);
             event += PackStringW32(Channels.GetTopicText(channel, Lang(c, "Topic", 2)));
             c.NotifyPlugins(6, event);

@@ -1,16 +1,447 @@
 #include "client/extensions/TfCheckForUpdates.h"
 
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTcpSocket>
+#include <QVBoxLayout>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/TfInviteToChannel.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfAbout.h"
+#include "client/foundation/startup/TestSeams.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/shell/DesktopOpen.h"
+#include "platform/IniFile.h"
+
 TfCheckForUpdates* fCheckForUpdates = nullptr;
 
-TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent) {}
+namespace {
+
+constexpr char kFrameByte = 0x75;
+
+// The Windows user-interface language id the service expects, from the system locale.
+quint32 SystemLanguageId()
+{
+    switch (QLocale::system().language()) {
+    case QLocale::Russian: return 0x0419;
+    case QLocale::German: return 0x0407;
+    case QLocale::Italian: return 0x0410;
+    case QLocale::Ukrainian: return 0x0422;
+    default: return 0x0409;
+    }
+}
+
+QString SiteLanguage(const QString& languageName)
+{
+    const QString l = languageName.toLower();
+    if (l == QLatin1String("russian"))
+        return QStringLiteral("ru");
+    if (l == QLatin1String("italian"))
+        return QStringLiteral("it");
+    if (l == QLatin1String("german"))
+        return QStringLiteral("de");
+    return QStringLiteral("en");
+}
+
+QLabel* LinkLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setCursor(Qt::PointingHandCursor);
+    l->setStyleSheet(QStringLiteral("color: navy;"));
+    l->hide();
+    return l;
+}
+
+}  // namespace
+
+TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fCheckForUpdates"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    resize(int(390 * scale), int(211 * scale));
+    auto* layout = new QVBoxLayout(this);
+    lInformation = new QLabel(this);
+    lInformation->setObjectName(QStringLiteral("lInformation"));
+    lInformation->setAlignment(Qt::AlignCenter);
+    lInformation->setWordWrap(true);
+    layout->addWidget(lInformation, 1);
+    auto* links = new QHBoxLayout();
+    lbChangesLink = LinkLabel(this, "lbChangesLink");
+    lbDownloadLink = LinkLabel(this, "lbDownloadLink");
+    links->addStretch(1);
+    links->addWidget(lbChangesLink);
+    links->addSpacing(int(24 * scale));
+    links->addWidget(lbDownloadLink);
+    links->addStretch(1);
+    layout->addLayout(links);
+    pAuto = new QWidget(this);
+    pAuto->setObjectName(QStringLiteral("pAuto"));
+    auto* buttons = new QHBoxLayout(pAuto);
+    btUpdate = new QPushButton(pAuto);
+    btUpdate->setObjectName(QStringLiteral("btUpdate"));
+    pbDownload = new QProgressBar(pAuto);
+    pbDownload->setObjectName(QStringLiteral("pbDownload"));
+    pbDownload->hide();
+    btCancel = new QPushButton(pAuto);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(btUpdate);
+    buttons->addWidget(pbDownload);
+    buttons->addWidget(btCancel);
+    pAuto->hide();
+    layout->addWidget(pAuto);
+    btUpdate->setText(QStringLiteral("btUpdate"));
+    btCancel->setText(QStringLiteral("btCancel"));
+    connect(btUpdate, &QPushButton::clicked, this, &TfCheckForUpdates::btUpdateClick);
+    connect(btCancel, &QPushButton::clicked, this, &TfCheckForUpdates::btCancelClick);
+    lbChangesLink->installEventFilter(this);
+    lbDownloadLink->installEventFilter(this);
+    tmShowFormCheckForUpdates.setInterval(30);
+    tmShowFormCheckForUpdates.setSingleShot(true);
+    connect(&tmShowFormCheckForUpdates, &QTimer::timeout, this, &TfCheckForUpdates::tmShowFormCheckForUpdatesTimer);
+    // Esc closes, as in every tool window of the client.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QDialog::close);
+}
 
 TfCheckForUpdates::~TfCheckForUpdates()
 {
+    CloseConnection(false);
     if (fCheckForUpdates == this)
         fCheckForUpdates = nullptr;
 }
 
 void TfCheckForUpdates::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    // The captions come from the language bindings; the window's own layout needs nothing more.
+    ArrangeControls();
+}
+
+QString TfCheckForUpdates::Text(int index) const
+{
+    return fChatClient ? fChatClient->GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
+}
+
+void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
+{
+    if (fChatClient)
+        fChatClient->AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
+}
+
+QString TfCheckForUpdates::UpdateHost(quint16& port) const
+{
+    port = CheckPort;
+    if (!fChatClient || fChatClient->DataFolder.isEmpty())
+        return {};
+    TMemIniFile ini(fChatClient->DataFolder + QStringLiteral("Config/Main.ini"));
+    QString host = ini.ReadString(QStringLiteral("CheckForUpdates"), QString::fromLatin1(HostKey), QString()).trimmed();
+    // "host:port"; a port alone names no service.
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        bool ok = false;
+        const uint p = host.mid(colon + 1).toUInt(&ok);
+        if (!ok || p == 0 || p > 65535)
+            return {};
+        port = quint16(p);
+        host = host.left(colon);
+    }
+    return host;
+}
+
+void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
+{
+    if (Connected() || !fChatClient)
+        return;
+    TfChatClient& c = *fChatClient;
+    const int today = testseams::CurrentDayNumber();
+    const int last = c.sMainSettings.CheckForUpdatesLast;
+    if (!manual && !serverTriggered) {
+        if (c.sMainSettings.BetaVersions ? last == today : today - last <= 7)
+            return;
+    }
+    quint16 port = 0;
+    const QString host = UpdateHost(port);
+    const bool shown = c.sMainSettings.CheckForUpdatesEnabled || manual || serverTriggered;
+    if (host.isEmpty()) {
+        // No update service is set up: checking is off. Only a check the user asked for says so.
+        if (manual)
+            AddLine(Text(1), true);
+        return;
+    }
+    manualCheck = manual;
+    serverCheck = serverTriggered;
+    daysSinceLast = (today - last) & 0xFF;
+    checkDay = today;
+    if (shown)
+        AddLine(Text(0), true);
+    Answer = sAnswer();
+    Connect();
+}
+
+bool TfCheckForUpdates::Connected() const { return socket != nullptr; }
+
+void TfCheckForUpdates::Connect()
+{
+    quint16 port = 0;
+    const QString host = UpdateHost(port);
+    received.clear();
+    socket = new QTcpSocket(this);
+    connect(socket, &QTcpSocket::connected, this, [this] { SendFrame(1, CheckRequest()); });
+    connect(socket, &QTcpSocket::readyRead, this, [this] {
+        if (!socket)
+            return;
+        received += socket->readAll();
+        ParseFrames();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this] { CloseConnection(true); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this] { HandleSocketError(); });
+    socket->connectToHost(host, port);
+}
+
+void TfCheckForUpdates::HandleSocketError()
+{
+    // Whatever was received before the error still counts.
+    if (socket && socket->bytesAvailable() > 0) {
+        received += socket->readAll();
+        ParseFrames();
+    }
+    CloseConnection(true);
+}
+
+void TfCheckForUpdates::CloseConnection(bool show)
+{
+    if (!socket)
+        return;
+    QTcpSocket* s = socket;
+    socket = nullptr;
+    s->disconnect(this);
+    s->abort();
+    s->deleteLater();
+    received.clear();
+    if (show)
+        ShowResult();
+}
+
+QByteArray TfCheckForUpdates::CheckRequest() const
+{
+    const TfChatClient& c = *fChatClient;
+    QByteArray p;
+    AppendWord(p, TfChatClient::ClientBuild);
+    AppendWord(p, c.ServerVersion);
+    QByteArray lang = c.sMainSettings.Language.toLower().toLatin1().left(2);
+    if (lang.size() < 2)
+        lang = "xx";
+    p += lang;
+    AppendInt(p, qint32(SystemLanguageId()));
+    // The service learns nothing about which chat server the user talks to.
+    p += QByteArray(16, '\0');
+    int flags = 0;
+    if (c.sMainSettings.BetaVersions)
+        flags |= 0x01;
+    if (manualCheck)
+        flags |= 0x02;
+    if (serverCheck)
+        flags |= 0x04;
+    if (c.sMainSettings.CheckForUpdatesEnabled)
+        flags |= 0x08;
+    AppendByte(p, flags);
+    AppendByte(p, daysSinceLast);
+    return p;
+}
+
+void TfCheckForUpdates::SendFrame(int type, const QByteArray& payload)
+{
+    if (!socket)
+        return;
+    QByteArray frame;
+    frame += kFrameByte;
+    AppendU24(frame, payload.size() + 1);
+    AppendByte(frame, type);
+    frame += payload;
+    socket->write(frame);
+}
+
+void TfCheckForUpdates::ParseFrames()
+{
+    while (socket && received.size() >= 4) {
+        if (received.at(0) != kFrameByte) {
+            CloseConnection(true);
+            return;
+        }
+        const int length = BinToU24(received.mid(1, 3));
+        if (length < 1 || length > MaxFrameLength) {
+            CloseConnection(true);
+            return;
+        }
+        if (received.size() < 4 + length)
+            return;
+        const QByteArray body = received.mid(4, length);
+        received.remove(0, 4 + length);
+        HandleFrame(body);
+    }
+}
+
+void TfCheckForUpdates::HandleFrame(const QByteArray& body)
+{
+    hvDataGet d;
+    d.SetData(body);
+    if (d.ReadByte() != 3)
+        return;
+    Answer.VersionNumber = d.ReadWord();
+    Answer.VersionText = d.ReadStringW8();
+    Answer.Flags = d.ReadByte();
+    Answer.Information = d.ReadStringW16();
+    Answer.SystemLine = d.ReadStringW16();
+    // A trailer addressed to the chat server is not passed on: the update service has no say in
+    // what this client sends to the chat server.
+    if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && fChatClient) {
+        // The day of the last check counts only once a check got its answer.
+        TfChatClient& c = *fChatClient;
+        c.sMainSettings.CheckForUpdatesLast = checkDay;
+        if (!c.DataFolder.isEmpty()) {
+            TMemIniFile ini(c.DataFolder + QStringLiteral("Config/Main.ini"));
+            ini.WriteInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), checkDay);
+            ini.UpdateFile();
+        }
+    }
+    CloseConnection(true);
+}
+
+void TfCheckForUpdates::ShowResult()
+{
+    if (!fChatClient)
+        return;
+    TfChatClient& c = *fChatClient;
+    if (!manualCheck && !serverCheck && !c.sMainSettings.CheckForUpdatesEnabled)
+        return;
+    const bool overAbout = manualCheck && fAbout && fAbout->isVisible();
+    auto noNewer = [&] {
+        AddLine(Answer.SystemLine.isEmpty() ? Text(3) : Answer.SystemLine, false);
+        if (overAbout)
+            ShowMessageBox(Text(3), mbIconInformation, mbButtonsOK);
+    };
+    if (Answer.VersionNumber == 0 || Answer.VersionText.isEmpty()) {
+        AddLine(Text(1), false);
+        if (overAbout)
+            ShowMessageBox(Text(1), mbIconInformation, mbButtonsOK);
+        return;
+    }
+    if (Answer.Flags & 0x01) {
+        noNewer();
+        return;
+    }
+    const bool beta = Answer.VersionText.toLower().contains(QLatin1String("beta"));
+    lbChangesLink->setVisible(!beta);
+    lbDownloadLink->setVisible(!beta);
+    setWindowTitle(QStringLiteral("Halvenor ") + Answer.VersionText);
+    ShowAutoUpdatePanel((Answer.Flags & 0x04) != 0);
+    if (Answer.Flags & 0x08) {
+        if ((Accounts.Rights & (0x10 | 0x01)) == 0) {
+            noNewer();
+            return;
+        }
+        lInformation->setText(Answer.Information.isEmpty()
+                                  ? Text(6).replace(QStringLiteral("%NUM%"), Answer.VersionText)
+                                  : Answer.Information);
+        tmShowFormCheckForUpdates.start();
+        return;
+    }
+    AddLine(Answer.SystemLine.isEmpty() ? Text(2).replace(QStringLiteral("%NUM%"), Answer.VersionText)
+                                        : Answer.SystemLine,
+            false);
+    if (Answer.Flags & 0x02) {
+        lInformation->setText(Answer.Information.isEmpty()
+                                  ? Text(5).replace(QStringLiteral("%NUM%"), Answer.VersionText)
+                                  : Answer.Information);
+        tmShowFormCheckForUpdates.start();
+    }
+}
+
+void TfCheckForUpdates::ShowAutoUpdatePanel(bool visible)
+{
+    pAuto->setVisible(visible);
+    btUpdate->setVisible(true);
+    pbDownload->hide();
+}
+
+void TfCheckForUpdates::tmShowFormCheckForUpdatesTimer()
+{
+    if (manualCheck && fAbout && fAbout->isVisible()) {
+        setParent(fAbout, windowFlags());
+        exec();
+        return;
+    }
+    if (TfInviteToChannel::IsMainInputIdle() && TfInviteToChannel::IsMessageInputIdle())
+        show();
+}
+
+QString TfCheckForUpdates::DownloadPage(const QString& languageName)
+{
+    return QStringLiteral("https://halvenor.chat/") + SiteLanguage(languageName) + QStringLiteral("/download/");
+}
+
+QString TfCheckForUpdates::NewsPage(const QString& languageName)
+{
+    return QStringLiteral("https://halvenor.chat/") + SiteLanguage(languageName) + QStringLiteral("/news/");
+}
+
+void TfCheckForUpdates::FormShow()
+{
+    const QString language = fChatClient ? fChatClient->sMainSettings.Language : QString();
+    lbDownloadLink->setToolTip(DownloadPage(language));
+    lbChangesLink->setToolTip(NewsPage(language));
+}
+
+void TfCheckForUpdates::showEvent(QShowEvent* e)
+{
+    FormShow();
+    QDialog::showEvent(e);
+}
+
+void TfCheckForUpdates::closeEvent(QCloseEvent* e)
+{
+    CloseConnection(false);
+    QDialog::closeEvent(e);
+}
+
+void TfCheckForUpdates::btUpdateClick()
+{
+    // The update is not downloaded and run from here: the user gets the download page and
+    // installs what it offers himself.
+    lbDownloadLinkClick();
+    close();
+}
+
+void TfCheckForUpdates::lbChangesLinkClick() { desktopopen::Open(lbChangesLink->toolTip()); }
+
+void TfCheckForUpdates::lbDownloadLinkClick() { desktopopen::Open(lbDownloadLink->toolTip()); }
+
+bool TfCheckForUpdates::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label && (label == lbChangesLink || label == lbDownloadLink)) {
+        switch (event->type()) {
+        case QEvent::Enter: label->setStyleSheet(QStringLiteral("color: maroon; text-decoration: underline;")); break;
+        case QEvent::Leave: label->setStyleSheet(QStringLiteral("color: navy;")); break;
+        case QEvent::MouseButtonRelease:
+            if (label == lbChangesLink)
+                lbChangesLinkClick();
+            else
+                lbDownloadLinkClick();
+            return true;
+        default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -1,15 +1,95 @@
 #pragma once
+#include <QByteArray>
 #include <QDialog>
+#include <QString>
+#include <QTimer>
 
-// The update checker. One instance, created at start-up in the fixed form order and kept until exit.
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTcpSocket;
+class QWidget;
+
+// The update checker. One instance, created at start-up in the fixed form order and kept until
+// exit. It asks the update service, a TCP service at the host that [CheckForUpdates] "Host"
+// names (empty: checking is off), whether a newer version exists, and tells the user in the
+// system window and, when the service asks for it, in this small window with links to the
+// download and news pages. It never downloads or starts a program: the Update button opens the
+// download page.
 class TfCheckForUpdates : public QDialog {
     Q_OBJECT
 public:
+    static constexpr quint16 CheckPort = 22514;
+    static constexpr int MaxFrameLength = 750000;
+    // The service's host (with an optional ":port" for the check port) in Config/Main.ini.
+    static constexpr const char* HostKey = "Host";
+
     explicit TfCheckForUpdates(QWidget* parent = nullptr);
     ~TfCheckForUpdates() override;
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    // A check: by the main window's timer (neither flag), the about box (manual) or the server
+    // (server-triggered). Does nothing while a check is under way.
+    void StartCheck(bool manual, bool serverTriggered);
+    bool Connected() const;
+    void Connect();
+    void CloseConnection(bool show);
+    void HandleSocketError();
+    void SendFrame(int type, const QByteArray& payload);
+    void ParseFrames();
+    void HandleFrame(const QByteArray& body);
+    void ShowResult();
+    void ShowAutoUpdatePanel(bool visible);
+    void ArrangeControls() {}
+
+    // The page addresses for a language name, as the links open them.
+    static QString DownloadPage(const QString& languageName);
+    static QString NewsPage(const QString& languageName);
+
+    // The answer of the last check.
+    struct sAnswer {
+        int VersionNumber = 0;
+        QString VersionText;
+        int Flags = 0;
+        QString Information;
+        QString SystemLine;
+    } Answer;
+
+    QLabel* lInformation = nullptr;
+    QLabel* lbChangesLink = nullptr;
+    QLabel* lbDownloadLink = nullptr;
+    QWidget* pAuto = nullptr;
+    QPushButton* btUpdate = nullptr;
+    QPushButton* btCancel = nullptr;
+    QProgressBar* pbDownload = nullptr;
+    QTimer tmShowFormCheckForUpdates;
+
+    void FormShow();
+    void btUpdateClick();
+    void btCancelClick() { close(); }
+    void lbChangesLinkClick();
+    void lbDownloadLinkClick();
+    void tmShowFormCheckForUpdatesTimer();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QByteArray CheckRequest() const;
+    QString UpdateHost(quint16& port) const;
+    QString Text(int index) const;
+    void AddLine(const QString& text, bool withTime);
+
+    QTcpSocket* socket = nullptr;
+    QByteArray received;
+    bool manualCheck = false;
+    bool serverCheck = false;
+    int daysSinceLast = 0;
+    int checkDay = 0;
 };
 
 extern TfCheckForUpdates* fCheckForUpdates;

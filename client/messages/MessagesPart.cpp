@@ -3,6 +3,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/UserRecords.h"
+#include "client/extensions/hvPluginsClass.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
 #include "client/chat/hvChanVis.h"
@@ -144,7 +145,16 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     // shorter than two bytes as its damaged end and would drop every message behind it.
     if (packed.size() < 2)
         packed = WordToBin(0);
-    // Premoderation of the text by plug-ins waits for the plug-in host.
+    // A plug-in may rewrite the main text (item 1); the other items stay as they came.
+    if (c.PluginsLoaded() && BinToWord(packed.left(2)) >= 1) {
+        QString text = GetMainMessageText(packed);
+        if (Plugins.Premoderate(12, text, 40000)) {
+            QByteArray rest = packed;
+            const int items = CutWord(rest);
+            CutStringW16(rest);
+            packed = WordToBin(items) + PackStringW16(text) + rest;
+        }
+    }
 
     QByteArray picture = m.PictureField;
     if (IgnoreList.HasRule(m.Sender, address, 21))

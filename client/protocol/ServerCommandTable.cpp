@@ -1,6 +1,7 @@
 #include "client/protocol/ServerCommandTable.h"
 
 #include "client/chat/hvComposer.h"
+#include "client/extensions/TfCheckForUpdates.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -11,6 +12,8 @@
 // plain functions that call them.
 struct ServerCommandRoutes {
     static void SessionBegins(TfChatClient& c, hvDataGet& d) { c.HandleSessionBegins(d); }
+    // The server asks for an update check now.
+    static void UpdateNotice(TfChatClient&, hvDataGet&) { if (fCheckForUpdates) fCheckForUpdates->StartCheck(false, true); }
     static void NewestBoardPost(TfChatClient& c, hvDataGet& d) { c.HandleNewestBoardPost(d); }
     static void UserList(TfChatClient& c, hvDataGet& d) { c.HandleUserList(d); }
     static void UserOnline(TfChatClient& c, hvDataGet& d) { c.HandleUserOnline(d); }
@@ -159,7 +162,7 @@ const Row kRows[] = {
     {95, {"server file store", kDone, &R::ServerFileStore}},
     {96, {"contact groups from the server", kDone, &R::ServerGroups}},
     {97, {"picture transfer", kDone, &R::PictureTransfer}},
-    {98, {"update notice", kWait, nullptr}},
+    {98, {"update notice", kDone, &R::UpdateNotice}},
     {99, {"conferences", kWait, nullptr}},
     {100, {"activity of online users", kDone, &R::UsersActivity}},
     {101, {"desktop sharing", kWait, nullptr}},

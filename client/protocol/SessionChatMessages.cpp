@@ -7,6 +7,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
+#include "client/extensions/hvPluginsClass.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -86,6 +87,9 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
         body.fullSizeId = d.ReadStringA8();
     if (HistoryReplayRunning)
         c.ReplayedMessageTime = d.ReadDouble();
+    // A plug-in may rewrite a text; one that empties it drops the message without trace.
+    if ((kind == 0 || kind == 1) && c.PluginsLoaded() && Plugins.Premoderate(kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
+        return;
     if (c.PluginsLoaded() && !HistoryReplayRunning) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(author);
         AppendStringW32(event, channel);
@@ -127,6 +131,8 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
     ReadBody(d, kind, body);
     if ((kind == 2 || kind == 3) && c.ServerVersion > 550)
         body.fullSizeId = d.ReadStringA8();
+    if ((kind == 0 || kind == 1) && c.PluginsLoaded() && Plugins.Premoderate(10 + kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
+        return;
     if (kind != 5 && c.PluginsLoaded()) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(authorName);
         AppendPluginMessage(event, kind, body, c.LastSentPicture);

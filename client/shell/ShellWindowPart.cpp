@@ -1,4 +1,5 @@
 #include "client/shell/ShellWindowPart.h"
+#include "client/extensions/TfCheckForUpdates.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -256,7 +257,8 @@ void ShellWindowPart::tmCheckForUpdatesTimer()
     if (now < UpdateCheckStartTick)
         UpdateCheckStartTick = now;
     if (now - UpdateCheckStartTick > 3000) {
-        // The automatic check of the update checker runs here once that checker exists.
+        if (fCheckForUpdates)
+            fCheckForUpdates->StartCheck(false, false);
         ShellTimers().tmCheckForUpdates.setInterval(18000000);
     }
 }

@@ -1,4 +1,5 @@
 #include "client/shell/TfOptions.h"
+#include "client/extensions/PluginStateIcons.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QAction>
@@ -990,6 +991,7 @@ void TfOptions::ShowPluginRows()
     for (const sOptionsPluginRow& p : Plugins) {
         auto* item = new QListWidgetItem(p.DisplayName, lvPlugins);
         item->setData(Qt::UserRole, p.Started ? 1 : 0);
+        item->setIcon(PluginStateIcon(p.Started));
     }
     RefreshPluginButtons();
 }
@@ -1676,6 +1678,7 @@ void TfOptions::btStartPluginClick()
     }
     Plugins[row].Started = true;
     lvPlugins->item(row)->setData(Qt::UserRole, 1);
+    lvPlugins->item(row)->setIcon(PluginStateIcon(true));
     RefreshPluginButtons();
     WritePluginStarted(Plugins[row].FileName, true);
 }
@@ -1714,8 +1717,10 @@ void TfOptions::StopPlugin(int slot)
     }
     WritePluginStarted(Plugins[slot].FileName, false);
     Plugins[slot].Started = false;
-    if (isVisible() && lvPlugins->item(slot))
+    if (isVisible() && lvPlugins->item(slot)) {
         lvPlugins->item(slot)->setData(Qt::UserRole, 0);
+        lvPlugins->item(slot)->setIcon(PluginStateIcon(false));
+    }
     chat()->StopPluginSlot(slot);
     RefreshPluginButtons();
 }

@@ -88,7 +88,6 @@ const char* const kWaitingWindows[] = {
     "TfChoseFiles", "TfFilesTransfer",                                                  // file transfers
     "TfVideo", "TfVideoCallsFullScreen", "TfVideoFormat",                               // calls and media
     "TfAdminPanel", "TfProcessAccountActivation", "TfRenameChannel", "TfAddRestriction",  // administration
-    "TfCheckForUpdates",                                                                // update check
 };
 
 // Single rows of built windows whose target waits for a later piece of work.

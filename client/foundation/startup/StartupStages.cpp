@@ -114,7 +114,7 @@ bool FoundationPart::RunStartupStages()
         c.OpenChatWindow(QStringLiteral(";sys"), 0);
         c.SwitchChatWindow(QStringLiteral(";sys"), false);
         EnterStartupStage(110);
-        // Plug-in slots: Plugins.ScanPlugins().
+        c.ScanPlugins();
         EnterStartupStage(115);
         c.StartSavedPlugins();
         EnterStartupStage(120);

@@ -12,6 +12,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvExternalProcesses.h"
+#include "client/extensions/hvPluginsClass.h"
 #include "client/protocol/hvCryptClient.h"
 #include "client/shell/hvBtSmilies.h"
 #include "client/shell/hvGraphics.h"
@@ -28,7 +29,7 @@
 /* 10 */ hvSmilies Smilies;
 /* 11 */ hvBtSmilies BtSmilies;
 /* 12 */ hvBorders SmiliesPanelBorders;
-// 13 Plugins               hvPluginsClass
+/* 13 */ hvPluginsClass Plugins;
 /* 14 */ hvClientLogs ClientLogs;
 // 15 CallWaveIn            hvWaveIn
 // 16 CallPreprocess        hvAudioPreprocess

@@ -1,5 +1,7 @@
 #include "client/foundation/startup/TestSeams.h"
 
+#include <QDate>
+
 #include <utility>
 
 namespace testseams {
@@ -18,6 +20,23 @@ void EnterStartupStageSeam(int stage)
 {
     if (stageSeam())
         stageSeam()(stage);
+}
+
+namespace {
+DayNumberSource& daySource()
+{
+    static DayNumberSource source;
+    return source;
+}
+}  // namespace
+
+void SetDayNumberSource(DayNumberSource source) { daySource() = std::move(source); }
+
+int CurrentDayNumber()
+{
+    if (daySource())
+        return daySource()();
+    return int(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
 }
 
 }  // namespace testseams

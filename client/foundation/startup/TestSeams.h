@@ -10,7 +10,7 @@
 //  - Message boxes: SetMessageBoxHook (client/foundation/dialogs/MessageBox.h) answers them.
 //  - The end of the program: every part asks through Application.Terminate(); tests read
 //    Application.Terminated() and reset it with Application.ResetForTest().
-//  - The clock: SetTickCountSource (platform/TickCount.h).
+//  - The clock: SetTickCountSource (platform/TickCount.h); the date: SetDayNumberSource below.
 //  - Effects outside the process (opening a document, playing a sound): the hooks of
 //    desktopopen and soundplayback (client/shell/) take the request instead.
 //  - A fault inside a start-up stage: SetStartupStageSeam below.
@@ -23,5 +23,11 @@ namespace testseams {
 using StartupStageSeam = std::function<void(int stage)>;
 void SetStartupStageSeam(StartupStageSeam seam);
 void EnterStartupStageSeam(int stage);
+
+// Today's day number (days since 1899-12-30) as the update checker's schedule reads it; a test
+// sets its own source. Empty: the real date.
+using DayNumberSource = std::function<int()>;
+void SetDayNumberSource(DayNumberSource source);
+int CurrentDayNumber();
 
 }  // namespace testseams

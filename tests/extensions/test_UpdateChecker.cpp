@@ -1,0 +1,372 @@
+// The update checker against a small local update service speaking the check protocol over
+// loopback: the schedule (with the test's own date), the request's bytes, and what the user is
+// told for "no update", "update available", the administrators' flag, refused and broken
+// answers. The checker never downloads: its button opens the download page.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/extensions/TfCheckForUpdates.h"
+#include "client/foundation/startup/TestSeams.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/language/LanguageApply.h"
+#include "tests/support/TestEnvironment.h"
+#include "client/shell/DesktopOpen.h"
+#include "platform/IniFile.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+constexpr int kToday = 46000;
+
+// The update service: answers every check request with the frames it is given (or closes).
+class UpdateService : public QObject {
+public:
+    UpdateService()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* s = server.nextPendingConnection();
+            ++connections;
+            connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                buffer += s->readAll();
+                if (buffer.size() < 4)
+                    return;
+                const int length = BinToU24(buffer.mid(1, 3));
+                if (buffer.size() < 4 + length)
+                    return;
+                requests.append(buffer.left(4 + length));
+                buffer.clear();
+                s->write(reply);
+                s->flush();
+                if (closeAfterReply)
+                    s->disconnectFromHost();
+            });
+        });
+    }
+    quint16 Port() const { return server.serverPort(); }
+    // An answer frame (type 3).
+    static QByteArray Answer(int number, const QString& text, int flags, const QString& info = QString(),
+                             const QString& line = QString(), const QByteArray& trailer = QByteArray())
+    {
+        QByteArray body;
+        AppendByte(body, 3);
+        AppendWord(body, number);
+        AppendStringW8(body, text);
+        AppendByte(body, flags);
+        AppendStringW16(body, info);
+        AppendStringW16(body, line);
+        body += trailer;
+        QByteArray frame("u");
+        AppendU24(frame, body.size());
+        return frame + body;
+    }
+    QTcpServer server;
+    QByteArray buffer;
+    QByteArray reply;
+    bool closeAfterReply = true;
+    QList<QByteArray> requests;
+    int connections = 0;
+};
+
+class UpdateChecker : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testseams::SetDayNumberSource([] { return kToday; });
+        client = std::make_unique<TfChatClient>();
+        fChatClient = client.get();
+        client->DataFolder = data.path() + QLatin1Char('/');
+        QDir().mkpath(client->DataFolder + QStringLiteral("Config"));
+        QByteArray lng = QByteArray(30, '=') + "CheckForUpdates=====\r\n";
+        for (int i = 0; i < 12; ++i)
+            lng += "Update#" + QByteArray::number(i) + " %NUM%\r\n";
+        client->LanguageFile.LoadFromBytes(lng);
+        client->sMainSettings.Language = QStringLiteral("English");
+        client->sMainSettings.CheckForUpdatesEnabled = true;
+        client->sMainSettings.BetaVersions = false;
+        client->sMainSettings.CheckForUpdatesLast = kToday - 10;
+        client->ServerVersion = 592;
+        client->PacketCapture = [this](int command, const QByteArray&) { sent.append(command); };
+        SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
+        // The window shows only while the user is not typing: a chat window must be current.
+        client->CreateTextStyles();
+        client->OpenChatWindow(QStringLiteral(";sys"), 0);
+        client->SwitchChatWindow(QStringLiteral(";sys"), false);
+        form = new TfCheckForUpdates();
+        fCheckForUpdates = form;
+        desktopopen::SetHook([this](const QString& target) { opened.append(target); });
+    }
+    void TearDown() override
+    {
+        desktopopen::SetHook(nullptr);
+        delete form;
+        fChatClient = nullptr;
+        client.reset();
+        Accounts.Rights = 0;
+        testseams::SetDayNumberSource(nullptr);
+    }
+    void SetHost(const QString& host)
+    {
+        TMemIniFile ini(client->DataFolder + QStringLiteral("Config/Main.ini"));
+        ini.WriteString(QStringLiteral("CheckForUpdates"), QStringLiteral("Host"), host);
+        ini.UpdateFile();
+    }
+    int SavedLast()
+    {
+        TMemIniFile ini(client->DataFolder + QStringLiteral("Config/Main.ini"));
+        return ini.ReadInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), 0);
+    }
+    // Runs a check to its end; false when it never ended.
+    bool Check(bool manual = false, bool server = false)
+    {
+        form->StartCheck(manual, server);
+        return testpeer::PumpUntil([this] { return !form->Connected(); });
+    }
+    QStringList Lines() const
+    {
+        QStringList out;
+        for (const sSystemLine& l : client->SystemLineStore.Lines(QStringLiteral(";sys")))
+            out << l.text;
+        return out;
+    }
+
+    QTemporaryDir data;
+    std::unique_ptr<TfChatClient> client;
+    TfCheckForUpdates* form = nullptr;
+    UpdateService service;
+    QList<int> sent;
+    QStringList opened;
+};
+
+TEST_F(UpdateChecker, ScheduleWeeklyOrDailyForBetasAndAlwaysWhenAsked)
+{
+    service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
+    const struct {
+        const char* what;
+        bool beta;
+        int daysAgo;
+        bool manual, server;
+        bool contacts;
+    } cases[] = {
+        {"six days ago", false, 6, false, false, false},
+        {"seven days ago", false, 7, false, false, false},
+        {"eight days ago", false, 8, false, false, true},
+        {"beta, today", true, 0, false, false, false},
+        {"beta, yesterday", true, 1, false, false, true},
+        {"manual, today", false, 0, true, false, true},
+        {"server, today", false, 0, false, true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        client->sMainSettings.BetaVersions = k.beta;
+        client->sMainSettings.CheckForUpdatesLast = kToday - k.daysAgo;
+        const int before = service.connections;
+        ASSERT_TRUE(Check(k.manual, k.server));
+        if (k.contacts)
+            EXPECT_TRUE(testpeer::PumpUntil([&] { return service.connections > before; }));
+        else
+            testpeer::PumpFor(50);
+        EXPECT_EQ(service.connections > before, k.contacts);
+    }
+}
+
+TEST_F(UpdateChecker, RequestCarriesTheClientsFactsAndNoTraceOfTheChatServer)
+{
+    service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
+    client->sMainSettings.BetaVersions = true;
+    client->sMainSettings.CheckForUpdatesLast = kToday - 300;
+    ASSERT_TRUE(Check(true, false));
+    ASSERT_EQ(service.requests.size(), 1);
+    const QByteArray r = service.requests[0];
+    ASSERT_EQ(r.size(), 4 + 1 + 2 + 2 + 2 + 4 + 16 + 1 + 1);
+    EXPECT_EQ(r.left(4), QByteArray("u\x1D\x00\x00", 4));
+    EXPECT_EQ(r.at(4), 1);
+    EXPECT_EQ(BinToWord(r.mid(5, 2)), TfChatClient::ClientBuild);
+    EXPECT_EQ(BinToWord(r.mid(7, 2)), 592);
+    EXPECT_EQ(r.mid(9, 2), QByteArray("en"));
+    EXPECT_EQ(r.mid(15, 16), QByteArray(16, '\0'));
+    EXPECT_EQ(quint8(r.at(31)), 0x01 | 0x02 | 0x08);
+    EXPECT_EQ(quint8(r.at(32)), 300 % 256);
+}
+
+TEST_F(UpdateChecker, ShortLanguageNamesAndFramesWithoutPayload)
+{
+    // A one-letter language name is sent as "xx"; a frame holding only its type is taken (and
+    // ignored) before the answer behind it.
+    QByteArray empty("u");
+    AppendU24(empty, 1);
+    AppendByte(empty, 7);
+    service.reply = empty + UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
+    client->sMainSettings.Language = QStringLiteral("E");
+    ASSERT_TRUE(Check(true));
+    ASSERT_EQ(service.requests.size(), 1);
+    EXPECT_EQ(service.requests[0].mid(9, 2), QByteArray("xx"));
+    EXPECT_EQ(Lines().last(), QStringLiteral("Update#3 %NUM%"));
+    client->sMainSettings.Language = QStringLiteral("Ru");
+    ASSERT_TRUE(Check(true));
+    EXPECT_EQ(service.requests[1].mid(9, 2), QByteArray("ru"));
+    // A port out of range, or a port without a host, is no service at all.
+    for (const char* host : {"127.0.0.1:65536", ":1234", "127.0.0.1:0"}) {
+        SCOPED_TRACE(host);
+        SetHost(QString::fromLatin1(host));
+        client->SystemLineStore.Clear();
+        form->StartCheck(false, true);
+        EXPECT_FALSE(form->Connected());
+        EXPECT_TRUE(Lines().isEmpty());
+    }
+    SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
+    ASSERT_TRUE(Check(false, true));
+    EXPECT_EQ(service.requests.size(), 3);
+}
+
+TEST_F(UpdateChecker, NoUpdateIsSaidAndTheDayIsStamped)
+{
+    service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
+    ASSERT_TRUE(Check());
+    EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Update#0 %NUM%"), QStringLiteral("Update#3 %NUM%")}));
+    EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday);
+    EXPECT_EQ(SavedLast(), kToday);
+    EXPECT_FALSE(form->isVisible());
+    // The service's own line wins over the language's.
+    client->SystemLineStore.Clear();
+    service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01, QString(), QStringLiteral("all fine"));
+    ASSERT_TRUE(Check(true));
+    EXPECT_EQ(Lines().last(), QStringLiteral("all fine"));
+}
+
+TEST_F(UpdateChecker, UpdateAvailableShowsTheWindowWithLinksAndTheButtonOpensThePage)
+{
+    service.reply = UpdateService::Answer(610, QStringLiteral("6.10"), 0x02 | 0x04, QString(), QString(),
+                                          QByteArray("\xC8\x03xyz", 5));
+    ASSERT_TRUE(Check());
+    EXPECT_EQ(Lines().last(), QStringLiteral("Update#2 6.10"));
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return form->isVisible(); }));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Halvenor 6.10"));
+    EXPECT_EQ(form->lInformation->text(), QStringLiteral("Update#5 6.10"));
+    EXPECT_TRUE(form->lbDownloadLink->isVisible());
+    EXPECT_TRUE(form->lbChangesLink->isVisible());
+    EXPECT_TRUE(form->pAuto->isVisible());
+    // The answer's trailer is never passed on to the chat server.
+    EXPECT_TRUE(sent.isEmpty());
+    form->btUpdateClick();
+    EXPECT_EQ(opened, QStringList{TfCheckForUpdates::DownloadPage(QStringLiteral("English"))});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(service.connections, 1) << "nothing is downloaded";
+
+    // With the shipped English texts the window reads as a user sees it.
+    ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
+    ApplyLanguageToForms(QStringLiteral("English"));
+    ASSERT_TRUE(Check(true));
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return form->isVisible(); }));
+    EXPECT_EQ(form->lInformation->text(), QStringLiteral("Version 6.10 is available."));
+    EXPECT_EQ(form->lbDownloadLink->text(), QStringLiteral("Download"));
+    EXPECT_EQ(form->lbChangesLink->text(), QStringLiteral("What is new"));
+    EXPECT_EQ(form->btUpdate->text(), QStringLiteral("Open the download page"));
+    EXPECT_EQ(Lines().last(), QStringLiteral("A new version is available: 6.10"));
+    // HALVENOR_SCREENSHOT_DIR keeps a picture of the window for people to look at.
+    const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        form->grab().save(shots + QStringLiteral("/update_checker.png"));
+    form->close();
+
+    // A beta hides both links, in any letter case.
+    service.reply = UpdateService::Answer(611, QStringLiteral("6.11 BeTa"), 0x02);
+    ASSERT_TRUE(Check(true));
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return form->isVisible(); }));
+    EXPECT_FALSE(form->lbDownloadLink->isVisible());
+    EXPECT_FALSE(form->lbChangesLink->isVisible());
+    EXPECT_FALSE(form->pAuto->isVisible());
+    form->close();
+}
+
+TEST_F(UpdateChecker, AdministratorsOnlyVersionNeedsTheRights)
+{
+    service.reply = UpdateService::Answer(610, QStringLiteral("6.10"), 0x08);
+    ASSERT_TRUE(Check());
+    EXPECT_EQ(Lines().last(), QStringLiteral("Update#3 %NUM%"));
+    testpeer::PumpFor(100);
+    EXPECT_FALSE(form->isVisible());
+    for (int rights : {0x10, 0x01}) {
+        Accounts.Rights = quint16(rights);
+        ASSERT_TRUE(Check(true));
+        ASSERT_TRUE(testpeer::PumpUntil([this] { return form->isVisible(); }));
+        EXPECT_EQ(form->lInformation->text(), QStringLiteral("Update#6 6.10"));
+        form->close();
+    }
+}
+
+TEST_F(UpdateChecker, RefusedAndBrokenAnswersSayTheCheckFailedAndStampNothing)
+{
+    QByteArray tooLong("u");
+    AppendU24(tooLong, 750001);
+    QByteArray atLimit("u");
+    AppendU24(atLimit, 750000);
+    const struct {
+        const char* what;
+        QByteArray reply;
+    } cases[] = {
+        {"closed without an answer", QByteArray()},
+        {"a body one above the limit", tooLong + QByteArray(64, '\0')},
+        {"a wrong frame byte", QByteArray("v\x01\x00\x00\x03", 5)},
+        {"an empty body", QByteArray("u\x00\x00\x00", 4)},
+        {"version 0", UpdateService::Answer(0, QStringLiteral("6.00"), 0x01)},
+        {"an empty version text", UpdateService::Answer(600, QString(), 0x01)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        client->SystemLineStore.Clear();
+        service.reply = k.reply;
+        ASSERT_TRUE(Check());
+        EXPECT_EQ(Lines().last(), QStringLiteral("Update#1 %NUM%"));
+        EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday - 10);
+        EXPECT_EQ(SavedLast(), 0);
+    }
+    // A frame of exactly the limit is waited for, not refused.
+    service.reply = atLimit + QByteArray(10, '\0');
+    service.closeAfterReply = false;
+    form->StartCheck(true, false);
+    testpeer::PumpFor(200);
+    EXPECT_TRUE(form->Connected());
+    form->CloseConnection(false);
+
+    // Nobody listening.
+    client->SystemLineStore.Clear();
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    SetHost(QStringLiteral("127.0.0.1:%1").arg(port));
+    ASSERT_TRUE(Check(true));
+    EXPECT_EQ(Lines().last(), QStringLiteral("Update#1 %NUM%"));
+}
+
+TEST_F(UpdateChecker, OffWhenNoHostIsSetAndSilentWhenDisabled)
+{
+    service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
+    SetHost(QString());
+    form->StartCheck(false, false);
+    testpeer::PumpFor(50);
+    EXPECT_EQ(service.connections, 0);
+    EXPECT_TRUE(Lines().isEmpty());
+    form->StartCheck(true, false);
+    EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
+
+    // "Enabled" off: the automatic check asks the service but shows nothing.
+    client->SystemLineStore.Clear();
+    SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
+    client->sMainSettings.CheckForUpdatesEnabled = false;
+    ASSERT_TRUE(Check());
+    EXPECT_EQ(service.connections, 1);
+    EXPECT_TRUE(Lines().isEmpty());
+    EXPECT_EQ(quint8(service.requests[0].at(31)), 0);
+}
+
+}  // namespace
