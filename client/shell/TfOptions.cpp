@@ -42,6 +42,8 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/media/TfVideoFormat.h"
 #include "client/protocol/EnforcedSettings.h"
+#include "client/shell/ClientOptionFlags.h"
+#include "client/shell/SettingDescriptors.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
 #include "platform/IniFile.h"
 #include "client/shell/TfProxySetup.h"
@@ -52,9 +54,6 @@ bool TfOptions::OptionsFilling = false;
 
 namespace {
 
-constexpr int kClientOptionsPacket = 241;
-constexpr uint16_t kOptionNoPicturesBit = 0x0200;
-constexpr uint16_t kOptionNoStoredMessagesBit = 0x0800;
 constexpr int kTreeNodesWithoutPlugins = 14;
 
 // The page of each tree node by its absolute index; -1 for the two parent nodes, which pass the
@@ -74,21 +73,12 @@ uint16_t Flags(const TfChatClient& c) { return uint16_t(c.ClientOptionFlags); }
 
 hvUsersList& UserListOf(int list) { return list == 0 ? UsersListMain : UsersListStat; }
 
-// Short forms for the accessor pairs of the binding table.
-#define MAIN_SWITCH(field)                                                        \
-    [](const TfChatClient& c) { return int(c.sMainSettings.field); },           \
-        [](TfChatClient& c, int v) { c.sMainSettings.field = v != 0; }
-#define MAIN_NUMBER(field)                                                        \
-    [](const TfChatClient& c) { return int(c.sMainSettings.field); },           \
-        [](TfChatClient& c, int v) { c.sMainSettings.field = v; }
+// Short forms for the accessor pairs of the dialog's own rows.
 // The user-list options are the lists' own (they own the settings files); Apply hands the
 // dialog's choices to each list in one step, so a list rebuilds only what changed.
 #define LIST_SWITCH(list, field)                                                         \
     [](const TfChatClient&) { return int(UserListOf(list).Options.field); },             \
         [](TfChatClient&, int v) { UserListOf(list).Options.field = v != 0 ? 1 : 0; }
-#define SOUND_ROW(row)                                                            \
-    [](const TfChatClient& c) { return int(c.sMainSettings.SoundEvents[row]); }, \
-        [](TfChatClient& c, int v) { c.sMainSettings.SoundEvents[row] = v != 0; }
 #define DEF(value) [](const TfChatClient&) { return int(value); }
 
 using K = OptionKind;
@@ -100,12 +90,24 @@ sOptionBinding Row(const char* control, OptionsPage page, K kind, int lockId, in
     return sOptionBinding{control, control2, control3, page, kind, param, lockId, get, set, def, ownStep, whenDisabled};
 }
 
+// The control of a plain setting, as its row of the settings table describes it.
+sOptionBinding BindingOf(const sSettingDescriptor& d)
+{
+    sOptionBinding b{d.control, d.control2, d.control3, d.page, d.kind, d.param, d.lockId,
+                     [&d](const TfChatClient& c) { return d.get(c.sMainSettings); },
+                     [&d](TfChatClient& c, int v) { d.set(c.sMainSettings, v); },
+                     nullptr, d.ownStep, d.defaultWhenDisabled};
+    if (d.dialogDefault)
+        b.defaultValue = [&d](const TfChatClient& c) { return d.DefaultFor(OptionsScaleOf(c)); };
+    return b;
+}
+
 QList<sOptionBinding> MakeBindings()
 {
     QList<sOptionBinding> r;
-    // General
-    r << Row("cbAutoLoad", pgGeneral, K::Check, 10000, MAIN_SWITCH(AutoLoad), nullptr);
-    r << Row("cbCheckForUpdatesEnabled", pgGeneral, K::Check, 10010, MAIN_SWITCH(CheckForUpdatesEnabled), nullptr);
+    for (const sSettingDescriptor& d : SettingDescriptors())
+        if (d.OnPage())
+            r << BindingOf(d);
     // Network: the ports are stored by steps of their own (only while enabled).
     r << Row("seTCPFileTransferPort", pgNetwork, K::Spin, 10020,
              [](const TfChatClient& c) { return c.sNetworkSettings.Client_TCP_port; },
@@ -117,45 +119,21 @@ QList<sOptionBinding> MakeBindings()
              [](const TfChatClient& c) { return int(c.sNetworkSettings.PendingProxy.Enabled); },
              [](TfChatClient& c, int v) { c.sNetworkSettings.PendingProxy.Enabled = v != 0; }, DEF(0), nullptr, nullptr,
              0, true);
-    // Main window
-    r << Row("cbSkinScale", pgMainWindowView, K::Combo, 0, MAIN_NUMBER(SkinScale), DEF(0), nullptr, nullptr, 0, true,
-             true);
-    r << Row("rbUserList16", pgMainWindowView, K::Radio3, 10046,
-             [](const TfChatClient& c) { return int(c.sMainSettings.UserListItemSize); },
-             [](TfChatClient& c, int v) { c.sMainSettings.UserListItemSize = uint8_t(v); },
-             [](const TfChatClient& c) { return OptionsScaleOf(c) <= 1.5 ? 1 : 2; }, "rbUserList24", "rbUserList32", 0, true);
-    r << Row("cbAllMessagesImportant", pgMainWindowView, K::Check, 10043, MAIN_SWITCH(AllMessagesImportant), DEF(0));
-    r << Row("cbSpellcheckEnabled", pgMainWindowView, K::Check, 10044, MAIN_SWITCH(SpellcheckEnabled), DEF(1), nullptr,
-             nullptr, 0, true);
     // Channels: the two option-flag boxes read and write the client's option-flags word.
     r << Row("cbShowPictures", pgChannelsView, K::Check, 10060,
-             [](const TfChatClient& c) { return int((Flags(c) & kOptionNoPicturesBit) == 0); },
+             [](const TfChatClient& c) { return int(OptionSettingOn(Flags(c), kOptionNoPicturesBit)); },
              [](TfChatClient& c, int v) {
-                 c.ClientOptionFlags = v ? (Flags(c) & ~kOptionNoPicturesBit) : (Flags(c) | kOptionNoPicturesBit);
+                 c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
                  c.sMainSettings.Pictures = v != 0;
              },
              DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbSystemMesVisible0", pgChannelsView, K::Check, 10070, MAIN_SWITCH(SM1), DEF(1));
-    r << Row("cbSystemMesVisible1", pgChannelsView, K::Check, 10080, MAIN_SWITCH(SM2), DEF(1));
-    r << Row("cbSystemMesVisible3", pgChannelsView, K::Check, 10090, MAIN_SWITCH(SM4), DEF(1));
     r << Row("cbPublicChannelsPreviousMessages", pgChannelsView, K::Check, 0,
-             [](const TfChatClient& c) { return int((Flags(c) & kOptionNoStoredMessagesBit) == 0); },
+             [](const TfChatClient& c) { return int(OptionSettingOn(Flags(c), kOptionNoStoredMessagesBit)); },
              [](TfChatClient& c, int v) {
-                 c.ClientOptionFlags = v ? (Flags(c) & ~kOptionNoStoredMessagesBit) : (Flags(c) | kOptionNoStoredMessagesBit);
+                 c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
                  c.sMainSettings.PublicChannelsStoredMessages = v != 0;
              },
              DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbShowSmiles", pgChannelsView, K::Check, 10050, MAIN_SWITCH(Smilies), DEF(1));
-    r << Row("cbFormOt2", pgChannelsView, K::Check, 10100, MAIN_SWITCH(ChatWindow3), DEF(0));
-    r << Row("cbShowVideoInChannels", pgChannelsView, K::Check, 0, MAIN_SWITCH(ShowVideoClips), DEF(1));
-    r << Row("seVideoInChannelsWidth", pgChannelsView, K::Spin, 0, MAIN_NUMBER(VideoClipsWidth),
-             [](const TfChatClient& c) { return int(640 * OptionsScaleOf(c)); });
-    r << Row("seVideoInChannelsHeight", pgChannelsView, K::Spin, 0, MAIN_NUMBER(VideoClipsHeight),
-             [](const TfChatClient& c) { return int(360 * OptionsScaleOf(c)); });
-    r << Row("cbTrayPopupMessagesEnabled", pgChannelsView, K::Check, 10110, MAIN_SWITCH(TrayPopupMessagesEnabled), DEF(1));
-    r << Row("cbTrayPopupMessagesAnimation", pgChannelsView, K::Check, 10120, MAIN_SWITCH(TrayPopupMessagesAnimation),
-             DEF(1));
-    r << Row("seTrayPopupMessagesTTL", pgChannelsView, K::Spin, 10130, MAIN_NUMBER(TrayPopupMessagesTime), DEF(6));
     // Users: the two columns, primary (list 0) and secondary (list 1); stored by a step of their
     // own, which hands each list its nine options at once.
     r << Row("rbPrimaryUserListGroupGroups", pgUsersView, K::Radio2, 10360, LIST_SWITCH(0, GroupsCustom), DEF(0),
@@ -180,74 +158,14 @@ QList<sOptionBinding> MakeBindings()
     r << Row("cbSecondaryUserListShowOther", pgUsersView, K::Check, 10431, LIST_SWITCH(1, OtherUsersVisible), DEF(1), nullptr, nullptr, 0, true);
     r << Row("cbSecondaryUserListGridLinesHoriz", pgUsersView, K::Check, 10470, LIST_SWITCH(1, GridHoriz), DEF(1), nullptr, nullptr, 0, true);
     r << Row("cbSecondaryUserListGridLinesVert", pgUsersView, K::Check, 10480, LIST_SWITCH(1, GridVert), DEF(0), nullptr, nullptr, 0, true);
-    // Taskbar
-    r << Row("cbTaskbarPrivateChannelNotification", pgTaskbar, K::Check, 10500,
-             MAIN_SWITCH(TaskbarPrivateChannelNotification), DEF(1));
-    r << Row("cbTaskbarPublicChannelNotification", pgTaskbar, K::Check, 10510,
-             MAIN_SWITCH(TaskbarPublicChannelNotification), DEF(0));
-    r << Row("seTaskbarMessageNotificationCount", pgTaskbar, K::Spin, 10520, MAIN_NUMBER(MessageNotificationCount),
-             DEF(5));
-    r << Row("cbTrayPrivateChannelNotification", pgTaskbar, K::Check, 10530, MAIN_SWITCH(TrayPrivateChannelNotification),
-             DEF(1));
-    r << Row("cbTrayPublicChannelNotification", pgTaskbar, K::Check, 10540, MAIN_SWITCH(TrayPublicChannelNotification),
-             DEF(1));
-    r << Row("cbTraySwitchChannels", pgTaskbar, K::Check, 10550, MAIN_SWITCH(SwitchChannels), DEF(1));
-    r << Row("tbTrayIcon1", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon1), DEF(0));
-    r << Row("tbTrayIcon2", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon2), DEF(0));
-    r << Row("tbTrayIcon3", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon3), DEF(0));
-    r << Row("tbTrayIcon4", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon4), DEF(0));
-    r << Row("sbTrayIcon3_blink", pgTaskbar, K::Toggle, 0, MAIN_SWITCH(TrayIcon3Blink), DEF(0));
-    r << Row("sbTrayIcon4_blink", pgTaskbar, K::Toggle, 0, MAIN_SWITCH(TrayIcon4Blink), DEF(0));
-    // Controls: the hotkey is stored by its own step (the send command's shortcut follows).
-    r << Row("rbCtrlEnter", pgControls, K::Radio2, 10230, MAIN_SWITCH(Ctrl_Enter), DEF(0), "rbEnter", nullptr, 0, true);
-    r << Row("rbUserListDefaultPrivate", pgControls, K::Radio2, 10240, MAIN_SWITCH(DefaultPrivate), DEF(0),
-             "rbUserListDefaultMessage");
     // Sounds: the box means all sounds forbidden (stored with the tray item by its own step).
     r << Row("cbSoundsD", pgSounds, K::Check, 10250,
              [](const TfChatClient& c) { return int(!c.sMainSettings.Sounds); },
              [](TfChatClient& c, int v) { c.sMainSettings.Sounds = v == 0; }, DEF(0), nullptr, nullptr, 0, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(0), DEF(1), nullptr, nullptr, 0, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(1), DEF(1), nullptr, nullptr, 1, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(2), DEF(1), nullptr, nullptr, 2, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(3), DEF(1), nullptr, nullptr, 3, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(4), DEF(0), nullptr, nullptr, 4, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(5), DEF(0), nullptr, nullptr, 5, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(6), DEF(1), nullptr, nullptr, 6, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(7), DEF(1), nullptr, nullptr, 7, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(8), DEF(1), nullptr, nullptr, 8, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(9), DEF(1), nullptr, nullptr, 9, false, true);
-    // History
-    r << Row("cbUsersHistory", pgHistory, K::Check, 10140, MAIN_SWITCH(HistoryUsers), DEF(1));
-    r << Row("cbChannelsHistory", pgHistory, K::Check, 10150, MAIN_SWITCH(HistoryChannels), DEF(1));
-    r << Row("cbEventsHistory", pgHistory, K::Check, 10160, MAIN_SWITCH(HistoryEvents), DEF(1));
-    r << Row("cbImagesHistory", pgHistory, K::Check, 10170, MAIN_SWITCH(HistoryImages), DEF(1));
-    r << Row("cbMessagesForMultipleRecipientsHistory", pgHistory, K::Check, 10180,
-             MAIN_SWITCH(HistoryMessagesForMultipleRecipients), DEF(0));
-    r << Row("seLimitUsersText", pgHistory, K::Spin, 10190, MAIN_NUMBER(LimitUsersText), DEF(500));
-    r << Row("seLimitUsersImages", pgHistory, K::Spin, 10200, MAIN_NUMBER(LimitUsersImages), DEF(300));
-    r << Row("seLimitChannelsText", pgHistory, K::Spin, 10210, MAIN_NUMBER(LimitChannelsText), DEF(500));
-    r << Row("seLimitChannelsImages", pgHistory, K::Spin, 10220, MAIN_NUMBER(LimitChannelsImages), DEF(200));
-    // File transfer (the folder has a step of its own)
-    r << Row("cbDivideFilesFromDifferentUsers", pgFileTransfer, K::Check, 10270,
-             MAIN_SWITCH(DivideFilesFromDifferentUsers), DEF(1));
-    r << Row("cbAutoReplaceFiles", pgFileTransfer, K::Check, 10271, MAIN_SWITCH(AutoReplaceFiles), DEF(1));
-    r << Row("cbReceiveFilesImmediately", pgFileTransfer, K::Check, 10280, MAIN_SWITCH(ReceiveFilesImmediately), DEF(0));
-    r << Row("cbSendFilesLogging", pgFileTransfer, K::Check, 10281, MAIN_SWITCH(SendFilesLogging), DEF(0));
-    // Audio and video calls
-    r << Row("cbVideoCallsRequestOnTop", pgVideoCallsMain, K::Check, 10345, MAIN_SWITCH(RequestOnTop), DEF(0));
-    r << Row("cbVideoCallsDefaultAudioOnly", pgVideoCallsMain, K::Check, 10346, MAIN_SWITCH(DefaultAudioOnly), DEF(0));
-    // Screen sharing
-    r << Row("cbDesktopAccessMode", pgScreenStream, K::Combo, 0, MAIN_NUMBER(DesktopAccessMode), DEF(1), nullptr,
-             nullptr, 0, false, true);
-    r << Row("rbDesktopPasswordAccessMode1", pgScreenStream, K::Radio2, 0, MAIN_NUMBER(DesktopPasswordAccessMode),
-             DEF(0), "rbDesktopPasswordAccessMode0", nullptr, 0, false, true);
     return r;
 }
 
-#undef MAIN_SWITCH
-#undef MAIN_NUMBER
 #undef LIST_SWITCH
-#undef SOUND_ROW
 #undef DEF
 
 bool SameFont(const sFontSettings& a, const sFontSettings& b)
@@ -1543,11 +1461,8 @@ void TfOptions::btApplyClick()
         const uint16_t before = uint16_t(c->ClientOptionFlags);
         store(pictures);
         store(stored);
-        if (uint16_t(c->ClientOptionFlags) != before) {
-            QByteArray payload;
-            AppendWord(payload, uint16_t(c->ClientOptionFlags));
-            c->SendPacket(kClientOptionsPacket, payload);
-        }
+        if (uint16_t(c->ClientOptionFlags) != before)
+            SendClientOptionFlags(*c, uint16_t(c->ClientOptionFlags));
     }
     // 16. The tray menu's pop-up item.
     if (c->N7)
