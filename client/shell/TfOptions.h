@@ -26,6 +26,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfChatClient;
+class OptionsPageBuilder;
 
 // One control and the setting it edits: Show copies the setting into the control, the change
 // test and Apply compare and store through the same pair, Defaults sets the default value.
@@ -193,6 +194,20 @@ protected:
 private:
     TfChatClient* chat() const;
     void BuildPages();
+    // One page each, in a file of its own (TfOptionsPage<Page>.cpp).
+    void BuildGeneralPage(OptionsPageBuilder& b);
+    void BuildNetworkPage(OptionsPageBuilder& b);
+    void BuildHistoryPage(OptionsPageBuilder& b);
+    void BuildFileTransferPage(OptionsPageBuilder& b);
+    void BuildSoundsPage(OptionsPageBuilder& b);
+    void BuildControlsPage(OptionsPageBuilder& b);
+    void BuildChannelsViewPage(OptionsPageBuilder& b);
+    void BuildMainWindowViewPage(OptionsPageBuilder& b);
+    void BuildPluginsPage(OptionsPageBuilder& b);
+    void BuildUsersViewPage(OptionsPageBuilder& b);
+    void BuildTaskbarPage(OptionsPageBuilder& b);
+    void BuildScreenStreamPage(OptionsPageBuilder& b);
+    void BuildVideoCallsMainPage(OptionsPageBuilder& b);
     void FillSkinList(int scale);
     void FillPluginList();
     // Configure and About: the plug-in's own window when it runs and exports it.
