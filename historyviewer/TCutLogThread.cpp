@@ -24,11 +24,11 @@ void TCutLogThread::Execute()
         return;
     for (int m = VclMonthNumber(cutStart); m <= VclMonthNumber(cutEnd); ++m) {
         QString path;
-        if (kind == 2)
+        if (kind == hlEvents)
             path = hist + QStringLiteral("Events/") + MonthFolderName(m) + QStringLiteral(".hvlog");
         else
             path = hist + source + QLatin1Char('/') + MonthFolderName(m)
-                   + (kind == 0 ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + name + QStringLiteral(".hvlog");
+                   + (kind == hlChannels ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + name + QStringLiteral(".hvlog");
         // Closing the viewer asks the run to stop: it does so between two month files, never
         // inside a rewrite, and still reports what it has cut so far.
         if (isInterruptionRequested())
@@ -36,7 +36,7 @@ void TCutLogThread::Execute()
         CutMonthFile(path, m);
     }
     FlushImagesFile();
-    if (kind == 2 || changes.empty())
+    if (kind == hlEvents || changes.empty())
         return;
     AppendClearingChanges(hist + source + QStringLiteral("/System/clearing_changes.hvlcc"), changes);
 }
@@ -98,10 +98,10 @@ void TCutLogThread::CutMonthFile(const QString& path, int monthIndex)
 
 QString TCutLogThread::ImagesPath(qint32 id, double time) const
 {
-    if (kind == 2)
+    if (kind == hlEvents)
         return {};
     return hist + source + QLatin1Char('/') + MonthFolderName(VclMonthNumber(time))
-           + (kind == 0 ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + QStringLiteral("images_")
+           + (kind == hlChannels ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + QStringLiteral("images_")
            + QString::number(id / 100) + QStringLiteral(".hvlid");
 }
 

@@ -75,8 +75,8 @@ TfDeleteLog::TfDeleteLog(TfLogViewerMain& m) : QDialog(&m), main(m)
 int TfDeleteLog::GetCutObjectKind() const
 {
     if (cbCutLogSource->currentIndex() == cbCutLogSource->count() - 1)
-        return 2;
-    return cbCutLogObject->currentIndex() == 0 ? 0 : 1;
+        return hlEvents;
+    return cbCutLogObject->currentIndex() == 0 ? hlChannels : hlUsers;
 }
 
 double TfDeleteLog::GetCutStart() const
@@ -148,8 +148,8 @@ void TfDeleteLog::btDeleteClick()
     btCancel->hide();
     lbPleaseWait->show();
     const int kind = GetCutObjectKind();
-    const QString source = kind == 2 ? QStringLiteral(";sys") : cbCutLogSource->currentText();
-    const QString name = kind == 2 ? QString() : cbeCutLogName->currentText();
+    const QString source = kind == hlEvents ? QStringLiteral(";sys") : cbCutLogSource->currentText();
+    const QString name = kind == hlEvents ? QString() : cbeCutLogName->currentText();
     main.DisableControls();
     thread = new TCutLogThread(kind, name, source, start, end, main.HistoryFolder, this);
     connect(thread, &QThread::finished, this, [this] { CutLogThreadTerminate(); });

@@ -684,7 +684,7 @@ void TfLogViewerMain::OtherChange()
 
 void TfLogViewerMain::AddMonthNames(QStringList& list, const QString& monthFolder, int kind) const
 {
-    const QString folder = monthFolder + (kind == 0 ? QStringLiteral("Channels/") : QStringLiteral("Users/"));
+    const QString folder = monthFolder + (kind == hlChannels ? QStringLiteral("Channels/") : QStringLiteral("Users/"));
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.hvlog")}, QDir::Files, QDir::Name);
     for (const QString& f : files) {
         const QString name = f.left(f.size() - 6);
@@ -754,12 +754,12 @@ int TfLogViewerMain::GetObjectKind(bool& all) const
 {
     all = false;
     if (cbLogSource->currentIndex() == cbLogSource->count() - 1)
-        return 2;
+        return hlEvents;
     switch (cbLogObject->currentIndex()) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: all = true; return 0;
-    default: all = true; return 1;
+    case 0: return hlChannels;
+    case 1: return hlUsers;
+    case 2: all = true; return hlChannels;
+    default: all = true; return hlUsers;
     }
 }
 
@@ -785,7 +785,7 @@ void TfLogViewerMain::btApplyClick()
         return;
     bool all = false;
     const int kind = GetObjectKind(all);
-    if (kind != 2 && cbLogObject->currentIndex() <= 1 && GetSelectedName().isEmpty())
+    if (kind != hlEvents && cbLogObject->currentIndex() <= 1 && GetSelectedName().isEmpty())
         return;
     ShownOnce = true;
     const bool s = cbShowSmilies->isChecked(), i = cbShowImages->isChecked(), ip = cbShowIP->isChecked();
@@ -804,7 +804,7 @@ void TfLogViewerMain::btApplyClick()
     ViewEnd = end;
     ViewKind = kind;
     ViewAll = all;
-    if (kind == 2) {
+    if (kind == hlEvents) {
         ViewSource = QStringLiteral(";sys");
         ViewName.clear();
     } else {
@@ -847,11 +847,11 @@ void TfLogViewerMain::ShowPeriod(int kind, bool all, const QString& name, double
                     return;
                 }
                 QString path;
-                if (kind == 2)
+                if (kind == hlEvents)
                     path = HistoryFolder + QStringLiteral("Events/") + MonthFolderName(m) + QStringLiteral(".hvlog");
                 else
                     path = HistoryFolder + ViewSource + QLatin1Char('/') + MonthFolderName(m)
-                           + (kind == 0 ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + current
+                           + (kind == hlChannels ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + current
                            + QStringLiteral(".hvlog");
                 ReadLogFile(path, kind, start, end);
             }
@@ -1104,10 +1104,10 @@ void TfLogViewerMain::ReadLogFile(const QString& path, int /*kind: the view's ki
 
 bool TfLogViewerMain::ReadStoredPicture(int kind, qint32 id, double time, quint8& type, QByteArray& bytes)
 {
-    if (kind == 2)
+    if (kind == hlEvents)
         return false;
     const QString path = HistoryFolder + ViewSource + QLatin1Char('/') + MonthFolderName(VclMonthNumber(time))
-                         + (kind == 0 ? QStringLiteral("/Channels/") : QStringLiteral("/Users/"))
+                         + (kind == hlChannels ? QStringLiteral("/Channels/") : QStringLiteral("/Users/"))
                          + QStringLiteral("images_") + QString::number(id / 100) + QStringLiteral(".hvlid");
     if (path != PictureCachePath) {
         QFile file(path);

@@ -2,6 +2,7 @@
 // (12), the stored-message replay (91), topic, options, closing and renaming (30), administrator
 // notices (52), refusal notices (60) and invitations (51).
 #include "client/chat/ChatPart.h"
+#include "client/chat/ChannelEvents.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
@@ -50,7 +51,7 @@ void ChatPart::HandleOwnJoinWindow(int mode, const QString& name, const QString&
     if (mode == 4) {
         const int user = ChatUsers.FindByName(inviter);
         if (user >= 0)
-            ShowChannelEvent(10, user, QString(), name, QStringLiteral("N/A"), inviter);
+            ShowChannelEvent(ceInvitedIn, user, QString(), name, QStringLiteral("N/A"), inviter);
     }
     view->AddCheckpoint();
     if (rejoined)
@@ -143,7 +144,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
         } else {
             ReplayedMessageTime = data.ReadDouble();
         }
-        ShowChannelEvent(4, user, topic, name, QStringLiteral("N/A"), setter);
+        ShowChannelEvent(ceTopic, user, topic, name, QStringLiteral("N/A"), setter);
         break;
     }
     case 1: {

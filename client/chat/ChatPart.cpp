@@ -1,4 +1,5 @@
 #include "client/chat/ChatPart.h"
+#include "client/chat/ChannelEvents.h"
 #include "richview/RVStyle.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/chat/UserRecords.h"
@@ -134,7 +135,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
     }
     if (!HistoryReplayRunning)
         Channels.AddMember(channel, user);
-    ShowChannelEvent(2, user, QString(), channel, QStringLiteral("N/A"), name);
+    ShowChannelEvent(ceJoined, user, QString(), channel, QStringLiteral("N/A"), name);
     if (HistoryReplayRunning)
         return;
     // The conference tiles of the channel wait for the conference panel.
@@ -161,7 +162,7 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
         return;
     if (!HistoryReplayRunning)
         Channels.RemoveMember(channel, user);
-    ShowChannelEvent(3, user, QString(), channel, QStringLiteral("N/A"), name);
+    ShowChannelEvent(ceLeft, user, QString(), channel, QStringLiteral("N/A"), name);
     if (HistoryReplayRunning)
         return;
     // Clearing the channel's conference speaker and tiles waits for the conference panel.

@@ -1,5 +1,6 @@
 // Rendering of chat messages, channel events and program lines into the chat windows' views.
 #include "client/chat/ChatPart.h"
+#include "client/chat/ChannelEvents.h"
 #include "client/messages/hvTrayPopupMessages.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatStyles.h"
@@ -89,10 +90,10 @@ void RememberPrivateRecord(int kind, const QString& author, const QString& addre
 int LogKindOf(const QString& window)
 {
     if (window.startsWith(QLatin1Char('&')))
-        return 1;
+        return hlUsers;
     if (window.startsWith(QLatin1Char(';')))
-        return 2;
-    return 0;
+        return hlEvents;
+    return hlChannels;
 }
 
 QString LongTime(const QTime& t)
@@ -465,11 +466,11 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     if (IgnoreList.HasRule(name, address, 15))
         return;
     const sMainSettingsRecord& s = c.sMainSettings;
-    if (kind == 4 && !s.SM2)
+    if (kind == ceTopic && !s.SM2)
         return;
-    if ((kind == 2 || kind == 3) && !Channels.GetIndividualSetting(window, 4, s.SM1))
+    if ((kind == ceJoined || kind == ceLeft) && !Channels.GetIndividualSetting(window, 4, s.SM1))
         return;
-    if (kind == 5 && !Channels.GetIndividualSetting(window, 5, s.SM4))
+    if (kind == ceState && !Channels.GetIndividualSetting(window, 5, s.SM4))
         return;
     int position = -1;
     hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
@@ -481,11 +482,11 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     const int header = GetHeaderStyle(name, address);
     const QString mainWindow = QStringLiteral("MainWindow");
     QString eventText;
-    if (kind == 2 || kind == 3 || kind == 10) {
+    if (kind == ceJoined || kind == ceLeft || kind == ceInvitedIn) {
         // The name goes in as an item of its own, never through the markup parser, so a name
         // holding tags shows as typed.
         const QString shown = s.ChatWindow3 ? name + QStringLiteral(" (") + address + QLatin1Char(')') : name;
-        if (kind == 10)
+        if (kind == ceInvitedIn)
             eventText = ReplaceFirst(c.GetLangString(mainWindow, female ? 74 : 73), QStringLiteral("%CHAN%"), window);
         else
             eventText = c.GetChannelEventText(kind, female ? 1 : 0);
@@ -497,8 +498,8 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
             view.AddText(shown, header, -1, nameTag);
         if (!after.isEmpty())
             view.AddText(after, ChatStyles::stSystem, -1);
-    } else if (kind == 4 || kind == 5) {
-        if (kind == 4)
+    } else if (kind == ceTopic || kind == ceState) {
+        if (kind == ceTopic)
             eventText = text.isEmpty() ? c.GetLangString(mainWindow, female ? 28 : 27)
                                        : ReplaceFirst(c.GetLangString(mainWindow, female ? 30 : 29),
                                                       QStringLiteral("%TOPIC%"), text);
@@ -515,7 +516,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     }
     FinishTail(view);
     if (wantsTrayPopup(c, window, position) && user != c.FindOwnUser()) {
-        if (kind == 2 || kind == 3) {
+        if (kind == ceJoined || kind == ceLeft) {
             const QString shown = s.ChatWindow3 ? name + QStringLiteral(" (") + address + QLatin1Char(')') : name;
             const int p = int(eventText.indexOf(QStringLiteral("%NAME%")));
             const QString before = p >= 0 ? eventText.left(p) : eventText;
@@ -524,7 +525,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
             TrayPopupMessages.AddTextPopup(QString(), line,
                                            PackStringW16(before) + PackStringW16(after) + PackStringW16(shown), 1,
                                            window, 1, header);
-        } else if (kind == 4 || kind == 5) {
+        } else if (kind == ceTopic || kind == ceState) {
             TrayPopupMessages.AddTextPopup(BuildSenderHeader(name, address) + QLatin1Char(' '), eventText, QByteArray(),
                                            0, window, 1, header);
         } else {
@@ -532,16 +533,16 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         }
     }
     TrimChatView(position);
-    if (!HistoryReplayRunning && (kind == 4 || kind == 5) && !SkipNextMessageSound)
+    if (!HistoryReplayRunning && (kind == ceTopic || kind == ceState) && !SkipNextMessageSound)
         c.PlayEventSound(6, window);
     const int logKind = LogKindOf(window);
     const QByteArray ip = IPv4ToBin(address);
     switch (kind) {
-    case 2: ClientLogs.WriteUserEvent(logKind, 90, female, QString(), ip, name, slot->FileName); break;
-    case 3: ClientLogs.WriteUserEvent(logKind, 91, female, QString(), ip, name, slot->FileName); break;
-    case 4: ClientLogs.WriteTextMessage(logKind, slot->FileName, eventText, ip, name, 0, 0x08); break;
-    case 5: ClientLogs.WriteUserEvent(logKind, 92, female, text, ip, name, slot->FileName); break;
-    case 10:
+    case ceJoined: ClientLogs.WriteUserEvent(logKind, LogKind::UserEntered, female, QString(), ip, name, slot->FileName); break;
+    case ceLeft: ClientLogs.WriteUserEvent(logKind, LogKind::UserLeft, female, QString(), ip, name, slot->FileName); break;
+    case ceTopic: ClientLogs.WriteTextMessage(logKind, slot->FileName, eventText, ip, name, 0, 0x08); break;
+    case ceState: ClientLogs.WriteUserEvent(logKind, LogKind::UserState, female, text, ip, name, slot->FileName); break;
+    case ceInvitedIn:
         ClientLogs.WriteTextMessage(logKind, slot->FileName,
                                     ReplaceFirst(c.GetLangString(mainWindow, female ? 74 : 73),
                                                  QStringLiteral("%CHAN%"), window),

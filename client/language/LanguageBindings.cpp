@@ -15,6 +15,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/language/LanguagePart.h"
+#include "client/shell/SettingDescriptors.h"
 
 namespace {
 
@@ -62,10 +63,6 @@ const sLanguageBinding kBindings[] = {
     {"TfOptions", "btConfigurePlugin", LangTarget::Caption, 0, "Plugins", 3},
     {"TfOptions", "btAboutPlugin", LangTarget::Caption, 0, "Plugins", 7},
     {"TfOptions", "btApply", LangTarget::Caption, 0, "Buttons", 2},
-    {"TfOptions", "cbReceiveFilesImmediately", LangTarget::Caption, 0, "Options", 5},
-    {"TfOptions", "cbSendFilesLogging", LangTarget::Caption, 0, "Options", 65},
-    {"TfOptions", "cbDivideFilesFromDifferentUsers", LangTarget::Caption, 0, "Options", 66},
-    {"TfOptions", "cbAutoReplaceFiles", LangTarget::Caption, 0, "Options", 78},
     {"TfOptions", "tsMainWindowView", LangTarget::Caption, 0, "Options", 41},
     {"TfOptions", "tsChannelsView", LangTarget::Caption, 0, "Options", 40},
     {"TfOptions", "GroupBox21", LangTarget::Caption, 0, "Options", 39},
@@ -75,22 +72,13 @@ const sLanguageBinding kBindings[] = {
     {"TfOptions", "lbHistoryLimits2", LangTarget::Caption, 0, "Options", 75},
     {"TfOptions", "lbHistoryLimits3", LangTarget::Caption, 0, "Options", 76},
     {"TfOptions", "lbHistoryLimits4", LangTarget::Caption, 0, "Options", 77},
-    {"TfOptions", "cbImagesHistory", LangTarget::Caption, 0, "Options", 54},
-    {"TfOptions", "cbMessagesForMultipleRecipientsHistory", LangTarget::Caption, 0, "Options", 55},
-    {"TfOptions", "cbSystemMesVisible0", LangTarget::Caption, 0, "Options", 3},
-    {"TfOptions", "cbSystemMesVisible1", LangTarget::Caption, 0, "Options", 4},
-    {"TfOptions", "cbSystemMesVisible3", LangTarget::Caption, 0, "Options", 6},
     {"TfOptions", "tsGeneral", LangTarget::Caption, 0, "Options", 59},
     {"TfOptions", "tsHistory", LangTarget::Caption, 0, "Options", 61},
     {"TfOptions", "gbLocalPorts", LangTarget::Caption, 0, "Options", 62},
     {"TfOptions", "lbLocalTCP", LangTarget::Caption, 0, "Options", 63},
     {"TfOptions", "lbLocalUDP", LangTarget::Caption, 0, "Options", 64},
     {"TfOptions", "GroupBox6", LangTarget::Caption, 0, "Options", 14},
-    {"TfOptions", "cbAutoLoad", LangTarget::Caption, 0, "Options", 15},
-    {"TfOptions", "cbCheckForUpdatesEnabled", LangTarget::Caption, 0, "Options", 70},
     {"TfOptions", "gbMainTrayPopupMessages", LangTarget::Caption, 0, "Options", 1},
-    {"TfOptions", "cbTrayPopupMessagesEnabled", LangTarget::Caption, 0, "Options", 2},
-    {"TfOptions", "cbTrayPopupMessagesAnimation", LangTarget::Caption, 0, "Options", 21},
     {"TfOptions", "gbTrayIcons", LangTarget::Caption, 0, "Options", 51},
     {"TfOptions", "gbUserListItemSize", LangTarget::Caption, 0, "Options", 96},
     {"TfOptions", "gbFonts", LangTarget::Caption, 0, "Options", 97},
@@ -105,26 +93,16 @@ const sLanguageBinding kBindings[] = {
     {"TfOptions", "GroupBox7", LangTarget::Caption, 0, "MainWindow", 2},
     {"TfOptions", "btDefaults", LangTarget::Caption, 0, "Options", 67},
     {"TfOptions", "gbTaskbarButtons", LangTarget::Caption, 0, "Options", 115},
-    {"TfOptions", "cbTaskbarPrivateChannelNotification", LangTarget::Caption, 0, "Options", 116},
-    {"TfOptions", "cbTaskbarPublicChannelNotification", LangTarget::Caption, 0, "Options", 117},
     {"TfOptions", "lbTaskbarMessageNotificationCount", LangTarget::Caption, 0, "Options", 118},
-    {"TfOptions", "cbTrayPrivateChannelNotification", LangTarget::Caption, 0, "Options", 116},
-    {"TfOptions", "cbTrayPublicChannelNotification", LangTarget::Caption, 0, "Options", 117},
-    {"TfOptions", "cbTraySwitchChannels", LangTarget::Caption, 0, "Options", 120},
-    {"TfOptions", "cbAllMessagesImportant", LangTarget::Caption, 0, "Options", 79},
-    {"TfOptions", "cbSpellcheckEnabled", LangTarget::Caption, 0, "Options", 82},
     {"TfOptions", "cbSkinScale", LangTarget::ScaleItem, 0, "Options", 102},
     {"TfOptions", "lbDelayInSeconds", LangTarget::Caption, 0, "Options", 72},
     {"TfOptions", "gbVideoClips", LangTarget::Caption, 0, "Options", 109},
-    {"TfOptions", "cbShowVideoInChannels", LangTarget::Caption, 0, "Options", 110},
     {"TfOptions", "lbVideoClipsSize", LangTarget::Caption, 0, "Options", 111},
-    {"TfOptions", "cbShowSmiles", LangTarget::Caption, 0, "Options", 16},
     {"TfOptions", "cbShowPictures", LangTarget::Caption, 0, "Options", 17},
     {"TfOptions", "gbChannelsView", LangTarget::Caption, 0, "Options", 20},
     {"TfOptions", "cbPublicChannelsPreviousMessages", LangTarget::Caption, 0, "Options", 46},
     {"TfOptions", "GroupBox23", LangTarget::Caption, 0, "Options", 68},
     {"TfOptions", "gbFilesReceiveCatalog", LangTarget::Caption, 0, "Options", 34},
-    {"TfOptions", "cbFormOt2", LangTarget::Caption, 0, "General", 3},
     {"TfOptions", "GroupBox1", LangTarget::Caption, 0, "Options", 23},
     {"TfOptions", "cbSoundsD", LangTarget::Caption, 0, "Options", 24},
     {"TfOptions", "cbSounds", LangTarget::Item, 0, "Options", 25},
@@ -171,24 +149,15 @@ const sLanguageBinding kBindings[] = {
     {"TfOptions", "cbSecondaryUserListShowOfflineUsersInGroups", LangTarget::Caption, 0, "Options", 94},
     {"TfOptions", "cbSecondaryUserListShowOther", LangTarget::Caption, 0, "Options", 95},
     {"TfOptions", "gbUserListDefaultAction", LangTarget::Caption, 0, "Options", 69},
-    {"TfOptions", "rbUserListDefaultMessage", LangTarget::Caption, 0, "UserList", 3},
-    {"TfOptions", "rbUserListDefaultPrivate", LangTarget::Caption, 0, "UserList", 5},
-    {"TfOptions", "cbUsersHistory", LangTarget::Caption, 0, "Options", 36},
-    {"TfOptions", "cbChannelsHistory", LangTarget::Caption, 0, "Options", 37},
-    {"TfOptions", "cbEventsHistory", LangTarget::Caption, 0, "Options", 38},
     {"TfOptions", "gbHistoryMain", LangTarget::Caption, 0, "Options", 52},
     {"TfOptions", "btUserListExternalCommandsConfigure", LangTarget::Caption, 0, "Options", 7},
     {"TfOptions", "gbDesktopMainSettings", LangTarget::Caption, 0, "Options", 124},
     {"TfOptions", "gbDesktopAccessPassword", LangTarget::Caption, 0, "Password", 1},
     {"TfOptions", "btDesktopAccessSetPassword", LangTarget::Caption, 0, "Password", 7},
-    {"TfOptions", "rbDesktopPasswordAccessMode0", LangTarget::Caption, 0, "Options", 133},
-    {"TfOptions", "rbDesktopPasswordAccessMode1", LangTarget::Caption, 0, "Options", 134},
     {"TfOptions", "cbDesktopAccessMode", LangTarget::Item, 0, "Options", 126},
     {"TfOptions", "cbDesktopAccessMode", LangTarget::Item, 1, "Options", 128},
     {"TfOptions", "cbDesktopAccessMode", LangTarget::Item, 2, "Options", 130},
     {"TfOptions", "gbVideoCallsMainSettings", LangTarget::Caption, 0, "Options", 52},
-    {"TfOptions", "cbVideoCallsRequestOnTop", LangTarget::Caption, 0, "Options", 138},
-    {"TfOptions", "cbVideoCallsDefaultAudioOnly", LangTarget::Caption, 0, "Options", 139},
     {"TfOptions", "btVideoCallsSetFormat", LangTarget::Caption, 0, "Options", 140},
     {"TfProxySetup", "", LangTarget::Window, 0, "FirstStart", 6},
     {"TfProxySetup", "gbAddress", LangTarget::Caption, 0, "FirstStart", 7},
@@ -941,7 +910,17 @@ QString ColumnTitle(QWidget* w, int column)
 
 const QList<sLanguageBinding>& LanguageBindings()
 {
-    static const QList<sLanguageBinding> rows(std::begin(kBindings), std::end(kBindings));
+    static const QList<sLanguageBinding> rows = [] {
+        QList<sLanguageBinding> r(std::begin(kBindings), std::end(kBindings));
+        // The captions of the settings dialog's controls of plain settings are kept with the settings.
+        for (const sSettingDescriptor& d : SettingDescriptors()) {
+            if (d.caption.section)
+                r.append({"TfOptions", d.control, LangTarget::Caption, 0, d.caption.section, d.caption.text});
+            if (d.caption2.section)
+                r.append({"TfOptions", d.control2, LangTarget::Caption, 0, d.caption2.section, d.caption2.text});
+        }
+        return r;
+    }();
     return rows;
 }
 

@@ -3,6 +3,7 @@
 // packet order, newcomers appended, a leaver replaced by the last user, a renamed user kept in
 // place).
 #include <QComboBox>
+#include "client/chat/ChannelEvents.h"
 #include <QDir>
 #include <QSignalBlocker>
 
@@ -169,7 +170,7 @@ QStringList SessionPart::LeaveChannelsQuietly(int i) {
         const QString channel = Channels.Items[size_t(ch)]->Name;
         if (Channels.FindMember(ch, i) < 0) continue;
         Channels.RemoveMember(channel, i);
-        client().ShowChannelEvent(3, i, QString(), channel, QString(), QString());
+        client().ShowChannelEvent(ceLeft, i, QString(), channel, QString(), QString());
         if (channel == current) UserListsMarkOutOfChannel(name);
         ChanVis.DrawTab(channel);
         left.append(channel);
@@ -307,7 +308,7 @@ void SessionPart::HandleUserState(hvDataGet& data) {
         for (int ch = 0; ch < Channels.Count(); ++ch) {
             const QString channel = Channels.Items[size_t(ch)]->Name;
             if (Channels.FindMember(ch, i) < 0 || excluded.contains(channel)) continue;
-            client().ShowChannelEvent(5, i, state, channel, QString(), QString());
+            client().ShowChannelEvent(ceState, i, state, channel, QString(), QString());
         }
     }
     if (i < 0) return;

@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include "client/foundation/wire/Md5Hex.h"
+#include "client/shell/SettingDescriptors.h"
 #include "platform/IniFile.h"
 
 const char* const kSoundEventKeys[sMainSettingsRecord::SoundEventCount] = {
@@ -69,15 +69,20 @@ bool IsHexDigit(QChar ch)
 
 }  // namespace
 
-QByteArray HexTextToGuidBytes(const QString& text)
+bool IsHexDigits32(const QString& text)
 {
     if (text.size() != 32)
-        return QByteArray(16, '\0');
+        return false;
     for (QChar ch : text) {
         if (!IsHexDigit(ch))
-            return QByteArray(16, '\0');
+            return false;
     }
-    return QByteArray::fromHex(text.toLatin1());
+    return true;
+}
+
+QByteArray HexTextToGuidBytes(const QString& text)
+{
+    return IsHexDigits32(text) ? QByteArray::fromHex(text.toLatin1()) : QByteArray(16, '\0');
 }
 
 QString GuidBytesToHexText(const QByteArray& bytes)
@@ -151,169 +156,45 @@ QString DefaultSkinName()
 
 bool ReadMainSettings(TMemIniFile& ini, sMainSettingsRecord& s, const MainSettingsEnvironment& env)
 {
-    bool changed = false;
-    auto rb = [&](const char* section, const char* key, bool def) {
-        return ini.ReadBool(QString::fromLatin1(section), QString::fromLatin1(key), def);
-    };
-    auto ri = [&](const char* section, const char* key, int def) {
-        return ini.ReadInteger(QString::fromLatin1(section), QString::fromLatin1(key), def);
-    };
-    auto rs = [&](const char* section, const char* key, const QString& def) {
-        return ini.ReadString(QString::fromLatin1(section), QString::fromLatin1(key), def);
-    };
+    for (const sSettingDescriptor& d : SettingDescriptors()) {
+        if (d.io == SettingIo::WriteOnly)
+            continue;
+        const QString section = QString::fromLatin1(d.section);
+        const QString key = QString::fromLatin1(d.key);
+        switch (d.type) {
+        case SettingType::Switch:
+            d.set(s, ini.ReadBool(section, key, d.DefaultFor(env.ScreenScale) != 0));
+            break;
+        case SettingType::Number: {
+            const int value = ini.ReadInteger(section, key, d.DefaultFor(env.ScreenScale));
+            d.set(s, d.correct ? d.correct(value) : value);
+            break;
+        }
+        case SettingType::Text:
+            s.*(d.text) = ini.ReadString(section, key,
+                                         d.environmentTextDefault ? d.environmentTextDefault(env)
+                                                                  : QString::fromLatin1(d.textDefault));
+            break;
+        case SettingType::Own:
+            d.readOwn(ini, s);
+            break;
+        }
+    }
 
-    // [Main]
-    s.FirstStart = rb("Main", "FirstStart", true);
+    // What the load corrects by the running program, and the keys it writes itself.
+    bool changed = false;
     if (s.FirstStart) {
         ini.WriteBool(kMain, QStringLiteral("FirstStart"), false);
         changed = true;
     }
-    s.TipOfDay = rb("Main", "TipOfDay", true);
-    s.Registry = rb("Main", "Registry", true);
-    s.AutoLoad = rb("Main", "AutoLoad", true);
     if (env.PortableMode)
         s.AutoLoad = false;
-    s.Language = rs("Main", "Language", QStringLiteral(":null"));
     if (s.Language == QLatin1String(":null"))
         s.Language = env.DefaultLanguage;
-    s.Sounds = rb("Main", "Sounds", true);
-    s.Smilies = rb("Main", "Smilies", true);
-    s.Pictures = rb("Main", "Pictures", true);
-    s.PublicChannelsStoredMessages = rb("Main", "PublicChannelsStoredMessages", true);
-    s.ReceivedFilesDirectory = rs("Main", "ReceivedFilesDirectory", QString());
-    s.ReceiveFilesImmediately = rb("Main", "ReceiveFilesImmediately", false);
-    s.SendFilesLogging = rb("Main", "SendFilesLogging", false);
-    s.DivideFilesFromDifferentUsers = rb("Main", "DivideFilesFromDifferentUsers", true);
-    s.AutoReplaceFiles = rb("Main", "AutoReplaceFiles", true);
-    s.CurrentSkin = rs("Main", "CurrentSkin", env.DefaultSkinName);
-    s.SkinScale = ri("Main", "SkinScale", 0);
-    s.UserListItemSize = uint8_t(ri("Main", "UserListItemSize", env.ScreenScale > 1.5 ? 2 : 1) & 0xFF);
-    if (s.UserListItemSize > 2)
-        s.UserListItemSize = 0;
-    s.AllMessagesImportant = rb("Main", "AllMessagesImportant", false);
-
-    // [TrayIcons]
-    s.TrayIcon1 = ri("TrayIcons", "1", 0);
-    s.TrayIcon2 = ri("TrayIcons", "2", 0);
-    s.TrayIcon3 = ri("TrayIcons", "3", 0);
-    s.TrayIcon3Blink = rb("TrayIcons", "3_blink", false);
-    s.TrayIcon4 = ri("TrayIcons", "4", 0);
-    s.TrayIcon4Blink = rb("TrayIcons", "4_blink", false);
-
-    // [Taskbar], [Tray]
-    s.MessageNotificationCount = ri("Taskbar", "MessageNotificationCount", 5);
-    s.TaskbarPrivateChannelNotification = rb("Taskbar", "PrivateChannelNotification", true);
-    s.TaskbarPublicChannelNotification = rb("Taskbar", "PublicChannelNotification", false);
-    s.TrayPrivateChannelNotification = rb("Tray", "PrivateChannelNotification", true);
-    s.TrayPublicChannelNotification = rb("Tray", "PublicChannelNotification", true);
-    s.SwitchChannels = rb("Tray", "SwitchChannels", true);
-
-    // [TrayPopupMessages]
-    s.TrayPopupMessagesEnabled = rb("TrayPopupMessages", "Enabled", true);
-    s.TrayPopupMessagesAnimation = rb("TrayPopupMessages", "Animation", true);
-    s.TrayPopupMessagesTime = qBound(1, ri("TrayPopupMessages", "Time", 6), 999);
-
-    // [History]
-    s.HistoryUsers = rb("History", "Users", true);
-    s.HistoryChannels = rb("History", "Channels", true);
-    s.HistoryEvents = rb("History", "Events", true);
-    s.HistoryImages = rb("History", "Images", true);
-    s.HistoryMessagesForMultipleRecipients = rb("History", "MessagesForMultipleRecipients", false);
-    s.LimitUsersText = ri("History", "LimitUsersText", 500);
-    s.LimitUsersImages = ri("History", "LimitUsersImages", 300);
-    s.LimitChannelsText = ri("History", "LimitChannelsText", 500);
-    s.LimitChannelsImages = ri("History", "LimitChannelsImages", 200);
-
-    s.SpellcheckEnabled = rb("Spellcheck", "Enabled", true);
-    s.Ctrl_Enter = rb("Hotkeys", "Ctrl_Enter", false);
-    s.DefaultPrivate = rb("Controls", "DefaultPrivate", false);
-
-    // [Sounds]
-    const sMainSettingsRecord defaults;
-    for (int i = 0; i < sMainSettingsRecord::SoundEventCount; ++i)
-        s.SoundEvents[i] = rb("Sounds", kSoundEventKeys[i], defaults.SoundEvents[i]);
-    s.SoundActivationRequest = rb("Sounds", "ActivationRequest", false);
-
-    // [ChatWindow]
-    s.ChatWindow1 = rb("ChatWindow", "1", true);
-    s.ChatWindow2 = rb("ChatWindow", "2", true);
-    s.ChatWindow3 = rb("ChatWindow", "3", false);
-    s.ChatWindow5 = rb("ChatWindow", "5", false);
-    s.ChatWindow6 = rb("ChatWindow", "6", false);
-    s.SM1 = rb("ChatWindow", "SM1", true);
-    s.SM2 = rb("ChatWindow", "SM2", true);
-    s.SM4 = rb("ChatWindow", "SM4", true);
-    s.ShowVideoClips = rb("ChatWindow", "ShowVideoClips", true);
-    s.VideoClipsWidth = ri("ChatWindow", "VideoClipsWidth", int(640 * env.ScreenScale));
-    s.VideoClipsHeight = ri("ChatWindow", "VideoClipsHeight", int(360 * env.ScreenScale));
-
-    // [SendMessage]
-    s.ShowOfflineUsers = rb("SendMessage", "ShowOfflineUsers", true);
-    s.SortByGroups = rb("SendMessage", "SortByGroups", false);
-
-    // [Desktop]
-    s.DesktopAccessMode = ri("Desktop", "AccessMode", 1);
-    s.DesktopPasswordAccessMode = ri("Desktop", "PasswordAccessMode", 0);
-    {
-        const QString digest = rs("Desktop", "Password", QString());
-        bool hex = digest.size() == 32;
-        for (QChar ch : digest)
-            hex = hex && IsHexDigit(ch);
-        s.DesktopPassword = hex ? HexToBin16(digest.toLatin1()) : QByteArray();
-    }
-
-    // [AudioStream]
-    s.DeviceIn = ri("AudioStream", "DeviceIn", 0);
-    s.DeviceOut = rs("AudioStream", "DeviceOut", QString());
     s.Frequency = 32000;
     s.Bits = 16;
-    s.Delay = ri("AudioStream", "Delay", 150);
-    s.Compression = ri("AudioStream", "Compression", 1);
-    if (s.Compression < 0 || s.Compression > 3)
-        s.Compression = 1;
     if (s.Compression != 0)
         s.Bits = 16;
-
-    // [AudioPreprocess]
-    s.AudioPreprocessEnabled = rb("AudioPreprocess", "Enabled", true);
-    s.EchoCancellation = rb("AudioPreprocess", "EchoCancellation", true);
-    s.Denoise = rb("AudioPreprocess", "Denoise", true);
-    s.AGC = rb("AudioPreprocess", "AGC", true);
-    s.VAD = rb("AudioPreprocess", "VAD", true);
-    s.Dereverb = rb("AudioPreprocess", "Dereverb", true);
-
-    // [VideoStream]
-    s.VideoStreamEnabled = rb("VideoStream", "Enabled", true);
-    s.VideoStreamDevice = rs("VideoStream", "Device", QString());
-    s.ColorRange = HexTextToGuidBytes(rs("VideoStream", "ColorRange", QString()));
-    s.VideoWidth = ri("VideoStream", "Width", 320);
-    s.VideoHeight = ri("VideoStream", "Height", 240);
-    s.Quality = ri("VideoStream", "Quality", 40);
-    if (s.Quality < 10)
-        s.Quality = 10;
-    else if (s.Quality > 80)
-        s.Quality = 40;
-    s.FPSIndx = ri("VideoStream", "FPSIndx", 0);
-
-    // [VideoCalls]
-    s.RemoteUsersStatistics = rb("VideoCalls", "RemoteUsersStatistics", false);
-    s.RemoteUsersVolume = rb("VideoCalls", "RemoteUsersVolume", false);
-    s.RequestOnTop = rb("VideoCalls", "RequestOnTop", false);
-    s.DefaultAudioOnly = rb("VideoCalls", "DefaultAudioOnly", false);
-    s.RemoteUsersAspectRatio = ini.ReadFloat(QStringLiteral("VideoCalls"), QStringLiteral("RemoteUsersAspectRatio"), 4.0 / 3.0);
-    if (!(s.RemoteUsersAspectRatio >= 0.5 && s.RemoteUsersAspectRatio <= 3.0))
-        s.RemoteUsersAspectRatio = 4.0 / 3.0;
-
-    // [VideoConference]
-    s.ConferenceVideoDevice = rs("VideoConference", "VideoDevice", QString());
-    s.ConferenceAudioCaptureDevice = ri("VideoConference", "AudioCaptureDevice", 0);
-    s.ConferenceAudioOutDevice = rs("VideoConference", "AudioOutDevice", QString());
-    s.SpeakerHotkey = uint16_t(ri("VideoConference", "SpeakerHotkey", 0));
-
-    // [CheckForUpdates]
-    s.CheckForUpdatesEnabled = rb("CheckForUpdates", "Enabled", true);
-    s.CheckForUpdatesLast = ri("CheckForUpdates", "Last", 0);
-    s.BetaVersions = rb("CheckForUpdates", "BetaVersions", false);
     if (env.VersionText.toLower().contains(QLatin1String("beta")) && !s.BetaVersions) {
         s.BetaVersions = true;
         ini.WriteBool(QStringLiteral("CheckForUpdates"), QStringLiteral("BetaVersions"), true);
@@ -326,8 +207,6 @@ bool ReadMainSettings(TMemIniFile& ini, sMainSettingsRecord& s, const MainSettin
         changed = true;
     }
 
-    s.DisableMessages = rb("Main", "DisableMessages", false);
-
     s.Font = ReadFont(ini, "Font");
     s.Font2 = ReadFont(ini, "Font2");
     s.FontBB = ReadFont(ini, "FontBB");
@@ -336,126 +215,29 @@ bool ReadMainSettings(TMemIniFile& ini, sMainSettingsRecord& s, const MainSettin
 
 void WriteMainSettings(TMemIniFile& ini, sMainSettingsRecord& s)
 {
-    auto wb = [&](const char* section, const char* key, bool v) {
-        ini.WriteBool(QString::fromLatin1(section), QString::fromLatin1(key), v);
-    };
-    auto wi = [&](const char* section, const char* key, int v) {
-        ini.WriteInteger(QString::fromLatin1(section), QString::fromLatin1(key), v);
-    };
-    auto ws = [&](const char* section, const char* key, const QString& v) {
-        ini.WriteString(QString::fromLatin1(section), QString::fromLatin1(key), v);
-    };
-
-    wb("Main", "AutoLoad", s.AutoLoad);
-    ws("Main", "Language", s.Language);
-    wb("Main", "Sounds", s.Sounds);
-    wb("Main", "Smilies", s.Smilies);
-    wb("Main", "Pictures", s.Pictures);
-    wb("Main", "PublicChannelsStoredMessages", s.PublicChannelsStoredMessages);
-    ws("Main", "ReceivedFilesDirectory", s.ReceivedFilesDirectory);
-    wb("Main", "ReceiveFilesImmediately", s.ReceiveFilesImmediately);
-    wb("Main", "SendFilesLogging", s.SendFilesLogging);
-    wb("Main", "DivideFilesFromDifferentUsers", s.DivideFilesFromDifferentUsers);
-    wb("Main", "AutoReplaceFiles", s.AutoReplaceFiles);
-    ws("Main", "CurrentSkin", s.CurrentSkin);
-    wi("Main", "SkinScale", s.SkinScale);
+    for (const sSettingDescriptor& d : SettingDescriptors()) {
+        if (d.io == SettingIo::ReadOnly)
+            continue;
+        const QString section = QString::fromLatin1(d.section);
+        const QString key = QString::fromLatin1(d.key);
+        switch (d.type) {
+        case SettingType::Switch:
+            ini.WriteBool(section, key, d.get(s) != 0);
+            break;
+        case SettingType::Number:
+            ini.WriteInteger(section, key, d.get(s));
+            break;
+        case SettingType::Text:
+            ini.WriteString(section, key, s.*(d.text));
+            break;
+        case SettingType::Own:
+            d.writeOwn(ini, s);
+            break;
+        }
+    }
+    // A scale outside the choices is saved once as it was loaded and then used as automatic.
     if (s.SkinScale < 0 || s.SkinScale > 3)
         s.SkinScale = 0;
-    wi("Main", "UserListItemSize", s.UserListItemSize);
-    wb("Main", "AllMessagesImportant", s.AllMessagesImportant);
-
-    wi("TrayIcons", "1", s.TrayIcon1);
-    wi("TrayIcons", "2", s.TrayIcon2);
-    wi("TrayIcons", "3", s.TrayIcon3);
-    wb("TrayIcons", "3_blink", s.TrayIcon3Blink);
-    wi("TrayIcons", "4", s.TrayIcon4);
-    wb("TrayIcons", "4_blink", s.TrayIcon4Blink);
-
-    wi("Taskbar", "MessageNotificationCount", s.MessageNotificationCount);
-    wb("Taskbar", "PrivateChannelNotification", s.TaskbarPrivateChannelNotification);
-    wb("Taskbar", "PublicChannelNotification", s.TaskbarPublicChannelNotification);
-
-    wb("Tray", "PrivateChannelNotification", s.TrayPrivateChannelNotification);
-    wb("Tray", "PublicChannelNotification", s.TrayPublicChannelNotification);
-    wb("Tray", "SwitchChannels", s.SwitchChannels);
-
-    wb("TrayPopupMessages", "Enabled", s.TrayPopupMessagesEnabled);
-    wb("TrayPopupMessages", "Animation", s.TrayPopupMessagesAnimation);
-    wi("TrayPopupMessages", "Time", s.TrayPopupMessagesTime);
-
-    wb("History", "Users", s.HistoryUsers);
-    wb("History", "Channels", s.HistoryChannels);
-    wb("History", "Events", s.HistoryEvents);
-    wb("History", "Images", s.HistoryImages);
-    wb("History", "MessagesForMultipleRecipients", s.HistoryMessagesForMultipleRecipients);
-    wi("History", "LimitUsersText", s.LimitUsersText);
-    wi("History", "LimitUsersImages", s.LimitUsersImages);
-    wi("History", "LimitChannelsText", s.LimitChannelsText);
-    wi("History", "LimitChannelsImages", s.LimitChannelsImages);
-
-    wb("Spellcheck", "Enabled", s.SpellcheckEnabled);
-    wb("Hotkeys", "Ctrl_Enter", s.Ctrl_Enter);
-    wb("Controls", "DefaultPrivate", s.DefaultPrivate);
-
-    for (int i = 0; i < sMainSettingsRecord::SoundEventCount; ++i)
-        wb("Sounds", kSoundEventKeys[i], s.SoundEvents[i]);
-    wb("Sounds", "ActivationRequest", s.SoundActivationRequest);
-
-    wb("ChatWindow", "1", s.ChatWindow1);
-    wb("ChatWindow", "2", s.ChatWindow2);
-    wb("ChatWindow", "3", s.ChatWindow3);
-    wb("ChatWindow", "5", s.ChatWindow5);
-    wb("ChatWindow", "6", s.ChatWindow6);
-    wb("ChatWindow", "SM1", s.SM1);
-    wb("ChatWindow", "SM2", s.SM2);
-    wb("ChatWindow", "SM4", s.SM4);
-    wb("ChatWindow", "ShowVideoClips", s.ShowVideoClips);
-    wi("ChatWindow", "VideoClipsWidth", s.VideoClipsWidth);
-    wi("ChatWindow", "VideoClipsHeight", s.VideoClipsHeight);
-
-    wb("SendMessage", "ShowOfflineUsers", s.ShowOfflineUsers);
-    wb("SendMessage", "SortByGroups", s.SortByGroups);
-
-    wi("Desktop", "AccessMode", s.DesktopAccessMode);
-    wi("Desktop", "PasswordAccessMode", s.DesktopPasswordAccessMode);
-    ws("Desktop", "Password",
-       s.DesktopPassword.size() == 16 ? QString::fromLatin1(BinToHex16(s.DesktopPassword)) : QString());
-
-    wi("AudioStream", "DeviceIn", s.DeviceIn);
-    ws("AudioStream", "DeviceOut", s.DeviceOut);
-    wi("AudioStream", "Frequency", s.Frequency);
-    wi("AudioStream", "Bits", s.Bits);
-    wi("AudioStream", "Delay", s.Delay);
-    wi("AudioStream", "Compression", s.Compression);
-
-    wb("AudioPreprocess", "Enabled", s.AudioPreprocessEnabled);
-    wb("AudioPreprocess", "EchoCancellation", s.EchoCancellation);
-    wb("AudioPreprocess", "Denoise", s.Denoise);
-    wb("AudioPreprocess", "AGC", s.AGC);
-    wb("AudioPreprocess", "VAD", s.VAD);
-    wb("AudioPreprocess", "Dereverb", s.Dereverb);
-
-    wb("VideoStream", "Enabled", s.VideoStreamEnabled);
-    ws("VideoStream", "Device", s.VideoStreamDevice);
-    ws("VideoStream", "ColorRange", GuidBytesToHexText(s.ColorRange));
-    wi("VideoStream", "Width", s.VideoWidth);
-    wi("VideoStream", "Height", s.VideoHeight);
-    wi("VideoStream", "Quality", s.Quality);
-    wi("VideoStream", "FPSIndx", s.FPSIndx);
-
-    wb("VideoCalls", "RemoteUsersStatistics", s.RemoteUsersStatistics);
-    wb("VideoCalls", "RemoteUsersVolume", s.RemoteUsersVolume);
-    wb("VideoCalls", "RequestOnTop", s.RequestOnTop);
-    wb("VideoCalls", "DefaultAudioOnly", s.DefaultAudioOnly);
-    ini.WriteFloat(QStringLiteral("VideoCalls"), QStringLiteral("RemoteUsersAspectRatio"), s.RemoteUsersAspectRatio);
-
-    ws("VideoConference", "VideoDevice", s.ConferenceVideoDevice);
-    wi("VideoConference", "AudioCaptureDevice", s.ConferenceAudioCaptureDevice);
-    ws("VideoConference", "AudioOutDevice", s.ConferenceAudioOutDevice);
-    wi("VideoConference", "SpeakerHotkey", s.SpeakerHotkey);
-
-    wb("CheckForUpdates", "Enabled", s.CheckForUpdatesEnabled);
-    wi("CheckForUpdates", "Last", s.CheckForUpdatesLast);
 
     WriteFont(ini, "Font", s.Font);
     WriteFont(ini, "Font2", s.Font2);

@@ -153,7 +153,8 @@ struct MainSettingsEnvironment {
 // The sound key names of section [Sounds] in array order.
 extern const char* const kSoundEventKeys[sMainSettingsRecord::SoundEventCount];
 
-// Reads every key into the record with its default and correction. Returns true when the load
+// Reads every key into the record with its default and correction (the keys, defaults and
+// corrections are the rows of SettingDescriptors()). Returns true when the load
 // itself changed a key of the file (FirstStart, BetaVersions, Last), so that the caller writes
 // the file back.
 bool ReadMainSettings(TMemIniFile& ini, sMainSettingsRecord& s, const MainSettingsEnvironment& env);
@@ -171,6 +172,8 @@ int TodayDayNumber();
 // "Modern" when a mouse or touchpad is attached (or nothing is known), "Touch" for a touch
 // screen only.
 QString DefaultSkinName();
+// True for exactly 32 hexadecimal digits (either case).
+bool IsHexDigits32(const QString& text);
 // 32 hexadecimal digits to 16 bytes; anything else gives 16 zero bytes.
 QByteArray HexTextToGuidBytes(const QString& text);
 // 16 bytes as 32 upper-case hexadecimal digits.

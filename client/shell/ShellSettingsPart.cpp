@@ -13,6 +13,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
 #include "client/shell/AutostartEntry.h"
+#include "client/shell/ClientOptionFlags.h"
 #include <QAction>
 #include <QCoreApplication>
 #include "client/shell/WindowPositions.h"
@@ -35,10 +36,6 @@ namespace {
 // Files that hold a password or a password digest are readable by their owner only.
 constexpr int kPrivateFileMode = 0600;
 
-// Bits of the option-flags word that carry two settings inverted.
-constexpr uint16_t kNoPicturesBit = 1u << 9;
-constexpr uint16_t kNoStoredMessagesBit = 1u << 11;
-
 QString WithSlash(QString folder)
 {
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
@@ -49,16 +46,16 @@ QString WithSlash(QString folder)
 void PutPictureFlags(TfChatClient& c, const sMainSettingsRecord& s)
 {
     auto flags = uint16_t(c.ClientOptionFlags);
-    flags = s.Pictures ? (flags & ~kNoPicturesBit) : (flags | kNoPicturesBit);
-    flags = s.PublicChannelsStoredMessages ? (flags & ~kNoStoredMessagesBit) : (flags | kNoStoredMessagesBit);
+    flags = WithOptionSetting(flags, kOptionNoPicturesBit, s.Pictures);
+    flags = WithOptionSetting(flags, kOptionNoStoredMessagesBit, s.PublicChannelsStoredMessages);
     c.ClientOptionFlags = flags;
 }
 
 void TakePictureFlags(const TfChatClient& c, sMainSettingsRecord& s)
 {
     const auto flags = uint16_t(c.ClientOptionFlags);
-    s.Pictures = (flags & kNoPicturesBit) == 0;
-    s.PublicChannelsStoredMessages = (flags & kNoStoredMessagesBit) == 0;
+    s.Pictures = OptionSettingOn(flags, kOptionNoPicturesBit);
+    s.PublicChannelsStoredMessages = OptionSettingOn(flags, kOptionNoStoredMessagesBit);
 }
 
 // The connection works from its own copy of the settings in effect.

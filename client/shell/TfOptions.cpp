@@ -1,5 +1,6 @@
 #include "client/shell/TfOptions.h"
 #include "client/extensions/PluginStateIcons.h"
+#include "client/shell/OptionsPageBuilder.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QAction>
@@ -43,6 +44,8 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/media/TfVideoFormat.h"
 #include "client/protocol/EnforcedSettings.h"
+#include "client/shell/ClientOptionFlags.h"
+#include "client/shell/SettingDescriptors.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
 #include "platform/IniFile.h"
 #include "client/shell/TfProxySetup.h"
@@ -53,9 +56,6 @@ bool TfOptions::OptionsFilling = false;
 
 namespace {
 
-constexpr int kClientOptionsPacket = 241;
-constexpr uint16_t kOptionNoPicturesBit = 0x0200;
-constexpr uint16_t kOptionNoStoredMessagesBit = 0x0800;
 constexpr int kTreeNodesWithoutPlugins = 14;
 
 // The page of each tree node by its absolute index; -1 for the two parent nodes, which pass the
@@ -75,21 +75,12 @@ uint16_t Flags(const TfChatClient& c) { return uint16_t(c.ClientOptionFlags); }
 
 hvUsersList& UserListOf(int list) { return list == 0 ? UsersListMain : UsersListStat; }
 
-// Short forms for the accessor pairs of the binding table.
-#define MAIN_SWITCH(field)                                                        \
-    [](const TfChatClient& c) { return int(c.sMainSettings.field); },           \
-        [](TfChatClient& c, int v) { c.sMainSettings.field = v != 0; }
-#define MAIN_NUMBER(field)                                                        \
-    [](const TfChatClient& c) { return int(c.sMainSettings.field); },           \
-        [](TfChatClient& c, int v) { c.sMainSettings.field = v; }
+// Short forms for the accessor pairs of the dialog's own rows.
 // The user-list options are the lists' own (they own the settings files); Apply hands the
 // dialog's choices to each list in one step, so a list rebuilds only what changed.
 #define LIST_SWITCH(list, field)                                                         \
     [](const TfChatClient&) { return int(UserListOf(list).Options.field); },             \
         [](TfChatClient&, int v) { UserListOf(list).Options.field = v != 0 ? 1 : 0; }
-#define SOUND_ROW(row)                                                            \
-    [](const TfChatClient& c) { return int(c.sMainSettings.SoundEvents[row]); }, \
-        [](TfChatClient& c, int v) { c.sMainSettings.SoundEvents[row] = v != 0; }
 #define DEF(value) [](const TfChatClient&) { return int(value); }
 
 using K = OptionKind;
@@ -101,12 +92,24 @@ sOptionBinding Row(const char* control, OptionsPage page, K kind, int lockId, in
     return sOptionBinding{control, control2, control3, page, kind, param, lockId, get, set, def, ownStep, whenDisabled};
 }
 
+// The control of a plain setting, as its row of the settings table describes it.
+sOptionBinding BindingOf(const sSettingDescriptor& d)
+{
+    sOptionBinding b{d.control, d.control2, d.control3, d.page, d.kind, d.param, d.lockId,
+                     [&d](const TfChatClient& c) { return d.get(c.sMainSettings); },
+                     [&d](TfChatClient& c, int v) { d.set(c.sMainSettings, v); },
+                     nullptr, d.ownStep, d.defaultWhenDisabled};
+    if (d.dialogDefault)
+        b.defaultValue = [&d](const TfChatClient& c) { return d.DefaultFor(OptionsScaleOf(c)); };
+    return b;
+}
+
 QList<sOptionBinding> MakeBindings()
 {
     QList<sOptionBinding> r;
-    // General
-    r << Row("cbAutoLoad", pgGeneral, K::Check, 10000, MAIN_SWITCH(AutoLoad), nullptr);
-    r << Row("cbCheckForUpdatesEnabled", pgGeneral, K::Check, 10010, MAIN_SWITCH(CheckForUpdatesEnabled), nullptr);
+    for (const sSettingDescriptor& d : SettingDescriptors())
+        if (d.OnPage())
+            r << BindingOf(d);
     // Network: the ports are stored by steps of their own (only while enabled).
     r << Row("seTCPFileTransferPort", pgNetwork, K::Spin, 10020,
              [](const TfChatClient& c) { return c.sNetworkSettings.Client_TCP_port; },
@@ -118,45 +121,21 @@ QList<sOptionBinding> MakeBindings()
              [](const TfChatClient& c) { return int(c.sNetworkSettings.PendingProxy.Enabled); },
              [](TfChatClient& c, int v) { c.sNetworkSettings.PendingProxy.Enabled = v != 0; }, DEF(0), nullptr, nullptr,
              0, true);
-    // Main window
-    r << Row("cbSkinScale", pgMainWindowView, K::Combo, 0, MAIN_NUMBER(SkinScale), DEF(0), nullptr, nullptr, 0, true,
-             true);
-    r << Row("rbUserList16", pgMainWindowView, K::Radio3, 10046,
-             [](const TfChatClient& c) { return int(c.sMainSettings.UserListItemSize); },
-             [](TfChatClient& c, int v) { c.sMainSettings.UserListItemSize = uint8_t(v); },
-             [](const TfChatClient& c) { return OptionsScaleOf(c) <= 1.5 ? 1 : 2; }, "rbUserList24", "rbUserList32", 0, true);
-    r << Row("cbAllMessagesImportant", pgMainWindowView, K::Check, 10043, MAIN_SWITCH(AllMessagesImportant), DEF(0));
-    r << Row("cbSpellcheckEnabled", pgMainWindowView, K::Check, 10044, MAIN_SWITCH(SpellcheckEnabled), DEF(1), nullptr,
-             nullptr, 0, true);
     // Channels: the two option-flag boxes read and write the client's option-flags word.
     r << Row("cbShowPictures", pgChannelsView, K::Check, 10060,
-             [](const TfChatClient& c) { return int((Flags(c) & kOptionNoPicturesBit) == 0); },
+             [](const TfChatClient& c) { return int(OptionSettingOn(Flags(c), kOptionNoPicturesBit)); },
              [](TfChatClient& c, int v) {
-                 c.ClientOptionFlags = v ? (Flags(c) & ~kOptionNoPicturesBit) : (Flags(c) | kOptionNoPicturesBit);
+                 c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
                  c.sMainSettings.Pictures = v != 0;
              },
              DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbSystemMesVisible0", pgChannelsView, K::Check, 10070, MAIN_SWITCH(SM1), DEF(1));
-    r << Row("cbSystemMesVisible1", pgChannelsView, K::Check, 10080, MAIN_SWITCH(SM2), DEF(1));
-    r << Row("cbSystemMesVisible3", pgChannelsView, K::Check, 10090, MAIN_SWITCH(SM4), DEF(1));
     r << Row("cbPublicChannelsPreviousMessages", pgChannelsView, K::Check, 0,
-             [](const TfChatClient& c) { return int((Flags(c) & kOptionNoStoredMessagesBit) == 0); },
+             [](const TfChatClient& c) { return int(OptionSettingOn(Flags(c), kOptionNoStoredMessagesBit)); },
              [](TfChatClient& c, int v) {
-                 c.ClientOptionFlags = v ? (Flags(c) & ~kOptionNoStoredMessagesBit) : (Flags(c) | kOptionNoStoredMessagesBit);
+                 c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
                  c.sMainSettings.PublicChannelsStoredMessages = v != 0;
              },
              DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbShowSmiles", pgChannelsView, K::Check, 10050, MAIN_SWITCH(Smilies), DEF(1));
-    r << Row("cbFormOt2", pgChannelsView, K::Check, 10100, MAIN_SWITCH(ChatWindow3), DEF(0));
-    r << Row("cbShowVideoInChannels", pgChannelsView, K::Check, 0, MAIN_SWITCH(ShowVideoClips), DEF(1));
-    r << Row("seVideoInChannelsWidth", pgChannelsView, K::Spin, 0, MAIN_NUMBER(VideoClipsWidth),
-             [](const TfChatClient& c) { return int(640 * OptionsScaleOf(c)); });
-    r << Row("seVideoInChannelsHeight", pgChannelsView, K::Spin, 0, MAIN_NUMBER(VideoClipsHeight),
-             [](const TfChatClient& c) { return int(360 * OptionsScaleOf(c)); });
-    r << Row("cbTrayPopupMessagesEnabled", pgChannelsView, K::Check, 10110, MAIN_SWITCH(TrayPopupMessagesEnabled), DEF(1));
-    r << Row("cbTrayPopupMessagesAnimation", pgChannelsView, K::Check, 10120, MAIN_SWITCH(TrayPopupMessagesAnimation),
-             DEF(1));
-    r << Row("seTrayPopupMessagesTTL", pgChannelsView, K::Spin, 10130, MAIN_NUMBER(TrayPopupMessagesTime), DEF(6));
     // Users: the two columns, primary (list 0) and secondary (list 1); stored by a step of their
     // own, which hands each list its nine options at once.
     r << Row("rbPrimaryUserListGroupGroups", pgUsersView, K::Radio2, 10360, LIST_SWITCH(0, GroupsCustom), DEF(0),
@@ -181,74 +160,14 @@ QList<sOptionBinding> MakeBindings()
     r << Row("cbSecondaryUserListShowOther", pgUsersView, K::Check, 10431, LIST_SWITCH(1, OtherUsersVisible), DEF(1), nullptr, nullptr, 0, true);
     r << Row("cbSecondaryUserListGridLinesHoriz", pgUsersView, K::Check, 10470, LIST_SWITCH(1, GridHoriz), DEF(1), nullptr, nullptr, 0, true);
     r << Row("cbSecondaryUserListGridLinesVert", pgUsersView, K::Check, 10480, LIST_SWITCH(1, GridVert), DEF(0), nullptr, nullptr, 0, true);
-    // Taskbar
-    r << Row("cbTaskbarPrivateChannelNotification", pgTaskbar, K::Check, 10500,
-             MAIN_SWITCH(TaskbarPrivateChannelNotification), DEF(1));
-    r << Row("cbTaskbarPublicChannelNotification", pgTaskbar, K::Check, 10510,
-             MAIN_SWITCH(TaskbarPublicChannelNotification), DEF(0));
-    r << Row("seTaskbarMessageNotificationCount", pgTaskbar, K::Spin, 10520, MAIN_NUMBER(MessageNotificationCount),
-             DEF(5));
-    r << Row("cbTrayPrivateChannelNotification", pgTaskbar, K::Check, 10530, MAIN_SWITCH(TrayPrivateChannelNotification),
-             DEF(1));
-    r << Row("cbTrayPublicChannelNotification", pgTaskbar, K::Check, 10540, MAIN_SWITCH(TrayPublicChannelNotification),
-             DEF(1));
-    r << Row("cbTraySwitchChannels", pgTaskbar, K::Check, 10550, MAIN_SWITCH(SwitchChannels), DEF(1));
-    r << Row("tbTrayIcon1", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon1), DEF(0));
-    r << Row("tbTrayIcon2", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon2), DEF(0));
-    r << Row("tbTrayIcon3", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon3), DEF(0));
-    r << Row("tbTrayIcon4", pgTaskbar, K::Track, 0, MAIN_NUMBER(TrayIcon4), DEF(0));
-    r << Row("sbTrayIcon3_blink", pgTaskbar, K::Toggle, 0, MAIN_SWITCH(TrayIcon3Blink), DEF(0));
-    r << Row("sbTrayIcon4_blink", pgTaskbar, K::Toggle, 0, MAIN_SWITCH(TrayIcon4Blink), DEF(0));
-    // Controls: the hotkey is stored by its own step (the send command's shortcut follows).
-    r << Row("rbCtrlEnter", pgControls, K::Radio2, 10230, MAIN_SWITCH(Ctrl_Enter), DEF(0), "rbEnter", nullptr, 0, true);
-    r << Row("rbUserListDefaultPrivate", pgControls, K::Radio2, 10240, MAIN_SWITCH(DefaultPrivate), DEF(0),
-             "rbUserListDefaultMessage");
     // Sounds: the box means all sounds forbidden (stored with the tray item by its own step).
     r << Row("cbSoundsD", pgSounds, K::Check, 10250,
              [](const TfChatClient& c) { return int(!c.sMainSettings.Sounds); },
              [](TfChatClient& c, int v) { c.sMainSettings.Sounds = v == 0; }, DEF(0), nullptr, nullptr, 0, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(0), DEF(1), nullptr, nullptr, 0, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(1), DEF(1), nullptr, nullptr, 1, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(2), DEF(1), nullptr, nullptr, 2, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(3), DEF(1), nullptr, nullptr, 3, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(4), DEF(0), nullptr, nullptr, 4, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(5), DEF(0), nullptr, nullptr, 5, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(6), DEF(1), nullptr, nullptr, 6, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(7), DEF(1), nullptr, nullptr, 7, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(8), DEF(1), nullptr, nullptr, 8, false, true);
-    r << Row("cbSounds", pgSounds, K::SoundRow, 0, SOUND_ROW(9), DEF(1), nullptr, nullptr, 9, false, true);
-    // History
-    r << Row("cbUsersHistory", pgHistory, K::Check, 10140, MAIN_SWITCH(HistoryUsers), DEF(1));
-    r << Row("cbChannelsHistory", pgHistory, K::Check, 10150, MAIN_SWITCH(HistoryChannels), DEF(1));
-    r << Row("cbEventsHistory", pgHistory, K::Check, 10160, MAIN_SWITCH(HistoryEvents), DEF(1));
-    r << Row("cbImagesHistory", pgHistory, K::Check, 10170, MAIN_SWITCH(HistoryImages), DEF(1));
-    r << Row("cbMessagesForMultipleRecipientsHistory", pgHistory, K::Check, 10180,
-             MAIN_SWITCH(HistoryMessagesForMultipleRecipients), DEF(0));
-    r << Row("seLimitUsersText", pgHistory, K::Spin, 10190, MAIN_NUMBER(LimitUsersText), DEF(500));
-    r << Row("seLimitUsersImages", pgHistory, K::Spin, 10200, MAIN_NUMBER(LimitUsersImages), DEF(300));
-    r << Row("seLimitChannelsText", pgHistory, K::Spin, 10210, MAIN_NUMBER(LimitChannelsText), DEF(500));
-    r << Row("seLimitChannelsImages", pgHistory, K::Spin, 10220, MAIN_NUMBER(LimitChannelsImages), DEF(200));
-    // File transfer (the folder has a step of its own)
-    r << Row("cbDivideFilesFromDifferentUsers", pgFileTransfer, K::Check, 10270,
-             MAIN_SWITCH(DivideFilesFromDifferentUsers), DEF(1));
-    r << Row("cbAutoReplaceFiles", pgFileTransfer, K::Check, 10271, MAIN_SWITCH(AutoReplaceFiles), DEF(1));
-    r << Row("cbReceiveFilesImmediately", pgFileTransfer, K::Check, 10280, MAIN_SWITCH(ReceiveFilesImmediately), DEF(0));
-    r << Row("cbSendFilesLogging", pgFileTransfer, K::Check, 10281, MAIN_SWITCH(SendFilesLogging), DEF(0));
-    // Audio and video calls
-    r << Row("cbVideoCallsRequestOnTop", pgVideoCallsMain, K::Check, 10345, MAIN_SWITCH(RequestOnTop), DEF(0));
-    r << Row("cbVideoCallsDefaultAudioOnly", pgVideoCallsMain, K::Check, 10346, MAIN_SWITCH(DefaultAudioOnly), DEF(0));
-    // Screen sharing
-    r << Row("cbDesktopAccessMode", pgScreenStream, K::Combo, 0, MAIN_NUMBER(DesktopAccessMode), DEF(1), nullptr,
-             nullptr, 0, false, true);
-    r << Row("rbDesktopPasswordAccessMode1", pgScreenStream, K::Radio2, 0, MAIN_NUMBER(DesktopPasswordAccessMode),
-             DEF(0), "rbDesktopPasswordAccessMode0", nullptr, 0, false, true);
     return r;
 }
 
-#undef MAIN_SWITCH
-#undef MAIN_NUMBER
 #undef LIST_SWITCH
-#undef SOUND_ROW
 #undef DEF
 
 bool SameFont(const sFontSettings& a, const sFontSettings& b)
@@ -365,413 +284,20 @@ void TfOptions::BuildPages()
         pcOptions->addWidget(scroll);
     }
 
-    auto changed = [this] { UpdateDependentControls(); };
-    auto group = [](QWidget* page, const char* name, QLayout* pageLayout) {
-        auto* box = new QGroupBox(page);
-        box->setObjectName(QString::fromLatin1(name));
-        pageLayout->addWidget(box);
-        auto* layout = new QVBoxLayout(box);
-        layout->setContentsMargins(6, 4, 6, 4);
-        layout->setSpacing(2);
-        return box;
-    };
-    auto check = [this, changed](QWidget* box, const char* name) {
-        auto* w = new QCheckBox(QString::fromLatin1(name), box);
-        w->setObjectName(QString::fromLatin1(name));
-        box->layout()->addWidget(w);
-        connect(w, &QCheckBox::clicked, this, changed);
-        return w;
-    };
-    auto radio = [this, changed](QWidget* box, const char* name) {
-        auto* w = new QRadioButton(QString::fromLatin1(name), box);
-        w->setObjectName(QString::fromLatin1(name));
-        box->layout()->addWidget(w);
-        connect(w, &QRadioButton::clicked, this, changed);
-        return w;
-    };
-    auto label = [](QWidget* box, const char* name, QLayout* into = nullptr) {
-        auto* w = new QLabel(QString::fromLatin1(name), box);
-        w->setObjectName(QString::fromLatin1(name));
-        (into ? into : box->layout())->addWidget(w);
-        return w;
-    };
-    auto spin = [this, changed](QWidget* box, const char* name, int lo, int hi, QLayout* into = nullptr) {
-        auto* w = new QSpinBox(box);
-        w->setObjectName(QString::fromLatin1(name));
-        w->setRange(lo, hi);
-        (into ? into : box->layout())->addWidget(w);
-        connect(w, &QSpinBox::valueChanged, this, changed);
-        return w;
-    };
-    auto button = [this](QWidget* box, const char* name, QLayout* into = nullptr) {
-        auto* w = new QPushButton(QString::fromLatin1(name), box);
-        w->setObjectName(QString::fromLatin1(name));
-        (into ? into : box->layout())->addWidget(w);
-        return w;
-    };
-    auto pageLayout = [this](int p) {
-        auto* layout = new QVBoxLayout(Pages[p]);
-        layout->setContentsMargins(0, 0, 0, 0);
-        return layout;
-    };
-
-    // General
-    {
-        QVBoxLayout* l = pageLayout(pgGeneral);
-        QGroupBox* g = group(Pages[pgGeneral], "GroupBox6", l);
-        auto* row = new QHBoxLayout;
-        cbeServerNewAddressPort = new QComboBox(g);
-        cbeServerNewAddressPort->setObjectName(QStringLiteral("cbeServerNewAddressPort"));
-        cbeServerNewAddressPort->setEditable(true);
-        cbeServerNewAddressPort->setMaxVisibleItems(16);
-        cbeServerNewAddressPort->setInsertPolicy(QComboBox::NoInsert);
-        cbeServerNewAddressPort->lineEdit()->setMaxLength(1024);
-        connect(cbeServerNewAddressPort, &QComboBox::editTextChanged, this, [this] { cbeServerNewAddressPortChange(); });
-        row->addWidget(cbeServerNewAddressPort, 1);
-        btChangeServerAddress = button(g, "btChangeServerAddress", row);
-        btChangeServerAddress->hide();
-        connect(btChangeServerAddress, &QPushButton::clicked, this, &TfOptions::btChangeServerAddressClick);
-        static_cast<QVBoxLayout*>(g->layout())->addLayout(row);
-        QGroupBox* lang = group(Pages[pgGeneral], "GroupBox16", l);
-        cbLang = new QComboBox(lang);
-        cbLang->setObjectName(QStringLiteral("cbLang"));
-        lang->layout()->addWidget(cbLang);
-        connect(cbLang, &QComboBox::currentIndexChanged, this, [this] { UpdateApplyButton(); });
-        QGroupBox* other = group(Pages[pgGeneral], "GroupBox21", l);
-        check(other, "cbAutoLoad");
-        check(other, "cbCheckForUpdatesEnabled");
-        l->addStretch();
-    }
-    // Network
-    {
-        QVBoxLayout* l = pageLayout(pgNetwork);
-        QGroupBox* g = group(Pages[pgNetwork], "gbProxy", l);
-        cbProxyEnabled = new QCheckBox(QStringLiteral("cbProxyEnabled"), g);
-        cbProxyEnabled->setObjectName(QStringLiteral("cbProxyEnabled"));
-        g->layout()->addWidget(cbProxyEnabled);
-        connect(cbProxyEnabled, &QCheckBox::clicked, this, &TfOptions::cbProxyEnabledClick);
-        btConfigureProxy = button(g, "btConfigureProxy");
-        connect(btConfigureProxy, &QPushButton::clicked, this, &TfOptions::btConfigureProxyClick);
-        QGroupBox* ports = group(Pages[pgNetwork], "gbLocalPorts", l);
-        auto* grid = new QGridLayout;
-        label(ports, "lbLocalTCP", grid);
-        spin(ports, "seTCPFileTransferPort", 1, 65535, grid);
-        label(ports, "lbLocalUDP", grid);
-        spin(ports, "seUDPVoicePort", 1, 65535, grid);
-        static_cast<QVBoxLayout*>(ports->layout())->addLayout(grid);
-        l->addStretch();
-    }
-    // History
-    {
-        QVBoxLayout* l = pageLayout(pgHistory);
-        QGroupBox* g = group(Pages[pgHistory], "gbHistoryMain", l);
-        for (const char* n : {"cbUsersHistory", "cbChannelsHistory", "cbEventsHistory", "cbImagesHistory",
-                              "cbMessagesForMultipleRecipientsHistory"})
-            check(g, n);
-        QGroupBox* limits = group(Pages[pgHistory], "gbHistoryLimits", l);
-        const char* labels[] = {"lbHistoryLimits1", "lbHistoryLimits2", "lbHistoryLimits3", "lbHistoryLimits4"};
-        const char* spins[] = {"seLimitUsersText", "seLimitUsersImages", "seLimitChannelsText", "seLimitChannelsImages"};
-        for (int i = 0; i < 4; ++i) {
-            label(limits, labels[i]);
-            spin(limits, spins[i], 0, 1000000);
-        }
-        l->addStretch();
-    }
-    // File transfer
-    {
-        QVBoxLayout* l = pageLayout(pgFileTransfer);
-        QGroupBox* g = group(Pages[pgFileTransfer], "gbFilesReceiveCatalog", l);
-        auto* row = new QHBoxLayout;
-        eFilesDir = new QLineEdit(g);
-        eFilesDir->setObjectName(QStringLiteral("eFilesDir"));
-        eFilesDir->setReadOnly(true);
-        row->addWidget(eFilesDir, 1);
-        btChangeDir = button(g, "btChangeDir", row);
-        connect(btChangeDir, &QPushButton::clicked, this, &TfOptions::btChangeDirClick);
-        static_cast<QVBoxLayout*>(g->layout())->addLayout(row);
-        QGroupBox* o = group(Pages[pgFileTransfer], "GroupBox19", l);
-        for (const char* n : {"cbReceiveFilesImmediately", "cbDivideFilesFromDifferentUsers", "cbAutoReplaceFiles",
-                              "cbSendFilesLogging"})
-            check(o, n);
-        l->addStretch();
-    }
-    // Sounds
-    {
-        QVBoxLayout* l = pageLayout(pgSounds);
-        QGroupBox* g = group(Pages[pgSounds], "GroupBox1", l);
-        QCheckBox* off = check(g, "cbSoundsD");
-        disconnect(off, &QCheckBox::clicked, this, nullptr);
-        connect(off, &QCheckBox::clicked, this, &TfOptions::cbSoundsDClick);
-        cbSounds = new QListWidget(g);
-        cbSounds->setObjectName(QStringLiteral("cbSounds"));
-        for (int i = 0; i < sMainSettingsRecord::SoundEventCount; ++i) {
-            auto* item = new QListWidgetItem(QString::fromLatin1(kSoundEventKeys[i]), cbSounds);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        }
-        // The list shows all its rows without scrolling.
-        cbSounds->setFixedHeight(cbSounds->sizeHintForRow(0) * cbSounds->count() + 2 * cbSounds->frameWidth());
-        g->layout()->addWidget(cbSounds);
-        connect(cbSounds, &QListWidget::itemChanged, this, [this] { UpdateDependentControls(); });
-        connect(cbSounds, &QListWidget::currentRowChanged, this, [this] {
-            btPlay->setEnabled(cbSounds->currentRow() >= 0 && cbSounds->isEnabled());
-        });
-        btPlay = button(Pages[pgSounds], "btPlay", l);
-        btPlay->setText(QStringLiteral("Play"));
-        btPlay->setEnabled(false);
-        connect(btPlay, &QPushButton::clicked, this, &TfOptions::btPlayClick);
-        l->addStretch();
-    }
-    // Controls
-    {
-        QVBoxLayout* l = pageLayout(pgControls);
-        QGroupBox* g = group(Pages[pgControls], "GroupBox9", l);
-        // No language text names the two keys: they keep the form's own captions.
-        radio(g, "rbEnter")->setText(QStringLiteral("Enter sends, Ctrl+Enter starts a new line"));
-        radio(g, "rbCtrlEnter")->setText(QStringLiteral("Ctrl+Enter sends, Enter starts a new line"));
-        QGroupBox* d = group(Pages[pgControls], "gbUserListDefaultAction", l);
-        radio(d, "rbUserListDefaultMessage");
-        radio(d, "rbUserListDefaultPrivate");
-        QPushButton* ext = button(Pages[pgControls], "btUserListExternalCommandsConfigure", l);
-        connect(ext, &QPushButton::clicked, this, [] {
-            if (fUserListExternalCommandsConfigure)
-                fUserListExternalCommandsConfigure->exec();
-        });
-        l->addStretch();
-    }
-    // Channels
-    {
-        QVBoxLayout* l = pageLayout(pgChannelsView);
-        QGroupBox* g = group(Pages[pgChannelsView], "gbChannelsView", l);
-        for (const char* n : {"cbShowSmiles", "cbShowPictures", "cbSystemMesVisible0", "cbSystemMesVisible1",
-                              "cbSystemMesVisible3"})
-            check(g, n);
-        cbPublicChannelsPreviousMessages = check(g, "cbPublicChannelsPreviousMessages");
-        cbPublicChannelsPreviousMessages->hide();
-        QGroupBox* g23 = group(Pages[pgChannelsView], "GroupBox23", l);
-        check(g23, "cbFormOt2");
-        QGroupBox* clips = group(Pages[pgChannelsView], "gbVideoClips", l);
-        check(clips, "cbShowVideoInChannels");
-        auto* size = new QHBoxLayout;
-        label(clips, "lbVideoClipsSize", size);
-        spin(clips, "seVideoInChannelsWidth", 1, 8000, size);
-        spin(clips, "seVideoInChannelsHeight", 1, 8000, size);
-        static_cast<QVBoxLayout*>(clips->layout())->addLayout(size);
-        QGroupBox* pop = group(Pages[pgChannelsView], "gbMainTrayPopupMessages", l);
-        check(pop, "cbTrayPopupMessagesEnabled");
-        check(pop, "cbTrayPopupMessagesAnimation");
-        auto* ttl = new QHBoxLayout;
-        label(pop, "lbDelayInSeconds", ttl);
-        spin(pop, "seTrayPopupMessagesTTL", 1, 999, ttl);
-        static_cast<QVBoxLayout*>(pop->layout())->addLayout(ttl);
-        QPushButton* chan = button(Pages[pgChannelsView], "btOpenChannelsSettings", l);
-        connect(chan, &QPushButton::clicked, this, [] {
-            if (fChannelSettings)
-                fChannelSettings->show();
-        });
-        l->addStretch();
-    }
-    // Main window
-    {
-        QVBoxLayout* l = pageLayout(pgMainWindowView);
-        QGroupBox* g = group(Pages[pgMainWindowView], "GroupBox7", l);
-        auto* row = new QHBoxLayout;
-        cbSkinScale = new QComboBox(g);
-        cbSkinScale->setObjectName(QStringLiteral("cbSkinScale"));
-        cbSkinScale->addItems({QStringLiteral("auto"), QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("225%")});
-        cbSkin = new QComboBox(g);
-        cbSkin->setObjectName(QStringLiteral("cbSkin"));
-        row->addWidget(cbSkin, 1);
-        row->addWidget(cbSkinScale);
-        static_cast<QVBoxLayout*>(g->layout())->addLayout(row);
-        connect(cbSkinScale, &QComboBox::currentIndexChanged, this, [this] { cbSkinScaleChange(); });
-        connect(cbSkin, &QComboBox::currentIndexChanged, this, changed);
-        QGroupBox* size = group(Pages[pgMainWindowView], "gbUserListItemSize", l);
-        auto* sizes = new QHBoxLayout;
-        const char* pictures[] = {"imIconUser16", "imIconUser24", "imIconUser32"};
-        const char* radios[] = {"rbUserList16", "rbUserList24", "rbUserList32"};
-        for (int k = 0; k < 3; ++k) {
-            auto* w = new QRadioButton(QString::fromLatin1(radios[k]).mid(10), size);
-            w->setObjectName(QString::fromLatin1(radios[k]));
-            sizes->addWidget(w);
-            connect(w, &QRadioButton::clicked, this, changed);
-            // The picture beside each radio shows the list's user icon in that size; a click on
-            // it chooses the radio.
-            imIconUser[k] = new QLabel(size);
-            imIconUser[k]->setObjectName(QString::fromLatin1(pictures[k]));
-            imIconUser[k]->setFixedSize(34, 34);
-            imIconUser[k]->setAlignment(Qt::AlignCenter);
-            imIconUser[k]->installEventFilter(this);
-            sizes->addWidget(imIconUser[k]);
-        }
-        sizes->addStretch();
-        delete size->layout();
-        size->setLayout(sizes);
-        QGroupBox* fonts = group(Pages[pgMainWindowView], "gbFonts", l);
-        const char* examples[] = {"pChannelsMessagesFontExample", "pTrayPopupMessagesFontExample", "pBulletinBoardFontExample"};
-        const char* buttons[] = {"btChannelsMessagesFont", "btTraypopupMessagesFont", "btBulletinBoardFont"};
-        for (int i = 0; i < 3; ++i) {
-            auto* fr = new QHBoxLayout;
-            pFontExample[i] = label(fonts, examples[i], fr);
-            pFontExample[i]->setFrameShape(QFrame::StyledPanel);
-            // A click on the example opens the font dialog as its button does.
-            pFontExample[i]->installEventFilter(this);
-            btFont[i] = button(fonts, buttons[i], fr);
-            connect(btFont[i], &QPushButton::clicked, this, [this, i] { ChooseExampleFont(i); });
-            static_cast<QVBoxLayout*>(fonts->layout())->addLayout(fr);
-        }
-        // The two boxes share an untitled group: no language text names it.
-        QGroupBox* other = group(Pages[pgMainWindowView], "gbMainOther", l);
-        check(other, "cbAllMessagesImportant");
-        check(other, "cbSpellcheckEnabled");
-        l->addStretch();
-    }
-    // Plug-ins
-    {
-        QVBoxLayout* l = pageLayout(pgPlugins);
-        lvPlugins = new QListWidget(Pages[pgPlugins]);
-        lvPlugins->setObjectName(QStringLiteral("lvPlugins"));
-        l->addWidget(lvPlugins, 1);
-        connect(lvPlugins, &QListWidget::currentRowChanged, this, &TfOptions::lvPluginsChange);
-        // Two rows of two, so that longer captions still fit the page's width.
-        auto* rows = new QGridLayout;
-        QPushButton** targets[] = {&btStartPlugin, &btStopPlugin, &btConfigurePlugin, &btAboutPlugin};
-        const char* names[] = {"btStartPlugin", "btStopPlugin", "btConfigurePlugin", "btAboutPlugin"};
-        for (int k = 0; k < 4; ++k) {
-            *targets[k] = new QPushButton(QString::fromLatin1(names[k]), Pages[pgPlugins]);
-            (*targets[k])->setObjectName(QString::fromLatin1(names[k]));
-            rows->addWidget(*targets[k], k / 2, k % 2);
-        }
-        l->addLayout(rows);
-        connect(btStartPlugin, &QPushButton::clicked, this, &TfOptions::btStartPluginClick);
-        connect(btStopPlugin, &QPushButton::clicked, this, &TfOptions::btStopPluginClick);
-        connect(btConfigurePlugin, &QPushButton::clicked, this, &TfOptions::btConfigurePluginClick);
-        connect(btAboutPlugin, &QPushButton::clicked, this, &TfOptions::btAboutPluginClick);
-    }
-    // Users
-    {
-        auto* page = new QVBoxLayout(Pages[pgUsersView]);
-        page->setContentsMargins(0, 0, 0, 0);
-        auto* l = new QHBoxLayout;
-        page->addLayout(l);
-        for (int list = 0; list < 2; ++list) {
-            const QByteArray p = list == 0 ? "Primary" : "Secondary";
-            auto* column = new QVBoxLayout;
-            l->addLayout(column);
-            auto name = [&p](const char* pattern) { return QByteArray(pattern).replace("%", p); };
-            QGroupBox* outer = group(Pages[pgUsersView], name("gb%UserList").constData(), column);
-            QGroupBox* grp = group(outer, name("gb%UserListGroup").constData(), outer->layout());
-            for (const char* n : {"rb%UserListGroupChannels", "rb%UserListGroupGroups"}) {
-                QRadioButton* rb = radio(grp, name(n).constData());
-                connect(rb, &QRadioButton::clicked, this, &TfOptions::UpdateOfflineInGroupsEnabling);
-            }
-            check(grp, name("cb%UserListShowOfflineUsersInGroups").constData());
-            check(grp, name("cb%UserListShowOther").constData());
-            QGroupBox* cols = group(outer, name("gb%UserListColumns").constData(), outer->layout());
-            for (const char* n : {"cb%UserListColumnsIP", "cb%UserListColumnsIT", "cb%UserListColumnsAP"})
-                check(cols, name(n).constData());
-            QGroupBox* view = group(outer, name("gb%UserListView").constData(), outer->layout());
-            check(view, name("cb%UserListViewFastSearch").constData());
-            QGroupBox* grid = group(outer, name("gb%UserListGridLines").constData(), outer->layout());
-            check(grid, name("cb%UserListGridLinesHoriz").constData());
-            check(grid, name("cb%UserListGridLinesVert").constData());
-            column->addStretch();
-        }
-        // One above the other at the left: the Defaults button covers the lower right.
-        auto* buttons = new QVBoxLayout;
-        QPushButton* groups = button(Pages[pgUsersView], "btOpenGroupsConfigure", buttons);
-        btOpenGroupsConfigure = groups;
-        QPushButton* ignore = button(Pages[pgUsersView], "btOpenIgnoreList", buttons);
-        buttons->setAlignment(groups, Qt::AlignLeft);
-        buttons->setAlignment(ignore, Qt::AlignLeft);
-        page->addLayout(buttons);
-        connect(groups, &QPushButton::clicked, this, [] {
-            if (fUserGroupsConfigure)
-                fUserGroupsConfigure->show();
-        });
-        connect(ignore, &QPushButton::clicked, this, [] {
-            if (fIgnore)
-                fIgnore->show();
-        });
-    }
-    // Taskbar
-    {
-        QVBoxLayout* l = pageLayout(pgTaskbar);
-        QGroupBox* g = group(Pages[pgTaskbar], "gbTaskbarButtons", l);
-        check(g, "cbTaskbarPrivateChannelNotification");
-        check(g, "cbTaskbarPublicChannelNotification");
-        auto* row = new QHBoxLayout;
-        label(g, "lbTaskbarMessageNotificationCount", row);
-        spin(g, "seTaskbarMessageNotificationCount", 1, 64, row);
-        static_cast<QVBoxLayout*>(g->layout())->addLayout(row);
-        QGroupBox* t = group(Pages[pgTaskbar], "gbTrayIcons", l);
-        check(t, "cbTrayPrivateChannelNotification");
-        check(t, "cbTrayPublicChannelNotification");
-        check(t, "cbTraySwitchChannels");
-        const int maxima[] = {6, 4, 2, 2};
-        for (int k = 0; k < 4; ++k) {
-            auto* tr = new QHBoxLayout;
-            auto* bar = new QSlider(Qt::Horizontal, t);
-            bar->setObjectName(QStringLiteral("tbTrayIcon%1").arg(k + 1));
-            bar->setRange(0, maxima[k]);
-            bar->setPageStep(1);
-            tr->addWidget(bar, 1);
-            connect(bar, &QSlider::valueChanged, this, [this, k] { tbTrayIconChange(k + 1); });
-            iTray[k] = new QLabel(t);
-            iTray[k]->setObjectName(QStringLiteral("iTray_%1").arg(k + 1));
-            iTray[k]->setFixedSize(20, 20);
-            // The tray pictures are drawn larger than the preview: shown whole, scaled down.
-            iTray[k]->setScaledContents(true);
-            tr->addWidget(iTray[k]);
-            if (k >= 2) {
-                auto* blink = new QToolButton(t);
-                blink->setObjectName(QStringLiteral("sbTrayIcon%1_blink").arg(k + 1));
-                blink->setCheckable(true);
-                blink->setText(QStringLiteral("*"));
-                tr->addWidget(blink);
-                connect(blink, &QToolButton::clicked, this, changed);
-            }
-            static_cast<QVBoxLayout*>(t->layout())->addLayout(tr);
-        }
-        l->addStretch();
-    }
-    // Screen sharing
-    {
-        QVBoxLayout* l = pageLayout(pgScreenStream);
-        QGroupBox* g = group(Pages[pgScreenStream], "gbDesktopMainSettings", l);
-        cbDesktopAccessMode = new QComboBox(g);
-        cbDesktopAccessMode->setObjectName(QStringLiteral("cbDesktopAccessMode"));
-        cbDesktopAccessMode->addItems({QStringLiteral("off"), QStringLiteral("on request")});
-        g->layout()->addWidget(cbDesktopAccessMode);
-        connect(cbDesktopAccessMode, &QComboBox::currentIndexChanged, this, &TfOptions::cbDesktopAccessModeChange);
-        lbDesktopAccessModeDescription = label(g, "lbDesktopAccessModeDescription");
-        lbDesktopAccessModeDescription->setWordWrap(true);
-        gbDesktopAccessPassword = group(Pages[pgScreenStream], "gbDesktopAccessPassword", l);
-        QPushButton* set = button(gbDesktopAccessPassword, "btDesktopAccessSetPassword");
-        connect(set, &QPushButton::clicked, this, &TfOptions::btDesktopAccessSetPasswordClick);
-        QRadioButton* r0 = radio(gbDesktopAccessPassword, "rbDesktopPasswordAccessMode0");
-        QRadioButton* r1 = radio(gbDesktopAccessPassword, "rbDesktopPasswordAccessMode1");
-        for (QRadioButton* r : {r0, r1}) {
-            disconnect(r, &QRadioButton::clicked, this, nullptr);
-            connect(r, &QRadioButton::clicked, this, &TfOptions::UpdateApplyButton);
-        }
-        l->addStretch();
-    }
-    // Audio and video calls
-    {
-        QVBoxLayout* l = pageLayout(pgVideoCallsMain);
-        QGroupBox* g = group(Pages[pgVideoCallsMain], "gbVideoCallsMainSettings", l);
-        check(g, "cbVideoCallsRequestOnTop");
-        check(g, "cbVideoCallsDefaultAudioOnly");
-        QPushButton* format = button(Pages[pgVideoCallsMain], "btVideoCallsSetFormat", l);
-        connect(format, &QPushButton::clicked, this, [this] {
-            if (!fVideoFormat)
-                return;
-            fVideoFormat->close();
-            fVideoFormat->exec();
-        });
-        l->addStretch();
-    }
+    OptionsPageBuilder b(this);
+    BuildGeneralPage(b);
+    BuildNetworkPage(b);
+    BuildHistoryPage(b);
+    BuildFileTransferPage(b);
+    BuildSoundsPage(b);
+    BuildControlsPage(b);
+    BuildChannelsViewPage(b);
+    BuildMainWindowViewPage(b);
+    BuildPluginsPage(b);
+    BuildUsersViewPage(b);
+    BuildTaskbarPage(b);
+    BuildScreenStreamPage(b);
+    BuildVideoCallsMainPage(b);
 
     btOk = new QPushButton(QStringLiteral("OK"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
@@ -796,7 +322,7 @@ void TfOptions::BuildPages()
     connect(btDefaults, &QPushButton::clicked, this, &TfOptions::btDefaultsClick);
     // Binding rows and their change handlers: every value change updates the buttons.
     for (QSlider* s : findChildren<QSlider*>())
-        connect(s, &QSlider::valueChanged, this, changed);
+        connect(s, &QSlider::valueChanged, this, b.changed);
     pcOptions->setCurrentIndex(pgGeneral);
 }
 
@@ -1545,11 +1071,8 @@ void TfOptions::btApplyClick()
         const uint16_t before = uint16_t(c->ClientOptionFlags);
         store(pictures);
         store(stored);
-        if (uint16_t(c->ClientOptionFlags) != before) {
-            QByteArray payload;
-            AppendWord(payload, uint16_t(c->ClientOptionFlags));
-            c->SendPacket(kClientOptionsPacket, payload);
-        }
+        if (uint16_t(c->ClientOptionFlags) != before)
+            SendClientOptionFlags(*c, uint16_t(c->ClientOptionFlags));
     }
     // 16. The tray menu's pop-up item.
     if (c->N7)

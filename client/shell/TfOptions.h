@@ -4,8 +4,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "client/extensions/ExtensionsPart.h"
 #include "client/shell/MainSettings.h"
+#include "client/shell/OptionsPages.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,39 +26,12 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfChatClient;
-
-// How one control of the settings dialog holds its value.
-enum class OptionKind {
-    Check,      // check box: checked = 1
-    Spin,       // spin box
-    Radio2,     // radio pair: the first radio checked = 1, the second = 0
-    Radio3,     // three radios: 0, 1, 2; any other value checks the third
-    Combo,      // combo box item index
-    Track,      // track bar position
-    Toggle,     // toggle button: down = 1
-    SoundRow,   // the check of one row of the sounds list
-};
-
-// The pages of the dialog in the order of its page control.
-enum OptionsPage {
-    pgGeneral,
-    pgNetwork,
-    pgHistory,
-    pgFileTransfer,
-    pgSounds,
-    pgControls,
-    pgChannelsView,
-    pgMainWindowView,
-    pgPlugins,
-    pgUsersView,
-    pgTaskbar,
-    pgScreenStream,
-    pgVideoCallsMain,
-    OptionsPageCount
-};
+class OptionsPageBuilder;
 
 // One control and the setting it edits: Show copies the setting into the control, the change
 // test and Apply compare and store through the same pair, Defaults sets the default value.
+// The controls of plain settings of Config/Main.ini come from the settings table
+// (SettingDescriptors.h); the rest are the dialog's own rows.
 struct sOptionBinding {
     const char* control;
     const char* control2;   // the second radio of a pair, the other radios of three
@@ -64,9 +40,9 @@ struct sOptionBinding {
     OptionKind kind;
     int param;              // the row of a sounds-list binding
     int lockId;             // the enforced-settings identifier that locks it, 0 when none
-    int (*get)(const TfChatClient&);
-    void (*set)(TfChatClient&, int);
-    int (*defaultValue)(const TfChatClient&);   // nullptr: Defaults leaves the control alone
+    std::function<int(const TfChatClient&)> get;
+    std::function<void(TfChatClient&, int)> set;
+    std::function<int(const TfChatClient&)> defaultValue;   // empty: Defaults leaves the control alone
     // Stored by a step of its own in Apply (ports, icon size, spell check, option flags).
     bool ownStep;
     // Defaults sets it even while it is disabled.
@@ -218,6 +194,20 @@ protected:
 private:
     TfChatClient* chat() const;
     void BuildPages();
+    // One page each, in a file of its own (TfOptionsPage<Page>.cpp).
+    void BuildGeneralPage(OptionsPageBuilder& b);
+    void BuildNetworkPage(OptionsPageBuilder& b);
+    void BuildHistoryPage(OptionsPageBuilder& b);
+    void BuildFileTransferPage(OptionsPageBuilder& b);
+    void BuildSoundsPage(OptionsPageBuilder& b);
+    void BuildControlsPage(OptionsPageBuilder& b);
+    void BuildChannelsViewPage(OptionsPageBuilder& b);
+    void BuildMainWindowViewPage(OptionsPageBuilder& b);
+    void BuildPluginsPage(OptionsPageBuilder& b);
+    void BuildUsersViewPage(OptionsPageBuilder& b);
+    void BuildTaskbarPage(OptionsPageBuilder& b);
+    void BuildScreenStreamPage(OptionsPageBuilder& b);
+    void BuildVideoCallsMainPage(OptionsPageBuilder& b);
     void FillSkinList(int scale);
     void FillPluginList();
     // Configure and About: the plug-in's own window when it runs and exports it.

@@ -17,6 +17,17 @@ struct sLogMonthTotal {
     qint64 channels = 0;
 };
 
+// The log a record goes to, as the writer, the viewer and the cutter name it; also the kind byte
+// of the picture index and of the clearing changes. Channel and user logs lie in <month>/Channels/
+// and <month>/Users/, the event log is one file a month in Events/; personal messages go into the
+// user logs and count with them.
+enum HistoryLog : quint8 {
+    hlChannels = 0,
+    hlUsers = 1,
+    hlEvents = 2,
+    hlPersonal = 3,
+};
+
 struct sLogImageIndexEntry {
     qint32 fileNumber = 0;
     qint32 month = 0;

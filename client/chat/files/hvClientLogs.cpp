@@ -94,7 +94,7 @@ void hvClientLogs::SaveViewerLanguage(const QString& language) { WriteViewerKey(
 bool hvClientLogs::KindEnabled(int kind, const QString& logName) const
 {
     switch (kind) {
-    case 0: {
+    case hlChannels: {
         const int mode = ChannelHistoryMode ? ChannelHistoryMode(logName) : 0;
         if (mode == 1)
             return true;
@@ -102,10 +102,10 @@ bool hvClientLogs::KindEnabled(int kind, const QString& logName) const
             return false;
         return Channels != 0;
     }
-    case 1:
-    case 3:
+    case hlUsers:
+    case hlPersonal:
         return Users != 0;
-    case 2:
+    case hlEvents:
         return Events != 0;
     default:
         return false;
@@ -117,10 +117,10 @@ QString hvClientLogs::BuildLogPath(const QString& logName, int kind) { return Bu
 QString hvClientLogs::BuildLogPathAt(const QString& logName, int kind, double time)
 {
     const int month = VclMonthNumber(time);
-    if (kind == 2)
+    if (kind == hlEvents)
         return HistoryFolder + QStringLiteral("Events/") + MonthFolderName(month) + QStringLiteral(".hvlog");
     const QString folder = MonthFolder(month);
-    const QString sub = folder + (kind == 0 ? QStringLiteral("Channels") : QStringLiteral("Users"));
+    const QString sub = folder + (kind == hlChannels ? QStringLiteral("Channels") : QStringLiteral("Users"));
     // Folders made in this run are not asked for again; AppendRecord makes them anew should
     // someone remove them meanwhile.
     if (!m_madeFolders.contains(sub)) {
@@ -206,9 +206,9 @@ void hvClientLogs::AppendRecord(const QString& path, const QByteArray& bytes)
 
 void hvClientLogs::CountWrite(int kind, qint64 n)
 {
-    if (kind == 0)
+    if (kind == hlChannels)
         AddWrittenBytes(false, n);
-    else if (kind == 1 || kind == 3)
+    else if (kind == hlUsers || kind == hlPersonal)
         AddWrittenBytes(true, n);
 }
 
@@ -326,7 +326,7 @@ void hvClientLogs::WritePersonalMessage(const QString& otherUser, const QString&
         AppendRecord(BuildLogPathAt(HistoryFileName(name), 3, record.time), bytes);
 
     if (hasPicture && !pictureData.isEmpty() && quint8(pictureData[0]) == 1)
-        StoreImage(3, pictureData.mid(1), 1, record.time);
+        StoreImage(hlPersonal, pictureData.mid(1), 1, record.time);
 }
 
 bool hvClientLogs::HasFreeDiskSpace()
@@ -406,7 +406,7 @@ void hvClientLogs::EnforceTextLimits()
             qint64& total = users ? t.users : t.channels;
             if (total <= 0 || t.month == m_writingMonth)
                 continue;
-            DeleteMonthLogs(users ? 1 : 0, t.month);
+            DeleteMonthLogs(users ? hlUsers : hlChannels, t.month);
             total = 0;
             m_saved = false;
             RemoveEmptyMonths();
@@ -418,7 +418,7 @@ void hvClientLogs::EnforceTextLimits()
 
 void hvClientLogs::DeleteMonthLogs(int kind, int month)
 {
-    const QString folder = MonthFolder(month) + (kind == 0 ? QStringLiteral("Channels/") : QStringLiteral("Users/"));
+    const QString folder = MonthFolder(month) + (kind == hlChannels ? QStringLiteral("Channels/") : QStringLiteral("Users/"));
     const QStringList logs = QDir(folder).entryList({QStringLiteral("*.hvlog")}, QDir::Files);
     for (const QString& name : logs)
         QFile::remove(folder + name);
@@ -457,7 +457,7 @@ void hvClientLogs::StoreImage(int kind, const QByteArray& bytes, quint8 type, do
     const qint32 fileNumber = id / 100;
     const QString folder = MonthFolder(month);
     makeFolder(folder);
-    const QString sub = folder + (kind == 0 ? QStringLiteral("Channels") : QStringLiteral("Users"));
+    const QString sub = folder + (kind == hlChannels ? QStringLiteral("Channels") : QStringLiteral("Users"));
     makeFolder(sub);
     AppendRecord(sub + QStringLiteral("/images_%1.hvlid").arg(fileNumber), EncodeImageRecord(id, type, bytes));
     ++NextPictureId;
@@ -471,7 +471,7 @@ void hvClientLogs::StoreImage(int kind, const QByteArray& bytes, quint8 type, do
     }
     m_images[i].bytes += qint32(bytes.size() + 9);
 
-    const qint64 limit = qint64(kind == 0 ? LimitChannelsImages : LimitUsersImages) * 1000000;
+    const qint64 limit = qint64(kind == hlChannels ? LimitChannelsImages : LimitUsersImages) * 1000000;
     for (;;) {
         qint64 sum = 0;
         int first = -1;
@@ -494,7 +494,7 @@ void hvClientLogs::DeleteImageFile(qint32 fileNumber, qint32 month, quint8 kind)
     const int i = FindImageEntry(fileNumber, month, kind);
     if (i < 0)
         return;
-    const QString path = MonthFolder(month) + (kind == 0 ? QStringLiteral("Channels") : QStringLiteral("Users"))
+    const QString path = MonthFolder(month) + (kind == hlChannels ? QStringLiteral("Channels") : QStringLiteral("Users"))
         + QStringLiteral("/images_%1.hvlid").arg(fileNumber);
     m_images.erase(m_images.begin() + i);
     QFile::remove(path);
@@ -549,9 +549,9 @@ void hvClientLogs::ApplyClearingChanges(const QString& account)
                 const int i = FindMonth(c.month);
                 if (i < 0)
                     continue;
-                if (c.kind == 0)
+                if (c.kind == hlChannels)
                     m_totals[i].channels = qMax<qint64>(0, m_totals[i].channels - c.bytes);
-                else if (c.kind == 1 || c.kind == 3)
+                else if (c.kind == hlUsers || c.kind == hlPersonal)
                     m_totals[i].users = qMax<qint64>(0, m_totals[i].users - c.bytes);
                 totalsChanged = true;
             } else {

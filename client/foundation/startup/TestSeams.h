@@ -2,20 +2,39 @@
 #include <functional>
 
 // The client's test seams, all of them. Tests observe the program through what it really does:
-// packets at the test peer, files, widgets, the system line store (ChatPart::SystemLineStore),
-// state members such as StartupStage or Application.Terminated(). Only these few points stand in
-// for what a test cannot reach otherwise, and each is used the same way everywhere:
+// packets at the test peer, files, widgets, the system line store (ChatPart::SystemLineStore, which
+// the program itself reads to fold repeated module errors), state members such as StartupStage or
+// Application.Terminated(). Only the points below stand in for what a test cannot reach
+// otherwise; each is empty (or unset) in the running program, which then does the real thing.
 //
+// What the program sends or ends:
 //  - Packets the client sends when no server runs: ConnectionPart::PacketCapture.
-//  - Message boxes: SetMessageBoxHook (client/foundation/dialogs/MessageBox.h) answers them.
+//  - A command handler that fails: ReplaceServerCommandHandler (client/protocol/ServerCommandTable.h).
 //  - The end of the program: every part asks through Application.Terminate(); tests read
 //    Application.Terminated() and reset it with Application.ResetForTest().
-//  - The clock: SetTickCountSource (platform/TickCount.h); the date: SetDayNumberSource below.
-//  - Effects outside the process (opening a document, playing a sound): the hooks of
-//    desktopopen and soundplayback (client/shell/) take the request instead.
 //  - A fault inside a start-up stage: SetStartupStageSeam below.
+// The clocks:
+//  - Tick counts: SetTickCountSource (platform/TickCount.h).
+//  - The day of the update checks' schedule: SetDayNumberSource below.
+//  - Date-times of the history and cache files: SetVclClock (client/chat/files/VclTime.h).
+// Dialogs and effects outside the process (the seam answers instead of the dialog or the desktop):
+//  - Message boxes: SetMessageBoxHook (client/foundation/dialogs/MessageBox.h).
+//  - File, folder and font dialogs: TfOptions::ChooseFolder and ChooseFont, ChatPart::RtfFileChooser
+//    and ChatFontChooser, ShellSkinPart::PictureFileChooser, the file argument of
+//    TfUserInfo::nSavePictureAsClick; chooserfolder::Reset forgets the remembered folder.
+//  - Opening a document, playing a sound: desktopopen::SetHook and soundplayback::SetHook
+//    (client/shell/).
+// Facts of the desktop a test cannot set:
+//  - The machine's identifiers: a MachineFacts subclass (platform/MachineFacts.h).
+//  - Free space of the history volume: hvClientLogs::FreeSpaceQuery.
+//  - The cursor during a tab drag: ChatPart::DragCursorOverride; whether the main window is in the
+//    foreground: ShellMenuPart::ForegroundOverride.
+//  - Today, the random update-check day, the screen scale and the version the settings load
+//    sees: MainSettingsEnvironment (client/shell/MainSettings.h).
+//  - The program folder: HALVENOR_PROGRAM_FOLDER; quitting once the first window is up:
+//    HALVENOR_QUIT_AFTER_START (client/foundation/startup/).
 //
-// A new seam is added here, not as a hook member of a part.
+// A new seam is added to this list, in one of the forms above.
 namespace testseams {
 
 // Runs on entering each numbered start-up stage, with the stage number; an exception it throws
