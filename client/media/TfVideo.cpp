@@ -144,7 +144,6 @@ TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
         if (peer.inUse && peer.levelGauge)
             peer.levelGauge->setValue(level);
     });
-    paintNoVideo(LocalImage);
 }
 
 TfVideo::~TfVideo()
@@ -195,7 +194,7 @@ void TfVideo::paintNoVideo(QLabel* image) const
     QPixmap pixmap(size);
     pixmap.fill(QColor(0x30, 0x30, 0x30));
     if (!MainGraphics.ProgramFolder.isEmpty()) {
-        const QImage noCam = MainGraphics.GetIcon(QStringLiteral("VideoConference"), QStringLiteral("NoCam"));
+        const QImage noCam = MainGraphics.GetBitmap(QStringLiteral("VideoConference"), QStringLiteral("NoCam"));
         if (!noCam.isNull()) {
             QPainter p(&pixmap);
             p.drawImage(QPoint((size.width() - noCam.width()) / 2, (size.height() - noCam.height()) / 2), noCam);

@@ -25,16 +25,6 @@ QByteArray speexTone(const QByteArray& key, double frequency, int amplitude)
     return callmedia::BuildSpeexVoice(key, 32000, 16, int(pcm.size()), encoder.FrameSize(), frames);
 }
 
-// The played stretch after the first sound: silence fills the device before the first chunk.
-QByteArray fromFirstSound(const QByteArray& played)
-{
-    const std::vector<int16_t> s = tone::Samples(played);
-    for (size_t i = 0; i < s.size(); ++i)
-        if (std::abs(s[i]) > 200)
-            return played.mid(qsizetype(i) * 2);
-    return {};
-}
-
 }  // namespace
 
 TEST_F(VoiceTest, TheRecordedToneReachesThePeerAsSpeexVoiceAndThePeersVoiceIsPlayed)
@@ -70,10 +60,11 @@ TEST_F(VoiceTest, TheRecordedToneReachesThePeerAsSpeexVoiceAndThePeersVoiceIsPla
     // The peer's voice, sent to the client's port with the client's key, is played in slot 0.
     const QByteArray ownKey = CallPeers[0].ownKey;
     remote.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return fromFirstSound(CallSoundOut.TestPlayed(0)).size() >= 10240; }, 5000));
-    const QByteArray played = fromFirstSound(CallSoundOut.TestPlayed(0)).left(10240);
-    EXPECT_NEAR(tone::Frequency(played.mid(2048), 32000), 600.0, 15.0);
-    EXPECT_NEAR(tone::Rms(played.mid(2048)), 6000 / std::sqrt(2.0), 6000 / std::sqrt(2.0) * 0.25);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !tone::SoundBlocks(CallSoundOut.TestPlayed(0), 10240).isEmpty(); }, 5000));
+    // The one chunk is played as one whole half; the decoder's first frame starts from silence.
+    const QByteArray played = tone::SoundBlocks(CallSoundOut.TestPlayed(0), 10240).first().mid(2560);
+    EXPECT_NEAR(tone::Frequency(played, 32000), 600.0, 15.0);
+    EXPECT_NEAR(tone::Rms(played), 6000 / std::sqrt(2.0), 6000 / std::sqrt(2.0) * 0.25);
     EXPECT_GT(CallPeers[0].audioBytesReceived, 0);
     EXPECT_EQ(CallPeers[0].audioInfo, QStringLiteral("160ms"));
 }

@@ -114,14 +114,18 @@ QByteArray speexTone(const QByteArray& key, double frequency, int amplitude)
     return callmedia::BuildSpeexVoice(key, 32000, 16, int(pcm.size()), encoder.FrameSize(), frames);
 }
 
-// What was played after the first sound (silence fills the device before the first chunk).
-QByteArray soundOf(const QByteArray& played)
+// What the speakers played holds the tone at its frequency and level: every 160 ms half that
+// carried sound, but the first (the decoder starts from silence), with silence between halves
+// where a chunk came late left out.
+void expectTone(const QByteArray& played, double frequency, int amplitude)
 {
-    const std::vector<int16_t> s = tone::Samples(played);
-    for (size_t i = 0; i < s.size(); ++i)
-        if (std::abs(s[i]) > 200)
-            return played.mid(qsizetype(i) * 2);
-    return {};
+    const QList<QByteArray> blocks = tone::SoundBlocks(played, 10240);
+    ASSERT_GE(blocks.size(), 2);
+    for (qsizetype i = 1; i < blocks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(tone::Frequency(blocks[i], 32000), frequency, 15.0);
+        EXPECT_NEAR(tone::Rms(blocks[i]), amplitude / std::sqrt(2.0), amplitude / std::sqrt(2.0) * 0.25);
+    }
 }
 
 class CallsEndToEnd : public ::testing::Test {
@@ -215,19 +219,13 @@ TEST_F(CallsEndToEnd, TheCalleeAnswersBothHearTheOthersToneAndTheCalleeHangsUp)
             voice += ben.Play(d, "KBEN") ? 1 : 0;
         return voice >= 4;
     }, 5000));
-    const QByteArray atBen = soundOf(ben.speakers.TestPlayed(0));
-    ASSERT_GE(atBen.size(), 10240);
-    const QByteArray steady = atBen.mid(4096, 10240);
-    EXPECT_NEAR(tone::Frequency(steady, 32000), 1000.0, 15.0);
-    EXPECT_NEAR(tone::Rms(steady), 8000 / std::sqrt(2.0), 8000 / std::sqrt(2.0) * 0.25);
+    expectTone(ben.speakers.TestPlayed(0), 1000.0, 8000);
 
     // Ben's tone, sent straight to the client's address with the client's key, is played there.
     for (int i = 0; i < 2; ++i)
         ben.udp.writeDatagram(speexTone(annKey, 600.0, 6000), QHostAddress::LocalHost, quint16(c.ConnSettings.Client_UDP_port));
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return soundOf(CallSoundOut.TestPlayed(0)).size() >= 10240; }, 5000));
-    const QByteArray atAnn = soundOf(CallSoundOut.TestPlayed(0)).mid(2048, 8192);
-    EXPECT_NEAR(tone::Frequency(atAnn, 32000), 600.0, 15.0);
-    EXPECT_NEAR(tone::Rms(atAnn), 6000 / std::sqrt(2.0), 6000 / std::sqrt(2.0) * 0.25);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return tone::SoundBlocks(CallSoundOut.TestPlayed(0), 10240).size() >= 2; }, 5000));
+    expectTone(CallSoundOut.TestPlayed(0), 600.0, 6000);
     EXPECT_FALSE(CallPeers[0].relay);
 
     ben.wire.Send(214, ByteToBin(2) + PackStringW8(QStringLiteral("ann")));
@@ -247,8 +245,12 @@ TEST_F(CallsEndToEnd, WithTheDirectPathBlockedTheRelayCarriesTheVoiceAfter3500ms
     testpeer::PumpFor(400);
     EXPECT_FALSE(CallPeers[0].relay) << "direct first";
     EXPECT_EQ(ben.wire.Count(74), 0) << "nothing relayed yet";
+    // The client pauses its sound until the relay takes over: a Speex decoder that joins a pure
+    // tone in the middle of its stream drifts away from it, so ben's must hear it from the start.
+    video->btAudioPauseClick();
     rig.Advance(3501);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[0].relay; }));
+    video->btAudioPauseClick();
 
     // The client's voice now reaches ben through the server, with ben's key in it.
     int voice = 0;
@@ -264,17 +266,14 @@ TEST_F(CallsEndToEnd, WithTheDirectPathBlockedTheRelayCarriesTheVoiceAfter3500ms
         }
         return voice >= 4;
     }, 5000));
-    const QByteArray atBen = soundOf(ben.speakers.TestPlayed(0)).mid(4096, 10240);
-    EXPECT_NEAR(tone::Frequency(atBen, 32000), 1000.0, 15.0);
-    EXPECT_NEAR(tone::Rms(atBen), 8000 / std::sqrt(2.0), 8000 / std::sqrt(2.0) * 0.25);
+    expectTone(ben.speakers.TestPlayed(0), 1000.0, 8000);
 
     // Ben relays too: his voice comes to the client as command 74 sub-kind 10 and is played.
     QByteArray list = ByteToBin(1) + PackStringW8(QStringLiteral("ann")) + PackStringA8(annKey);
     for (int i = 0; i < 2; ++i)
         ben.wire.Send(214, ByteToBin(10) + PackStringA16(list) + speexTone(QByteArray(4, '\0'), 600.0, 6000));
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return soundOf(CallSoundOut.TestPlayed(0)).size() >= 10240; }, 5000));
-    const QByteArray atAnn = soundOf(CallSoundOut.TestPlayed(0)).mid(2048, 8192);
-    EXPECT_NEAR(tone::Frequency(atAnn, 32000), 600.0, 15.0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return tone::SoundBlocks(CallSoundOut.TestPlayed(0), 10240).size() >= 2; }, 5000));
+    expectTone(CallSoundOut.TestPlayed(0), 600.0, 6000);
 
     // The client hangs up by closing ben's window.
     CallPeers[0].window->close();
