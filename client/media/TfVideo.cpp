@@ -306,7 +306,11 @@ void TfVideo::buildRemoteWindow(int slot)
         peer.acceptButton = new QToolButton(w);
         peer.acceptButton->setObjectName(QStringLiteral("AcceptButton"));
         peer.acceptButton->setFixedSize(160, 120);
-        peer.acceptButton->setIcon(icon(QStringLiteral("AcceptCall")));
+        // The pack's icon is drawn small; the answer button shows it at its own 80 x 80.
+        const QIcon accept = icon(QStringLiteral("AcceptCall"));
+        if (!accept.isNull())
+            peer.acceptButton->setIcon(QIcon(accept.pixmap(accept.availableSizes().value(0, QSize(32, 32)))
+                                                 .scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         peer.acceptButton->setIconSize(QSize(80, 80));
         peer.acceptButton->setPopupMode(QToolButton::MenuButtonPopup);
         peer.acceptButton->setMenu(pmRemoteAcceptCall);
@@ -404,8 +408,13 @@ void TfVideo::AcceptCallClick(int slot)
     if (!fChatClient->OpenUdpSocket())
         return;
     if (peer.acceptButton) {
+        // The button is in its own click: it goes once the click is over, and is hidden now.
+        peer.acceptButton->hide();
         peer.acceptButton->deleteLater();
         peer.acceptButton = nullptr;
+        if (peer.window)
+            if (auto* caption = peer.window->findChild<QLabel*>(QStringLiteral("lbIncoming")))
+                caption->hide();
     }
     if (miAcceptCallForbidAudio->isChecked()) {
         AudioPaused = true;
@@ -420,9 +429,13 @@ void TfVideo::AcceptCallClick(int slot)
     peer.accepted = true;
     fChatClient->SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
     applyRelayMode(slot);
-    paintNoVideo(peer.videoImage);
-    if (peer.videoImage)
+    if (peer.videoImage) {
         peer.videoImage->show();
+        // The picture takes the whole window until frames come.
+        if (peer.window)
+            peer.videoImage->resize(peer.window->size());
+        paintNoVideo(peer.videoImage);
+    }
 }
 
 void TfVideo::HandleCallAnswered(const QString& name, const QByteArray& key, const QByteArray& address)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -36,11 +37,21 @@ TEST_F(SignallingTest, AnIncomingCallRingsIsAnsweredWithAFreshKeyAndEndsWithAHan
     ASSERT_NE(peer.window, nullptr);
     EXPECT_TRUE(peer.window->isVisible());
     ASSERT_NE(peer.acceptButton, nullptr);
+    EXPECT_FALSE(peer.acceptButton->isHidden());
+    EXPECT_TRUE(peer.videoImage->isHidden()) << "the answer button stands where the picture will be";
+    EXPECT_EQ(peer.window->windowTitle(), QStringLiteral("ben"));
+    QLabel* caption = peer.window->findChild<QLabel*>(QStringLiteral("lbIncoming"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Voice#4|ben"));
     EXPECT_TRUE(video->tmRingin.isActive());
     EXPECT_TRUE(c.CallActive());
     EXPECT_TRUE(SentWith(214, 1).empty()) << "nothing is answered before the user does";
 
-    peer.acceptButton->click();
+    QToolButton* accept = peer.acceptButton;
+    accept->click();
+    EXPECT_TRUE(accept->isHidden());
+    EXPECT_TRUE(caption->isHidden());
+    EXPECT_FALSE(peer.videoImage->isHidden());
     EXPECT_FALSE(peer.ringing);
     EXPECT_TRUE(peer.accepted);
     EXPECT_EQ(peer.acceptButton, nullptr);
