@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
@@ -106,6 +107,8 @@ struct LoopbackCall {
         Accounts.CurrentLogin = QStringLiteral("me");
         c.OwnUserFlags = 0x10;
         c.OutOfSession = false;
+        // Counts as connected, so the dispatcher takes the call's signalling.
+        c.Connected = true;
         c.LocalIpText = "127.0.0.1";
         c.ConnSettings.Client_UDP_port = 0;
         c.sMainSettings.Delay = delay;
@@ -132,6 +135,7 @@ struct LoopbackCall {
         delete fVideo;
         fVideo = nullptr;
         c.CloseUdpSocket();
+        c.Connected = false;
         CallSoundOut.SetBackend(DefaultAudioBackend());
         ChatUsers.Clear();
         fChatClient = formBefore;
