@@ -192,3 +192,43 @@ TEST_F(VoiceTest, ACallWithoutSoundDevicesStillSignalsAndTellsTheUser)
     CallPeers[0].window->close();
     EXPECT_EQ(SentWith(214, 2).size(), 1u);
 }
+
+TEST_F(VoiceTest, ThePeersVersionAndTheCompressionSettingChooseRawOrSpeexVoice)
+{
+    // {peer's client version, Compression setting, kind of the voice datagrams}; a setting
+    // outside 0..3 is read as 1.
+    struct Case {
+        int version;
+        int compression;
+        char kind;
+    };
+    const Case cases[] = {
+        {510, 1, callmedia::kKindPcm},   {511, 1, callmedia::kKindSpeex}, {595, 0, callmedia::kKindPcm},
+        {595, 3, callmedia::kKindSpeex}, {595, 4, callmedia::kKindSpeex}, {595, -1, callmedia::kKindSpeex},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << k.version << ", compression " << k.compression);
+        ChatUsers.Clear();
+        c.sMainSettings.Compression = k.compression;
+        Online(QStringLiteral("ben"), k.version);
+        CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+        video->AcceptCallClick(0);
+        ASSERT_TRUE(CallWaveIn.IsOpen());
+        QList<QByteArray> got;
+        ASSERT_TRUE(testpeer::PumpUntil([&] { got += RemoteDatagrams(); return !got.isEmpty(); }, 5000));
+        const callmedia::Datagram m = callmedia::Parse(got.first());
+        ASSERT_TRUE(m.valid);
+        EXPECT_EQ(m.kind, k.kind);
+        if (k.kind == callmedia::kKindPcm)
+            EXPECT_EQ(m.durationMs, 160) << "one buffer of 10240 bytes";
+        // Quality 1 (compression 3) makes far smaller frames than quality 10.
+        if (k.compression == 3)
+            EXPECT_LT(m.body.size(), 500);
+        if (k.compression == 4)
+            EXPECT_GT(m.body.size(), 700);
+        CallPeers[0].window->close();
+        video->close();
+        testpeer::PumpFor(20);
+        RemoteDatagrams();
+    }
+}
