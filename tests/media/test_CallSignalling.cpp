@@ -242,6 +242,10 @@ TEST_F(SignallingTest, ATickThatWrappedLeavesTheFallbackWaiting)
     Online(QStringLiteral("ben"));
     ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(4000));
+    // At the answer's own tick the fallback is still pending and keeps its timer.
+    video->tmTurnToTransmittionOverServerTimer();
+    EXPECT_TRUE(video->tmTurnToTransmittionOverServer.isActive());
+    EXPECT_NE(CallPeers[0].acceptTick, 0u);
     rig.now -= 10;  // the counter lies before the answer's tick
     video->tmTurnToTransmittionOverServerTimer();
     EXPECT_FALSE(CallPeers[0].relay);
@@ -290,4 +294,27 @@ TEST_F(SignallingTest, TheUserMenuCallsOneUserOrSeveralWithOneRequest)
     EXPECT_EQ(group.ReadStringW8(), QStringLiteral("cat"));
     EXPECT_EQ(group.ReadStringA8(), CallPeers[size_t(video->FindCallPeerByName(QStringLiteral("cat")))].ownKey);
     EXPECT_EQ(group.ReadStringW8(), QStringLiteral("dan"));
+}
+
+TEST_F(SignallingTest, SlotNumbersOutsideTheTableAreLeftAlone)
+{
+    Online(QStringLiteral("ben"));
+    for (int i = 0; i < kCallPeerCount; ++i)
+        ASSERT_TRUE(video->HandleCallRequest(QStringLiteral("u%1").arg(i), Address(quint16(2000 + i)), "KEYS"));
+    QByteArray pcm = callmedia::BuildPcmVoice("KEYS", 32000, 16, 10, QByteArray(640, '\0'));
+    for (int slot : {-1, kCallPeerCount}) {
+        video->AcceptCallClick(slot);
+        video->RemoteWindowActivate(slot);
+        video->RemoteWindowClose(slot);
+        hvDataGet data;
+        data.SetData(pcm);
+        data.ReadBytes(5);
+        video->ProcessCallMedia(data, slot);
+    }
+    EXPECT_TRUE(SentWith(214, 1).empty());
+    EXPECT_TRUE(SentWith(214, 2).empty());
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers) {
+        EXPECT_TRUE(peer.inUse);
+        EXPECT_TRUE(peer.ringing);
+    }
 }
