@@ -228,6 +228,13 @@ void hvDirectSoundOut::CloseAll()
     ReleaseDevice();
 }
 
+void hvDirectSoundOut::SetBackend(AudioBackend backend)
+{
+    CloseAll();
+    backend_ = backend;
+    failed_ = false;
+}
+
 void hvDirectSoundOut::ReleaseDevice()
 {
     deviceOpen_ = false;

@@ -44,6 +44,10 @@ public:
     void CloseSlot(int slot);
     void CloseAll();
     void ReleaseDevice();
+    // Changes the sound devices used: every slot is closed, the device released and a failure
+    // forgotten (the program's one playback object is built before the choice is known).
+    void SetBackend(AudioBackend backend);
+    AudioBackend Backend() const { return backend_; }
     bool AnySlotOpen() const;
     int PeakLevel(int bits, const QByteArray& data) const;
 

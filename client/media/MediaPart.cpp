@@ -1,5 +1,9 @@
 #include "client/media/MediaPart.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactStores.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/media/TfVideo.h"
 
 TfChatClient& MediaPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MediaPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -51,22 +55,92 @@ void MediaPart::btVideoConferenceStartRecordClick()
 
 bool MediaPart::CallActive() const
 {
-    return false;  // waits for one-to-one calls
+    return fVideo && fVideo->HasActiveCall();
 }
 
-int MediaPart::FindCallPeerByName(const QString&) const
+int MediaPart::FindCallPeerByName(const QString& name) const
 {
-    return -1;  // waits for the call window
+    return fVideo ? fVideo->FindCallPeerByName(name) : -1;
 }
 
-bool MediaPart::StartOutgoingCall(const QString&, const QByteArray&)
+bool MediaPart::StartOutgoingCall(const QString& name, const QByteArray& key)
 {
-    return false;  // waits for the call window
+    return fVideo && fVideo->StartOutgoingCall(name, key);
 }
 
 void MediaPart::PrepareCallWindow()
 {
-    // waits for the call window
+    if (!fVideo || fVideo->isVisible())
+        return;
+    // Stopping the conference's capture and playback waits for conferences; until then none runs.
+    fVideo->ShowCallWindow();
+}
+
+void MediaPart::ShowCallSoundLevel(int level)
+{
+    if (fVideo)
+        fVideo->ShowSoundLevel(level);
+}
+
+void MediaPart::HandleCallSignalling(hvDataGet& data)
+{
+    if (data.Remaining() < 2 || !fVideo)
+        return;
+    const int sub = data.ReadByte();
+    const QString name = data.ReadStringW8();
+    const hvChatUsers::sUsers* user = ChatUsers.At(ChatUsers.FindByName(name));
+    if (!user)
+        return;
+    // Clients of the other kind (voice and video bits of the flags) do not call each other.
+    if ((client().OwnUserFlags & 0x30) != (user->UserFlags & 0x30))
+        return;
+    switch (sub) {
+    case 0: {
+        if (IgnoreList.HasRule(name, user->Address, 17))
+            return;
+        const QByteArray key = data.ReadStringA8();
+        const QByteArray address = data.ReadStringA8();
+        fVideo->HandleCallRequest(name, address, key);
+        break;
+    }
+    case 1: {
+        const QByteArray key = data.ReadStringA8();
+        const QByteArray address = data.ReadStringA8();
+        fVideo->HandleCallAnswered(name, key, address);
+        break;
+    }
+    case 2:
+        fVideo->HandleCallEnded(name);
+        break;
+    case 10: {
+        const QByteArray ip = data.ReadStringA8();
+        const QByteArray head = data.ReadBytes(5);
+        const int slot = fVideo->FindCallPeerByKey(ip, head);
+        if (slot >= 0)
+            fVideo->ProcessCallMedia(data, slot);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MediaPart::EndCallWith(const QString& name)
+{
+    if (fVideo)
+        fVideo->HandleCallEnded(name);
+}
+
+void MediaPart::EndAllCalls()
+{
+    if (fVideo)
+        fVideo->EndAllCalls();
+}
+
+void MediaPart::RenameCallPeer(const QString& oldName, const QString& newName)
+{
+    if (fVideo)
+        fVideo->HandleUserRenamed(oldName, newName);
 }
 
 bool MediaPart::ShowScreenViewer(const QString&)

@@ -4,6 +4,7 @@
 #include <QString>
 
 struct TMessage;
+class hvDataGet;
 
 class TfChatClient;
 
@@ -31,6 +32,16 @@ public:
     bool StartOutgoingCall(const QString& name, const QByteArray& key);
     // Stops the conference's capture and playback and shows the call window.
     void PrepareCallWindow();
+    // Shows the call microphone's peak level (0..128) in the call window.
+    void ShowCallSoundLevel(int level);
+    // Server command 74: call requests, answers, hang-ups and relayed call media.
+    void HandleCallSignalling(hvDataGet& data);
+    // A user went offline: his call ends without a hang-up.
+    void EndCallWith(const QString& name);
+    // The session ended: every call ends without a hang-up.
+    void EndAllCalls();
+    // The server gave an online user another name; his call follows him.
+    void RenameCallPeer(const QString& oldName, const QString& newName);
     // Brings a screen viewer for the user forward; false when there is none.
     bool ShowScreenViewer(const QString& name);
     // Opens the viewer of a requested screen.

@@ -1,31 +1,779 @@
 #include "client/media/TfVideo.h"
 
-TfVideo* fVideo = nullptr;
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/AudioPreprocess.h"
+#include "client/media/CallMedia.h"
+#include "client/media/CallPeers.h"
+#include "client/media/hvWaveIn.h"
+#include "client/shell/hvGraphics.h"
+#include "platform/DirectSoundOut.h"
+#include "platform/TickCount.h"
 
-TfVideo::TfVideo(QWidget* parent) : QWidget(parent) {}
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfVideo* fVideo = nullptr;
+std::array<sVoiceVideoRemoteUsers, kCallPeerCount> CallPeers;
+
+namespace {
+
+// Clients of this version and older cannot take relayed media.
+constexpr int kNewestDirectOnlyVersion = 510;
+// Without media from the peer for this long after the answer, relay mode 1 turns to the server.
+constexpr uint32_t kRelayFallbackMs = 3500;
+
+// A peer's window: closing it (or Esc) ends the call; activating it stops the ringing.
+class TfVideoRemoteUser : public QWidget {
+public:
+    explicit TfVideoRemoteUser(int slot) : QWidget(nullptr), Tag(slot)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    }
+    const int Tag;
+    // Set when the call window itself takes the window down at exit: no call logic runs then.
+    bool Detached = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!Detached && fVideo)
+            fVideo->RemoteWindowClose(Tag);
+        event->accept();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Detached && fVideo)
+            fVideo->RemoteWindowActivate(Tag);
+        QWidget::changeEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+};
+
+bool relayablePeer(const QString& name)
+{
+    const hvChatUsers::sUsers* user = ChatUsers.At(ChatUsers.FindByName(name));
+    return user && user->ClientVersion > kNewestDirectOnlyVersion;
+}
+
+quint16 portOf(const QByteArray& address)
+{
+    if (address.size() != 6)
+        return 0;
+    return quint16(quint8(address[4]) | quint8(address[5]) << 8);
+}
+
+}  // namespace
+
+TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fVideo"));
+    setWindowFlag(Qt::Window);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    LocalImage = new QLabel(this);
+    LocalImage->setObjectName(QStringLiteral("LocalImage"));
+    LocalImage->setMinimumSize(320, 240);
+    LocalImage->setAlignment(Qt::AlignCenter);
+    layout->addWidget(LocalImage, 1);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pButtons"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(7, 4, 7, 4);
+    row->setSpacing(7);
+    btAudioPause = new QToolButton(bar);
+    btAudioPause->setObjectName(QStringLiteral("btAudioPause"));
+    btAudioPause->setAutoRaise(true);
+    btAudioPause->setIconSize(QSize(38, 38));
+    btAudioPause->setFixedSize(48, 48);
+    connect(btAudioPause, &QToolButton::clicked, this, [this] { btAudioPauseClick(); });
+    row->addWidget(btAudioPause);
+    cgSoundLevel = new QProgressBar(bar);
+    cgSoundLevel->setObjectName(QStringLiteral("cgSoundLevel"));
+    cgSoundLevel->setRange(0, 128);
+    cgSoundLevel->setTextVisible(false);
+    cgSoundLevel->setFixedSize(12, 40);
+    cgSoundLevel->setOrientation(Qt::Vertical);
+    cgSoundLevel->setValue(0);
+    row->addWidget(cgSoundLevel);
+    lbLocalStatistics = new QLabel(bar);
+    lbLocalStatistics->setObjectName(QStringLiteral("lbLocalStatistics"));
+    row->addWidget(lbLocalStatistics, 1);
+    layout->addWidget(bar);
+
+    pmRemoteAcceptCall = new QMenu(this);
+    miAcceptCallForbidVideo = pmRemoteAcceptCall->addAction(QString());
+    miAcceptCallForbidVideo->setCheckable(true);
+    miAcceptCallForbidAudio = pmRemoteAcceptCall->addAction(QString());
+    miAcceptCallForbidAudio->setCheckable(true);
+
+    tmRingin.setInterval(1500);
+    connect(&tmRingin, &QTimer::timeout, this, [this] { tmRinginTimer(); });
+    tmTurnToTransmittionOverServer.setInterval(100);
+    connect(&tmTurnToTransmittionOverServer, &QTimer::timeout, this, [this] { tmTurnToTransmittionOverServerTimer(); });
+    connect(&CallSoundOut, &hvDirectSoundOut::LevelChanged, this, [](int slot, int level) {
+        if (slot < 0 || slot >= kCallPeerCount)
+            return;
+        sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+        if (peer.inUse && peer.levelGauge)
+            peer.levelGauge->setValue(level);
+    });
+}
 
 TfVideo::~TfVideo()
 {
+    // The program ends: the peer windows go without any call logic, and the audio devices are
+    // released while the application still exists.
+    for (int i = 0; i < kCallPeerCount; ++i) {
+        sVoiceVideoRemoteUsers& peer = CallPeers[size_t(i)];
+        if (auto* w = static_cast<TfVideoRemoteUser*>(peer.window)) {
+            w->Detached = true;
+            delete w;
+        }
+        peer = sVoiceVideoRemoteUsers();
+    }
+    CallWaveIn.Close();
+    CallSoundOut.CloseAll();
+    CallSoundOut.ReleaseDevice();
     if (fVideo == this)
         fVideo = nullptr;
 }
 
 void TfVideo::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    const QString voice = QStringLiteral("Voice");
+    btAudioPause->setToolTip(LangString(voice, 29));
+    miAcceptCallForbidVideo->setText(LangString(voice, 35));
+    miAcceptCallForbidAudio->setText(LangString(voice, 36));
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers)
+        if (peer.acceptButton)
+            peer.acceptButton->setToolTip(LangString(QStringLiteral("Buttons"), 15));
 }
 
-int TfVideo::FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5)
+QIcon TfVideo::icon(const QString& name) const
 {
-    Q_UNUSED(address4);
-    // Only call media heads (kind 18) name a call; the call slots wait for one-to-one calls,
-    // so until then no datagram has a call.
-    if (key5.size() != 5 || quint8(key5.at(0)) != 18)
-        return -1;
+    // The graphic packs are loaded early in the start-up; a window made without them keeps
+    // plain buttons.
+    if (MainGraphics.ProgramFolder.isEmpty())
+        return QIcon();
+    const QImage image = MainGraphics.GetIcon(QStringLiteral("VideoConference"), name);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+void TfVideo::paintNoVideo(QLabel* image) const
+{
+    if (!image)
+        return;
+    const QSize size = image->size().expandedTo(QSize(160, 120));
+    QPixmap pixmap(size);
+    pixmap.fill(QColor(0x30, 0x30, 0x30));
+    if (!MainGraphics.ProgramFolder.isEmpty()) {
+        const QImage noCam = MainGraphics.GetBitmap(QStringLiteral("VideoConference"), QStringLiteral("NoCam"));
+        if (!noCam.isNull()) {
+            QPainter p(&pixmap);
+            p.drawImage(QPoint((size.width() - noCam.width()) / 2, (size.height() - noCam.height()) / 2), noCam);
+        }
+    }
+    image->setPixmap(pixmap);
+}
+
+// ---- The table ---------------------------------------------------------------------------------
+
+int TfVideo::FindCallPeerByName(const QString& name) const
+{
+    for (int i = 0; i < kCallPeerCount; ++i)
+        if (CallPeers[size_t(i)].inUse && CallPeers[size_t(i)].name == name)
+            return i;
     return -1;
 }
 
-void TfVideo::ProcessCallMedia(hvDataGet&, int)
+int TfVideo::FindCallPeerByAddress(const QByteArray& address) const
 {
-    // Waits for the calls' audio and video playback.
+    for (int i = 0; i < kCallPeerCount; ++i)
+        if (CallPeers[size_t(i)].inUse && CallPeers[size_t(i)].address == address)
+            return i;
+    return -1;
+}
+
+bool TfVideo::HasActiveCall() const
+{
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers)
+        if (peer.inUse)
+            return true;
+    return false;
+}
+
+void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, bool ringing)
+{
+    int slot = -1;
+    for (int i = 0; i < kCallPeerCount; ++i)
+        if (!CallPeers[size_t(i)].inUse) {
+            slot = i;
+            break;
+        }
+    if (slot < 0)
+        return;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    peer = sVoiceVideoRemoteUsers();
+    peer.inUse = true;
+    peer.ringing = ringing;
+    peer.accepted = !ringing;
+    if (ringing)
+        tmRingin.start();
+    peer.noSignalShown = true;
+    peer.address = address;
+    peer.mediaPort = portOf(address);
+    peer.name = name;
+    peer.audioInfo = QStringLiteral("no audio");
+    peer.frameNumber = -1;
+    buildRemoteWindow(slot);
+    if (fChatClient)
+        fChatClient->UpdateKeepAwake();
+}
+
+void TfVideo::buildRemoteWindow(int slot)
+{
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    auto* w = new TfVideoRemoteUser(slot);
+    w->setObjectName(QStringLiteral("fRemoteUser%1").arg(slot));
+    w->setWindowTitle(peer.name);
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    peer.window = w;
+    peer.videoImage = new QLabel(w);
+    peer.videoImage->setObjectName(QStringLiteral("VideoImage"));
+    peer.videoImage->setAlignment(Qt::AlignCenter);
+    peer.videoImage->setMinimumSize(320, 240);
+    layout->addWidget(peer.videoImage, 1);
+    peer.levelPanel = new QWidget(w);
+    auto* levelRow = new QVBoxLayout(peer.levelPanel);
+    levelRow->setContentsMargins(7, 7, 7, 7);
+    peer.levelGauge = new QProgressBar(peer.levelPanel);
+    peer.levelGauge->setObjectName(QStringLiteral("LevelGauge"));
+    peer.levelGauge->setRange(0, 128);
+    peer.levelGauge->setTextVisible(false);
+    peer.levelGauge->setFixedHeight(14);
+    peer.levelGauge->hide();
+    levelRow->addWidget(peer.levelGauge);
+    peer.volumeBar = new QSlider(Qt::Horizontal, peer.levelPanel);
+    peer.volumeBar->setObjectName(QStringLiteral("VolumeBar"));
+    peer.volumeBar->setRange(0, 100);
+    peer.volumeBar->setTickInterval(10);
+    peer.volumeBar->setTickPosition(QSlider::TicksBothSides);
+    peer.volumeBar->setValue(100);
+    connect(peer.volumeBar, &QSlider::valueChanged, this, [slot](int v) { CallSoundOut.SetVolume(slot, v); });
+    levelRow->addWidget(peer.volumeBar);
+    layout->addWidget(peer.levelPanel);
+    const bool volume = fChatClient && fChatClient->sMainSettings.RemoteUsersVolume;
+    peer.levelPanel->setVisible(volume);
+    peer.statisticsLabel = new QLabel(w);
+    peer.statisticsLabel->setAlignment(Qt::AlignCenter);
+    peer.statisticsLabel->setVisible(fChatClient && fChatClient->sMainSettings.RemoteUsersStatistics);
+    layout->addWidget(peer.statisticsLabel);
+    paintNoVideo(peer.videoImage);
+    if (peer.ringing) {
+        // The answer button fills the place of the picture until the call is answered.
+        peer.videoImage->hide();
+        miAcceptCallForbidVideo->setChecked(false);
+        miAcceptCallForbidAudio->setChecked(false);
+        peer.acceptButton = new QToolButton(w);
+        peer.acceptButton->setObjectName(QStringLiteral("AcceptButton"));
+        peer.acceptButton->setFixedSize(160, 120);
+        // The pack's icon is drawn small; the answer button shows it at its own 80 x 80.
+        const QIcon accept = icon(QStringLiteral("AcceptCall"));
+        if (!accept.isNull())
+            peer.acceptButton->setIcon(QIcon(accept.pixmap(accept.availableSizes().value(0, QSize(32, 32)))
+                                                 .scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        peer.acceptButton->setIconSize(QSize(80, 80));
+        peer.acceptButton->setPopupMode(QToolButton::MenuButtonPopup);
+        peer.acceptButton->setMenu(pmRemoteAcceptCall);
+        peer.acceptButton->setToolTip(LangString(QStringLiteral("Buttons"), 15));
+        if (peer.acceptButton->icon().isNull())
+            peer.acceptButton->setText(LangString(QStringLiteral("Voice"), 21));
+        connect(peer.acceptButton, &QToolButton::clicked, this, [this, slot] { AcceptCallClick(slot); });
+        layout->insertWidget(0, peer.acceptButton, 1, Qt::AlignCenter);
+        auto* caption = new QLabel(ReplaceFirst(LangString(QStringLiteral("Voice"), 4), QStringLiteral("%NAME%"), peer.name), w);
+        caption->setObjectName(QStringLiteral("lbIncoming"));
+        caption->setAlignment(Qt::AlignCenter);
+        layout->insertWidget(0, caption);
+        // The caption goes with the button when the call is answered.
+        connect(peer.acceptButton, &QObject::destroyed, caption, &QObject::deleteLater);
+    }
+    w->resize(640, 480);
+}
+
+bool TfVideo::StartOutgoingCall(const QString& name, const QByteArray& ownKey)
+{
+    if (FindCallPeerByName(name) >= 0)
+        return false;
+    CreateCallPeer(QByteArray(), name, false);
+    const int slot = FindCallPeerByName(name);
+    if (slot < 0)
+        return false;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    peer.ownKey = ownKey;
+    if (peer.window)
+        peer.window->show();
+    if (isVisible() && !AudioPaused && !CallWaveIn.IsOpen())
+        tellNoSound(slot);
+    return true;
+}
+
+bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, const QByteArray& key)
+{
+    int slot = FindCallPeerByAddress(address);
+    if (slot >= 0) {
+        // The same caller again (he restarted, or the request repeats): the slot is his.
+        sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+        peer.name = name;
+        peer.peerKey = key;
+        if (peer.window)
+            peer.window->setWindowTitle(name);
+        if (peer.accepted && fChatClient)
+            fChatClient->SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
+        return true;
+    }
+    CreateCallPeer(address, name, true);
+    slot = FindCallPeerByAddress(address);
+    if (slot < 0)
+        return false;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    peer.ownKey = RandomBytes4();
+    peer.peerKey = key;
+    if (QWidget* w = peer.window) {
+        if (fChatClient && fChatClient->sMainSettings.RequestOnTop) {
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+        } else {
+            w->showMinimized();
+            QApplication::alert(w, 0);
+        }
+    }
+    return true;
+}
+
+void TfVideo::applyRelayMode(int slot)
+{
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    switch (sServerOptions.VideoRelayMode) {
+    case 1:
+        peer.acceptTick = GetTickCount();
+        tmTurnToTransmittionOverServer.start();
+        break;
+    case 2:
+        if (relayablePeer(peer.name))
+            peer.relay = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TfVideo::AcceptCallClick(int slot)
+{
+    if (slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse || !fChatClient)
+        return;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    if (peer.accepted)
+        return;
+    // Without the media socket the call cannot be answered; it keeps ringing.
+    if (!fChatClient->OpenUdpSocket())
+        return;
+    if (peer.acceptButton) {
+        // The button is in its own click: it goes once the click is over, and is hidden now.
+        peer.acceptButton->hide();
+        peer.acceptButton->deleteLater();
+        peer.acceptButton = nullptr;
+        if (peer.window)
+            if (auto* caption = peer.window->findChild<QLabel*>(QStringLiteral("lbIncoming")))
+                caption->hide();
+    }
+    if (miAcceptCallForbidAudio->isChecked()) {
+        AudioPaused = true;
+        if (isVisible())
+            ApplyAudioSource();
+    }
+    if (miAcceptCallForbidVideo->isChecked())
+        VideoPaused = true;
+    if (!isVisible())
+        ShowCallWindow();
+    peer.ringing = false;
+    peer.accepted = true;
+    fChatClient->SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
+    applyRelayMode(slot);
+    if (peer.videoImage) {
+        peer.videoImage->show();
+        // The picture takes the whole window until frames come.
+        if (peer.window)
+            peer.videoImage->resize(peer.window->size());
+        paintNoVideo(peer.videoImage);
+    }
+}
+
+void TfVideo::HandleCallAnswered(const QString& name, const QByteArray& key, const QByteArray& address)
+{
+    const int slot = FindCallPeerByName(name);
+    if (slot < 0)
+        return;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    peer.address = address;
+    peer.mediaPort = portOf(address);
+    peer.peerKey = key;
+    applyRelayMode(slot);
+}
+
+void TfVideo::HandleCallEnded(const QString& name)
+{
+    const int slot = FindCallPeerByName(name);
+    if (slot < 0)
+        return;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    peer.endedRemotely = true;
+    if (peer.window)
+        peer.window->close();
+}
+
+void TfVideo::EndAllCalls()
+{
+    for (int i = 0; i < kCallPeerCount; ++i) {
+        sVoiceVideoRemoteUsers& peer = CallPeers[size_t(i)];
+        if (!peer.inUse)
+            continue;
+        peer.endedRemotely = true;
+        if (peer.window)
+            peer.window->close();
+    }
+}
+
+void TfVideo::HandleUserRenamed(const QString& oldName, const QString& newName)
+{
+    const int slot = FindCallPeerByName(oldName);
+    if (slot < 0)
+        return;
+    CallPeers[size_t(slot)].name = newName;
+    if (QWidget* w = CallPeers[size_t(slot)].window)
+        w->setWindowTitle(newName);
+}
+
+void TfVideo::freeSlotControls(int slot)
+{
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    // The controls are the window's children and go with it.
+    peer.videoImage = nullptr;
+    peer.levelGauge = nullptr;
+    peer.volumeBar = nullptr;
+    peer.acceptButton = nullptr;
+    peer.levelPanel = nullptr;
+    peer.statisticsLabel = nullptr;
+    peer.window = nullptr;
+}
+
+void TfVideo::RemoteWindowClose(int slot)
+{
+    if (slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse)
+        return;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    peer.inUse = false;
+    TfChatClient* c = fChatClient;
+    if (c && !HasActiveCall())
+        c->CloseUdpSocket();
+    if (c && !peer.endedRemotely)
+        c->SendPacket(214, ByteToBin(2) + PackStringW8(peer.name));
+    if (c)
+        c->PlaySoundFile(QString());
+    if (!isVisible())
+        tmRingin.stop();
+    peer.address.clear();
+    peer.frameBuffer.clear();
+    peer.name.clear();
+    peer.audioInfo.clear();
+    peer.ownKey.clear();
+    peer.peerKey.clear();
+    peer.mediaPort = 0;
+    // The frame threads of the slot wait for the call's video side.
+    freeSlotControls(slot);
+    CallSoundOut.CloseSlot(slot);
+    if (!CallSoundOut.AnySlotOpen())
+        CallSoundOut.ReleaseDevice();
+    CallSpeexDec.Close();
+    if (c)
+        c->UpdateKeepAwake();
+}
+
+void TfVideo::RemoteWindowActivate(int slot)
+{
+    if (slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse)
+        return;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    if (!peer.ringing)
+        return;
+    peer.ringing = false;
+    if (fChatClient)
+        fChatClient->PlaySoundFile(QString());
+}
+
+void TfVideo::tmRinginTimer()
+{
+    bool any = false;
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers) {
+        if (!peer.inUse || !peer.ringing)
+            continue;
+        any = true;
+        TfChatClient* c = fChatClient;
+        if (!c)
+            continue;
+        if (c->Mp3Playing)
+            continue;
+        if (!c->PlayUserSound(peer.name, IPv4OfBin6(peer.address), 6))
+            c->PlayEventSound(9, QString());
+    }
+    // Nothing rings any more (answered, noticed or ended): the timer rests until the next call.
+    if (!any)
+        tmRingin.stop();
+}
+
+void TfVideo::tmTurnToTransmittionOverServerTimer()
+{
+    if (sServerOptions.VideoRelayMode != 1) {
+        tmTurnToTransmittionOverServer.stop();
+        return;
+    }
+    const uint32_t now = GetTickCount();
+    bool keep = false;
+    for (sVoiceVideoRemoteUsers& peer : CallPeers) {
+        if (!peer.inUse || peer.acceptTick == 0 || peer.acceptTick > now)
+            continue;
+        if (now - peer.acceptTick > kRelayFallbackMs) {
+            if (relayablePeer(peer.name))
+                peer.relay = true;
+            peer.acceptTick = 0;
+        }
+        keep = true;
+    }
+    if (!keep)
+        tmTurnToTransmittionOverServer.stop();
+}
+
+// ---- Media ---------------------------------------------------------------------------------------
+
+int TfVideo::FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5, int sourcePort)
+{
+    if (key5.size() != 5 || quint8(key5.at(0)) != quint8(callmedia::kMediaMarker) || address4.size() != 4)
+        return -1;
+    const QByteArray key = key5.mid(1, 4);
+    for (int i = 0; i < kCallPeerCount; ++i) {
+        sVoiceVideoRemoteUsers& peer = CallPeers[size_t(i)];
+        if (!peer.inUse || peer.ownKey != key || !peer.address.startsWith(address4))
+            continue;
+        if (sourcePort >= 0) {
+            // Straight over UDP: only the peer's own port speaks for the call.
+            if (peer.mediaPort != 0 && peer.mediaPort != sourcePort)
+                return -1;
+            if (peer.mediaPort == 0 && peer.accepted)
+                peer.mediaPort = quint16(sourcePort);
+        }
+        return i;
+    }
+    return -1;
+}
+
+void TfVideo::tellNoSound(int slot)
+{
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    if (peer.soundFailureShown || !fChatClient)
+        return;
+    peer.soundFailureShown = true;
+    const QString text = ReplaceFirst(LangString(QStringLiteral("Voice"), 40), QStringLiteral("%NAME%"), peer.name);
+    fChatClient->AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+}
+
+void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
+{
+    if (slot < 0 || slot >= kCallPeerCount)
+        return;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    const int kind = data.ReadByte();
+    if (kind != callmedia::kKindVideo && kind != callmedia::kKindPcm && kind != callmedia::kKindSpeex)
+        return;
+    if (!peer.inUse || !peer.accepted)
+        return;
+    peer.acceptTick = 0;
+    const QByteArray rest = data.GetRest();
+    const int n = int(rest.size());
+    // The datagram as a whole, so that one reader checks every field.
+    QByteArray whole(1, callmedia::kMediaMarker);
+    whole += QByteArray(4, '\0');
+    whole += char(kind);
+    whole += rest;
+    const callmedia::Datagram d = callmedia::Parse(whole);
+    if (kind == callmedia::kKindVideo) {
+        peer.videoBytesReceived += n;
+        // Decoding and showing frames wait for the call frame threads; the pieces are put
+        // together already so that the counters tell the truth.
+        if (d.flags & callmedia::kWholeFrame) {
+            ++peer.framesReceived;
+        } else if (d.offset == 0) {
+            peer.frameNumber = d.frameNumber;
+            peer.frameBuffer = d.body;
+        } else if (d.frameNumber == peer.frameNumber && d.offset == peer.frameBuffer.size()) {
+            peer.frameBuffer += d.body;
+            if (d.flags & callmedia::kLastPiece) {
+                ++peer.framesReceived;
+                peer.frameBuffer.clear();
+                peer.frameNumber = -1;
+            }
+        } else {
+            peer.frameBuffer.clear();
+            peer.frameNumber = -1;
+        }
+        return;
+    }
+    if (!d.valid)
+        return;
+    QByteArray pcm;
+    if (kind == callmedia::kKindPcm) {
+        const int halfBytes = callmedia::PcmMsToBytes(d.durationMs, d.sampleRate, d.bits);
+        CallSoundOut.PrepareSlot(slot, d.sampleRate, 0, halfBytes, d.bits);
+        peer.audioBytesReceived += n;
+        peer.audioInfo = QString::number(d.durationMs) + QStringLiteral("ms");
+        peer.lastAudioTick = GetTickCount();
+        pcm = d.body;
+    } else {
+        CallSoundOut.PrepareSlot(slot, d.sampleRate, 0, d.pcmBytes, d.bits);
+        peer.audioBytesReceived += n;
+        peer.audioInfo = QString::number(qint64(d.pcmBytes) * 1000 / (d.bits / 8) / d.sampleRate) + QStringLiteral("ms");
+        peer.lastAudioTick = GetTickCount();
+        // Both halves still wait: the chunk goes undecoded.
+        if (CallSoundOut.HalfWaiting(slot, hvDirectSoundOut::HalfA) && CallSoundOut.HalfWaiting(slot, hvDirectSoundOut::HalfB))
+            return;
+        if (!CallSpeexDec.Decode(d.body, pcm, d.frameSize, d.pcmBytes))
+            return;
+    }
+    CallSoundOut.QueueChunk(slot, pcm, d.sampleRate, d.bits, 0);
+    if (CallSoundOut.Failed())
+        tellNoSound(slot);
+    if (peer.levelGauge && peer.levelGauge->isHidden())
+        peer.levelGauge->show();
+}
+
+void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
+{
+    TfChatClient* c = fChatClient;
+    if (!c || datagram.size() < 5)
+        return;
+    QList<callmedia::RelayPeer> relayed;
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers) {
+        if (!peer.inUse || !peer.accepted || peer.address.size() != 6 || peer.peerKey.size() != 4)
+            continue;
+        if (peer.relay) {
+            relayed.append({peer.name, peer.peerKey});
+            continue;
+        }
+        callmedia::WriteKey(datagram, peer.peerKey);
+        c->SendDatagram(datagram, peer.address, false);
+    }
+    if (relayed.isEmpty())
+        return;
+    QByteArray payload = callmedia::BuildRelayRequest(relayed, datagram);
+    if (payload.isEmpty())
+        return;
+    const int subKind = kind == callmedia::kKindVideo ? 10 : 11;
+    c->CancelQueuedCallFrames(subKind);
+    c->SendCancellablePacket(214, payload, ByteToBin(subKind));
+}
+
+// ---- The window -----------------------------------------------------------------------------------
+
+void TfVideo::ShowCallWindow()
+{
+    if (fChatClient) {
+        VideoPaused = fChatClient->sMainSettings.DefaultAudioOnly;
+        setWindowTitle(Accounts.CurrentLogin);
+    }
+    if (!isVisible()) {
+        resize(498, 420);
+        show();
+    }
+    paintNoVideo(LocalImage);
+    ApplyAudioSource();
+}
+
+void TfVideo::ApplyAudioSource()
+{
+    btAudioPause->setIcon(icon(AudioPaused ? QStringLiteral("AudioStop") : QStringLiteral("AudioStart")));
+    if (btAudioPause->icon().isNull())
+        btAudioPause->setText(LangString(QStringLiteral("Voice"), AudioPaused ? 29 : 0));
+    cgSoundLevel->setValue(0);
+    const bool haveInput = !AudioInputDevices(CallWaveIn.Backend).isEmpty();
+    if (AudioPaused || !haveInput) {
+        CallWaveIn.Close();
+    } else {
+        if (fChatClient) {
+            const sMainSettingsRecord& s = fChatClient->sMainSettings;
+            CallWaveIn.Delay = s.Delay;
+            CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
+            CallPreprocess.Enabled = s.AudioPreprocessEnabled;
+            CallPreprocess.Wanted = {s.EchoCancellation, s.Denoise, s.AGC, s.VAD, s.Dereverb};
+        }
+        CallWaveIn.SampleRate = 32000;
+        CallWaveIn.Bits = 16;
+        CallWaveIn.CalcBufferLength();
+        CallWaveIn.Open();
+    }
+    // No microphone, or one that does not open: the call goes on without outgoing voice, and
+    // the user is told once per call rather than left wondering.
+    if (!AudioPaused && !CallWaveIn.IsOpen())
+        for (int i = 0; i < kCallPeerCount; ++i)
+            if (CallPeers[size_t(i)].inUse)
+                tellNoSound(i);
+}
+
+void TfVideo::btAudioPauseClick()
+{
+    AudioPaused = !AudioPaused;
+    ApplyAudioSource();
+}
+
+void TfVideo::ShowSoundLevel(int level)
+{
+    cgSoundLevel->setValue(qBound(0, level, 128));
+    cgSoundLevel->show();
+}
+
+void TfVideo::closeEvent(QCloseEvent* event)
+{
+    // Calls stay up; their peers get no voice until the window is shown again.
+    AudioPaused = false;
+    VideoPaused = false;
+    tmRingin.stop();
+    CallWaveIn.Close();
+    event->accept();
 }

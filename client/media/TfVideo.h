@@ -1,9 +1,20 @@
 #pragma once
+#include <QIcon>
+#include <QTimer>
 #include <QWidget>
 
-// The one-to-one call window. One instance, created at start-up in the fixed form order and kept until exit.
-class hvDataGet;
+#include <cstdint>
 
+class hvDataGet;
+class QLabel;
+class QMenu;
+class QAction;
+class QProgressBar;
+class QToolButton;
+
+// The one-to-one call window and its table of call peers. One instance, created at start-up in
+// the fixed form order and kept until exit; the table and its timers work whether the window is
+// shown or not. Every peer has a window of its own (TfVideoRemoteUser); closing it ends the call.
 class TfVideo : public QWidget {
     Q_OBJECT
 public:
@@ -13,11 +24,69 @@ public:
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
 
+    // The table.
+    void CreateCallPeer(const QByteArray& address, const QString& name, bool ringing);
+    bool StartOutgoingCall(const QString& name, const QByteArray& ownKey);
+    bool HandleCallRequest(const QString& name, const QByteArray& address, const QByteArray& key);
+    // The callee answered (server command 74 sub-kind 1).
+    void HandleCallAnswered(const QString& name, const QByteArray& key, const QByteArray& address);
+    void HandleCallEnded(const QString& name);
+    // The session ended: every call ends without a hang-up.
+    void EndAllCalls();
+    // The server renamed an online user.
+    void HandleUserRenamed(const QString& oldName, const QString& newName);
+    void AcceptCallClick(int slot);
+    void RemoteWindowClose(int slot);
+    void RemoteWindowActivate(int slot);
+    int FindCallPeerByName(const QString& name) const;
+    int FindCallPeerByAddress(const QByteArray& address) const;
+    bool HasActiveCall() const;
+
     // The call a media datagram belongs to: the sender's 4 address bytes and the datagram's
-    // 5-byte head; -1 when no active call matches.
-    int FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5);
-    // Plays one media record (reader standing after the head) for the call in that slot.
+    // 5-byte head; -1 when no active call matches. A datagram that came straight over UDP also
+    // gives its source port: once the peer's port is known, only that port is taken.
+    int FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5, int sourcePort = -1);
+    // Plays one media record (reader standing on the kind byte) for the call in that slot.
     void ProcessCallMedia(hvDataGet& data, int slot);
+    // Sends one built media datagram to every connected peer: straight to its address with its
+    // key written in, or in one relay packet for the peers whose media go through the server.
+    // Kind is the relay packet's key: 10 video, 11 voice.
+    void SendToCallPeers(QByteArray& datagram, char kind);
+
+    // Shows the window (the call is placed or answered) and starts the chosen sources.
+    void ShowCallWindow();
+    // Opens or closes the call microphone after the audio pause and the devices.
+    void ApplyAudioSource();
+    void btAudioPauseClick();
+    void ShowSoundLevel(int level);
+
+    void tmRinginTimer();
+    void tmTurnToTransmittionOverServerTimer();
+
+    bool AudioPaused = false;
+    bool VideoPaused = false;
+
+    // Controls.
+    QLabel* LocalImage = nullptr;
+    QToolButton* btAudioPause = nullptr;
+    QProgressBar* cgSoundLevel = nullptr;
+    QLabel* lbLocalStatistics = nullptr;
+    QMenu* pmRemoteAcceptCall = nullptr;
+    QAction* miAcceptCallForbidVideo = nullptr;
+    QAction* miAcceptCallForbidAudio = nullptr;
+    QTimer tmRingin;
+    QTimer tmTurnToTransmittionOverServer;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildRemoteWindow(int slot);
+    void applyRelayMode(int slot);
+    void tellNoSound(int slot);
+    void freeSlotControls(int slot);
+    void paintNoVideo(QLabel* image) const;
+    QIcon icon(const QString& name) const;
 };
 
 extern TfVideo* fVideo;

@@ -92,34 +92,3 @@ bool ConnectionEvents::event(QEvent* e)
     return QObject::event(e);
 }
 
-void hvUdpDatagramQueue::Add(const QByteArray& data, const QByteArray& address)
-{
-    const uint32_t now = GetTickCount();
-    if (count > 0 && now - items[size_t(head)].tick > 100) {
-        Clear();
-        return;
-    }
-    if (count >= Capacity)
-        return;
-    sQueuedDatagram& slot = items[size_t((head + count) % Capacity)];
-    slot.data = data;
-    slot.address = address;
-    slot.tick = now;
-    ++count;
-}
-
-void hvUdpDatagramQueue::PopFront()
-{
-    if (count == 0)
-        return;
-    items[size_t(head)] = sQueuedDatagram();
-    head = (head + 1) % Capacity;
-    --count;
-}
-
-void hvUdpDatagramQueue::Clear()
-{
-    while (count > 0)
-        PopFront();
-    head = 0;
-}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+
+#include "client/media/UdpRetryQueue.h"
 #include <QString>
 #include <QStringList>
 
@@ -35,30 +37,6 @@ struct ConnectSettings {
     bool ProxyAuthentication = false;
     QString ProxyLogin;
     QString ProxyPassword;
-};
-
-// One datagram that the UDP socket refused, kept for a retry from the write event.
-struct sQueuedDatagram {
-    QByteArray data;
-    QByteArray address;  // ip4port
-    uint32_t tick = 0;
-};
-
-// The queue of refused datagrams: at most 128; when its oldest entry is over 100 ms old, adding
-// drops the whole queue and the new datagram.
-class hvUdpDatagramQueue {
-public:
-    static constexpr int Capacity = 128;
-    void Add(const QByteArray& data, const QByteArray& address);
-    void PopFront();
-    void Clear();
-    int Count() const { return count; }
-    const sQueuedDatagram& Head() const { return items[size_t(head)]; }
-
-private:
-    std::array<sQueuedDatagram, Capacity> items;
-    int head = 0;
-    int count = 0;
 };
 
 // The main form's members for the server connection: frames, cipher, send queue, resolution,
@@ -161,11 +139,13 @@ public:
     // UDP media socket.
     bool OpenUdpSocket();
     void CloseUdpSocket();
-    void SendDatagram(const QByteArray& data, const QByteArray& address, bool retry);
+    // True when the socket took the datagram.
+    bool SendDatagram(const QByteArray& data, const QByteArray& address, bool retry);
     void WMUdpSocket(TMessage& message);
     quintptr UdpSocket = 0;
     QByteArray UdpReceiveBuffer;
-    hvUdpDatagramQueue UdpRetryQueue;
+    // Media datagrams the socket refused, sent again from its write event while fresh.
+    hvcQueneData UdpRetryQueue;
 
     // The object that receives the socket messages and owns the timers.
     ConnectionEvents& Events();

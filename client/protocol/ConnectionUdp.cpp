@@ -13,27 +13,6 @@
 
 #include <sys/socket.h>
 
-namespace {
-
-// Sends the oldest waiting datagram again. One that has waited 200 ms or more (or whose tick
-// lies ahead after a wrap) is stale media: the whole queue is given up instead.
-void resendOldestDatagram(ConnectionPart& part)
-{
-    if (part.UdpRetryQueue.Count() == 0)
-        return;
-    const uint32_t now = GetTickCount();
-    const sQueuedDatagram& head = part.UdpRetryQueue.Head();
-    if (now < head.tick || now - head.tick >= 200) {
-        part.UdpRetryQueue.Clear();
-        return;
-    }
-    const QByteArray data = head.data;
-    const QByteArray address = head.address;
-    part.SendDatagram(data, address, true);
-}
-
-}
-
 bool ConnectionPart::OpenUdpSocket()
 {
     if (UdpSocket)
@@ -68,22 +47,22 @@ void ConnectionPart::CloseUdpSocket()
     UdpSocket = 0;
 }
 
-void ConnectionPart::SendDatagram(const QByteArray& data, const QByteArray& address, bool retry)
+// A send in retry mode comes from the queue's own draining (the socket can write again): its
+// result goes back to the queue, which pops a sent datagram and keeps a refused one. A normal send
+// that the socket refuses is queued while it is fresh.
+bool ConnectionPart::SendDatagram(const QByteArray& data, const QByteArray& address, bool retry)
 {
     if (!UdpSocket)
-        return;
+        return false;
     const quint32 ip = connaddr::BinToHostOrder(address.left(4));
     const quint16 port = address.size() == 6 ? quint16(quint8(address[4]) | quint8(address[5]) << 8) : 0;
     const int n = hvSocketSendTo(UdpSocket, data.constData(), int(data.size()), ip, port);
     if (n == SOCKET_ERROR) {
         if (!retry)
             UdpRetryQueue.Add(data, address);
-        return;
+        return false;
     }
-    if (!retry)
-        return;
-    UdpRetryQueue.PopFront();
-    resendOldestDatagram(*this);
+    return true;
 }
 
 void ConnectionPart::WMUdpSocket(TMessage& message)
@@ -103,10 +82,12 @@ void ConnectionPart::WMUdpSocket(TMessage& message)
         const QByteArray key = data.ReadBytes(5);
         if (!fVideo)
             return;
-        const int slot = fVideo->FindCallPeerByKey(connaddr::HostOrderToBin(from), key);
+        const int slot = fVideo->FindCallPeerByKey(connaddr::HostOrderToBin(from), key, port);
         if (slot >= 0)
             fVideo->ProcessCallMedia(data, slot);
     } else if (event == FD_WRITE) {
-        resendOldestDatagram(*this);
+        UdpRetryQueue.SendQueued([this](const QByteArray& data, const QByteArray& address) {
+            return SendDatagram(data, address, true);
+        });
     }
 }

@@ -43,6 +43,7 @@ struct ServerCommandRoutes {
     static void RegisteredNameChange(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNameChange(d); }
     static void RegisteredNames(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNames(d); }
     static void PersonalMessage(TfChatClient& c, hvDataGet& d) { HandlePersonalMessage(c, d); }
+    static void CallSignalling(TfChatClient& c, hvDataGet& d) { c.HandleCallSignalling(d); }
     // Commands of the connection and login parts.
     static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
     static void OwnRestriction(TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); }
@@ -139,7 +140,7 @@ const Row kRows[] = {
     {59, {"banner", kDone, &R::BannerData}},
     {60, {"refusals and limits of chat actions", kDone, &R::RefusalNotice}},
     {61, {"account operation result", kDone, &R::AccountOperationResult}},
-    {74, {"call signalling", kWait, nullptr}},
+    {74, {"call signalling", kDone, &R::CallSignalling}},
     {75, {"own profile wanted", kDone, &R::ProfileWanted}},
     {76, {"user profile", kDone, &R::UserProfile}},
     {77, {"request for the own profile", kDone, &R::ProfileRequest}},

@@ -50,6 +50,7 @@ void SessionPart::RemoveOnlineUser(int i) {
         client().ScheduleReconnect(20, 40, true, false);
     }
     RefreshPrivateChatUser(name, 0);
+    client().EndCallWith(name);
 }
 
 void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
@@ -255,6 +256,7 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     user.StateText.clear();
     user.Address = address;
     ChatUsers.SetName(i, newName);
+    client().RenameCallPeer(oldName, newName);
     UserListsAddUser(i);
     RefreshPrivateChatUser(oldName, 0);
     RefreshPrivateChatUser(newName, 1);

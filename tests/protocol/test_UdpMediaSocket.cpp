@@ -121,7 +121,7 @@ TEST_F(Udp, RetryQueueSendsYoungDatagramsAndDropsOldOnes)
 
 TEST_F(Udp, QueueDropsEverythingWhenItsOldestEntryIsStale)
 {
-    hvUdpDatagramQueue q;
+    hvcQueneData q;
     q.Add("a", "addr");
     rig.Advance(50);
     q.Add("b", "addr");
@@ -131,5 +131,5 @@ TEST_F(Udp, QueueDropsEverythingWhenItsOldestEntryIsStale)
     EXPECT_EQ(q.Count(), 0);
     for (int i = 0; i < 200; ++i)
         q.Add("x", "addr");
-    EXPECT_EQ(q.Count(), hvUdpDatagramQueue::Capacity);
+    EXPECT_EQ(q.Count(), hvcQueneData::kCapacity);
 }

@@ -234,3 +234,5 @@ private:
 
 // The standard handlers (TestServerHandlers.cpp): one function per command or sub-code.
 void RegisterStandardServerHandlers(TestServer& server);
+// One-to-one call signalling and media relay (TestServerCalls.cpp).
+void RegisterCallsServerHandlers(TestServer& server);

@@ -55,4 +55,17 @@ double Rms(const QByteArray& pcm)
     return std::sqrt(sum / static_cast<double>(s.size()));
 }
 
+QList<QByteArray> SoundBlocks(const QByteArray& pcm, int blockBytes, double minRms)
+{
+    QList<QByteArray> out;
+    if (blockBytes <= 0)
+        return out;
+    for (qsizetype at = 0; at + blockBytes <= pcm.size(); at += blockBytes) {
+        const QByteArray block = pcm.mid(at, blockBytes);
+        if (Rms(block) > minRms)
+            out.append(block);
+    }
+    return out;
+}
+
 }  // namespace tone

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <cstdint>
 #include <vector>
 
@@ -13,5 +14,9 @@ std::vector<int16_t> Samples(const QByteArray& pcm);
 double Frequency(const QByteArray& pcm, int sampleRate);
 // Root mean square of the samples.
 double Rms(const QByteArray& pcm);
+// The blocks of blockBytes, counted from the start, whose RMS is above minRms: what a playback
+// device that is written whole halves at a time played as sound, with the silence it was given
+// when nothing had arrived left out.
+QList<QByteArray> SoundBlocks(const QByteArray& pcm, int blockBytes, double minRms = 500.0);
 
 }  // namespace tone

@@ -13,6 +13,9 @@
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/extensions/hvPluginsClass.h"
+#include "client/media/AudioPreprocess.h"
+#include "client/media/hvWaveIn.h"
+#include "platform/DirectSoundOut.h"
 #include "client/protocol/hvCryptClient.h"
 #include "client/shell/hvBtSmilies.h"
 #include "client/shell/hvGraphics.h"
@@ -31,10 +34,12 @@
 /* 12 */ hvBorders SmiliesPanelBorders;
 /* 13 */ hvPluginsClass Plugins;
 /* 14 */ hvClientLogs ClientLogs;
-// 15 CallWaveIn            hvWaveIn
-// 16 CallPreprocess        hvAudioPreprocess
+/* 15 */ hvWaveIn CallWaveIn;
+/* 16 */ hvAudioPreprocess CallPreprocess;
 // 17 ConferencePreprocess  hvAudioPreprocess
-// 18 CallSoundOut          hvDirectSoundOut
+/* 18 */ hvDirectSoundOut CallSoundOut;
+// The decoder of call voice, beside the call playback it feeds.
+hvSpeexDec CallSpeexDec;
 // 19 ConferenceSoundOut    hvDirectSoundOut
 // 20 UdpRetryQueue         hvcQueneData
 // 21 TrayPopupMessages     hvTrayPopupMessagesClass

@@ -1,6 +1,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 
 #include <QRandomGenerator>
+#include <openssl/rand.h>
 #include <QtEndian>
 #include <cstring>
 
@@ -162,8 +163,16 @@ void PadToLength(QByteArray& buffer, int n)
 
 QByteArray RandomBytes4()
 {
+    // Call keys authenticate media, so they come from the system's cryptographic source. Each
+    // byte is 0..254: a drawn 255 is drawn again, which keeps the others equally likely.
     QByteArray bytes(4, '\0');
-    for (char& b : bytes)
-        b = char(QRandomGenerator::system()->bounded(255));
+    for (char& b : bytes) {
+        unsigned char r = 255;
+        while (r == 255) {
+            if (RAND_bytes(&r, 1) != 1)
+                r = static_cast<unsigned char>(QRandomGenerator::system()->bounded(255));
+        }
+        b = char(r);
+    }
     return bytes;
 }

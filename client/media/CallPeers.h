@@ -1,0 +1,54 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class QLabel;
+class QProgressBar;
+class QSlider;
+class QToolButton;
+class QWidget;
+
+// One call peer: a user this client is in a one-to-one call with. The slot index (0..31) is also
+// the Tag of the peer's window and the slot of the call playback that plays the peer's voice.
+struct sVoiceVideoRemoteUsers {
+    QWidget* window = nullptr;          // the peer window; none while the slot is free
+    QLabel* videoImage = nullptr;       // the peer's picture
+    QWidget* levelPanel = nullptr;      // frame of the level gauge
+    QProgressBar* levelGauge = nullptr; // level of the peer's voice, 0..128
+    QSlider* volumeBar = nullptr;       // playback volume of the peer, 0..100
+    QLabel* statisticsLabel = nullptr;
+    QToolButton* acceptButton = nullptr;  // only while an incoming call rings
+    bool inUse = false;
+    // The peer's UDP address: 4 IPv4 bytes in text order, then the port (16-bit little-endian).
+    // Empty for an outgoing call until it is answered.
+    QByteArray address;
+    QString name;
+    QByteArray frameBuffer;  // the video frame being put together from pieces
+    int32_t frameNumber = -1;
+    int32_t framesReceived = 0;
+    int32_t videoBytesReceived = 0;
+    int32_t audioBytesReceived = 0;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    bool noSignalShown = true;
+    uint32_t lastFrameTick = 0;
+    uint32_t lastAudioTick = 0;
+    QString audioInfo;
+    bool endedRemotely = false;  // the call ends without a hang-up packet
+    bool ringing = false;        // incoming call not yet noticed
+    bool accepted = false;       // media may flow
+    bool relay = false;          // media for this peer go through the server
+    uint32_t acceptTick = 0;     // while the relay fallback is pending; 0 otherwise
+    QByteArray ownKey;           // the 4 bytes the peer puts into every datagram it sends here
+    QByteArray peerKey;          // the 4 bytes this client puts into every datagram it sends there
+    // The UDP port direct datagrams must come from: the port of the peer's address, or, when the
+    // server gave none, the port of the first datagram taken for the call. 0 until then.
+    uint16_t mediaPort = 0;
+    // The user was already told that the call has no sound on this machine.
+    bool soundFailureShown = false;
+};
+
+inline constexpr int kCallPeerCount = 32;
+extern std::array<sVoiceVideoRemoteUsers, kCallPeerCount> CallPeers;

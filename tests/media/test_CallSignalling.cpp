@@ -1,0 +1,320 @@
+// Call signalling and the call-peer table: requests, answers, hang-ups, the ways a call ends, the
+// relay modes and the dispatcher's checks, with packets as the client sends them.
+#include "tests/media/CallFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include "client/contacts/ContactStores.h"
+
+namespace {
+
+using SignallingTest = CallFixture;
+
+QByteArray w8a8(int sub, const QString& name, const QByteArray& key)
+{
+    return ByteToBin(sub) + PackStringW8(name) + PackStringA8(key);
+}
+
+}  // namespace
+
+TEST_F(SignallingTest, AnIncomingCallRingsIsAnsweredWithAFreshKeyAndEndsWithAHangUp)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    const int slot = video->FindCallPeerByName(QStringLiteral("ben"));
+    ASSERT_EQ(slot, 0);
+    const sVoiceVideoRemoteUsers& peer = CallPeers[0];
+    EXPECT_TRUE(peer.ringing);
+    EXPECT_FALSE(peer.accepted);
+    EXPECT_EQ(peer.peerKey, QByteArray("KBEN"));
+    ASSERT_EQ(peer.ownKey.size(), 4);
+    for (char b : peer.ownKey)
+        EXPECT_NE(quint8(b), 255) << "call key bytes are 0..254";
+    ASSERT_NE(peer.window, nullptr);
+    EXPECT_TRUE(peer.window->isVisible());
+    ASSERT_NE(peer.acceptButton, nullptr);
+    EXPECT_FALSE(peer.acceptButton->isHidden());
+    EXPECT_TRUE(peer.videoImage->isHidden()) << "the answer button stands where the picture will be";
+    EXPECT_EQ(peer.window->windowTitle(), QStringLiteral("ben"));
+    QLabel* caption = peer.window->findChild<QLabel*>(QStringLiteral("lbIncoming"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Voice#4|ben"));
+    EXPECT_TRUE(video->tmRingin.isActive());
+    EXPECT_TRUE(c.CallActive());
+    EXPECT_TRUE(SentWith(214, 1).empty()) << "nothing is answered before the user does";
+
+    QToolButton* accept = peer.acceptButton;
+    accept->click();
+    EXPECT_TRUE(accept->isHidden());
+    EXPECT_TRUE(caption->isHidden());
+    EXPECT_FALSE(peer.videoImage->isHidden());
+    EXPECT_FALSE(peer.ringing);
+    EXPECT_TRUE(peer.accepted);
+    EXPECT_EQ(peer.acceptButton, nullptr);
+    EXPECT_NE(c.UdpSocket, 0u) << "answering opens the media socket";
+    EXPECT_TRUE(video->isVisible()) << "answering shows the call window";
+    ASSERT_EQ(SentWith(214, 1).size(), 1u);
+    EXPECT_EQ(SentWith(214, 1)[0], w8a8(1, QStringLiteral("ben"), peer.ownKey));
+
+    // The same caller again (he restarted): the slot is reused and the answer repeats at once.
+    CallSignal(0, QStringLiteral("ben"), "KBN2", RemoteAddress());
+    EXPECT_EQ(video->FindCallPeerByName(QStringLiteral("ben")), 0);
+    EXPECT_EQ(CallPeers[1].inUse, false);
+    EXPECT_EQ(peer.peerKey, QByteArray("KBN2"));
+    EXPECT_EQ(SentWith(214, 1).size(), 2u);
+
+    peer.window->close();
+    EXPECT_FALSE(peer.inUse);
+    EXPECT_EQ(c.UdpSocket, 0u) << "the last call closes the media socket";
+    ASSERT_EQ(SentWith(214, 2).size(), 1u);
+    EXPECT_EQ(SentWith(214, 2)[0], ByteToBin(2) + PackStringW8(QStringLiteral("ben")));
+    EXPECT_FALSE(c.CallActive());
+}
+
+TEST_F(SignallingTest, AnOutgoingCallWaitsForTheAnswerBeforeAnyMediaGo)
+{
+    Online(QStringLiteral("ben"));
+    ASSERT_TRUE(c.OpenUdpSocket());
+    c.PrepareCallWindow();
+    EXPECT_TRUE(video->isVisible());
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    EXPECT_FALSE(c.StartOutgoingCall(QStringLiteral("ben"), "AGIN")) << "one slot per user";
+    const sVoiceVideoRemoteUsers& peer = CallPeers[0];
+    EXPECT_TRUE(peer.accepted);
+    EXPECT_FALSE(peer.ringing);
+    EXPECT_TRUE(peer.address.isEmpty());
+    EXPECT_EQ(peer.acceptButton, nullptr);
+    EXPECT_EQ(c.FindCallPeerByName(QStringLiteral("ben")), 0);
+
+    // Media sent before the answer reach nobody: no address and no key yet.
+    QByteArray datagram = callmedia::BuildPcmVoice(QByteArray(4, '\0'), 32000, 16, 10, QByteArray(640, '\1'));
+    video->SendToCallPeers(datagram, callmedia::kKindPcm);
+    testpeer::PumpFor(30);
+    EXPECT_TRUE(RemoteDatagrams().isEmpty());
+
+    CallSignal(1, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    EXPECT_EQ(peer.address, RemoteAddress());
+    EXPECT_EQ(peer.peerKey, QByteArray("KBEN"));
+    video->SendToCallPeers(datagram, callmedia::kKindPcm);
+    QList<QByteArray> got;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { got += RemoteDatagrams(); return !got.isEmpty(); }));
+    EXPECT_EQ(got[0].mid(1, 4), QByteArray("KBEN")) << "each datagram carries the receiver's key";
+
+    // The peer hangs up: the window closes and nothing is sent back.
+    HangUpFrom(QStringLiteral("ben"));
+    EXPECT_FALSE(peer.inUse);
+    EXPECT_TRUE(SentWith(214, 2).empty());
+}
+
+TEST_F(SignallingTest, RefusingARingingCallClosesItsWindowWithAHangUpAndTheCallerSeesTheEnd)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    ASSERT_TRUE(CallPeers[0].inUse);
+    // Esc in the ringing window refuses the call.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(CallPeers[0].window, &esc);
+    EXPECT_FALSE(CallPeers[0].inUse);
+    ASSERT_EQ(SentWith(214, 2).size(), 1u);
+    EXPECT_TRUE(SentWith(214, 1).empty());
+    EXPECT_FALSE(video->tmRingin.isActive()) << "nothing rings any more";
+}
+
+TEST_F(SignallingTest, AnUnansweredCallWaitsUntilTheCalleeGoesOffline)
+{
+    Online(QStringLiteral("ben"));
+    Online(QStringLiteral("cat"));
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    rig.Advance(120000);
+    testpeer::PumpFor(20);
+    EXPECT_TRUE(CallPeers[0].inUse) << "no answer: the call stays until it is ended";
+    QByteArray offline;
+    AppendStringW8(offline, QStringLiteral("ben"));
+    Dispatch(22, offline);
+    EXPECT_FALSE(CallPeers[0].inUse);
+    EXPECT_TRUE(SentWith(214, 2).empty()) << "a user who went offline gets no hang-up";
+}
+
+TEST_F(SignallingTest, ACalleeWithEveryPlaceTakenGivesNoSlotAndNoAnswer)
+{
+    // 32 calls at once; the 33rd caller gets no slot, no window and no answer: he keeps waiting.
+    for (int i = 0; i < kCallPeerCount; ++i)
+        ASSERT_TRUE(video->HandleCallRequest(QStringLiteral("u%1").arg(i), Address(quint16(2000 + i)), "KEYS"));
+    EXPECT_FALSE(video->HandleCallRequest(QStringLiteral("late"), Address(3000), "KEYS"));
+    EXPECT_EQ(video->FindCallPeerByName(QStringLiteral("late")), -1);
+    EXPECT_FALSE(video->StartOutgoingCall(QStringLiteral("late"), "MINE"));
+    EXPECT_TRUE(SentWith(214, 1).empty());
+    video->EndAllCalls();
+    EXPECT_FALSE(video->HasActiveCall());
+    EXPECT_TRUE(SentWith(214, 2).empty()) << "the end of the session sends no hang-ups";
+}
+
+TEST_F(SignallingTest, TheEndOfTheSessionEndsEveryCallWithoutHangUps)
+{
+    Online(QStringLiteral("ben"));
+    Online(QStringLiteral("cat"));
+    Online(QStringLiteral("dan"));
+    for (const char* n : {"ben", "cat", "dan"})
+        ASSERT_TRUE(c.StartOutgoingCall(QString::fromLatin1(n), "MINE"));
+    c.EndSession();
+    EXPECT_FALSE(c.CallActive());
+    EXPECT_TRUE(SentWith(214, 2).empty());
+}
+
+TEST_F(SignallingTest, TheDispatcherDropsSignalsItMustNotActOn)
+{
+    // Not online, other voice/video bits, blocked by an ignore rule for calls, too short.
+    CallSignal(0, QStringLiteral("ghost"), "KEYS", RemoteAddress());
+    Online(QStringLiteral("old"), 595, 0x01);
+    CallSignal(0, QStringLiteral("old"), "KEYS", RemoteAddress());
+    Dispatch(74, ByteToBin(0));
+    EXPECT_FALSE(video->HasActiveCall());
+    // An answer or a hang-up for which no slot has that name does nothing.
+    Online(QStringLiteral("ben"));
+    CallSignal(1, QStringLiteral("ben"), "KEYS", RemoteAddress());
+    HangUpFrom(QStringLiteral("ben"));
+    EXPECT_FALSE(video->HasActiveCall());
+    EXPECT_TRUE(SentWith(214, 1).empty());
+    EXPECT_TRUE(SentWith(214, 2).empty());
+    // Flags that differ only outside bits 4 and 5 are the same kind of client.
+    Online(QStringLiteral("new"), 595, 0x1F);
+    CallSignal(0, QStringLiteral("new"), "KEYS", RemoteAddress());
+    EXPECT_EQ(video->FindCallPeerByName(QStringLiteral("new")), 0);
+}
+
+TEST_F(SignallingTest, RelayModeTwoRelaysOnlyToPeersNewerThan510)
+{
+    sServerOptions.VideoRelayMode = 2;
+    Online(QStringLiteral("old"), 510);
+    Online(QStringLiteral("new"), 511);
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("old"), "MIN1"));
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("new"), "MIN2"));
+    CallSignal(1, QStringLiteral("old"), "KOLD", Address(4000));
+    CallSignal(1, QStringLiteral("new"), "KNEW", Address(4001));
+    EXPECT_FALSE(CallPeers[size_t(video->FindCallPeerByName(QStringLiteral("old")))].relay);
+    EXPECT_TRUE(CallPeers[size_t(video->FindCallPeerByName(QStringLiteral("new")))].relay);
+}
+
+TEST_F(SignallingTest, RelayModeOneTurnsToTheServerJustAfter3500msWithoutMedia)
+{
+    sServerOptions.VideoRelayMode = 1;
+    Online(QStringLiteral("ben"));
+    Online(QStringLiteral("cat"));
+    Online(QStringLiteral("old"), 510);
+    for (const char* n : {"ben", "cat", "old"})
+        ASSERT_TRUE(c.StartOutgoingCall(QString::fromLatin1(n), "MINE"));
+    CallSignal(1, QStringLiteral("ben"), "KBEN", Address(4000));
+    CallSignal(1, QStringLiteral("cat"), "KCAT", Address(4001));
+    CallSignal(1, QStringLiteral("old"), "KOLD", Address(4002));
+    EXPECT_TRUE(video->tmTurnToTransmittionOverServer.isActive());
+    sVoiceVideoRemoteUsers& ben = CallPeers[0];
+    sVoiceVideoRemoteUsers& cat = CallPeers[1];
+    sVoiceVideoRemoteUsers& old = CallPeers[2];
+    // Media from cat arrive directly within the time: cat stays direct.
+    rig.Advance(3000);
+    QByteArray pcm = callmedia::BuildPcmVoice("MINE", 32000, 16, 10, QByteArray(640, '\0'));
+    hvDataGet data;
+    data.SetData(pcm);
+    data.ReadBytes(5);
+    video->ProcessCallMedia(data, 1);
+    EXPECT_EQ(cat.acceptTick, 0u);
+    rig.Advance(500);  // exactly 3500 ms after the answer
+    video->tmTurnToTransmittionOverServerTimer();
+    EXPECT_FALSE(ben.relay) << "3500 ms is not yet more than 3500 ms";
+    EXPECT_TRUE(video->tmTurnToTransmittionOverServer.isActive());
+    rig.Advance(1);
+    video->tmTurnToTransmittionOverServerTimer();
+    EXPECT_TRUE(ben.relay);
+    EXPECT_FALSE(cat.relay);
+    EXPECT_FALSE(old.relay) << "a peer of version 510 is always reached directly";
+    EXPECT_EQ(ben.acceptTick, 0u);
+    video->tmTurnToTransmittionOverServerTimer();
+    EXPECT_FALSE(video->tmTurnToTransmittionOverServer.isActive()) << "nothing waits any more";
+}
+
+TEST_F(SignallingTest, ATickThatWrappedLeavesTheFallbackWaiting)
+{
+    sServerOptions.VideoRelayMode = 1;
+    Online(QStringLiteral("ben"));
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    CallSignal(1, QStringLiteral("ben"), "KBEN", Address(4000));
+    // At the answer's own tick the fallback is still pending and keeps its timer.
+    video->tmTurnToTransmittionOverServerTimer();
+    EXPECT_TRUE(video->tmTurnToTransmittionOverServer.isActive());
+    EXPECT_NE(CallPeers[0].acceptTick, 0u);
+    rig.now -= 10;  // the counter lies before the answer's tick
+    video->tmTurnToTransmittionOverServerTimer();
+    EXPECT_FALSE(CallPeers[0].relay);
+    EXPECT_NE(CallPeers[0].acceptTick, 0u);
+    EXPECT_FALSE(video->tmTurnToTransmittionOverServer.isActive());
+}
+
+TEST_F(SignallingTest, ARenamedUserKeepsHisCall)
+{
+    Online(QStringLiteral("ben"));
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    QByteArray switched;
+    AppendStringW8(switched, QStringLiteral("ben"));
+    AppendStringW8(switched, QStringLiteral("benjamin"));
+    AppendByte(switched, 0);
+    AppendStringA8(switched, QByteArray("\x7F\x00\x00\x01", 4));
+    Dispatch(37, switched);
+    EXPECT_EQ(video->FindCallPeerByName(QStringLiteral("benjamin")), 0);
+    EXPECT_EQ(CallPeers[0].window->windowTitle(), QStringLiteral("benjamin"));
+}
+
+TEST_F(SignallingTest, TheUserMenuCallsOneUserOrSeveralWithOneRequest)
+{
+    Online(QStringLiteral("ben"));
+    Online(QStringLiteral("cat"));
+    Online(QStringLiteral("dan"));
+    // The command's list: a count, then per user the name and his address.
+    auto entry = [](const char* name) { return PackStringW8(QString::fromLatin1(name)) + PackStringA8(QByteArray()); };
+    c.QueueUserListCommand(4, U24ToBin(1) + entry("ben"));
+    c.tULExecTimer();
+    ASSERT_EQ(SentWith(214, 0).size(), 1u);
+    const int slot = video->FindCallPeerByName(QStringLiteral("ben"));
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(SentWith(214, 0)[0], w8a8(0, QStringLiteral("ben"), CallPeers[size_t(slot)].ownKey));
+    EXPECT_TRUE(video->isVisible());
+
+    // Three chosen, one already in a call: the group request lists the other two.
+    c.QueueUserListCommand(4, U24ToBin(3) + entry("ben") + entry("cat") + entry("dan"));
+    c.tULExecTimer();
+    ASSERT_EQ(SentWith(214, 3).size(), 1u);
+    hvDataGet group;
+    const QByteArray body = SentWith(214, 3)[0];
+    group.SetData(body);
+    group.ReadByte();
+    ASSERT_EQ(group.ReadByte(), 2);
+    EXPECT_EQ(group.ReadStringW8(), QStringLiteral("cat"));
+    EXPECT_EQ(group.ReadStringA8(), CallPeers[size_t(video->FindCallPeerByName(QStringLiteral("cat")))].ownKey);
+    EXPECT_EQ(group.ReadStringW8(), QStringLiteral("dan"));
+}
+
+TEST_F(SignallingTest, SlotNumbersOutsideTheTableAreLeftAlone)
+{
+    Online(QStringLiteral("ben"));
+    for (int i = 0; i < kCallPeerCount; ++i)
+        ASSERT_TRUE(video->HandleCallRequest(QStringLiteral("u%1").arg(i), Address(quint16(2000 + i)), "KEYS"));
+    QByteArray pcm = callmedia::BuildPcmVoice("KEYS", 32000, 16, 10, QByteArray(640, '\0'));
+    for (int slot : {-1, kCallPeerCount}) {
+        video->AcceptCallClick(slot);
+        video->RemoteWindowActivate(slot);
+        video->RemoteWindowClose(slot);
+        hvDataGet data;
+        data.SetData(pcm);
+        data.ReadBytes(5);
+        video->ProcessCallMedia(data, slot);
+    }
+    EXPECT_TRUE(SentWith(214, 1).empty());
+    EXPECT_TRUE(SentWith(214, 2).empty());
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers) {
+        EXPECT_TRUE(peer.inUse);
+        EXPECT_TRUE(peer.ringing);
+    }
+}

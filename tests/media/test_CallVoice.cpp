@@ -1,0 +1,234 @@
+// Voice in a call over real loopback datagrams with the test sound devices: the tone the client
+// records reaches the peer as Speex voice with the peer's key; the peer's voice is played in the
+// call's slot; datagrams from anywhere but the peer's address and port are dropped; a call that
+// turned to the relay sends its voice inside packet 214; a call without sound devices still
+// signals and says so.
+#include "tests/media/CallFixture.h"
+
+#include <QProgressBar>
+#include <cmath>
+
+#include "client/media/SpeexCodec.h"
+#include "tests/support/ToneAnalysis.h"
+
+namespace {
+
+using VoiceTest = CallFixture;
+
+// A Speex voice datagram of one capture buffer of a tone, for the receiver's key.
+QByteArray speexTone(const QByteArray& key, double frequency, int amplitude)
+{
+    const QByteArray pcm = tone::Make(frequency, amplitude, 32000, 5120);
+    hvSpeexEnc encoder;
+    QByteArray frames;
+    encoder.Encode(pcm, frames, 10, 32000);
+    return callmedia::BuildSpeexVoice(key, 32000, 16, int(pcm.size()), encoder.FrameSize(), frames);
+}
+
+}  // namespace
+
+TEST_F(VoiceTest, TheRecordedToneReachesThePeerAsSpeexVoiceAndThePeersVoiceIsPlayed)
+{
+    c.sMainSettings.AudioPreprocessEnabled = false;  // the level must arrive as recorded
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    video->AcceptCallClick(0);
+    ASSERT_TRUE(CallWaveIn.IsOpen());
+    EXPECT_EQ(CallWaveIn.BufferBytes, 10240) << "150 ms at 32000 Hz rounds up to eight Speex frames";
+
+    // What the client records, decoded at the peer.
+    QList<QByteArray> got;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { got += RemoteDatagrams(); return got.size() >= 3; }, 5000));
+    hvSpeexDec decoder;
+    QByteArray heard;
+    for (const QByteArray& d : got) {
+        const callmedia::Datagram m = callmedia::Parse(d);
+        ASSERT_TRUE(m.valid);
+        EXPECT_EQ(m.key, QByteArray("KBEN"));
+        EXPECT_EQ(m.kind, callmedia::kKindSpeex);
+        EXPECT_EQ(m.sampleRate, 32000);
+        EXPECT_EQ(m.pcmBytes, 10240);
+        QByteArray pcm;
+        ASSERT_TRUE(decoder.Decode(m.body, pcm, m.frameSize, m.pcmBytes));
+        heard += pcm;
+    }
+    const QByteArray steady = heard.mid(heard.size() / 3);
+    EXPECT_NEAR(tone::Frequency(steady, 32000), 1000.0, 15.0);
+    EXPECT_NEAR(tone::Rms(steady), 8000 / std::sqrt(2.0), 8000 / std::sqrt(2.0) * 0.25);
+    EXPECT_GT(video->cgSoundLevel->value(), 20) << "the call window meters the microphone";
+
+    // The peer's voice, sent to the client's port with the client's key, is played in slot 0.
+    const QByteArray ownKey = CallPeers[0].ownKey;
+    remote.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !tone::SoundBlocks(CallSoundOut.TestPlayed(0), 10240).isEmpty(); }, 5000));
+    // The one chunk is played as one whole half; the decoder's first frame starts from silence.
+    const QByteArray played = tone::SoundBlocks(CallSoundOut.TestPlayed(0), 10240).first().mid(2560);
+    EXPECT_NEAR(tone::Frequency(played, 32000), 600.0, 15.0);
+    EXPECT_NEAR(tone::Rms(played), 6000 / std::sqrt(2.0), 6000 / std::sqrt(2.0) * 0.25);
+    EXPECT_GT(CallPeers[0].audioBytesReceived, 0);
+    EXPECT_EQ(CallPeers[0].audioInfo, QStringLiteral("160ms"));
+}
+
+TEST_F(VoiceTest, DatagramsFromAnotherPortOrAddressOrWithAnotherKeyAreDropped)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    video->AcceptCallClick(0);
+    const QByteArray ownKey = CallPeers[0].ownKey;
+    QUdpSocket otherPort, otherHost;
+    ASSERT_TRUE(otherPort.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(otherHost.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    otherPort.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+    otherHost.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+    remote.writeDatagram(speexTone("XXXX", 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+    testpeer::PumpFor(100);
+    EXPECT_EQ(CallPeers[0].audioBytesReceived, 0);
+    // The peer's own port is heard.
+    remote.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[0].audioBytesReceived > 0; }));
+}
+
+TEST_F(VoiceTest, APeerWithoutAPortIsPinnedToThePortOfItsFirstDatagram)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", Address(0));
+    video->AcceptCallClick(0);
+    const QByteArray ownKey = CallPeers[0].ownKey;
+    remote.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[0].audioBytesReceived > 0; }));
+    EXPECT_EQ(CallPeers[0].mediaPort, remote.localPort());
+    const int before = CallPeers[0].audioBytesReceived;
+    QUdpSocket otherPort;
+    ASSERT_TRUE(otherPort.bind(QHostAddress::LocalHost, 0));
+    otherPort.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+    testpeer::PumpFor(100);
+    EXPECT_EQ(CallPeers[0].audioBytesReceived, before);
+}
+
+TEST_F(VoiceTest, MediaForARingingCallAreDropped)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    ASSERT_TRUE(c.OpenUdpSocket());
+    remote.writeDatagram(speexTone(CallPeers[0].ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+    testpeer::PumpFor(100);
+    EXPECT_EQ(CallPeers[0].audioBytesReceived, 0);
+}
+
+TEST_F(VoiceTest, RelayedVoiceIsTakenForTheSenderAndTheClientsVoiceGoesThroughTheServerOnceRelayed)
+{
+    sServerOptions.VideoRelayMode = 1;
+    Online(QStringLiteral("ben"));
+    ASSERT_TRUE(c.OpenUdpSocket());
+    c.PrepareCallWindow();
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    // The direct path is dead: the answer names a port nobody listens on.
+    CallSignal(1, QStringLiteral("ben"), "KBEN", Address(9));
+    rig.Advance(3501);
+    video->tmTurnToTransmittionOverServerTimer();
+    ASSERT_TRUE(CallPeers[0].relay);
+    sent.clear();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !SentWith(214, 10).empty(); }, 5000));
+    const QByteArray relay = SentWith(214, 10)[0];
+    hvDataGet d;
+    d.SetData(relay);
+    d.ReadByte();
+    const QByteArray listBytes = d.ReadStringA16();
+    hvDataGet list;
+    list.SetData(listBytes);
+    EXPECT_EQ(list.ReadByte(), 1);
+    EXPECT_EQ(list.ReadStringW8(), QStringLiteral("ben"));
+    EXPECT_EQ(list.ReadStringA8(), QByteArray("KBEN"));
+    const callmedia::Datagram m = callmedia::Parse(d.GetRest());
+    EXPECT_TRUE(m.valid);
+    EXPECT_EQ(m.kind, callmedia::kKindSpeex);
+
+    // The server's relayed voice from ben, with the client's own key in it, is played.
+    QByteArray relayed;
+    AppendByte(relayed, 10);
+    AppendStringW8(relayed, QStringLiteral("ben"));
+    AppendStringA8(relayed, QByteArray("\x7F\x00\x00\x01", 4));
+    relayed += speexTone("MINE", 600.0, 6000);
+    Dispatch(74, relayed);
+    EXPECT_GT(CallPeers[0].audioBytesReceived, 0);
+    // One with another key, or from another address, is not.
+    const int before = CallPeers[0].audioBytesReceived;
+    QByteArray wrongKey = relayed;
+    wrongKey.replace(relayed.size() - speexTone("MINE", 600.0, 6000).size() + 1, 4, "XXXX");
+    Dispatch(74, wrongKey);
+    QByteArray otherIp;
+    AppendByte(otherIp, 10);
+    AppendStringW8(otherIp, QStringLiteral("ben"));
+    AppendStringA8(otherIp, QByteArray("\x0A\x00\x00\x01", 4));
+    otherIp += speexTone("MINE", 600.0, 6000);
+    Dispatch(74, otherIp);
+    EXPECT_EQ(CallPeers[0].audioBytesReceived, before);
+}
+
+TEST_F(VoiceTest, ACallWithoutSoundDevicesStillSignalsAndTellsTheUser)
+{
+    CallWaveIn.Backend = AudioBackend::TestNoDevice;
+    CallSoundOut.SetBackend(AudioBackend::TestNoDevice);
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    video->AcceptCallClick(0);
+    EXPECT_EQ(SentWith(214, 1).size(), 1u) << "the answer goes out without sound";
+    EXPECT_FALSE(CallWaveIn.IsOpen());
+    EXPECT_TRUE(rig.HasLine(QStringLiteral("Voice"), 40));
+    const QList<ConnectionLineInfo> lines = rig.Lines();
+    int told = 0;
+    for (const ConnectionLineInfo& l : lines)
+        if (l.section == QStringLiteral("Voice") && l.index == 40) {
+            ++told;
+            EXPECT_TRUE(l.text.contains(QStringLiteral("ben")));
+            EXPECT_EQ(l.style, QStringLiteral("error"));
+        }
+    EXPECT_EQ(told, 1);
+    // Voice that arrives cannot be played; the user was told once, and the call goes on.
+    remote.writeDatagram(speexTone(CallPeers[0].ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[0].audioBytesReceived > 0; }));
+    EXPECT_EQ(rig.CountLines(QStringLiteral("Voice"), 40), 1);
+    EXPECT_TRUE(CallPeers[0].inUse);
+    CallPeers[0].window->close();
+    EXPECT_EQ(SentWith(214, 2).size(), 1u);
+}
+
+TEST_F(VoiceTest, ThePeersVersionAndTheCompressionSettingChooseRawOrSpeexVoice)
+{
+    // {peer's client version, Compression setting, kind of the voice datagrams}; a setting
+    // outside 0..3 is read as 1.
+    struct Case {
+        int version;
+        int compression;
+        char kind;
+    };
+    const Case cases[] = {
+        {510, 1, callmedia::kKindPcm},   {511, 1, callmedia::kKindSpeex}, {595, 0, callmedia::kKindPcm},
+        {595, 3, callmedia::kKindSpeex}, {595, 4, callmedia::kKindSpeex}, {595, -1, callmedia::kKindSpeex},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << k.version << ", compression " << k.compression);
+        ChatUsers.Clear();
+        c.sMainSettings.Compression = k.compression;
+        Online(QStringLiteral("ben"), k.version);
+        CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+        video->AcceptCallClick(0);
+        ASSERT_TRUE(CallWaveIn.IsOpen());
+        QList<QByteArray> got;
+        ASSERT_TRUE(testpeer::PumpUntil([&] { got += RemoteDatagrams(); return !got.isEmpty(); }, 5000));
+        const callmedia::Datagram m = callmedia::Parse(got.first());
+        ASSERT_TRUE(m.valid);
+        EXPECT_EQ(m.kind, k.kind);
+        if (k.kind == callmedia::kKindPcm)
+            EXPECT_EQ(m.durationMs, 160) << "one buffer of 10240 bytes";
+        // Quality 1 (compression 3) makes far smaller frames than quality 10.
+        if (k.compression == 3)
+            EXPECT_LT(m.body.size(), 500);
+        if (k.compression == 4)
+            EXPECT_GT(m.body.size(), 700);
+        CallPeers[0].window->close();
+        video->close();
+        testpeer::PumpFor(20);
+        RemoteDatagrams();
+    }
+}
