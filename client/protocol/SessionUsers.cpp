@@ -49,6 +49,7 @@ void SessionPart::RemoveOnlineUser(int i) {
         client().ScheduleReconnect(20, 40, true, false);
     }
     RefreshPrivateChatUser(name, 0);
+    client().TransferUserWentOffline(name);
 }
 
 void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
@@ -188,6 +189,7 @@ void SessionPart::HandleUserList(hvDataGet& data) {
             ChanVis.DrawTab(slot->Name);
     }
     if (client().PluginsLoaded()) client().NotifyPlugins(3, IntToBin(2));
+    client().TransferUsersCameOnline();
 }
 
 // 20: a user came online and is appended at the end.
@@ -214,6 +216,7 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
         client().LastOnlineUserTick = GetTickCount();
     }
     if (client().PluginsLoaded()) client().NotifyPlugins(1, BuildUserRecord(i));
+    client().TransferUsersCameOnline();
 }
 
 // 22: a user went offline; the last user moves into his position.

@@ -234,3 +234,5 @@ private:
 
 // The standard handlers (TestServerHandlers.cpp): one function per command or sub-code.
 void RegisterStandardServerHandlers(TestServer& server);
+// File-transfer signalling and relay (TestServerTransfers.cpp).
+void RegisterTransfersServerHandlers(TestServer& server);
