@@ -24,6 +24,7 @@
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TransferTexts.h"
 

@@ -1,12 +1,6 @@
 #include "client/transfer/TransferTexts.h"
 
-QString ReplaceFirst(QString text, const QString& placeholder, const QString& value)
-{
-    const int at = text.indexOf(placeholder);
-    if (at >= 0)
-        text.replace(at, placeholder.size(), value);
-    return text;
-}
+#include "client/foundation/wire/WideStrings.h"
 
 QString TransferSpeedText(qint64 s)
 {

@@ -12,5 +12,3 @@ using FileTransferText = std::function<QString(int)>;
 QString TransferSpeedText(qint64 bytesPerSecond);
 // Time left for the remaining bytes at that speed (not 0), from FileTransfer #35, #18, #5 or #6.
 QString TransferTimeLeftText(qint64 remaining, qint64 bytesPerSecond, const FileTransferText& text);
-// The text with its first occurrence of the placeholder replaced.
-QString ReplaceFirst(QString text, const QString& placeholder, const QString& value);

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/transfer/TransferEngine.h"
@@ -116,6 +117,8 @@ public:
         return replaceAnswer;
     }
     void OfferArrived() override { ++offers; }
+    void ProgressChanged(const TransferProgress& p) override { progress.append(p); }
+    QList<TransferProgress> progress;
     void PeerBusy() override { ++busy; }
     void TransferEnded(int reason) override { ended.append(reason); }
     void CloseCountdown(int n) override
@@ -265,6 +268,50 @@ inline QMap<QString, QByteArray> Digests(const QString& root)
 inline bool WaitBothIdle(FakeSide& a, FakeSide& b, int ms = 60000)
 {
     return QTest::qWaitFor([&] { return a.engine.Idle && b.engine.Idle; }, ms);
+}
+
+// ---- records of a scripted peer ----
+
+inline QByteArray code83(int sub, const QString& from, const QByteArray& rest)
+{
+    QByteArray p;
+    AppendByte(p, sub);
+    AppendStringW8(p, from);
+    return p + rest;
+}
+
+inline QByteArray controlCode(int code)
+{
+    QByteArray b;
+    AppendByte(b, code);
+    return code83(10, QStringLiteral("eve"), b);
+}
+
+// One data record relayed in code 83 sub 20.
+inline QByteArray relayed(int type, const QByteArray& body, int claimedLength = -1)
+{
+    QByteArray record = U24ToBin(claimedLength >= 0 ? claimedLength : body.size() + 1);
+    AppendByte(record, type);
+    record += body;
+    QByteArray rest;
+    AppendStringA24(rest, record);
+    return code83(20, QStringLiteral("eve"), rest);
+}
+
+struct ListEntry {
+    QString name;   // as the wire carries it
+    qint64 size;
+};
+
+inline QByteArray listBody(const QList<ListEntry>& entries)
+{
+    QByteArray raw;
+    AppendInt(raw, entries.size());
+    for (const ListEntry& e : entries) {
+        AppendInt64(raw, e.size);
+        AppendStringW16(raw, e.name);
+    }
+    return CompressString(raw);
 }
 
 }  // namespace transfertest

@@ -2,7 +2,6 @@
 // malformed records, end reasons and writes that fail.
 #include "tests/transfer/EnginePair.h"
 
-#include "client/foundation/wire/TZlib.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -10,48 +9,6 @@
 using namespace transfertest;
 
 namespace {
-
-QByteArray code83(int sub, const QString& from, const QByteArray& rest)
-{
-    QByteArray p;
-    AppendByte(p, sub);
-    AppendStringW8(p, from);
-    return p + rest;
-}
-
-QByteArray controlCode(int code)
-{
-    QByteArray b;
-    AppendByte(b, code);
-    return code83(10, QStringLiteral("eve"), b);
-}
-
-// One data record relayed in code 83 sub 20.
-QByteArray relayed(int type, const QByteArray& body, int claimedLength = -1)
-{
-    QByteArray record = U24ToBin(claimedLength >= 0 ? claimedLength : body.size() + 1);
-    AppendByte(record, type);
-    record += body;
-    QByteArray rest;
-    AppendStringA24(rest, record);
-    return code83(20, QStringLiteral("eve"), rest);
-}
-
-struct Entry {
-    QString name;   // as the wire carries it
-    qint64 size;
-};
-
-QByteArray listBody(const QList<Entry>& entries)
-{
-    QByteArray raw;
-    AppendInt(raw, entries.size());
-    for (const Entry& e : entries) {
-        AppendInt64(raw, e.size);
-        AppendStringW16(raw, e.name);
-    }
-    return CompressString(raw);
-}
 
 // Bob receives from a scripted Eve through the relay.
 struct Hostile {
