@@ -8,6 +8,8 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "platform/TickCount.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace {
@@ -28,6 +30,16 @@ quint32 ip4Value(const QByteArray& b)
         return 0;
     return (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8)
            | quint32(quint8(b[3]));
+}
+
+// The control records are a few bytes each and one data record waits for each of them: they
+// must leave at once rather than wait to be coalesced.
+void sendAtOnce(SOCKET s)
+{
+    const int fd = hvSocketDescriptor(s);
+    int on = 1;
+    if (fd >= 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 }  // namespace
@@ -163,6 +175,7 @@ void TransferEngine::connectSocket(quint32 address, quint16 port)
     if (s == INVALID_SOCKET)
         return;
     ConnectingSocket = s;
+    sendAtOnce(s);
     ConnectMessageToggle = !ConnectMessageToggle;
     if (WSAAsyncSelect(s, this, ConnectMessageToggle ? WM_TRANSFER_CONNECT_A : WM_TRANSFER_CONNECT_B,
                        FD_READ | FD_CONNECT | FD_CLOSE) != 0) {
@@ -312,6 +325,7 @@ void TransferEngine::OnListenSocketEvent(SOCKET s, int event, int error)
         tmStopReconnect.stop();
         ResetBuffers();
         AcceptedSocket = a;
+        sendAtOnce(a);
         LinkFlags[3] = false;
         WSAAsyncSelect(a, this, WM_TRANSFER_LISTEN, FD_READ | FD_CLOSE);
         closesocket(ListeningSocket);

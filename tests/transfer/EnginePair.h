@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QPointer>
@@ -264,10 +265,23 @@ inline QMap<QString, QByteArray> Digests(const QString& root)
     return out;
 }
 
-// Both sides idle again (the windows closed).
+// Both sides idle again (the windows closed). The event loop runs without pauses in between, so
+// that a transfer moves at the speed of the sockets.
 inline bool WaitBothIdle(FakeSide& a, FakeSide& b, int ms = 60000)
 {
-    return QTest::qWaitFor([&] { return a.engine.Idle && b.engine.Idle; }, ms);
+    if (a.engine.Idle && b.engine.Idle)
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(2);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (a.engine.Idle && b.engine.Idle)
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, [&] { loop.quit(); });
+    check.start();
+    loop.exec();
+    return a.engine.Idle && b.engine.Idle;
 }
 
 // ---- records of a scripted peer ----
