@@ -1,4 +1,7 @@
 #include "client/transfer/TransferPart.h"
+
+#include <QFileInfo>
+
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/wire/BitHelpers.h"
@@ -28,6 +31,24 @@ void TransferPart::StartFileTransferTo(const QString& name)
     fFilesTransfer->PrepareSending(name);
     fFilesTransfer->StartNotifier(false);
     fFilesTransfer->ShowChooseFiles();
+}
+
+void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
+{
+    StartFileTransferTo(name);
+    if (!fChoseFiles || !fFilesTransfer || fFilesTransfer->Engine.PeerName != name || fFilesTransfer->Engine.ListSent
+        || !fChoseFiles->isVisible())
+        return;
+    for (QString path : paths) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        if (QFileInfo(path).isFile())
+            fChoseFiles->AddFile(path);
+        else
+            fChoseFiles->AddFolder(path + QLatin1Char('/'));
+    }
+    if (fChoseFiles->ChosenCount() > 0)
+        fChoseFiles->btReadyClick();
 }
 
 void TransferPart::TransferSessionEnded()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TfChatClient;
 class hvDataGet;
@@ -15,6 +16,8 @@ public:
     bool FileTransferRunning() const;
     // Prepares sending files to a user and lets the user choose them.
     void StartFileTransferTo(const QString& name);
+    // Files and folders (ending with "/") dropped for a user: the transfer starts and offers them.
+    void SendFilesTo(const QString& name, const QStringList& paths);
     // The session with the server ended: a sender whose list has not gone out gives up, a
     // relayed transfer waits for the server.
     void TransferSessionEnded();

@@ -325,3 +325,60 @@ TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
         EXPECT_TRUE(h.opsSent().contains(5));
     }
 }
+
+// A sending engine against a scripted receiver: a resume point outside the lists is refused.
+TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
+{
+    struct Case {
+        const char* label;
+        int flag;
+        qint32 index;
+        qint64 total;
+        qint64 offset;
+        int reason;   // -1: taken, the sending goes on
+    } cases[] = {
+        {"negativeIndex", 1, -1, 0, 0, 8},
+        {"indexOnePastTheEnd", 1, 3, 0, 0, 8},
+        {"offsetOnePastTheFile", 1, 1, 1000 + 2001, 2001, 8},
+        {"totalThatDoesNotAddUp", 1, 1, 1000 + 5, 4, 8},
+        {"negativeOffset", 1, 1, 999, -1, 8},
+        {"theEndOfTheSecondFile", 1, 1, 1000 + 2000, 2000, -1},
+        {"anEmptyFile", 1, 2, 3000, 0, 50},
+        {"theFirstByte", 1, 0, 0, 0, -1},
+        {"theWholeListAgain", 0, 0, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        FakePipe pipe;
+        pipe.relayPolicy = 2;
+        FakeSide ann(pipe, 0, QStringLiteral("ann"));
+        FakeSide bob(pipe, 1, QStringLiteral("bob"));
+        bob.scripted = true;
+        ann.closeOnFinish = false;
+        const QString src = ann.folder + QStringLiteral("out/");
+        WriteFile(src + QStringLiteral("a.bin"), 1000, 1);
+        WriteFile(src + QStringLiteral("b.bin"), 2000, 2);
+        WriteFile(src + QStringLiteral("c.bin"), 0, 3);
+        ann.StartSendingTo({src + QStringLiteral("a.bin"), src + QStringLiteral("b.bin"), src + QStringLiteral("c.bin")});
+        QByteArray announce;
+        AppendWord(announce, 0);
+        AppendStringA8(announce, QByteArray(4, 0));
+        AppendStringA8(announce, QByteArray());
+        ann.Receive(code83(1, QStringLiteral("bob"), announce));
+        ASSERT_TRUE(ann.engine.RelayMode) << c.label;
+        QByteArray control;
+        AppendByte(control, 22);
+        AppendByte(control, 10);
+        AppendByte(control, c.flag);
+        AppendInt(control, c.index);
+        AppendInt64(control, c.total);
+        AppendInt64(control, c.offset);
+        QByteArray rest;
+        AppendStringA24(rest, control);
+        ann.Receive(code83(20, QStringLiteral("bob"), rest));
+        if (c.reason < 0) {
+            EXPECT_TRUE(ann.ended.isEmpty()) << c.label << " " << ann.ended.value(0);
+        } else {
+            EXPECT_EQ(ann.ended, QList<int>{c.reason}) << c.label;
+        }
+    }
+}

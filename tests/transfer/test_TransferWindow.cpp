@@ -7,7 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/chat/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -341,4 +343,24 @@ TEST_F(TransferWindowTest, ClosingTheChooserWithdrawsTheTransfer)
     EXPECT_EQ(d.ReadByte(), 10);
     d.ReadStringW8();
     EXPECT_EQ(d.ReadByte(), 4);
+}
+
+TEST_F(TransferWindowTest, SeveralFilesDroppedOnAPrivateChatAreOfferedToThePartner)
+{
+    QTemporaryDir files;
+    WriteFile(files.path() + QStringLiteral("/one.txt"), 10, 1);
+    WriteFile(files.path() + QStringLiteral("/two.txt"), 20, 2);
+    Accounts.CurrentLogin = QStringLiteral("me");
+    Composer.ChatWindowDropFiles(*client, QStringLiteral("&eve"),
+                                         {files.path() + QStringLiteral("/one.txt"), files.path() + QStringLiteral("/two.txt")});
+    Accounts.CurrentLogin.clear();
+    ASSERT_FALSE(sent.isEmpty());
+    hvDataGet d;
+    d.SetData(sent.last());
+    EXPECT_EQ(d.ReadByte(), 0);
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("eve"));
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("one.txt, two.txt"));
+    EXPECT_EQ(d.ReadInt(), 2);
+    EXPECT_EQ(d.ReadInt64(), 30);
+    window->close();
 }
