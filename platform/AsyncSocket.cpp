@@ -30,6 +30,7 @@ struct SocketEntry {
     bool connecting = false;
     bool connected = false;
     bool closeReported = false;
+    bool listening = false;
     std::unique_ptr<QSocketNotifier> readNotifier;
     std::unique_ptr<QSocketNotifier> writeNotifier;
 };
@@ -87,6 +88,10 @@ void onReadable(SOCKET s)
     if (!e)
         return;
     e->readNotifier->setEnabled(false);
+    if (e->listening) {
+        post(s, *e, FD_ACCEPT, 0);
+        return;
+    }
     if (e->type != SOCK_STREAM) {
         post(s, *e, FD_READ, 0);
         return;
@@ -108,6 +113,11 @@ void onReadable(SOCKET s)
 
 void armRead(SocketEntry& e)
 {
+    if (e.listening) {
+        if (e.readNotifier && (e.events & FD_ACCEPT))
+            e.readNotifier->setEnabled(true);
+        return;
+    }
     if (e.readNotifier && (e.events & (FD_READ | FD_CLOSE)) && !e.closeReported && !e.connecting
         && (e.connected || e.type != SOCK_STREAM))
         e.readNotifier->setEnabled(true);
@@ -218,7 +228,7 @@ int WSAAsyncSelect(SOCKET s, QObject* window, quint32 msg, long events)
         e->writeNotifier->setEnabled(false);
         QObject::connect(e->writeNotifier.get(), &QSocketNotifier::activated, [s] { onWritable(s); });
     }
-    if (events & (FD_READ | FD_CLOSE))
+    if (events & (FD_READ | FD_CLOSE | FD_ACCEPT))
         armRead(*e);
     else
         e->readNotifier->setEnabled(false);
@@ -259,6 +269,10 @@ int hvSocketBind(SOCKET s, quint32 address, quint16 port)
     if (!e)
         return SOCKET_ERROR;
     sockaddr_in a = makeAddress(address, port);
+    if (e->type == SOCK_STREAM) {
+        int on = 1;
+        ::setsockopt(e->fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     if (::bind(e->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
         return fail(errno);
     return 0;
@@ -276,6 +290,43 @@ int hvSocketGetName(SOCKET s, quint32& address, quint16& port)
     address = ntohl(a.sin_addr.s_addr);
     port = ntohs(a.sin_port);
     return 0;
+}
+
+int hvSocketListen(SOCKET s, int backlog)
+{
+    SocketEntry* e = findSocket(s);
+    if (!e)
+        return SOCKET_ERROR;
+    if (::listen(e->fd, backlog) != 0)
+        return fail(errno);
+    e->listening = true;
+    armRead(*e);
+    return 0;
+}
+
+SOCKET hvSocketAccept(SOCKET s, quint32& address, quint16& port)
+{
+    SocketEntry* e = findSocket(s);
+    if (!e)
+        return INVALID_SOCKET;
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    int fd = ::accept4(e->fd, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int err = errno;
+    armRead(*e);
+    if (fd < 0) {
+        fail(err);
+        return INVALID_SOCKET;
+    }
+    auto entry = std::make_unique<SocketEntry>();
+    entry->fd = fd;
+    entry->type = SOCK_STREAM;
+    entry->connected = true;
+    SOCKET n = nextSocketHandle++;
+    registry()[n] = std::move(entry);
+    address = ntohl(a.sin_addr.s_addr);
+    port = ntohs(a.sin_port);
+    return n;
 }
 
 int hvSocketSend(SOCKET s, const char* data, int length)

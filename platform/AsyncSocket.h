@@ -17,6 +17,7 @@ constexpr int SOCKET_ERROR = -1;
 // Events, as bits of the registration and as the low word of a message's second parameter.
 constexpr long FD_READ = 1;
 constexpr long FD_WRITE = 2;
+constexpr long FD_ACCEPT = 8;
 constexpr long FD_CONNECT = 16;
 constexpr long FD_CLOSE = 32;
 
@@ -70,6 +71,13 @@ int WSAAsyncSelect(SOCKET s, QObject* window, quint32 msg, long events);
 int hvSocketConnect(SOCKET s, quint32 address, quint16 port);
 int hvSocketBind(SOCKET s, quint32 address, quint16 port);
 int hvSocketGetName(SOCKET s, quint32& address, quint16& port);
+// A bound stream socket starts listening; it then reports FD_ACCEPT whenever a connection waits.
+// Stream sockets are bound with address reuse, so a port freed a moment ago can be listened on
+// again at once (two listeners on one port still fail with WSAEADDRINUSE).
+int hvSocketListen(SOCKET s, int backlog);
+// The next waiting connection as a new connected socket (INVALID_SOCKET when none or on failure)
+// with the peer's address and port; the new socket reports nothing until WSAAsyncSelect.
+SOCKET hvSocketAccept(SOCKET s, quint32& address, quint16& port);
 // Count of bytes taken or received, or SOCKET_ERROR (WSAGetLastError tells why). recv returns
 // 0 at the orderly end of the stream.
 int hvSocketSend(SOCKET s, const char* data, int length);

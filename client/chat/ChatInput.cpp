@@ -236,8 +236,12 @@ void hvComposer::ChatWindowDropFiles(TfChatClient& c, const QString& window, con
         ShowMessageBox(c.GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
         return;
     }
+    if (paths.size() > 1 && window.startsWith(QLatin1Char('&'))) {
+        c.SendFilesTo(window.mid(1), paths);   // several files go to the partner peer to peer
+        return;
+    }
     if (paths.size() != 1 || window.isEmpty())
-        return;   // several files go to a private partner by peer-to-peer transfer, which comes with it
+        return;
     const QString path = paths.front();
     const QString extension = GetNormalisedExtension(path);
     if (extension == QLatin1String("bmp") || extension == QLatin1String("jpg") || extension == QLatin1String("png")) {

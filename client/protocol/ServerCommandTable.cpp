@@ -3,6 +3,7 @@
 #include "client/chat/hvComposer.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/messages/PersonalMessageReceiver.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 
@@ -44,6 +45,7 @@ struct ServerCommandRoutes {
     static void RegisteredNames(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNames(d); }
     static void PersonalMessage(TfChatClient& c, hvDataGet& d) { HandlePersonalMessage(c, d); }
     static void CallSignalling(TfChatClient& c, hvDataGet& d) { c.HandleCallSignalling(d); }
+    static void FileTransferSignal(TfChatClient& c, hvDataGet& d) { HandleFileTransferSignal(c, d); }
     // Commands of the connection and login parts.
     static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
     static void OwnRestriction(TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); }
@@ -149,7 +151,7 @@ const Row kRows[] = {
     {80, {"bulletin board", kWait, nullptr}},
     {81, {"answer to a restriction", kWait, nullptr}},
     {82, {"answer to a channel rename", kWait, nullptr}},
-    {83, {"file-transfer signalling", kWait, nullptr}},
+    {83, {"file-transfer signalling", kDone, &R::FileTransferSignal}},
     {84, {"no effect", kNone, nullptr}},
     {85, {"ignore rules from the server", kDone, &R::IgnoreInformation}},
     {86, {"no effect", kNone, nullptr}},

@@ -51,6 +51,7 @@ void SessionPart::RemoveOnlineUser(int i) {
     }
     RefreshPrivateChatUser(name, 0);
     client().EndCallWith(name);
+    client().TransferUserWentOffline(name);
 }
 
 void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
@@ -190,6 +191,7 @@ void SessionPart::HandleUserList(hvDataGet& data) {
             ChanVis.DrawTab(slot->Name);
     }
     if (client().PluginsLoaded()) client().NotifyPlugins(3, IntToBin(2));
+    client().TransferUsersCameOnline();
 }
 
 // 20: a user came online and is appended at the end.
@@ -216,6 +218,7 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
         client().LastOnlineUserTick = GetTickCount();
     }
     if (client().PluginsLoaded()) client().NotifyPlugins(1, BuildUserRecord(i));
+    client().TransferUsersCameOnline();
 }
 
 // 22: a user went offline; the last user moves into his position.

@@ -2,6 +2,11 @@
 #include <QDialog>
 #include <QStringList>
 
+class QTreeWidget;
+class QPushButton;
+class QMenu;
+class QAction;
+
 // The files chosen for sending. One instance, created at start-up in the fixed form order and kept until exit.
 class TfChoseFiles : public QDialog {
     Q_OBJECT
@@ -11,13 +16,44 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
-    // The files and folders (ending with "/") chosen for sending, in the order they came.
+    // A file, or a folder (ending with "/"), unless an item of exactly that path is listed; a
+    // folder of the file system's root is refused.
     void AddFile(const QString& path);
     void AddFolder(const QString& path);
-    int ChosenCount() const { return int(Chosen.size()); }
-    QStringList Chosen;
+    int ChosenCount() const;
+    // The paths of the items, in list order.
+    QStringList Chosen() const;
+    // While set, closing the chooser closes the transfer window too.
+    bool ChooserClosesTransfer = false;
+
+    QTreeWidget* lbObjects = nullptr;
+    QPushButton* bAddFile = nullptr;
+    QPushButton* bAddFolder = nullptr;
+    QPushButton* btClear = nullptr;
+    QPushButton* btReady = nullptr;
+    QPushButton* btCancel = nullptr;
+    QMenu* pmChoseFiles = nullptr;
+    QAction* nDel = nullptr;
+
     // The Ready button: the chosen files go to the transfer.
     void btReadyClick();
+    void bAddFileClick();
+    void bAddFolderClick();
+    void btClearClick();
+    void nDelClick();
+    // Paths dropped from the desktop: existing files as files, anything else as folders.
+    void DropPaths(const QStringList& paths);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void addItem(const QString& display, const QString& path);
+    void updateButtons();
+    void setLocked(bool locked);
 };
 
 extern TfChoseFiles* fChoseFiles;

@@ -1,8 +1,166 @@
 #include "client/transfer/TfFilesTransfer.h"
 
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "client/chat/files/hvIgnoreList.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactStores.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/BitHelpers.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/transfer/TfChoseFiles.h"
+#include "client/transfer/TransferTexts.h"
+
 TfFilesTransfer* fFilesTransfer = nullptr;
 
-TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+const hvChatUsers::sUsers* onlineUser(const QString& name)
+{
+    if (!fChatClient || name.isEmpty())
+        return nullptr;
+    return ChatUsers.At(ChatUsers.FindByName(name));
+}
+
+QString langText(const char* section, int index)
+{
+    return fChatClient ? fChatClient->GetLangString(QString::fromLatin1(section), index) : QString();
+}
+
+}  // namespace
+
+TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*this)
+{
+    setObjectName(QStringLiteral("fFilesTransfer"));
+    auto label = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto button = [this](const char* name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    Label1 = label("Label1");
+    lbIP = label("lbIP");
+    Label2 = label("Label2");
+    lbName = label("lbName");
+    Label3 = label("Label3");
+    lbSize = label("lbSize");
+    lbStatus = label("lbStatus");
+    pFilePos = label("pFilePos");
+    pSpeed = label("pSpeed");
+    pTime = label("pTime");
+    QFont bold = lbIP->font();
+    bold.setBold(true);
+    lbIP->setFont(bold);
+    lbName->setWordWrap(true);
+    pbProcess = new QProgressBar(this);
+    pbProcess->setObjectName(QStringLiteral("pbProcess"));
+    pbProcess->setRange(0, 100);
+    pbProcess->setVisible(false);
+    gbDir = new QGroupBox(this);
+    gbDir->setObjectName(QStringLiteral("gbDir"));
+    eDir = new QLineEdit(gbDir);
+    eDir->setObjectName(QStringLiteral("eDir"));
+    eDir->setReadOnly(true);
+    btChangeDir = new QPushButton(gbDir);
+    btChangeDir->setObjectName(QStringLiteral("btChangeDir"));
+    auto* dirRow = new QHBoxLayout(gbDir);
+    dirRow->addWidget(eDir, 1);
+    dirRow->addWidget(btChangeDir);
+    btAccept = button("btAccept");
+    btCancel = button("btCancel");
+    btAdditionalOptions = button("btAdditionalOptions");
+    btAdditionalOptions->setText(QStringLiteral("..."));
+    pmAdditionalOptionsReceiveFiles = new QMenu(this);
+    pmAdditionalOptionsReceiveFiles->setObjectName(QStringLiteral("pmAdditionalOptionsReceiveFiles"));
+    QMenu* immediately = pmAdditionalOptionsReceiveFiles->addMenu(QString());
+    immediately->menuAction()->setObjectName(QStringLiteral("miReceiveFilesImmediately"));
+    miReceiveFilesImmediatelyFromUser = immediately->addAction(QString());
+    miReceiveFilesImmediatelyFromUser->setObjectName(QStringLiteral("miReceiveFilesImmediatelyFromUser"));
+    miReceiveFilesImmediatelyFromAll = immediately->addAction(QString());
+    miReceiveFilesImmediatelyFromAll->setObjectName(QStringLiteral("miReceiveFilesImmediatelyFromAll"));
+    pmAdditionalOptionsReceiveFiles->addSeparator();
+    miAutoReplaceFiles = pmAdditionalOptionsReceiveFiles->addAction(QString());
+    miAutoReplaceFiles->setObjectName(QStringLiteral("miAutoReplaceFiles"));
+    for (QAction* a : {miReceiveFilesImmediatelyFromUser, miReceiveFilesImmediatelyFromAll, miAutoReplaceFiles})
+        a->setCheckable(true);
+
+    auto* info = new QGridLayout;
+    info->addWidget(Label1, 0, 0);
+    info->addWidget(lbIP, 0, 1);
+    info->addWidget(Label2, 1, 0);
+    info->addWidget(lbName, 1, 1);
+    info->addWidget(Label3, 2, 0);
+    info->addWidget(lbSize, 2, 1);
+    info->setColumnStretch(1, 1);
+    auto* figures = new QHBoxLayout;
+    figures->addWidget(pFilePos);
+    figures->addStretch(1);
+    figures->addWidget(pSpeed);
+    figures->addStretch(1);
+    figures->addWidget(pTime);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btAdditionalOptions);
+    buttons->addWidget(btAccept);
+    buttons->addWidget(btCancel);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(info);
+    column->addWidget(gbDir);
+    column->addWidget(pbProcess);
+    column->addLayout(figures);
+    column->addWidget(lbStatus);
+    column->addLayout(buttons);
+    resize(420, 260);
+
+    btAccept->setVisible(false);
+    btAccept->setEnabled(false);
+    btCancel->setEnabled(false);
+    btAdditionalOptions->setVisible(false);
+    gbDir->setVisible(false);
+    connect(btAccept, &QPushButton::clicked, this, [this] { btAcceptClick(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    connect(btChangeDir, &QPushButton::clicked, this, [this] { btChangeDirClick(); });
+    connect(btAdditionalOptions, &QPushButton::clicked, this, [this] {
+        pmAdditionalOptionsReceiveFilesPopup();
+        pmAdditionalOptionsReceiveFiles->popup(btAdditionalOptions->mapToGlobal(QPoint(0, btAdditionalOptions->height())));
+    });
+    connect(miReceiveFilesImmediatelyFromUser, &QAction::triggered, this, [this] {
+        IgnoreList.ToggleReceiveFilesWithoutRequest(Engine.PeerName);
+    });
+    connect(miReceiveFilesImmediatelyFromAll, &QAction::triggered, this, [] {
+        if (!fChatClient)
+            return;
+        fChatClient->sMainSettings.ReceiveFilesImmediately = !fChatClient->sMainSettings.ReceiveFilesImmediately;
+        fChatClient->SaveMainSettings();
+    });
+    connect(miAutoReplaceFiles, &QAction::triggered, this, [] {
+        if (!fChatClient)
+            return;
+        fChatClient->sMainSettings.AutoReplaceFiles = !fChatClient->sMainSettings.AutoReplaceFiles;
+        fChatClient->SaveMainSettings();
+    });
+}
 
 TfFilesTransfer::~TfFilesTransfer()
 {
@@ -10,28 +168,489 @@ TfFilesTransfer::~TfFilesTransfer()
         fFilesTransfer = nullptr;
 }
 
-void TfFilesTransfer::StartNotifier(bool)
+QString TfFilesTransfer::text(int index) const
 {
-    // Waits for the transfer notification program.
-}
-
-bool TfFilesTransfer::HasNoPeerConnection() const
-{
-    // Waits for the peer-to-peer transfer; until then there is never a peer connection.
-    return true;
+    return langText("FileTransfer", index);
 }
 
 void TfFilesTransfer::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    // The role caption follows the transfer's direction.
+    Label1->setText(text(Engine.IsReceiver && !Engine.Idle ? 13 : 12));
+    setWindowTitle(text(0));
 }
 
-void TfFilesTransfer::PrepareSending(const QString&)
+void TfFilesTransfer::setStatus(const QString& t, bool error)
 {
-    // Waits for peer-to-peer file transfer.
+    lbStatus->setText(t);
+    QPalette pal = lbStatus->palette();
+    pal.setColor(QPalette::WindowText, error ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    lbStatus->setPalette(pal);
+}
+
+void TfFilesTransfer::StartNotifier(bool flash)
+{
+    // The notification program itself waits for the launcher of the notification programs; the
+    // window stands in for it.
+    if (!flash) {
+        show();
+        raise();
+    }
+}
+
+void TfFilesTransfer::StopNotifier()
+{
+    // Waits for the launcher of the notification programs.
+}
+
+void TfFilesTransfer::StopNotifierFlashing()
+{
+    // Waits for the launcher of the notification programs.
+}
+
+void TfFilesTransfer::SetNotifierTitle(const QString& t)
+{
+    if (windowTitle() != t)
+        setWindowTitle(t);
+}
+
+bool TfFilesTransfer::HasNoPeerConnection() const
+{
+    return !Engine.HasPeerConnection();
+}
+
+void TfFilesTransfer::PrepareSending(const QString& userName)
+{
+    Finished = false;
+    Engine.Idle = false;
+    Engine.IsReceiver = false;
+    Label1->setText(text(12));
+    lbIP->setText(userName);
+    lbName->clear();
+    lbSize->clear();
+    btAccept->setVisible(false);
+    btAccept->setEnabled(false);
+    btCancel->setVisible(true);
+    btCancel->setEnabled(true);
+    btCancel->setText(langText("Buttons", 4));
+    btAdditionalOptions->setVisible(false);
+    gbDir->setVisible(false);
+    pFilePos->clear();
+    pSpeed->clear();
+    pTime->clear();
+    pbProcess->setValue(0);
+    pbProcess->setVisible(false);
+    setStatus(text(22));
+    Engine.PrepareSending(userName);
 }
 
 void TfFilesTransfer::ShowChooseFiles()
 {
-    // Waits for peer-to-peer file transfer.
+    if (!fChoseFiles)
+        return;
+    fChoseFiles->show();
+    fChoseFiles->raise();
+}
+
+int TfFilesTransfer::BuildOffer(const QStringList& paths)
+{
+    if (Engine.BuildOffer(paths) == TransferEngine::OfferRefused) {
+        ShowMessageBox(text(31), mbIconError, mbButtonsOK);
+        return 0;
+    }
+    lbName->setText(Engine.ObjectText);
+    lbSize->setText(FormatFileSize(Engine.TotalSize));
+    // The chooser goes once the offer is out or the transfer ended; closing it must not close
+    // this window.
+    if (fChoseFiles) {
+        fChoseFiles->ChooserClosesTransfer = false;
+        QMetaObject::invokeMethod(fChoseFiles, [] { if (fChoseFiles) fChoseFiles->close(); }, Qt::QueuedConnection);
+    }
+    return 1;
+}
+
+void TfFilesTransfer::ShowIncomingOfferDisplay()
+{
+    Finished = false;
+    Label1->setText(text(13));
+    lbIP->setText(Engine.PeerName);
+    lbName->setText(Engine.ObjectText);
+    lbSize->setText(FormatFileSize(Engine.TotalSize));
+    btAccept->setVisible(true);
+    btAccept->setEnabled(true);
+    btCancel->setVisible(true);
+    btCancel->setEnabled(true);
+    btCancel->setText(langText("Buttons", 4));
+    btAdditionalOptions->setVisible(true);
+    gbDir->setVisible(true);
+    eDir->setText(Engine.ReceiveFolder);
+    btChangeDir->setText(langText("Buttons", 13));
+    btChangeDir->setEnabled(true);
+    pFilePos->clear();
+    pSpeed->clear();
+    pTime->clear();
+    pbProcess->setValue(0);
+    pbProcess->setVisible(false);
+    setStatus(text(24));
+}
+
+void TfFilesTransfer::btAcceptClick()
+{
+    QString folder = eDir->text();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    Engine.ReceiveFolder = folder;
+    switch (Engine.Accept(false)) {
+    case 1:
+        ShowMessageBox(text(38), mbIconInformation, mbButtonsOK);
+        break;
+    case 2:
+        ShowMessageBox(text(39), mbIconInformation, mbButtonsOK);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfFilesTransfer::hideAcceptButton()
+{
+    btAccept->setVisible(false);
+    btAccept->setEnabled(false);
+}
+
+void TfFilesTransfer::btCancelClick()
+{
+    close();
+}
+
+void TfFilesTransfer::btChangeDirClick()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(this, text(3), eDir->text());
+    if (chosen.isEmpty())
+        return;
+    eDir->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));
+}
+
+void TfFilesTransfer::pmAdditionalOptionsReceiveFilesPopup()
+{
+    miReceiveFilesImmediatelyFromUser->setText(ReplaceFirst(text(54), QStringLiteral("%NAME%"), Engine.PeerName));
+    const hvChatUsers::sUsers* u = onlineUser(Engine.PeerName);
+    miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), 20));
+    if (fChatClient) {
+        miReceiveFilesImmediatelyFromAll->setChecked(fChatClient->sMainSettings.ReceiveFilesImmediately);
+        miAutoReplaceFiles->setChecked(fChatClient->sMainSettings.AutoReplaceFiles);
+    }
+}
+
+void TfFilesTransfer::CancelTransfer()
+{
+    if (fChoseFiles && fChoseFiles->isVisible()) {
+        fChoseFiles->ChooserClosesTransfer = false;
+        fChoseFiles->close();
+    }
+    Engine.CancelTransfer();
+    Finished = true;
+    if (fChatClient)
+        fChatClient->UpdateKeepAwake();
+    StopNotifier();
+}
+
+void TfFilesTransfer::closeEvent(QCloseEvent* event)
+{
+    if (!closing) {
+        closing = true;
+        CancelTransfer();
+        closing = false;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TfFilesTransfer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && btCancel->isEnabled()) {
+        btCancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfFilesTransfer::OnOfferingUserLeft()
+{
+    Engine.OnOfferingUserLeft();
+}
+
+void TfFilesTransfer::OnServerConnectionLost()
+{
+    Engine.OnServerConnectionLost();
+}
+
+// ---- TransferHost ----
+
+void TfFilesTransfer::SendSignal(const QByteArray& payload)
+{
+    if (fChatClient)
+        fChatClient->SendPacket(204, payload);
+}
+
+bool TfFilesTransfer::TransfersAllowed() const
+{
+    return sServerOptions.Flags & 0x02;
+}
+
+bool TfFilesTransfer::PeerOnline(const QString& name) const
+{
+    return onlineUser(name) != nullptr;
+}
+
+int TfFilesTransfer::PeerVersion(const QString& name) const
+{
+    const hvChatUsers::sUsers* u = onlineUser(name);
+    return u ? u->ClientVersion : 0;
+}
+
+QByteArray TfFilesTransfer::PeerServerAddress(const QString& name) const
+{
+    const hvChatUsers::sUsers* u = onlineUser(name);
+    return u ? IPv4ToBin(u->Address) : QByteArray();
+}
+
+bool TfFilesTransfer::SameTransferLevel(const QString& name) const
+{
+    const hvChatUsers::sUsers* u = onlineUser(name);
+    return u && fChatClient && EqualBits6To7(fChatClient->OwnUserFlags, u->UserFlags);
+}
+
+bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
+{
+    const hvChatUsers::sUsers* u = onlineUser(name);
+    return IgnoreList.HasRule(name, u ? u->Address : QString(), 18);
+}
+
+bool TfFilesTransfer::AcceptsWithoutAsking(const QString& name) const
+{
+    if (fChatClient && fChatClient->sMainSettings.ReceiveFilesImmediately)
+        return true;
+    const hvChatUsers::sUsers* u = onlineUser(name);
+    return u && IgnoreList.HasRule(name, u->Address, 20);
+}
+
+QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
+{
+    if (!fChatClient)
+        return QString();
+    QString folder = fChatClient->sMainSettings.ReceivedFilesDirectory;
+    if (folder.isEmpty())
+        folder = fChatClient->ReceivedFilesFolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (fChatClient->sMainSettings.DivideFilesFromDifferentUsers) {
+        // The sender's name is one folder level, whatever characters it holds.
+        QString part = peer;
+        part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            part = QStringLiteral("_");
+        folder += part + QLatin1Char('/');
+    }
+    return ExpandEnvironmentText(folder);
+}
+
+int TfFilesTransfer::RelayPolicy() const
+{
+    return sServerOptions.FileRelayMode;
+}
+
+QByteArray TfFilesTransfer::OwnAddress() const
+{
+    if (!fChatClient)
+        return QByteArray(4, 0);
+    const QByteArray a = fChatClient->LocalTcpAddress.left(4);
+    return a.size() == 4 ? a : QByteArray(4, 0);
+}
+
+quint16 TfFilesTransfer::ListenPort() const
+{
+    return fChatClient ? quint16(fChatClient->sNetworkSettings.Client_TCP_port) : 30700;
+}
+
+bool TfFilesTransfer::AutoReplaceFiles() const
+{
+    return fChatClient && fChatClient->sMainSettings.AutoReplaceFiles;
+}
+
+ReplaceAnswer TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, qint64 newSize)
+{
+    QString q = ReplaceFirst(text(48), QStringLiteral("%FILENAME%"), path);
+    q = ReplaceFirst(q, QStringLiteral("%OLDFILESIZE%"), FormatFileSize(oldSize));
+    q = ReplaceFirst(q, QStringLiteral("%NEWFILESIZE%"), FormatFileSize(newSize));
+    QMessageBox box(QMessageBox::Question, GetProgramTitle(), q, QMessageBox::NoButton, this);
+    QPushButton* yes = box.addButton(QMessageBox::Yes);
+    box.addButton(QMessageBox::No);
+    QPushButton* all = box.addButton(text(49), QMessageBox::YesRole);
+    QPushButton* none = box.addButton(text(50), QMessageBox::NoRole);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return ReplaceAnswer::Yes;
+    if (box.clickedButton() == all)
+        return ReplaceAnswer::YesToAll;
+    if (box.clickedButton() == none)
+        return ReplaceAnswer::NoToAll;
+    return ReplaceAnswer::No;
+}
+
+void TfFilesTransfer::OfferArrived()
+{
+    ShowIncomingOfferDisplay();
+    StartNotifier(true);
+    if (fChatClient) {
+        fChatClient->PlayEventSound(8, QString());
+        fChatClient->UpdateKeepAwake();
+    }
+}
+
+void TfFilesTransfer::PeerBusy()
+{
+    setStatus(text(28));
+}
+
+void TfFilesTransfer::OfferSent()
+{
+    setStatus(text(23));
+}
+
+void TfFilesTransfer::LinkStarted()
+{
+    pbProcess->setVisible(true);
+    if (Engine.RelayMode)
+        pFilePos->setToolTip(text(47));
+}
+
+void TfFilesTransfer::TransferStarted()
+{
+    if (Engine.IsReceiver) {
+        hideAcceptButton();
+        btChangeDir->setEnabled(false);
+    }
+    setStatus(text(19));
+    pSpeed->setText(text(21));
+}
+
+void TfFilesTransfer::ProgressChanged(const TransferProgress& pr)
+{
+    pbProcess->setValue(pr.Percent);
+    const QString percent = QString::number(pr.Percent);
+    if (Engine.IsReceiver)
+        SetNotifierTitle(Engine.Accepted ? ReplaceFirst(text(2), QStringLiteral("%PER%"), percent) : text(41));
+    else
+        SetNotifierTitle(pr.Done != 0 ? ReplaceFirst(text(1), QStringLiteral("%PER%"), percent) : text(40));
+    if (pFilePos->text() != pr.FilePosition)
+        pFilePos->setText(pr.FilePosition);
+    if (pr.ClearSpeed) {
+        pSpeed->clear();
+        pTime->clear();
+        return;
+    }
+    if (pr.HasSpeed) {
+        pSpeed->setText(TransferSpeedText(pr.Speed));
+        if (pr.HasTimeLeft)
+            pTime->setText(TransferTimeLeftText(Engine.TotalSize - pr.Done, pr.Speed, [this](int i) { return text(i); }));
+    }
+}
+
+QString TfFilesTransfer::ReasonText(int reason) const
+{
+    switch (reason) {
+    case 0: return text(25);
+    case 1: return text(26);
+    case 2: return text(30);
+    case 3: return text(27);
+    case 4: return text(29);
+    case 6: return text(31);
+    case 7: return ReplaceFirst(text(33), QStringLiteral("%DIR%"), Engine.UnreadablePath);
+    case 8: return text(32);
+    case 9: return text(34);
+    case 10: return text(37);
+    case 11: case 12: return text(36);
+    case 13: return text(42);
+    case 20: return text(43);
+    case 21: return text(44);
+    case 50: return ReplaceFirst(text(45), QStringLiteral("%CODE%"), QStringLiteral("1"));
+    case 52: return ReplaceFirst(text(45), QStringLiteral("%CODE%"), QStringLiteral("3"));
+    case 53: return ReplaceFirst(text(45), QStringLiteral("%CODE%"), QStringLiteral("4"));
+    default: return QString();
+    }
+}
+
+void TfFilesTransfer::TransferEnded(int reason)
+{
+    const QString why = ReasonText(reason);
+    if (fChatClient) {
+        QString line = langText("MainWindow", Engine.IsReceiver ? 100 : 101);
+        line = ReplaceFirst(line, QStringLiteral("%FILES%"), lbName->text());
+        line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
+        line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
+        line = ReplaceFirst(line, QStringLiteral("%REASON%"), why);
+        fChatClient->AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    }
+    pbProcess->setVisible(false);
+    setStatus(why, true);
+    pTime->clear();
+    btCancel->setText(langText("Buttons", 5));
+}
+
+void TfFilesTransfer::CloseCountdown(int n)
+{
+    if (n == 0) {
+        btCancel->setEnabled(true);
+        close();
+        // A hidden window closes without a close event; the transfer still ends here.
+        if (!Engine.Idle)
+            CancelTransfer();
+        return;
+    }
+    const QString caption = langText("Buttons", 5) + QStringLiteral(" [") + QString::number(n) + QStringLiteral("]");
+    if (btCancel->text() != caption)
+        btCancel->setText(caption);
+    btCancel->setEnabled(false);
+}
+
+void TfFilesTransfer::TransferFinished()
+{
+    pTime->setText(text(15));
+    btCancel->setText(langText("Buttons", 5));
+    if (pSpeed->text() == text(21))
+        pSpeed->clear();
+    Finished = true;
+    if (fChatClient) {
+        if (Engine.IsReceiver) {
+            btChangeDir->setText(langText("Buttons", 14));
+            btChangeDir->setEnabled(true);
+            const QString folder = Engine.ReceiveFolder;
+            const QString object = Engine.ObjectText;
+            QString link;
+            if (object.contains(QLatin1Char(',')) || object.contains(QStringLiteral("...")))
+                link = QStringLiteral("[url=\"") + folder + QStringLiteral("\"]") + object + QStringLiteral("[/url]");
+            else
+                link = QStringLiteral("[url=\"/showfile:") + object + QLatin1Char('|') + folder + QStringLiteral("\"]")
+                       + object + QStringLiteral("[/url]");
+            QString line = ReplaceFirst(langText("MainWindow", 97), QStringLiteral("%FILES%"), link);
+            line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
+            line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
+            fChatClient->AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+        } else if (fChatClient->sMainSettings.SendFilesLogging) {
+            QString line = ReplaceFirst(langText("MainWindow", 99), QStringLiteral("%FILES%"), lbName->text());
+            line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
+            line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
+            fChatClient->AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+        }
+    }
+    btCancel->setEnabled(true);
+    btCancel->click();
+    if (!Engine.Idle)
+        CancelTransfer();
+}
+
+void TfFilesTransfer::OfferWithdrawn()
+{
+    hideAcceptButton();
 }

@@ -1,8 +1,19 @@
 #pragma once
 #include <QWidget>
 
+#include "client/transfer/TransferEngine.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QGroupBox;
+class QAction;
+
 // The file-transfer window. One instance, created at start-up in the fixed form order and kept until exit.
-class TfFilesTransfer : public QWidget {
+// It shows the one transfer that its engine runs and speaks for the main form to the engine.
+class TfFilesTransfer : public QWidget, public TransferHost {
     Q_OBJECT
 public:
     explicit TfFilesTransfer(QWidget* parent = nullptr);
@@ -12,13 +23,91 @@ public:
     void ApplyLanguage();
 
     // Starts the transfer notification program (hidden when false).
-    void StartNotifier(bool show);
+    void StartNotifier(bool flash);
+    void StopNotifier();
+    void StopNotifierFlashing();
+    void SetNotifierTitle(const QString& text);
     // Whether the transfer is over, and whether it has no connection to the peer.
     bool Finished = true;
     bool HasNoPeerConnection() const;
     // A sending transfer towards the user, and the file chooser for it.
     void PrepareSending(const QString& userName);
     void ShowChooseFiles();
+    // The chooser's Ready: 1 while the chooser stays locked, 0 when it must be unlocked.
+    int BuildOffer(const QStringList& paths);
+    void OnOfferingUserLeft();
+    void OnServerConnectionLost();
+    void CancelTransfer();
+
+    TransferEngine Engine;
+
+    // Controls.
+    QLabel* Label1 = nullptr;
+    QLabel* lbIP = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lbName = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* lbSize = nullptr;
+    QLabel* lbStatus = nullptr;
+    QLabel* pFilePos = nullptr;
+    QLabel* pSpeed = nullptr;
+    QLabel* pTime = nullptr;
+    QProgressBar* pbProcess = nullptr;
+    QGroupBox* gbDir = nullptr;
+    QLineEdit* eDir = nullptr;
+    QPushButton* btChangeDir = nullptr;
+    QPushButton* btAccept = nullptr;
+    QPushButton* btCancel = nullptr;
+    QPushButton* btAdditionalOptions = nullptr;
+    QMenu* pmAdditionalOptionsReceiveFiles = nullptr;
+    QAction* miReceiveFilesImmediatelyFromUser = nullptr;
+    QAction* miReceiveFilesImmediatelyFromAll = nullptr;
+    QAction* miAutoReplaceFiles = nullptr;
+
+    void btAcceptClick();
+    void btCancelClick();
+    void btChangeDirClick();
+    void pmAdditionalOptionsReceiveFilesPopup();
+
+    // TransferHost.
+    void SendSignal(const QByteArray& payload) override;
+    bool TransfersAllowed() const override;
+    bool PeerOnline(const QString& name) const override;
+    int PeerVersion(const QString& name) const override;
+    QByteArray PeerServerAddress(const QString& name) const override;
+    bool SameTransferLevel(const QString& name) const override;
+    bool IgnoresOffersFrom(const QString& name) const override;
+    bool AcceptsWithoutAsking(const QString& name) const override;
+    QString ReceiveFolderFor(const QString& peer) const override;
+    int RelayPolicy() const override;
+    QByteArray OwnAddress() const override;
+    quint16 ListenPort() const override;
+    bool AutoReplaceFiles() const override;
+    ReplaceAnswer AskReplace(const QString& path, qint64 oldSize, qint64 newSize) override;
+    void OfferArrived() override;
+    void PeerBusy() override;
+    void OfferSent() override;
+    void LinkStarted() override;
+    void TransferStarted() override;
+    void ProgressChanged(const TransferProgress& progress) override;
+    void TransferEnded(int reason) override;
+    void CloseCountdown(int secondsLeft) override;
+    void TransferFinished() override;
+    void OfferWithdrawn() override;
+
+    // The status line's text for an end reason.
+    QString ReasonText(int reason) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString text(int index) const;
+    void setStatus(const QString& text, bool error = false);
+    void hideAcceptButton();
+    void ShowIncomingOfferDisplay();
+    bool closing = false;
 };
 
 extern TfFilesTransfer* fFilesTransfer;

@@ -1,21 +1,80 @@
 #include "client/transfer/TransferPart.h"
+
+#include <QFileInfo>
+
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/wire/BitHelpers.h"
+#include "client/transfer/TfChoseFiles.h"
+#include "client/transfer/TfFilesTransfer.h"
 
 TfChatClient& TransferPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& TransferPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 QString TransferPart::TransferPeerName() const
 {
-    // Waits for the peer-to-peer file transfer; until then there is no peer.
-    return QString();
+    return fFilesTransfer ? fFilesTransfer->Engine.PeerName : QString();
 }
 
 bool TransferPart::FileTransferRunning() const
 {
-    return false;  // waits for peer-to-peer file transfer
+    return fFilesTransfer && !fFilesTransfer->Engine.Idle;
 }
 
-void TransferPart::StartFileTransferTo(const QString&)
+void TransferPart::StartFileTransferTo(const QString& name)
 {
-    // waits for the file-transfer window
+    if (!fFilesTransfer || !fChoseFiles || FileTransferRunning())
+        return;
+    const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
+    if (!u || !EqualBits6To7(client().OwnUserFlags, u->UserFlags))
+        return;
+    fFilesTransfer->PrepareSending(name);
+    fFilesTransfer->StartNotifier(false);
+    fFilesTransfer->ShowChooseFiles();
+}
+
+void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
+{
+    StartFileTransferTo(name);
+    if (!fChoseFiles || !fFilesTransfer || fFilesTransfer->Engine.PeerName != name || fFilesTransfer->Engine.ListSent
+        || !fChoseFiles->isVisible())
+        return;
+    for (QString path : paths) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        if (QFileInfo(path).isFile())
+            fChoseFiles->AddFile(path);
+        else
+            fChoseFiles->AddFolder(path + QLatin1Char('/'));
+    }
+    if (fChoseFiles->ChosenCount() > 0)
+        fChoseFiles->btReadyClick();
+}
+
+void TransferPart::TransferSessionEnded()
+{
+    if (!fFilesTransfer)
+        return;
+    fFilesTransfer->OnServerConnectionLost();
+    fFilesTransfer->Engine.WaitForServerReconnect();
+}
+
+void TransferPart::TransferUserWentOffline(const QString& name)
+{
+    if (!fFilesTransfer || fFilesTransfer->Engine.Idle || name != fFilesTransfer->Engine.PeerName)
+        return;
+    fFilesTransfer->OnOfferingUserLeft();
+    fFilesTransfer->Engine.WaitForServerReconnect();
+}
+
+void TransferPart::TransferUsersCameOnline()
+{
+    if (fFilesTransfer)
+        fFilesTransfer->Engine.ResumeAfterServerReconnect();
+}
+
+void HandleFileTransferSignal(TfChatClient&, hvDataGet& data)
+{
+    if (fFilesTransfer)
+        fFilesTransfer->Engine.HandleServerSignal(data);
 }

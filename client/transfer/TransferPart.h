@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TfChatClient;
+class hvDataGet;
 
 // The main form's members for peer-to-peer file transfer. TfChatClient derives from this class; its
 // methods reach the rest of the main form through client().
@@ -14,6 +16,16 @@ public:
     bool FileTransferRunning() const;
     // Prepares sending files to a user and lets the user choose them.
     void StartFileTransferTo(const QString& name);
+    // Files and folders (ending with "/") dropped for a user: the transfer starts and offers them.
+    void SendFilesTo(const QString& name, const QStringList& paths);
+    // The session with the server ended: a sender whose list has not gone out gives up, a
+    // relayed transfer waits for the server.
+    void TransferSessionEnded();
+    // A user left the online list: an unaccepted offer from him goes, a relayed transfer with
+    // him waits for him.
+    void TransferUserWentOffline(const QString& name);
+    // Users came online (a user list or one newcomer): a relayed transfer that waited resumes.
+    void TransferUsersCameOnline();
 
 protected:
     TransferPart() = default;
@@ -21,3 +33,7 @@ protected:
     TfChatClient& client();
     const TfChatClient& client() const;
 };
+
+// Server code 83: file-transfer signalling and relayed stream bytes, the reader standing after
+// the code byte.
+void HandleFileTransferSignal(TfChatClient& client, hvDataGet& data);

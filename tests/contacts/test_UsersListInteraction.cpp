@@ -171,7 +171,7 @@ TEST_F(UsersListDropTest, FilesAndFoldersDroppedOntoAUserGoToTheFileChooser)
     list->TreeDropFiles(CentreOf(list->FindNode(QStringLiteral("ann"))),
                         {dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("folder")) + QLatin1Char('/')});
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_EQ(fChoseFiles->Chosen,
+    EXPECT_EQ(fChoseFiles->Chosen(),
               (QStringList{dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("folder")) + QLatin1Char('/')}));
 }
 
@@ -188,7 +188,7 @@ TEST_F(UsersListDropTest, DropsOntoRowsThatCannotTakeFilesDoNothing)
     sServerOptions.Flags = 0;
     DropOn(list->FindNode(QStringLiteral("ann")));                  // the server allows no transfers
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_TRUE(fChoseFiles->Chosen.isEmpty());
+    EXPECT_TRUE(fChoseFiles->Chosen().isEmpty());
 }
 
 TEST_F(UsersListDropTest, TheRowUnderADragIsPaintedInTheSelectionColour)

@@ -236,3 +236,5 @@ private:
 void RegisterStandardServerHandlers(TestServer& server);
 // One-to-one call signalling and media relay (TestServerCalls.cpp).
 void RegisterCallsServerHandlers(TestServer& server);
+// File-transfer signalling and relay (TestServerTransfers.cpp).
+void RegisterTransfersServerHandlers(TestServer& server);

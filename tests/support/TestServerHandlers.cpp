@@ -749,4 +749,5 @@ void RegisterStandardServerHandlers(TestServer& server)
             server.Register(e.command, e.sub, e.handler);
     }
     RegisterCallsServerHandlers(server);
+    RegisterTransfersServerHandlers(server);
 }

@@ -1,0 +1,180 @@
+// Peer-to-peer file transfer: a direct loopback transfer of a tree of mixed file sizes between
+// two transfer engines, beside the raw loopback socket throughput measured in the same run, the
+// memory the transfer takes above idle, and the relay path's own throughput.
+//
+// The CI run moves a small tree. The full figures come from an optimised build:
+//     HALVENOR_BENCH_TRANSFER_MB=2048 build-release/bench/bench_transfer
+// (the tree is written once into a temporary folder; it needs that much free disk space).
+// Counters: "MB/s" the throughput, "of_raw" the direct transfer's share of the raw socket
+// throughput, "mem_above_idle_MB" the peak resident memory during the transfer above the
+// resident memory before it.
+#include "tests/transfer/EnginePair.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "BenchMain.h"
+
+using namespace transfertest;
+
+namespace {
+
+qint64 TreeBytes()
+{
+    const qint64 mb = qEnvironmentVariableIntValue("HALVENOR_BENCH_TRANSFER_MB");
+    return (mb > 0 ? mb : 24) * 1000 * 1000 / kBenchScale;
+}
+
+// A tree of mixed sizes that adds up to about the wanted total: many small files, some of a
+// few megabytes, and large ones.
+struct Tree {
+    QTemporaryDir dir;
+    QString root;
+    qint64 total = 0;
+    Tree()
+    {
+        root = dir.path() + QStringLiteral("/tree/");
+        const qint64 want = TreeBytes();
+        int n = 0;
+        auto add = [&](const QString& rel, qint64 size) {
+            WriteFile(root + rel, size, n++);
+            total += size;
+        };
+        for (int i = 0; i < 200 && total < want / 10; ++i)
+            add(QStringLiteral("small/s%1.txt").arg(i), 1000 + 3001 * i);
+        for (int i = 0; total < want / 2; ++i)
+            add(QStringLiteral("medium/m%1.bin").arg(i), 3 * 1000 * 1000 + 7 * i);
+        for (int i = 0; total < want; ++i)
+            add(QStringLiteral("large/l%1.dat").arg(i), qMin<qint64>(want - total + 1, 400 * 1000 * 1000));
+    }
+};
+
+Tree& SharedTree()
+{
+    static Tree tree;
+    return tree;
+}
+
+qint64 StatusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+void ResetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Raw loopback TCP: a thread writes the same number of bytes in 1 MB pieces, this one reads.
+double RawLoopbackBytesPerSecond(qint64 bytes)
+{
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    QElapsedTimer timer;
+    timer.start();
+    std::thread writer([a, bytes] {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        QByteArray chunk(1 << 20, 'r');
+        qint64 left = bytes;
+        while (left > 0) {
+            const ssize_t n = ::send(s, chunk.constData(), size_t(qMin<qint64>(left, chunk.size())), 0);
+            if (n <= 0)
+                break;
+            left -= n;
+        }
+        ::close(s);
+    });
+    int c = ::accept(listener, nullptr, nullptr);
+    QByteArray buffer(1 << 20, 0);
+    qint64 got = 0;
+    while (got < bytes) {
+        const ssize_t n = ::recv(c, buffer.data(), size_t(buffer.size()), 0);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    writer.join();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    ::close(c);
+    ::close(listener);
+    return seconds > 0 ? double(got) / seconds : 0;
+}
+
+double& RawFigure()
+{
+    static double raw = 0;
+    return raw;
+}
+
+void BM_RawLoopbackSocket(benchmark::State& state)
+{
+    const qint64 bytes = SharedTree().total;
+    double rate = 0;
+    for (auto _ : state)
+        rate = RawLoopbackBytesPerSecond(bytes);
+    RawFigure() = rate;
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB/s"] = rate / 1e6;
+}
+BENCHMARK(BM_RawLoopbackSocket)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One whole transfer of the tree, from the offer until both windows closed.
+void RunTransfer(benchmark::State& state, int relayPolicy)
+{
+    Tree& tree = SharedTree();
+    double rate = 0;
+    qint64 above = 0;
+    for (auto _ : state) {
+        FakePipe pipe;
+        pipe.relayPolicy = relayPolicy;
+        FakeSide ann(pipe, 0, QStringLiteral("ann"));
+        FakeSide bob(pipe, 1, QStringLiteral("bob"));
+        bob.autoAccept = true;
+        ResetPeakMemory();
+        const qint64 idle = StatusKb("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        ann.StartSendingTo({tree.root});
+        if (!WaitBothIdle(ann, bob, 3600 * 1000) || bob.finished != 1) {
+            state.SkipWithError("the transfer did not complete");
+            return;
+        }
+        rate = double(tree.total) / (timer.nsecsElapsed() / 1e9);
+        above = StatusKb("VmHWM:") - idle;
+    }
+    state.SetBytesProcessed(state.iterations() * tree.total);
+    state.counters["MB/s"] = rate / 1e6;
+    state.counters["mem_above_idle_MB"] = double(above) / 1024.0;
+    if (RawFigure() > 0)
+        state.counters["of_raw"] = rate / RawFigure();
+}
+
+void BM_DirectTransfer(benchmark::State& state) { RunTransfer(state, 1); }
+BENCHMARK(BM_DirectTransfer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RelayedTransfer(benchmark::State& state) { RunTransfer(state, 2); }
+BENCHMARK(BM_RelayedTransfer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,304 @@
+#pragma once
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+#include "client/foundation/wire/hvMemString.h"
+#include "platform/AsyncSocket.h"
+#include "platform/WindowMessages.h"
+
+class hvDataGet;
+
+// Window messages of the peer sockets.
+constexpr quint32 WM_TRANSFER_CONNECT_A = 1027;
+constexpr quint32 WM_TRANSFER_LISTEN = 1028;
+constexpr quint32 WM_TRANSFER_CONNECT_B = 1029;
+
+// Answers to the question whether a received file may replace one that exists.
+enum class ReplaceAnswer { Yes, No, YesToAll, NoToAll };
+
+// What the progress display shows after a progress update.
+struct TransferProgress {
+    int Percent = 0;
+    qint64 Done = 0;
+    QString FilePosition;   // "3 / 12" while running, else empty
+    bool ClearSpeed = false;   // no new bytes before the end: speed and time left are emptied
+    bool HasSpeed = false;     // Speed and SecondsLeft are new
+    qint64 Speed = 0;          // bytes per second
+    bool HasTimeLeft = false;
+    qint64 SecondsLeft = 0;
+};
+
+// Everything the engine needs of the rest of the client: the server connection, what the
+// online-user list knows of a user, the settings, and the display. The transfer window speaks
+// for the main form; the engine tests put a fake server pipe behind it.
+class TransferHost {
+public:
+    virtual ~TransferHost() = default;
+    // Packet 204 with this payload (sub byte first) to the server.
+    virtual void SendSignal(const QByteArray& payload) = 0;
+    // Whether the server lets clients transfer files (the server options' flag 0x02).
+    virtual bool TransfersAllowed() const { return true; }
+    virtual bool PeerOnline(const QString& name) const = 0;
+    // The peer's client version (online-user record), 0 when offline.
+    virtual int PeerVersion(const QString& name) const = 0;
+    // The peer's address as the server reports it (4 bytes), empty when unknown. A peer socket
+    // is taken only from this address or one the peer announced.
+    virtual QByteArray PeerServerAddress(const QString& name) const = 0;
+    // Bits 6 and 7 of the peer's client flags equal the own (the same file-transfer level).
+    virtual bool SameTransferLevel(const QString&) const { return true; }
+    // Ignore rule 18: offers from this user are dropped.
+    virtual bool IgnoresOffersFrom(const QString&) const { return false; }
+    // ReceiveFilesImmediately, or rule 20 for this user.
+    virtual bool AcceptsWithoutAsking(const QString&) const { return false; }
+    // Where an offer from this user is received (ending with "/").
+    virtual QString ReceiveFolderFor(const QString& peer) const = 0;
+    // The server's relay policy: 0 direct only, 1 relay after both directions failed, 2 always.
+    virtual int RelayPolicy() const = 0;
+    // The local address that reaches the server (4 bytes).
+    virtual QByteArray OwnAddress() const = 0;
+    // Client_TCP_port; 0 lets the system choose (tests).
+    virtual quint16 ListenPort() const = 0;
+    virtual bool AutoReplaceFiles() const = 0;
+    // The replace question, modal; socket events and packets go on while it is open.
+    virtual ReplaceAnswer AskReplace(const QString& path, qint64 oldSize, qint64 newSize) = 0;
+
+    // The display. An incoming offer has been set up (show it, notifier, sound, keep awake).
+    virtual void OfferArrived() {}
+    // The peer is busy: the status says so until the repeated offer goes out.
+    virtual void PeerBusy() {}
+    // The offer went out.
+    virtual void OfferSent() {}
+    // A connection stands or relay mode began: show the gauge.
+    virtual void LinkStarted() {}
+    // Records started moving (StartSending or Accept).
+    virtual void TransferStarted() {}
+    virtual void ProgressChanged(const TransferProgress&) {}
+    // The transfer ended with a reason (EndTransfer); the window counts down from 5.
+    virtual void TransferEnded(int) {}
+    // The countdown's value changed (n seconds left; 0: close the window now).
+    virtual void CloseCountdown(int) {}
+    // Both sides are done: the sender after the receiver's all-received record, the receiver
+    // 500 ms after it sent it. The window closes (CancelTransfer).
+    virtual void TransferFinished() {}
+    // Code 4 came before acceptance: the Accept button goes.
+    virtual void OfferWithdrawn() {}
+};
+
+// The one file transfer: its state, the signalling through the server, the peer streams, the
+// peer sockets and the relay. It runs on the user-interface thread; its sockets report to it as
+// window messages. The transfer window owns one and shows what it does.
+class TransferEngine : public QObject, public hvMessageWindow {
+public:
+    explicit TransferEngine(TransferHost& host);
+    ~TransferEngine() override;
+    void WndProc(TMessage& message) override;
+    bool event(QEvent* e) override;
+
+    // ---- state of the transfer ----
+    bool Idle = true;
+    bool IsReceiver = false;
+    bool Accepted = false;
+    bool Running = false;
+    bool Finished = false;
+    bool NormalDirection = true;
+    bool RelayMode = false;
+    bool WaitingForServer = false;
+    bool ListSent = false;
+    bool FirstAckReceived = false;
+    quint8 ListReceived = 0;
+    bool PeerWaiting = false;
+    bool SkipCurrentFile = false;
+    bool ReplaceAll = false;
+    bool SkipAll = false;
+    QString PeerName;
+    QStringList FileNames;     // relative names with "/"; a folder's ends with "/"
+    QStringList BaseFolders;   // sender: folder of each object, ending with "/"
+    QVector<qint64> FileSizes;
+    qint32 FileCount = 0;
+    qint64 TotalSize = 0;
+    qint32 CurrentFile = 0;
+    qint64 TotalSent = 0;
+    qint64 TotalWritten = 0;
+    qint64 WrittenOfFile = 0;
+    QByteArray StoredOffer;
+    quint32 CloseDeadline = 0;
+    // The offer's object text and the receive folder (ending with "/").
+    QString ObjectText;
+    QString ReceiveFolder;
+    // The reason of the last end, -1 when none.
+    int EndReason = -1;
+    // The full path named by reason 7.
+    QString UnreadablePath;
+
+    // ---- streams ----
+    QByteArray OutRecord;
+    QByteArray RecordBody;
+    qint32 ExpectedBodyLength = 0;
+    qint32 ReceivedBodyLength = 0;
+    bool RecordIsList = false;
+    QByteArray WriteBuffer;
+    QByteArray HeaderRemainder;
+    QByteArray ControlRemainder;
+    qint32 BlockSize = 16000;
+    quint32 LastAckTick = 0;
+    qint32 AckSamples = 0;
+    hvMemString ConnectQueue;
+    hvMemString AcceptedQueue;
+    QFile InputFile;
+    QFile OutputFile;
+    // A complete block waits in RecordBody while the one before is still being written.
+    bool BlockWaiting = false;
+    // The receiver has written everything and sent its all-received record.
+    bool AllReceived = false;
+    // Receiver: file-data bytes that arrived in blocks, the same bytes again after a resume
+    // included, and the largest block.
+    qint64 DataBytesReceived = 0;
+    qint32 LargestBlockReceived = 0;
+
+    // ---- links ----
+    SOCKET ConnectingSocket = INVALID_SOCKET;
+    SOCKET ListeningSocket = INVALID_SOCKET;
+    SOCKET AcceptedSocket = INVALID_SOCKET;
+    bool ConnectMessageToggle = false;
+    // connecting: ever, current; accepted: ever, current
+    bool LinkFlags[4] = {false, false, false, false};
+    quint32 LastDataTick = 0;
+    quint32 ConnectStartTick = 0;
+    quint32 ReconnectWaitStart = 0;
+    QByteArray PeerAddress;     // 6 bytes: ip4 and port
+    QByteArray SecondAddress;   // 4 bytes or empty
+    // Addresses the peer announced (4 bytes each); a peer socket may come from these too.
+    QList<QByteArray> AnnouncedAddresses;
+    quint16 ListenedPort = 0;
+    // Connections turned away because they did not come from the peer.
+    int RefusedConnections = 0;
+
+    // ---- progress samples ----
+    qint64 LastProgressDone = 0;
+    quint32 LastProgressTick = 0;
+    qint32 SpeedSampleCount = 0;
+    quint32 SpeedSampleTicks[50] = {};
+    qint64 SpeedSampleBytes[50] = {};
+    qint64 CountedBytes = 0;
+
+    // ---- timers ----
+    QTimer tmRepeatSendingRequest;
+    QTimer tmReceivingFinished;
+    QTimer tmConnectionControl;
+    QTimer tmReconnect;
+    QTimer tmStopReconnect;
+    QTimer tmConnectionFastDisconnect;
+    QTimer tmCloseWindowDelay;
+    QTimer tmAutoReceive;
+
+    // ---- control and signalling ----
+    // Prepares to send to the user (the caller has set Idle = 0, IsReceiver = 0).
+    void PrepareSending(const QString& peer);
+    enum OfferResult { OfferRefused = 0, OfferHandled = 1 };
+    // Builds and sends the offer for the chosen paths (a folder path ends with "/"). Refused
+    // (more than 1,000,000 objects or 10^15 bytes): the lists are empty and the caller shows the
+    // message; handled: sent, or the transfer ended (reasons 10, 3).
+    OfferResult BuildOffer(const QStringList& paths);
+    void ScheduleRepeatRequest();
+    void ShowIncomingOffer(const QString& peer, const QString& objectText, qint32 count, qint64 total,
+                           const QString& receiveFolder);
+    // Accepting: 0 started; 1 the folder cannot be created; 2 too little free space.
+    int Accept(bool automatic);
+    // The window closes: tells the peer, closes everything, returns to idle.
+    void CancelTransfer();
+    void EndTransfer(int reason);
+    void FinishSending();
+    void FinishReceiving();
+    void OnOfferingUserLeft();
+    void OnServerConnectionLost();
+    bool HasPeerConnection() const;
+    // Server code 83, the reader standing after the code byte.
+    void HandleServerSignal(hvDataGet& data);
+    void SendControlCode(int code);
+
+    // ---- streams ----
+    void StartSending();
+    void SendNextDataRecord();
+    void SendNextBlock();
+    void AdaptBlockSize();
+    void ParseControlStream(const QByteArray& bytes);
+    void ParseDataStream(const QByteArray& bytes);
+    void WriteReceivedData();
+    void ResetBuffers();
+    void SendControl(int op, const QByteArray& payload = QByteArray());
+    void SendResumePosition();
+    void HandOnRecord();
+    void UpdateProgress();
+
+    // ---- links ----
+    void ListenAndAnnounce(bool announce);
+    void ConnectToPeer(const QByteArray& address);
+    void SetAlternateAddress(const QByteArray& address);
+    void SwitchToRelay();
+    void AcceptRelayRequest();
+    void WaitForServerReconnect();
+    void ResumeAfterServerReconnect();
+    void CloseConnectSocket();
+    void CloseListenSockets();
+    int GetLinkState() const;
+    void OnConnectSocketEvent(int event, int error);
+    void OnListenSocketEvent(SOCKET socket, int event, int error);
+    void OnConnectError(int error);
+    void OnListenError(int error);
+    void Reconnect();
+    void FlushConnectQueue();
+    void FlushAcceptedQueue();
+    void CloseCountdownStep();
+
+    // Limits of the offer and the list.
+    static constexpr qint64 kMaxFiles = 1000000;
+    static constexpr qint64 kMaxTotal = 1000000000000000LL;
+    static constexpr qint32 kRelayBlockMax = 700000;
+    static constexpr qint32 kBlockMin = 16000;
+    static constexpr qint32 kBlockMax = 8000000;
+
+private:
+    void resetForNewTransfer(const QString& peer);
+    bool takeFileList(const QByteArray& body);
+    bool closeOutput();
+    void failWrite();
+    bool openListener();
+    bool relayAlways() const;
+    bool canRelay() const;
+    void startRelayAsSender();
+    void connectSocket(quint32 address, quint16 port);
+    void closeFiles();
+    void deletePartialFile();
+    void sendToPeer(const QByteArray& record, bool controlStream);
+    void flushQueue(SOCKET socket, hvMemString& queue, bool accepted);
+    void readSocket(SOCKET socket, bool accepted);
+    bool acceptablePeerAddress(quint32 address) const;
+    bool openOutputFor(const QString& path);
+    void tmRepeatSendingRequestTimer();
+    void tmReceivingFinishedTimer();
+    void tmConnectionControlTimer();
+    void tmReconnectTimer();
+    void tmStopReconnectTimer();
+    void tmConnectionFastDisconnectTimer();
+
+    static constexpr int kReceiveChunkSize = 131072;
+    TransferHost& host;
+    // Grows whenever the transfer ends, finishes or closes, so that a loop or a nested dialog can
+    // tell that the transfer it was working on is gone.
+    int generation = 0;
+    quint32 repeatStartTick = 0;
+    quint32 receivingFinishedTick = 0;
+};
+
+// A received relative name (wire form, "\" as separator) as a safe relative path with "/",
+// or empty when it must be refused: absolute paths, drive letters, ".." parts and empty names.
+// "." parts and empty parts are dropped; control characters and ":" become "_". A folder's
+// name keeps its final "/".
+QString SafeReceivedName(const QString& wireName);
+// Whether the path, once written, lies inside the folder (links on the way followed).
+bool PathStaysInside(const QString& folder, const QString& path);

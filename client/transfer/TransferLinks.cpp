@@ -1,0 +1,538 @@
+// The link between the two sides: the receiver's listening socket and its announcement, the
+// sender's connection, the reversed direction, the relay through the server, reconnection after
+// a broken link and the timers that give up.
+#include "client/transfer/TransferEngine.h"
+
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "platform/TickCount.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+QByteArray ip4Bytes(quint32 address)
+{
+    QByteArray b(4, 0);
+    b[0] = char(address >> 24);
+    b[1] = char(address >> 16);
+    b[2] = char(address >> 8);
+    b[3] = char(address);
+    return b;
+}
+
+quint32 ip4Value(const QByteArray& b)
+{
+    if (b.size() < 4)
+        return 0;
+    return (quint32(quint8(b[0])) << 24) | (quint32(quint8(b[1])) << 16) | (quint32(quint8(b[2])) << 8)
+           | quint32(quint8(b[3]));
+}
+
+// The control records are a few bytes each and one data record waits for each of them: they
+// must leave at once rather than wait to be coalesced.
+void sendAtOnce(SOCKET s)
+{
+    const int fd = hvSocketDescriptor(s);
+    int on = 1;
+    if (fd >= 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+}  // namespace
+
+void TransferEngine::WndProc(TMessage& m)
+{
+    const int event = WSAGetSelectEvent(m.LParam);
+    const int error = WSAGetSelectError(m.LParam);
+    switch (m.Msg) {
+    case WM_TRANSFER_CONNECT_A:
+        if (ConnectMessageToggle && SOCKET(m.WParam) == ConnectingSocket)
+            OnConnectSocketEvent(event, error);
+        break;
+    case WM_TRANSFER_CONNECT_B:
+        if (!ConnectMessageToggle && SOCKET(m.WParam) == ConnectingSocket)
+            OnConnectSocketEvent(event, error);
+        break;
+    case WM_TRANSFER_LISTEN:
+        OnListenSocketEvent(SOCKET(m.WParam), event, error);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TransferEngine::relayAlways() const
+{
+    return host.RelayPolicy() == 2 && host.PeerOnline(PeerName) && host.PeerVersion(PeerName) > 510;
+}
+
+int TransferEngine::GetLinkState() const
+{
+    const bool accepted = IsReceiver == NormalDirection;
+    const int k = accepted ? 2 : 0;
+    if (!LinkFlags[k])
+        return 0;
+    return LinkFlags[k + 1] ? 2 : 1;
+}
+
+void TransferEngine::ListenAndAnnounce(bool announce)
+{
+    auto sendAnnouncement = [this](quint16 port, const QByteArray& address) {
+        QByteArray p;
+        AppendByte(p, 1);
+        AppendStringW8(p, PeerName);
+        AppendWord(p, port);
+        AppendStringA8(p, address);
+        host.SendSignal(p);
+    };
+    if (relayAlways()) {
+        if (announce)
+            sendAnnouncement(0, QByteArray(4, 0));
+        return;
+    }
+    if (!openListener())
+        return;
+    if (announce)
+        sendAnnouncement(ListenedPort, host.OwnAddress());
+}
+
+bool TransferEngine::openListener()
+{
+    LastDataTick = 0;
+    LinkFlags[3] = false;
+    if (ListeningSocket != INVALID_SOCKET) {
+        closesocket(ListeningSocket);
+        ListeningSocket = INVALID_SOCKET;
+    }
+    const SOCKET s = hvSocketCreate(SOCK_STREAM);
+    if (s == INVALID_SOCKET) {
+        OnListenError(WSAGetLastError());
+        return false;
+    }
+    // A listener opened again after a broken link keeps the port the peer knows.
+    const quint16 port = host.ListenPort() != 0 ? host.ListenPort() : ListenedPort;
+    quint32 address = 0;
+    quint16 bound = 0;
+    if (WSAAsyncSelect(s, this, WM_TRANSFER_LISTEN, FD_ACCEPT) != 0 || hvSocketBind(s, 0, port) != 0
+        || hvSocketListen(s, 100) != 0 || hvSocketGetName(s, address, bound) != 0) {
+        const int error = WSAGetLastError();
+        closesocket(s);
+        OnListenError(error);
+        return false;
+    }
+    ListeningSocket = s;
+    ListenedPort = bound;
+    return true;
+}
+
+void TransferEngine::SetAlternateAddress(const QByteArray& address)
+{
+    SecondAddress = address;
+}
+
+void TransferEngine::startRelayAsSender()
+{
+    RelayMode = true;
+    host.LinkStarted();
+    tmStopReconnect.stop();
+    ResetBuffers();
+    SendControlCode(20);
+    StartSending();
+}
+
+void TransferEngine::ConnectToPeer(const QByteArray& address)
+{
+    if (relayAlways()) {
+        if (!IsReceiver)
+            startRelayAsSender();
+        return;
+    }
+    if (address.size() != 6)
+        return;
+    PeerAddress = address;
+    if (ListeningSocket != INVALID_SOCKET || AcceptedSocket != INVALID_SOCKET) {
+        CloseListenSockets();
+        NormalDirection = false;
+    }
+    connectSocket(ip4Value(address), quint16(PortOfBin6(address)));
+}
+
+void TransferEngine::connectSocket(quint32 address, quint16 port)
+{
+    tmReconnect.stop();
+    LastDataTick = 0;
+    LinkFlags[1] = false;
+    ResetBuffers();
+    if (ConnectingSocket != INVALID_SOCKET) {
+        closesocket(ConnectingSocket);
+        ConnectingSocket = INVALID_SOCKET;
+    }
+    const SOCKET s = hvSocketCreate(SOCK_STREAM);
+    if (s == INVALID_SOCKET)
+        return;
+    ConnectingSocket = s;
+    sendAtOnce(s);
+    ConnectMessageToggle = !ConnectMessageToggle;
+    if (WSAAsyncSelect(s, this, ConnectMessageToggle ? WM_TRANSFER_CONNECT_A : WM_TRANSFER_CONNECT_B,
+                       FD_READ | FD_CONNECT | FD_CLOSE) != 0) {
+        OnConnectError(WSAGetLastError());
+        return;
+    }
+    ConnectStartTick = GetTickCount();
+    tmConnectionFastDisconnect.start();
+    if (hvSocketConnect(s, address, port) != 0) {
+        const int error = WSAGetLastError();
+        if (error != WSAEWOULDBLOCK)
+            OnConnectError(error);
+    }
+}
+
+void TransferEngine::CloseConnectSocket()
+{
+    if (ConnectingSocket == INVALID_SOCKET)
+        return;
+    tmConnectionFastDisconnect.stop();
+    ConnectStartTick = 0;
+    closesocket(ConnectingSocket);
+    ConnectingSocket = INVALID_SOCKET;
+    ResetBuffers();
+}
+
+void TransferEngine::CloseListenSockets()
+{
+    if (AcceptedSocket != INVALID_SOCKET) {
+        closesocket(AcceptedSocket);
+        AcceptedSocket = INVALID_SOCKET;
+        ResetBuffers();
+    }
+    if (ListeningSocket != INVALID_SOCKET) {
+        closesocket(ListeningSocket);
+        ListeningSocket = INVALID_SOCKET;
+    }
+}
+
+void TransferEngine::readSocket(SOCKET s, bool accepted)
+{
+    QByteArray buffer(kReceiveChunkSize, Qt::Uninitialized);
+    const int n = hvSocketRecv(s, buffer.data(), buffer.size());
+    if (n == SOCKET_ERROR) {
+        const int error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK)
+            return;
+        if (accepted)
+            OnListenError(error);
+        else
+            OnConnectError(error);
+        return;
+    }
+    if (n == 0)
+        return;
+    buffer.truncate(n);
+    LastDataTick = GetTickCount();
+    const int k = accepted ? 2 : 0;
+    LinkFlags[k] = LinkFlags[k + 1] = true;
+    // The side that receives reads data records, the side that sends reads control records.
+    if (IsReceiver)
+        ParseDataStream(buffer);
+    else
+        ParseControlStream(buffer);
+}
+
+void TransferEngine::OnConnectSocketEvent(int event, int error)
+{
+    if (ConnectingSocket == INVALID_SOCKET)
+        return;
+    if (error != 0 && error != WSAENOTSOCK) {
+        OnConnectError(error);
+        return;
+    }
+    switch (event) {
+    case FD_CONNECT:
+        tmConnectionFastDisconnect.stop();
+        ConnectStartTick = 0;
+        host.LinkStarted();
+        tmStopReconnect.stop();
+        ResetBuffers();
+        if (GetLinkState() == 0) {
+            if (NormalDirection)
+                StartSending();
+            else
+                SendControl(8);
+        } else if (NormalDirection) {
+            ConnectQueue.Append(QByteArray("\x01\x00\x00\x02", 4));
+            FlushConnectQueue();
+        } else {
+            SendResumePosition();
+        }
+        break;
+    case FD_WRITE:
+        FlushConnectQueue();
+        if (ConnectingSocket != INVALID_SOCKET && ConnectQueue.Used() == 0)
+            WSAAsyncSelect(ConnectingSocket, this, ConnectMessageToggle ? WM_TRANSFER_CONNECT_A : WM_TRANSFER_CONNECT_B,
+                           FD_READ | FD_CONNECT | FD_CLOSE);
+        break;
+    case FD_READ:
+        readSocket(ConnectingSocket, false);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TransferEngine::acceptablePeerAddress(quint32 address) const
+{
+    const QByteArray a = ip4Bytes(address);
+    const QByteArray known = host.PeerServerAddress(PeerName);
+    if (known.size() == 4 && known == a)
+        return true;
+    return AnnouncedAddresses.contains(a);
+}
+
+void TransferEngine::OnListenSocketEvent(SOCKET s, int event, int error)
+{
+    if (event != FD_ACCEPT && AcceptedSocket == INVALID_SOCKET)
+        return;
+    // Events of sockets closed since are stale.
+    if ((event == FD_ACCEPT && s != ListeningSocket) || (event != FD_ACCEPT && s != AcceptedSocket))
+        return;
+    if (error != 0) {
+        OnListenError(error);
+        return;
+    }
+    switch (event) {
+    case FD_ACCEPT: {
+        quint32 address = 0;
+        quint16 port = 0;
+        const SOCKET a = hvSocketAccept(ListeningSocket, address, port);
+        if (a == INVALID_SOCKET) {
+            const int e = WSAGetLastError();
+            if (e != WSAEWOULDBLOCK)
+                OnListenError(e);
+            return;
+        }
+        // Only the user the server named may connect; anyone else is turned away and the
+        // listener goes on waiting.
+        if (!acceptablePeerAddress(address)) {
+            closesocket(a);
+            ++RefusedConnections;
+            return;
+        }
+        host.LinkStarted();
+        tmStopReconnect.stop();
+        ResetBuffers();
+        AcceptedSocket = a;
+        sendAtOnce(a);
+        LinkFlags[3] = false;
+        WSAAsyncSelect(a, this, WM_TRANSFER_LISTEN, FD_READ | FD_CLOSE);
+        closesocket(ListeningSocket);
+        ListeningSocket = INVALID_SOCKET;
+        break;
+    }
+    case FD_WRITE:
+        FlushAcceptedQueue();
+        if (AcceptedSocket != INVALID_SOCKET && AcceptedQueue.Used() == 0)
+            WSAAsyncSelect(AcceptedSocket, this, WM_TRANSFER_LISTEN, FD_READ | FD_CLOSE);
+        break;
+    case FD_READ:
+        readSocket(AcceptedSocket, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TransferEngine::flushQueue(SOCKET s, hvMemString& queue, bool accepted)
+{
+    if (s == INVALID_SOCKET || queue.Used() == 0)
+        return;
+    LastDataTick = GetTickCount();
+    const int k = accepted ? 2 : 0;
+    for (int i = 0; i < 10000 && queue.Used() > 0; ++i) {
+        const int n = hvSocketSend(s, queue.Data(), queue.Used());
+        if (n == SOCKET_ERROR) {
+            const int error = WSAGetLastError();
+            if (error == WSAEWOULDBLOCK) {
+                if (accepted)
+                    WSAAsyncSelect(s, this, WM_TRANSFER_LISTEN, FD_READ | FD_WRITE | FD_CLOSE);
+                else
+                    WSAAsyncSelect(s, this, ConnectMessageToggle ? WM_TRANSFER_CONNECT_A : WM_TRANSFER_CONNECT_B,
+                                   FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+                return;
+            }
+            if (accepted)
+                OnListenError(error);
+            else
+                OnConnectError(error);
+            return;
+        }
+        if (n > 0) {
+            LinkFlags[k] = LinkFlags[k + 1] = true;
+            queue.Consume(n);
+        }
+    }
+}
+
+void TransferEngine::FlushConnectQueue()
+{
+    flushQueue(ConnectingSocket, ConnectQueue, false);
+}
+
+void TransferEngine::FlushAcceptedQueue()
+{
+    flushQueue(AcceptedSocket, AcceptedQueue, true);
+}
+
+void TransferEngine::OnConnectError(int error)
+{
+    if (error == WSAEWOULDBLOCK || ConnectingSocket == INVALID_SOCKET || Idle)
+        return;
+    switch (GetLinkState()) {
+    case 0: {
+        CloseConnectSocket();
+        if (host.PeerOnline(PeerName) && !SecondAddress.isEmpty() && PeerAddress.size() == 6) {
+            const QByteArray next = SecondAddress + PeerAddress.mid(4, 2);
+            SecondAddress.clear();
+            ConnectToPeer(next);
+            return;
+        }
+        if (NormalDirection) {
+            NormalDirection = false;
+            ListenAndAnnounce(true);
+            return;
+        }
+        if (!host.PeerOnline(PeerName) || host.RelayPolicy() != 1 || host.PeerVersion(PeerName) <= 510) {
+            EndTransfer(11);
+            return;
+        }
+        SendControlCode(21);
+        return;
+    }
+    case 1:
+        CloseConnectSocket();
+        tmReconnect.start();
+        return;
+    default:
+        ReconnectWaitStart = GetTickCount();
+        tmStopReconnect.start();
+        Reconnect();
+        return;
+    }
+}
+
+void TransferEngine::OnListenError(int error)
+{
+    if (error == WSAEWOULDBLOCK)
+        return;
+    if (GetLinkState() == 2) {
+        ReconnectWaitStart = GetTickCount();
+        tmStopReconnect.start();
+        Reconnect();
+        return;
+    }
+    EndTransfer(error == WSAEADDRINUSE ? 20 : 21);
+}
+
+void TransferEngine::Reconnect()
+{
+    if (IsReceiver == NormalDirection) {
+        CloseListenSockets();
+        openListener();
+    } else {
+        CloseConnectSocket();
+        ConnectToPeer(PeerAddress);
+    }
+}
+
+void TransferEngine::AcceptRelayRequest()
+{
+    CloseConnectSocket();
+    CloseListenSockets();
+    startRelayAsSender();
+}
+
+void TransferEngine::SwitchToRelay()
+{
+    CloseConnectSocket();
+    CloseListenSockets();
+    RelayMode = true;
+    host.LinkStarted();
+    tmStopReconnect.stop();
+    ResetBuffers();
+}
+
+void TransferEngine::WaitForServerReconnect()
+{
+    if (!Idle && RelayMode) {
+        WaitingForServer = true;
+        ReconnectWaitStart = GetTickCount();
+        tmStopReconnect.start();
+    }
+}
+
+void TransferEngine::ResumeAfterServerReconnect()
+{
+    if (WaitingForServer && !Idle && RelayMode && !PeerName.isEmpty() && host.PeerOnline(PeerName)) {
+        ReconnectWaitStart = GetTickCount();
+        WaitingForServer = false;
+        if (IsReceiver) {
+            // Whatever was on its way when the path broke is gone; both sides start the stream
+            // afresh from the receiver's position.
+            ResetBuffers();
+            SendResumePosition();
+        } else {
+            ResetBuffers();
+        }
+    }
+}
+
+void TransferEngine::tmConnectionFastDisconnectTimer()
+{
+    const quint32 now = GetTickCount();
+    if (ConnectStartTick == 0 || now < ConnectStartTick) {
+        tmConnectionFastDisconnect.stop();
+        return;
+    }
+    if (now - ConnectStartTick > 3000) {
+        ConnectStartTick = 0;
+        tmConnectionFastDisconnect.stop();
+        OnConnectError(50);
+    }
+}
+
+void TransferEngine::tmConnectionControlTimer()
+{
+    const quint32 now = GetTickCount();
+    if (LastDataTick != 0 && Running && GetLinkState() == 2 && now - LastDataTick > 30000) {
+        LastDataTick = now;
+        if (IsReceiver == NormalDirection)
+            OnListenError(100);
+        else
+            OnConnectError(100);
+    }
+}
+
+void TransferEngine::tmStopReconnectTimer()
+{
+    if (Idle) {
+        tmStopReconnect.stop();
+        return;
+    }
+    const quint32 limit = !RelayMode ? 300000 : (WaitingForServer ? 600000 : 30000);
+    if (GetTickCount() - ReconnectWaitStart > limit) {
+        tmStopReconnect.stop();
+        EndTransfer(13);
+    }
+}
+
+void TransferEngine::tmReconnectTimer()
+{
+    tmReconnect.stop();
+    if (Idle)
+        return;
+    CloseConnectSocket();
+    ConnectToPeer(PeerAddress);
+}

@@ -1,0 +1,73 @@
+// Names of received files: what a peer sends is never trusted to name a place on the disk.
+#include "client/transfer/TransferEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString SafeReceivedName(const QString& wireName)
+{
+    QString name = wireName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+        return QString();
+    // A drive letter ("C:") names a place of its own, whatever follows.
+    if (name.size() >= 2 && name[1] == QLatin1Char(':'))
+        return QString();
+    const bool folder = name.endsWith(QLatin1Char('/'));
+    QStringList parts;
+    for (const QString& raw : name.split(QLatin1Char('/'))) {
+        if (raw.isEmpty() || raw == QLatin1String("."))
+            continue;
+        if (raw == QLatin1String(".."))
+            return QString();
+        QString part = raw;
+        for (QChar& c : part) {
+            const ushort u = c.unicode();
+            if (u < 32 || u == 127 || c == QLatin1Char(':'))
+                c = QLatin1Char('_');
+        }
+        // Trailing dots and spaces name the same file as without them elsewhere; keep names
+        // that read the same on every system.
+        while (part.endsWith(QLatin1Char(' ')) || part.endsWith(QLatin1Char('.')))
+            part.chop(1);
+        if (part.isEmpty() || part == QLatin1String(".."))
+            return QString();
+        parts.append(part);
+    }
+    if (parts.isEmpty())
+        return QString();
+    QString result = parts.join(QLatin1Char('/'));
+    if (folder)
+        result += QLatin1Char('/');
+    return result;
+}
+
+bool PathStaysInside(const QString& folder, const QString& path)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    QString clean = QDir::cleanPath(path);
+    // The deepest part of the path that exists, with links resolved, must lie in the folder; the
+    // parts below it do not exist yet and, cleaned, cannot climb out.
+    QString probe = clean;
+    QString rest;
+    while (!probe.isEmpty()) {
+        QFileInfo info(probe);
+        if (info.exists() || info.isSymLink()) {
+            const QString real = info.canonicalFilePath();
+            if (real.isEmpty())
+                return false;   // a dangling link
+            const QString full = rest.isEmpty() ? real : real + QLatin1Char('/') + rest;
+            return full == root || full.startsWith(root + QLatin1Char('/'));
+        }
+        const int cut = probe.lastIndexOf(QLatin1Char('/'));
+        if (cut <= 0)
+            return false;
+        rest = rest.isEmpty() ? probe.mid(cut + 1) : probe.mid(cut + 1) + QLatin1Char('/') + rest;
+        probe = probe.left(cut);
+    }
+    return false;
+}

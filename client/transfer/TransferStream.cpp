@@ -1,0 +1,653 @@
+// The two peer streams: data records from the sender (the file list, then the files' bytes in
+// blocks whose size follows the receiver's pace) and control records from the receiver; writing
+// what arrives, resuming after a broken link, and the progress figures.
+#include "client/transfer/TransferEngine.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "platform/TickCount.h"
+
+namespace {
+
+constexpr qint64 kListRawMax = 40000000;
+constexpr int kListRecordMax = 7999995;
+constexpr qint32 kBodyMax = 8000100;
+
+QString wireName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return n;
+}
+
+}  // namespace
+
+void TransferEngine::StartSending()
+{
+    Running = true;
+    host.TransferStarted();
+    PeerWaiting = true;
+    SendNextDataRecord();
+}
+
+void TransferEngine::SendNextDataRecord()
+{
+    const int gen = generation;
+    for (;;) {
+        if (Idle || gen != generation)
+            return;
+        if (!ListSent) {
+            QByteArray raw;
+            raw.reserve(int(std::clamp<qint64>(qint64(FileCount) * 300, 50000, 10000000)));
+            AppendInt(raw, FileCount);
+            for (int i = 0; i < FileCount; ++i) {
+                AppendInt64(raw, FileSizes[i]);
+                AppendStringW16(raw, wireName(FileNames[i]));
+                if (raw.size() > kListRawMax) {
+                    EndTransfer(6);
+                    return;
+                }
+            }
+            QByteArray record;
+            AppendByte(record, 1);
+            record += CompressString(raw);
+            if (record.size() > kListRecordMax || (RelayMode && record.size() > kRelayBlockMax)) {
+                EndTransfer(6);
+                return;
+            }
+            OutRecord = record;
+            ListSent = true;
+        } else if (OutRecord.isEmpty()) {
+            if (TotalSent >= TotalSize)
+                return;
+            QByteArray record(1 + BlockSize, Qt::Uninitialized);
+            record[0] = 0;
+            qint64 filled = 0;
+            for (;;) {
+                if (CurrentFile < 0 || CurrentFile >= FileCount) {
+                    EndTransfer(8);
+                    return;
+                }
+                if (!InputFile.isOpen()) {
+                    const QString path = BaseFolders[CurrentFile] + FileNames[CurrentFile];
+                    if (qint64(GetFileSizeOf(path)) != FileSizes[CurrentFile]) {
+                        EndTransfer(8);
+                        return;
+                    }
+                    if (FileSizes[CurrentFile] != 0) {
+                        InputFile.setFileName(path);
+                        if (!InputFile.open(QIODevice::ReadOnly)) {
+                            UnreadablePath = path;
+                            EndTransfer(7);
+                            return;
+                        }
+                    }
+                }
+                if (InputFile.isOpen()) {
+                    const qint64 n = InputFile.read(record.data() + 1 + filled, BlockSize - filled);
+                    if (n > 0)
+                        filled += n;
+                }
+                if (filled == BlockSize)
+                    break;
+                // The block is not full, so the file has been read to its end: a file that gave
+                // fewer bytes than it had when offered would shift every later byte.
+                if (InputFile.isOpen() && InputFile.pos() != FileSizes[CurrentFile]) {
+                    EndTransfer(8);
+                    return;
+                }
+                if (CurrentFile == FileCount - 1) {
+                    InputFile.close();
+                    break;
+                }
+                ++CurrentFile;
+                InputFile.close();
+            }
+            record.resize(int(1 + filled));
+            TotalSent += filled;
+            OutRecord = record;
+        }
+        if (!PeerWaiting)
+            return;
+        HandOnRecord();
+        PeerWaiting = false;
+        UpdateProgress();
+    }
+}
+
+void TransferEngine::HandOnRecord()
+{
+    if (OutRecord.isEmpty())
+        return;
+    const QByteArray length = U24ToBin(OutRecord.size());
+    if (RelayMode) {
+        QByteArray p;
+        AppendByte(p, 20);
+        AppendStringW8(p, PeerName);
+        AppendStringA24(p, length + OutRecord);
+        host.SendSignal(p);
+    } else if (NormalDirection) {
+        ConnectQueue.Append(length);
+        ConnectQueue.Append(OutRecord);
+        OutRecord.clear();
+        FlushConnectQueue();
+    } else {
+        AcceptedQueue.Append(length);
+        AcceptedQueue.Append(OutRecord);
+        OutRecord.clear();
+        FlushAcceptedQueue();
+    }
+    OutRecord.clear();
+}
+
+void TransferEngine::SendNextBlock()
+{
+    PeerWaiting = true;
+    if (OutRecord.isEmpty())
+        return;
+    HandOnRecord();
+    PeerWaiting = false;
+    UpdateProgress();
+    SendNextDataRecord();
+}
+
+void TransferEngine::AdaptBlockSize()
+{
+    const quint32 now = GetTickCount();
+    if (LastAckTick == 0) {
+        BlockSize = kBlockMin;
+        LastAckTick = now;
+    } else {
+        const quint32 t = now - LastAckTick;
+        if (!(t >= 300 && t < 1000 && BlockSize < 100000)) {
+            const qint64 old = BlockSize;
+            qint64 next;
+            if (t < 50)
+                next = old * 8;
+            else if (t < 150)
+                next = old * 4;
+            else if (t < 300)
+                next = old * 2;
+            else if (t < 700)
+                next = old;
+            else if (t < 900)
+                next = old / 2;
+            else if (t < 1200)
+                next = old / 3;
+            else if (t < 2000)
+                next = old / 4;
+            else
+                next = old / 8;
+            if (AckSamples < 20)
+                ++AckSamples;
+            qint64 size;
+            if (AckSamples >= 6 && AckSamples <= 10)
+                size = (old + next) / 2;
+            else if (AckSamples > 10)
+                size = (3 * old + next) / 4;
+            else
+                size = next;
+            BlockSize = qint32(std::clamp<qint64>(size, kBlockMin, kBlockMax));
+        }
+        BlockSize = qBound(kBlockMin, BlockSize, kBlockMax);
+        LastAckTick = now;
+    }
+    if (RelayMode)
+        BlockSize = qMin(BlockSize, kRelayBlockMax);
+}
+
+void TransferEngine::ParseControlStream(const QByteArray& bytes)
+{
+    tmStopReconnect.stop();
+    QByteArray buf = ControlRemainder + bytes;
+    ControlRemainder.clear();
+    const int gen = generation;
+    int pos = 0;
+    while (pos < buf.size()) {
+        const int length = quint8(buf[pos]);
+        if (buf.size() - pos < 1 + length) {
+            ControlRemainder = buf.mid(pos);
+            return;
+        }
+        const QByteArray record = buf.mid(pos + 1, length);
+        pos += 1 + length;
+        if (record.isEmpty())
+            continue;
+        switch (quint8(record[0])) {
+        case 5:
+            FinishSending();
+            return;
+        case 7:
+            FirstAckReceived = true;
+            AdaptBlockSize();
+            SendNextBlock();
+            break;
+        case 8:
+            StartSending();
+            break;
+        case 10: {
+            // The resume point: a flag, an i32 file index, the i64 total and the i64 offset.
+            if (record.size() != 22)
+                break;
+            PeerWaiting = true;
+            InputFile.close();
+            OutRecord.clear();
+            hvDataGet g;
+            g.SetData(record);
+            g.Skip(1);
+            const int flag = g.ReadByte();
+            const qint32 index = g.ReadInt();
+            const qint64 total = g.ReadInt64();
+            const qint64 offset = g.ReadInt64();
+            if (flag != 0) {
+                if (index < 0 || index >= FileCount || offset < 0 || offset > FileSizes[index] || total < 0) {
+                    EndTransfer(8);
+                    return;
+                }
+                qint64 before = 0;
+                for (int i = 0; i < index; ++i)
+                    before += FileSizes[i];
+                if (total != before + offset) {
+                    EndTransfer(8);
+                    return;
+                }
+                CurrentFile = index;
+                TotalSent = total;
+                const QString path = BaseFolders[index] + FileNames[index];
+                if (qint64(GetFileSizeOf(path)) != FileSizes[index]) {
+                    EndTransfer(8);
+                    return;
+                }
+                if (FileSizes[index] == 0) {
+                    EndTransfer(50);
+                    return;
+                }
+                InputFile.setFileName(path);
+                if (!InputFile.open(QIODevice::ReadOnly) || !InputFile.seek(offset)) {
+                    UnreadablePath = path;
+                    EndTransfer(7);
+                    return;
+                }
+            } else {
+                ListSent = false;
+                CurrentFile = 0;
+                TotalSent = 0;
+            }
+            SendNextDataRecord();
+            break;
+        }
+        default:
+            break;
+        }
+        if (gen != generation)
+            return;
+    }
+}
+
+void TransferEngine::SendControl(int op, const QByteArray& payload)
+{
+    QByteArray record;
+    AppendByte(record, 1 + payload.size());
+    AppendByte(record, op);
+    record += payload;
+    if (RelayMode) {
+        QByteArray p;
+        AppendByte(p, 20);
+        AppendStringW8(p, PeerName);
+        AppendStringA24(p, record);
+        host.SendSignal(p);
+    } else if (NormalDirection) {
+        AcceptedQueue.Append(record);
+        FlushAcceptedQueue();
+    } else {
+        ConnectQueue.Append(record);
+        FlushConnectQueue();
+    }
+}
+
+void TransferEngine::SendResumePosition()
+{
+    QByteArray p;
+    AppendByte(p, ListReceived);
+    AppendInt(p, CurrentFile);
+    AppendInt64(p, TotalWritten);
+    AppendInt64(p, WrittenOfFile);
+    SendControl(10, p);
+}
+
+bool TransferEngine::takeFileList(const QByteArray& body)
+{
+    const QByteArray raw = DecompressString(body);
+    hvDataGet g;
+    g.SetData(raw);
+    if (g.Remaining() < 4 || quint32(g.ReadInt()) != quint32(FileCount))
+        return false;
+    QStringList names;
+    QVector<qint64> sizes(FileCount, 0);
+    names.reserve(FileCount);
+    qint64 sum = 0;
+    for (int i = 0; i < FileCount; ++i) {
+        if (g.Remaining() < 10)
+            return false;
+        const qint64 size = g.ReadInt64();
+        const int units = g.ReadWord();
+        if (g.Remaining() < units * 2)
+            return false;
+        g.Skip(-2);
+        const QString name = SafeReceivedName(g.ReadStringW16());
+        if (size < 0 || size > kMaxTotal || name.isEmpty() || (name.endsWith(QLatin1Char('/')) && size != 0))
+            return false;
+        sum += size;
+        if (sum > TotalSize)
+            return false;
+        sizes[i] = size;
+        names.append(name);
+    }
+    if (sum != TotalSize)
+        return false;
+    // A list that comes again on a new link must be the same list.
+    if (ListReceived && (names != FileNames || sizes != FileSizes))
+        return false;
+    FileNames = names;
+    FileSizes = sizes;
+    return true;
+}
+
+void TransferEngine::ParseDataStream(const QByteArray& bytes)
+{
+    tmStopReconnect.stop();
+    QByteArray buf = HeaderRemainder + bytes;
+    HeaderRemainder.clear();
+    const int gen = generation;
+    int pos = 0;
+    while (pos < buf.size()) {
+        if (gen != generation || Idle)
+            return;
+        if (ExpectedBodyLength == 0) {
+            if (buf.size() - pos < 4) {
+                HeaderRemainder = buf.mid(pos);
+                return;
+            }
+            const qint32 n = qint32(quint8(buf[pos])) | (qint32(quint8(buf[pos + 1])) << 8)
+                             | (qint32(quint8(buf[pos + 2])) << 16);
+            const int type = quint8(buf[pos + 3]);
+            pos += 4;
+            if (type == 2) {
+                SendResumePosition();
+                continue;
+            }
+            if (type == 100)
+                continue;
+            if (type != 0 && type != 1) {
+                EndTransfer(52);
+                return;
+            }
+            if (n - 1 > kBodyMax) {
+                EndTransfer(53);
+                return;
+            }
+            // An empty block or list carries nothing; a new record while a complete block still
+            // waits, or a block before the list, was never asked for.
+            if (n <= 1 || BlockWaiting || (type == 0 && !ListReceived)) {
+                EndTransfer(52);
+                return;
+            }
+            ExpectedBodyLength = n - 1;
+            ReceivedBodyLength = 0;
+            if (type == 0)
+                LargestBlockReceived = qMax(LargestBlockReceived, n - 1);
+            RecordIsList = type == 1;
+            RecordBody.clear();
+            RecordBody.reserve(ExpectedBodyLength);
+        }
+        const int take = qMin(buf.size() - pos, ExpectedBodyLength - ReceivedBodyLength);
+        RecordBody.append(buf.constData() + pos, take);
+        ReceivedBodyLength += take;
+        pos += take;
+        if (!RecordIsList)
+            DataBytesReceived += take;
+        if (ReceivedBodyLength != ExpectedBodyLength)
+            return;
+        ExpectedBodyLength = ReceivedBodyLength = 0;
+        if (RecordIsList) {
+            const QByteArray body = std::move(RecordBody);
+            RecordBody.clear();
+            if (!takeFileList(body)) {
+                EndTransfer(8);
+                return;
+            }
+            SendControl(7);
+            ListReceived = 1;
+            continue;
+        }
+        if (AllReceived) {
+            RecordBody.clear();
+            continue;
+        }
+        if (!WriteBuffer.isEmpty()) {
+            BlockWaiting = true;
+            continue;
+        }
+        WriteBuffer = std::move(RecordBody);
+        RecordBody.clear();
+        if (TotalWritten + WriteBuffer.size() != TotalSize)
+            SendControl(7);
+        WriteReceivedData();
+    }
+}
+
+bool TransferEngine::openOutputFor(const QString& path)
+{
+    const int gen = generation;
+    SkipCurrentFile = false;
+    const QFileInfo info(path);
+    const bool exists = info.exists() || info.isSymLink();
+    if (exists && !host.AutoReplaceFiles() && !ReplaceAll && !SkipAll) {
+        switch (host.AskReplace(path, info.size(), FileSizes[CurrentFile])) {
+        case ReplaceAnswer::Yes: break;
+        case ReplaceAnswer::YesToAll: ReplaceAll = true; break;
+        case ReplaceAnswer::NoToAll: SkipAll = true; break;
+        case ReplaceAnswer::No: SkipCurrentFile = true; break;
+        }
+        if (gen != generation || Idle)
+            return false;
+    }
+    if (ReplaceAll)
+        SkipCurrentFile = false;
+    if (SkipAll && exists)
+        SkipCurrentFile = true;
+    // Only a plain file inside the folder is ever written; a link there could lead anywhere.
+    if (!PathStaysInside(ReceiveFolder, path) || (exists && (info.isSymLink() || !info.isFile()))) {
+        EndTransfer(9);
+        return false;
+    }
+    // A list may name a file before (or without) the folder that holds it.
+    const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
+        EndTransfer(9);
+        return false;
+    }
+    OutputFile.setFileName(path);
+    const bool ok = SkipCurrentFile ? OutputFile.open(QIODevice::ReadOnly)
+                                    : OutputFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!ok) {
+        EndTransfer(9);
+        return false;
+    }
+    return true;
+}
+
+void TransferEngine::WriteReceivedData()
+{
+    const int gen = generation;
+    for (;;) {
+        qint64 p = 0;
+        for (;;) {
+            if (CurrentFile < 0 || CurrentFile >= FileCount) {
+                EndTransfer(8);
+                return;
+            }
+            const qint64 c = qMin(FileSizes[CurrentFile] - WrittenOfFile, qint64(WriteBuffer.size()) - p);
+            if (!OutputFile.isOpen()) {
+                const QString path = ReceiveFolder + FileNames[CurrentFile];
+                if (path.endsWith(QLatin1Char('/'))) {
+                    if (!PathStaysInside(ReceiveFolder, path) || !QDir().mkpath(path)) {
+                        EndTransfer(9);
+                        return;
+                    }
+                    goto objectDone;
+                }
+                if (!openOutputFor(path))
+                    return;
+            }
+            if (c > 0) {
+                if (!SkipCurrentFile && OutputFile.write(WriteBuffer.constData() + p, c) != c) {
+                    // A disk that refuses the bytes ends the transfer: nothing may be reported
+                    // as received that is not on the disk, and no cut-off file stays behind.
+                    failWrite();
+                    return;
+                }
+                WrittenOfFile += c;
+                TotalWritten += c;
+                p += c;
+            }
+        objectDone:
+            if (CurrentFile == FileCount - 1) {
+                if (TotalWritten == TotalSize) {
+                    if (!SkipCurrentFile && OutputFile.isOpen() && !OutputFile.flush()) {
+                        failWrite();
+                        return;
+                    }
+                    OutputFile.close();
+                    AllReceived = true;
+                    receivingFinishedTick = GetTickCount();
+                    tmReceivingFinished.start();
+                    SendControl(5);
+                }
+                break;
+            }
+            if (p < WriteBuffer.size()) {
+                if (!closeOutput())
+                    return;
+                ++CurrentFile;
+                WrittenOfFile = 0;
+                continue;
+            }
+            if (WrittenOfFile != FileSizes[CurrentFile])
+                break;
+            if (!closeOutput())
+                return;
+            ++CurrentFile;
+            WrittenOfFile = 0;
+            if (FileSizes[CurrentFile] != 0)
+                break;
+        }
+        if (gen != generation)
+            return;
+        WriteBuffer.clear();
+        UpdateProgress();
+        if (!BlockWaiting || AllReceived)
+            return;
+        BlockWaiting = false;
+        WriteBuffer = std::move(RecordBody);
+        RecordBody.clear();
+        SendControl(7);
+    }
+}
+
+bool TransferEngine::closeOutput()
+{
+    if (!SkipCurrentFile && OutputFile.isOpen() && !OutputFile.flush()) {
+        failWrite();
+        return false;
+    }
+    OutputFile.close();
+    return true;
+}
+
+void TransferEngine::failWrite()
+{
+    const QString path = OutputFile.fileName();
+    OutputFile.close();
+    if (!SkipCurrentFile && !path.isEmpty())
+        QFile::remove(path);
+    EndTransfer(9);
+}
+
+void TransferEngine::ResetBuffers()
+{
+    if (!IsReceiver && !FirstAckReceived) {
+        ListSent = false;
+        CurrentFile = 0;
+        TotalSent = 0;
+        InputFile.close();
+    }
+    SpeedSampleCount = 0;
+    HeaderRemainder.clear();
+    ControlRemainder.clear();
+    OutRecord.clear();
+    RecordBody.clear();
+    WriteBuffer.clear();
+    BlockWaiting = false;
+    ExpectedBodyLength = 0;
+    ReceivedBodyLength = 0;
+    ConnectQueue.Clear();
+    AcceptedQueue.Clear();
+    BlockSize = kBlockMin;
+    LastAckTick = 0;
+    AckSamples = 0;
+}
+
+void TransferEngine::UpdateProgress()
+{
+    TransferProgress pr;
+    const qint64 done = IsReceiver ? TotalWritten : TotalSent;
+    const qint64 delta = done - LastProgressDone;
+    LastProgressDone = done;
+    pr.Done = done;
+    pr.Percent = TotalSize != 0 ? int(double(done) / double(TotalSize) * 100.0) : 0;
+    if (done == TotalSize)
+        pr.Percent = 100;
+    if (Running)
+        pr.FilePosition = QStringLiteral("%1 / %2").arg(CurrentFile + 1).arg(FileCount);
+    if (delta == 0) {
+        pr.ClearSpeed = done < TotalSize;
+        host.ProgressChanged(pr);
+        return;
+    }
+    const quint32 now = GetTickCount();
+    const quint32 interval = LastProgressTick == 0 ? 0 : now - LastProgressTick;
+    LastProgressTick = now;
+    if (SpeedSampleCount == 50) {
+        for (int i = 1; i < 50; ++i) {
+            SpeedSampleTicks[i - 1] = SpeedSampleTicks[i];
+            SpeedSampleBytes[i - 1] = SpeedSampleBytes[i];
+        }
+        SpeedSampleCount = 49;
+    }
+    CountedBytes += delta;
+    SpeedSampleTicks[SpeedSampleCount] = now;
+    SpeedSampleBytes[SpeedSampleCount] = CountedBytes;
+    ++SpeedSampleCount;
+    if (SpeedSampleCount > 1 && interval != 0) {
+        const quint32 span = SpeedSampleTicks[SpeedSampleCount - 1] - SpeedSampleTicks[0];
+        const qint64 bytes = SpeedSampleBytes[SpeedSampleCount - 1] - SpeedSampleBytes[0];
+        qint64 speed = span == 0 ? 0 : qint64(double(bytes) / (double(span) * 0.001));
+        if (speed < 0)
+            speed = 1;
+        pr.HasSpeed = true;
+        pr.Speed = speed;
+        if (speed != 0) {
+            pr.HasTimeLeft = true;
+            pr.SecondsLeft = (TotalSize - done) / speed;
+        }
+    }
+    host.ProgressChanged(pr);
+}

@@ -1,0 +1,331 @@
+#pragma once
+// Two transfer engines on loopback with a fake server pipe between them: what one sends as
+// packet 204 arrives at the other as code 83 with the sender's name, one event-loop turn later,
+// the way the server passes signalling on. The pipe can break the direct path in either
+// direction (the announced port is replaced by a closed one) and count what it carried.
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMap>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/transfer/TransferEngine.h"
+#include "platform/AsyncSocket.h"
+#include "platform/TickCount.h"
+
+#include <sys/socket.h>
+
+namespace transfertest {
+
+// A tick counter that follows the real clock and can be moved ahead, so that the Parts' long
+// waits (30 s of silence, 300 s of reconnecting) pass at once.
+class TestClock {
+public:
+    TestClock()
+    {
+        timer.start();
+        SetTickCountSource([this] { return quint32(1000000 + timer.elapsed() + offset); });
+    }
+    ~TestClock() { SetTickCountSource({}); }
+    void Advance(qint64 ms) { offset += ms; }
+
+private:
+    QElapsedTimer timer;
+    qint64 offset = 0;
+};
+
+class FakeSide;
+
+// The server between the two sides.
+struct FakePipe {
+    FakeSide* sides[2] = {nullptr, nullptr};
+    // An announcement from this side gets a port nobody listens on.
+    bool blockAnnouncementFrom[2] = {false, false};
+    int relayPolicy = 1;
+    // Counts of what went through, by sub-code.
+    QMap<int, int> carried;
+    qint64 relayedBytes = 0;
+    quint16 deadPort = 0;
+    void Deliver(FakeSide& from, const QByteArray& payload);
+};
+
+class FakeSide : public TransferHost {
+public:
+    FakeSide(FakePipe& p, int index, const QString& own) : pipe(p), side(index), name(own), engine(*this)
+    {
+        pipe.sides[index] = this;
+        folder = dir.path() + QLatin1Char('/');
+    }
+
+    FakePipe& pipe;
+    int side;
+    QString name;
+    TransferEngine engine;
+    QTemporaryDir dir;
+    QString folder;
+    bool peerOnline = true;
+    QStringList alsoOnline;   // other users the fake server has online
+    int peerVersion = 595;
+    QByteArray peerAddress{"\x7F\x00\x00\x01", 4};
+    bool autoReplace = true;
+    bool autoAccept = false;
+    ReplaceAnswer replaceAnswer = ReplaceAnswer::Yes;
+    int replaceQuestions = 0;
+    QList<int> ended;
+    int finished = 0;
+    int offers = 0;
+    int busy = 0;
+    bool closeOnFinish = true;
+    QList<QByteArray> sent;   // every packet 204 payload
+    // A scripted side: what reaches it is only kept, its engine does nothing.
+    bool scripted = false;
+    QList<QByteArray> received;
+
+    QString Peer() const;
+
+    void SendSignal(const QByteArray& payload) override
+    {
+        sent.append(payload);
+        pipe.Deliver(*this, payload);
+    }
+    bool PeerOnline(const QString& n) const override { return peerOnline && (n == Peer() || alsoOnline.contains(n)); }
+    int PeerVersion(const QString& n) const override { return PeerOnline(n) ? peerVersion : 0; }
+    QByteArray PeerServerAddress(const QString&) const override { return peerAddress; }
+    bool AcceptsWithoutAsking(const QString&) const override { return autoAccept; }
+    QString ReceiveFolderFor(const QString&) const override { return folder + QStringLiteral("in/"); }
+    int RelayPolicy() const override { return pipe.relayPolicy; }
+    QByteArray OwnAddress() const override { return QByteArray("\x7F\x00\x00\x01", 4); }
+    quint16 ListenPort() const override { return 0; }
+    bool AutoReplaceFiles() const override { return autoReplace; }
+    ReplaceAnswer AskReplace(const QString&, qint64, qint64) override
+    {
+        ++replaceQuestions;
+        return replaceAnswer;
+    }
+    void OfferArrived() override { ++offers; }
+    void ProgressChanged(const TransferProgress& p) override { progress.append(p); }
+    QList<TransferProgress> progress;
+    void PeerBusy() override { ++busy; }
+    void TransferEnded(int reason) override { ended.append(reason); }
+    void CloseCountdown(int n) override
+    {
+        if (n == 0)
+            engine.CancelTransfer();
+    }
+    void TransferFinished() override
+    {
+        ++finished;
+        if (closeOnFinish)
+            engine.CancelTransfer();
+    }
+
+    // The sender's start: what a chat or list window does before the chooser's Ready.
+    void StartSendingTo(const QStringList& paths)
+    {
+        engine.Idle = false;
+        engine.IsReceiver = false;
+        engine.PrepareSending(Peer());
+        engine.BuildOffer(paths);
+    }
+    // A code 83 packet as the server would deliver it.
+    void Receive(const QByteArray& code83)
+    {
+        if (scripted) {
+            received.append(code83);
+            return;
+        }
+        hvDataGet d;
+        d.SetData(code83);
+        engine.HandleServerSignal(d);
+    }
+};
+
+inline QString FakeSide::Peer() const
+{
+    const FakeSide* other = pipe.sides[1 - side];
+    return other ? other->name : QString();
+}
+
+inline void FakePipe::Deliver(FakeSide& from, const QByteArray& payload)
+{
+    hvDataGet d;
+    d.SetData(payload);
+    const int sub = d.ReadByte();
+    d.ReadStringW8();
+    QByteArray rest = d.GetRest();
+    carried[sub] += 1;
+    if (sub == 20)
+        relayedBytes += payload.size();
+    if (sub == 1) {
+        // The server adds the second address; this one has none.
+        hvDataGet a;
+        a.SetData(rest);
+        int port = a.ReadWord();
+        const QByteArray address = a.ReadStringA8();
+        if (blockAnnouncementFrom[from.side] && port != 0)
+            port = deadPort;
+        rest.clear();
+        AppendWord(rest, port);
+        AppendStringA8(rest, address);
+        AppendStringA8(rest, QByteArray());
+    }
+    QByteArray packet;
+    AppendByte(packet, sub);
+    AppendStringW8(packet, from.name);
+    packet += rest;
+    QPointer<TransferEngine> target = &sides[1 - from.side]->engine;
+    FakeSide* to = sides[1 - from.side];
+    QTimer::singleShot(0, target, [to, packet] { to->Receive(packet); });
+}
+
+// A port that refuses connections: bound, never listening.
+class DeadPort {
+public:
+    DeadPort()
+    {
+        s = hvSocketCreate(SOCK_STREAM);
+        hvSocketBind(s, 0x7F000001, 0);
+        quint32 a = 0;
+        hvSocketGetName(s, a, port);
+    }
+    ~DeadPort() { closesocket(s); }
+    quint16 port = 0;
+
+private:
+    SOCKET s = INVALID_SOCKET;
+};
+
+// Writes a file of n bytes with a pattern that differs from file to file.
+inline void WriteFile(const QString& path, qint64 n, int seed)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray chunk(65536, 0);
+    quint32 x = quint32(seed) * 2654435761u + 1;
+    qint64 left = n;
+    while (left > 0) {
+        for (char& c : chunk) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 16);
+        }
+        const qint64 k = qMin<qint64>(left, chunk.size());
+        f.write(chunk.constData(), k);
+        left -= k;
+    }
+}
+
+// A tree of mixed files: empty ones, small ones, a few large ones, nested folders, an empty folder.
+inline void MakeTree(const QString& root, qint64 largeSize)
+{
+    WriteFile(root + QStringLiteral("a.txt"), 1234, 1);
+    WriteFile(root + QStringLiteral("empty.bin"), 0, 2);
+    WriteFile(root + QStringLiteral("sub/big.dat"), largeSize, 3);
+    WriteFile(root + QStringLiteral("sub/deeper/small.dat"), 70001, 4);
+    WriteFile(root + QStringLiteral("sub/deeper/also empty"), 0, 5);
+    QDir().mkpath(root + QStringLiteral("sub/empty folder"));
+    for (int i = 0; i < 20; ++i)
+        WriteFile(root + QStringLiteral("many/f%1.txt").arg(i), 100 + 997 * i, 10 + i);
+    WriteFile(root + QStringLiteral("z-last.dat"), largeSize / 3, 6);
+}
+
+// Relative path -> MD5 (folders as "dir") of everything below root.
+inline QMap<QString, QByteArray> Digests(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(root.size());
+        if (it.fileInfo().isDir()) {
+            out[rel + QLatin1Char('/')] = "dir";
+            continue;
+        }
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QCryptographicHash h(QCryptographicHash::Md5);
+        h.addData(&f);
+        out[rel] = h.result().toHex();
+    }
+    return out;
+}
+
+// Both sides idle again (the windows closed). The event loop runs without pauses in between, so
+// that a transfer moves at the speed of the sockets.
+inline bool WaitBothIdle(FakeSide& a, FakeSide& b, int ms = 60000)
+{
+    if (a.engine.Idle && b.engine.Idle)
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(2);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (a.engine.Idle && b.engine.Idle)
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, [&] { loop.quit(); });
+    check.start();
+    loop.exec();
+    return a.engine.Idle && b.engine.Idle;
+}
+
+// ---- records of a scripted peer ----
+
+inline QByteArray code83(int sub, const QString& from, const QByteArray& rest)
+{
+    QByteArray p;
+    AppendByte(p, sub);
+    AppendStringW8(p, from);
+    return p + rest;
+}
+
+inline QByteArray controlCode(int code)
+{
+    QByteArray b;
+    AppendByte(b, code);
+    return code83(10, QStringLiteral("eve"), b);
+}
+
+// One data record relayed in code 83 sub 20.
+inline QByteArray relayed(int type, const QByteArray& body, int claimedLength = -1)
+{
+    QByteArray record = U24ToBin(claimedLength >= 0 ? claimedLength : body.size() + 1);
+    AppendByte(record, type);
+    record += body;
+    QByteArray rest;
+    AppendStringA24(rest, record);
+    return code83(20, QStringLiteral("eve"), rest);
+}
+
+struct ListEntry {
+    QString name;   // as the wire carries it
+    qint64 size;
+};
+
+inline QByteArray listBody(const QList<ListEntry>& entries)
+{
+    QByteArray raw;
+    AppendInt(raw, entries.size());
+    for (const ListEntry& e : entries) {
+        AppendInt64(raw, e.size);
+        AppendStringW16(raw, e.name);
+    }
+    return CompressString(raw);
+}
+
+}  // namespace transfertest

@@ -1,0 +1,384 @@
+// A receiving engine against a scripted peer that relays through the fake server: hostile names,
+// malformed records, end reasons and writes that fail.
+#include "tests/transfer/EnginePair.h"
+
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace transfertest;
+
+namespace {
+
+// Bob receives from a scripted Eve through the relay.
+struct Hostile {
+    FakePipe pipe;
+    FakeSide eve{pipe, 0, QStringLiteral("eve")};
+    FakeSide bob{pipe, 1, QStringLiteral("bob")};
+    Hostile()
+    {
+        eve.scripted = true;
+        bob.autoAccept = true;
+        bob.closeOnFinish = false;
+    }
+    // The offer, acceptance and the switch to relaying.
+    void Start(qint32 count, qint64 total)
+    {
+        QByteArray rest;
+        AppendStringW8(rest, QStringLiteral("stuff"));
+        AppendInt(rest, count);
+        AppendInt64(rest, total);
+        bob.Receive(code83(0, QStringLiteral("eve"), rest));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bob.engine.Accepted; }));
+        bob.Receive(controlCode(20));
+        ASSERT_TRUE(bob.engine.RelayMode);
+    }
+    QString inFolder() const { return bob.folder + QStringLiteral("in/"); }
+    // Every file below Bob's temporary folder that is not inside the receive folder.
+    QStringList outside() const
+    {
+        QStringList out;
+        for (auto it = QDirIterator(bob.folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                    QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString path = it.next();
+            if (!path.startsWith(inFolder()) && path + QLatin1Char('/') != inFolder())
+                out.append(path);
+        }
+        return out;
+    }
+    // Relay control records Bob sent, as op codes.
+    QList<int> opsSent() const
+    {
+        QList<int> ops;
+        for (const QByteArray& p : bob.sent) {
+            hvDataGet d;
+            d.SetData(p);
+            if (d.ReadByte() != 20)
+                continue;
+            d.ReadStringW8();
+            const QByteArray record = d.ReadStringA24();
+            if (record.size() >= 2)
+                ops.append(quint8(record[1]));
+        }
+        return ops;
+    }
+};
+
+}  // namespace
+
+struct NameCase {
+    const char* label;
+    const char16_t* wire;
+    const char* landsAs;   // nullptr: the transfer is refused with reason 8
+};
+
+class HostileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(HostileNames, NothingLandsOutsideTheReceiveFolder)
+{
+    const NameCase& c = GetParam();
+    Hostile h;
+    const QByteArray data(5000, 'x');
+    h.Start(1, data.size());
+    h.bob.Receive(relayed(1, listBody({{QString::fromUtf16(c.wire), data.size()}})));
+    h.bob.Receive(relayed(0, data));
+    if (c.landsAs) {
+        ASSERT_TRUE(h.bob.ended.isEmpty()) << h.bob.ended.value(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.bob.finished == 1; }));
+        QFile f(h.inFolder() + QString::fromUtf8(c.landsAs));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        EXPECT_EQ(f.readAll(), data);
+    } else {
+        EXPECT_EQ(h.bob.ended, QList<int>{8});
+        EXPECT_EQ(h.bob.finished, 0);
+        EXPECT_FALSE(h.opsSent().contains(5));
+    }
+    EXPECT_EQ(h.outside(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, HostileNames,
+    ::testing::Values(NameCase{"dotDotSlash", u"../evil.txt", nullptr},
+                      NameCase{"dotDotBackslash", u"..\\evil.txt", nullptr},
+                      NameCase{"deepDotDot", u"a\\..\\..\\evil.txt", nullptr},
+                      NameCase{"absolute", u"/tmp/evil.txt", nullptr},
+                      NameCase{"leadingBackslash", u"\\evil.txt", nullptr},
+                      NameCase{"driveLetter", u"C:\\evil.txt", nullptr},
+                      NameCase{"onlyDots", u"..", nullptr},
+                      NameCase{"empty", u"", nullptr},
+                      NameCase{"controlCharacters", u"bad\x01na\nme.txt", "bad_na_me.txt"},
+                      NameCase{"backslashFolders", u"dir\\sub\\ok.txt", "dir/sub/ok.txt"},
+                      NameCase{"dotParts", u".\\dir\\.\\ok.txt", "dir/ok.txt"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(TransferHostile, ALinkInsideTheFolderIsNeverWrittenThrough)
+{
+    Hostile h;
+    QTemporaryDir elsewhere;
+    QDir().mkpath(h.inFolder());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), h.inFolder() + QStringLiteral("link")));
+    ASSERT_TRUE(QFile::link(elsewhere.path() + QStringLiteral("/target.txt"), h.inFolder() + QStringLiteral("file.txt")));
+    for (const char16_t* name : {u"link\\evil.txt", u"file.txt"}) {
+        h.bob.ended.clear();
+        h.bob.engine.CancelTransfer();
+        const QByteArray data(100, 'y');
+        h.Start(1, data.size());
+        h.bob.Receive(relayed(1, listBody({{QString::fromUtf16(name), data.size()}})));
+        h.bob.Receive(relayed(0, data));
+        EXPECT_EQ(h.bob.ended, QList<int>{9}) << QString::fromUtf16(name).toStdString();
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+}
+
+// Malformed input from the peer: each case ends the transfer with its reason, and nothing is
+// reported as received.
+struct RecordCase {
+    const char* label;
+    int expectedReason;
+};
+
+TEST(TransferHostile, MalformedRecordsEndWithTheirReasons)
+{
+    const QByteArray body(10, 'q');
+    const QByteArray goodList = listBody({{QStringLiteral("f.txt"), 10}});
+    struct Case {
+        const char* label;
+        QList<QByteArray> packets;
+        int reason;
+    } cases[] = {
+        {"unknownType", {relayed(7, QByteArray("x"))}, 52},
+        {"blockBeforeList", {relayed(0, body)}, 52},
+        {"bodyTooLong", {relayed(0, QByteArray(), 8000102)}, 53},
+        {"countDiffers", {relayed(1, listBody({{QStringLiteral("f.txt"), 5}, {QStringLiteral("g.txt"), 5}}))}, 8},
+        {"sumDiffers", {relayed(1, listBody({{QStringLiteral("f.txt"), 11}}))}, 8},
+        {"notZlib", {relayed(1, QByteArray("garbage"))}, 8},
+        {"folderWithBytes", {relayed(1, listBody({{QStringLiteral("d\\"), 10}}))}, 8},
+        {"negativeSize", {relayed(1, listBody({{QStringLiteral("f.txt"), -1}}))}, 8},
+        {"listAgainDifferent", {relayed(1, goodList), relayed(1, listBody({{QStringLiteral("g.txt"), 10}}))}, 8},
+    };
+    for (const Case& c : cases) {
+        Hostile h;
+        h.Start(1, 10);
+        for (const QByteArray& p : c.packets)
+            h.bob.Receive(p);
+        EXPECT_EQ(h.bob.ended, QList<int>{c.reason}) << c.label;
+        EXPECT_FALSE(h.opsSent().contains(5)) << c.label;
+        EXPECT_EQ(h.outside(), QStringList()) << c.label;
+    }
+}
+
+TEST(TransferHostile, RelayRecordsFromAnyoneButThePeerAreDropped)
+{
+    Hostile h;
+    h.Start(1, 10);
+    QByteArray rest;
+    AppendStringA24(rest, U24ToBin(2) + QByteArray("\x07", 1));   // would end with reason 52
+    // An online stranger's record is not the peer's.
+    h.bob.alsoOnline = QStringList{QStringLiteral("mallory")};
+    h.bob.Receive(code83(20, QStringLiteral("mallory"), rest));
+    EXPECT_TRUE(h.bob.ended.isEmpty());
+    h.bob.Receive(code83(20, QStringLiteral("eve"), rest));
+    EXPECT_EQ(h.bob.ended, QList<int>{52});
+}
+
+TEST(TransferHostile, OfferBoundsAreReadUnsigned)
+{
+    struct Case {
+        quint32 count;
+        quint64 total;
+        bool shown;
+    } cases[] = {
+        {1000000, 1000000000000000ULL, true},
+        {1000001, 10, false},
+        {1, 1000000000000001ULL, false},
+        {0x80000000u, 10, false},            // negative as i32
+        {1, 0x8000000000000000ULL, false},   // negative as i64
+    };
+    for (const Case& c : cases) {
+        Hostile h;
+        h.bob.autoAccept = false;
+        QByteArray rest;
+        AppendStringW8(rest, QStringLiteral("stuff"));
+        AppendInt(rest, qint32(c.count));
+        AppendInt64(rest, qint64(c.total));
+        h.bob.Receive(code83(0, QStringLiteral("eve"), rest));
+        EXPECT_EQ(h.bob.offers, c.shown ? 1 : 0) << c.count << " " << c.total;
+        EXPECT_EQ(h.bob.engine.Idle, !c.shown);
+        EXPECT_TRUE(h.eve.received.isEmpty());   // no answer either way
+    }
+}
+
+TEST(TransferHostile, ATruncatedOfferIsDropped)
+{
+    Hostile h;
+    QByteArray rest;
+    AppendStringW8(rest, QStringLiteral("stuff"));
+    AppendInt(rest, 3);
+    h.bob.Receive(code83(0, QStringLiteral("eve"), rest));
+    EXPECT_EQ(h.bob.offers, 0);
+    EXPECT_TRUE(h.bob.engine.Idle);
+}
+
+// Control codes from the peer and the reason each one ends with on the receiving side.
+TEST(TransferHostile, ControlCodesEndTheReceiverWithTheirReasons)
+{
+    struct Case {
+        int code;
+        bool accepted;
+        QList<int> reasons;
+    } cases[] = {
+        {4, false, {2}},
+        {8, true, {1}},   // the sender aborted: reason 0 becomes 1 on the receiver
+        {9, true, {12}},
+        {77, true, {}},
+    };
+    for (const Case& c : cases) {
+        Hostile h;
+        h.bob.autoAccept = c.accepted;
+        QByteArray rest;
+        AppendStringW8(rest, QStringLiteral("stuff"));
+        AppendInt(rest, 1);
+        AppendInt64(rest, 10);
+        h.bob.Receive(code83(0, QStringLiteral("eve"), rest));
+        if (c.accepted) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return h.bob.engine.Accepted; }));
+        }
+        h.bob.Receive(controlCode(c.code));
+        EXPECT_EQ(h.bob.ended, c.reasons) << c.code;
+    }
+}
+
+TEST(TransferHostile, AnOfferWhileBusyIsAnsweredWithCode3)
+{
+    Hostile h;
+    h.Start(1, 10);
+    QByteArray rest;
+    AppendStringW8(rest, QStringLiteral("more"));
+    AppendInt(rest, 1);
+    AppendInt64(rest, 10);
+    h.bob.Receive(code83(0, QStringLiteral("eve"), rest));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.eve.received.isEmpty(); }));
+    hvDataGet d;
+    d.SetData(h.eve.received.last());
+    EXPECT_EQ(d.ReadByte(), 10);
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("bob"));
+    EXPECT_EQ(d.ReadByte(), 3);
+}
+
+// A disk that refuses the bytes ends the transfer as failed: no all-received record.
+TEST(TransferHostile, AFailedWriteEndsTheTransferAsFailed)
+{
+    Hostile h;
+    const QByteArray data(300000, 'w');
+    h.Start(1, data.size());
+    h.bob.Receive(relayed(1, listBody({{QStringLiteral("big.bin"), data.size()}})));
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    h.bob.Receive(relayed(0, data));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(h.bob.ended, QList<int>{9});
+    EXPECT_FALSE(h.opsSent().contains(5));
+    EXPECT_EQ(h.bob.finished, 0);
+    // The partial file is not left behind as if it were the whole.
+    EXPECT_FALSE(QFile::exists(h.inFolder() + QStringLiteral("big.bin")));
+}
+
+TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
+{
+    struct Case {
+        ReplaceAnswer answer;
+        bool replaced;
+    } cases[] = {
+        {ReplaceAnswer::Yes, true},
+        {ReplaceAnswer::No, false},
+        {ReplaceAnswer::YesToAll, true},
+        {ReplaceAnswer::NoToAll, false},
+    };
+    for (const Case& c : cases) {
+        Hostile h;
+        h.bob.autoReplace = false;
+        h.bob.replaceAnswer = c.answer;
+        WriteFile(h.inFolder() + QStringLiteral("old.txt"), 50, 9);
+        const QByteArray before = Digests(h.inFolder()).value(QStringLiteral("old.txt"));
+        const QByteArray data(40, 'n');
+        h.Start(2, data.size() * 2);
+        h.bob.Receive(relayed(1, listBody({{QStringLiteral("old.txt"), data.size()}, {QStringLiteral("new.txt"), data.size()}})));
+        h.bob.Receive(relayed(0, data + data));
+        EXPECT_TRUE(h.bob.ended.isEmpty());
+        EXPECT_EQ(h.bob.replaceQuestions, 1);
+        QFile f(h.inFolder() + QStringLiteral("old.txt"));
+        f.open(QIODevice::ReadOnly);
+        if (c.replaced) {
+            EXPECT_EQ(f.readAll(), data);
+        } else {
+            EXPECT_EQ(Digests(h.inFolder()).value(QStringLiteral("old.txt")), before);
+        }
+        QFile n(h.inFolder() + QStringLiteral("new.txt"));
+        n.open(QIODevice::ReadOnly);
+        EXPECT_EQ(n.readAll(), data);
+        EXPECT_TRUE(h.opsSent().contains(5));
+    }
+}
+
+// A sending engine against a scripted receiver: a resume point outside the lists is refused.
+TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
+{
+    struct Case {
+        const char* label;
+        int flag;
+        qint32 index;
+        qint64 total;
+        qint64 offset;
+        int reason;   // -1: taken, the sending goes on
+    } cases[] = {
+        {"negativeIndex", 1, -1, 0, 0, 8},
+        {"indexOnePastTheEnd", 1, 3, 0, 0, 8},
+        {"offsetOnePastTheFile", 1, 1, 1000 + 2001, 2001, 8},
+        {"totalThatDoesNotAddUp", 1, 1, 1000 + 5, 4, 8},
+        {"negativeOffset", 1, 1, 999, -1, 8},
+        {"theEndOfTheSecondFile", 1, 1, 1000 + 2000, 2000, -1},
+        {"anEmptyFile", 1, 2, 3000, 0, 50},
+        {"theFirstByte", 1, 0, 0, 0, -1},
+        {"theWholeListAgain", 0, 0, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        FakePipe pipe;
+        pipe.relayPolicy = 2;
+        FakeSide ann(pipe, 0, QStringLiteral("ann"));
+        FakeSide bob(pipe, 1, QStringLiteral("bob"));
+        bob.scripted = true;
+        ann.closeOnFinish = false;
+        const QString src = ann.folder + QStringLiteral("out/");
+        WriteFile(src + QStringLiteral("a.bin"), 1000, 1);
+        WriteFile(src + QStringLiteral("b.bin"), 2000, 2);
+        WriteFile(src + QStringLiteral("c.bin"), 0, 3);
+        ann.StartSendingTo({src + QStringLiteral("a.bin"), src + QStringLiteral("b.bin"), src + QStringLiteral("c.bin")});
+        QByteArray announce;
+        AppendWord(announce, 0);
+        AppendStringA8(announce, QByteArray(4, 0));
+        AppendStringA8(announce, QByteArray());
+        ann.Receive(code83(1, QStringLiteral("bob"), announce));
+        ASSERT_TRUE(ann.engine.RelayMode) << c.label;
+        QByteArray control;
+        AppendByte(control, 22);
+        AppendByte(control, 10);
+        AppendByte(control, c.flag);
+        AppendInt(control, c.index);
+        AppendInt64(control, c.total);
+        AppendInt64(control, c.offset);
+        QByteArray rest;
+        AppendStringA24(rest, control);
+        ann.Receive(code83(20, QStringLiteral("bob"), rest));
+        if (c.reason < 0) {
+            EXPECT_TRUE(ann.ended.isEmpty()) << c.label << " " << ann.ended.value(0);
+        } else {
+            EXPECT_EQ(ann.ended, QList<int>{c.reason}) << c.label;
+        }
+    }
+}

@@ -1,0 +1,366 @@
+// The transfer window: its speed and time-left texts, the progress figures, and a whole incoming
+// transfer driven through code 83 as the dispatcher hands it on, with the shipped English texts.
+#include "tests/transfer/EnginePair.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/language/LanguageBindings.h"
+#include "client/transfer/TfChoseFiles.h"
+#include "client/transfer/TfFilesTransfer.h"
+#include "client/transfer/TransferPart.h"
+#include "client/transfer/TransferTexts.h"
+#include "tests/support/TestEnvironment.h"
+
+using namespace transfertest;
+
+TEST(TransferTexts, SpeedIsShownInTenthsOfKilobytesOrMegabytes)
+{
+    const struct {
+        qint64 speed;
+        const char* text;
+    } cases[] = {
+        {45678, "45.6 KB/s"}, {550, "0.5 KB/s"},     {99, "0.0 KB/s"},       {100, "0.1 KB/s"},
+        {0, "0.0 KB/s"},      {999999, "999.9 KB/s"}, {1000000, "1.0 MB/s"}, {2500000, "2.5 MB/s"},
+        {12345678, "12.3 MB/s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferSpeedText(c.speed), QString::fromLatin1(c.text)) << c.speed;
+}
+
+TEST(TransferTexts, TimeLeftPicksItsTextByTheSecondsLeft)
+{
+    const FileTransferText lookup = [](int i) {
+        switch (i) {
+        case 35: return QStringLiteral("#35 %SEC% s");
+        case 18: return QStringLiteral("#18 %MIN% m %SEC% s %SEC%");
+        case 5: return QStringLiteral("#5 %MIN% m");
+        case 6: return QStringLiteral("#6 %HOURS% h %MIN% m");
+        default: return QString();
+        }
+    };
+    const struct {
+        qint64 seconds;
+        const char* text;
+    } cases[] = {
+        {0, "#35 0 s"},        {60, "#35 60 s"},      {61, "#18 1 m 1 s %SEC%"}, {180, "#18 3 m 0 s %SEC%"},
+        {181, "#5 3 m"},       {3600, "#5 60 m"},     {3659, "#5 60 m"},         {3660, "#6 1 h 1 m"},
+        {7322, "#6 2 h 2 m"},
+    };
+    for (const auto& c : cases) {
+        // 1,000 bytes per second: the remaining bytes are the seconds times 1,000, plus a rest
+        // that the integer division drops.
+        EXPECT_EQ(TransferTimeLeftText(c.seconds * 1000 + 999, 1000, lookup), QString::fromLatin1(c.text)) << c.seconds;
+    }
+}
+
+TEST(TransferProgressFigures, FirstSampleShowsNoSpeedAndTheEndShowsAFullGauge)
+{
+    TestClock clock;
+    FakePipe pipe;
+    FakeSide s(pipe, 0, QStringLiteral("ann"));
+    FakeSide other(pipe, 1, QStringLiteral("bob"));
+    TransferEngine& e = s.engine;
+    e.Idle = false;
+    e.IsReceiver = true;
+    e.Running = true;
+    e.TotalSize = 3000;
+    e.FileCount = 2;
+    s.progress.clear();
+    e.TotalWritten = 1000;
+    e.UpdateProgress();
+    ASSERT_EQ(s.progress.size(), 1);
+    EXPECT_FALSE(s.progress[0].HasSpeed);
+    EXPECT_EQ(s.progress[0].Percent, 33);
+    EXPECT_EQ(s.progress[0].FilePosition, QStringLiteral("1 / 2"));
+    clock.Advance(1000);
+    e.TotalWritten = 1999;
+    e.UpdateProgress();
+    EXPECT_TRUE(s.progress[1].HasSpeed);
+    EXPECT_EQ(s.progress[1].Speed, 999);   // 999 bytes in 1 s between the oldest and newest sample
+    EXPECT_TRUE(s.progress[1].HasTimeLeft);
+    EXPECT_EQ(s.progress[1].SecondsLeft, 1);
+    EXPECT_EQ(s.progress[1].Percent, 66);
+    // No new bytes before the end: speed and time left are emptied.
+    e.UpdateProgress();
+    EXPECT_TRUE(s.progress[2].ClearSpeed);
+    // 2,999 of 3,000 is 99 %; all of it shows the full gauge.
+    clock.Advance(10);
+    e.TotalWritten = 2999;
+    e.UpdateProgress();
+    EXPECT_EQ(s.progress[3].Percent, 99);
+    clock.Advance(10);
+    e.TotalWritten = 3000;
+    e.UpdateProgress();
+    EXPECT_EQ(s.progress[4].Percent, 100);
+    EXPECT_FALSE(s.progress[4].ClearSpeed);
+}
+
+TEST(TransferProgressFigures, SpeedComesFromTheOldestOfAtMostFiftySamples)
+{
+    TestClock clock;
+    FakePipe pipe;
+    FakeSide s(pipe, 0, QStringLiteral("ann"));
+    FakeSide other(pipe, 1, QStringLiteral("bob"));
+    TransferEngine& e = s.engine;
+    e.Idle = false;
+    e.TotalSize = 1000000000;
+    // 10 slow samples (1,000 bytes a second), then fast ones (10,000 bytes each 100 ms).
+    for (int i = 0; i < 10; ++i) {
+        clock.Advance(1000);
+        e.TotalSent += 1000;
+        e.UpdateProgress();
+    }
+    EXPECT_EQ(s.progress.last().Speed, 1000);
+    for (int i = 0; i < 40; ++i) {
+        clock.Advance(100);
+        e.TotalSent += 10000;
+        e.UpdateProgress();
+    }
+    // 50 samples: the oldest is the first slow one, 9 s + 4 s before the newest.
+    EXPECT_EQ(e.SpeedSampleCount, 50);
+    EXPECT_EQ(s.progress.last().Speed, qint64(double(410000 - 1000) / 13.0));
+    clock.Advance(100);
+    e.TotalSent += 10000;
+    e.UpdateProgress();
+    // The first slow sample has left: the oldest is now the second.
+    EXPECT_EQ(e.SpeedSampleCount, 50);
+    EXPECT_EQ(s.progress.last().Speed, qint64(double(420000 - 2000) / 12.1));
+}
+
+namespace {
+
+class TransferWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(programDir.isValid() && dataDir.isValid());
+        QDir(programDir.path()).mkpath(QStringLiteral("Languages"));
+        ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
+                                programDir.path() + QStringLiteral("/Languages/English.lng")));
+        SetMessageBoxHook([this](const sShownMessageBox& box) {
+            boxes.append(box.text);
+            return mbResultOK;
+        });
+        client = std::make_unique<TfChatClient>();
+        fChatClient = client.get();
+        client->DataFolder = dataDir.path() + QLatin1Char('/');
+        client->ProgramFolder = programDir.path() + QLatin1Char('/');
+        client->ReceivedFilesFolder = dataDir.path() + QStringLiteral("/Received/");
+        client->Connected = true;
+        client->PacketCapture = [this](int command, const QByteArray& payload) {
+            if (command == 204)
+                sent.append(payload);
+        };
+        client->ListLanguages();
+        client->sMainSettings.Language = QStringLiteral("English");
+        ASSERT_TRUE(client->LoadLanguage());
+        sServerOptions = ServerOptionsRecord();
+        sServerOptions.Flags = 0x02;
+        sServerOptions.FileRelayMode = 1;
+        ChatUsers.Clear();
+        ASSERT_TRUE(ChatUsers.AddUser());
+        hvChatUsers::sUsers& eve = *ChatUsers.At(ChatUsers.Count - 1);
+        eve.UserFlags = client->OwnUserFlags;
+        eve.ClientVersion = 595;
+        eve.Address = QStringLiteral("127.0.0.1");
+        ChatUsers.SetName(ChatUsers.Count - 1, QStringLiteral("eve"));
+        window = new TfFilesTransfer;
+        fFilesTransfer = window;
+        ApplyLanguageBindings(window, "TfFilesTransfer");
+        chooser = new TfChoseFiles;
+        fChoseFiles = chooser;
+    }
+    void TearDown() override
+    {
+        delete chooser;
+        delete window;
+        fChoseFiles = nullptr;
+        fFilesTransfer = nullptr;
+        ChatUsers.Clear();
+        sServerOptions = ServerOptionsRecord();
+        fChatClient = nullptr;
+        client.reset();
+        SetMessageBoxHook(nullptr);
+    }
+    // Code 83 as the dispatcher hands it on.
+    void Dispatch(const QByteArray& body)
+    {
+        hvDataGet d;
+        d.SetData(body);
+        HandleFileTransferSignal(*client, d);
+    }
+    void Offer(qint32 count, qint64 total)
+    {
+        QByteArray rest;
+        AppendStringW8(rest, QStringLiteral("holiday photos"));
+        AppendInt(rest, count);
+        AppendInt64(rest, total);
+        Dispatch(code83(0, QStringLiteral("eve"), rest));
+    }
+    void Grab(const QString& name)
+    {
+        window->show();
+        QCoreApplication::processEvents();
+        window->grab().save(QStringLiteral("/tmp/xfer36-") + name + QStringLiteral(".png"));
+    }
+    QString text(int i) const { return client->GetLangString(QStringLiteral("FileTransfer"), i); }
+
+    QTemporaryDir programDir, dataDir;
+    std::unique_ptr<TfChatClient> client;
+    TfFilesTransfer* window = nullptr;
+    TfChoseFiles* chooser = nullptr;
+    QList<QByteArray> sent;
+    QStringList boxes;
+};
+
+}  // namespace
+
+TEST_F(TransferWindowTest, AnIncomingTransferIsShownAcceptedAndEndsWithTheReceivedLine)
+{
+    const QByteArray a(600000, 'a'), b(400000, 'b');
+    Offer(3, a.size() + b.size());
+    EXPECT_EQ(window->lbIP->text(), QStringLiteral("eve"));
+    EXPECT_EQ(window->lbName->text(), QStringLiteral("holiday photos"));
+    EXPECT_TRUE(window->btAccept->isVisibleTo(window));
+    EXPECT_EQ(window->lbStatus->text(), text(24));
+    EXPECT_EQ(window->eDir->text(), dataDir.path() + QStringLiteral("/Received/eve/"));
+    EXPECT_TRUE(client->FileTransferRunning());
+    EXPECT_EQ(client->TransferPeerName(), QStringLiteral("eve"));
+    Grab(QStringLiteral("offer"));
+
+    window->btAccept->click();
+    ASSERT_FALSE(sent.isEmpty());
+    hvDataGet d;
+    d.SetData(sent.last());
+    EXPECT_EQ(d.ReadByte(), 1);   // the listening announcement
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("eve"));
+    EXPECT_FALSE(window->btAccept->isVisibleTo(window));
+    EXPECT_EQ(window->lbStatus->text(), text(19));
+
+    // The sender cannot connect either way and relays.
+    Dispatch(controlCode(20));
+    Dispatch(relayed(1, listBody({{QStringLiteral("pics\\"), 0}, {QStringLiteral("pics\\a.jpg"), a.size()},
+                                  {QStringLiteral("pics\\b.jpg"), b.size()}})));
+    Dispatch(relayed(0, a.left(500000)));
+    EXPECT_EQ(window->pbProcess->value(), 50);
+    EXPECT_EQ(window->pFilePos->text(), QStringLiteral("2 / 3"));
+    EXPECT_EQ(window->windowTitle(), ReplaceFirst(text(2), QStringLiteral("%PER%"), QStringLiteral("50")));
+    Grab(QStringLiteral("progress"));
+    Dispatch(relayed(0, a.mid(500000) + b));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->FileTransferRunning(); }, 5000));
+    QFile fa(window->Engine.ReceiveFolder + QStringLiteral("pics/a.jpg"));
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fa.readAll(), a);
+    const QList<sSystemLine> lines = client->SystemLineStore.Lines(QStringLiteral(";sys"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().style, QStringLiteral("normal_flash"));
+    EXPECT_TRUE(lines.last().text.contains(QStringLiteral("[url=\"/showfile:holiday photos|")));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(TransferWindowTest, AFailedTransferShowsItsReasonCountsDownAndLeavesNoReceivedLine)
+{
+    Offer(1, 10);
+    window->btAccept->click();
+    Dispatch(controlCode(20));
+    Dispatch(relayed(1, listBody({{QStringLiteral("..\\evil.txt"), 10}})));
+    EXPECT_EQ(window->lbStatus->text(), text(32));
+    EXPECT_EQ(window->lbStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(window->btCancel->text().startsWith(client->GetLangString(QStringLiteral("Buttons"), 5) + QStringLiteral(" [")));
+    EXPECT_FALSE(window->btCancel->isEnabled());
+    Grab(QStringLiteral("failed"));
+    const QList<sSystemLine> lines = client->SystemLineStore.Lines(QStringLiteral(";sys"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].style, QStringLiteral("error"));
+    EXPECT_TRUE(lines[0].text.contains(QStringLiteral("eve")));
+    // Code 8 went to the sender.
+    hvDataGet d;
+    d.SetData(sent.last());
+    EXPECT_EQ(d.ReadByte(), 10);
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("eve"));
+    EXPECT_EQ(d.ReadByte(), 8);
+    // Further offers are answered busy while the window counts down; it closes by itself.
+    Offer(1, 10);
+    d.SetData(sent.last());
+    d.ReadByte();
+    d.ReadStringW8();
+    EXPECT_EQ(d.ReadByte(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->FileTransferRunning(); }, 8000));
+}
+
+TEST_F(TransferWindowTest, SendingFromTheUserMenuOffersTheChosenFiles)
+{
+    QTemporaryDir files;
+    WriteFile(files.path() + QStringLiteral("/one.txt"), 1000, 1);
+    WriteFile(files.path() + QStringLiteral("/folder/two.txt"), 2000, 2);
+    client->StartFileTransferTo(QStringLiteral("eve"));
+    EXPECT_TRUE(client->FileTransferRunning());
+    EXPECT_TRUE(chooser->isVisible());
+    chooser->AddFile(files.path() + QStringLiteral("/one.txt"));
+    chooser->AddFile(files.path() + QStringLiteral("/one.txt"));
+    chooser->AddFolder(files.path() + QStringLiteral("/folder/"));
+    chooser->AddFolder(QStringLiteral("/"));
+    EXPECT_EQ(chooser->ChosenCount(), 2);
+    chooser->btReady->click();
+    ASSERT_FALSE(sent.isEmpty());
+    hvDataGet d;
+    d.SetData(sent.last());
+    EXPECT_EQ(d.ReadByte(), 0);
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("eve"));
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("one.txt, folder"));
+    EXPECT_EQ(d.ReadInt(), 3);
+    EXPECT_EQ(d.ReadInt64(), 3000);
+    EXPECT_EQ(window->lbStatus->text(), text(23));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chooser->isVisible(); }));
+    EXPECT_TRUE(window->isVisible());
+    // The receiver declines: reason 4.
+    Dispatch(controlCode(2));
+    EXPECT_EQ(window->Engine.EndReason, 4);
+    EXPECT_EQ(window->lbStatus->text(), text(29));
+    window->close();
+    EXPECT_FALSE(client->FileTransferRunning());
+}
+
+TEST_F(TransferWindowTest, ClosingTheChooserWithdrawsTheTransfer)
+{
+    client->StartFileTransferTo(QStringLiteral("eve"));
+    ASSERT_TRUE(chooser->isVisible());
+    chooser->btCancel->click();
+    EXPECT_FALSE(client->FileTransferRunning());
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_FALSE(sent.isEmpty());
+    hvDataGet d;
+    d.SetData(sent.last());
+    EXPECT_EQ(d.ReadByte(), 10);
+    d.ReadStringW8();
+    EXPECT_EQ(d.ReadByte(), 4);
+}
+
+TEST_F(TransferWindowTest, SeveralFilesDroppedOnAPrivateChatAreOfferedToThePartner)
+{
+    QTemporaryDir files;
+    WriteFile(files.path() + QStringLiteral("/one.txt"), 10, 1);
+    WriteFile(files.path() + QStringLiteral("/two.txt"), 20, 2);
+    Accounts.CurrentLogin = QStringLiteral("me");
+    Composer.ChatWindowDropFiles(*client, QStringLiteral("&eve"),
+                                         {files.path() + QStringLiteral("/one.txt"), files.path() + QStringLiteral("/two.txt")});
+    Accounts.CurrentLogin.clear();
+    ASSERT_FALSE(sent.isEmpty());
+    hvDataGet d;
+    d.SetData(sent.last());
+    EXPECT_EQ(d.ReadByte(), 0);
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("eve"));
+    EXPECT_EQ(d.ReadStringW8(), QStringLiteral("one.txt, two.txt"));
+    EXPECT_EQ(d.ReadInt(), 2);
+    EXPECT_EQ(d.ReadInt64(), 30);
+    window->close();
+}
