@@ -243,12 +243,21 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     senderMenu.Destroy();
     senderMenu.Popup = new QMenu(this);
     senderMenu.Build(4, this);
+    unreadSave = new QTimer(this);
+    unreadSave->setSingleShot(true);
+    unreadSave->setInterval(0);
+    connect(unreadSave, &QTimer::timeout, this, [this] { SaveUnreadList(); });
     resize(630, 400);
     UpdateNavigation();
 }
 
 TfMessages::~TfMessages()
 {
+    // An arrival not written yet still reaches the disk.
+    if (unreadSave->isActive()) {
+        unreadSave->stop();
+        SaveUnreadList();
+    }
     if (UserPopupMenus[4].Owner == this)
         UserPopupMenus[4].Destroy();
     if (fMessages == this)
@@ -290,8 +299,10 @@ void TfMessages::AddMessage(const QString& sender, const QByteArray& body, qint3
                     storeFailed(path);
             }
         }
-        if (read == 0)
-            SaveUnreadList();
+        // Written once the arrivals of this turn of the event loop are in: a burst of messages
+        // rewrites the unread file once, not once per message.
+        if (read == 0 && !unreadSave->isActive())
+            unreadSave->start();
     } else if (storable) {
         // Every held message is unread: this one waits on disk behind them and comes into the
         // list once messages are closed and the store is read again.
@@ -364,6 +375,7 @@ void TfMessages::SaveStore(const QString& account)
 
 void TfMessages::SaveUnreadList()
 {
+    unreadSave->stop();
     QList<qint32> ids;
     for (int i = 0; i < ReceivedMessages.Count; ++i)
         if (ReceivedMessages.At(i).Read == 0)

@@ -10,6 +10,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 class RichView;
 class RVGraphic;
 
@@ -129,6 +130,7 @@ private:
     void setSenderUnderlined(bool on);
     std::shared_ptr<RVGraphic> shownPicture;
     int pendingWheel = 0;
+    QTimer* unreadSave = nullptr;
     void LayoutHeader();
     void closeEmpty(bool activateMain);
     void storeFailed(const QString& path);

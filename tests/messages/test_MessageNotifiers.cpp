@@ -167,7 +167,9 @@ TEST_F(MessageNotifiers, ANotifierThatCannotStartOrReportLeavesItsMessage)
     QTemporaryDir empty;
     client->ProgramFolder = empty.path() + QLatin1Char('/');
     const qint32 id = Add(1);
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return ExternalProcesses.RunningCount() == 0; }, 20000));
+    client->UpdateMessageNotifiers();
+    testpeer::PumpFor(200);
+    EXPECT_EQ(ExternalProcesses.RunningCount(), 0);
     EXPECT_GE(ReceivedMessages.FindById(id), 0);
 
     // There, but the channel refuses it (the token it got is not the window's): it ends at once
@@ -214,8 +216,8 @@ TEST_F(MessageNotifiers, OnlyTheUsersDismissalRemovesTheMessage)
 TEST_F(MessageNotifiers, AStartedReportFromAnotherProcessIsIgnored)
 {
     const qint32 id = Add(1);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return SlotOf(id) >= 0; }));
     const int slot = SlotOf(id);
-    ASSERT_GE(slot, 0);
     const qint64 pid = ExternalProcesses.NotifierPid(slot);
     // Someone else claims to be the notifier of that message, before or after the real one.
     ExternalProcesses.NotifierStarted(notifier::MessageCustomData(id), quint32(pid + 1));
