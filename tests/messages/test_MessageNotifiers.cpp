@@ -213,6 +213,26 @@ TEST_F(MessageNotifiers, OnlyTheUsersDismissalRemovesTheMessage)
     EXPECT_GE(ReceivedMessages.FindById(keep), 0);
 }
 
+TEST_F(MessageNotifiers, SlotsOutsideTheLauncherAreNoNotifiers)
+{
+    const qint32 id = Add(1);
+    client->UpdateMessageNotifiers();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Reported(id); }, 20000));
+    // One step past either end of the slots: nothing is read there, and nothing is sent.
+    for (int slot : {-1, hvExternalProcesses::kSlots}) {
+        SCOPED_TRACE(slot);
+        EXPECT_FALSE(ExternalProcesses.IsNotifier(slot));
+        EXPECT_TRUE(ExternalProcesses.NotifierCustomData(slot).isEmpty());
+        EXPECT_FALSE(ExternalProcesses.NotifierFlashing(slot));
+        EXPECT_FALSE(ExternalProcesses.NotifierReported(slot));
+        EXPECT_EQ(ExternalProcesses.NotifierPid(slot), 0);
+        ExternalProcesses.SetNotifierFlashing(slot, true);
+        ExternalProcesses.EndNotifier(slot);
+    }
+    EXPECT_TRUE(Reported(id));
+    EXPECT_GE(ReceivedMessages.FindById(id), 0);
+}
+
 TEST_F(MessageNotifiers, AStartedReportFromAnotherProcessIsIgnored)
 {
     const qint32 id = Add(1);

@@ -71,6 +71,22 @@ TEST(NotifierContract, AMalformedCommandLineIsRefused)
     EXPECT_FALSE(ParseCommandLine({"-customdata", "0A01000000"}, out)) << "no data window";
 }
 
+TEST(NotifierContract, EveryHexadecimalDigitIsTakenAndItsNeighboursAreNot)
+{
+    // Each digit at both ends of its range, in either case; the characters just outside refused.
+    for (const char* digits : {"00", "09", "0A", "0F", "0a", "0f", "a0", "f9"}) {
+        SCOPED_TRACE(digits);
+        sCommandLine out;
+        ASSERT_TRUE(ParseCommandLine({"-customdata", digits, "-data_window", "w"}, out));
+        EXPECT_EQ(out.CustomData, QByteArray::fromHex(digits));
+    }
+    for (const char* digits : {"0/", "0:", "0@", "0G", "0`", "0g"}) {
+        SCOPED_TRACE(digits);
+        sCommandLine out;
+        EXPECT_FALSE(ParseCommandLine({"-customdata", digits, "-data_window", "w"}, out));
+    }
+}
+
 TEST(NotifierContract, SizesStopAtTheLongestThatIsSent)
 {
     // A kind byte with a W8 name is the longest custom data: 512 bytes; captions up to 1024 units.
