@@ -750,4 +750,5 @@ void RegisterStandardServerHandlers(TestServer& server)
     }
     RegisterCallsServerHandlers(server);
     RegisterTransfersServerHandlers(server);
+    RegisterMessagesServerHandlers(server);
 }
