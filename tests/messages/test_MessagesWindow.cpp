@@ -265,6 +265,16 @@ TEST_F(MessagesWindow, SaveAsKeepsTheExtension) {
     EXPECT_FALSE(QFileInfo::exists(folder + "copy.PDF.pdf"));
 }
 
+TEST_F(MessagesWindow, ALanguageChangeNamesNoSenderWhileTheListIsEmpty) {
+    const QString empty = fMessages->windowTitle();
+    fMessages->ApplyLanguage();
+    EXPECT_EQ(fMessages->windowTitle(), empty);
+    EXPECT_FALSE(fMessages->windowTitle().contains("Message from"));
+    Add("ann", Packed({"first"}));
+    fMessages->ApplyLanguage();
+    EXPECT_EQ(fMessages->windowTitle(), "Message from ann");
+}
+
 TEST_F(MessagesWindow, Screenshot) {
     sServerOptions.PrivatePictureLevel = 2;
     const QByteArray jpeg = testpeer::SolidJpeg(120, 80, QColor(40, 120, 200));
