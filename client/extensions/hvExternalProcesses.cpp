@@ -1,6 +1,11 @@
 #include "client/extensions/hvExternalProcesses.h"
 
 #include "client/chat/files/HistoryFileName.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/TfMessages.h"
+#include "platform/NotifierContract.h"
+#include "platform/ProgramChannel.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -8,7 +13,34 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <csignal>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
+
+// How long the client waits for a notifier to take a message: short, the window must not freeze.
+constexpr int kNotifierAnswerMs = 500;
+
+// Runs in the child between fork and exec: no descriptor of the client beyond the standard three
+// survives the exec, and the child ends with the client.
+void PrepareChild()
+{
+#ifdef CLOSE_RANGE_CLOEXEC
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+#endif
+    {
+        const long max = sysconf(_SC_OPEN_MAX);
+        for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd) {
+            const int flags = fcntl(int(fd), F_GETFD);
+            if (flags >= 0 && !(flags & FD_CLOEXEC))
+                fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
 
 // The number of the monitor showing the owner window (0 when unknown).
 int MonitorOf(const QWidget* owner)
@@ -22,7 +54,7 @@ int MonitorOf(const QWidget* owner)
 
 void hvExternalProcesses::Init()
 {
-    slots_.fill(nullptr);
+    slots_.fill(sSlot());
 }
 
 QStringList hvExternalProcesses::HistoryViewerArguments(const QString& historyFolder, const QString& language,
@@ -57,58 +89,225 @@ bool hvExternalProcesses::RunHistoryViewer(const QString& windowName, const QStr
                                            const QString& userName)
 {
     return start(QLatin1String(kHistoryViewer),
-                 HistoryViewerArguments(HistoryFolder, LanguageName, windowName, fileName, userName, MonitorOf(owner)));
+                 HistoryViewerArguments(HistoryFolder, LanguageName, windowName, fileName, userName, MonitorOf(owner)),
+                 0) >= 0;
 }
 
 bool hvExternalProcesses::RunImageViewer(const QString& picturePath, QWidget* owner)
 {
-    return start(QLatin1String(kImageViewer), ImageViewerArguments(picturePath, LanguageName, MonitorOf(owner)));
+    return start(QLatin1String(kImageViewer), ImageViewerArguments(picturePath, LanguageName, MonitorOf(owner)), 1)
+        >= 0;
 }
 
-bool hvExternalProcesses::start(const QString& program, const QStringList& arguments)
+int hvExternalProcesses::start(const QString& program, const QStringList& arguments, int kind, const QByteArray& token)
 {
     int free = -1;
     for (int i = 0; i < kSlots && free < 0; ++i)
-        if (!slots_[size_t(i)])
+        if (!slots_[size_t(i)].Process)
             free = i;
     if (free < 0)
-        return false;
+        return -1;
     auto* process = new QProcess();
     process->setProgram(QDir(ProgramFolder).filePath(program));
     process->setArguments(arguments);
-    QProcess** slot = &slots_[size_t(free)];
-    *slot = process;
-    auto release = [slot, process] {
-        if (*slot == process)
-            *slot = nullptr;
-        process->deleteLater();
-    };
-    QObject::connect(process, &QProcess::finished, process, release);
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, release](QProcess::ProcessError error) {
+    // The standard channels lead nowhere: nobody reads them, and a full pipe would stop the program.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QLatin1String(notifier::TokenVariable));
+    if (!token.isEmpty())
+        env.insert(QLatin1String(notifier::TokenVariable), QString::fromLatin1(token));
+    process->setProcessEnvironment(env);
+    process->setChildProcessModifier(PrepareChild);
+    sSlot& slot = slots_[size_t(free)];
+    slot = sSlot();
+    slot.Process = process;
+    slot.Kind = kind;
+    QObject::connect(process, &QProcess::finished, process, [this, free, process](int code, QProcess::ExitStatus status) {
+        finished(free, process, true, status, code);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [this, free, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            release();
+            finished(free, process, false, QProcess::CrashExit, -1);
     });
     process->start();
-    return true;
+    return free;
+}
+
+void hvExternalProcesses::finished(int index, QProcess* process, bool started, QProcess::ExitStatus status, int code)
+{
+    sSlot& slot = slots_[size_t(index)];
+    if (slot.Process != process)
+        return;
+    const sSlot ended = slot;
+    slot = sSlot();
+    process->deleteLater();
+    // The slot is free before the relay: what the relay changes may start a notifier again.
+    if (ended.Kind == 2 && started && !ended.CustomData.isEmpty() && !ended.NoRelay
+        && EndIsDismissal(ended.Reported, status, code))
+        RelayResult(ended.CustomData);
+}
+
+bool hvExternalProcesses::EndIsDismissal(bool reported, QProcess::ExitStatus status, int exitCode)
+{
+    return reported && status == QProcess::NormalExit && exitCode == notifier::Dismissed;
+}
+
+void hvExternalProcesses::RelayResult(const QByteArray& custom)
+{
+    hvDataGet data;
+    data.SetData(custom);
+    switch (data.ReadByte()) {
+    case notifier::KindMessage:
+        if (fMessages)
+            fMessages->DeleteMessage(data.ReadInt());
+        break;
+    case notifier::KindChatWindow:
+        if (fChatClient)
+            fChatClient->SwitchChatWindow(data.ReadStringW8(), true);
+        break;
+    default:
+        // A screen request's notifier relays nothing; the file-transfer notifier's end waits
+        // for the transfer window.
+        break;
+    }
+}
+
+QString hvExternalProcesses::NotifierProgram(quint8 kind)
+{
+    switch (kind) {
+    case notifier::KindMessage:
+    case notifier::KindChatWindow:
+    case notifier::KindScreenRequest: return QLatin1String(kNotifier);
+    default: return QString();
+    }
+}
+
+int hvExternalProcesses::RunNotifier(const QString& caption, const QByteArray& custom, const QString& popupWindow,
+                                     const QString& dataWindow, bool flash)
+{
+    if (custom.isEmpty())
+        return -1;
+    const QString program = NotifierProgram(quint8(custom[0]));
+    if (program.isEmpty())
+        return -1;
+    notifier::sCommandLine line;
+    line.CustomData = custom;
+    line.Caption = caption;
+    line.DataWindow = dataWindow;
+    line.PopupWindow = popupWindow;
+    line.Flash = flash;
+    const int index = start(program, notifier::CommandLineArguments(line), 2, ChannelToken);
+    if (index < 0)
+        return -1;
+    sSlot& slot = slots_[size_t(index)];
+    slot.CustomData = custom;
+    slot.Flashing = flash;
+    slot.ProgramFlashing = flash;
+    // A program that failed to start at once has already left its slot.
+    if (slot.Process)
+        slot.Pid = slot.Process->processId();
+    return index;
+}
+
+int hvExternalProcesses::FindNotifier(const QByteArray& custom) const
+{
+    if (custom.isEmpty())
+        return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        const sSlot& s = slots_[size_t(i)];
+        if (s.Process && s.Kind == 2 && s.CustomData == custom)
+            return i;
+    }
+    return -1;
+}
+
+bool hvExternalProcesses::IsNotifier(int i) const
+{
+    return i >= 0 && i < kSlots && slots_[size_t(i)].Process && slots_[size_t(i)].Kind == 2;
+}
+
+QByteArray hvExternalProcesses::NotifierCustomData(int i) const
+{
+    return IsNotifier(i) ? slots_[size_t(i)].CustomData : QByteArray();
+}
+
+bool hvExternalProcesses::NotifierFlashing(int i) const { return IsNotifier(i) && slots_[size_t(i)].Flashing; }
+bool hvExternalProcesses::NotifierReported(int i) const { return IsNotifier(i) && slots_[size_t(i)].Reported; }
+qint64 hvExternalProcesses::NotifierPid(int i) const { return IsNotifier(i) ? slots_[size_t(i)].Pid : 0; }
+
+void hvExternalProcesses::sendToNotifier(int i, const QByteArray& message, bool* delivered)
+{
+    const sSlot& s = slots_[size_t(i)];
+    const bool ok = s.Reported && s.Pid > 0
+        && SendCopyData(notifier::NotifierWindowName(s.Pid), ChannelToken, 0, message, nullptr, kNotifierAnswerMs);
+    if (delivered)
+        *delivered = ok;
+}
+
+void hvExternalProcesses::SetNotifierFlashing(int i, bool flash)
+{
+    if (!IsNotifier(i))
+        return;
+    sSlot& s = slots_[size_t(i)];
+    s.Flashing = flash;
+    if (!s.Reported || s.ProgramFlashing == flash)
+        return;
+    bool ok = false;
+    sendToNotifier(i, notifier::CodeMessage(flash ? notifier::WM_NOTIFIER_FLASH : notifier::WM_NOTIFIER_STOP_FLASH), &ok);
+    if (ok)
+        s.ProgramFlashing = flash;
+}
+
+void hvExternalProcesses::EndNotifier(int i)
+{
+    if (!IsNotifier(i))
+        return;
+    sSlot& s = slots_[size_t(i)];
+    s.CustomData.clear();
+    bool ok = false;
+    sendToNotifier(i, notifier::CodeMessage(notifier::NOTIFIER_QUIT), &ok);
+    if (!ok && s.Process)
+        s.Process->terminate();
+}
+
+void hvExternalProcesses::NotifierStarted(const QByteArray& custom, quint32 pid)
+{
+    const int i = FindNotifier(custom);
+    if (i < 0 || slots_[size_t(i)].Pid != qint64(pid) || pid == 0)
+        return;
+    sSlot& s = slots_[size_t(i)];
+    s.Reported = true;
+    // A change of mind between the start and this report reaches the program now.
+    if (s.Flashing != s.ProgramFlashing)
+        SetNotifierFlashing(i, s.Flashing);
+}
+
+void hvExternalProcesses::NotifierClosed(const QByteArray& custom)
+{
+    const int i = FindNotifier(custom);
+    if (i >= 0)
+        slots_[size_t(i)].NoRelay = true;
 }
 
 int hvExternalProcesses::RunningCount() const
 {
     int n = 0;
-    for (const QProcess* p : slots_)
-        n += p != nullptr;
+    for (const sSlot& s : slots_)
+        n += s.Process != nullptr;
     return n;
 }
 
 void hvExternalProcesses::Cleanup()
 {
-    for (QProcess*& p : slots_) {
-        if (!p)
+    for (sSlot& s : slots_) {
+        if (!s.Process)
             continue;
         // Only asked to end: at exit the process object is left to the system, since destroying
-        // it would wait for the program.
-        p->disconnect();
-        p->terminate();
-        p = nullptr;
+        // it would wait for the program. Nothing is relayed.
+        s.Process->disconnect();
+        s.Process->terminate();
+        s = sSlot();
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -7,9 +9,16 @@
 class QProcess;
 class QWidget;
 
-// The companion programs the client starts from its program folder: the history viewer and the
-// image viewer. The client never waits for them; a program that cannot be started is simply not
-// there. At most 100 run at once, as slots that free themselves when their program ends.
+// The companion programs the client starts from its program folder: the history viewer, the
+// image viewer and the notification programs. The client never waits for them; a program that
+// cannot be started is simply not there. At most 100 run at once, as slots that free themselves
+// when their program ends. Programs get an argument list (no shell), inherit no descriptors of
+// the client beyond the standard three (which lead nowhere), and end with it.
+//
+// A notifier stands for one thing, named by its custom data (platform/NotifierContract.h). It
+// ending on its own counts as the user's dismissal of that thing only when it reported that it
+// runs and then ended normally with the dismissal code: a notifier that failed to start,
+// crashed, was killed or was ended by the client never removes anything.
 class hvExternalProcesses {
 public:
     static constexpr int kSlots = 100;
@@ -33,14 +42,59 @@ public:
                                               const QString& userName, int monitor);
     static QStringList ImageViewerArguments(const QString& picturePath, const QString& language, int monitor);
 
+    // ---- notification programs ----
+    static constexpr const char* kNotifier = "halvenor-notify";
+    // The program of a custom data's kind; empty for a kind without one.
+    static QString NotifierProgram(quint8 kind);
+    // Starts the notifier of the custom data's kind; its slot, or -1 when the kind has no
+    // program, the custom data is empty or no slot is free. The data window is the channel name
+    // of the window that gets its reports, the popup window the window it stands for.
+    int RunNotifier(const QString& caption, const QByteArray& custom, const QString& popupWindow,
+                    const QString& dataWindow, bool flash);
+    // The slot of a started notifier whose custom data equals these bytes, or -1.
+    int FindNotifier(const QByteArray& custom) const;
+    bool IsNotifier(int slot) const;
+    QByteArray NotifierCustomData(int slot) const;
+    bool NotifierFlashing(int slot) const;
+    // Whether the notifier reported that it runs.
+    bool NotifierReported(int slot) const;
+    qint64 NotifierPid(int slot) const;
+    // Asks the notifier to flash or to stop; the flag is kept even before it reported.
+    void SetNotifierFlashing(int slot, bool flash);
+    // Ends a notifier: its custom data is emptied first, so its end relays nothing; a notifier
+    // that does not take the quit message is terminated.
+    void EndNotifier(int slot);
+    // Its started report: accepted only from the process started with that custom data.
+    void NotifierStarted(const QByteArray& custom, quint32 pid);
+    // Its report that its end will not be the user's action.
+    void NotifierClosed(const QByteArray& custom);
+    // Whether an end counts as the user's dismissal.
+    static bool EndIsDismissal(bool reported, QProcess::ExitStatus status, int exitCode);
+    // What a notifier's dismissal does, by its custom data's kind (the main form's work).
+    static void RelayResult(const QByteArray& custom);
+    // The program-channel token that notifiers get in their environment.
+    QByteArray ChannelToken;
+
     // Where the programs are looked for, and the texts the command lines carry; set by the main form.
     QString ProgramFolder;
     QString HistoryFolder;
     QString LanguageName;
 
 private:
-    bool start(const QString& program, const QStringList& arguments);
-    std::array<QProcess*, kSlots> slots_{};
+    struct sSlot {
+        QProcess* Process = nullptr;
+        int Kind = 0;              // 0 history viewer, 1 image viewer, 2 notification program
+        QByteArray CustomData;
+        bool Flashing = false;
+        bool ProgramFlashing = false;   // what the program was last told
+        bool Reported = false;     // its started report came
+        bool NoRelay = false;
+        qint64 Pid = 0;
+    };
+    int start(const QString& program, const QStringList& arguments, int kind, const QByteArray& token = QByteArray());
+    void sendToNotifier(int slot, const QByteArray& message, bool* delivered = nullptr);
+    void finished(int slot, QProcess* process, bool started, QProcess::ExitStatus status, int exitCode);
+    std::array<sSlot, kSlots> slots_{};
 };
 
 extern hvExternalProcesses ExternalProcesses;

@@ -7,6 +7,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/extensions/hvExternalProcesses.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
@@ -22,7 +23,10 @@
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
 #include "client/messages/hvMesVis.h"
+#include "platform/NotifierContract.h"
 #include "richview/RichView.h"
+
+#include <array>
 
 #include <QtEndian>
 
@@ -86,17 +90,49 @@ void MessagesPart::CloseBulletinBoardWindow()
 
 void MessagesPart::UpdateMessageNotifiers()
 {
-    // Waits for the message notification programs.
+    TfChatClient& c = client();
+    hvExternalProcesses& launcher = ExternalProcesses;
+    launcher.ProgramFolder = c.ProgramFolder;
+    launcher.ChannelToken = c.ProgramChannelToken;
+    std::array<bool, hvExternalProcesses::kSlots> wanted{};
+    const int first = qMax(0, ReceivedMessages.Count - qMax(0, c.sMainSettings.MessageNotificationCount));
+    for (int i = first; i < ReceivedMessages.Count; ++i) {
+        const hvMesVis::sMessageVisual& m = ReceivedMessages.At(i);
+        const QByteArray custom = notifier::MessageCustomData(m.Id);
+        const bool unread = m.Read == 0;
+        int slot = launcher.FindNotifier(custom);
+        if (slot >= 0) {
+            if (launcher.NotifierFlashing(slot) != unread)
+                launcher.SetNotifierFlashing(slot, unread);
+        } else if (!c.ProgramChannelName.isEmpty()) {
+            // (Without the main window's channel a notifier could report nothing back.)
+            const QString caption =
+                c.GetLangString(QStringLiteral("Messages"), 3).replace(QStringLiteral("%NAME%"), m.SenderName);
+            slot = launcher.RunNotifier(caption, custom, fMessages ? fMessages->objectName() : QString(),
+                                        c.ProgramChannelName, unread);
+        }
+        // No free slot: nothing is started now; the next update tries again.
+        if (slot >= 0)
+            wanted[size_t(slot)] = true;
+    }
+    for (int slot = 0; slot < hvExternalProcesses::kSlots; ++slot) {
+        if (wanted[size_t(slot)] || !launcher.IsNotifier(slot))
+            continue;
+        const QByteArray custom = launcher.NotifierCustomData(slot);
+        if (!custom.isEmpty() && quint8(custom[0]) == notifier::KindMessage)
+            launcher.EndNotifier(slot);
+    }
 }
 
-void MessagesPart::NotifierStarted(const QByteArray&, const QByteArray&)
+void MessagesPart::NotifierStarted(const QByteArray& custom, const QByteArray& handle)
 {
-    // Waits for the message notification programs.
+    if (handle.size() == 4)
+        ExternalProcesses.NotifierStarted(custom, qFromLittleEndian<quint32>(handle.constData()));
 }
 
-void MessagesPart::NotifierClosed(const QByteArray&)
+void MessagesPart::NotifierClosed(const QByteArray& custom)
 {
-    // Waits for the message notification programs.
+    ExternalProcesses.NotifierClosed(custom);
 }
 
 void MessagesPart::StartMessage(const QStringList& recipients, const QString& text)

@@ -30,7 +30,10 @@
 #include "client/messages/TfSendMessages.h"
 #include "client/messages/hvMesVis.h"
 #include "client/shell/DesktopOpen.h"
+#include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
+#include "client/contacts/UserMenu.h"
+#include "client/foundation/text/WindowPlacement.h"
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
@@ -50,6 +53,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindowStateChangeEvent>
+
+#include <cmath>
 
 TfMessages* fMessages = nullptr;
 
@@ -223,12 +232,34 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
         }
         return QString();
     };
+    // The sender's icon and name: his hint, the underline under the mouse, his menu.
+    for (QLabel* l : {imSenderIcon, lbSenderName}) {
+        l->setMouseTracking(true);
+        l->installEventFilter(this);
+    }
+    // The wheel over the message scrolls it by lines, wherever inside the view it turns.
+    rvMes->viewport()->installEventFilter(this);
+    hvUserPopupMenu& senderMenu = UserPopupMenus[4];
+    senderMenu.Destroy();
+    senderMenu.Popup = new QMenu(this);
+    senderMenu.Build(4, this);
+    unreadSave = new QTimer(this);
+    unreadSave->setSingleShot(true);
+    unreadSave->setInterval(0);
+    connect(unreadSave, &QTimer::timeout, this, [this] { SaveUnreadList(); });
     resize(630, 400);
     UpdateNavigation();
 }
 
 TfMessages::~TfMessages()
 {
+    // An arrival not written yet still reaches the disk.
+    if (unreadSave->isActive()) {
+        unreadSave->stop();
+        SaveUnreadList();
+    }
+    if (UserPopupMenus[4].Owner == this)
+        UserPopupMenus[4].Destroy();
     if (fMessages == this)
         fMessages = nullptr;
 }
@@ -268,8 +299,10 @@ void TfMessages::AddMessage(const QString& sender, const QByteArray& body, qint3
                     storeFailed(path);
             }
         }
-        if (read == 0)
-            SaveUnreadList();
+        // Written once the arrivals of this turn of the event loop are in: a burst of messages
+        // rewrites the unread file once, not once per message.
+        if (read == 0 && !unreadSave->isActive())
+            unreadSave->start();
     } else if (storable) {
         // Every held message is unread: this one waits on disk behind them and comes into the
         // list once messages are closed and the store is read again.
@@ -342,6 +375,7 @@ void TfMessages::SaveStore(const QString& account)
 
 void TfMessages::SaveUnreadList()
 {
+    unreadSave->stop();
     QList<qint32> ids;
     for (int i = 0; i < ReceivedMessages.Count; ++i)
         if (ReceivedMessages.At(i).Read == 0)
@@ -844,17 +878,177 @@ void TfMessages::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LayoutHeader();
+    recordPlacement();
 }
 
 void TfMessages::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    // While a modal window of the program is open, this window is of no use: it is not
+    // restored from the taskbar, and brought to the front from elsewhere it goes back there.
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool blocked = modal && modal != this && !isAncestorOf(modal);
+    if (event->type() == QEvent::WindowStateChange && blocked) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized()) {
+            QTimer::singleShot(0, this, [this] { showMinimized(); });
+            return;
+        }
+    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (blocked && !isMinimized()) {
+            QTimer::singleShot(0, this, [this] { showMinimized(); });
+            return;
+        }
         MarkCurrentRead();
+    }
+}
+
+QString TfMessages::SenderHint() const
+{
+    const QString sender = GetSenderName();
+    if (sender.isEmpty())
+        return QString();
+    QString hint = sender;
+    const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(sender));
+    if (u && !u->StateText.isEmpty())
+        hint += QStringLiteral(" [") + u->StateText + QLatin1Char(']');
+    const int group = UserGroups.FindGroupOfMember(sender);
+    if (group >= 0)
+        hint += QLatin1Char('\n') + UserGroups.Group(group).Name;
+    if (u)
+        hint += QLatin1Char('\n') + u->Address;
+    return hint;
+}
+
+void TfMessages::setSenderUnderlined(bool on)
+{
+    QFont f = lbSenderName->font();
+    if (f.underline() == on)
+        return;
+    f.setUnderline(on);
+    lbSenderName->setFont(f);
+}
+
+bool TfMessages::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == imSenderIcon || watched == lbSenderName) {
+        switch (event->type()) {
+        case QEvent::Enter: {
+            const QString hint = SenderHint();
+            imSenderIcon->setToolTip(hint);
+            lbSenderName->setToolTip(hint);
+            setSenderUnderlined(true);
+            break;
+        }
+        case QEvent::Leave: setSenderUnderlined(false); break;
+        case QEvent::MouseButtonRelease: {
+            hvUserPopupMenu& menu = UserPopupMenus[4];
+            if (GetSenderName().isEmpty() || menu.Owner != this || !menu.Popup)
+                break;
+            menu.Targets = sUserMenuTargets();
+            menu.Targets.Names = {GetSenderName()};
+            menu.Targets.Address = GetSenderAddress();
+            menu.Popup->popup(QCursor::pos());
+            return true;
+        }
+        default: break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == rvMes->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        if (delta == 0)
+            return false;
+        // Strictly inside the view: its edge belongs to the window around it.
+        const QPoint at = rvMes->mapFromGlobal(wheel->globalPosition().toPoint());
+        if (at.x() <= 0 || at.y() <= 0 || at.x() >= rvMes->width() - 1 || at.y() >= rvMes->height() - 1)
+            return false;
+        // A notch is 120; finer wheels send parts of one, which add up to the same distance.
+        if ((delta > 0) != (pendingWheel > 0))
+            pendingWheel = 0;
+        pendingWheel += delta;
+        const int line = QFontMetrics(rvMes->font()).lineSpacing();
+        while (pendingWheel >= 120 || pendingWheel <= -120) {
+            const bool up = pendingWheel > 0;
+            pendingWheel += up ? -120 : 120;
+            rvMes->SetVScrollPos(rvMes->VScrollPos() + (up ? -3 : 3) * line);
+        }
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QRect TfMessages::FirstPlacement(const QRect& workArea, const QRect* saved, double scale)
+{
+    QSize size(int(std::trunc(630 * scale)), int(std::trunc(400 * scale)));
+    if (saved)
+        size = QSize(qMax(saved->width(), int(std::trunc(485 * scale))), saved->height());
+    TRect inner;
+    inner.Right = size.width();
+    inner.Bottom = size.height();
+    TRect r = CentreRect(RectFromQRect(workArea), inner);
+    FitRectIntoArea(r, RectFromQRect(workArea));
+    return RectToQRect(r);
+}
+
+void TfMessages::placeOnFirstShow()
+{
+    sWindowPlace& place = WindowPlaces[wpMessages];
+    if (place.Placed || !place.Loaded)
+        return;
+    // The work area of the monitor that shows the main window.
+    QScreen* screen = fChatClient ? fChatClient->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    QRect r;
+    if (place.NoSavedPlace) {
+        r = FirstPlacement(area, nullptr, scale);
+    } else {
+        const QRect saved = RectToQRect(TRect{place.Left, place.Top, place.Right, place.Bottom});
+        r = FirstPlacement(area, &saved, scale);
+    }
+    setGeometry(r);
+    place.Placed = true;
+    if (!place.NoSavedPlace && place.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfMessages::recordPlacement()
+{
+    sWindowPlace& place = WindowPlaces[wpMessages];
+    if (!place.Placed || isMinimized() || !isVisible())
+        return;
+    const bool maximized = isMaximized();
+    const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
+    if (!maximized && place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom
+        && !place.Maximized)
+        return;
+    if (maximized && place.Maximized)
+        return;
+    if (!maximized || r.Right > r.Left) {
+        place.Left = r.Left;
+        place.Top = r.Top;
+        place.Right = r.Right;
+        place.Bottom = r.Bottom;
+    }
+    place.Maximized = maximized;
+    place.NoSavedPlace = false;
+    if (fChatClient)
+        fChatClient->ScheduleSaveWindowPositions();
+}
+
+void TfMessages::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    recordPlacement();
 }
 
 void TfMessages::showEvent(QShowEvent* event)
 {
+    placeOnFirstShow();
     MessagesClosing = false;
     QWidget::showEvent(event);
     LayoutHeader();

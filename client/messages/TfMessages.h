@@ -10,6 +10,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 class RichView;
 class RVGraphic;
 
@@ -108,7 +109,15 @@ public:
     QList<QFrame*> AttachmentRows;
     int SelectedAttachment = -1;
 
+    // The sender's hint on his icon and name: name, state, contact group, address.
+    QString SenderHint() const;
+    // The first placement: the saved size (at least 485 wide) or 630 x 400, times the scale,
+    // centred in the work area and kept inside it.
+    static QRect FirstPlacement(const QRect& workArea, const QRect* saved, double scale);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -116,7 +125,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void placeOnFirstShow();
+    void recordPlacement();
+    void setSenderUnderlined(bool on);
     std::shared_ptr<RVGraphic> shownPicture;
+    int pendingWheel = 0;
+    QTimer* unreadSave = nullptr;
     void LayoutHeader();
     void closeEmpty(bool activateMain);
     void storeFailed(const QString& path);

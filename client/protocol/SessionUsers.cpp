@@ -16,6 +16,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/PersonalMessageReceiver.h"
 #include "client/protocol/SessionPart.h"
 #include "client/chat/UserRecords.h"
 #include "client/chat/hvChanVis.h"
@@ -186,6 +187,14 @@ void SessionPart::HandleUserList(hvDataGet& data) {
         const hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(p);
         if (slot && hvChanVis::IsPrivateName(slot->Name) && ChatUsers.FindByName(slot->Name.mid(1)) >= 0)
             ChanVis.DrawTab(slot->Name);
+    }
+    // The first list under an account whose personal messages are not loaded yet: its store and
+    // its unread private chats come back, once per account.
+    const QString own = Accounts.CurrentLogin;
+    if (!own.isEmpty() && own != Accounts.MessageStoreLogin) {
+        LoadMessageStore(own);
+        client().LoadUnreadPrivateChats(own);
+        Accounts.MessageStoreLogin = own;
     }
     if (client().PluginsLoaded()) client().NotifyPlugins(3, IntToBin(2));
 }

@@ -2,6 +2,7 @@
 // the older store's conversion, the unread files, and the rules that keep stored messages from
 // being lost or brought back.
 #include "tests/messages/MessagesFixture.h"
+#include "tests/support/TestPeer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,7 +79,8 @@ TEST_F(MessageStore, ArrivalCreatesTheStoreWithOneRecordAndTheUnreadFile) {
     expected.Body = Packed({"hello"});
     expected.Files = files;  // as received: no Downloaded bytes
     EXPECT_EQ(FileBytes(StorePath()).toHex(), BuildStoreRecord(expected).toHex());
-    EXPECT_EQ(FileBytes(UnreadPath()), IntToBin(id));
+    // The unread file follows once the arrivals of this turn of the event loop are in.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return FileBytes(UnreadPath()) == IntToBin(id); }));
 }
 
 TEST_F(MessageStore, ServerMessagesAndReadLoadsAreNotAppended) {

@@ -270,6 +270,9 @@ void TestServer::dispatch(ServerSession& session, const ServerCommand& command)
             if (whole != handlers.end())
                 whole->second(*this, session, data);
         }
+        if (beforeLogin && !session.Login.isEmpty())
+            for (const auto& hook : LoginHooks)
+                hook(session);
     }
     if (OnCommand)
         OnCommand(session, command);
@@ -635,6 +638,8 @@ void TestServer::RemoveUser(const QString& login)
             ++it;
     }
     SendToAll(22, PackStringW8(login));
+    for (const auto& hook : LogoutHooks)
+        hook(login);
 }
 
 void TestServer::ScriptedReply(const QString& scripted, const QString& partner, const QString& text)

@@ -155,6 +155,10 @@ public:
     QString PackPath;
     // Called for every command after its handler ran.
     std::function<void(ServerSession&, const ServerCommand&)> OnCommand;
+    // Features that keep state per user: called once a login was accepted (after the server's
+    // own answers to it), and after a logged-in user was removed from the online users.
+    std::vector<std::function<void(ServerSession&)>> LoginHooks;
+    std::vector<std::function<void(const QString& login)>> LogoutHooks;
 
     // State.
     QList<ServerUser> Users;               // position order, as the clients hold it
@@ -234,3 +238,7 @@ private:
 
 // The standard handlers (TestServerHandlers.cpp): one function per command or sub-code.
 void RegisterStandardServerHandlers(TestServer& server);
+// Personal messages between the logged-in users (TestServerMessages.cpp).
+void RegisterMessagesServerHandlers(TestServer& server);
+// How many personal messages wait for that recipient's next login.
+int HeldPersonalMessages(const TestServer& server, const QString& recipient);

@@ -748,4 +748,5 @@ void RegisterStandardServerHandlers(TestServer& server)
         else
             server.Register(e.command, e.sub, e.handler);
     }
+    RegisterMessagesServerHandlers(server);
 }

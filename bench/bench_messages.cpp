@@ -1,0 +1,289 @@
+// Personal messages: opening a store of 4,999 messages and showing the newest one in the messages
+// window; 1,000 personal messages arriving from the test peer in one burst (the longest time the
+// event loop did not come round); and a message with a 10 MB picture built and sent to the peer
+// (the largest resident size during the send above the size just before it).
+//
+// Every wait has a deadline and every message box is answered, so a run that goes wrong ends with
+// an error instead of hanging: the window never runs a modal loop here, and a burst that stops
+// short (a full list, a refused store) is reported as such.
+//
+// Run on one core: taskset -c 2 build/bench/bench_messages
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "bench/BenchMain.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/messages/MessageStoreFiles.h"
+#include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfMessages.h"
+#include "client/messages/hvMesVis.h"
+#include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/SessionTimers.h"
+#include "client/shell/SoundPlayback.h"
+#include "richview/RichView.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+constexpr int kBurst = 1000 / kBenchScale;
+constexpr int kStoreSize = hvMesVis::MaxRecords;   // 4,999
+const QString kServer = QStringLiteral("chat.example:9751");
+
+QByteArray packedText(const QString& text)
+{
+    QByteArray p;
+    AppendWord(p, 2);
+    AppendStringW16(p, text);
+    AppendStringW16(p, QStringLiteral("the text it answers, quoted under it"));
+    return p;
+}
+
+QString someText(int n)
+{
+    return QStringLiteral("Message %1: the [b]meeting[/b] moved to Thursday, see "
+                          "[url=http://example.org/]the plan[/url] :-) and bring the notes.")
+        .arg(n);
+}
+
+qint64 ResidentKB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Starts the peak resident size afresh (Linux: "5" into clear_refs resets VmHWM).
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// A main form with the messages window, a private history root and the account "me", every
+// message box answered and no sound played.
+struct MessagesBench {
+    MessagesBench()
+    {
+        SetMessageBoxHook([](const sShownMessageBox&) { return mbResultOK; });
+        soundplayback::SetHook([](soundplayback::Request, const QString&) {});
+        rig = std::make_unique<ConnectionRig>();
+        fChatClient = rig->client.get();
+        rig->client->ConnSettings.Server_address = kServer;
+        savedRoot = ClientLogs.HistoryFolder;
+        ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
+        ClientLogs.SetAccount(QStringLiteral("me"));
+        Accounts.CurrentLogin = QStringLiteral("me");
+        Accounts.MessageStoreLogin = QStringLiteral("me");
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        fMessages = new TfMessages();
+        rig->client->EnsureChatStyles();
+        if (rig->client->styleMes)
+            fMessages->rvMes->SetStyle(rig->client->styleMes);
+        fMessages->resize(630, 400);
+    }
+    ~MessagesBench()
+    {
+        delete fMessages;
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        Accounts.MessageStoreLogin.clear();
+        Accounts.CurrentLogin.clear();
+        ClientLogs.HistoryFolder = savedRoot;
+        fChatClient = nullptr;
+        rig.reset();
+        soundplayback::SetHook(nullptr);
+        SetMessageBoxHook(nullptr);
+    }
+    void Connect(TestPeer& peer)
+    {
+        peer.Listen();
+        rig->ConnectTo(peer);
+        peer.TakePacket(244);
+        rig->WaitForMode(1);
+        rig->client->ServerVersion = 600;
+    }
+    void Disconnect()
+    {
+        TfChatClient& c = *rig->client;
+        c.Events().tmReconnect.stop();
+        c.Events().tmtstcn.stop();
+        c.Timers().tmITAP.stop();
+        c.CloseServerSocket();
+    }
+    QTemporaryDir history;
+    QString savedRoot;
+    std::unique_ptr<ConnectionRig> rig;
+};
+
+void BM_OpenStoreOf4999AndShowTheNewest(benchmark::State& state)
+{
+    MessagesBench bench;
+    const QString path = MessageStorePath(ClientLogs.HistoryFolder, QStringLiteral("me"), kServer);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QByteArray bytes;
+        QList<qint32> unread;
+        for (int i = 0; i < kStoreSize; ++i) {
+            sStoredMessage m;
+            m.Id = 1000 + i;
+            m.SenderName = QStringLiteral("user%1").arg(i % 37);
+            m.Time = 46000 + i / 100.0;
+            m.Body = packedText(someText(i));
+            bytes += BuildStoreRecord(m);
+            if (i % 3 == 0)
+                unread << m.Id;
+        }
+        WriteStoreFile(bytes, path);
+        WriteStoreFile(BuildUnreadIds(unread),
+                       UnreadMessagesPath(ClientLogs.HistoryFolder, QStringLiteral("me"), kServer));
+    }
+    fMessages->show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        state.ResumeTiming();
+        fMessages->LoadStore(QStringLiteral("me"));
+        if (ReceivedMessages.Count != kStoreSize) {
+            state.SkipWithError("the store did not load whole");
+            break;
+        }
+        fMessages->ShowMessageById(quint32(ReceivedMessages.At(ReceivedMessages.Count - 1).Id));
+        // Drawn, as the user sees it.
+        fMessages->repaint();
+    }
+    fMessages->hide();
+    state.counters["messages"] = ReceivedMessages.Count;
+}
+BENCHMARK(BM_OpenStoreOf4999AndShowTheNewest)->Unit(benchmark::kMillisecond);
+
+QByteArray Code31(int n)
+{
+    QByteArray p;
+    AppendByte(p, 0);
+    AppendStringW8(p, QStringLiteral("ann"));
+    AppendDouble(p, 46000.5 + n / 86400.0);
+    AppendStringA16(p, CompressString(packedText(someText(n))));
+    AppendStringA24(p, QByteArray());
+    AppendStringA16(p, QByteArray(1, '\0'));
+    AppendStringA8(p, QByteArray());
+    return p;
+}
+
+void BM_BurstOf1000PersonalMessages(benchmark::State& state)
+{
+    qint64 worstGap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MessagesBench bench;
+        TestPeer peer;
+        bench.Connect(peer);
+        // The receipts come back by the thousand: the peer forgets them as they arrive.
+        int receipts = 0;
+        peer.OnFrame = [&](const PeerFrame& f) {
+            receipts += f.command == 206;
+            peer.ClearFrames();
+        };
+        QList<QByteArray> bodies;
+        for (int i = 0; i < kBurst; ++i)
+            bodies << Code31(i);
+        // The event loop's heartbeat: the longest gap between two ticks of a 1 ms timer.
+        QElapsedTimer beat;
+        qint64 longestGap = 0;
+        QTimer heart;
+        heart.setInterval(1);
+        QObject::connect(&heart, &QTimer::timeout, [&] { longestGap = std::max(longestGap, beat.restart()); });
+        state.ResumeTiming();
+        beat.start();
+        heart.start();
+        for (const QByteArray& b : bodies)
+            peer.SendCommand(31, b);
+        const bool all = testpeer::PumpUntil([&] { return ReceivedMessages.Count >= kBurst && receipts >= kBurst; },
+                                             120000);
+        heart.stop();
+        state.PauseTiming();
+        if (!all) {
+            state.SkipWithError("the burst did not arrive whole");
+            break;
+        }
+        worstGap = std::max(worstGap, longestGap);
+        peer.OnFrame = nullptr;
+        bench.Disconnect();
+        state.ResumeTiming();
+    }
+    state.counters["longest_block_ms"] = double(worstGap);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBurst);
+}
+BENCHMARK(BM_BurstOf1000PersonalMessages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SendMessageWith10MBPicture(benchmark::State& state)
+{
+    constexpr int kPicture = 10 * 1000 * 1000 / kBenchScale;
+    qint64 peakAbove = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MessagesBench bench;
+        TestPeer peer;
+        bench.Connect(peer);
+        qint64 received = 0;
+        peer.OnFrame = [&](const PeerFrame& f) {
+            if (f.command == 242)
+                received = f.payload.size();
+            peer.ClearFrames();
+        };
+        QByteArray picture(kPicture, '\0');
+        for (int i = 0; i < picture.size(); ++i)
+            picture[i] = char(i * 131 + (i >> 9));
+        picture[0] = '\x01';   // the picture type: JPEG
+        testpeer::PumpFor(50);
+        const qint64 idle = ResidentKB("VmRSS:");
+        ResetPeak();
+        state.ResumeTiming();
+        {
+            sPersonalMessageOut m;
+            m.Recipient = QStringLiteral("ben");
+            m.PackedText = packedText(QStringLiteral("The photo of the whiteboard"));
+            m.HasPicture = true;
+            m.PicturePosition = 10;
+            m.PicturePart = picture;
+            m.PictureId = QByteArray(16, 'p');
+            const QByteArray payload = BuildPersonalMessagePacket(m);
+            bench.rig->client->SendPacket(242, payload);
+        }
+        const bool sent = testpeer::PumpUntil([&] { return received > kPicture; }, 60000);
+        state.PauseTiming();
+        if (!sent) {
+            state.SkipWithError("the message did not reach the peer");
+            break;
+        }
+        peakAbove = std::max(peakAbove, ResidentKB("VmHWM:") - idle);
+        peer.OnFrame = nullptr;
+        bench.Disconnect();
+        state.ResumeTiming();
+    }
+    state.counters["rss_above_idle_MB"] = double(peakAbove) / 1024.0;
+    state.counters["picture_MB"] = double(kPicture) / 1e6;
+}
+BENCHMARK(BM_SendMessageWith10MBPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "notify/NotifierWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPainter>
+#include <QWindowStateChangeEvent>
+#include <QtEndian>
+
+namespace {
+
+constexpr int kFlashPeriodMs = 500;
+// A restore and the window's way back to the taskbar echo through the window system for a
+// moment; within this time they are still the same click.
+constexpr int kClickSettleMs = 400;
+
+}  // namespace
+
+NotifierWindow::NotifierWindow(const notifier::sCommandLine& l, Report r, Finish f, QWidget* parent)
+    : QWidget(parent, Qt::Window), line(l), report(std::move(r)), finish(std::move(f))
+{
+    setObjectName(QStringLiteral("NotifierWindow"));
+    setWindowTitle(line.Caption);
+    setFixedSize(280, 56);
+    flashTimer.setInterval(kFlashPeriodMs);
+    // Each tick asks for attention for half a period: the taskbar button blinks until stopped.
+    connect(&flashTimer, &QTimer::timeout, this, [this] { QApplication::alert(this, kFlashPeriodMs / 2); });
+}
+
+void NotifierWindow::Start()
+{
+    showMinimized();
+    setFlashing(line.Flash);
+}
+
+qint32 NotifierWindow::HandleClientMessage(const QByteArray& data)
+{
+    if (data.size() < 4)
+        return 0;
+    const quint32 code = qFromLittleEndian<quint32>(data.constData());
+    switch (code) {
+    case notifier::WM_NOTIFIER_FLASH: setFlashing(true); return 1;
+    case notifier::WM_NOTIFIER_STOP_FLASH: setFlashing(false); return 1;
+    case notifier::NOTIFIER_QUIT:
+        // After the answer went back.
+        QTimer::singleShot(0, this, [this] { end(notifier::QuitByClient); });
+        return 1;
+    case notifier::CD_NOTIFIER_CAPTION: {
+        if (data.size() < 6)
+            return 0;
+        const int units = qFromLittleEndian<quint16>(data.constData() + 4);
+        if (data.size() < 6 + 2 * units)
+            return 0;
+        QString caption(units, Qt::Uninitialized);
+        for (int i = 0; i < units; ++i)
+            caption[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 6 + 2 * i));
+        setWindowTitle(caption);
+        update();
+        return 1;
+    }
+    case notifier::CD_SCREEN_REQUEST_STATE:
+        if (data.size() < 5)
+            return 0;
+        screenRequestState = quint8(data[4]);
+        return 1;
+    default: return 0;
+    }
+}
+
+void NotifierWindow::setFlashing(bool on)
+{
+    flashing = on;
+    if (on) {
+        QApplication::alert(this, kFlashPeriodMs / 2);
+        flashTimer.start();
+    } else {
+        flashTimer.stop();
+    }
+}
+
+void NotifierWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || ending)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const bool wasMinimised = change->oldState() & Qt::WindowMinimized;
+    if (!wasMinimised || isMinimized())
+        return;
+    // The user tried to restore it: that is the click. The window goes back to the taskbar and
+    // the client brings up what it stands for.
+    const bool settling = lastClick.isValid() && lastClick.elapsed() < kClickSettleMs;
+    if (!settling)
+        report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
+    lastClick.start();
+    QTimer::singleShot(0, this, [this] { showMinimized(); });
+}
+
+void NotifierWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!ending)
+        end(notifier::Dismissed);
+}
+
+void NotifierWindow::end(int exitCode)
+{
+    if (ending)
+        return;
+    ending = true;
+    flashTimer.stop();
+    finish(exitCode);
+}
+
+void NotifierWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xF4, 0xF6, 0xFA));
+    p.setRenderHint(QPainter::Antialiasing);
+    // A letter for a message, a speech bubble for a chat window, a screen for a request.
+    const QRectF icon(12, 14, 36, 28);
+    p.setPen(QPen(QColor(0x2E, 0x5C, 0x9E), 2));
+    p.setBrush(flashing ? QColor(0xFF, 0xE0, 0x82) : Qt::white);
+    const quint8 kind = line.CustomData.isEmpty() ? 0 : quint8(line.CustomData[0]);
+    if (kind == notifier::KindChatWindow) {
+        p.drawRoundedRect(icon.adjusted(0, 0, 0, -6), 6, 6);
+        p.drawLine(QPointF(icon.left() + 8, icon.bottom() - 6), QPointF(icon.left() + 4, icon.bottom()));
+    } else if (kind == notifier::KindScreenRequest) {
+        p.drawRect(icon.adjusted(0, 0, 0, -6));
+        p.drawLine(QPointF(icon.center().x(), icon.bottom() - 6), QPointF(icon.center().x(), icon.bottom()));
+    } else {
+        p.drawRect(icon);
+        p.drawLine(icon.topLeft(), icon.center());
+        p.drawLine(icon.topRight(), icon.center());
+    }
+    p.setPen(palette().color(QPalette::WindowText));
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(60, 0, width() - 68, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+               windowTitle());
+}

@@ -1,0 +1,40 @@
+// halvenor-notify: the notification program the client starts for a personal message, a chat
+// window with unread text or a screen-sharing request. Command line and messages are those of
+// platform/NotifierContract.h; the channel token comes in the environment.
+#include <QApplication>
+
+#include "notify/NotifierWindow.h"
+#include "platform/NotifierContract.h"
+#include "platform/ProgramChannel.h"
+
+int main(int argc, char** argv)
+{
+    // One device pixel is one pixel, as everywhere in the program.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Halvenor Notification"));
+
+    notifier::sCommandLine line;
+    if (!notifier::ParseCommandLine(QCoreApplication::arguments().mid(1), line))
+        return notifier::BadCommandLine;
+    const QByteArray token = qgetenv(notifier::TokenVariable);
+    if (token.isEmpty())
+        return notifier::CannotReachClient;
+    // Children of this program, if it ever had any, need not see it.
+    qunsetenv(notifier::TokenVariable);
+
+    const quint32 pid = quint32(QCoreApplication::applicationPid());
+    NotifierWindow window(
+        line,
+        [&](const QByteArray& message) { SendCopyData(line.DataWindow, token, 0, message, nullptr, 2000); },
+        [](int exitCode) { QCoreApplication::exit(exitCode); });
+    hvProgramChannelServer channel;
+    if (!channel.Listen(notifier::NotifierWindowName(pid), token,
+                        [&](quintptr, const QByteArray& data) { return window.HandleClientMessage(data); }))
+        return notifier::CannotReachClient;
+    window.Start();
+    // The client learns that it runs, and which channel takes its messages.
+    if (!SendCopyData(line.DataWindow, token, 0, notifier::StartedMessage(line.CustomData, pid)))
+        return notifier::CannotReachClient;
+    return app.exec();
+}

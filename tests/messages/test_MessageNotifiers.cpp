@@ -1,0 +1,253 @@
+// The message notifiers with the real notification program from the program folder, reporting
+// to the main window over its program channel: one notifier for each of the newest messages,
+// flashing while unread, ended when its message goes; and a notifier that ends any other way than
+// by the user's dismissal (killed, crashed, refused by the channel, not there at all) never
+// removes its message.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <csignal>
+#include <unistd.h>
+
+#include "client/extensions/hvExternalProcesses.h"
+#include "platform/NotifierContract.h"
+#include "platform/Processes.h"
+#include "platform/ProgramChannel.h"
+#include "tests/messages/MessagesFixture.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+using msgtest::Packed;
+
+struct MessageNotifiers : MessagesTest {
+    void SetUp() override
+    {
+        MessagesTest::SetUp();
+        ExternalProcesses.Init();
+        client->ProgramFolder = testenv::programFolder();
+        ASSERT_TRUE(QFile::exists(client->ProgramFolder + QStringLiteral("halvenor-notify")));
+        ASSERT_TRUE(client->OpenProgramChannel());
+        client->sMainSettings.MessageNotificationCount = 5;
+    }
+    void TearDown() override
+    {
+        ExternalProcesses.Cleanup();
+        client->CloseProgramChannel();
+        MessagesTest::TearDown();
+    }
+    // Message i (1-based) from ann, stored unread or read.
+    qint32 Add(int i, bool read = false)
+    {
+        fMessages->AddMessage(QStringLiteral("ann"), Packed({QStringLiteral("m%1").arg(i)}), -1, read ? 1 : 0, 1,
+                              QByteArray(), QByteArray(), 46000 + i);
+        return ReceivedMessages.At(ReceivedMessages.Count - 1).Id;
+    }
+    // The user closes the message in the window, which deletes it.
+    static void Close(qint32 id)
+    {
+        fMessages->ShowMessageById(quint32(id));
+        fMessages->CloseCurrentMessage(false);
+    }
+    static int SlotOf(qint32 id) { return ExternalProcesses.FindNotifier(notifier::MessageCustomData(id)); }
+    static bool Reported(qint32 id) { return ExternalProcesses.NotifierReported(SlotOf(id)); }
+    // Notifiers standing for a message (one the client ended stands for nothing while it goes).
+    static int Notifiers()
+    {
+        int n = 0;
+        for (int i = 0; i < hvExternalProcesses::kSlots; ++i)
+            n += !ExternalProcesses.NotifierCustomData(i).isEmpty();
+        return n;
+    }
+    static bool AllReported(const QList<qint32>& ids)
+    {
+        for (qint32 id : ids)
+            if (!Reported(id))
+                return false;
+        return true;
+    }
+};
+
+TEST_F(MessageNotifiers, TheNewestMessagesGetRunningNotifiersWithTheirCommandLine)
+{
+    QList<qint32> ids;
+    for (int i = 1; i <= 8; ++i)
+        ids << Add(i, i == 6);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return AllReported(ids.mid(3)); }, 20000));
+    EXPECT_EQ(Notifiers(), 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(SlotOf(ids[i]), 0) << "message " << i + 1;
+    // Flashing exactly while unread (message 6 was stored read).
+    for (int i = 3; i < 8; ++i)
+        EXPECT_EQ(ExternalProcesses.NotifierFlashing(SlotOf(ids[i])), i != 5) << "message " << i + 1;
+
+    // The program got its arguments one by one, the caption in hexadecimal, and no token on the
+    // command line.
+    const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(ids[7]));
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    QList<QByteArray> args = cmdline.readAll().split('\0');
+    args.removeLast();
+    args.removeFirst();
+    notifier::sCommandLine expected;
+    expected.CustomData = notifier::MessageCustomData(ids[7]);
+    expected.Caption = QStringLiteral("Message from ann");
+    expected.DataWindow = client->ProgramChannelName;
+    expected.PopupWindow = QStringLiteral("fMessages");
+    expected.Flash = true;
+    QStringList want = notifier::CommandLineArguments(expected);
+    QStringList got;
+    for (const QByteArray& a : args)
+        got << QString::fromUtf8(a);
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(got.join(' ').contains(QString::fromLatin1(client->ProgramChannelToken)));
+}
+
+TEST_F(MessageNotifiers, ReadingStopsTheFlashingDeletingMovesTheWindowOfNotifiers)
+{
+    QList<qint32> ids;
+    for (int i = 1; i <= 8; ++i)
+        ids << Add(i);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return AllReported(ids.mid(3)); }, 20000));
+    const qint64 pid7 = ExternalProcesses.NotifierPid(SlotOf(ids[6]));
+
+    // Reading message 7 stops its notifier's flashing without ending it.
+    fMessages->ShowMessageById(quint32(ids[6]));
+    fMessages->MarkCurrentRead();
+    EXPECT_FALSE(ExternalProcesses.NotifierFlashing(SlotOf(ids[6])));
+    EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(ids[6])), pid7);
+
+    // Deleting message 8 ends its notifier (the message gone by the client's own hand) and
+    // starts one for message 3.
+    const qint64 pid8 = ExternalProcesses.NotifierPid(SlotOf(ids[7]));
+    Close(ids[7]);
+    EXPECT_LT(SlotOf(ids[7]), 0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Reported(ids[2]) && !ProcessIsRunning(pid8); }, 20000));
+    EXPECT_EQ(ReceivedMessages.Count, 7);
+
+    // A count of 0 ends them all.
+    client->sMainSettings.MessageNotificationCount = 0;
+    client->UpdateMessageNotifiers();
+    EXPECT_EQ(Notifiers(), 0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ExternalProcesses.RunningCount() == 0; }, 20000));
+    EXPECT_EQ(ReceivedMessages.Count, 7);
+}
+
+TEST_F(MessageNotifiers, ANotifierThatEndsAbnormallyLeavesItsMessage)
+{
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = {{"killed", SIGKILL}, {"crashed", SIGSEGV}, {"terminated", SIGTERM}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const qint32 id = Add(1);
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return Reported(id); }, 20000));
+        const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(id));
+        ASSERT_EQ(::kill(pid_t(pid), k.signal), 0);
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return ExternalProcesses.RunningCount() == 0; }, 20000));
+        EXPECT_GE(ReceivedMessages.FindById(id), 0);
+        // The next update stands a new notifier for it.
+        client->UpdateMessageNotifiers();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return Reported(id); }, 20000));
+        EXPECT_NE(ExternalProcesses.NotifierPid(SlotOf(id)), pid);
+        // Closed by the user in the window: the client ends its notifier.
+        Close(id);
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return ExternalProcesses.RunningCount() == 0; }, 20000));
+    }
+}
+
+TEST_F(MessageNotifiers, ANotifierThatCannotStartOrReportLeavesItsMessage)
+{
+    // Not in the program folder.
+    QTemporaryDir empty;
+    client->ProgramFolder = empty.path() + QLatin1Char('/');
+    const qint32 id = Add(1);
+    client->UpdateMessageNotifiers();
+    testpeer::PumpFor(200);
+    EXPECT_EQ(ExternalProcesses.RunningCount(), 0);
+    EXPECT_GE(ReceivedMessages.FindById(id), 0);
+
+    // There, but the channel refuses it (the token it got is not the window's): it ends at once
+    // with its own code, never having reported.
+    client->ProgramFolder = testenv::programFolder();
+    const QByteArray token = client->ProgramChannelToken;
+    client->ProgramChannelToken = NewProgramChannelToken();
+    client->UpdateMessageNotifiers();
+    client->ProgramChannelToken = token;
+    ASSERT_GE(SlotOf(id), 0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ExternalProcesses.RunningCount() == 0; }, 20000));
+    EXPECT_GE(ReceivedMessages.FindById(id), 0);
+}
+
+TEST_F(MessageNotifiers, OnlyTheUsersDismissalRemovesTheMessage)
+{
+    // The end of a notifier that reported: the user's dismissal exactly when it ended normally
+    // with the dismissal code.
+    const struct {
+        bool reported;
+        QProcess::ExitStatus status;
+        int code;
+        bool dismissal;
+    } cases[] = {
+        {true, QProcess::NormalExit, notifier::Dismissed, true},
+        {false, QProcess::NormalExit, notifier::Dismissed, false},
+        {true, QProcess::CrashExit, notifier::Dismissed, false},
+        {true, QProcess::NormalExit, notifier::CannotReachClient, false},
+        {true, QProcess::NormalExit, notifier::QuitByClient, false},
+        {true, QProcess::NormalExit, -1, false},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(hvExternalProcesses::EndIsDismissal(k.reported, k.status, k.code), k.dismissal)
+            << k.reported << " " << k.status << " " << k.code;
+
+    // What a dismissal does: the message goes.
+    const qint32 keep = Add(1);
+    const qint32 gone = Add(2);
+    hvExternalProcesses::RelayResult(notifier::MessageCustomData(gone));
+    EXPECT_LT(ReceivedMessages.FindById(gone), 0);
+    EXPECT_GE(ReceivedMessages.FindById(keep), 0);
+}
+
+TEST_F(MessageNotifiers, AStartedReportFromAnotherProcessIsIgnored)
+{
+    const qint32 id = Add(1);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return SlotOf(id) >= 0; }));
+    const int slot = SlotOf(id);
+    const qint64 pid = ExternalProcesses.NotifierPid(slot);
+    // Someone else claims to be the notifier of that message, before or after the real one.
+    ExternalProcesses.NotifierStarted(notifier::MessageCustomData(id), quint32(pid + 1));
+    EXPECT_FALSE(ExternalProcesses.NotifierReported(slot));
+    ExternalProcesses.NotifierStarted(notifier::MessageCustomData(id + 1000), quint32(pid));
+    EXPECT_FALSE(ExternalProcesses.NotifierReported(slot));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Reported(id); }, 20000));
+}
+
+TEST_F(MessageNotifiers, TheProgramInheritsNoDescriptorOfTheClient)
+{
+    // A descriptor the client opened without close-on-exec.
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("open-in-client")));
+    const int fd = ::open(path.constData(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    const qint32 id = Add(1);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Reported(id); }, 20000));
+    const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(id));
+    QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QStringList entries = fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    ASSERT_FALSE(entries.isEmpty());
+    for (const QString& e : entries) {
+        const QString target = QFile::symLinkTarget(fds.filePath(e));
+        EXPECT_NE(target, QString::fromLocal8Bit(path)) << "descriptor " << e.toStdString();
+        if (e.toInt() <= 2) {
+            EXPECT_EQ(target, QStringLiteral("/dev/null")) << "descriptor " << e.toStdString();
+        }
+    }
+    ::close(fd);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The received-messages window's smaller rules as a real widget: the sender's hint on his icon and
+// name, the first placement and its record, the wheel over the message, and the window staying in
+// the taskbar while a modal window of the program is open.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest/QTest>
+
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/ContactStores.h"
+#include "client/contacts/UserMenu.h"
+#include "client/shell/WindowPositions.h"
+#include "richview/RichView.h"
+#include "tests/messages/MessagesFixture.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+using msgtest::Packed;
+
+class MessagesWindowDetails : public MessagesTest {
+protected:
+    void SetUp() override
+    {
+        MessagesTest::SetUp();
+        ChatUsers.Clear();
+        UserGroups.Clear();
+        ResetWindowPlaceFlags(WindowPlaces);
+        client->EnsureChatStyles();
+        if (client->styleMes)
+            fMessages->rvMes->SetStyle(client->styleMes);
+    }
+    void TearDown() override
+    {
+        ChatUsers.Clear();
+        UserGroups.Clear();
+        ResetWindowPlaceFlags(WindowPlaces);
+        MessagesTest::TearDown();
+    }
+    void Add(const QString& sender, const QString& text)
+    {
+        fMessages->AddMessage(sender, Packed({text}), -1, 0, 1, QByteArray(), QByteArray(), 46000.5);
+    }
+    void Online(const QString& name, const QString& state, const QString& address)
+    {
+        ASSERT_TRUE(ChatUsers.AddUser());
+        const int i = ChatUsers.Count - 1;
+        *ChatUsers.At(i) = hvChatUsers::sUsers();
+        ChatUsers.At(i)->StateText = state;
+        ChatUsers.At(i)->Address = address;
+        ChatUsers.SetName(i, name);
+    }
+};
+
+TEST_F(MessagesWindowDetails, TheSendersHintNamesHisStateGroupAndAddress)
+{
+    Online("ann", "In a meeting", "10.0.0.7");
+    Online("bob", "", "10.0.0.8");
+    const int work = UserGroups.AppendGroup("Work");
+    UserGroups.AppendMember(work, "ann");
+    UserGroups.AppendMember(work, "cat");
+    const struct {
+        const char* sender;
+        const char* hint;
+    } cases[] = {
+        {"ann", "ann [In a meeting]\nWork\n10.0.0.7"},
+        {"bob", "bob\n10.0.0.8"},      // online without a state, in no group
+        {"cat", "cat\nWork"},          // offline: no state, no address
+        {"dan", "dan"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sender);
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        Add(k.sender, "hello");
+        EXPECT_EQ(fMessages->SenderHint(), QString::fromUtf8(k.hint));
+        // Both controls get it when the mouse comes over either, and the name is underlined
+        // while it is there.
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(fMessages->imSenderIcon, &enter);
+        EXPECT_EQ(fMessages->imSenderIcon->toolTip(), QString::fromUtf8(k.hint));
+        EXPECT_EQ(fMessages->lbSenderName->toolTip(), QString::fromUtf8(k.hint));
+        EXPECT_TRUE(fMessages->lbSenderName->font().underline());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(fMessages->lbSenderName, &leave);
+        EXPECT_FALSE(fMessages->lbSenderName->font().underline());
+    }
+    // A click on the name opens the user menu on the sender shown.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(fMessages->lbSenderName, &release);
+    EXPECT_EQ(UserPopupMenus[4].Targets.Names, QStringList{"dan"});
+    ASSERT_TRUE(UserPopupMenus[4].Popup);
+    EXPECT_TRUE(UserPopupMenus[4].Popup->isVisible());
+    UserPopupMenus[4].Popup->hide();
+}
+
+TEST_F(MessagesWindowDetails, TheFirstPlacementIsCentredInTheWorkArea)
+{
+    const QRect area(0, 0, 1920, 1040);
+    const struct {
+        const char* name;
+        bool saved;
+        QRect savedRect;
+        double scale;
+        QRect expected;
+    } cases[] = {
+        {"no saved place", false, {}, 1.0, QRect(645, 320, 630, 400)},
+        {"no saved place, scaled", false, {}, 1.5, QRect(488, 220, 945, 600)},
+        {"saved size kept", true, QRect(10, 10, 700, 500), 1.0, QRect(610, 270, 700, 500)},
+        {"saved width below the least", true, QRect(10, 10, 484, 300), 1.0, QRect(718, 370, 485, 300)},
+        {"saved width at the least", true, QRect(10, 10, 485, 300), 1.0, QRect(718, 370, 485, 300)},
+        {"saved larger than the area", true, QRect(0, 0, 2500, 1200), 1.0, QRect(0, 0, 1920, 1040)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QRect r = TfMessages::FirstPlacement(area, k.saved ? &k.savedRect : nullptr, k.scale);
+        EXPECT_EQ(r, k.expected);
+    }
+}
+
+TEST_F(MessagesWindowDetails, TheWindowIsPlacedOnItsFirstShowAndItsMovesAreRecorded)
+{
+    sWindowPlace& place = WindowPlaces[wpMessages];
+    place.Loaded = true;
+    place.NoSavedPlace = true;
+    Add("ann", "hello");
+    fMessages->show();
+    EXPECT_TRUE(place.Placed);
+    EXPECT_EQ(fMessages->size(), QSize(int(630 * client->ScreenScale), int(400 * client->ScreenScale)));
+    fMessages->resize(700, 450);
+    EXPECT_EQ(place.Right - place.Left, 700);
+    EXPECT_EQ(place.Bottom - place.Top, 450);
+    EXPECT_FALSE(place.NoSavedPlace);
+    fMessages->move(40, 30);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return place.Left == fMessages->geometry().left(); }));
+    EXPECT_EQ(place.Top, fMessages->geometry().top());
+    // Shown again later: the window stays where the user put it.
+    fMessages->hide();
+    fMessages->show();
+    EXPECT_EQ(fMessages->size(), QSize(700, 450));
+    EXPECT_EQ(place.Left, fMessages->geometry().left());
+}
+
+TEST_F(MessagesWindowDetails, TheWheelInsideTheMessageScrollsThreeLines)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    Add("ann", lines.join(QLatin1Char('\n')));
+    fMessages->resize(630, 400);
+    fMessages->show();
+    RichView* view = fMessages->rvMes;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return view->VScrollMax() > 1000; }));
+    const int line = QFontMetrics(view->font()).lineSpacing();
+    auto wheel = [&](QPoint at, int delta) {
+        const QPoint global = view->mapToGlobal(at);
+        QWheelEvent e(view->viewport()->mapFromGlobal(global), global, QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &e);
+    };
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    view->SetVScrollPos(0);
+    wheel(middle, -120);
+    EXPECT_EQ(view->VScrollPos(), 3 * line);
+    // Two half notches are one notch.
+    wheel(middle, -60);
+    EXPECT_EQ(view->VScrollPos(), 3 * line);
+    wheel(middle, -60);
+    EXPECT_EQ(view->VScrollPos(), 6 * line);
+    wheel(middle, 120);
+    EXPECT_EQ(view->VScrollPos(), 3 * line);
+    // One pixel inside the edge still counts as inside.
+    wheel(QPoint(1, 1), -120);
+    EXPECT_EQ(view->VScrollPos(), 6 * line);
+}
+
+TEST_F(MessagesWindowDetails, WhileAModalWindowIsOpenTheWindowStaysInTheTaskbar)
+{
+    Add("ann", "hello");
+    fMessages->show();
+    fMessages->showMinimized();
+    ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages->isMinimized(); }));
+    {
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        ASSERT_TRUE(testpeer::PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        fMessages->showNormal();
+        ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages->isMinimized(); }));
+        testpeer::PumpFor(100);
+        EXPECT_TRUE(fMessages->isMinimized());
+    }
+    ASSERT_TRUE(testpeer::PumpUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    fMessages->showNormal();
+    testpeer::PumpFor(100);
+    EXPECT_FALSE(fMessages->isMinimized()) << "without a modal window it is restored";
+}
+
+}  // namespace

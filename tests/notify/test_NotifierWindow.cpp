@@ -1,0 +1,114 @@
+// The notifier's window as a real widget on the offscreen platform: minimised from the start,
+// flashing as asked, a restore attempt reported as the click (and the window back in the
+// taskbar), closing it the user's dismissal, and the client's messages taken or refused.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QtTest/QTest>
+#include <QtEndian>
+
+#include "notify/NotifierWindow.h"
+#include "platform/NotifierContract.h"
+
+namespace {
+
+using namespace notifier;
+
+bool pumpUntil(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+struct NotifierWindowTest : ::testing::Test {
+    void make(bool flash)
+    {
+        line.CustomData = MessageCustomData(12);
+        line.Caption = QStringLiteral("Message from ann");
+        line.DataWindow = QStringLiteral("client");
+        line.Flash = flash;
+        window = std::make_unique<NotifierWindow>(
+            line, [this](const QByteArray& m) { reports << m; }, [this](int code) { exits << code; });
+        window->Start();
+    }
+    sCommandLine line;
+    QList<QByteArray> reports;
+    QList<int> exits;
+    std::unique_ptr<NotifierWindow> window;
+};
+
+TEST_F(NotifierWindowTest, StandsMinimisedWithItsCaptionAndFlashesAsAsked)
+{
+    for (bool flash : {true, false}) {
+        SCOPED_TRACE(flash);
+        make(flash);
+        EXPECT_TRUE(window->isMinimized());
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Message from ann"));
+        EXPECT_EQ(window->Flashing(), flash);
+        EXPECT_TRUE(reports.isEmpty());
+    }
+}
+
+TEST_F(NotifierWindowTest, ARestoreAttemptIsTheClickAndTheWindowGoesBack)
+{
+    make(true);
+    window->showNormal();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0], ReportMessage(CD_NOTIFIER_CLICKED, line.CustomData));
+    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }));
+    // The echoes of the window system settle within a moment and are no second click.
+    QTest::qWait(600);
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(reports.size(), 1) << "going back is no second click";
+    EXPECT_TRUE(exits.isEmpty());
+    // A later attempt is a second click.
+    window->showNormal();
+    EXPECT_EQ(reports.size(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }));
+}
+
+TEST_F(NotifierWindowTest, ClosingItIsTheUsersDismissal)
+{
+    make(true);
+    window->close();
+    EXPECT_EQ(exits, QList<int>{Dismissed});
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(NotifierWindowTest, TheClientsMessagesAreTakenOrRefused)
+{
+    make(false);
+    EXPECT_EQ(window->HandleClientMessage(CodeMessage(WM_NOTIFIER_FLASH)), 1);
+    EXPECT_TRUE(window->Flashing());
+    EXPECT_EQ(window->HandleClientMessage(CodeMessage(WM_NOTIFIER_STOP_FLASH)), 1);
+    EXPECT_FALSE(window->Flashing());
+    EXPECT_EQ(window->HandleClientMessage(CaptionMessage(QStringLiteral("Files from ben"))), 1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Files from ben"));
+    // A caption that announces more than it carries changes nothing.
+    QByteArray cut = CaptionMessage(QStringLiteral("xy"));
+    cut.chop(1);
+    EXPECT_EQ(window->HandleClientMessage(cut), 0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Files from ben"));
+    EXPECT_EQ(window->HandleClientMessage(QByteArray("\x32\x80\x00", 3)), 0) << "shorter than a code";
+    EXPECT_EQ(window->HandleClientMessage(CodeMessage(0x1234)), 0);
+    QByteArray state = CodeMessage(CD_SCREEN_REQUEST_STATE);
+    EXPECT_EQ(window->HandleClientMessage(state), 0) << "the state byte is missing";
+    state.append('\x01');
+    EXPECT_EQ(window->HandleClientMessage(state), 1);
+    EXPECT_TRUE(exits.isEmpty());
+
+    // Quit: the answer goes back first, then the program ends with its own code.
+    EXPECT_EQ(window->HandleClientMessage(CodeMessage(NOTIFIER_QUIT)), 1);
+    EXPECT_TRUE(exits.isEmpty());
+    ASSERT_TRUE(pumpUntil([&] { return !exits.isEmpty(); }));
+    EXPECT_EQ(exits, QList<int>{QuitByClient});
+    // Closing it afterwards is no dismissal.
+    window->close();
+    EXPECT_EQ(exits, QList<int>{QuitByClient});
+}
+
+}  // namespace

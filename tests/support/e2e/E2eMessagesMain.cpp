@@ -1,0 +1,215 @@
+// One real client, started through the program's own entry with its own profile folder, run by
+// a script for the end-to-end test of personal messages between two clients through the test
+// server:
+//
+//     halvenor-e2e-messages <server address> <own name> <partner's name> <profile folder>/ <role>
+//
+// Roles:
+//   send     sends the partner a message while he is offline, waits for him and for the server's
+//            request to send it again (answered by the client itself from its pending list),
+//            sends two more, and ends once the partner's thanks arrived as a personal message;
+//   receive  waits for the three messages, reads the first, deletes the second, thanks the
+//            partner with a personal message and ends;
+//   reopen   logs in again with the same profile and prints what the store gave back.
+// Messages go out the way the composer sends them: packet 242 from the client's builder through
+// the connection, kept in the pending list. Each line the test looks at is printed; a step that
+// does not happen in time is printed ("step failed: ...") and the program ends with 1.
+#include <QApplication>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <cstdio>
+#include <functional>
+
+#include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/foundation/startup/ProgramEntry.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/text/PackedMessageText.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfMessages.h"
+#include "client/messages/hvMesVis.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+struct Options {
+    QString server, me, partner, profile, role;
+};
+Options opt;
+int exitCode = 0;
+
+bool step(const char* name, const std::function<bool()>& done)
+{
+    if (exitCode != 0)
+        return false;
+    if (testpeer::PumpUntil(done, 60000))
+        return true;
+    std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(opt.me), name);
+    exitCode = 1;
+    return false;
+}
+
+void say(const QString& line)
+{
+    std::printf("%s: %s\n", qPrintable(opt.me), qPrintable(line));
+    std::fflush(stdout);
+}
+
+void quitProgram()
+{
+    if (fChatClient)
+        fChatClient->Close1Click();
+    Application.Terminate();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    QCoreApplication::exit(exitCode);
+}
+
+// The composer's way of sending to one recipient: the packet, then the pending list.
+void sendMessage(const QString& to, const QString& text)
+{
+    sPersonalMessageOut m;
+    m.Recipient = to;
+    AppendWord(m.PackedText, 1);
+    AppendStringW16(m.PackedText, text);
+    const QByteArray payload = BuildPersonalMessagePacket(m);
+    fChatClient->SendPacket(242, payload);
+    PendingPersonalMessages.Add(to, payload);
+}
+
+// The index of the received message from that sender whose text starts so; -1 when none.
+int findMessage(const QString& sender, const QString& start)
+{
+    for (int i = 0; i < ReceivedMessages.Count; ++i) {
+        const hvMesVis::sMessageVisual& r = ReceivedMessages.At(i);
+        if (r.SenderName == sender && GetMainMessageText(r.Body).startsWith(start))
+            return i;
+    }
+    return -1;
+}
+
+const QString kFirst = QStringLiteral("First: written while you were away");
+const QString kSecond = QStringLiteral("Second: delete me");
+const QString kThird = QStringLiteral("Third: keep me for later");
+
+void sendScript()
+{
+    sendMessage(opt.partner, kFirst);
+    say(QStringLiteral("sent the first"));
+    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    // The server asks for the held-back message again; the client answers from its list.
+    step("the first was sent again", [] { return PendingPersonalMessages.Count() == 0; });
+    say(QStringLiteral("sent the first again"));
+    sendMessage(opt.partner, kSecond);
+    sendMessage(opt.partner, kThird);
+    step("the partner's thanks arrived", [] { return findMessage(opt.partner, QStringLiteral("Thanks")) >= 0; });
+    say(QStringLiteral("thanks arrived: ") + GetMainMessageText(ReceivedMessages.At(findMessage(opt.partner, "Thanks")).Body));
+}
+
+void receiveScript()
+{
+    step("three messages arrived", [] {
+        return findMessage(opt.partner, kFirst) >= 0 && findMessage(opt.partner, kSecond) >= 0
+            && findMessage(opt.partner, kThird) >= 0;
+    });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("received %1").arg(ReceivedMessages.Count));
+    // Reading: the window shows the first message and marks it read.
+    fMessages->ShowMessageById(quint32(ReceivedMessages.At(findMessage(opt.partner, kFirst)).Id));
+    fMessages->show();
+    fMessages->MarkCurrentRead();
+    step("the window shows the first", [] { return fMessages->GetSenderName() == opt.partner; });
+    fMessages->hide();
+    // Closing a message in the window deletes it.
+    fMessages->ShowMessageById(quint32(ReceivedMessages.At(findMessage(opt.partner, kSecond)).Id));
+    fMessages->btCloseMesClick();
+    step("the second is gone", [] { return findMessage(opt.partner, kSecond) < 0; });
+    say(QStringLiteral("read the first, deleted the second"));
+    sendMessage(opt.partner, QStringLiteral("Thanks, %1").arg(opt.partner));
+    // The thanks must reach the server before this client goes away.
+    testpeer::PumpFor(500);
+}
+
+void reopenScript()
+{
+    step("the store was read", [] { return ReceivedMessages.Count > 0; });
+    for (int i = 0; i < ReceivedMessages.Count; ++i) {
+        const hvMesVis::sMessageVisual& r = ReceivedMessages.At(i);
+        say(QStringLiteral("stored: %1 | %2 | %3").arg(r.SenderName, GetMainMessageText(r.Body),
+                                                        r.Read ? QStringLiteral("read") : QStringLiteral("unread")));
+    }
+}
+
+void script()
+{
+    if (opt.role == QLatin1String("send"))
+        sendScript();
+    else if (opt.role == QLatin1String("receive"))
+        receiveScript();
+    else
+        reopenScript();
+    if (exitCode == 0)
+        say(QStringLiteral("all steps done"));
+    quitProgram();
+}
+
+// Answers the start-up dialogs as a person would, then starts the script once logged in.
+void pilot(QTimer* timer)
+{
+    if (fFirstStart && fFirstStart->isVisible() && fFirstStart->eAddress->text().isEmpty()) {
+        QTest::keyClicks(fFirstStart->eAddress, opt.server);
+        QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
+        return;
+    }
+    if (fAuthorisation && fAuthorisation->isVisible() && fAuthorisation->CurrentPanelName() == "pFirstAuthorisation"
+        && fAuthorisation->eFirstLogin->text().isEmpty()) {
+        QTest::keyClicks(fAuthorisation->eFirstLogin, opt.me);
+        QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
+        return;
+    }
+    if (fChatClient && Accounts.CurrentLogin == opt.me && !QApplication::activeModalWidget()) {
+        timer->stop();
+        script();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const qint64 startedAtMs = QDateTime::currentMSecsSinceEpoch();
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    hvApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 6) {
+        std::fprintf(stderr, "usage: halvenor-e2e-messages address name partner profile/ send|receive|reopen\n");
+        return 2;
+    }
+    opt = {args[1], args[2], args[3], args[4], args[5]};
+    SetMessageBoxHook([](const sShownMessageBox& box) {
+        std::fprintf(stderr, "%s: message box: %s\n", qPrintable(opt.me), qPrintable(box.text));
+        return box.buttons == mbButtonsYesNo ? mbResultYes : mbResultOK;
+    });
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer); });
+    timer->start(50);
+    // A script that hangs is ended from outside by the test; this is the last guard.
+    QTimer::singleShot(150000, &app, [] {
+        std::fprintf(stderr, "%s: out of time\n", qPrintable(opt.me));
+        exitCode = 1;
+        quitProgram();
+    });
+    RunClientProgram({QStringLiteral("-cfg_") + opt.profile, QStringLiteral("-repeat")}, startedAtMs);
+    return exitCode;
+}

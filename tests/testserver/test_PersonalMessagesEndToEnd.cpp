@@ -1,0 +1,151 @@
+// Two real clients, each its own process from the program folder with its own profile folder,
+// exchange personal messages through the test server: ann writes to ben while he is offline, the
+// server holds the message back and after ben's login asks ann's client for it again; two more
+// follow. Ben reads the first, deletes the second, thanks ann by personal message, and after a
+// restart his store gives back exactly the read first and the unread third.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "client/foundation/text/PackedMessageText.h"
+#include "client/messages/MessageStoreFiles.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+struct ClientRun {
+    QProcess process;
+    QByteArray output;
+};
+
+// Starts the scripted client; its output gathers in run.output.
+void runClient(ClientRun& run, const QStringList& args)
+{
+    const QString program = testenv::programFolder() + QStringLiteral("halvenor-e2e-messages");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("HALVENOR_PROGRAM_FOLDER"));
+    run.process.setProcessEnvironment(env);
+    run.process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&run.process, &QProcess::readyRead, [&run] { run.output += run.process.readAll(); });
+    run.process.start(program, args);
+    if (!run.process.waitForStarted(10000))
+        run.output += "not started";
+}
+
+bool waitEnded(std::initializer_list<ClientRun*> runs)
+{
+    const bool ended = testpeer::PumpUntil(
+        [&] {
+            for (ClientRun* r : runs)
+                if (r->process.state() != QProcess::NotRunning)
+                    return false;
+            return true;
+        },
+        110000);
+    for (ClientRun* r : runs) {
+        if (r->process.state() != QProcess::NotRunning) {
+            r->process.kill();
+            r->process.waitForFinished(5000);
+        }
+        r->output += r->process.readAll();
+    }
+    return ended;
+}
+
+void expectClean(ClientRun& r)
+{
+    EXPECT_EQ(r.process.exitStatus(), QProcess::NormalExit) << r.output.toStdString();
+    EXPECT_EQ(r.process.exitCode(), 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains("all steps done")) << r.output.toStdString();
+}
+
+QString findFile(const QString& folder, const QString& pattern)
+{
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(PersonalMessagesEndToEnd, SentWhileOfflineReceivedReadDeletedAndKeptAcrossARestart)
+{
+    ASSERT_TRUE(QFile::exists(testenv::programFolder() + QStringLiteral("halvenor-e2e-messages")));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    // Ben has an account on the server but is not online yet.
+    server.RegisteredNames.append(QStringLiteral("ben"));
+    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
+    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(annProfile));
+    ASSERT_TRUE(QDir().mkpath(benProfile));
+
+    ClientRun ann, ben;
+    runClient(ann, {server.Address(), "ann", "ben", annProfile, "send"});
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return HeldPersonalMessages(server, "ben") == 1; }, 60000))
+        << ann.output.toStdString();
+    runClient(ben, {server.Address(), "ben", "ann", benProfile, "receive"});
+    ASSERT_TRUE(waitEnded({&ann, &ben})) << "ann:\n" << ann.output.toStdString() << "\nben:\n" << ben.output.toStdString();
+    expectClean(ann);
+    expectClean(ben);
+    EXPECT_TRUE(ann.output.contains("ann: sent the first again")) << ann.output.toStdString();
+    EXPECT_TRUE(ann.output.contains("ann: thanks arrived: Thanks, ann")) << ann.output.toStdString();
+    EXPECT_TRUE(ben.output.contains("ben: received 3")) << ben.output.toStdString();
+    EXPECT_EQ(HeldPersonalMessages(server, "ben"), 0);
+    EXPECT_EQ(HeldPersonalMessages(server, "ann"), 0) << "ann's client answered the thanks with its receipt";
+
+    // What ben's profile holds on disk: the first and the third, the third alone unread.
+    const QList<sStoredMessage> stored =
+        ParseStoreRecords(readAll(findFile(benProfile, QStringLiteral("msg_data_*.hvrm"))), false, 5000);
+    ASSERT_EQ(stored.size(), 2) << filesUnder(benProfile).join(QLatin1Char('\n')).toStdString() << "\n"
+                                << ben.output.toStdString();
+    qint32 firstId = -1, thirdId = -1;
+    for (const sStoredMessage& m : stored) {
+        EXPECT_EQ(m.SenderName, "ann");
+        EXPECT_FALSE(GetMainMessageText(m.Body).startsWith("Second"));
+        if (GetMainMessageText(m.Body).startsWith("First"))
+            firstId = m.Id;
+        if (GetMainMessageText(m.Body).startsWith("Third"))
+            thirdId = m.Id;
+    }
+    ASSERT_NE(firstId, -1);
+    ASSERT_NE(thirdId, -1);
+    // The unread file names the third and not the first (an id of a closed message may stay in
+    // it: ids that no message has are passed over when it is read).
+    const QList<qint32> unread = ParseUnreadIds(readAll(findFile(benProfile, QStringLiteral("msg_unread_*.hvpcl"))));
+    EXPECT_TRUE(unread.contains(thirdId));
+    EXPECT_FALSE(unread.contains(firstId));
+
+    // Ben again, with the same profile: the store comes back as it was left.
+    ClientRun again;
+    runClient(again, {server.Address(), "ben", "ann", benProfile, "reopen"});
+    ASSERT_TRUE(waitEnded({&again})) << again.output.toStdString();
+    expectClean(again);
+    EXPECT_TRUE(again.output.contains("ben: stored: ann | First: written while you were away | read"))
+        << again.output.toStdString();
+    EXPECT_TRUE(again.output.contains("ben: stored: ann | Third: keep me for later | unread"))
+        << again.output.toStdString();
+    EXPECT_FALSE(again.output.contains("Second")) << again.output.toStdString();
+    EXPECT_FALSE(again.output.contains("ben: stored: ann | Thanks")) << again.output.toStdString();
+}
+
+}  // namespace
