@@ -29,6 +29,7 @@ protected:
         ValidateServerOptions(sServerOptions);
         sServerOptions.PrivateFileMaxKB = 5000;
         sServerOptions.Flags2 = 0xFF;
+        sServerOptions.AttachRecipientsMax = 10;
         client->ServerVersion = 600;
         fSendMesChoseUsers = new TfSendMesChoseUsers();
     }
