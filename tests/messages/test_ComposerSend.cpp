@@ -132,6 +132,15 @@ TEST_F(ComposerSend, ThreeRecipientsGoAsAListAndAreNotKeptForResending) {
     EXPECT_EQ(PendingPersonalMessages.Count(), 0);
 }
 
+TEST_F(ComposerSend, TwoRecipientsAlreadyMakeAList) {
+    Start({"ann", "bob"}, "both");
+    w().btSendClick();
+    const QByteArray payload = Only242();
+    ASSERT_FALSE(payload.isEmpty());
+    EXPECT_EQ(payload.at(0), 0x01);
+    EXPECT_EQ(PendingPersonalMessages.Count(), 0);
+}
+
 TEST_F(ComposerSend, AnAnswerPutsTheNewTextInFrontOfTheAnsweredOnes) {
     Start({"ann"}, "fine, thanks", msgtest::Packed({"how are you?", "earlier"}));
     w().btSendClick();
