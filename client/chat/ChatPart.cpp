@@ -9,6 +9,7 @@
 #include "client/chat/TfChannels.h"
 #include <QLabel>
 #include "client/chat/SmiliesPanel.h"
+#include "client/messages/TfSendMessages.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/chat/hvChanVis.h"
@@ -239,8 +240,10 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
     QByteArray request;
     if (Smilies.ReceiveChunk(data.GetRest(), request) == hvSmilies::ChunkResult::RequestMore)
         client().SendPacket(216, request);
-    // The main window's panel shows the progress; the personal-message composer's waits for it.
+    // Both emoticon panels show the progress.
     SmiliesPanel.Refresh(client());
+    if (fSendMessages && fSendMessages->pSmilies && !fSendMessages->pSmilies->isHidden())
+        fSendMessages->BuildSmiliesPanel();
 }
 
 bool ChatPart::CheckActionRate(int category)

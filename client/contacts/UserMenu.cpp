@@ -285,7 +285,7 @@ void hvUserPopupMenu::OnMenuPopup()
             Items[0]->setVisible(!(r & 0x0100));
         }
     }
-    // Nothing can write a personal message yet: the item is not offered, nor made the default.
+    // While no personal message can be written the item is neither offered nor the default.
     if (!c->CanStartMessage()) {
         Items[0]->setVisible(false);
         if (Popup->defaultAction() == Items[0])

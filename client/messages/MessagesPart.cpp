@@ -136,14 +136,19 @@ void MessagesPart::NotifierClosed(const QByteArray& custom)
     ExternalProcesses.NotifierClosed(custom);
 }
 
-void MessagesPart::StartMessage(const QStringList&, const QString&)
+void MessagesPart::StartMessage(const QStringList& recipients, const QString& text)
 {
-    // waits for the personal-message composer
+    if (!fSendMessages)
+        return;
+    QByteArray packed = U24ToBin(recipients.size());
+    for (const QString& name : recipients)
+        AppendStringW8(packed, name);
+    fSendMessages->StartMessage(packed, text, QByteArray());
 }
 
 bool MessagesPart::CanStartMessage() const
 {
-    return false;  // waits for the personal-message composer
+    return true;
 }
 
 void MessagesPart::RequestForumSections()

@@ -1,5 +1,7 @@
 #include "client/messages/PersonalMessagePackets.h"
 
+#include <QFile>
+
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -168,7 +170,7 @@ QByteArray hvAttachmentUpload::Start(const QList<sUploadFile>& files)
     UploadIndex = 0;
     if (Files.isEmpty())
         return {};
-    return BuildFileAnnounce(Files[0].Id, qint32(Files[0].Data.size()), 0);
+    return BuildFileAnnounce(Files[0].Id, qint32(Files[0].Size), 0);
 }
 
 sUploadStep hvAttachmentUpload::Next(qint32 offset, int barPosition)
@@ -177,16 +179,25 @@ sUploadStep hvAttachmentUpload::Next(qint32 offset, int barPosition)
     if (UploadIndex < 0 || UploadIndex >= Files.size() || offset < 0)
         return step;
     const sUploadFile& file = Files[UploadIndex];
-    const qint64 length = file.Data.size();
+    const qint64 length = file.Size;
     if (offset < length) {
         const qint64 piece = offset + PieceSize >= length ? length - offset : PieceSize;
+        // Only the asked piece is read: a large attachment never sits in memory whole.
+        QFile source(file.Path);
+        QByteArray bytes;
+        if (source.open(QIODevice::ReadOnly) && source.seek(offset))
+            bytes = source.read(piece);
+        if (bytes.size() != piece) {
+            step.Failed = true;
+            return step;
+        }
         step.Command = 201;
-        step.Payload = BuildFilePiece(file.Id, file.Data.mid(offset, piece));
+        step.Payload = BuildFilePiece(file.Id, bytes);
         qint64 total = 0, before = 0;
         for (int i = 0; i < Files.size(); ++i) {
-            total += Files[i].Data.size();
+            total += Files[i].Size;
             if (i < UploadIndex)
-                before += Files[i].Data.size();
+                before += Files[i].Size;
         }
         if (total < 1)
             total = 1;
@@ -202,6 +213,6 @@ sUploadStep hvAttachmentUpload::Next(qint32 offset, int barPosition)
         return step;
     }
     step.Command = 201;
-    step.Payload = BuildFileAnnounce(Files[UploadIndex].Id, qint32(Files[UploadIndex].Data.size()), 0);
+    step.Payload = BuildFileAnnounce(Files[UploadIndex].Id, qint32(Files[UploadIndex].Size), 0);
     return step;
 }

@@ -73,9 +73,11 @@ private:
 extern hvPendingPersonalMessages PendingPersonalMessages;
 
 // ---- the composer's attachment upload ----
+// One file of the upload: read from disk piece by piece, never held whole.
 struct sUploadFile {
     QByteArray Id;
-    QByteArray Data;
+    QString Path;
+    qint64 Size = 0;
 };
 // What one server offset makes the uploader do.
 struct sUploadStep {
@@ -83,6 +85,7 @@ struct sUploadStep {
     QByteArray Payload;
     int Percent = -1;      // the bar's new position, -1 when unchanged
     bool Completed = false;
+    bool Failed = false;   // the file could not be read where the server asked
 };
 class hvAttachmentUpload {
 public:

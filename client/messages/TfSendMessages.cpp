@@ -1,59 +1,794 @@
 #include "client/messages/TfSendMessages.h"
 
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
 #include "client/chat/hvComposer.h"
+#include "client/chat/files/VclTime.h"
+#include "client/contacts/ContactStores.h"
+#include "client/contacts/UserMenu.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/language/LanguageBindings.h"
+#include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfSendMesChoseUsers.h"
+#include "client/shell/hvGraphics.h"
+#include "richview/RVGraphic.h"
+#include "richview/RVStyle.h"
+#include "richview/RichViewEdit.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
 #include <QDialog>
+#include <QEnterEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 TfSendMessages* fSendMessages = nullptr;
 
 // The composer's upload into the server's file store; the server's offsets drive it.
 hvAttachmentUpload ComposerUpload;
 
-TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent) {}
+
+// ---- the image buttons ----
+
+hvImageButton::hvImageButton(QWidget* parent) : QLabel(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+// Without pictures (no pack yet) the button keeps its text and marks the latched state with a
+// frame.
+void hvImageButton::showPicture(const QPixmap& p)
+{
+    if (!p.isNull())
+        setPixmap(p);
+    else
+        setFrameShape(Latched ? QFrame::Box : QFrame::NoFrame);
+}
+
+void hvImageButton::SetImages(const QPixmap& n, const QPixmap& o, const QPixmap& p)
+{
+    normal = n;
+    over = o;
+    pressed = p;
+    showPicture(Hovered ? over : normal);
+}
+
+void hvImageButton::ShowNormal() { showPicture(normal); }
+void hvImageButton::ShowOver() { showPicture(over); }
+
+void hvImageButton::enterEvent(QEnterEvent*)
+{
+    Hovered = true;
+    showPicture(over);
+}
+
+void hvImageButton::leaveEvent(QEvent*)
+{
+    Hovered = false;
+    if (!Latched)
+        showPicture(normal);
+}
+
+void hvImageButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        showPicture(pressed);
+}
+
+void hvImageButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    showPicture(Hovered || Latched ? over : normal);
+    if (rect().contains(event->position().toPoint()))
+        emit Clicked();
+}
+
+// ---- the window ----
+
+TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fSendMessages"));
+    setWindowFlag(Qt::Window, true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    imReceiverIcon = new QLabel(Panel1);
+    imReceiverIcon->setObjectName(QStringLiteral("imReceiverIcon"));
+    imReceiverIcon->setCursor(Qt::PointingHandCursor);
+    lbReceiverName = new QLabel(Panel1);
+    lbReceiverName->setObjectName(QStringLiteral("lbReceiverName"));
+    lbReceiverName->setCursor(Qt::PointingHandCursor);
+    pInput = new QWidget(Panel1);
+    pInput->setObjectName(QStringLiteral("pInput"));
+    auto* input = new QVBoxLayout(pInput);
+    input->setContentsMargins(0, 0, 0, 0);
+    input->setSpacing(0);
+    pAttachments = new QWidget(pInput);
+    pAttachments->setObjectName(QStringLiteral("pAttachments"));
+    auto* rows = new QVBoxLayout(pAttachments);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    input->addWidget(pAttachments);
+    rvSendMes = new RichViewEdit(pInput);
+    rvSendMes->setObjectName(QStringLiteral("rvSendMes"));
+    rvSendMes->AcceptFileDrops = true;
+    input->addWidget(rvSendMes, 1);
+    rvMesHistory = new RichView(pInput);
+    rvMesHistory->setObjectName(QStringLiteral("rvMesHistory"));
+    rvMesHistory->hide();
+    input->addWidget(rvMesHistory);
+    imAttachedFile = new QLabel(Panel1);
+    imAttachedFile->setObjectName(QStringLiteral("imAttachedFile"));
+    imAttachedFile->hide();
+    pSmilies = new QFrame(Panel1);
+    pSmilies->setObjectName(QStringLiteral("pSmilies"));
+    pSmilies->hide();
+    rvSmilies = new RichView(pSmilies);
+    rvSmilies->setObjectName(QStringLiteral("rvSmilies"));
+    rvSmilies->setFrameShape(QFrame::NoFrame);
+    rvSmilies->hide();
+    outer->addWidget(Panel1, 1);
+
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* bar = new QHBoxLayout(Panel3);
+    bar->setContentsMargins(composerScaled(7), composerScaled(7), composerScaled(7), composerScaled(7));
+    bar->setSpacing(composerScaled(7));
+    pSendMesBtns = new QWidget(Panel3);
+    pSendMesBtns->setObjectName(QStringLiteral("pSendMesBtns"));
+    auto* images = new QHBoxLayout(pSendMesBtns);
+    images->setContentsMargins(0, 0, 0, 0);
+    auto imageButton = [this, images](const char* name) {
+        auto* b = new hvImageButton(pSendMesBtns);
+        b->setObjectName(QLatin1String(name));
+        images->addWidget(b);
+        return b;
+    };
+    imInsertSmileNormal = imageButton("imInsertSmileNormal");
+    imAttachFileNormal = imageButton("imAttachFileNormal");
+    imImportanceNormal = imageButton("imImportanceNormal");
+    bar->addWidget(pSendMesBtns);
+    btLast = new QPushButton(Panel3);
+    btLast->setObjectName(QStringLiteral("btLast"));
+    btNext = new QPushButton(Panel3);
+    btNext->setObjectName(QStringLiteral("btNext"));
+    bar->addWidget(btLast);
+    bar->addWidget(btNext);
+    bar->addStretch(1);
+    Panel4 = new QWidget(Panel3);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* sendBar = new QHBoxLayout(Panel4);
+    sendBar->setContentsMargins(0, 0, 0, 0);
+    sendBar->setSpacing(composerScaled(7));
+    btSend = new QPushButton(Panel4);
+    btSend->setObjectName(QStringLiteral("btSend"));
+    btCancel = new QPushButton(Panel4);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    sendBar->addWidget(btSend);
+    sendBar->addWidget(btCancel);
+    bar->addWidget(Panel4);
+    outer->addWidget(Panel3);
+
+    auto menu = [this](const char* name, std::initializer_list<const char*> items) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QLatin1String(name));
+        for (const char* item : items)
+            m->addAction(QString())->setObjectName(QLatin1String(item));
+        return m;
+    };
+    auto item = [](QMenu* m, const char* name) { return m->findChild<QAction*>(QLatin1String(name)); };
+    pmHyperlink = menu("pmHyperlink", {"miCopyLink"});
+    pmSelected = menu("pmSelected", {"miCopy"});
+    pmSelectAll = menu("pmSelectAll", {"miSelectAll"});
+    pmSmilie = menu("pmSmilie", {"miInsertSmilie", "miAddSmilieToFavorites", "miDeleteFromFavorites"});
+    connect(item(pmHyperlink, "miCopyLink"), &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(LinkToCopy); });
+    connect(item(pmSelected, "miCopy"), &QAction::triggered, this, [this] { rvMesHistory->CopyDef(); });
+    connect(item(pmSelectAll, "miSelectAll"), &QAction::triggered, this, [this] { rvMesHistory->SelectAll(); });
+    for (int i = 0; i < 3; ++i)
+        connect(pmSmilie->actions()[i], &QAction::triggered, this, [this, i] { pmSmilieItem(i); });
+
+    connect(btSend, &QPushButton::clicked, this, [this] { btSendClick(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    connect(btNext, &QPushButton::clicked, this, [this] { btNextClick(); });
+    connect(btLast, &QPushButton::clicked, this, [this] { btLastClick(); });
+    connect(imImportanceNormal, &hvImageButton::Clicked, this, [this] { ToggleImportance(); });
+    connect(imAttachFileNormal, &hvImageButton::Clicked, this, [this] { imAttachFileNormalClick(); });
+    connect(imInsertSmileNormal, &hvImageButton::Clicked, this, [this] {
+        if (pSmilies->isVisible()) {
+            HideSmiliesPanel();
+            rvSendMes->setFocus();
+        } else {
+            ShowSmiliesPanel(true);
+        }
+    });
+    connect(rvSendMes, &RichViewEdit::Changed, this, [this] {
+        HideSmiliesPanel();
+        UpdateSendButton();
+        for (int i = 0; i < rvSendMes->ItemCount(); ++i)
+            if (rvSendMes->GetItemType(i) == RVItemType::Table) {
+                rvSendMes->ReplaceTableWithText(i);
+                break;
+            }
+    });
+    connect(rvSendMes, &RichView::FilesDropped, this, [this](const QStringList& paths) { DropFiles(paths); });
+    // Pasted and dropped pictures go into the message as picture items; pasted text keeps its
+    // styles (the editor's own paste).
+    rvSendMes->OnPasteContent = [this](const QMimeData* mime) { return Composer.PasteIntoChatInput(rvSendMes, mime); };
+    rvSendMes->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(imReceiverIcon), static_cast<QWidget*>(lbReceiverName), Panel1, Panel3,
+                       Panel4, pSendMesBtns})
+        w->installEventFilter(this);
+
+    connect(rvMesHistory, &RichView::RVMouseDown, this,
+            [this](Qt::MouseButton button, const QPoint&, int item, int) { rvMesHistoryMouseDown(button, item); });
+    connect(rvMesHistory, &RichView::Jump, this, [this](int item) {
+        const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
+        if (!tag.isEmpty() && quint8(tag[0]) == 1 && fChatClient) {
+            const QByteArray raw = tag.mid(1);
+            fChatClient->FollowInternalLink(
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
+        }
+    });
+    rvMesHistory->OnItemHint = [this](int item) -> QString {
+        const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
+        if (!tag.isEmpty() && quint8(tag[0]) == 1 && fChatClient) {
+            const QByteArray raw = tag.mid(1);
+            return fChatClient->DescribeInternalLink(
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2));
+        }
+        return QString();
+    };
+    connectSmilies();
+
+    if (fChatClient) {
+        // The editor looks and spells like the chat input.
+        if (fChatClient->styleIn)
+            rvSendMes->SetStyle(fChatClient->styleIn);
+        if (fChatClient->styleMes)
+            rvMesHistory->SetStyle(fChatClient->styleMes);
+        fChatClient->AttachSpellChecking(*rvSendMes);
+    }
+    loadButtonImages();
+    setMinimumSize(518, 320);
+    resize(composerScaled(630), composerScaled(400));
+    UpdateRecipients();
+    UpdateNavigation();
+}
 
 TfSendMessages::~TfSendMessages()
 {
+    FreeAttachmentRows();
+    releaseSmilies();
+    if (UserPopupMenus[6].Owner == this)
+        UserPopupMenus[6].Destroy();
     if (fSendMessages == this)
         fSendMessages = nullptr;
 }
 
+void TfSendMessages::loadButtonImages()
+{
+    const int side = composerScaled(25);
+    // A composer made before the packs are loaded shows text symbols instead of asking for
+    // pictures that are not there yet.
+    if (MainGraphics.ProgramFolder.isEmpty()) {
+        imInsertSmileNormal->setText(QStringLiteral(":)"));
+        imAttachFileNormal->setText(QStringLiteral("+"));
+        imImportanceNormal->setText(QStringLiteral("!"));
+        for (hvImageButton* b : {imInsertSmileNormal, imAttachFileNormal, imImportanceNormal}) {
+            b->setAlignment(Qt::AlignCenter);
+            b->setFixedSize(side, side);
+        }
+        return;
+    }
+    auto png = [side](const QString& name) {
+        const QImage& image = MainGraphics.GetPng(QStringLiteral("SendMessage"), name);
+        return image.isNull() ? QPixmap() : QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    };
+    auto load = [&](hvImageButton* b, const QString& base) {
+        b->SetImages(png(base + QStringLiteral("_normal")), png(base + QStringLiteral("_over")),
+                     png(base + QStringLiteral("_pressed")));
+        b->setFixedSize(side, side);
+    };
+    load(imInsertSmileNormal, QStringLiteral("InsertSmile"));
+    load(imAttachFileNormal, QStringLiteral("AttachFile"));
+    load(imImportanceNormal, QStringLiteral("Importance"));
+    imAttachedFile->setPixmap(png(QStringLiteral("AttachFile_normal")).scaled(composerScaled(16), composerScaled(16)));
+}
+
 void TfSendMessages::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    ApplyLanguageBindings(this, "TfSendMessages");
+    UpdateRecipients();
+    UpdateNavigation();
 }
 
-QString TfSendMessages::FormatRecipients(int) const
+hvMesVis::sMessageVisual* TfSendMessages::current()
 {
-    // Waits for the composer's recipient list; until then there are no recipients.
-    return QString();
+    return DraftHistory.Current >= 0 && DraftHistory.Current < DraftHistory.Count ? &DraftHistory.At(DraftHistory.Current)
+                                                                                  : nullptr;
 }
 
-bool TfSendMessages::StartMessage(const QByteArray&, const QString&, const QByteArray&)
+const hvMesVis::sMessageVisual* TfSendMessages::current() const
 {
-    // Waits for the composer's drafts; until then no draft is started and the caller keeps
-    // what it would have handed over.
+    return DraftHistory.Current >= 0 && DraftHistory.Current < DraftHistory.Count ? &DraftHistory.At(DraftHistory.Current)
+                                                                                  : nullptr;
+}
+
+QStringList TfSendMessages::recipientNames() const
+{
+    const hvMesVis::sMessageVisual* d = current();
+    return d ? UnpackRecipientList(d->Recipients) : QStringList();
+}
+
+// ---- what other parts ask ----
+
+int TfSendMessages::GetRecipientCount() const
+{
+    const hvMesVis::sMessageVisual* d = current();
+    return d ? RecipientListCount(d->Recipients) : 0;
+}
+
+void TfSendMessages::GetRecipients(QStringList& names) const
+{
+    names.clear();
+    for (const QString& n : recipientNames())
+        if (!n.isEmpty())
+            names << n;
+}
+
+QByteArray TfSendMessages::GetFirstRecipientAddress() const
+{
+    const QString single = GetSingleRecipient();
+    if (single.isEmpty())
+        return {};
+    const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(single));
+    return u ? IPv4ToBin(u->Address) : QByteArray();
+}
+
+QString TfSendMessages::FormatRecipients(int k) const
+{
+    return FormatRecipientNames(recipientNames(), k);
+}
+
+QString TfSendMessages::GetSingleRecipient() const
+{
+    const QStringList names = recipientNames();
+    return GetRecipientCount() == 1 && !names.isEmpty() ? names.first() : QString();
+}
+
+void TfSendMessages::SetRecipients(const QStringList& names)
+{
+    if (hvMesVis::sMessageVisual* d = current())
+        d->Recipients = PackRecipientList(names);
+}
+
+void TfSendMessages::UpdateSendButton()
+{
+    const QStringList names = recipientNames();
+    const bool recipients = GetRecipientCount() != 0 && !names.isEmpty() && !names.first().isEmpty();
+    const bool content = ComposerFileCount > 0 || !rvSendMes->GetPlainText().isEmpty() ||
+                         (rvSendMes->ItemCount() > 0 && rvSendMes->GetItemType(0) == RVItemType::Picture);
+    btSend->setEnabled(current() && recipients && content);
+}
+
+void TfSendMessages::UpdateRecipients()
+{
+    const QString shown = FormatRecipients(7);
+    lbReceiverName->setText(shown);
+    setWindowTitle(shown.isEmpty() ? composerLang("Messages", 1)
+                                   : composerLang("Messages", 2).replace(QStringLiteral("%NAME%"), shown));
+    const int count = GetRecipientCount();
+    QString icon;
+    QPalette palette = lbReceiverName->palette();
+    QColor colour = QApplication::palette().color(QPalette::WindowText);
+    if (count == 1) {
+        const QString name = GetSingleRecipient();
+        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
+        icon = !u ? QStringLiteral("User") : u->Female ? QStringLiteral("Female") : QStringLiteral("Male");
+        const qint32 vcl = IgnoreList.FindUserListFontColor(name, u ? u->Address : QStringLiteral("N/A"));
+        if (vcl >= 0)
+            colour = QColor(vcl & 0xFF, (vcl >> 8) & 0xFF, (vcl >> 16) & 0xFF);
+    } else if (count >= 2) {
+        icon = QStringLiteral("Group");
+    }
+    palette.setColor(QPalette::WindowText, colour);
+    lbReceiverName->setPalette(palette);
+    if (icon.isEmpty()) {
+        imReceiverIcon->hide();
+    } else {
+        const int side = composerScaled(16);
+        const QImage image = MainGraphics.ProgramFolder.isEmpty()
+                                 ? QImage()
+                                 : MainGraphics.GetPng(QStringLiteral("UserIcons"), icon);
+        QPixmap p(side + composerScaled(3), side);
+        p.fill(Qt::transparent);
+        if (!image.isNull()) {
+            QPainter painter(&p);
+            painter.drawImage(QRect(0, 0, side, side), image);
+        }
+        imReceiverIcon->setPixmap(p);
+        imReceiverIcon->show();
+    }
+    UpdateSendButton();
+    LayoutControls();
+}
+
+void TfSendMessages::recipientHint()
+{
+    QString hint;
+    if (GetRecipientCount() == 1) {
+        const QString name = GetSingleRecipient();
+        hint = name;
+        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
+        if (u && !u->StateText.isEmpty())
+            hint += QStringLiteral(" [") + u->StateText + QLatin1Char(']');
+        const int group = UserGroups.FindGroupOfMember(name);
+        if (group >= 0)
+            hint += QLatin1Char('\n') + UserGroups.Group(group).Name;
+        if (u)
+            hint += QLatin1Char('\n') + u->Address;
+    }
+    imReceiverIcon->setToolTip(hint);
+    lbReceiverName->setToolTip(hint);
+}
+
+// ---- drafts ----
+
+bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& draftText, const QByteArray& answered)
+{
+    HideSmiliesPanel();
+    ResetImportance();
+    SaveDraft();
+    if (DraftHistory.Add(recipients, QString(), -1, 1, QByteArray(), answered, QByteArray(), draftText,
+                         VclNow()))
+        DraftHistory.Current = DraftHistory.Count - 1;
+    else
+        DraftHistory.Current = DraftHistory.Count - 1;  // full: the last draft is shown instead
+    LoadDraft();
+    show();
+    raise();
+    activateWindow();
+    rvSendMes->setFocus();
+    if (recipients.size() <= 4 && fSendMesChoseUsers) {
+        fSendMesChoseUsers->Execute();
+        CloseIfNoRecipient();
+    }
+    return true;
+}
+
+void TfSendMessages::CloseIfNoRecipient()
+{
+    const hvMesVis::sMessageVisual* d = current();
+    if (rvSendMes->GetPlainText().isEmpty() && rvSendMes->FirstPictureItem() < 0 &&
+        (!d || d->Recipients.size() <= 4) && ComposerFileCount == 0)
+        btCancelClick();
+}
+
+void TfSendMessages::SaveDraft()
+{
+    hvMesVis::sMessageVisual* d = current();
+    if (!d)
+        return;
+    d->DraftText = rvSendMes->GetPlainText();
+    d->Picture.clear();
+    const int item = rvSendMes->FirstPictureItem();
+    if (item >= 0) {
+        const std::shared_ptr<RVGraphic> picture = rvSendMes->GetPicture(item);
+        if (picture) {
+            const QByteArray part = PrepareDraftPicture(*picture);
+            if (!part.isEmpty()) {
+                d->Picture = U24ToBin(rvSendMes->TextOffsetBeforeItem(item));
+                d->Picture += part;
+            }
+        }
+    }
+    d->SenderName.clear();
+    d->Time = VclNow();
+    DraftHistory.ClearFiles(DraftHistory.Current);
+    for (int i = 0; i < ComposerFileCount; ++i) {
+        d->Files[size_t(i)] = ComposerFiles[size_t(i)];
+    }
+    d->FileCount = ComposerFileCount;
+}
+
+void TfSendMessages::LoadDraft()
+{
+    rvSendMes->Clear();
+    rvSendMes->SetPlainText(QString());
+    const hvMesVis::sMessageVisual* d = current();
+    if (d) {
+        hvDataGet picture;
+        picture.SetData(d->Picture);
+        const int position = picture.ReadU24();
+        const int type = picture.ReadByte();
+        const QByteArray jpeg = picture.GetRest();
+        if (type == 1 && !jpeg.isEmpty()) {
+            rvSendMes->InsertText(d->DraftText.left(position));
+            rvSendMes->InsertPicture(composerLang("MainWindow", 19), RVGraphic::FromBytes(jpeg, "jpeg"));
+            rvSendMes->InsertText(d->DraftText.mid(position));
+        } else {
+            rvSendMes->InsertText(d->DraftText);
+        }
+    }
+    rvSendMes->SetCaret(0, 0);
+    rvSendMes->Format();
+
+    rvMesHistory->Clear();
+    if (d && fChatClient) {
+        hvDataGet body;
+        body.SetData(d->Body);
+        const int count = body.ReadWord();
+        for (int i = 0; i < count && body.Remaining() > 0; ++i) {
+            const QString text = body.ReadStringW16();
+            const bool marked = i % 2 == 0;
+            const int para = marked ? 3 : 0;
+            rvMesHistory->AddText(QString(), 0, para);
+            rvMesHistory->AddText(QString(), 0, para);
+            fChatClient->AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
+            rvMesHistory->AddText(QString(), 0, para);
+        }
+    }
+    rvMesHistory->Format();
+
+    UpdateRecipients();
+    ClearAttachments();
+    if (d) {
+        for (int i = 0; i < d->FileCount && i < hvMesVis::MaxFiles; ++i)
+            ComposerFiles[size_t(i)] = d->Files[size_t(i)];
+        ComposerFileCount = d->FileCount;
+    }
+    BuildAttachmentRows();
+    LayoutControls();
+    UpdateNavigation();
+}
+
+void TfSendMessages::UpdateNavigation()
+{
+    const bool before = DraftHistory.HasPrevious() && current();
+    const bool after = DraftHistory.HasNext() && current();
+    btLast->setEnabled(before);
+    btLast->setText(before ? composerLang("Buttons", 9).replace(QStringLiteral("%NUM%"),
+                                                         QString::number(DraftHistory.CountBefore()))
+                           : composerLang("Buttons", 8));
+    btNext->setEnabled(after);
+    btNext->setText(after ? composerLang("Buttons", 11).replace(QStringLiteral("%NUM%"), QString::number(DraftHistory.CountAfter()))
+                          : composerLang("Buttons", 10));
+    btLast->setVisible(before || after);
+    btNext->setVisible(before || after);
+    UpdateSendButton();
+}
+
+void TfSendMessages::btNextClick()
+{
+    if (!DraftHistory.HasNext())
+        return;
+    HideSmiliesPanel();
+    ResetImportance();
+    SaveDraft();
+    ++DraftHistory.Current;
+    LoadDraft();
+}
+
+void TfSendMessages::btLastClick()
+{
+    if (!DraftHistory.HasPrevious())
+        return;
+    HideSmiliesPanel();
+    ResetImportance();
+    SaveDraft();
+    --DraftHistory.Current;
+    LoadDraft();
+}
+
+void TfSendMessages::btCancelClick()
+{
+    HideSmiliesPanel();
+    if (DraftHistory.Count > 0 && DraftHistory.Current >= 0) {
+        DraftHistory.Delete(DraftHistory.Current);
+        if (current()) {
+            LoadDraft();
+            return;
+        }
+    }
+    DraftHistory.Clear();
+    DraftHistory.Current = -1;
+    Closing = true;
+    close();
+    Closing = false;
+}
+
+void TfSendMessages::closeEvent(QCloseEvent* event)
+{
+    if (Closing) {
+        FreeAttachmentRows();
+        ClearAttachments();
+        event->accept();
+        return;
+    }
+    // The title bar's close discards the shown draft only.
+    event->ignore();
+    btCancelClick();
+}
+
+void TfSendMessages::ToggleImportance()
+{
+    if (Importance) {
+        ResetImportance();
+        return;
+    }
+    Importance = 1;
+    imImportanceNormal->Latched = true;
+    imImportanceNormal->ShowOver();
+}
+
+void TfSendMessages::ResetImportance()
+{
+    Importance = 0;
+    imImportanceNormal->Latched = false;
+    imImportanceNormal->ShowNormal();
+}
+
+void TfSendMessages::LayoutControls()
+{
+    const int gap = composerScaled(7);
+    const int labelTop = gap;
+    const int labelHeight = qMax(lbReceiverName->sizeHint().height(), 1);
+    int left = gap;
+    if (!imReceiverIcon->isHidden()) {
+        const QSize icon = imReceiverIcon->pixmap().size();
+        imReceiverIcon->setGeometry(left, labelTop + (labelHeight - icon.height()) / 2, icon.width(), icon.height());
+        left += icon.width();
+    }
+    lbReceiverName->setGeometry(left, labelTop, qMax(0, Panel1->width() - left - gap), labelHeight);
+    const int inputTop = labelTop + labelHeight + gap;
+    pInput->setGeometry(gap, inputTop, qMax(0, Panel1->width() - 2 * gap), qMax(0, Panel1->height() - inputTop));
+    const bool history = rvMesHistory->ItemCount() > 0;
+    rvMesHistory->setVisible(history);
+    if (history) {
+        const int frame = 2 * rvMesHistory->frameWidth();
+        rvMesHistory->setFixedHeight(qMax(0, qMin(rvMesHistory->DocumentHeight() + frame, pInput->height() / 2 - 3)));
+    }
+    if (!pSmilies->isHidden()) {
+        const QPoint corner = pInput->mapTo(Panel1, QPoint(0, pInput->height()));
+        pSmilies->move(corner.x(), corner.y() - pSmilies->height());
+    }
+    AlignDeleteButtons();
+}
+
+void TfSendMessages::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+void TfSendMessages::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ResetImportance();
+    if (!placed) {
+        placed = true;
+        if (QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            QRect r(0, 0, width(), height());
+            r.moveCenter(area.center());
+            move(r.topLeft());
+        }
+    }
+    rvSendMes->setFocus();
+    pSmilies->raise();
+    LayoutControls();
+}
+
+bool TfSendMessages::editorKey(QKeyEvent* key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (key->modifiers() & Qt::ControlModifier)) {
+        if (btSend->isEnabled())
+            btSendClick();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        if (btCancel->isEnabled())
+            btCancelClick();
+        return true;
+    }
+    if (key->key() == Qt::Key_F8 || key->key() == Qt::Key_F5) {
+        ConvertComposerText(*rvSendMes, key->key() == Qt::Key_F8);
+        return true;
+    }
     return false;
 }
 
-void TfSendMessages::SendNextAttachmentPiece(qint32 offset)
+bool TfSendMessages::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog* progress = Composer.ServerFileProgressForm;
-    if (!progress || !fChatClient)
-        return;
-    QProgressBar* bar = progress->findChild<QProgressBar*>();
-    const sUploadStep step = ComposerUpload.Next(offset, bar ? bar->value() : -1);
-    if (step.Command != 0)
-        fChatClient->SendPacket(step.Command, step.Payload);
-    if (bar && step.Percent >= 0)
-        bar->setValue(step.Percent);
-    if (step.Completed) {
-        Composer.ServerFileDone = true;
-        if (progress->isVisible())
-            progress->done(QDialog::Accepted);
+    if (watched == rvSendMes && event->type() == QEvent::KeyPress)
+        return editorKey(static_cast<QKeyEvent*>(event));
+    if (watched == imReceiverIcon || watched == lbReceiverName) {
+        switch (event->type()) {
+        case QEvent::Enter: {
+            recipientHint();
+            QFont f = lbReceiverName->font();
+            f.setUnderline(true);
+            lbReceiverName->setFont(f);
+            break;
+        }
+        case QEvent::Leave: {
+            QFont f = lbReceiverName->font();
+            f.setUnderline(false);
+            lbReceiverName->setFont(f);
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && fSendMesChoseUsers)
+                fSendMesChoseUsers->Execute();
+            else if (mouse->button() == Qt::RightButton && GetRecipientCount() > 0)
+                popupUserMenu();
+            return true;
+        }
+        default:
+            break;
+        }
     }
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == Panel1 || watched == Panel3 || watched == Panel4 || watched == pSendMesBtns))
+        HideSmiliesPanel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfSendMessages::popupUserMenu()
+{
+    hvUserPopupMenu& menu = UserPopupMenus[6];
+    if (!menu.Popup || menu.Owner != this)
+        menu.Build(6, this);
+    menu.TargetName.clear();
+    GetRecipients(menu.Targets.Names);
+    menu.Targets.Address = GetFirstRecipientAddress();
+    if (menu.Popup)
+        menu.Popup->popup(QCursor::pos());
+}
+
+void TfSendMessages::rvMesHistoryMouseDown(Qt::MouseButton button, int item)
+{
+    if (button != Qt::RightButton)
+        return;
+    if (rvMesHistory->SelectionExists() && rvMesHistory->SelectionContainsItem(item)) {
+        pmSelected->popup(QCursor::pos());
+        return;
+    }
+    const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
+    if (item >= 0 && !tag.isEmpty() && quint8(tag[0]) == 1) {
+        const QByteArray raw = tag.mid(1);
+        LinkToCopy = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+        pmHyperlink->popup(QCursor::pos());
+        return;
+    }
+    pmSelectAll->popup(QCursor::pos());
 }
 
 void TfSendMessages::ResendPending(const QString& name, int n)

@@ -1,8 +1,50 @@
 #pragma once
 #include <QByteArray>
+#include <QLabel>
+#include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
-// The personal message composer. One instance, created at start-up in the fixed form order and kept until exit.
+#include <array>
+#include <vector>
+
+#include "client/messages/hvMesVis.h"
+
+class QFrame;
+class QMenu;
+class QPushButton;
+class RichView;
+class RichViewEdit;
+
+// One of the composer's image buttons: three pictures (normal, hovered, pressed) on one label.
+class hvImageButton : public QLabel {
+    Q_OBJECT
+public:
+    explicit hvImageButton(QWidget* parent = nullptr);
+    void SetImages(const QPixmap& normal, const QPixmap& over, const QPixmap& pressed);
+    void ShowNormal();
+    void ShowOver();
+    // While latched (the importance button on), leaving keeps the shown picture.
+    bool Latched = false;
+    bool Hovered = false;
+
+signals:
+    void Clicked();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void showPicture(const QPixmap& p);
+    QPixmap normal, over, pressed;
+};
+
+// The personal message composer. One instance, created at start-up in the fixed form order and
+// kept until exit. It pages through the drafts of DraftHistory; the current draft's text is in
+// the editor, its attachments in ComposerFiles.
 class TfSendMessages : public QWidget {
     Q_OBJECT
 public:
@@ -11,15 +53,116 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
-    // The recipients as text (mode 3: for the activity report); empty while there is none.
-    QString FormatRecipients(int mode) const;
-    // A new draft to the packed recipient list, with the packed text being answered; true once
-    // the composer holds it.
+
+    // ---- offered to the rest of the client ----
+    // A new draft to the packed recipient list, with the text and the packed text being
+    // answered; true once the composer holds it.
     bool StartMessage(const QByteArray& recipients, const QString& draftText, const QByteArray& answered);
+    int GetRecipientCount() const;
+    void GetRecipients(QStringList& names) const;
+    QByteArray GetFirstRecipientAddress() const;
+    // Names 0..k of the current draft joined by ", ", "..." when more follow.
+    QString FormatRecipients(int k) const;
+    void UpdateSendButton();
+    void SetRecipients(const QStringList& names);
+    void UpdateRecipients();
     // Server code 95 sub 1 while the composer uploads its attachments.
     void SendNextAttachmentPiece(qint32 offset);
     // Server code 60 sub 2: sends again up to n of the pending messages to that account.
     void ResendPending(const QString& name, int n);
+
+    // ---- drafts ----
+    void LoadDraft();
+    void SaveDraft();
+    void UpdateNavigation();
+    QString GetSingleRecipient() const;
+    void CloseIfNoRecipient();
+    void LayoutControls();
+    void ToggleImportance();
+    void ResetImportance();
+    void btNextClick();
+    void btLastClick();
+    void btCancelClick();
+
+    // ---- sending and attachments ----
+    void btSendClick();
+    // The attach button; a chosen path (tests, or a dialog already answered) skips the dialog.
+    void imAttachFileNormalClick(const QString& chosen = QString());
+    // Files dropped on the editor.
+    void DropFiles(const QStringList& paths);
+    bool AddAttachment(const QString& path);
+    void BuildAttachmentRows();
+    void FreeAttachmentRows();
+    void ClearAttachments();
+    void AlignDeleteButtons();
+    void DeleteAttachmentClick(int slot);
+    // Whether the file dialog may close on this file (its size fits the total limit).
+    bool CheckChosenFileSize(const QString& path);
+
+    // ---- emoticon panel ----
+    void ShowSmiliesPanel(bool show);
+    void HideSmiliesPanel();
+    void BuildSmiliesPanel();
+    void ShowSmiliesGroup(int group);
+    void PaintSmiliesTabs(int active);
+    void InsertSmilie(int index);
+    bool LoadSmiliesPanelSkin(const QString& path);
+
+    // The attachment slots of the current draft. The composer keeps each file's path and
+    // digest, not its content: the upload reads it from disk piece by piece.
+    std::array<hvMesVis::sMessageFile, hvMesVis::MaxFiles> ComposerFiles;
+    int ComposerFileCount = 0;
+    std::vector<QWidget*> AttachmentRows;
+    quint8 Importance = 0;
+    bool Closing = false;
+    QString LinkToCopy;
+    int ShownSmiliesGroup = 0;
+    std::vector<QWidget*> SmiliesTabs;
+
+    QWidget* Panel1 = nullptr;
+    QLabel* imReceiverIcon = nullptr;
+    QLabel* lbReceiverName = nullptr;
+    QWidget* pInput = nullptr;
+    QWidget* pAttachments = nullptr;
+    RichViewEdit* rvSendMes = nullptr;
+    RichView* rvMesHistory = nullptr;
+    QFrame* pSmilies = nullptr;
+    RichView* rvSmilies = nullptr;
+    QLabel* imAttachedFile = nullptr;
+    QWidget* Panel3 = nullptr;
+    QWidget* pSendMesBtns = nullptr;
+    hvImageButton* imInsertSmileNormal = nullptr;
+    hvImageButton* imAttachFileNormal = nullptr;
+    hvImageButton* imImportanceNormal = nullptr;
+    QPushButton* btLast = nullptr;
+    QPushButton* btNext = nullptr;
+    QWidget* Panel4 = nullptr;
+    QPushButton* btSend = nullptr;
+    QPushButton* btCancel = nullptr;
+    QMenu* pmSmilie = nullptr;
+    QMenu* pmHyperlink = nullptr;
+    QMenu* pmSelectAll = nullptr;
+    QMenu* pmSelected = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool editorKey(QKeyEvent* key);
+    void rvMesHistoryMouseDown(Qt::MouseButton button, int item);
+    void pmSmilieItem(int which);
+    void loadButtonImages();
+    hvMesVis::sMessageVisual* current();
+    const hvMesVis::sMessageVisual* current() const;
+    QStringList recipientNames() const;
+    void recipientHint();
+    void popupUserMenu();
+    void connectSmilies();
+    void releaseSmilies();
+    bool placed = false;
 };
 
 extern TfSendMessages* fSendMessages;

@@ -20,6 +20,8 @@ public:
         QByteArray Id;  // MD5 of the content: names the file in the server's store and the cache
         QString Name;
         QByteArray Data;  // filled by the composer only
+        // The composer's attachments: the file on disk, read piece by piece when it is sent.
+        QString Path;
         qint32 Size = 0;
         quint8 Downloaded = 0;
     };

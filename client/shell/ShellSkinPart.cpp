@@ -1,4 +1,5 @@
 #include "client/shell/ShellSkinPart.h"
+#include "client/messages/TfSendMessages.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -252,6 +253,10 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         return false;
     if (!SmiliesPanelBorders.LoadFromSkin(skinFolder, S("SmiliesPanel"), false))
         return false;
+    if (fSendMessages) {
+        fSendMessages->HideSmiliesPanel();
+        fSendMessages->LoadSmiliesPanelSkin(skinRoot);
+    }
     // The skinned pieces report to the windows that own what they stand for: a tab caption
     // "LNGn" is the language's System text n, a click on a header panel is the chat windows'
     // header command, and a press on a main-panel button closes the emoticon panel first.

@@ -36,11 +36,6 @@ protected:
             if (!m.Items[t]->isSeparator() && m.Items[t]->isVisible()) out.insert(t);
         return out;
     }
-    // The items the menu may offer: "send message" (0) only once a message can be written.
-    Tags Offered(Tags tags) const {
-        if (!client->CanStartMessage()) tags.erase(0);
-        return tags;
-    }
     static Tags Enabled(const hvUserPopupMenu& m) {
         Tags out;
         for (int t = 0; t < hvUserPopupMenu::kItems; ++t)
@@ -78,11 +73,11 @@ TEST_F(UserMenuTest, OneOnlineUserRestrictionTable) {
         Tags expected;
         for (int t : kAllForOneUser)
             if (!c.hidden.count(t)) expected.insert(t);
-        EXPECT_EQ(Visible(m), Offered(expected)) << "restrictions " << c.restrictions;
+        EXPECT_EQ(Visible(m), expected) << "restrictions " << c.restrictions;
         // The received-files folder does not exist here, so that item is the one disabled.
         Tags enabled = expected;
         enabled.erase(20);
-        EXPECT_EQ(Enabled(m), Offered(enabled)) << "restrictions " << c.restrictions;
+        EXPECT_EQ(Enabled(m), enabled) << "restrictions " << c.restrictions;
     }
 }
 
@@ -98,7 +93,7 @@ TEST_F(UserMenuTest, OwnerKindsDecideTheDefaultItemAndTheDeleteItem) {
     for (const Case& c : cases) {
         hvUserPopupMenu& m = Open(c.kind, {QStringLiteral("bob")});
         QAction* def = m.Popup->defaultAction();
-        if (c.defaultTag < 0 || Offered({c.defaultTag}).empty())
+        if (c.defaultTag < 0)
             EXPECT_EQ(def, nullptr) << c.kind;
         else
             EXPECT_EQ(def, m.Items[c.defaultTag]) << c.kind;
@@ -137,11 +132,11 @@ TEST_F(UserMenuTest, SeveralTargetsEnableOnlyTheGroupItems) {
     EXPECT_EQ(Enabled(Open(0, both, QStringLiteral("Friends"))), (Tags{4, 8, 16, 25}));
     for (int t : {10, 11, 12}) EXPECT_FALSE(UserPopupMenus[0].Items[t]->isVisible());
     Accounts.Rights = 0x04;
-    EXPECT_EQ(Enabled(Open(0, both)), Offered({0, 4, 8, 25}));
+    EXPECT_EQ(Enabled(Open(0, both)), Tags({0, 4, 8, 25}));
     Accounts.Rights = 0;
     sServerOptions.Flags |= 0x08;
     client->ServerVersion = 510;
-    EXPECT_EQ(Enabled(Open(0, both)), Offered({0, 8, 25}));
+    EXPECT_EQ(Enabled(Open(0, both)), Tags({0, 8, 25}));
     Accounts.CurrentLogin.clear();
     EXPECT_EQ(Enabled(Open(0, both)), (Tags{8, 25}));
 }

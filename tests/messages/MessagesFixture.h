@@ -65,6 +65,8 @@ protected:
         ReceivedMessages.Clear();
         ReceivedMessages.Current = -1;
         PendingPersonalMessages.Clear();
+        DraftHistory.Clear();
+        DraftHistory.Current = -1;
         fMessages = new TfMessages();
         fSendMessages = new TfSendMessages();
         SetMessageBoxHook([this](const sShownMessageBox& box) {
@@ -76,6 +78,8 @@ protected:
         SetMessageBoxHook(nullptr);
         delete fSendMessages;
         delete fMessages;
+        DraftHistory.Clear();
+        DraftHistory.Current = -1;
         ReceivedMessages.Clear();
         ReceivedMessages.Current = -1;
         PendingPersonalMessages.Clear();

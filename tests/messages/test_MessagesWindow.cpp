@@ -184,10 +184,13 @@ TEST_F(MessagesWindow, TheCloseButtonRemovesTheShownMessageAndTheLastClosesTheWi
     EXPECT_FALSE(QFileInfo::exists(StorePath()));
 }
 
-TEST_F(MessagesWindow, ReplyKeepsTheMessageWhileNoDraftTookIt) {
+TEST_F(MessagesWindow, ReplyHandsTheMessageToADraftAndClosesIt) {
     Add("ann", Packed({"x"}));
     fMessages->btReplyClick();
-    EXPECT_EQ(ReceivedMessages.Count, 1);
+    EXPECT_EQ(ReceivedMessages.Count, 0);
+    ASSERT_EQ(DraftHistory.Count, 1);
+    EXPECT_EQ(DraftHistory.At(0).Body, Packed({"x"}));
+    EXPECT_TRUE(fSendMessages->isVisible());
 }
 
 TEST_F(MessagesWindow, UndownloadedAttachmentsAreConfirmedBeforeClosing) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "client/chat/hvComposer.h"
@@ -15,6 +16,18 @@ namespace {
 using msgtest::Packed;
 
 QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+// The upload reads its files from disk: each content goes into a file of its own.
+struct UploadFiles {
+    QTemporaryDir dir;
+    int made = 0;
+    sUploadFile operator()(const QByteArray& id, const QByteArray& data) {
+        const QString path = dir.filePath(QStringLiteral("f%1").arg(made++));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write(data);
+        return {id, path, data.size()};
+    }
+};
 
 TEST(PersonalMessagePacket, OneRecipientPlainMessage) {
     sPersonalMessageOut m;
@@ -169,9 +182,12 @@ TEST(PendingList, ResendTakesOnlyThatNameAndAtLeastOne) {
 
 TEST(AttachmentUpload, TheServersOffsetsDriveThePieces) {
     hvAttachmentUpload up;
-    const QByteArray big(300000, 'x'), small(10, 'y');
+    UploadFiles file;
+    QByteArray big(300000, 'x');
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 251);
+    const QByteArray small(10, 'y');
     const QByteArray idA(16, 'A'), idB(16, 'B');
-    EXPECT_EQ(up.Start({{idA, big}, {idB, small}}), BuildFileAnnounce(idA, 300000, 0));
+    EXPECT_EQ(up.Start({file(idA, big), file(idB, small)}), BuildFileAnnounce(idA, 300000, 0));
     const struct {
         qint32 offset;
         int pieceBytes;
@@ -197,22 +213,46 @@ TEST(AttachmentUpload, TheServersOffsetsDriveThePieces) {
 
 TEST(AttachmentUpload, AFileTheServerHoldsIsSkippedWithoutItsBytes) {
     hvAttachmentUpload up;
-    up.Start({{QByteArray(16, 'A'), QByteArray(50, 'a')}, {QByteArray(16, 'B'), QByteArray(7, 'b')}});
+    UploadFiles file;
+    up.Start({file(QByteArray(16, 'A'), QByteArray(50, 'a')), file(QByteArray(16, 'B'), QByteArray(7, 'b'))});
     const sUploadStep s = up.Next(50, -1);
     EXPECT_EQ(s.Payload, BuildFileAnnounce(QByteArray(16, 'B'), 7, 0));
     EXPECT_TRUE(up.Next(7, -1).Completed);
     // A last piece of exactly the piece size.
     hvAttachmentUpload exact;
-    exact.Start({{QByteArray(16, 'C'), QByteArray(2 * 131072, 'c')}});
+    exact.Start({file(QByteArray(16, 'C'), QByteArray(2 * 131072, 'c'))});
     EXPECT_EQ(exact.Next(131072, -1).Payload.size(), BuildFilePiece(QByteArray(16, 'C'), QByteArray(131072, 'c')).size());
     EXPECT_EQ(exact.Next(-1, -1).Command, 0);
+}
+
+TEST(AttachmentUpload, AFileThatShrankOrWentAwayFailsInsteadOfSendingShortPieces) {
+    hvAttachmentUpload up;
+    UploadFiles file;
+    const sUploadFile f = file(QByteArray(16, 'A'), QByteArray(1000, 'a'));
+    up.Start({f});
+    QFile::resize(f.Path, 999);
+    sUploadStep s = up.Next(0, -1);
+    EXPECT_TRUE(s.Failed);
+    EXPECT_EQ(s.Command, 0);
+    // The last byte alone is still a piece of one byte while the file is whole.
+    {
+        QFile whole(f.Path);
+        ASSERT_TRUE(whole.open(QIODevice::WriteOnly));
+        whole.write(QByteArray(1000, 'a'));
+    }
+    s = up.Next(999, -1);
+    EXPECT_FALSE(s.Failed);
+    EXPECT_EQ(s.Payload, BuildFilePiece(QByteArray(16, 'A'), QByteArray(1, 'a')));
+    QFile::remove(f.Path);
+    EXPECT_TRUE(up.Next(0, -1).Failed);
 }
 
 class ComposerUploadTest : public MessagesTest {};
 
 TEST_F(ComposerUploadTest, Code95Sub1ReachesTheComposerOnlyWhileItsProgressWindowIsOpen) {
     Composer.UploadOwner = 0;
-    ComposerUpload.Start({{QByteArray(16, 'A'), QByteArray(5, 'a')}});
+    UploadFiles file;
+    ComposerUpload.Start({file(QByteArray(16, 'A'), QByteArray(5, 'a'))});
     QByteArray offset0;
     AppendByte(offset0, 1);
     AppendInt(offset0, 0);

@@ -395,21 +395,20 @@ TEST_F(SessionCommandsRun, DeletingTheAccountInUseClosesItsOpenProfileEditor)
     EXPECT_LT(Accounts.FindAccount(login), 0);
 }
 
-TEST_F(SessionCommandsRun, NothingOffersToWriteAMessageWhileNoMessageCanBeWritten)
+TEST_F(SessionCommandsRun, TheEnvelopeCtrlMAndTheUserMenuOfferToWriteAMessage)
 {
     StartSession();
     SkinImage* envelope = MainGraphics.buttons[1].image;
     ASSERT_NE(envelope, nullptr);
-    EXPECT_FALSE(envelope->isVisible());
-    EXPECT_FALSE(MainGraphics.IsButtonEnabled(1));
-    EXPECT_TRUE(MainGraphics.IsButtonEnabled(0)) << "the session enabled its other buttons";
+    EXPECT_TRUE(envelope->isVisible());
+    EXPECT_TRUE(MainGraphics.IsButtonEnabled(1));
     // Ctrl+M asks for button 1 being enabled.
-    EXPECT_FALSE(fChatClient->CurrentShortCutContext().button1Enabled);
-    // A skin loaded again shows its buttons, but not this one.
+    EXPECT_TRUE(fChatClient->CurrentShortCutContext().button1Enabled);
+    // A skin loaded again shows this button too.
     fChatClient->ApplySkin(QStringLiteral("Modern"));
-    EXPECT_FALSE(MainGraphics.buttons[1].image->isVisible());
+    EXPECT_TRUE(MainGraphics.buttons[1].image->isVisible());
 
-    // The user menu of the list offers no "send message", nor makes it the default.
+    // The user menu of the list offers "send message" and makes it the default.
     fChatClient->sMainSettings.DefaultPrivate = false;
     hvUserPopupMenu& menu = UserPopupMenus[0];
     sUserMenuTargets targets;
@@ -417,9 +416,9 @@ TEST_F(SessionCommandsRun, NothingOffersToWriteAMessageWhileNoMessageCanBeWritte
     fChatClient->ShowUserMenu(0, targets, fChatClient->mapToGlobal(QPoint(20, 20)));
     ASSERT_NE(menu.Popup, nullptr);
     ASSERT_TRUE(testpeer::PumpUntil([&menu] { return menu.Popup->isVisible(); }, 3000));
-    EXPECT_FALSE(menu.Items[0]->isVisible());
-    EXPECT_NE(menu.Popup->defaultAction(), menu.Items[0]);
-    EXPECT_TRUE(menu.Items[6]->isVisible()) << "the private chat is still offered";
+    EXPECT_TRUE(menu.Items[0]->isVisible());
+    EXPECT_EQ(menu.Popup->defaultAction(), menu.Items[0]);
+    EXPECT_TRUE(menu.Items[6]->isVisible()) << "the private chat is offered too";
     menu.Popup->hide();
 }
 

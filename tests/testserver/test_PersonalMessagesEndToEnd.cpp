@@ -148,4 +148,42 @@ TEST(PersonalMessagesEndToEnd, SentWhileOfflineReceivedReadDeletedAndKeptAcrossA
     EXPECT_FALSE(again.output.contains("ben: stored: ann | Thanks")) << again.output.toStdString();
 }
 
+
+// Ann writes ben a message in the composer with a picture and two attached files; the files go
+// into the server's store piece by piece, the message reaches ben with its picture, and the two
+// files he saves from the messages window are byte for byte what ann attached.
+TEST(PersonalMessagesEndToEnd, AComposedMessageWithAPictureAndTwoAttachmentsArrivesIntact)
+{
+    ASSERT_TRUE(QFile::exists(testenv::programFolder() + QStringLiteral("halvenor-e2e-messages")));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    const QString annProfile = dir.filePath(QStringLiteral("ann")) + QLatin1Char('/');
+    const QString benProfile = dir.filePath(QStringLiteral("ben")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(annProfile));
+    ASSERT_TRUE(QDir().mkpath(benProfile));
+
+    ClientRun ann, ben;
+    runClient(ben, {server.Address(), "ben", "ann", benProfile, "collect"});
+    runClient(ann, {server.Address(), "ann", "ben", annProfile, "compose"});
+    ASSERT_TRUE(waitEnded({&ann, &ben})) << "ann:\n" << ann.output.toStdString() << "\nben:\n" << ben.output.toStdString();
+    expectClean(ann);
+    expectClean(ben);
+    EXPECT_TRUE(ann.output.contains("ann: attached 2")) << ann.output.toStdString();
+    EXPECT_EQ(server.Files.size(), 2) << "both files are in the server's store";
+
+    // The digests ann printed of her files, and those ben printed of what he saved.
+    const QString annOut = QString::fromUtf8(ann.output), benOut = QString::fromUtf8(ben.output);
+    const int sentAt = annOut.indexOf(QStringLiteral("ann: sent: "));
+    ASSERT_GE(sentAt, 0) << ann.output.toStdString();
+    const QStringList sent = annOut.mid(sentAt + 11).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].size(), 32);
+    EXPECT_TRUE(benOut.contains(QStringLiteral("ben: text: Here are the files"))) << ben.output.toStdString();
+    EXPECT_TRUE(benOut.contains(QStringLiteral("ben: picture: yes"))) << ben.output.toStdString();
+    EXPECT_TRUE(benOut.contains(QStringLiteral("ben: files 2: %1 %2").arg(sent[0], sent[1])))
+        << "ann:\n" << ann.output.toStdString() << "\nben:\n" << ben.output.toStdString();
+}
+
 }  // namespace

@@ -375,8 +375,8 @@ TEST_F(MainCommands, SessionAndServerFlagsEnableTheButtons)
     form->ChannelsRestricted = true;
     form->BeginSession();
     EXPECT_TRUE(enabled(0));
-    // The envelope only once a message can be written.
-    EXPECT_EQ(enabled(1), form->CanStartMessage());
+    // The envelope starts a personal message.
+    EXPECT_TRUE(enabled(1));
     EXPECT_FALSE(enabled(2));
     // Code 94 lifts the restriction and button 2 follows.
     QByteArray forced;

@@ -10,7 +10,12 @@
 //            sends two more, and ends once the partner's thanks arrived as a personal message;
 //   receive  waits for the three messages, reads the first, deletes the second, thanks the
 //            partner with a personal message and ends;
-//   reopen   logs in again with the same profile and prints what the store gave back.
+//   reopen   logs in again with the same profile and prints what the store gave back;
+//   compose  waits for the partner, writes him a message in the composer with a picture and two
+//            attached files (made in the profile folder) and sends it with the Send button,
+//            printing the MD5 of each file;
+//   collect  waits for that message, saves both attachments from the messages window and
+//            prints the MD5 of each saved file and whether the picture came.
 // Messages go out the way the composer sends them: packet 242 from the client's builder through
 // the connection, kept in the pending list. Each line the test looks at is printed; a step that
 // does not happen in time is printed ("step failed: ...") and the program ends with 1.
@@ -37,6 +42,13 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/TfMessages.h"
+#include "client/messages/TfSendMessages.h"
+#include "richview/RVGraphic.h"
+#include "richview/RichViewEdit.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QFile>
 #include "client/messages/hvMesVis.h"
 #include "tests/support/TestPeer.h"
 
@@ -151,12 +163,81 @@ void reopenScript()
     }
 }
 
+QString md5Of(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&f);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void composeScript()
+{
+    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    if (exitCode != 0)
+        return;
+    // Two attachments: one of three upload pieces and a small one.
+    QByteArray big(300000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char((i * 131) ^ (i >> 7));
+    const QString bigPath = opt.profile + QStringLiteral("report.bin");
+    const QString smallPath = opt.profile + QStringLiteral("notes.txt");
+    for (const auto& [path, bytes] : {std::pair{bigPath, big}, std::pair{smallPath, QByteArray("notes for ben\n")}}) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            say(QStringLiteral("cannot write ") + path);
+            exitCode = 1;
+            return;
+        }
+    }
+    QByteArray to;
+    AppendU24(to, 1);
+    AppendStringW8(to, opt.partner);
+    fSendMessages->StartMessage(to, QStringLiteral("Here are the files"), QByteArray());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    fSendMessages->rvSendMes->SetCaret(0, 4);
+    fSendMessages->rvSendMes->InsertPicture(QString(), RVGraphic::FromImage(picture));
+    fSendMessages->AddAttachment(bigPath);
+    fSendMessages->AddAttachment(smallPath);
+    say(QStringLiteral("attached %1").arg(fSendMessages->ComposerFileCount));
+    fSendMessages->btSendClick();
+    step("the message went", [] { return DraftHistory.Count == 0; });
+    say(QStringLiteral("sent: %1 %2").arg(md5Of(bigPath), md5Of(smallPath)));
+    testpeer::PumpFor(500);
+}
+
+void collectScript()
+{
+    step("the message arrived", [] { return findMessage(opt.partner, QStringLiteral("Here")) >= 0; });
+    if (exitCode != 0)
+        return;
+    const hvMesVis::sMessageVisual& m = ReceivedMessages.At(findMessage(opt.partner, QStringLiteral("Here")));
+    say(QStringLiteral("text: ") + GetMainMessageText(m.Body));
+    say(QStringLiteral("picture: %1").arg(m.Picture.isEmpty() ? QStringLiteral("none") : QStringLiteral("yes")));
+    fMessages->ShowMessageById(quint32(m.Id));
+    QStringList digests;
+    const int files = m.FileCount;
+    for (int i = 0; i < files; ++i) {
+        const QString path = opt.profile + QStringLiteral("saved%1.%2").arg(i).arg(QFileInfo(m.Files[size_t(i)].Name).suffix());
+        fMessages->miSaveFileAsClick(i, path);
+        digests << md5Of(path);
+    }
+    say(QStringLiteral("files %1: %2").arg(files).arg(digests.join(QLatin1Char(' '))));
+}
+
 void script()
 {
     if (opt.role == QLatin1String("send"))
         sendScript();
     else if (opt.role == QLatin1String("receive"))
         receiveScript();
+    else if (opt.role == QLatin1String("compose"))
+        composeScript();
+    else if (opt.role == QLatin1String("collect"))
+        collectScript();
     else
         reopenScript();
     if (exitCode == 0)
@@ -193,7 +274,7 @@ int main(int argc, char** argv)
     hvApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 6) {
-        std::fprintf(stderr, "usage: halvenor-e2e-messages address name partner profile/ send|receive|reopen\n");
+        std::fprintf(stderr, "usage: halvenor-e2e-messages address name partner profile/ send|receive|reopen|compose|collect\n");
         return 2;
     }
     opt = {args[1], args[2], args[3], args[4], args[5]};

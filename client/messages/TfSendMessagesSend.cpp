@@ -1,0 +1,483 @@
+// The composer's Send button and the attachments of a draft: the checks, the picture and its
+// full-size upload, the upload of the attached files into the server's file store, packet 242,
+// the pending list and the history record.
+#include "client/messages/TfSendMessages.h"
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatPictures.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/TfAddLink.h"
+#include "client/chat/files/FileCache.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfSendImageProgress.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/ChooserFolder.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/PackedMessageText.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/ComposerText.h"
+#include "client/messages/PersonalMessagePackets.h"
+#include "richview/RVGraphic.h"
+#include "richview/RichViewEdit.h"
+
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+extern hvAttachmentUpload ComposerUpload;
+
+namespace {
+
+// The wire carries attachment sizes as 32-bit values: a file of 2 GiB or more cannot travel.
+constexpr qint64 kLargestAttachment = 0x7FFFFFFF;
+
+void composerInfo(const QString& text) { ShowMessageBox(text, mbIconInformation, mbButtonsOK); }
+
+// The server's values with their defaults when it sent none or a wrong one.
+int personalMessageLimit()
+{
+    const qint32 v = sServerOptions.PrivateTextMax;
+    return v >= 5000 && v <= 40000 ? v : 40000;
+}
+
+qint64 attachmentLimitKB()
+{
+    const qint32 v = sServerOptions.PrivateFileMaxKB;
+    return v >= 0 && v <= 1000000000 ? v : 5000;
+}
+
+int attachRecipientsMax()
+{
+    const qint32 v = sServerOptions.AttachRecipientsMax;
+    return v >= 0 && v <= 1000 ? v : 10;
+}
+
+// The MD5 digest of a file, read in pieces; empty when it cannot be read.
+QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+sPictureGraphic graphicOf(const RVGraphic& picture)
+{
+    sPictureGraphic graphic;
+    graphic.Extension = QString::fromLatin1(picture.SourceFormat());
+    graphic.Bytes = picture.SourceBytes();
+    graphic.Image = picture.CurrentImage();
+    if (graphic.Extension.isEmpty())
+        graphic.Extension = QStringLiteral("bmp");
+    return graphic;
+}
+
+}  // namespace
+
+void TfSendMessages::btSendClick()
+{
+    if (!fChatClient)
+        return;
+    TfChatClient& c = *fChatClient;
+    hvMesVis::sMessageVisual* d = current();
+    if (!d)
+        return;
+    if (!c.Connected) {
+        composerInfo(composerLang("System", 9));
+        return;
+    }
+    if (c.CheckActionRate(2))
+        return;
+    sPersonalMessageOut m;
+    const int count = GetRecipientCount();
+    if (count >= 2) {
+        m.ToList = true;
+        m.RecipientList = d->Recipients;
+    } else {
+        m.Recipient = GetSingleRecipient();
+        if (m.Recipient.isEmpty())
+            return;
+    }
+    m.Important = Importance != 0;
+    if (!m.ToList && ChatUsers.FindByName(m.Recipient) < 0 &&
+        ShowMessageBox(composerLang("Messages", 11), mbIconNone, mbButtonsYesNo) != mbResultYes)
+        return;
+
+    int pictures = 0, pictureItem = -1;
+    for (int i = 0; i < rvSendMes->ItemCount(); ++i)
+        if (rvSendMes->GetItemType(i) == RVItemType::Picture || rvSendMes->GetItemType(i) == RVItemType::HotPicture) {
+            if (pictureItem < 0)
+                pictureItem = i;
+            ++pictures;
+        }
+    if (pictures > 1) {
+        composerInfo(composerLang("Messages", 6));
+        return;
+    }
+    if (pictures == 1) {
+        m.HasPicture = true;
+        const auto [pixels, bytes] =
+            m.ToList ? hvChannels::GetDefaultPictureLimits(sServerOptions.ChannelPictureLevel)
+                     : Channels.GetPictureLimits(QStringLiteral("&message"), sServerOptions.ChannelPictureLevel,
+                                                 sServerOptions.PrivatePictureLevel);
+        if (pixels == 0 || bytes == 0) {
+            composerInfo(composerLang("Messages", m.ToList ? 5 : 4));
+            return;
+        }
+        QString before = rvSendMes->GetPlainText().left(rvSendMes->TextOffsetBeforeItem(pictureItem));
+        TfAddLink::WrapBareLinks(before);
+        m.PicturePosition = int(before.size());
+        const std::shared_ptr<RVGraphic> picture = rvSendMes->GetPicture(pictureItem);
+        const sPictureGraphic graphic = picture ? graphicOf(*picture) : sPictureGraphic();
+        Composer.PreparePicture(Composer.OriginalData, m.PicturePart, true, true, true, bytes, pixels, -1, nullptr,
+                                &graphic, QStringLiteral("g"));
+        Composer.OriginalId =
+            Composer.OriginalData.isEmpty() ? QByteArray() : HexToBin16(MD5Hex(Composer.OriginalData));
+        if (m.PicturePart.isEmpty()) {
+            Composer.OriginalData.clear();
+            Composer.OriginalId.clear();
+            composerInfo(composerLang("MainWindow", 60));
+            return;
+        }
+        if (!Composer.OriginalData.isEmpty() && c.ServerVersion > 550) {
+            StoreCachedFile(Composer.OriginalData, BinToHex16(Composer.OriginalId), QStringLiteral("jpg"));
+            c.SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
+            if (!fSendImageProgress)
+                fSendImageProgress = new TfSendImageProgress(&c);
+            fSendImageProgress->Execute(this, true);
+            if (!fSendImageProgress->Completed) {
+                c.SendPacket(199, BuildPictureCancel(Composer.OriginalId));
+                QByteArray unused;
+                Composer.PreparePicture(unused, m.PicturePart, false, true, true, bytes, pixels, -1, nullptr, &graphic,
+                                        QStringLiteral("g"));
+                Composer.OriginalData.clear();
+                Composer.OriginalId.clear();
+            }
+        }
+        m.PictureId = Composer.OriginalId;
+    }
+
+    const int limit = personalMessageLimit();
+    QString text = rvSendMes->GetPlainText();
+    TfAddLink::WrapBareLinks(text);
+    if (text.size() > limit - 5) {
+        QString question = composerLang("Messages", 10);
+        question.replace(QStringLiteral("%MAX%"), QString::number(limit));
+        question.replace(QStringLiteral("%NUM%"), QString::number(text.size()));
+        if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
+            return;
+        text.truncate(limit - 5);
+    }
+    hvDataGet answered;
+    answered.SetData(d->Body);
+    const int items = answered.ReadWord();
+    QByteArray packed;
+    AppendWord(packed, items + 1);
+    AppendStringW16(packed, text);
+    packed += answered.GetRest();
+    // The answered texts are cut at whole items, so the count always tells what follows.
+    if (packed.size() > 2 * limit)
+        packed = CutPackedMessageText(packed, 2 * limit);
+    m.PackedText = packed;
+    if (BuildPersonalMessagePacket(m).isEmpty())
+        return;  // the compressed text would not fit the packet
+
+    if (ComposerFileCount >= 1) {
+        QList<sUploadFile> files;
+        for (int i = 0; i < ComposerFileCount; ++i) {
+            const hvMesVis::sMessageFile& f = ComposerFiles[size_t(i)];
+            // A file changed since it was attached would go up under a digest that is not its own.
+            if (!QFileInfo(f.Path).isFile() || QFileInfo(f.Path).size() != f.Size) {
+                composerInfo(composerLang("Messages", 19) + QLatin1Char('\n') + f.Path);
+                return;
+            }
+            files.append({f.Id, f.Path, f.Size});
+        }
+        ComposerUpload.Start(files);
+        Composer.UploadOwner = 0;
+        const bool done = Composer.RunServerFileExchange(c, this, composerLang("Messages", 17), 0, files[0].Id,
+                                                         qint32(files[0].Size), 0);
+        Composer.UploadOwner = 1;
+        if (!done)
+            return;
+    }
+    QByteArray attachments;
+    AppendByte(attachments, ComposerFileCount);
+    for (int i = 0; i < ComposerFileCount; ++i) {
+        const hvMesVis::sMessageFile& f = ComposerFiles[size_t(i)];
+        AppendStringA8(attachments, f.Id);
+        AppendStringW8(attachments, f.Name);
+        AppendInt(attachments, f.Size);
+    }
+    m.Attachments = attachments;
+    const QByteArray payload = BuildPersonalMessagePacket(m);
+    c.SendPacket(242, payload);
+    if (!m.ToList)
+        PendingPersonalMessages.Add(m.Recipient, payload);
+
+    const auto& s = c.sMainSettings;
+    if (s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients)) {
+        const hvChatUsers::sUsers* own = ChatUsers.At(ChatUsers.FindByName(Accounts.CurrentLogin));
+        const QByteArray ipv4 = IPv4ToBin(own ? own->Address : QString());
+        const QString logName = m.ToList ? QString() : MakeSafeFileName(m.Recipient);
+        const QByteArray recipients = m.ToList ? d->Recipients : QByteArray();
+        if (!s.HistoryImages && m.HasPicture) {
+            const QByteArray marked = InsertIntoMessageText(packed, m.PicturePosition, composerLang("MainWindow", 19));
+            ClientLogs.WritePersonalMessage(logName, Accounts.CurrentLogin, recipients, QByteArray(), -1, false,
+                                            GetQuotedMessageText(marked.isEmpty() ? packed : marked), ipv4);
+        } else {
+            ClientLogs.WritePersonalMessage(logName, Accounts.CurrentLogin, recipients, m.PicturePart,
+                                            m.HasPicture ? m.PicturePosition : -1, m.HasPicture,
+                                            GetQuotedMessageText(packed), ipv4);
+        }
+    }
+    btSend->setEnabled(false);
+    btCancelClick();
+}
+
+void TfSendMessages::SendNextAttachmentPiece(qint32 offset)
+{
+    QDialog* progress = Composer.ServerFileProgressForm;
+    if (!progress || !fChatClient)
+        return;
+    QProgressBar* bar = progress->findChild<QProgressBar*>();
+    const sUploadStep step = ComposerUpload.Next(offset, bar ? bar->value() : -1);
+    if (step.Failed) {
+        // The file went away or shrank: the upload ends unfinished and the draft stays.
+        if (progress->isVisible())
+            progress->done(QDialog::Rejected);
+        const int index = ComposerUpload.UploadIndex;
+        if (index >= 0 && index < ComposerUpload.Files.size())
+            composerInfo(composerLang("Messages", 19) + QLatin1Char('\n') + ComposerUpload.Files[index].Path);
+        return;
+    }
+    if (step.Command != 0)
+        fChatClient->SendPacket(step.Command, step.Payload);
+    if (bar && step.Percent >= 0)
+        bar->setValue(step.Percent);
+    if (step.Completed) {
+        Composer.ServerFileDone = true;
+        if (progress->isVisible())
+            progress->done(QDialog::Accepted);
+    }
+}
+
+// ---- attachments ----
+
+bool TfSendMessages::CheckChosenFileSize(const QString& path)
+{
+    qint64 sum = 0;
+    for (int i = 0; i < ComposerFileCount; ++i)
+        sum += ComposerFiles[size_t(i)].Size;
+    const QFileInfo info(path);
+    const qint64 size = info.isFile() ? info.size() : 0;
+    if (size == 0)
+        return false;
+    if (size > kLargestAttachment || size + sum > attachmentLimitKB() * 1024) {
+        composerInfo(composerLang("Messages", 18).replace(
+            QStringLiteral("%NUM%"), QString::number(qMin(attachmentLimitKB(), kLargestAttachment / 1024))));
+        return false;
+    }
+    return true;
+}
+
+void TfSendMessages::imAttachFileNormalClick(const QString& chosen)
+{
+    if (!fChatClient)
+        return;
+    TfChatClient& c = *fChatClient;
+    if (c.ServerVersion < 531) {
+        composerInfo(composerLang("System", 33));
+        return;
+    }
+    if (GetRecipientCount() == 1) {
+        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(GetSingleRecipient()));
+        if (u && u->ClientVersion < 531) {
+            composerInfo(composerLang("System", 50).replace(QStringLiteral("%VER%"), QStringLiteral("5.40")));
+            return;
+        }
+    }
+    if (!(sServerOptions.Flags2 & 0x02)) {
+        composerInfo(composerLang("System", 53));
+        return;
+    }
+    if (ComposerFileCount >= hvMesVis::MaxFiles) {
+        composerInfo(composerLang("Messages", 23).replace(QStringLiteral("%NUM%"), QString::number(hvMesVis::MaxFiles)));
+        return;
+    }
+    if (GetRecipientCount() > attachRecipientsMax()) {
+        composerInfo(composerLang("Messages", 22).replace(QStringLiteral("%NUM%"), QString::number(attachRecipientsMax())));
+        return;
+    }
+    QString path = chosen;
+    if (path.isEmpty()) {
+        // The dialog stays open while the chosen file does not fit.
+        for (;;) {
+            path = QFileDialog::getOpenFileName(this, composerLang("FileTransfer", 57), chooserfolder::StartFolder());
+            if (path.isEmpty())
+                return;
+            chooserfolder::RememberFile(path);
+            if (CheckChosenFileSize(path))
+                break;
+        }
+    } else if (!CheckChosenFileSize(path)) {
+        return;
+    }
+    AddAttachment(path);
+}
+
+void TfSendMessages::DropFiles(const QStringList& paths)
+{
+    if (!fChatClient)
+        return;
+    if (fChatClient->ServerVersion < 531) {
+        composerInfo(composerLang("System", 33));
+        return;
+    }
+    if (GetRecipientCount() == 1) {
+        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(GetSingleRecipient()));
+        if (u && u->ClientVersion < 531) {
+            composerInfo(composerLang("System", 50).replace(QStringLiteral("%VER%"), QStringLiteral("5.40")));
+            return;
+        }
+    }
+    for (QString path : paths) {
+        if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
+            path.chop(1);
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (ComposerFileCount >= hvMesVis::MaxFiles) {
+            composerInfo(
+                composerLang("Messages", 23).replace(QStringLiteral("%NUM%"), QString::number(hvMesVis::MaxFiles)));
+            break;
+        }
+        if (!AddAttachment(path))
+            break;
+    }
+}
+
+bool TfSendMessages::AddAttachment(const QString& path)
+{
+    if (ComposerFileCount >= hvMesVis::MaxFiles)
+        return true;
+    const QFileInfo info(path);
+    const qint64 size = info.isFile() ? info.size() : 0;
+    if (size > kLargestAttachment) {
+        composerInfo(composerLang("Messages", 18).replace(
+            QStringLiteral("%NUM%"), QString::number(qMin(attachmentLimitKB(), kLargestAttachment / 1024))));
+        return false;
+    }
+    const QByteArray id = size > 0 ? fileDigest(path) : QByteArray();
+    qint64 sum = 0;
+    for (int i = 0; i < ComposerFileCount; ++i) {
+        sum += ComposerFiles[size_t(i)].Size;
+        if (!id.isEmpty() && ComposerFiles[size_t(i)].Id == id)
+            return true;  // the same content is attached once
+    }
+    if (size + sum > attachmentLimitKB() * 1024) {
+        composerInfo(composerLang("Messages", 18).replace(QStringLiteral("%NUM%"), QString::number(attachmentLimitKB())));
+        return false;
+    }
+    if (size == 0 || id.isEmpty())
+        return true;  // an empty or unreadable file adds nothing
+    hvMesVis::sMessageFile& slot = ComposerFiles[size_t(ComposerFileCount)];
+    slot = hvMesVis::sMessageFile();
+    slot.Id = id;
+    slot.Name = info.fileName();
+    slot.Path = info.absoluteFilePath();
+    slot.Size = qint32(size);
+    ++ComposerFileCount;
+    BuildAttachmentRows();
+    return true;
+}
+
+void TfSendMessages::FreeAttachmentRows()
+{
+    for (QWidget* row : AttachmentRows)
+        delete row;
+    AttachmentRows.clear();
+}
+
+void TfSendMessages::ClearAttachments()
+{
+    for (auto& f : ComposerFiles)
+        f = hvMesVis::sMessageFile();
+    ComposerFileCount = 0;
+}
+
+void TfSendMessages::BuildAttachmentRows()
+{
+    FreeAttachmentRows();
+    auto* layout = static_cast<QVBoxLayout*>(pAttachments->layout());
+    for (int i = 0; i < ComposerFileCount; ++i) {
+        const hvMesVis::sMessageFile& f = ComposerFiles[size_t(i)];
+        auto* row = new QFrame(pAttachments);
+        row->hide();
+        row->setObjectName(QStringLiteral("AttachmentRow%1").arg(i));
+        row->setFrameShape(QFrame::StyledPanel);
+        row->setAutoFillBackground(true);
+        QPalette p = row->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Base));
+        row->setPalette(p);
+        row->setFixedHeight(composerScaled(22));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(composerScaled(1), 0, composerScaled(4), 0);
+        h->setSpacing(composerScaled(3));
+        auto* icon = new QLabel(row);
+        icon->setPixmap(imAttachedFile->pixmap());
+        auto* name = new QLabel(f.Name + QStringLiteral(" (") + FormatFileSize(f.Size) + QLatin1Char(')'), row);
+        name->setObjectName(QStringLiteral("lbAttachment%1").arg(i));
+        auto* remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("btDeleteAttachment%1").arg(i));
+        remove->setFixedSize(composerScaled(16), composerScaled(16));
+        remove->setAutoRaise(true);
+        remove->setText(QStringLiteral("\u00D7"));
+        remove->setProperty("Tag", i);
+        connect(remove, &QToolButton::clicked, this, [this, i] { DeleteAttachmentClick(i); });
+        h->addWidget(icon);
+        h->addWidget(name, 1);
+        h->addWidget(remove);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(row);
+        layout->setSpacing(composerScaled(1));
+        row->show();
+        AttachmentRows.push_back(row);
+    }
+    AlignDeleteButtons();
+    UpdateSendButton();
+}
+
+void TfSendMessages::AlignDeleteButtons()
+{
+    // The rows' layouts keep each delete button 4 x the scale from the row's right edge.
+}
+
+void TfSendMessages::DeleteAttachmentClick(int slot)
+{
+    if (slot < 0 || slot >= ComposerFileCount)
+        return;
+    for (int i = slot; i + 1 < ComposerFileCount; ++i)
+        ComposerFiles[size_t(i)] = ComposerFiles[size_t(i + 1)];
+    ComposerFiles[size_t(ComposerFileCount - 1)] = hvMesVis::sMessageFile();
+    --ComposerFileCount;
+    BuildAttachmentRows();
+}

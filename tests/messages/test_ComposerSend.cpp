@@ -1,0 +1,444 @@
+// The composer's Send button and attachments, watched at the packets the client sends: packet
+// 242 byte for byte, the upload of the attachments driven by the server's offsets, the checks
+// that stop a send, and the limits of what can be attached.
+#include "tests/messages/ComposerFixture.h"
+
+#include <QTimer>
+
+#include "client/chat/hvComposer.h"
+#include "client/foundation/text/PackedMessageText.h"
+#include "richview/RVGraphic.h"
+
+namespace {
+using Names = QStringList;
+
+QString Lang(TfChatClient* c, const char* section, int n) { return c->GetLangString(QLatin1String(section), n); }
+
+QByteArray Md5(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+
+QByteArray Announce(const QByteArray& id, qint32 size) {
+    QByteArray p;
+    AppendByte(p, 0);
+    return p + BuildFileAnnounce(id, size, 0).mid(1);
+}
+}  // namespace
+
+class ComposerSend : public ComposerTest {
+protected:
+    void SetUp() override {
+        ComposerTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        Online("ann", true);
+    }
+    TfSendMessages& w() { return *fSendMessages; }
+    void Start(const QStringList& names, const QString& text = QString(), const QByteArray& body = QByteArray()) {
+        ASSERT_TRUE(w().StartMessage(PackRecipientList(names), text, body));
+    }
+    QString File(const QString& name, const QByteArray& bytes) {
+        const QString path = files.filePath(name);
+        PutFile(path, bytes);
+        return path;
+    }
+    QString SizedFile(const QString& name, qint64 size) {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.resize(size));
+        return path;
+    }
+    static QByteArray Expected242(quint8 flags, const QString& to, const QByteArray& packed,
+                                  const QByteArray& attachments = QByteArray(1, '\0')) {
+        QByteArray p;
+        AppendByte(p, flags);
+        AppendStringW8(p, to);
+        AppendStringA16(p, CompressString(packed));
+        AppendStringA16(p, attachments);
+        return p;
+    }
+    QByteArray Only242() {
+        const auto s = SentWith(242);
+        EXPECT_EQ(s.size(), 1u) << boxes.join('|').toStdString();
+        return s.empty() ? QByteArray() : s[0].second;
+    }
+    // Plays the server's file store while the upload window is open: each announcement is
+    // answered with offset 0 (or the whole size for a file it holds), each piece with the bytes
+    // held so far. refuse: the reason of a refusal given to the first announcement instead.
+    void ServeUploads(QSet<QByteArray> held = {}, int refuse = 0) {
+        auto* timer = new QTimer(fSendMessages);
+        auto answered = std::make_shared<size_t>(0);
+        auto got = std::make_shared<qint64>(0);
+        QObject::connect(timer, &QTimer::timeout, [this, answered, got, held, refuse] {
+            const auto s = SentWith(201);
+            while (*answered < s.size()) {
+                const QByteArray packet = s[*answered].second;
+                hvDataGet d;
+                d.SetData(packet);
+                ++*answered;
+                const int sub = d.ReadByte();
+                const QByteArray id = d.ReadStringA8();
+                QByteArray reply;
+                if (sub == 0) {
+                    const qint32 size = d.ReadInt();
+                    if (refuse) {
+                        AppendByte(reply, 0);
+                        AppendByte(reply, refuse);
+                        Dispatch(95, reply);
+                        continue;
+                    }
+                    *got = held.contains(id) ? size : 0;
+                } else {
+                    *got += d.ReadStringA24().size();
+                }
+                AppendByte(reply, 1);
+                AppendInt(reply, qint32(*got));
+                Dispatch(95, reply);
+            }
+        });
+        timer->start(0);
+    }
+    QTemporaryDir files;
+};
+
+TEST_F(ComposerSend, AOneRecipientMessageGoesOutAsTheLayoutSaysAndIsKeptForResending) {
+    Start({"ann"}, "Hello there");
+    w().btSendClick();
+    const QByteArray payload = Only242();
+    EXPECT_EQ(payload, Expected242(0x00, "ann", msgtest::Packed({"Hello there"})));
+    EXPECT_TRUE(payload.endsWith(QByteArray("\x01\x00\x00", 3)));
+    EXPECT_EQ(PendingPersonalMessages.Count(), 1);
+    EXPECT_EQ(PendingPersonalMessages.TakeForResend("ann", 1), QList<QByteArray>({payload}));
+    EXPECT_EQ(DraftHistory.Count, 0) << "the sent draft is gone";
+    EXPECT_FALSE(w().isVisible());
+}
+
+TEST_F(ComposerSend, ImportanceSetsItsFlag) {
+    Start({"ann"}, "x");
+    w().ToggleImportance();
+    w().btSendClick();
+    EXPECT_EQ(Only242(), Expected242(0x02, "ann", msgtest::Packed({"x"})));
+}
+
+TEST_F(ComposerSend, ThreeRecipientsGoAsAListAndAreNotKeptForResending) {
+    Start({"ann", "bob", "cid"}, "all of you");
+    w().btSendClick();
+    QByteArray expected;
+    AppendByte(expected, 0x01);
+    AppendStringA24(expected, PackRecipientList({"ann", "bob", "cid"}));
+    AppendStringA16(expected, CompressString(msgtest::Packed({"all of you"})));
+    AppendStringA16(expected, QByteArray(1, '\0'));
+    const QByteArray payload = Only242();
+    EXPECT_EQ(payload, expected);
+    EXPECT_EQ(payload.mid(1, 6), QByteArray("\x18\x00\x00\x03\x00\x00", 6)) << "A24 length, then the count 3";
+    EXPECT_EQ(PendingPersonalMessages.Count(), 0);
+}
+
+TEST_F(ComposerSend, TwoRecipientsAlreadyMakeAList) {
+    Start({"ann", "bob"}, "both");
+    w().btSendClick();
+    const QByteArray payload = Only242();
+    ASSERT_FALSE(payload.isEmpty());
+    EXPECT_EQ(payload.at(0), 0x01);
+    EXPECT_EQ(PendingPersonalMessages.Count(), 0);
+}
+
+TEST_F(ComposerSend, AnAnswerPutsTheNewTextInFrontOfTheAnsweredOnes) {
+    Start({"ann"}, "fine, thanks", msgtest::Packed({"how are you?", "earlier"}));
+    w().btSendClick();
+    EXPECT_EQ(Only242(), Expected242(0, "ann", msgtest::Packed({"fine, thanks", "how are you?", "earlier"})));
+}
+
+TEST_F(ComposerSend, AnOfflineRecipientIsAskedAbout) {
+    Start({"zed"}, "later");
+    boxAnswer = mbResultNo;
+    w().btSendClick();
+    EXPECT_TRUE(SentWith(242).empty());
+    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 11)}));
+    EXPECT_EQ(DraftHistory.Count, 1) << "the draft stays";
+    boxAnswer = mbResultYes;
+    w().btSendClick();
+    EXPECT_EQ(Only242(), Expected242(0, "zed", msgtest::Packed({"later"})));
+    EXPECT_EQ(PendingPersonalMessages.Count(), 1) << "kept also for an offline recipient";
+}
+
+TEST_F(ComposerSend, NothingGoesOutWhileDisconnected) {
+    Start({"ann"}, "x");
+    client->Connected = false;
+    w().btSendClick();
+    EXPECT_TRUE(SentWith(242).empty());
+    EXPECT_EQ(boxes, Names({Lang(client, "System", 9)}));
+    client->Connected = true;
+}
+
+TEST_F(ComposerSend, TheTextLimitIsTheServersLessFive) {
+    sServerOptions.PrivateTextMax = 5000;
+    struct Case {
+        int length;
+        int answer;
+        bool asked;
+        int sentLength;  // -1: nothing sent
+    };
+    const Case cases[] = {{4995, mbResultYes, false, 4995}, {4996, mbResultYes, true, 4995}, {4996, mbResultNo, true, -1}};
+    for (const Case& c : cases) {
+        sent.clear();
+        boxes.clear();
+        DraftHistory.Clear();
+        DraftHistory.Current = -1;
+        Start({"ann"}, QString(c.length, QLatin1Char('a')));
+        boxAnswer = c.answer;
+        w().btSendClick();
+        EXPECT_EQ(!boxes.isEmpty(), c.asked) << c.length;
+        if (c.asked) {
+            EXPECT_EQ(boxes.value(0),
+                      Lang(client, "Messages", 10).replace("%MAX%", "5000").replace("%NUM%", QString::number(c.length)));
+        }
+        const auto s = SentWith(242);
+        if (c.sentLength < 0) {
+            EXPECT_TRUE(s.empty()) << c.length;
+            continue;
+        }
+        ASSERT_EQ(s.size(), 1u) << c.length;
+        const QByteArray payload = s[0].second;
+        hvDataGet d;
+        d.SetData(payload);
+        d.ReadByte();
+        d.ReadStringW8();
+        EXPECT_EQ(GetMainMessageText(DecompressString(d.ReadStringA16())).size(), c.sentLength) << c.length;
+    }
+}
+
+TEST_F(ComposerSend, AnsweredTextsBeyondTwiceTheLimitAreCutAndTheCountStaysTrue) {
+    sServerOptions.PrivateTextMax = 5000;
+    const QString longAnswer(6000, QLatin1Char('q'));
+    Start({"ann"}, "new", msgtest::Packed({longAnswer, "dropped"}));
+    w().btSendClick();
+    const QByteArray payload = Only242();
+    hvDataGet d;
+    d.SetData(payload);
+    d.ReadByte();
+    d.ReadStringW8();
+    const QByteArray packed = DecompressString(d.ReadStringA16());
+    EXPECT_LE(packed.size(), 10000);
+    hvDataGet items;
+    items.SetData(packed);
+    const int count = items.ReadWord();
+    EXPECT_EQ(count, 2) << "the cut item is the last one counted";
+    EXPECT_EQ(items.ReadStringW16(), "new");
+    EXPECT_TRUE(longAnswer.startsWith(items.ReadStringW16()));
+    EXPECT_EQ(items.Remaining(), 0);
+}
+
+TEST_F(ComposerSend, TwoPicturesAreRefusedBeforeAnythingGoesOut) {
+    sServerOptions.PrivatePictureLevel = 2;
+    Start({"ann"}, "ab");
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    w().rvSendMes->InsertPicture("p1", RVGraphic::FromImage(image));
+    w().rvSendMes->InsertPicture("p2", RVGraphic::FromImage(image));
+    w().btSendClick();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 6)}));
+}
+
+TEST_F(ComposerSend, APictureTravelsAtItsPositionInTheText) {
+    sServerOptions.PrivatePictureLevel = 2;
+    client->ServerVersion = 550;  // no full-size upload
+    Start({"ann"});
+    QTest::keyClicks(w().rvSendMes, "abcdef");
+    w().rvSendMes->SetCaret(0, 3);
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(image));
+    w().btSendClick();
+    EXPECT_TRUE(SentWith(199).empty());
+    const QByteArray payload = Only242();
+    hvDataGet d;
+    d.SetData(payload);
+    EXPECT_EQ(d.ReadByte(), 0x04);
+    EXPECT_EQ(d.ReadStringW8(), "ann");
+    EXPECT_EQ(GetMainMessageText(DecompressString(d.ReadStringA16())), "abcdef");
+    const QByteArray field = d.ReadStringA24();
+    hvDataGet picture;
+    picture.SetData(field);
+    EXPECT_EQ(picture.ReadU24(), 3);
+    EXPECT_EQ(picture.ReadByte(), 1) << "a JPEG";
+    EXPECT_GT(picture.Remaining(), 100);
+    EXPECT_EQ(d.ReadStringA16(), QByteArray(1, '\0'));
+    EXPECT_EQ(d.Remaining(), 1) << "the picture id field";
+}
+
+TEST_F(ComposerSend, APictureIsRefusedWhereTheServerAllowsNone) {
+    sServerOptions.PrivatePictureLevel = 0;
+    Start({"ann"}, "x");
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(image));
+    w().btSendClick();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 4)}));
+}
+
+TEST_F(ComposerSend, AttachmentsGoUpPieceByPieceAsTheServerAsksThenTheMessage) {
+    QByteArray big(300000, '\0');
+    for (int i = 0; i < big.size(); ++i) big[i] = char((i * 31) ^ (i >> 9));
+    const QByteArray small("ten bytes!");
+    Start({"ann"});
+    w().AddAttachment(File("big.bin", big));
+    w().AddAttachment(File("small.txt", small));
+    ASSERT_EQ(w().ComposerFileCount, 2);
+    EXPECT_TRUE(w().btSend->isEnabled()) << "attachments alone are a message";
+    EXPECT_EQ(w().AttachmentRows.size(), 2u);
+    ServeUploads();
+    w().btSendClick();
+    const QByteArray idA = Md5(big), idB = Md5(small);
+    std::vector<QByteArray> uploads;
+    for (const auto& p : SentWith(201)) uploads.push_back(p.second);
+    const std::vector<QByteArray> expected = {
+        Announce(idA, 300000),
+        BuildFilePiece(idA, big.mid(0, 131072)),
+        BuildFilePiece(idA, big.mid(131072, 131072)),
+        BuildFilePiece(idA, big.mid(262144, 37856)),
+        Announce(idB, 10),
+        BuildFilePiece(idB, small),
+    };
+    EXPECT_EQ(uploads, expected);
+    const QByteArray list = msgtest::Attachments({{idA, "big.bin", 300000}, {idB, "small.txt", 10}});
+    EXPECT_EQ(Only242(), Expected242(0, "ann", msgtest::Packed({""}), list));
+    EXPECT_EQ(Composer.UploadOwner, 1) << "the chat windows own the next upload again";
+}
+
+TEST_F(ComposerSend, AFileTheStoreHoldsGoesUpWithoutItsBytes) {
+    const QByteArray a("held content"), b("new content");
+    Start({"ann"}, "two files");
+    w().AddAttachment(File("a", a));
+    w().AddAttachment(File("b", b));
+    ServeUploads({Md5(a)});
+    w().btSendClick();
+    std::vector<QByteArray> uploads;
+    for (const auto& p : SentWith(201)) uploads.push_back(p.second);
+    EXPECT_EQ(uploads, std::vector<QByteArray>({Announce(Md5(a), 12), Announce(Md5(b), 11), BuildFilePiece(Md5(b), b)}));
+    EXPECT_EQ(SentWith(242).size(), 1u);
+}
+
+TEST_F(ComposerSend, ARefusedUploadSendsNoMessageAndKeepsTheDraft) {
+    Start({"ann"}, "with a file");
+    w().AddAttachment(File("a", "content"));
+    ServeUploads({}, 10);
+    w().btSendClick();
+    EXPECT_TRUE(SentWith(242).empty());
+    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 21)}));
+    EXPECT_EQ(DraftHistory.Count, 1);
+    EXPECT_EQ(w().ComposerFileCount, 1);
+    EXPECT_TRUE(w().isVisible());
+}
+
+TEST_F(ComposerSend, AFileChangedSinceItWasAttachedIsNotUploaded) {
+    Start({"ann"}, "x");
+    const QString path = File("a", "original");
+    w().AddAttachment(path);
+    PutFile(path, "changed!!");
+    w().btSendClick();
+    EXPECT_TRUE(sent.empty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(Lang(client, "Messages", 19)));
+    EXPECT_EQ(DraftHistory.Count, 1);
+}
+
+TEST_F(ComposerSend, TheSameContentIsAttachedOnceAndEmptyFilesNotAtAll) {
+    Start({"ann"});
+    EXPECT_TRUE(w().AddAttachment(File("a", "same")));
+    EXPECT_TRUE(w().AddAttachment(File("b", "same")));
+    EXPECT_TRUE(w().AddAttachment(File("empty", "")));
+    EXPECT_EQ(w().ComposerFileCount, 1);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(w().CheckChosenFileSize(files.filePath("empty"))) << "the dialog stays open without a word";
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(ComposerSend, TheTotalSizeLimitHoldsToTheByte) {
+    // 5,000 KB in all: with 3,000,000 bytes attached, 2,120,000 more fit and one byte more does not.
+    Start({"ann"});
+    ASSERT_TRUE(w().AddAttachment(SizedFile("first", 3000000)));
+    const QString over = SizedFile("over", 2120001);
+    QFile f(over);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write("x");  // different content from the one that fits
+    f.close();
+    EXPECT_FALSE(w().CheckChosenFileSize(over));
+    EXPECT_FALSE(w().AddAttachment(over));
+    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 18).replace("%NUM%", "5000"),
+                            Lang(client, "Messages", 18).replace("%NUM%", "5000")}));
+    EXPECT_EQ(w().ComposerFileCount, 1);
+    const QString fits = SizedFile("fits", 2120000);
+    EXPECT_TRUE(w().CheckChosenFileSize(fits));
+    EXPECT_TRUE(w().AddAttachment(fits));
+    EXPECT_EQ(w().ComposerFileCount, 2);
+}
+
+TEST_F(ComposerSend, FilesOfTwoGibibytesAndMoreAreRefusedWithAClearMessage) {
+    sServerOptions.PrivateFileMaxKB = 1000000000;
+    Start({"ann"});
+    const QString big = SizedFile("huge", qint64(1) << 31);  // sparse
+    EXPECT_FALSE(w().CheckChosenFileSize(big));
+    EXPECT_FALSE(w().AddAttachment(big));
+    const QString shown = Lang(client, "Messages", 18).replace("%NUM%", QString::number(0x7FFFFFFF / 1024));
+    EXPECT_EQ(boxes, Names({shown, shown}));
+    EXPECT_EQ(w().ComposerFileCount, 0);
+    boxes.clear();
+    // One byte less fits the wire (not read here: the dialog's check does not read the file).
+    EXPECT_TRUE(w().CheckChosenFileSize(SizedFile("almost", (qint64(1) << 31) - 1)));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(ComposerSend, DroppedFilesBecomeAttachmentsFoldersAreSkippedAndTenIsTheMost) {
+    Start({"ann"});
+    QDir(files.path()).mkdir("folder");
+    w().DropFiles({files.filePath("folder") + "/", File("one", "1")});
+    EXPECT_EQ(w().ComposerFileCount, 1);
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i) twelve << File(QStringLiteral("f%1").arg(i), QByteArray::number(i * 1000 + 7));
+    w().DropFiles(twelve);
+    EXPECT_EQ(w().ComposerFileCount, 10);
+    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 23).replace("%NUM%", "10")}));
+    w().DeleteAttachmentClick(0);
+    EXPECT_EQ(w().ComposerFileCount, 9);
+    EXPECT_EQ(w().ComposerFiles[0].Name, "f0") << "the rows after it move up";
+    EXPECT_EQ(w().AttachmentRows.size(), 9u);
+}
+
+TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
+    struct Case {
+        int serverVersion;
+        int clientVersion;
+        quint8 flags2;
+        int recipients;
+        QString shown;  // empty: the file is attached
+    };
+    const QString v540 = Lang(client, "System", 50).replace("%VER%", "5.40");
+    const Case cases[] = {
+        {530, 600, 0xFF, 1, Lang(client, "System", 33)},
+        {531, 600, 0xFF, 1, QString()},
+        {600, 530, 0xFF, 1, v540},
+        {600, 531, 0xFF, 1, QString()},
+        {600, 600, 0xFD, 1, Lang(client, "System", 53)},
+        {600, 600, 0xFF, 11, Lang(client, "Messages", 22).replace("%NUM%", "10")},
+        {600, 600, 0xFF, 10, QString()},
+    };
+    const QString path = File("a", "attach me");
+    int n = 0;
+    for (const Case& c : cases) {
+        ChatUsers.Clear();
+        Online("ann", true, "10.0.0.7", c.clientVersion);
+        client->ServerVersion = c.serverVersion;
+        sServerOptions.Flags2 = c.flags2;
+        QStringList names{"ann"};
+        while (names.size() < c.recipients) names << QStringLiteral("u%1").arg(names.size());
+        DraftHistory.Clear();
+        DraftHistory.Current = -1;
+        Start(names);
+        boxes.clear();
+        w().imAttachFileNormalClick(path);
+        EXPECT_EQ(boxes.value(0), c.shown) << n;
+        EXPECT_EQ(w().ComposerFileCount, c.shown.isEmpty() ? 1 : 0) << n;
+        ++n;
+    }
+}

@@ -1,0 +1,253 @@
+// The recipient chooser: its entries from the draft and the lists, the flat and the grouped
+// tree with tri-state group boxes, the single-choice rule, the search after its pause, the
+// buttons, the manual add and the stored check boxes.
+#include "tests/messages/ComposerFixture.h"
+
+#include <QSignalSpy>
+
+#include "platform/TickCount.h"
+
+namespace {
+using Names = QStringList;
+}
+
+class RecipientChooser : public ComposerTest {
+protected:
+    void SetUp() override {
+        ComposerTest::SetUp();
+        client->sMainSettings.ShowOfflineUsers = true;
+        client->sMainSettings.SortByGroups = false;
+        Online("cid");
+        Online("ann", true);
+        Online("bob");
+    }
+    TfSendMesChoseUsers& d() { return *fSendMesChoseUsers; }
+    void Several(bool on) { sServerOptions.Flags = on ? quint8(sServerOptions.Flags | 0x08) : quint8(sServerOptions.Flags & ~0x08); }
+    // Types into the search box and lets the pause pass (ms after the last keystroke).
+    void Search(const QString& text, quint32 pauseMs = 501) {
+        d().eFastSearch->setText(text);
+        now += pauseMs;
+        d().tmFastSearchTimer();
+    }
+};
+
+TEST_F(RecipientChooser, OnlineUsersAndAnOfflineDraftRecipientAreListedSortedWithTheRecipientChecked) {
+    Draft({"zed"});
+    d().PrepareShow();
+    EXPECT_EQ(Tree(), Names({"-ann", "-bob", "-cid", "+zed"}));
+    EXPECT_EQ(ImageOf("zed"), SendMesUsersModel::ImageUserHidden);
+    EXPECT_EQ(ImageOf("ann"), SendMesUsersModel::ImageFemale);
+    EXPECT_EQ(ImageOf("bob"), SendMesUsersModel::ImageMale);
+    EXPECT_FALSE(d().gbManualOfflineUsers->isHidden());
+    EXPECT_TRUE(d().btOK->isEnabled());
+}
+
+TEST_F(RecipientChooser, WithoutOfflineUsersTheOfflineRecipientIsNotListedButStaysChosen) {
+    client->sMainSettings.ShowOfflineUsers = false;
+    Draft({"zed", "bob"});
+    d().PrepareShow();
+    EXPECT_EQ(Tree(), Names({"-ann", "+bob", "-cid"}));
+    EXPECT_TRUE(d().gbManualOfflineUsers->isHidden());
+    d().btOKClick();
+    EXPECT_EQ(DraftNames(), Names({"bob", "zed"})) << "checked entries in entry order";
+}
+
+TEST_F(RecipientChooser, RegisteredNamesReplaceTheOnlineListAndMatchTheDraft) {
+    client->RegisteredUserNames = {"kim", "ann", "lou"};
+    client->RegisteredUserNamesSorted = false;
+    Draft({"lou", "max"});
+    d().PrepareShow();
+    EXPECT_TRUE(d().gbManualOfflineUsers->isHidden());
+    EXPECT_EQ(Tree(), Names({"-ann", "-kim", "+lou", "+max"}));
+    EXPECT_EQ(ImageOf("ann"), SendMesUsersModel::ImageFemale);
+    EXPECT_EQ(ImageOf("kim"), SendMesUsersModel::ImageUserHidden);
+    client->RegisteredUserNames.clear();
+}
+
+TEST_F(RecipientChooser, GroupBoxesShowHowManyOfTheirListedMembersAreChecked) {
+    Several(true);
+    client->sMainSettings.SortByGroups = true;
+    UserGroups.AddGroup("all");
+    UserGroups.AddGroup("some");
+    UserGroups.AddGroup("none");
+    for (const char* m : {"ann", "bob"}) UserGroups.AppendMember(UserGroups.FindGroup("all"), m);
+    for (const char* m : {"ann", "bob", "cid"}) UserGroups.AppendMember(UserGroups.FindGroup("some"), m);
+    UserGroups.AppendMember(UserGroups.FindGroup("none"), "cid");
+    Draft({"ann", "bob"});
+    d().PrepareShow();
+    const QString rest = client->GetLangString("Messages", 42);
+    EXPECT_EQ(Tree(), Names({"+all", "all/+ann", "all/+bob", "~some", "some/+ann", "some/+bob", "some/-cid", "-none",
+                             "none/-cid"}))
+        << "every online user stands in a group, so the last group is left out";
+    EXPECT_FALSE(Tree().contains("-" + rest));
+    // A click on a group box changes that box only.
+    ClickCheck("none");
+    EXPECT_TRUE(Tree().contains("+none"));
+    EXPECT_TRUE(Tree().contains("none/-cid"));
+}
+
+TEST_F(RecipientChooser, MembersNobodyListedAreAddedOfflineAndTheRestGoUnderTheLastGroup) {
+    Several(true);
+    client->sMainSettings.SortByGroups = true;
+    UserGroups.AddGroup("pals");
+    UserGroups.AppendMember(0, "ann");
+    UserGroups.AppendMember(0, "old");
+    Draft({""});
+    d().PrepareShow();
+    const QString rest = client->GetLangString("Messages", 42);
+    EXPECT_EQ(Tree(), Names({"-pals", "pals/-ann", "pals/-old", "-" + rest, rest + "/-bob", rest + "/-cid"}));
+    EXPECT_EQ(ImageOf("old"), SendMesUsersModel::ImageUserHidden);
+    EXPECT_GE(d().FindEntry("old"), 0);
+}
+
+TEST_F(RecipientChooser, AGroupWhoseMembersTheSearchHidesDisappears) {
+    client->sMainSettings.SortByGroups = true;
+    UserGroups.AddGroup("pals");
+    UserGroups.AppendMember(0, "ann");
+    Draft({""});
+    d().PrepareShow();
+    Search("bo");
+    const QString rest = client->GetLangString("Messages", 42);
+    EXPECT_EQ(Tree(), Names({"-" + rest, rest + "/-bob"}));
+}
+
+TEST_F(RecipientChooser, WithOneRecipientAllowedCheckingASecondUserUnchecksTheFirst) {
+    Several(false);
+    Draft({"ann"});
+    d().PrepareShow();
+    EXPECT_FALSE(d().btCheckAll->isEnabled());
+    ClickCheck("bob");
+    EXPECT_EQ(Tree(), Names({"-ann", "+bob", "-cid"}));
+    d().btOKClick();
+    EXPECT_EQ(DraftNames(), Names({"bob"}));
+    EXPECT_EQ(fSendMessages->lbReceiverName->text(), "bob");
+}
+
+TEST_F(RecipientChooser, WithSeveralAllowedChecksAddUp) {
+    Several(true);
+    Draft({"ann"});
+    d().PrepareShow();
+    EXPECT_TRUE(d().btCheckAll->isEnabled());
+    ClickCheck("cid");
+    d().btOKClick();
+    EXPECT_EQ(DraftNames(), Names({"cid", "ann"})) << "online list order";
+}
+
+TEST_F(RecipientChooser, TheOwnRightsAlsoAllowSeveral) {
+    Several(false);
+    Accounts.Rights = 0x04;
+    Draft({"ann"});
+    d().PrepareShow();
+    ClickCheck("cid");
+    EXPECT_EQ(Tree(), Names({"+ann", "-bob", "+cid"}));
+    Accounts.Rights = 0;
+}
+
+TEST_F(RecipientChooser, CheckAllAndClearFollowTheListedNodes) {
+    Several(true);
+    Draft({""});
+    d().PrepareShow();
+    EXPECT_FALSE(d().btOK->isEnabled());
+    EXPECT_FALSE(d().btClearCheck->isEnabled());
+    Search("b");
+    d().btCheckAllClick();
+    EXPECT_FALSE(d().btCheckAll->isEnabled()) << "every listed user is checked";
+    EXPECT_TRUE(d().btOK->isEnabled());
+    Search("");
+    EXPECT_EQ(Tree(), Names({"-ann", "+bob", "-cid"})) << "only what the search listed was checked";
+    d().btClearCheckClick();
+    EXPECT_EQ(Tree(), Names({"-ann", "-bob", "-cid"}));
+    EXPECT_FALSE(d().btOK->isEnabled());
+}
+
+TEST_F(RecipientChooser, TheSearchFiltersTheModelOnceAfterItsPause) {
+    Draft({""});
+    d().PrepareShow();
+    QTreeView* view = d().VSTSendMesUsers;
+    QSignalSpy resets(d().Model, &QAbstractItemModel::modelReset);
+    d().eFastSearch->setText("AN");
+    ASSERT_TRUE(d().tmFastSearch->isActive());
+    now += 500;
+    d().tmFastSearchTimer();
+    EXPECT_EQ(resets.count(), 0) << "500 ms after the keystroke is not yet a pause";
+    EXPECT_EQ(Tree().size(), 3);
+    now += 1;
+    d().tmFastSearchTimer();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_FALSE(d().tmFastSearch->isActive());
+    EXPECT_EQ(Tree(), Names({"-ann"})) << "the search ignores case";
+    // The same text again rebuilds nothing; the view and its model stay the same objects.
+    d().eFastSearch->setText("AN");
+    Search("AN");
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(d().VSTSendMesUsers, view);
+    EXPECT_EQ(view->model(), d().Model);
+}
+
+TEST_F(RecipientChooser, TheSearchRunsFromTheTimerAfterRealTyping) {
+    Draft({""});
+    d().PrepareShow();
+    SetTickCountSource(nullptr);
+    QTest::keyClicks(d().eFastSearch, "ci");
+    EXPECT_EQ(Tree().size(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Tree() == Names({"-cid"}); }, 3000));
+    SetTickCountSource([this] { return now; });
+}
+
+TEST_F(RecipientChooser, TheMenuChecksTheSelectedNodesWithoutTheSingleChoiceRule) {
+    Several(false);
+    Draft({""});
+    d().PrepareShow();
+    auto* sel = d().VSTSendMesUsers->selectionModel();
+    sel->select(d().Model->index(0, 0), QItemSelectionModel::Select);
+    sel->select(d().Model->index(2, 0), QItemSelectionModel::Select);
+    d().miCheckClick(true);
+    EXPECT_EQ(Tree(), Names({"+ann", "-bob", "+cid"}));
+    d().btOKClick();
+    EXPECT_EQ(DraftNames(), Names({"cid", "ann"}));
+}
+
+TEST_F(RecipientChooser, AManualNameIsNormalisedCheckedAndListed) {
+    Draft({""});
+    d().PrepareShow();
+    d().eManualAddOfflineUser->setText("dee  ");
+    d().btManualAddOfflineUserClick();
+    EXPECT_TRUE(d().eManualAddOfflineUser->text().isEmpty());
+    EXPECT_EQ(Tree(), Names({"-ann", "-bob", "-cid", "+dee"}));
+    d().eManualAddOfflineUser->setText("   ");
+    d().btManualAddOfflineUserClick();
+    EXPECT_EQ(Tree().size(), 4);
+}
+
+TEST_F(RecipientChooser, CancelKeepsTheDraftAndClosingStoresChangedCheckBoxes) {
+    Draft({"ann"});
+    d().PrepareShow();
+    ClickCheck("bob");
+    d().cbGroupsEnabled->click();
+    d().reject();
+    EXPECT_EQ(DraftNames(), Names({"ann"}));
+    EXPECT_TRUE(client->sMainSettings.SortByGroups);
+    EXPECT_TRUE(d().Entries.empty());
+}
+
+TEST_F(RecipientChooser, EntriesStopAtFortyThousand) {
+    Draft({""});
+    d().PrepareShow();
+    const int start = int(d().Entries.size());
+    for (int i = start; i < TfSendMesChoseUsers::MaxEntries + 1; ++i)
+        d().AddEntry(QStringLiteral("u%1").arg(i), 3, 0, 0);
+    EXPECT_EQ(int(d().Entries.size()), TfSendMesChoseUsers::MaxEntries);
+    EXPECT_EQ(d().FindEntry(QStringLiteral("u%1").arg(TfSendMesChoseUsers::MaxEntries - 1)),
+              TfSendMesChoseUsers::MaxEntries - 1);
+    EXPECT_EQ(d().FindEntry(QStringLiteral("u%1").arg(TfSendMesChoseUsers::MaxEntries)), -1);
+}
+
+TEST_F(RecipientChooser, IconSizesFollowTheUserListSetting) {
+    struct Case { int setting; int size; };
+    for (const Case c : {Case{0, 16}, Case{1, 24}, Case{2, 32}, Case{3, 16}}) {
+        client->sMainSettings.UserListItemSize = uint8_t(c.setting);
+        d().LoadIcons();
+        EXPECT_EQ(d().VSTSendMesUsers->iconSize(), QSize(c.size, c.size)) << c.setting;
+    }
+    EXPECT_EQ(client->sMainSettings.UserListItemSize, 0) << "a size above 2 is put back to 0";
+}
