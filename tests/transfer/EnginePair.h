@@ -32,7 +32,7 @@
 
 namespace transfertest {
 
-// A tick counter that follows the real clock and can be moved ahead, so that the Parts' long
+// A tick counter that follows the real clock and can be moved ahead, so that the engine's long
 // waits (30 s of silence, 300 s of reconnecting) pass at once.
 class TestClock {
 public:
