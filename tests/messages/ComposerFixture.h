@@ -17,6 +17,11 @@
 #include "client/messages/TfSendMesChoseUsers.h"
 #include "richview/RichViewEdit.h"
 
+// A text of the loaded language, for comparing with what a window shows.
+inline QString Lang(TfChatClient* c, const char* section, int n) { return c->GetLangString(QLatin1String(section), n); }
+// Names in the order a window or a draft lists them.
+using NameList = QStringList;
+
 class ComposerTest : public MessagesTest {
 protected:
     void SetUp() override {

@@ -11,9 +11,6 @@
 #include "richview/RVGraphic.h"
 
 namespace {
-using Names = QStringList;
-
-QString Lang(TfChatClient* c, const char* section, int n) { return c->GetLangString(QLatin1String(section), n); }
 
 std::shared_ptr<RVGraphic> Picture(QColor colour = Qt::red) {
     QImage image(12, 9, QImage::Format_RGB32);
@@ -71,7 +68,7 @@ TEST_F(Composer, TheChooserWritesTheRecipientsOfTheNewDraft) {
         fSendMesChoseUsers->btOK->click();
     });
     Start({""});
-    EXPECT_EQ(DraftNames(), Names({"ann"}));
+    EXPECT_EQ(DraftNames(), NameList({"ann"}));
     EXPECT_TRUE(w().isVisible());
     EXPECT_EQ(w().lbReceiverName->text(), "ann");
 }
@@ -250,7 +247,7 @@ TEST_F(Composer, ReplyFromTheMessagesWindowAnswersTheShownMessage) {
     fMessages->AddMessage("ann", msgtest::Packed({"how are you?"}), -1, 0, 0, QByteArray(), QByteArray(), 46000);
     fMessages->btReplyClick();
     ASSERT_EQ(DraftHistory.Count, 1);
-    EXPECT_EQ(DraftNames(), Names({"ann"}));
+    EXPECT_EQ(DraftNames(), NameList({"ann"}));
     EXPECT_EQ(GetMainMessageText(DraftHistory.At(0).Body), "how are you?");
     EXPECT_TRUE(w().isVisible());
 }
@@ -259,13 +256,13 @@ TEST_F(Composer, TheMessageLinkStartsADraftForItsName) {
     Accounts.CurrentLogin = "me";
     client->FollowInternalLink("/message:ann", 0);
     ASSERT_EQ(DraftHistory.Count, 1);
-    EXPECT_EQ(DraftNames(), Names({"ann"}));
+    EXPECT_EQ(DraftNames(), NameList({"ann"}));
 }
 
 TEST_F(Composer, TheUserMenusCommandStartsADraftForTheChosenUsers) {
     Online("ann");
     Online("bob");
     client->StartMessage({"ann", "bob"}, QString());
-    EXPECT_EQ(DraftNames(), Names({"ann", "bob"}));
+    EXPECT_EQ(DraftNames(), NameList({"ann", "bob"}));
     EXPECT_EQ(w().windowTitle(), Lang(client, "Messages", 2).replace("%NAME%", "ann, bob"));
 }

@@ -10,9 +10,6 @@
 #include "richview/RVGraphic.h"
 
 namespace {
-using Names = QStringList;
-
-QString Lang(TfChatClient* c, const char* section, int n) { return c->GetLangString(QLatin1String(section), n); }
 
 QByteArray Md5(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
 
@@ -152,7 +149,7 @@ TEST_F(ComposerSend, AnOfflineRecipientIsAskedAbout) {
     boxAnswer = mbResultNo;
     w().btSendClick();
     EXPECT_TRUE(SentWith(242).empty());
-    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 11)}));
+    EXPECT_EQ(boxes, NameList({Lang(client, "Messages", 11)}));
     EXPECT_EQ(DraftHistory.Count, 1) << "the draft stays";
     boxAnswer = mbResultYes;
     w().btSendClick();
@@ -165,7 +162,7 @@ TEST_F(ComposerSend, NothingGoesOutWhileDisconnected) {
     client->Connected = false;
     w().btSendClick();
     EXPECT_TRUE(SentWith(242).empty());
-    EXPECT_EQ(boxes, Names({Lang(client, "System", 9)}));
+    EXPECT_EQ(boxes, NameList({Lang(client, "System", 9)}));
     client->Connected = true;
 }
 
@@ -236,7 +233,7 @@ TEST_F(ComposerSend, TwoPicturesAreRefusedBeforeAnythingGoesOut) {
     w().rvSendMes->InsertPicture("p2", RVGraphic::FromImage(image));
     w().btSendClick();
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 6)}));
+    EXPECT_EQ(boxes, NameList({Lang(client, "Messages", 6)}));
 }
 
 TEST_F(ComposerSend, APictureTravelsAtItsPositionInTheText) {
@@ -274,7 +271,7 @@ TEST_F(ComposerSend, APictureIsRefusedWhereTheServerAllowsNone) {
     w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(image));
     w().btSendClick();
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 4)}));
+    EXPECT_EQ(boxes, NameList({Lang(client, "Messages", 4)}));
 }
 
 TEST_F(ComposerSend, AttachmentsGoUpPieceByPieceAsTheServerAsksThenTheMessage) {
@@ -325,7 +322,7 @@ TEST_F(ComposerSend, ARefusedUploadSendsNoMessageAndKeepsTheDraft) {
     ServeUploads({}, 10);
     w().btSendClick();
     EXPECT_TRUE(SentWith(242).empty());
-    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 21)}));
+    EXPECT_EQ(boxes, NameList({Lang(client, "Messages", 21)}));
     EXPECT_EQ(DraftHistory.Count, 1);
     EXPECT_EQ(w().ComposerFileCount, 1);
     EXPECT_TRUE(w().isVisible());
@@ -365,7 +362,7 @@ TEST_F(ComposerSend, TheTotalSizeLimitHoldsToTheByte) {
     f.close();
     EXPECT_FALSE(w().CheckChosenFileSize(over));
     EXPECT_FALSE(w().AddAttachment(over));
-    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 18).replace("%NUM%", "5000"),
+    EXPECT_EQ(boxes, NameList({Lang(client, "Messages", 18).replace("%NUM%", "5000"),
                             Lang(client, "Messages", 18).replace("%NUM%", "5000")}));
     EXPECT_EQ(w().ComposerFileCount, 1);
     const QString fits = SizedFile("fits", 2120000);
@@ -381,7 +378,7 @@ TEST_F(ComposerSend, FilesOfTwoGibibytesAndMoreAreRefusedWithAClearMessage) {
     EXPECT_FALSE(w().CheckChosenFileSize(big));
     EXPECT_FALSE(w().AddAttachment(big));
     const QString shown = Lang(client, "Messages", 18).replace("%NUM%", QString::number(0x7FFFFFFF / 1024));
-    EXPECT_EQ(boxes, Names({shown, shown}));
+    EXPECT_EQ(boxes, NameList({shown, shown}));
     EXPECT_EQ(w().ComposerFileCount, 0);
     boxes.clear();
     // One byte less fits the wire (not read here: the dialog's check does not read the file).
@@ -398,7 +395,7 @@ TEST_F(ComposerSend, DroppedFilesBecomeAttachmentsFoldersAreSkippedAndTenIsTheMo
     for (int i = 0; i < 12; ++i) twelve << File(QStringLiteral("f%1").arg(i), QByteArray::number(i * 1000 + 7));
     w().DropFiles(twelve);
     EXPECT_EQ(w().ComposerFileCount, 10);
-    EXPECT_EQ(boxes, Names({Lang(client, "Messages", 23).replace("%NUM%", "10")}));
+    EXPECT_EQ(boxes, NameList({Lang(client, "Messages", 23).replace("%NUM%", "10")}));
     w().DeleteAttachmentClick(0);
     EXPECT_EQ(w().ComposerFileCount, 9);
     EXPECT_EQ(w().ComposerFiles[0].Name, "f0") << "the rows after it move up";

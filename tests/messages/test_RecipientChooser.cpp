@@ -8,7 +8,6 @@
 #include "platform/TickCount.h"
 
 namespace {
-using Names = QStringList;
 }
 
 class RecipientChooser : public ComposerTest {
@@ -34,7 +33,7 @@ protected:
 TEST_F(RecipientChooser, OnlineUsersAndAnOfflineDraftRecipientAreListedSortedWithTheRecipientChecked) {
     Draft({"zed"});
     d().PrepareShow();
-    EXPECT_EQ(Tree(), Names({"-ann", "-bob", "-cid", "+zed"}));
+    EXPECT_EQ(Tree(), NameList({"-ann", "-bob", "-cid", "+zed"}));
     EXPECT_EQ(ImageOf("zed"), SendMesUsersModel::ImageUserHidden);
     EXPECT_EQ(ImageOf("ann"), SendMesUsersModel::ImageFemale);
     EXPECT_EQ(ImageOf("bob"), SendMesUsersModel::ImageMale);
@@ -46,10 +45,10 @@ TEST_F(RecipientChooser, WithoutOfflineUsersTheOfflineRecipientIsNotListedButSta
     client->sMainSettings.ShowOfflineUsers = false;
     Draft({"zed", "bob"});
     d().PrepareShow();
-    EXPECT_EQ(Tree(), Names({"-ann", "+bob", "-cid"}));
+    EXPECT_EQ(Tree(), NameList({"-ann", "+bob", "-cid"}));
     EXPECT_TRUE(d().gbManualOfflineUsers->isHidden());
     d().btOKClick();
-    EXPECT_EQ(DraftNames(), Names({"bob", "zed"})) << "checked entries in entry order";
+    EXPECT_EQ(DraftNames(), NameList({"bob", "zed"})) << "checked entries in entry order";
 }
 
 TEST_F(RecipientChooser, RegisteredNamesReplaceTheOnlineListAndMatchTheDraft) {
@@ -58,7 +57,7 @@ TEST_F(RecipientChooser, RegisteredNamesReplaceTheOnlineListAndMatchTheDraft) {
     Draft({"lou", "max"});
     d().PrepareShow();
     EXPECT_TRUE(d().gbManualOfflineUsers->isHidden());
-    EXPECT_EQ(Tree(), Names({"-ann", "-kim", "+lou", "+max"}));
+    EXPECT_EQ(Tree(), NameList({"-ann", "-kim", "+lou", "+max"}));
     EXPECT_EQ(ImageOf("ann"), SendMesUsersModel::ImageFemale);
     EXPECT_EQ(ImageOf("kim"), SendMesUsersModel::ImageUserHidden);
     client->RegisteredUserNames.clear();
@@ -76,7 +75,7 @@ TEST_F(RecipientChooser, GroupBoxesShowHowManyOfTheirListedMembersAreChecked) {
     Draft({"ann", "bob"});
     d().PrepareShow();
     const QString rest = client->GetLangString("Messages", 42);
-    EXPECT_EQ(Tree(), Names({"+all", "all/+ann", "all/+bob", "~some", "some/+ann", "some/+bob", "some/-cid", "-none",
+    EXPECT_EQ(Tree(), NameList({"+all", "all/+ann", "all/+bob", "~some", "some/+ann", "some/+bob", "some/-cid", "-none",
                              "none/-cid"}))
         << "every online user stands in a group, so the last group is left out";
     EXPECT_FALSE(Tree().contains("-" + rest));
@@ -95,7 +94,7 @@ TEST_F(RecipientChooser, MembersNobodyListedAreAddedOfflineAndTheRestGoUnderTheL
     Draft({""});
     d().PrepareShow();
     const QString rest = client->GetLangString("Messages", 42);
-    EXPECT_EQ(Tree(), Names({"-pals", "pals/-ann", "pals/-old", "-" + rest, rest + "/-bob", rest + "/-cid"}));
+    EXPECT_EQ(Tree(), NameList({"-pals", "pals/-ann", "pals/-old", "-" + rest, rest + "/-bob", rest + "/-cid"}));
     EXPECT_EQ(ImageOf("old"), SendMesUsersModel::ImageUserHidden);
     EXPECT_GE(d().FindEntry("old"), 0);
 }
@@ -108,7 +107,7 @@ TEST_F(RecipientChooser, AGroupWhoseMembersTheSearchHidesDisappears) {
     d().PrepareShow();
     Search("bo");
     const QString rest = client->GetLangString("Messages", 42);
-    EXPECT_EQ(Tree(), Names({"-" + rest, rest + "/-bob"}));
+    EXPECT_EQ(Tree(), NameList({"-" + rest, rest + "/-bob"}));
 }
 
 TEST_F(RecipientChooser, WithOneRecipientAllowedCheckingASecondUserUnchecksTheFirst) {
@@ -117,9 +116,9 @@ TEST_F(RecipientChooser, WithOneRecipientAllowedCheckingASecondUserUnchecksTheFi
     d().PrepareShow();
     EXPECT_FALSE(d().btCheckAll->isEnabled());
     ClickCheck("bob");
-    EXPECT_EQ(Tree(), Names({"-ann", "+bob", "-cid"}));
+    EXPECT_EQ(Tree(), NameList({"-ann", "+bob", "-cid"}));
     d().btOKClick();
-    EXPECT_EQ(DraftNames(), Names({"bob"}));
+    EXPECT_EQ(DraftNames(), NameList({"bob"}));
     EXPECT_EQ(fSendMessages->lbReceiverName->text(), "bob");
 }
 
@@ -130,7 +129,7 @@ TEST_F(RecipientChooser, WithSeveralAllowedChecksAddUp) {
     EXPECT_TRUE(d().btCheckAll->isEnabled());
     ClickCheck("cid");
     d().btOKClick();
-    EXPECT_EQ(DraftNames(), Names({"cid", "ann"})) << "online list order";
+    EXPECT_EQ(DraftNames(), NameList({"cid", "ann"})) << "online list order";
 }
 
 TEST_F(RecipientChooser, TheOwnRightsAlsoAllowSeveral) {
@@ -139,7 +138,7 @@ TEST_F(RecipientChooser, TheOwnRightsAlsoAllowSeveral) {
     Draft({"ann"});
     d().PrepareShow();
     ClickCheck("cid");
-    EXPECT_EQ(Tree(), Names({"+ann", "-bob", "+cid"}));
+    EXPECT_EQ(Tree(), NameList({"+ann", "-bob", "+cid"}));
     Accounts.Rights = 0;
 }
 
@@ -154,9 +153,9 @@ TEST_F(RecipientChooser, CheckAllAndClearFollowTheListedNodes) {
     EXPECT_FALSE(d().btCheckAll->isEnabled()) << "every listed user is checked";
     EXPECT_TRUE(d().btOK->isEnabled());
     Search("");
-    EXPECT_EQ(Tree(), Names({"-ann", "+bob", "-cid"})) << "only what the search listed was checked";
+    EXPECT_EQ(Tree(), NameList({"-ann", "+bob", "-cid"})) << "only what the search listed was checked";
     d().btClearCheckClick();
-    EXPECT_EQ(Tree(), Names({"-ann", "-bob", "-cid"}));
+    EXPECT_EQ(Tree(), NameList({"-ann", "-bob", "-cid"}));
     EXPECT_FALSE(d().btOK->isEnabled());
 }
 
@@ -175,7 +174,7 @@ TEST_F(RecipientChooser, TheSearchFiltersTheModelOnceAfterItsPause) {
     d().tmFastSearchTimer();
     EXPECT_EQ(resets.count(), 1);
     EXPECT_FALSE(d().tmFastSearch->isActive());
-    EXPECT_EQ(Tree(), Names({"-ann"})) << "the search ignores case";
+    EXPECT_EQ(Tree(), NameList({"-ann"})) << "the search ignores case";
     // The same text again rebuilds nothing; the view and its model stay the same objects.
     d().eFastSearch->setText("AN");
     Search("AN");
@@ -190,7 +189,7 @@ TEST_F(RecipientChooser, TheSearchRunsFromTheTimerAfterRealTyping) {
     SetTickCountSource(nullptr);
     QTest::keyClicks(d().eFastSearch, "ci");
     EXPECT_EQ(Tree().size(), 3);
-    EXPECT_TRUE(QTest::qWaitFor([] { return Tree() == Names({"-cid"}); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Tree() == NameList({"-cid"}); }, 3000));
     SetTickCountSource([this] { return now; });
 }
 
@@ -202,9 +201,9 @@ TEST_F(RecipientChooser, TheMenuChecksTheSelectedNodesWithoutTheSingleChoiceRule
     sel->select(d().Model->index(0, 0), QItemSelectionModel::Select);
     sel->select(d().Model->index(2, 0), QItemSelectionModel::Select);
     d().miCheckClick(true);
-    EXPECT_EQ(Tree(), Names({"+ann", "-bob", "+cid"}));
+    EXPECT_EQ(Tree(), NameList({"+ann", "-bob", "+cid"}));
     d().btOKClick();
-    EXPECT_EQ(DraftNames(), Names({"cid", "ann"}));
+    EXPECT_EQ(DraftNames(), NameList({"cid", "ann"}));
 }
 
 TEST_F(RecipientChooser, AManualNameIsNormalisedCheckedAndListed) {
@@ -213,7 +212,7 @@ TEST_F(RecipientChooser, AManualNameIsNormalisedCheckedAndListed) {
     d().eManualAddOfflineUser->setText("dee  ");
     d().btManualAddOfflineUserClick();
     EXPECT_TRUE(d().eManualAddOfflineUser->text().isEmpty());
-    EXPECT_EQ(Tree(), Names({"-ann", "-bob", "-cid", "+dee"}));
+    EXPECT_EQ(Tree(), NameList({"-ann", "-bob", "-cid", "+dee"}));
     d().eManualAddOfflineUser->setText("   ");
     d().btManualAddOfflineUserClick();
     EXPECT_EQ(Tree().size(), 4);
@@ -225,7 +224,7 @@ TEST_F(RecipientChooser, CancelKeepsTheDraftAndClosingStoresChangedCheckBoxes) {
     ClickCheck("bob");
     d().cbGroupsEnabled->click();
     d().reject();
-    EXPECT_EQ(DraftNames(), Names({"ann"}));
+    EXPECT_EQ(DraftNames(), NameList({"ann"}));
     EXPECT_TRUE(client->sMainSettings.SortByGroups);
     EXPECT_TRUE(d().Entries.empty());
 }
