@@ -83,9 +83,7 @@ namespace {
 // Windows whose controls come with later subsystems: every row of theirs but the window's own
 // caption waits.
 const char* const kWaitingWindows[] = {
-    "TfSendMessages", "TfSendMesChoseUsers",                                            // personal messages
     "TfForum", "TfAddBulletin",                                                         // bulletin board
-    "TfChoseFiles", "TfFilesTransfer",                                                  // file transfers
     "TfVideo", "TfVideoCallsFullScreen", "TfVideoFormat",                               // calls and media
     "TfAdminPanel", "TfProcessAccountActivation", "TfRenameChannel", "TfAddRestriction",  // administration
 };
@@ -129,8 +127,20 @@ const struct {
     {"TfChatClient", "miSpeakerInvite", 0},
 };
 
+// Rows of a window still listed as waiting that its built part already shows: the call window
+// carries voice, so its sound pause button is there; its video controls wait.
+const struct {
+    const char* form;
+    const char* control;
+} kBuiltRowsOfWaitingWindows[] = {
+    {"TfVideo", "btAudioPause"},
+};
+
 bool Waits(const sLanguageBinding& row)
 {
+    for (const auto& b : kBuiltRowsOfWaitingWindows)
+        if (qstrcmp(b.form, row.form) == 0 && qstrcmp(b.control, row.control) == 0)
+            return false;
     for (const char* window : kWaitingWindows)
         if (qstrcmp(window, row.form) == 0 && *row.control)
             return true;
@@ -239,6 +249,8 @@ protected:
                 shown << fAuthorisation->rvRememberPassword->toPlainText();
             else if (qstrcmp(row.control, "btUserPasswordOK") == 0)
                 shown << fAuthorisation->btUserPasswordOK->text();
+            else if (qstrcmp(row.form, "TfFilesTransfer") == 0 && qstrcmp(row.control, "Label1") == 0)
+                shown << fFilesTransfer->Label1->text();   // an idle window shows the sender's caption
             return shown;
         }
         // A list line, column or node that the control lacks shows nothing; an empty text is shown.
