@@ -33,13 +33,16 @@
 namespace transfertest {
 
 // A tick counter that follows the real clock and can be moved ahead, so that the engine's long
-// waits (30 s of silence, 300 s of reconnecting) pass at once.
+// waits (30 s of silence, 300 s of reconnecting) pass at once. A still clock moves only when it
+// is moved, for figures computed from exact intervals.
 class TestClock {
 public:
-    TestClock()
+    enum Kind { FollowsRealTime, Still };
+    explicit TestClock(Kind kind = FollowsRealTime)
     {
         timer.start();
-        SetTickCountSource([this] { return quint32(1000000 + timer.elapsed() + offset); });
+        const bool still = kind == Still;
+        SetTickCountSource([this, still] { return quint32(1000000 + (still ? 0 : timer.elapsed()) + offset); });
     }
     ~TestClock() { SetTickCountSource({}); }
     void Advance(qint64 ms) { offset += ms; }

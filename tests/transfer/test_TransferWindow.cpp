@@ -64,7 +64,7 @@ TEST(TransferTexts, TimeLeftPicksItsTextByTheSecondsLeft)
 
 TEST(TransferProgressFigures, FirstSampleShowsNoSpeedAndTheEndShowsAFullGauge)
 {
-    TestClock clock;
+    TestClock clock(TestClock::Still);
     FakePipe pipe;
     FakeSide s(pipe, 0, QStringLiteral("ann"));
     FakeSide other(pipe, 1, QStringLiteral("bob"));
@@ -106,7 +106,7 @@ TEST(TransferProgressFigures, FirstSampleShowsNoSpeedAndTheEndShowsAFullGauge)
 
 TEST(TransferProgressFigures, SpeedComesFromTheOldestOfAtMostFiftySamples)
 {
-    TestClock clock;
+    TestClock clock(TestClock::Still);
     FakePipe pipe;
     FakeSide s(pipe, 0, QStringLiteral("ann"));
     FakeSide other(pipe, 1, QStringLiteral("bob"));
