@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/contacts/hvUsersList.h"
+#include "platform/TickCount.h"
 #include "tests/contacts/UsersListFixture.h"
 
 namespace {
@@ -126,6 +127,12 @@ void ManyUsers(int n, int femaleEvery)
 TEST_P(UsersListSearchTest, EachTextShowsWhatAFreshBuildShows)
 {
     const SearchCase& c = GetParam();
+    // Idle times are shown in seconds since a tick: a still clock keeps both builds' texts equal
+    // however long a slow run takes between them.
+    SetTickCountSource([] { return 7000000u; });
+    struct RealClockAgain {
+        ~RealClockAgain() { SetTickCountSource({}); }
+    } realClockAgain;
     c.setUp(*list);
     list->Rebuild();
     // Any inconsistency between the model's notices and its rows is reported as a warning.
