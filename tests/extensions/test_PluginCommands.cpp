@@ -373,3 +373,84 @@ TEST_F(PluginCommands, RightsQueriesFollowTheOwnRightsWord)
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray W8(const QString& s)
+{
+    QByteArray b(1, char(s.size()));
+    for (QChar ch : s) {
+        b += char(ch.unicode() & 0xFF);
+        b += char(ch.unicode() >> 8);
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST_F(PluginCommands, StateTopicAndJoinGoOutAsTheUsersOwnWouldAndOnlyWhileLoggedIn)
+{
+    const struct {
+        const char* what;
+        uint32_t command;
+        std::string data;
+        int packet;
+        QByteArray expected;
+    } cases[] = {
+        // The state text, with its three switches kept for the user's own use.
+        {"state", HV_COMMAND_STATE, W32(QStringLiteral("lunch")) + U32(1) + U32(0) + U32(1), 221,
+         W8(QStringLiteral("lunch"))},
+        {"topic", HV_COMMAND_TOPIC, W32(QStringLiteral("#main")) + W32(QStringLiteral("news")), 227,
+         QByteArray(1, '\0') + W8(QStringLiteral("#main")) + W8(QStringLiteral("news"))},
+        // Flags 3: listed and invitation-only.
+        // The name is cleaned as one the user types: what cannot start a name goes.
+        {"join", HV_COMMAND_JOIN_CHANNEL, U32(3) + W32(QStringLiteral("#new")), 250,
+         QByteArray(1, '\x01') + W8(QStringLiteral("new")) + QByteArray(1, '\x03')},
+        {"join, unlisted", HV_COMMAND_JOIN_CHANNEL, U32(0) + W32(QStringLiteral("quiet")), 250,
+         QByteArray(1, '\x01') + W8(QStringLiteral("quiet")) + QByteArray(1, '\0')},
+    };
+    for (const auto& k : cases) {
+        Command(k.command, k.data);
+        EXPECT_EQ(Next(k.packet), k.expected) << k.what;
+    }
+    EXPECT_FALSE(Accounts.StateMesImportance) << "no important messages, as the plug-in asked";
+    EXPECT_TRUE(Accounts.StateSounds);
+    EXPECT_FALSE(Accounts.StateTrayPopupMessages);
+    // A name with nothing left once cleaned joins nothing.
+    Command(HV_COMMAND_JOIN_CHANNEL, U32(0) + W32(QStringLiteral(";&")));
+    EXPECT_EQ(Next(250, 200), QByteArray("<none>"));
+    c().OutOfSession = true;
+    for (const auto& k : cases) {
+        Command(k.command, k.data);
+        EXPECT_EQ(Next(k.packet, 200), QByteArray("<none>")) << k.what << " out of session";
+    }
+}
+
+TEST_F(PluginCommands, ProfileIsStoredCutToItsLimitsAndSentWithTheGenderOnlyWhenItChanges)
+{
+    // The account record sends through the program's main form.
+    TfChatClient* const before = fChatClient;
+    fChatClient = &c();
+    struct Restore {
+        TfChatClient* form;
+        ~Restore() { fChatClient = form; }
+    } restore{before};
+    const bool female = Accounts.IsCurrentFemale();
+    const QString longName(60, QLatin1Char('n'));
+    auto profile = [&](bool asFemale) {
+        return U32(asFemale ? 1 : 0) + W32(longName) + W32(QStringLiteral("1 May")) + W32(QStringLiteral("mail")) +
+               W32(QStringLiteral("work")) + W32(QStringLiteral("notes")) + U32(0) + std::string(4, '\0');
+    };
+    Command(HV_COMMAND_PROFILE, profile(female));
+    EXPECT_EQ(Accounts.FullName, QString(50, QLatin1Char('n')));
+    EXPECT_EQ(Accounts.Birthday, QStringLiteral("1 May"));
+    EXPECT_EQ(Accounts.Notes, QStringLiteral("notes"));
+    const QByteArray sent = Next(213);
+    EXPECT_EQ(sent, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob))
+        << "the profile goes to the server";
+    EXPECT_EQ(Accounts.ProfileDigest, QCryptographicHash::hash(Accounts.ProfileBlob, QCryptographicHash::Md5));
+    EXPECT_EQ(Next(222, 200), QByteArray("<none>")) << "the same gender sends no change";
+    Command(HV_COMMAND_PROFILE, profile(!female));
+    EXPECT_EQ(Next(213, 200), QByteArray("<none>")) << "an unchanged profile is not sent again";
+    EXPECT_EQ(Next(222), QByteArray(1, female ? '\0' : '\x01'));
+}
