@@ -190,8 +190,8 @@ void TfFilesTransfer::setStatus(const QString& t, bool error)
 
 void TfFilesTransfer::StartNotifier(bool flash)
 {
-    // The notification program itself waits for the launcher of the notification programs; the
-    // window stands in for it.
+    // The launcher exists; the file-transfer notification program it would start does not yet,
+    // so the window stands in for it (waits for the file-transfer notification program).
     if (!flash) {
         show();
         raise();
@@ -200,12 +200,12 @@ void TfFilesTransfer::StartNotifier(bool flash)
 
 void TfFilesTransfer::StopNotifier()
 {
-    // Waits for the launcher of the notification programs.
+    // Waits for the file-transfer notification program.
 }
 
 void TfFilesTransfer::StopNotifierFlashing()
 {
-    // Waits for the launcher of the notification programs.
+    // Waits for the file-transfer notification program.
 }
 
 void TfFilesTransfer::SetNotifierTitle(const QString& t)
