@@ -160,8 +160,9 @@ TEST_F(AccountStateMenusTest, ServerFlagsAndOperationsFlagDecideWhatIsShownAndEn
         // Toggling the flag without a rebuild follows it too, in the login dialog as well.
         client->SetAccountServerOpsEnabled(!k.ops);
         EXPECT_EQ(Item(1, 8)->isEnabled(), !k.ops) << k.name;
-        if (!k.noPassword)
+        if (!k.noPassword) {
             for (int j : {3, 5}) EXPECT_EQ(Item(1, j)->isEnabled(), !k.ops) << k.name << j;
+        }
         EXPECT_EQ(fAuthorisation->miSavePassword->isEnabled(), !k.ops) << k.name;
         EXPECT_EQ(fAuthorisation->miChangePassword->isEnabled(), !k.ops) << k.name;
         EXPECT_EQ(fAuthorisation->miDeleteFromServer->isEnabled(), !k.ops) << k.name;

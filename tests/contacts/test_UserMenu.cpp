@@ -98,8 +98,9 @@ TEST_F(UserMenuTest, OwnerKindsDecideTheDefaultItemAndTheDeleteItem) {
         else
             EXPECT_EQ(def, m.Items[c.defaultTag]) << c.kind;
         EXPECT_EQ(m.Items[19]->isVisible(), c.deleteVisible) << c.kind;
-        if (c.kind != 5)   // the invitation window's menu has no target here
+        if (c.kind != 5) {   // the invitation window's menu has no target here
             EXPECT_FALSE(m.Items[19]->isEnabled()) << c.kind;   // the chat view enables it itself
+        }
         EXPECT_FALSE(m.Items[17]->isVisible()) << c.kind;
     }
     client->sMainSettings.DefaultPrivate = true;

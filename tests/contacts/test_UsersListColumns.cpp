@@ -56,8 +56,9 @@ TEST_P(UsersListColumnDragTest, ADraggedColumnStopsAtItsMinimumAndTheWidthIsSave
         others += header->sectionSize(k);
     EXPECT_EQ(header->sectionSize(1), std::max(50, tree->viewport()->width() - others));
     const int stored[3] = {list->Options.NickWidth, list->Options.IPWidth, list->Options.ITWidth};
-    if (c.column == 0 || c.column == 2)
+    if (c.column == 0 || c.column == 2) {
         EXPECT_EQ(stored[c.column], c.expected);
+    }
     // Read back from the settings file.
     hvUsersList reread;
     reread.Options.IniPath = list->Options.IniPath;

@@ -77,8 +77,9 @@ protected:
         // Rows under a folded parent have no place.
         for (int r = 0; r < model()->rowCount(); ++r) {
             const QModelIndex top = model()->index(r, 0);
-            if (!tree->isExpanded(top) && model()->rowCount(top) > 0)
+            if (!tree->isExpanded(top) && model()->rowCount(top) > 0) {
                 EXPECT_FALSE(tree->visualRect(model()->index(0, 0, top)).isValid());
+            }
         }
     }
     QModelIndex Group(int r) const { return model()->index(r, 0); }
@@ -389,8 +390,9 @@ TEST_F(UsersTreeViewTest, ARebuildKeepsTheScrollPlaceInGroupModeOnly)
         QApplication::processEvents();
         EXPECT_EQ(tree->verticalScrollBar()->value(), c.expectedRows * tree->rowHeight())
             << int(c.groups) << " " << c.full;
-        if (c.full && c.groups == 0)
+        if (c.full && c.groups == 0) {
             EXPECT_NE(list->OfflineNode, nullptr);
+        }
     }
 }
 

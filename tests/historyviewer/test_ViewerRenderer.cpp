@@ -225,8 +225,9 @@ TEST_F(Render, PersonalMessageQuoteInSystemFamilyAndSpacers)
     EXPECT_EQ(styleOf("> older text"), ":SYSTEM:");
     EXPECT_EQ(styleOf("second"), ":PLAIN:");
     for (int i = 0; i < view.ItemCount(); ++i)
-        if (view.GetItemText(i) == "> older text")
+        if (view.GetItemText(i) == "> older text") {
             EXPECT_EQ(view.GetItemParaStyle(i), psMessageLeft);
+        }
     // The record after a personal message starts with a spacer break.
     r.ShowMessageLine("bob", "", "after", 0x09, 46000.27);
     int last = view.ItemCount() - 1;

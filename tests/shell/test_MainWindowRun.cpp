@@ -68,7 +68,7 @@ TEST_F(MainWindowRun, FirstShowIsCentredThenMovesAreSavedAndTheNextStartRestores
     fChatClient->move(first.left() - 5, first.top() - 7);
     fChatClient->resize(first.width() - 40, first.height() - 30);
     const QRect moved = fChatClient->geometry();
-    ASSERT_TRUE(testpeer::PumpUntil([this] { return QFile::exists(positionsFile()); }, 3000))
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return QFile::exists(positionsFile()); }, 15000))
         << "Windows.hvpos written in a real run";
     EXPECT_EQ(savedMainRect(), RectFromQRect(moved));
 

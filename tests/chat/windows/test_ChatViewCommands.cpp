@@ -706,8 +706,9 @@ TEST_F(ChatViewMenus, TheAddLinkUserModesFillTheirListWhenItDropsDown)
         SCOPED_TRACE(k.mode);
         dialog.Reset();
         dialog.cbLinkMode->setCurrentIndex(k.mode);
-        if (k.mode != 1)
+        if (k.mode != 1) {
             EXPECT_EQ(dialog.cbAddress->count(), 0);
+        }
         dialog.cbAddress->showPopup();
         dialog.cbAddress->hidePopup();
         QStringList items;

@@ -398,7 +398,7 @@ TEST_F(MainLayout, TheSkinReachesChatStylesAndTheTopicMenu)
     SkinImage* topic = MainGraphics.topicPanel.image;
     ASSERT_NE(topic, nullptr);
     QMenu* pmTopic = form->ChatMenuOf(ChatPart::ChatMenu::Topic);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), topic->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(topic, &menuEvent);
     EXPECT_TRUE(pmTopic->isVisible());
     pmTopic->hide();
