@@ -63,7 +63,7 @@ qsizetype RVTextFinder::IndexIn(const QString& text, qsizetype from) const
     const qsizetype n = word.size();
     if (n == 0)
         return from <= size ? from : -1;
-    if (from < 0 || from > size || size - from < n)
+    if (from < 0 || size - from < n)   // also every start past the end
         return -1;
     const char16_t* const h = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* const w = reinterpret_cast<const char16_t*>(word.utf16());

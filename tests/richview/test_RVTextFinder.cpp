@@ -107,6 +107,12 @@ TEST(TextFinder, StartPastTheEndOrTooCloseToItFindsNothing)
     EXPECT_EQ(finder.IndexIn(text, text.size()), -1);
     EXPECT_EQ(finder.IndexIn(text, text.size() + 1), -1);
     EXPECT_EQ(finder.IndexIn(QString()), -1);
+    // The empty word is found where the search starts, up to the end itself, as indexOf has it.
+    const RVTextFinder empty(QString(), Qt::CaseInsensitive);
+    for (qsizetype from : {qsizetype(0), qsizetype(3), text.size(), text.size() + 1})
+        EXPECT_EQ(empty.IndexIn(text, from), text.indexOf(QString(), from)) << from;
+    EXPECT_EQ(empty.IndexIn(text, text.size()), text.size());
+    EXPECT_EQ(empty.IndexIn(text, text.size() + 1), -1);
 }
 
 } // namespace
