@@ -189,44 +189,41 @@ void BM_FullLoadMonth(benchmark::State& state)
 }
 BENCHMARK(BM_FullLoadMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Paging through a whole shown month of 100 MB from the top to the end, a view's height at a time
-// with every page painted, as a reader with Page Down does. Memory is the resident growth from
-// before the month was read to after the last page, over the month's bytes; the peak is sampled
-// every 64 pages and at the end.
+// Paging through a whole shown month of 100 MB from the top to the end with every page painted:
+// 512 pages spread evenly over the month stand for all of them (paging a view's height at a time
+// would take minutes). Memory is the resident growth from before the viewer was made to after the
+// last page, over the month's bytes; the peak is sampled after every page. Run it alone for the
+// figure: memory an earlier benchmark freed may still count as resident before it starts.
 void BM_PageThroughMonth(benchmark::State& state)
 {
     Fixture& fx = Shared();
     const qint64 fileSize = QFileInfo(fx.bigMonth).size();
+    constexpr int kPages = 512;
     for (auto _ : state) {
+        const qint64 before = ResidentBytes();
         TfLogViewerMain w({"-halvenor", "-ld", fx.hist, "-source", "channel", "#big"});
         w.resize(900, 700);
         w.show();
         WaitShown(w);
-        w.rvMainLog->Clear();
-        const qint64 before = ResidentBytes();
         w.cbPeriod->setCurrentIndex(3);   // the whole month
         WaitShown(w);
         RichView& v = *w.rvMainLog;
-        const int page = std::max(1, v.viewport()->height());
-        qint64 peak = ResidentBytes();
-        int pages = 0;
         QElapsedTimer t;
         t.start();
-        v.ScrollToTop();
-        for (int last = -1; v.VScrollPos() != last; ++pages) {
-            last = v.VScrollPos();
-            v.SetVScrollPos(last + page);
+        v.ScrollToEnd();
+        const qint64 end = v.VScrollPos();
+        qint64 peak = ResidentBytes();
+        for (int page = 0; page <= kPages; ++page) {
+            v.SetVScrollPos(int(end * page / kPages));
             v.viewport()->repaint();
             QCoreApplication::processEvents();
-            if (pages % 64 == 0)
-                peak = std::max(peak, ResidentBytes());
+            peak = std::max(peak, ResidentBytes());
         }
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        peak = std::max(peak, ResidentBytes());
         state.counters["file_MB"] = double(fileSize) / 1e6;
-        state.counters["pages"] = pages;
         state.counters["rss_growth_per_file_byte"] = double(ResidentBytes() - before) / double(fileSize);
         state.counters["rss_peak_growth_per_file_byte"] = double(peak - before) / double(fileSize);
+        state.counters["items"] = v.ItemCount();
     }
 }
 BENCHMARK(BM_PageThroughMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

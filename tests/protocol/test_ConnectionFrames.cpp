@@ -228,7 +228,10 @@ TEST_F(Frames, BodiesSharingOneStorageEachArriveWhole)
             QByteArray body(lengths[i], char('a' + i));
             body[0] = char(200 + i);
             sent.append(body);
-            const QByteArray wire = mode == 2 ? TestPeer::AesEncrypt(key, body) : TestPeer::ScrambleToClient(body);
+            // The scrambler leaves bodies from its size limit on as they are.
+            const QByteArray wire = mode == 2 ? TestPeer::AesEncrypt(key, body)
+                                    : body.size() < hvCryptClient::ScramblerSizeLimit ? TestPeer::ScrambleToClient(body)
+                                                                                      : body;
             all += header(0xD6, int(wire.size())) + wire;
         }
         feed(all);
