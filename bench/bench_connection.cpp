@@ -122,6 +122,41 @@ void openSslDecrypt(benchmark::State& state, int count, int bodySize)
 void BM_OpenSsl_Aes128Cbc_SmallBodies(benchmark::State& s) { openSslDecrypt(s, 100000, 60); }
 void BM_OpenSsl_Aes128Cbc_LargeBodies(benchmark::State& s) { openSslDecrypt(s, 1000, 32 * 1024 - 20); }
 
+// OpenSSL's AES-128-CBC over the very bodies the mode-2 frames carry, where they lie in the same
+// stream, each into one reused buffer: the same bytes read from the same memory as the connection
+// reads them. The loop above decrypts one body again and again, which stays in the processor's
+// cache however many bodies it stands for; a stream of a thousand 32 KB frames does not.
+void openSslDecryptStream(benchmark::State& state, int count, int bodySize)
+{
+    const QByteArray stream = makeStream(2, count, bodySize);
+    const int frameSize = int(stream.size()) / count;
+    const int cipherSize = frameSize - 4;
+    QByteArray buffer(cipherSize + 16, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    unsigned char iv[16] = {};
+    EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(sessionKey.constData()), iv);
+    int plain = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            const auto* body = reinterpret_cast<const unsigned char*>(stream.constData()) + qsizetype(i) * frameSize + 4;
+            int n = 0, m = 0;
+            EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv);
+            EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(buffer.data()), &n, body, cipherSize);
+            EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(buffer.data()) + n, &m);
+            plain = n + m;
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    if (plain != bodySize)
+        state.SkipWithError("the bodies did not decrypt");
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+}
+
+void BM_OpenSsl_Aes128Cbc_SmallFrameStream(benchmark::State& s) { openSslDecryptStream(s, 100000, 60); }
+void BM_OpenSsl_Aes128Cbc_LargeFrameStream(benchmark::State& s) { openSslDecryptStream(s, 1000, 32 * 1024 - 20); }
+
 }
 
 BENCHMARK(BM_Mode1_SmallFrames)->Unit(benchmark::kMillisecond);
@@ -130,3 +165,5 @@ BENCHMARK(BM_Mode2_SmallFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mode2_LargeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSsl_Aes128Cbc_SmallBodies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSsl_Aes128Cbc_LargeBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSsl_Aes128Cbc_SmallFrameStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSsl_Aes128Cbc_LargeFrameStream)->Unit(benchmark::kMillisecond);

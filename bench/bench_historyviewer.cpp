@@ -1,20 +1,25 @@
 // The history viewer over a large account: opening it on the newest period, loading a whole
-// 100 MB month, and a search scan over all month files measured beside grep -c.
+// 100 MB month, a search scan over all month files measured beside grep -c, and the find
+// dialog's search through a shown month measured beside grep -c and grep -ci on that file.
 #include "bench/BenchMain.h"
 #include "historyviewer/TfLogViewerMain.h"
 #include "historyviewer/LogFiles.h"
+#include "historyviewer/TFindDialog.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/VclTime.h"
 #include "platform/IniFile.h"
 #include "richview/RichView.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -25,6 +30,8 @@ namespace {
 constexpr qint64 kHistoryBytes = 500'000'000 / kBenchScale;
 constexpr qint64 kMonthBytes = 100'000'000 / kBenchScale;
 constexpr int kMonths = 12;
+// The shown month the find dialog searches.
+constexpr qint64 kFindMonthBytes = 50'000'000 / kBenchScale;
 const char* const kWord = "quasar";
 
 struct Fixture {
@@ -32,6 +39,7 @@ struct Fixture {
     QString hist;
     QStringList monthFiles;
     QString bigMonth;
+    QString findMonth;
     double now = 0;
 
     Fixture()
@@ -56,6 +64,39 @@ struct Fixture {
         }
         bigMonth = hist + "acc/" + MonthFolderName(current) + "/Channels/#big.hvlog";
         Write(bigMonth, kMonthBytes, now - 29.9, now - 0.0001, 99);
+        findMonth = hist + "acc/" + MonthFolderName(current) + "/Channels/#find.hvlog";
+        WriteForFind(findMonth, kFindMonthBytes, now - 29.9, now - 0.0001);
+    }
+
+    // A month for the find dialog. The word comes in three spellings, at most once a record, and
+    // a record that holds it ends its text with a line break: grep's lines (cut at the byte
+    // 0x0A) then hold at most one hit each, so grep -c counts what the find steps through.
+    static void WriteForFind(const QString& path, qint64 bytes, double start, double stop)
+    {
+        QDir().mkpath(path.left(path.lastIndexOf('/')));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        const QString filler = QStringLiteral("a quiet [b]evening[/b] in the channel, people asking about "
+                                              "squares, quotas and quarters, the usual: Привет :-)");
+        const QString spellings[3] = {QStringLiteral("quasar"), QStringLiteral("Quasar"), QStringLiteral("QUASAR")};
+        sLogRecord r;
+        r.kind = LogKind::Text;
+        r.flags = 0x09;
+        r.ipv4 = QByteArray("\x0a\x00\x00\x01", 4);
+        const qint64 approx = 4 + 9 + 2 + 20 + 4 + 3 + 2 * filler.size();
+        const qint64 count = bytes / approx;
+        QByteArray block;
+        for (qint64 i = 0; i < count; ++i) {
+            r.time = start + (stop - start) * double(i) / double(count);
+            r.name = QStringLiteral("user%1").arg(i % 50);
+            r.text = (i % 89 == 0) ? filler + QStringLiteral(" seen a ") + spellings[(i / 89) % 3] + QStringLiteral(" here\n") : filler;
+            block += EncodeLogRecord(r);
+            if (block.size() > (1 << 22)) {
+                f.write(block);
+                block.clear();
+            }
+        }
+        f.write(block);
     }
 
     static void Write(const QString& path, qint64 bytes, double start, double stop, int seed)
@@ -148,6 +189,45 @@ void BM_FullLoadMonth(benchmark::State& state)
 }
 BENCHMARK(BM_FullLoadMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Paging through a whole shown month of 100 MB from the top to the end with every page painted:
+// 512 pages spread evenly over the month stand for all of them (paging a view's height at a time
+// would take minutes). Memory is the resident growth from before the viewer was made to after the
+// last page, over the month's bytes; the peak is sampled after every page. Run it alone for the
+// figure: memory an earlier benchmark freed may still count as resident before it starts.
+void BM_PageThroughMonth(benchmark::State& state)
+{
+    Fixture& fx = Shared();
+    const qint64 fileSize = QFileInfo(fx.bigMonth).size();
+    constexpr int kPages = 512;
+    for (auto _ : state) {
+        const qint64 before = ResidentBytes();
+        TfLogViewerMain w({"-halvenor", "-ld", fx.hist, "-source", "channel", "#big"});
+        w.resize(900, 700);
+        w.show();
+        WaitShown(w);
+        w.cbPeriod->setCurrentIndex(3);   // the whole month
+        WaitShown(w);
+        RichView& v = *w.rvMainLog;
+        QElapsedTimer t;
+        t.start();
+        v.ScrollToEnd();
+        const qint64 end = v.VScrollPos();
+        qint64 peak = ResidentBytes();
+        for (int page = 0; page <= kPages; ++page) {
+            v.SetVScrollPos(int(end * page / kPages));
+            v.viewport()->repaint();
+            QCoreApplication::processEvents();
+            peak = std::max(peak, ResidentBytes());
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.counters["file_MB"] = double(fileSize) / 1e6;
+        state.counters["rss_growth_per_file_byte"] = double(ResidentBytes() - before) / double(fileSize);
+        state.counters["rss_peak_growth_per_file_byte"] = double(peak - before) / double(fileSize);
+        state.counters["items"] = v.ItemCount();
+    }
+}
+BENCHMARK(BM_PageThroughMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Counting the records that hold a word in every month file with the viewer's raw-record scan,
 // beside grep -c over the same files in the same run.
 void BM_SearchHistory(benchmark::State& state)
@@ -173,5 +253,72 @@ void BM_SearchHistory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// grep -c (or -ci) over one file for the word as the file stores it (UTF-16LE bytes, given in a
+// pattern file since they hold NUL bytes), in the C locale, where -i folds ASCII letters: the
+// same words the find dialog's search matches in this fixture. -1 when grep fails.
+qint64 GrepCount(const QString& file, const QString& word, bool matchCase, double& seconds)
+{
+    QTemporaryDir dir;
+    const QString pattern = dir.path() + "/pattern";
+    QFile p(pattern);
+    p.open(QIODevice::WriteOnly);
+    p.write(reinterpret_cast<const char*>(word.utf16()), word.size() * 2);
+    p.close();
+    QProcess grep;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    grep.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    grep.start("grep", QStringList{matchCase ? "-c" : "-ci", "-a", "-F", "-f", pattern, file});
+    grep.waitForFinished(-1);
+    seconds = t.nsecsElapsed() / 1e9;
+    bool ok = false;
+    const qint64 n = grep.readAllStandardOutput().trimmed().toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+// The find dialog stepping through every hit of a word in a shown month, downwards from the top,
+// as "Find Next" clicked until nothing more is found; grep counts the same file in the same run.
+// Argument: 1 to match case (grep -c), 0 without (the dialog's default; grep -ci).
+void BM_FindInShownMonth(benchmark::State& state)
+{
+    Fixture& fx = Shared();
+    const bool matchCase = state.range(0) != 0;
+    TfLogViewerMain w({"-halvenor", "-ld", fx.hist, "-source", "channel", "#find"});
+    w.show();
+    WaitShown(w);
+    w.cbPeriod->setCurrentIndex(3);   // the whole month
+    WaitShown(w);
+    TFindDialog& f = *w.findMain;
+    f.edFindText->setText(QString::fromLatin1(kWord));
+    f.cbMatchCase->setChecked(matchCase);
+    f.rbDown->setChecked(true);
+    const QString word = QString::fromLatin1(kWord);
+    for (auto _ : state) {
+        w.rvMainLog->SetSelectionBounds(0, 0, 0, 0);
+        w.rvMainLog->Deselect();
+        QElapsedTimer t;
+        t.start();
+        qint64 hits = 0;
+        while (w.findMainFind())
+            ++hits;
+        const double ours = t.nsecsElapsed() / 1e9;
+        double grepSeconds = 0;
+        const qint64 grepHits = GrepCount(fx.findMonth, word, matchCase, grepSeconds);
+        state.SetIterationTime(ours);
+        state.counters["hits"] = double(hits);
+        state.counters["grep_hits"] = double(grepHits);
+        state.counters["grep_ms"] = grepSeconds * 1000;
+        state.counters["ratio_to_grep"] = ours / grepSeconds;
+        state.counters["file_MB"] = double(QFileInfo(fx.findMonth).size()) / 1e6;
+        if (hits != grepHits || hits == 0) {
+            state.SkipWithError("the find and grep counted different hits");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_FindInShownMonth)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }

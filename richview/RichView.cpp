@@ -1,5 +1,6 @@
 #include "richview/RichView.h"
 #include "richview/RVLayout.h"
+#include "richview/RVTextFinder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -1358,6 +1359,9 @@ bool RichView::SearchText(const QString& text, bool down, bool matchCase)
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const Pos from = hasSelection ? (down ? SelEnd() : SelStart()) : (down ? caret : Pos{ItemCount() - 1, ItemLength(ItemCount() - 1)});
     if (down) {
+        // Downwards is how a long history is searched: the finder skips to the units a hit can
+        // begin with.
+        const RVTextFinder finder(text, cs);
         for (int i = std::max(0, from.item); i < ItemCount(); ++i) {
             const RVItem& it = doc.items[size_t(i)];
             // A match inside a table selects the whole table.
@@ -1370,7 +1374,7 @@ bool RichView::SearchText(const QString& text, bool down, bool matchCase)
             if (it.type != RVItemType::Text)
                 continue;
             const int start = i == from.item ? from.offset : 0;
-            const int at = int(it.text.indexOf(text, start, cs));
+            const int at = int(finder.IndexIn(it.text, start));
             if (at >= 0) {
                 SetSelectionBounds(i, at, i, at + int(text.size()));
                 ScrollToItem(i);

@@ -9,6 +9,14 @@
 
 namespace {
 constexpr quint8 DataFrame = 0xD6;
+
+// The body of the frame being dispatched. Its storage serves frame after frame, so a read of
+// many frames allocates once; storage above kFrameBodyKept goes after the frame that needed it.
+// The parser never runs inside one of its own handlers; should another connection's parser run
+// inside one, it finds the storage taken and uses its own.
+QByteArray frameBody;
+bool frameBodyTaken = false;
+constexpr qsizetype kFrameBodyKept = 64 * 1024;
 }
 
 void ConnectionPart::CompactReceiveBuffer()
@@ -94,7 +102,14 @@ void ConnectionPart::ParseIncomingFrames()
             return;
         // The body is decrypted straight out of the buffer into its own string: one pass over
         // the bytes, and handlers may change the buffer while they hold the body.
-        QByteArray body;
+        QByteArray ownBody;
+        const bool shared = !frameBodyTaken;
+        QByteArray& body = shared ? frameBody : ownBody;
+        struct Take {
+            bool shared;
+            explicit Take(bool s) : shared(s) { if (shared) frameBodyTaken = true; }
+            ~Take() { if (shared) frameBodyTaken = false; }
+        } take(shared);
         int rc = CryptClient.DecryptTo(ReceiveBuffer.constData() + receiveOffset, ExpectedBodyLength, body);
         receiveOffset += ExpectedBodyLength;
         ExpectedBodyLength = 0;
@@ -106,5 +121,7 @@ void ConnectionPart::ParseIncomingFrames()
         hvDataGet data;
         data.SetData(body, body.size());
         client().DispatchServerPacket(data);
+        if (body.capacity() > kFrameBodyKept)
+            body = QByteArray();
     }
 }

@@ -172,23 +172,27 @@ int hvCryptClient::DecryptInPlace(char* data, int& length)
 
 int hvCryptClient::DecryptTo(const char* data, int length, QByteArray& body)
 {
+    // The body is resized, not replaced: a caller that hands the same array frame after frame
+    // decrypts into storage it already has.
     if (mode == 1 && length < ScramblerSizeLimit) {
-        body = QByteArray(length, Qt::Uninitialized);
+        body.resize(length);
         UnscrambleIncomingTo(data, length, body.data());
         return 0;
     }
     if (mode == 2) {
-        body = QByteArray(length + 16, Qt::Uninitialized);
+        body.resize(length + 16);
         quint32 n = 0;
         if (!hvCryptDecryptTo(sessionKey, reinterpret_cast<const quint8*>(data), quint32(length),
                               reinterpret_cast<quint8*>(body.data()), &n)) {
             body.clear();
             return 6;
         }
-        body.truncate(int(n));
+        body.resize(int(n));
         return 0;
     }
-    body = QByteArray(data, length);
+    body.resize(length);
+    if (length > 0)
+        std::memcpy(body.data(), data, size_t(length));
     return 0;
 }
 

@@ -234,6 +234,78 @@ TEST_F(CommandsWindow, FindGoesBothWaysAndHonoursCase)
     EXPECT_FALSE(f.isVisible());
 }
 
+TEST_F(CommandsWindow, FindStepsThroughEveryHitOfAShownMonthInOrder)
+{
+    // Mixed case, Cyrillic, letters outside the first plane (𐐀 capital, 𐐨 small), the word twice
+    // in one record, and the word cut in two by the end of one record and the start of the next:
+    // the find goes from item to item and never joins two.
+    const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");
+    const char* texts[] = {
+        "a Quasar and a quasar", "ничего", "тут КВАЗАР и квазар", "𐐀𐐨 and 𐐨𐐀", "ends with qua",
+        "sar starts this one", "filler without it", "QUASAR at the start", "the last quasar",
+    };
+    QByteArray log;
+    double t = now - 0.5;
+    for (const char* text : texts)
+        log += EncodeLogRecord(Text(t += 0.01, "ann", QString::fromUtf8(text)));
+    WriteFile(path, log);
+    auto w = Open({"-source", "channel", "#main"});
+    RichView& v = *w->rvMainLog;
+    w->btSearchClick();
+    TFindDialog& f = *w->findMain;
+    f.rbDown->setChecked(true);
+    struct Hit {
+        int item, offset;
+        bool operator==(const Hit& o) const { return item == o.item && offset == o.offset; }
+    };
+    // The hits as the view's items hold them, found the plain way, one item at a time.
+    auto expectedHits = [&](const QString& word, Qt::CaseSensitivity cs) {
+        std::vector<Hit> hits;
+        for (int i = 0; i < v.ItemCount(); ++i) {
+            if (v.GetItemType(i) != RVItemType::Text)
+                continue;
+            const QString text = v.GetItemText(i);
+            for (qsizetype at = text.indexOf(word, 0, cs); at >= 0; at = text.indexOf(word, at + word.size(), cs))
+                hits.push_back({i, int(at)});
+        }
+        return hits;
+    };
+    auto findAll = [&](const QString& word, bool matchCase) {
+        f.edFindText->setText(word);
+        f.cbMatchCase->setChecked(matchCase);
+        v.SetSelectionBounds(0, 0, 0, 0);
+        v.Deselect();
+        std::vector<Hit> hits;
+        while (w->findMainFind()) {
+            int s, so, e, eo;
+            v.GetSelectionBounds(s, so, e, eo);
+            EXPECT_EQ(s, e);
+            EXPECT_EQ(eo - so, word.size());
+            hits.push_back({s, so});
+            if (hits.size() > 50)
+                break;
+        }
+        return hits;
+    };
+    const struct {
+        const char* word;
+        bool matchCase;
+        size_t count;
+    } cases[] = {
+        {"quasar", true, 2}, {"quasar", false, 4}, {"КВАЗАР", true, 1}, {"квазар", false, 2},
+        {"𐐨", true, 2}, {"𐐨", false, 4}, {"𐐀and", false, 0}, {"quasar", false, 4}, {"quasars", false, 0},
+    };
+    for (const auto& c : cases) {
+        const QString word = QString::fromUtf8(c.word);
+        const std::vector<Hit> found = findAll(word, c.matchCase);
+        EXPECT_EQ(found.size(), c.count) << c.word << " " << c.matchCase;
+        EXPECT_TRUE(found == expectedHits(word, c.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive)) << c.word;
+    }
+    // Nothing joins "qua" at the end of one record to "sar" at the start of the next.
+    for (const Hit& h : findAll(QStringLiteral("quasar"), false))
+        EXPECT_FALSE(v.GetItemText(h.item).contains(QStringLiteral("ends with")));
+}
+
 TEST_F(CommandsWindow, RightClickOffersTheMenuOfWhatIsUnderThePointer)
 {
     const QString path = MonthLog(hist, "acc", now - 0.01, true, "#main");

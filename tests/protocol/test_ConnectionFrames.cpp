@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 
 namespace {
@@ -203,6 +204,42 @@ TEST_F(Frames, LargestBodyIsAcceptedAndUnknownCommandsAreConsumed)
     ASSERT_EQ(rig.bodies.size(), 2);
     EXPECT_EQ(rig.bodies[0].size(), 3000000);
     EXPECT_EQ(rig.bodies[1], QByteArray("\x0Bnext"));
+}
+
+TEST_F(Frames, BodiesSharingOneStorageEachArriveWhole)
+{
+    // Mode 1 and mode 2, bodies long then short then long again: each body is decrypted into the
+    // storage the one before it left, and must come out exactly, with nothing of the longer one
+    // behind it.
+    struct ResetCipher {
+        ~ResetCipher() { CryptClient.Reset(); }
+    } resetCipher;
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QByteArray blob;
+    ASSERT_EQ(CryptClient.BeginKeyExchange(blob), 0);
+    ASSERT_EQ(CryptClient.ImportSessionKey(TestPeer::WrapSessionKey(blob, key, 0x660E)), 0);
+    const int lengths[] = {5000, 17, 1, 4096, 33, 70000, 15, 16, 65536, 2};
+    for (const int mode : {1, 2}) {
+        CryptClient.SetMode(mode);
+        rig.bodies.clear();
+        QByteArray all;
+        QList<QByteArray> sent;
+        for (int i = 0; i < int(std::size(lengths)); ++i) {
+            QByteArray body(lengths[i], char('a' + i));
+            body[0] = char(200 + i);
+            sent.append(body);
+            // The scrambler leaves bodies from its size limit on as they are.
+            const QByteArray wire = mode == 2 ? TestPeer::AesEncrypt(key, body)
+                                    : body.size() < hvCryptClient::ScramblerSizeLimit ? TestPeer::ScrambleToClient(body)
+                                                                                      : body;
+            all += header(0xD6, int(wire.size())) + wire;
+        }
+        feed(all);
+        EXPECT_TRUE(rig.ModuleErrors().isEmpty());
+        ASSERT_EQ(rig.bodies.size(), sent.size()) << mode;
+        for (int i = 0; i < sent.size(); ++i)
+            EXPECT_EQ(rig.bodies[i], sent[i]) << "mode " << mode << " body " << i;
+    }
 }
 
 TEST_F(Frames, UndecryptableBodyEndsTheSessionAndDisablesTheKeyExchange)
