@@ -876,26 +876,6 @@ void TfVideo::tmNoSignalTimer()
 
 // ---- Peer window placement ----------------------------------------------------------------------
 
-int TfVideo::RemotePanelsHeight(int slot) const
-{
-    if (slot < 0 || slot >= kCallPeerCount || !fChatClient)
-        return 0;
-    const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const double s = fChatClient->ScreenScale;
-    const bool volume = fChatClient->sMainSettings.RemoteUsersVolume;
-    const bool statistics = fChatClient->sMainSettings.RemoteUsersStatistics;
-    const int panel = int(14 * s);
-    const int bar = peer.volumeBar ? peer.volumeBar->height() : 35;
-    const int label = peer.statisticsLabel ? peer.statisticsLabel->sizeHint().height() : 0;
-    if (volume && statistics)
-        return panel + bar + label + int(28 * s);
-    if (volume)
-        return panel + bar + int(21 * s);
-    if (statistics)
-        return label + int(14 * s);
-    return 0;
-}
-
 namespace {
 
 // Where a peer window goes with nothing remembered: 640 x 480 (scaled from 150 % on) centred in

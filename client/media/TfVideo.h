@@ -74,8 +74,6 @@ public:
     void PlaceRemoteWindow(QWidget* window);
     static QRect FirstRemotePlacement(const QRect& workArea, const QRect* saved, double scale);
     void tmSaveRemoteUserPosTimer();
-    // Pixels below a peer's picture for the volume and statistics rows shown.
-    int RemotePanelsHeight(int slot) const;
 
     bool AudioPaused = false;
     bool VideoPaused = false;
