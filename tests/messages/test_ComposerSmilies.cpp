@@ -230,3 +230,16 @@ TEST_F(ComposerSmilies, APackToDownloadIsOfferedInKbAndAClickAsksForItFromTheSta
     ASSERT_EQ(w().rvSmilies->ItemCount(), 1);
     EXPECT_EQ(w().rvSmilies->GetItemText(0), QStringLiteral("0%"));
 }
+
+// Removing one of several favourites while the favourites are shown rebuilds the view without it.
+TEST_F(ComposerSmilies, RemovingAFavouriteWhileTheFavouritesAreShownTakesItOffTheView) {
+    w().ShowSmiliesPanel(true);
+    MenuOn(":)", "miAddSmilieToFavorites");
+    MenuOn(":(", "miAddSmilieToFavorites");
+    ASSERT_EQ(Tabs().size(), 4);
+    ClickTab(Tabs()[0]);
+    ASSERT_EQ(w().ShownSmiliesGroup, 0);
+    ASSERT_EQ(Pictures(), QStringList({":)", ":("}));
+    MenuOn(":)", "miDeleteFromFavorites");
+    EXPECT_EQ(Pictures(), QStringList({":("}));
+}
