@@ -3,6 +3,8 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -13,6 +15,7 @@
 #include "client/media/CallMedia.h"
 #include "client/media/CallPeers.h"
 #include "client/media/hvWaveIn.h"
+#include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/DirectSoundOut.h"
 #include "platform/TickCount.h"
@@ -24,10 +27,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 TfVideo* fVideo = nullptr;
 std::array<sVoiceVideoRemoteUsers, kCallPeerCount> CallPeers;
@@ -137,6 +143,14 @@ TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
     connect(&tmRingin, &QTimer::timeout, this, [this] { tmRinginTimer(); });
     tmTurnToTransmittionOverServer.setInterval(100);
     connect(&tmTurnToTransmittionOverServer, &QTimer::timeout, this, [this] { tmTurnToTransmittionOverServerTimer(); });
+    // The statistics run for the whole life of the window, shown or not.
+    tmStatistics.setInterval(1000);
+    connect(&tmStatistics, &QTimer::timeout, this, [this] { tmStatisticsTimer(); });
+    tmStatistics.start();
+    tmNoSignal.setInterval(500);
+    connect(&tmNoSignal, &QTimer::timeout, this, [this] { tmNoSignalTimer(); });
+    tmSaveRemoteUserPos.setInterval(2000);
+    connect(&tmSaveRemoteUserPos, &QTimer::timeout, this, [this] { tmSaveRemoteUserPosTimer(); });
     connect(&CallSoundOut, &hvDirectSoundOut::LevelChanged, this, [](int slot, int level) {
         if (slot < 0 || slot >= kCallPeerCount)
             return;
@@ -252,6 +266,8 @@ void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, boo
     peer.name = name;
     peer.audioInfo = QStringLiteral("no audio");
     peer.frameNumber = -1;
+    // Each new peer window is placed at the shared remembered place again.
+    WindowPlaces[wpVideoRemote].Placed = false;
     buildRemoteWindow(slot);
     if (fChatClient)
         fChatClient->UpdateKeepAwake();
@@ -339,8 +355,10 @@ bool TfVideo::StartOutgoingCall(const QString& name, const QByteArray& ownKey)
         return false;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     peer.ownKey = ownKey;
-    if (peer.window)
+    if (peer.window) {
+        PlaceRemoteWindow(peer.window);
         peer.window->show();
+    }
     if (isVisible() && !AudioPaused && !CallWaveIn.IsOpen())
         tellNoSound(slot);
     return true;
@@ -368,6 +386,7 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
     peer.ownKey = RandomBytes4();
     peer.peerKey = key;
     if (QWidget* w = peer.window) {
+        PlaceRemoteWindow(w);
         if (fChatClient && fChatClient->sMainSettings.RequestOnTop) {
             w->showNormal();
             w->raise();
@@ -768,12 +787,168 @@ void TfVideo::ShowSoundLevel(int level)
     cgSoundLevel->show();
 }
 
+void TfVideo::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tmNoSignal.start();
+}
+
 void TfVideo::closeEvent(QCloseEvent* event)
 {
     // Calls stay up; their peers get no voice until the window is shown again.
     AudioPaused = false;
     VideoPaused = false;
     tmRingin.stop();
+    tmNoSignal.stop();
     CallWaveIn.Close();
     event->accept();
+}
+
+// ---- Statistics and the no-signal watch ----------------------------------------------------------
+
+void TfVideo::tmStatisticsTimer()
+{
+    const uint32_t now = GetTickCount();
+    uint32_t period = lastStatisticsTick == 0 ? 1000 : now - lastStatisticsTick;
+    lastStatisticsTick = now;
+    if (period == 0)
+        period = 1000;
+    const double seconds = period / 1000.0;
+    int connected = 0;
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers)
+        if (peer.inUse && peer.accepted && peer.address.size() == 6)
+            ++connected;
+    // No frames are encoded here yet: calls carry voice only, so the local side shows no video.
+    const QString noVideo = QStringLiteral("No video");
+    qint64 total = 0;
+    const qint64 audioRate = qint64(CallWaveIn.BytesProduced / seconds);
+    CallWaveIn.BytesProduced = 0;
+    total += audioRate;
+    QString audio = AudioPaused ? QStringLiteral(", no audio")
+                                : QStringLiteral(", ") +
+                                      QString::number(fChatClient ? fChatClient->sMainSettings.Delay : CallWaveIn.Delay) +
+                                      QStringLiteral("ms");
+    QString bracket = QStringLiteral(" (") + FormatBitrate(qint32(qMin<qint64>(total, INT32_MAX)));
+    if (connected >= 2)
+        bracket += QStringLiteral(" x") + QString::number(connected);
+    lbLocalStatistics->setText(noVideo + audio + bracket + QLatin1Char(')'));
+
+    for (sVoiceVideoRemoteUsers& peer : CallPeers) {
+        if (!peer.inUse)
+            continue;
+        const qint64 fps = qint64(peer.framesReceived / seconds);
+        const qint64 videoRate = qint64(peer.videoBytesReceived / seconds);
+        const qint64 peerAudioRate = qint64(peer.audioBytesReceived / seconds);
+        const QString video = peer.frameWidth == 0 || fps == 0
+                                  ? noVideo
+                                  : QString::number(peer.frameWidth) + QLatin1Char('x') +
+                                        QString::number(peer.frameHeight) + QLatin1Char('@') + QString::number(fps);
+        const QString peerAudio = peerAudioRate == 0 ? QStringLiteral("no audio") : peer.audioInfo;
+        if (peer.statisticsLabel)
+            peer.statisticsLabel->setText(video + QStringLiteral(", ") + peerAudio + QStringLiteral(" (") +
+                                          FormatBitrate(qint32(qMin<qint64>(videoRate + peerAudioRate, INT32_MAX))) +
+                                          QLatin1Char(')'));
+        peer.framesReceived = 0;
+        peer.videoBytesReceived = 0;
+        peer.audioBytesReceived = 0;
+    }
+}
+
+void TfVideo::tmNoSignalTimer()
+{
+    const uint32_t now = GetTickCount();
+    for (sVoiceVideoRemoteUsers& peer : CallPeers) {
+        if (!peer.inUse)
+            continue;
+        // A tick from before the counter wrapped counts as now.
+        if (qint32(peer.lastFrameTick - now) > 0)
+            peer.lastFrameTick = now;
+        if (qint32(peer.lastAudioTick - now) > 0)
+            peer.lastAudioTick = now;
+        if (now - peer.lastFrameTick > 2500 && !peer.noSignalShown) {
+            peer.noSignalShown = true;
+            paintNoVideo(peer.videoImage);
+        }
+        if (now - peer.lastAudioTick > 1500 && peer.levelGauge)
+            peer.levelGauge->hide();
+    }
+}
+
+// ---- Peer window placement ----------------------------------------------------------------------
+
+namespace {
+
+// Where a peer window goes with nothing remembered: 640 x 480 (scaled from 150 % on) centred in
+// the work area, then 290 pixels (likewise scaled) to the right, so it stands beside the call
+// window rather than on it.
+TRect defaultRemoteRect(const QRect& workArea, double scale)
+{
+    const double s = scale >= 1.5 ? scale : 1.0;
+    TRect inner;
+    inner.Right = int(std::trunc(640 * s));
+    inner.Bottom = int(std::trunc(480 * s));
+    TRect r = CentreRect(RectFromQRect(workArea), inner);
+    const int shift = int(std::trunc(290 * s));
+    r.Left += shift;
+    r.Right += shift;
+    return r;
+}
+
+}  // namespace
+
+QRect TfVideo::FirstRemotePlacement(const QRect& workArea, const QRect* saved, double scale)
+{
+    TRect r = saved ? RectFromQRect(*saved) : defaultRemoteRect(workArea, scale);
+    FitRectIntoArea(r, RectFromQRect(workArea));
+    return RectToQRect(r);
+}
+
+void TfVideo::PlaceRemoteWindow(QWidget* window)
+{
+    sWindowPlace& place = WindowPlaces[wpVideoRemote];
+    // Before the stored places are read the system places the window, and nothing is saved.
+    if (!window || !place.Loaded)
+        return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (place.NoSavedPlace) {
+        // The default place becomes the remembered one.
+        const TRect stored = defaultRemoteRect(area, fChatClient ? fChatClient->ScreenScale : 1.0);
+        place.Left = stored.Left;
+        place.Top = stored.Top;
+        place.Right = stored.Right;
+        place.Bottom = stored.Bottom;
+        place.NoSavedPlace = false;
+    }
+    const QRect saved = RectToQRect(TRect{place.Left, place.Top, place.Right, place.Bottom});
+    window->setGeometry(FirstRemotePlacement(area, &saved, 1.0));
+    place.Placed = true;
+    tmSaveRemoteUserPos.start();
+}
+
+void TfVideo::tmSaveRemoteUserPosTimer()
+{
+    QWidget* window = nullptr;
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers)
+        if (peer.inUse && peer.window) {
+            window = peer.window;
+            break;
+        }
+    if (!window) {
+        tmSaveRemoteUserPos.stop();
+        return;
+    }
+    sWindowPlace& place = WindowPlaces[wpVideoRemote];
+    if (!place.Placed)
+        return;
+    const TRect r = RectFromQRect(window->isMaximized() || window->isMinimized() ? window->normalGeometry()
+                                                                                 : window->geometry());
+    if (r.Right <= r.Left || (place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom))
+        return;
+    place.Left = r.Left;
+    place.Top = r.Top;
+    place.Right = r.Right;
+    place.Bottom = r.Bottom;
+    if (fChatClient)
+        fChatClient->ScheduleSaveWindowPositions();
 }

@@ -62,6 +62,18 @@ public:
 
     void tmRinginTimer();
     void tmTurnToTransmittionOverServerTimer();
+    // Every second: the local statistics line and each peer's, from the counters of the period.
+    void tmStatisticsTimer();
+    // Every 500 ms while the window is shown: a peer silent for 1.5 s loses its level gauge, one
+    // without frames for 2.5 s gets the no-video picture.
+    void tmNoSignalTimer();
+
+    // Peer windows: all share one remembered place. PlaceRemoteWindow puts a new window there
+    // (or, with none remembered, 640 x 480 centred and 290 pixels to the right) inside the work
+    // area; the save timer remembers where the user moved the first one.
+    void PlaceRemoteWindow(QWidget* window);
+    static QRect FirstRemotePlacement(const QRect& workArea, const QRect* saved, double scale);
+    void tmSaveRemoteUserPosTimer();
 
     bool AudioPaused = false;
     bool VideoPaused = false;
@@ -76,9 +88,13 @@ public:
     QAction* miAcceptCallForbidAudio = nullptr;
     QTimer tmRingin;
     QTimer tmTurnToTransmittionOverServer;
+    QTimer tmStatistics;
+    QTimer tmNoSignal;
+    QTimer tmSaveRemoteUserPos;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildRemoteWindow(int slot);
@@ -87,6 +103,7 @@ private:
     void freeSlotControls(int slot);
     void paintNoVideo(QLabel* image) const;
     QIcon icon(const QString& name) const;
+    uint32_t lastStatisticsTick = 0;
 };
 
 extern TfVideo* fVideo;

@@ -1,5 +1,8 @@
 #include "client/messages/SendMesUsersModel.h"
 
+#include <QApplication>
+#include <QPainter>
+
 #include <QPixmap>
 
 #include <algorithm>
@@ -150,6 +153,8 @@ QVariant SendMesUsersModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::CheckStateRole:
         return n.Checkable ? QVariant(int(n.Check)) : QVariant();
+    case CheckTypeRole:
+        return int(RadioChecks && n.Kind == UserNode ? Radio : CheckBox);
     default:
         return {};
     }
@@ -178,4 +183,24 @@ Qt::ItemFlags SendMesUsersModel::flags(const QModelIndex& index) const
     if (nodes[size_t(id)].Checkable)
         f |= Qt::ItemIsUserCheckable;
     return f;
+}
+
+void SendMesUsersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (index.data(SendMesUsersModel::CheckTypeRole).toInt() != SendMesUsersModel::Radio ||
+        !index.data(Qt::CheckStateRole).isValid())
+        return;
+    // The row is drawn as usual; its check box is then covered by a radio button in its place.
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* widget = item.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    QStyleOptionButton radio;
+    radio.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
+    radio.state = (item.state & QStyle::State_Enabled) | (item.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    radio.palette = item.palette;
+    const bool selected = item.state & QStyle::State_Selected;
+    painter->fillRect(radio.rect, item.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, painter, widget);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractItemModel>
 #include <QImage>
+#include <QStyledItemDelegate>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,9 @@
 class SendMesUsersModel : public QAbstractItemModel {
     Q_OBJECT
 public:
+    // The role that tells how a node's check is drawn: CheckBox or Radio.
+    static constexpr int CheckTypeRole = Qt::UserRole + 1;
+    enum CheckType { CheckBox = 0, Radio = 1 };
     // Node kinds and images as the tree keeps them.
     enum : quint8 { GroupNode = 1, UserNode = 2 };
     enum : quint8 { ImageMale = 0, ImageFemale = 1, ImageGroup = 2, ImageUserHidden = 3 };
@@ -52,6 +56,8 @@ public:
 
     // The node images, by image byte.
     std::vector<QImage> Images;
+    // With only one recipient allowed the user nodes' checks are radio buttons.
+    bool RadioChecks = false;
     // Text of a node whose kind is neither group nor user.
     QString NoKindText;
     // Asked before a click changes a node's check (node, checked); the node changes afterwards.
@@ -71,4 +77,12 @@ private:
     std::vector<sNode> nodes;
     std::vector<int> roots;
     bool building = false;
+};
+
+// Draws the tree's rows; a check that the model marks as a radio button is drawn as one.
+class SendMesUsersDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

@@ -87,6 +87,7 @@ TfSendMesChoseUsers::TfSendMesChoseUsers(QWidget* parent) : QDialog(parent)
     VSTSendMesUsers->setSelectionMode(QAbstractItemView::ExtendedSelection);
     VSTSendMesUsers->setContextMenuPolicy(Qt::CustomContextMenu);
     VSTSendMesUsers->setModel(Model);
+    VSTSendMesUsers->setItemDelegate(new SendMesUsersDelegate(VSTSendMesUsers));
     outer->addWidget(VSTSendMesUsers, 1);
 
     gbManualOfflineUsers = new QGroupBox(this);
@@ -324,6 +325,7 @@ void TfSendMesChoseUsers::BuildTree()
     const bool wasBuilding = building;
     building = true;
     several = SeveralRecipientsAllowed();
+    Model->RadioChecks = !several;
     const QString search = eFastSearch->text().toLower();
     const bool showOffline = cbShowOfflineUsers->isChecked();
     auto listed = [&](int e) {

@@ -4,12 +4,15 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/chat/TfAddLink.h"
 #include "client/chat/hvComposer.h"
+#include "client/chat/hvPopupMenuInputText.h"
 #include "client/chat/files/VclTime.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
+#include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -18,12 +21,14 @@
 #include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/TfSendMesChoseUsers.h"
+#include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
 #include "richview/RichViewEdit.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -209,6 +214,9 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
             [this] { QGuiApplication::clipboard()->setText(LinkToCopy); });
     connect(item(pmSelected, "miCopy"), &QAction::triggered, this, [this] { rvMesHistory->CopyDef(); });
     connect(item(pmSelectAll, "miSelectAll"), &QAction::triggered, this, [this] { rvMesHistory->SelectAll(); });
+    // The menus show the keys; the view's own key handling below does the work.
+    item(pmSelectAll, "miSelectAll")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    item(pmSelected, "miCopy")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     for (int i = 0; i < 3; ++i)
         connect(pmSmilie->actions()[i], &QAction::triggered, this, [this, i] { pmSmilieItem(i); });
 
@@ -244,6 +252,7 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
                        Panel4, pSendMesBtns})
         w->installEventFilter(this);
 
+    rvMesHistory->installEventFilter(this);
     connect(rvMesHistory, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton button, const QPoint&, int item, int) { rvMesHistoryMouseDown(button, item); });
     connect(rvMesHistory, &RichView::Jump, this, [this](int item) {
@@ -273,6 +282,11 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
             rvMesHistory->SetStyle(fChatClient->styleMes);
         fChatClient->AttachSpellChecking(*rvSendMes);
     }
+    // The editor takes chat markup: it gets the context menu of every text input.
+    pmInputText = std::make_unique<hvPopupMenuInputText>();
+    pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
+    pmInputText->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
+    pmInputText->Attach(this, rvSendMes, nullptr);
     loadButtonImages();
     setMinimumSize(518, 320);
     resize(composerScaled(630), composerScaled(400));
@@ -284,6 +298,8 @@ TfSendMessages::~TfSendMessages()
 {
     FreeAttachmentRows();
     releaseSmilies();
+    if (pmInputText)
+        pmInputText->Detach();
     if (UserPopupMenus[6].Owner == this)
         UserPopupMenus[6].Destroy();
     if (fSendMessages == this)
@@ -684,21 +700,122 @@ void TfSendMessages::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LayoutControls();
+    recordPlacement();
+}
+
+void TfSendMessages::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    recordPlacement();
+}
+
+QRect TfSendMessages::FirstPlacement(const QRect& workArea, const QRect* saved, double scale)
+{
+    const QSize size = saved ? saved->size() : QSize(int(std::trunc(630 * scale)), int(std::trunc(400 * scale)));
+    TRect inner;
+    inner.Right = size.width();
+    inner.Bottom = size.height();
+    TRect r = CentreRect(RectFromQRect(workArea), inner);
+    FitRectIntoArea(r, RectFromQRect(workArea));
+    return RectToQRect(r);
+}
+
+void TfSendMessages::placeOnFirstShow()
+{
+    sWindowPlace& place = WindowPlaces[wpSendMessages];
+    if (placed)
+        return;
+    placed = true;
+    // The work area of the monitor that holds the window.
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    if (!place.Loaded || place.Placed) {
+        // No store was read (or another composer used it this run): keep the size, centre it.
+        const QRect size(0, 0, width(), height());
+        setGeometry(FirstPlacement(area, &size, scale));
+        return;
+    }
+    QRect r;
+    if (place.NoSavedPlace) {
+        r = FirstPlacement(area, nullptr, scale);
+    } else {
+        const QRect saved = RectToQRect(TRect{place.Left, place.Top, place.Right, place.Bottom});
+        r = FirstPlacement(area, &saved, scale);
+    }
+    setGeometry(r);
+    place.Placed = true;
+    if (!place.NoSavedPlace && place.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfSendMessages::recordPlacement()
+{
+    sWindowPlace& place = WindowPlaces[wpSendMessages];
+    if (!place.Placed || !placed || isMinimized() || !isVisible())
+        return;
+    const bool maximized = isMaximized();
+    const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
+    const bool sameRect = place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom;
+    if ((sameRect || maximized) && place.Maximized == maximized)
+        return;
+    if (!maximized || r.Right > r.Left) {
+        place.Left = r.Left;
+        place.Top = r.Top;
+        place.Right = r.Right;
+        place.Bottom = r.Bottom;
+    }
+    place.Maximized = maximized;
+    place.NoSavedPlace = false;
+    if (fChatClient)
+        fChatClient->ScheduleSaveWindowPositions();
+}
+
+bool TfSendMessages::ForeignModalOpen() const
+{
+    int modal = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isModal())
+            ++modal;
+    if (modal != 1)
+        return false;
+    if (fSendMesChoseUsers && fSendMesChoseUsers->isVisible())
+        return false;
+    if (fAddLink && fAddLink->isVisible() && fAddLink->parentWidget() == this)
+        return false;
+    return true;
+}
+
+bool TfSendMessages::event(QEvent* event)
+{
+    // While another form's modal window is open the composer would cover it: an activation
+    // minimises the composer again.
+    if (event->type() == QEvent::WindowActivate && ForeignModalOpen()) {
+        const bool handled = QWidget::event(event);
+        showMinimized();
+        return handled;
+    }
+    return QWidget::event(event);
+}
+
+void TfSendMessages::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A restore from the taskbar while another form's modal window is open is refused.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMinimized) && !isMinimized() && ForeignModalOpen())
+        setWindowState(windowState() | Qt::WindowMinimized);
+    else
+        recordPlacement();
 }
 
 void TfSendMessages::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     ResetImportance();
-    if (!placed) {
-        placed = true;
-        if (QScreen* screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            QRect r(0, 0, width(), height());
-            r.moveCenter(area.center());
-            move(r.topLeft());
-        }
-    }
+    placeOnFirstShow();
     rvSendMes->setFocus();
     pSmilies->raise();
     LayoutControls();
@@ -728,6 +845,13 @@ bool TfSendMessages::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == rvSendMes && event->type() == QEvent::KeyPress)
         return editorKey(static_cast<QKeyEvent*>(event));
+    if (watched == rvMesHistory && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_A) {
+            rvMesHistory->SelectAll();
+            return true;
+        }
+    }
     if (watched == imReceiverIcon || watched == lbReceiverName) {
         switch (event->type()) {
         case QEvent::Enter: {

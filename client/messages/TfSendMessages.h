@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "client/messages/hvMesVis.h"
@@ -13,6 +14,7 @@
 class QFrame;
 class QMenu;
 class QPushButton;
+class hvPopupMenuInputText;
 class RichView;
 class RichViewEdit;
 
@@ -117,7 +119,6 @@ public:
     bool Closing = false;
     QString LinkToCopy;
     int ShownSmiliesGroup = 0;
-    std::vector<QWidget*> SmiliesTabs;
 
     QWidget* Panel1 = nullptr;
     QLabel* imReceiverIcon = nullptr;
@@ -143,11 +144,23 @@ public:
     QMenu* pmHyperlink = nullptr;
     QMenu* pmSelectAll = nullptr;
     QMenu* pmSelected = nullptr;
+    // The shared context menu of text inputs, on the editor.
+    std::unique_ptr<hvPopupMenuInputText> pmInputText;
+
+    // Where the first show puts the window in a work area: the remembered size (or 630 x 400
+    // times the scale when nothing is remembered), centred and kept inside the area.
+    static QRect FirstPlacement(const QRect& workArea, const QRect* saved, double scale);
+    // Whether exactly one modal window is open and it is not one this window opened itself (the
+    // recipient chooser, the link dialog): the composer then stays minimised behind it.
+    bool ForeignModalOpen() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -162,6 +175,8 @@ private:
     void popupUserMenu();
     void connectSmilies();
     void releaseSmilies();
+    void placeOnFirstShow();
+    void recordPlacement();
     bool placed = false;
 };
 

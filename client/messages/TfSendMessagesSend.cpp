@@ -148,7 +148,8 @@ void TfSendMessages::btSendClick()
         m.PicturePosition = int(before.size());
         const std::shared_ptr<RVGraphic> picture = rvSendMes->GetPicture(pictureItem);
         const sPictureGraphic graphic = picture ? graphicOf(*picture) : sPictureGraphic();
-        Composer.PreparePicture(Composer.OriginalData, m.PicturePart, true, true, true, bytes, pixels, -1, nullptr,
+        // Marked and scaled, with the full-size original kept for its own upload.
+        Composer.PreparePicture(Composer.OriginalData, m.PicturePart, true, false, true, bytes, pixels, -1, nullptr,
                                 &graphic, QStringLiteral("g"));
         Composer.OriginalId =
             Composer.OriginalData.isEmpty() ? QByteArray() : HexToBin16(MD5Hex(Composer.OriginalData));

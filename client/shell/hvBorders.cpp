@@ -141,6 +141,14 @@ void hvBorders::MeasureBorders()
     loaded = true;
 }
 
+QSize hvBorders::PanelAround(int viewLeft, int viewTop, int viewWidth, int viewHeight)
+{
+    PlaceAround(viewLeft, topHeight, viewWidth, viewTop + viewHeight - topHeight);
+    const int w = loaded ? outerWidth : viewLeft + viewWidth + rightWidth;
+    const int h = loaded ? outerHeight : viewTop + viewHeight + bottomHeight;
+    return QSize(qMax(w, viewLeft + viewWidth), qMax(h, viewTop + viewHeight));
+}
+
 void hvBorders::PlaceAround(int left, int top, int width, int height)
 {
     width = qMax(0, width);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 class TImage;
@@ -26,6 +27,10 @@ public:
     bool Assign(const hvBorders& other);
     void MeasureBorders();
     void PlaceAround(int left, int top, int width, int height);
+    // An emoticon panel's frame: placed around its view (at viewLeft, viewTop, viewWidth x
+    // viewHeight), from the frame's top piece down, so that a tab row above the view sits inside
+    // it. Returns the panel's outer size, which covers the view even without a loaded frame.
+    QSize PanelAround(int viewLeft, int viewTop, int viewWidth, int viewHeight);
     void SetFocused(int active);
     void Paint();
     void SetVisible(bool visible);

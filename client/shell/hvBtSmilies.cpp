@@ -107,6 +107,44 @@ void hvBtSmilies::DestroyButtons()
     }
 }
 
+void hvBtSmilies::CreateButtons(QWidget* parent, const QList<int>& groups, const QString& namePrefix,
+                                const std::function<void(int)>& onClick)
+{
+    DestroyButtons();
+    for (int t = 0; t < groups.size() && t < MaxTabs; ++t) {
+        auto* tab = new SkinImage(parent);
+        tab->Tag = groups[t];
+        tab->setObjectName(namePrefix + QString::number(t));
+        tab->OnMouseEnter = [this, t](SkinImage*) { TabMouseEnter(t); };
+        tab->OnMouseLeave = [this, t](SkinImage*) { TabMouseLeave(t); };
+        tab->OnMouseDown = [this, t](SkinImage*, Qt::MouseButton b, int, int) { TabMouseDown(t, b); };
+        tab->OnMouseUp = [this, t](SkinImage*, Qt::MouseButton b, int x, int y) { TabMouseUp(t, b, x, y); };
+        tab->OnClick = [onClick, t](SkinImage*) {
+            if (onClick)
+                onClick(t);
+        };
+        tab->show();
+        tabs[t] = tab;
+    }
+}
+
+void hvBtSmilies::LayoutButtons(int left, int top, const QList<int>& widths, const QList<int>& groups,
+                                const QStringList& groupNames, int active)
+{
+    int x = left;
+    for (int t = 0; t < groups.size() && t < widths.size() && t < MaxTabs; ++t) {
+        SkinImage* tab = tabs[t];
+        if (!tab)
+            continue;
+        tab->setGeometry(x, top, widths[t], qMax(1, tabHeight));
+        x += widths[t];
+        const int look = groups[t] == active ? 3 : 0;
+        tabStates[t] = look;
+        captions[t] = groups[t] >= 0 && groups[t] < groupNames.size() ? groupNames[groups[t]] : QString();
+        PaintButton(t, look, captions[t]);
+    }
+}
+
 void hvBtSmilies::TabMouseEnter(int tab)
 {
     if (tab >= 0 && tab < MaxTabs && tabStates[tab] != 3)

@@ -1,10 +1,12 @@
 #pragma once
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class QWidget;
 class SkinImage;
 
 // The tab buttons of an emoticon panel, one per emoticon group, drawn from skin pictures in four
@@ -30,6 +32,14 @@ public:
     bool LoadFromSkin(const QString& folder);
     void PaintButton(int tab, int lookIndex, const QString& caption);
     void DestroyButtons();
+    // Frees the old tabs and makes one inside parent per group of groups (Tag = the group, object
+    // name prefix + position), with this set's mouse looks; a click calls onClick(position).
+    void CreateButtons(QWidget* parent, const QList<int>& groups, const QString& namePrefix,
+                       const std::function<void(int)>& onClick);
+    // Places the tabs side by side over width pixels from (left, top), their widths from widths,
+    // and paints each with its caption, the one of group active in the active look.
+    void LayoutButtons(int left, int top, const QList<int>& widths, const QList<int>& groups,
+                       const QStringList& groupNames, int active);
 
     void TabMouseEnter(int tab);
     void TabMouseLeave(int tab);

@@ -259,3 +259,85 @@ TEST_F(SmiliesPanelTest, OnlyGifAndJpegPicturesAreShown) {
 }
 
 }  // namespace
+
+#include "client/chat/markup/SmiliesPanelView.h"
+
+namespace {
+
+// The view side both panels share, at the edges of its ranges.
+TEST_F(SmiliesPanelTest, TabWidthsShareTheWidthAndTheLastTakesTheRest) {
+    struct Case { int width, n; QList<int> widths; };
+    const Case cases[] = {
+        {100, 3, {33, 33, 34}}, {100, 1, {100}}, {2, 3, {0, 0, 2}}, {99, 3, {33, 33, 33}}, {100, 0, {}}, {100, -1, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.width << " over " << k.n);
+        EXPECT_EQ(SmiliesPanelView::TabWidths(k.width, k.n), k.widths);
+    }
+}
+
+TEST_F(SmiliesPanelTest, FavouritesTakeOnlyEmoticonsOfThePack) {
+    const int count = Smilies.SmilieCount();
+    for (int outside : {-1, count}) {
+        EXPECT_FALSE(SmiliesPanelView::AddFavourite(Smilies, outside)) << outside;
+        EXPECT_FALSE(SmiliesPanelView::IsFavourite(Smilies, outside)) << outside;
+        EXPECT_FALSE(SmiliesPanelView::RemoveFavourite(Smilies, outside)) << outside;
+    }
+    EXPECT_TRUE(Smilies.Favourites.isEmpty());
+    // The menu's own index past the end changes nothing either.
+    c->ShowSmiliesPanel(true);
+    SmiliesPanel.MenuTag = count;
+    SmiliesPanel.AddToFavouritesClick(*c);
+    EXPECT_TRUE(Smilies.Favourites.isEmpty());
+    EXPECT_TRUE(SmiliesPanelView::AddFavourite(Smilies, count - 1));
+    EXPECT_FALSE(SmiliesPanelView::AddFavourite(Smilies, count - 1)) << "once is enough";
+    EXPECT_EQ(Smilies.Favourites, QStringList({":pie:"}));
+    EXPECT_TRUE(SmiliesPanelView::RemoveFavourite(Smilies, count - 1));
+    EXPECT_TRUE(Smilies.Favourites.isEmpty());
+    EXPECT_TRUE(SmiliesPanelView::AddFavourite(Smilies, 0));
+    EXPECT_EQ(Smilies.Favourites, QStringList({":)"}));
+}
+
+TEST_F(SmiliesPanelTest, GroupsOutsideThePackAreNeitherShownNorRemembered) {
+    const int count = Smilies.GroupCount();
+    EXPECT_FALSE(SmiliesPanelView::VisibleGroup(Smilies, -1));
+    EXPECT_FALSE(SmiliesPanelView::VisibleGroup(Smilies, count));
+    EXPECT_TRUE(SmiliesPanelView::VisibleGroup(Smilies, count - 1));
+    Smilies.Groups[1].name = QStringLiteral("HiDdEn");
+    EXPECT_FALSE(SmiliesPanelView::VisibleGroup(Smilies, 1)) << "any case hides a group";
+    EXPECT_EQ(SmiliesPanelView::VisibleGroups(Smilies), QList<int>({2, 3}));
+    // The first visible group when nothing is remembered, and the remembered one after.
+    EXPECT_EQ(SmiliesPanelView::ResolveGroup(Smilies, -1), 2);
+    EXPECT_EQ(Smilies.CurrentGroupName, QStringLiteral("Animals"));
+    EXPECT_EQ(SmiliesPanelView::ResolveGroup(Smilies, 3), 3);
+    EXPECT_EQ(SmiliesPanelView::ResolveGroup(Smilies, -1), 3);
+    EXPECT_EQ(SmiliesPanelView::ResolveGroup(Smilies, count), count);
+    EXPECT_EQ(Smilies.CurrentGroupName, QStringLiteral("Food")) << "a group past the end is not remembered";
+    c->ShowSmiliesPanel(true);
+    EXPECT_EQ(SmiliesPanelView::Fill(SmiliesPanel.rvSmilies, Smilies, ChatMarkupWriter(), count, {}, nullptr), -1);
+    EXPECT_EQ(SmiliesPanel.rvSmilies->ItemCount(), 0);
+    EXPECT_EQ(SmiliesPanelView::Fill(SmiliesPanel.rvSmilies, Smilies, ChatMarkupWriter(), count - 1, {}, nullptr), count - 1);
+    EXPECT_EQ(Pictures(), QStringList({":pie:"}));
+}
+
+TEST_F(SmiliesPanelTest, OnlyPicturesAndAWaitingDownloadOfferAreClickable) {
+    c->ShowSmiliesPanel(true);
+    RichView* view = SmiliesPanel.rvSmilies;
+    int emoticon = -1;
+    EXPECT_EQ(SmiliesPanelView::Clicked(view, Smilies, -1, &emoticon), SmiliesPanelView::Click::Nothing);
+    EXPECT_EQ(SmiliesPanelView::Clicked(view, Smilies, view->ItemCount(), &emoticon), SmiliesPanelView::Click::Nothing);
+    EXPECT_EQ(SmiliesPanelView::Clicked(view, Smilies, view->ItemCount() - 1, &emoticon), SmiliesPanelView::Click::Emoticon);
+    EXPECT_EQ(emoticon, 1);
+    EXPECT_EQ(SmiliesPanelView::EmoticonAt(view, Smilies, view->ItemCount()), -1);
+    // The offer's link does nothing once the download runs.
+    Smilies.State = 1;
+    Smilies.ExpectedSize = 2048;
+    c->ShowSmiliesPanel(true);
+    ASSERT_EQ(view->ItemCount(), 1);
+    EXPECT_EQ(SmiliesPanelView::Clicked(view, Smilies, 0, nullptr), SmiliesPanelView::Click::DownloadOffer);
+    EXPECT_EQ(SmiliesPanelView::EmoticonAt(view, Smilies, 0), -1) << "the offer is no emoticon";
+    Smilies.State = 2;
+    EXPECT_EQ(SmiliesPanelView::Clicked(view, Smilies, 0, nullptr), SmiliesPanelView::Click::Nothing);
+}
+
+}  // namespace

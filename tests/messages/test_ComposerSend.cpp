@@ -8,6 +8,13 @@
 #include "client/chat/hvComposer.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "richview/RVGraphic.h"
+#include "tests/support/LogFileRecords.h"
+#include "client/chat/files/FileCache.h"
+#include "client/foundation/wire/Md5Hex.h"
+
+#include <QDirIterator>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -438,4 +445,162 @@ TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
         EXPECT_EQ(w().ComposerFileCount, c.shown.isEmpty() ? 1 : 0) << n;
         ++n;
     }
+}
+
+namespace {
+
+// The personal-message records of every history log under a folder, by file name.
+std::map<QString, std::vector<sLogRecord>> ComposerSendLogRecords(const QString& folder) {
+    std::map<QString, std::vector<sLogRecord>> out;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        for (const sLogRecord& r : ReadWholeLogFile(path))
+            if (r.kind == LogKind::Personal) out[QFileInfo(path).fileName()].push_back(r);
+    }
+    return out;
+}
+
+// The log file of a recipient: the one whose name starts with the recipient's.
+const std::vector<sLogRecord>* ComposerSendLogOf(const std::map<QString, std::vector<sLogRecord>>& logs,
+                                                 const QString& name) {
+    for (const auto& [file, records] : logs)
+        if (file.startsWith(name, Qt::CaseInsensitive)) return &records;
+    return nullptr;
+}
+
+}  // namespace
+
+// A sent message is written to the recipient's history: by the own account, with the picture's
+// place kept, or with the placeholder text where pictures are not logged; a list is logged for
+// each recipient only when lists are logged at all.
+TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
+    Accounts.CurrentLogin = "me";
+    Online("me", false, "10.1.2.3");
+    Online("bob");
+    sServerOptions.PrivatePictureLevel = 2;
+    sServerOptions.ChannelPictureLevel = 3;
+    client->ServerVersion = 550;
+    auto& s = client->sMainSettings;
+    const auto saved = std::make_tuple(s.HistoryUsers, s.HistoryImages, s.HistoryMessagesForMultipleRecipients);
+    s.HistoryUsers = true;
+    s.HistoryImages = false;
+    s.HistoryMessagesForMultipleRecipients = false;
+    ClientLogs.Users = 1;
+    ClientLogs.Images = 0;
+
+    Start({"ann"});
+    QTest::keyClicks(w().rvSendMes, "abcdef");
+    w().rvSendMes->SetCaret(0, 3);
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(image));
+    w().btSendClick();
+    ASSERT_EQ(SentWith(242).size(), 1u);
+    auto logs = ComposerSendLogRecords(history.path());
+    const auto* ann = ComposerSendLogOf(logs, "ann");
+    ASSERT_NE(ann, nullptr);
+    ASSERT_EQ(ann->size(), 1u);
+    EXPECT_EQ(ann->at(0).name, "me");
+    EXPECT_EQ(ann->at(0).text, "abc" + Lang(client, "MainWindow", 19) + "def");
+    EXPECT_EQ(ann->at(0).flags, 0) << "no picture in the record";
+    EXPECT_EQ(ann->at(0).ipv4, QByteArray::fromHex("0a010203")) << "the own address";
+
+    // A list while lists are not logged: nothing more is written.
+    Start({"ann", "bob"}, "to both");
+    w().btSendClick();
+    ASSERT_EQ(SentWith(242).size(), 2u);
+    logs = ComposerSendLogRecords(history.path());
+    EXPECT_EQ(ComposerSendLogOf(logs, "ann")->size(), 1u);
+    EXPECT_EQ(ComposerSendLogOf(logs, "bob"), nullptr);
+
+    // Lists logged: each recipient's file gets the record.
+    s.HistoryMessagesForMultipleRecipients = true;
+    ClientLogs.MessagesForMultipleRecipients = 1;
+    Start({"ann", "bob"}, "again to both");
+    w().btSendClick();
+    logs = ComposerSendLogRecords(history.path());
+    ASSERT_EQ(ComposerSendLogOf(logs, "ann")->size(), 2u);
+    EXPECT_EQ(ComposerSendLogOf(logs, "ann")->back().text, "again to both");
+    ASSERT_NE(ComposerSendLogOf(logs, "bob"), nullptr);
+    EXPECT_EQ(ComposerSendLogOf(logs, "bob")->back().text, "again to both");
+
+    std::tie(s.HistoryUsers, s.HistoryImages, s.HistoryMessagesForMultipleRecipients) = saved;
+    ClientLogs.Images = 1;
+    ClientLogs.MessagesForMultipleRecipients = 0;
+}
+
+// A picture that had to be scaled goes up at full size first (199 announce and pieces driven by
+// the server's code 97 offsets); the message then names the full-size picture by its MD5.
+TEST_F(ComposerSend, AScaledPictureUploadsItsFullSizeOriginalFirst) {
+    sServerOptions.PrivatePictureLevel = 2;
+    sServerOptions.FullPictureLevel = 1;
+    client->ServerVersion = 600;
+    // The original goes into the file cache before its upload: a cache of the test's own.
+    QTemporaryDir cache;
+    QDir().mkpath(cache.path() + QStringLiteral("/Cache"));
+    SetCacheFolder(cache.path() + QStringLiteral("/Cache/"));
+    QImage big(1000, 800, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x) big.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    Start({"ann"}, "look");
+    w().rvSendMes->SetCaret(w().rvSendMes->ItemCount() - 1, 4);
+    w().rvSendMes->InsertPicture("p", RVGraphic::FromImage(big));
+
+    QByteArray uploaded, id;
+    qint32 announced = -1;
+    size_t answered = 0;
+    QList<qint32> offsets;
+    auto* timer = new QTimer(fSendMessages);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        const auto s = SentWith(199);
+        while (answered < s.size()) {
+            hvDataGet d;
+            d.SetData(s[answered++].second);
+            const int sub = d.ReadByte();
+            if (sub == 0) {
+                id = d.ReadStringA8();
+                announced = d.ReadInt();
+            } else if (sub == 1) {
+                d.ReadStringA8();
+                offsets << d.ReadInt();
+                uploaded += d.ReadStringA24();
+            } else {
+                continue;
+            }
+            QByteArray ask;
+            AppendByte(ask, 0);
+            AppendStringA8(ask, id);
+            AppendInt(ask, qint32(uploaded.size()));
+            Dispatch(97, ask);
+        }
+    });
+    timer->start(0);
+    w().btSendClick();
+    timer->stop();
+
+    ASSERT_GT(announced, 0);
+    EXPECT_EQ(uploaded.size(), announced);
+    EXPECT_EQ(id, Md5(uploaded));
+    ASSERT_FALSE(offsets.isEmpty());
+    EXPECT_EQ(offsets.first(), 0);
+    QImage original;
+    ASSERT_TRUE(original.loadFromData(uploaded, "JPEG"));
+    EXPECT_EQ(original.size(), QSize(1000, 800));
+    const QByteArray payload = Only242();
+    ASSERT_FALSE(payload.isEmpty());
+    hvDataGet d;
+    d.SetData(payload);
+    d.ReadByte();
+    EXPECT_EQ(d.ReadStringW8(), "ann");
+    d.ReadStringA16();
+    const QByteArray picture = d.ReadStringA24();
+    ASSERT_GT(picture.size(), 4);
+    QImage shown;
+    ASSERT_TRUE(shown.loadFromData(picture.mid(4), "JPEG"));
+    EXPECT_LE(shown.width(), 600) << "the message carries the scaled picture";
+    d.ReadStringA16();
+    EXPECT_EQ(d.ReadStringA8(), id) << "and names the full-size one";
+    EXPECT_TRUE(IsFileCached(BinToHex16(id), QStringLiteral("jpg")));
+    SetCacheFolder(QString());
 }

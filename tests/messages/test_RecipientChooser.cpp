@@ -250,3 +250,42 @@ TEST_F(RecipientChooser, IconSizesFollowTheUserListSetting) {
     }
     EXPECT_EQ(client->sMainSettings.UserListItemSize, 0) << "a size above 2 is put back to 0";
 }
+
+// With one recipient allowed the user rows carry radio buttons and the group rows no check at
+// all; with several allowed every row has a check box. The radios are really drawn.
+TEST_F(RecipientChooser, OneRecipientAllowedDrawsRadioButtonsForTheUsers) {
+    client->sMainSettings.SortByGroups = true;
+    UserGroups.Clear();
+    UserGroups.AddGroup("Team");
+    for (const char* m : {"ann", "bob"}) UserGroups.AppendMember(UserGroups.FindGroup("Team"), m);
+    auto checkTypes = [this] {
+        QStringList out;
+        const SendMesUsersModel* m = d().Model;
+        for (int n = 0; n < m->NodeCount(); ++n) {
+            const QModelIndex i = m->IndexOf(n);
+            const bool box = i.data(Qt::CheckStateRole).isValid();
+            const bool radio = i.data(SendMesUsersModel::CheckTypeRole).toInt() == SendMesUsersModel::Radio;
+            const char* kind = m->Node(n).Kind == SendMesUsersModel::GroupNode ? "group" : "user";
+            out << QString::fromLatin1(kind) + (!box ? ":none" : radio ? ":radio" : ":box");
+        }
+        out.removeDuplicates();
+        out.sort();
+        return out;
+    };
+    auto picture = [this] {
+        d().resize(400, 400);
+        d().VSTSendMesUsers->expandAll();
+        return d().VSTSendMesUsers->viewport()->grab().toImage();
+    };
+    Several(true);
+    Draft({""});
+    d().PrepareShow();
+    ASSERT_TRUE(d().cbGroupsEnabled->isChecked());
+    EXPECT_EQ(checkTypes(), NameList({"group:box", "user:box"}));
+    const QImage boxes = picture();
+
+    Several(false);
+    d().PrepareShow();
+    EXPECT_EQ(checkTypes(), NameList({"group:none", "user:radio"}));
+    EXPECT_NE(picture(), boxes) << "the radios look different from check boxes";
+}

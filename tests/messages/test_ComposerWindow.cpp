@@ -1,0 +1,193 @@
+// The composer window around its editor: the remembered placement, staying minimised behind
+// another form's modal window, the text-input menu on the editor, Ctrl+A in the answered texts
+// and the Send button following the session.
+#include "tests/messages/ComposerFixture.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QScreen>
+
+#include "client/chat/hvPopupMenuInputText.h"
+#include "client/shell/WindowPositions.h"
+
+class ComposerWindow : public ComposerTest {
+protected:
+    void SetUp() override {
+        ComposerTest::SetUp();
+        ResetWindowPlaceFlags(WindowPlaces);
+        savedPlace = WindowPlaces[wpSendMessages];
+    }
+    void TearDown() override {
+        WindowPlaces[wpSendMessages] = savedPlace;
+        ResetWindowPlaceFlags(WindowPlaces);
+        ComposerTest::TearDown();
+    }
+    TfSendMessages& w() { return *fSendMessages; }
+    void Start(const QStringList& names, const QString& text = QString(), const QByteArray& body = QByteArray()) {
+        ASSERT_TRUE(w().StartMessage(PackRecipientList(names), text, body));
+    }
+    QRect WorkArea() {
+        QScreen* screen = w().screen() ? w().screen() : QGuiApplication::primaryScreen();
+        return screen->availableGeometry();
+    }
+    sWindowPlace savedPlace;
+};
+
+TEST_F(ComposerWindow, TheFirstPlacementCentresTheRememberedSizeInsideTheWorkArea) {
+    struct Case {
+        const char* name;
+        bool saved;
+        QRect savedRect;
+        double scale;
+        QRect expected;
+    };
+    const QRect area(0, 0, 1000, 700);
+    const Case cases[] = {
+        {"nothing remembered", false, {}, 1.0, QRect(185, 150, 630, 400)},
+        {"nothing remembered, scaled", false, {}, 1.5, QRect(28, 50, 945, 600)},
+        {"a remembered size anywhere", true, QRect(-300, 900, 700, 500), 1.0, QRect(150, 100, 700, 500)},
+        {"larger than the area", true, QRect(0, 0, 1200, 800), 1.0, QRect(0, 0, 1000, 700)},
+        {"one pixel inside the area", true, QRect(0, 0, 999, 699), 1.0, QRect(1, 1, 999, 699)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(TfSendMessages::FirstPlacement(area, k.saved ? &k.savedRect : nullptr, k.scale), k.expected);
+    }
+}
+
+TEST_F(ComposerWindow, TheRememberedPlaceIsUsedOnTheFirstShowAndMovesAreRecorded) {
+    sWindowPlace& place = WindowPlaces[wpSendMessages];
+    place.Loaded = true;
+    place.NoSavedPlace = false;
+    place.Left = 10;
+    place.Top = 20;
+    place.Right = 10 + 700;
+    place.Bottom = 20 + 450;
+    Start({"ann"}, "x");
+    EXPECT_TRUE(place.Placed);
+    EXPECT_EQ(w().size(), QSize(700, 450));
+    EXPECT_EQ(w().geometry().center().x(), WorkArea().center().x()) << "centred, not where it was";
+    w().resize(720, 460);
+    EXPECT_EQ(place.Right - place.Left, 720);
+    EXPECT_EQ(place.Bottom - place.Top, 460);
+    w().move(40, 30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return place.Left == w().geometry().left(); }, 2000));
+    EXPECT_EQ(place.Top, w().geometry().top());
+    // Shown again later in the run: the window stays where the user put it.
+    w().btCancelClick();
+    Start({"bob"}, "y");
+    EXPECT_EQ(w().size(), QSize(720, 460));
+}
+
+TEST_F(ComposerWindow, WithNothingRememberedTheWindowOpensAt630By400AndAZoomIsRemembered) {
+    sWindowPlace& place = WindowPlaces[wpSendMessages];
+    place.Loaded = true;
+    place.NoSavedPlace = true;
+    client->ScreenScale = 1.0;
+    Start({"ann"}, "x");
+    EXPECT_EQ(w().size(), QSize(630, 400));
+    w().showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return place.Maximized; }, 2000));
+    EXPECT_FALSE(place.NoSavedPlace);
+}
+
+TEST_F(ComposerWindow, ARememberedZoomIsAppliedOnTheFirstShow) {
+    sWindowPlace& place = WindowPlaces[wpSendMessages];
+    place.Loaded = true;
+    place.Right = 600;
+    place.Bottom = 400;
+    place.Maximized = true;
+    Start({"ann"}, "x");
+    EXPECT_TRUE(w().windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(ComposerWindow, AnotherFormsModalWindowKeepsTheComposerMinimised) {
+    Start({"ann"}, "x");
+    QDialog other;
+    other.setModal(true);
+    other.show();
+    ASSERT_TRUE(w().ForeignModalOpen());
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&w(), &activate);
+    EXPECT_TRUE(w().isMinimized());
+    // A restore is refused while the modal window stays open.
+    w().setWindowState(w().windowState() & ~Qt::WindowMinimized);
+    EXPECT_TRUE(w().isMinimized());
+    other.hide();
+    EXPECT_FALSE(w().ForeignModalOpen());
+    w().setWindowState(w().windowState() & ~Qt::WindowMinimized);
+    EXPECT_FALSE(w().isMinimized());
+    QCoreApplication::sendEvent(&w(), &activate);
+    EXPECT_FALSE(w().isMinimized()) << "with no modal window an activation is just an activation";
+}
+
+TEST_F(ComposerWindow, TwoModalLevelsOrTheComposersOwnChooserDoNotMinimiseIt) {
+    Start({"ann"}, "x");
+    QDialog first, second;
+    for (QDialog* d : {&first, &second}) {
+        d->setModal(true);
+        d->show();
+    }
+    EXPECT_FALSE(w().ForeignModalOpen()) << "two modal windows are two levels";
+    second.hide();
+    EXPECT_TRUE(w().ForeignModalOpen());
+    first.hide();
+    fSendMesChoseUsers->setModal(true);
+    fSendMesChoseUsers->show();
+    EXPECT_FALSE(w().ForeignModalOpen()) << "the recipient chooser belongs to the composer";
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&w(), &activate);
+    EXPECT_FALSE(w().isMinimized());
+    fSendMesChoseUsers->hide();
+}
+
+TEST_F(ComposerWindow, TheEditorHasTheTextInputMenuAndItsFormatting) {
+    Start({"ann"}, "hello");
+    ASSERT_TRUE(w().pmInputText);
+    EXPECT_EQ(w().rvSendMes->contextMenuPolicy(), Qt::CustomContextMenu);
+    QMenu* menu = w().findChild<QMenu*>(QStringLiteral("pmInputTextOther"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(w().pmInputText->MenuEditor.data(), w().rvSendMes);
+    w().rvSendMes->SelectAll();
+    ASSERT_TRUE(w().pmInputText->FormatItems[2]);
+    w().pmInputText->FormatItems[2]->trigger();   // bold
+    EXPECT_EQ(w().rvSendMes->GetPlainText(), QStringLiteral("[b]hello[/b]"));
+    // The menu goes with the window.
+    QPointer<QMenu> watched(menu);
+    delete fSendMessages;
+    fSendMessages = new TfSendMessages();
+    EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(ComposerWindow, CtrlASelectsAllOfTheAnsweredTexts) {
+    Start({"ann"}, QString(), msgtest::Packed({"first answer", "the quoted one"}));
+    ASSERT_FALSE(w().rvMesHistory->isHidden());
+    EXPECT_FALSE(w().rvMesHistory->SelectionExists());
+    QTest::keyClick(w().rvMesHistory, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(w().rvMesHistory->SelectionExists());
+    int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
+    w().rvMesHistory->GetSelectionBounds(startItem, startOffset, endItem, endOffset);
+    EXPECT_EQ(startItem, 0);
+    EXPECT_EQ(endItem, w().rvMesHistory->ItemCount() - 1);
+    QAction* selectAll = w().pmSelectAll->findChild<QAction*>(QStringLiteral("miSelectAll"));
+    ASSERT_NE(selectAll, nullptr);
+    EXPECT_EQ(selectAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    // Ctrl+A in the editor still selects the editor's text, not the answered ones.
+    w().rvMesHistory->Deselect();
+    QTest::keyClick(w().rvSendMes, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(w().rvMesHistory->SelectionExists());
+}
+
+TEST_F(ComposerWindow, SessionStartAndEndUpdateTheSendButton) {
+    Start({"ann"}, "ready");
+    ASSERT_TRUE(w().btSend->isEnabled());
+    w().btSend->setEnabled(false);
+    client->BeginSession();
+    EXPECT_TRUE(w().btSend->isEnabled()) << "the session start looked at the draft again";
+    // An empty draft: the button was left on by hand; the session's end corrects it.
+    w().rvSendMes->Clear();
+    w().rvSendMes->Format();
+    w().btSend->setEnabled(true);
+    client->EndSession();
+    EXPECT_FALSE(w().btSend->isEnabled());
+}
