@@ -141,6 +141,15 @@ TEST(TransferNotifyLine, HexadecimalAndCaptionBytes)
     } cases[] = {
         {"0A02010000", QByteArray("\x0a\x02\x01\x00\x00", 5)},
         {"0a0B", QByteArray("\x0a\x0b", 2)},
+        // The last digit of each range is a digit.
+        {"9fF9", QByteArray("\x9f\xf9", 2)},
+        {"09af", QByteArray("\x09\xaf", 2)},
+        // One past either end of each range is not.
+        {"0:", QByteArray()},
+        {"0g", QByteArray()},
+        {"/0", QByteArray()},
+        {"@0", QByteArray()},
+        {"`0", QByteArray()},
         {"", QByteArray()},
         {"0", QByteArray()},          // odd: nothing
         {"0A0", QByteArray()},
