@@ -279,7 +279,7 @@ struct MessageNotifiersOnDisplay : MessageNotifiers {
         MessageNotifiers::SetUp();
         if (HasFatalFailure())
             return;
-        if (!display.Start())
+        if (!displayUp)
             GTEST_SKIP() << "no Xvfb to show the notifier on";
     }
     // Message i from ann, its notifier started on the display; the notifier's window.
@@ -296,7 +296,20 @@ struct MessageNotifiersOnDisplay : MessageNotifiers {
         testpeer::PumpUntil([&] { return (w = display.FindWindow(pid, QStringLiteral("Message from ann"))) != 0; }, 10000);
         return w;
     }
-    testx11::VirtualDisplay display;
+    // One display for the suite: starting a server costs more than a test should.
+    static void SetUpTestSuite()
+    {
+        sharedDisplay = new testx11::VirtualDisplay;
+        displayUp = sharedDisplay->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete sharedDisplay;
+        sharedDisplay = nullptr;
+    }
+    static inline testx11::VirtualDisplay* sharedDisplay = nullptr;
+    static inline bool displayUp = false;
+    testx11::VirtualDisplay& display = *sharedDisplay;
 };
 
 TEST_F(MessageNotifiersOnDisplay, AClickShowsTheMessageAndTheNotifierStays)

@@ -164,7 +164,7 @@ protected:
         ChannelNotifiers::SetUp();
         if (HasFatalFailure())
             return;
-        if (!display.Start())
+        if (!displayUp)
             GTEST_SKIP() << "no Xvfb to show the notifier on";
     }
     // Marks the private chat unread, its notifier starting on the display; its window.
@@ -182,7 +182,20 @@ protected:
         testpeer::PumpUntil([&] { return (w = display.FindWindow(pid, caption)) != 0; }, 10000);
         return w;
     }
-    testx11::VirtualDisplay display;
+    // One display for the suite: starting a server costs more than a test should.
+    static void SetUpTestSuite()
+    {
+        sharedDisplay = new testx11::VirtualDisplay;
+        displayUp = sharedDisplay->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete sharedDisplay;
+        sharedDisplay = nullptr;
+    }
+    static inline testx11::VirtualDisplay* sharedDisplay = nullptr;
+    static inline bool displayUp = false;
+    testx11::VirtualDisplay& display = *sharedDisplay;
 };
 
 }  // namespace
