@@ -3,8 +3,8 @@
 // program channel. An incoming offer starts it flashing with the window hidden; a second start
 // only stops the flashing; the caption follows the window's; the user's click brings up the
 // window; closing the button closes the window or declines the offer; the client's own stop ends
-// it without taking that for the user's choice. The window-system parts (click, close) run on a
-// virtual display of the test's own.
+// it without taking that for the user's choice. What the user does with the button (click,
+// close) runs on a virtual display of the test's own.
 #include "tests/transfer/EnginePair.h"
 
 #include <QFile>
