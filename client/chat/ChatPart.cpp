@@ -22,7 +22,10 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/extensions/hvExternalProcesses.h"
+#include "platform/NotifierContract.h"
 #include "platform/TickCount.h"
+#include <array>
 
 #include <QRandomGenerator>
 #include <limits>
@@ -63,7 +66,40 @@ void ChatPart::AddSystemLineToAll(const QString& text, const QString& style)
 
 void ChatPart::UpdateChannelNotifiers()
 {
-    // Waits for the channel notification programs.
+    TfChatClient& c = client();
+    // The private chats of the unread list are being reopened: one update follows when all are.
+    if (c.UnreadChatsLoading)
+        return;
+    hvExternalProcesses& launcher = ExternalProcesses;
+    launcher.ProgramFolder = c.ProgramFolder;
+    launcher.ChannelToken = c.ProgramChannelToken;
+    std::array<bool, hvExternalProcesses::kSlots> wanted{};
+    for (int p = 0; p < ChanVis.Count; ++p) {
+        const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
+        if (!s)
+            continue;
+        const bool allowed = hvChanVis::IsPrivateName(s->Name) ? c.sMainSettings.TaskbarPrivateChannelNotification
+                                                               : c.sMainSettings.TaskbarPublicChannelNotification;
+        const bool unread = s->State == 2 || (s->State == 1 && ChanVis.CurrentUnread);
+        if (!allowed || !unread)
+            continue;
+        const QByteArray custom = notifier::ChatWindowCustomData(s->Name);
+        int slot = launcher.FindNotifier(custom);
+        // (Without the main window's channel a notifier could report nothing back.) Both its
+        // windows are the main window: a click switches to the chat there.
+        if (slot < 0 && !c.ProgramChannelName.isEmpty())
+            slot = launcher.RunNotifier(s->Caption, custom, c.ProgramChannelName, c.ProgramChannelName, true);
+        // No free slot: nothing is started now; the next update tries again.
+        if (slot >= 0)
+            wanted[size_t(slot)] = true;
+    }
+    for (int slot = 0; slot < hvExternalProcesses::kSlots; ++slot) {
+        if (wanted[size_t(slot)] || !launcher.IsNotifier(slot))
+            continue;
+        const QByteArray custom = launcher.NotifierCustomData(slot);
+        if (!custom.isEmpty() && quint8(custom[0]) == notifier::KindChatWindow)
+            launcher.EndNotifier(slot);
+    }
 }
 
 void ChatPart::ApplyForumFonts()

@@ -319,6 +319,9 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
             SaveChannelOrder();
         SetInputTextMenuTarget(hvChanVis::IsEventsName(name) ? nullptr : s->Input.data());
         c.RelayoutMainWindow(false);
+        // The window is read now (and the one left is no longer current): a notifier that stood
+        // for it has done its job.
+        UpdateChannelNotifiers();
         if (c.isVisible() && c.isActiveWindow() && !hvChanVis::IsEventsName(name)) {
             if (s->Input && s->Input->isVisible() && s->Input->isEnabled())
                 s->Input->setFocus();

@@ -4,10 +4,12 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/TfMessages.h"
+#include "client/transfer/TfFilesTransfer.h"
 #include "platform/NotifierContract.h"
 #include "platform/ProgramChannel.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -167,9 +169,18 @@ void hvExternalProcesses::RelayResult(const QByteArray& custom)
         if (fChatClient)
             fChatClient->SwitchChatWindow(data.ReadStringW8(), true);
         break;
+    case notifier::KindFileTransfer:
+        // The user closed the transfers' button: the window goes when it is up, else the
+        // transfer itself (an offer nobody looked at) is declined.
+        if (fFilesTransfer) {
+            if (fFilesTransfer->isVisible())
+                fFilesTransfer->close();
+            else
+                fFilesTransfer->CancelTransfer();
+        }
+        break;
     default:
-        // A screen request's notifier relays nothing; the file-transfer notifier's end waits
-        // for the transfer window.
+        // A screen request's notifier relays nothing.
         break;
     }
 }
@@ -180,8 +191,15 @@ QString hvExternalProcesses::NotifierProgram(quint8 kind)
     case notifier::KindMessage:
     case notifier::KindChatWindow:
     case notifier::KindScreenRequest: return QLatin1String(kNotifier);
+    case notifier::KindFileTransfer: return QLatin1String(kTransferNotifier);
     default: return QString();
     }
+}
+
+bool hvExternalProcesses::NotifierProgramPresent(quint8 kind) const
+{
+    const QString program = NotifierProgram(kind);
+    return !program.isEmpty() && QFileInfo(QDir(ProgramFolder).filePath(program)).isExecutable();
 }
 
 int hvExternalProcesses::RunNotifier(const QString& caption, const QByteArray& custom, const QString& popupWindow,
@@ -205,6 +223,8 @@ int hvExternalProcesses::RunNotifier(const QString& caption, const QByteArray& c
     slot.CustomData = custom;
     slot.Flashing = flash;
     slot.ProgramFlashing = flash;
+    slot.Caption = caption;
+    slot.ProgramCaption = caption;
     // A program that failed to start at once has already left its slot.
     if (slot.Process)
         slot.Pid = slot.Process->processId();
@@ -240,8 +260,11 @@ qint64 hvExternalProcesses::NotifierPid(int i) const { return IsNotifier(i) ? sl
 void hvExternalProcesses::sendToNotifier(int i, const QByteArray& message, bool* delivered)
 {
     const sSlot& s = slots_[size_t(i)];
+    qint32 answer = 0;
+    // Taken only when the program says so: a program that did not understand keeps its old state.
     const bool ok = s.Reported && s.Pid > 0
-        && SendCopyData(notifier::NotifierWindowName(s.Pid), ChannelToken, 0, message, nullptr, kNotifierAnswerMs);
+        && SendCopyData(notifier::NotifierWindowName(s.Pid), ChannelToken, 0, message, &answer, kNotifierAnswerMs)
+        && answer == 1;
     if (delivered)
         *delivered = ok;
 }
@@ -282,6 +305,38 @@ void hvExternalProcesses::NotifierStarted(const QByteArray& custom, quint32 pid)
     // A change of mind between the start and this report reaches the program now.
     if (s.Flashing != s.ProgramFlashing)
         SetNotifierFlashing(i, s.Flashing);
+    if (IsNotifier(i) && s.Caption != s.ProgramCaption)
+        SetNotifierCaption(i, s.Caption);
+}
+
+void hvExternalProcesses::SetNotifierCaption(int i, const QString& caption)
+{
+    if (!IsNotifier(i))
+        return;
+    sSlot& s = slots_[size_t(i)];
+    s.Caption = caption;
+    // Only a change is sent: the caption follows every block of a transfer, its text far less often.
+    if (!s.Reported || s.ProgramCaption == caption)
+        return;
+    bool ok = false;
+    sendToNotifier(i, notifier::CaptionMessage(caption), &ok);
+    if (ok)
+        s.ProgramCaption = caption;
+}
+
+QString hvExternalProcesses::NotifierCaption(int i) const
+{
+    return IsNotifier(i) ? slots_[size_t(i)].Caption : QString();
+}
+
+bool hvExternalProcesses::NotifierProgramFlashing(int i) const
+{
+    return IsNotifier(i) && slots_[size_t(i)].ProgramFlashing;
+}
+
+QString hvExternalProcesses::NotifierProgramCaption(int i) const
+{
+    return IsNotifier(i) ? slots_[size_t(i)].ProgramCaption : QString();
 }
 
 void hvExternalProcesses::NotifierClosed(const QByteArray& custom)

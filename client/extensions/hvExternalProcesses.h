@@ -44,8 +44,11 @@ public:
 
     // ---- notification programs ----
     static constexpr const char* kNotifier = "halvenor-notify";
+    static constexpr const char* kTransferNotifier = "halvenor-transfer-notify";
     // The program of a custom data's kind; empty for a kind without one.
     static QString NotifierProgram(quint8 kind);
+    // Whether the program of that kind is there to be started from the program folder.
+    bool NotifierProgramPresent(quint8 kind) const;
     // Starts the notifier of the custom data's kind; its slot, or -1 when the kind has no
     // program, the custom data is empty or no slot is free. The data window is the channel name
     // of the window that gets its reports, the popup window the window it stands for.
@@ -61,6 +64,12 @@ public:
     qint64 NotifierPid(int slot) const;
     // Asks the notifier to flash or to stop; the flag is kept even before it reported.
     void SetNotifierFlashing(int slot, bool flash);
+    // Gives the notifier a new caption; one that changes before it reported reaches it then.
+    void SetNotifierCaption(int slot, const QString& caption);
+    QString NotifierCaption(int slot) const;
+    // What the program itself took: the flashing and the caption it last confirmed.
+    bool NotifierProgramFlashing(int slot) const;
+    QString NotifierProgramCaption(int slot) const;
     // Ends a notifier: its custom data is emptied first, so its end relays nothing; a notifier
     // that does not take the quit message is terminated.
     void EndNotifier(int slot);
@@ -87,6 +96,8 @@ private:
         QByteArray CustomData;
         bool Flashing = false;
         bool ProgramFlashing = false;   // what the program was last told
+        QString Caption;
+        QString ProgramCaption;         // what the program was last told
         bool Reported = false;     // its started report came
         bool NoRelay = false;
         qint64 Pid = 0;

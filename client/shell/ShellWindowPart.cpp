@@ -135,7 +135,7 @@ void ShellWindowPart::NotifierScreenRequestClicked(const QString& name)
 
 void ShellWindowPart::NotifierFilesClicked()
 {
-    // The transfer window starts its notifier itself once it has one; it is shown either way.
+    // The transfer window stops its notifier's flashing and comes up.
     if (fFilesTransfer) {
         fFilesTransfer->StartNotifier(false);
         fFilesTransfer->show();

@@ -1,5 +1,6 @@
 #include "client/transfer/TfFilesTransfer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -12,10 +13,13 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/extensions/hvExternalProcesses.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -27,6 +31,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TransferTexts.h"
+#include "platform/NotifierContract.h"
 
 TfFilesTransfer* fFilesTransfer = nullptr;
 
@@ -188,30 +193,67 @@ void TfFilesTransfer::setStatus(const QString& t, bool error)
     lbStatus->setPalette(pal);
 }
 
+namespace {
+
+// The transfers' notifier is one: its custom data is the kind alone.
+QByteArray transferNotifierData()
+{
+    return QByteArray(1, char(notifier::KindFileTransfer));
+}
+
+hvExternalProcesses& transferLauncher()
+{
+    if (fChatClient) {
+        ExternalProcesses.ProgramFolder = fChatClient->ProgramFolder;
+        ExternalProcesses.ChannelToken = fChatClient->ProgramChannelToken;
+    }
+    return ExternalProcesses;
+}
+
+}  // namespace
+
 void TfFilesTransfer::StartNotifier(bool flash)
 {
-    // The launcher exists; the file-transfer notification program it would start does not yet,
-    // so the window stands in for it (waits for the file-transfer notification program).
+    hvExternalProcesses& launcher = transferLauncher();
+    const QByteArray custom = transferNotifierData();
+    if (launcher.FindNotifier(custom) >= 0) {
+        StopNotifierFlashing();
+    } else if (fChatClient && !fChatClient->ProgramChannelName.isEmpty()) {
+        // (Without the main window's channel the notifier could report nothing back.)
+        launcher.RunNotifier(windowTitle(), custom, objectName(), fChatClient->ProgramChannelName, flash);
+    }
     if (!flash) {
         show();
         raise();
+    } else if ((launcher.FindNotifier(custom) < 0 || !launcher.NotifierProgramPresent(notifier::KindFileTransfer))
+               && isHidden()) {
+        // No button could stand for the offer (the program is missing or every slot is taken):
+        // the window itself waits in the taskbar, so that the offer is not lost from sight.
+        showMinimized();
     }
 }
 
 void TfFilesTransfer::StopNotifier()
 {
-    // Waits for the file-transfer notification program.
+    const int slot = ExternalProcesses.FindNotifier(transferNotifierData());
+    if (slot >= 0)
+        ExternalProcesses.EndNotifier(slot);
 }
 
 void TfFilesTransfer::StopNotifierFlashing()
 {
-    // Waits for the file-transfer notification program.
+    const int slot = ExternalProcesses.FindNotifier(transferNotifierData());
+    if (slot >= 0)
+        ExternalProcesses.SetNotifierFlashing(slot, false);
 }
 
 void TfFilesTransfer::SetNotifierTitle(const QString& t)
 {
     if (windowTitle() != t)
         setWindowTitle(t);
+    const int slot = ExternalProcesses.FindNotifier(transferNotifierData());
+    if (slot >= 0)
+        ExternalProcesses.SetNotifierCaption(slot, t);
 }
 
 bool TfFilesTransfer::HasNoPeerConnection() const
@@ -353,6 +395,42 @@ void TfFilesTransfer::CancelTransfer()
     if (fChatClient)
         fChatClient->UpdateKeepAwake();
     StopNotifier();
+}
+
+void TfFilesTransfer::FormActivate()
+{
+    StopNotifierFlashing();
+    if (btAccept->isVisible() && btAccept->isEnabled())
+        btAccept->setFocus();
+    // The chooser belongs in front of the window it fills.
+    if (fChoseFiles && fChoseFiles->isVisible()) {
+        fChoseFiles->show();
+        fChoseFiles->raise();
+    }
+}
+
+void TfFilesTransfer::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // While a modal window of the program is open elsewhere, this window is of no use: it is not
+    // restored from the taskbar, and brought to the front from outside it goes back there.
+    // (A modal dialog of this window's own, such as the replace question, is part of it.)
+    const QWidget* modal = QApplication::activeModalWidget();
+    bool blocked = modal != nullptr;
+    for (const QWidget* w = modal; w && blocked; w = w->parentWidget())
+        blocked = w != this;
+    if (event->type() == QEvent::WindowStateChange && blocked) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized()) {
+            QTimer::singleShot(0, this, [this] { showMinimized(); });
+            return;
+        }
+    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+        if (blocked && !isMinimized())
+            QTimer::singleShot(0, this, [this] { showMinimized(); });
+    }
 }
 
 void TfFilesTransfer::closeEvent(QCloseEvent* event)

@@ -64,6 +64,8 @@ public:
     QAction* miReceiveFilesImmediatelyFromAll = nullptr;
     QAction* miAutoReplaceFiles = nullptr;
 
+    // The window became active: the notifier has done its job.
+    void FormActivate();
     void btAcceptClick();
     void btCancelClick();
     void btChangeDirClick();
@@ -99,6 +101,7 @@ public:
     QString ReasonText(int reason) const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

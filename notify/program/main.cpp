@@ -6,6 +6,7 @@
 #include "notify/NotifierWindow.h"
 #include "platform/NotifierContract.h"
 #include "platform/ProgramChannel.h"
+#include "platform/ProgramChannelSender.h"
 
 int main(int argc, char** argv)
 {
@@ -24,9 +25,11 @@ int main(int argc, char** argv)
     qunsetenv(notifier::TokenVariable);
 
     const quint32 pid = quint32(QCoreApplication::applicationPid());
+    // Reports go out from a thread of their own: the client answers a click at once with a
+    // message of its own (stop flashing, quit), which this window must be free to take.
+    hvProgramChannelSender toClient(line.DataWindow, token, 2000);
     NotifierWindow window(
-        line,
-        [&](const QByteArray& message) { SendCopyData(line.DataWindow, token, 0, message, nullptr, 2000); },
+        line, [&](const QByteArray& message) { toClient.Send(message); },
         [](int exitCode) { QCoreApplication::exit(exitCode); });
     hvProgramChannelServer channel;
     if (!channel.Listen(notifier::NotifierWindowName(pid), token,
@@ -34,7 +37,9 @@ int main(int argc, char** argv)
         return notifier::CannotReachClient;
     window.Start();
     // The client learns that it runs, and which channel takes its messages.
-    if (!SendCopyData(line.DataWindow, token, 0, notifier::StartedMessage(line.CustomData, pid)))
-        return notifier::CannotReachClient;
+    toClient.Send(notifier::StartedMessage(line.CustomData, pid), [](bool delivered) {
+        if (!delivered)
+            QCoreApplication::exit(notifier::CannotReachClient);
+    });
     return app.exec();
 }

@@ -19,6 +19,7 @@
 #include "platform/ProgramChannel.h"
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -268,6 +269,84 @@ TEST_F(MessageNotifiers, TheProgramInheritsNoDescriptorOfTheClient)
         }
     }
     ::close(fd);
+}
+
+// ---- on a display: the user's click and dismissal, on the separately started program ----
+
+struct MessageNotifiersOnDisplay : MessageNotifiers {
+    void SetUp() override
+    {
+        MessageNotifiers::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!displayUp)
+            GTEST_SKIP() << "no Xvfb to show the notifier on";
+    }
+    // Message i from ann, its notifier started on the display; the notifier's window.
+    unsigned long AddOnDisplay(int i, qint32& id)
+    {
+        // (The notifier may start a moment after the message is stored: the display stays named
+        // until it has reported.)
+        testx11::ProgramsOnDisplay scope(display);
+        id = Add(i);
+        if (!testpeer::PumpUntil([&] { return Reported(id); }, 20000))
+            return 0;
+        const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(id));
+        unsigned long w = 0;
+        testpeer::PumpUntil([&] { return (w = display.FindWindow(pid, QStringLiteral("Message from ann"))) != 0; }, 10000);
+        return w;
+    }
+    // One display for the suite: starting a server costs more than a test should.
+    static void SetUpTestSuite()
+    {
+        sharedDisplay = new testx11::VirtualDisplay;
+        displayUp = sharedDisplay->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete sharedDisplay;
+        sharedDisplay = nullptr;
+    }
+    static inline testx11::VirtualDisplay* sharedDisplay = nullptr;
+    static inline bool displayUp = false;
+    testx11::VirtualDisplay& display = *sharedDisplay;
+};
+
+TEST_F(MessageNotifiersOnDisplay, AClickShowsTheMessageAndTheNotifierStays)
+{
+    qint32 other = 0, id = 0;
+    ASSERT_NE(AddOnDisplay(1, other), 0u);
+    const unsigned long button = AddOnDisplay(2, id);
+    ASSERT_NE(button, 0u);
+    fMessages->ShowMessageById(quint32(other));
+    fMessages->hide();
+    const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(id));
+    display.SetIconic(button, true);
+    testpeer::PumpFor(100);
+    display.SetIconic(button, false);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages->isVisible(); }, 10000));
+    EXPECT_EQ(ReceivedMessages.At(ReceivedMessages.Current).Id, id);
+    // Shown in the active window, the message is read: the program, which has just sent its
+    // click, takes the client's stop at once.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ReceivedMessages.At(ReceivedMessages.Current).Read != 0; }, 5000));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !ExternalProcesses.NotifierProgramFlashing(SlotOf(id)); }, 5000));
+    // The click removes nothing: the message and its notifier stay.
+    testpeer::PumpFor(200);
+    EXPECT_GE(ReceivedMessages.FindById(id), 0);
+    EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(id)), pid);
+    EXPECT_TRUE(ProcessIsRunning(pid));
+}
+
+TEST_F(MessageNotifiersOnDisplay, ClosingTheNotifierDeletesItsMessageOnly)
+{
+    qint32 keep = 0, gone = 0;
+    ASSERT_NE(AddOnDisplay(1, keep), 0u);
+    const unsigned long button = AddOnDisplay(2, gone);
+    ASSERT_NE(button, 0u);
+    display.RequestClose(button);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ReceivedMessages.FindById(gone) < 0; }, 10000));
+    EXPECT_GE(ReceivedMessages.FindById(keep), 0);
+    EXPECT_TRUE(Reported(keep));
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// The chat windows' notifiers with the real notification program from the program folder,
+// reporting to the main window over its program channel: one flashing notifier for each private
+// chat (and, when allowed, each other window) with unread text, ended when it is read or no longer
+// allowed; and what the user does with one (a click, closing it) on a virtual display.
+#include "tests/chat/windows/ChatWindowFixture.h"
+
+#include <QFile>
+
+#include <csignal>
+
+#include "client/extensions/hvExternalProcesses.h"
+#include "platform/NotifierContract.h"
+#include "platform/Processes.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestPeer.h"
+#include "tests/support/VirtualDisplay.h"
+
+namespace {
+
+class ChannelNotifiers : public ChatWindowTest {
+protected:
+    void SetUp() override
+    {
+        ChatWindowTest::SetUp();
+        // A notifier's end reaches the main form through its global, as in the program.
+        fChatClient = client.get();
+        ExternalProcesses.Init();
+        client->ProgramFolder = testenv::programFolder();
+        ASSERT_TRUE(QFile::exists(client->ProgramFolder + QStringLiteral("halvenor-notify")));
+        ASSERT_TRUE(client->OpenProgramChannel());
+        client->sMainSettings.TaskbarPrivateChannelNotification = true;
+        client->sMainSettings.TaskbarPublicChannelNotification = false;
+    }
+    void TearDown() override
+    {
+        ExternalProcesses.Cleanup();
+        client->CloseProgramChannel();
+        fChatClient = nullptr;
+        ChatWindowTest::TearDown();
+    }
+    static int SlotOf(const QString& window)
+    {
+        return ExternalProcesses.FindNotifier(notifier::ChatWindowCustomData(window));
+    }
+    static bool Reported(const QString& window) { return ExternalProcesses.NotifierReported(SlotOf(window)); }
+    static bool WaitReported(const QString& window)
+    {
+        return testpeer::PumpUntil([&] { return Reported(window); }, 20000);
+    }
+    static bool WaitNoneRunning()
+    {
+        return testpeer::PumpUntil([] { return ExternalProcesses.RunningCount() == 0; }, 20000);
+    }
+    // A window that is not current receives text.
+    void MarkUnread(const QString& window) { ChanVis.SetIndication(window, 2); }
+};
+
+}  // namespace
+
+TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannelOnlyWhenAllowed)
+{
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral("#lobby"), 0);
+    EXPECT_EQ(ExternalProcesses.RunningCount(), 0) << "nothing unread yet";
+    MarkUnread(QStringLiteral("&ann"));
+    MarkUnread(QStringLiteral("#lobby"));
+    ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
+    EXPECT_LT(SlotOf(QStringLiteral("#lobby")), 0) << "public chats are off";
+    EXPECT_EQ(ExternalProcesses.RunningCount(), 1);
+    const int slot = SlotOf(QStringLiteral("&ann"));
+    EXPECT_TRUE(ExternalProcesses.NotifierFlashing(slot));
+    EXPECT_TRUE(ExternalProcesses.NotifierProgramFlashing(slot));
+
+    // Its command line: the window's caption, both windows the main window's channel, flashing.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(ExternalProcesses.NotifierPid(slot)));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    QList<QByteArray> args = cmdline.readAll().split('\0');
+    args.removeLast();
+    args.removeFirst();
+    notifier::sCommandLine expected;
+    expected.CustomData = notifier::ChatWindowCustomData(QStringLiteral("&ann"));
+    expected.Caption = QStringLiteral("ann");
+    expected.DataWindow = client->ProgramChannelName;
+    expected.PopupWindow = client->ProgramChannelName;
+    expected.Flash = true;
+    QStringList got;
+    for (const QByteArray& a : args)
+        got << QString::fromUtf8(a);
+    EXPECT_EQ(got, notifier::CommandLineArguments(expected));
+
+    // Public chats allowed: the channel gets one too, the private chat keeps its own.
+    const qint64 annPid = ExternalProcesses.NotifierPid(slot);
+    client->sMainSettings.TaskbarPublicChannelNotification = true;
+    client->UpdateChannelNotifiers();
+    ASSERT_TRUE(WaitReported(QStringLiteral("#lobby")));
+    EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann"))), annPid);
+
+    // Private chats no longer allowed: its notifier ends, and that end switches to nothing.
+    client->sMainSettings.TaskbarPrivateChannelNotification = false;
+    client->UpdateChannelNotifiers();
+    EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(annPid); }, 20000));
+    testpeer::PumpFor(50);
+    EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral(";sys"));
+    EXPECT_TRUE(Reported(QStringLiteral("#lobby")));
+}
+
+TEST_F(ChannelNotifiers, ReadingTheChatEndsItsNotifier)
+{
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    MarkUnread(QStringLiteral("&ann"));
+    ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
+    client->SwitchChatWindow(QStringLiteral("&ann"), false);
+    EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
+    ASSERT_TRUE(WaitNoneRunning());
+    EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&ann"));
+}
+
+TEST_F(ChannelNotifiers, TheCurrentChatCountsWhileItsUnreadMarkIsSet)
+{
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->SwitchChatWindow(QStringLiteral("&ann"), false);
+    EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
+    client->SetCurrentWindowUnread(true);
+    ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
+    client->SetCurrentWindowUnread(false);
+    EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
+    ASSERT_TRUE(WaitNoneRunning());
+}
+
+TEST_F(ChannelNotifiers, NothingStartsWhileTheUnreadListIsLoading)
+{
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->UnreadChatsLoading = true;
+    MarkUnread(QStringLiteral("&ann"));
+    EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
+    EXPECT_EQ(ExternalProcesses.RunningCount(), 0);
+    client->UnreadChatsLoading = false;
+    client->UpdateChannelNotifiers();
+    ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
+}
+
+TEST_F(ChannelNotifiers, ANotifierThatEndsAbnormallySwitchesToNothing)
+{
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    MarkUnread(QStringLiteral("&ann"));
+    ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
+    ASSERT_EQ(::kill(pid_t(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann")))), SIGKILL), 0);
+    ASSERT_TRUE(WaitNoneRunning());
+    EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral(";sys"));
+    // The next update stands a new one for the chat, still unread.
+    client->UpdateChannelNotifiers();
+    ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
+}
+
+// ---- on a display: the user's click and dismissal, on the separately started program ----
+
+namespace {
+
+class ChannelNotifiersOnDisplay : public ChannelNotifiers {
+protected:
+    void SetUp() override
+    {
+        ChannelNotifiers::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!displayUp)
+            GTEST_SKIP() << "no Xvfb to show the notifier on";
+    }
+    // Marks the private chat unread, its notifier starting on the display; its window.
+    unsigned long UnreadOnDisplay(const QString& window, const QString& caption)
+    {
+        client->OpenChatWindow(window, 0);
+        {
+            testx11::ProgramsOnDisplay scope(display);
+            MarkUnread(window);
+        }
+        if (!WaitReported(window))
+            return 0;
+        const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(window));
+        unsigned long w = 0;
+        testpeer::PumpUntil([&] { return (w = display.FindWindow(pid, caption)) != 0; }, 10000);
+        return w;
+    }
+    // One display for the suite: starting a server costs more than a test should.
+    static void SetUpTestSuite()
+    {
+        sharedDisplay = new testx11::VirtualDisplay;
+        displayUp = sharedDisplay->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete sharedDisplay;
+        sharedDisplay = nullptr;
+    }
+    static inline testx11::VirtualDisplay* sharedDisplay = nullptr;
+    static inline bool displayUp = false;
+    testx11::VirtualDisplay& display = *sharedDisplay;
+};
+
+}  // namespace
+
+TEST_F(ChannelNotifiersOnDisplay, AClickSwitchesToTheChatWhichEndsTheNotifier)
+{
+    const unsigned long button = UnreadOnDisplay(QStringLiteral("&ann"), QStringLiteral("ann"));
+    ASSERT_NE(button, 0u);
+    const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann")));
+    client->showMinimized();
+    display.SetIconic(button, true);
+    testpeer::PumpFor(100);
+    display.SetIconic(button, false);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return ChanVis.GetCurrentName() == QStringLiteral("&ann"); }, 10000));
+    // Read now: the client ends its notifier, which takes the quit.
+    EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(pid); }, 10000));
+    EXPECT_EQ(ExternalProcesses.RunningCount(), 0);
+}
+
+TEST_F(ChannelNotifiersOnDisplay, ClosingTheNotifierIsTheUsersDismissalAndSwitchesToTheChat)
+{
+    const unsigned long button = UnreadOnDisplay(QStringLiteral("&ann"), QStringLiteral("ann"));
+    ASSERT_NE(button, 0u);
+    display.RequestClose(button);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return ChanVis.GetCurrentName() == QStringLiteral("&ann"); }, 10000));
+    EXPECT_TRUE(WaitNoneRunning());
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "transfernotify/TransferNotifyLine.h"
+
+// The file-transfer notifier's one window. It exists only as a button in the taskbar: shown
+// minimised, carrying the caption the client gives it (the transfer window's caption, progress
+// included), flashing while the client wants attention for an incoming offer. A restore attempt is
+// the user's click: it is reported and the window goes straight back to the taskbar. Closing it
+// ends the program without a word to the client, which takes that end for the user's choice.
+//
+// The window knows no transport: its reports go to `report`, its end to `finish` with the exit
+// code.
+class TransferNotifyWindow : public QWidget {
+public:
+    using Report = std::function<void(const QByteArray& message)>;
+    using Finish = std::function<void(int exitCode)>;
+
+    TransferNotifyWindow(const sTransferNotifyLine& line, Report report, Finish finish, QWidget* parent = nullptr);
+
+    // Sets the caption, shows the window minimised and flashes when the command line said "1".
+    void Start();
+    // One message from the client over the program channel: a new caption, flash, stop flashing
+    // or quit. 1 when taken, 0 when ignored.
+    qint32 HandleClientMessage(const QByteArray& data);
+    // The desktop session is ending: the end that follows is not the user's choice.
+    void SessionEnding();
+
+    bool Flashing() const { return flashing; }
+    QString Caption() const { return windowTitle(); }
+    const QByteArray& CustomData() const { return line.CustomData; }
+
+    // The program's icon, drawn (two arrows, one each way).
+    static QIcon ProgramIcon();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setCaption(const QString& caption);
+    void setFlashing(bool on);
+    void end(int exitCode);
+
+    sTransferNotifyLine line;
+    Report report;
+    Finish finish;
+    QTimer flashTimer;
+    bool flashing = false;
+    bool ending = false;
+    QElapsedTimer lastClick;
+};
