@@ -156,6 +156,10 @@ public:
     QByteArray InFlightRecord;
     qint64 InFlightSent = 0;
     bool InFlightOnAccepted = false;
+    // Buffers of blocks that have left (sender) or been written (receiver), kept for the next
+    // block: a block of megabytes in fresh memory costs a page fault every few kilobytes.
+    QByteArray SpareRecord;
+    QByteArray SpareBody;
     QFile InputFile;
     QFile OutputFile;
     // A complete block waits in RecordBody while the one before is still being written.
@@ -301,6 +305,9 @@ private:
 
     // Returns false when the stream must not be read further (the transfer ended or waits).
     bool takeCompleteRecord();
+    // An empty buffer with room for n bytes: the spare one when it is large enough.
+    static QByteArray takeSpare(QByteArray& spare, qsizetype n);
+    static void keepSpare(QByteArray& spare, QByteArray& used);
 
     static constexpr int kReceiveChunkSize = 262144;
     static constexpr qint64 kReadPerEvent = 16 * 1024 * 1024;

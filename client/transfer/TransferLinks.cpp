@@ -419,7 +419,7 @@ void TransferEngine::flushQueue(SOCKET s, hvMemString& queue, bool accepted)
                 InFlightSent += n;
                 if (InFlightSent >= InFlightHead.size() + InFlightRecord.size()) {
                     InFlightHead.clear();
-                    InFlightRecord.clear();
+                    keepSpare(SpareRecord, InFlightRecord);
                     InFlightSent = 0;
                 }
             } else {

@@ -67,7 +67,8 @@ void TransferEngine::SendNextDataRecord()
         } else if (OutRecord.isEmpty()) {
             if (TotalSent >= TotalSize)
                 return;
-            QByteArray record(1 + BlockSize, Qt::Uninitialized);
+            QByteArray record = takeSpare(SpareRecord, 1 + BlockSize);
+            record.resize(1 + BlockSize);
             record[0] = 0;
             qint64 filled = 0;
             for (;;) {
@@ -426,8 +427,7 @@ void TransferEngine::ParseDataStream(const char* bytes, qsizetype length)
             if (type == 0)
                 LargestBlockReceived = qMax(LargestBlockReceived, n - 1);
             RecordIsList = type == 1;
-            RecordBody.clear();
-            RecordBody.reserve(ExpectedBodyLength);
+            RecordBody = takeSpare(SpareBody, ExpectedBodyLength);
         }
         const int take = int(qMin<qsizetype>(length - pos, ExpectedBodyLength - ReceivedBodyLength));
         RecordBody.append(bytes + pos, take);
@@ -440,6 +440,27 @@ void TransferEngine::ParseDataStream(const char* bytes, qsizetype length)
         if (!takeCompleteRecord())
             return;
     }
+}
+
+QByteArray TransferEngine::takeSpare(QByteArray& spare, qsizetype n)
+{
+    QByteArray buffer;
+    if (spare.capacity() >= n && spare.isDetached())
+        buffer = std::move(spare);
+    spare = QByteArray();
+    buffer.resize(0);
+    buffer.reserve(n);
+    return buffer;
+}
+
+void TransferEngine::keepSpare(QByteArray& spare, QByteArray& used)
+{
+    // The larger of the two stays; resize keeps the memory, clear would give it back.
+    if (used.capacity() > spare.capacity() && used.isDetached()) {
+        spare = std::move(used);
+        spare.resize(0);
+    }
+    used = QByteArray();
 }
 
 void TransferEngine::BodyBytesArrived(int n)
@@ -590,7 +611,7 @@ void TransferEngine::WriteReceivedData()
         }
         if (gen != generation)
             return;
-        WriteBuffer.clear();
+        keepSpare(SpareBody, WriteBuffer);
         UpdateProgress();
         if (!BlockWaiting || AllReceived)
             return;
@@ -642,6 +663,8 @@ void TransferEngine::ResetBuffers()
     InFlightHead.clear();
     InFlightRecord.clear();
     InFlightSent = 0;
+    SpareRecord = QByteArray();
+    SpareBody = QByteArray();
     BlockSize = kBlockMin;
     LastAckTick = 0;
     AckSamples = 0;
