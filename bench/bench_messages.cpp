@@ -244,6 +244,7 @@ void BM_SendMessageWith10MBPicture(benchmark::State& state)
         state.PauseTiming();
         MessagesBench bench;
         TestPeer peer;
+        peer.KeepLargePayloadsOnly = true;
         bench.Connect(peer);
         qint64 received = 0;
         peer.OnFrame = [&](const PeerFrame& f) {
@@ -267,8 +268,9 @@ void BM_SendMessageWith10MBPicture(benchmark::State& state)
             m.PicturePosition = 10;
             m.PicturePart = picture;
             m.PictureId = QByteArray(16, 'p');
-            const QByteArray payload = BuildPersonalMessagePacket(m);
-            bench.rig->client->SendPacket(242, payload);
+            // Built and handed to the connection, which takes the bytes over (as the composer's
+            // send does, keeping only what its resend list shares).
+            bench.rig->client->SendPacket(242, BuildPersonalMessagePacket(m));
         }
         const bool sent = testpeer::PumpUntil([&] { return received > kPicture; }, 60000);
         state.PauseTiming();

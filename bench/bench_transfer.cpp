@@ -12,7 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
+
+#include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -140,7 +144,63 @@ void BM_RawLoopbackSocket(benchmark::State& state)
 }
 BENCHMARK(BM_RawLoopbackSocket)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One whole transfer of the tree, from the offer until both windows closed.
+// The receiving side on a thread of its own with its own event loop, as the other client would be
+// a process of its own: the two sides work at once, as the raw measure's writer and reader do.
+class ReceiverThread {
+public:
+    ReceiverThread(FakePipe& pipe)
+    {
+        thread.start();
+        home.moveToThread(&thread);
+        QMetaObject::invokeMethod(
+            &home,
+            [&] {
+                side = new FakeSide(pipe, 1, QStringLiteral("bob"));
+                side->autoAccept = true;
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ReceiverThread()
+    {
+        QMetaObject::invokeMethod(&home, [this] { delete side; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    // Runs f on the receiver's thread and returns what it gives.
+    template <typename F>
+    auto Ask(F f)
+    {
+        decltype(f()) result{};
+        QMetaObject::invokeMethod(&home, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+    FakeSide* side = nullptr;
+
+private:
+    QThread thread;
+    QObject home;
+};
+
+// Runs the event loop of this thread until the condition holds or the time is up; a short timer
+// wakes it for conditions that another thread changes.
+bool RunUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;
+    wake.start(5);
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// One whole transfer of the tree, from the offer until every byte is written at the receiver and
+// its all-received record reached the sender. The windows' closing afterwards (the receiver's
+// half second before it reports the end) is not part of moving the files and is waited for
+// outside the measure.
 void RunTransfer(benchmark::State& state, int relayPolicy)
 {
     Tree& tree = SharedTree();
@@ -150,19 +210,21 @@ void RunTransfer(benchmark::State& state, int relayPolicy)
         FakePipe pipe;
         pipe.relayPolicy = relayPolicy;
         FakeSide ann(pipe, 0, QStringLiteral("ann"));
-        FakeSide bob(pipe, 1, QStringLiteral("bob"));
-        bob.autoAccept = true;
+        ReceiverThread bob(pipe);
         ResetPeakMemory();
         const qint64 idle = StatusKb("VmRSS:");
         QElapsedTimer timer;
         timer.start();
         ann.StartSendingTo({tree.root});
-        if (!WaitBothIdle(ann, bob, 3600 * 1000) || bob.finished != 1) {
+        const bool moved = RunUntil([&] { return ann.finished == 1 || ann.engine.Idle; }, 3600 * 1000);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        above = StatusKb("VmHWM:") - idle;
+        const bool closed = RunUntil([&] { return bob.Ask([&] { return bob.side->engine.Idle; }); }, 60000);
+        if (!moved || ann.finished != 1 || !closed || bob.Ask([&] { return bob.side->finished; }) != 1) {
             state.SkipWithError("the transfer did not complete");
             return;
         }
-        rate = double(tree.total) / (timer.nsecsElapsed() / 1e9);
-        above = StatusKb("VmHWM:") - idle;
+        rate = double(tree.total) / seconds;
     }
     state.SetBytesProcessed(state.iterations() * tree.total);
     state.counters["MB/s"] = rate / 1e6;

@@ -11,10 +11,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -35,19 +38,37 @@ struct SocketEntry {
     std::unique_ptr<QSocketNotifier> writeNotifier;
 };
 
+// Every socket is used on the thread that made it, but two threads may each have their own (the
+// two sides of a transfer benchmarked side by side): the table itself is shared and locked. An
+// entry stays where it is while other entries come and go, so a found entry needs no lock.
 std::map<SOCKET, std::unique_ptr<SocketEntry>>& registry()
 {
     static std::map<SOCKET, std::unique_ptr<SocketEntry>> entries;
     return entries;
 }
 
-SOCKET nextSocketHandle = 0x100;
+std::mutex& registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::atomic<SOCKET> nextSocketHandle{0x100};
 
 SocketEntry* find(SOCKET s)
 {
+    std::lock_guard<std::mutex> lock(registryMutex());
     auto& r = registry();
     auto it = r.find(s);
     return it == r.end() ? nullptr : it->second.get();
+}
+
+SOCKET enter(std::unique_ptr<SocketEntry> e)
+{
+    const SOCKET s = nextSocketHandle++;
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry()[s] = std::move(e);
+    return s;
 }
 
 // As find, and a socket that is not ours is the caller's last error.
@@ -207,9 +228,7 @@ SOCKET hvSocketCreate(int type)
     auto e = std::make_unique<SocketEntry>();
     e->fd = fd;
     e->type = type;
-    SOCKET s = nextSocketHandle++;
-    registry()[s] = std::move(e);
-    return s;
+    return enter(std::move(e));
 }
 
 int WSAAsyncSelect(SOCKET s, QObject* window, quint32 msg, long events)
@@ -322,8 +341,7 @@ SOCKET hvSocketAccept(SOCKET s, quint32& address, quint16& port)
     entry->fd = fd;
     entry->type = SOCK_STREAM;
     entry->connected = true;
-    SOCKET n = nextSocketHandle++;
-    registry()[n] = std::move(entry);
+    const SOCKET n = enter(std::move(entry));
     address = ntohl(a.sin_addr.s_addr);
     port = ntohs(a.sin_port);
     return n;
@@ -337,6 +355,35 @@ int hvSocketSend(SOCKET s, const char* data, int length)
     if (length <= 0)
         return 0;
     ssize_t n = ::send(e->fd, data, size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            armWrite(*e);
+        return fail(errno);
+    }
+    return int(n);
+}
+
+int hvSocketSendPair(SOCKET s, const char* first, int firstLength, const char* second, int secondLength)
+{
+    SocketEntry* e = findSocket(s);
+    if (!e)
+        return SOCKET_ERROR;
+    iovec pieces[2];
+    int count = 0;
+    if (firstLength > 0)
+        pieces[count++] = {const_cast<char*>(first), size_t(firstLength)};
+    if (secondLength > 0)
+        pieces[count++] = {const_cast<char*>(second), size_t(secondLength)};
+    if (count == 0)
+        return 0;
+    if (qint64(qMax(firstLength, 0)) + qMax(secondLength, 0) > 0x7FFFFFFF) {
+        lastError = WSAEMSGSIZE;
+        return SOCKET_ERROR;
+    }
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = size_t(count);
+    ssize_t n = ::sendmsg(e->fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             armWrite(*e);
@@ -394,14 +441,18 @@ int hvSocketRecvFrom(SOCKET s, char* data, int length, quint32& address, quint16
 
 int closesocket(SOCKET s)
 {
-    auto& r = registry();
-    auto it = r.find(s);
-    if (it == r.end()) {
-        lastError = WSAENOTSOCK;
-        return SOCKET_ERROR;
+    std::unique_ptr<SocketEntry> e;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        auto& r = registry();
+        auto it = r.find(s);
+        if (it == r.end()) {
+            lastError = WSAENOTSOCK;
+            return SOCKET_ERROR;
+        }
+        e = std::move(it->second);
+        r.erase(it);
     }
-    std::unique_ptr<SocketEntry> e = std::move(it->second);
-    r.erase(it);
     e->readNotifier.reset();
     e->writeNotifier.reset();
     ::close(e->fd);

@@ -82,6 +82,9 @@ SOCKET hvSocketAccept(SOCKET s, quint32& address, quint16& port);
 // 0 at the orderly end of the stream.
 int hvSocketSend(SOCKET s, const char* data, int length);
 int hvSocketRecv(SOCKET s, char* data, int length);
+// As hvSocketSend for the bytes of two pieces one after the other, in one call: a record and the
+// header in front of it leave together without being copied into one buffer first.
+int hvSocketSendPair(SOCKET s, const char* first, int firstLength, const char* second, int secondLength);
 int hvSocketSendTo(SOCKET s, const char* data, int length, quint32 address, quint16 port);
 int hvSocketRecvFrom(SOCKET s, char* data, int length, quint32& address, quint16& port);
 int closesocket(SOCKET s);

@@ -17,6 +17,9 @@ QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& m)
     if (!FitsPersonalTextStream(stream.size()))
         return {};
     QByteArray p;
+    // Sized once: a picture of megabytes is copied into the packet and nowhere else.
+    p.reserve(64 + m.RecipientList.size() + 2 * m.Recipient.size() + stream.size() + m.PicturePart.size()
+              + m.Attachments.size() + m.PictureId.size());
     AppendByte(p, (m.ToList ? 0x01 : 0) | (m.Important ? 0x02 : 0) | (m.HasPicture ? 0x04 : 0));
     if (m.ToList)
         AppendStringA24(p, m.RecipientList);
@@ -24,10 +27,12 @@ QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& m)
         AppendStringW8(p, m.Recipient);
     AppendStringA16(p, stream);
     if (m.HasPicture) {
-        QByteArray picture;
-        AppendU24(picture, m.PicturePosition);
-        picture += m.PicturePart;
-        AppendStringA24(p, picture);
+        // The counted field of the position and the picture, written in place (as
+        // AppendStringA24 would write their concatenation, cut at the field's limit).
+        const qint64 n = qMin<qint64>(3 + m.PicturePart.size(), 0xFFFFFF);
+        AppendU24(p, n);
+        AppendU24(p, m.PicturePosition);
+        p.append(m.PicturePart.constData(), qsizetype(n - 3));
     }
     AppendStringA16(p, m.Attachments.isEmpty() ? QByteArray(1, '\0') : m.Attachments);
     if (m.HasPicture)

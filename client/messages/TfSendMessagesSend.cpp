@@ -230,10 +230,12 @@ void TfSendMessages::btSendClick()
         AppendInt(attachments, f.Size);
     }
     m.Attachments = attachments;
-    const QByteArray payload = BuildPersonalMessagePacket(m);
-    c.SendPacket(242, payload);
+    // The resend list shares the bytes with the connection; a message to a list is not kept, so
+    // the connection takes its bytes over.
+    QByteArray payload = BuildPersonalMessagePacket(m);
     if (!m.ToList)
         PendingPersonalMessages.Add(m.Recipient, payload);
+    c.SendPacket(242, std::move(payload));
 
     const auto& s = c.sMainSettings;
     if (s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients)) {

@@ -14,22 +14,43 @@ namespace {
 // events are numbered below 100 from 1 to 3 and 10).
 constexpr int SendQueueOverflowEvent = 4;
 
-// Command byte in front, encrypted, header in front: the frame, or false on a cipher error.
+// Header, command byte and the encrypted body: the payload becomes the frame, or the result is a
+// cipher error. The frame is made once with room for all of it and the cipher's padding, so a body
+// of megabytes (a picture) is copied once and never moved again on its way to the socket.
 int buildFrame(int command, QByteArray& payload)
 {
-    payload.prepend(ByteToBin(command));
-    int rc = CryptClient.Encrypt(payload);
+    constexpr qsizetype kCipherRoom = 32;
+    QByteArray frame;
+    frame.reserve(4 + 1 + payload.size() + kCipherRoom);
+    frame.append(4, '\0');
+    frame.append(ByteToBin(command));
+    frame.append(payload);
+    // The caller's bytes are not needed any more: a payload handed over is freed here.
+    payload = QByteArray();
+    int rc = CryptClient.EncryptFrom(frame, 4);
     if (rc > 0)
         return rc;
-    QByteArray header;
-    header.reserve(4);
-    header.append(char(0xD6));
-    header.append(U24ToBin(payload.size()));
-    payload.prepend(header);
+    const QByteArray length = U24ToBin(int(frame.size() - 4));
+    frame[0] = char(0xD6);
+    frame[1] = length[0];
+    frame[2] = length[1];
+    frame[3] = length[2];
+    payload = std::move(frame);
     return 0;
 }
 
+// Moves the frame behind what waits; an empty buffer takes it over whole, so that the bytes
+// dropped from its front as the socket takes them are never copied.
+void queueFrame(QByteArray& buffer, QByteArray& frame)
+{
+    if (buffer.isEmpty())
+        buffer = std::move(frame);
+    else
+        buffer.append(frame);
+    frame = QByteArray();
 }
+
+}  // namespace
 
 void ConnectionPart::SendPacket(int command, QByteArray payload)
 {
@@ -40,7 +61,7 @@ void ConnectionPart::SendPacket(int command, QByteArray payload)
         ReportCryptError(rc);
         return;
     }
-    SendBuffer.append(payload);
+    queueFrame(SendBuffer, payload);
     if (Connected)
         FlushSendBuffer();
     if (Connected && SendBuffer.size() > MaxSendBuffer)

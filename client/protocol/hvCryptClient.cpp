@@ -205,25 +205,30 @@ int hvCryptClient::Decrypt(QByteArray& body)
     return rc;
 }
 
-int hvCryptClient::Encrypt(QByteArray& body)
+int hvCryptClient::Encrypt(QByteArray& body) { return EncryptFrom(body, 0); }
+
+int hvCryptClient::EncryptFrom(QByteArray& frame, qsizetype from)
 {
+    if (from < 0 || from > frame.size())
+        return 7;
+    const int length = int(frame.size() - from);
     if (mode == 1) {
-        if (body.size() < ScramblerSizeLimit) {
-            ScrambleOutgoing(body.data(), int(body.size()), outgoingCounter);
+        if (length < ScramblerSizeLimit) {
+            ScrambleOutgoing(frame.data() + from, length, outgoingCounter);
             outgoingCounter = NextCounter(outgoingCounter);
         }
         return 0;
     }
     if (mode == 2) {
-        quint32 plain = quint32(body.size());
+        quint32 plain = quint32(length);
         quint32 size = plain;
         if (!CryptEncrypt(sessionKey, 0, true, 0, nullptr, &size, 0))
             return 7;
-        body.resize(int(size));
+        frame.resize(from + qsizetype(size));
         quint32 n = plain;
-        if (!CryptEncrypt(sessionKey, 0, true, 0, reinterpret_cast<quint8*>(body.data()), &n, size))
+        if (!CryptEncrypt(sessionKey, 0, true, 0, reinterpret_cast<quint8*>(frame.data() + from), &n, size))
             return 8;
-        body.resize(int(n));
+        frame.resize(from + qsizetype(n));
     }
     return 0;
 }

@@ -25,6 +25,9 @@ public:
     int ImportSessionKey(const QByteArray& sessionKeyBlob);
     int Decrypt(QByteArray& body);
     int Encrypt(QByteArray& body);
+    // The same for the body that starts at that offset of a frame; the frame grows by the mode 2
+    // padding, within its capacity when the caller reserved room for it.
+    int EncryptFrom(QByteArray& frame, qsizetype from);
     // The same on raw memory, for the receive path that decrypts inside its buffer; the length
     // may shrink (mode 2 padding).
     int DecryptInPlace(char* data, int& length);

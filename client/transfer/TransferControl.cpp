@@ -283,6 +283,9 @@ void TransferEngine::CancelTransfer()
     OutRecord.clear();
     RecordBody.clear();
     WriteBuffer.clear();
+    InFlightRecord.clear();
+    SpareRecord.clear();
+    SpareBody.clear();
     closeFiles();
     if (IsReceiver && TotalWritten != TotalSize && TotalWritten > 0 && WrittenOfFile > 0)
         deletePartialFile();

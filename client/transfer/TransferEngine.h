@@ -149,6 +149,17 @@ public:
     qint32 AckSamples = 0;
     hvMemString ConnectQueue;
     hvMemString AcceptedQueue;
+    // The data record on its way, sent from where it was prepared rather than copied into a
+    // queue: its length header, the record, how much of both has left, and on which socket.
+    // Its bytes go before anything queued for that socket.
+    QByteArray InFlightHead;
+    QByteArray InFlightRecord;
+    qint64 InFlightSent = 0;
+    bool InFlightOnAccepted = false;
+    // Buffers of blocks that have left (sender) or been written (receiver), kept for the next
+    // block: a block of megabytes in fresh memory costs a page fault every few kilobytes.
+    QByteArray SpareRecord;
+    QByteArray SpareBody;
     QFile InputFile;
     QFile OutputFile;
     // A complete block waits in RecordBody while the one before is still being written.
@@ -228,6 +239,9 @@ public:
     void AdaptBlockSize();
     void ParseControlStream(const QByteArray& bytes);
     void ParseDataStream(const QByteArray& bytes);
+    void ParseDataStream(const char* bytes, qsizetype length);
+    // n bytes of the current record's body were received straight into RecordBody.
+    void BodyBytesArrived(int n);
     void WriteReceivedData();
     void ResetBuffers();
     void SendControl(int op, const QByteArray& payload = QByteArray());
@@ -276,6 +290,9 @@ private:
     void deletePartialFile();
     void sendToPeer(const QByteArray& record, bool controlStream);
     void flushQueue(SOCKET socket, hvMemString& queue, bool accepted);
+    bool inFlightOn(bool accepted) const { return !InFlightRecord.isEmpty() && InFlightOnAccepted == accepted; }
+    // Nothing is left to send on the connecting (false) or accepted (true) socket.
+    bool sendingDone(bool accepted) const;
     void readSocket(SOCKET socket, bool accepted);
     bool acceptablePeerAddress(quint32 address) const;
     bool openOutputFor(const QString& path);
@@ -286,7 +303,15 @@ private:
     void tmStopReconnectTimer();
     void tmConnectionFastDisconnectTimer();
 
-    static constexpr int kReceiveChunkSize = 131072;
+    // Returns false when the stream must not be read further (the transfer ended or waits).
+    bool takeCompleteRecord();
+    // An empty buffer with room for n bytes: the spare one when it is large enough.
+    static QByteArray takeSpare(QByteArray& spare, qsizetype n);
+    static void keepSpare(QByteArray& spare, QByteArray& used);
+
+    static constexpr int kReceiveChunkSize = 262144;
+    static constexpr qint64 kReadPerEvent = 16 * 1024 * 1024;
+    QByteArray ReceiveBuffer;
     TransferHost& host;
     // Grows whenever the transfer ends, finishes or closes, so that a loop or a nested dialog can
     // tell that the transfer it was working on is gone.

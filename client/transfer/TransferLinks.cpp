@@ -217,29 +217,56 @@ void TransferEngine::CloseListenSockets()
 
 void TransferEngine::readSocket(SOCKET s, bool accepted)
 {
-    QByteArray buffer(kReceiveChunkSize, Qt::Uninitialized);
-    const int n = hvSocketRecv(s, buffer.data(), buffer.size());
-    if (n == SOCKET_ERROR) {
-        const int error = WSAGetLastError();
-        if (error == WSAEWOULDBLOCK)
-            return;
-        if (accepted)
-            OnListenError(error);
-        else
-            OnConnectError(error);
-        return;
-    }
-    if (n == 0)
-        return;
-    buffer.truncate(n);
-    LastDataTick = GetTickCount();
+    // One read event takes what the socket holds, up to a bound that keeps the window responsive:
+    // a block of megabytes arrives in a few events instead of one per chunk.
+    const int gen = generation;
     const int k = accepted ? 2 : 0;
-    LinkFlags[k] = LinkFlags[k + 1] = true;
-    // The side that receives reads data records, the side that sends reads control records.
-    if (IsReceiver)
-        ParseDataStream(buffer);
-    else
-        ParseControlStream(buffer);
+    for (qint64 taken = 0; taken < kReadPerEvent;) {
+        int n;
+        if (IsReceiver && ExpectedBodyLength > 0 && HeaderRemainder.isEmpty()) {
+            // The body of a record is being received: its bytes go straight to where they stay.
+            const qsizetype have = RecordBody.size();
+            const int want = ExpectedBodyLength - ReceivedBodyLength;
+            RecordBody.resize(have + want);
+            n = hvSocketRecv(s, RecordBody.data() + have, want);
+            RecordBody.resize(have + qMax(n, 0));
+            if (n > 0) {
+                LastDataTick = GetTickCount();
+                LinkFlags[k] = LinkFlags[k + 1] = true;
+                BodyBytesArrived(n);
+            }
+        } else {
+            if (ReceiveBuffer.size() != kReceiveChunkSize)
+                ReceiveBuffer.resize(kReceiveChunkSize);
+            n = hvSocketRecv(s, ReceiveBuffer.data(), int(ReceiveBuffer.size()));
+            if (n > 0) {
+                LastDataTick = GetTickCount();
+                LinkFlags[k] = LinkFlags[k + 1] = true;
+                // The side that receives reads data records, the side that sends reads control
+                // records.
+                if (IsReceiver)
+                    ParseDataStream(ReceiveBuffer.constData(), n);
+                else
+                    ParseControlStream(QByteArray(ReceiveBuffer.constData(), n));
+            }
+        }
+        if (n == SOCKET_ERROR) {
+            const int error = WSAGetLastError();
+            if (error == WSAEWOULDBLOCK)
+                return;
+            if (accepted)
+                OnListenError(error);
+            else
+                OnConnectError(error);
+            return;
+        }
+        if (n == 0)
+            return;
+        taken += n;
+        // What the bytes set off may have ended the transfer or closed this socket.
+        if (gen != generation || Idle || s != (accepted ? AcceptedSocket : ConnectingSocket))
+            return;
+    }
 }
 
 void TransferEngine::OnConnectSocketEvent(int event, int error)
@@ -271,7 +298,7 @@ void TransferEngine::OnConnectSocketEvent(int event, int error)
         break;
     case FD_WRITE:
         FlushConnectQueue();
-        if (ConnectingSocket != INVALID_SOCKET && ConnectQueue.Used() == 0)
+        if (ConnectingSocket != INVALID_SOCKET && sendingDone(false))
             WSAAsyncSelect(ConnectingSocket, this, ConnectMessageToggle ? WM_TRANSFER_CONNECT_A : WM_TRANSFER_CONNECT_B,
                            FD_READ | FD_CONNECT | FD_CLOSE);
         break;
@@ -334,7 +361,7 @@ void TransferEngine::OnListenSocketEvent(SOCKET s, int event, int error)
     }
     case FD_WRITE:
         FlushAcceptedQueue();
-        if (AcceptedSocket != INVALID_SOCKET && AcceptedQueue.Used() == 0)
+        if (AcceptedSocket != INVALID_SOCKET && sendingDone(true))
             WSAAsyncSelect(AcceptedSocket, this, WM_TRANSFER_LISTEN, FD_READ | FD_CLOSE);
         break;
     case FD_READ:
@@ -345,14 +372,31 @@ void TransferEngine::OnListenSocketEvent(SOCKET s, int event, int error)
     }
 }
 
+bool TransferEngine::sendingDone(bool accepted) const
+{
+    return !inFlightOn(accepted) && (accepted ? AcceptedQueue : ConnectQueue).Used() == 0;
+}
+
 void TransferEngine::flushQueue(SOCKET s, hvMemString& queue, bool accepted)
 {
-    if (s == INVALID_SOCKET || queue.Used() == 0)
+    if (s == INVALID_SOCKET || sendingDone(accepted))
         return;
     LastDataTick = GetTickCount();
     const int k = accepted ? 2 : 0;
-    for (int i = 0; i < 10000 && queue.Used() > 0; ++i) {
-        const int n = hvSocketSend(s, queue.Data(), queue.Used());
+    for (int i = 0; i < 10000 && !sendingDone(accepted); ++i) {
+        const bool record = inFlightOn(accepted);
+        int n;
+        if (record) {
+            const qint64 head = InFlightHead.size();
+            if (InFlightSent < head)
+                n = hvSocketSendPair(s, InFlightHead.constData() + InFlightSent, int(head - InFlightSent),
+                                     InFlightRecord.constData(), int(InFlightRecord.size()));
+            else
+                n = hvSocketSend(s, InFlightRecord.constData() + (InFlightSent - head),
+                                 int(InFlightRecord.size() - (InFlightSent - head)));
+        } else {
+            n = hvSocketSend(s, queue.Data(), queue.Used());
+        }
         if (n == SOCKET_ERROR) {
             const int error = WSAGetLastError();
             if (error == WSAEWOULDBLOCK) {
@@ -371,7 +415,16 @@ void TransferEngine::flushQueue(SOCKET s, hvMemString& queue, bool accepted)
         }
         if (n > 0) {
             LinkFlags[k] = LinkFlags[k + 1] = true;
-            queue.Consume(n);
+            if (record) {
+                InFlightSent += n;
+                if (InFlightSent >= InFlightHead.size() + InFlightRecord.size()) {
+                    InFlightHead.clear();
+                    keepSpare(SpareRecord, InFlightRecord);
+                    InFlightSent = 0;
+                }
+            } else {
+                queue.Consume(n);
+            }
         }
     }
 }

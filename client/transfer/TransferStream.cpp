@@ -67,7 +67,8 @@ void TransferEngine::SendNextDataRecord()
         } else if (OutRecord.isEmpty()) {
             if (TotalSent >= TotalSize)
                 return;
-            QByteArray record(1 + BlockSize, Qt::Uninitialized);
+            QByteArray record = takeSpare(SpareRecord, 1 + BlockSize);
+            record.resize(1 + BlockSize);
             record[0] = 0;
             qint64 filled = 0;
             for (;;) {
@@ -133,16 +134,25 @@ void TransferEngine::HandOnRecord()
         AppendStringW8(p, PeerName);
         AppendStringA24(p, length + OutRecord);
         host.SendSignal(p);
-    } else if (NormalDirection) {
-        ConnectQueue.Append(length);
-        ConnectQueue.Append(OutRecord);
-        OutRecord.clear();
-        FlushConnectQueue();
     } else {
-        AcceptedQueue.Append(length);
-        AcceptedQueue.Append(OutRecord);
+        const bool accepted = !NormalDirection;
+        hvMemString& queue = accepted ? AcceptedQueue : ConnectQueue;
+        if (queue.Used() == 0 && InFlightRecord.isEmpty()) {
+            // The usual case: the record before has left, so this one is sent from where it was
+            // prepared; a block of megabytes is not copied into the queue first.
+            InFlightHead = length;
+            InFlightRecord = std::move(OutRecord);
+            InFlightSent = 0;
+            InFlightOnAccepted = accepted;
+        } else {
+            queue.Append(length);
+            queue.Append(OutRecord);
+        }
         OutRecord.clear();
-        FlushAcceptedQueue();
+        if (accepted)
+            FlushAcceptedQueue();
+        else
+            FlushConnectQueue();
     }
     OutRecord.clear();
 }
@@ -362,22 +372,35 @@ bool TransferEngine::takeFileList(const QByteArray& body)
 
 void TransferEngine::ParseDataStream(const QByteArray& bytes)
 {
+    ParseDataStream(bytes.constData(), bytes.size());
+}
+
+void TransferEngine::ParseDataStream(const char* bytes, qsizetype length)
+{
     tmStopReconnect.stop();
-    QByteArray buf = HeaderRemainder + bytes;
-    HeaderRemainder.clear();
+    // An incomplete header from the last read goes in front; otherwise the bytes are read where
+    // they are.
+    QByteArray joined;
+    if (!HeaderRemainder.isEmpty()) {
+        joined = HeaderRemainder;
+        joined.append(bytes, length);
+        HeaderRemainder.clear();
+        bytes = joined.constData();
+        length = joined.size();
+    }
     const int gen = generation;
-    int pos = 0;
-    while (pos < buf.size()) {
+    qsizetype pos = 0;
+    while (pos < length) {
         if (gen != generation || Idle)
             return;
         if (ExpectedBodyLength == 0) {
-            if (buf.size() - pos < 4) {
-                HeaderRemainder = buf.mid(pos);
+            if (length - pos < 4) {
+                HeaderRemainder = QByteArray(bytes + pos, length - pos);
                 return;
             }
-            const qint32 n = qint32(quint8(buf[pos])) | (qint32(quint8(buf[pos + 1])) << 8)
-                             | (qint32(quint8(buf[pos + 2])) << 16);
-            const int type = quint8(buf[pos + 3]);
+            const qint32 n = qint32(quint8(bytes[pos])) | (qint32(quint8(bytes[pos + 1])) << 8)
+                             | (qint32(quint8(bytes[pos + 2])) << 16);
+            const int type = quint8(bytes[pos + 3]);
             pos += 4;
             if (type == 2) {
                 SendResumePosition();
@@ -404,43 +427,80 @@ void TransferEngine::ParseDataStream(const QByteArray& bytes)
             if (type == 0)
                 LargestBlockReceived = qMax(LargestBlockReceived, n - 1);
             RecordIsList = type == 1;
-            RecordBody.clear();
-            RecordBody.reserve(ExpectedBodyLength);
+            RecordBody = takeSpare(SpareBody, ExpectedBodyLength);
         }
-        const int take = qMin(buf.size() - pos, ExpectedBodyLength - ReceivedBodyLength);
-        RecordBody.append(buf.constData() + pos, take);
+        const int take = int(qMin<qsizetype>(length - pos, ExpectedBodyLength - ReceivedBodyLength));
+        RecordBody.append(bytes + pos, take);
         ReceivedBodyLength += take;
         pos += take;
         if (!RecordIsList)
             DataBytesReceived += take;
         if (ReceivedBodyLength != ExpectedBodyLength)
             return;
-        ExpectedBodyLength = ReceivedBodyLength = 0;
-        if (RecordIsList) {
-            const QByteArray body = std::move(RecordBody);
-            RecordBody.clear();
-            if (!takeFileList(body)) {
-                EndTransfer(8);
-                return;
-            }
-            SendControl(7);
-            ListReceived = 1;
-            continue;
-        }
-        if (AllReceived) {
-            RecordBody.clear();
-            continue;
-        }
-        if (!WriteBuffer.isEmpty()) {
-            BlockWaiting = true;
-            continue;
-        }
-        WriteBuffer = std::move(RecordBody);
-        RecordBody.clear();
-        if (TotalWritten + WriteBuffer.size() != TotalSize)
-            SendControl(7);
-        WriteReceivedData();
+        if (!takeCompleteRecord())
+            return;
     }
+}
+
+QByteArray TransferEngine::takeSpare(QByteArray& spare, qsizetype n)
+{
+    QByteArray buffer;
+    if (spare.capacity() >= n && spare.isDetached())
+        buffer = std::move(spare);
+    spare = QByteArray();
+    buffer.resize(0);
+    buffer.reserve(n);
+    return buffer;
+}
+
+void TransferEngine::keepSpare(QByteArray& spare, QByteArray& used)
+{
+    // The larger of the two stays; resize keeps the memory, clear would give it back.
+    if (used.capacity() > spare.capacity() && used.isDetached()) {
+        spare = std::move(used);
+        spare.resize(0);
+    }
+    used = QByteArray();
+}
+
+void TransferEngine::BodyBytesArrived(int n)
+{
+    tmStopReconnect.stop();
+    ReceivedBodyLength += n;
+    if (!RecordIsList)
+        DataBytesReceived += n;
+    if (ReceivedBodyLength == ExpectedBodyLength)
+        takeCompleteRecord();
+}
+
+bool TransferEngine::takeCompleteRecord()
+{
+    ExpectedBodyLength = ReceivedBodyLength = 0;
+    if (RecordIsList) {
+        const QByteArray body = std::move(RecordBody);
+        RecordBody.clear();
+        if (!takeFileList(body)) {
+            EndTransfer(8);
+            return false;
+        }
+        SendControl(7);
+        ListReceived = 1;
+        return true;
+    }
+    if (AllReceived) {
+        RecordBody.clear();
+        return true;
+    }
+    if (!WriteBuffer.isEmpty()) {
+        BlockWaiting = true;
+        return true;
+    }
+    WriteBuffer = std::move(RecordBody);
+    RecordBody.clear();
+    if (TotalWritten + WriteBuffer.size() != TotalSize)
+        SendControl(7);
+    WriteReceivedData();
+    return true;
 }
 
 bool TransferEngine::openOutputFor(const QString& path)
@@ -551,7 +611,7 @@ void TransferEngine::WriteReceivedData()
         }
         if (gen != generation)
             return;
-        WriteBuffer.clear();
+        keepSpare(SpareBody, WriteBuffer);
         UpdateProgress();
         if (!BlockWaiting || AllReceived)
             return;
@@ -600,6 +660,11 @@ void TransferEngine::ResetBuffers()
     ReceivedBodyLength = 0;
     ConnectQueue.Clear();
     AcceptedQueue.Clear();
+    InFlightHead.clear();
+    InFlightRecord.clear();
+    InFlightSent = 0;
+    SpareRecord = QByteArray();
+    SpareBody = QByteArray();
     BlockSize = kBlockMin;
     LastAckTick = 0;
     AckSamples = 0;

@@ -300,3 +300,32 @@ TEST_F(ComposerUploadTest, Code60Sub2ResendsThePendingMessages) {
 }
 
 }  // namespace
+
+// The picture field counts the position and the picture in 24 bits: a picture that fills it
+// exactly goes whole, one byte more is cut at the field's end, and the fields after it follow.
+TEST(PersonalMessagePacket, APictureFillingTheCountedFieldGoesWholeAndOneByteMoreIsCut) {
+    for (const int extra : {0, 1}) {
+        sPersonalMessageOut m;
+        m.Recipient = QStringLiteral("b");
+        m.PackedText = Packed({"pic"});
+        m.HasPicture = true;
+        m.PicturePosition = 0x0A0B0C;
+        m.PicturePart = QByteArray(0xFFFFFF - 3 + extra, 'j');
+        m.PicturePart[0] = '\x01';
+        m.PicturePart[m.PicturePart.size() - 1] = 'z';
+        m.PictureId = QByteArray(16, '\x33');
+        const QByteArray p = BuildPersonalMessagePacket(m);
+        hvDataGet d;
+        d.SetData(p);
+        EXPECT_EQ(d.ReadByte(), 0x04);
+        EXPECT_EQ(d.ReadStringW8(), "b");
+        d.ReadStringA16();
+        const QByteArray field = d.ReadStringA24();
+        ASSERT_EQ(field.size(), 0xFFFFFF) << extra;
+        EXPECT_EQ(field.left(4), Hex("0C0B0A01"));
+        EXPECT_EQ(field.back(), extra ? 'j' : 'z') << extra;
+        EXPECT_EQ(d.ReadStringA16(), QByteArray(1, '\0'));
+        EXPECT_EQ(d.ReadStringA8(), QByteArray(16, '\x33'));
+        EXPECT_EQ(d.Remaining(), 0);
+    }
+}

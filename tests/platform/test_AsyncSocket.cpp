@@ -8,7 +8,10 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sys/socket.h>
+#include <thread>
+#include <vector>
 
 namespace {
 class Recorder : public QObject, public hvMessageWindow {
@@ -144,4 +147,89 @@ TEST(AsyncSocket, ErrnoValuesMapToWinsockNumbers)
     EXPECT_EQ(WinsockErrorFromErrno(EADDRNOTAVAIL), 10049);
     EXPECT_EQ(WinsockErrorFromErrno(EFAULT), 10014);
     EXPECT_EQ(WinsockErrorFromErrno(ECONNRESET), 10054);
+}
+
+TEST(AsyncSocket, PairSendPutsBothPiecesOnTheStreamInOrder)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    Recorder w;
+    SOCKET s = hvSocketCreate(SOCK_STREAM);
+    ASSERT_EQ(WSAAsyncSelect(s, &w, 0x8001, FD_READ | FD_CONNECT | FD_CLOSE), 0);
+    hvSocketConnect(s, Loopback, server.serverPort());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return w.count(FD_CONNECT) == 1; }));
+    ASSERT_TRUE(server.hasPendingConnections() || server.waitForNewConnection(2000));
+    QTcpSocket* peer = server.nextPendingConnection();
+
+    EXPECT_EQ(hvSocketSendPair(s, "\x05\x00\x00", 3, "\x00" "data", 5), 8);
+    // Either piece may be empty: only the other goes.
+    EXPECT_EQ(hvSocketSendPair(s, nullptr, 0, "tail", 4), 4);
+    EXPECT_EQ(hvSocketSendPair(s, "x", 1, nullptr, 0), 1);
+    EXPECT_EQ(hvSocketSendPair(s, nullptr, 0, nullptr, 0), 0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return peer->bytesAvailable() == 13; }));
+    EXPECT_EQ(peer->readAll(), QByteArray("\x05\x00\x00\x00" "datatailx", 13));
+
+    EXPECT_EQ(hvSocketSendPair(0x7FFFFFF0, "a", 1, "b", 1), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+    closesocket(s);
+}
+
+TEST(AsyncSocket, PairSendOnAFullSocketTakesWhatFitsThenWouldBlockAndAsksForAWriteEvent)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    Recorder w;
+    SOCKET s = hvSocketCreate(SOCK_STREAM);
+    ASSERT_EQ(WSAAsyncSelect(s, &w, 0x8001, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE), 0);
+    hvSocketConnect(s, Loopback, server.serverPort());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return w.count(FD_CONNECT) == 1; }));
+    ASSERT_TRUE(server.hasPendingConnections() || server.waitForNewConnection(2000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    peer->setReadBufferSize(1);   // the peer takes almost nothing
+
+    const QByteArray big(64 * 1024 * 1024, 'b');
+    const int taken = hvSocketSendPair(s, "head", 4, big.constData(), int(big.size()));
+    ASSERT_GT(taken, 0);
+    ASSERT_LT(taken, 4 + big.size());
+    int again = 0;
+    while ((again = hvSocketSendPair(s, nullptr, 0, big.constData(), int(big.size()))) > 0) {
+    }
+    EXPECT_EQ(again, SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    const int writesBefore = w.count(FD_WRITE);
+    peer->setReadBufferSize(0);
+    ASSERT_TRUE(testpeer::PumpUntil(
+        [&] {
+            peer->readAll();
+            return w.count(FD_WRITE) > writesBefore;
+        },
+        5000));
+    closesocket(s);
+}
+
+TEST(AsyncSocket, TwoThreadsMakingAndClosingSocketsAtOnceGetDistinctHandles)
+{
+    constexpr int kEach = 1500;
+    std::vector<SOCKET> made[2];
+    std::thread threads[2];
+    for (int t = 0; t < 2; ++t)
+        threads[t] = std::thread([&made, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const SOCKET a = hvSocketCreate(SOCK_DGRAM);
+                made[t].push_back(a);
+                closesocket(a);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::set<SOCKET> all;
+    for (const auto& list : made)
+        for (SOCKET s : list) {
+            EXPECT_NE(s, INVALID_SOCKET);
+            all.insert(s);
+        }
+    EXPECT_EQ(all.size(), size_t(2 * kEach));
+    // Every one of them was closed: none is left in the table.
+    for (SOCKET s : all)
+        EXPECT_EQ(hvSocketDescriptor(s), -1);
 }

@@ -444,3 +444,28 @@ TEST(KeyExchange, ContainerIsCreatedWhenMissingAndFailuresGiveTheirCodes)
     crypt.DisableKeyExchange();
     EXPECT_EQ(crypt.BeginKeyExchange(blob), 50);
 }
+
+// A large payload handed to the connection is copied once, into a frame made with room for its
+// header and the cipher's padding: the send buffer then holds that frame alone, not a copy grown
+// on the way, and its bytes are the payload's.
+TEST_F(Frames, ALargePacketHandedOverIsFramedOnceWithoutGrowingCopies)
+{
+    c.Connected = false;
+    QByteArray payload(3 * 1000 * 1000, Qt::Uninitialized);
+    for (int i = 0; i < payload.size(); ++i)
+        payload[i] = char(i * 7 + (i >> 11));
+    const QByteArray expected = payload;
+    c.SendPacket(242, std::move(payload));
+    EXPECT_TRUE(c.SendBuffer.isDetached());
+    EXPECT_EQ(c.SendBuffer.size(), 4 + 1 + expected.size());
+    EXPECT_LE(c.SendBuffer.capacity(), c.SendBuffer.size() + 64) << "the frame was grown after it was made";
+    const auto frames = sentFrames();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0].command, 242);
+    EXPECT_TRUE(frames[0].payload == expected);
+    // A second packet goes behind the first.
+    c.SendPacket(200, QByteArray("\x01", 1));
+    const auto both = sentFrames();
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[1].body, QByteArray("\xC8\x01", 2));
+}

@@ -220,6 +220,20 @@ void TestPeer::processInbound()
         }
         if (inbound.size() < 4 + length)
             return;
+        if (KeepLargePayloadsOnly && type == 0xD6 && (mode == 1 || mode == 2) && length >= 40000) {
+            QByteArray frame;
+            if (inbound.size() == 4 + length) {
+                frame = std::move(inbound);
+                inbound = QByteArray();
+            } else {
+                frame = inbound.left(4 + length);
+                inbound.remove(0, 4 + length);
+            }
+            handleLargeFrame(std::move(frame));
+            if (!client)
+                return;
+            continue;
+        }
         const QByteArray wire = inbound.mid(4, length);
         inbound.remove(0, 4 + length);
         handleFrame(type, wire);
@@ -260,6 +274,43 @@ void TestPeer::handleFrame(quint8 type, const QByteArray& wire)
         f.command = body.isEmpty() ? -1 : quint8(body[0]);
         f.payload = body.mid(1);
     }
+    frameRecorded(f);
+}
+
+void TestPeer::handleLargeFrame(QByteArray frame)
+{
+    PeerFrame f;
+    f.type = 0xD6;
+    f.counterBefore = counter;
+    f.modeAtArrival = mode;
+    const int length = int(frame.size() - 4);
+    bool ok = mode == 1 || (length > 0 && length % 16 == 0 && sessionKey.size() == 16);
+    int n = mode == 1 ? length : 0, m = 0;
+    if (ok && mode == 2) {
+        unsigned char iv[16] = {};
+        auto* data = reinterpret_cast<unsigned char*>(frame.data() + 4);
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        ok = EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
+                                reinterpret_cast<const unsigned char*>(sessionKey.constData()), iv) > 0
+             && EVP_DecryptUpdate(ctx, data, &n, data, length) > 0 && EVP_DecryptFinal_ex(ctx, data + n, &m) > 0;
+        EVP_CIPHER_CTX_free(ctx);
+    }
+    if (!ok || n + m < 1) {
+        fault = QStringLiteral("a body did not decrypt");
+        frames.append(f);
+        taken.append(false);
+        DropClient();
+        return;
+    }
+    f.command = quint8(frame[4]);
+    frame.resize(4 + n + m);
+    frame.remove(0, 5);
+    f.payload = std::move(frame);
+    frameRecorded(f);
+}
+
+void TestPeer::frameRecorded(PeerFrame& f)
+{
     frames.append(f);
     taken.append(false);
     if (f.command == 244) {

@@ -84,6 +84,10 @@ public:
     quint32 SessionAlgorithm = 0x660E;  // algorithm of the mode 2 session key (AES-128)
     bool CorruptSessionKey = false;  // send a session-key blob that does not decrypt
     bool SplitWrites = false;        // every byte goes out on its own, with the loop run between
+    // Large frames (40,000 bytes and more, which mode 1 leaves unscrambled; in mode 2 decrypted
+    // where they arrived) are kept as their payload alone (wireBody and body stay empty): the memory benchmark measures
+    // the client's copies of a big message, which the peer's own would otherwise hide.
+    bool KeepLargePayloadsOnly = false;
     // Called for every complete frame, after it was recorded.
     std::function<void(const PeerFrame&)> OnFrame;
 
@@ -135,6 +139,10 @@ private:
     void processInbound();
     void writeToClient(const QByteArray& bytes);
     void handleFrame(quint8 type, const QByteArray& wire);
+    // A large frame, header included, taken over whole: decrypted in place in mode 2, kept as its
+    // payload.
+    void handleLargeFrame(QByteArray frame);
+    void frameRecorded(PeerFrame& f);
     void resetConnectionState();
 
     QTcpServer* server = nullptr;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -63,6 +64,8 @@ struct FakePipe {
     // Counts of what went through, by sub-code.
     QMap<int, int> carried;
     qint64 relayedBytes = 0;
+    // The two sides may run on two threads (the benchmark): the counts are kept under a lock.
+    std::mutex countLock;
     quint16 deadPort = 0;
     void Deliver(FakeSide& from, const QByteArray& payload);
 };
@@ -171,9 +174,12 @@ inline void FakePipe::Deliver(FakeSide& from, const QByteArray& payload)
     const int sub = d.ReadByte();
     d.ReadStringW8();
     QByteArray rest = d.GetRest();
-    carried[sub] += 1;
-    if (sub == 20)
-        relayedBytes += payload.size();
+    {
+        std::lock_guard<std::mutex> lock(countLock);
+        carried[sub] += 1;
+        if (sub == 20)
+            relayedBytes += payload.size();
+    }
     if (sub == 1) {
         // The server adds the second address; this one has none.
         hvDataGet a;

@@ -1,6 +1,8 @@
 // The transfer engine without widgets: two engines on loopback with a fake server pipe.
 #include "tests/transfer/EnginePair.h"
 
+#include "client/foundation/text/FileHelpers.h"
+
 using namespace transfertest;
 
 namespace {
@@ -195,4 +197,162 @@ TEST(TransferEngine, AnIntervalOf300To999LeavesASmallBlockSizeUnchanged)
     s.engine.AdaptBlockSize();
     EXPECT_EQ(s.engine.BlockSize, 16000);
     EXPECT_EQ(s.engine.AckSamples, 2);
+}
+
+namespace {
+
+// The list record as the sender makes it from these names and sizes: the type byte and the zlib
+// stream of the raw list (count; per entry u64 size and the W16 name with "\" separators).
+qsizetype listLimitRecordSize(const QStringList& names, const QList<qint64>& sizes)
+{
+    QByteArray raw;
+    AppendInt(raw, qint32(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        AppendInt64(raw, sizes[i]);
+        QString wire = names[i];
+        wire.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        AppendStringW16(raw, wire);
+    }
+    return 1 + CompressString(raw).size();
+}
+
+// A name of n characters that compresses poorly: ideographs from a fixed sequence.
+QString listLimitName(quint32& x, int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        s += QChar(char16_t(0x4E00 + (x >> 16) % 0x5000));
+    }
+    return s;
+}
+
+// A name of n decimal digits from a fixed sequence (each adds about half a byte to the list).
+QString listLimitDigits(int n, quint32 seed = 77)
+{
+    QString s;
+    quint32 x = seed;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        s += QChar(char16_t('0' + (x >> 16) % 10));
+    }
+    return s;
+}
+
+// Makes a folder of empty files and one byte of data, and for each wanted size a last file of its
+// own whose name's length puts the relayed list record at exactly that size. The list holds the
+// folder's tree in the order the sender lists it, then the last file.
+struct ListLimitFixture {
+    QTemporaryDir dir;
+    QString tree;
+    QStringList lastPaths;
+    bool Make(const QList<qsizetype>& wanted)
+    {
+        const QString root = dir.path() + QLatin1Char('/');
+        tree = root + QStringLiteral("list/");
+        QDir().mkpath(tree);
+        WriteFile(tree + QStringLiteral("data.bin"), 1, 1);
+        // Empty files with long names that compress poorly, about 150 bytes of list each: as
+        // many as bring the list some 50 bytes below the smallest wanted size (estimated in
+        // memory; the names share nothing, so the order the folder gives them in hardly changes
+        // the size).
+        quint32 x = 5;
+        QStringList fill;
+        for (int i = 0; i < 6000; ++i)
+            fill.append(listLimitName(x, 70));
+        auto estimate = [&](int n) {
+            QStringList names{QStringLiteral("list/"), QStringLiteral("list/data.bin")};
+            QList<qint64> sizes{0, 1};
+            for (int i = 0; i < n; ++i) {
+                names.append(QStringLiteral("list/") + fill[i]);
+                sizes.append(0);
+            }
+            names.append(QStringLiteral("last-"));
+            sizes.append(0);
+            return listLimitRecordSize(names, sizes);
+        };
+        int n = 4000;
+        for (int round = 0; round < 5; ++round) {
+            const qsizetype size = estimate(n);
+            const qsizetype gap = wanted.first() - 50 - size;
+            if (qAbs(gap) < 15)
+                break;
+            n = qBound(1, int(n + gap * n / size), int(fill.size()));
+        }
+        for (int i = 0; i < n; ++i)
+            QFile(tree + fill[i]).open(QIODevice::WriteOnly);
+        // The list in the order the sender walks the folder, then the last file.
+        QStringList bases, names{QStringLiteral("list/")};
+        int count = 0;
+        ListFolderTreeLimited(tree, int(root.size()), bases, count, 2000000, QString(), names);
+        QList<qint64> sizes;
+        for (const QString& name : names)
+            sizes.append(name == QStringLiteral("list/data.bin") ? 1 : 0);
+        names.append(QString());
+        sizes.append(0);
+        auto sizeWith = [&](int digits, quint32 seed) {
+            names.last() = QStringLiteral("last-") + listLimitDigits(digits, seed);
+            return listLimitRecordSize(names, sizes);
+        };
+        for (const qsizetype target : wanted) {
+            if (!findLast(sizeWith, target))
+                return false;
+            const QString path = root + QStringLiteral("single%1/").arg(target) + names.last();
+            WriteFile(path, 0, 0);
+            lastPaths.append(path);
+        }
+        return true;
+    }
+
+    // The size grows with the last name's length, a byte every two digits or so but not evenly:
+    // finds the first length that reaches the wanted size, then tries other digits of about that
+    // length until one hits it exactly (the last name is then the one that does).
+    template <typename SizeWith>
+    static bool findLast(SizeWith& sizeWith, qsizetype wanted)
+    {
+        int lo = 1, hi = 240;
+        if (sizeWith(lo, 77) > wanted || sizeWith(hi, 77) < wanted)
+            return false;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (sizeWith(mid, 77) < wanted)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (quint32 seed = 77; seed < 77 + 60; ++seed)
+            for (int d = qMax(1, lo - 3); d <= lo + 3; ++d)
+                if (sizeWith(d, seed) == wanted)
+                    return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+// In relay mode the list record may be 700,000 bytes long; one byte more ends the transfer on the
+// sender with reason 6 before anything of it is relayed.
+TEST(TransferEngine, RelayedListRecordOfTheLimitGoesAndOneByteMoreEndsWithReason6)
+{
+    ListLimitFixture f;
+    ASSERT_TRUE(f.Make({700000, 700001}));
+    for (int i = 0; i < 2; ++i) {
+        const bool fits = i == 0;
+        Pair p;
+        p.pipe.relayPolicy = 2;
+        p.ann.StartSendingTo({f.tree, f.lastPaths[i]});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !p.ann.ended.isEmpty() || p.bob.engine.ListReceived; }, 30000))
+            << f.lastPaths[i].toStdString();
+        if (fits) {
+            // The list went through the relay whole and the receiver took it.
+            EXPECT_TRUE(p.ann.ended.isEmpty()) << p.ann.ended.value(0);
+            EXPECT_EQ(p.bob.engine.ListReceived, 1);
+            EXPECT_EQ(p.bob.engine.FileCount, p.ann.engine.FileCount);
+            EXPECT_GT(p.pipe.relayedBytes, 700000);
+        } else {
+            EXPECT_EQ(p.ann.ended, QList<int>{6});
+            EXPECT_EQ(p.pipe.relayedBytes, 0) << "nothing of the list was relayed";
+            EXPECT_EQ(p.bob.engine.ListReceived, 0);
+        }
+    }
 }
