@@ -1,4 +1,5 @@
 #include "client/admin/AdminPart.h"
+#include "client/admin/AdminReplies.h"
 
 #include "client/admin/TfAddRestriction.h"
 #include "client/admin/TfAdminPanel.h"
@@ -31,25 +32,31 @@ void AdminPart::UpdateAdminWaitIndicator()
         fAdminPanel->UpdateWaitIndicator();
 }
 
-void AdminPart::HandleAdminTabData(hvDataGet& data)
+QByteArray ServerLogData;
+qint64 ServerLogOffset = 0;
+quint32 ServerLogProgressTick = 0;
+bool ServerLogInterrupt = false;
+bool ServerLogShowing = false;
+
+void HandleAdminTabData(TfChatClient&, hvDataGet& data)
 {
     if (fAdminPanel)
         fAdminPanel->RouteTabData(data);
 }
 
-void AdminPart::HandleRestrictionVerdict(hvDataGet& data)
+void HandleRestrictionVerdict(TfChatClient&, hvDataGet& data)
 {
     if (fAddRestriction)
         fAddRestriction->HandleReply(data);
 }
 
-void AdminPart::HandleChannelRenameResult(hvDataGet& data)
+void HandleChannelRenameResult(TfChatClient&, hvDataGet& data)
 {
     if (fRenameChannel)
         fRenameChannel->HandleReply(data);
 }
 
-void AdminPart::AdminChannelRenamed(const QString& oldName, const QString& newName)
+void AdminChannelRenamed(const QString& oldName, const QString& newName)
 {
     if (fAdminPanel) {
         if (fAdminPanel->isVisible())
@@ -60,7 +67,7 @@ void AdminPart::AdminChannelRenamed(const QString& oldName, const QString& newNa
         fAddRestriction->RenameChannel(oldName, newName);
 }
 
-void AdminPart::HandleServerLogPiece(hvDataGet& data)
+void HandleServerLogPiece(TfChatClient& client, hvDataGet& data)
 {
     if (!fAdminPanel || !fAdminPanel->isVisible() || fAdminPanel->ActivePage() != fAdminPanel->tsServerLogs) {
         ServerLogData.clear();
@@ -90,7 +97,7 @@ void AdminPart::HandleServerLogPiece(hvDataGet& data)
     memcpy(ServerLogData.data() + offset, piece.constData(), size_t(piece.size()));
     ServerLogOffset += piece.size();
     if (ServerLogOffset < ServerLogData.size()) {
-        client().SendPacket(202, ByteToBin(1));
+        client.SendPacket(202, ByteToBin(1));
         const quint32 now = GetTickCount();
         if (now < ServerLogProgressTick || now - ServerLogProgressTick > 1000) {
             ServerLogProgressTick = now;

@@ -16,6 +16,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/TfAdminPanel.h"
+#include "client/admin/AdminReplies.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
@@ -79,6 +80,13 @@ TfAddRestriction::TfAddRestriction(QWidget* parent) : QDialog(parent)
     eHardwareID_32->setObjectName(QStringLiteral("eHardwareID_32"));
     eHardwareID_32->setMaxLength(32);
     for (QLineEdit* edit : {eIP, leIPRangeFrom, leIPRangeTo, eHardwareID_32}) {
+        if (edit == leIPRangeFrom || edit == leIPRangeTo) {
+            // A labelled edit: its caption rides with it.
+            auto* caption = new QLabel(gbObject);
+            caption->setBuddy(edit);
+            objectLayout->addWidget(caption);
+            edit->setProperty("captionLabel", QVariant::fromValue<QObject*>(caption));
+        }
         objectLayout->addWidget(edit);
         connect(edit, &QLineEdit::textChanged, this, &TfAddRestriction::UpdateButtons);
     }
@@ -322,6 +330,9 @@ void TfAddRestriction::UpdateLayout()
     eIP->setVisible(object == 1);
     leIPRangeFrom->setVisible(object == 2);
     leIPRangeTo->setVisible(object == 2);
+    for (QLineEdit* edit : {leIPRangeFrom, leIPRangeTo})
+        if (auto* caption = qobject_cast<QLabel*>(edit->property("captionLabel").value<QObject*>()))
+            caption->setVisible(object == 2);
     eHardwareID_32->setVisible(object == 3);
     adjustSize();
 }

@@ -1,4 +1,5 @@
 #include "client/admin/TfAdminPanel.h"
+#include "client/admin/AdminReplies.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -112,6 +113,9 @@ void TfAdminPanel::BuildFrame()
     stWait1->raise();
     stWait1->hide();
 
+    for (QWidget* sheet : {tsRestrictions, tsChannelsOptions, tsAdminsList, tsAccounts, tsActivation, tsForum,
+                           tsServerLogs, tsForce, tsForceChannels, tsForceGroups})
+        sheet->installEventFilter(this);
     connect(pcAdministration, &QTabWidget::currentChanged, this, &TfAdminPanel::pcAdministrationChange);
     connect(pcForce, &QTabWidget::currentChanged, this, [this](int index) {
         if (pageSwitching)
@@ -127,10 +131,22 @@ void TfAdminPanel::BuildFrame()
     });
 }
 
+bool TfAdminPanel::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::WindowTitleChange) {
+        auto* page = static_cast<QWidget*>(watched);
+        for (QTabWidget* pages : {pcAdministration, pcForce, pcActivation}) {
+            const int i = pages ? pages->indexOf(page) : -1;
+            if (i >= 0)
+                pages->setTabText(i, page->windowTitle());
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void TfAdminPanel::FormCreate()
 {
-    if (mWelcomeMessage)
-        mWelcomeMessage->setProperty("MaxLength", 15000);
+    // The welcome text's limit is kept by the channel options page itself (15000 code units).
     ModerateChannelMenuNames.clear();
     ModerateChannelMenuItems.fill(nullptr);
     pageSwitching = true;
@@ -543,8 +559,8 @@ void TfAdminPanel::pcAdministrationChange(int index)
         if (!go)
             return;
         if (pcAdministration->widget(lastPageIndex) == tsServerLogs && fChatClient) {
-            fChatClient->ServerLogData.clear();
-            fChatClient->ServerLogOffset = 0;
+            ServerLogData.clear();
+            ServerLogOffset = 0;
         }
         pageSwitching = true;
         pcAdministration->setCurrentIndex(newIndex);
@@ -652,12 +668,12 @@ bool TfAdminPanel::FormClose()
     LogTreeLoading = true;
     ClearServerLogView();
     if (fChatClient)
-        fChatClient->ServerLogInterrupt = true;
+        ServerLogInterrupt = true;
     VSTServerLogStructure->clear();
     LogTreeLoading = false;
     if (fChatClient) {
-        fChatClient->ServerLogData.clear();
-        fChatClient->ServerLogOffset = 0;
+        ServerLogData.clear();
+        ServerLogOffset = 0;
     }
     return true;
 }

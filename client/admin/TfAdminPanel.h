@@ -336,6 +336,8 @@ public:
     bool ActivationEnabled = false;
 
 protected:
+    // A page's caption is its window title (set with the language); its tab shows it.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -1,6 +1,7 @@
 // The server-log page: the tree of the server's log files and a read-only view of the chosen one,
 // which the connection part downloads piece by piece and this page puts on screen.
 #include "client/admin/TfAdminPanel.h"
+#include "client/admin/AdminReplies.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QStringDecoder>
 #include <QTreeWidget>
 
+#include "client/foundation/dialogs/TfInputBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -60,6 +62,18 @@ void TfAdminPanel::BuildServerLogsPage()
         if (rvServerLog->SelectionExists())
             rvServerLog->CopyDef();
     });
+    auto* find = new QAction(rvServerLog);
+    find->setObjectName(QStringLiteral("miServerLogFind"));
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WidgetShortcut);
+    rvServerLog->addAction(find);
+    connect(find, &QAction::triggered, this, [this] {
+        // Searches downwards from the selection; the view selects and shows the hit.
+        QString text;
+        if (fInputBox && fInputBox->Execute(LangString(QStringLiteral("Buttons"), 62), text, this, QString(), false) && !text.isEmpty())
+            rvServerLog->SearchText(text, true, false);
+    });
+    rvServerLog->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* selectAll = new QAction(rvServerLog);
     selectAll->setObjectName(QStringLiteral("miServerLogSelectAll"));
     selectAll->setShortcut(QKeySequence::SelectAll);
@@ -111,7 +125,7 @@ void TfAdminPanel::LoadServerLogTree(hvDataGet& data)
     LogTreeLoading = true;
     ClearServerLogView();
     if (fChatClient)
-        fChatClient->ServerLogInterrupt = true;
+        ServerLogInterrupt = true;
     VSTServerLogStructure->setUpdatesEnabled(false);
     VSTServerLogStructure->clear();
     const int count = data.ReadWord();
@@ -159,70 +173,91 @@ void TfAdminPanel::VSTServerLogStructureChange()
     if (path.endsWith(QLatin1Char('\\')))
         return;
     if (fChatClient) {
-        fChatClient->ServerLogProgressTick = GetTickCount();
-        fChatClient->ServerLogData.clear();
-        fChatClient->ServerLogOffset = 0;
+        ServerLogProgressTick = GetTickCount();
+        ServerLogData.clear();
+        ServerLogOffset = 0;
     }
     ShowServerLogLine(LangString(QStringLiteral("System"), 2));
     if (fChatClient) {
-        fChatClient->ServerLogInterrupt = true;
+        ServerLogInterrupt = true;
         fChatClient->SendPacket(202, ByteToBin(0) + PackStringW8(path));
     }
 }
+
+namespace {
+// Walks the lines of a text one by one (ends at CR, LF or CR LF), so a large log is not split
+// before its first lines reach the screen.
+class LineWalker {
+public:
+    explicit LineWalker(const QString& text) : text(text) {}
+    bool Next(QString& line)
+    {
+        const qsizetype size = text.size();
+        if (at >= size)
+            return false;
+        const QChar* data = text.constData();
+        qsizetype end = at;
+        while (end < size && data[end] != QLatin1Char('\r') && data[end] != QLatin1Char('\n'))
+            ++end;
+        line = text.mid(at, end - at);
+        at = end;
+        if (at < size && data[at] == QLatin1Char('\r')) {
+            ++at;
+            if (at < size && data[at] == QLatin1Char('\n'))
+                ++at;
+        } else if (at < size) {
+            ++at;
+        }
+        return true;
+    }
+
+private:
+    const QString& text;
+    qsizetype at = 0;
+};
+}  // namespace
 
 void TfAdminPanel::ShowServerLog(const QByteArray& bytes)
 {
     TfChatClient* c = fChatClient;
     if (!c)
         return;
-    QByteArray body = bytes;
-    if (body.size() >= 2 && uchar(body[0]) == 0xFF && uchar(body[1]) == 0xFE)
-        body.remove(0, 2);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData()), body.size() / 2);
-    body.clear();
-    // Lines end at CR, LF or CR LF.
-    QStringList lines;
-    int start = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            lines << text.mid(start, i - start);
-            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        lines << text.mid(start);
+    qsizetype skip = 0;
+    if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE)
+        skip = 2;
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + skip), (bytes.size() - skip) / 2);
+    LineWalker lines(text);
+    QString line;
     rvServerLog->Clear();
     rvServerLog->Format();
-    if (c->ServerLogShowing) {
+    if (ServerLogShowing) {
         // An older fill is still running further out: this log goes in at once and the older
         // fill stops at its next pause.
-        for (const QString& line : lines)
+        while (lines.Next(line))
             rvServerLog->AddText(line, 0, 0);
         rvServerLog->Format();
-        c->ServerLogInterrupt = true;
+        ServerLogInterrupt = true;
         return;
     }
-    c->ServerLogInterrupt = false;
-    c->ServerLogShowing = true;
+    ServerLogInterrupt = false;
+    ServerLogShowing = true;
     QElapsedTimer sincePause;
     sincePause.start();
-    for (int i = 0; i < lines.size(); ++i) {
-        rvServerLog->AddText(lines[i], 0, 0);
+    for (qint64 i = 0; lines.Next(line); ++i) {
+        rvServerLog->AddText(line, 0, 0);
         if (i % 100 == 0 && sincePause.elapsed() > 50) {
             rvServerLog->FormatTail();
             QCoreApplication::processEvents();
             sincePause.restart();
             // The panel's close or a newer log may have replaced the view meanwhile.
-            if (!fChatClient || c->ServerLogInterrupt) {
-                c->ServerLogInterrupt = false;
-                c->ServerLogShowing = false;
+            if (ServerLogInterrupt) {
+                ServerLogInterrupt = false;
+                ServerLogShowing = false;
                 return;
             }
         }
     }
     rvServerLog->FormatTail();
-    c->ServerLogShowing = false;
+    ServerLogShowing = false;
 }

@@ -33,10 +33,14 @@ TfRenameChannel::TfRenameChannel(QWidget* parent) : QDialog(parent)
     lbWait->setObjectName(QStringLiteral("lbWait"));
     lbWait->setAlignment(Qt::AlignCenter);
     lbWait->hide();
-    layout->addWidget(eChanName, 0, 0, 1, 3);
+    auto* caption = new QLabel(this);
+    caption->setBuddy(eChanName);
+    layout->addWidget(caption, 0, 0);
+    layout->addWidget(eChanName, 0, 1, 1, 2);
     layout->addWidget(btOK, 1, 1);
     layout->addWidget(btCancel, 1, 2);
     layout->addWidget(lbWait, 0, 0, 2, 3);
+    eChanName->setProperty("captionLabel", QVariant::fromValue<QObject*>(caption));
     connect(eChanName, &QLineEdit::textEdited, this, &TfRenameChannel::eChanNameChange);
     connect(btOK, &QPushButton::clicked, this, &TfRenameChannel::btOKClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -61,6 +65,8 @@ void TfRenameChannel::ShowFor(const QString& oldName, QWidget* popupParent)
     eChanName->clear();
     btOK->setEnabled(false);
     lbWait->hide();
+    if (auto* caption = qobject_cast<QWidget*>(eChanName->property("captionLabel").value<QObject*>()))
+        caption->show();
     eChanName->show();
     btOK->show();
     btCancel->show();
@@ -88,6 +94,8 @@ void TfRenameChannel::eChanNameChange()
 
 void TfRenameChannel::btOKClick()
 {
+    if (auto* caption = qobject_cast<QWidget*>(eChanName->property("captionLabel").value<QObject*>()))
+        caption->hide();
     eChanName->hide();
     btOK->hide();
     btCancel->hide();
@@ -117,6 +125,8 @@ void TfRenameChannel::HandleReply(hvDataGet& data)
     } else if (result == 1 || result == 2) {
         ShowMessageBox(LangString(QStringLiteral("Administration"), 101), mbIconError, mbButtonsOK);
         lbWait->hide();
+        if (auto* caption = qobject_cast<QWidget*>(eChanName->property("captionLabel").value<QObject*>()))
+            caption->show();
         eChanName->show();
         btOK->show();
         btCancel->show();

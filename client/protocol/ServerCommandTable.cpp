@@ -1,5 +1,6 @@
 #include "client/protocol/ServerCommandTable.h"
 
+#include "client/admin/AdminReplies.h"
 #include "client/chat/hvComposer.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/messages/PersonalMessageReceiver.h"
@@ -76,10 +77,10 @@ struct ServerCommandRoutes {
     static void ServerFileStore(TfChatClient& c, hvDataGet& d) { Composer.HandleServerFileStore(c, d); }
     static void PictureTransfer(TfChatClient& c, hvDataGet& d) { Composer.HandlePictureTransfer(c, d); }
     // The administration panel and its dialogs.
-    static void AdminTabData(TfChatClient& c, hvDataGet& d) { c.HandleAdminTabData(d); }
-    static void RestrictionVerdict(TfChatClient& c, hvDataGet& d) { c.HandleRestrictionVerdict(d); }
-    static void ChannelRenameResult(TfChatClient& c, hvDataGet& d) { c.HandleChannelRenameResult(d); }
-    static void ServerLogPiece(TfChatClient& c, hvDataGet& d) { c.HandleServerLogPiece(d); }
+    static void AdminTabData(TfChatClient& c, hvDataGet& d) { HandleAdminTabData(c, d); }
+    static void RestrictionVerdict(TfChatClient& c, hvDataGet& d) { HandleRestrictionVerdict(c, d); }
+    static void ChannelRenameResult(TfChatClient& c, hvDataGet& d) { HandleChannelRenameResult(c, d); }
+    static void ServerLogPiece(TfChatClient& c, hvDataGet& d) { HandleServerLogPiece(c, d); }
 };
 
 namespace {
