@@ -4,6 +4,11 @@
 #include "tests/protocol/SessionFixture.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 

@@ -1,6 +1,11 @@
 #include "tests/admin/AdminPanelFixture.h"
 
+#include "client/foundation/wire/Ipv4.h"
+
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,13 +60,32 @@ QStringList ShownColumn(int column)
 
 TEST_F(AdminPanelTest, RestrictionTextsFollowFlagsAreasAndTime)
 {
+    // A language file whose object texts carry their placeholders.
+    QFile english(testenv::sourceDir() + "data/Languages/English.lng");
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(english.readAll()).split(QStringLiteral("\r\n"));
+    const int header = int(lines.indexOf(QRegularExpression(QStringLiteral("^=+Bans=+$"))));
+    ASSERT_GE(header, 0);
+    lines[header + 1] = QStringLiteral("Address %IP%");
+    lines[header + 2] = QStringLiteral("Range %RANGE%");
+    lines[header + 3] = QStringLiteral("Computer %ID%");
+    QTemporaryDir folder;
+    QFile copy(folder.filePath(QStringLiteral("Test.lng")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    copy.close();
+    ASSERT_TRUE(client->LanguageFile.LoadFromFile(copy.fileName()));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x04 | 0x01, "ann", QByteArray("\x0A\x00\x00\x02", 4), {}, {}),
+              QStringLiteral("Address 10.0.0.2"));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x20, {}, {}, QByteArray("\x0A\x00\x00\x01\x0A\x00\x00\x09", 8), {}),
+              QStringLiteral("Range ") + BinToIPv4Range(QByteArray("\x0A\x00\x00\x01\x0A\x00\x00\x09", 8)));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x10, {}, {}, {}, QByteArray(16, '\xAB')),
+              QStringLiteral("Computer ") + QStringLiteral("ab").repeated(16));
     const QString b4 = client->GetLangString("Bans", 4), b6 = client->GetLangString("Bans", 6);
     EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x09, "ann", {}, {}, {}),
               QStringLiteral("ann (") + b4 + QStringLiteral(", ") + b6 + QStringLiteral(")"));
     EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x00, "ann", {}, {}, {}), QStringLiteral("ann ()"));
-    EXPECT_TRUE(TfAdminPanel::FormatRestrictionObject(0x04, {}, QByteArray(4, '\0'), {}, {}).contains("N/A"));
-    EXPECT_TRUE(TfAdminPanel::FormatRestrictionObject(0x04, {}, QByteArray("\x0A\x00\x00\x02", 4), {}, {})
-                    .contains("10.0.0.2"));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x04, {}, QByteArray(4, '\0'), {}, {}), QStringLiteral("Address N/A"));
 
     // 1.5 days: text 18 with 1 day, 12 hours, 0 minutes; 0.03125 days: text 20 with 45 minutes.
     QString t18 = client->GetLangString("Bans", 18);
@@ -94,14 +118,14 @@ TEST_F(AdminPanelTest, RestrictionListIsFilledSortedAndFiltered)
     EXPECT_EQ(ShownColumn(5), (QStringList{"spam", "flood", "x"}));
 
     // The search filters once, when half a second passed since the last keystroke.
-    QTest::keyClicks(fAdminPanel->eBansListFastSearch, QStringLiteral("1.2.3"));
+    QTest::keyClicks(fAdminPanel->eBansListFastSearch, QStringLiteral("ALF"));
     now += 500;
     fAdminPanel->tmBansListFastSearchTimer();
     EXPECT_EQ(ShownColumn(5).size(), 3);
     now += 1;
     fAdminPanel->tmBansListFastSearchTimer();
     EXPECT_EQ(ShownColumn(5), QStringList{"x"});
-    EXPECT_EQ(fAdminPanel->RestrictionsFilterText, QStringLiteral("1.2.3"));
+    EXPECT_EQ(fAdminPanel->RestrictionsFilterText, QStringLiteral("ALF"));
 }
 
 TEST_F(AdminPanelTest, RemovingSelectedRestrictionsSendsOnePacketEachThenOneRequest)

@@ -53,7 +53,8 @@ TEST_F(AdminServerTest, ARestrictionHittingOthersIsConfirmedImposedAndListed)
     Open(0);
     ASSERT_TRUE(Deliver(42));
     ASSERT_EQ(fAdminPanel->VSTBansList->model()->rowCount(), 1);
-    EXPECT_TRUE(fAdminPanel->VSTBansList->model()->index(0, 2).data().toString().contains("10.0.0.9"));
+    EXPECT_EQ(fAdminPanel->VSTBansList->model()->index(0, 5).data().toString(), QStringLiteral("old"));
+    EXPECT_EQ(fAdminPanel->VSTBansList->model()->index(0, 1).data().toString(), QStringLiteral("root"));
 
     fAdminPanel->btAddRestriction->click();
     ASSERT_TRUE(fAddRestriction->isVisible());
