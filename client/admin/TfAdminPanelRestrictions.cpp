@@ -78,7 +78,8 @@ QVariant RestrictionListModel::headerData(int section, Qt::Orientation orientati
 
 bool RestrictionListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 6)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
+        section >= 6)
         return false;
     while (Captions.size() < 6)
         Captions.append(QString());

@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "client/language/LanguageBindings.h"
 #include "richview/RichView.h"
 
 namespace {
@@ -30,6 +31,12 @@ TEST_F(AdminPanelTest, EachPageShowsItsDataOnScreen)
     Channels.AddChannel(QStringLiteral("#main"), 0x05, 3, QString(), QString(), 0,
                         QStringLiteral("Welcome to the main channel.\nBe kind."), QByteArray(), 0);
     Rights(0x0232 | 0x0008, {QStringLiteral("#main")});
+    // The captions as the language gives them.
+    ApplyLanguageBindings(fAdminPanel, "TfAdminPanel");
+    ApplyLanguageBindings(fAddRestriction, "TfAddRestriction");
+    EXPECT_EQ(fAdminPanel->pcAdministration->tabText(0), client->GetLangString(QStringLiteral("Administration"), 41));
+    EXPECT_EQ(fAdminPanel->VSTBansList->model()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(),
+              client->GetLangString(QStringLiteral("General"), 22));
     fAdminPanel->resize(900, 560);
     Open(0);
 
