@@ -372,6 +372,16 @@ TEST_F(AdminPanelTest, LogPiecesAreDroppedAwayFromTheLogPageAndAboveTheLimit)
     Dispatch(90, huge);
     EXPECT_TRUE(ServerLogData.isEmpty());
     EXPECT_TRUE(Take(202).empty());
+    // At the limit itself the download goes on.
+    QByteArray atLimit = Bytes({0});
+    AppendInt(atLimit, qint32(kServerLogLimit));
+    AppendInt(atLimit, 0);
+    AppendStringA32(atLimit, "ab");
+    Dispatch(90, atLimit);
+    EXPECT_EQ(ServerLogData.size(), kServerLogLimit);
+    EXPECT_EQ(Take(202), std::vector<QByteArray>{Bytes({1})});
+    ServerLogData.clear();
+    ServerLogOffset = 0;
     // A next piece while no download runs is ignored.
     QByteArray sub1 = Bytes({1});
     AppendInt(sub1, 0);
