@@ -83,7 +83,8 @@ void HandleServerLogPiece(TfChatClient& client, hvDataGet& data)
             ServerLogData.clear();
             return;
         }
-        ServerLogData = QByteArray(total, '\0');
+        // Every byte is written by the pieces before the log is read.
+        ServerLogData = QByteArray(total, Qt::Uninitialized);
     } else if (sub == 1) {
         if (ServerLogData.isEmpty())
             return;

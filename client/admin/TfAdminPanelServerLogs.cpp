@@ -189,7 +189,7 @@ namespace {
 // before its first lines reach the screen.
 class LineWalker {
 public:
-    explicit LineWalker(const QString& text) : text(text) {}
+    explicit LineWalker(QStringView text) : text(text) {}
     bool Next(QString& line)
     {
         const qsizetype size = text.size();
@@ -199,7 +199,7 @@ public:
         qsizetype end = at;
         while (end < size && data[end] != QLatin1Char('\r') && data[end] != QLatin1Char('\n'))
             ++end;
-        line = text.mid(at, end - at);
+        line = text.mid(at, end - at).toString();
         at = end;
         if (at < size && data[at] == QLatin1Char('\r')) {
             ++at;
@@ -212,7 +212,7 @@ public:
     }
 
 private:
-    const QString& text;
+    QStringView text;
     qsizetype at = 0;
 };
 }  // namespace
@@ -225,8 +225,8 @@ void TfAdminPanel::ShowServerLog(const QByteArray& bytes)
     qsizetype skip = 0;
     if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE)
         skip = 2;
-    const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + skip), (bytes.size() - skip) / 2);
+    // The lines are read straight from the downloaded bytes, which stay alive for the whole fill.
+    const QStringView text(reinterpret_cast<const char16_t*>(bytes.constData() + skip), (bytes.size() - skip) / 2);
     LineWalker lines(text);
     QString line;
     rvServerLog->Clear();
