@@ -1,6 +1,7 @@
 // The server's channel commands as the chat windows see them: the window side of the own join
 // (12), the stored-message replay (91), topic, options, closing and renaming (30), administrator
 // notices (52), refusal notices (60) and invitations (51).
+#include "client/admin/AdminReplies.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/ChannelEvents.h"
 #include "client/chat/ChatStores.h"
@@ -170,6 +171,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
         const QString oldName = data.ReadStringW8();
         const QString newName = data.ReadStringW8();
         RenameChannel(oldName, newName);
+        AdminChannelRenamed(oldName, newName);
         QString line = ReplaceFirst(Lang(c, "MainWindow", 96), QStringLiteral("%ADMIN%"), admin);
         line = ReplaceFirst(line, QStringLiteral("%CHAN%"), newName);
         AddSystemLine(line, newName, true, true, QStringLiteral("system"));
@@ -184,8 +186,8 @@ void ChatPart::RenameChannel(const QString& oldName, const QString& newName)
     for (sIndividualSettings& s : Channels.IndividualSettings)
         if (s.Channel == oldName)
             s.Channel = newName;
-    // The administration panel's and the restriction dialog's channel boxes follow with those
-    // windows.
+    // The administration panel's and the restriction dialog's channel boxes follow in the
+    // administration code (AdminChannelRenamed).
     if (hvChanVis::sChanVisBase* s = ChanVis.Find(oldName)) {
         s->Name = newName;
         s->Caption = newName;

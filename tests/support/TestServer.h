@@ -242,6 +242,8 @@ void RegisterStandardServerHandlers(TestServer& server);
 void RegisterCallsServerHandlers(TestServer& server);
 // File-transfer signalling and relay (TestServerTransfers.cpp).
 void RegisterTransfersServerHandlers(TestServer& server);
+// The administration panel's requests (TestServerAdmin.cpp).
+void RegisterAdminServerHandlers(TestServer& server);
 // Personal messages between the logged-in users (TestServerMessages.cpp).
 void RegisterMessagesServerHandlers(TestServer& server);
 // How many personal messages wait for that recipient's next login.

@@ -1,0 +1,421 @@
+#include "tests/admin/AdminPanelFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/TZlib.h"
+#include "richview/RichView.h"
+
+namespace {
+void AddJoined(const QString& name, int flags = 0, int pictures = 0, const QString& greeting = QString())
+{
+    Channels.AddChannel(name, quint8(flags), quint8(pictures), QString(), QString(), 0, greeting, QByteArray(), 0);
+}
+
+QStringList ChooserItems()
+{
+    QStringList out;
+    for (int i = 0; i < fAdminPanel->cbChannelsChanOpt->count(); ++i)
+        out << fAdminPanel->cbChannelsChanOpt->itemText(i);
+    return out;
+}
+
+QByteArray RightsList(std::initializer_list<sAdminsListClient> items)
+{
+    QByteArray p;
+    AppendByte(p, 1);
+    AppendWord(p, qint64(items.size()));
+    for (const auto& item : items) {
+        AppendStringW8(p, item.Name);
+        AppendWord(p, item.Rights);
+        AppendStringA16(p, PackStringListW8(item.Channels));
+    }
+    return p;
+}
+
+QStringList ShownRights()
+{
+    QStringList out;
+    auto* model = fAdminPanel->VSTRightsItems->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, 0).data().toString();
+    return out;
+}
+
+QByteArray LogPiece(int sub, qint64 total, qint32 offset, const QByteArray& bytes)
+{
+    QByteArray p;
+    AppendByte(p, sub);
+    if (sub == 0)
+        AppendInt(p, qint32(total));
+    AppendInt(p, offset);
+    AppendStringA32(p, bytes);
+    return p;
+}
+}  // namespace
+
+// ---- channel options ----
+
+TEST_F(AdminPanelTest, ListedChannelRightListsOnlyModeratedJoinedChannels)
+{
+    AddJoined("#a");
+    AddJoined("#b");
+    AddJoined("#c");
+    Rights(0x0020, {"#c", "#a", "#z"});
+    Open(1);
+    EXPECT_EQ(ChooserItems(), (QStringList{"#a", "#c"}));
+    EXPECT_FALSE(fAdminPanel->btRenameChannel->isEnabled());
+    // With both channel rights the list still decides.
+    Rights(0x0030, {"#c"});
+    fAdminPanel->FillChannelChooser();
+    EXPECT_EQ(ChooserItems(), (QStringList{"#c"}));
+    Rights(0x0010);
+    fAdminPanel->FillChannelChooser();
+    EXPECT_EQ(ChooserItems(), (QStringList{"#a", "#b", "#c"}));
+    EXPECT_TRUE(fAdminPanel->btRenameChannel->isEnabled());
+}
+
+TEST_F(AdminPanelTest, ApplySendsOptionsWithTheSmallerWelcomeForm)
+{
+    AddJoined("#a", 0x01, 2, "hi");
+    Rights(0x0010);
+    Open(1);
+    EXPECT_TRUE(fAdminPanel->cbVisibleMode->isChecked());
+    EXPECT_EQ(fAdminPanel->cbPictures->currentIndex(), 2);
+    EXPECT_FALSE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    // A change and its undoing leave nothing to apply.
+    fAdminPanel->mWelcomeMessage->setPlainText("abc");
+    EXPECT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    fAdminPanel->mWelcomeMessage->setPlainText("hi");
+    EXPECT_FALSE(fAdminPanel->btApplyChannelOptions->isEnabled());
+
+    fAdminPanel->mWelcomeMessage->setPlainText("abc");
+    fAdminPanel->cbModTopic->click();
+    fAdminPanel->btApplyChannelOptions->click();
+    QByteArray expected = Bytes({1});
+    AppendStringW8(expected, "#a");
+    AppendByte(expected, 0x05);
+    AppendByte(expected, 2);
+    AppendStringA16(expected, Bytes({0}) + StringWToBin("abc"));
+    EXPECT_EQ(Take(227), std::vector<QByteArray>{expected});
+    EXPECT_FALSE(fAdminPanel->btApplyChannelOptions->isEnabled());
+
+    // A long repetitive text goes compressed; an empty one as an empty field.
+    const QString longText(2000, QLatin1Char('x'));
+    fAdminPanel->mWelcomeMessage->setPlainText(longText);
+    fAdminPanel->btApplyChannelOptions->click();
+    auto packets = Take(227);
+    ASSERT_EQ(packets.size(), 1u);
+    hvDataGet d;
+    d.SetData(packets[0]);
+    d.Skip(1);
+    d.ReadStringW8();
+    d.Skip(2);
+    const QByteArray welcome = d.ReadStringA16();
+    ASSERT_FALSE(welcome.isEmpty());
+    EXPECT_EQ(welcome.at(0), 1);
+    EXPECT_EQ(DecompressString(welcome.mid(1)), StringWToBin(longText));
+    fAdminPanel->mWelcomeMessage->clear();
+    fAdminPanel->btApplyChannelOptions->click();
+    packets = Take(227);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_TRUE(packets[0].endsWith(Bytes({0, 0})));
+}
+
+TEST_F(AdminPanelTest, ClosingAChannelAsksFirst)
+{
+    AddJoined("#a");
+    Rights(0x0010);
+    Open(1);
+    answer = mbResultNo;
+    fAdminPanel->btCloseChannel->click();
+    EXPECT_TRUE(Take(227).empty());
+    answer = mbResultYes;
+    fAdminPanel->btCloseChannel->click();
+    QByteArray expected = Bytes({2});
+    AppendStringW8(expected, "#a");
+    EXPECT_EQ(Take(227), std::vector<QByteArray>{expected});
+}
+
+TEST_F(AdminPanelTest, PictureLevelAboveFiveCountsAsChangedAndSendsZero)
+{
+    AddJoined("#a", 0, 9);
+    Rights(0x0010);
+    Open(1);
+    EXPECT_EQ(fAdminPanel->cbPictures->currentIndex(), -1);
+    EXPECT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    fAdminPanel->btApplyChannelOptions->click();
+    const auto packets = Take(227);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].at(5), 0);
+}
+
+// ---- renaming ----
+
+TEST_F(AdminPanelTest, RenameDialogSendsTheNameAndFollowsTheAnswer)
+{
+    fRenameChannel->ShowFor("#old", fAdminPanel);
+    QTest::keyClicks(fRenameChannel->eChanName, QStringLiteral("n&e;w "));
+    EXPECT_EQ(fRenameChannel->eChanName->text(), QStringLiteral("new "));
+    EXPECT_FALSE(fRenameChannel->btOK->isEnabled());  // ends in a blank
+    QTest::keyClick(fRenameChannel->eChanName, Qt::Key_Backspace);
+    ASSERT_TRUE(fRenameChannel->btOK->isEnabled());
+    fRenameChannel->btOK->click();
+    QByteArray expected = Bytes({3});
+    AppendStringW8(expected, "#old");
+    AppendStringW8(expected, "new");
+    EXPECT_EQ(Take(227), std::vector<QByteArray>{expected});
+    EXPECT_TRUE(fRenameChannel->lbWait->isVisible());
+
+    Dispatch(82, Bytes({2}));
+    EXPECT_FALSE(fRenameChannel->lbWait->isVisible());
+    EXPECT_EQ(fRenameChannel->eChanName->text(), QStringLiteral("new"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].icon, mbIconError);
+    // Not waiting: a late answer does nothing.
+    Dispatch(82, Bytes({0}));
+    EXPECT_TRUE(fRenameChannel->isVisible());
+    fRenameChannel->btOK->click();
+    Dispatch(82, Bytes({0}));
+    EXPECT_FALSE(fRenameChannel->isVisible());
+}
+
+TEST_F(AdminPanelTest, ARenamedChannelFollowsInChooserRightsAndDialog)
+{
+    AddJoined("#a");
+    AddJoined("#b");
+    Rights(0x0012);
+    Open(1);
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(1);
+    ASSERT_EQ(fAdminPanel->shownChannelName, QStringLiteral("#b"));
+    Dispatch(42, RightsList({{"ann", 0x20, {"#a", "#x", "#a"}}}));
+    fAddRestriction->Prepare();
+
+    QByteArray notice = Bytes({3});
+    AppendStringW8(notice, "boss");
+    AppendStringW8(notice, "#a");
+    AppendStringW8(notice, "#c");
+    Dispatch(30, notice);
+    EXPECT_EQ(ChooserItems(), (QStringList{"#c", "#b"}));
+    EXPECT_EQ(fAdminPanel->cbChannelsChanOpt->currentIndex(), 1);
+    EXPECT_EQ(fAdminPanel->shownChannelName, QStringLiteral("#b"));
+    EXPECT_EQ(fAdminPanel->RightsItems[0].Channels, (QStringList{"#c", "#x", "#c"}));
+    EXPECT_EQ(fAddRestriction->cbChannels->findText("#c"), 1);
+}
+
+// ---- rights ----
+
+TEST_F(AdminPanelTest, RightsListIsSortedAndShowsListedChannels)
+{
+    Rights(0x0002);
+    Open(2);
+    Dispatch(42, RightsList({{"zed", 0x0020, {"#a", "#b"}}, {"Amy", 0x0001, {"#hidden"}}, {"bob", 0x0020, {}}}));
+    EXPECT_EQ(ShownRights(), (QStringList{"Amy", "bob", "zed <#a, #b>"}));
+    EXPECT_EQ(fAdminPanel->Tag(TfAdminPanel::tabRights), 0);
+    EXPECT_TRUE(fAdminPanel->VSTRightsItems->isVisible());
+}
+
+TEST_F(AdminPanelTest, ReplaceSendsTheBoxesWithTheFixedBitsOfTheServerVersion)
+{
+    Rights(0x0002);
+    Open(2);
+    Dispatch(42, RightsList({{"ann", 0x0001, {}}}));
+    fAdminPanel->VSTRightsItems->setCurrentIndex(fAdminPanel->VSTRightsItems->model()->index(0, 0));
+    ASSERT_EQ(fAdminPanel->RightsEditedName, QStringLiteral("ann"));
+    EXPECT_FALSE(fAdminPanel->btReplace->isEnabled());
+    fAdminPanel->cbBoardModerator->click();
+    ASSERT_TRUE(fAdminPanel->btReplace->isEnabled());
+    for (const auto& [version, high] : {std::pair{591, 0x8000}, std::pair{590, 0xA000}}) {
+        client->ServerVersion = version;
+        Take(219);
+        fAdminPanel->RightsEditedName = QStringLiteral("ann");
+        fAdminPanel->btReplaceClick();
+        QByteArray expected = Bytes({0});
+        AppendStringW8(expected, "ann");
+        AppendWord(expected, high | 0x0009);
+        AppendStringA16(expected, Bytes({0}));
+        EXPECT_EQ(Take(219), std::vector<QByteArray>{expected}) << version;
+    }
+}
+
+TEST_F(AdminPanelTest, ChannelRightsExcludeEachOtherAndAllRightsDisablesItself)
+{
+    Rights(0x0002);
+    Open(2);
+    Dispatch(42, RightsList({{"ann", 0x0000, {}}}));
+    fAdminPanel->VSTRightsItems->setCurrentIndex(fAdminPanel->VSTRightsItems->model()->index(0, 0));
+    fAdminPanel->cbChannelsListedModerator->click();
+    EXPECT_TRUE(fAdminPanel->lbModerateChannels->isVisibleTo(fAdminPanel));
+    fAdminPanel->cbAllChannelsModerator->click();
+    EXPECT_FALSE(fAdminPanel->cbChannelsListedModerator->isChecked());
+    EXPECT_FALSE(fAdminPanel->lbModerateChannels->isVisibleTo(fAdminPanel));
+    EXPECT_TRUE(fAdminPanel->btAllRights->isEnabled());
+    fAdminPanel->btAllRights->click();
+    EXPECT_FALSE(fAdminPanel->btAllRights->isEnabled());
+    EXPECT_FALSE(fAdminPanel->cbHideIP->isChecked());
+}
+
+TEST_F(AdminPanelTest, APendingNameIsAddedWhenTheListArrives)
+{
+    Rights(0x0002);
+    fAdminPanel->OpenTab("newbie", QString(), 2);
+    Take(229);
+    Dispatch(42, RightsList({{"ann", 0x0001, {}}}));
+    QByteArray expected = Bytes({0});
+    AppendStringW8(expected, "newbie");
+    AppendWord(expected, 0x8000);
+    AppendStringA16(expected, Bytes({0}));
+    EXPECT_EQ(Take(219), std::vector<QByteArray>{expected});
+    EXPECT_EQ(fAdminPanel->Tag(TfAdminPanel::tabRights), 1);
+    // The same name already listed is only selected.
+    Dispatch(42, RightsList({{"ann", 0x0001, {}}, {"newbie", 0x8000, {}}}));
+    EXPECT_TRUE(Take(219).empty());
+    fAdminPanel->AddRightsItem("newbie");
+    EXPECT_EQ(fAdminPanel->RightsEditedName, QStringLiteral("newbie"));
+    EXPECT_TRUE(Take(219).empty());
+}
+
+TEST_F(AdminPanelTest, DeleteSendsTheSelectedNameWithoutAsking)
+{
+    Rights(0x0002);
+    Open(2);
+    Dispatch(42, RightsList({{"ann", 0x0001, {}}}));
+    fAdminPanel->VSTRightsItems->setCurrentIndex(fAdminPanel->VSTRightsItems->model()->index(0, 0));
+    Take(229);
+    fAdminPanel->btDeleteRightsItem->click();
+    QByteArray expected = Bytes({1});
+    AppendStringW8(expected, "ann");
+    EXPECT_EQ(Take(219), std::vector<QByteArray>{expected});
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// ---- server logs ----
+
+TEST_F(AdminPanelTest, LogTreeBuildsFoldersOnceAndFilesWithSizes)
+{
+    Rights(0x0200);
+    Open(0);
+    ASSERT_EQ(fAdminPanel->ActivePage(), fAdminPanel->tsServerLogs);
+    EXPECT_EQ(Take(229), std::vector<QByteArray>{Bytes({5})});
+    QByteArray list = Bytes({5});
+    AppendWord(list, 4);
+    for (const auto& [path, size] : {std::pair{QStringLiteral("2010\\01\\a.log"), 500},
+                                     std::pair{QStringLiteral("2010\\02\\b.log"), 2048},
+                                     std::pair{QStringLiteral("2010\\01\\c.log"), 10},
+                                     std::pair{QStringLiteral("x.lo"), 1}}) {
+        AppendStringW8(list, path);
+        AppendInt64(list, size);
+    }
+    Dispatch(42, list);
+    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem* year = tree->topLevelItem(0);
+    EXPECT_EQ(year->text(0), QStringLiteral("2010"));
+    ASSERT_EQ(year->childCount(), 2);
+    EXPECT_EQ(year->child(0)->childCount(), 2);
+    EXPECT_EQ(year->child(0)->child(0)->text(0), QStringLiteral("a (") + FormatFileSize(500) + QStringLiteral(")"));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral(" (") + FormatFileSize(1) + QStringLiteral(")"));
+    EXPECT_TRUE(tree->isVisible());
+
+    // Choosing a file asks for it by its path.
+    tree->setCurrentItem(year->child(1)->child(0));
+    QByteArray request = Bytes({0});
+    AppendStringW8(request, "2010\\02\\b.log");
+    EXPECT_EQ(Take(202), std::vector<QByteArray>{request});
+}
+
+TEST_F(AdminPanelTest, LogPiecesAreAssembledAndShownLineByLine)
+{
+    Rights(0x0200);
+    Open(0);
+    const QByteArray text = QByteArray("\xFF\xFE", 2) + StringWToBin("one\r\ntwo\nthree\rfour");
+    const int half = 10;
+    Dispatch(90, LogPiece(0, text.size(), 0, text.left(half)));
+    EXPECT_EQ(Take(202), std::vector<QByteArray>{Bytes({1})});
+    EXPECT_EQ(ServerLogOffset, half);
+    // A piece at the wrong offset is dropped and asks for nothing.
+    Dispatch(90, LogPiece(1, 0, half + 2, text.mid(half + 2)));
+    EXPECT_TRUE(Take(202).empty());
+    EXPECT_EQ(ServerLogOffset, half);
+    // One that runs past the total is dropped too.
+    Dispatch(90, LogPiece(1, 0, half, text.mid(half) + "xx"));
+    EXPECT_EQ(ServerLogOffset, half);
+    Dispatch(90, LogPiece(1, 0, half, text.mid(half)));
+    EXPECT_TRUE(Take(202).empty());
+    EXPECT_TRUE(ServerLogData.isEmpty());
+    EXPECT_EQ(fAdminPanel->rvServerLog->GetPlainText().split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts),
+              (QStringList{"one", "two", "three", "four"}));
+}
+
+TEST_F(AdminPanelTest, LogPiecesAreDroppedAwayFromTheLogPageAndAboveTheLimit)
+{
+    Rights(0x0202);
+    Open(2);
+    Dispatch(90, LogPiece(0, 4, 0, "ab"));
+    EXPECT_TRUE(ServerLogData.isEmpty());
+    EXPECT_TRUE(Take(202).empty());
+
+    fAdminPanel->pcAdministration->setCurrentWidget(fAdminPanel->tsServerLogs);
+    // The total is the server's word: above the limit no buffer is made.
+    QByteArray huge = Bytes({0});
+    AppendInt(huge, qint32(kServerLogLimit + 1));
+    AppendInt(huge, 0);
+    AppendStringA32(huge, "ab");
+    Dispatch(90, huge);
+    EXPECT_TRUE(ServerLogData.isEmpty());
+    EXPECT_TRUE(Take(202).empty());
+    // At the limit itself the download goes on.
+    QByteArray atLimit = Bytes({0});
+    AppendInt(atLimit, qint32(kServerLogLimit));
+    AppendInt(atLimit, 0);
+    AppendStringA32(atLimit, "ab");
+    Dispatch(90, atLimit);
+    EXPECT_EQ(ServerLogData.size(), kServerLogLimit);
+    EXPECT_EQ(Take(202), std::vector<QByteArray>{Bytes({1})});
+    ServerLogData.clear();
+    ServerLogOffset = 0;
+    // A next piece while no download runs is ignored.
+    QByteArray sub1 = Bytes({1});
+    AppendInt(sub1, 0);
+    AppendStringA32(sub1, "ab");
+    Dispatch(90, sub1);
+    EXPECT_TRUE(Take(202).empty());  // no download running
+
+    // An empty log is complete at once.
+    Dispatch(90, LogPiece(0, 0, 0, QByteArray()));
+    EXPECT_TRUE(Take(202).empty());
+    EXPECT_EQ(fAdminPanel->rvServerLog->ItemCount(), 0);
+
+    // Leaving the page drops a download in progress.
+    Dispatch(90, LogPiece(0, 8, 0, "abcd"));
+    EXPECT_EQ(ServerLogOffset, 4);
+    fAdminPanel->pcAdministration->setCurrentWidget(fAdminPanel->tsAdminsList);
+    EXPECT_TRUE(ServerLogData.isEmpty());
+    EXPECT_EQ(ServerLogOffset, 0);
+}
+
+TEST_F(AdminPanelTest, ProgressIsShownAtMostOncePerSecond)
+{
+    Rights(0x0200);
+    Open(0);
+    const QByteArray text(400, 'a');
+    ServerLogProgressTick = now;
+    Dispatch(90, LogPiece(0, text.size(), 0, text.left(100)));
+    EXPECT_EQ(fAdminPanel->rvServerLog->ItemCount(), 0);  // less than a second since the request
+    now += 1000;
+    Dispatch(90, LogPiece(1, 0, 100, text.mid(100, 100)));
+    EXPECT_EQ(fAdminPanel->rvServerLog->ItemCount(), 0);
+    now += 1;
+    Dispatch(90, LogPiece(1, 0, 200, text.mid(200, 100)));
+    ASSERT_EQ(fAdminPanel->rvServerLog->ItemCount(), 1);
+    EXPECT_EQ(fAdminPanel->rvServerLog->GetItemText(0), QStringLiteral("75%"));
+    EXPECT_TRUE(ServerLogInterrupt);
+}

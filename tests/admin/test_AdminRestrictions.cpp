@@ -1,0 +1,306 @@
+#include "tests/admin/AdminPanelFixture.h"
+
+#include "client/foundation/wire/Ipv4.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeView>
+
+namespace {
+struct RestrictionRow {
+    qint32 id;
+    double date;
+    double left;
+    int flags;
+    QString user;
+    QByteArray address;
+    int area;
+    QString channel;
+    QString moderator;
+    QString reason;
+};
+
+QByteArray RestrictionList(std::initializer_list<RestrictionRow> rows)
+{
+    QByteArray p;
+    AppendByte(p, 0);
+    AppendWord(p, qint64(rows.size()));
+    for (const RestrictionRow& r : rows) {
+        AppendInt(p, r.id);
+        AppendDouble(p, r.date);
+        AppendDouble(p, r.left);
+        AppendByte(p, r.flags);
+        AppendStringW8(p, r.user);
+        AppendStringA8(p, r.address);
+        AppendStringA8(p, QByteArray());
+        AppendStringA8(p, QByteArray());
+        AppendByte(p, r.area);
+        AppendStringW8(p, r.channel);
+        AppendStringW8(p, r.moderator);
+        AppendStringW8(p, r.reason);
+    }
+    return p;
+}
+
+QStringList ShownColumn(int column)
+{
+    QStringList out;
+    auto* model = fAdminPanel->VSTBansList->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, column).data().toString();
+    return out;
+}
+}  // namespace
+
+TEST_F(AdminPanelTest, RestrictionTextsFollowFlagsAreasAndTime)
+{
+    // A language file whose object texts carry their placeholders.
+    QFile english(testenv::sourceDir() + "data/Languages/English.lng");
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(english.readAll()).split(QStringLiteral("\r\n"));
+    const int header = int(lines.indexOf(QRegularExpression(QStringLiteral("^=+Bans=+$"))));
+    ASSERT_GE(header, 0);
+    lines[header + 1] = QStringLiteral("Address %IP%");
+    lines[header + 2] = QStringLiteral("Range %RANGE%");
+    lines[header + 3] = QStringLiteral("Computer %ID%");
+    QTemporaryDir folder;
+    QFile copy(folder.filePath(QStringLiteral("Test.lng")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    copy.close();
+    ASSERT_TRUE(client->LanguageFile.LoadFromFile(copy.fileName()));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x04 | 0x01, "ann", QByteArray("\x0A\x00\x00\x02", 4), {}, {}),
+              QStringLiteral("Address 10.0.0.2"));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x20, {}, {}, QByteArray("\x0A\x00\x00\x01\x0A\x00\x00\x09", 8), {}),
+              QStringLiteral("Range ") + BinToIPv4Range(QByteArray("\x0A\x00\x00\x01\x0A\x00\x00\x09", 8)));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x10, {}, {}, {}, QByteArray(16, '\xAB')),
+              QStringLiteral("Computer ") + QStringLiteral("ab").repeated(16));
+    const QString b4 = client->GetLangString("Bans", 4), b6 = client->GetLangString("Bans", 6);
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x09, "ann", {}, {}, {}),
+              QStringLiteral("ann (") + b4 + QStringLiteral(", ") + b6 + QStringLiteral(")"));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x00, "ann", {}, {}, {}), QStringLiteral("ann ()"));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionObject(0x04, {}, QByteArray(4, '\0'), {}, {}), QStringLiteral("Address N/A"));
+
+    // 1.5 days: text 18 with 1 day, 12 hours, 0 minutes; 0.03125 days: text 20 with 45 minutes.
+    QString t18 = client->GetLangString("Bans", 18);
+    t18.replace("%MINS%", "0").replace("%HOURS%", "12").replace("%DAYS%", "1");
+    EXPECT_EQ(TfAdminPanel::FormatTimeLeft(1.5), t18);
+    QString t20 = client->GetLangString("Bans", 20);
+    t20.replace("%MINS%", "45");
+    EXPECT_EQ(TfAdminPanel::FormatTimeLeft(0.03125), t20);
+
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionArea(2, {}), client->GetLangString("Bans", 11));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionArea(4, "#x"),
+              ReplaceFirst(client->GetLangString("Bans", 16), "%CHAN%", "#x"));
+    EXPECT_EQ(TfAdminPanel::FormatRestrictionArea(5, {}), client->GetLangString("Bans", 10));
+    EXPECT_TRUE(TfAdminPanel::FormatRestrictionArea(6, {}).isEmpty());
+}
+
+TEST_F(AdminPanelTest, RestrictionListIsFilledSortedAndFiltered)
+{
+    Rights(0x0008);
+    Open(0);
+    Dispatch(42, RestrictionList({{1, 45002, 2, 0x01, "zed", {}, 0, {}, "Mod", "flood"},
+                                  {2, 45001, 1, 0x01, "amy", {}, 1, {}, "boss", "spam"},
+                                  {3, 45003, 3, 0x04, {}, QByteArray("\x01\x02\x03\x04", 4), 5, {}, "alf", "x"}}));
+    EXPECT_EQ(ShownColumn(5), (QStringList{"spam", "flood", "x"}));  // by date, ascending
+    fAdminPanel->VSTBansListHeaderClick(1);
+    EXPECT_EQ(ShownColumn(1), (QStringList{"alf", "boss", "Mod"}));  // case ignored
+    fAdminPanel->VSTBansListHeaderClick(1);
+    EXPECT_EQ(ShownColumn(1), (QStringList{"Mod", "boss", "alf"}));
+    fAdminPanel->VSTBansListHeaderClick(4);
+    EXPECT_EQ(ShownColumn(5), (QStringList{"spam", "flood", "x"}));
+
+    // The search filters once, when half a second passed since the last keystroke.
+    QTest::keyClicks(fAdminPanel->eBansListFastSearch, QStringLiteral("ALF"));
+    now += 500;
+    fAdminPanel->tmBansListFastSearchTimer();
+    EXPECT_EQ(ShownColumn(5).size(), 3);
+    now += 1;
+    fAdminPanel->tmBansListFastSearchTimer();
+    EXPECT_EQ(ShownColumn(5), QStringList{"x"});
+    EXPECT_EQ(fAdminPanel->RestrictionsFilterText, QStringLiteral("ALF"));
+}
+
+TEST_F(AdminPanelTest, RemovingSelectedRestrictionsSendsOnePacketEachThenOneRequest)
+{
+    Rights(0x0008);
+    Open(0);
+    Dispatch(42, RestrictionList({{11, 45001, 1, 0x01, "a", {}, 0, {}, "m", "r"},
+                                  {12, 45002, 1, 0x01, "b", {}, 0, {}, "m", "r"},
+                                  {13, 45003, 1, 0x01, "c", {}, 0, {}, "m", "r"}}));
+    fAdminPanel->VSTBansList->selectAll();
+    EXPECT_TRUE(fAdminPanel->btDeleteRestriction->isEnabled());
+    Take(229);
+    // Cancelling the comment sends nothing.
+    WhenModal([] { QTest::mouseClick(fInputBox->btCancel, Qt::LeftButton); });
+    fAdminPanel->nDelClick();
+    EXPECT_TRUE(sent.empty());
+
+    WhenModal([] {
+        fInputBox->eText->setText(QStringLiteral("ok"));
+        QTest::mouseClick(fInputBox->btOK, Qt::LeftButton);
+    });
+    fAdminPanel->nDelClick();
+    std::vector<QByteArray> removes;
+    int requests = 0;
+    for (const auto& p : sent) {
+        if (p.first == 230) removes.push_back(p.second);
+        if (p.first == 229) ++requests;
+    }
+    ASSERT_EQ(removes.size(), 3u);
+    QByteArray expected = Bytes({2});
+    AppendInt(expected, 11);
+    AppendStringW8(expected, QStringLiteral("ok"));
+    EXPECT_EQ(removes[0], expected);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(sent.back().first, 229);
+}
+
+TEST_F(AdminPanelTest, DialogSendsAnAddressRestrictionAndWaitsForTheVerdict)
+{
+    Rights(0x0010);
+    Channels.AddChannel(QStringLiteral("#a"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), 0);
+    fAddRestriction->Prepare();
+    fAddRestriction->show();
+    // Chat and channel areas are offered; the channel list starts with the all-channels entry.
+    EXPECT_EQ(fAddRestriction->AreaKinds, (QList<int>{0, 1}));
+    EXPECT_EQ(fAddRestriction->cbChannels->itemText(1), QStringLiteral("#a"));
+    fAddRestriction->cbObject->setCurrentIndex(1);
+    fAddRestriction->eIP->setText(QStringLiteral("10.1.2.3"));
+    EXPECT_FALSE(fAddRestriction->btAdd->isEnabled());  // no reason yet
+    fAddRestriction->cbeReason->setEditText(QStringLiteral("flood "));
+    ASSERT_TRUE(fAddRestriction->btAdd->isEnabled());
+    fAddRestriction->seDays->setValue(0);
+    fAddRestriction->rbSphere3->setChecked(true);
+    fAddRestriction->btAdd->click();
+
+    const auto packets = Take(230);
+    ASSERT_EQ(packets.size(), 1u);
+    QByteArray expected = Bytes({0, 4});
+    AppendStringW8(expected, QString());  // all channels
+    AppendDouble(expected, 1.0 / 86400);  // nothing entered: one second
+    AppendByte(expected, 0x04);
+    AppendStringW8(expected, QString());
+    AppendStringA8(expected, QByteArray("\x0A\x01\x02\x03", 4));
+    AppendStringA8(expected, QByteArray());
+    AppendStringA8(expected, QByteArray());
+    AppendStringW8(expected, QStringLiteral("flood"));
+    AppendByte(expected, 0);
+    EXPECT_EQ(packets[0], expected);
+    EXPECT_TRUE(fAddRestriction->stWait->isVisible());
+    // The history keeps the reason as typed.
+    ASSERT_TRUE(Accounts.BanReasons);
+    EXPECT_EQ(Accounts.BanReasons->value(0), QStringLiteral("flood "));
+
+    // Refused: the inputs come back.
+    Dispatch(81, Bytes({1}));
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(fAddRestriction->stWait->isVisible());
+    EXPECT_TRUE(fAddRestriction->isVisible());
+}
+
+TEST_F(AdminPanelTest, AffectedUsersAreListedAndYesImposesWithoutTheCheck)
+{
+    Rights(0x0008);
+    fAddRestriction->Prepare();
+    fAddRestriction->show();
+    fAddRestriction->SetUserName(QStringLiteral("ann"));
+    fAddRestriction->cbIdentificatorUserName->setChecked(false);
+    fAddRestriction->cbIdentificatorUserIP->setChecked(true);
+    fAddRestriction->cbeReason->setEditText(QStringLiteral("r"));
+    fAddRestriction->btAdd->click();
+    ASSERT_EQ(Take(230).size(), 1u);
+
+    QByteArray verdict = Bytes({2});
+    AppendU24(verdict, 3);
+    AppendStringW8(verdict, QStringLiteral("a"));
+    AppendStringW8(verdict, QStringLiteral("b"));
+    answer = mbResultYes;
+    Dispatch(81, verdict);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("a, b...")));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("3")));
+    const auto again = Take(230);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].at(0), 1);      // imposed without the check
+    EXPECT_EQ(again[0].at(11), 0x02);  // by address only
+    EXPECT_FALSE(fAddRestriction->isVisible());
+}
+
+// Replacing: the old restriction is removed only after the new one went out, so a refusal
+// leaves it in force.
+TEST_F(AdminPanelTest, ReplaceKeepsTheOldRestrictionWhenTheNewOneIsRefused)
+{
+    Rights(0x0008);
+    Open(0);
+    Dispatch(42, RestrictionList({{42, 45001, 1.5, 0x01, "ann", {}, 5, {}, "m", "old"}}));
+    fAdminPanel->VSTBansList->selectAll();
+    fAdminPanel->miEditBanClick();
+    ASSERT_TRUE(fAddRestriction->btReplace->isVisible());
+    EXPECT_EQ(fAddRestriction->UserNameBox()->currentText(), QStringLiteral("ann"));
+    EXPECT_EQ(fAddRestriction->seDays->value(), 1);
+    EXPECT_EQ(fAddRestriction->seHours->value(), 12);
+    EXPECT_EQ(fAddRestriction->AreaCode(), 5);
+    sent.clear();
+    fAddRestriction->btReplace->click();
+    auto packets = Take(230);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].at(0), 0);
+    Dispatch(81, Bytes({1}));
+    EXPECT_TRUE(Take(230).empty());
+
+    // Accepted: now the old one goes.
+    fAddRestriction->btReplace->click();
+    ASSERT_EQ(Take(230).size(), 1u);
+    Dispatch(81, Bytes({0}));
+    packets = Take(230);
+    ASSERT_EQ(packets.size(), 1u);
+    QByteArray remove = Bytes({2});
+    AppendInt(remove, 42);
+    AppendStringW8(remove, QString());
+    EXPECT_EQ(packets[0], remove);
+    EXPECT_FALSE(fAddRestriction->isVisible());
+}
+
+TEST_F(AdminPanelTest, HardwareIdNeedsExactlyThirtyTwoDigits)
+{
+    Rights(0x0008);
+    fAddRestriction->Prepare();
+    fAddRestriction->cbObject->setCurrentIndex(3);
+    fAddRestriction->cbeReason->setEditText(QStringLiteral("r"));
+    fAddRestriction->eHardwareID_32->setText(QString(31, QLatin1Char('a')));
+    EXPECT_FALSE(fAddRestriction->btAdd->isEnabled());
+    fAddRestriction->eHardwareID_32->setText(QString(32, QLatin1Char('a')));
+    EXPECT_TRUE(fAddRestriction->btAdd->isEnabled());
+}
+
+TEST_F(AdminPanelTest, ReasonHistoryKeepsThirtyNewestFirst)
+{
+    Rights(0x0008);
+    Accounts.BanReasons = std::make_unique<QStringList>();
+    for (int i = 0; i < 30; ++i)
+        Accounts.BanReasons->append(QStringLiteral("r%1").arg(i));
+    fAddRestriction->Prepare();
+    fAddRestriction->show();
+    fAddRestriction->SetUserName(QStringLiteral("ann"));
+    fAddRestriction->cbeReason->setEditText(QStringLiteral("new"));
+    fAddRestriction->btAdd->click();
+    ASSERT_EQ(Accounts.BanReasons->size(), 30);
+    EXPECT_EQ(Accounts.BanReasons->first(), QStringLiteral("new"));
+    EXPECT_EQ(Accounts.BanReasons->last(), QStringLiteral("r28"));
+    // A known reason keeps its place.
+    fAddRestriction->Prepare();
+    fAddRestriction->show();
+    fAddRestriction->SetUserName(QStringLiteral("ann"));
+    fAddRestriction->cbeReason->setEditText(QStringLiteral("R5"));
+    fAddRestriction->btAdd->click();
+    EXPECT_EQ(Accounts.BanReasons->first(), QStringLiteral("new"));
+    EXPECT_EQ(Accounts.BanReasons->size(), 30);
+}

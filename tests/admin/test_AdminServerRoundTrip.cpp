@@ -1,0 +1,143 @@
+// The panel against the test server: what the panel sends goes over loopback with the real frames
+// and cipher, and the server's answers come back into the client's dispatcher.
+#include "tests/admin/AdminPanelFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "richview/RichView.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/TestServerAdmin.h"
+#include "tests/support/WireClient.h"
+
+class AdminServerTest : public AdminPanelTest {
+protected:
+    void SetUp() override {
+        AdminPanelTest::SetUp();
+        ASSERT_TRUE(server.Listen());
+        server.AddScriptedUser(QStringLiteral("ann"), false);
+        ASSERT_TRUE(wire.Login(server, QStringLiteral("boss")));
+        wire.Forget();
+        client->PacketCapture = [this](int command, const QByteArray& payload) {
+            sent.emplace_back(command, payload);
+            wire.Send(command, payload);
+        };
+    }
+    // Takes the server's next command of this code and hands it to the client.
+    bool Deliver(int code) {
+        QByteArray body;
+        if (!wire.Take(code, &body))
+            return false;
+        Dispatch(code, body);
+        return true;
+    }
+    TestServer server;
+    WireClient wire;
+};
+
+TEST_F(AdminServerTest, ARestrictionHittingOthersIsConfirmedImposedAndListed)
+{
+    AdminServerRestriction old;
+    old.Id = 90;
+    old.ObjectFlags = 0x04;
+    old.Address = QByteArray("\x0A\x00\x00\x09", 4);
+    old.Moderator = QStringLiteral("root");
+    old.Reason = QStringLiteral("old");
+    old.Duration = 2;
+    AdminStateOf(server).Restrictions.append(old);
+
+    Rights(0x0018);
+    Open(0);
+    ASSERT_TRUE(Deliver(42));
+    ASSERT_EQ(fAdminPanel->VSTBansList->model()->rowCount(), 1);
+    EXPECT_EQ(fAdminPanel->VSTBansList->model()->index(0, 5).data().toString(), QStringLiteral("old"));
+    EXPECT_EQ(fAdminPanel->VSTBansList->model()->index(0, 1).data().toString(), QStringLiteral("root"));
+
+    fAdminPanel->btAddRestriction->click();
+    ASSERT_TRUE(fAddRestriction->isVisible());
+    fAddRestriction->SetUserName(QStringLiteral("ann"));
+    fAddRestriction->cbIdentificatorUserIP->setChecked(true);
+    fAddRestriction->cbeReason->setEditText(QStringLiteral("flood"));
+    answer = mbResultYes;
+    fAddRestriction->btAdd->click();
+    // ann shares her address with the administrator: the server names him and imposes nothing yet.
+    ASSERT_TRUE(Deliver(81));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("boss")));
+    EXPECT_FALSE(fAddRestriction->isVisible());
+    // Yes sent it again without the check, and the list was asked for anew.
+    ASSERT_TRUE(Deliver(42));
+    ASSERT_EQ(AdminStateOf(server).Restrictions.size(), 2);
+    EXPECT_EQ(AdminStateOf(server).Restrictions[1].ObjectFlags, 0x03);
+    EXPECT_EQ(fAdminPanel->VSTBansList->model()->rowCount(), 2);
+}
+
+TEST_F(AdminServerTest, ARefusedReplacementLeavesTheOldRestrictionInForce)
+{
+    AdminServerRestriction old;
+    old.Id = 5;
+    old.ObjectFlags = 0x01;
+    old.UserName = QStringLiteral("ann");
+    old.AreaCode = 5;
+    old.Reason = QStringLiteral("old");
+    AdminStateOf(server).Restrictions.append(old);
+    Rights(0x0008);
+    Open(0);
+    ASSERT_TRUE(Deliver(42));
+    fAdminPanel->VSTBansList->selectAll();
+    fAdminPanel->miEditBanClick();
+    // A name the server never saw is refused.
+    fAddRestriction->SetUserName(QStringLiteral("nobody"));
+    fAddRestriction->btReplace->click();
+    ASSERT_TRUE(Deliver(81));
+    ASSERT_TRUE(wire.Settle());
+    ASSERT_EQ(AdminStateOf(server).Restrictions.size(), 1);
+    EXPECT_EQ(AdminStateOf(server).Restrictions[0].Id, 5);
+    // Accepted: the new one is in, the old one gone.
+    fAddRestriction->SetUserName(QStringLiteral("ann"));
+    fAddRestriction->btReplace->click();
+    ASSERT_TRUE(Deliver(81));
+    ASSERT_TRUE(Deliver(42));
+    ASSERT_EQ(AdminStateOf(server).Restrictions.size(), 1);
+    EXPECT_NE(AdminStateOf(server).Restrictions[0].Id, 5);
+    EXPECT_EQ(AdminStateOf(server).Restrictions[0].UserName, QStringLiteral("ann"));
+}
+
+TEST_F(AdminServerTest, ARightsItemAddedForANameComesBackSelected)
+{
+    AdminStateOf(server).RightsItems.append({QStringLiteral("ann"), 0x8001, {}});
+    Rights(0x0002);
+    fAdminPanel->OpenTab(QStringLiteral("carl"), QString(), 2);
+    ASSERT_TRUE(Deliver(42));
+    // The list had no item for carl: one was sent, and the list asked for again.
+    ASSERT_TRUE(Deliver(42));
+    ASSERT_EQ(AdminStateOf(server).RightsItems.size(), 2);
+    EXPECT_EQ(AdminStateOf(server).RightsItems[1].Name, QStringLiteral("carl"));
+    EXPECT_EQ(fAdminPanel->RightsEditedName, QStringLiteral("carl"));
+    EXPECT_EQ(fAdminPanel->Tag(TfAdminPanel::tabRights), 0);
+}
+
+TEST_F(AdminServerTest, AServerLogIsDownloadedPieceByPieceAndShown)
+{
+    QString text;
+    for (int i = 0; i < 500; ++i)
+        text += QStringLiteral("line %1\r\n").arg(i);
+    const QByteArray bytes = QByteArray("\xFF\xFE", 2) + StringWToBin(text);
+    AdminStateOf(server).LogFiles.insert(QStringLiteral("2026\\12\\day.log"), bytes);
+    AdminStateOf(server).LogPieceSize = 1000;
+    Rights(0x0200);
+    Open(0);
+    ASSERT_TRUE(Deliver(42));
+    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
+    const int pieces = int((bytes.size() + 999) / 1000);
+    for (int i = 0; i < pieces; ++i)
+        ASSERT_TRUE(Deliver(90)) << i;
+    EXPECT_TRUE(ServerLogData.isEmpty());
+    EXPECT_EQ(fAdminPanel->rvServerLog->ItemCount(), 500);
+    EXPECT_EQ(fAdminPanel->rvServerLog->GetItemText(499), QStringLiteral("line 499"));
+}

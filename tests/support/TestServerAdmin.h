@@ -1,0 +1,44 @@
+#pragma once
+// What the test server holds for the administration panel: restrictions, rights items and server
+// log files, with the replies a chat server gives to the panel's requests (TestServerAdmin.cpp).
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class TestServer;
+
+struct AdminServerRestriction {
+    qint32 Id = 0;
+    double Date = 0;
+    double Duration = 0;  // days
+    int ObjectFlags = 0;
+    QString UserName;
+    QByteArray Address;
+    QByteArray Range;
+    QByteArray HardwareId;
+    int AreaCode = 0;
+    QString Channel;
+    QString Moderator;
+    QString Reason;
+};
+
+struct AdminServerRightsItem {
+    QString Name;
+    quint16 Rights = 0;
+    QStringList Channels;
+};
+
+struct AdminServerState {
+    QList<AdminServerRestriction> Restrictions;
+    qint32 NextRestrictionId = 1;
+    QList<AdminServerRightsItem> RightsItems;
+    QMap<QString, QByteArray> LogFiles;  // path ("2010\\01\\a.log") -> content
+    int LogPieceSize = 4096;
+    // The download each login runs: file content and the offset sent next.
+    QMap<QString, QPair<QByteArray, qint64>> Downloads;
+};
+
+// The server's administration state (made with the server's handlers).
+AdminServerState& AdminStateOf(TestServer& server);
