@@ -1,20 +1,107 @@
 #include "client/admin/AdminPart.h"
+
+#include "client/admin/TfAddRestriction.h"
+#include "client/admin/TfAdminPanel.h"
+#include "client/admin/TfRenameChannel.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "platform/TickCount.h"
+
+#include <cstring>
 
 TfChatClient& AdminPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& AdminPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
-void AdminPart::OpenAdminTab(int, const QString&, const QString&)
+void AdminPart::OpenAdminTab(int tab, const QString& name, const QString& text)
 {
-    // waits for the administration panel's tabs
+    if (fAdminPanel)
+        fAdminPanel->OpenTab(name, text, tab);
 }
 
-void AdminPart::ShowAdminTabs(const sAdminRightsView&)
+void AdminPart::ShowAdminTabs(const sAdminRightsView& view)
 {
-    // waits for the administration panel's tabs
+    if (fAdminPanel)
+        fAdminPanel->ShowTabs(view);
 }
 
 void AdminPart::UpdateAdminWaitIndicator()
 {
-    // waits for the administration panel's waiting indicator
+    if (fAdminPanel)
+        fAdminPanel->UpdateWaitIndicator();
+}
+
+void AdminPart::HandleAdminTabData(hvDataGet& data)
+{
+    if (fAdminPanel)
+        fAdminPanel->RouteTabData(data);
+}
+
+void AdminPart::HandleRestrictionVerdict(hvDataGet& data)
+{
+    if (fAddRestriction)
+        fAddRestriction->HandleReply(data);
+}
+
+void AdminPart::HandleChannelRenameResult(hvDataGet& data)
+{
+    if (fRenameChannel)
+        fRenameChannel->HandleReply(data);
+}
+
+void AdminPart::AdminChannelRenamed(const QString& oldName, const QString& newName)
+{
+    if (fAdminPanel) {
+        if (fAdminPanel->isVisible())
+            fAdminPanel->RenameChannelInChooser(oldName, newName);
+        fAdminPanel->RenameChannelInRights(oldName, newName);
+    }
+    if (fAddRestriction)
+        fAddRestriction->RenameChannel(oldName, newName);
+}
+
+void AdminPart::HandleServerLogPiece(hvDataGet& data)
+{
+    if (!fAdminPanel || !fAdminPanel->isVisible() || fAdminPanel->ActivePage() != fAdminPanel->tsServerLogs) {
+        ServerLogData.clear();
+        ServerLogOffset = 0;
+        return;
+    }
+    const int sub = data.ReadByte();
+    if (sub == 0) {
+        const qint64 total = data.ReadInt();
+        ServerLogOffset = 0;
+        // A negative total or one above the limit is refused: no buffer is allocated for it.
+        if (total < 0 || total > kServerLogLimit) {
+            ServerLogData.clear();
+            return;
+        }
+        ServerLogData = QByteArray(total, '\0');
+    } else if (sub == 1) {
+        if (ServerLogData.isEmpty())
+            return;
+    }
+    const qint64 offset = data.ReadInt();
+    const QByteArray piece = data.ReadStringA32();
+    if (offset != ServerLogOffset || offset + piece.size() > ServerLogData.size())
+        return;
+    if (sub != 0 && sub != 1 && ServerLogData.isEmpty())
+        return;
+    memcpy(ServerLogData.data() + offset, piece.constData(), size_t(piece.size()));
+    ServerLogOffset += piece.size();
+    if (ServerLogOffset < ServerLogData.size()) {
+        client().SendPacket(202, ByteToBin(1));
+        const quint32 now = GetTickCount();
+        if (now < ServerLogProgressTick || now - ServerLogProgressTick > 1000) {
+            ServerLogProgressTick = now;
+            const qint64 percent = ServerLogOffset * 100 / ServerLogData.size();
+            fAdminPanel->ShowServerLogLine(QString::number(percent) + QLatin1Char('%'));
+            ServerLogInterrupt = true;
+        }
+        return;
+    }
+    QByteArray complete;
+    complete.swap(ServerLogData);
+    ServerLogOffset = 0;
+    fAdminPanel->ShowServerLog(complete);
 }

@@ -1,7 +1,63 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
-// The administration panel. One instance, created at start-up in the fixed form order and kept until exit.
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RichView;
+class RVStyle;
+class hvDataGet;
+struct sAdminRightsView;
+class RestrictionListModel;
+class RightsListModel;
+
+// One restriction as the server listed it.
+struct sAdminRestrictionItem {
+    qint32 Id = 0;
+    double Date = 0;
+    double TimeLeft = 0;  // days
+    quint8 ObjectFlags = 0;
+    QString UserName;
+    QByteArray Address;     // 4 bytes for an address restriction
+    QByteArray Range;       // 8 bytes for a range restriction
+    QByteArray HardwareId;  // 16 bytes for a hardware-id restriction
+    quint8 AreaCode = 0;
+    QString Channel;
+    QString Moderator;
+    QString Reason;
+};
+
+// One account holding administrator rights.
+struct sAdminsListClient {
+    QString Name;
+    quint16 Rights = 0;
+    QStringList Channels;
+};
+
+// The administration panel. One instance, created at start-up in the fixed form order and kept
+// until exit; closing it only hides it. Every page asks the server for its data each time it is
+// shown and hides its controls behind a wait label until the reply is loaded.
 class TfAdminPanel : public QWidget {
     Q_OBJECT
 public:
@@ -10,6 +66,301 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    // ---- the frame ----
+    static constexpr int kTabCount = 9;
+    // Tab numbers: the page order for 0-6, then the two pages of pcForce.
+    enum { tabRestrictions, tabChannels, tabRights, tabAccounts, tabActivation, tabForum, tabServerLogs,
+           tabForceChannels, tabForceGroups };
+
+    void OpenTab(const QString& name, const QString& ip, int tab);
+    void RequestTabData(int tab);
+    void TabDataLoaded(int tab);
+    void UpdateWaitIndicator();
+    void SizeRestrictionColumns();
+    void FreeModerateChannelItems();
+    // Page visibility from the own rights (called by the main form's rights handling).
+    void ShowTabs(const sAdminRightsView& view);
+
+    // The waiting mark of a tab's sheet (1 while its request is out).
+    int Tag(int tab) const;
+    void SetTag(int tab, int value);
+    // The sheet that carries a tab's waiting mark.
+    QWidget* Sheet(int tab) const;
+    // The active page of pcAdministration (-1 when no page is active, as after a close).
+    QWidget* ActivePage() const;
+    void SetActivePage(QWidget* page);
+    // Whether the page's tab is visible.
+    bool PageVisible(QWidget* page) const;
+
+    // Code 42: the sub-code and the loader it goes to; the reply is loaded whether or not the
+    // panel is visible.
+    void RouteTabData(hvDataGet& data);
+
+    // Form events.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    // Runs the unsaved-changes question and the clean-up; false when the user cancelled.
+    bool FormClose();
+    void FormDestroy();
+    bool FormShortCut(int key);
+    // The question about unsaved edits of the active page when it is left; false: stay.
+    bool pcAdministrationChanging();
+
+    // Sheet show handlers, run whenever a page becomes the shown one.
+    void tsRestrictionsShow();
+    void tsChannelsOptionsShow();
+    void tsAdminsListShow();
+    void tsAccountsShow();
+    void tsActivationShow();
+    void tsForumShow();
+    void tsServerLogsShow();
+    void tsForceShow();
+    void tsForceChannelsShow();
+    void tsForceGroupsShow();
+
+    // ---- pages and controls ----
+    QTabWidget* pcAdministration = nullptr;
+    QWidget* tsRestrictions = nullptr;
+    QWidget* tsChannelsOptions = nullptr;
+    QWidget* tsAdminsList = nullptr;
+    QWidget* tsAccounts = nullptr;
+    QWidget* tsActivation = nullptr;
+    QWidget* tsForum = nullptr;
+    QWidget* tsServerLogs = nullptr;
+    QWidget* tsForce = nullptr;
+    QTabWidget* pcForce = nullptr;
+    QWidget* tsForceChannels = nullptr;
+    QWidget* tsForceGroups = nullptr;
+    QLabel* stWait1 = nullptr;
+
+    // ---- restrictions tab ----
+    void LoadRestrictions(hvDataGet& data);
+    void FillRestrictionsList();
+    static QString FormatRestrictionObject(int flags, const QString& userName, const QByteArray& address,
+                                           const QByteArray& range, const QByteArray& hardwareId);
+    static QString FormatRestrictionArea(int areaCode, const QString& channel);
+    static QString FormatTimeLeft(double timeLeft);
+    // The six column texts of one record.
+    static QString RestrictionColumnText(const sAdminRestrictionItem& item, int column);
+    int VSTBansListCompareNodes(int index1, int index2, int column) const;
+    void VSTBansListHeaderClick(int column);
+    void VSTBansListChange();
+    void eBansListFastSearchChange();
+    void tmBansListFastSearchTimer();
+    void nDelClick();
+    void miEditBanClick();
+    void btAddRestrictionClick();
+    void CopyRestrictionColumn(int column);
+    // Record indexes of the selected rows, in selection order.
+    QList<int> SelectedRestrictions() const;
+
+    std::vector<sAdminRestrictionItem> RestrictionItems;
+    int RestrictionItemsCount = 0;
+    QString RestrictionsFilterText;
+    quint32 RestrictionsSearchTick = 0;
+    bool RestrictionColumnsSized = false;
+    int RestrictionSortColumn = 0;
+    bool RestrictionSortAscending = true;
+    QTreeView* VSTBansList = nullptr;
+    RestrictionListModel* BansModel = nullptr;
+    QLineEdit* eBansListFastSearch = nullptr;
+    QTimer* tmBansListFastSearch = nullptr;
+    QWidget* pRestrictionsBottom = nullptr;
+    QPushButton* btAddRestriction = nullptr;
+    QPushButton* btDeleteRestriction = nullptr;
+    QMenu* pmBansList = nullptr;
+    QAction* miEditBan = nullptr;
+    QAction* nDel = nullptr;
+    QMenu* miBansListCopy = nullptr;
+
+    // ---- channel options tab ----
+    void FillChannelChooser();
+    bool ChannelOptionsChanged() const;
+    void cbChannelsChanOptChange();
+    void btApplyChannelOptionsClick();
+    void btCloseChannelClick();
+    void btRenameChannelClick();
+    void UpdateChannelApply();
+    // A channel the server renamed: the chooser's item follows (only while the panel is shown).
+    void RenameChannelInChooser(const QString& oldName, const QString& newName);
+
+    QString shownChannelName;
+    bool channelChooserFilling = false;
+    int shownChannelIndex = -1;
+    QComboBox* cbChannelsChanOpt = nullptr;
+    QPlainTextEdit* mWelcomeMessage = nullptr;
+    QComboBox* cbPictures = nullptr;
+    QCheckBox* cbVisibleMode = nullptr;
+    QCheckBox* cbInviteOnly = nullptr;
+    QCheckBox* cbModTopic = nullptr;
+    QCheckBox* cbDisableMediaContent = nullptr;
+    QCheckBox* cbDisableChannelFiles = nullptr;
+    QPushButton* btApplyChannelOptions = nullptr;
+    QPushButton* btCloseChannel = nullptr;
+    QPushButton* btRenameChannel = nullptr;
+    // Whether the rights allow renaming (kept so that a reload of the tab keeps the rule).
+    bool RenameAllowed = false;
+
+    // ---- rights tab ----
+    void LoadRights(hvDataGet& data);
+    void FillRightsList();
+    int FindRightsItem(const QString& name) const;
+    bool RightsItemChanged(int index) const;
+    QByteArray PackModerateChannels() const;
+    void ShowSelectedRightsItem();
+    void UpdateRightsControls();
+    bool AddRightsItem(const QString& name);
+    void RenameChannelInRights(const QString& oldName, const QString& newName);
+    void UpdateModerateChannelAdd();
+    void btReplaceClick();
+    void btAddRightsItemClick();
+    void btDeleteRightsItemClick();
+    void btAllRightsClick();
+    void btModerateChannelAddClick();
+    void miDeleteModerateChannelClick();
+    void RightsBoxClicked(QCheckBox* box);
+    void eRightsItemsFastSearchChange();
+    void tmRightsItemsFastSearchTimer();
+    // The rights word the boxes give, without the fixed upper bits.
+    quint16 RightsFromBoxes() const;
+    // The name of the selected rights node; empty when none.
+    QString SelectedRightsName() const;
+    void SelectRightsName(const QString& name);
+
+    std::vector<sAdminsListClient> RightsItems;
+    int RightsItemsCount = 0;
+    QString RightsEditedName;
+    QString RightsPendingName;
+    QString RightsScrollToName;
+    QString RightsFilterText;
+    bool RightsListUpdating = false;
+    bool RightsItemLoading = false;
+    bool RightsBoxesSetting = false;
+    bool RightsSearchClearing = false;
+    quint32 RightsSearchTick = 0;
+    std::array<QAction*, 16> ModerateChannelMenuItems{};
+    QStringList ModerateChannelMenuNames;
+    QTreeView* VSTRightsItems = nullptr;
+    RightsListModel* RightsModel = nullptr;
+    QLineEdit* eRightsItemsFastSearch = nullptr;
+    QTimer* tmRightsItemsFastSearch = nullptr;
+    QPushButton* btAddRightsItem = nullptr;
+    QPushButton* btDeleteRightsItem = nullptr;
+    QPushButton* btReplace = nullptr;
+    QPushButton* btAllRights = nullptr;
+    QGroupBox* gbRights = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    // The eleven rights boxes, by bit (bits 0-10).
+    std::array<QCheckBox*, 11> RightsBoxes{};
+    QCheckBox* cbUserAccountsModerator = nullptr;
+    QCheckBox* cbAdminsListModerator = nullptr;
+    QCheckBox* cbMultipleRecMessages = nullptr;
+    QCheckBox* cbBoardModerator = nullptr;
+    QCheckBox* cbAllChannelsModerator = nullptr;
+    QCheckBox* cbChannelsListedModerator = nullptr;
+    QCheckBox* cbHideIP = nullptr;
+    QCheckBox* cbDisableFloodDetect = nullptr;
+    QCheckBox* cbAccountsActivationModerator = nullptr;
+    QCheckBox* cbAccessToServerLogs = nullptr;
+    QCheckBox* cbAccessToForcingSettings = nullptr;
+    QLineEdit* eModerateChannelAdd = nullptr;
+    QPushButton* btModerateChannelAdd = nullptr;
+    QListWidget* lbModerateChannels = nullptr;
+    QMenu* pmAddModerateChannel = nullptr;
+
+    // ---- server-log tab ----
+    void LoadServerLogTree(hvDataGet& data);
+    QTreeWidgetItem* FindLogFolderNode(QTreeWidgetItem* parent, const QString& name) const;
+    void VSTServerLogStructureChange();
+    // Puts a downloaded log into the view: line by line with pauses, or at once while an older
+    // fill still runs (which then stops).
+    void ShowServerLog(const QByteArray& bytes);
+    // Replaces the view's content by one line (progress or the wait text).
+    void ShowServerLogLine(const QString& text);
+    void ClearServerLogView();
+
+    bool LogTreeLoading = false;
+    QTreeWidget* VSTServerLogStructure = nullptr;
+    QSplitter* spServerLogs = nullptr;
+    RichView* rvServerLog = nullptr;
+    std::unique_ptr<RVStyle> styleServerLog;
+
+    // ---- pages built by the accounts, activation, board-section and forcing code ----
+    void BuildAccountsPage();
+    void BuildActivationPage();
+    void BuildForumPage();
+    void BuildForceChannelsPage();
+    void BuildForceGroupsPage();
+    void StoreAccountsList(const QByteArray& data);
+    void LoadActivation(hvDataGet& data);
+    void LoadForumSections(hvDataGet& data);
+    void LoadForcedChannels(hvDataGet& data);
+    void LoadForcedGroups(hvDataGet& data);
+    // The accounts tab's own request rule (cached copy or request 229 with sub-code 3).
+    void RequestAccountsList();
+    void LoadAccountIcons();
+    void FreeActivationRequests();
+    void ClearAccountsList();
+    void FreeForumSections();
+
+    // Controls of those pages that the frame hides while their tab waits, reads for the
+    // unsaved-changes question or switches by the loaded state; each stays null until its page
+    // builder creates it.
+    QWidget* pAdvancedAccountsList = nullptr;
+    QWidget* btUseOldAccountsBase = nullptr;
+    QWidget* btDownloadActualAccountsBase = nullptr;
+    QTabWidget* pcActivation = nullptr;
+    QWidget* tsActivationNewItems = nullptr;
+    QWidget* tsActivationOldItems = nullptr;
+    QWidget* tsActivationOptions = nullptr;
+    QWidget* gbForumSections = nullptr;
+    QWidget* gbSectionName = nullptr;
+    QWidget* gbSectionDescription = nullptr;
+    QWidget* gbForumSectionAcessRead = nullptr;
+    QWidget* gbForumSectionAcessWritePosts = nullptr;
+    QWidget* gbForumSectionAcessWriteComments = nullptr;
+    QPushButton* btForumApply = nullptr;
+    QWidget* gbForceChannelsOptionsGeneral = nullptr;
+    QWidget* gbForceChannelsUsers = nullptr;
+    QWidget* gbForceChannelsChannels = nullptr;
+    QWidget* pForceChannelsBottomPanel = nullptr;
+    QPushButton* btForceChannelsApply = nullptr;
+    QWidget* gbForceUserGroupsMode = nullptr;
+    QWidget* pForceUserGroups = nullptr;
+    QWidget* pForceUserGroupsBottomPanel = nullptr;
+    QPushButton* btForceGroupsApply = nullptr;
+    QAction* miALUserInfo = nullptr;
+    // Account activation as last loaded: the three activation pages show only while it is on.
+    bool ActivationEnabled = false;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void BuildFrame();
+    void BuildRestrictionsPage();
+    void BuildChannelsOptionsPage();
+    void BuildRightsPage();
+    void BuildServerLogsPage();
+    // The controls a tab hides while it waits (those that exist).
+    QList<QWidget*> WaitControls(int tab) const;
+    void SetWaitControlsVisible(int tab, bool visible);
+    // Runs the show handler of the page that just became the shown one.
+    void RunPageShow(QWidget* page);
+    void pcAdministrationChange(int index);
+    bool pcForceChanging();
+    // Whether the page holds edits not yet applied, and its apply button.
+    QPushButton* UnsavedApplyButton() const;
+
+    std::array<int, kTabCount> tags{};
+    bool noActivePage = true;
+    int lastPageIndex = -1;
+    bool pageSwitching = false;
 };
 
 extern TfAdminPanel* fAdminPanel;

@@ -1,8 +1,46 @@
 #include "client/admin/TfRenameChannel.h"
 
-TfRenameChannel* fRenameChannel = nullptr;
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
-TfRenameChannel::TfRenameChannel(QWidget* parent) : QDialog(parent) {}
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/language/LanguagePart.h"
+
+TfRenameChannel* fRenameChannel = nullptr;
+QString RenameOldName;
+
+TfRenameChannel::TfRenameChannel(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fRenameChannel"));
+    setFixedSize(399, 84);
+    auto* layout = new QGridLayout(this);
+    eChanName = new QLineEdit(this);
+    eChanName->setObjectName(QStringLiteral("eChanName"));
+    btOK = new QPushButton(this);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btOK->setEnabled(false);
+    btCancel = new QPushButton(this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    lbWait = new QLabel(this);
+    lbWait->setObjectName(QStringLiteral("lbWait"));
+    lbWait->setAlignment(Qt::AlignCenter);
+    lbWait->hide();
+    layout->addWidget(eChanName, 0, 0, 1, 3);
+    layout->addWidget(btOK, 1, 1);
+    layout->addWidget(btCancel, 1, 2);
+    layout->addWidget(lbWait, 0, 0, 2, 3);
+    connect(eChanName, &QLineEdit::textEdited, this, &TfRenameChannel::eChanNameChange);
+    connect(btOK, &QPushButton::clicked, this, &TfRenameChannel::btOKClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
 TfRenameChannel::~TfRenameChannel()
 {
@@ -12,5 +50,94 @@ TfRenameChannel::~TfRenameChannel()
 
 void TfRenameChannel::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    // Captions come from the language bindings; the window caption is set when opened.
+}
+
+void TfRenameChannel::ShowFor(const QString& oldName, QWidget* popupParent)
+{
+    Q_UNUSED(popupParent);
+    RenameOldName = oldName;
+    setWindowTitle(ReplaceFirst(LangString(QStringLiteral("Administration"), 99), QStringLiteral("%CHAN%"), oldName));
+    eChanName->clear();
+    btOK->setEnabled(false);
+    lbWait->hide();
+    eChanName->show();
+    btOK->show();
+    btCancel->show();
+    setModal(true);
+    show();
+    eChanName->setFocus();
+}
+
+void TfRenameChannel::Open(const QString& oldName, QWidget* popupParent)
+{
+    ShowFor(oldName, popupParent);
+    exec();
+}
+
+void TfRenameChannel::eChanNameChange()
+{
+    const int caret = eChanName->cursorPosition();
+    const QString normalised = NormaliseChannelName(eChanName->text(), false);
+    if (normalised != eChanName->text()) {
+        eChanName->setText(normalised);
+        eChanName->setCursorPosition(qMin(caret, int(normalised.size())));
+    }
+    btOK->setEnabled(IsValidChannelName(eChanName->text()));
+}
+
+void TfRenameChannel::btOKClick()
+{
+    eChanName->hide();
+    btOK->hide();
+    btCancel->hide();
+    lbWait->show();
+    QString name = eChanName->text();
+    int first = 0, last = int(name.size()) - 1;
+    while (first <= last && name[first].unicode() <= 32)
+        ++first;
+    while (last >= first && name[last].unicode() <= 32)
+        --last;
+    name = name.mid(first, last - first + 1);
+    QByteArray p = ByteToBin(3);
+    p += PackStringW8(RenameOldName);
+    p += PackStringW8(name);
+    if (fChatClient)
+        fChatClient->SendPacket(227, p);
+}
+
+void TfRenameChannel::HandleReply(hvDataGet& data)
+{
+    if (!isVisible() || !lbWait->isVisible())
+        return;
+    const int result = data.ReadByte();
+    if (result == 0) {
+        ShowMessageBox(LangString(QStringLiteral("System"), 46), mbIconInformation, mbButtonsOK);
+        accept();
+    } else if (result == 1 || result == 2) {
+        ShowMessageBox(LangString(QStringLiteral("Administration"), 101), mbIconError, mbButtonsOK);
+        lbWait->hide();
+        eChanName->show();
+        btOK->show();
+        btCancel->show();
+    }
+}
+
+void TfRenameChannel::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (eChanName->hasFocus() && btOK->isEnabled() && btOK->isVisible()) {
+            btOK->click();
+            e->accept();
+        } else {
+            e->ignore();
+        }
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        btCancel->click();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }

@@ -1,7 +1,13 @@
 #pragma once
 #include <QDialog>
 
-// The channel rename dialog. One instance, created at start-up in the fixed form order and kept until exit.
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class hvDataGet;
+
+// The channel rename dialog: sends the new name and waits for the server's answer. One
+// instance, created at start-up in the fixed form order and kept until exit.
 class TfRenameChannel : public QDialog {
     Q_OBJECT
 public:
@@ -10,6 +16,24 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    // Shows the dialog for a channel and returns when it closes.
+    void Open(const QString& oldName, QWidget* popupParent);
+    // Prepares and shows the dialog without waiting for it to close.
+    void ShowFor(const QString& oldName, QWidget* popupParent);
+    void HandleReply(hvDataGet& data);
+    void eChanNameChange();
+    void btOKClick();
+
+    QLineEdit* eChanName = nullptr;
+    QPushButton* btOK = nullptr;
+    QPushButton* btCancel = nullptr;
+    QLabel* lbWait = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 extern TfRenameChannel* fRenameChannel;
+// The name the rename dialog was opened for.
+extern QString RenameOldName;

@@ -170,6 +170,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
         const QString oldName = data.ReadStringW8();
         const QString newName = data.ReadStringW8();
         RenameChannel(oldName, newName);
+        c.AdminChannelRenamed(oldName, newName);
         QString line = ReplaceFirst(Lang(c, "MainWindow", 96), QStringLiteral("%ADMIN%"), admin);
         line = ReplaceFirst(line, QStringLiteral("%CHAN%"), newName);
         AddSystemLine(line, newName, true, true, QStringLiteral("system"));
@@ -184,8 +185,8 @@ void ChatPart::RenameChannel(const QString& oldName, const QString& newName)
     for (sIndividualSettings& s : Channels.IndividualSettings)
         if (s.Channel == oldName)
             s.Channel = newName;
-    // The administration panel's and the restriction dialog's channel boxes follow with those
-    // windows.
+    // The administration panel's and the restriction dialog's channel boxes follow in the
+    // administration part (AdminChannelRenamed).
     if (hvChanVis::sChanVisBase* s = ChanVis.Find(oldName)) {
         s->Name = newName;
         s->Caption = newName;

@@ -75,6 +75,11 @@ struct ServerCommandRoutes {
     static void StoredReplay(TfChatClient& c, hvDataGet& d) { c.HandleStoredReplay(d); }
     static void ServerFileStore(TfChatClient& c, hvDataGet& d) { Composer.HandleServerFileStore(c, d); }
     static void PictureTransfer(TfChatClient& c, hvDataGet& d) { Composer.HandlePictureTransfer(c, d); }
+    // The administration panel and its dialogs.
+    static void AdminTabData(TfChatClient& c, hvDataGet& d) { c.HandleAdminTabData(d); }
+    static void RestrictionVerdict(TfChatClient& c, hvDataGet& d) { c.HandleRestrictionVerdict(d); }
+    static void ChannelRenameResult(TfChatClient& c, hvDataGet& d) { c.HandleChannelRenameResult(d); }
+    static void ServerLogPiece(TfChatClient& c, hvDataGet& d) { c.HandleServerLogPiece(d); }
 };
 
 namespace {
@@ -122,7 +127,7 @@ const Row kRows[] = {
     {39, {"own administrator rights and moderated channels", kDone, &R::OwnAdminRights}},
     {40, {"restriction notice about a user", kDone, &R::RestrictionNotice}},
     {41, {"restriction notice for the own user", kDone, &R::OwnRestriction}},
-    {42, {"administration tab data", kWait, nullptr}},
+    {42, {"administration tab data", kDone, &R::AdminTabData}},
     {43, {"no effect", kNone, nullptr}},
     {44, {"no effect", kNone, nullptr}},
     {45, {"list of registered user names", kDone, &R::RegisteredNames}},
@@ -149,15 +154,15 @@ const Row kRows[] = {
     {78, {"user photo", kDone, &R::UserPhoto}},
     {79, {"no effect", kNone, nullptr}},
     {80, {"bulletin board", kWait, nullptr}},
-    {81, {"answer to a restriction", kWait, nullptr}},
-    {82, {"answer to a channel rename", kWait, nullptr}},
+    {81, {"answer to a restriction", kDone, &R::RestrictionVerdict}},
+    {82, {"answer to a channel rename", kDone, &R::ChannelRenameResult}},
     {83, {"file-transfer signalling", kDone, &R::FileTransferSignal}},
     {84, {"no effect", kNone, nullptr}},
     {85, {"ignore rules from the server", kDone, &R::IgnoreInformation}},
     {86, {"no effect", kNone, nullptr}},
     {87, {"no effect", kNone, nullptr}},
     {89, {"no effect", kNone, nullptr}},
-    {90, {"piece of a server log file", kWait, nullptr}},
+    {90, {"piece of a server log file", kDone, &R::ServerLogPiece}},
     {91, {"stored channel messages replay", kDone, &R::StoredReplay}},
     {92, {"enforced settings", kDone, &R::EnforcedSettings}},
     {93, {"replacement language texts", kDone, &R::ReplacementTexts}},
