@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "client/admin/hvServForceChannels.h"
+#include "client/chat/files/hvUserGroups.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -334,6 +337,106 @@ public:
     QAction* miALUserInfo = nullptr;
     // Account activation as last loaded: the three activation pages show only while it is on.
     bool ActivationEnabled = false;
+
+    // ---- accounts page (TfAdminPanelAccounts.cpp) ----
+    void btDownloadAccountsListClick();
+    void btUseOldAccountsBaseClick();
+    void ParseAccountsList();
+    void RemoveAccountFromCache(const QString& name);
+    void eFastSearchChange();
+    void tmFastSearchTimer();
+    void pmAdvancedAccountsListPopup();
+    void miALSendMessageClick();
+    void miALAddRestrictionClick();
+    void miALConfogureRightsClick();
+    void miALUserInfoClick();
+    void CopyAccountsField(int column);
+    void miALChangePasswordClick();
+    void miALDeleteAccountClick();
+    void ChangeAccountPassword(const QString& name);
+    bool DeleteAccountOnServer(const QString& name);
+    // Rows of the selected accounts in the tree's order.
+    QList<int> SelectedAccountRows() const;
+    void SetAccountsButtonCaptions(double received);
+
+    QByteArray AccountsListData;
+    class AccountsListModel* AccountsModel = nullptr;
+    QTreeView* VSTAccountsList = nullptr;
+    QLineEdit* eFastSearch = nullptr;
+    QTimer* tmFastSearch = nullptr;
+    quint32 FastSearchTick = 0;
+    QLabel* lbAccountsListLastUpdate = nullptr;
+    QPushButton* btDownloadAccountsList = nullptr;
+    QMenu* pmAdvancedAccountsList = nullptr;
+    QAction* miALSendMessage = nullptr;
+    QAction* miALAddRestriction = nullptr;
+    QAction* miALConfogureRights = nullptr;
+    QMenu* miALCopy = nullptr;
+    QAction* miALCopyName = nullptr;
+    QAction* miALCopyIP = nullptr;
+    QAction* miALCopyHardwareID = nullptr;
+    QAction* miALChangePassword = nullptr;
+    QAction* miALDeleteAccount = nullptr;
+    // ---- end of the accounts page ----
+
+    // ---- forced channels and forced groups pages (TfAdminPanelForce.cpp) ----
+    void CheckForceChannelsChanges();
+    void UpdateForceChannelsControls();
+    void FillForceChannelsUsers(const QString& name);
+    void lbForceChannelsUsersClick();
+    // The working entry of the selected user row, -1 when none.
+    int SelectedForceEntry() const;
+    void ShowForceEntryChannels(int entry);
+    void btForceChannelsAddUserClick();
+    void btForceChannelsDeleteUserClick();
+    void btForceChannelsEditUserListClick();
+    void btForceChannelsAddChannelClick();
+    void btForceChannelsDeleteChannelClick();
+    void btForceChannelsEditChannelListClick();
+    void btForceChannelsApplyClick();
+    void CheckForceGroupsChanges();
+    void UpdateForceGroupsControls();
+    void FillForceGroupsList(const QString& name);
+    void FillForceGroupMembers(int group, const QString& name);
+    void lbGroupsClick();
+    void btGroupAddClick();
+    void btGroupDeleteClick();
+    void btGroupMoveClick(int step);
+    void miGroupRenameClick();
+    void btUserInGroupAddClick();
+    void btUserInGroupDeleteClick();
+    void btForceGroupsApplyClick();
+    // Refreshes the selected group's row, its members and the buttons after a member edit.
+    void ForceGroupMembersEdited(int group, const QString& select);
+
+    std::unique_ptr<hvServForceChannels> ServForceChannels;
+    std::unique_ptr<hvUserGroups> ForceGroupsReceived;
+    std::unique_ptr<hvUserGroups> ForceGroupsWorking;
+    int ForceGroupsReceivedMode = 0;
+    bool ForceUsersListRefilling = false;
+    bool ForceGroupsListRefilling = false;
+    QCheckBox* cbForceChannelsEnabled = nullptr;
+    QCheckBox* cbForceChannelsForbidOther = nullptr;
+    QListWidget* lbForceChannelsUsers = nullptr;
+    QListWidget* lbForceChannelsChannels = nullptr;
+    QPushButton* btForceChannelsAddUser = nullptr;
+    QPushButton* btForceChannelsDeleteUser = nullptr;
+    QPushButton* btForceChannelsEditUserList = nullptr;
+    QPushButton* btForceChannelsAddChannel = nullptr;
+    QPushButton* btForceChannelsDeleteChannel = nullptr;
+    QPushButton* btForceChannelsEditChannelList = nullptr;
+    QComboBox* cbForceUserGroupsMode = nullptr;
+    QListWidget* lbGroups = nullptr;
+    QListWidget* lbUsersInGroup = nullptr;
+    QPushButton* btGroupAdd = nullptr;
+    QPushButton* btGroupDelete = nullptr;
+    QPushButton* btGroupEdit = nullptr;
+    QPushButton* btGroupUp = nullptr;
+    QPushButton* btGroupDown = nullptr;
+    QPushButton* btUserInGroupAdd = nullptr;
+    QPushButton* btUserInGroupDelete = nullptr;
+    QPushButton* btUserInGroupEdit = nullptr;
+    // ---- end of the forcing pages ----
 
 protected:
     // A page's caption is its window title (set with the language); its tab shows it.

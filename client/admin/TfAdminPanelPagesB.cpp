@@ -4,11 +4,6 @@
 
 #include "client/foundation/wire/hvDataGet.h"
 
-void TfAdminPanel::BuildAccountsPage()
-{
-    // waits for the accounts list page
-}
-
 void TfAdminPanel::BuildActivationPage()
 {
     // waits for the account activation page
@@ -17,21 +12,6 @@ void TfAdminPanel::BuildActivationPage()
 void TfAdminPanel::BuildForumPage()
 {
     // waits for the bulletin-board sections page
-}
-
-void TfAdminPanel::BuildForceChannelsPage()
-{
-    // waits for the forced channels page
-}
-
-void TfAdminPanel::BuildForceGroupsPage()
-{
-    // waits for the forced groups page
-}
-
-void TfAdminPanel::StoreAccountsList(const QByteArray&)
-{
-    // waits for the accounts list and its cache
 }
 
 void TfAdminPanel::LoadActivation(hvDataGet&)
@@ -44,45 +24,14 @@ void TfAdminPanel::LoadForumSections(hvDataGet&)
     // waits for the bulletin-board sections page
 }
 
-void TfAdminPanel::LoadForcedChannels(hvDataGet&)
-{
-    // waits for the forced channels page
-}
-
-void TfAdminPanel::LoadForcedGroups(hvDataGet&)
-{
-    // waits for the forced groups page
-}
-
-void TfAdminPanel::RequestAccountsList()
-{
-    // waits for the accounts list and its cache
-}
-
-void TfAdminPanel::LoadAccountIcons()
-{
-    // waits for the accounts list's icons
-}
-
 void TfAdminPanel::FreeActivationRequests()
 {
     // waits for the account activation page
 }
 
-void TfAdminPanel::ClearAccountsList()
-{
-    // waits for the accounts list and its cache
-}
-
 void TfAdminPanel::FreeForumSections()
 {
     // waits for the bulletin-board sections page
-}
-
-void TfAdminPanel::tsAccountsShow()
-{
-    if (Tag(tabAccounts) != 1)
-        RequestTabData(tabAccounts);
 }
 
 void TfAdminPanel::tsActivationShow()

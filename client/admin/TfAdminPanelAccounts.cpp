@@ -1,0 +1,441 @@
+// The accounts page: the server's list of registered accounts, its cache file and the commands
+// of its context menu.
+#include "client/admin/TfAdminPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/admin/AccountCommands.h"
+#include "client/admin/AccountsListModel.h"
+#include "client/chat/files/VclTime.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/TfUserInfo.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfInputBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/language/LanguagePart.h"
+#include "client/messages/TfSendMessages.h"
+#include "client/shell/hvGraphics.h"
+#include "platform/TickCount.h"
+
+namespace {
+
+QString AdminText(int index) { return LangString(QStringLiteral("Administration"), index); }
+
+QString DateTimeText(double value)
+{
+    return QLocale::system().toString(VclToDateTime(value), QLocale::ShortFormat);
+}
+
+}  // namespace
+
+void TfAdminPanel::BuildAccountsPage()
+{
+    auto* page = new QVBoxLayout(tsAccounts);
+    auto* panel = new QWidget(tsAccounts);
+    panel->setObjectName(QStringLiteral("pAdvancedAccountsList"));
+    pAdvancedAccountsList = panel;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    eFastSearch = new QLineEdit(panel);
+    eFastSearch->setObjectName(QStringLiteral("eFastSearch"));
+    eFastSearch->setPlaceholderText(LangString(QStringLiteral("Buttons"), 47));
+    layout->addWidget(eFastSearch);
+    AccountsModel = new AccountsListModel(this);
+    VSTAccountsList = new QTreeView(panel);
+    VSTAccountsList->setObjectName(QStringLiteral("VSTAccountsList"));
+    VSTAccountsList->setModel(AccountsModel);
+    VSTAccountsList->setRootIsDecorated(false);
+    VSTAccountsList->setUniformRowHeights(true);
+    VSTAccountsList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    VSTAccountsList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    VSTAccountsList->setContextMenuPolicy(Qt::CustomContextMenu);
+    VSTAccountsList->header()->setSectionsClickable(true);
+    VSTAccountsList->header()->setSortIndicatorShown(true);
+    VSTAccountsList->header()->setStretchLastSection(true);
+    layout->addWidget(VSTAccountsList);
+    auto* bottom = new QHBoxLayout();
+    lbAccountsListLastUpdate = new QLabel(panel);
+    lbAccountsListLastUpdate->setObjectName(QStringLiteral("lbAccountsListLastUpdate"));
+    btDownloadAccountsList = new QPushButton(panel);
+    btDownloadAccountsList->setObjectName(QStringLiteral("btDownloadAccountsList"));
+    bottom->addWidget(lbAccountsListLastUpdate, 1);
+    bottom->addWidget(btDownloadAccountsList);
+    layout->addLayout(bottom);
+    page->addWidget(panel);
+
+    auto* useOld = new QPushButton(tsAccounts);
+    useOld->setObjectName(QStringLiteral("btUseOldAccountsBase"));
+    useOld->hide();
+    btUseOldAccountsBase = useOld;
+    auto* downloadActual = new QPushButton(tsAccounts);
+    downloadActual->setObjectName(QStringLiteral("btDownloadActualAccountsBase"));
+    downloadActual->hide();
+    btDownloadActualAccountsBase = downloadActual;
+    page->addWidget(useOld);
+    page->addWidget(downloadActual);
+    page->addStretch();
+
+    tmFastSearch = new QTimer(this);
+    tmFastSearch->setInterval(10);
+    connect(tmFastSearch, &QTimer::timeout, this, &TfAdminPanel::tmFastSearchTimer);
+    connect(eFastSearch, &QLineEdit::textChanged, this, &TfAdminPanel::eFastSearchChange);
+    connect(btDownloadAccountsList, &QPushButton::clicked, this, &TfAdminPanel::btDownloadAccountsListClick);
+    connect(downloadActual, &QPushButton::clicked, this, &TfAdminPanel::btDownloadAccountsListClick);
+    connect(useOld, &QPushButton::clicked, this, &TfAdminPanel::btUseOldAccountsBaseClick);
+    connect(VSTAccountsList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        AccountsModel->HeaderClick(column);
+        VSTAccountsList->header()->setSortIndicator(AccountsModel->SortColumn(), AccountsModel->SortOrder());
+    });
+
+    pmAdvancedAccountsList = new QMenu(this);
+    pmAdvancedAccountsList->setObjectName(QStringLiteral("pmAdvancedAccountsList"));
+    auto item = [this](QMenu* menu, QAction*& action, const char* name, auto handler) {
+        action = menu->addAction(QString::fromLatin1(name));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+    };
+    item(pmAdvancedAccountsList, miALSendMessage, "miALSendMessage", &TfAdminPanel::miALSendMessageClick);
+    QFont bold = miALSendMessage->font();
+    bold.setBold(true);
+    miALSendMessage->setFont(bold);
+    pmAdvancedAccountsList->setDefaultAction(miALSendMessage);
+    pmAdvancedAccountsList->addSeparator();
+    item(pmAdvancedAccountsList, miALAddRestriction, "miALAddRestriction", &TfAdminPanel::miALAddRestrictionClick);
+    item(pmAdvancedAccountsList, miALConfogureRights, "miALConfogureRights", &TfAdminPanel::miALConfogureRightsClick);
+    item(pmAdvancedAccountsList, miALUserInfo, "miALUserInfo", &TfAdminPanel::miALUserInfoClick);
+    miALCopy = pmAdvancedAccountsList->addMenu(QStringLiteral("miALCopy"));
+    miALCopy->setObjectName(QStringLiteral("miALCopy"));
+    item(miALCopy, miALCopyName, "miALCopyName", [this] { CopyAccountsField(1); });
+    item(miALCopy, miALCopyIP, "miALCopyIP", [this] { CopyAccountsField(2); });
+    item(miALCopy, miALCopyHardwareID, "miALCopyHardwareID", [this] { CopyAccountsField(3); });
+    pmAdvancedAccountsList->addSeparator();
+    item(pmAdvancedAccountsList, miALChangePassword, "miALChangePassword", &TfAdminPanel::miALChangePasswordClick);
+    item(pmAdvancedAccountsList, miALDeleteAccount, "miALDeleteAccount", &TfAdminPanel::miALDeleteAccountClick);
+    miALDeleteAccount->setShortcut(QKeySequence(Qt::Key_Delete));
+    miALDeleteAccount->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    VSTAccountsList->addAction(miALDeleteAccount);
+    connect(pmAdvancedAccountsList, &QMenu::aboutToShow, this, &TfAdminPanel::pmAdvancedAccountsListPopup);
+    connect(VSTAccountsList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        pmAdvancedAccountsList->popup(VSTAccountsList->viewport()->mapToGlobal(at));
+    });
+    connect(VSTAccountsList, &QAbstractItemView::doubleClicked, this, [this] {
+        if (miALSendMessage->isEnabled())
+            miALSendMessage->trigger();
+    });
+    const QString general = QStringLiteral("General");
+    AccountsModel->SetHeaderTexts({AdminText(94), LangString(general, 0), LangString(general, 3), LangString(general, 4)});
+}
+
+void TfAdminPanel::LoadAccountIcons()
+{
+    if (!AccountsModel)
+        return;
+    int sizeSetting = fChatClient ? fChatClient->sMainSettings.UserListItemSize : 0;
+    if (sizeSetting > 2) {
+        sizeSetting = 0;
+        if (fChatClient)
+            fChatClient->sMainSettings.UserListItemSize = 0;
+    }
+    const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
+    const int widths[3][3] = {{100, 130, 170}, {160, 210, 260}, {130, 170, 200}};
+    for (int c = 0; c < 3; ++c)
+        VSTAccountsList->setColumnWidth(c, widths[c][sizeSetting]);
+    auto icon = [size](const char* name) {
+        if (MainGraphics.ProgramFolder.isEmpty())
+            return QIcon();
+        return QIcon(QPixmap::fromImage(MainGraphics.GetIcon(QStringLiteral("UserList"), QLatin1String(name) + QString::number(size))));
+    };
+    AccountsModel->SetIcons(icon("Male"), icon("Female"));
+    VSTAccountsList->setIconSize(QSize(size, size));
+    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double f = scale >= 1 ? (scale - 1) * 0.5 + 1 : 1;
+    QFont font = VSTAccountsList->font();
+    font.setPointSize(int(size * 0.5 / f + 0.5));
+    VSTAccountsList->setFont(font);
+}
+
+void TfAdminPanel::SetAccountsButtonCaptions(double received)
+{
+    const qint32 size = fChatClient ? fChatClient->AccountsListSize : 1024;
+    const QString kilobytes = QString::number(size / 1024);
+    btDownloadAccountsList->setText(ReplaceFirst(AdminText(77), QStringLiteral("%SIZE%"), kilobytes));
+    static_cast<QPushButton*>(btDownloadActualAccountsBase)->setText(ReplaceFirst(AdminText(23), QStringLiteral("%SIZE%"), kilobytes));
+    static_cast<QPushButton*>(btUseOldAccountsBase)
+        ->setText(ReplaceFirst(AdminText(24), QStringLiteral("%DATETIME%"), DateTimeText(received)));
+}
+
+void TfAdminPanel::RequestAccountsList()
+{
+    btUseOldAccountsBase->hide();
+    btDownloadActualAccountsBase->hide();
+    pAdvancedAccountsList->hide();
+    AccountsListData.clear();
+    AccountsModel->SetSort(0, Qt::DescendingOrder);
+    VSTAccountsList->header()->setSortIndicator(0, Qt::DescendingOrder);
+    if (!eFastSearch->text().isEmpty())
+        eFastSearch->setText(QString());
+    SetAccountsButtonCaptions(0);
+    const qint32 size = fChatClient ? fChatClient->AccountsListSize : 1024;
+    if (!AccountsListIsLarge(size)) {
+        btDownloadAccountsListClick();
+        return;
+    }
+    const QString identity = AccountsCacheIdentity(fChatClient ? fChatClient->ServerAddressText() : QString());
+    const sAccountsCacheChoice choice = ReadAccountsCache(AccountsCachePath(CurrentDataFolder()), identity, VclNow());
+    AccountsListData = choice.data;
+    SetAccountsButtonCaptions(choice.received);
+    if (choice.useSilently) {
+        ParseAccountsList();
+        TabDataLoaded(tabAccounts);
+        return;
+    }
+    if (choice.offerOld)
+        btUseOldAccountsBase->show();
+    btDownloadActualAccountsBase->show();
+}
+
+void TfAdminPanel::btDownloadAccountsListClick()
+{
+    if (stWait1->isVisible())
+        return;
+    btUseOldAccountsBase->hide();
+    btDownloadActualAccountsBase->hide();
+    SetTag(tabAccounts, 1);
+    UpdateWaitIndicator();
+    pAdvancedAccountsList->hide();
+    if (fChatClient)
+        fChatClient->SendPacket(229, ByteToBin(3));
+}
+
+void TfAdminPanel::btUseOldAccountsBaseClick()
+{
+    btUseOldAccountsBase->hide();
+    btDownloadActualAccountsBase->hide();
+    ParseAccountsList();
+    TabDataLoaded(tabAccounts);
+}
+
+void TfAdminPanel::StoreAccountsList(const QByteArray& data)
+{
+    AccountsModel->SetSort(0, Qt::DescendingOrder);
+    VSTAccountsList->header()->setSortIndicator(0, Qt::DescendingOrder);
+    const QString identity = AccountsCacheIdentity(fChatClient ? fChatClient->ServerAddressText() : QString());
+    AccountsListData = MakeAccountsListData(identity, VclNow(), data);
+    const QString folder = CurrentDataFolder();
+    if (!folder.isEmpty())
+        WriteFileBytes(AccountsListData, AccountsCachePath(folder));
+    ParseAccountsList();
+    btUseOldAccountsBase->hide();
+    btDownloadActualAccountsBase->hide();
+    pAdvancedAccountsList->show();
+    SetTag(tabAccounts, 0);
+    UpdateWaitIndicator();
+}
+
+void TfAdminPanel::ParseAccountsList()
+{
+    const int scroll = VSTAccountsList->verticalScrollBar()->value();
+    AccountsModel->SetListData(AccountsListData);
+    AccountsModel->Rebuild(eFastSearch->text());
+    lbAccountsListLastUpdate->setVisible(!AccountsModel->Identity().isEmpty());
+    lbAccountsListLastUpdate->setText(DateTimeText(AccountsModel->Received()) + QStringLiteral(", ")
+                                      + ReplaceFirst(AdminText(49), QStringLiteral("%COUNT%"), QString::number(AccountsModel->RecordCount())));
+    VSTAccountsList->verticalScrollBar()->setValue(scroll);
+}
+
+void TfAdminPanel::ClearAccountsList()
+{
+    AccountsListData.clear();
+    if (AccountsModel)
+        AccountsModel->ClearList();
+}
+
+void TfAdminPanel::RemoveAccountFromCache(const QString& name)
+{
+    AccountsListData = RemoveAccountFromListData(AccountsListData, name);
+}
+
+void TfAdminPanel::eFastSearchChange()
+{
+    FastSearchTick = GetTickCount();
+    tmFastSearch->start();
+}
+
+void TfAdminPanel::tmFastSearchTimer()
+{
+    if (GetTickCount() - FastSearchTick > 500) {
+        tmFastSearch->stop();
+        ParseAccountsList();
+    }
+}
+
+QList<int> TfAdminPanel::SelectedAccountRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : VSTAccountsList->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TfAdminPanel::pmAdvancedAccountsListPopup()
+{
+    const QList<int> rows = SelectedAccountRows();
+    for (QAction* action : pmAdvancedAccountsList->actions())
+        action->setVisible(!rows.isEmpty());
+    if (rows.size() <= 1) {
+        miALSendMessage->setEnabled(true);
+        miALAddRestriction->setEnabled(PageVisible(tsRestrictions));
+        miALConfogureRights->setEnabled(PageVisible(tsAdminsList));
+        miALUserInfo->setEnabled(true);
+        miALChangePassword->setEnabled(true);
+    } else {
+        const quint32 rights = Accounts.Rights;
+        miALSendMessage->setEnabled(MessagesToSeveralAllowed(sServerOptions.Flags, rights));
+        miALAddRestriction->setEnabled(false);
+        miALConfogureRights->setEnabled(false);
+        miALUserInfo->setEnabled(false);
+        miALChangePassword->setEnabled(false);
+    }
+}
+
+void TfAdminPanel::miALSendMessageClick()
+{
+    const QList<int> rows = SelectedAccountRows();
+    if (rows.isEmpty())
+        return;
+    QStringList names;
+    for (int row : rows)
+        names.append(AccountsModel->Row(row).name);
+    if (fSendMessages)
+        fSendMessages->StartMessage(AccountRecipientsList(names), QString(), QByteArray());
+}
+
+void TfAdminPanel::miALAddRestrictionClick()
+{
+    const QList<int> rows = SelectedAccountRows();
+    if (!rows.isEmpty())
+        OpenTab(AccountsModel->Row(rows.first()).name, AccountsModel->Row(rows.first()).address, tabRestrictions);
+}
+
+void TfAdminPanel::miALConfogureRightsClick()
+{
+    const QList<int> rows = SelectedAccountRows();
+    if (!rows.isEmpty())
+        OpenTab(AccountsModel->Row(rows.first()).name, AccountsModel->Row(rows.first()).address, tabRights);
+}
+
+void TfAdminPanel::miALUserInfoClick()
+{
+    const QList<int> rows = SelectedAccountRows();
+    if (rows.isEmpty() || !fUserInfo || !fChatClient)
+        return;
+    const sAccountsListClient& row = AccountsModel->Row(rows.first());
+    fUserInfo->Prepare(row.name, row.address);
+    if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
+        fUserInfo->ShowProfile(fChatClient->ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
+    else
+        fChatClient->SendPacket(212, UserInfoRequestPacket(row.name));
+    fUserInfo->show();
+}
+
+void TfAdminPanel::CopyAccountsField(int column)
+{
+    const QList<int> rows = SelectedAccountRows();
+    if (rows.isEmpty())
+        return;
+    QStringList values;
+    for (int row : rows) {
+        const sAccountsListClient& r = AccountsModel->Row(row);
+        values.append(column == 1 ? r.name : column == 2 ? r.address : r.hardwareId);
+    }
+    QApplication::clipboard()->setText(values.size() == 1 ? values.first() : ClipboardLines(values));
+}
+
+void TfAdminPanel::miALChangePasswordClick()
+{
+    const QList<int> rows = SelectedAccountRows();
+    if (!rows.isEmpty())
+        ChangeAccountPassword(AccountsModel->Row(rows.first()).name);
+}
+
+void TfAdminPanel::ChangeAccountPassword(const QString& name)
+{
+    if (!fInputBox)
+        return;
+    const QString prompt = ReplaceFirst(LangString(QStringLiteral("Authorisation"), 13), QStringLiteral("%NAME%"), name);
+    QString password;
+    // An account is never given an empty password: the box asks again until a password is
+    // typed or it is cancelled.
+    do {
+        password.clear();
+        if (!fInputBox->Execute(prompt, password, this, QString(), true))
+            return;
+    } while (password.isEmpty());
+    if (fChatClient)
+        fChatClient->SendPacket(217, AccountPasswordPacket(name, password));
+    ShowMessageBox(LangString(QStringLiteral("Authorisation"), 14), mbIconInformation, mbButtonsOK);
+}
+
+bool TfAdminPanel::DeleteAccountOnServer(const QString& name)
+{
+    if (ChatUsers.FindByName(name) >= 0) {
+        const QString question = ReplaceFirst(LangString(QStringLiteral("Authorisation"), 10), QStringLiteral("%NAME%"), name);
+        if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
+            return false;
+    }
+    if (fChatClient)
+        fChatClient->SendPacket(217, AccountDeletePacket(name));
+    return true;
+}
+
+void TfAdminPanel::miALDeleteAccountClick()
+{
+    const QList<int> rows = SelectedAccountRows();
+    if (rows.size() > MaxAccountsDeletedAtOnce) {
+        ShowMessageBox(AdminText(20), mbIconWarning, mbButtonsOK);
+        return;
+    }
+    if (rows.isEmpty())
+        return;
+    QString question;
+    if (rows.size() == 1)
+        question = ReplaceFirst(LangString(QStringLiteral("Authorisation"), 9), QStringLiteral("%NAME%"), AccountsModel->Row(rows.first()).name);
+    else
+        question = ReplaceFirst(AdminText(19), QStringLiteral("%NUM%"), QString::number(rows.size()));
+    if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
+        return;
+    QStringList names;
+    for (int row : rows)
+        names.append(AccountsModel->Row(row).name);
+    bool sent = false;
+    for (const QString& name : names)
+        sent = DeleteAccountOnServer(name) || sent;
+    // The server does not answer a deletion: the list is asked for again, so that the tree and
+    // the cache show what the server kept (a refused deletion stays listed).
+    if (sent)
+        btDownloadAccountsListClick();
+}
+
+void TfAdminPanel::tsAccountsShow()
+{
+    if (Tag(tabAccounts) != 1)
+        RequestTabData(tabAccounts);
+}

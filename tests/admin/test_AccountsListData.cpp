@@ -1,0 +1,224 @@
+// The accounts list: its compare function, sorting and fast search in the model, the cache file
+// rule and the removal of one record from the bytes.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "client/admin/AccountsListModel.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "tests/admin/AdminListBytes.h"
+
+namespace {
+
+using adminbytes::Account;
+using adminbytes::AccountsPayload;
+
+qint32 DayOf(int y, int m, int d) { return qint32(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); }
+
+QStringList NamesOf(const AccountsListModel& model)
+{
+    QStringList names;
+    for (int i = 0; i < model.RowCount(); ++i)
+        names << model.Row(i).name;
+    return names;
+}
+
+AccountsListModel& LoadedModel(AccountsListModel& model, const QList<Account>& accounts, const QString& filter = {})
+{
+    model.SetListData(MakeAccountsListData(QStringLiteral("host"), 46000.5, AccountsPayload(accounts)));
+    model.Rebuild(filter);
+    return model;
+}
+
+}  // namespace
+
+TEST(AccountsListData, CompareFunctionByColumn)
+{
+    struct Case { int column; sAccountsListClient first, second; int sign; };
+    const sAccountsListClient anna{QStringLiteral("anna"), 10, QStringLiteral("10.0.0.2"), QStringLiteral("bb"), 1};
+    const sAccountsListClient bob{QStringLiteral("Bob"), 12, QStringLiteral("10.0.0.10"), QStringLiteral("aa"), 0};
+    const sAccountsListClient annaSameDay{QStringLiteral("Anna"), 10, QStringLiteral("N/A"), QStringLiteral("bb"), 0};
+    const sAccountsListClient carlSameDay{QStringLiteral("carl"), 10, QStringLiteral("10.0.0.2"), QStringLiteral("bb"), 0};
+    const Case cases[] = {
+        // Computed from the second row towards the first.
+        {1, anna, bob, 1}, {1, bob, anna, -1}, {1, anna, annaSameDay, 0},
+        {0, anna, bob, 1}, {0, bob, anna, -1},
+        {0, anna, carlSameDay, 1},   // same day: the names decide
+        {2, anna, bob, 1},           // 10.0.0.10 is above 10.0.0.2 numerically
+        {2, anna, annaSameDay, -1},  // "N/A" sorts before any address
+        {2, anna, carlSameDay, 1},   // same address: the names decide
+        {3, anna, bob, -1}, {3, anna, carlSameDay, 1},
+    };
+    for (const Case& c : cases) {
+        const int r = CompareAccountRows(c.first, c.second, c.column);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.column << " " << c.first.name.toStdString() << " " << c.second.name.toStdString();
+    }
+}
+
+TEST(AccountsListData, DefaultSortIsRisingDayThenNameAndHeaderClicksToggleNames)
+{
+    AccountsListModel model;
+    LoadedModel(model, {{QStringLiteral("zed"), 300}, {QStringLiteral("bea"), 200}, {QStringLiteral("Abe"), 200}, {QStringLiteral("cy"), 100}});
+    EXPECT_EQ(model.SortColumn(), 0);
+    EXPECT_EQ(model.SortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(NamesOf(model), (QStringList{"cy", "Abe", "bea", "zed"}));
+
+    model.HeaderClick(1);
+    EXPECT_EQ(NamesOf(model), (QStringList{"Abe", "bea", "cy", "zed"}));
+    model.HeaderClick(1);
+    EXPECT_EQ(NamesOf(model), (QStringList{"zed", "cy", "bea", "Abe"}));
+    model.HeaderClick(0);
+    EXPECT_EQ(NamesOf(model), (QStringList{"cy", "Abe", "bea", "zed"}));
+}
+
+TEST(AccountsListData, RowsCarryTheirFieldsAndTheHeader)
+{
+    AccountsListModel model;
+    Account a{QStringLiteral("Mira"), 45001, QByteArray("\xc0\xa8\x00\x07", 4), QByteArray::fromHex("00112233445566778899aabbccddeeff"), true};
+    Account b{QStringLiteral("Nil"), 45002, QByteArray(4, '\0'), QByteArray(3, 'x'), false};
+    LoadedModel(model, {a, b});
+    ASSERT_EQ(model.RowCount(), 2);
+    EXPECT_EQ(model.Identity(), QStringLiteral("host"));
+    EXPECT_DOUBLE_EQ(model.Received(), 46000.5);
+    EXPECT_EQ(model.RecordCount(), 2);
+    EXPECT_EQ(model.Row(0).address, QStringLiteral("192.168.0.7"));
+    EXPECT_EQ(model.Row(0).hardwareId, QStringLiteral("00112233445566778899aabbccddeeff"));
+    EXPECT_EQ(model.Row(0).female, 1);
+    EXPECT_EQ(model.Row(1).address, QStringLiteral("N/A"));
+    EXPECT_EQ(model.Row(1).female, 0);
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("Mira"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), model.DateText(45001));
+}
+
+TEST(AccountsListData, FastSearchMatchesNameAddressHardwareIdAndDate)
+{
+    AccountsListModel model;
+    const QList<Account> accounts = {
+        {QStringLiteral("Alpha"), DayOf(2020, 3, 4), QByteArray("\x0a\x01\x02\x03", 4)},
+        {QStringLiteral("beta"), DayOf(2021, 5, 6), QByteArray("\x0a\x01\x02\x04", 4)},
+        {QStringLiteral("gamma"), DayOf(2021, 5, 6), QByteArray("\xc0\xa8\x00\x01", 4), QByteArray(16, '\xab')},
+    };
+    LoadedModel(model, accounts, QStringLiteral("ALP"));
+    EXPECT_EQ(NamesOf(model), QStringList{"Alpha"});
+    LoadedModel(model, accounts, QStringLiteral("10.1.2."));
+    EXPECT_EQ(NamesOf(model), (QStringList{"Alpha", "beta"}));
+    LoadedModel(model, accounts, QStringLiteral("abab"));
+    EXPECT_EQ(NamesOf(model), QStringList{"gamma"});
+    LoadedModel(model, accounts, model.DateText(DayOf(2020, 3, 4)));
+    EXPECT_EQ(NamesOf(model), QStringList{"Alpha"});
+    LoadedModel(model, accounts, QStringLiteral("nothing like it"));
+    EXPECT_EQ(model.RowCount(), 0);
+    EXPECT_EQ(model.RecordCount(), 3);
+}
+
+TEST(AccountsListData, TruncatedPayloadGivesEmptyFieldsUpToTheCount)
+{
+    AccountsListModel model;
+    QByteArray payload = AccountsPayload({{QStringLiteral("one")}});
+    payload[0] = 3;   // announces three, holds one
+    model.SetListData(MakeAccountsListData(QStringLiteral("h"), 1, payload));
+    model.Rebuild({});
+    ASSERT_EQ(model.RowCount(), 3);
+    EXPECT_EQ(NamesOf(model), (QStringList{"", "", "one"}));   // day 0 sorts first
+    // Fewer bytes than the smallest record after the announced records are no record.
+    model.SetListData(MakeAccountsListData(QStringLiteral("h"), 1, AccountsPayload({{QStringLiteral("one")}}) + QByteArray(7, 'x')));
+    model.Rebuild({});
+    EXPECT_EQ(model.RowCount(), 1);
+    model.SetListData(MakeAccountsListData(QStringLiteral("h"), 1, AccountsPayload({{QStringLiteral("one")}}) + QByteArray(8, '\0')));
+    model.Rebuild({});
+    EXPECT_EQ(model.RowCount(), 2);
+}
+
+TEST(AccountsListData, HundredThousandAccountsAreListedAndFiltered)
+{
+    QList<Account> accounts;
+    accounts.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        accounts.append({QStringLiteral("user%1").arg(i, 6, 10, QLatin1Char('0')), 40000 + (i * 7919) % 3000});
+    AccountsListModel model;
+    LoadedModel(model, accounts);
+    ASSERT_EQ(model.RowCount(), 100000);
+    for (int i = 1; i < model.RowCount(); ++i)
+        ASSERT_LE(model.Row(i - 1).registered, model.Row(i).registered) << i;
+    EXPECT_EQ(model.RecordCount(), 100000);
+    LoadedModel(model, accounts, QStringLiteral("user0999"));
+    EXPECT_EQ(model.RowCount(), 100);
+    // Removing one keeps every other record past the wrapped 16-bit count.
+    model.SetListData(RemoveAccountFromListData(model.ListData(), QStringLiteral("user054321")));
+    model.Rebuild({});
+    EXPECT_EQ(model.RecordCount(), 99999);
+    EXPECT_EQ(model.RowCount(), 99999);
+}
+
+TEST(AccountsListData, LargeListRuleStartsAt65536Bytes)
+{
+    EXPECT_FALSE(AccountsListIsLarge(65535));
+    EXPECT_TRUE(AccountsListIsLarge(65536));
+    EXPECT_FALSE(AccountsListIsLarge(1024));
+}
+
+TEST(AccountsListData, IdentityIsHostAndThreePortCharacters)
+{
+    const QString a = AccountsCacheIdentity(QStringLiteral("chat.example:9750"));
+    EXPECT_EQ(a.size(), QStringLiteral("chat.example").size() + 3);
+    EXPECT_TRUE(a.startsWith(QStringLiteral("chat.example")));
+    EXPECT_EQ(AccountsCacheIdentity(QStringLiteral("chat.example")), a);   // 9750 by default
+    EXPECT_NE(AccountsCacheIdentity(QStringLiteral("chat.example:9751")), a);
+    EXPECT_NE(AccountsCacheIdentity(QStringLiteral("other:9750")), a);
+}
+
+TEST(AccountsListData, CacheFromTheSameDayIsUsedAnOlderOneOfferedAnotherServersIgnored)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString path = AccountsCachePath(folder);
+    EXPECT_EQ(path, folder + QStringLiteral("Cache/data5.hvacl"));
+    QDir().mkpath(folder + QStringLiteral("Cache"));
+    const QString here = AccountsCacheIdentity(QStringLiteral("srv:9750"));
+    const double today = 46000.0;
+    const QByteArray payload = AccountsPayload({{QStringLiteral("x")}});
+
+    sAccountsCacheChoice none = ReadAccountsCache(path, here, today + 0.5);
+    EXPECT_TRUE(none.data.isEmpty());
+    EXPECT_FALSE(none.useSilently);
+    EXPECT_FALSE(none.offerOld);
+
+    struct Case { double received; QString identity; bool silently; bool offer; };
+    const Case cases[] = {
+        {today - 1 + 23.0 / 24 + 59.0 / 1440, here, false, true},   // yesterday 23:59
+        {today + 1.0 / 1440, here, true, false},                    // today 00:01
+        {today + 0.1, AccountsCacheIdentity(QStringLiteral("srv:9751")), false, false},
+        {today + 0.1, AccountsCacheIdentity(QStringLiteral("other:9750")), false, false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = MakeAccountsListData(c.identity, c.received, payload);
+        WriteFileBytes(bytes, path);
+        const sAccountsCacheChoice choice = ReadAccountsCache(path, here, today + 0.5);
+        EXPECT_EQ(choice.useSilently, c.silently) << c.received;
+        EXPECT_EQ(choice.offerOld, c.offer) << c.received;
+        EXPECT_EQ(choice.data.isEmpty(), !(c.silently || c.offer));
+        if (!choice.data.isEmpty()) {
+            EXPECT_EQ(choice.data, bytes);
+            EXPECT_DOUBLE_EQ(choice.received, c.received);
+        }
+    }
+}
+
+TEST(AccountsListData, RemovingAnAccountDropsExactlyItsRecord)
+{
+    const QList<Account> accounts = {{QStringLiteral("a")}, {QStringLiteral("B"), 7, QByteArray("\x01\x02\x03\x04", 4)}, {QStringLiteral("b")}};
+    const QByteArray data = MakeAccountsListData(QStringLiteral("id"), 3.25, AccountsPayload(accounts));
+    const QByteArray removed = RemoveAccountFromListData(data, QStringLiteral("b"));
+    EXPECT_EQ(removed, MakeAccountsListData(QStringLiteral("id"), 3.25, AccountsPayload({accounts[0], accounts[1]})));
+    EXPECT_EQ(RemoveAccountFromListData(QByteArray(), QStringLiteral("a")), QByteArray());
+    // A name not in the list keeps every record and the count.
+    EXPECT_EQ(RemoveAccountFromListData(data, QStringLiteral("zz")), data);
+
+    AccountsListModel model;
+    model.SetListData(removed);
+    model.Rebuild({});
+    EXPECT_EQ(model.RecordCount(), 2);
+}
