@@ -238,6 +238,9 @@ private:
 
 // The standard handlers (TestServerHandlers.cpp): one function per command or sub-code.
 void RegisterStandardServerHandlers(TestServer& server);
+// Board posts: pages of a post, its pictures, new and edited posts and comments, votes
+// (TestServerBoardPosts.cpp).
+void RegisterBoardPostsServerHandlers(TestServer& server);
 // One-to-one call signalling and media relay (TestServerCalls.cpp).
 void RegisterCallsServerHandlers(TestServer& server);
 // File-transfer signalling and relay (TestServerTransfers.cpp).

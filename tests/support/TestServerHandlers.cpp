@@ -751,4 +751,5 @@ void RegisterStandardServerHandlers(TestServer& server)
     RegisterCallsServerHandlers(server);
     RegisterTransfersServerHandlers(server);
     RegisterMessagesServerHandlers(server);
+    RegisterBoardPostsServerHandlers(server);
 }
