@@ -1,7 +1,8 @@
 // Personal messages: opening a store of 4,999 messages and showing the newest one in the messages
 // window; 1,000 personal messages arriving from the test peer in one burst (the longest time the
 // event loop did not come round); and a message with a 10 MB picture built and sent to the peer
-// (the largest resident size during the send above the size just before it).
+// (the largest resident size during the send above the size just before it); and a board post
+// page of 10 comments with a picture each drawn into the board's view.
 //
 // Every wait has a deadline and every message box is answered, so a run that goes wrong ends with
 // an error instead of hanging: the window never runs a modal loop here, and a burst that stops
@@ -26,6 +27,9 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/BoardPostPacket.h"
+#include "client/messages/BoardPostView.h"
 #include "client/messages/MessageStoreFiles.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/TfMessages.h"
@@ -33,7 +37,10 @@
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/SessionTimers.h"
 #include "client/shell/SoundPlayback.h"
+#include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "tests/support/BoardPostBytes.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 
@@ -285,5 +292,51 @@ void BM_SendMessageWith10MBPicture(benchmark::State& state)
     state.counters["picture_MB"] = double(kPicture) / 1e6;
 }
 BENCHMARK(BM_SendMessageWith10MBPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+// ---- the board's post view ----
+// One post with a page of 10 comments, each with a 100 x 75 thumbnail, read from the server's
+// bytes and drawn into the board's rich view, formatted at the window's width. Goal: under 50 ms.
+namespace {
+
+void BM_BoardPageOf10CommentsWithPictures(benchmark::State& state)
+{
+    boardbytes::Post p;
+    p.flags = 0x04;
+    p.question = QStringLiteral("Which day?");
+    p.answers = {{QStringLiteral("Monday"), 3, {}}, {QStringLiteral("Friday"), 1, {}}};
+    p.body = QStringLiteral("A post with ten comments on its page.");
+    p.commentTotal = 25;
+    for (int i = 0; i < 10; ++i) {
+        boardbytes::Comment c;
+        c.id = 100 + i;
+        c.author = QStringLiteral("user%1").arg(i);
+        c.time = 46000 + i;
+        c.body = QStringLiteral("Comment %1 with a few words of text to lay out.").arg(i);
+        c.pictures = {{QByteArray(16, char('a' + i)), testpeer::SolidJpeg(100, 75, QColor(20 * i, 100, 200))}};
+        p.comments.append(c);
+    }
+    const QByteArray reply = boardbytes::Write(p);
+    QWidget parent;
+    RVStyle style;
+    RichView view;
+    view.SetStyle(&style);
+    view.resize(584, 442);
+    hvBoardPostView pv;
+    pv.ControlParent = &parent;
+    pv.Lang = [](const QString& section, int n) { return section + QLatin1Char('#') + QString::number(n); };
+    pv.TimeText = [](double t) { return QString::number(t); };
+    for (auto _ : state) {
+        pv.Clear();
+        view.Clear();
+        hvDataGet d;
+        d.SetData(reply);
+        pv.Draw(view, ReadBoardPost(d), false);
+        benchmark::DoNotOptimize(view.DocumentHeight());
+    }
+    state.counters["comments"] = 10;
+}
+BENCHMARK(BM_BoardPageOf10CommentsWithPictures)->Unit(benchmark::kMillisecond);
 
 }  // namespace
