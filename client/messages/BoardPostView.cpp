@@ -84,6 +84,10 @@ void hvBoardPostView::Clear()
     PostPictureList.clear();
     for (sAnswerSlot& slot : Slots)
         slot.InUse = false;
+    // A redraw must not leave the last form's buttons standing in the view.
+    for (const QPointer<QWidget>& w : controls)
+        delete w.data();
+    controls.clear();
 }
 
 QImage hvBoardPostView::ScaledPicture(const QByteArray& jpeg) const
@@ -290,6 +294,7 @@ void hvBoardPostView::Draw(RichView& view, const sBoardPost& post, bool showResu
     } else {
         auto* button = new QPushButton(lang("Board", 22), ControlParent);
         button->setObjectName(QStringLiteral("btAddComment"));
+        controls.push_back(button);
         button->setFixedSize(AddCommentButtonSize.width(), qMax(1, AddCommentButtonSize.height() - 4));
         QObject::connect(button, &QPushButton::clicked, [this] {
             if (OnAddComment)
@@ -335,6 +340,7 @@ void hvBoardPostView::ShowPollForm(RVDocData& cell, const sBoardPost& post)
             control = check;
         }
         control->setObjectName(QStringLiteral("pollAnswer%1").arg(i));
+        controls.push_back(control);
         control->setAutoFillBackground(true);
         QPalette palette = control->palette();
         palette.setColor(QPalette::Window, kFrameColour);
@@ -347,6 +353,7 @@ void hvBoardPostView::ShowPollForm(RVDocData& cell, const sBoardPost& post)
     cell.AddItem(RVMakeTable(std::move(answers)), kLeft);
     auto* vote = new QPushButton(lang("Board", 12), ControlParent);
     vote->setObjectName(QStringLiteral("btVote"));
+    controls.push_back(vote);
     vote->setFixedSize(scaled(125), scaled(25));
     QObject::connect(vote, &QPushButton::clicked, [this] { SendVote(); });
     VoteButton = vote;

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "client/messages/BoardPostPacket.h"
 
@@ -68,7 +69,8 @@ public:
     int MostChoices = 0;
     QPointer<QPushButton> VoteButton;
 
-    // Frees the answer slots and empties the picture list (the view is cleared by its owner).
+    // Frees the answer slots and the controls of the last drawing and empties the picture list
+    // (the view is cleared by its owner).
     void Clear();
     // Draws the post; the poll as results when showResults or when the user has voted.
     void Draw(RichView& view, const sBoardPost& post, bool showResults);
@@ -100,6 +102,8 @@ private:
     QString lang(const char* section, int index) const;
     int scaled(int n) const { return int(n * Scale); }
     double lastClickTime = 0;
+    // The buttons and answer controls placed into the view by the last drawing.
+    std::vector<QPointer<QWidget>> controls;
 };
 
 // A link tag of the board view: the kind byte and what follows, packed into a tag string.

@@ -239,6 +239,8 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
     connect(rvText, &RichViewEdit::Changed, this, [this] { rvTextChange(); });
     if (fChatClient)
         fChatClient->AttachSpellChecking(*rvText);
+    // The answer boxes follow the width of their scroll box, which is known once its page shows.
+    sbVotingVariants->viewport()->installEventFilter(this);
     ResetEditor();
 }
 
@@ -852,9 +854,24 @@ void TfAddBulletin::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TfAddBulletin::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Every answer box is as wide as its scroll box.
+    placeAnswerBoxes();
+}
+
+bool TfAddBulletin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == sbVotingVariants->viewport() && event->type() == QEvent::Resize)
+        placeAnswerBoxes();
+    return QWidget::eventFilter(watched, event);
+}
+
 void TfAddBulletin::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    placeAnswerBoxes();
     if (Mode == 1)
         eTitle->setFocus();
     else

@@ -348,6 +348,16 @@ TEST_F(BoardPostViewTest, TwoChoicesUntickTheOldestAndVoteInAscendingOrder)
     EXPECT_FALSE(pv.VoteButton->isEnabled());
     pv.SendVote();
     EXPECT_EQ(votes.size(), 1) << "nothing ticked, nothing sent";
+
+    // Drawn again (the results link and back): one set of answers and one vote button remain.
+    Show(p);
+    int answers = 0, voteButtons = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        answers += w->objectName() == QLatin1String("pollAnswer0");
+        voteButtons += w->objectName() == QLatin1String("btVote");
+    }
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(voteButtons, 1);
 }
 
 TEST_F(BoardPostViewTest, ResultsBarsSharesVotersAndTotal)
