@@ -263,6 +263,33 @@ TEST_F(BoardEditor, APollSendsTheFilledAnswersInTheirOrder)
     EXPECT_EQ(Store().Posts.begin()->second.post.answers.size(), 2);
 }
 
+TEST_F(BoardEditor, EmptyAnswerBoxesAfterTheLastFilledOneGoAgain)
+{
+    NewPost(2, QStringLiteral("Poll"), QStringLiteral("Choose"));
+    editor->cbIncludeVoting->setChecked(true);
+    editor->cbIncludeVotingClick();
+    Type(editor->AnswerBoxes[0], QStringLiteral("a"));
+    Type(editor->AnswerBoxes[1], QStringLiteral("b"));
+    Type(editor->AnswerBoxes[2], QStringLiteral("c"));
+    ASSERT_NE(editor->AnswerBoxes[3], nullptr);
+    // Emptied from the end: one empty box stays after the last filled one, boxes 1 and 2 always.
+    Type(editor->AnswerBoxes[2], QString());
+    EXPECT_NE(editor->AnswerBoxes[2], nullptr);
+    EXPECT_EQ(editor->AnswerBoxes[3], nullptr);
+    Type(editor->AnswerBoxes[1], QString());
+    EXPECT_NE(editor->AnswerBoxes[1], nullptr);
+    EXPECT_EQ(editor->AnswerBoxes[2], nullptr) << "the third box goes once the second is empty";
+    Type(editor->AnswerBoxes[0], QString());
+    EXPECT_NE(editor->AnswerBoxes[0], nullptr);
+    EXPECT_NE(editor->AnswerBoxes[1], nullptr);
+    // Twenty is the most: the last box never gets a follower.
+    for (int i = 0; i < BoardPollSlots; ++i) {
+        ASSERT_NE(editor->AnswerBoxes[size_t(i)], nullptr) << i;
+        Type(editor->AnswerBoxes[size_t(i)], QStringLiteral("x%1").arg(i));
+    }
+    EXPECT_EQ(editor->AnswerBoxes[19]->text(), "x19");
+}
+
 TEST_F(BoardEditor, TheOkButtonFollowsTitleTextAndExpiry)
 {
     NewPost(1, QString(), QStringLiteral("text"));
