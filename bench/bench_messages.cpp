@@ -1,8 +1,9 @@
 // Personal messages: opening a store of 4,999 messages and showing the newest one in the messages
 // window; 1,000 personal messages arriving from the test peer in one burst (the longest time the
 // event loop did not come round); and a message with a 10 MB picture built and sent to the peer
-// (the largest resident size during the send above the size just before it); and a board post
-// page of 10 comments with a picture each drawn into the board's view.
+// (the largest resident size during the send above the size just before it). The board window:
+// a section of 1,000 posts listed and sorted, and a post page of 10 comments with a picture each
+// drawn into the board's view.
 //
 // Every wait has a deadline and every message box is answered, so a run that goes wrong ends with
 // an error instead of hanging: the window never runs a modal loop here, and a burst that stops
@@ -32,12 +33,14 @@
 #include "client/messages/BoardPostView.h"
 #include "client/messages/MessageStoreFiles.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfForum.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/hvMesVis.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/SessionTimers.h"
 #include "client/shell/SoundPlayback.h"
 #include "richview/RVStyle.h"
+#include "richview/RVDocument.h"
 #include "richview/RichView.h"
 #include "tests/support/BoardPostBytes.h"
 #include "tests/support/TestPictures.h"
@@ -338,5 +341,67 @@ void BM_BoardPageOf10CommentsWithPictures(benchmark::State& state)
     state.counters["comments"] = 10;
 }
 BENCHMARK(BM_BoardPageOf10CommentsWithPictures)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The board window: a section's post list of 1,000 posts (every tenth important, most with
+// comments) read from its code 80 reply, ordered, drawn as one table and laid out.
+namespace {
+
+QByteArray boardPostList(int posts)
+{
+    QByteArray p;
+    AppendInt(p, 7);
+    AppendStringW8(p, QStringLiteral("Talk"));
+    AppendByte(p, 0);
+    AppendWord(p, posts);
+    for (int i = 0; i < posts; ++i) {
+        AppendInt(p, 1000 + i);
+        AppendByte(p, i % 10 == 0 ? 0x01 : (i % 7 == 0 ? 0x04 : 0x00));
+        // Times out of order, a few equal.
+        AppendDouble(p, 46000.0 + double((i * 7919) % posts) / 24.0);
+        AppendStringW8(p, QStringLiteral("Post number %1 about something").arg(i));
+        AppendStringW8(p, QStringLiteral("author%1").arg(i % 40));
+        AppendStringA8(p, QByteArray("\x0a\x00\x00\x01", 4));
+        const int comments = i % 3 == 0 ? 0 : i % 50;
+        AppendWord(p, comments);
+        if (comments > 0) {
+            AppendDouble(p, 46100.0 + double(i) / 48.0);
+            AppendStringW8(p, QStringLiteral("reader%1").arg(i % 25));
+            AppendStringA8(p, QByteArray("\x0a\x00\x00\x02", 4));
+        }
+    }
+    return p;
+}
+
+void BM_BoardSectionOf1000PostsListedAndSorted(benchmark::State& state)
+{
+    MessagesBench bench;
+    TfChatClient& c = *bench.rig->client;
+    c.CreateTextStyles();
+    auto* forum = new TfForum();
+    fForum = forum;
+    forum->resize(800, 600);
+    const QByteArray reply = boardPostList(1000 / kBenchScale);
+    int rows = 0;
+    for (auto _ : state) {
+        hvDataGet d;
+        d.SetData(reply);
+        forum->ShowSectionPosts(d);
+        forum->rvForumWindow->DocumentHeight();
+        state.PauseTiming();
+        for (int i = 0; i < forum->rvForumWindow->ItemCount(); ++i)
+            if (RVTable* t = forum->rvForumWindow->GetTable(i))
+                rows = t->RowCount() - 1;
+        forum->SeenSectionList.clear();
+        state.ResumeTiming();
+    }
+    if (rows != 1000 / kBenchScale)
+        state.SkipWithError("the post list did not show every post");
+    state.counters["posts"] = rows;
+    delete forum;
+    fForum = nullptr;
+}
+BENCHMARK(BM_BoardSectionOf1000PostsListedAndSorted)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -247,5 +247,7 @@ void RegisterCallsServerHandlers(TestServer& server);
 void RegisterTransfersServerHandlers(TestServer& server);
 // Personal messages between the logged-in users (TestServerMessages.cpp).
 void RegisterMessagesServerHandlers(TestServer& server);
+// The bulletin board (TestServerBoard.cpp).
+void RegisterBoardServerHandlers(TestServer& server);
 // How many personal messages wait for that recipient's next login.
 int HeldPersonalMessages(const TestServer& server, const QString& recipient);
