@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "client/messages/BoardPostView.h"
+
 class hvDataGet;
 class QAction;
 class QLabel;
@@ -153,6 +155,12 @@ public:
     void AddCommentClick();
     // Clicks on the post view's own items (pictures, edit icons, pages, attachments, polls).
     void PostItemJump(int item, const QByteArray& tag);
+
+    // ---- the post view (TfForumPost.cpp) ----
+    // Draws the post from StoredPostReply, its poll as results or as the voting form.
+    void DrawStoredPost(bool showResults);
+    hvBoardPostView PostView;
+    // ---- end of the post view ----
 
     // ---- controls ----
     QWidget* pNavigation = nullptr;
