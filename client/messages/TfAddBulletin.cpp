@@ -11,6 +11,7 @@
 #include "client/language/LanguageBindings.h"
 #include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfForum.h"
 #include "richview/RichViewEdit.h"
 
 #include <QCheckBox>
@@ -749,8 +750,16 @@ void TfAddBulletin::SendNextAttachmentPiece(qint32 offset)
 
 void TfAddBulletin::reloadBoardAfterSend(bool newItem)
 {
-    // Waits for the board window's requests (the section after a new post, the post otherwise).
-    Q_UNUSED(newItem);
+    // The board shows the change: the section after a new post, the first page after a new
+    // comment, the page it showed after an edit.
+    if (!fForum)
+        return;
+    if (Mode == 1 && newItem)
+        fForum->RequestSection(SectionId);
+    else if (Mode == 2 && newItem)
+        fForum->RequestPost(PostId, 0, BoardPageSize);
+    else
+        fForum->RequestPost(PostId, fForum->FirstComment, fForum->CommentCount);
 }
 
 void TfAddBulletin::btOKClick()

@@ -27,6 +27,7 @@
 #include "client/messages/BoardPostPacket.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/TfAddBulletin.h"
+#include "client/messages/TfForum.h"
 #include "richview/RichViewEdit.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestServer.h"
@@ -624,6 +625,31 @@ TEST_F(BoardEditor, EscapeClosesTheEditorAndClosingEmptiesIt)
     EXPECT_TRUE(editor->Files.isEmpty());
     EXPECT_TRUE(editor->rvText->GetPlainText().isEmpty());
     EXPECT_TRUE(Sent(207).isEmpty());
+}
+
+TEST_F(BoardEditor, TheBoardShowsWhatWasSent)
+{
+    TfForum forum;
+    fForum = &forum;
+    forum.FirstComment = 20;
+    forum.CommentCount = 10;
+    const auto lastQuery = [this] { const QList<QByteArray> q = Sent(208); return q.isEmpty() ? QByteArray() : q.last(); };
+    NewPost(4, QStringLiteral("t"), QStringLiteral("new post"));
+    editor->btOKClick();
+    EXPECT_EQ(lastQuery().toHex(' '), QByteArray::fromHex("0b 04000000").toHex(' ')) << "the section after a new post";
+    editor->PostId = 9;
+    editor->SetCommentMode();
+    editor->rvText->SetPlainText(QStringLiteral("new comment"));
+    editor->btOKClick();
+    EXPECT_EQ(lastQuery().toHex(' '), QByteArray::fromHex("0c 09000000 0000 0a00 01").toHex(' ')) << "the first page";
+    // The user went on to the third page and edits a comment there.
+    forum.FirstComment = 20;
+    editor->Editing = true;
+    editor->CommentId = 3;
+    editor->rvText->SetPlainText(QStringLiteral("edited comment"));
+    editor->btOKClick();
+    EXPECT_EQ(lastQuery().toHex(' '), QByteArray::fromHex("0c 09000000 1400 0a00 01").toHex(' ')) << "the page it showed";
+    fForum = nullptr;
 }
 
 }  // namespace
