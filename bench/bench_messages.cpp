@@ -1,7 +1,9 @@
 // Personal messages: opening a store of 4,999 messages and showing the newest one in the messages
 // window; 1,000 personal messages arriving from the test peer in one burst (the longest time the
 // event loop did not come round); and a message with a 10 MB picture built and sent to the peer
-// (the largest resident size during the send above the size just before it).
+// (the largest resident size during the send above the size just before it). The board window:
+// a section of 1,000 posts listed and sorted, and a post page of 10 comments with a picture each
+// drawn into the board's view.
 //
 // Every wait has a deadline and every message box is answered, so a run that goes wrong ends with
 // an error instead of hanging: the window never runs a modal loop here, and a burst that stops
@@ -26,14 +28,22 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/BoardPostPacket.h"
+#include "client/messages/BoardPostView.h"
 #include "client/messages/MessageStoreFiles.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfForum.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/hvMesVis.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/SessionTimers.h"
 #include "client/shell/SoundPlayback.h"
+#include "richview/RVStyle.h"
+#include "richview/RVDocument.h"
 #include "richview/RichView.h"
+#include "tests/support/BoardPostBytes.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 
@@ -287,5 +297,113 @@ void BM_SendMessageWith10MBPicture(benchmark::State& state)
     state.counters["picture_MB"] = double(kPicture) / 1e6;
 }
 BENCHMARK(BM_SendMessageWith10MBPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+// ---- the board's post view ----
+// One post with a page of 10 comments, each with a 100 x 75 thumbnail, read from the server's
+// bytes and drawn into the board's rich view, formatted at the window's width. Goal: under 50 ms.
+namespace {
+
+void BM_BoardPageOf10CommentsWithPictures(benchmark::State& state)
+{
+    boardbytes::Post p;
+    p.flags = 0x04;
+    p.question = QStringLiteral("Which day?");
+    p.answers = {{QStringLiteral("Monday"), 3, {}}, {QStringLiteral("Friday"), 1, {}}};
+    p.body = QStringLiteral("A post with ten comments on its page.");
+    p.commentTotal = 25;
+    for (int i = 0; i < 10; ++i) {
+        boardbytes::Comment c;
+        c.id = 100 + i;
+        c.author = QStringLiteral("user%1").arg(i);
+        c.time = 46000 + i;
+        c.body = QStringLiteral("Comment %1 with a few words of text to lay out.").arg(i);
+        c.pictures = {{QByteArray(16, char('a' + i)), testpeer::SolidJpeg(100, 75, QColor(20 * i, 100, 200))}};
+        p.comments.append(c);
+    }
+    const QByteArray reply = boardbytes::Write(p);
+    QWidget parent;
+    RVStyle style;
+    RichView view;
+    view.SetStyle(&style);
+    view.resize(584, 442);
+    hvBoardPostView pv;
+    pv.ControlParent = &parent;
+    pv.Lang = [](const QString& section, int n) { return section + QLatin1Char('#') + QString::number(n); };
+    pv.TimeText = [](double t) { return QString::number(t); };
+    for (auto _ : state) {
+        pv.Clear();
+        view.Clear();
+        hvDataGet d;
+        d.SetData(reply);
+        pv.Draw(view, ReadBoardPost(d), false);
+        benchmark::DoNotOptimize(view.DocumentHeight());
+    }
+    state.counters["comments"] = 10;
+}
+BENCHMARK(BM_BoardPageOf10CommentsWithPictures)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The board window: a section's post list of 1,000 posts (every tenth important, most with
+// comments) read from its code 80 reply, ordered, drawn as one table and laid out.
+namespace {
+
+QByteArray boardPostList(int posts)
+{
+    QByteArray p;
+    AppendInt(p, 7);
+    AppendStringW8(p, QStringLiteral("Talk"));
+    AppendByte(p, 0);
+    AppendWord(p, posts);
+    for (int i = 0; i < posts; ++i) {
+        AppendInt(p, 1000 + i);
+        AppendByte(p, i % 10 == 0 ? 0x01 : (i % 7 == 0 ? 0x04 : 0x00));
+        // Times out of order, a few equal.
+        AppendDouble(p, 46000.0 + double((i * 7919) % posts) / 24.0);
+        AppendStringW8(p, QStringLiteral("Post number %1 about something").arg(i));
+        AppendStringW8(p, QStringLiteral("author%1").arg(i % 40));
+        AppendStringA8(p, QByteArray("\x0a\x00\x00\x01", 4));
+        const int comments = i % 3 == 0 ? 0 : i % 50;
+        AppendWord(p, comments);
+        if (comments > 0) {
+            AppendDouble(p, 46100.0 + double(i) / 48.0);
+            AppendStringW8(p, QStringLiteral("reader%1").arg(i % 25));
+            AppendStringA8(p, QByteArray("\x0a\x00\x00\x02", 4));
+        }
+    }
+    return p;
+}
+
+void BM_BoardSectionOf1000PostsListedAndSorted(benchmark::State& state)
+{
+    MessagesBench bench;
+    TfChatClient& c = *bench.rig->client;
+    c.CreateTextStyles();
+    auto* forum = new TfForum();
+    fForum = forum;
+    forum->resize(800, 600);
+    const QByteArray reply = boardPostList(1000 / kBenchScale);
+    int rows = 0;
+    for (auto _ : state) {
+        hvDataGet d;
+        d.SetData(reply);
+        forum->ShowSectionPosts(d);
+        forum->rvForumWindow->DocumentHeight();
+        state.PauseTiming();
+        for (int i = 0; i < forum->rvForumWindow->ItemCount(); ++i)
+            if (RVTable* t = forum->rvForumWindow->GetTable(i))
+                rows = t->RowCount() - 1;
+        forum->SeenSectionList.clear();
+        state.ResumeTiming();
+    }
+    if (rows != 1000 / kBenchScale)
+        state.SkipWithError("the post list did not show every post");
+    state.counters["posts"] = rows;
+    delete forum;
+    fForum = nullptr;
+}
+BENCHMARK(BM_BoardSectionOf1000PostsListedAndSorted)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,8 @@
 #
 # Any login name that is not online already is accepted. The server carries messages, joins,
 # states, topics, profiles, pictures and files between the clients, and the scripted users write
-# a line every few seconds. It listens on 127.0.0.1 only.
+# a line every few seconds. It serves a small bulletin board (four sections with posts and
+# comments) to the board button. It listens on 127.0.0.1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

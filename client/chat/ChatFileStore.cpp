@@ -17,6 +17,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvComposer.h"
 #include "client/messages/TfSendMessages.h"
+#include "client/messages/TfAddBulletin.h"
 #include "client/chat/files/FileCache.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
@@ -364,11 +365,14 @@ void hvComposer::HandleServerFileStore(TfChatClient& c, hvDataGet& data)
     } else if (sub == 1) {
         const qint32 offset = data.ReadInt();
         // Owners 0 and 2 are the personal-message composer and the post editor, which send
-        // their own attachments; the post editor comes with the board.
+        // their own attachments.
         if (UploadOwner == 0) {
             if (fSendMessages)
                 fSendMessages->SendNextAttachmentPiece(offset);
-        } else if (UploadOwner != 2) {
+        } else if (UploadOwner == 2) {
+            if (fAddBulletin)
+                fAddBulletin->SendNextAttachmentPiece(offset);
+        } else {
             UploadServerFileChunk(c, offset);
         }
     } else if (sub == 2) {

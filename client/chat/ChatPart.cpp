@@ -9,7 +9,9 @@
 #include "client/chat/TfChannels.h"
 #include <QLabel>
 #include "client/chat/SmiliesPanel.h"
+#include "client/messages/TfForum.h"
 #include "client/messages/TfSendMessages.h"
+#include "richview/RichView.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/chat/hvChanVis.h"
@@ -106,11 +108,13 @@ void ChatPart::ApplyForumFonts()
 {
     if (!styleForumWindow)
         return;
-    // Style 7 keeps its own font. Formatting the board view again waits for the board window.
+    // Style 7 keeps its own font.
     const sFontSettings& font = client().sMainSettings.FontBB;
     for (int i = 0; i < styleForumWindow->TextStyleCount(); ++i)
         if (i != 7)
             ApplyFontToTextStyle(styleForumWindow->EditTextStyle(i), font);
+    if (fForum && fForum->isVisible())
+        fForum->rvForumWindow->Format();
 }
 
 void ChatPart::SetSendMessageShortcut(bool ctrlEnter)

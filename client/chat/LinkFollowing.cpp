@@ -26,6 +26,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/messages/TfForum.h"
 #include "client/shell/DesktopOpen.h"
 
 namespace {
@@ -203,11 +204,27 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
         c.JoinChannelByName(link.mid(kChannel.size()));
     } else if (link.startsWith(kBoard)) {
         const QString rest = link.mid(kBoard.size()).trimmed();
+        // The board's own links: "list", a post by its id (8 hexadecimal digits, the id's bytes
+        // in little-endian order), or "section" and a section's id in the same form.
+        const QString sectionWord = QStringLiteral("section ");
         if (rest == QLatin1String("list")) {
-            if (!c.CheckActionRate(4))
+            if (!c.CheckActionRate(4)) {
                 c.RequestForumSections();
+                if (fForum)
+                    fForum->show();
+            }
+        } else if (rest.size() == 8) {
+            if (!c.CheckActionRate(4) && fForum) {
+                fForum->RequestPostById(Hex8ToInt(rest.toLatin1()));
+                fForum->show();
+            }
+        } else if (rest.startsWith(sectionWord) && rest.mid(sectionWord.size()).trimmed().size() == 8) {
+            if (!c.CheckActionRate(4) && fForum) {
+                fForum->SavedScrollPosition = 0;
+                fForum->RequestSection(Hex8ToInt(rest.mid(sectionWord.size()).trimmed().toLatin1()));
+                fForum->show();
+            }
         }
-        // A post by its id (8 hexadecimal digits) waits for the bulletin board window.
     }
 }
 

@@ -18,9 +18,11 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/BoardVisitRecord.h"
 #include "client/messages/MessageStoreFiles.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/TfForum.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
 #include "client/messages/hvMesVis.h"
@@ -86,7 +88,8 @@ void SaveUnreadPrivateChats(TfChatClient& c)
 
 void MessagesPart::CloseBulletinBoardWindow()
 {
-    // Waits for the bulletin-board window.
+    if (fForum)
+        fForum->close();
 }
 
 void MessagesPart::UpdateMessageNotifiers()
@@ -153,17 +156,16 @@ bool MessagesPart::CanStartMessage() const
 
 void MessagesPart::RequestForumSections()
 {
-    // waits for the bulletin board window
+    if (fForum)
+        fForum->RequestSections();
 }
 
 double MessagesPart::BoardLastSeenTime() const
 {
-    // The record begins with the board-wide pair of date-times (post, comment) as little-endian
-    // doubles; a record too short for the second one reads it as 0.
-    const QByteArray& record = Accounts.BoardCache;
-    if (record.size() < 16)
-        return 0;
-    return qFromLittleEndian<double>(record.constData() + 8);
+    // The latest post seen on the whole board: the board button shows new posts only when the
+    // board has a later one. (The board-wide comment time would keep the button lit after every
+    // visit to a board whose newest post is later than its newest comment.)
+    return BoardVisitRecord::Get(Accounts.BoardCache, true, 0).Post;
 }
 
 bool MessagesPart::UnderBoardRestriction() const

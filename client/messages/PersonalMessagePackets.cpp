@@ -175,7 +175,7 @@ QByteArray hvAttachmentUpload::Start(const QList<sUploadFile>& files)
     UploadIndex = 0;
     if (Files.isEmpty())
         return {};
-    return BuildFileAnnounce(Files[0].Id, qint32(Files[0].Size), 0);
+    return BuildFileAnnounce(Files[0].Id, qint32(Files[0].Size), Store);
 }
 
 sUploadStep hvAttachmentUpload::Next(qint32 offset, int barPosition)
@@ -206,7 +206,8 @@ sUploadStep hvAttachmentUpload::Next(qint32 offset, int barPosition)
         }
         if (total < 1)
             total = 1;
-        const int percent = int(std::lround(double(offset + piece + before) * 100.0 / double(total)));
+        const double exact = double(offset + piece + before) * 100.0 / double(total);
+        const int percent = TruncatePercent ? int(exact) : int(std::lround(exact));
         if (percent != barPosition)
             step.Percent = percent;
         return step;
@@ -218,6 +219,6 @@ sUploadStep hvAttachmentUpload::Next(qint32 offset, int barPosition)
         return step;
     }
     step.Command = 201;
-    step.Payload = BuildFileAnnounce(Files[UploadIndex].Id, qint32(Files[UploadIndex].Size), 0);
+    step.Payload = BuildFileAnnounce(Files[UploadIndex].Id, qint32(Files[UploadIndex].Size), Store);
     return step;
 }

@@ -95,4 +95,8 @@ public:
     sUploadStep Next(qint32 offset, int barPosition);
     int UploadIndex = 0;
     QList<sUploadFile> Files;
+    // The file store the files go to: 0 personal messages, 2 the bulletin board.
+    int Store = 0;
+    // The board's bar drops the fraction; the composer's rounds it.
+    bool TruncatePercent = false;
 };

@@ -1,7 +1,27 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
-// The bulletin-board post editor. One instance, created at start-up in the fixed form order and kept until exit.
+#include <array>
+#include <vector>
+
+#include "client/messages/BoardPostPacket.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTabWidget;
+class RichViewEdit;
+class hvDataGet;
+
+// The bulletin-board post and comment editor. One instance, created at start-up in the fixed form
+// order and kept until exit; the board window opens it for a new or an edited post or comment.
 class TfAddBulletin : public QWidget {
     Q_OBJECT
 public:
@@ -10,6 +30,112 @@ public:
 
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
+
+    // ---- what the board window uses ----
+    void SetPostMode();
+    void SetCommentMode();
+    void ResetEditor();
+    // Readers over the stored post answer (the layout of the board's post view).
+    void LoadPostForEdit(hvDataGet& data);
+    void LoadCommentForEdit(hvDataGet& data);
+    // Server code 95 sub 1 while this editor uploads the post's files.
+    void SendNextAttachmentPiece(qint32 offset);
+
+    // ---- handlers ----
+    void UpdateOKButton();
+    void LayoutAnswerEdits();
+    void ShowPictures();
+    void ShowFiles();
+    void btOKClick();
+    void btCancelClick();
+    void cbIncludeVotingClick();
+    void eTitleChange();
+    void rvTextChange();
+    // A chosen path (tests, or a dialog already answered) skips the dialog.
+    void btAddPictureClick(const QString& chosen = QString());
+    void btAddFileClick(const QString& chosen = QString());
+    void PictureDeleteClick(int index);
+    void FileDeleteClick(int index);
+    // Whether the file dialog may close on this file (not empty, within the post's limit).
+    bool CheckChosenFileSize(const QString& path);
+    // Adds a picture file: decoded, shrunk and encoded as picture and thumbnail.
+    bool AddPictureFile(const QString& path);
+    bool AddFile(const QString& path);
+
+    // Set by the board window before it opens the editor.
+    qint32 SectionId = 0;
+    qint32 PostId = 0;
+    qint32 CommentId = 0;
+
+    // ---- editor state ----
+    int Mode = 1;              // 1 post, 2 comment
+    bool Editing = false;
+    bool PollLoaded = false;
+    bool Filling = false;
+    std::array<QLineEdit*, BoardPollSlots> AnswerBoxes{};
+    // Picture part empty: the picture is already on the server.
+    QList<sBoardNewPicture> Pictures;
+    QList<sBoardAttachment> Files;
+    // Parallel to Files: the path the file is read from at upload, empty for a file that is
+    // already on the server. The content is read piece by piece, never held whole.
+    QStringList FileData;
+    QList<QByteArray> RemovedPictures;
+
+    // ---- controls ----
+    QTabWidget* pcPost = nullptr;
+    QWidget* tsText = nullptr;
+    QWidget* tsPictures = nullptr;
+    QWidget* tsFiles = nullptr;
+    QWidget* tsVoting = nullptr;
+    QGroupBox* gbTitle = nullptr;
+    QLineEdit* eTitle = nullptr;
+    QGroupBox* gbText = nullptr;
+    RichViewEdit* rvText = nullptr;
+    QWidget* pPostOptions = nullptr;
+    QGroupBox* gbOptions = nullptr;
+    QCheckBox* cbImportantPost = nullptr;
+    QCheckBox* cbClosePost = nullptr;
+    QGroupBox* gbExpiryDate = nullptr;
+    QSpinBox* seDays = nullptr;
+    QSpinBox* seHours = nullptr;
+    QSpinBox* seMins = nullptr;
+    QLabel* lbDays = nullptr;
+    QLabel* lbHours = nullptr;
+    QLabel* lbMins = nullptr;
+    QPushButton* btAddPicture = nullptr;
+    QScrollArea* sbPictures = nullptr;
+    QPushButton* btAddFile = nullptr;
+    QScrollArea* sbFiles = nullptr;
+    QCheckBox* cbIncludeVoting = nullptr;
+    QGroupBox* gbVotingQuestion = nullptr;
+    QLineEdit* eVotingQuestion = nullptr;
+    QGroupBox* gbVotingAnswers = nullptr;
+    QScrollArea* sbVotingVariants = nullptr;
+    QGroupBox* gbVotingOptions = nullptr;
+    QCheckBox* cbVotingShowUsers = nullptr;
+    QCheckBox* cbVotingForbidOneIP = nullptr;
+    QCheckBox* cbVotingHideResults = nullptr;
+    QSpinBox* seMaxVariants = nullptr;
+    QLabel* lbMaxAnswers = nullptr;
+    QPushButton* btOK = nullptr;
+    QPushButton* btCancel = nullptr;
+    std::vector<QWidget*> PictureControls;
+    std::vector<QWidget*> FileControls;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void freeAnswerBoxes();
+    QLineEdit* makeAnswerBox(int index);
+    void placeAnswerBoxes();
+    void setPageVisible(QWidget* page, bool visible);
+    void reloadBoardAfterSend(bool newItem);
+    bool uploadNewFiles();
 };
 
 extern TfAddBulletin* fAddBulletin;

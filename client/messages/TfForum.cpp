@@ -1,16 +1,743 @@
 #include "client/messages/TfForum.h"
 
+#include "client/chat/files/VclTime.h"
+#include "client/chat/files/hvUserGroups.h"
+#include "client/contacts/ContactStores.h"
+#include "client/contacts/UserMenu.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/text/WindowPlacement.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/language/LanguageBindings.h"
+#include "client/shell/WindowPositions.h"
+#include "richview/RVGraphic.h"
+#include "richview/RVStyle.h"
+#include "richview/RichView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolTip>
+#include <QVBoxLayout>
+
 TfForum* fForum = nullptr;
 
-TfForum::TfForum(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// A name or link text carried as raw UTF-16LE after a tag's fixed fields.
+QString forumRawText(const QByteArray& bytes)
+{
+    return BinToStringW(bytes);
+}
+
+double forumScale()
+{
+    return fChatClient ? fChatClient->ScreenScale : 1.0;
+}
+
+}  // namespace
+
+TfForum::TfForum(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fForum"));
+    setWindowFlag(Qt::Window, true);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    setFont(tahoma);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pNavigation = new QWidget(this);
+    pNavigation->setObjectName(QStringLiteral("pNavigation"));
+    auto* nav = new QHBoxLayout(pNavigation);
+    nav->setContentsMargins(7, 7, 7, 0);
+    llNavigation1 = new QLabel(pNavigation);
+    llNavigation1->setObjectName(QStringLiteral("llNavigation1"));
+    llNavigation1->setTextFormat(Qt::RichText);
+    llNavigation1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    llNavigation1->setContextMenuPolicy(Qt::NoContextMenu);
+    llNavigation1->installEventFilter(this);
+    nav->addWidget(llNavigation1);
+    nav->addStretch(1);
+    outer->addWidget(pNavigation);
+
+    pButtons = new QWidget(this);
+    pButtons->setObjectName(QStringLiteral("pButtons"));
+    pButtons->setFixedHeight(32);
+    auto* buttons = new QHBoxLayout(pButtons);
+    buttons->setContentsMargins(7, 4, 7, 3);
+    btAddPost = new QPushButton(pButtons);
+    btAddPost->setObjectName(QStringLiteral("btAddPost"));
+    btAddPost->setFixedSize(150, 25);
+    buttons->addWidget(btAddPost);
+    buttons->addStretch(1);
+    outer->addWidget(pButtons);
+
+    rvForumWindow = new RichView(this);
+    rvForumWindow->setObjectName(QStringLiteral("rvForumWindow"));
+    rvForumWindow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rvForumWindow->SetMargins(0, 0, 0, 0);
+    rvForumWindow->WheelStep = 45;
+    auto* viewHolder = new QVBoxLayout;
+    viewHolder->setContentsMargins(7, 7, 7, 7);
+    viewHolder->addWidget(rvForumWindow);
+    outer->addLayout(viewHolder, 1);
+    if (fChatClient && fChatClient->styleForumWindow)
+        rvForumWindow->SetStyle(fChatClient->styleForumWindow);
+
+    pInvisible = new QWidget(this);
+    pInvisible->setObjectName(QStringLiteral("pInvisible"));
+    pInvisible->hide();
+
+    auto menu = [this](const char* name, std::initializer_list<const char*> items) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QLatin1String(name));
+        for (const char* item : items)
+            m->addAction(QString())->setObjectName(QLatin1String(item));
+        return m;
+    };
+    auto item = [](QMenu* m, const char* name) { return m->findChild<QAction*>(QLatin1String(name)); };
+    pmHyperlink = menu("pmHyperlink", {"miCopyLink"});
+    miCopyLink = item(pmHyperlink, "miCopyLink");
+    pmSelected = menu("pmSelected", {"miCopy"});
+    miCopy = item(pmSelected, "miCopy");
+    miCopy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    pmPicture = menu("pmPicture", {"miCopyPicture", "miSavePictureAs"});
+    miCopyPicture = item(pmPicture, "miCopyPicture");
+    miSavePictureAs = item(pmPicture, "miSavePictureAs");
+    pmNavigation = menu("pmNavigation", {"miCopyPostLink"});
+    miCopyPostLink = item(pmNavigation, "miCopyPostLink");
+    connect(miCopyLink, &QAction::triggered, this, [this] { miCopyLinkClick(); });
+    connect(miCopy, &QAction::triggered, this, [this] { miCopyClick(); });
+    connect(miCopyPicture, &QAction::triggered, this, [this] { miCopyPictureClick(); });
+    connect(miCopyPostLink, &QAction::triggered, this, [this] { miCopyPostLinkClick(); });
+    // Saving a picture waits for the post view's pictures.
+
+    connect(btAddPost, &QPushButton::clicked, this, [this] { btAddPostClick(); });
+    connect(llNavigation1, &QLabel::linkActivated, this, [this](const QString& link) { llNavigation1LinkClick(link); });
+    connect(rvForumWindow, &RichView::Jump, this, [this](int item) { rvForumWindowJump(item); });
+    connect(rvForumWindow, &RichView::RVMouseUp, this,
+            [this](Qt::MouseButton button, const QPoint& pos, int, int) { rvForumWindowMouseUp(button, pos); });
+    rvForumWindow->viewport()->installEventFilter(this);
+    connect(rvForumWindow, &RichView::RVMouseDown, this,
+            [this](Qt::MouseButton button, const QPoint& pos, int item, int) {
+                rvForumWindowRVMouseDown(button, pos, item);
+            });
+    rvForumWindow->OnItemHint = [this](int item) { return rvForumWindowItemHint(item); };
+
+    // The user context menu of the board (owner kind 3).
+    hvUserPopupMenu& userMenu = UserPopupMenus[3];
+    userMenu.Destroy();
+    userMenu.Popup = new QMenu(this);
+    userMenu.Build(3, this);
+
+    resize(584, 442);
+    pNavigation->hide();
+    pButtons->hide();
+}
 
 TfForum::~TfForum()
 {
+    FormDestroy();
+    if (UserPopupMenus[3].Owner == this)
+        UserPopupMenus[3].Destroy();
     if (fForum == this)
         fForum = nullptr;
 }
 
 void TfForum::ApplyLanguage()
 {
-    // Waits for the form's controls.
+    ApplyLanguageBindings(this, "TfForum");
+    SetNavigation(NavSectionName, NavPostTitle);
+}
+
+QString TfForum::lang(int index, const QString& section) const
+{
+    return fChatClient ? fChatClient->GetLangString(section, index) : QString();
+}
+
+bool TfForum::queryBlocked() const
+{
+    return fChatClient && fChatClient->CheckActionRate(4);
+}
+
+QString TfForum::BoardTimeText(double time)
+{
+    const QDateTime when = VclToDateTime(time);
+    return QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + QLocale::system().toString(when.time(), QLocale::LongFormat);
+}
+
+// ---- queries ----
+
+void TfForum::RequestSections()
+{
+    ViewKind = 0;
+    ShowWaiting();
+    if (fChatClient)
+        fChatClient->SendPacket(208, ByteToBin(10));
+}
+
+void TfForum::RequestSection(qint32 sectionId)
+{
+    ShowWaiting();
+    CurrentSectionId = sectionId;
+    QByteArray p = ByteToBin(11);
+    AppendInt(p, sectionId);
+    if (fChatClient)
+        fChatClient->SendPacket(208, p);
+}
+
+void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
+{
+    ShowWaiting();
+    CurrentPostId = postId;
+    FirstComment = firstComment;
+    CommentCount = commentCount;
+    QByteArray p = ByteToBin(12);
+    AppendInt(p, postId);
+    AppendWord(p, firstComment & 0xFFFF);
+    AppendWord(p, commentCount & 0xFFFF);
+    AppendByte(p, BoardRequestMode);
+    if (fChatClient)
+        fChatClient->SendPacket(208, p);
+}
+
+void TfForum::RequestPostById(qint32 postId)
+{
+    ShowWaiting();
+    QByteArray p = ByteToBin(13);
+    AppendInt(p, postId);
+    AppendWord(p, 0);
+    AppendWord(p, BoardPageSize);
+    AppendByte(p, BoardRequestMode);
+    if (fChatClient)
+        fChatClient->SendPacket(208, p);
+}
+
+void TfForum::showOneLine(const QString& text)
+{
+    pButtons->hide();
+    pNavigation->hide();
+    ClearView();
+    rvForumWindow->SetDocVAlign(RVDocVAlign::Center);
+    rvForumWindow->AddText(text, 0, 1);
+    rvForumWindow->Format();
+}
+
+void TfForum::ShowWaiting()
+{
+    showOneLine(lang(2, QStringLiteral("System")));
+}
+
+void TfForum::ShowRefusal(hvDataGet&)
+{
+    showOneLine(lang(30));
+}
+
+void TfForum::ClearView()
+{
+    // The main form's board style sheet may be made after this form.
+    if (fChatClient && fChatClient->styleForumWindow && rvForumWindow->Style() != fChatClient->styleForumWindow)
+        rvForumWindow->SetStyle(fChatClient->styleForumWindow);
+    // The post view's pictures and poll answer slots are emptied with it; both wait for the post
+    // view.
+    rvForumWindow->Clear();
+}
+
+void TfForum::HandleBoardReply(hvDataGet& data)
+{
+    switch (data.ReadByte()) {
+    case 0: ShowSections(data); break;
+    case 1: ShowSectionPosts(data); break;
+    case 2: ShowPost(data); break;
+    case 10: ShowPostPicture(data); break;
+    case 100: ShowRefusal(data); break;
+    default: break;
+    }
+}
+
+// ---- the navigation bar ----
+
+void TfForum::SetNavigation(const QString& sectionName, const QString& postTitle)
+{
+    NavSectionName = sectionName;
+    NavPostTitle = postTitle;
+    for (int& e : LinkExtents)
+        e = 0;
+    if (sectionName.isEmpty() && postTitle.isEmpty()) {
+        llNavigation1->clear();
+        pNavigation->hide();
+        return;
+    }
+    // The bar's text is built piece by piece; the label's width after each piece gives the
+    // extents a right click is matched against.
+    QString html;
+    auto anchor = [](const QString& number, const QString& text) {
+        return QStringLiteral("<a href=\"%1\">%2</a>").arg(number, text.toHtmlEscaped());
+    };
+    const QFontMetrics metrics(llNavigation1->font());
+    QString plain;
+    auto widthOf = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    const QString separator = QStringLiteral(" | ");
+    if (!sectionName.isEmpty()) {
+        plain = lang(1);
+        html = anchor(QStringLiteral("1"), plain);
+        LinkExtents[0] = widthOf(plain);
+        plain += separator;
+        html += separator.toHtmlEscaped();
+        LinkExtents[1] = widthOf(plain);
+        plain += sectionName;
+        html += anchor(QStringLiteral("2"), sectionName);
+        LinkExtents[2] = widthOf(plain);
+        if (!postTitle.isEmpty()) {
+            plain += separator;
+            html += separator.toHtmlEscaped();
+            LinkExtents[3] = widthOf(plain);
+            plain += postTitle;
+            html += anchor(QStringLiteral("3"), postTitle);
+            LinkExtents[4] = widthOf(plain);
+        }
+    } else {
+        plain = lang(2);
+        html = anchor(QStringLiteral("1"), plain);
+        LinkExtents[0] = widthOf(plain);
+        plain += separator;
+        html += separator.toHtmlEscaped();
+        LinkExtents[3] = widthOf(plain);
+        plain += postTitle;
+        html += anchor(QStringLiteral("3"), postTitle);
+        LinkExtents[4] = widthOf(plain);
+    }
+    llNavigation1->setText(html);
+    pNavigation->show();
+}
+
+void TfForum::llNavigation1LinkClick(const QString& link)
+{
+    if (link == QLatin1String("1")) {
+        if (!queryBlocked())
+            RequestSections();
+    } else if (link == QLatin1String("2")) {
+        if (!queryBlocked())
+            RequestSection(CurrentSectionId);
+    } else if (link == QLatin1String("3")) {
+        if (!queryBlocked())
+            RequestPost(CurrentPostId, FirstComment, CommentCount);
+    }
+}
+
+int TfForum::CopyLinkKindAt(int x) const
+{
+    if (0 < x && x < LinkExtents[0])
+        return 1;
+    if (LinkExtents[1] < x && x < LinkExtents[2])
+        return 2;
+    if (LinkExtents[3] < x && x < LinkExtents[4])
+        return 3;
+    return 0;
+}
+
+void TfForum::llNavigation1MouseDown(int x)
+{
+    CopySectionId = CurrentSectionId;
+    CopyPostId = CurrentPostId;
+    CopyLinkKind = CopyLinkKindAt(x);
+}
+
+QString TfForum::CopyLinkText() const
+{
+    switch (CopyLinkKind) {
+    case 1: return QStringLiteral("[url=/bboard: list]Bulletin Board[/url]");
+    case 2:
+        // A section link names itself as one: the bare eight digits are a post's id, and a
+        // section's id followed as a post would open an unrelated post.
+        return QStringLiteral("[url=/bboard: section ") + IntToHex8(CopySectionId) + QStringLiteral("]")
+            + (NavSectionName.isEmpty() ? QStringLiteral("Bulletin Board") : NavSectionName)
+            + QStringLiteral("[/url]");
+    case 3:
+        return QStringLiteral("[url=/bboard: ") + IntToHex8(CopyPostId) + QStringLiteral("]") + NavPostTitle
+            + QStringLiteral("[/url]");
+    default: return QString();
+    }
+}
+
+void TfForum::miCopyPostLinkClick()
+{
+    const QString text = CopyLinkText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void TfForum::miCopyLinkClick()
+{
+    QGuiApplication::clipboard()->setText(HyperlinkText);
+}
+
+void TfForum::miCopyClick()
+{
+    rvForumWindow->CopyDef();
+}
+
+void TfForum::miCopyPictureClick()
+{
+    if (PictureHolder)
+        QGuiApplication::clipboard()->setImage(PictureHolder->CurrentImage());
+}
+
+// ---- the view's items ----
+
+QByteArray TfForum::TagAt(const QPoint& pos, int* item, RVItemType* type)
+{
+    const RVHitResult hit = rvForumWindow->HitTest(pos);
+    if (item)
+        *item = hit.item;
+    if (!rvForumWindow->ValidItem(hit.item))
+        return QByteArray();
+    const RVItem* it = nullptr;
+    if (hit.row >= 0 && hit.col >= 0 && hit.cellItem >= 0) {
+        RVTable* table = rvForumWindow->GetTable(hit.item);
+        if (!table || hit.row >= table->RowCount() || hit.col >= table->ColCount())
+            return QByteArray();
+        const RVDocData& doc = table->Cell(hit.row, hit.col).doc;
+        if (hit.cellItem >= doc.ItemCount())
+            return QByteArray();
+        it = &doc.items[size_t(hit.cellItem)];
+    } else {
+        it = &rvForumWindow->Doc().items[size_t(hit.item)];
+    }
+    if (type)
+        *type = it->type;
+    return UnpackBytesFromStringW(it->tag);
+}
+
+void TfForum::rvForumWindowJump(int item)
+{
+    ActOnTag(UnpackBytesFromStringW(rvForumWindow->GetItemTag(item)), item);
+}
+
+void TfForum::rvForumWindowMouseUp(Qt::MouseButton button, const QPoint& pos)
+{
+    // Links inside the tables' cells: the view reports jumps of its own top-level items only.
+    if (button != Qt::LeftButton || rvForumWindow->SelectionExists())
+        return;
+    const RVHitResult hit = rvForumWindow->HitTest(pos);
+    if (hit.row < 0 || hit.cellItem < 0)
+        return;
+    int item = -1;
+    const QByteArray tag = TagAt(pos, &item);
+    ActOnTag(tag, item);
+}
+
+void TfForum::ActOnTag(const QByteArray& tag, int item)
+{
+    if (tag.isEmpty())
+        return;
+    hvDataGet d;
+    d.SetData(tag);
+    const int kind = d.ReadByte();
+    switch (kind) {
+    case tagLink: {
+        const QString link = forumRawText(d.GetRest());
+        if (!link.isEmpty() && fChatClient)
+            fChatClient->FollowInternalLink(link, 1);
+        break;
+    }
+    case tagUser: {
+        const QByteArray address = d.ReadStringA8();
+        const QString name = forumRawText(d.GetRest());
+        QByteArray list = U24ToBin(1);
+        AppendStringW8(list, name);
+        AppendStringA8(list, address);
+        if (fChatClient)
+            fChatClient->QueueUserListCommand(fChatClient->sMainSettings.DefaultPrivate ? 6 : 0, list);
+        break;
+    }
+    case tagSection:
+        if (!queryBlocked()) {
+            SavedScrollPosition = 0;
+            RequestSection(d.ReadInt());
+        }
+        break;
+    case tagPost:
+        if (!queryBlocked()) {
+            SavedScrollPosition = rvForumWindow->VScrollPos();
+            RequestPost(d.ReadInt(), 0, BoardPageSize);
+        }
+        break;
+    case tagDeletePost:
+    case tagDeleteComment: {
+        const qint32 id = d.ReadInt();
+        const bool post = kind == tagDeletePost;
+        if (ShowMessageBox(lang(post ? 18 : 19), mbIconNone, mbButtonsYesNo) != mbResultYes)
+            break;
+        if (!fChatClient || fChatClient->CheckActionRate(5) || fChatClient->CheckActionRate(4))
+            break;
+        QByteArray p = ByteToBin(post ? 24 : 25);
+        AppendInt(p, id);
+        fChatClient->SendPacket(207, p);
+        if (post)
+            RequestSection(CurrentSectionId);
+        else
+            RequestPost(CurrentPostId, FirstComment, CommentCount);
+        break;
+    }
+    case tagPage:
+        if (!queryBlocked())
+            RequestPost(CurrentPostId, d.ReadWord() * BoardPageSize, BoardPageSize);
+        break;
+    default: PostItemJump(item, tag); break;
+    }
+}
+
+void TfForum::rvForumWindowRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item)
+{
+    if (button != Qt::RightButton)
+        return;
+    if (rvForumWindow->SelectionExists() && item >= 0 && rvForumWindow->SelectionContainsItem(item)) {
+        pmSelected->popup(QCursor::pos());
+        return;
+    }
+    RVItemType type = RVItemType::Text;
+    const QByteArray tag = TagAt(pos, nullptr, &type);
+    if (type == RVItemType::Picture || type == RVItemType::HotPicture) {
+        // The picture's graphic is copied when the post view draws pictures; that waits for it.
+        pmPicture->popup(QCursor::pos());
+        return;
+    }
+    if (tag.isEmpty())
+        return;
+    hvDataGet d;
+    d.SetData(tag);
+    switch (d.ReadByte()) {
+    case tagLink: {
+        const QString link = forumRawText(d.GetRest());
+        if (link.isEmpty())
+            return;
+        HyperlinkText = link;
+        pmHyperlink->popup(QCursor::pos());
+        break;
+    }
+    case tagUser: {
+        ClickedUserAddress = d.ReadStringA8();
+        ClickedUserName = forumRawText(d.GetRest());
+        hvUserPopupMenu& menu = UserPopupMenus[3];
+        if (menu.Owner != this || !menu.Popup)
+            return;
+        menu.Targets = sUserMenuTargets();
+        menu.Targets.Names = {ClickedUserName};
+        menu.Targets.Address = ClickedUserAddress;
+        menu.Popup->popup(QCursor::pos());
+        break;
+    }
+    case tagSection:
+        CopyLinkKind = 2;
+        CopySectionId = d.ReadInt();
+        NavSectionName = d.ReadStringW8();
+        pmNavigation->popup(QCursor::pos());
+        break;
+    case tagPost:
+        CopyLinkKind = 3;
+        CopyPostId = d.ReadInt();
+        NavPostTitle = d.ReadStringW8();
+        pmNavigation->popup(QCursor::pos());
+        break;
+    default: break;
+    }
+}
+
+QString TfForum::rvForumWindowItemHint(int item)
+{
+    return HintOfTag(UnpackBytesFromStringW(rvForumWindow->GetItemTag(item)));
+}
+
+QString TfForum::HintOfTag(const QByteArray& tag) const
+{
+    if (tag.isEmpty())
+        return QString();
+    hvDataGet d;
+    d.SetData(tag);
+    switch (d.ReadByte()) {
+    case tagLink: {
+        const QString link = forumRawText(d.GetRest());
+        return link.isEmpty() || !fChatClient ? QString() : fChatClient->DescribeInternalLink(link);
+    }
+    case tagUser: {
+        const QByteArray address = d.ReadStringA8();
+        const QString name = forumRawText(d.GetRest());
+        QString hint = name;
+        const int group = UserGroups.FindGroupOfMember(name);
+        if (group >= 0)
+            hint += QLatin1Char('\n') + UserGroups.Group(group).Name;
+        if (!address.isEmpty())
+            hint += QLatin1Char('\n') + BinToIPv4(address);
+        return hint;
+    }
+    case tagThumbnail: return lang(11);
+    case tagEditPost:
+    case tagEditComment: return lang(9);
+    case tagDeletePost:
+    case tagDeleteComment: return lang(10);
+    case tagDownload: return lang(59, QStringLiteral("Buttons"));
+    case tagDownloadAndOpen: return lang(14, QStringLiteral("Buttons"));
+    case tagSaveAs: return lang(18, QStringLiteral("Buttons"));
+    case tagShowInFolder: return lang(61, QStringLiteral("Buttons"));
+    default: return QString();
+    }
+}
+
+void TfForum::btAddPostClick()
+{
+    // Waits for the post editor.
+}
+
+void TfForum::AddCommentClick()
+{
+    // Waits for the post editor.
+}
+
+// ---- the window ----
+
+void TfForum::FormShow()
+{
+    SavedScrollPosition = 0;
+    placeOnFirstShow();
+}
+
+void TfForum::FormClose()
+{
+    ViewedPostList.clear();
+    ApplySeenSections();
+    PictureHolder.reset();
+    rvForumWindow->Clear();
+}
+
+void TfForum::FormDestroy()
+{
+    ApplySeenSections();
+    PictureHolder.reset();
+    if (rvForumWindow)
+        rvForumWindow->Clear();
+}
+
+void TfForum::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QWidget::showEvent(event);
+}
+
+void TfForum::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TfForum::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TfForum::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == rvForumWindow->viewport() && event->type() == QEvent::ToolTip) {
+        // Hints of the items inside table cells; the view's own hint handler sees only its
+        // top-level items.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const RVHitResult hit = rvForumWindow->HitTest(help->pos());
+        if (hit.row >= 0 && hit.cellItem >= 0) {
+            const QString hint = HintOfTag(TagAt(help->pos()));
+            if (hint.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), hint, rvForumWindow->viewport());
+            return true;
+        }
+    }
+    if (watched == llNavigation1 && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        llNavigation1MouseDown(int(mouse->position().x()) - llNavigation1->contentsRect().left());
+        if (mouse->button() == Qt::RightButton) {
+            pmNavigation->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfForum::placeOnFirstShow()
+{
+    sWindowPlace& place = WindowPlaces[wpForum];
+    if (place.Placed || !place.Loaded)
+        return;
+    QScreen* screen = fChatClient ? fChatClient->screen() : QGuiApplication::primaryScreen();
+    const QRect areaRect = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const TRect area = RectFromQRect(areaRect);
+    const double scale = forumScale();
+    TRect r;
+    if (place.NoSavedPlace) {
+        TRect inner{0, 0, int(600 * scale), int(480 * scale)};
+        r = CentreRect(area, inner);
+    } else {
+        r = TRect{place.Left, place.Top, place.Right, place.Bottom};
+        FitRectIntoArea(r, area);
+    }
+    setGeometry(RectToQRect(r));
+    place.Placed = true;
+    if (!place.NoSavedPlace && place.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfForum::recordPlacement()
+{
+    sWindowPlace& place = WindowPlaces[wpForum];
+    if (!place.Placed || isMinimized() || !isVisible())
+        return;
+    const bool maximized = isMaximized();
+    const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
+    const bool sameRect =
+        place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom;
+    if ((maximized ? place.Maximized : (sameRect && !place.Maximized)))
+        return;
+    if (!maximized || r.Right > r.Left) {
+        place.Left = r.Left;
+        place.Top = r.Top;
+        place.Right = r.Right;
+        place.Bottom = r.Bottom;
+    }
+    place.Maximized = maximized;
+    place.NoSavedPlace = false;
+    if (fChatClient)
+        fChatClient->ScheduleSaveWindowPositions();
+}
+
+void TfForum::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    recordPlacement();
+    // The poll answers' widths follow the view once polls are drawn; that waits for the polls.
+}
+
+void TfForum::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    recordPlacement();
 }

@@ -4,6 +4,7 @@
 #include "client/chat/hvComposer.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/messages/PersonalMessageReceiver.h"
+#include "client/messages/TfForum.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -45,6 +46,7 @@ struct ServerCommandRoutes {
     static void RegisteredNameChange(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNameChange(d); }
     static void RegisteredNames(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNames(d); }
     static void PersonalMessage(TfChatClient& c, hvDataGet& d) { HandlePersonalMessage(c, d); }
+    static void BulletinBoard(TfChatClient&, hvDataGet& d) { if (fForum) fForum->HandleBoardReply(d); }
     static void CallSignalling(TfChatClient& c, hvDataGet& d) { c.HandleCallSignalling(d); }
     static void FileTransferSignal(TfChatClient& c, hvDataGet& d) { HandleFileTransferSignal(c, d); }
     // Commands of the connection and login parts.
@@ -154,7 +156,7 @@ const Row kRows[] = {
     {77, {"request for the own profile", kDone, &R::ProfileRequest}},
     {78, {"user photo", kDone, &R::UserPhoto}},
     {79, {"no effect", kNone, nullptr}},
-    {80, {"bulletin board", kWait, nullptr}},
+    {80, {"bulletin board", kDone, &R::BulletinBoard}},
     {81, {"answer to a restriction", kDone, &R::RestrictionVerdict}},
     {82, {"answer to a channel rename", kDone, &R::ChannelRenameResult}},
     {83, {"file-transfer signalling", kDone, &R::FileTransferSignal}},

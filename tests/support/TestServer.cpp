@@ -483,10 +483,10 @@ QByteArray TestServer::OwnJoin(const ServerChannel& c, int mode, const QString& 
 
 QByteArray TestServer::OptionsBlock() const
 {
-    // Everything the built client offers is switched on. The bulletin board (flag 0x04) stays
-    // off until the board exists; its login field would follow then.
+    // Everything the built client offers is switched on, the bulletin board (flag 0x04) too: the
+    // login's acceptance then carries the board's newest post time.
     QByteArray b;
-    AppendByte(b, 0x01 | 0x02 | 0x08 | 0x10 | 0x20);  // Flags
+    AppendByte(b, 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20);  // Flags
     AppendByte(b, 3);       // ActivityLevel: a report every 2 s, long user records
     AppendByte(b, 5);       // ChannelPictureLevel
     AppendByte(b, 4);       // PrivatePictureLevel

@@ -238,6 +238,9 @@ private:
 
 // The standard handlers (TestServerHandlers.cpp): one function per command or sub-code.
 void RegisterStandardServerHandlers(TestServer& server);
+// Board posts: pages of a post, its pictures, new and edited posts and comments, votes
+// (TestServerBoardPosts.cpp).
+void RegisterBoardPostsServerHandlers(TestServer& server);
 // One-to-one call signalling and media relay (TestServerCalls.cpp).
 void RegisterCallsServerHandlers(TestServer& server);
 // File-transfer signalling and relay (TestServerTransfers.cpp).
@@ -246,5 +249,7 @@ void RegisterTransfersServerHandlers(TestServer& server);
 void RegisterAdminServerHandlers(TestServer& server);
 // Personal messages between the logged-in users (TestServerMessages.cpp).
 void RegisterMessagesServerHandlers(TestServer& server);
+// The bulletin board (TestServerBoard.cpp).
+void RegisterBoardServerHandlers(TestServer& server);
 // How many personal messages wait for that recipient's next login.
 int HeldPersonalMessages(const TestServer& server, const QString& recipient);

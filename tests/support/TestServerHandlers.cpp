@@ -2,6 +2,7 @@
 // sub-code), all listed in the table at the end. Where the client's side leaves a server's answer
 // open, the handler does the simplest plausible thing and says so.
 #include "tests/support/TestServer.h"
+#include "tests/support/TestServerBoard.h"
 
 #include <QCryptographicHash>
 
@@ -107,6 +108,7 @@ void answerLogin(TestServer& server, ServerSession& session, hvDataGet& data)
     AppendStringA8(accepted, server.OptionsBlock());
     AppendStringW8(accepted, QString());
     accepted += server.PackAnnouncement();
+    AppendDouble(accepted, NewestBoardPostTime(server));
     session.Send(26, accepted);
     session.Send(17, server.UserList());
     server.SendToAll(20, server.OnlineUser(server.Users.last()), name);
@@ -752,4 +754,6 @@ void RegisterStandardServerHandlers(TestServer& server)
     RegisterTransfersServerHandlers(server);
     RegisterMessagesServerHandlers(server);
     RegisterAdminServerHandlers(server);
+    RegisterBoardServerHandlers(server);
+    RegisterBoardPostsServerHandlers(server);
 }

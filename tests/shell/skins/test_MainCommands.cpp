@@ -340,8 +340,8 @@ TEST_F(MainCommands, BulletinBoardButtonFollowsNewPosts)
     EXPECT_TRUE(button(9)->isHidden());
 }
 
-// The last-seen time is the board-wide comment time of the visit record, a date-time whose
-// fraction (the time of day) counts.
+// The last-seen time is the board-wide post time of the visit record, a date-time whose
+// fraction (the time of day) counts; the board-wide comment time has no say.
 TEST_F(MainCommands, BulletinBoardButtonComparesWithTheVisitRecord)
 {
     QByteArray record(20, '\0');
@@ -351,12 +351,14 @@ TEST_F(MainCommands, BulletinBoardButtonComparesWithTheVisitRecord)
     form->UpdateBulletinBoardButton(45000.75);
     EXPECT_TRUE(form->BoardNewPosts);
     EXPECT_FALSE(button(9)->isHidden());
-    form->UpdateBulletinBoardButton(45000.5);  // equal: nothing new
+    form->UpdateBulletinBoardButton(45000.25);  // equal: nothing new
     EXPECT_FALSE(form->BoardNewPosts);
     EXPECT_FALSE(button(8)->isHidden());
     form->UpdateBulletinBoardButton(45000.4);  // later than the post time, not than the comment time
+    EXPECT_TRUE(form->BoardNewPosts);
+    form->UpdateBulletinBoardButton(45000.2);
     EXPECT_FALSE(form->BoardNewPosts);
-    Accounts.BoardCache = record.left(15);  // too short for the second time: it reads as 0
+    Accounts.BoardCache = record.left(7);  // too short for the post time: it reads as 0
     form->UpdateBulletinBoardButton(0.1);
     EXPECT_TRUE(form->BoardNewPosts);
     Accounts.BoardCache.clear();

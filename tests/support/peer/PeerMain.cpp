@@ -5,6 +5,7 @@
 //
 //     build/bin/halvenor-test-peer [port]      (default port 7777)
 #include "tests/support/TestServer.h"
+#include "tests/support/TestServerBoardPosts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     server.AddScriptedUser(QStringLiteral("alice"), true);
     server.AddScriptedUser(QStringLiteral("bob"), false);
     server.AddScriptedUser(QStringLiteral("carol"), true);
+    AddSampleBoardPosts(server);
     if (!server.Listen(port)) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", unsigned(port));
         return 1;

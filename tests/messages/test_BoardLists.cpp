@@ -1,0 +1,464 @@
+// The board window's queries and its two lists: packet 208 byte for byte, code 80 sub 0 (the
+// section list) and sub 1 (the post list of a section) drawn as tables with their items, tags,
+// order and new marks, the refusal, the navigation bar's copied links, and the board's links in
+// chat text.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/messages/BoardListOrder.h"
+#include "tests/messages/BoardFixture.h"
+
+namespace {
+
+using boardtest::Item;
+using boardtest::ItemsOf;
+using boardtest::Post;
+using boardtest::PostList;
+using boardtest::PostTag;
+using boardtest::Section;
+using boardtest::SectionList;
+using boardtest::SectionTag;
+using boardtest::UserTag;
+using boardtest::VisitRecord;
+
+// The ids of the posts in the order the post list shows them.
+std::vector<qint32> shownPostIds(RVTable& table)
+{
+    std::vector<qint32> ids;
+    for (int r = 1; r < table.RowCount(); ++r) {
+        for (const RVItem& it : table.Cell(r, 1).doc.items) {
+            const QByteArray tag = UnpackBytesFromStringW(it.tag);
+            if (!tag.isEmpty() && tag[0] == 12)
+                ids.push_back(BinToInt(tag.mid(1, 4)));
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(BoardTest, QueriesGoOutAsPacket208ByteForByte)
+{
+    struct Case {
+        std::function<void(TfForum&)> act;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {[](TfForum& f) { f.RequestSections(); }, "0a"},
+        {[](TfForum& f) { f.RequestSection(1); }, "0b01000000"},
+        {[](TfForum& f) { f.RequestSection(-2); }, "0bfeffffff"},
+        {[](TfForum& f) { f.RequestPost(10, 20, 10); }, "0c0a000000" "1400" "0a00" "01"},
+        // The two-byte fields keep the low 16 bits.
+        {[](TfForum& f) { f.RequestPost(0x01020304, 0x12345, 0x10001); }, "0c04030201" "4523" "0100" "01"},
+        {[](TfForum& f) { f.RequestPostById(0x0a); }, "0d0a000000" "0000" "0a00" "01"},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        c.act(*forum);
+        const auto got = SentWith(208);
+        ASSERT_EQ(got.size(), 1u) << c.hex;
+        EXPECT_EQ(got[0].second.toHex(), QByteArray(c.hex));
+        // The view waits with the system's waiting text.
+        EXPECT_EQ(TopItems(), (std::vector<Item>{{Lang(2, "System"), 0, 1, {}}}));
+    }
+}
+
+TEST_F(BoardTest, TheBarsPostLinkResendsTheLastRequestedPageNotThePostFromALink)
+{
+    forum->RequestPost(5, 20, 10);
+    forum->RequestPostById(9);
+    sent.clear();
+    forum->llNavigation1LinkClick(QStringLiteral("3"));
+    ASSERT_EQ(SentWith(208).size(), 1u);
+    EXPECT_EQ(SentWith(208)[0].second.toHex(), QByteArray("0c05000000" "1400" "0a00" "01"));
+    sent.clear();
+    forum->CurrentSectionId = 7;
+    forum->llNavigation1LinkClick(QStringLiteral("2"));
+    forum->llNavigation1LinkClick(QStringLiteral("1"));
+    forum->llNavigation1LinkClick(QStringLiteral("4"));
+    ASSERT_EQ(SentWith(208).size(), 2u);
+    EXPECT_EQ(SentWith(208)[0].second.toHex(), QByteArray("0b07000000"));
+    EXPECT_EQ(SentWith(208)[1].second.toHex(), QByteArray("0a"));
+}
+
+TEST_F(BoardTest, EverySubKindOfCode80GoesToItsHandlerAndARefusalReplacesTheView)
+{
+    forum->RequestSections();
+    Dispatch(80, ByteToBin(7));  // not a reply the board knows: nothing changes
+    EXPECT_EQ(TopItems(), (std::vector<Item>{{Lang(2, "System"), 0, 1, {}}}));
+    Dispatch(80, ByteToBin(100));
+    EXPECT_EQ(TopItems(), (std::vector<Item>{{Lang(30), 0, 1, {}}}));
+    EXPECT_FALSE(forum->pNavigation->isVisibleTo(forum));
+    EXPECT_FALSE(forum->pButtons->isVisibleTo(forum));
+    Dispatch(80, SectionList({{3, QStringLiteral("Only"), QString()}}));
+    EXPECT_EQ(forum->ViewKind, 0);
+    ASSERT_NE(boardtest::ShownTable(View()), nullptr);
+    Dispatch(80, PostList(3, QStringLiteral("Only"), 0, {}));
+    EXPECT_EQ(forum->ViewKind, 1);
+    EXPECT_EQ(forum->CurrentSectionId, 3);
+}
+
+TEST_F(BoardTest, TheSectionListIsOneTableOfNamesDescriptionsAndLatestPostsAndComments)
+{
+    const QByteArray admin("\x0a\x00\x00\x01", 4);
+    const QByteArray ben("\x0a\x00\x00\x02", 4);
+    Dispatch(80, SectionList({
+                     {1, QStringLiteral("News"), QStringLiteral("Line one\nLine two"), 46370.5, QStringLiteral("admin"),
+                      admin, 46371.25, QStringLiteral("ben"), ben},
+                     {2, QStringLiteral("Empty"), QString()},
+                 }));
+    RVTable* table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->RowCount(), 3);
+    ASSERT_EQ(table->ColCount(), 3);
+    const std::vector<std::vector<Item>> expected = {
+        {{Lang(4), 0, 1, {}}},
+        {{Lang(6), 0, 1, {}}},
+        {{Lang(7), 0, 1, {}}},
+        {{"News", 7, 0, SectionTag(1, "News")}, {"Line one", 0, 0, {}}, {"Line two", 0, 0, {}}},
+        {{TfForum::BoardTimeText(46370.5), 8, 1, {}}, {"admin", 2, 1, UserTag(admin, "admin")}},
+        {{TfForum::BoardTimeText(46371.25), 8, 1, {}}, {"ben", 2, 1, UserTag(ben, "ben")}},
+        {{"Empty", 7, 0, SectionTag(2, "Empty")}},
+        {{"-", 0, 1, {}}},
+        {{"-", 0, 1, {}}},
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(ItemsOf(table->Cell(r, c).doc), expected[size_t(r * 3 + c)]) << r << "," << c;
+    EXPECT_EQ(table->Cell(0, 0).Color, QColor(206, 215, 234));
+    EXPECT_EQ(table->Cell(1, 0).Color, QColor(233, 237, 245));
+    EXPECT_EQ(table->Cell(1, 2).Color, QColor(221, 226, 240));
+    EXPECT_EQ(table->BestWidth, -100);
+    EXPECT_TRUE(table->Cell(2, 1).VCenter);
+    EXPECT_GE(table->Cell(1, 1).BestWidth, 100);
+    EXPECT_EQ(table->Cell(1, 1).BestWidth, table->Cell(2, 2).BestWidth);
+    EXPECT_FALSE(forum->pNavigation->isVisibleTo(forum));
+    // The board-wide pair is raised at once and stored; no section entry comes from this list.
+    EXPECT_EQ(Accounts.BoardCache, VisitRecord(46370.5, 46371.25, {}));
+    EXPECT_EQ(FileBytes(RecordPath()), VisitRecord(46370.5, 46371.25, {}));
+}
+
+TEST_F(BoardTest, AnEmptySectionListShowsItsTextAndLeavesTheRecordAndTheButton)
+{
+    client->UpdateBulletinBoardButton(46000);
+    ASSERT_TRUE(client->BoardNewPosts);
+    Dispatch(80, SectionList({}));
+    EXPECT_EQ(TopItems(), (std::vector<Item>{{Lang(3), 0, 1, {}}}));
+    EXPECT_TRUE(Accounts.BoardCache.isEmpty());
+    EXPECT_TRUE(client->BoardNewPosts);
+}
+
+TEST_F(BoardTest, ASectionListWithALaterPostTakesTheNewPostsLookOffTheBoardButton)
+{
+    Accounts.BoardCache = VisitRecord(46000, 46500, {});
+    client->UpdateBulletinBoardButton(46100);
+    ASSERT_TRUE(client->BoardNewPosts);
+    // The newest post is later than the stored board-wide post time but earlier than the stored
+    // comment time: the button still goes back to its plain look.
+    Dispatch(80, SectionList({{1, QStringLiteral("News"), QString(), 46100, QStringLiteral("admin")}}));
+    EXPECT_EQ(Accounts.BoardCache, VisitRecord(46100, 46500, {}));
+    EXPECT_FALSE(client->BoardNewPosts);
+    EXPECT_DOUBLE_EQ(client->BoardLastSeenTime(), 46100);
+}
+
+TEST_F(BoardTest, SectionListMarksFollowTheRecordAndThePostsSeenSinceTheWindowOpened)
+{
+    // Section 1: post and comment seen up to 10 and 20. Section 2 is not in the record.
+    Accounts.BoardCache = VisitRecord(0, 0, {{1, 10, 20}});
+    TfForum::sViewedPost seen;
+    seen.PostId = 50;
+    seen.SectionId = 2;
+    seen.PostTime = 30;
+    seen.CommentTime = 31;
+    seen.Author = QStringLiteral("ann");
+    seen.Commenter = QStringLiteral("ben");
+    forum->ViewedPostList.append(TfForum::PackViewedPost(seen));
+    Dispatch(80, SectionList({
+                     {1, "A", {}, 10, "ann", {}, 20, "ben"},        // equal to the record: not new
+                     {1, "B", {}, 10.5, "ann", {}, 20.5, "ben"},    // later: new
+                     {2, "C", {}, 30, "ann", {}, 31, "ben"},        // seen in this session by time and name
+                     {2, "D", {}, 30, "Ann", {}, 31, "carl"},       // names differ: new
+                 }));
+    RVTable* table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    auto styleOf = [&table](int row, int col) { return table->Cell(row, col).doc.items.front().style; };
+    EXPECT_EQ(styleOf(1, 1), 0);
+    EXPECT_EQ(styleOf(1, 2), 0);
+    EXPECT_EQ(styleOf(2, 1), 8);
+    EXPECT_EQ(styleOf(2, 2), 8);
+    EXPECT_EQ(styleOf(3, 1), 0);
+    EXPECT_EQ(styleOf(3, 2), 0);
+    EXPECT_EQ(styleOf(4, 1), 8);
+    EXPECT_EQ(styleOf(4, 2), 8);
+}
+
+TEST_F(BoardTest, ThePostListPutsImportantPostsFirstThenTheNewestAndKeepsTiesInArrivalOrder)
+{
+    Dispatch(80, PostList(4, QStringLiteral("Talk"), 0,
+                          {
+                              {1, 0x01, 5, "five, important"},
+                              {2, 0x00, 9, "nine"},
+                              {3, 0x00, 7, "seven"},
+                              {4, 0x00, 9, "nine again"},
+                              {5, 0x00, 0, "no time"},
+                              {6, 0x01, 8, "eight, important"},
+                              {7, 0x00, -1, "before the epoch"},
+                          }));
+    RVTable* table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(shownPostIds(*table), (std::vector<qint32>{6, 1, 2, 4, 3, 5, 7}));
+    EXPECT_EQ(forum->CurrentSectionId, 4);
+    EXPECT_EQ(forum->NavSectionName, QStringLiteral("Talk"));
+    EXPECT_TRUE(forum->pNavigation->isVisibleTo(forum));
+    EXPECT_TRUE(forum->pButtons->isVisibleTo(forum));
+}
+
+TEST(BoardPostOrder, PlacesEveryPostOnceInTheListsOrder)
+{
+    struct Case {
+        std::vector<std::pair<int, double>> posts;   // flags, time
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {{{1, 5}, {0, 9}, {0, 7}}, {0, 1, 2}},
+        {{{0, 9}, {0, 9}, {0, 9}}, {0, 1, 2}},
+        {{{0, 1}, {1, 1}, {0, 2}, {1, 2}}, {3, 1, 2, 0}},
+        {{{0, 0}, {1, 0}, {0, 3}}, {2, 0, 1}},
+        {{{4, 0.5}, {5, 0.25}, {0, 0.75}}, {1, 2, 0}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<sPostForSortingSectionData> posts;
+        for (const auto& [flags, time] : c.posts) {
+            sPostForSortingSectionData p;
+            p.Flags = quint8(flags);
+            p.PostTime = time;
+            posts.push_back(p);
+        }
+        EXPECT_EQ(BoardPostOrder(posts), c.order);
+        for (const auto& p : posts)
+            EXPECT_TRUE(p.Placed);
+    }
+}
+
+TEST_F(BoardTest, APostRowHoldsTimeAuthorLabelTitleCountAndLatestComment)
+{
+    const QByteArray ann("\x0a\x00\x00\x01", 4);
+    const QByteArray ben("\x0a\x00\x00\x02", 4);
+    Dispatch(80, PostList(2, QStringLiteral("Talk"), 1,
+                          {
+                              {11, 0x05, 46372.75, "Poll and important", "ann", ann, 3, 46372.8, "ben", ben},
+                              {12, 0x04, 46372.5, "Poll", "ann", ann, 0},
+                              {13, 0x00, 46372.25, "Plain", "ann", ann, 0},
+                          }));
+    EXPECT_FALSE(forum->pButtons->isVisibleTo(forum));  // posting closed
+    RVTable* table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->RowCount(), 4);
+    ASSERT_EQ(table->ColCount(), 4);
+    // The header's first two cells are one.
+    EXPECT_EQ(table->Cell(0, 0).ColSpan, 2);
+    EXPECT_EQ(ItemsOf(table->Cell(0, 0).doc), (std::vector<Item>{{Lang(5), 0, 1, {}}}));
+    EXPECT_EQ(ItemsOf(table->Cell(0, 2).doc), (std::vector<Item>{{Lang(8), 0, 1, {}}}));
+    EXPECT_EQ(ItemsOf(table->Cell(0, 3).doc), (std::vector<Item>{{Lang(7), 0, 1, {}}}));
+    EXPECT_EQ(ItemsOf(table->Cell(1, 0).doc),
+              (std::vector<Item>{{TfForum::BoardTimeText(46372.75), 8, 1, {}}, {"ann", 2, 1, UserTag(ann, "ann")}}));
+    EXPECT_EQ(ItemsOf(table->Cell(1, 1).doc),
+              (std::vector<Item>{{Lang(29) + " ", 0, 0, {}},
+                                 {"Poll and important", 2, -1, PostTag(11, "Poll and important")}}));
+    EXPECT_EQ(ItemsOf(table->Cell(1, 2).doc), (std::vector<Item>{{"3", 0, 1, {}}}));
+    EXPECT_EQ(ItemsOf(table->Cell(1, 3).doc),
+              (std::vector<Item>{{TfForum::BoardTimeText(46372.8), 8, 1, {}}, {"ben", 2, 1, UserTag(ben, "ben")}}));
+    EXPECT_EQ(ItemsOf(table->Cell(2, 1).doc),
+              (std::vector<Item>{{Lang(28) + " ", 0, 0, {}}, {"Poll", 2, -1, PostTag(12, "Poll")}}));
+    EXPECT_EQ(ItemsOf(table->Cell(2, 3).doc), (std::vector<Item>{{"-", 0, 1, {}}}));
+    EXPECT_EQ(ItemsOf(table->Cell(3, 1).doc), (std::vector<Item>{{"Plain", 2, 0, PostTag(13, "Plain")}}));
+    // Rows alternate their colours after the header's.
+    EXPECT_EQ(table->Cell(0, 3).Color, QColor(206, 215, 234));
+    EXPECT_EQ(table->Cell(1, 3).Color, QColor(221, 226, 240));
+    EXPECT_EQ(table->Cell(2, 0).Color, QColor(233, 237, 245));
+    EXPECT_EQ(table->Cell(3, 2).Color, QColor(221, 226, 240));
+    // Only an important post without a poll gets its own label.
+    Dispatch(80, PostList(2, QStringLiteral("Talk"), 0, {{14, 0x01, 1, "Important"}}));
+    table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(ItemsOf(table->Cell(1, 1).doc).front(), (Item{Lang(27) + " ", 0, 0, {}}));
+}
+
+TEST_F(BoardTest, PostsOfAuthorsIgnoredOnTheBoardAreLeftOut)
+{
+    IgnoreOnBoard(QStringLiteral("troll"));
+    Dispatch(80, PostList(2, QStringLiteral("Talk"), 0,
+                          {{1, 0, 5, "kept", "ann"}, {2, 0, 9, "dropped", "troll"}, {3, 0, 7, "kept too", "ben"}}));
+    RVTable* table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(shownPostIds(*table), (std::vector<qint32>{3, 1}));
+    // The dropped post's time counts for nothing seen.
+    ASSERT_EQ(forum->SeenSectionList.size(), 1);
+    EXPECT_EQ(forum->SeenSectionList[0], IntToBin(2) + DoubleToBin(7) + DoubleToBin(0));
+
+    Dispatch(80, PostList(2, QStringLiteral("Talk"), 0, {{2, 0, 9, "dropped", "troll"}}));
+    EXPECT_EQ(TopItems(), (std::vector<Item>{{Lang(23), 0, 1, {}}}));
+    EXPECT_EQ(forum->SeenSectionList.size(), 1);
+}
+
+TEST_F(BoardTest, PostListMarksFollowTheSectionsRecordAndThePostsOpened)
+{
+    Accounts.BoardCache = VisitRecord(0, 0, {{5, 9, 9.5}});
+    TfForum::sViewedPost opened;
+    opened.PostId = 3;
+    opened.SectionId = 5;
+    opened.PostTime = 11;
+    opened.CommentTime = 12;
+    forum->ViewedPostList.append(TfForum::PackViewedPost(opened));
+    Dispatch(80, PostList(5, QStringLiteral("S"), 0,
+                          {
+                              {1, 0, 9, "equal", "ann", {}, 1, 9.5},       // neither new
+                              {2, 0, 10, "later", "ann", {}, 1, 10},        // both new
+                              {3, 0, 11, "opened", "ann", {}, 2, 12},       // opened, its comment seen
+                              {4, 0, 8, "older", "ann", {}, 1, 12.5},       // the comment is new
+                          }));
+    RVTable* table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(shownPostIds(*table), (std::vector<qint32>{3, 2, 1, 4}));
+    auto styleOf = [&table](int row, int col) { return table->Cell(row, col).doc.items.front().style; };
+    EXPECT_EQ(styleOf(1, 0), 0);
+    EXPECT_EQ(styleOf(1, 3), 0);
+    EXPECT_EQ(styleOf(2, 0), 8);
+    EXPECT_EQ(styleOf(2, 3), 8);
+    EXPECT_EQ(styleOf(3, 0), 0);
+    EXPECT_EQ(styleOf(3, 3), 0);
+    EXPECT_EQ(styleOf(4, 0), 0);
+    EXPECT_EQ(styleOf(4, 3), 8);
+
+    // The opened post's page held a comment only up to 11.9: its later comment stays marked.
+    forum->ViewedPostList.clear();
+    opened.CommentTime = 11.9;
+    forum->ViewedPostList.append(TfForum::PackViewedPost(opened));
+    Dispatch(80, PostList(5, QStringLiteral("S"), 0, {{3, 0, 11, "opened", "ann", {}, 2, 12}}));
+    table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(styleOf(1, 0), 0);
+    EXPECT_EQ(styleOf(1, 3), 8);
+}
+
+TEST_F(BoardTest, ClosingTheWindowStoresWhatItsListsShowedAndMarksStayOffAfterARestart)
+{
+    const std::vector<Post> posts = {{1, 0, 46370.5, "one", "ann", {}, 1, 46370.75}, {2, 0, 46371.5, "two"}};
+    Dispatch(80, PostList(6, QStringLiteral("Talk"), 0, posts));
+    RVTable* table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Cell(1, 0).doc.items.front().style, 8);
+    EXPECT_EQ(table->Cell(2, 3).doc.items.front().style, 8);
+    // Nothing is stored while the window is open.
+    EXPECT_FALSE(QFile::exists(RecordPath()));
+    forum->show();
+    forum->close();
+    EXPECT_TRUE(forum->SeenSectionList.isEmpty());
+    EXPECT_EQ(FileBytes(RecordPath()), VisitRecord(46371.5, 46370.75, {{6, 46371.5, 46370.75}}));
+
+    // The program starts again: the account's record comes from the file.
+    delete forum;
+    forum = nullptr;
+    fForum = nullptr;
+    Accounts.BoardCache.clear();
+    hvAccounts reloaded;
+    reloaded.Count = 1;
+    reloaded.SavedAccounts[0].Login = QStringLiteral("me");
+    reloaded.SelectAccount(0);
+    Accounts.BoardCache = reloaded.BoardCache;
+    forum = new TfForum();
+    fForum = forum;
+    Dispatch(80, PostList(6, QStringLiteral("Talk"), 0, posts));
+    table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    for (int r = 1; r < table->RowCount(); ++r)
+        for (int c : {0, 3})
+            EXPECT_EQ(table->Cell(r, c).doc.items.front().style, 0) << r << "," << c;
+}
+
+TEST_F(BoardTest, CopiedLinksNameTheBoardASectionAsASectionOrAPost)
+{
+    forum->CurrentSectionId = 1;
+    forum->CurrentPostId = 10;
+    forum->SetNavigation(QStringLiteral("News"), QStringLiteral("Hello"));
+    struct Case {
+        int kind;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, QString()},
+        {1, QStringLiteral("[url=/bboard: list]Bulletin Board[/url]")},
+        {2, QStringLiteral("[url=/bboard: section 01000000]News[/url]")},
+        {3, QStringLiteral("[url=/bboard: 0a000000]Hello[/url]")},
+    };
+    for (const Case& c : cases) {
+        forum->CopyLinkKind = c.kind;
+        forum->CopySectionId = forum->CurrentSectionId;
+        forum->CopyPostId = forum->CurrentPostId;
+        EXPECT_EQ(forum->CopyLinkText(), c.text) << c.kind;
+    }
+    forum->SetNavigation(QString(), QStringLiteral("Hello"));
+    forum->CopyLinkKind = 2;
+    EXPECT_EQ(forum->CopyLinkText(), QStringLiteral("[url=/bboard: section 01000000]Bulletin Board[/url]"));
+    QGuiApplication::clipboard()->clear();
+    forum->miCopyPostLinkClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("[url=/bboard: section 01000000]Bulletin Board[/url]"));
+}
+
+TEST_F(BoardTest, ARightClickOnTheBarPicksTheLinkUnderThePointerAndNothingBetween)
+{
+    forum->SetNavigation(QStringLiteral("News"), QStringLiteral("Hello"));
+    const int* e = forum->LinkExtents;
+    ASSERT_GT(e[0], 1);
+    ASSERT_GT(e[1], e[0]);
+    ASSERT_GT(e[2], e[1] + 1);
+    ASSERT_GT(e[3], e[2]);
+    ASSERT_GT(e[4], e[3] + 1);
+    const std::pair<int, int> cases[] = {
+        {0, 0},        {1, 1},        {e[0] - 1, 1}, {e[0], 0},     {e[1], 0}, {e[1] + 1, 2},
+        {e[2] - 1, 2}, {e[2], 0},     {e[3], 0},     {e[3] + 1, 3}, {e[4] - 1, 3}, {e[4], 0},
+    };
+    for (const auto& [x, kind] : cases)
+        EXPECT_EQ(forum->CopyLinkKindAt(x), kind) << x;
+    // Only a post title: links 1 and 3.
+    forum->SetNavigation(QString(), QStringLiteral("Hello"));
+    EXPECT_EQ(forum->LinkExtents[1], 0);
+    EXPECT_EQ(forum->LinkExtents[2], 0);
+    EXPECT_EQ(forum->CopyLinkKindAt(forum->LinkExtents[3] + 1), 3);
+    forum->SetNavigation(QString(), QString());
+    EXPECT_FALSE(forum->pNavigation->isVisibleTo(forum));
+}
+
+TEST_F(BoardTest, BoardLinksInChatTextOpenTheListASectionOrAPost)
+{
+    struct Case {
+        const char* link;
+        const char* hex;   // the 208 sent, or "" for none
+    };
+    const Case cases[] = {
+        {"/bboard: list", "0a"},
+        {"/bboard: 0a000000", "0d0a000000" "0000" "0a00" "01"},
+        {"/bboard: section 01000000", "0b01000000"},
+        {"/bboard:section 02000000 ", "0b02000000"},
+        {"/bboard: section 0100000", ""},
+        {"/bboard: abc", ""},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        now += 60000;
+        client->FollowInternalLink(QString::fromLatin1(c.link), 1);
+        const auto got = SentWith(208);
+        if (*c.hex == 0) {
+            EXPECT_TRUE(got.empty()) << c.link;
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u) << c.link;
+        EXPECT_EQ(got[0].second.toHex(), QByteArray(c.hex)) << c.link;
+        EXPECT_TRUE(forum->isVisible()) << c.link;
+        forum->hide();
+    }
+}

@@ -1,0 +1,189 @@
+// The board window against the test server over loopback, with the real frames and cipher: the
+// login announces the newest post, the section list and a section's post list come as code 80
+// and are opened by clicks on their names, a section the user may not read is refused, and what
+// was seen stays seen after the window closed.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/ServerOptions.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/messages/TfForum.h"
+#include "richview/RVDocument.h"
+#include "richview/RichView.h"
+#include "tests/support/ConnectionRig.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/TestServerBoard.h"
+
+namespace {
+
+class BoardPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Listen());
+        formBefore = fChatClient;
+        fChatClient = &c;
+        sServerOptions = ServerOptionsRecord();
+        ChatUsers.Clear();
+        Accounts.BoardCache.clear();
+        c.CreateTextStyles();
+        forum = new TfForum();
+        fForum = forum;
+        forum->resize(700, 500);
+        c.ConnSettings.Server_address = server.Address();
+        c.PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
+        rig.ExpectNewConnection();
+        c.Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.Connected && c.ServerVersion == server.ServerVersion; }));
+        c.SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
+        ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.OutOfSession; }));
+    }
+
+    void TearDown() override
+    {
+        delete forum;
+        fForum = nullptr;
+        ChatUsers.Clear();
+        Accounts.BoardCache.clear();
+        fChatClient = formBefore;
+    }
+
+    RVTable* Table()
+    {
+        for (int i = 0; i < forum->rvForumWindow->ItemCount(); ++i)
+            if (forum->rvForumWindow->GetItemType(i) == RVItemType::Table)
+                return forum->rvForumWindow->GetTable(i);
+        return nullptr;
+    }
+
+    // Waits for a reply of this view kind that replaced the waiting text with a table.
+    bool WaitForTable(int viewKind)
+    {
+        return testpeer::PumpUntil([&] { return forum->ViewKind == viewKind && Table() != nullptr; });
+    }
+
+    // Clicks the first item of a table cell where the user sees it.
+    void ClickCell(int row, int col)
+    {
+        RichView& v = *forum->rvForumWindow;
+        v.DocumentHeight();
+        ASSERT_TRUE(v.Doc().paras[0].layout && v.Doc().paras[0].layout->table);
+        RVTable* table = Table();
+        const QRect cell = v.Doc().paras[0].layout->table->cellRects[size_t(row * table->ColCount() + col)];
+        // The item's first characters: inside the cell's padding, on its first line.
+        QPoint at = cell.topLeft() + QPoint(table->CellPadding + 4, table->CellPadding + 4);
+        for (int dy = 0; dy < cell.height(); ++dy) {
+            const RVHitResult hit = v.HitTest(at + QPoint(0, dy));
+            if (hit.row == row && hit.col == col && hit.cellItem == 0) {
+                at += QPoint(0, dy);
+                break;
+            }
+        }
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    QStringList SectionNames()
+    {
+        QStringList names;
+        RVTable* t = Table();
+        for (int r = 1; t && r < t->RowCount(); ++r)
+            names << t->Cell(r, 0).doc.items.front().text;
+        return names;
+    }
+
+    QByteArray LastSent(int command) const
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->first == command)
+                return it->second;
+        return QByteArray();
+    }
+
+    TestServer server;
+    ConnectionRig rig;
+    TfChatClient& c = *rig.client;
+    TfChatClient* formBefore = nullptr;
+    TfForum* forum = nullptr;
+    QList<QPair<int, QByteArray>> sent;
+};
+
+}  // namespace
+
+TEST_F(BoardPeer, TheSectionListComesFromTheServerAndTheBoardButtonLosesItsNewLook)
+{
+    // The login announced a newest post the account has not seen.
+    EXPECT_TRUE(c.BoardNewPosts);
+    forum->show();
+    forum->RequestSections();
+    EXPECT_EQ(LastSent(208).toHex(), QByteArray("0a"));
+    ASSERT_TRUE(WaitForTable(0));
+    EXPECT_EQ(SectionNames(), (QStringList{"News", "Talk", "Empty", "Staff"}));
+    RVTable* t = Table();
+    // News: its description in two paragraphs; Empty: nothing posted.
+    ASSERT_EQ(t->Cell(1, 0).doc.ItemCount(), 3);
+    EXPECT_EQ(t->Cell(1, 0).doc.items[2].text, QStringLiteral("Read it first."));
+    EXPECT_EQ(t->Cell(3, 1).doc.items.front().text, QStringLiteral("-"));
+    EXPECT_EQ(t->Cell(2, 1).doc.items.front().text, TfForum::BoardTimeText(46373.5));
+    EXPECT_EQ(t->Cell(2, 1).doc.items.front().style, 8);
+    EXPECT_EQ(t->Cell(2, 2).doc.items[1].text, QStringLiteral("carl"));
+    EXPECT_FALSE(c.BoardNewPosts);
+    EXPECT_DOUBLE_EQ(forum->GetVisitTimes(true, 0).Post, 46373.5);
+}
+
+TEST_F(BoardPeer, ClickingASectionOpensItsPostsAndClickingARefusedOneShowsTheRefusal)
+{
+    forum->show();
+    forum->RequestSections();
+    ASSERT_TRUE(WaitForTable(0));
+    ClickCell(2, 0);  // "Talk"
+    EXPECT_EQ(LastSent(208).toHex(), QByteArray("0b02000000"));
+    ASSERT_TRUE(WaitForTable(1));
+    EXPECT_EQ(forum->CurrentSectionId, 2);
+    EXPECT_EQ(forum->NavSectionName, QStringLiteral("Talk"));
+    RVTable* t = Table();
+    ASSERT_EQ(t->RowCount(), 3);
+    EXPECT_EQ(t->Cell(1, 1).doc.items.back().text, QStringLiteral("Hello everyone"));
+    EXPECT_EQ(t->Cell(2, 1).doc.items.back().text, QStringLiteral("Which day suits you?"));
+    EXPECT_EQ(t->Cell(1, 2).doc.items.front().text, QStringLiteral("2"));
+    EXPECT_TRUE(forum->pButtons->isVisible());
+
+    forum->llNavigation1LinkClick(QStringLiteral("1"));
+    ASSERT_TRUE(WaitForTable(0));
+    rig.Advance(60000);
+    ClickCell(4, 0);  // "Staff"
+    EXPECT_EQ(LastSent(208).toHex(), QByteArray("0b04000000"));
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        return forum->rvForumWindow->ItemCount() == 1
+            && forum->rvForumWindow->GetItemText(0) == c.GetLangString(QStringLiteral("Board"), 30);
+    }));
+}
+
+TEST_F(BoardPeer, PostsSeenBeforeTheWindowClosedAreNotNewOnTheNextVisit)
+{
+    forum->show();
+    forum->RequestSection(2);
+    ASSERT_TRUE(WaitForTable(1));
+    RVTable* t = Table();
+    EXPECT_EQ(t->Cell(1, 0).doc.items.front().style, 8);
+    EXPECT_EQ(t->Cell(1, 3).doc.items.front().style, 8);
+    forum->close();
+    forum->show();
+    forum->RequestSection(2);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 1 && Table() != nullptr; }));
+    t = Table();
+    for (int r = 1; r < t->RowCount(); ++r) {
+        EXPECT_EQ(t->Cell(r, 0).doc.items.front().style, 0) << r;
+        EXPECT_EQ(t->Cell(r, 3).doc.items.front().style, 0) << r;
+    }
+    // Another section is still new.
+    forum->RequestSection(1);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->CurrentSectionId == 1 && Table() != nullptr; }));
+    EXPECT_EQ(Table()->Cell(1, 0).doc.items.front().style, 8);
+}
