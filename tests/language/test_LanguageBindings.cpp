@@ -623,8 +623,9 @@ TEST_F(LanguageBindingsTest, UserListAndInputMenusFollowTheLanguage)
     }
     // Separators keep their place and take no text.
     for (int tag : {102, 105, 108, 109, 192})
-        if (QAction* action = UsersListMain.OptionItem(tag))
+        if (QAction* action = UsersListMain.OptionItem(tag)) {
             EXPECT_TRUE(action->isSeparator()) << tag;
+        }
 
     // The input-text menu of the chat editors: every captioned item now reads from the new file.
     int captioned = 0;

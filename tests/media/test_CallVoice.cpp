@@ -219,13 +219,16 @@ TEST_F(VoiceTest, ThePeersVersionAndTheCompressionSettingChooseRawOrSpeexVoice)
         const callmedia::Datagram m = callmedia::Parse(got.first());
         ASSERT_TRUE(m.valid);
         EXPECT_EQ(m.kind, k.kind);
-        if (k.kind == callmedia::kKindPcm)
+        if (k.kind == callmedia::kKindPcm) {
             EXPECT_EQ(m.durationMs, 160) << "one buffer of 10240 bytes";
+        }
         // Quality 1 (compression 3) makes far smaller frames than quality 10.
-        if (k.compression == 3)
+        if (k.compression == 3) {
             EXPECT_LT(m.body.size(), 500);
-        if (k.compression == 4)
+        }
+        if (k.compression == 4) {
             EXPECT_GT(m.body.size(), 700);
+        }
         CallPeers[0].window->close();
         video->close();
         testpeer::PumpFor(20);

@@ -295,7 +295,9 @@ TEST_F(EnforcedSettingsTest, ACutEntryIsNeverReadAsTheExitByte) {
         Dispatch(92, c.body);
         EXPECT_TRUE(State().IsLocked(QStringLiteral("cbShowSmiles")));
         EXPECT_EQ(client->ExitHidden, c.hidden);
-        if (!c.hidden) EXPECT_EQ(State().MainSettingsSaves, 0);
+        if (!c.hidden) {
+            EXPECT_EQ(State().MainSettingsSaves, 0);
+        }
     }
     client->DataFolder.clear();
 }

@@ -444,8 +444,9 @@ TEST_F(MainCommands, SkinsSubmenuIsRebuiltWhenTheMenuOpens)
         names.append(a->text());
     EXPECT_TRUE(names.contains(QStringLiteral("Modern")));
     for (QAction* a : form->SkinMenuItems)
-        if (a->text() == QLatin1String("Modern"))
+        if (a->text() == QLatin1String("Modern")) {
             EXPECT_TRUE(a->isChecked());
+        }
     EXPECT_TRUE(form->SkinMenuItems[first - 2]->isSeparator());
     EXPECT_EQ(form->SkinMenuItems.last()->text(), form->GetLangString(QStringLiteral("MainWindow"), 83));
     EXPECT_EQ(form->SkinMenuItems.last()->text(), QStringLiteral("More skins on the web site"));
