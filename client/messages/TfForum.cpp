@@ -493,7 +493,10 @@ void TfForum::rvForumWindowMouseUp(Qt::MouseButton button, const QPoint& pos)
         return;
     int item = -1;
     const QByteArray tag = TagAt(pos, &item);
+    // A picture shown twice (in the post and in a comment) toggles where it was clicked.
+    ClickedCellItem = {hit.item, hit.row, hit.col, hit.cellItem};
     ActOnTag(tag, item);
+    ClickedCellItem = {};
 }
 
 void TfForum::ActOnTag(const QByteArray& tag, int item)

@@ -168,6 +168,8 @@ public:
     void ShowEditor();
     // A thumbnail becomes its full picture (from the cache or fetched), a full picture its thumbnail.
     void TogglePicture(const QByteArray& tag);
+    // The table cell item of the left click being handled, if any.
+    hvBoardPostView::sPlace ClickedCellItem;
     // The attachment actions; chosenPath stands for the save dialog's answer when not empty.
     void AttachmentAction(int kind, const QByteArray& key, const QString& chosenPath = QString());
 

@@ -135,6 +135,16 @@ bool findTaggedCellItem(const RichView& view, const QByteArray& tag, hvBoardPost
     return false;
 }
 
+bool cellItemHasTag(const RichView& view, const hvBoardPostView::sPlace& place, const QByteArray& tag)
+{
+    const RVTable* table = view.ValidItem(place.TableItem) ? view.GetTable(place.TableItem) : nullptr;
+    if (!table || place.Row < 0 || place.Row >= table->RowCount() || place.Col < 0 || place.Col >= table->ColCount())
+        return false;
+    const RVDocData& doc = table->Cell(place.Row, place.Col).doc;
+    return place.CellItem >= 0 && place.CellItem < doc.ItemCount()
+        && UnpackBytesFromStringW(doc.items[size_t(place.CellItem)].tag) == tag;
+}
+
 // The file an attachment names is written only under its last path component, inside the
 // received-files folder, and never over another file (a numbered name is taken instead).
 QString writeBoardAttachment(const QByteArray& bytes, const QString& name)
@@ -156,8 +166,8 @@ QString writeBoardAttachment(const QByteArray& bytes, const QString& name)
 
 void TfForum::TogglePicture(const QByteArray& tag)
 {
-    hvBoardPostView::sPlace place;
-    if (!findTaggedCellItem(*rvForumWindow, tag, place))
+    hvBoardPostView::sPlace place = ClickedCellItem;
+    if (!cellItemHasTag(*rvForumWindow, place, tag) && !findTaggedCellItem(*rvForumWindow, tag, place))
         return;
     hvDataGet d;
     d.SetData(tag);

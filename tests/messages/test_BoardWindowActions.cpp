@@ -338,6 +338,57 @@ TEST_F(BoardWindowActions, AThumbnailIsFetchedOrTakenFromTheCacheAndSwitchesBack
     EXPECT_EQ(kind, TfForum::tagThumbnail);
 }
 
+TEST_F(BoardWindowActions, APictureShownTwiceTogglesWhereItWasClicked)
+{
+    const QByteArray id(16, 'e');
+    const QByteArray thumb = testpeer::SolidJpeg(40, 30, Qt::red);
+    boardbytes::Post p;
+    p.postId = 64;
+    p.pictures = {{id, thumb}};
+    p.comments = {{900, false, 1, QStringLiteral("bob"), {}, 0, {}, QStringLiteral("the same one"), {{id, thumb}}}};
+    Show(p);
+    StoreCachedFile(testpeer::SolidJpeg(120, 90, Qt::red), BinToHex16(id), QStringLiteral("hvpic"));
+    // Where the two copies sit, in the order of the view.
+    std::vector<std::pair<hvBoardPostView::sPlace, int>> copies;
+    const RichView& v = *forum->rvForumWindow;
+    const auto scan = [&] {
+        copies.clear();
+        for (int item = 0; item < v.ItemCount(); ++item) {
+            const RVTable* table = v.GetTable(item);
+            if (!table) continue;
+            for (int row = 0; row < table->RowCount(); ++row)
+                for (int col = 0; col < table->ColCount(); ++col) {
+                    const RVDocData& doc = table->Cell(row, col).doc;
+                    for (int i = 0; i < doc.ItemCount(); ++i) {
+                        QByteArray rest;
+                        const int k = BoardLinkTagKind(doc.items[size_t(i)].tag, &rest);
+                        if ((k == 20 || k == 22) && rest == PackStringA8(id))
+                            copies.push_back({{item, row, col, i}, k});
+                    }
+                }
+        }
+    };
+    scan();
+    ASSERT_EQ(copies.size(), 2u);
+    // The click on the comment's copy changes that copy only.
+    forum->ClickedCellItem = copies[1].first;
+    forum->PostItemJump(-1, ActionTag(TfForum::tagThumbnail, PackStringA8(id)));
+    scan();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].second, TfForum::tagThumbnail);
+    EXPECT_EQ(copies[1].second, TfForum::tagFullPicture);
+    // A remembered place one item past the picture is not taken for it: the first copy changes.
+    hvBoardPostView::sPlace past = copies[1].first;
+    past.CellItem += 1;
+    forum->ClickedCellItem = past;
+    forum->PostItemJump(-1, ActionTag(TfForum::tagThumbnail, PackStringA8(id)));
+    scan();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].second, TfForum::tagFullPicture);
+    EXPECT_EQ(copies[1].second, TfForum::tagFullPicture);
+    forum->ClickedCellItem = {};
+}
+
 TEST_F(BoardWindowActions, ABlockedQueryLeavesTheThumbnailAndSendsNothing)
 {
     const QByteArray idC(16, 'c'), idD(16, 'd');
