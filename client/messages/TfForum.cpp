@@ -6,6 +6,7 @@
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -14,6 +15,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguageBindings.h"
+#include "client/messages/TfAddBulletin.h"
 #include "client/shell/WindowPositions.h"
 #include "richview/RVGraphic.h"
 #include "richview/RVStyle.h"
@@ -23,6 +25,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,7 +37,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolTip>
+#include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TfForum* fForum = nullptr;
 
@@ -126,7 +132,7 @@ TfForum::TfForum(QWidget* parent) : QWidget(parent)
     connect(miCopy, &QAction::triggered, this, [this] { miCopyClick(); });
     connect(miCopyPicture, &QAction::triggered, this, [this] { miCopyPictureClick(); });
     connect(miCopyPostLink, &QAction::triggered, this, [this] { miCopyPostLinkClick(); });
-    // Saving a picture waits for the post view's pictures.
+    connect(miSavePictureAs, &QAction::triggered, this, [this] { miSavePictureAsClick(); });
 
     connect(btAddPost, &QPushButton::clicked, this, [this] { btAddPostClick(); });
     connect(llNavigation1, &QLabel::linkActivated, this, [this](const QString& link) { llNavigation1LinkClick(link); });
@@ -400,9 +406,53 @@ void TfForum::miCopyPictureClick()
         QGuiApplication::clipboard()->setImage(PictureHolder->CurrentImage());
 }
 
+void TfForum::HoldPicture(const std::shared_ptr<RVGraphic>& graphic, const QByteArray& tag)
+{
+    PictureHolder = graphic;
+    PictureHolderKind.clear();
+    if (!graphic || graphic->IsPlaceholder())
+        return;
+    const int kind = tag.isEmpty() ? 0 : quint8(tag[0]);
+    const QByteArray format = graphic->SourceFormat();
+    // The post's own pictures are JPEG pictures, whatever the view decoded them to.
+    if (kind == tagThumbnail || kind == tagFullPicture || format == "jpeg" || format == "jpg")
+        PictureHolderKind = QStringLiteral("jpg");
+    else if (format == "bmp")
+        PictureHolderKind = QStringLiteral("bmp");
+    else if (format == "gif")
+        PictureHolderKind = QStringLiteral("gif");
+}
+
+void TfForum::miSavePictureAsClick(const QString& chosenPath)
+{
+    if (!PictureHolder || PictureHolderKind.isEmpty())
+        return;
+    const QString ext = PictureHolderKind;
+    QString path = chosenPath;
+    if (path.isEmpty()) {
+        const QString filter = ext == QLatin1String("jpg")   ? QStringLiteral("JPEG Image (*.jpg)")
+                               : ext == QLatin1String("bmp") ? QStringLiteral("BMP Image (*.bmp)")
+                                                             : QStringLiteral("GIF Image (*.gif)");
+        path = QFileDialog::getSaveFileName(fChatClient, QString(), QString(), filter);
+    }
+    if (path.isEmpty())
+        return;
+    if (GetNormalisedExtension(path) != ext)
+        path += QLatin1Char('.') + ext;
+    const QByteArray source = PictureHolder->SourceBytes();
+    if (!source.isEmpty()) {
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(source);
+        return;
+    }
+    const QImage image = PictureHolder->CurrentImage();
+    image.save(path, ext == QLatin1String("jpg") ? "JPEG" : ext == QLatin1String("bmp") ? "BMP" : "GIF");
+}
+
 // ---- the view's items ----
 
-QByteArray TfForum::TagAt(const QPoint& pos, int* item, RVItemType* type)
+QByteArray TfForum::TagAt(const QPoint& pos, int* item, RVItemType* type, std::shared_ptr<RVGraphic>* graphic)
 {
     const RVHitResult hit = rvForumWindow->HitTest(pos);
     if (item)
@@ -423,6 +473,8 @@ QByteArray TfForum::TagAt(const QPoint& pos, int* item, RVItemType* type)
     }
     if (type)
         *type = it->type;
+    if (graphic)
+        *graphic = it->data ? it->data->graphic : nullptr;
     return UnpackBytesFromStringW(it->tag);
 }
 
@@ -441,7 +493,10 @@ void TfForum::rvForumWindowMouseUp(Qt::MouseButton button, const QPoint& pos)
         return;
     int item = -1;
     const QByteArray tag = TagAt(pos, &item);
+    // A picture shown twice (in the post and in a comment) toggles where it was clicked.
+    ClickedCellItem = {hit.item, hit.row, hit.col, hit.cellItem};
     ActOnTag(tag, item);
+    ClickedCellItem = {};
 }
 
 void TfForum::ActOnTag(const QByteArray& tag, int item)
@@ -514,9 +569,10 @@ void TfForum::rvForumWindowRVMouseDown(Qt::MouseButton button, const QPoint& pos
         return;
     }
     RVItemType type = RVItemType::Text;
-    const QByteArray tag = TagAt(pos, nullptr, &type);
+    std::shared_ptr<RVGraphic> graphic;
+    const QByteArray tag = TagAt(pos, nullptr, &type, &graphic);
     if (type == RVItemType::Picture || type == RVItemType::HotPicture) {
-        // The picture's graphic is copied when the post view draws pictures; that waits for it.
+        HoldPicture(graphic, tag);
         pmPicture->popup(QCursor::pos());
         return;
     }
@@ -603,12 +659,55 @@ QString TfForum::HintOfTag(const QByteArray& tag) const
 
 void TfForum::btAddPostClick()
 {
-    // Waits for the post editor.
+    if (!fAddBulletin)
+        return;
+    fAddBulletin->setWindowTitle(lang(21));
+    fAddBulletin->pcPost->setTabText(fAddBulletin->pcPost->indexOf(fAddBulletin->tsText), lang(5));
+    fAddBulletin->SectionId = CurrentSectionId;
+    fAddBulletin->PostId = CurrentPostId;
+    fAddBulletin->SetPostMode();
+    ShowEditor();
 }
 
 void TfForum::AddCommentClick()
 {
-    // Waits for the post editor.
+    if (!fAddBulletin)
+        return;
+    fAddBulletin->setWindowTitle(lang(22));
+    fAddBulletin->pcPost->setTabText(fAddBulletin->pcPost->indexOf(fAddBulletin->tsText), lang(17));
+    fAddBulletin->SectionId = CurrentSectionId;
+    fAddBulletin->PostId = CurrentPostId;
+    fAddBulletin->SetCommentMode();
+    ShowEditor();
+}
+
+void TfForum::EditPostOrComment(bool post, qint32 commentId)
+{
+    if (!fAddBulletin)
+        return;
+    fAddBulletin->SectionId = CurrentSectionId;
+    fAddBulletin->PostId = CurrentPostId;
+    hvDataGet d;
+    d.SetData(StoredPostReply);
+    if (post) {
+        fAddBulletin->SetPostMode();
+        fAddBulletin->LoadPostForEdit(d);
+    } else {
+        fAddBulletin->CommentId = commentId;
+        fAddBulletin->SetCommentMode();
+        fAddBulletin->LoadCommentForEdit(d);
+    }
+    ShowEditor();
+}
+
+void TfForum::ShowEditor()
+{
+    // An ordinary window that stays in front of the board window, which remains usable.
+    fAddBulletin->show();
+    if (QWindow* editor = fAddBulletin->windowHandle())
+        editor->setTransientParent(window()->windowHandle());
+    fAddBulletin->raise();
+    fAddBulletin->activateWindow();
 }
 
 // ---- the window ----
@@ -733,7 +832,7 @@ void TfForum::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     recordPlacement();
-    // The poll answers' widths follow the view once polls are drawn; that waits for the polls.
+    // The poll answers need nothing here: their items take the view's width at every layout.
 }
 
 void TfForum::moveEvent(QMoveEvent* event)

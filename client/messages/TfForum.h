@@ -145,16 +145,33 @@ public:
     void ActOnTag(const QByteArray& tag, int item);
     QString HintOfTag(const QByteArray& tag) const;
     // The tag of the item at a point of the view, inside a table cell too.
-    QByteArray TagAt(const QPoint& pos, int* item = nullptr, RVItemType* type = nullptr);
+    QByteArray TagAt(const QPoint& pos, int* item = nullptr, RVItemType* type = nullptr,
+                     std::shared_ptr<RVGraphic>* graphic = nullptr);
     void rvForumWindowRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item);
     QString rvForumWindowItemHint(int item);
     void miCopyLinkClick();
     void miCopyClick();
     void miCopyPictureClick();
+    // chosenPath stands for the save dialog's answer when not empty.
+    void miSavePictureAsClick(const QString& chosenPath = QString());
+    // The right-clicked picture, kept for the picture menu.
+    void HoldPicture(const std::shared_ptr<RVGraphic>& graphic, const QByteArray& tag);
+    // The file kind of the held picture ("jpg", "bmp", "gif"), empty when it cannot be saved.
+    QString PictureHolderKind;
     void miCopyPostLinkClick();
     void AddCommentClick();
     // Clicks on the post view's own items (pictures, edit icons, pages, attachments, polls).
     void PostItemJump(int item, const QByteArray& tag);
+    // Opens the editor on the shown post, or on one of its comments, for editing.
+    void EditPostOrComment(bool post, qint32 commentId);
+    // Shows the editor in front of the board window.
+    void ShowEditor();
+    // A thumbnail becomes its full picture (from the cache or fetched), a full picture its thumbnail.
+    void TogglePicture(const QByteArray& tag);
+    // The table cell item of the left click being handled, if any.
+    hvBoardPostView::sPlace ClickedCellItem;
+    // The attachment actions; chosenPath stands for the save dialog's answer when not empty.
+    void AttachmentAction(int kind, const QByteArray& key, const QString& chosenPath = QString());
 
     // ---- the post view (TfForumPost.cpp) ----
     // Draws the post from StoredPostReply, its poll as results or as the voting form.

@@ -1,7 +1,15 @@
 #include "client/messages/TfForum.h"
 
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatFileStore.h"
+#include "client/chat/LinkFollowing.h"
 #include "client/chat/files/FileCache.h"
+#include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/shell/DesktopOpen.h"
+#include "richview/RVGraphic.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
@@ -14,6 +22,9 @@
 #include "client/shell/hvGraphics.h"
 #include "richview/RichView.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 
 // The post view: one post with its poll, pictures, attachments and a page of comments.
@@ -98,16 +109,201 @@ void TfForum::ShowPostPicture(hvDataGet& data)
     PostView.ShowFullPicture(*rvForumWindow, picture);
 }
 
+namespace {
+
+// Where an item with exactly this tag sits in the post's tables.
+bool findTaggedCellItem(const RichView& view, const QByteArray& tag, hvBoardPostView::sPlace& place)
+{
+    for (int item = 0; item < view.ItemCount(); ++item) {
+        const RVTable* table = view.GetTable(item);
+        if (!table)
+            continue;
+        for (int row = 0; row < table->RowCount(); ++row) {
+            for (int col = 0; col < table->ColCount(); ++col) {
+                const RVTableCell& cell = table->Cell(row, col);
+                if (cell.Covered)
+                    continue;
+                for (int i = 0; i < cell.doc.ItemCount(); ++i) {
+                    if (UnpackBytesFromStringW(cell.doc.items[size_t(i)].tag) == tag) {
+                        place = {item, row, col, i};
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool cellItemHasTag(const RichView& view, const hvBoardPostView::sPlace& place, const QByteArray& tag)
+{
+    const RVTable* table = view.ValidItem(place.TableItem) ? view.GetTable(place.TableItem) : nullptr;
+    if (!table || place.Row < 0 || place.Row >= table->RowCount() || place.Col < 0 || place.Col >= table->ColCount())
+        return false;
+    const RVDocData& doc = table->Cell(place.Row, place.Col).doc;
+    return place.CellItem >= 0 && place.CellItem < doc.ItemCount()
+        && UnpackBytesFromStringW(doc.items[size_t(place.CellItem)].tag) == tag;
+}
+
+// The file an attachment names is written only under its last path component, inside the
+// received-files folder, and never over another file (a numbered name is taken instead).
+QString writeBoardAttachment(const QByteArray& bytes, const QString& name)
+{
+    if (!fChatClient)
+        return {};
+    const QString target = UnusedFilePathIn(Composer.GetReceivedFilesFolder(*fChatClient), name);
+    if (target.isEmpty())
+        return {};
+    QFile out(target);
+    if (!out.open(QIODevice::NewOnly) || out.write(bytes) != bytes.size()) {
+        out.remove();
+        return {};
+    }
+    return target;
+}
+
+}  // namespace
+
+void TfForum::TogglePicture(const QByteArray& tag)
+{
+    hvBoardPostView::sPlace place = ClickedCellItem;
+    if (!cellItemHasTag(*rvForumWindow, place, tag) && !findTaggedCellItem(*rvForumWindow, tag, place))
+        return;
+    hvDataGet d;
+    d.SetData(tag);
+    const int kind = d.ReadByte();
+    const QByteArray id = d.ReadStringA8();
+    QImage image;
+    QString newTag;
+    if (kind == tagThumbnail) {
+        QByteArray cached;
+        if (id.size() >= 16)
+            LoadCachedFile(cached, BinToHex16(id.left(16)), QStringLiteral("hvpic"));
+        if (!cached.isEmpty())
+            image = PostView.ScaledPicture(cached);
+        if (!image.isNull()) {
+            newTag = BoardLinkTagText(tagFullPicture, PackStringA8(id));
+        } else {
+            if (!fChatClient || fChatClient->CheckActionRate(4))
+                return;
+            QByteArray p = ByteToBin(20);
+            AppendInt(p, CurrentPostId);
+            AppendStringA8(p, id);
+            fChatClient->SendPacket(208, p);
+            // The placeholder that the server's picture answer fills.
+            rvForumWindow->SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem,
+                                          RVGraphic::Placeholder(), BoardLinkTagText(tagPictureFetching, PackStringA8(id)));
+            rvForumWindow->Format();
+            return;
+        }
+    } else {
+        for (const QByteArray& entry : PostView.PostPictureList) {
+            hvDataGet e;
+            e.SetData(entry);
+            if (e.ReadStringA8() != id)
+                continue;
+            image = PostView.ScaledPicture(e.ReadStringA24());
+            break;
+        }
+        if (image.isNull())
+            return;
+        newTag = BoardLinkTagText(tagThumbnail, PackStringA8(id));
+    }
+    rvForumWindow->SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem, RVGraphic::FromImage(image),
+                                  newTag);
+    rvForumWindow->Format();
+}
+
+void TfForum::AttachmentAction(int kind, const QByteArray& key, const QString& chosenPath)
+{
+    if (!fChatClient)
+        return;
+    TfChatClient& c = *fChatClient;
+    const sServerFileRecord record = UnpackServerFileRecord(key);
+    auto fetch = [&](QByteArray& bytes, QString& name) {
+        const bool ok = Composer.DownloadServerFile(c, 2, key, name, this);
+        if (ok)
+            bytes = Composer.ServerFileData;
+        Composer.ServerFileData.clear();
+        Composer.ServerFileKey.clear();
+        Composer.ServerFileSize = 0;
+        return ok;
+    };
+    QByteArray bytes;
+    QString name;
+    switch (kind) {
+    case tagDownload:
+    case tagShowInFolder: {
+        if (!Composer.CheckSendRights(c, 2) || !fetch(bytes, name))
+            return;
+        const QString path = writeBoardAttachment(bytes, name);
+        if (path.isEmpty())
+            return;
+        if (kind == tagShowInFolder)
+            desktopopen::Open(QFileInfo(path).absolutePath());
+        break;
+    }
+    case tagDownloadAndOpen: {
+        const QString ext = GetNormalisedExtension(record.Name);
+        if (ext == QLatin1String("exe") || ext == QLatin1String("bat") || ext == QLatin1String("cmd")) {
+            if (ShowMessageBox(c.GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
+                != mbResultYes)
+                return;
+        }
+        if (!Composer.CheckSendRights(c, 2) || !fetch(bytes, name))
+            return;
+        const QString path = writeBoardAttachment(bytes, name);
+        if (path.isEmpty())
+            return;
+        // Programs, scripts and desktop launchers are never started: their folder is shown.
+        desktopopen::Open(SafeDesktopTarget(path));
+        break;
+    }
+    case tagSaveAs: {
+        if (!Composer.CheckSendRights(c, 2))
+            return;
+        const QString fileName = SafeReceivedFileName(record.Name);
+        const QString ext = QFileInfo(fileName).suffix();
+        QString path = chosenPath;
+        if (path.isEmpty()) {
+            const QString filter = ext.isEmpty() ? QStringLiteral("All (*)")
+                                                 : QStringLiteral("All (*);;*.%1 (*.%1)").arg(ext);
+            path = QFileDialog::getSaveFileName(fChatClient, QString(), fileName, filter);
+        }
+        if (path.isEmpty())
+            return;
+        if (!ext.isEmpty() && QFileInfo(path).suffix().compare(ext, Qt::CaseInsensitive) != 0)
+            path += QLatin1Char('.') + ext;
+        if (!fetch(bytes, name))
+            return;
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+        break;
+    }
+    default: break;
+    }
+}
+
 void TfForum::PostItemJump(int item, const QByteArray& tag)
 {
     (void)item;
     if (tag.isEmpty())
         return;
-    switch (quint8(tag[0])) {
-    case 100: DrawStoredPost(true); break;
-    case 101: DrawStoredPost(false); break;
-    default:
-        // Pictures, edit icons and attachments wait for the board window's actions on them.
-        break;
+    hvDataGet d;
+    d.SetData(tag);
+    const int kind = d.ReadByte();
+    switch (kind) {
+    case tagThumbnail:
+    case tagFullPicture: TogglePicture(tag); break;
+    case tagEditPost: EditPostOrComment(true, 0); break;
+    case tagEditComment: EditPostOrComment(false, d.ReadInt()); break;
+    case tagDownload:
+    case tagDownloadAndOpen:
+    case tagSaveAs:
+    case tagShowInFolder: AttachmentAction(kind, d.GetRest()); break;
+    case tagPollResults: DrawStoredPost(true); break;
+    case tagPollVoting: DrawStoredPost(false); break;
+    default: break;
     }
 }
