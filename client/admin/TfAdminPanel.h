@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/admin/ForumSections.h"
 #include "client/admin/hvServForceChannels.h"
 #include "client/chat/files/hvUserGroups.h"
 
@@ -337,6 +338,45 @@ public:
     QAction* miALUserInfo = nullptr;
     // Account activation as last loaded: the three activation pages show only while it is on.
     bool ActivationEnabled = false;
+
+    // ---- bulletin-board sections page (TfAdminPanelForum.cpp) ----
+    void FillForumSectionList();
+    void lbForumSectionsClick();
+    void StoreForumSectionEdits();
+    void CheckForumChanges();
+    void UpdateForumControls();
+    void btForumSectionAddClick();
+    void btForumSectionDeleteClick();
+    void btForumSectionMoveClick(int step);
+    // Asks for one name and appends it to the access list.
+    void ForumAccessAddClick(QListWidget* list);
+    void ForumAccessDeleteClick(QListWidget* list);
+    void btForumApplyClick();
+    // The row of lbForumSections that is selected, -1 when none.
+    int SelectedForumRow() const;
+    void SelectForumRow(int row);
+
+    ForumSectionTable ForumSectionsReceived;
+    ForumSectionTable ForumSectionsWorking;
+    bool ForumListRefilling = false;
+    bool ForumSectionChanging = false;
+    bool ForumControlsLoading = false;
+    QListWidget* ForumDeleteTarget = nullptr;
+    QListWidget* lbForumSections = nullptr;
+    QPushButton* btForumSectionAdd = nullptr;
+    QPushButton* btForumSectionDelete = nullptr;
+    QPushButton* btForumSectionUp = nullptr;
+    QPushButton* btForumSectionDown = nullptr;
+    QLineEdit* eForumSectionName = nullptr;
+    QPlainTextEdit* mForumSectionDescription = nullptr;
+    // Reading, posts, comments: the allow-all box, the list and its two buttons.
+    std::array<QCheckBox*, 3> ForumAllowAll{};
+    std::array<QListWidget*, 3> ForumAccessLists{};
+    std::array<QPushButton*, 3> ForumAccessAdd{};
+    std::array<QPushButton*, 3> ForumAccessDelete{};
+    QMenu* pmForumDelete = nullptr;
+    QAction* miForumDelete = nullptr;
+    // ---- end of the bulletin-board sections page ----
 
     // ---- accounts page (TfAdminPanelAccounts.cpp) ----
     void btDownloadAccountsListClick();

@@ -9,29 +9,14 @@ void TfAdminPanel::BuildActivationPage()
     // waits for the account activation page
 }
 
-void TfAdminPanel::BuildForumPage()
-{
-    // waits for the bulletin-board sections page
-}
-
 void TfAdminPanel::LoadActivation(hvDataGet&)
 {
     // waits for the account activation page
 }
 
-void TfAdminPanel::LoadForumSections(hvDataGet&)
-{
-    // waits for the bulletin-board sections page
-}
-
 void TfAdminPanel::FreeActivationRequests()
 {
     // waits for the account activation page
-}
-
-void TfAdminPanel::FreeForumSections()
-{
-    // waits for the bulletin-board sections page
 }
 
 void TfAdminPanel::tsActivationShow()
