@@ -4,21 +4,6 @@
 
 #include "client/foundation/wire/hvDataGet.h"
 
-void TfAdminPanel::BuildActivationPage()
-{
-    // waits for the account activation page
-}
-
-void TfAdminPanel::LoadActivation(hvDataGet&)
-{
-    // waits for the account activation page
-}
-
-void TfAdminPanel::FreeActivationRequests()
-{
-    // waits for the account activation page
-}
-
 void TfAdminPanel::tsActivationShow()
 {
     if (Tag(tabActivation) != 1)
