@@ -118,7 +118,7 @@ void TfAdminPanel::BuildActivationPage()
     gbCurrentActUser->setObjectName(QStringLiteral("gbCurrentActUser"));
     auto* details = new QVBoxLayout(gbCurrentActUser);
     auto* hidLabel = new QLabel(gbCurrentActUser);
-    hidLabel->setObjectName(QStringLiteral("lbCurrentActUserHardwareID"));
+    hidLabel->setObjectName(QStringLiteral("leCurrentActUserHardwareID_label"));
     details->addWidget(hidLabel);
     leCurrentActUserHardwareID = new QLineEdit(gbCurrentActUser);
     leCurrentActUserHardwareID->setObjectName(QStringLiteral("leCurrentActUserHardwareID"));
@@ -276,6 +276,27 @@ void TfAdminPanel::BuildActivationPage()
     connect(btAuthorisationTypeApply, &QPushButton::clicked, this, &TfAdminPanel::btAuthorisationTypeApplyClick);
     connect(btActivationExceptionAdd, &QPushButton::clicked, this, &TfAdminPanel::btActivationExceptionAddClick);
     connect(btActivationExceptionRemove, &QPushButton::clicked, this, &TfAdminPanel::btActivationExceptionRemoveClick);
+    auto* exceptionMenu = new QMenu(this);
+    exceptionMenu->setObjectName(QStringLiteral("pmActivationExceptions"));
+    QAction* copyException = exceptionMenu->addAction(QString());
+    copyException->setObjectName(QStringLiteral("miActivationExceptionsCopy"));
+    QAction* deleteException = exceptionMenu->addAction(QString());
+    deleteException->setObjectName(QStringLiteral("miActivationExceptionsDelete"));
+    connect(copyException, &QAction::triggered, this, [this] {
+        if (QListWidgetItem* item = lbActivationExceptions->currentItem())
+            QApplication::clipboard()->setText(item->text());
+    });
+    connect(deleteException, &QAction::triggered, this, &TfAdminPanel::btActivationExceptionRemoveClick);
+    lbActivationExceptions->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbActivationExceptions, &QWidget::customContextMenuRequested, this, [this, exceptionMenu](const QPoint& at) {
+        QListWidgetItem* item = lbActivationExceptions->itemAt(at);
+        if (!item) {
+            lbActivationExceptions->clearSelection();
+            return;
+        }
+        lbActivationExceptions->setCurrentItem(item);
+        exceptionMenu->popup(lbActivationExceptions->viewport()->mapToGlobal(at));
+    });
     UpdateActivationButtons();
 }
 
