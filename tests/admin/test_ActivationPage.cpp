@@ -2,7 +2,9 @@
 // every action sent as packet 220 followed by a reload.
 #include "tests/admin/AdminPagesFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -252,4 +254,75 @@ TEST_F(ActivationPageTest, SettingsApplySendsOnlyRealChangesAndNoRequestsEmpties
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(client->sMainSettings.SoundActivationRequest);
     EXPECT_FALSE(p->btAuthorisationTypeApply->isEnabled());
+}
+
+TEST_F(ActivationPageTest, ExceptionAddStopsAtTheListLimitAndOnOldServers)
+{
+    QList<QByteArray> many;
+    for (int i = 0; i < 254; ++i)
+        many << Hex("0b000000").replace(3, 1, QByteArray(1, char(i)));
+    OpenWith(ActivationReplyBytes(true, QStringLiteral("m"), many, {}));
+    TfAdminPanel* p = fAdminPanel;
+    ASSERT_EQ(p->lbActivationExceptions->count(), 254);
+    // The 255th entry is taken; a 256th is not asked for.
+    WhenModal([] {
+        fInputBox->eText->setText(QStringLiteral("10.1.1.1"));
+        QTest::mouseClick(fInputBox->btOK, Qt::LeftButton);
+    });
+    p->btActivationExceptionAddClick();
+    EXPECT_EQ(p->lbActivationExceptions->count(), 255);
+    EXPECT_TRUE(p->btAuthorisationTypeApply->isEnabled());
+    // Answered only if it were asked, so that a missing limit shows as a 256th entry.
+    WhenModal([] {
+        if (!fInputBox->isVisible())
+            return;
+        fInputBox->eText->setText(QStringLiteral("10.1.1.2"));
+        QTest::mouseClick(fInputBox->btOK, Qt::LeftButton);
+    });
+    p->btActivationExceptionAddClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->lbActivationExceptions->count(), 255);
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // Removing the added entry is no change any more.
+    p->lbActivationExceptions->setCurrentRow(254);
+    p->btActivationExceptionRemoveClick();
+    EXPECT_EQ(p->lbActivationExceptions->count(), 254);
+    EXPECT_FALSE(p->btAuthorisationTypeApply->isEnabled());
+
+    // Version 503 cannot carry exceptions: explained, nothing asked; 504 asks.
+    client->ServerVersion = 503;
+    p->btActivationExceptionAddClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, LangString("System", 33));
+    client->ServerVersion = 504;
+    WhenModal([] { QTest::mouseClick(fInputBox->btCancel, Qt::LeftButton); });
+    p->btActivationExceptionAddClick();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(p->lbActivationExceptions->count(), 254);
+}
+
+TEST_F(ActivationPageTest, TypedMessageIsSentAndTheHintIsNeverSent)
+{
+    OpenWith(ActivationReplyBytes(true, QString(), {}, {}));
+    TfAdminPanel* p = fAdminPanel;
+    p->show();
+    EXPECT_EQ(p->mActivationMessageText->toPlainText(), LangString("Authorisation", 8));
+    EXPECT_EQ(p->ActivationMessageEdited, QString());
+    p->cbActivationRequestSound->click();
+    sent.clear();
+    p->btAuthorisationTypeApplyClick();
+    EXPECT_TRUE(Take(220).empty());
+
+    Reply(2, ActivationReplyBytes(true, QString(), {}, {}));
+    p->pcActivation->setCurrentWidget(p->tsActivationOptions);
+    p->mActivationMessageText->setFocus();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(p->mActivationMessageText, &focusIn);
+    EXPECT_EQ(p->mActivationMessageText->toPlainText(), QString());
+    p->mActivationMessageText->setPlainText(QStringLiteral("ok"));
+    EXPECT_TRUE(p->btAuthorisationTypeApply->isEnabled());
+    sent.clear();
+    QTest::mouseClick(p->btAuthorisationTypeApply, Qt::LeftButton);
+    EXPECT_EQ(Take(220), std::vector<QByteArray>{Hex("0a 01 02 6f00 6b00 00")});
 }
