@@ -184,3 +184,25 @@ TEST_F(ForumPageTest, UnappliedEditsAskBeforeClosing)
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0], Hex("00 01 05000000 00 00 04 4e00 6500 7700 7300 0000 0000 0000 0000"));
 }
+
+TEST_F(ForumPageTest, ARowWithoutASectionReportsAndMovesNothing)
+{
+    // Two sections at one position leave row 1 without a section.
+    OpenWith({{5, 0, 0, "A"}, {9, 0, 0, "B"}});
+    TfAdminPanel* p = fAdminPanel;
+    EXPECT_EQ(ForumRows(p->lbForumSections), (QStringList{"B", ""}));
+    p->lbForumSections->setCurrentRow(1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, "Error 240. Please contact manufacture.");
+    EXPECT_EQ(boxes[0].icon, mbIconError);
+    p->btForumSectionMoveClick(-1);
+    EXPECT_EQ(p->ForumSectionsWorking[0].position, 0);
+    EXPECT_EQ(p->ForumSectionsWorking[1].position, 0);
+    EXPECT_FALSE(p->btForumApply->isEnabled());
+    // An edit on that row is refused the same way.
+    p->eForumSectionName->setText(QStringLiteral("x"));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1].text, "Error 241. Please contact manufacture.");
+    EXPECT_EQ(p->ForumSectionsWorking[0].name, "A");
+    EXPECT_EQ(p->ForumSectionsWorking[1].name, "B");
+}
