@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "client/admin/ForumSections.h"
@@ -166,6 +167,15 @@ void TfAdminPanel::BuildForumPage()
             pmForumDelete->popup(list->viewport()->mapToGlobal(at));
         });
     }
+    // The Delete key acts on the list that has the focus, as the menu would.
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), tsForum, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] {
+        for (QListWidget* list : {lbForumSections, ForumAccessLists[0], ForumAccessLists[1], ForumAccessLists[2]})
+            if (list->hasFocus() && list->isEnabled() && !list->selectedItems().isEmpty()) {
+                ForumDeleteTarget = list;
+                miForumDelete->trigger();
+            }
+    });
     connect(miForumDelete, &QAction::triggered, this, [this] {
         if (ForumDeleteTarget == lbForumSections)
             btForumSectionDeleteClick();

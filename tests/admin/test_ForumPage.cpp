@@ -206,3 +206,25 @@ TEST_F(ForumPageTest, ARowWithoutASectionReportsAndMovesNothing)
     EXPECT_EQ(p->ForumSectionsWorking[0].name, "A");
     EXPECT_EQ(p->ForumSectionsWorking[1].name, "B");
 }
+
+TEST_F(ForumPageTest, DeleteKeyRemovesTheSelectedNamesOfTheFocusedList)
+{
+    OpenWith({{5, 0, 0x01, "A", "", {"ann", "ben"}}});
+    TfAdminPanel* p = fAdminPanel;
+    p->show();
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+    p->lbForumSections->setCurrentRow(0);
+    QListWidget* read = p->ForumAccessLists[0];
+    read->setFocus();
+    read->setCurrentRow(0);
+    QTest::keyClick(read, Qt::Key_Delete);
+    EXPECT_EQ(p->ForumSectionsWorking[0].readList, QStringList{"ben"});
+    EXPECT_TRUE(p->btForumApply->isEnabled());
+    // On the section list, the only section stays (the question is not even asked).
+    p->lbForumSections->setFocus();
+    p->lbForumSections->setCurrentRow(0);
+    QTest::keyClick(p->lbForumSections, Qt::Key_Delete);
+    EXPECT_EQ(p->ForumSectionsWorking.size(), 1u);
+    EXPECT_TRUE(boxes.isEmpty());
+}
