@@ -141,6 +141,13 @@ bool TfAdminPanel::eventFilter(QObject* watched, QEvent* e)
                 pages->setTabText(i, page->windowTitle());
         }
     }
+    // The activation message shows a grey hint while it is empty and not being typed in.
+    if (watched == mActivationMessageText && ActivationMessageEdited.isEmpty()) {
+        if (e->type() == QEvent::FocusIn)
+            ShowActivationMessageHint(false);
+        else if (e->type() == QEvent::FocusOut)
+            ShowActivationMessageHint(true);
+    }
     return QWidget::eventFilter(watched, e);
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "client/admin/ActivationRequests.h"
+#include "client/admin/ForumSections.h"
 #include "client/admin/hvServForceChannels.h"
 #include "client/chat/files/hvUserGroups.h"
 
@@ -337,6 +339,109 @@ public:
     QAction* miALUserInfo = nullptr;
     // Account activation as last loaded: the three activation pages show only while it is on.
     bool ActivationEnabled = false;
+
+    // ---- account activation page (TfAdminPanelActivation.cpp) ----
+    void FillActivationList(QTreeWidget* list, bool processed);
+    void UpdateActivationButtons();
+    void ShowSelectedRequest();
+    int FindActivationRequest(const QString& name) const;
+    // Names of the selected (or all) items of a request list, in list order.
+    QStringList ActivationNames(QTreeWidget* list, bool all) const;
+    void SendActivationCommand(const QByteArray& packet);
+    void btActivateClick(bool all);
+    void btDisactivateClick(bool all);
+    void miDeleteNewActItemClick();
+    // New state of the selected processed requests: 0, 1, 2 (asks the reason) or 3 (delete).
+    void ChangeProcessedState(int state);
+    void pmActUsersPopup();
+    void pmActUsersProcessedPopup();
+    void UpdateActivationSettingsState();
+    void ShowActivationMessageHint(bool hint);
+    void btAuthorisationTypeApplyClick();
+    void btActivationExceptionAddClick();
+    void btActivationExceptionRemoveClick();
+
+    std::vector<sActivationListClient> ActivationRequests;
+    hvIPExceptions ActivationExceptions;
+    bool ActivationRequiredReceived = false;
+    QString ActivationMessageReceived;
+    QString ActivationMessageEdited;
+    bool ActivationMessageUpdating = false;
+    int ActUsersSortColumn = 0;
+    int ActUsersProcessedSortColumn = 1;
+    QTreeWidget* lvActUsers = nullptr;
+    QTreeWidget* lvActUsersProcessed1 = nullptr;
+    QGroupBox* gbCurrentActUser = nullptr;
+    QLineEdit* leCurrentActUserHardwareID = nullptr;
+    QPlainTextEdit* mCurrentActUserIPRegistered = nullptr;
+    QPlainTextEdit* mCurrentActUserHardwareIDRegistered = nullptr;
+    QPlainTextEdit* mCurrentActUserWarningIP = nullptr;
+    QPlainTextEdit* mCurrentActUserMessage = nullptr;
+    QPushButton* btActivate = nullptr;
+    QPushButton* btDisactivate = nullptr;
+    QPushButton* btActivateAll = nullptr;
+    QPushButton* btDisactivateAll = nullptr;
+    QMenu* pmActUsers = nullptr;
+    QAction* miActivate = nullptr;
+    QAction* miDisactivate = nullptr;
+    QMenu* miActUsersCopy = nullptr;
+    QAction* miDeleteNewActItem = nullptr;
+    QMenu* pmActUsersProcessed = nullptr;
+    QMenu* miCopyProcessedActItem = nullptr;
+    QMenu* miChangeStatus = nullptr;
+    QAction* miAccepted = nullptr;
+    QAction* miRejected = nullptr;
+    QAction* miNotProcessed = nullptr;
+    QAction* miDeleteProcessedActItem = nullptr;
+    class QRadioButton* rbActivationOn = nullptr;
+    class QRadioButton* rbActivationOff = nullptr;
+    QPlainTextEdit* mActivationMessageText = nullptr;
+    QListWidget* lbActivationExceptions = nullptr;
+    QPushButton* btActivationExceptionAdd = nullptr;
+    QPushButton* btActivationExceptionRemove = nullptr;
+    QCheckBox* cbActivationRequestSound = nullptr;
+    QPushButton* btPlaySoundActivationRequest = nullptr;
+    QPushButton* btAuthorisationTypeApply = nullptr;
+    // ---- end of the account activation page ----
+
+    // ---- bulletin-board sections page (TfAdminPanelForum.cpp) ----
+    void FillForumSectionList();
+    void lbForumSectionsClick();
+    void StoreForumSectionEdits();
+    void CheckForumChanges();
+    void UpdateForumControls();
+    void btForumSectionAddClick();
+    void btForumSectionDeleteClick();
+    void btForumSectionMoveClick(int step);
+    // Asks for one name and appends it to the access list.
+    void ForumAccessAddClick(QListWidget* list);
+    void ForumAccessDeleteClick(QListWidget* list);
+    void btForumApplyClick();
+    // The row of lbForumSections that is selected, -1 when none.
+    int SelectedForumRow() const;
+    void SelectForumRow(int row);
+
+    ForumSectionTable ForumSectionsReceived;
+    ForumSectionTable ForumSectionsWorking;
+    bool ForumListRefilling = false;
+    bool ForumSectionChanging = false;
+    bool ForumControlsLoading = false;
+    QListWidget* ForumDeleteTarget = nullptr;
+    QListWidget* lbForumSections = nullptr;
+    QPushButton* btForumSectionAdd = nullptr;
+    QPushButton* btForumSectionDelete = nullptr;
+    QPushButton* btForumSectionUp = nullptr;
+    QPushButton* btForumSectionDown = nullptr;
+    QLineEdit* eForumSectionName = nullptr;
+    QPlainTextEdit* mForumSectionDescription = nullptr;
+    // Reading, posts, comments: the allow-all box, the list and its two buttons.
+    std::array<QCheckBox*, 3> ForumAllowAll{};
+    std::array<QListWidget*, 3> ForumAccessLists{};
+    std::array<QPushButton*, 3> ForumAccessAdd{};
+    std::array<QPushButton*, 3> ForumAccessDelete{};
+    QMenu* pmForumDelete = nullptr;
+    QAction* miForumDelete = nullptr;
+    // ---- end of the bulletin-board sections page ----
 
     // ---- accounts page (TfAdminPanelAccounts.cpp) ----
     void btDownloadAccountsListClick();

@@ -4,36 +4,6 @@
 
 #include "client/foundation/wire/hvDataGet.h"
 
-void TfAdminPanel::BuildActivationPage()
-{
-    // waits for the account activation page
-}
-
-void TfAdminPanel::BuildForumPage()
-{
-    // waits for the bulletin-board sections page
-}
-
-void TfAdminPanel::LoadActivation(hvDataGet&)
-{
-    // waits for the account activation page
-}
-
-void TfAdminPanel::LoadForumSections(hvDataGet&)
-{
-    // waits for the bulletin-board sections page
-}
-
-void TfAdminPanel::FreeActivationRequests()
-{
-    // waits for the account activation page
-}
-
-void TfAdminPanel::FreeForumSections()
-{
-    // waits for the bulletin-board sections page
-}
-
 void TfAdminPanel::tsActivationShow()
 {
     if (Tag(tabActivation) != 1)

@@ -141,3 +141,25 @@ TEST_F(ForcePagesTest, ForcedGroupsReplyWithoutSettingsGivesModeZero)
     EXPECT_FALSE(fAdminPanel->btGroupAdd->isEnabled());
     EXPECT_FALSE(fAdminPanel->btForceGroupsApply->isEnabled());
 }
+
+TEST_F(ForcePagesTest, DownIsOffOnTheLastGroupAndUpOnTheFirst)
+{
+    fAdminPanel->OpenTab(QString(), QString(), TfAdminPanel::tabForceChannels);
+    fAdminPanel->pcForce->setCurrentWidget(fAdminPanel->tsForceGroups);
+    Reply(7, adminbytes::ForcedGroupsReply(Hex("02"), {{"g1", {}}, {"g2", {}}, {"g3", {}}}));
+    TfAdminPanel* p = fAdminPanel;
+    const struct {
+        int row;
+        bool up;
+        bool down;
+    } cases[] = {{0, false, true}, {1, true, true}, {2, true, false}};
+    for (const auto& c : cases) {
+        p->lbGroups->setCurrentRow(c.row);
+        EXPECT_EQ(p->btGroupUp->isEnabled(), c.up) << c.row;
+        EXPECT_EQ(p->btGroupDown->isEnabled(), c.down) << c.row;
+    }
+    // A click on the disabled Down of the last row changes nothing.
+    QTest::mouseClick(p->btGroupDown, Qt::LeftButton);
+    EXPECT_EQ(Rows(p->lbGroups), (QStringList{"g1 [0]", "g2 [0]", "g3 [0]"}));
+    EXPECT_FALSE(p->btForceGroupsApply->isEnabled());
+}
