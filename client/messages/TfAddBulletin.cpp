@@ -9,6 +9,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguageBindings.h"
+#include "client/messages/AttachmentUploadSteps.h"
 #include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/TfForum.h"
@@ -723,29 +724,7 @@ bool TfAddBulletin::uploadNewFiles()
 
 void TfAddBulletin::SendNextAttachmentPiece(qint32 offset)
 {
-    QDialog* progress = Composer.ServerFileProgressForm;
-    if (!progress || !fChatClient)
-        return;
-    QProgressBar* bar = progress->findChild<QProgressBar*>();
-    const sUploadStep step = BoardUpload.Next(offset, bar ? bar->value() : -1);
-    if (step.Failed) {
-        // The file went away or shrank: the upload ends unfinished and the post stays in the editor.
-        if (progress->isVisible())
-            progress->done(QDialog::Rejected);
-        const int index = BoardUpload.UploadIndex;
-        if (index >= 0 && index < BoardUpload.Files.size())
-            boardInfo(composerLang("Messages", 19) + QLatin1Char('\n') + BoardUpload.Files[index].Path);
-        return;
-    }
-    if (step.Command != 0)
-        fChatClient->SendPacket(step.Command, step.Payload);
-    if (bar && step.Percent >= 0)
-        bar->setValue(step.Percent);
-    if (step.Completed) {
-        Composer.ServerFileDone = true;
-        if (progress->isVisible())
-            progress->done(QDialog::Accepted);
-    }
+    SendNextAttachmentUploadPiece(BoardUpload, offset);
 }
 
 void TfAddBulletin::reloadBoardAfterSend(bool newItem)

@@ -816,14 +816,7 @@ void TfForum::recordPlacement()
         place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom;
     if ((maximized ? place.Maximized : (sameRect && !place.Maximized)))
         return;
-    if (!maximized || r.Right > r.Left) {
-        place.Left = r.Left;
-        place.Top = r.Top;
-        place.Right = r.Right;
-        place.Bottom = r.Bottom;
-    }
-    place.Maximized = maximized;
-    place.NoSavedPlace = false;
+    TakeWindowPlace(place, r, maximized);
     if (fChatClient)
         fChatClient->ScheduleSaveWindowPositions();
 }

@@ -1028,14 +1028,7 @@ void TfMessages::recordPlacement()
         return;
     if (maximized && place.Maximized)
         return;
-    if (!maximized || r.Right > r.Left) {
-        place.Left = r.Left;
-        place.Top = r.Top;
-        place.Right = r.Right;
-        place.Bottom = r.Bottom;
-    }
-    place.Maximized = maximized;
-    place.NoSavedPlace = false;
+    TakeWindowPlace(place, r, maximized);
     if (fChatClient)
         fChatClient->ScheduleSaveWindowPositions();
 }

@@ -759,14 +759,7 @@ void TfSendMessages::recordPlacement()
     const bool sameRect = place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom;
     if ((sameRect || maximized) && place.Maximized == maximized)
         return;
-    if (!maximized || r.Right > r.Left) {
-        place.Left = r.Left;
-        place.Top = r.Top;
-        place.Right = r.Right;
-        place.Bottom = r.Bottom;
-    }
-    place.Maximized = maximized;
-    place.NoSavedPlace = false;
+    TakeWindowPlace(place, r, maximized);
     if (fChatClient)
         fChatClient->ScheduleSaveWindowPositions();
 }

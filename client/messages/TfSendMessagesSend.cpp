@@ -24,6 +24,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/messages/AttachmentUploadSteps.h"
 #include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "richview/RVGraphic.h"
@@ -259,29 +260,7 @@ void TfSendMessages::btSendClick()
 
 void TfSendMessages::SendNextAttachmentPiece(qint32 offset)
 {
-    QDialog* progress = Composer.ServerFileProgressForm;
-    if (!progress || !fChatClient)
-        return;
-    QProgressBar* bar = progress->findChild<QProgressBar*>();
-    const sUploadStep step = ComposerUpload.Next(offset, bar ? bar->value() : -1);
-    if (step.Failed) {
-        // The file went away or shrank: the upload ends unfinished and the draft stays.
-        if (progress->isVisible())
-            progress->done(QDialog::Rejected);
-        const int index = ComposerUpload.UploadIndex;
-        if (index >= 0 && index < ComposerUpload.Files.size())
-            composerInfo(composerLang("Messages", 19) + QLatin1Char('\n') + ComposerUpload.Files[index].Path);
-        return;
-    }
-    if (step.Command != 0)
-        fChatClient->SendPacket(step.Command, step.Payload);
-    if (bar && step.Percent >= 0)
-        bar->setValue(step.Percent);
-    if (step.Completed) {
-        Composer.ServerFileDone = true;
-        if (progress->isVisible())
-            progress->done(QDialog::Accepted);
-    }
+    SendNextAttachmentUploadPiece(ComposerUpload, offset);
 }
 
 // ---- attachments ----

@@ -1,4 +1,5 @@
 #include "client/shell/WindowPositions.h"
+#include "client/foundation/text/WindowPlacement.h"
 
 #include <QtEndian>
 
@@ -81,4 +82,16 @@ QByteArray BuildWindowPositions(const sWindowPlace* places)
         }
     }
     return out;
+}
+
+void TakeWindowPlace(sWindowPlace& place, const TRect& normal, bool maximized)
+{
+    if (!maximized || normal.Right > normal.Left) {
+        place.Left = normal.Left;
+        place.Top = normal.Top;
+        place.Right = normal.Right;
+        place.Bottom = normal.Bottom;
+    }
+    place.Maximized = maximized;
+    place.NoSavedPlace = false;
 }

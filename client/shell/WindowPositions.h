@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct TRect;
+
 // The remembered placement of one window: its normal rectangle and whether it was maximized.
 struct sWindowPlace {
     int32_t Left = 0;
@@ -38,3 +40,7 @@ void ParseWindowPositions(const QByteArray& bytes, sWindowPlace* places /* [1..8
 QByteArray BuildWindowPositions(const sWindowPlace* places /* [1..8] */);
 // Resets the state flags of every slot, as at the start of the program.
 void ResetWindowPlaceFlags(sWindowPlace* places /* [1..8] */);
+// Takes a shown window's normal rectangle and maximized state into its record and marks the record
+// as the window's own place. A maximized window whose normal rectangle is still empty keeps the
+// rectangle already stored.
+void TakeWindowPlace(sWindowPlace& place, const TRect& normal, bool maximized);

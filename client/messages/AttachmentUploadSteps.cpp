@@ -1,0 +1,37 @@
+#include "client/messages/AttachmentUploadSteps.h"
+
+#include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/messages/ComposerText.h"
+#include "client/messages/PersonalMessagePackets.h"
+
+#include <QDialog>
+#include <QProgressBar>
+
+void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset)
+{
+    QDialog* progress = Composer.ServerFileProgressForm;
+    if (!progress || !fChatClient)
+        return;
+    QProgressBar* bar = progress->findChild<QProgressBar*>();
+    const sUploadStep step = upload.Next(offset, bar ? bar->value() : -1);
+    if (step.Failed) {
+        if (progress->isVisible())
+            progress->done(QDialog::Rejected);
+        const int index = upload.UploadIndex;
+        if (index >= 0 && index < upload.Files.size())
+            ShowMessageBox(composerLang("Messages", 19) + QLatin1Char('\n') + upload.Files[index].Path,
+                           mbIconInformation, mbButtonsOK);
+        return;
+    }
+    if (step.Command != 0)
+        fChatClient->SendPacket(step.Command, step.Payload);
+    if (bar && step.Percent >= 0)
+        bar->setValue(step.Percent);
+    if (step.Completed) {
+        Composer.ServerFileDone = true;
+        if (progress->isVisible())
+            progress->done(QDialog::Accepted);
+    }
+}
