@@ -23,9 +23,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 shopt -s nullglob
 benches=()
 for b in "$dir"/bench/bench_*; do [ -f "$b" ] && [ -x "$b" ] && benches+=("$b"); done
+# A brief pass asks only that the code still runs: a small quarantine keeps the sanitizer's own
+# memory from tripping the programs' memory guards, and no benchmark may hold CI up.
 for b in "${benches[@]}"; do
   echo "== $(basename "$b") (one brief pass)"
-  "$b" --benchmark_min_time=0.001 >/dev/null
+  ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=16 timeout 600 "$b" --benchmark_min_time=0.001 >/dev/null ||
+    { echo "$(basename "$b") failed or did not end within 10 minutes"; exit 1; }
 done
 echo "${#benches[@]} benchmarks ran once."
 

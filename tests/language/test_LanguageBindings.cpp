@@ -83,7 +83,6 @@ namespace {
 // Windows whose controls come with later subsystems: every row of theirs but the window's own
 // caption waits.
 const char* const kWaitingWindows[] = {
-    "TfForum", "TfAddBulletin",                                                         // bulletin board
     "TfVideo", "TfVideoCallsFullScreen", "TfVideoFormat",                               // calls and media
 };
 
