@@ -74,9 +74,9 @@ protected:
     }
     QByteArray StandardReply() const {
         return ActivationReplyBytes(true, "wait", {Hex("0a000001")},
-                                    {{0, 200, "zed", Hex("0a000002"), "hi", "old1"},
-                                     {0, 100, "amy", Hex("0a000003"), "hello"},
-                                     {1, 50, "bob", Hex("0a000004"), "", "", "mod"},
+                                    {{0, 200, "zed", Hex("0a000002"), "hi", "old1", "", ""},
+                                     {0, 100, "amy", Hex("0a000003"), "hello", "", "", ""},
+                                     {1, 50, "bob", Hex("0a000004"), "", "", "mod", ""},
                                      {2, 60, "cat", Hex("0a000005"), "", "", "mod", "spam"}});
     }
     static QStringList ColumnTexts(QTreeWidget* list, int column) {
