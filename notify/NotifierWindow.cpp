@@ -3,16 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
-#include <QWindowStateChangeEvent>
 #include <QtEndian>
 
 namespace {
 
 constexpr int kFlashPeriodMs = 500;
-// A restore and the window's way back to the taskbar echo through the window system for a
-// moment; within this time they are still the same click.
-constexpr int kClickSettleMs = 400;
-
 }  // namespace
 
 NotifierWindow::NotifierWindow(const notifier::sCommandLine& l, Report r, Finish f, QWidget* parent)
@@ -80,19 +75,12 @@ void NotifierWindow::setFlashing(bool on)
 void NotifierWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || ending)
-        return;
-    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    const bool wasMinimised = change->oldState() & Qt::WindowMinimized;
-    if (!wasMinimised || isMinimized())
+    if (ending)
         return;
     // The user tried to restore it: that is the click. The window goes back to the taskbar and
     // the client brings up what it stands for.
-    const bool settling = lastClick.isValid() && lastClick.elapsed() < kClickSettleMs;
-    if (!settling)
+    if (clicks.TakeChange(*this, event))
         report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
-    lastClick.start();
-    QTimer::singleShot(0, this, [this] { showMinimized(); });
 }
 
 void NotifierWindow::closeEvent(QCloseEvent* event)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/TaskbarClickWatch.h"
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -47,6 +48,6 @@ private:
     QTimer flashTimer;
     bool flashing = false;
     bool ending = false;
-    QElapsedTimer lastClick;
+    TaskbarClickWatch clicks;
     quint8 screenRequestState = 0;
 };

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindowStateChangeEvent>
 #include <QtEndian>
 
 #include "platform/NotifierContract.h"
@@ -12,9 +11,6 @@
 namespace {
 
 constexpr int kFlashPeriodMs = 500;
-// A restore and the window's way back to the taskbar echo through the window system for a
-// moment; within this time they are still the same click.
-constexpr int kClickSettleMs = 400;
 
 // Two arrows, one each way, in a box of the given size.
 void drawArrows(QPainter& p, const QRectF& box, const QColor& fill)
@@ -141,19 +137,12 @@ void TransferNotifyWindow::setFlashing(bool on)
 void TransferNotifyWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || ending)
-        return;
-    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    const bool wasMinimised = change->oldState() & Qt::WindowMinimized;
-    if (!wasMinimised || isMinimized())
+    if (ending)
         return;
     // The user tried to open it: that is the click. The window never shows an area of its own;
     // it goes back to the taskbar, and the client brings up its transfer window.
-    const bool settling = lastClick.isValid() && lastClick.elapsed() < kClickSettleMs;
-    if (!settling)
+    if (clicks.TakeChange(*this, event))
         report(notifier::ReportMessage(notifier::CD_NOTIFIER_CLICKED, line.CustomData));
-    lastClick.start();
-    QTimer::singleShot(0, this, [this] { showMinimized(); });
 }
 
 void TransferNotifyWindow::closeEvent(QCloseEvent* event)

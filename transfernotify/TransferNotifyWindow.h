@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/TaskbarClickWatch.h"
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QIcon>
@@ -55,5 +56,5 @@ private:
     QTimer flashTimer;
     bool flashing = false;
     bool ending = false;
-    QElapsedTimer lastClick;
+    TaskbarClickWatch clicks;
 };
