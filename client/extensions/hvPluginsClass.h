@@ -71,8 +71,8 @@ public:
     bool QueueEvent(int event, const QByteArray& data);
     void DeliverEvents();
     // Passes the text through every started plug-in's premoderation in slot order; true when one
-    // of them changed it, and the text then holds the result cut to the limit. Board posts
-    // (kind 20) come through here from the board's editor, which waits for the bulletin board.
+    // of them changed it, and the text then holds the result cut to the limit. Board titles,
+    // poll questions and texts (kind 20) come through here from the board's post view.
     bool Premoderate(int kind, QString& text, uint32_t limit);
 
     // Runs a call into a slot's code with the slot marked busy; false when it threw.

@@ -27,7 +27,6 @@ public:
     // hidden or left out while it cannot.
     bool CanStartMessage() const;
     void RequestForumSections();
-    // The second global time of the board visit record: when the user last saw the board.
     // The latest time seen on the whole board (the second board-wide time of the visit record).
     double BoardLastSeenTime() const;
     // True while the server restricts the user (both flags of its restriction notice).

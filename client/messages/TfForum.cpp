@@ -261,8 +261,9 @@ void TfForum::ClearView()
     // The main form's board style sheet may be made after this form.
     if (fChatClient && fChatClient->styleForumWindow && rvForumWindow->Style() != fChatClient->styleForumWindow)
         rvForumWindow->SetStyle(fChatClient->styleForumWindow);
-    // The post view's pictures and poll answer slots are emptied with it; both wait for the post
-    // view.
+    // The post view's picture list, poll answer slots and controls go with the items they stand
+    // for: a picture arriving later must find no placeholder in whatever the view shows next.
+    PostView.Clear();
     rvForumWindow->Clear();
 }
 

@@ -338,6 +338,36 @@ TEST_F(BoardWindowActions, AThumbnailIsFetchedOrTakenFromTheCacheAndSwitchesBack
     EXPECT_EQ(kind, TfForum::tagThumbnail);
 }
 
+TEST_F(BoardWindowActions, APictureArrivingAfterThePostWasLeftChangesNothing)
+{
+    const QByteArray idA(16, 'a');
+    boardbytes::Post p;
+    p.postId = 63;
+    p.pictures = {{idA, testpeer::SolidJpeg(40, 30, Qt::red)}};
+    Show(p);
+    forum->PostItemJump(-1, ActionTag(TfForum::tagThumbnail, PackStringA8(idA)));
+    ASSERT_EQ(Sent(208).size(), 1);
+    ASSERT_TRUE(forum->PostView.PostPictureList.size() > 0);
+
+    // The user leaves the post before the picture comes: the view shows the refusal line only.
+    hvDataGet refusal;
+    refusal.SetData(QByteArray());
+    forum->ShowRefusal(refusal);
+    const int items = forum->rvForumWindow->ItemCount();
+    EXPECT_TRUE(forum->PostView.PostPictureList.isEmpty()) << "the left post's pictures are forgotten";
+
+    QByteArray late;
+    AppendStringA8(late, idA);
+    AppendStringA24(late, testpeer::SolidJpeg(200, 150, Qt::red));
+    hvDataGet d;
+    d.SetData(late);
+    forum->ShowPostPicture(d);
+    EXPECT_EQ(forum->rvForumWindow->ItemCount(), items);
+    int kind = 0;
+    QSize size;
+    EXPECT_FALSE(PictureOf(idA, kind, size));
+}
+
 TEST_F(BoardWindowActions, APictureShownTwiceTogglesWhereItWasClicked)
 {
     const QByteArray id(16, 'e');
