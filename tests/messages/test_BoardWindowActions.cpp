@@ -350,8 +350,9 @@ TEST_F(BoardWindowActions, APictureArrivingAfterThePostWasLeftChangesNothing)
     ASSERT_TRUE(forum->PostView.PostPictureList.size() > 0);
 
     // The user leaves the post before the picture comes: the view shows the refusal line only.
+    const QByteArray nothing;
     hvDataGet refusal;
-    refusal.SetData(QByteArray());
+    refusal.SetData(nothing);
     forum->ShowRefusal(refusal);
     const int items = forum->rvForumWindow->ItemCount();
     EXPECT_TRUE(forum->PostView.PostPictureList.isEmpty()) << "the left post's pictures are forgotten";
