@@ -74,6 +74,23 @@ QCheckBox* makeCheck(QWidget* parent, const char* name)
     return c;
 }
 
+// A page of the editor's tabs with an add button over a scrolled list, added as the next tab.
+QWidget* makeListPage(QTabWidget* tabs, const char* page, const char* button, const char* list,
+                      QPushButton*& addButton, QScrollArea*& area)
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QLatin1String(page));
+    auto* layout = new QVBoxLayout(sheet);
+    addButton = new QPushButton(sheet);
+    addButton->setObjectName(QLatin1String(button));
+    area = new QScrollArea(sheet);
+    area->setObjectName(QLatin1String(list));
+    layout->addWidget(addButton, 0, Qt::AlignLeft);
+    layout->addWidget(area, 1);
+    tabs->addTab(sheet, QString());
+    return sheet;
+}
+
 // The content of the scroll box, made on first use.
 QWidget* contentOf(QScrollArea* area)
 {
@@ -155,29 +172,9 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
     textLayout->addWidget(pPostOptions);
     pcPost->addTab(tsText, QString());
 
-    // Pictures.
-    tsPictures = new QWidget;
-    tsPictures->setObjectName(QStringLiteral("tsPictures"));
-    auto* picturesLayout = new QVBoxLayout(tsPictures);
-    btAddPicture = new QPushButton(tsPictures);
-    btAddPicture->setObjectName(QStringLiteral("btAddPicture"));
-    sbPictures = new QScrollArea(tsPictures);
-    sbPictures->setObjectName(QStringLiteral("sbPictures"));
-    picturesLayout->addWidget(btAddPicture, 0, Qt::AlignLeft);
-    picturesLayout->addWidget(sbPictures, 1);
-    pcPost->addTab(tsPictures, QString());
-
-    // Files.
-    tsFiles = new QWidget;
-    tsFiles->setObjectName(QStringLiteral("tsFiles"));
-    auto* filesLayout = new QVBoxLayout(tsFiles);
-    btAddFile = new QPushButton(tsFiles);
-    btAddFile->setObjectName(QStringLiteral("btAddFile"));
-    sbFiles = new QScrollArea(tsFiles);
-    sbFiles->setObjectName(QStringLiteral("sbFiles"));
-    filesLayout->addWidget(btAddFile, 0, Qt::AlignLeft);
-    filesLayout->addWidget(sbFiles, 1);
-    pcPost->addTab(tsFiles, QString());
+    // Pictures and files: an add button over the list of what is attached.
+    tsPictures = makeListPage(pcPost, "tsPictures", "btAddPicture", "sbPictures", btAddPicture, sbPictures);
+    tsFiles = makeListPage(pcPost, "tsFiles", "btAddFile", "sbFiles", btAddFile, sbFiles);
 
     // The poll.
     tsVoting = new QWidget;

@@ -660,25 +660,26 @@ QString TfForum::HintOfTag(const QByteArray& tag) const
 
 void TfForum::btAddPostClick()
 {
-    if (!fAddBulletin)
-        return;
-    fAddBulletin->setWindowTitle(lang(21));
-    fAddBulletin->pcPost->setTabText(fAddBulletin->pcPost->indexOf(fAddBulletin->tsText), lang(5));
-    fAddBulletin->SectionId = CurrentSectionId;
-    fAddBulletin->PostId = CurrentPostId;
-    fAddBulletin->SetPostMode();
-    ShowEditor();
+    OpenNewItemEditor(true);
 }
 
 void TfForum::AddCommentClick()
 {
+    OpenNewItemEditor(false);
+}
+
+void TfForum::OpenNewItemEditor(bool post)
+{
     if (!fAddBulletin)
         return;
-    fAddBulletin->setWindowTitle(lang(22));
-    fAddBulletin->pcPost->setTabText(fAddBulletin->pcPost->indexOf(fAddBulletin->tsText), lang(17));
+    fAddBulletin->setWindowTitle(lang(post ? 21 : 22));
+    fAddBulletin->pcPost->setTabText(fAddBulletin->pcPost->indexOf(fAddBulletin->tsText), lang(post ? 5 : 17));
     fAddBulletin->SectionId = CurrentSectionId;
     fAddBulletin->PostId = CurrentPostId;
-    fAddBulletin->SetCommentMode();
+    if (post)
+        fAddBulletin->SetPostMode();
+    else
+        fAddBulletin->SetCommentMode();
     ShowEditor();
 }
 

@@ -166,6 +166,8 @@ public:
     void EditPostOrComment(bool post, qint32 commentId);
     // Shows the editor in front of the board window.
     void ShowEditor();
+    // The editor, empty, for a new post of the section or a new comment on the post.
+    void OpenNewItemEditor(bool post);
     // A thumbnail becomes its full picture (from the cache or fetched), a full picture its thumbnail.
     void TogglePicture(const QByteArray& tag);
     // The table cell item of the left click being handled, if any.
