@@ -170,7 +170,7 @@ double MessagesPart::BoardLastSeenTime() const
 
 bool MessagesPart::UnderBoardRestriction() const
 {
-    return false;  // waits for the restriction flags of the server's restriction notice
+    return client().UnderPostingAndBoardRestriction();
 }
 
 void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)

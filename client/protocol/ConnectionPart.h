@@ -130,6 +130,12 @@ public:
     // Server command 41: a restriction or ban of the own user.
     void HandleOwnRestriction(hvDataGet& data);
     QString RestrictionDurationText(double duration, const QString& reason) const;
+    // A restriction of kind 1 (the user may not post) sets both flags, which the board's buttons
+    // test; they hold until the restriction's end, a date-time as VclNow gives it.
+    bool PostingRestricted = false;
+    bool BoardRestricted = false;
+    double RestrictionEnds = 0;
+    bool UnderPostingAndBoardRestriction() const;
     bool KeepaliveTimerActive() const;
 
     // Hello.

@@ -2,6 +2,7 @@
 // until the user asks for it from the login dialog.
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -38,6 +39,13 @@ QString ConnectionPart::RestrictionDurationText(double duration, const QString& 
         text = ReplaceFirst(LangText(sys, 45), QStringLiteral("%MINS%"), QString::number(minutes));
     }
     return ReplaceFirst(text, QStringLiteral("%REASON%"), reason);
+}
+
+bool ConnectionPart::UnderPostingAndBoardRestriction() const
+{
+    // A restriction that has run out no longer keeps the board closed: the server sends no word
+    // when it ends, and the user should not need to restart the program.
+    return PostingRestricted && BoardRestricted && VclNow() < RestrictionEnds;
 }
 
 void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
@@ -85,8 +93,14 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
         break;
     case 1:
     case 5:
-        if (kind == 1)
+        if (kind == 1) {
             client().LastSentPicture.clear();
+            PostingRestricted = true;
+            BoardRestricted = true;
+            // As the notice shows it: no length (or none that is a number) is one minute.
+            constexpr double oneMinute = 1.0 / 1440;
+            RestrictionEnds = VclNow() + (duration >= oneMinute ? duration : oneMinute);
+        }
         if (showInChat)
             ShowConnectionLine(notice, QStringLiteral("normal"));
         else

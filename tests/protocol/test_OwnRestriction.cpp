@@ -1,6 +1,7 @@
 // Server command 41, the restriction notice for the own user, sent by the test peer.
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/files/VclTime.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -142,4 +144,42 @@ TEST_F(Restriction, KindsOneAndFiveShowInChatOrInABox)
     }
     EXPECT_FALSE(rig.HasLine(QStringLiteral("System"), 42));
     EXPECT_TRUE(c.Connected);
+}
+
+TEST_F(Restriction, OnlyKindOneClosesTheBoardAndOnlyUntilItsEnd)
+{
+    double now = 46000.0;
+    SetVclClock([&] { return now; });
+    struct Case {
+        int kind;
+        double days;
+        bool restricted;
+    } cases[] = {
+        {5, 1.0, false}, {2, 1.0, false}, {3, 1.0, false}, {1, 1.0, true},
+    };
+    for (const Case& k : cases) {
+        c.PostingRestricted = c.BoardRestricted = false;
+        rig.ClearLines();
+        rig.messageBoxes.clear();
+        peer.SendCommand(41, notice(k.kind, QString(), k.days, QStringLiteral("r"), true));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.Lines().isEmpty() || !rig.messageBoxes.isEmpty(); }))
+            << k.kind;
+        EXPECT_EQ(c.UnderPostingAndBoardRestriction(), k.restricted) << k.kind;
+    }
+    // The day's restriction holds to its last moment and not past it.
+    now += 1.0 - 1e-6;
+    EXPECT_TRUE(c.UnderPostingAndBoardRestriction());
+    now += 2e-6;
+    EXPECT_FALSE(c.UnderPostingAndBoardRestriction());
+    // No length, or none that is a number, is the minute the notice shows.
+    for (double days : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
+        rig.ClearLines();
+        peer.SendCommand(41, notice(1, QString(), days, QStringLiteral("r"), true));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.Lines().isEmpty(); }));
+        now += 0.9 / 1440;
+        EXPECT_TRUE(c.UnderPostingAndBoardRestriction()) << days;
+        now += 0.2 / 1440;
+        EXPECT_FALSE(c.UnderPostingAndBoardRestriction()) << days;
+    }
+    SetVclClock(nullptr);
 }

@@ -2,6 +2,7 @@
 // activation-request buttons, the main menu with the skins submenu, the received-files folder,
 // the help file, the panel-button clicks, and the keyboard shortcuts with what they consume.
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/files/VclTime.h"
 #include "client/chat/TfChannels.h"
 #include "client/contacts/TfIgnore.h"
 #include "client/contacts/TfUserGroupsConfigure.h"
@@ -696,6 +697,38 @@ TEST_F(MainCommands, ChannelListButtonAsksTheServerOnlyWhenTheListWasHidden)
     EXPECT_GT(form->SendBuffer.size(), afterFirst);
     delete fChannels;
     fChannels = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainCommands, ARestrictionOfKindOneClosesTheBoardButtonsUntilItEnds)
+{
+    double day = 46000.0;
+    SetVclClock([&] { return day; });
+    const QString closed = form->GetLangString(QStringLiteral("System"), 17);
+    ASSERT_FALSE(closed.isEmpty());
+    form->PostingRestricted = form->BoardRestricted = true;
+    form->RestrictionEnds = day + 0.5;
+    for (int number : {8, 9}) {
+        messages.clear();
+        now += 100000;
+        form->MainPanelButtonClick(number);
+        EXPECT_EQ(messages, QStringList{closed}) << number;
+    }
+    // Both flags are needed, and an ended restriction closes nothing.
+    form->BoardRestricted = false;
+    messages.clear();
+    now += 100000;
+    form->MainPanelButtonClick(9);
+    EXPECT_TRUE(messages.isEmpty());
+    form->BoardRestricted = true;
+    day += 0.5 + 1e-6;
+    now += 100000;
+    form->MainPanelButtonClick(9);
+    EXPECT_TRUE(messages.isEmpty());
+    SetVclClock(nullptr);
 }
 
 }  // namespace
