@@ -30,12 +30,28 @@ shopt -s nullglob
 benches=()
 for b in "$dir"/bench/bench_*; do [ -f "$b" ] && [ -x "$b" ] && benches+=("$b"); done
 # A brief pass asks only that the code still runs: a small quarantine keeps the sanitizer's own
-# memory from tripping the programs' memory guards, and no benchmark may hold CI up.
-for b in "${benches[@]}"; do
-  echo "== $(basename "$b") (one brief pass)"
-  ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=16 timeout 600 "$b" --benchmark_min_time=0.001 >/dev/null ||
-    { echo "$(basename "$b") failed or did not end within 10 minutes"; exit 1; }
-done
+# memory from tripping the programs' memory guards, and no benchmark may hold CI up. The figures
+# mean nothing here, so the benchmarks run side by side, one per core; each one's own output is
+# shown only when it fails.
+logs=$(mktemp -d)
+run_brief_pass() {
+  local name
+  name=$(basename "$1")
+  if ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=16 timeout 600 "$1" --benchmark_min_time=0.001 \
+      >/dev/null 2>"$2/$name.log"; then
+    echo "== $name: one brief pass"
+  else
+    cat "$2/$name.log"
+    echo "$name failed or did not end within 10 minutes"
+    return 1
+  fi
+}
+export -f run_brief_pass
+if ! printf '%s\0' "${benches[@]}" | xargs -0 -r -P "$jobs" -I{} bash -c 'run_brief_pass "$1" "$2"' _ {} "$logs"; then
+  echo "A benchmark failed (named above)."
+  exit 1
+fi
+rm -rf "$logs"
 echo "${#benches[@]} benchmarks ran once."
 
 # The test summary closes the output.
