@@ -11,3 +11,7 @@ inline constexpr int kBenchScale = 20;
 #else
 inline constexpr int kBenchScale = 1;
 #endif
+
+// The repetitions a benchmark asks for to measure; the sanitizer build runs each once, briefly.
+constexpr int MeasuringIterations(int iterations) { return kBenchScale > 1 ? 1 : iterations; }
+constexpr double MeasuringMinTime(double seconds) { return kBenchScale > 1 ? 0.001 : seconds; }

@@ -1,5 +1,6 @@
 // The photo path: a 12-megapixel camera JPEG decoded, fitted into a 300 x 400 thumbnail box and
 // encoded again, once through the full decode and once through the decoder's own reduction.
+#include "bench/BenchMain.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
 
@@ -58,7 +59,7 @@ void BM_FullDecodeFitEncode(benchmark::State& state)
     }
     state.counters["photo_bytes"] = double(jpeg.size());
 }
-BENCHMARK(BM_FullDecodeFitEncode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullDecodeFitEncode)->Unit(benchmark::kMillisecond)->MinTime(MeasuringMinTime(2.0));
 
 void BM_ScaledDecodeFitEncode(benchmark::State& state)
 {
@@ -74,7 +75,7 @@ void BM_ScaledDecodeFitEncode(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_ScaledDecodeFitEncode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScaledDecodeFitEncode)->Unit(benchmark::kMillisecond)->MinTime(MeasuringMinTime(2.0));
 
 void BM_ResizeJpegToThumbnail(benchmark::State& state)
 {
@@ -85,7 +86,7 @@ void BM_ResizeJpegToThumbnail(benchmark::State& state)
         benchmark::DoNotOptimize(jpeg.data());
     }
 }
-BENCHMARK(BM_ResizeJpegToThumbnail)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ResizeJpegToThumbnail)->Unit(benchmark::kMillisecond)->MinTime(MeasuringMinTime(2.0));
 
 // The three stages of the full path on their own.
 void BM_StageFullDecode(benchmark::State& state)
@@ -96,7 +97,7 @@ void BM_StageFullDecode(benchmark::State& state)
         benchmark::DoNotOptimize(bitmap.constBits());
     }
 }
-BENCHMARK(BM_StageFullDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StageFullDecode)->Unit(benchmark::kMillisecond)->MinTime(MeasuringMinTime(2.0));
 
 void BM_StageSmoothFit(benchmark::State& state)
 {
@@ -108,7 +109,7 @@ void BM_StageSmoothFit(benchmark::State& state)
         benchmark::DoNotOptimize(thumb.constBits());
     }
 }
-BENCHMARK(BM_StageSmoothFit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StageSmoothFit)->Unit(benchmark::kMillisecond)->MinTime(MeasuringMinTime(2.0));
 
 void BM_StageEncodeThumbnail(benchmark::State& state)
 {
@@ -121,6 +122,6 @@ void BM_StageEncodeThumbnail(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_StageEncodeThumbnail)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_StageEncodeThumbnail)->Unit(benchmark::kMicrosecond)->MinTime(MeasuringMinTime(1.0));
 
 } // namespace

@@ -4,6 +4,8 @@
 // Counters: startup_ms (inside the program, from main() to the first window), rss_kb (resident
 // size at that moment); the client's run also gives both as multiples of the bare window's
 // (times_bare_window, rss_times_bare_window). The iteration time is the launch-to-exit wall time.
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -143,12 +145,12 @@ void BM_StartupToFirstWindow_BareQt(benchmark::State& state)
 {
     StartupToFirstWindow(state, bareWindowPath(), true);
 }
-BENCHMARK(BM_StartupToFirstWindow_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupToFirstWindow_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(10));
 
 void BM_StartupToFirstWindow(benchmark::State& state)
 {
     StartupToFirstWindow(state, programPath(), false);
 }
-BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(10));
 
 }  // namespace
