@@ -1,6 +1,8 @@
 #include "client/messages/TfAddBulletin.h"
 
+#include "client/accounts/hvAccounts.h"
 #include "client/chat/hvComposer.h"
+#include "client/chat/hvPopupMenuInputText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -117,6 +121,11 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
     setWindowFlag(Qt::Window, true);
     setWindowFlag(Qt::Dialog, true);
     resize(composerScaled(520), composerScaled(394));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect place = geometry();
+        place.moveCenter(screen->availableGeometry().center());
+        move(place.topLeft());
+    }
 
     auto* outer = new QVBoxLayout(this);
     pcPost = new QTabWidget(this);
@@ -238,6 +247,13 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
     connect(rvText, &RichViewEdit::Changed, this, [this] { rvTextChange(); });
     if (fChatClient)
         fChatClient->AttachSpellChecking(*rvText);
+    pmInputText = std::make_unique<hvPopupMenuInputText>();
+    pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
+    pmInputText->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
+    pmInputText->Attach(this, rvText, nullptr);
+    // Only a user with the board's administration right marks a post important; the rights that
+    // arrive with each login set it again.
+    cbImportantPost->setEnabled(Accounts.Rights & 0x08);
     // The answer boxes follow the width of their scroll box, which is known once its page shows.
     sbVotingVariants->viewport()->installEventFilter(this);
     ResetEditor();
@@ -245,6 +261,8 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
 
 TfAddBulletin::~TfAddBulletin()
 {
+    if (pmInputText)
+        pmInputText->Detach();
     if (fAddBulletin == this)
         fAddBulletin = nullptr;
 }

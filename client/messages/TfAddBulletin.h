@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "client/messages/BoardPostPacket.h"
@@ -22,6 +23,8 @@ class hvDataGet;
 
 // The bulletin-board post and comment editor. One instance, created at start-up in the fixed form
 // order and kept until exit; the board window opens it for a new or an edited post or comment.
+class hvPopupMenuInputText;
+
 class TfAddBulletin : public QWidget {
     Q_OBJECT
 public:
@@ -130,6 +133,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The text gets the context menu of every text input (edit commands, markup, spelling).
+    std::unique_ptr<hvPopupMenuInputText> pmInputText;
     void freeAnswerBoxes();
     QLineEdit* makeAnswerBox(int index);
     void placeAnswerBoxes();

@@ -12,6 +12,7 @@
 #include "client/foundation/dialogs/TfAbout.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/messages/TfAddBulletin.h"
 #include "client/messages/TfForum.h"
 #include "client/shell/DesktopOpen.h"
 #include "client/shell/SkinImage.h"
@@ -408,5 +409,7 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
     if (N32_2)
         N32_2->setVisible(AdminRightsShown.channelOptions);
     c.ShowAdminTabs(AdminRightsShown);
+    if (fAddBulletin)
+        fAddBulletin->cbImportantPost->setEnabled(AdminRightsShown.forum);
     c.UpdateAdminWaitIndicator();
 }

@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -653,3 +655,34 @@ TEST_F(BoardEditor, TheBoardShowsWhatWasSent)
 }
 
 }  // namespace
+
+TEST_F(BoardEditor, TheTextHasTheInputMenuAndOnlyBoardAdministratorsMarkAPostImportant)
+{
+    // The shared menu of text inputs opens on the text.
+    emit editor->rvText->customContextMenuRequested(QPoint(5, 5));
+    QMenu* menu = nullptr;
+    for (QMenu* m : editor->findChildren<QMenu*>())
+        if (m->objectName().startsWith(QStringLiteral("pmInputText")))
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    // The rights of each login decide the important mark: bit 0x08 of the low byte, no other.
+    struct Case {
+        int rights;
+        bool enabled;
+    } cases[] = {{0x08, true}, {0x17, false}, {0xFF00, false}, {0x0108, true}, {0, false}};
+    for (const Case& k : cases) {
+        c.ApplyAdminRights(k.rights, {});
+        EXPECT_EQ(editor->cbImportantPost->isEnabled(), k.enabled) << k.rights;
+    }
+    // A new editor takes the rights already known, and opens in the middle of the screen.
+    Accounts.Rights = 0x08;
+    TfAddBulletin second;
+    EXPECT_TRUE(second.cbImportantPost->isEnabled());
+    Accounts.Rights = 0;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QPoint middle = screen->availableGeometry().center();
+        EXPECT_LE((second.geometry().center() - middle).manhattanLength(), 2);
+    }
+}
