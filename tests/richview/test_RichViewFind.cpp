@@ -252,3 +252,65 @@ TEST_F(FindTest, AScrollBeforeThePaintWinsOverTheHit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FindTest, AHitJustInsideTheViewIsNotScrolledToAndOneJustOutsideIs)
+{
+    for (int i = 0; i < 120; ++i)
+        view.AddText(i == 60 ? QStringLiteral("line with a comet") : QStringLiteral("line %1").arg(i), 0, 0);
+    view.FormatTail();
+    Settle();
+    // Every paragraph laid out at the view's final width (the scroll bar has appeared): nothing
+    // moves any more when the view paints.
+    (void)view.DocumentHeight();
+    Settle();
+    const FindHit hit{60, 12};
+    int lh = 0;
+    const int top = view.ItemPosition(hit.item, hit.offset, &lh).y() + view.VScrollPos();
+    const int vh = view.viewport()->height();
+    ASSERT_GT(top, vh);
+    // The hit's line at the view's top edge, at its bottom edge, and a pixel past each.
+    const struct {
+        int scroll;
+        bool scrolls;
+    } cases[] = {{top, false}, {top + 1, true}, {top + lh - vh, false}, {top + lh - vh - 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scroll - top);
+        view.SetVScrollPos(c.scroll);
+        Settle();
+        ASSERT_EQ(view.VScrollPos(), c.scroll);
+        ASSERT_EQ(view.ItemPosition(hit.item, hit.offset, nullptr).y(), top - c.scroll);
+        view.SetSelectionBounds(hit.item, 0, hit.item, 0);
+        ASSERT_TRUE(view.SearchText(word, true, false));
+        ASSERT_EQ(Selected(), hit);
+        if (c.scrolls)
+            EXPECT_NE(view.VScrollPos(), c.scroll);
+        else
+            EXPECT_EQ(view.VScrollPos(), c.scroll);
+        Settle();
+        EXPECT_TRUE(HitShown(hit));
+    }
+}
+
+TEST_F(FindTest, AHitThatBecomesTheFirstItemBeforeThePaintIsStillShown)
+{
+    // The hit ends a run of wide letters that lays out far taller than its estimate.
+    for (int i = 0; i < 100; ++i)
+        view.AddText(QStringLiteral("line %1").arg(i), 0, 0);
+    view.AddText(QStringLiteral("WWWWWWWW ").repeated(200) + QStringLiteral("comet"), 0, 0);
+    for (int i = 0; i < 100; ++i)
+        view.AddText(QStringLiteral("after %1").arg(i), 0, 0);
+    view.FormatTail();
+    Settle();
+    ASSERT_TRUE(view.SearchText(word, true, false));
+    ASSERT_FALSE(LaidOut(100));
+    // The lines above the hit are trimmed before anything is painted.
+    ASSERT_EQ(view.TrimTop(view.ItemCount() - 100), 100);
+    ASSERT_EQ(Selected(), (FindHit{0, 1800}));
+    Settle();
+    EXPECT_TRUE(HitShown(FindHit{0, 1800}));
+    EXPECT_EQ(FindImageDifferences(ShownImage(), FullImage()), 0);
+}
+
+} // namespace
