@@ -281,7 +281,9 @@ qint64 GrepCount(const QString& file, const QString& word, bool matchCase, doubl
 
 // The find dialog stepping through every hit of a word in a shown month, downwards from the top,
 // as "Find Next" clicked until nothing more is found; grep counts the same file in the same run.
-// Argument: 1 to match case (grep -c), 0 without (the dialog's default; grep -ci).
+// Argument: 1 to match case (grep -c), 0 without (the dialog's default; grep -ci). The ratio is
+// over all passes together; the first pass, the one that meets paragraphs never shown before, also
+// has a ratio of its own.
 void BM_FindInShownMonth(benchmark::State& state)
 {
     Fixture& fx = Shared();
@@ -296,6 +298,8 @@ void BM_FindInShownMonth(benchmark::State& state)
     f.cbMatchCase->setChecked(matchCase);
     f.rbDown->setChecked(true);
     const QString word = QString::fromLatin1(kWord);
+    double oursTotal = 0, grepTotal = 0;
+    bool first = true;
     for (auto _ : state) {
         w.rvMainLog->SetSelectionBounds(0, 0, 0, 0);
         w.rvMainLog->Deselect();
@@ -308,10 +312,15 @@ void BM_FindInShownMonth(benchmark::State& state)
         double grepSeconds = 0;
         const qint64 grepHits = GrepCount(fx.findMonth, word, matchCase, grepSeconds);
         state.SetIterationTime(ours);
+        oursTotal += ours;
+        grepTotal += grepSeconds;
+        if (first)
+            state.counters["first_ratio_to_grep"] = ours / grepSeconds;
+        first = false;
         state.counters["hits"] = double(hits);
         state.counters["grep_hits"] = double(grepHits);
         state.counters["grep_ms"] = grepSeconds * 1000;
-        state.counters["ratio_to_grep"] = ours / grepSeconds;
+        state.counters["ratio_to_grep"] = oursTotal / grepTotal;
         state.counters["file_MB"] = double(QFileInfo(fx.findMonth).size()) / 1e6;
         if (hits != grepHits || hits == 0) {
             state.SkipWithError("the find and grep counted different hits");

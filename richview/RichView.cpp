@@ -180,6 +180,7 @@ int RichView::GetLastCheckpoint() const
 
 void RichView::Clear()
 {
+    revealItem = -1;
     doc.Clear();
     laidOut.clear();
     anchor = caret = Pos{};
@@ -190,7 +191,7 @@ void RichView::Clear()
     RVAnimator::Instance().Forget(viewport());
     DocumentChanged();
     UpdateScrollRange();
-    viewport()->update();
+    UpdateAll();
 }
 
 void RichView::ShiftAfterFrontDelete(int removed)
@@ -216,6 +217,7 @@ void RichView::DeleteItems(int first, int count)
     if (count <= 0)
         return;
     const bool front = first == 0 && (count == ItemCount() || doc.items[size_t(count)].paraStart);
+    revealItem = -1;
     doc.DeleteItems(first, count);
     if (front) {
         ShiftAfterFrontDelete(count);
@@ -279,7 +281,7 @@ int RichView::TrimTop(int maxItems)
     bar->setValue(bar->maximum() - fromBottom);
     scrollMovesNothing = false;
     if (!CanBlit() || oldValue - DocTop() < removedHeight || bar->value() != oldValue - removedHeight)
-        viewport()->update();
+        UpdateAll();
     return removed;
 }
 
@@ -543,7 +545,7 @@ bool RichView::CanBlit() const
 void RichView::UpdateFrom(int p)
 {
     if (docVAlign != RVDocVAlign::Top || p <= 0 || p >= ParaCount()) {
-        viewport()->update();
+        UpdateAll();
         return;
     }
     const qint64 top = ParaTop(p) - verticalScrollBar()->value() + DocTop();
@@ -551,7 +553,36 @@ void RichView::UpdateFrom(int p)
     if (top >= vh)
         return;
     const int y = int(std::max<qint64>(0, top));
-    viewport()->update(QRect(0, y, viewport()->width(), vh - y));
+    UpdateRect(QRect(0, y, viewport()->width(), vh - y));
+}
+
+void RichView::UpdateAll()
+{
+    fullUpdatePending = true;
+    viewport()->update();
+}
+
+void RichView::UpdateRect(const QRect& rect)
+{
+    if (!fullUpdatePending)
+        viewport()->update(rect);
+}
+
+void RichView::UpdateItems(int first, int last)
+{
+    if (fullUpdatePending || !ValidItem(first) || !ValidItem(last) || ParaCount() == 0)
+        return;
+    const int pa = doc.ParaOfItem(std::min(first, last));
+    const int pb = doc.ParaOfItem(std::max(first, last));
+    const qint64 scroll = qint64(verticalScrollBar()->value()) - DocTop();
+    const qint64 top = ParaTop(pa) - scroll;
+    const qint64 bottom = ParaTop(pb) + doc.paras[size_t(pb)].height - scroll;
+    const int vh = viewport()->height();
+    if (bottom <= 0 || top >= vh)
+        return;
+    const int y0 = int(std::max<qint64>(0, top));
+    const int y1 = int(std::min<qint64>(vh, bottom));
+    UpdateRect(QRect(0, y0, viewport()->width(), y1 - y0));
 }
 
 void RichView::NoteLaidOut(int p)
@@ -601,7 +632,7 @@ void RichView::Format()
     doc.InvalidateLayouts();
     laidOut.clear();
     FormatTail();
-    viewport()->update();
+    UpdateAll();
 }
 
 void RichView::EnsureLaidOut(int p)
@@ -678,18 +709,91 @@ void RichView::ScrollToTop() { verticalScrollBar()->setValue(0); }
 
 void RichView::ScrollToItem(int item)
 {
-    if (!ValidItem(item))
+    RevealPos(Pos{item, 0});
+}
+
+void RichView::RevealPos(Pos target)
+{
+    if (!ValidItem(target.item))
         return;
+    if (doc.formattedParas < ParaCount() || laidOutWidth != LayoutWidth())
+        FormatTail();
+    UpdateScrollRange();
+    const int p = doc.ParaOfItem(target.item);
+    const RVPara& para = doc.paras[size_t(p)];
+    int lh = 0;
+    qint64 in = 0;
+    if (para.layout && para.layout->width == LayoutWidth())
+        in = qint64(RVPosInPara(doc, p, target.item, target.offset, &lh).y());
+    else
+        in = EstimatePosTop(p, target, &lh);
+    ScrollToShow(ParaTop(p) + in + DocTop(), lh);
+    // Paragraphs laid out for the paint may differ from their estimates, this one and those above
+    // it on screen alike: the paint looks again.
+    revealItem = doc.front + target.item;
+    revealOffset = target.offset;
+}
+
+void RichView::ScrollToShow(qint64 y, int lineHeight)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int vh = viewport()->height();
+    if (y < bar->value() || y + lineHeight > bar->value() + vh) {
+        revealing = true;
+        bar->setValue(int(std::clamp<qint64>(y - vh / 3, 0, INT_MAX)));
+        revealing = false;
+    }
+}
+
+bool RichView::ResolveReveal()
+{
+    if (revealItem < 0)
+        return false;
+    const qint64 abs = revealItem;
+    revealItem = -1;
+    if (abs < doc.front || abs - doc.front >= ItemCount())
+        return false;
+    const int item = int(abs - doc.front);
     const int p = doc.ParaOfItem(item);
     EnsureLaidOut(p);
     UpdateScrollRange();
     int lh = 0;
-    const QPointF in = RVPosInPara(doc, p, item, 0, &lh);
-    const qint64 y = ParaTop(p) + qint64(in.y()) + DocTop();
-    QScrollBar* bar = verticalScrollBar();
-    const int vh = viewport()->height();
-    if (y < bar->value() || y + lh > bar->value() + vh)
-        bar->setValue(int(std::max<qint64>(0, y - vh / 3)));
+    const QPointF in = RVPosInPara(doc, p, item, revealOffset, &lh);
+    const int before = verticalScrollBar()->value();
+    ScrollToShow(ParaTop(p) + qint64(in.y()) + DocTop(), lh);
+    return verticalScrollBar()->value() != before;
+}
+
+int RichView::EstimatePosTop(int p, Pos pos, int* lineHeight)
+{
+    const int first = doc.ParaFirst(p);
+    const int end = std::min(doc.ParaEnd(p), pos.item + 1);
+    const RVParaStyle& ps = style->ParaStyle(doc.paras[size_t(p)].paraStyle);
+    const double avail = std::max(1, LayoutWidth() - ps.LeftIndent - ps.RightIndent);
+    // As EstimateHeight counts: every line as high as the paragraph's highest text style.
+    int lh = 0;
+    for (int i = first; i < doc.ParaEnd(p); ++i) {
+        const RVItem& it = doc.items[size_t(i)];
+        if (it.type == RVItemType::Text)
+            lh = std::max(lh, style->LineHeight(it.style));
+    }
+    if (lh == 0)
+        lh = style->LineHeight(0);
+    double advance = 0;
+    for (int i = first; i < end; ++i) {
+        const RVItem& it = doc.items[size_t(i)];
+        if (it.type == RVItemType::Text)
+            advance += (i == pos.item ? std::clamp<qsizetype>(pos.offset, 0, it.text.size()) : it.text.size())
+                       * style->AverageCharWidth(it.style);
+        else if (i < pos.item)
+            advance += RVObjectSize(it, int(avail)).width();
+    }
+    const int line = wordWrap ? int(advance / avail) : 0;
+    const int top = ps.BackgroundColor.isValid() ? ps.BorderTop : 0;
+    if (lineHeight)
+        *lineHeight = lh;
+    // Never below the paragraph's estimated bottom.
+    return std::max(0, std::min(top + line * lh, doc.paras[size_t(p)].height - lh));
 }
 
 void RichView::SetVScrollVisible(bool visible)
@@ -702,15 +806,20 @@ void RichView::SetRedraw(bool on)
     redraw = on;
     viewport()->setUpdatesEnabled(on);
     if (on)
-        viewport()->update();
+        UpdateAll();
 }
 
 void RichView::scrollContentsBy(int, int dy)
 {
     if (scrollMovesNothing)
         return;
-    if (!CanBlit() || inPaint) {
-        viewport()->update();
+    if (!revealing && !inPrepare)
+        revealItem = -1;
+    if (fullUpdatePending)
+        return;
+    // A scroll by the view's height or more keeps nothing of what is on screen.
+    if (!CanBlit() || inPaint || std::abs(dy) >= viewport()->height()) {
+        UpdateAll();
         return;
     }
     // What stays on screen moves; only the strip that comes into view is painted. Its paragraphs
@@ -733,14 +842,14 @@ void RichView::SetMargins(int left, int top, int right, int bottom)
 void RichView::SetBackgroundColor(const QColor& color)
 {
     background = color;
-    viewport()->update();
+    UpdateAll();
 }
 
 void RichView::SetBackgroundImage(const QPixmap& pixmap, RVBackgroundStyle drawStyle)
 {
     backgroundImage = pixmap;
     backgroundStyle = drawStyle;
-    viewport()->update();
+    UpdateAll();
 }
 
 int RichView::DocTop() const
@@ -757,7 +866,7 @@ int RichView::DocTop() const
 void RichView::SetDocVAlign(RVDocVAlign align)
 {
     docVAlign = align;
-    viewport()->update();
+    UpdateAll();
 }
 
 // ---------------------------------------------------------------------------- painting
@@ -772,24 +881,30 @@ void RichView::PrepareVisible()
     QScrollBar* bar = verticalScrollBar();
     // Laying out the visible paragraphs corrects their estimated heights; the view keeps its
     // top (or its end, when it follows the end) and looks again until nothing changes.
-    for (int round = 0; round < 6 && ParaCount() > 0; ++round) {
-        const bool wasAtEnd = bar->value() >= bar->maximum();
-        const qint64 y0 = std::max<qint64>(0, bar->value() - DocTop());
-        const qint64 y1 = y0 + viewport()->height();
-        bool changed = false;
-        for (int p = doc.heights.Find(y0); p < ParaCount() && ParaTop(p) < y1; ++p) {
-            RVPara& para = doc.paras[size_t(p)];
-            if (para.layout && para.layout->width == LayoutWidth())
-                continue;
-            const int before = para.height;
-            EnsureLaidOut(p);
-            changed |= para.height != before;
+    // A position revealed before its paragraph was laid out is checked once what is on screen is
+    // laid out; when it is not in view after all, the view scrolls to it and lays out again.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int round = 0; round < 6 && ParaCount() > 0; ++round) {
+            const bool wasAtEnd = bar->value() >= bar->maximum();
+            const qint64 y0 = std::max<qint64>(0, bar->value() - DocTop());
+            const qint64 y1 = y0 + viewport()->height();
+            bool changed = false;
+            for (int p = doc.heights.Find(y0); p < ParaCount() && ParaTop(p) < y1; ++p) {
+                RVPara& para = doc.paras[size_t(p)];
+                if (para.layout && para.layout->width == LayoutWidth())
+                    continue;
+                const int before = para.height;
+                EnsureLaidOut(p);
+                changed |= para.height != before;
+            }
+            if (!changed)
+                break;
+            UpdateScrollRange();
+            if (wasAtEnd && FollowEnd)
+                bar->setValue(bar->maximum());
         }
-        if (!changed)
+        if (!ResolveReveal())
             break;
-        UpdateScrollRange();
-        if (wasAtEnd && FollowEnd)
-            bar->setValue(bar->maximum());
     }
     inPrepare = false;
 }
@@ -797,6 +912,7 @@ void RichView::PrepareVisible()
 void RichView::paintEvent(QPaintEvent* event)
 {
     inPaint = true;
+    fullUpdatePending = false;
     PrepareVisible();
     QPainter painter(viewport());
     const QRect vr = viewport()->rect();
@@ -1011,7 +1127,7 @@ void RichView::mousePressEvent(QMouseEvent* event)
             hasSelection = false;
         }
         selecting = true;
-        viewport()->update();
+        UpdateAll();
         emit SelectionChanged();
     }
     emit RVMouseDown(event->button(), event->position().toPoint(), hit.item, hit.offset);
@@ -1024,7 +1140,7 @@ void RichView::mouseMoveEvent(QMouseEvent* event)
         if (p != caret) {
             caret = p;
             hasSelection = anchor != caret;
-            viewport()->update();
+            UpdateAll();
             emit SelectionChanged();
         }
         // Dragging past the edges scrolls.
@@ -1049,7 +1165,7 @@ void RichView::UpdateHover(const QPoint& pos)
     if (hot != hoverItem) {
         hoverItem = hot;
         viewport()->setCursor(hot >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
-        viewport()->update();
+        UpdateAll();
     }
 }
 
@@ -1057,7 +1173,7 @@ void RichView::leaveEvent(QEvent* event)
 {
     if (hoverItem >= 0) {
         hoverItem = -1;
-        viewport()->update();
+        UpdateAll();
     }
     QAbstractScrollArea::leaveEvent(event);
 }
@@ -1207,7 +1323,7 @@ void RichView::SetSelectionBounds(int startItem, int startOffset, int endItem, i
     anchor = Pos{startItem, std::clamp(startOffset, 0, ItemLength(startItem))};
     caret = Pos{endItem, std::clamp(endOffset, 0, ItemLength(endItem))};
     hasSelection = anchor != caret;
-    viewport()->update();
+    UpdateAll();
     emit SelectionChanged();
 }
 
@@ -1230,7 +1346,7 @@ void RichView::Deselect()
         return;
     hasSelection = false;
     anchor = caret;
-    viewport()->update();
+    UpdateAll();
     emit SelectionChanged();
 }
 
@@ -1352,6 +1468,21 @@ bool TableContains(const RVTable& t, const QString& text, Qt::CaseSensitivity cs
 }
 } // namespace
 
+void RichView::SelectAndReveal(Pos s, Pos e)
+{
+    const bool had = SelectionExists();
+    const Pos oldStart = SelStart(), oldEnd = SelEnd();
+    anchor = s;
+    caret = e;
+    hasSelection = anchor != caret;
+    RevealPos(s);
+    // After the scroll: what it moved into view is painted already, the rest where it now is.
+    if (had)
+        UpdateItems(oldStart.item, oldEnd.item);
+    UpdateItems(s.item, e.item);
+    emit SelectionChanged();
+}
+
 bool RichView::SearchText(const QString& text, bool down, bool matchCase)
 {
     if (text.isEmpty() || ItemCount() == 0)
@@ -1367,8 +1498,7 @@ bool RichView::SearchText(const QString& text, bool down, bool matchCase)
             // A match inside a table selects the whole table.
             if (it.type == RVItemType::Table && (i != from.item || from.offset == 0) && it.data && it.data->table
                 && TableContains(*it.data->table, text, cs)) {
-                SelectItem(i);
-                ScrollToItem(i);
+                SelectAndReveal(Pos{i, 0}, Pos{i, ItemLength(i)});
                 return true;
             }
             if (it.type != RVItemType::Text)
@@ -1376,8 +1506,7 @@ bool RichView::SearchText(const QString& text, bool down, bool matchCase)
             const int start = i == from.item ? from.offset : 0;
             const int at = int(finder.IndexIn(it.text, start));
             if (at >= 0) {
-                SetSelectionBounds(i, at, i, at + int(text.size()));
-                ScrollToItem(i);
+                SelectAndReveal(Pos{i, at}, Pos{i, at + int(text.size())});
                 return true;
             }
         }
@@ -1386,8 +1515,7 @@ bool RichView::SearchText(const QString& text, bool down, bool matchCase)
             const RVItem& it = doc.items[size_t(i)];
             if (it.type == RVItemType::Table && (i != from.item || from.offset > 0) && it.data && it.data->table
                 && TableContains(*it.data->table, text, cs)) {
-                SelectItem(i);
-                ScrollToItem(i);
+                SelectAndReveal(Pos{i, 0}, Pos{i, ItemLength(i)});
                 return true;
             }
             if (it.type != RVItemType::Text)
@@ -1397,8 +1525,7 @@ bool RichView::SearchText(const QString& text, bool down, bool matchCase)
                 continue;
             const int at = int(it.text.lastIndexOf(text, limit, cs));
             if (at >= 0) {
-                SetSelectionBounds(i, at, i, at + int(text.size()));
-                ScrollToItem(i);
+                SelectAndReveal(Pos{i, at}, Pos{i, at + int(text.size())});
                 return true;
             }
         }

@@ -260,6 +260,27 @@ private:
     void PrepareTail(int from);
     // Releases the layouts of paragraphs more than a view's height above or below the view.
     void ReleaseFarLayouts();
+    // Asks for the whole viewport, or a part of it, to be painted. Once the whole is asked for,
+    // later parts and scrolls until the paint add nothing: a dirty region that piles up rectangles
+    // (many steps without a paint between them) costs more with every one.
+    void UpdateAll();
+    void UpdateRect(const QRect& rect);
+    // Paints again the paragraphs from the one of item first to the one of item last, where shown.
+    void UpdateItems(int first, int last);
+    // Scrolls a position into view. A paragraph that is not laid out is not laid out for it: the
+    // position is estimated, and the paint that lays the paragraph out checks it again (a find
+    // steps through thousands of hits, and only the last one is painted).
+    void RevealPos(Pos target);
+    // Scrolls so that a line from y (document coordinates, margins included) of height lineHeight
+    // is in view: a third of the way down when it is not.
+    void ScrollToShow(qint64 y, int lineHeight);
+    // Checks the position last revealed against its laid-out paragraph; true when it scrolled.
+    bool ResolveReveal();
+    // The top of a position's line in a paragraph that is not laid out, from the styles' average
+    // character widths, and the line's height.
+    int EstimatePosTop(int para, Pos pos, int* lineHeight);
+    // Selects [s, e) and scrolls it into view, painting again only what changed.
+    void SelectAndReveal(Pos s, Pos e);
     int DocTop() const;
     void UpdateHover(const QPoint& pos);
     QString ItemTextForCopy(int item, RVSaveFormat format) const;
@@ -284,4 +305,12 @@ private:
     // Paragraphs (by the absolute number of their first item) laid out since the last release.
     std::vector<qint64> laidOut;
     bool atEnd = true;
+    // The whole viewport is to be painted; cleared when a paint starts.
+    bool fullUpdatePending = false;
+    // A scroll made by RevealPos; any other scroll forgets the position revealed.
+    bool revealing = false;
+    // The position last revealed before its paragraph was painted: the absolute number of its item
+    // (-1: none) and the offset.
+    qint64 revealItem = -1;
+    int revealOffset = 0;
 };
