@@ -20,6 +20,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/hvAccountCombo.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -201,13 +202,12 @@ void TfAddRestriction::Prepare()
     ReplaceId = 0;
     pendingReplaceId = 0;
     if (!cbUser) {
-        cbUser = new QComboBox(userRow);
+        // The shared name box: its list fills with the known names when it first drops down.
+        cbUser = new hvAccountCombo(userRow);
         cbUser->setObjectName(QStringLiteral("cbUser"));
-        cbUser->setEditable(true);
-        cbUser->setMaxVisibleItems(16);
-        cbUser->setInsertPolicy(QComboBox::NoInsert);
         cbUser->lineEdit()->setMaxLength(80);
         userRow->layout()->addWidget(cbUser);
+        setTabOrder(cbObject, cbUser);
         connect(cbUser, &QComboBox::editTextChanged, this, &TfAddRestriction::UpdateButtons);
     }
     cbObject->setCurrentIndex(0);

@@ -1,6 +1,8 @@
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/AdminReplies.h"
+#include "client/chat/hvPopupMenuInputText.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -8,7 +10,9 @@
 #include <QGuiApplication>
 #include <QSplitter>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -116,6 +120,13 @@ void TfAdminPanel::BuildFrame()
     for (QWidget* sheet : {tsRestrictions, tsChannelsOptions, tsAdminsList, tsAccounts, tsActivation, tsForum,
                            tsServerLogs, tsForce, tsForceChannels, tsForceGroups})
         sheet->installEventFilter(this);
+    for (QAbstractItemView* list : std::initializer_list<QAbstractItemView*>{
+             VSTBansList, VSTRightsItems, lbModerateChannels, VSTAccountsList, lbActivationExceptions, lbForumSections,
+             ForumAccessLists[0], ForumAccessLists[1], ForumAccessLists[2], lbForceChannelsUsers,
+             lbForceChannelsChannels, lbGroups, lbUsersInGroup})
+        EmptySpaceClearingLists.append(list);
+    for (QAbstractItemView* list : EmptySpaceClearingLists)
+        list->viewport()->installEventFilter(this);
     connect(pcAdministration, &QTabWidget::currentChanged, this, &TfAdminPanel::pcAdministrationChange);
     connect(pcForce, &QTabWidget::currentChanged, this, [this](int index) {
         if (pageSwitching)
@@ -141,6 +152,18 @@ bool TfAdminPanel::eventFilter(QObject* watched, QEvent* e)
                 pages->setTabText(i, page->windowTitle());
         }
     }
+    if (e->type() == QEvent::MouseButtonPress) {
+        for (QAbstractItemView* list : std::as_const(EmptySpaceClearingLists)) {
+            if (watched != list->viewport())
+                continue;
+            const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+            if (!list->indexAt(at).isValid() && list->selectionModel()) {
+                list->clearSelection();
+                list->selectionModel()->clearCurrentIndex();
+            }
+            break;
+        }
+    }
     // The activation message shows a grey hint while it is empty and not being typed in.
     if (watched == mActivationMessageText && ActivationMessageEdited.isEmpty()) {
         if (e->type() == QEvent::FocusIn)
@@ -163,7 +186,30 @@ void TfAdminPanel::FormCreate()
         pcActivation->setCurrentIndex(0);
     pcForce->setCurrentIndex(0);
     pageSwitching = false;
+    // Both memos take chat markup, so they get the text-input menu of every such input.
+    pmWelcomeMessage = std::make_unique<hvPopupMenuInputText>();
+    pmActivationMessageText = std::make_unique<hvPopupMenuInputText>();
+    const std::pair<hvPopupMenuInputText*, QPlainTextEdit*> menus[2] = {{pmWelcomeMessage.get(), mWelcomeMessage},
+                                                                          {pmActivationMessageText.get(), mActivationMessageText}};
+    for (const auto& [menu, memo] : menus) {
+        menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
+        menu->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
+        menu->Attach(this, nullptr, memo);
+    }
     LoadAccountIcons();
+    LoadForceButtonImages();
+}
+
+void TfAdminPanel::FormActivate()
+{
+    SizeRestrictionColumns();
+}
+
+void TfAdminPanel::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
 }
 
 void TfAdminPanel::FormDestroy()
@@ -175,6 +221,9 @@ void TfAdminPanel::FormDestroy()
     RightsItemsCount = 0;
     FreeModerateChannelItems();
     ModerateChannelMenuNames.clear();
+    for (hvPopupMenuInputText* menu : {pmWelcomeMessage.get(), pmActivationMessageText.get()})
+        if (menu)
+            menu->Detach();
 }
 
 void TfAdminPanel::FreeModerateChannelItems()

@@ -24,6 +24,7 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class hvPopupMenuInputText;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -109,6 +110,8 @@ public:
     // Runs the unsaved-changes question and the clean-up; false when the user cancelled.
     bool FormClose();
     void FormDestroy();
+    // The window became the active one: the restriction columns are fitted again.
+    void FormActivate();
     bool FormShortCut(int key);
     // The question about unsaved edits of the active page when it is left; false: stay.
     bool pcAdministrationChanging();
@@ -485,6 +488,9 @@ public:
     // ---- end of the accounts page ----
 
     // ---- forced channels and forced groups pages (TfAdminPanelForce.cpp) ----
+    // Puts the pictures of the graphic pack on the add, delete, edit, up and down buttons of both
+    // pages; without the packs (a form made before them) the buttons stay as they are.
+    void LoadForceButtonImages();
     void CheckForceChannelsChanges();
     void UpdateForceChannelsControls();
     void FillForceChannelsUsers(const QString& name);
@@ -546,12 +552,20 @@ public:
 protected:
     // A page's caption is its window title (set with the language); its tab shows it.
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The lists where a press on empty space clears the selection (and so runs the list's click
+    // handler through its selection signal).
+    QList<class QAbstractItemView*> EmptySpaceClearingLists;
+    // The markup menus of the two memos that take chat text: the channel greeting and the message
+    // to users whose account awaits activation.
+    std::unique_ptr<hvPopupMenuInputText> pmWelcomeMessage;
+    std::unique_ptr<hvPopupMenuInputText> pmActivationMessageText;
     void BuildFrame();
     void BuildRestrictionsPage();
     void BuildChannelsOptionsPage();

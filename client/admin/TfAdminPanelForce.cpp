@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,6 +22,7 @@
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguagePart.h"
+#include "client/shell/hvGraphics.h"
 
 namespace {
 
@@ -289,6 +292,36 @@ void TfAdminPanel::btForceChannelsApplyClick()
                                                           cbForceChannelsForbidOther->isChecked()));
     if (Tag(tabForceChannels) != 1)
         RequestTabData(tabForceChannels);
+}
+
+void TfAdminPanel::LoadForceButtonImages()
+{
+    if (MainGraphics.ProgramFolder.isEmpty())
+        return;
+    const struct {
+        QPushButton* button;
+        const char* picture;
+    } buttons[] = {
+        {btForceChannelsAddUser, "Add"},      {btForceChannelsDeleteUser, "Delete"},
+        {btForceChannelsEditUserList, "Edit"}, {btForceChannelsAddChannel, "Add"},
+        {btForceChannelsDeleteChannel, "Delete"}, {btForceChannelsEditChannelList, "Edit"},
+        {btGroupAdd, "Add"},                  {btGroupDelete, "Delete"},
+        {btGroupEdit, "Edit"},                {btGroupUp, "Up"},
+        {btGroupDown, "Down"},                {btUserInGroupAdd, "Add"},
+        {btUserInGroupDelete, "Delete"},      {btUserInGroupEdit, "Edit"},
+    };
+    const QString pack = QStringLiteral("ListButtons");
+    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const int side = int(32 * scale);
+    for (const auto& b : buttons) {
+        const QString name = QLatin1String(b.picture);
+        QIcon icon;
+        icon.addPixmap(QPixmap::fromImage(MainGraphics.GetIcon(pack, name)), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(MainGraphics.GetIcon(pack, name + QStringLiteral("_disabled"))), QIcon::Disabled);
+        b.button->setIcon(icon);
+        b.button->setIconSize(QSize(side, side));
+        b.button->setText(QString());
+    }
 }
 
 // ---- forced groups ----

@@ -1,6 +1,8 @@
 #include "tests/admin/AdminPanelFixture.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
@@ -194,4 +196,63 @@ TEST_F(AdminPanelTest, RestrictionColumnsFollowTheListWidth)
         EXPECT_EQ(fAdminPanel->VSTBansList->header()->sectionSize(1), c.first) << c.width;
         EXPECT_EQ(fAdminPanel->VSTBansList->header()->sectionSize(3), c.rest) << c.width;
     }
+}
+
+TEST_F(AdminPanelTest, MarkupMemosOpenTheTextInputMenuAndItActsOnTheirText)
+{
+    Channels.AddChannel(QStringLiteral("#a"), 0, 0, QString(), QString(), 0, QStringLiteral("hi"), QByteArray(), 0);
+    Rights(0x0010 | 0x0100);
+    Open(1);
+    const QList<QPlainTextEdit*> memos = {fAdminPanel->mWelcomeMessage, fAdminPanel->mActivationMessageText};
+    for (QPlainTextEdit* memo : memos) {
+        ASSERT_EQ(memo->contextMenuPolicy(), Qt::CustomContextMenu) << memo->objectName().toStdString();
+        emit memo->customContextMenuRequested(QPoint(4, 4));
+        QMenu* shown = nullptr;
+        for (QMenu* menu : fAdminPanel->findChildren<QMenu*>(QStringLiteral("pmInputTextOther")))
+            if (menu->isVisible())
+                shown = menu;
+        ASSERT_NE(shown, nullptr) << memo->objectName().toStdString();
+        // The menu's texts come from the language: Copy is among them.
+        QStringList captions;
+        for (QAction* a : shown->actions())
+            captions << a->text();
+        EXPECT_TRUE(captions.contains(client->GetLangString(QStringLiteral("Buttons"), 28))) << captions.join('|').toStdString();
+        shown->hide();
+    }
+    // Bold from the menu's format submenu wraps the greeting's selection, and the page notices the change.
+    QPlainTextEdit* greeting = fAdminPanel->mWelcomeMessage;
+    greeting->selectAll();
+    emit greeting->customContextMenuRequested(QPoint(4, 4));
+    QAction* bold = nullptr;
+    for (QMenu* menu : fAdminPanel->findChildren<QMenu*>())
+        if (menu->parent() && menu->parent()->objectName() == QStringLiteral("pmInputTextOther") &&
+            static_cast<QMenu*>(menu->parent())->isVisible())
+            for (QAction* a : menu->actions())
+                if (a->data().toInt() == 2)
+                    bold = a;
+    ASSERT_NE(bold, nullptr);
+    bold->trigger();
+    EXPECT_EQ(greeting->toPlainText(), QStringLiteral("[b]hi[/b]"));
+    EXPECT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    // The menus of a destroyed panel go with it.
+    delete fAdminPanel;
+    fAdminPanel = new TfAdminPanel();
+    EXPECT_EQ(fAdminPanel->findChildren<QMenu*>(QStringLiteral("pmInputTextOther")).size(), 2);
+}
+
+TEST_F(AdminPanelTest, ActivatingThePanelFitsTheRestrictionColumns)
+{
+    client->ScreenScale = 1.0;
+    Rights(0x0008);
+    fAdminPanel->resize(900, 600);
+    Open(0);
+    QTreeView* list = fAdminPanel->VSTBansList;
+    list->header()->resizeSection(0, 20);
+    list->header()->resizeSection(3, 20);
+    fAdminPanel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fAdminPanel));
+    const int w = list->width();
+    const int first = 140 > w / 6 ? w / 6 : 140;
+    EXPECT_EQ(list->header()->sectionSize(0), first) << w;
+    EXPECT_EQ(list->header()->sectionSize(3), (w - 2 * first) / 4) << w;
 }

@@ -1,6 +1,7 @@
 #include "tests/admin/AdminPanelFixture.h"
 
 #include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/TZlib.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -303,4 +304,58 @@ TEST_F(AdminPanelTest, ReasonHistoryKeepsThirtyNewestFirst)
     fAddRestriction->btAdd->click();
     EXPECT_EQ(Accounts.BanReasons->first(), QStringLiteral("new"));
     EXPECT_EQ(Accounts.BanReasons->size(), 30);
+}
+
+TEST_F(AdminPanelTest, UserNameBoxOffersTheRegisteredNamesWhenItDropsDown)
+{
+    QByteArray names;
+    for (const char* n : {"zed", "amy", "Bob"})
+        AppendStringW8(names, QString::fromLatin1(n));
+    Dispatch(45, CompressString(names));
+    Rights(0x0008);
+    fAddRestriction->Prepare();
+    fAddRestriction->show();
+    QComboBox* box = fAddRestriction->UserNameBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 0);  // filled only when it drops down
+    EXPECT_EQ(box->lineEdit()->maxLength(), 80);
+    box->showPopup();
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"Bob", "amy", "zed"}));
+    box->hidePopup();
+    // A second drop-down keeps the list as it is.
+    box->showPopup();
+    box->hidePopup();
+    EXPECT_EQ(box->count(), 3);
+    // Picking a name fills the box and the buttons follow.
+    box->setCurrentIndex(1);
+    EXPECT_EQ(box->currentText(), QStringLiteral("amy"));
+    fAddRestriction->cbeReason->setEditText(QStringLiteral("spam"));
+    EXPECT_TRUE(fAddRestriction->btAdd->isEnabled());
+    // Closing frees the box; the next preparation makes a new, empty one.
+    fAddRestriction->close();
+    EXPECT_EQ(fAddRestriction->UserNameBox(), nullptr);
+    fAddRestriction->Prepare();
+    ASSERT_NE(fAddRestriction->UserNameBox(), nullptr);
+    EXPECT_EQ(fAddRestriction->UserNameBox()->count(), 0);
+}
+
+TEST_F(AdminPanelTest, PressOnEmptySpaceOfTheRestrictionListClearsTheSelection)
+{
+    Rights(0x0008);
+    fAdminPanel->resize(900, 600);
+    Open(0);
+    Dispatch(42, RestrictionList({{1, 45002, 2, 0x01, "zed", {}, 0, {}, "Mod", "flood"},
+                                  {2, 45001, 1, 0x01, "amy", {}, 1, {}, "boss", "spam"}}));
+    QTreeView* list = fAdminPanel->VSTBansList;
+    list->setCurrentIndex(list->model()->index(1, 0));
+    ASSERT_TRUE(list->selectionModel()->hasSelection());
+    const QPoint empty(4, list->viewport()->height() - 3);
+    ASSERT_FALSE(list->indexAt(empty).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_FALSE(list->selectionModel()->hasSelection());
+    EXPECT_FALSE(list->currentIndex().isValid());
+    EXPECT_FALSE(fAdminPanel->btDeleteRestriction->isEnabled());
 }

@@ -10,6 +10,8 @@
 #include <QTabWidget>
 
 #include "client/admin/hvServForceChannels.h"
+#include "client/language/LanguageBindings.h"
+#include "client/shell/hvGraphics.h"
 #include "tests/admin/AdminListBytes.h"
 
 namespace {
@@ -162,4 +164,123 @@ TEST_F(ForcePagesTest, DownIsOffOnTheLastGroupAndUpOnTheFirst)
     QTest::mouseClick(p->btGroupDown, Qt::LeftButton);
     EXPECT_EQ(Rows(p->lbGroups), (QStringList{"g1 [0]", "g2 [0]", "g3 [0]"}));
     EXPECT_FALSE(p->btForceGroupsApply->isEnabled());
+}
+
+TEST_F(ForcePagesTest, RenamingAGroupChangesItOnlyOnOkAndApplySendsTheNewName)
+{
+    fAdminPanel->OpenTab(QString(), QString(), TfAdminPanel::tabForceChannels);
+    fAdminPanel->pcForce->setCurrentWidget(fAdminPanel->tsForceGroups);
+    Reply(7, adminbytes::ForcedGroupsReply(Hex("02"), {{"g1", {"a"}}, {"g2", {}}}));
+    sent.clear();
+    TfAdminPanel* p = fAdminPanel;
+    p->lbGroups->setCurrentRow(0);
+
+    // Escape in the name box leaves the group as it was.
+    WhenModal([] {
+        fInputBox->eText->setText(QStringLiteral("lost"));
+        QTest::keyClick(fInputBox, Qt::Key_Escape);
+    });
+    p->miGroupRenameClick();
+    EXPECT_EQ(Rows(p->lbGroups), (QStringList{"g1 [1]", "g2 [0]"}));
+    EXPECT_FALSE(p->btForceGroupsApply->isEnabled());
+
+    // A double click on the row renames it; the box starts with the old name.
+    QString offered;
+    WhenModal([&offered] {
+        offered = fInputBox->eText->text();
+        fInputBox->eText->setText(QStringLiteral("team"));
+        QTest::mouseClick(fInputBox->btOK, Qt::LeftButton);
+    });
+    QListWidgetItem* first = p->lbGroups->item(0);
+    const QPoint onRow = p->lbGroups->visualItemRect(first).center();
+    QTest::mouseClick(p->lbGroups->viewport(), Qt::LeftButton, {}, onRow);
+    QTest::mouseDClick(p->lbGroups->viewport(), Qt::LeftButton, {}, onRow);
+    EXPECT_EQ(offered, QStringLiteral("g1"));
+    EXPECT_EQ(Rows(p->lbGroups), (QStringList{"team [1]", "g2 [0]"}));
+    EXPECT_EQ(p->lbGroups->currentRow(), 0);
+    EXPECT_TRUE(Take(194).empty());  // nothing goes out before Apply
+    ASSERT_TRUE(p->btForceGroupsApply->isEnabled());
+    QTest::mouseClick(p->btForceGroupsApply, Qt::LeftButton);
+    EXPECT_EQ(Take(194), std::vector<QByteArray>{Hex("01") + adminbytes::ForcedGroupsReply(Hex("02"), {{"team", {"a"}}, {"g2", {}}})});
+}
+
+TEST_F(ForcePagesTest, ListButtonsShowPicturesAndHints)
+{
+    // The start-up loads the graphic packs before it makes the forms; so does this test.
+    MainGraphics.LoadGraphicPacks(testenv::programFolder());
+    delete fAdminPanel;
+    fAdminPanel = new TfAdminPanel();
+    ApplyLanguageBindings(fAdminPanel, "TfAdminPanel");
+    TfAdminPanel* p = fAdminPanel;
+    const struct {
+        QPushButton* button;
+        const char* picture;
+        const char* hint;
+    } buttons[] = {
+        {p->btForceChannelsAddUser, "Add", "Add"},          {p->btForceChannelsDeleteUser, "Delete", "Delete"},
+        {p->btForceChannelsEditUserList, "Edit", "Edit the list"}, {p->btForceChannelsAddChannel, "Add", "Add"},
+        {p->btForceChannelsDeleteChannel, "Delete", "Delete"}, {p->btForceChannelsEditChannelList, "Edit", "Edit the list"},
+        {p->btGroupAdd, "Add", "Add"},                      {p->btGroupDelete, "Delete", "Delete"},
+        {p->btGroupEdit, "Edit", "Edit the list"},          {p->btGroupUp, "Up", "Move group up"},
+        {p->btGroupDown, "Down", "Move group down"},        {p->btUserInGroupAdd, "Add", "Add"},
+        {p->btUserInGroupDelete, "Delete", "Delete"},       {p->btUserInGroupEdit, "Edit", "Edit the list"},
+    };
+    const QString pack = QStringLiteral("ListButtons");
+    for (const auto& b : buttons) {
+        const QString name = QLatin1String(b.picture);
+        EXPECT_EQ(b.button->iconSize(), QSize(32, 32)) << b.button->objectName().toStdString();
+        EXPECT_TRUE(b.button->text().isEmpty()) << b.button->objectName().toStdString();
+        EXPECT_EQ(b.button->toolTip(), QString::fromLatin1(b.hint)) << b.button->objectName().toStdString();
+        const QImage shown = b.button->icon().pixmap(32, 32, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage greyed = b.button->icon().pixmap(32, 32, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, MainGraphics.GetIcon(pack, name).convertToFormat(QImage::Format_ARGB32)) << b.picture;
+        EXPECT_EQ(greyed, MainGraphics.GetIcon(pack, name + QStringLiteral("_disabled")).convertToFormat(QImage::Format_ARGB32))
+            << b.picture;
+    }
+    // Each kind of button has a picture of its own.
+    EXPECT_NE(MainGraphics.GetIcon(pack, QStringLiteral("Add")), MainGraphics.GetIcon(pack, QStringLiteral("Delete")));
+    EXPECT_NE(MainGraphics.GetIcon(pack, QStringLiteral("Up")), MainGraphics.GetIcon(pack, QStringLiteral("Down")));
+    MainGraphics.Cleanup();
+    MainGraphics.ProgramFolder.clear();
+}
+
+TEST_F(ForcePagesTest, PressOnEmptySpaceOfAListClearsItsSelection)
+{
+    fAdminPanel->resize(900, 600);
+    fAdminPanel->OpenTab(QString(), QString(), TfAdminPanel::tabForceChannels);
+    Reply(6, adminbytes::ForcedChannelsReply(Hex("01"), {{0, "amy", {"news", "sport"}}, {0, "zed", {}}}));
+    TfAdminPanel* p = fAdminPanel;
+    auto pressBelowTheRows = [](QListWidget* list) {
+        const QPoint empty(4, list->viewport()->height() - 3);
+        ASSERT_FALSE(list->indexAt(empty).isValid()) << list->objectName().toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, empty);
+    };
+    p->lbForceChannelsUsers->setCurrentRow(0);
+    p->lbForceChannelsChannels->setCurrentRow(1);
+    ASSERT_TRUE(p->btForceChannelsDeleteChannel->isEnabled());
+    pressBelowTheRows(p->lbForceChannelsChannels);
+    EXPECT_TRUE(p->lbForceChannelsChannels->selectedItems().isEmpty());
+    EXPECT_FALSE(p->btForceChannelsDeleteChannel->isEnabled());
+    // The users list's click handler runs too: no entry, so its channels go.
+    pressBelowTheRows(p->lbForceChannelsUsers);
+    EXPECT_TRUE(p->lbForceChannelsUsers->selectedItems().isEmpty());
+    EXPECT_EQ(p->lbForceChannelsChannels->count(), 0);
+    EXPECT_FALSE(p->btForceChannelsDeleteUser->isEnabled());
+    // A press on a row still selects it.
+    QTest::mouseClick(p->lbForceChannelsUsers->viewport(), Qt::LeftButton, {},
+                      p->lbForceChannelsUsers->visualItemRect(p->lbForceChannelsUsers->item(1)).center());
+    EXPECT_EQ(p->lbForceChannelsUsers->currentRow(), 1);
+
+    p->pcForce->setCurrentWidget(p->tsForceGroups);
+    Reply(7, adminbytes::ForcedGroupsReply(Hex("02"), {{"g1", {"a", "b"}}, {"g2", {}}}));
+    p->lbGroups->setCurrentRow(0);
+    p->lbUsersInGroup->setCurrentRow(0);
+    ASSERT_TRUE(p->btUserInGroupDelete->isEnabled());
+    pressBelowTheRows(p->lbUsersInGroup);
+    EXPECT_TRUE(p->lbUsersInGroup->selectedItems().isEmpty());
+    EXPECT_FALSE(p->btUserInGroupDelete->isEnabled());
+    pressBelowTheRows(p->lbGroups);
+    EXPECT_TRUE(p->lbGroups->selectedItems().isEmpty());
+    EXPECT_EQ(p->lbUsersInGroup->count(), 0);
+    EXPECT_FALSE(p->btGroupDelete->isEnabled());
 }

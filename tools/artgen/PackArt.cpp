@@ -189,6 +189,18 @@ bool GenerateGraphicPacks(const QString& folder)
         ok = ok && w.close();
     }
     {
+        // The image buttons under the lists of the administration panel: add, delete, edit, up
+        // and down, each with its greyed form for a disabled button.
+        PackWriter w;
+        ok = ok && w.open(folder + QStringLiteral("ListButtons.zip"));
+        const char* names[5][2] = {{"Add", "plus"}, {"Delete", "delete"}, {"Edit", "edit"}, {"Up", "up"}, {"Down", "down"}};
+        for (const auto& n : names) {
+            w.add(QLatin1String(n[0]) + QStringLiteral(".ico"), icon(32, QLatin1String(n[1]), pal.accent.darker(120)), "ico");
+            w.add(QLatin1String(n[0]) + QStringLiteral("_disabled.ico"), icon(32, QLatin1String(n[1]), QColor(0xb8, 0xbe, 0xc8)), "ico");
+        }
+        ok = ok && w.close();
+    }
+    {
         PackWriter w;
         ok = ok && w.open(folder + QStringLiteral("Channels.zip"));
         w.add(QStringLiteral("FileDownload.ico"), icon(16, QStringLiteral("download"), pal.text), "ico");
