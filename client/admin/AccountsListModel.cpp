@@ -124,17 +124,30 @@ AccountsListModel::AccountsListModel(QObject* parent) : QAbstractTableModel(pare
 
 void AccountsListModel::SetListData(const QByteArray& accountsListData)
 {
+    // The panel hands the same bytes again for every keystroke; only new bytes are read again.
+    if (m_recordsRead && accountsListData == m_data)
+        return;
     m_data = accountsListData;
+    m_recordsRead = false;
 }
 
 void AccountsListModel::ClearList()
 {
     beginResetModel();
     m_data.clear();
+    m_recordsRead = false;
     m_identity.clear();
     m_received = 0;
     m_count = 0;
-    m_rows.clear();
+    m_records.clear();
+    m_search.clear();
+    m_days.clear();
+    m_foldedNames.clear();
+    m_foldedHardwareIds.clear();
+    m_addressKeys.clear();
+    for (std::vector<int>& r : m_ranks)
+        r.clear();
+    m_shown.clear();
     endResetModel();
 }
 
@@ -148,51 +161,205 @@ QString AccountsListModel::DateText(qint32 day) const
     return text;
 }
 
-void AccountsListModel::Rebuild(const QString& filter)
+QString FoldedCompareKey(const QString& text)
 {
-    beginResetModel();
-    m_rows.clear();
+    // Unit by unit, as the case-insensitive comparison does it: a low surrogate after a high one
+    // is folded as part of its code point, every other unit on its own. The text is copied only
+    // when a unit changes.
+    QString key = text;
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    char16_t previous = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t unit = units[i];
+        char16_t folded;
+        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(previous))
+            folded = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(previous, unit)));
+        else
+            folded = char16_t(QChar::toCaseFolded(char32_t(unit)));
+        if (folded != unit)
+            key[i] = QChar(folded);
+        previous = unit;
+    }
+    return key;
+}
+
+void AccountsListModel::readRecords()
+{
+    if (m_recordsRead)
+        return;
+    m_recordsRead = true;
+    m_records.clear();
+    m_search.clear();
+    m_days.clear();
+    m_foldedNames.clear();
+    m_foldedHardwareIds.clear();
+    m_addressKeys.clear();
+    for (std::vector<int>& r : m_ranks)
+        r.clear();
     hvDataGet reader;
     reader.SetData(m_data);
     m_identity = reader.ReadStringW8();
     m_received = reader.ReadDouble();
     const int announced = reader.ReadWord();
-    const QString needle = filter.toLower();
-    m_rows.reserve(size_t(needle.isEmpty() ? announced : 0));
+    // A record takes at least eight bytes, so the bytes left bound what the list can hold.
+    const size_t expected = size_t(qMax(announced, int(reader.Remaining() / 8)));
+    m_records.reserve(expected);
+    m_search.reserve(expected);
+    m_foldedNames.reserve(expected);
+    m_foldedHardwareIds.reserve(expected);
+    m_addressKeys.reserve(expected);
+    QHash<qint32, int> dayIndex;
+    const QString none = BinToIPv4(QByteArray());
+    const QString noneLower = none.toLower();
     int i = 0;
     for (; MoreAccountRecords(reader, i, announced); ++i) {
         sAccountsListClient row;
         const int flags = reader.ReadByte();
         row.name = reader.ReadStringW8();
         row.registered = reader.ReadInt();
-        row.address = BinToIPv4(reader.ReadStringA8());
+        const QByteArray address = reader.ReadStringA8();
+        row.address = BinToIPv4(address);
         row.hardwareId = QString::fromLatin1(BinToHex16(reader.ReadStringA8()));
         row.female = (flags & 1) ? 1 : 0;
-        if (!needle.isEmpty()) {
-            const bool shown = row.name.toLower().contains(needle) || row.address.toLower().contains(needle)
-                               || row.hardwareId.toLower().contains(needle)
-                               || DateText(row.registered).toLower().contains(needle);
-            if (!shown)
-                continue;
+
+        sSearchTexts texts;
+        texts.name = row.name.toLower();
+        texts.address = row.address == none ? noneLower : row.address.toLower();
+        texts.hardwareId = row.hardwareId.toLower();
+        auto day = dayIndex.constFind(row.registered);
+        if (day == dayIndex.constEnd()) {
+            day = dayIndex.insert(row.registered, int(m_days.size()));
+            m_days.push_back(row.registered);
         }
-        m_rows.push_back(std::move(row));
+        texts.day = *day;
+        m_search.push_back(std::move(texts));
+        m_foldedNames.push_back(FoldedCompareKey(row.name));
+        m_foldedHardwareIds.push_back(FoldedCompareKey(row.hardwareId));
+        // The address text is "N/A" or four dotted octets made from these very bytes.
+        qint64 key = -1;
+        if (row.address != none) {
+            const auto* b = reinterpret_cast<const uchar*>(address.constData());
+            key = (qint64(b[0]) << 24) | (qint64(b[1]) << 16) | (qint64(b[2]) << 8) | qint64(b[3]);
+        }
+        m_addressKeys.push_back(key);
+        m_records.push_back(std::move(row));
     }
     m_count = i;
+}
+
+const std::vector<int>& AccountsListModel::ranks(int column)
+{
+    const int slot = column >= 0 && column <= 3 ? column : 4;
+    std::vector<int>& rank = m_ranks[slot];
+    const size_t n = m_records.size();
+    if (rank.size() == n)
+        return rank;
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    // Writes the ranks from records sorted by `less`, with `same` telling equal neighbours.
+    auto assign = [&](auto less, auto same) {
+        std::sort(order.begin(), order.end(), less);
+        rank.assign(n, 0);
+        int r = 0;
+        for (size_t k = 0; k < n; ++k) {
+            if (k > 0 && !same(order[k - 1], order[k]))
+                ++r;
+            rank[size_t(order[k])] = r;
+        }
+    };
+    if (slot == 1 || slot == 4) {
+        assign([this](int a, int b) { return m_foldedNames[size_t(a)] < m_foldedNames[size_t(b)]; },
+               [this](int a, int b) { return m_foldedNames[size_t(a)] == m_foldedNames[size_t(b)]; });
+        return rank;
+    }
+    // The other columns fall back to the names on a tie.
+    const std::vector<int>& byName = ranks(1);
+    auto tieByName = [&byName](int a, int b, auto c) {
+        return c != 0 ? c < 0 : byName[size_t(a)] < byName[size_t(b)];
+    };
+    if (slot == 0) {
+        assign(
+            [&](int a, int b) {
+                const qint32 x = m_records[size_t(a)].registered, y = m_records[size_t(b)].registered;
+                return tieByName(a, b, x < y ? -1 : (x > y ? 1 : 0));
+            },
+            [&](int a, int b) {
+                return m_records[size_t(a)].registered == m_records[size_t(b)].registered
+                       && byName[size_t(a)] == byName[size_t(b)];
+            });
+    } else if (slot == 2) {
+        assign(
+            [&](int a, int b) {
+                const qint64 x = m_addressKeys[size_t(a)], y = m_addressKeys[size_t(b)];
+                return tieByName(a, b, x < y ? -1 : (x > y ? 1 : 0));
+            },
+            [&](int a, int b) {
+                return m_addressKeys[size_t(a)] == m_addressKeys[size_t(b)] && byName[size_t(a)] == byName[size_t(b)];
+            });
+    } else {
+        assign(
+            [&](int a, int b) {
+                return tieByName(a, b, m_foldedHardwareIds[size_t(a)].compare(m_foldedHardwareIds[size_t(b)]));
+            },
+            [&](int a, int b) {
+                return m_foldedHardwareIds[size_t(a)] == m_foldedHardwareIds[size_t(b)]
+                       && byName[size_t(a)] == byName[size_t(b)];
+            });
+    }
+    return rank;
+}
+
+void AccountsListModel::Rebuild(const QString& filter)
+{
+    beginResetModel();
+    readRecords();
+    m_shown.clear();
+    const QString needle = filter.toLower();
+    if (needle.isEmpty()) {
+        m_shown.resize(m_records.size());
+        for (size_t i = 0; i < m_shown.size(); ++i)
+            m_shown[i] = int(i);
+    } else {
+        // The date texts are few: each distinct day is tested once.
+        std::vector<char> dayShown(m_days.size());
+        for (size_t d = 0; d < m_days.size(); ++d)
+            dayShown[d] = DateText(m_days[d]).toLower().contains(needle) ? 1 : 0;
+        for (size_t i = 0; i < m_search.size(); ++i) {
+            const sSearchTexts& t = m_search[i];
+            if (t.name.contains(needle) || t.address.contains(needle) || t.hardwareId.contains(needle)
+                || dayShown[size_t(t.day)])
+                m_shown.push_back(int(i));
+        }
+    }
     sortRows();
     endResetModel();
 }
 
 void AccountsListModel::sortRows()
 {
-    const int column = m_sortColumn;
-    if (m_sortOrder == Qt::AscendingOrder)
-        std::stable_sort(m_rows.begin(), m_rows.end(), [column](const sAccountsListClient& a, const sAccountsListClient& b) {
-            return CompareAccountRows(a, b, column) < 0;
-        });
-    else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [column](const sAccountsListClient& a, const sAccountsListClient& b) {
-            return CompareAccountRows(a, b, column) > 0;
-        });
+    // A stable counting sort of the shown record numbers by their rank: rows of one rank keep
+    // their order, as a stable sort by the compare event would keep them. The descending
+    // direction lists rising ranks (the compare event is computed from the second row).
+    const std::vector<int>& rank = ranks(m_sortColumn);
+    const bool rising = m_sortOrder == Qt::DescendingOrder;
+    int top = 0;
+    for (int record : m_shown)
+        top = std::max(top, rank[size_t(record)]);
+    std::vector<int> start(size_t(top) + 2, 0);
+    for (int record : m_shown) {
+        const int r = rank[size_t(record)];
+        ++start[size_t(rising ? r : top - r) + 1];
+    }
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<int> sorted(m_shown.size());
+    for (int record : m_shown) {
+        const int r = rank[size_t(record)];
+        sorted[size_t(start[size_t(rising ? r : top - r)]++)] = record;
+    }
+    m_shown.swap(sorted);
 }
 
 void AccountsListModel::SetSort(int column, Qt::SortOrder order)
@@ -211,17 +378,32 @@ void AccountsListModel::HeaderClick(int column)
 
 void AccountsListModel::sort(int column, Qt::SortOrder order)
 {
-    emit layoutAboutToBeChanged();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     SetSort(column, order);
+    const QModelIndexList before = persistentIndexList();
+    const std::vector<int> previous = before.isEmpty() ? std::vector<int>() : m_shown;
     sortRows();
-    emit layoutChanged();
+    if (!before.isEmpty()) {
+        // The view's current row and selection stay on their accounts.
+        std::vector<int> rowOfRecord(m_records.size(), -1);
+        for (size_t row = 0; row < m_shown.size(); ++row)
+            rowOfRecord[size_t(m_shown[row])] = int(row);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& index : before)
+            after.append(index.isValid() && index.row() < int(previous.size())
+                             ? this->index(rowOfRecord[size_t(previous[size_t(index.row())])], index.column())
+                             : QModelIndex());
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void AccountsListModel::SetIcons(const QIcon& male, const QIcon& female)
 {
     m_icons[0] = male;
     m_icons[1] = female;
-    if (!m_rows.empty())
+    if (!m_shown.empty())
         emit dataChanged(index(0, 1), index(RowCount() - 1, 1), {Qt::DecorationRole});
 }
 

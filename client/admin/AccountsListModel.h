@@ -8,10 +8,14 @@
 
 // The server's list of registered accounts as the accounts page shows it.
 //
-// The whole list lives only as the compact byte string `AccountsListData` (what the cache file
-// holds: server identity, arrival time, the server's payload). The model keeps just the rows that
-// pass the fast-search filter, rebuilt from those bytes, and sorts them itself, so a list of
-// 100,000 accounts is filtered and sorted without building a widget per row.
+// The list arrives as the compact byte string `AccountsListData` (what the cache file holds:
+// server identity, arrival time, the server's payload). The model reads those bytes once per new
+// list into its records, with the keys the search and the sort need made up front (lower-cased
+// texts, case-folded names, numeric addresses, and per column a rank that orders the records the
+// way the compare event does). The rows shown are then a list of record numbers: a keystroke of
+// the fast search filters the records without reading the bytes again, and a sort is a stable
+// ordering of those numbers by an integer rank, so a list of 100,000 accounts is filtered and
+// sorted within a keystroke.
 
 // One row of the accounts tree.
 struct sAccountsListClient {
@@ -26,6 +30,11 @@ struct sAccountsListClient {
 // tree's descending direction lists rows in rising order. Column 1 compares names only; the
 // other columns fall back to the names on a tie.
 int CompareAccountRows(const sAccountsListClient& first, const sAccountsListClient& second, int column);
+
+// The text with every UTF-16 unit case-folded the way the case-insensitive comparison of the
+// compare event folds it: two folded texts compared unit by unit order exactly as the originals
+// compared without regard to case.
+QString FoldedCompareKey(const QString& text);
 
 // Lists smaller than this many bytes are downloaded when the page is shown; larger ones go
 // through the cache rule (a copy from the same day is used, an older one is offered first).
@@ -58,13 +67,15 @@ class AccountsListModel : public QAbstractTableModel {
 public:
     explicit AccountsListModel(QObject* parent = nullptr);
 
-    // The bytes the rows are built from; call Rebuild to show them.
+    // The bytes the rows are built from; call Rebuild to show them. The same bytes again keep the
+    // records already read.
     void SetListData(const QByteArray& accountsListData);
     const QByteArray& ListData() const { return m_data; }
     void ClearList();
 
-    // Rebuilds the rows from the bytes with the filter (matched lower-cased against the name,
-    // the address, the hardware id and the short-date text), then sorts them.
+    // Rebuilds the rows from the records with the filter (matched lower-cased against the name,
+    // the address, the hardware id and the short-date text), then sorts them; rows equal under
+    // the sort stay in the order of the list.
     void Rebuild(const QString& filter);
 
     // Header of the data: identity (empty without data), arrival time and the number of records
@@ -74,14 +85,15 @@ public:
     int RecordCount() const { return m_count; }
 
     // The tree's sort state: a new column sorts descending (rising order), the same column
-    // reverses the direction.
+    // reverses the direction. A sort is stable: rows equal under the new column keep the order
+    // they had, and selected rows (persistent indexes) move with their records.
     void HeaderClick(int column);
     void SetSort(int column, Qt::SortOrder order);
     int SortColumn() const { return m_sortColumn; }
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
-    int RowCount() const { return int(m_rows.size()); }
-    const sAccountsListClient& Row(int row) const { return m_rows[size_t(row)]; }
+    int RowCount() const { return int(m_shown.size()); }
+    const sAccountsListClient& Row(int row) const { return m_records[size_t(m_shown[size_t(row)])]; }
     // Short-date text of a registration day number, in the system's format.
     QString DateText(qint32 day) const;
 
@@ -95,13 +107,33 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
 private:
+    // Reads the records from m_data when the bytes changed since the last read.
+    void readRecords();
+    // The rank of every record under the compare event of a sort column: records that compare
+    // equal share a rank, and a lower rank comes first in rising order.
+    const std::vector<int>& ranks(int column);
     void sortRows();
 
     QByteArray m_data;
+    bool m_recordsRead = false;
     QString m_identity;
     double m_received = 0;
     int m_count = 0;
-    std::vector<sAccountsListClient> m_rows;
+    // Every record of the list, in the order of the bytes, and what search and sort compare.
+    std::vector<sAccountsListClient> m_records;
+    struct sSearchTexts {
+        QString name, address, hardwareId;   // lower-cased
+        int day = 0;                         // index into m_days
+    };
+    std::vector<sSearchTexts> m_search;
+    std::vector<qint32> m_days;              // the distinct registration days
+    std::vector<QString> m_foldedNames;
+    std::vector<QString> m_foldedHardwareIds;
+    std::vector<qint64> m_addressKeys;       // -1 for "N/A", else the address as a number
+    // Index 0..3 the data columns; 4 any other column, which orders by name alone.
+    std::vector<int> m_ranks[5];
+    // The rows shown: record numbers in display order.
+    std::vector<int> m_shown;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     QIcon m_icons[2];

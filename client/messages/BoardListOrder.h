@@ -18,6 +18,9 @@ struct sPostForSortingSectionData {
     double CommentTime = 0;
     QString Commenter;
     QByteArray CommenterAddress;
+    // The two times as the list shows them, formatted once.
+    QString PostTimeText;
+    QString CommentTimeText;
 };
 
 // The order in which the post list shows its posts (indices into posts): important posts first,

@@ -179,6 +179,7 @@ void hvBoardPostView::Draw(RichView& view, const sBoardPost& post, bool showResu
     LatestCommentTime = 0;
     LatestCommenter.clear();
     PostId = post.PostId;
+    viewWidth = view.width();
     const QString body = premoderated(post.Body, kBodyLimit);
 
     if (post.HasPoll) {
@@ -348,7 +349,9 @@ void hvBoardPostView::ShowPollForm(RVDocData& cell, const sBoardPost& post)
         QObject::connect(control, &QAbstractButton::toggled, [this, control] { PollAnswerClick(control); });
         slot.InUse = true;
         slot.ClickTime = 0;
-        inner.AddItem(RVMakeControl(control->objectName(), control, 100), kLeft);
+        // As wide as the view less a margin, not as the cell: the window's resize keeps it so.
+        control->resize(answerWidth(viewWidth), control->sizeHint().height());
+        inner.AddItem(RVMakeControl(control->objectName(), control, 0), kLeft);
     }
     cell.AddItem(RVMakeTable(std::move(answers)), kLeft);
     auto* vote = new QPushButton(lang("Board", 12), ControlParent);
@@ -359,6 +362,23 @@ void hvBoardPostView::ShowPollForm(RVDocData& cell, const sBoardPost& post)
     VoteButton = vote;
     cell.AddItem(RVMakeControl(QStringLiteral("btVote"), vote, 0), kCentre);
     PollAnswerClick(nullptr);
+}
+
+bool hvBoardPostView::SetAnswerWidths(int width)
+{
+    viewWidth = width;
+    bool changed = false;
+    for (const sAnswerSlot& slot : Slots) {
+        if (!slot.InUse)
+            continue;
+        for (QAbstractButton* control : {static_cast<QAbstractButton*>(slot.Radio.data()), static_cast<QAbstractButton*>(slot.Check.data())}) {
+            if (!control || control->width() == answerWidth(width))
+                continue;
+            control->resize(answerWidth(width), control->height());
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void hvBoardPostView::PollAnswerClick(QAbstractButton* control)

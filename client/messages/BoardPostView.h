@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -77,6 +78,9 @@ public:
     void ShowPollForm(RVDocData& cell, const sBoardPost& post);
     void ShowPollResults(RVDocData& cell, const sBoardPost& post);
     void PollAnswerClick(QAbstractButton* control);
+    // Gives every answer control in use the width of a view that wide, less 40 x Scale; true when
+    // one changed (the view then needs formatting again).
+    bool SetAnswerWidths(int viewWidth);
     // The ticked answers as packet 207 sub 30; empty when no valid choice is made.
     QByteArray VotePayload() const;
     void SendVote();
@@ -101,7 +105,9 @@ private:
     void addBody(RVDocData& cell, const QString& text);
     QString lang(const char* section, int index) const;
     int scaled(int n) const { return int(n * Scale); }
+    int answerWidth(int viewWidth) const { return std::max(1, viewWidth - scaled(40)); }
     double lastClickTime = 0;
+    int viewWidth = 0;   // of the view the last drawing went into
     // The buttons and answer controls placed into the view by the last drawing.
     std::vector<QPointer<QWidget>> controls;
 };

@@ -140,6 +140,7 @@ TfForum::TfForum(QWidget* parent) : QWidget(parent)
     connect(rvForumWindow, &RichView::RVMouseUp, this,
             [this](Qt::MouseButton button, const QPoint& pos, int, int) { rvForumWindowMouseUp(button, pos); });
     rvForumWindow->viewport()->installEventFilter(this);
+    rvForumWindow->installEventFilter(this);
     connect(rvForumWindow, &RichView::RVMouseDown, this,
             [this](Qt::MouseButton button, const QPoint& pos, int item, int) {
                 rvForumWindowRVMouseDown(button, pos, item);
@@ -185,8 +186,9 @@ bool TfForum::queryBlocked() const
 QString TfForum::BoardTimeText(double time)
 {
     const QDateTime when = VclToDateTime(time);
-    return QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + QLocale::system().toString(when.time(), QLocale::LongFormat);
+    const QLocale locale = QLocale::system();
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(when.time(), QLocale::LongFormat);
 }
 
 // ---- queries ----
@@ -759,6 +761,10 @@ void TfForum::keyPressEvent(QKeyEvent* event)
 
 bool TfForum::eventFilter(QObject* watched, QEvent* event)
 {
+    // The poll's answers are as wide as the view less a margin: they follow its width.
+    if (watched == rvForumWindow && event->type() == QEvent::Resize
+        && PostView.SetAnswerWidths(rvForumWindow->width()))
+        rvForumWindow->Format();
     if (watched == rvForumWindow->viewport() && event->type() == QEvent::ToolTip) {
         // Hints of the items inside table cells; the view's own hint handler sees only its
         // top-level items.
@@ -827,7 +833,7 @@ void TfForum::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     recordPlacement();
-    // The poll answers need nothing here: their items take the view's width at every layout.
+    // The poll answers follow the view's own resize (eventFilter).
 }
 
 void TfForum::moveEvent(QMoveEvent* event)

@@ -204,12 +204,14 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         p.AuthorAddress = data.ReadStringA8();
         p.CommentCount = data.ReadWord();
         Plugins.Premoderate(20, p.Title, 255);
-        w0 = qMax(w0, metrics.horizontalAdvance(BoardTimeText(p.PostTime)));
+        p.PostTimeText = BoardTimeText(p.PostTime);
+        w0 = qMax(w0, metrics.horizontalAdvance(p.PostTimeText));
         if (p.CommentCount > 0) {
             p.CommentTime = data.ReadDouble();
             p.Commenter = data.ReadStringW8();
             p.CommenterAddress = data.ReadStringA8();
-            w3 = qMax(w3, metrics.horizontalAdvance(BoardTimeText(p.CommentTime)));
+            p.CommentTimeText = BoardTimeText(p.CommentTime);
+            w3 = qMax(w3, metrics.horizontalAdvance(p.CommentTimeText));
         }
         // Posts of authors the user ignores on the board are left out (the widths stay as
         // measured).
@@ -268,7 +270,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         const int viewed = FindViewedPost(p.PostId);
         const bool postNew = !(seen.Post >= p.PostTime) && viewed < 0;
         RVTableCell& timeCell = table->Cell(row, 0);
-        addText(timeCell.doc, BoardTimeText(p.PostTime), postNew ? kStyleNew : kStylePlain, kParaCentre);
+        addText(timeCell.doc, p.PostTimeText, postNew ? kStyleNew : kStylePlain, kParaCentre);
         addText(timeCell.doc, p.Author, kStyleLink, kParaCentre, userTag(p.AuthorAddress, p.Author));
 
         RVTableCell& titleCell = table->Cell(row, 1);
@@ -293,7 +295,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         bool commentNew = !(seen.Comment >= p.CommentTime);
         if (commentNew && viewed >= 0 && UnpackViewedPost(ViewedPostList[viewed]).CommentTime >= p.CommentTime)
             commentNew = false;
-        addText(commentCell.doc, BoardTimeText(p.CommentTime), commentNew ? kStyleNew : kStylePlain, kParaCentre);
+        addText(commentCell.doc, p.CommentTimeText, commentNew ? kStyleNew : kStylePlain, kParaCentre);
         addText(commentCell.doc, p.Commenter, kStyleLink, kParaCentre, userTag(p.CommenterAddress, p.Commenter));
     }
     rvForumWindow->AddTable(std::move(table));

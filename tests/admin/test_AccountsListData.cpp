@@ -6,8 +6,13 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <vector>
+
 #include "client/admin/AccountsListModel.h"
 #include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "tests/admin/AdminListBytes.h"
 
@@ -220,5 +225,143 @@ TEST(AccountsListData, RemovingAnAccountDropsExactlyItsRecord)
     AccountsListModel model;
     model.SetListData(removed);
     model.Rebuild({});
+    EXPECT_EQ(model.RecordCount(), 2);
+}
+
+namespace {
+
+// Records made to tie on every column: names that differ only in case (also outside ASCII, and
+// a character beyond 16 bits), shared days, addresses and hardware ids, "N/A" addresses.
+QList<Account> TieHeavyAccounts()
+{
+    const QStringList names = {QStringLiteral("anna"), QStringLiteral("Anna"), QStringLiteral("ANNA"), QStringLiteral("bob"),
+                               QStringLiteral("Bob"), QString::fromUtf8("Émile"), QString::fromUtf8("émile"),
+                               QString::fromUtf8("straße"), QStringLiteral("STRASSE"), QString::fromUtf8("Σίσυφος"),
+                               QString::fromUtf8("σίσυφος"), QString::fromUtf8("юлия"), QString::fromUtf8("Юлия"),
+                               QString::fromUtf8("\xF0\x90\x90\x80x"), QString::fromUtf8("\xF0\x90\x90\xA8x"),
+                               QStringLiteral("z"), QString(), QStringLiteral("a_b"), QStringLiteral("A_B"), QStringLiteral("a-b")};
+    const QByteArray addresses[] = {QByteArray("\x0a\x00\x00\x02", 4), QByteArray(4, '\0'), QByteArray("\x0a\x00\x00\x0a", 4),
+                                    QByteArray("\xc0\xa8\x01\x01", 4), QByteArray("\x0a\x00\x00", 3)};
+    const QByteArray ids[] = {QByteArray(16, '\x11'), QByteArray(16, '\xab'), QByteArray(16, '\0'), QByteArray(5, '\x11')};
+    QList<Account> accounts;
+    for (int i = 0; i < 240; ++i)
+        accounts.append(Account(names[(i * 7) % names.size()] + (i % 3 == 0 ? QString() : QString::number(i % 4)),
+                                45000 + i % 3, addresses[(i * 3) % 5], ids[(i / 2) % 4], i % 2 == 0));
+    return accounts;
+}
+
+// One record as text, to compare orders.
+QString AccountsRowText(const sAccountsListClient& r)
+{
+    return r.name + QLatin1Char('|') + QString::number(r.registered) + QLatin1Char('|') + r.address + QLatin1Char('|') + r.hardwareId;
+}
+
+QStringList AccountsRowTexts(const AccountsListModel& model)
+{
+    QStringList rows;
+    for (int i = 0; i < model.RowCount(); ++i)
+        rows << AccountsRowText(model.Row(i));
+    return rows;
+}
+
+QStringList AccountsRowTexts(const std::vector<sAccountsListClient>& rows)
+{
+    QStringList texts;
+    for (const sAccountsListClient& r : rows)
+        texts << AccountsRowText(r);
+    return texts;
+}
+
+// What the tree does with its compare event: a stable sort of the rows as they stand.
+void SortLikeTheTree(std::vector<sAccountsListClient>& rows, int column, Qt::SortOrder order)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&](const sAccountsListClient& a, const sAccountsListClient& b) {
+        const int c = CompareAccountRows(a, b, column);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+}
+
+}  // namespace
+
+TEST(AccountsListData, FoldedKeysOrderAsTheCaseInsensitiveComparison)
+{
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    const QStringList texts = {QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("abd"), QStringLiteral("ab"),
+                               QStringLiteral("a_c"), QStringLiteral("A[C"), QString::fromUtf8("Ärger"), QString::fromUtf8("ärger"),
+                               QString::fromUtf8("straße"), QStringLiteral("STRASSE"), QString::fromUtf8("ΣΊΣ"), QString::fromUtf8("σίς"),
+                               QString::fromUtf8("\xF0\x90\x90\x80"), QString::fromUtf8("\xF0\x90\x90\xA8"), QString::fromUtf8("\xEF\xBF\xBD"),
+                               QString(QChar(0xD801)), QString(), QString::fromUtf8("ǅ"), QString::fromUtf8("ǆ"), QString::fromUtf8("Ǆ")};
+    for (const QString& a : texts)
+        for (const QString& b : texts)
+            EXPECT_EQ(sign(FoldedCompareKey(a).compare(FoldedCompareKey(b))), sign(a.compare(b, Qt::CaseInsensitive)))
+                << a.toStdString() << " / " << b.toStdString();
+    // Every unit of the basic plane against its neighbour and its other cases.
+    for (int u = 0; u < 0x10000; ++u) {
+        const QString one = QString(QChar(char16_t(u)));
+        const QString others[] = {QString(QChar(char16_t((u + 1) & 0xffff))), one.toUpper(), one.toLower(), QStringLiteral("a")};
+        for (const QString& other : others)
+            ASSERT_EQ(sign(FoldedCompareKey(one).compare(FoldedCompareKey(other))), sign(one.compare(other, Qt::CaseInsensitive)))
+                << u;
+    }
+    // A text that folds to itself is shared, not copied.
+    const QString lower = QString::fromLatin1("plain");
+    EXPECT_TRUE(FoldedCompareKey(lower).isSharedWith(lower));
+}
+
+TEST(AccountsListData, SortsAndClicksOrderTiesAsAStableSortByTheCompareEvent)
+{
+    const QList<Account> accounts = TieHeavyAccounts();
+    AccountsListModel model;
+    LoadedModel(model, accounts);
+    std::vector<sAccountsListClient> expected;
+    for (const Account& a : accounts)
+        expected.push_back({a.name, a.day, BinToIPv4(a.address), QString::fromLatin1(BinToHex16(a.hardwareId)), quint8(a.female)});
+    SortLikeTheTree(expected, 0, Qt::DescendingOrder);
+    ASSERT_EQ(AccountsRowTexts(model), AccountsRowTexts(expected));
+
+    // Each click sorts the rows as they stand, so ties keep the order of the click before; -1, 4
+    // and 7 are columns the tree does not have, which order by name alone.
+    for (int column : {1, 1, 3, 2, 2, 0, 0, 3, 1, 7, 2, 4, 3, 3, -1, 0}) {
+        model.HeaderClick(column);
+        SortLikeTheTree(expected, model.SortColumn(), model.SortOrder());
+        ASSERT_EQ(AccountsRowTexts(model), AccountsRowTexts(expected)) << column << " " << model.SortOrder();
+    }
+
+    // A rebuild with a filter starts again from the list's order and sorts by the column kept.
+    for (const QString& filter : {QStringLiteral("ANN"), QStringLiteral("10.0.0."), QStringLiteral("n/a"), QStringLiteral("ab")}) {
+        model.Rebuild(filter);
+        std::vector<sAccountsListClient> shown;
+        for (const Account& a : accounts) {
+            const sAccountsListClient r{a.name, a.day, BinToIPv4(a.address), QString::fromLatin1(BinToHex16(a.hardwareId)), quint8(a.female)};
+            const QString needle = filter.toLower();
+            if (r.name.toLower().contains(needle) || r.address.toLower().contains(needle) || r.hardwareId.contains(needle)
+                || model.DateText(r.registered).toLower().contains(needle))
+                shown.push_back(r);
+        }
+        SortLikeTheTree(shown, model.SortColumn(), model.SortOrder());
+        ASSERT_FALSE(shown.empty()) << filter.toStdString();
+        EXPECT_EQ(AccountsRowTexts(model), AccountsRowTexts(shown)) << filter.toStdString();
+    }
+}
+
+TEST(AccountsListData, NewBytesAreReadAgainTheSameBytesKeepTheRecords)
+{
+    AccountsListModel model;
+    LoadedModel(model, {{QStringLiteral("ab")}, {QStringLiteral("cd")}});
+    EXPECT_EQ(NamesOf(model), (QStringList{"ab", "cd"}));
+    // Bytes of the same size with other names are another list.
+    LoadedModel(model, {{QStringLiteral("xy")}, {QStringLiteral("ab")}});
+    EXPECT_EQ(NamesOf(model), (QStringList{"ab", "xy"}));
+    LoadedModel(model, {{QStringLiteral("xy")}, {QStringLiteral("ab")}}, QStringLiteral("x"));
+    EXPECT_EQ(NamesOf(model), QStringList{"xy"});
+    model.Rebuild({});
+    EXPECT_EQ(NamesOf(model), (QStringList{"ab", "xy"}));
+    // A list cleared and given the same bytes again shows them again.
+    const QByteArray bytes = model.ListData();
+    model.ClearList();
+    EXPECT_EQ(model.RowCount(), 0);
+    model.SetListData(bytes);
+    model.Rebuild({});
+    EXPECT_EQ(NamesOf(model), (QStringList{"ab", "xy"}));
     EXPECT_EQ(model.RecordCount(), 2);
 }

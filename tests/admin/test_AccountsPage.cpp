@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -263,4 +264,29 @@ TEST_F(AccountsPageTest, HundredThousandAccountsAreListed)
     EXPECT_EQ(fAdminPanel->VSTAccountsList->model()->rowCount(), 100000);
     EXPECT_TRUE(fAdminPanel->lbAccountsListLastUpdate->text().endsWith(
         ReplaceFirst(LangString(QStringLiteral("Administration"), 49), QStringLiteral("%COUNT%"), QStringLiteral("100000"))));
+}
+
+TEST_F(AccountsPageTest, HeaderClickKeepsTheSelectionAndCurrentRowOnTheirAccounts)
+{
+    Open(TfAdminPanel::tabAccounts);
+    Reply(3, AccountsPayload(three));
+    ASSERT_EQ(TreeNames(), (QStringList{"alice", "bob", "carol"}));
+    QTreeView* tree = fAdminPanel->VSTAccountsList;
+    tree->setCurrentIndex(tree->model()->index(0, 1));
+    SelectRows({0, 1});
+    QHeaderView* header = tree->header();
+    for (int clicks = 0; clicks < 2; ++clicks)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    ASSERT_EQ(TreeNames(), (QStringList{"carol", "bob", "alice"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    QStringList selected;
+    for (const QModelIndex& index : tree->selectionModel()->selectedRows())
+        selected << fAdminPanel->AccountsModel->Row(index.row()).name;
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{"alice", "bob"}));
+    EXPECT_EQ(tree->currentIndex().row(), 2);
+    EXPECT_EQ(tree->currentIndex().column(), 1);
+    // The menu's commands act on the accounts the user picked.
+    fAdminPanel->CopyAccountsField(1);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("bob\r\nalice\r\n"));
 }

@@ -99,4 +99,23 @@ TEST_F(BoardPostPeer, APostIsDrawnVotedOnAndAnsweredWithItsResults)
     EXPECT_EQ(forum->findChild<QRadioButton*>(QStringLiteral("pollAnswer1")), nullptr);
 }
 
+TEST_F(BoardPostPeer, PollAnswersFollowTheWidthOfTheBoardView)
+{
+    forum->RequestPostById(1);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 2 && PostTables() == 2; }));
+    auto* answer = forum->findChild<QRadioButton*>(QStringLiteral("pollAnswer0"));
+    ASSERT_NE(answer, nullptr);
+    forum->show();
+    const int margin = int(40 * forum->PostView.Scale);
+    int before = -1;
+    for (int width : {900, 520, 760}) {
+        forum->resize(width, 500);
+        ASSERT_TRUE(testpeer::PumpUntil([&] {
+            return forum->rvForumWindow->width() != before && answer->width() == forum->rvForumWindow->width() - margin;
+        })) << width << " " << answer->width() << " " << forum->rvForumWindow->width();
+        before = forum->rvForumWindow->width();
+        EXPECT_EQ(forum->findChild<QRadioButton*>(QStringLiteral("pollAnswer1"))->width(), answer->width());
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "client/messages/BoardPostView.h"
 #include "richview/RVDocument.h"
 #include "richview/RVGraphic.h"
+#include "richview/RVLayout.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "tests/support/BoardPostBytes.h"
@@ -358,6 +359,46 @@ TEST_F(BoardPostViewTest, TwoChoicesUntickTheOldestAndVoteInAscendingOrder)
     }
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(voteButtons, 1);
+}
+
+TEST_F(BoardPostViewTest, PollAnswersAreAsWideAsTheViewLessFortyTimesTheScale)
+{
+    struct Case { int mostChoices; double scale; int viewWidth; int expected; };
+    const Case cases[] = {
+        {1, 1.0, 600, 560}, {2, 1.0, 600, 560}, {1, 1.5, 600, 540}, {2, 2.0, 700, 620},
+        {1, 1.0, 41, 1}, {1, 1.0, 40, 1}, {1, 1.0, 42, 2},   // never below one pixel
+    };
+    for (const Case& c : cases) {
+        boardbytes::Post p;
+        p.flags = 0x04;
+        p.question = QStringLiteral("Q");
+        p.mostChoices = c.mostChoices;
+        p.answers = {{QStringLiteral("a"), 0, {}}, {QStringLiteral("a much longer answer than the first"), 0, {}}};
+        pv.Scale = c.scale;
+        view.resize(c.viewWidth, 400);
+        Show(p);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NE(Answer(i), nullptr);
+            EXPECT_EQ(Answer(i)->width(), c.expected) << c.scale << " " << c.viewWidth << " answer " << i;
+        }
+        // The view lays the control out at that width, whatever the cell's width.
+        view.DocumentHeight();
+        const RVTable* answers = nullptr;
+        for (const RVItem& it : view.GetTable(0)->Cell(0, 0).doc.items)
+            if (it.type == RVItemType::Table && it.data)
+                answers = it.data->table.get();
+        ASSERT_NE(answers, nullptr);
+        EXPECT_EQ(RVObjectSize(answers->Cell(0, 0).doc.items[0], 10).width(), c.expected);
+
+        // A wider view: every answer follows, once.
+        EXPECT_TRUE(pv.SetAnswerWidths(c.viewWidth + 100));
+        EXPECT_EQ(Answer(0)->width(), std::max(1, c.viewWidth + 100 - int(40 * c.scale)));
+        EXPECT_EQ(Answer(1)->width(), Answer(0)->width());
+        EXPECT_FALSE(pv.SetAnswerWidths(c.viewWidth + 100));
+    }
+    // Answers of a drawing that was cleared are left alone.
+    pv.Clear();
+    EXPECT_FALSE(pv.SetAnswerWidths(300));
 }
 
 TEST_F(BoardPostViewTest, ResultsBarsSharesVotersAndTotal)
