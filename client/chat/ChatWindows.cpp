@@ -246,7 +246,7 @@ void ChatPart::OpenChatWindow(const QString& name, int kind)
     if (hvChanVis::IsPrivateName(name) && c.sMainSettings.HistoryUsers)
         ReplayRecentPrivate(name);
     if (kind != 0)
-        c.PlayEventSound(7, name);
+        c.PlayEventSound(EventSound::JoinChan, name);
 }
 
 void ChatPart::ReplayRecentPrivate(const QString& name)

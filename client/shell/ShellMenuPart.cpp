@@ -393,7 +393,7 @@ void ShellMenuPart::ShowActivationRequestsButton(int show)
         return;
     b->show();
     if (c.sMainSettings.SoundActivationRequest)
-        c.PlayEventSound(10, QString());
+        c.PlayEventSound(EventSound::ActivationRequest, QString());
 }
 
 void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)

@@ -844,7 +844,7 @@ void TfOptions::btPlayClick()
 {
     const int row = cbSounds->currentRow();
     if (row >= 0 && chat())
-        chat()->PlayEventSound(row + 100, QString());
+        chat()->PlayEventSound(EventSound(row), QString(), SoundSwitch::Overridden);
 }
 
 void TfOptions::cbProxyEnabledClick()
