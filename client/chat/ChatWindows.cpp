@@ -545,9 +545,21 @@ void ChatPart::tmChanVisBtnMoveTimer()
     SwapTabs(true);
 }
 
+namespace {
+
+testseams::DragCursorSeam& dragCursorSeam()
+{
+    static testseams::DragCursorSeam seam;
+    return seam;
+}
+
+}  // namespace
+
+void testseams::SetDragCursorSeam(DragCursorSeam seam) { dragCursorSeam() = std::move(seam); }
+
 int ChatPart::DragCursorX() const
 {
-    return DragCursorOverride ? DragCursorOverride() : QCursor::pos().x();
+    return dragCursorSeam() ? dragCursorSeam()() : QCursor::pos().x();
 }
 
 void ChatPart::JoinChannel(const QString& name, bool listed, bool invitationOnly)

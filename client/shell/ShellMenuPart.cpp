@@ -298,10 +298,22 @@ void ShellMenuPart::miEnterClick()
 
 // ---- Shortcuts ----
 
+namespace {
+
+testseams::ForegroundSeam& foregroundSeam()
+{
+    static testseams::ForegroundSeam seam;
+    return seam;
+}
+
+}  // namespace
+
+void testseams::SetForegroundSeam(ForegroundSeam seam) { foregroundSeam() = std::move(seam); }
+
 bool ShellMenuPart::MainWindowIsForeground() const
 {
-    if (ForegroundOverride >= 0)
-        return ForegroundOverride == 1;
+    if (foregroundSeam())
+        return foregroundSeam()();
     const TfChatClient& c = client();
     return c.isVisible() && QApplication::activeWindow() == &c;
 }
