@@ -25,6 +25,10 @@
 //  - Message boxes: SetMessageBoxHook (client/foundation/dialogs/MessageBox.h).
 //  - File, folder and font choosers: testseams::SetFileChooserSeam and SetFontChooserSeam
 //    (client/foundation/dialogs/Choosers.h); chooserfolder::Reset forgets the remembered folder.
+//    The board's and the messages' file choosers still take the chosen path as an argument that
+//    only tests give (TfSendMessages::imAttachFileNormalClick, TfAddBulletin::btAddPictureClick and
+//    btAddFileClick, TfMessages::miSaveFileAsClick, TfForum::miSavePictureAsClick and
+//    AttachmentAction); they are to move to the chooser seam.
 //  - Opening a document, playing a sound: desktopopen::SetHook and soundplayback::SetHook
 //    (client/shell/).
 // Facts of the desktop a test cannot set:
