@@ -143,6 +143,7 @@ TEST_F(EventSounds, EachNamedSoundPlaysItsFile)
 TEST_F(EventSounds, TheTestButtonsSoundStandsOutsideTheBurstLimit)
 {
     form->sMainSettings.SoundEvents[int(EventSound::UserIn)] = true;
+    form->sMainSettings.SoundEvents[int(EventSound::UserOut)] = true;
     form->PlayEventSound(EventSound::UserIn, QString());
     now += 10;
     form->PlayEventSound(EventSound::UserIn, QString(), SoundSwitch::Overridden);
