@@ -271,7 +271,7 @@ void TfAdminPanel::BuildActivationPage()
     });
     connect(btPlaySoundActivationRequest, &QPushButton::clicked, this, [] {
         if (fChatClient)
-            fChatClient->PlayEventSound(10, QString());
+            fChatClient->PlayEventSound(EventSound::ActivationRequest, QString());
     });
     connect(btAuthorisationTypeApply, &QPushButton::clicked, this, &TfAdminPanel::btAuthorisationTypeApplyClick);
     connect(btActivationExceptionAdd, &QPushButton::clicked, this, &TfAdminPanel::btActivationExceptionAddClick);

@@ -1,6 +1,7 @@
 // The chat font carried into the chat views' and input editors' style sheets, and the chat-font
 // dialog of the chat view's menu.
 #include "client/chat/ChatPart.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/chat/hvChanVis.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/shell/MainSettings.h"
@@ -58,23 +59,17 @@ void ChatPart::miFontClick()
 {
     TfChatClient& c = client();
     sFontSettings chosen = c.sMainSettings.Font;
-    bool ok = false;
-    if (ChatFontChooser) {
-        ok = ChatFontChooser(chosen);
-    } else {
-        QFont initial(chosen.Name);
-        initial.setPointSize(std::max(1, chosen.Size));
-        initial.setBold(chosen.Bold);
-        initial.setItalic(chosen.Italic);
-        const QFont f = QFontDialog::getFont(&ok, initial, &c);
-        if (ok) {
-            chosen.Name = f.family();
-            chosen.Size = f.pointSize();
-            chosen.Bold = f.bold();
-            chosen.Italic = f.italic();
-        }
-    }
-    if (!ok || SameFont(chosen, c.sMainSettings.Font))
+    QFont f(chosen.Name);
+    f.setPointSize(std::max(1, chosen.Size));
+    f.setBold(chosen.Bold);
+    f.setItalic(chosen.Italic);
+    if (!ChooseFont(f, &c))
+        return;
+    chosen.Name = f.family();
+    chosen.Size = f.pointSize();
+    chosen.Bold = f.bold();
+    chosen.Italic = f.italic();
+    if (SameFont(chosen, c.sMainSettings.Font))
         return;
     // Stored with the next save of the settings, not here.
     c.sMainSettings.Font = chosen;

@@ -140,7 +140,7 @@ void hvComposer::SendInputText(TfChatClient& c, RichViewEdit* input, const QStri
     LastSentTick = GetTickCount();
     clearEditor(input);
     if (!action)
-        c.PlayEventSound(1, window);
+        c.PlayEventSound(EventSound::CaretRet, window);
 }
 
 void hvComposer::SendPastedPicture(TfChatClient& c, RichViewEdit* input, const QString& window)
@@ -160,7 +160,7 @@ void hvComposer::SendPastedPicture(TfChatClient& c, RichViewEdit* input, const Q
     clearEditor(input);
     input->SetCaret(0, 0);
     input->viewport()->update();
-    c.PlayEventSound(1, window);
+    c.PlayEventSound(EventSound::CaretRet, window);
 }
 
 bool hvComposer::InputEditorKeyDown(TfChatClient& c, RichViewEdit* input, const QString& window, QKeyEvent* key)

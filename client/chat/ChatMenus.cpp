@@ -1,5 +1,6 @@
 // The chat view's menus, the tab menu, the topic menu and the find dialog of the chat views.
 #include "client/accounts/hvAccounts.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
@@ -215,14 +216,9 @@ void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
 void ChatPart::SaveCurrentViewAsRtfAsk()
 {
     TfChatClient& c = client();
-    QString file;
-    if (RtfFileChooser)
-        file = RtfFileChooser();
-    else {
-        file = QFileDialog::getSaveFileName(&c, QString(), chooserfolder::StartFolder(), QStringLiteral("RTF (*.rtf)"),
-                                            nullptr, QFileDialog::DontUseNativeDialog);
-        chooserfolder::RememberFile(file);
-    }
+    const QString file = ChooseFileToSave(&c, QString(), chooserfolder::StartFolder(), QStringLiteral("RTF (*.rtf)"),
+                                          QFileDialog::DontUseNativeDialog);
+    chooserfolder::RememberFile(file);
     if (file.isEmpty())
         return;
     SaveCurrentViewAsRtf(file);

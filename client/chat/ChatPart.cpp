@@ -188,7 +188,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
     // Someone who just came online with his own sound is not announced twice.
     if (name == LastOnlineUserName && GetTickCount() - LastOnlineUserTick < 800)
         return;
-    c.PlayEventSound(4, channel);
+    c.PlayEventSound(EventSound::UserIn, channel);
 }
 
 void ChatPart::HandleUserLeftChannel(hvDataGet& data)
@@ -212,7 +212,7 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
     ChanVis.DrawTab(channel);
     if (c.PluginsLoaded())
         c.NotifyPlugins(33, PackStringW32(channel) + BuildUserRecord(user));
-    c.PlayEventSound(5, channel);
+    c.PlayEventSound(EventSound::UserOut, channel);
 }
 
 void ChatPart::SelectSmiliesPack(const QByteArray& announcement)

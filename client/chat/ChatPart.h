@@ -227,9 +227,8 @@ public:
     void ShowTabMenu(const QPoint& globalPos);
     void AttachSpellChecking(RichViewEdit& input);
     void SetInputTextMenuTarget(RichViewEdit* input);
-    // The cursor's screen x for the tab drag; tests drive the drag through DragCursorOverride.
+    // The cursor's screen x for the tab drag.
     int DragCursorX() const;
-    std::function<int()> DragCursorOverride;
 
     // Channel requests: join (250), leave (249 from CloseChatWindow), invite (252).
 
@@ -247,9 +246,8 @@ public:
     int GetViewLineLimit() const;
     bool TopicActionsEnabled = false;
     void SaveCurrentViewAsRtf(const QString& file);
-    // N31: asks for the file (RtfFileChooser stands in for the dialog when set) and saves.
+    // N31: asks for the file and saves.
     void SaveCurrentViewAsRtfAsk();
-    std::function<QString()> RtfFileChooser;
     void OpenWindowHistory(const QString& name);
     enum class ChatMenu { View, Selected, Tab, Topic };
     // The menus are created on first use; their items carry the form's names as object names.
@@ -281,8 +279,6 @@ public:
     // The bulletin-board font ([FontBB]) carried into the board view's style sheet.
     void ApplyForumFonts();
     void miFontClick();
-    // Stands in for the font dialog when set (tests): returns false for cancel.
-    std::function<bool(sFontSettings& font)> ChatFontChooser;
 
     // The main window's mouse wheel over the chat views (and user lists); true when handled.
     bool FormMouseWheelUp(const QPoint& screenPos);
@@ -322,3 +318,12 @@ private:
     QMenu* pmTopic = nullptr;
     QDialog* findMain = nullptr;
 };
+
+namespace testseams {
+
+// The cursor's screen x during a tab drag, for platforms where a test cannot move the cursor.
+// Empty: the real cursor.
+using DragCursorSeam = std::function<int()>;
+void SetDragCursorSeam(DragCursorSeam seam);
+
+}  // namespace testseams

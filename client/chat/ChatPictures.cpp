@@ -360,7 +360,7 @@ void hvComposer::SendPicture(TfChatClient& c, const QString& window, const QStri
     AppendStringA24(p, picture);
     AppendStringA8(p, OriginalId);
     c.SendPacket(privateChat ? 246 : 248, p);
-    c.PlayEventSound(1, window);
+    c.PlayEventSound(EventSound::CaretRet, window);
 }
 
 void hvComposer::HandlePictureTransfer(TfChatClient& c, hvDataGet& data)

@@ -208,7 +208,7 @@ void ChatPart::FinishMessage(const QString& window, int position, const QString&
     const bool indicate = Channels.GetIndividualSetting(window, 0, true);
     if (!stored && !HistoryReplayRunning && !c.IsOwnName(author) && !SkipNextMessageSound) {
         if (!c.PlayUserSound(author, address, isPrivate ? 5 : 4))
-            c.PlayEventSound(isPrivate ? 3 : 2, window);
+            c.PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, window);
     }
     if (!HistoryReplayRunning && !stored && !QApplication::activeWindow() && ChanVis.Current == position
         && indicate)
@@ -316,7 +316,7 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
     }
     TrimChatView(position);
     if (!SkipNextMessageSound)
-        c.PlayEventSound(6, window);
+        c.PlayEventSound(EventSound::Changes, window);
     SkipNextMessageSound = false;
     if (!HistoryReplayRunning && Channels.GetIndividualSetting(window, 0, true)) {
         ChanVis.SetIndication(window, 2);
@@ -534,7 +534,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     }
     TrimChatView(position);
     if (!HistoryReplayRunning && (kind == ceTopic || kind == ceState) && !SkipNextMessageSound)
-        c.PlayEventSound(6, window);
+        c.PlayEventSound(EventSound::Changes, window);
     const int logKind = LogKindOf(window);
     const QByteArray ip = IPv4ToBin(address);
     switch (kind) {

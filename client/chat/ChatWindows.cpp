@@ -246,7 +246,7 @@ void ChatPart::OpenChatWindow(const QString& name, int kind)
     if (hvChanVis::IsPrivateName(name) && c.sMainSettings.HistoryUsers)
         ReplayRecentPrivate(name);
     if (kind != 0)
-        c.PlayEventSound(7, name);
+        c.PlayEventSound(EventSound::JoinChan, name);
 }
 
 void ChatPart::ReplayRecentPrivate(const QString& name)
@@ -545,9 +545,21 @@ void ChatPart::tmChanVisBtnMoveTimer()
     SwapTabs(true);
 }
 
+namespace {
+
+testseams::DragCursorSeam& dragCursorSeam()
+{
+    static testseams::DragCursorSeam seam;
+    return seam;
+}
+
+}  // namespace
+
+void testseams::SetDragCursorSeam(DragCursorSeam seam) { dragCursorSeam() = std::move(seam); }
+
 int ChatPart::DragCursorX() const
 {
-    return DragCursorOverride ? DragCursorOverride() : QCursor::pos().x();
+    return dragCursorSeam() ? dragCursorSeam()() : QCursor::pos().x();
 }
 
 void ChatPart::JoinChannel(const QString& name, bool listed, bool invitationOnly)

@@ -207,7 +207,7 @@ void TfInviteToChannel::ShowNextInvitation()
     answered = false;
     show();
     if (fChatClient)
-        fChatClient->PlayEventSound(0, channel);
+        fChatClient->PlayEventSound(EventSound::Messages, channel);
 }
 
 void TfInviteToChannel::btApplyInviteClick()

@@ -1,4 +1,5 @@
 #include "client/contacts/TfUserInfo.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QAction>
@@ -379,7 +380,7 @@ void TfUserInfo::nCopyPictureClick()
         QApplication::clipboard()->setImage(PhotoImage->PictureImage());
 }
 
-QString TfUserInfo::nSavePictureAsClick(const QString& chosenFile)
+QString TfUserInfo::nSavePictureAsClick()
 {
     if (!PhotoImage)
         return QString();
@@ -399,11 +400,8 @@ QString TfUserInfo::nSavePictureAsClick(const QString& chosenFile)
         filter = QStringLiteral("PNG Image (*.png)");
         ext = QStringLiteral("png");
     }
-    QString file = chosenFile;
-    if (file.isEmpty()) {
-        file = QFileDialog::getSaveFileName(this, QString(), chooserfolder::StartFolder(), filter);
-        chooserfolder::RememberFile(file);
-    }
+    QString file = ChooseFileToSave(this, QString(), chooserfolder::StartFolder(), filter);
+    chooserfolder::RememberFile(file);
     if (file.isEmpty() || ext.isEmpty())
         return QString();
     if (GetNormalisedExtension(QFileInfo(file).fileName()) != ext)

@@ -38,7 +38,7 @@ public:
     void nCopyPictureClick();
     // Writes the shown photo to a file chosen by the user (or given, for tests); returns the
     // path written or an empty text.
-    QString nSavePictureAsClick(const QString& chosenFile = QString());
+    QString nSavePictureAsClick();
     void miCopyClick();
     void miCopyLinkClick();
     void miSelectAllClick();

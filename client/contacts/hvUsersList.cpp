@@ -765,6 +765,34 @@ void hvUsersList::refillOffline(Node* node, bool& changed, bool& sortChanged)
         changed = true;
 }
 
+// What one in-place build carries from step to step.
+struct hvUsersList::InPlaceBuild {
+    quint32 epoch = 0;
+    bool groups = false;
+    bool events = false;
+    int groupCount = 0;
+    QString filter;
+    // Holders: the top level, then each parent row; their index in this list numbers them.
+    std::vector<Node*> holders;
+    QHash<const Node*, int> holderOf;
+    std::vector<std::vector<Node*>> added;
+    std::vector<char> changedIn;
+    // New rows take their names in the name table at once; the rows they push out go with the
+    // build, or get their names back when the build is abandoned.
+    std::vector<Node*> displaced;
+    std::vector<Node*> byIndex;
+    bool sortChanged = false;
+    // Every holder's rows after the build: the kept ones in their order, the new ones merged in.
+    std::vector<std::vector<Node*>> after;
+    // Rows that leave the list, freed once the view has been told.
+    std::vector<Node*> gone;
+
+    static bool isNewRow(const Node* node) { return node->Fresh; }
+    // The same test as a fresh build's "the name table has an entry": kept and new rows alike
+    // carry this build's number.
+    bool taken(const Node* existing) const { return existing && existing->Seen == epoch; }
+};
+
 // The same build as rebuildFull, reached from the rows already there: rows that stay are refilled
 // in place, rows that go are removed and new rows inserted at their sorted places, in runs, so the
 // view lays out and repaints only what changed (a fast-search keystroke over thousands of users
@@ -772,169 +800,33 @@ void hvUsersList::refillOffline(Node* node, bool& changed, bool& sortChanged)
 // changed that the full build would not redo, when a case needs the full build.
 bool hvUsersList::rebuildInPlace()
 {
-    // With no sort key every row ties and keeps its creation order, which only a full build gives.
-    if (SortColumn != 0 && SortColumn != 1)
+    if (!inPlaceBuildFits())
         return false;
-    const bool groups = Options.GroupsCustom == 1;
-    const bool events = eventsWindowCurrent();
-    const int groupCount = std::min(UserGroups.Count(), GroupSlots - 1);
-    // Past the name table's capacity which rows are found by name depends on the order they were
-    // registered in; the full build decides that.
-    qsizetype possible = qsizetype(ChatUsers.Count) + IgnoreList.AlwaysShown.size();
-    if (groups)
-        for (int g = 0; g < groupCount; ++g)
-            possible += UserGroups.Group(g).Members.size();
-    if (possible >= NameTableCapacity)
-        return false;
-
-    const quint32 epoch = ++buildEpoch_;
-    // Holders: the top level, then each parent row; their index in this list numbers them.
-    std::vector<Node*> holders{&root_};
-    QHash<const Node*, int> holderOf;
-    holderOf.insert(nullptr, 0);
+    InPlaceBuild b;
+    b.epoch = ++buildEpoch_;
+    b.groups = Options.GroupsCustom == 1;
+    b.events = eventsWindowCurrent();
+    b.groupCount = std::min(UserGroups.Count(), GroupSlots - 1);
+    b.holders.push_back(&root_);
+    b.holderOf.insert(nullptr, 0);
     for (Node* child : root_.Children) {
         if (!child->IsParentRow)
             break;
-        holderOf.insert(child, int(holders.size()));
-        holders.push_back(child);
+        b.holderOf.insert(child, int(b.holders.size()));
+        b.holders.push_back(child);
     }
-    std::vector<std::vector<Node*>> added(holders.size());
-    std::vector<char> changedIn(holders.size(), 0);
-    // New rows take their names in the name table at once; the rows they push out go with the
-    // build, or get their names back when the build is abandoned.
-    std::vector<Node*> displaced;
-    std::vector<Node*> byIndex(size_t(std::max(ChatUsers.Count, 0)), nullptr);
-    bool sortChanged = false;
-    auto abandon = [&]() {
-        for (auto& list : added)
-            for (Node* node : list) {
-                nameTable_.remove(node->Data.Name);
-                delete node;
-            }
-        for (Node* node : displaced) {
-            nameTable_.insert(node->Data.Name, node);
-            node->Registered = true;
-        }
-        return false;
-    };
-    auto isNewRow = [](const Node* node) { return node->Fresh; };
-    // The same test as a fresh build's "the name table has an entry": kept and new rows alike
-    // carry this build's number.
-    auto taken = [&](const Node* existing) { return existing && existing->Seen == epoch; };
-    auto addRow = [&](Node* node, int holder) {
-        node->Seen = epoch;
-        node->Fresh = true;
-        Node*& slot = nameTable_[node->Data.Name];
-        if (slot) {
-            slot->Registered = false;
-            displaced.push_back(slot);
-        }
-        slot = node;
-        node->Registered = true;
-        added[size_t(holder)].push_back(node);
-    };
+    b.added.resize(b.holders.size());
+    b.changedIn.assign(b.holders.size(), 0);
+    b.byIndex.assign(size_t(std::max(ChatUsers.Count, 0)), nullptr);
 
-    const QString filter = filterText();
-    const QString current = events ? QString() : fChatClient->CurrentChatWindowName();
-    for (int i = 0; i < ChatUsers.Count; ++i) {
-        Node* parent = nullptr;
-        bool inside = false;
-        if (!placeUser(i, filter, current, events, groups, groupCount, parent, inside))
-            continue;
-        const hvChatUsers::sUsers* user = ChatUsers.At(i);
-        const auto holder = holderOf.constFind(parent);
-        if (holder == holderOf.constEnd())
-            return abandon();
-        // The row of the last build's user i, when it is still this user's registered row, spares
-        // a look-up by name.
-        Node* existing = size_t(i) < byIndex_.size() ? byIndex_[size_t(i)] : nullptr;
-        if (!existing || !existing->Registered || existing->Data.Name.size() != user->Name.size() ||
-            (existing->Data.Name.constData() != user->Name.constData() && existing->Data.Name != user->Name))
-            existing = FindNode(user->Name);
-        // One name twice in the online list: which row wins is the full build's to say.
-        if (taken(existing))
-            return abandon();
-        if (existing && existing->Parent == parent && !existing->IsParentRow) {
-            existing->Seen = epoch;
-            bool changed = false;
-            refillRow(existing, i, inside ? 1 : 0, changed, sortChanged);
-            if (changed)
-                changedIn[size_t(*holder)] = 1;
-            byIndex[size_t(i)] = existing;
-            continue;
-        }
-        Node* node = newUserRow(parent, user->Name);
-        fillFromUser(node, i, inside ? 1 : 0);
-        addRow(node, *holder);
-        byIndex[size_t(i)] = node;
-    }
-    auto offlineEntry = [&](Node* parent, const QString& login) {
-        Node* existing = FindNode(login);
-        if (taken(existing) || !offlinePasses(login, filter))
-            return;
-        const int holder = holderOf.value(parent, 0);
-        if (existing && existing->Parent == parent && existing->Data.Place == 2) {
-            existing->Seen = epoch;
-            bool changed = false;
-            refillOffline(existing, changed, sortChanged);
-            if (changed)
-                changedIn[size_t(holder)] = 1;
-            return;
-        }
-        Node* node = newUserRow(parent, login);
-        makeOffline(node);
-        addRow(node, holder);
-    };
-    if (!groups && OfflineNode)
-        for (const QString& login : IgnoreList.AlwaysShown)
-            offlineEntry(OfflineNode, login);
-    if (groups && Options.ShowOffline == 1)
-        for (int g = 0; g < groupCount; ++g)
-            for (const QString& login : UserGroups.Group(g).Members)
-                offlineEntry(GroupNodes[g], login);
-
-    // Every holder's rows after the build: the kept ones in their order, the new ones merged in.
-    auto less = [this](const Node* x, const Node* y) { return lessThan(x, y, false); };
-    std::vector<std::vector<Node*>> after(holders.size());
-    int runs = 0;
-    for (size_t h = 0; h < holders.size(); ++h) {
-        std::vector<Node*> kept;
-        kept.reserve(holders[h]->Children.size());
-        bool inRemoval = false;
-        for (Node* child : holders[h]->Children) {
-            const bool stays = child->IsParentRow || child->Seen == epoch;
-            if (stays)
-                kept.push_back(child);
-            if (!stays && !inRemoval)
-                ++runs;
-            inRemoval = !stays;
-        }
-        std::vector<Node*>& fresh = added[h];
-        if (!fresh.empty()) {
-            for (Node* node : fresh)
-                updateKey(node);
-            for (Node* node : kept)
-                if (!node->IsParentRow)
-                    updateKey(node);
-            std::stable_sort(fresh.begin(), fresh.end(), less);
-        }
-        std::vector<Node*>& merged = after[h];
-        merged.reserve(kept.size() + fresh.size());
-        auto firstUser = std::find_if(kept.begin(), kept.end(), [](const Node* n) { return !n->IsParentRow; });
-        merged.insert(merged.end(), kept.begin(), firstUser);
-        std::merge(firstUser, kept.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), less);
-        bool inInsert = false;
-        for (const Node* node : merged) {
-            const bool isNew = isNewRow(node);
-            if (isNew && !inInsert)
-                ++runs;
-            inInsert = isNew;
-        }
-    }
+    if (!placeOnlineRowsInPlace(b))
+        return abandonInPlaceBuild(b);
+    placeOfflineRowsInPlace(b);
+    const int runs = mergeInPlaceRows(b);
 
     // Few runs: the view is told of each; many (or a kept row's sort key changed): one reset.
     constexpr int kMaxRuns = 64;
-    const bool reset = sortChanged || runs > kMaxRuns;
+    const bool reset = b.sortChanged || runs > kMaxRuns;
     const int scroll = Tree->verticalScrollBar()->value();
     Tree->setUpdatesEnabled(false);
     if (PressedNode && ownsNode(PressedNode))
@@ -943,65 +835,251 @@ bool hvUsersList::rebuildInPlace()
         DropTargetNode = nullptr;
     if (reset)
         model_->BeginReset();
-    std::vector<Node*> gone;
-    for (size_t h = 0; h < holders.size(); ++h) {
-        Node* holder = holders[h];
-        std::vector<Node*>& children = holder->Children;
-        if (reset) {
-            for (Node* child : children)
-                if (!child->IsParentRow && child->Seen != epoch)
-                    gone.push_back(child);
-            children = std::move(after[h]);
-            if (sortChanged) {
-                auto first = std::find_if(children.begin(), children.end(), [](const Node* n) { return !n->IsParentRow; });
-                std::stable_sort(first, children.end(), [this](const Node* x, const Node* y) { return LessThan(x, y); });
-            }
-            for (Node* child : children)
-                child->Parent = holder == &root_ ? nullptr : holder;
+    for (size_t h = 0; h < b.holders.size(); ++h) {
+        if (reset)
+            replaceHolderRows(b, h);
+        else
+            updateHolderRows(b, h);
+    }
+    finishInPlaceBuild(b, reset);
+    SyncExpansion();
+    // A rebuild starts the list at the top, as a cleared tree does; group mode keeps the place.
+    Tree->verticalScrollBar()->setValue(b.groups ? scroll : 0);
+    Tree->setUpdatesEnabled(true);
+    return true;
+}
+
+// Whether the rows already there can be reached from: not without a sort key, and not past the
+// name table's capacity.
+bool hvUsersList::inPlaceBuildFits() const
+{
+    // With no sort key every row ties and keeps its creation order, which only a full build gives.
+    if (SortColumn != 0 && SortColumn != 1)
+        return false;
+    // Past the name table's capacity which rows are found by name depends on the order they were
+    // registered in; the full build decides that.
+    qsizetype possible = qsizetype(ChatUsers.Count) + IgnoreList.AlwaysShown.size();
+    if (Options.GroupsCustom == 1) {
+        const int groupCount = std::min(UserGroups.Count(), GroupSlots - 1);
+        for (int g = 0; g < groupCount; ++g)
+            possible += UserGroups.Group(g).Members.size();
+    }
+    return possible < NameTableCapacity;
+}
+
+// Takes back the new rows and gives the rows they pushed out their names again. Always false.
+bool hvUsersList::abandonInPlaceBuild(InPlaceBuild& b)
+{
+    for (auto& list : b.added)
+        for (Node* node : list) {
+            nameTable_.remove(node->Data.Name);
+            delete node;
+        }
+    for (Node* node : b.displaced) {
+        nameTable_.insert(node->Data.Name, node);
+        node->Registered = true;
+    }
+    return false;
+}
+
+void hvUsersList::addInPlaceRow(InPlaceBuild& b, Node* node, int holder)
+{
+    node->Seen = b.epoch;
+    node->Fresh = true;
+    Node*& slot = nameTable_[node->Data.Name];
+    if (slot) {
+        slot->Registered = false;
+        b.displaced.push_back(slot);
+    }
+    slot = node;
+    node->Registered = true;
+    b.added[size_t(holder)].push_back(node);
+}
+
+// The online users: each listed one keeps its row when it stays under the same parent, else gets
+// a new one. False when the full build must decide.
+bool hvUsersList::placeOnlineRowsInPlace(InPlaceBuild& b)
+{
+    b.filter = filterText();
+    const QString current = b.events ? QString() : fChatClient->CurrentChatWindowName();
+    for (int i = 0; i < ChatUsers.Count; ++i) {
+        Node* parent = nullptr;
+        bool inside = false;
+        if (!placeUser(i, b.filter, current, b.events, b.groups, b.groupCount, parent, inside))
+            continue;
+        const hvChatUsers::sUsers* user = ChatUsers.At(i);
+        const auto holder = b.holderOf.constFind(parent);
+        if (holder == b.holderOf.constEnd())
+            return false;
+        // The row of the last build's user i, when it is still this user's registered row, spares
+        // a look-up by name.
+        Node* existing = size_t(i) < byIndex_.size() ? byIndex_[size_t(i)] : nullptr;
+        if (!existing || !existing->Registered || existing->Data.Name.size() != user->Name.size() ||
+            (existing->Data.Name.constData() != user->Name.constData() && existing->Data.Name != user->Name))
+            existing = FindNode(user->Name);
+        // One name twice in the online list: which row wins is the full build's to say.
+        if (b.taken(existing))
+            return false;
+        if (existing && existing->Parent == parent && !existing->IsParentRow) {
+            existing->Seen = b.epoch;
+            bool changed = false;
+            refillRow(existing, i, inside ? 1 : 0, changed, b.sortChanged);
+            if (changed)
+                b.changedIn[size_t(*holder)] = 1;
+            b.byIndex[size_t(i)] = existing;
             continue;
         }
-        const QModelIndex parentIndex = holder == &root_ ? QModelIndex() : IndexOf(holder);
-        // Removed from the bottom up, so the rows above keep their numbers.
-        for (int row = int(children.size()) - 1; row >= 0;) {
-            const Node* node = children[size_t(row)];
-            if (node->IsParentRow || node->Seen == epoch) {
-                --row;
-                continue;
-            }
-            int first = row;
-            while (first > 0 && !children[size_t(first - 1)]->IsParentRow && children[size_t(first - 1)]->Seen != epoch)
-                --first;
-            model_->BeginRemoveRange(parentIndex, first, row);
-            gone.insert(gone.end(), children.begin() + first, children.begin() + row + 1);
-            children.erase(children.begin() + first, children.begin() + row + 1);
-            model_->EndRemove();
-            row = first - 1;
+        Node* node = newUserRow(parent, user->Name);
+        fillFromUser(node, i, inside ? 1 : 0);
+        addInPlaceRow(b, node, *holder);
+        b.byIndex[size_t(i)] = node;
+    }
+    return true;
+}
+
+// The offline entries: the always-shown users, or the members of each contact group.
+void hvUsersList::placeOfflineRowsInPlace(InPlaceBuild& b)
+{
+    auto offlineEntry = [&](Node* parent, const QString& login) {
+        Node* existing = FindNode(login);
+        if (b.taken(existing) || !offlinePasses(login, b.filter))
+            return;
+        const int holder = b.holderOf.value(parent, 0);
+        if (existing && existing->Parent == parent && existing->Data.Place == 2) {
+            existing->Seen = b.epoch;
+            bool changed = false;
+            refillOffline(existing, changed, b.sortChanged);
+            if (changed)
+                b.changedIn[size_t(holder)] = 1;
+            return;
         }
-        const std::vector<Node*>& merged = after[h];
-        for (size_t at = 0; at < merged.size();) {
-            if (at < children.size() && children[at] == merged[at]) {
-                ++at;
-                continue;
-            }
-            // The kept rows are in the merged order, so what differs here is a run of new rows.
-            size_t end = at;
-            while (end < merged.size() && isNewRow(merged[end]))
-                ++end;
-            if (end == at) {
-                // Unreachable while the kept rows stay in order; should it happen, the view is
-                // told everything at once.
-                model_->BeginReset();
-                children = merged;
-                model_->EndReset();
-                break;
-            }
-            model_->BeginInsertRange(parentIndex, int(at), int(end) - 1);
-            children.insert(children.begin() + qsizetype(at), merged.begin() + qsizetype(at), merged.begin() + qsizetype(end));
-            model_->EndInsert();
-            at = end;
+        Node* node = newUserRow(parent, login);
+        makeOffline(node);
+        addInPlaceRow(b, node, holder);
+    };
+    if (!b.groups && OfflineNode)
+        for (const QString& login : IgnoreList.AlwaysShown)
+            offlineEntry(OfflineNode, login);
+    if (b.groups && Options.ShowOffline == 1)
+        for (int g = 0; g < b.groupCount; ++g)
+            for (const QString& login : UserGroups.Group(g).Members)
+                offlineEntry(GroupNodes[g], login);
+}
+
+// Fills b.after: each holder's kept rows in their order with its new rows merged in at their
+// sorted places. Returns the number of runs of removed and of inserted rows.
+int hvUsersList::mergeInPlaceRows(InPlaceBuild& b)
+{
+    auto less = [this](const Node* x, const Node* y) { return lessThan(x, y, false); };
+    b.after.assign(b.holders.size(), {});
+    int runs = 0;
+    for (size_t h = 0; h < b.holders.size(); ++h) {
+        std::vector<Node*> kept;
+        kept.reserve(b.holders[h]->Children.size());
+        bool inRemoval = false;
+        for (Node* child : b.holders[h]->Children) {
+            const bool stays = child->IsParentRow || child->Seen == b.epoch;
+            if (stays)
+                kept.push_back(child);
+            if (!stays && !inRemoval)
+                ++runs;
+            inRemoval = !stays;
+        }
+        std::vector<Node*>& fresh = b.added[h];
+        if (!fresh.empty()) {
+            for (Node* node : fresh)
+                updateKey(node);
+            for (Node* node : kept)
+                if (!node->IsParentRow)
+                    updateKey(node);
+            std::stable_sort(fresh.begin(), fresh.end(), less);
+        }
+        std::vector<Node*>& merged = b.after[h];
+        merged.reserve(kept.size() + fresh.size());
+        auto firstUser = std::find_if(kept.begin(), kept.end(), [](const Node* n) { return !n->IsParentRow; });
+        merged.insert(merged.end(), kept.begin(), firstUser);
+        std::merge(firstUser, kept.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), less);
+        bool inInsert = false;
+        for (const Node* node : merged) {
+            const bool isNew = InPlaceBuild::isNewRow(node);
+            if (isNew && !inInsert)
+                ++runs;
+            inInsert = isNew;
         }
     }
-    for (Node* node : gone) {
+    return runs;
+}
+
+// Inside a model reset: holder h takes its rows after the build at once (sorted again when a kept
+// row's sort key changed).
+void hvUsersList::replaceHolderRows(InPlaceBuild& b, size_t h)
+{
+    Node* holder = b.holders[h];
+    std::vector<Node*>& children = holder->Children;
+    for (Node* child : children)
+        if (!child->IsParentRow && child->Seen != b.epoch)
+            b.gone.push_back(child);
+    children = std::move(b.after[h]);
+    if (b.sortChanged) {
+        auto first = std::find_if(children.begin(), children.end(), [](const Node* n) { return !n->IsParentRow; });
+        std::stable_sort(first, children.end(), [this](const Node* x, const Node* y) { return LessThan(x, y); });
+    }
+    for (Node* child : children)
+        child->Parent = holder == &root_ ? nullptr : holder;
+}
+
+// Holder h reaches its rows after the build by removing and inserting runs, each told to the view.
+void hvUsersList::updateHolderRows(InPlaceBuild& b, size_t h)
+{
+    Node* holder = b.holders[h];
+    std::vector<Node*>& children = holder->Children;
+    const QModelIndex parentIndex = holder == &root_ ? QModelIndex() : IndexOf(holder);
+    // Removed from the bottom up, so the rows above keep their numbers.
+    for (int row = int(children.size()) - 1; row >= 0;) {
+        const Node* node = children[size_t(row)];
+        if (node->IsParentRow || node->Seen == b.epoch) {
+            --row;
+            continue;
+        }
+        int first = row;
+        while (first > 0 && !children[size_t(first - 1)]->IsParentRow && children[size_t(first - 1)]->Seen != b.epoch)
+            --first;
+        model_->BeginRemoveRange(parentIndex, first, row);
+        b.gone.insert(b.gone.end(), children.begin() + first, children.begin() + row + 1);
+        children.erase(children.begin() + first, children.begin() + row + 1);
+        model_->EndRemove();
+        row = first - 1;
+    }
+    const std::vector<Node*>& merged = b.after[h];
+    for (size_t at = 0; at < merged.size();) {
+        if (at < children.size() && children[at] == merged[at]) {
+            ++at;
+            continue;
+        }
+        // The kept rows are in the merged order, so what differs here is a run of new rows.
+        size_t end = at;
+        while (end < merged.size() && InPlaceBuild::isNewRow(merged[end]))
+            ++end;
+        if (end == at) {
+            // Unreachable while the kept rows stay in order; should it happen, the view is
+            // told everything at once.
+            model_->BeginReset();
+            children = merged;
+            model_->EndReset();
+            break;
+        }
+        model_->BeginInsertRange(parentIndex, int(at), int(end) - 1);
+        children.insert(children.begin() + qsizetype(at), merged.begin() + qsizetype(at), merged.begin() + qsizetype(end));
+        model_->EndInsert();
+        at = end;
+    }
+}
+
+// Frees the rows that went, renumbers the users' rows and tells the view what changed in the
+// rows that stayed (or ends its reset).
+void hvUsersList::finishInPlaceBuild(InPlaceBuild& b, bool reset)
+{
+    for (Node* node : b.gone) {
         if (node->Registered) {
             auto it = nameTable_.find(node->Data.Name);
             if (it != nameTable_.end() && *it == node)
@@ -1009,34 +1087,29 @@ bool hvUsersList::rebuildInPlace()
         }
         freeNode(node);
     }
-    for (const auto& list : added)
+    for (const auto& list : b.added)
         for (Node* node : list)
             node->Fresh = false;
-    for (size_t i = 0; i < byIndex.size(); ++i)
-        if (byIndex[i])
-            byIndex[i]->UserIndex = int(i);
-    byIndex_ = std::move(byIndex);
+    for (size_t i = 0; i < b.byIndex.size(); ++i)
+        if (b.byIndex[i])
+            b.byIndex[i]->UserIndex = int(i);
+    byIndex_ = std::move(b.byIndex);
     if (reset) {
         model_->EndReset();
-    } else {
-        for (size_t h = 0; h < holders.size(); ++h) {
-            const std::vector<Node*>& children = holders[h]->Children;
-            if (!changedIn[h] || children.empty())
-                continue;
-            const QModelIndex parentIndex = holders[h] == &root_ ? QModelIndex() : IndexOf(holders[h]);
-            model_->RowChanged(model_->index(0, 0, parentIndex),
-                               model_->index(int(children.size()) - 1, hvUsersListModel::ColumnCount - 1, parentIndex));
-        }
-        refreshParentCaptions();
-        // A fresh build leaves nothing selected.
-        if (Tree->selectionModel())
-            Tree->selectionModel()->clear();
+        return;
     }
-    SyncExpansion();
-    // A rebuild starts the list at the top, as a cleared tree does; group mode keeps the place.
-    Tree->verticalScrollBar()->setValue(groups ? scroll : 0);
-    Tree->setUpdatesEnabled(true);
-    return true;
+    for (size_t h = 0; h < b.holders.size(); ++h) {
+        const std::vector<Node*>& children = b.holders[h]->Children;
+        if (!b.changedIn[h] || children.empty())
+            continue;
+        const QModelIndex parentIndex = b.holders[h] == &root_ ? QModelIndex() : IndexOf(b.holders[h]);
+        model_->RowChanged(model_->index(0, 0, parentIndex),
+                           model_->index(int(children.size()) - 1, hvUsersListModel::ColumnCount - 1, parentIndex));
+    }
+    refreshParentCaptions();
+    // A fresh build leaves nothing selected.
+    if (Tree->selectionModel())
+        Tree->selectionModel()->clear();
 }
 
 void hvUsersList::AddUser(int index)

@@ -252,6 +252,16 @@ private:
     std::vector<int> parentLayout() const;
     void rebuildFull(const std::vector<int>& layout);
     bool rebuildInPlace();
+    struct InPlaceBuild;
+    bool inPlaceBuildFits() const;
+    bool abandonInPlaceBuild(InPlaceBuild& b);
+    void addInPlaceRow(InPlaceBuild& b, Node* node, int holder);
+    bool placeOnlineRowsInPlace(InPlaceBuild& b);
+    void placeOfflineRowsInPlace(InPlaceBuild& b);
+    int mergeInPlaceRows(InPlaceBuild& b);
+    void replaceHolderRows(InPlaceBuild& b, size_t h);
+    void updateHolderRows(InPlaceBuild& b, size_t h);
+    void finishInPlaceBuild(InPlaceBuild& b, bool reset);
     bool ownsNode(const Node* node) const;
     void refillRow(Node* node, int i, int place, bool& changed, bool& sortChanged);
     void refillOffline(Node* node, bool& changed, bool& sortChanged);

@@ -572,7 +572,7 @@ void TfVideo::tmRinginTimer()
         if (c->Mp3Playing)
             continue;
         if (!c->PlayUserSound(peer.name, IPv4OfBin6(peer.address), 6))
-            c->PlayEventSound(9, QString());
+            c->PlayEventSound(EventSound::RingIn, QString());
     }
     // Nothing rings any more (answered, noticed or ended): the timer rests until the next call.
     if (!any)

@@ -248,7 +248,7 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
                               position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(),
                               m.Time);
     if (!c.PlayUserSound(m.Sender, address, 3))
-        c.PlayEventSound(0, QString());
+        c.PlayEventSound(EventSound::Messages, QString());
     if (important && fMessages) {
         if (Application.Minimized())
             Application.Restore();

@@ -243,7 +243,7 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
     // The leave line in every joined channel he was in, while his record still names him; the
     // conference speaker of those channels waits for the conference panel.
     for (const QString& channel : LeaveChannelsQuietly(i))
-        if (!ownSound) client().PlayEventSound(5, channel);
+        if (!ownSound) client().PlayEventSound(EventSound::UserOut, channel);
     UserListsRemoveUser(name);
     if (client().PluginsLoaded()) client().NotifyPlugins(2, BuildUserRecord(i));
     RemoveOnlineUser(i);

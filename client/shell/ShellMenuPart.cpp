@@ -299,10 +299,22 @@ void ShellMenuPart::miEnterClick()
 
 // ---- Shortcuts ----
 
+namespace {
+
+testseams::ForegroundSeam& foregroundSeam()
+{
+    static testseams::ForegroundSeam seam;
+    return seam;
+}
+
+}  // namespace
+
+void testseams::SetForegroundSeam(ForegroundSeam seam) { foregroundSeam() = std::move(seam); }
+
 bool ShellMenuPart::MainWindowIsForeground() const
 {
-    if (ForegroundOverride >= 0)
-        return ForegroundOverride == 1;
+    if (foregroundSeam())
+        return foregroundSeam()();
     const TfChatClient& c = client();
     return c.isVisible() && QApplication::activeWindow() == &c;
 }
@@ -394,7 +406,7 @@ void ShellMenuPart::ShowActivationRequestsButton(int show)
         return;
     b->show();
     if (c.sMainSettings.SoundActivationRequest)
-        c.PlayEventSound(10, QString());
+        c.PlayEventSound(EventSound::ActivationRequest, QString());
 }
 
 void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 #include "client/shell/ShellCommands.h"
@@ -69,9 +70,6 @@ public:
     bool ApplicationEvents1ShortCut(int qtKey, Qt::KeyboardModifiers modifiers);
     sShortCutContext CurrentShortCutContext() const;
     void RunShortCutAction(const sShortCutAction& action);
-    // Set when the main window should count as the foreground window whatever the desktop says
-    // (tests under a platform without window activation).
-    int ForegroundOverride = -1;
     bool MainWindowIsForeground() const;
 
     // The contact-group editor's entry points, the main menu's item and the settings dialog's
@@ -100,3 +98,12 @@ private:
     void installKeyFilter();
     QObject* keyFilter_ = nullptr;
 };
+
+namespace testseams {
+
+// Whether the main window counts as the foreground window, for platforms without window
+// activation. Empty: the desktop's answer.
+using ForegroundSeam = std::function<bool()>;
+void SetForegroundSeam(ForegroundSeam seam);
+
+}  // namespace testseams

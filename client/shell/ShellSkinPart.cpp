@@ -1,4 +1,5 @@
 #include "client/shell/ShellSkinPart.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/messages/TfSendMessages.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/LatinText.h"
@@ -655,9 +656,7 @@ void ShellSkinPart::SendPictureToCurrentWindow()
         ShowMessageBox(c.GetLangString(S("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
     }
-    const QString file = PictureFileChooser ? PictureFileChooser()
-                                            : QFileDialog::getOpenFileName(&c, c.GetLangString(S("MainWindow"), 0),
-                                                                           chooserfolder::StartFolder(), S("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmap (*.bmp);;PNG Image (*.png)"));
+    const QString file = ChooseFileToOpen(&c, c.GetLangString(S("MainWindow"), 0), chooserfolder::StartFolder(), S("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmap (*.bmp);;PNG Image (*.png)"));
     chooserfolder::RememberFile(file);
     if (file.isEmpty() || !IsSendablePictureName(file))
         return;

@@ -73,8 +73,6 @@ public:
     // Button 5: asks for a picture and sends it to the current chat window when it may take one.
     void SendPictureToCurrentWindow();
     static bool IsSendablePictureName(const QString& file);
-    // Stands in for the open-picture dialog when set (tests).
-    std::function<QString()> PictureFileChooser;
 
     // Layout of the skinned main window.
     void RelayoutMainWindow(bool full);

@@ -14,7 +14,7 @@ ShellSoundPart::~ShellSoundPart() = default;
 TfChatClient& ShellSoundPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& ShellSoundPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
-void ShellSoundPart::PlayEventSound(int kind, const QString& channel)
+void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
     TfChatClient& c = client();
     if (!Accounts.StateSounds || c.ReplayingSavedMessages())
@@ -22,17 +22,18 @@ void ShellSoundPart::PlayEventSound(int kind, const QString& channel)
     // The window's own sound mode decides; without one the program-wide switch does.
     if (!c.WindowSoundsOn(channel))
         return;
-    if (kind >= 0 && kind <= 9 && !c.sMainSettings.SoundEvents[kind])
+    const int kind = int(sound);
+    const bool obeyed = soundSwitch == SoundSwitch::Obeyed;
+    if (obeyed && kind >= 0 && kind < sMainSettingsRecord::SoundEventCount && !c.sMainSettings.SoundEvents[kind])
         return;
     const uint32_t now = GetTickCount();
-    if (kind >= 4 && kind <= 6) {
+    // Joins, leaves and changes come in bursts; a played test sound does not count towards them.
+    if (obeyed && (sound == EventSound::UserIn || sound == EventSound::UserOut || sound == EventSound::Changes)) {
         if (uint32_t(now - LastUserEventSoundTick) < 100)
             return;
         LastUserEventSoundTick = now;
     }
-    if (kind >= 100)
-        kind -= 100;
-    if (kind == 10) {
+    if (sound == EventSound::ActivationRequest) {
         if (LastActivationSoundTick != 0 && uint32_t(now - LastActivationSoundTick) < 1000)
             return;
         LastActivationSoundTick = now;

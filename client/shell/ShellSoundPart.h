@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include "client/shell/EventSound.h"
 #include <cstdint>
 
 class TfChatClient;
@@ -7,7 +8,7 @@ class TfChatClient;
 // The main form's members for event sounds: whether a sound plays, and playing it.
 class ShellSoundPart {
 public:
-    void PlayEventSound(int kind, const QString& channel);
+    void PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch = SoundSwitch::Obeyed);
     bool PlayUserSound(const QString& userName, const QString& address, int slot);
     void PlaySoundFile(const QString& path);
     void mpSoundsMP3Notify();

@@ -1,4 +1,5 @@
 #include "client/shell/TfOptions.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/extensions/PluginStateIcons.h"
 #include "client/shell/OptionsPageBuilder.h"
 #include "client/foundation/text/ChooserFolder.h"
@@ -436,18 +437,10 @@ void TfOptions::SetExampleFont(int i, const sFontSettings& font)
 
 void TfOptions::ChooseExampleFont(int i)
 {
-    sFontSettings chosen = ExampleFont[i];
-    bool ok = false;
-    if (ChooseFont) {
-        ok = ChooseFont(chosen);
-    } else {
-        const QFont font = QFontDialog::getFont(&ok, ToQFont(ExampleFont[i]), this);
-        if (ok)
-            chosen = FromQFont(font);
-    }
-    if (!ok)
+    QFont font = ToQFont(ExampleFont[i]);
+    if (!::ChooseFont(font, this))
         return;
-    SetExampleFont(i, chosen);
+    SetExampleFont(i, FromQFont(font));
     UpdateDependentControls();
 }
 
@@ -844,7 +837,7 @@ void TfOptions::btPlayClick()
 {
     const int row = cbSounds->currentRow();
     if (row >= 0 && chat())
-        chat()->PlayEventSound(row + 100, QString());
+        chat()->PlayEventSound(EventSound(row), QString(), SoundSwitch::Overridden);
 }
 
 void TfOptions::cbProxyEnabledClick()
@@ -892,17 +885,12 @@ void TfOptions::btDesktopAccessSetPasswordClick()
 
 void TfOptions::btChangeDirClick()
 {
-    QString folder;
-    if (ChooseFolder)
-        folder = ChooseFolder();
-    else {
-        // The folder set now, when it exists, else where the last choice was made.
-        const QString current = eFilesDir->text();
-        const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : chooserfolder::StartFolder();
-        folder = QFileDialog::getExistingDirectory(this, chat() ? chat()->GetLangString(QStringLiteral("Options"), 34) : QString(),
-                                                   start);
-        chooserfolder::RememberFolder(folder);
-    }
+    // The folder set now, when it exists, else where the last choice was made.
+    const QString current = eFilesDir->text();
+    const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : chooserfolder::StartFolder();
+    const QString folder =
+        ::ChooseFolder(this, chat() ? chat()->GetLangString(QStringLiteral("Options"), 34) : QString(), start);
+    chooserfolder::RememberFolder(folder);
     if (!folder.isEmpty())
         eFilesDir->setText(WithTrailingSeparator(folder));
     UpdateDependentControls();

@@ -136,11 +136,6 @@ public:
     void imIconUser24Click();
     void imIconUser32Click();
 
-    // The received-files folder a choice in the folder browser gives; replaceable by tests.
-    std::function<QString()> ChooseFolder;
-    // The font chosen in the font dialog for an example; replaceable by tests. False: cancelled.
-    std::function<bool(sFontSettings&)> ChooseFont;
-
     // True while Show or Defaults fill the controls.
     static bool OptionsFilling;
     bool SkinScaleFilling = false;

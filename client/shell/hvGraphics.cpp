@@ -89,126 +89,150 @@ bool hvGraphics::LoadSkin(const QString& skinRoot)
     for (hvBtPanel* p : {&topicPanel, &namePanel, &statePanel})
         p->installedFonts = installedFonts;
 
-    // 1. Window sizes.
-    {
-        TMemIniFile ini;
-        LoadSkinIni(ini, skinRoot + S("Main.ini"));
-        mainWindowMinWidth = ini.ReadInteger(S("Size"), S("MainWindowMinWidth"), 300);
-        mainWindowMinHeight = ini.ReadInteger(S("Size"), S("MainWindowMinHeight"), 300);
-        inputMinHeight = ini.ReadInteger(S("Size"), S("InputWindowMinHeight"), 21);
-        mainMoveRegionHeight = ini.ReadInteger(S("Size"), S("MainWindowPosChangeRegionHeight"), 20);
-        userListMoveRegionHeight = ini.ReadInteger(S("Size"), S("UserListWindowPosChangeRegionHeight"), 20);
+    // Each step stops the load at the first picture or value it cannot take; the fields filled
+    // before it keep what they were given.
+    if (!loadSkinMainWindow(skinRoot) || !loadSkinChatView(skinRoot) || !loadSkinInputEditor(skinRoot) ||
+        !loadSkinSmiliesPanel(skinRoot) || !loadSkinTrayPopups(skinRoot))
+        return false;
+    loadSkinTabSettings(skinRoot);
+    if (!loadSkinCutOutRects(skinRoot) || !loadSkinBorders(skinRoot, skinFolder) || !loadSkinTextPanels(skinRoot) ||
+        !loadSkinUserListWindow(skinRoot, skinFolder) || !loadSkinTabPictures(skinRoot) ||
+        !loadSkinUserListIcons(skinRoot))
+        return false;
+    fitButtonImages();
+    return true;
+}
 
-        // 2. Main-panel buttons.
-        for (int n = 0; n < ButtonCount; ++n) {
-            if (n == 10)
-                continue;
-            sMyButtons& b = buttons[n];
-            const QString section = S("Button_") + b.graphicName;
-            const QString folder = skinRoot + S("Buttons/") + b.graphicName + QLatin1Char('/');
-            if (IsMandatoryButton(n) || SkinFileExists(folder + S("normal.png"))) {
-                b.Left = ini.ReadInteger(section, S("Left"), 0);
-                b.Top = ini.ReadInteger(section, S("Top"), 0);
-                if (!IsMandatoryButton(n) && b.image)
-                    b.image->show();
-                b.hasPictures = true;
-                if (!LoadSkinPng(b.normal, folder + S("normal.png")) || !LoadSkinPng(b.over, folder + S("over.png")) ||
-                    !LoadSkinPng(b.pressed, folder + S("pressed.png")) || !LoadSkinPng(b.disabled, folder + S("disabled.png")))
-                    return false;
-            } else {
-                b.Left = 0;
-                b.Top = -10;
-                if (b.image)
-                    b.image->hide();
-                b.normal = b.over = b.pressed = b.disabled = QImage();
-                b.hasPictures = false;
-            }
-        }
-    }
+// The main window's sizes and its panel buttons.
+bool hvGraphics::loadSkinMainWindow(const QString& skinRoot)
+{
+    TMemIniFile ini;
+    LoadSkinIni(ini, skinRoot + S("Main.ini"));
+    mainWindowMinWidth = ini.ReadInteger(S("Size"), S("MainWindowMinWidth"), 300);
+    mainWindowMinHeight = ini.ReadInteger(S("Size"), S("MainWindowMinHeight"), 300);
+    inputMinHeight = ini.ReadInteger(S("Size"), S("InputWindowMinHeight"), 21);
+    mainMoveRegionHeight = ini.ReadInteger(S("Size"), S("MainWindowPosChangeRegionHeight"), 20);
+    userListMoveRegionHeight = ini.ReadInteger(S("Size"), S("UserListWindowPosChangeRegionHeight"), 20);
 
-    // 3. Chat view.
-    {
-        TMemIniFile ini;
-        LoadSkinIni(ini, skinRoot + S("ChatWindow/properties.ini"));
-        chatDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
-        conferenceBackground = ini.ValueExists(S("VideoConferenceWindow"), S("BackgroundColor"))
-                                   ? readColour(ini, "VideoConferenceWindow", "BackgroundColor", "0")
-                                   : 0xFFFFFF;
-        auto colourOr = [&ini](const char* key, quint32 def) {
-            return ini.ValueExists(S("FontColors"), S(key)) ? readColour(ini, "FontColors", key, "0") : def;
-        };
-        colorMain = colourOr("Main", 0x000000);
-        colorSystem = colourOr("System", 0x808080);
-        colorMyMessages = readColour(ini, "FontColors", "MyMessages", "RGB (0,0,110)");
-        colorOtherMessages = readColour(ini, "FontColors", "OtherMessages", "RGB (0,0,160)");
-        colorErrors = readColour(ini, "FontColors", "Errors", "RGB (255,0,0)");
-        colorMyNick = readColour(ini, "FontColors", "MyNick", "RGB (0,0,110)");
-        colorHyperlink = colourOr("HyperlinkNormal", 0xFF0000);
-        colorHyperlinkOver = colourOr("HyperlinkOver", 0x800000);
-        if (!LoadSkinPngAsBitmap(chatBackground, skinRoot + S("ChatWindow/background.png")))
-            return false;
-    }
-    // 4. Input editor.
-    {
-        TMemIniFile ini;
-        LoadSkinIni(ini, skinRoot + S("InputWindow/properties.ini"));
-        inputDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
-        inputTextColor = readColour(ini, "Font", "Color", "RGB (0,0,0)");
-        if (!LoadSkinPngAsBitmap(inputBackground, skinRoot + S("InputWindow/background.png")))
-            return false;
-    }
-    // 5. Emoticon panel.
-    {
-        TMemIniFile ini;
-        LoadSkinIni(ini, skinRoot + S("SmiliesPanel/properties.ini"));
-        smiliesDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
-        if (!LoadSkinPngAsBitmap(smiliesBackground, skinRoot + S("SmiliesPanel/background.png")))
-            return false;
-    }
-    // 6. Tray popups.
-    {
-        TMemIniFile ini;
-        LoadSkinIni(ini, skinRoot + S("TrayPopupMessages/properties.ini"));
-        trayPopupDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
-        if (!LoadSkinPngAsBitmap(trayPopupBackground, skinRoot + S("TrayPopupMessages/focused/background.png")))
-            return false;
-    }
-    // 7. Channel tabs.
-    {
-        TMemIniFile ini;
-        LoadSkinIni(ini, skinRoot + S("ChannelsList/Buttons/properties.ini"));
-        tabDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled"));
-        tabWidth = ini.ReadInteger(S("Size"), S("Width"), 100);
-        tabTop = ini.ReadInteger(S("Position"), S("Top"), 0);
-        tabSpaceLeft = ini.ReadInteger(S("Position"), S("SpaceLeft"), 0);
-        tabSpaceRight = ini.ReadInteger(S("Position"), S("SpaceRight"), 0);
-        tabDistance = ini.ReadInteger(S("Position"), S("Distance"), 0);
-        tabTextSpaceLeft = ini.ReadInteger(S("Text"), S("SpaceLeft"), 0);
-        tabTextSpaceTop = ini.ReadInteger(S("Text"), S("SpaceTop"), 0);
-        tabTextSpaceRight = ini.ReadInteger(S("Text"), S("SpaceRight"), 0);
-        tabTextSpaceBottom = ini.ReadInteger(S("Text"), S("SpaceBottom"), 0);
-        for (int s = 0; s < 3; ++s) {
-            const QString sec = S(TabFontSections[s]);
-            tabFontColors[s] = ParseColour(ini.ReadString(sec, S("Color"), S("RGB (0,0,0)")).toLatin1());
-            tabFontNames[s] = ini.ReadString(sec, S("Name"), S("Tahoma"));
-            tabFontSizes[s] = ini.ReadInteger(sec, S("Size"), 8);
-            tabFontBold[s] = ini.ReadBool(sec, S("Bold"), false);
-            tabFontItalic[s] = ini.ReadBool(sec, S("Italic"), false);
-        }
-        if (tabTop < -10) {
-            ShowMessageBox(S("Skin warning: ChannelsList\\Buttons\\properties.ini\\Position\\Top < -10"), mbIconWarning,
-                           mbButtonsOK);
-            tabTop = -10;
-        }
-        for (int s = 0; s < 3; ++s) {
-            if (!installedFonts.contains(tabFontNames[s])) {
-                tabFontNames[s] = S("Tahoma");
-                tabFontSizes[s] = 8;
-                tabFontBold[s] = tabFontItalic[s] = false;
-            }
+    // The main-panel buttons.
+    for (int n = 0; n < ButtonCount; ++n) {
+        if (n == 10)
+            continue;
+        sMyButtons& b = buttons[n];
+        const QString section = S("Button_") + b.graphicName;
+        const QString folder = skinRoot + S("Buttons/") + b.graphicName + QLatin1Char('/');
+        if (IsMandatoryButton(n) || SkinFileExists(folder + S("normal.png"))) {
+            b.Left = ini.ReadInteger(section, S("Left"), 0);
+            b.Top = ini.ReadInteger(section, S("Top"), 0);
+            if (!IsMandatoryButton(n) && b.image)
+                b.image->show();
+            b.hasPictures = true;
+            if (!LoadSkinPng(b.normal, folder + S("normal.png")) || !LoadSkinPng(b.over, folder + S("over.png")) ||
+                !LoadSkinPng(b.pressed, folder + S("pressed.png")) || !LoadSkinPng(b.disabled, folder + S("disabled.png")))
+                return false;
+        } else {
+            b.Left = 0;
+            b.Top = -10;
+            if (b.image)
+                b.image->hide();
+            b.normal = b.over = b.pressed = b.disabled = QImage();
+            b.hasPictures = false;
         }
     }
-    // 8. Cut-out rectangles.
+    return true;
+}
+
+// The chat view's background and colours.
+bool hvGraphics::loadSkinChatView(const QString& skinRoot)
+{
+    TMemIniFile ini;
+    LoadSkinIni(ini, skinRoot + S("ChatWindow/properties.ini"));
+    chatDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
+    conferenceBackground = ini.ValueExists(S("VideoConferenceWindow"), S("BackgroundColor"))
+                               ? readColour(ini, "VideoConferenceWindow", "BackgroundColor", "0")
+                               : 0xFFFFFF;
+    auto colourOr = [&ini](const char* key, quint32 def) {
+        return ini.ValueExists(S("FontColors"), S(key)) ? readColour(ini, "FontColors", key, "0") : def;
+    };
+    colorMain = colourOr("Main", 0x000000);
+    colorSystem = colourOr("System", 0x808080);
+    colorMyMessages = readColour(ini, "FontColors", "MyMessages", "RGB (0,0,110)");
+    colorOtherMessages = readColour(ini, "FontColors", "OtherMessages", "RGB (0,0,160)");
+    colorErrors = readColour(ini, "FontColors", "Errors", "RGB (255,0,0)");
+    colorMyNick = readColour(ini, "FontColors", "MyNick", "RGB (0,0,110)");
+    colorHyperlink = colourOr("HyperlinkNormal", 0xFF0000);
+    colorHyperlinkOver = colourOr("HyperlinkOver", 0x800000);
+    return LoadSkinPngAsBitmap(chatBackground, skinRoot + S("ChatWindow/background.png"));
+}
+
+// The input editor's background and text colour.
+bool hvGraphics::loadSkinInputEditor(const QString& skinRoot)
+{
+    TMemIniFile ini;
+    LoadSkinIni(ini, skinRoot + S("InputWindow/properties.ini"));
+    inputDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
+    inputTextColor = readColour(ini, "Font", "Color", "RGB (0,0,0)");
+    return LoadSkinPngAsBitmap(inputBackground, skinRoot + S("InputWindow/background.png"));
+}
+
+// The emoticon panel's background.
+bool hvGraphics::loadSkinSmiliesPanel(const QString& skinRoot)
+{
+    TMemIniFile ini;
+    LoadSkinIni(ini, skinRoot + S("SmiliesPanel/properties.ini"));
+    smiliesDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
+    return LoadSkinPngAsBitmap(smiliesBackground, skinRoot + S("SmiliesPanel/background.png"));
+}
+
+// The tray pop-ups' background.
+bool hvGraphics::loadSkinTrayPopups(const QString& skinRoot)
+{
+    TMemIniFile ini;
+    LoadSkinIni(ini, skinRoot + S("TrayPopupMessages/properties.ini"));
+    trayPopupDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled")).toLower();
+    return LoadSkinPngAsBitmap(trayPopupBackground, skinRoot + S("TrayPopupMessages/focused/background.png"));
+}
+
+// The channel tabs' places and fonts; a font the desktop lacks falls back to the default one.
+void hvGraphics::loadSkinTabSettings(const QString& skinRoot)
+{
+    TMemIniFile ini;
+    LoadSkinIni(ini, skinRoot + S("ChannelsList/Buttons/properties.ini"));
+    tabDrawStyle = ini.ReadString(S("Background"), S("DrawStyle"), S("tiled"));
+    tabWidth = ini.ReadInteger(S("Size"), S("Width"), 100);
+    tabTop = ini.ReadInteger(S("Position"), S("Top"), 0);
+    tabSpaceLeft = ini.ReadInteger(S("Position"), S("SpaceLeft"), 0);
+    tabSpaceRight = ini.ReadInteger(S("Position"), S("SpaceRight"), 0);
+    tabDistance = ini.ReadInteger(S("Position"), S("Distance"), 0);
+    tabTextSpaceLeft = ini.ReadInteger(S("Text"), S("SpaceLeft"), 0);
+    tabTextSpaceTop = ini.ReadInteger(S("Text"), S("SpaceTop"), 0);
+    tabTextSpaceRight = ini.ReadInteger(S("Text"), S("SpaceRight"), 0);
+    tabTextSpaceBottom = ini.ReadInteger(S("Text"), S("SpaceBottom"), 0);
+    for (int s = 0; s < 3; ++s) {
+        const QString sec = S(TabFontSections[s]);
+        tabFontColors[s] = ParseColour(ini.ReadString(sec, S("Color"), S("RGB (0,0,0)")).toLatin1());
+        tabFontNames[s] = ini.ReadString(sec, S("Name"), S("Tahoma"));
+        tabFontSizes[s] = ini.ReadInteger(sec, S("Size"), 8);
+        tabFontBold[s] = ini.ReadBool(sec, S("Bold"), false);
+        tabFontItalic[s] = ini.ReadBool(sec, S("Italic"), false);
+    }
+    if (tabTop < -10) {
+        ShowMessageBox(S("Skin warning: ChannelsList\\Buttons\\properties.ini\\Position\\Top < -10"), mbIconWarning,
+                       mbButtonsOK);
+        tabTop = -10;
+    }
+    for (int s = 0; s < 3; ++s) {
+        if (!installedFonts.contains(tabFontNames[s])) {
+            tabFontNames[s] = S("Tahoma");
+            tabFontSizes[s] = 8;
+            tabFontBold[s] = tabFontItalic[s] = false;
+        }
+    }
+}
+
+// The rectangles cut out of the main window and the detached user list.
+bool hvGraphics::loadSkinCutOutRects(const QString& skinRoot)
+{
     if (SkinFileExists(skinRoot + S("Transparent.ini"))) {
         TMemIniFile ini;
         LoadSkinIni(ini, skinRoot + S("Transparent.ini"));
@@ -239,7 +263,12 @@ bool hvGraphics::LoadSkin(const QString& skinRoot)
     } else {
         rectCounts[0] = rectCounts[1] = 0;
     }
-    // 9. Border sets of the main window.
+    return true;
+}
+
+// The border sets of the main window.
+bool hvGraphics::loadSkinBorders(const QString& skinRoot, const QString& skinFolder)
+{
     struct Area {
         int index;
         const char* name;
@@ -261,11 +290,19 @@ bool hvGraphics::LoadSkin(const QString& skinRoot)
     if (!borders[bAdvertising].LoadFromSkin(skinFolder, S("Advertising"), true) ||
         !borders[bChannelsList].LoadFromSkin(skinFolder, S("ChannelsList"), true))
         return false;
-    // 10. Text panels.
-    if (!topicPanel.LoadFromSkin(skinRoot + S("Topic/")) || !namePanel.LoadFromSkin(skinRoot + S("Name/")) ||
-        !statePanel.LoadFromSkin(skinRoot + S("State/")))
-        return false;
-    // 11. The detached user-list window and the tray popup template.
+    return true;
+}
+
+// The topic, name and state panels.
+bool hvGraphics::loadSkinTextPanels(const QString& skinRoot)
+{
+    return topicPanel.LoadFromSkin(skinRoot + S("Topic/")) && namePanel.LoadFromSkin(skinRoot + S("Name/")) &&
+           statePanel.LoadFromSkin(skinRoot + S("State/"));
+}
+
+// The detached user-list window and the tray pop-up template.
+bool hvGraphics::loadSkinUserListWindow(const QString& skinRoot, const QString& skinFolder)
+{
     if (SkinFileExists(skinRoot + S("UserList2Top/"))) {
         if (!userListBorders[bUL2Top].LoadFromSkin(skinFolder, S("UserList2Top"), true))
             return false;
@@ -277,7 +314,12 @@ bool hvGraphics::LoadSkin(const QString& skinRoot)
         !userListBorders[bUL2].LoadFromSkin(skinFolder, S("UserList2"), false) ||
         !trayPopupBorders.LoadFromSkin(skinFolder, S("TrayPopupMessages"), false))
         return false;
-    // 12. Channel tab pictures.
+    return true;
+}
+
+// The channel tabs' pictures.
+bool hvGraphics::loadSkinTabPictures(const QString& skinRoot)
+{
     const QString tabs = skinRoot + S("ChannelsList/Buttons/");
     for (int s = 0; s < 3; ++s)
         if (!LoadSkinPng(tabLeft[s], tabs + S(TabStates[s]) + S("left.png")))
@@ -288,7 +330,12 @@ bool hvGraphics::LoadSkin(const QString& skinRoot)
     for (int s = 0; s < 3; ++s)
         if (!LoadSkinPng(tabRight[s], tabs + S(TabStates[s]) + S("right.png")))
             return false;
-    // 13. User-list icons.
+    return true;
+}
+
+// The user-list icons, in each of the three sizes.
+bool hvGraphics::loadSkinUserListIcons(const QString& skinRoot)
+{
     for (int size = 0; size < 3; ++size) {
         for (int slot : UserListIconOrder) {
             const QString plain = skinRoot + S("UserListIcons/") + S(UserListIconFiles[slot]);
@@ -302,13 +349,17 @@ bool hvGraphics::LoadSkin(const QString& skinRoot)
                 return false;
         }
     }
-    // 14. Button images take their normal picture's size.
+    return true;
+}
+
+// Button images take their normal picture's size.
+void hvGraphics::fitButtonImages()
+{
     for (int n = 0; n < ButtonCount; ++n) {
         if (n == 10 || !buttons[n].image)
             continue;
         buttons[n].image->resize(buttons[n].normal.isNull() ? QSize(0, 0) : buttons[n].normal.size());
     }
-    return true;
 }
 
 // ---- Graphic packs ----

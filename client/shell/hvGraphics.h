@@ -131,6 +131,20 @@ public:
 
 private:
     void Init();
+    // The steps of LoadSkin, in its order.
+    bool loadSkinMainWindow(const QString& skinRoot);
+    bool loadSkinChatView(const QString& skinRoot);
+    bool loadSkinInputEditor(const QString& skinRoot);
+    bool loadSkinSmiliesPanel(const QString& skinRoot);
+    bool loadSkinTrayPopups(const QString& skinRoot);
+    void loadSkinTabSettings(const QString& skinRoot);
+    bool loadSkinCutOutRects(const QString& skinRoot);
+    bool loadSkinBorders(const QString& skinRoot, const QString& skinFolder);
+    bool loadSkinTextPanels(const QString& skinRoot);
+    bool loadSkinUserListWindow(const QString& skinRoot, const QString& skinFolder);
+    bool loadSkinTabPictures(const QString& skinRoot);
+    bool loadSkinUserListIcons(const QString& skinRoot);
+    void fitButtonImages();
     const QImage& lookup(const QString& pack, const QString& name, quint8 kind);
     void loadPackArchive(const QString& archivePath);
     QImage placeholder_;

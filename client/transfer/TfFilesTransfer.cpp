@@ -581,7 +581,7 @@ void TfFilesTransfer::OfferArrived()
     ShowIncomingOfferDisplay();
     StartNotifier(true);
     if (fChatClient) {
-        fChatClient->PlayEventSound(8, QString());
+        fChatClient->PlayEventSound(EventSound::Files, QString());
         fChatClient->UpdateKeepAwake();
     }
 }

@@ -3,6 +3,7 @@
 // answered to other clients.
 #include "tests/support/ShownItems.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "client/foundation/dialogs/Choosers.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -189,8 +191,18 @@ TEST_F(UserInfoTest, SavingAJpegAppendsItsExtensionUnlessTheNameHasIt) {
     OpenFor(QStringLiteral("bob"));
     Profile(QStringLiteral("bob"), PlainProfile(photo));
     Photo(QStringLiteral("bob"), photo);
-    EXPECT_EQ(fUserInfo->nSavePictureAsClick(root + QStringLiteral("pic")), root + QStringLiteral("pic.jpg"));
-    EXPECT_EQ(fUserInfo->nSavePictureAsClick(root + QStringLiteral("pic2.jpeg")), root + QStringLiteral("pic2.jpeg"));
+    QString chosen;
+    testseams::SetFileChooserSeam([&chosen](ChooserKind kind) {
+        EXPECT_EQ(kind, ChooserKind::SaveFile);
+        return chosen;
+    });
+    const auto noChooser = qScopeGuard([] { testseams::SetFileChooserSeam(nullptr); });
+    chosen = root + QStringLiteral("pic");
+    EXPECT_EQ(fUserInfo->nSavePictureAsClick(), root + QStringLiteral("pic.jpg"));
+    chosen = root + QStringLiteral("pic2.jpeg");
+    EXPECT_EQ(fUserInfo->nSavePictureAsClick(), root + QStringLiteral("pic2.jpeg"));
+    chosen.clear();  // cancelled
+    EXPECT_EQ(fUserInfo->nSavePictureAsClick(), QString());
     QFile saved(root + QStringLiteral("pic.jpg"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), photo.mid(1));

@@ -3,6 +3,7 @@
 #include "client/chat/files/hvClientLogs.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -165,7 +166,8 @@ TEST(LogRewrite, AnAppendThatWaitedForTheLockLandsInTheNewFile)
 {
     QTemporaryDir dir;
     hvClientLogs logs;
-    logs.FreeSpaceQuery = [](const QString&) { return qint64(100000000000LL); };
+    testseams::SetFreeSpaceSeam([](const QString&) { return qint64(100000000000LL); });
+    const auto plentyOfSpace = qScopeGuard([] { testseams::SetFreeSpaceSeam({}); });
     logs.PrepareHistoryFolder(dir.path() + "/hist/");
     logs.SetAccount("acc");
     logs.WriteTextMessage(1, "ann", "first", QByteArray(4, '\0'), "ann", 0, 0x09);

@@ -41,9 +41,17 @@ void makeFolder(const QString& path)
     ::mkdir(QFile::encodeName(path).constData(), 0755);   // an existing folder is fine
 }
 
+testseams::FreeSpaceSeam& freeSpaceSeam()
+{
+    static testseams::FreeSpaceSeam seam;
+    return seam;
+}
+
 } // namespace
 
-hvClientLogs::hvClientLogs() : FreeSpaceQuery(systemFreeSpace) {}
+void testseams::SetFreeSpaceSeam(FreeSpaceSeam seam) { freeSpaceSeam() = std::move(seam); }
+
+hvClientLogs::hvClientLogs() = default;
 
 QString hvClientLogs::MonthFolder(int month) const
 {
@@ -352,7 +360,7 @@ bool hvClientLogs::HasFreeDiskSpace()
         interval = 1000;
     if (f == 0 || tick - m_freeTick > interval) {
         m_freeTick = tick;
-        const qint64 answer = FreeSpaceQuery ? FreeSpaceQuery(HistoryFolder) : -1;
+        const qint64 answer = freeSpaceSeam() ? freeSpaceSeam()(HistoryFolder) : systemFreeSpace(HistoryFolder);
         if (answer < 0) {
             m_freeBytes = 50000000;
             return true;

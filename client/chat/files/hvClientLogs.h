@@ -28,8 +28,6 @@ public:
     // The History mode of a channel (its local setting number 3): 1 logs, 2 does not, anything else
     // follows `Channels`. Set by the channel store; unset means "follow Channels".
     std::function<int(const QString& channel)> ChannelHistoryMode;
-    // Free bytes of the volume holding the folder; -1 when it cannot be read. Replaceable for tests.
-    std::function<qint64(const QString& folder)> FreeSpaceQuery;
 
     void PrepareHistoryFolder(const QString& folder);
     void SetAccount(const QString& login);
@@ -97,3 +95,12 @@ private:
     quint32 m_freeTick = 0;
     int m_writingMonth = 0;   // month of the record being counted; never deleted by the limits
 };
+
+namespace testseams {
+
+// Free bytes of the volume holding the folder (-1: unknown), in place of the file system's answer.
+// Empty: the file system.
+using FreeSpaceSeam = std::function<qint64(const QString& folder)>;
+void SetFreeSpaceSeam(FreeSpaceSeam seam);
+
+}  // namespace testseams

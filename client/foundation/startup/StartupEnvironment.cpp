@@ -100,5 +100,8 @@ bool FoundationPart::PrepareSoundsAndFolders()
         dir.mkdir(DataFolder + QStringLiteral("PluginsData/"));
     ClientLogs.PrepareHistoryFolder(HistoryFolder);
     SetCacheFolder(DataFolder + QStringLiteral("Cache/"));
+    // A full cache makes room by dropping its least recently used file, never the emoticon pack in
+    // use: that would cost the whole pack's download again at the next start.
+    SetCacheProtectedPack([] { return Smilies.LoadedIdentifier; });
     return true;
 }

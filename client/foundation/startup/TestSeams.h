@@ -5,36 +5,53 @@
 // packets at the test peer, files, widgets, the system line store (ChatPart::SystemLineStore, which
 // the program itself reads to fold repeated module errors), state members such as StartupStage or
 // Application.Terminated(). Only the points below stand in for what a test cannot reach
-// otherwise; each is empty (or unset) in the running program, which then does the real thing.
+// otherwise.
+//
+// Their one form: a Set... function taking a std::function, declared beside the code it stands in
+// for (new ones in namespace testseams). It holds for the whole process; while it is empty, as it
+// always is in the running program, the program does the real thing. A test that sets one clears
+// it again in its tear-down.
 //
 // What the program sends or ends:
-//  - Packets the client sends when no server runs: ConnectionPart::PacketCapture.
 //  - A command handler that fails: ReplaceServerCommandHandler (client/protocol/ServerCommandTable.h).
+//  - A fault inside a start-up stage: testseams::SetStartupStageSeam below.
 //  - The end of the program: every part asks through Application.Terminate(); tests read
 //    Application.Terminated() and reset it with Application.ResetForTest().
-//  - A fault inside a start-up stage: SetStartupStageSeam below.
 // The clocks:
 //  - Tick counts: SetTickCountSource (platform/TickCount.h).
-//  - The day of the update checks' schedule: SetDayNumberSource below.
 //  - Date-times of the history and cache files: SetVclClock (client/chat/files/VclTime.h).
+//  - The day of the update checks' schedule: testseams::SetDayNumberSource below.
 // Dialogs and effects outside the process (the seam answers instead of the dialog or the desktop):
 //  - Message boxes: SetMessageBoxHook (client/foundation/dialogs/MessageBox.h).
-//  - File, folder and font dialogs: TfOptions::ChooseFolder and ChooseFont, ChatPart::RtfFileChooser
-//    and ChatFontChooser, ShellSkinPart::PictureFileChooser, the file argument of
-//    TfUserInfo::nSavePictureAsClick; chooserfolder::Reset forgets the remembered folder.
+//  - File, folder and font choosers: testseams::SetFileChooserSeam and SetFontChooserSeam
+//    (client/foundation/dialogs/Choosers.h); chooserfolder::Reset forgets the remembered folder.
+//    The board's and the messages' file choosers still take the chosen path as an argument that
+//    only tests give (TfSendMessages::imAttachFileNormalClick, TfAddBulletin::btAddPictureClick and
+//    btAddFileClick, TfMessages::miSaveFileAsClick, TfForum::miSavePictureAsClick and
+//    AttachmentAction); they are to move to the chooser seam.
 //  - Opening a document, playing a sound: desktopopen::SetHook and soundplayback::SetHook
 //    (client/shell/).
 // Facts of the desktop a test cannot set:
+//  - The cursor during a tab drag: testseams::SetDragCursorSeam (client/chat/ChatPart.h); whether the
+//    main window is in the foreground: testseams::SetForegroundSeam (client/shell/ShellMenuPart.h).
+//  - Free space of the history volume: testseams::SetFreeSpaceSeam (client/chat/files/hvClientLogs.h).
+//  - The user id of a program-channel peer: SetPeerUidSourceForTest (platform/ProgramChannel.h).
+//
+// Three stand-ins take another form, because they are not one point but a whole set of facts or a
+// whole connection:
+//  - Packets the client sends when no server runs: ConnectionPart::PacketCapture, a member, since
+//    each main form has its own connection.
 //  - The machine's identifiers: a MachineFacts subclass (platform/MachineFacts.h).
-//  - Free space of the history volume: hvClientLogs::FreeSpaceQuery.
-//  - The cursor during a tab drag: ChatPart::DragCursorOverride; whether the main window is in the
-//    foreground: ShellMenuPart::ForegroundOverride.
-//  - Today, the random update-check day, the screen scale and the version the settings load
-//    sees: MainSettingsEnvironment (client/shell/MainSettings.h).
+//  - Today, the random update-check day, the screen scale and the version the settings load sees:
+//    the MainSettingsEnvironment it is given (client/shell/MainSettings.h).
+// And three environment variables, for runs of the whole program:
 //  - The program folder: HALVENOR_PROGRAM_FOLDER; quitting once the first window is up:
 //    HALVENOR_QUIT_AFTER_START (client/foundation/startup/).
+//  - The generated test tone in place of the sound devices: HALVENOR_AUDIO=test, or no device at
+//    all: HALVENOR_AUDIO=test-nodevice (platform/AudioDevices.cpp).
+// The image viewer, a program of its own, has one: SetViewerMessageHook (imageviewer/ViewerMessages.h).
 //
-// A new seam is added to this list, in one of the forms above.
+// A new seam is added to this list, in the form above.
 namespace testseams {
 
 // Runs on entering each numbered start-up stage, with the stage number; an exception it throws

@@ -25,7 +25,7 @@ protected:
         now = at(2025, 3, 15);
         SetVclClock([this] { return now; });
         SetTickCountSource([this] { return tick; });
-        logs.FreeSpaceQuery = [this](const QString&) { return freeBytes; };
+        testseams::SetFreeSpaceSeam([this](const QString&) { return freeBytes; });
         logs.PrepareHistoryFolder(dir.path() + QStringLiteral("/History/"));
         HistoryReplayRunning = false;
     }
@@ -33,6 +33,7 @@ protected:
     {
         SetVclClock({});
         SetTickCountSource({});
+        testseams::SetFreeSpaceSeam({});
         HistoryReplayRunning = false;
     }
     QString h(const QString& rel) const { return logs.HistoryFolder + rel; }

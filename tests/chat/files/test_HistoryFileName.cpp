@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -94,7 +95,8 @@ TEST(HistoryFileName, PersonalMessagesToSuchPartnersGetFilesOfTheirOwn)
     QTemporaryDir dir;
     SetVclClock([] { return DateTimeToVcl(QDateTime(QDate(2025, 3, 15), QTime(12, 0))); });
     hvClientLogs logs;
-    logs.FreeSpaceQuery = [](const QString&) { return qint64(100000000000LL); };
+    testseams::SetFreeSpaceSeam([](const QString&) { return qint64(100000000000LL); });
+    const auto plentyOfSpace = qScopeGuard([] { testseams::SetFreeSpaceSeam({}); });
     logs.PrepareHistoryFolder(dir.path() + QStringLiteral("/History/"));
     logs.SetAccount(QStringLiteral("alice"));
     const QString partners[] = {QStringLiteral("z") + QChar(0xD800), QStringLiteral("z") + QChar(0xDBFF), QString(400, QChar(0x4E01))};

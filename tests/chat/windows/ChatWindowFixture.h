@@ -18,6 +18,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -85,6 +86,9 @@ protected:
         Accounts.CurrentLogin.clear();
         HistoryReplayRunning = false;
         SetMessageBoxHook(nullptr);
+        testseams::SetFileChooserSeam(nullptr);
+        testseams::SetFontChooserSeam(nullptr);
+        testseams::SetDragCursorSeam(nullptr);
         savedGraphics->Restore();
     }
 

@@ -86,7 +86,10 @@ TEST_F(ChatWindowTest, SavingAsRtfAddsTheExtensionUnlessItIsThereInAnyCase)
         QString chosen, written;
     } cases[] = {{base + ".txt", base + ".txt.rtf"}, {base + "2.RTF", base + "2.RTF"}, {base + "3", base + "3.rtf"}};
     for (const auto& k : cases) {
-        client->RtfFileChooser = [&] { return k.chosen; };
+        testseams::SetFileChooserSeam([&k](ChooserKind kind) {
+            EXPECT_EQ(kind, ChooserKind::SaveFile);
+            return k.chosen;
+        });
         client->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N31"))->trigger();
         ASSERT_TRUE(QFileInfo::exists(k.written)) << k.written.toStdString();
         QFile f(k.written);
@@ -97,7 +100,7 @@ TEST_F(ChatWindowTest, SavingAsRtfAddsTheExtensionUnlessItIsThereInAnyCase)
     }
     EXPECT_FALSE(ChanVis.SavingRtf);
     // A cancelled dialog writes nothing.
-    client->RtfFileChooser = [] { return QString(); };
+    testseams::SetFileChooserSeam([](ChooserKind) { return QString(); });
     const int before = int(QDir(dataFolder.path()).entryList(QDir::Files).size());
     client->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N31"))->trigger();
     EXPECT_EQ(int(QDir(dataFolder.path()).entryList(QDir::Files).size()), before);
@@ -182,24 +185,24 @@ TEST_F(ChatWindowTest, TheFontDialogAppliesOnlyAChangedFontAndLeavesTheFileAlone
     client->ApplyChatFont();
     int formats = 0;
     QObject::connect(client->styleMain, &RVStyle::Changed, client.get(), [&] { ++formats; });
-    client->ChatFontChooser = [](sFontSettings&) { return true; };
+    testseams::SetFontChooserSeam([](QFont&) { return true; });
     client->miFontClick();
     EXPECT_EQ(formats, 0);
-    client->ChatFontChooser = [](sFontSettings& f) {
-        f.Name = QStringLiteral("DejaVu Sans");
-        f.Size = 12;
+    testseams::SetFontChooserSeam([](QFont& f) {
+        f.setFamily(QStringLiteral("DejaVu Sans"));
+        f.setPointSize(12);
         return true;
-    };
+    });
     client->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("miFont"))->trigger();
     EXPECT_EQ(formats, 1);
     EXPECT_EQ(client->sMainSettings.Font.Name, "DejaVu Sans");
     EXPECT_EQ(client->styleMain->TextStyle(0).Size, 12);
     EXPECT_FALSE(QFileInfo::exists(client->DataFolder + QStringLiteral("Config/Main.ini")));
     // Cancel changes nothing.
-    client->ChatFontChooser = [](sFontSettings& f) {
-        f.Size = 20;
+    testseams::SetFontChooserSeam([](QFont& f) {
+        f.setPointSize(20);
         return false;
-    };
+    });
     client->miFontClick();
     EXPECT_EQ(client->sMainSettings.Font.Size, 12);
 }

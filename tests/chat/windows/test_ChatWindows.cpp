@@ -326,12 +326,12 @@ TEST_F(ChatWindowTest, DraggingATabOverAnotherSwapsThemAndSavesTheOrder)
     EXPECT_EQ(c->TabLeft->x(), 10 + 3 * 84);
     // Press on #c's left image 1 pixel in, then move the cursor over #a's middle.
     const int pressScreenX = c->TabLeft->mapToGlobal(QPoint(1, 0)).x();
-    client->DragCursorOverride = [&] { return pressScreenX; };
+    testseams::SetDragCursorSeam([&] { return pressScreenX; });
     client->TabMouseDown(c->TabLeft, Qt::LeftButton, 1, 1);
     EXPECT_EQ(ChanVis.DragSource, "#c");
     EXPECT_TRUE(client->tmChanVisBtnMove()->isActive());
     const int aMiddle = a->TabLeft->mapToGlobal(QPoint(40, 0)).x();
-    client->DragCursorOverride = [&] { return aMiddle; };
+    testseams::SetDragCursorSeam([&] { return aMiddle; });
     client->tmChanVisBtnMoveTimer();
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a"}));
     EXPECT_EQ(Current(), "#c");
@@ -343,7 +343,7 @@ TEST_F(ChatWindowTest, DraggingATabOverAnotherSwapsThemAndSavesTheOrder)
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a"}));
     // Over the events tab nothing swaps.
     const int sysX = ChanVis.Find(QStringLiteral(";sys"))->TabLeft->mapToGlobal(QPoint(40, 0)).x();
-    client->DragCursorOverride = [&] { return sysX; };
+    testseams::SetDragCursorSeam([&] { return sysX; });
     client->tmChanVisBtnMoveTimer();
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a"}));
     client->TabMouseUp(c->TabLeft, Qt::LeftButton, 1, 1);

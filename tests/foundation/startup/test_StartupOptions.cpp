@@ -1,5 +1,8 @@
 // Start-up options, their de-duplication and the choice of the data folder.
 #include "client/foundation/startup/StartupOptions.h"
+#include "client/chat/ChatStores.h"
+#include "client/chat/files/FileCache.h"
+#include "client/foundation/wire/Md5Hex.h"
 #include "tests/foundation/startup/StartupTestSupport.h"
 
 #include <QFileInfo>
@@ -181,6 +184,30 @@ TEST(StartupEnvironment, NoPluginsFolderNoPluginsData)
     EXPECT_EQ(f.form->DataFolder, folders.programFolder + "AppData/");
     EXPECT_TRUE(QFileInfo(f.form->DataFolder + "Config/Accounts").isDir());
     EXPECT_FALSE(QFileInfo::exists(f.form->DataFolder + "PluginsData"));
+}
+
+// Once the folders are ready, a full cache drops the least recently used file but never the
+// emoticon pack in use; a pack no longer in use goes like any other file.
+TEST(StartupEnvironment, TheCacheKeepsTheEmoticonPackInUse)
+{
+    StartupFolders folders;
+    MainFormFixture f;
+    ASSERT_TRUE(f.form->PrepareEnvironment());
+    ASSERT_TRUE(f.form->PrepareSoundsAndFolders());
+    const QByteArray before = Smilies.LoadedIdentifier;
+    const QByteArray pack = QByteArray::fromHex("0123456789abcdef0123456789abcdef");
+    Smilies.LoadedIdentifier = pack;
+    const QString packName = QString::fromLatin1(BinToHex16(pack)) + QStringLiteral(".hvpack");
+    StoreCachedFile(QByteArray("pack"), BinToHex16(pack), QStringLiteral("hvpack"));
+    StoreCachedFile(QByteArray("picture"), QByteArray("00000000000000000000000000000001"), QStringLiteral("jpg"));
+    ASSERT_EQ(CacheFiles().size(), 2u);
+    EvictLeastRecentlyUsed();
+    ASSERT_EQ(CacheFiles().size(), 1u);
+    EXPECT_EQ(CacheFiles()[0].name, packName);
+    Smilies.LoadedIdentifier = QByteArray::fromHex("ffeeddccbbaa99887766554433221100");
+    EvictLeastRecentlyUsed();
+    EXPECT_TRUE(CacheFiles().empty());
+    Smilies.LoadedIdentifier = before;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "client/contacts/hvUsersList.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
@@ -85,6 +86,8 @@ protected:
         fChatClient = nullptr;
         client.reset();
         SetMessageBoxHook(nullptr);
+        testseams::SetFileChooserSeam(nullptr);
+        testseams::SetFontChooserSeam(nullptr);
         Application.ResetForTest();
     }
 

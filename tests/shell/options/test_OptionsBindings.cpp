@@ -2,11 +2,16 @@
 // it, Defaults sets its default, and the server's enforced settings lock it.
 #include "tests/shell/options/OptionsFixture.h"
 
+#include "client/accounts/hvAccounts.h"
+#include "client/shell/SoundPlayback.h"
+
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -198,4 +203,37 @@ TEST_F(OptionsBindings, EveryLockIdentifierDisablesItsControlsUntilTheNextList)
         ++locked;
     }
     EXPECT_GT(locked, 50);
+}
+
+// The play button plays the selected row's sound even when that row's switch is off; with no row
+// selected it plays nothing.
+TEST_F(OptionsBindings, ThePlayButtonPlaysTheSelectedRowsSoundWhateverItsSwitch)
+{
+    QStringList played;
+    soundplayback::SetHook([&played](soundplayback::Request, const QString& path) { played << path; });
+    const bool stateSounds = Accounts.StateSounds;
+    const auto restore = qScopeGuard([stateSounds] {
+        soundplayback::SetHook(nullptr);
+        Accounts.StateSounds = stateSounds;
+    });
+    for (int i = 0; i <= int(EventSound::ActivationRequest); ++i)
+        client->EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);
+    Accounts.StateSounds = true;
+    client->sMainSettings.Sounds = true;
+    for (bool& on : client->sMainSettings.SoundEvents)
+        on = false;
+    options->FillControls();
+    options->show();
+    options->cbSounds->setCurrentRow(-1);
+    options->btPlayClick();
+    EXPECT_TRUE(played.isEmpty());
+    const int last = options->cbSounds->count() - 1;
+    ASSERT_EQ(last, sMainSettingsRecord::SoundEventCount - 1);
+    for (int row : {0, 4, last}) {
+        played.clear();
+        options->cbSounds->setCurrentRow(row);
+        ASSERT_TRUE(options->btPlay->isEnabled());
+        QTest::mouseClick(options->btPlay, Qt::LeftButton);
+        EXPECT_EQ(played, QStringList{QStringLiteral("/sounds/%1.wav").arg(row)}) << row;
+    }
 }

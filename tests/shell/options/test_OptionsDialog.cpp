@@ -291,12 +291,15 @@ TEST_F(OptionsDialog, ReceivedFilesFolderGetsItsSeparatorAndTheDefaultIsStoredEm
 {
     options->FillControls();
     EXPECT_EQ(options->eFilesDir->text(), client->ReceivedFilesFolder);
-    options->ChooseFolder = [] { return QStringLiteral("/home/someone/Incoming"); };
+    testseams::SetFileChooserSeam([](ChooserKind kind) {
+        EXPECT_EQ(kind, ChooserKind::Folder);
+        return QStringLiteral("/home/someone/Incoming");
+    });
     options->btChangeDirClick();
     options->btApplyClick();
     EXPECT_EQ(client->sMainSettings.ReceivedFilesDirectory, QStringLiteral("/home/someone/Incoming/"));
     const QString standard = client->ReceivedFilesFolder;
-    options->ChooseFolder = [standard] { return standard; };
+    testseams::SetFileChooserSeam([standard](ChooserKind) { return standard; });
     options->btChangeDirClick();
     options->btApplyClick();
     EXPECT_TRUE(client->sMainSettings.ReceivedFilesDirectory.isEmpty());
@@ -305,12 +308,12 @@ TEST_F(OptionsDialog, ReceivedFilesFolderGetsItsSeparatorAndTheDefaultIsStoredEm
 TEST_F(OptionsDialog, ChosenFontIsStoredOnApply)
 {
     options->FillControls();
-    options->ChooseFont = [](sFontSettings& f) {
-        f.Name = QStringLiteral("Noto Sans");
-        f.Size = 14;
-        f.Italic = true;
+    testseams::SetFontChooserSeam([](QFont& f) {
+        f.setFamily(QStringLiteral("Noto Sans"));
+        f.setPointSize(14);
+        f.setItalic(true);
         return true;
-    };
+    });
     options->btFont[2]->click();
     EXPECT_TRUE(options->SettingsChanged());
     options->btApplyClick();
@@ -326,12 +329,12 @@ TEST_F(OptionsDialog, ClickingAFontExampleChoosesItsFont)
     options->show();
     options->SelectPage(pgMainWindowView);
     int asked = 0;
-    options->ChooseFont = [&asked](sFontSettings& f) {
+    testseams::SetFontChooserSeam([&asked](QFont& f) {
         ++asked;
-        f.Name = QStringLiteral("Noto Serif");
-        f.Size = 15;
+        f.setFamily(QStringLiteral("Noto Serif"));
+        f.setPointSize(15);
         return true;
-    };
+    });
     QTest::mouseClick(options->pFontExample[0], Qt::LeftButton);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(options->pFontExample[0]->font().pointSize(), 15);

@@ -57,60 +57,111 @@ TEST_F(EventSounds, ShippedSoundsAreFoundInTheDefaultFolder)
 {
     for (const QString& path : form->EventSoundPaths)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-    form->PlayEventSound(0, QString());
+    form->PlayEventSound(EventSound::Messages, QString());
     ASSERT_EQ(played.size(), 1);
     EXPECT_TRUE(played[0].second.endsWith(QStringLiteral("Sounds/Default/message.wav")));
 }
 
 TEST_F(EventSounds, UsersComingOnlineWithin100MsSoundOnce)
 {
-    form->sMainSettings.SoundEvents[4] = true;
-    form->PlayEventSound(4, QString());
+    form->sMainSettings.SoundEvents[int(EventSound::UserIn)] = true;
+    form->PlayEventSound(EventSound::UserIn, QString());
     now += 40;
-    form->PlayEventSound(4, QString());
+    form->PlayEventSound(EventSound::UserIn, QString());
     now += 59;
-    form->PlayEventSound(5, QString());  // the three kinds share one limit
+    form->PlayEventSound(EventSound::UserOut, QString());  // the three kinds share one limit
     EXPECT_EQ(played.size(), 1);
     now += 1;
-    form->PlayEventSound(4, QString());
+    form->PlayEventSound(EventSound::UserIn, QString());
     EXPECT_EQ(played.size(), 2);
 }
 
 TEST_F(EventSounds, ActivationRequestsOncePerSecondAndTheFirstAlways)
 {
-    form->PlayEventSound(10, QString());
+    form->PlayEventSound(EventSound::ActivationRequest, QString());
     now += 500;
-    form->PlayEventSound(10, QString());
+    form->PlayEventSound(EventSound::ActivationRequest, QString());
     EXPECT_EQ(played.size(), 1);
     now += 500;
-    form->PlayEventSound(10, QString());
+    form->PlayEventSound(EventSound::ActivationRequest, QString());
     EXPECT_EQ(played.size(), 2);
 }
 
 TEST_F(EventSounds, TheClockWrapKeepsTheLimits)
 {
     now = 0xFFFFFFF0u;
-    form->sMainSettings.SoundEvents[6] = true;
-    form->PlayEventSound(6, QString());
+    form->sMainSettings.SoundEvents[int(EventSound::Changes)] = true;
+    form->PlayEventSound(EventSound::Changes, QString());
     now = 0x20;  // 48 ms later across the wrap
-    form->PlayEventSound(6, QString());
+    form->PlayEventSound(EventSound::Changes, QString());
     EXPECT_EQ(played.size(), 1);
 }
 
 TEST_F(EventSounds, SwitchesAndTheTestKinds)
 {
-    form->sMainSettings.SoundEvents[4] = false;
-    form->PlayEventSound(4, QString());
+    form->sMainSettings.SoundEvents[int(EventSound::UserIn)] = false;
+    form->PlayEventSound(EventSound::UserIn, QString());
     EXPECT_TRUE(played.isEmpty());
-    form->PlayEventSound(104, QString());  // the settings dialog's test plays regardless
+    form->PlayEventSound(EventSound::UserIn, QString(), SoundSwitch::Overridden);  // the settings dialog's test
     ASSERT_EQ(played.size(), 1);
     EXPECT_TRUE(played[0].second.endsWith(QStringLiteral("userjoin.wav")));
     form->sMainSettings.Sounds = false;
-    form->PlayEventSound(0, QString());
+    form->PlayEventSound(EventSound::Messages, QString());
     Accounts.StateSounds = false;
     form->sMainSettings.Sounds = true;
-    form->PlayEventSound(0, QString());
+    form->PlayEventSound(EventSound::Messages, QString());
     EXPECT_EQ(played.size(), 1);
+}
+
+// Each named sound plays its own file: the names follow the order of the sound files.
+TEST_F(EventSounds, EachNamedSoundPlaysItsFile)
+{
+    const struct {
+        EventSound sound;
+        const char* file;
+    } cases[] = {
+        {EventSound::Messages, "message.wav"},   {EventSound::CaretRet, "chatret.wav"},
+        {EventSound::ChatRet, "chat.wav"},       {EventSound::ChatRetPriv, "chat_priv.wav"},
+        {EventSound::UserIn, "userjoin.wav"},    {EventSound::UserOut, "userleav.wav"},
+        {EventSound::Changes, "change.wav"},     {EventSound::JoinChan, "chanjoin.wav"},
+        {EventSound::Files, "files.wav"},        {EventSound::RingIn, "ringin.wav"},
+        {EventSound::ActivationRequest, "act_request.wav"},
+    };
+    for (bool& on : form->sMainSettings.SoundEvents)
+        on = true;
+    for (const auto& c : cases) {
+        played.clear();
+        now += 5000;
+        form->PlayEventSound(c.sound, QString());
+        ASSERT_EQ(played.size(), 1) << c.file;
+        EXPECT_TRUE(played[0].second.endsWith(QLatin1Char('/') + QLatin1String(c.file))) << c.file;
+    }
+}
+
+// The test button's sound neither waits for nor holds back the burst limit of joins, leaves and
+// changes; the activation request's once-a-second limit holds for it too.
+TEST_F(EventSounds, TheTestButtonsSoundStandsOutsideTheBurstLimit)
+{
+    form->sMainSettings.SoundEvents[int(EventSound::UserIn)] = true;
+    form->sMainSettings.SoundEvents[int(EventSound::UserOut)] = true;
+    form->PlayEventSound(EventSound::UserIn, QString());
+    now += 10;
+    form->PlayEventSound(EventSound::UserIn, QString(), SoundSwitch::Overridden);
+    EXPECT_EQ(played.size(), 2);
+    now += 89;
+    form->PlayEventSound(EventSound::UserOut, QString());  // 99 ms after the last counted one
+    EXPECT_EQ(played.size(), 2);
+    now += 1;
+    form->PlayEventSound(EventSound::UserOut, QString());
+    EXPECT_EQ(played.size(), 3);
+
+    form->PlayEventSound(EventSound::ActivationRequest, QString());
+    now += 999;
+    form->PlayEventSound(EventSound::ActivationRequest, QString(), SoundSwitch::Overridden);
+    EXPECT_EQ(played.size(), 4);
+    now += 1;
+    form->PlayEventSound(EventSound::ActivationRequest, QString(), SoundSwitch::Overridden);
+    EXPECT_EQ(played.size(), 5);
 }
 
 TEST_F(EventSounds, FilesByExtensionAndStoppingFromTheTray)
@@ -144,21 +195,21 @@ TEST_F(EventSounds, TheWindowsOwnModeAndReplaysDecide)
     const quint8 on[7] = {0, 0, 1, 0, 0, 0, 0};
     Channels.SetIndividualSettings(QStringLiteral("#quiet"), off);
     Channels.SetIndividualSettings(QStringLiteral("#loud"), on);
-    form->sMainSettings.SoundEvents[2] = true;
+    form->sMainSettings.SoundEvents[int(EventSound::ChatRet)] = true;
     form->sMainSettings.Sounds = true;
-    form->PlayEventSound(2, QStringLiteral("#quiet"));
+    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#quiet"));
     EXPECT_TRUE(played.isEmpty());
-    form->PlayEventSound(2, QStringLiteral("#other"));
+    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
     EXPECT_EQ(played.size(), 1);
     form->sMainSettings.Sounds = false;
-    form->PlayEventSound(2, QStringLiteral("#other"));
+    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
     EXPECT_EQ(played.size(), 1);
-    form->PlayEventSound(2, QStringLiteral("#loud"));
+    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#loud"));
     EXPECT_EQ(played.size(), 2);
     form->sMainSettings.Sounds = true;
     HistoryReplayRunning = true;
-    form->PlayEventSound(2, QStringLiteral("#other"));
-    form->PlayEventSound(102, QString());
+    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
+    form->PlayEventSound(EventSound::ChatRet, QString(), SoundSwitch::Overridden);
     HistoryReplayRunning = false;
     EXPECT_EQ(played.size(), 2);
     Channels.Init();
@@ -186,7 +237,7 @@ TEST_F(EventSounds, UserSoundsComeFromTheRulesFolder)
     touch(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 4) + QStringLiteral(".wav"));
     touch(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 5) + QStringLiteral(".mp3"));
     form->sMainSettings.Sounds = true;
-    form->sMainSettings.SoundEvents[2] = false;
+    form->sMainSettings.SoundEvents[int(EventSound::ChatRet)] = false;
     EXPECT_TRUE(form->PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 4));
     EXPECT_TRUE(form->PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 5));
     ASSERT_EQ(played.size(), 2);

@@ -232,6 +232,7 @@ protected:
         desktopopen::SetHook(nullptr);
         soundplayback::SetHook(nullptr);
         SetTickCountSource(nullptr);
+        testseams::SetForegroundSeam(nullptr);
         delete form;
         fChatClient = nullptr;
         Accounts.Rights = 0;
@@ -553,7 +554,7 @@ TEST_F(MainCommands, ShortcutsComeBeforeTheFocusedControl)
     QTest::keyClick(edit, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(edit->keys, (QList<int>{Qt::Key_Q}));
     // Esc with another window in front leaves the main window alone.
-    form->ForegroundOverride = 0;
+    testseams::SetForegroundSeam([] { return false; });
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible());
     // Ctrl+P with button 5 disabled sends nothing and asks nothing.
@@ -567,7 +568,7 @@ TEST_F(MainCommands, ShortcutsComeBeforeTheFocusedControl)
     EXPECT_EQ(messages[0], form->GetLangString(QStringLiteral("MainWindow"), 59));
     // Esc in front closes the main window: into the tray, or without a tray minimised, so the
     // taskbar still brings it back.
-    form->ForegroundOverride = 1;
+    testseams::SetForegroundSeam([] { return true; });
     QTest::keyClick(edit, Qt::Key_Escape);
     ExpectClosedWhereItCanComeBack(form);
 }
