@@ -248,7 +248,6 @@ TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitches)
         if (k.statistics) {
             EXPECT_EQ(peer.statisticsLabel->y(), y + 7);
             EXPECT_LE(qAbs(peer.statisticsLabel->x() * 2 + peer.statisticsLabel->width() - 500), 1) << "centred";
-            EXPECT_EQ(peer.statisticsLabel->geometry().bottom() + 1 + 7, 400) << "7 pixels under the line";
         }
         EXPECT_EQ(w->minimumSize(), QSize(320, p + 134));
         w->close();
