@@ -266,6 +266,16 @@ TEST_F(ComposerSmilies, TheScrollBarShowsOnlyWhenThePicturesComeWithinTwoPixelsO
         EXPECT_EQ(w().rvSmilies->verticalScrollBar()->isVisible(), k.bar) << k.height;
         EXPECT_EQ(w().rvSmilies->DocumentHeight(), document) << "the same pictures, laid out again";
     }
+    // The favourites (group 0) follow the same rule: a bar left from a crowded group goes when
+    // they fit.
+    Smilies.Favourites = {QStringLiteral(":cat:")};
+    Smilies.Height = document + 1;
+    w().BuildSmiliesPanel();
+    ASSERT_TRUE(w().rvSmilies->verticalScrollBar()->isVisible());
+    w().rvSmilies->resize(w().rvSmilies->width(), 60);
+    w().ShowSmiliesGroup(0);
+    ASSERT_EQ(w().ShownSmiliesGroup, 0);
+    EXPECT_FALSE(w().rvSmilies->verticalScrollBar()->isVisible());
 }
 
 TEST_F(ComposerSmilies, AFaultWhileBuildingThePanelIsReportedAsModuleForty) {
