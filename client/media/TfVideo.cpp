@@ -3,6 +3,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -22,6 +23,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +47,27 @@ namespace {
 constexpr int kNewestDirectOnlyVersion = 510;
 // Without media from the peer for this long after the answer, relay mode 1 turns to the server.
 constexpr uint32_t kRelayFallbackMs = 3500;
+
+double remoteScale()
+{
+    return fChatClient ? fChatClient->ScreenScale : 1.0;
+}
+
+int scaledPixels(int pixels)
+{
+    return int(std::trunc(pixels * remoteScale()));
+}
+
+// Exactly one modal window is open: a call window that comes up meanwhile stays minimised, so it
+// does not cover the question the user has to answer first.
+bool oneModalWindowOpen()
+{
+    int modal = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal())
+            ++modal;
+    return modal == 1;
+}
 
 // A peer's window: closing it (or Esc) ends the call; activating it stops the ringing.
 class TfVideoRemoteUser : public QWidget {
@@ -70,6 +94,28 @@ protected:
         if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Detached && fVideo)
             fVideo->RemoteWindowActivate(Tag);
         QWidget::changeEvent(event);
+        if (event->type() != QEvent::WindowStateChange)
+            return;
+        // While a modal window waits for an answer, a restore from the taskbar is refused.
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized() && oneModalWindowOpen())
+            setWindowState(windowState() | Qt::WindowMinimized);
+    }
+    bool event(QEvent* event) override
+    {
+        // An activation while a modal window is open is handled, then the window goes back down.
+        if (event->type() == QEvent::WindowActivate && oneModalWindowOpen()) {
+            const bool handled = QWidget::event(event);
+            showMinimized();
+            return handled;
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (!Detached && fVideo)
+            fVideo->RemoteWindowResize(Tag);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -108,30 +154,58 @@ TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
     LocalImage->setMinimumSize(320, 240);
     LocalImage->setAlignment(Qt::AlignCenter);
     layout->addWidget(LocalImage, 1);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("pButtons"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(7, 4, 7, 4);
-    row->setSpacing(7);
-    btAudioPause = new QToolButton(bar);
+    // The bottom bar: the local statistics line fills what the right-aligned buttons leave.
+    pButtons = new QWidget(this);
+    pButtons->setObjectName(QStringLiteral("pButtons"));
+    auto* row = new QHBoxLayout(pButtons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    pLocalStatistics = new QWidget(pButtons);
+    pLocalStatistics->setObjectName(QStringLiteral("pLocalStatistics"));
+    auto* statisticsRow = new QHBoxLayout(pLocalStatistics);
+    statisticsRow->setContentsMargins(7, 0, 0, 0);
+    lbLocalStatistics = new QLabel(pLocalStatistics);
+    lbLocalStatistics->setObjectName(QStringLiteral("lbLocalStatistics"));
+    // The line never widens the window; its font shrinks instead (pLocalStatisticsResize).
+    lbLocalStatistics->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statisticsRow->addWidget(lbLocalStatistics);
+    row->addWidget(pLocalStatistics, 1);
+    pButtonsRight = new QWidget(pButtons);
+    pButtonsRight->setObjectName(QStringLiteral("pButtonsRight"));
+    auto* buttons = new QHBoxLayout(pButtonsRight);
+    buttons->setContentsMargins(7, 4, 7, 4);
+    buttons->setSpacing(7);
+    btAudioPause = new QToolButton(pButtonsRight);
     btAudioPause->setObjectName(QStringLiteral("btAudioPause"));
     btAudioPause->setAutoRaise(true);
     btAudioPause->setIconSize(QSize(38, 38));
     btAudioPause->setFixedSize(48, 48);
     connect(btAudioPause, &QToolButton::clicked, this, [this] { btAudioPauseClick(); });
-    row->addWidget(btAudioPause);
-    cgSoundLevel = new QProgressBar(bar);
+    buttons->addWidget(btAudioPause);
+    cgSoundLevel = new QProgressBar(pButtonsRight);
     cgSoundLevel->setObjectName(QStringLiteral("cgSoundLevel"));
     cgSoundLevel->setRange(0, 128);
     cgSoundLevel->setTextVisible(false);
     cgSoundLevel->setFixedSize(12, 40);
     cgSoundLevel->setOrientation(Qt::Vertical);
     cgSoundLevel->setValue(0);
-    row->addWidget(cgSoundLevel);
-    lbLocalStatistics = new QLabel(bar);
-    lbLocalStatistics->setObjectName(QStringLiteral("lbLocalStatistics"));
-    row->addWidget(lbLocalStatistics, 1);
-    layout->addWidget(bar);
+    buttons->addWidget(cgSoundLevel);
+    pButtonsRight->setFixedWidth(pButtonsRight->sizeHint().width());
+    row->addWidget(pButtonsRight, 0, Qt::AlignRight);
+    layout->addWidget(pButtons);
+    pButtons->installEventFilter(this);
+    pLocalStatistics->installEventFilter(this);
+
+    pmRemoteVideo = new QMenu(this);
+    pmRemoteVideo->setObjectName(QStringLiteral("pmRemoteVideo"));
+    miVideoRemoteUsersShowStatistics = pmRemoteVideo->addAction(QString());
+    miVideoRemoteUsersShowStatistics->setObjectName(QStringLiteral("miVideoRemoteUsersShowStatistics"));
+    miVideoRemoteUsersShowStatistics->setCheckable(true);
+    connect(miVideoRemoteUsersShowStatistics, &QAction::triggered, this, [this] { miVideoRemoteUsersShowStatisticsClick(); });
+    miVideoRemoteUsersShowVolume = pmRemoteVideo->addAction(QString());
+    miVideoRemoteUsersShowVolume->setObjectName(QStringLiteral("miVideoRemoteUsersShowVolume"));
+    miVideoRemoteUsersShowVolume->setCheckable(true);
+    connect(miVideoRemoteUsersShowVolume, &QAction::triggered, this, [this] { miVideoRemoteUsersShowVolumeClick(); });
 
     pmRemoteAcceptCall = new QMenu(this);
     miAcceptCallForbidVideo = pmRemoteAcceptCall->addAction(QString());
@@ -185,6 +259,8 @@ void TfVideo::ApplyLanguage()
     btAudioPause->setToolTip(LangString(voice, 29));
     miAcceptCallForbidVideo->setText(LangString(voice, 35));
     miAcceptCallForbidAudio->setText(LangString(voice, 36));
+    miVideoRemoteUsersShowVolume->setText(LangString(voice, 23));
+    miVideoRemoteUsersShowStatistics->setText(LangString(voice, 24));
     for (const sVoiceVideoRemoteUsers& peer : CallPeers)
         if (peer.acceptButton)
             peer.acceptButton->setToolTip(LangString(QStringLiteral("Buttons"), 15));
@@ -279,43 +355,37 @@ void TfVideo::buildRemoteWindow(int slot)
     auto* w = new TfVideoRemoteUser(slot);
     w->setObjectName(QStringLiteral("fRemoteUser%1").arg(slot));
     w->setWindowTitle(peer.name);
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    const double s = remoteScale();
     peer.window = w;
+    // The controls are placed by hand (ArrangeRemotePanels): the picture keeps the frame's shape
+    // and the panels stand at fixed gaps under it.
     peer.videoImage = new QLabel(w);
     peer.videoImage->setObjectName(QStringLiteral("VideoImage"));
     peer.videoImage->setAlignment(Qt::AlignCenter);
-    peer.videoImage->setMinimumSize(320, 240);
-    layout->addWidget(peer.videoImage, 1);
-    peer.levelPanel = new QWidget(w);
+    peer.levelPanel = new QFrame(w);
+    peer.levelPanel->setObjectName(QStringLiteral("LevelPanel"));
+    static_cast<QFrame*>(peer.levelPanel)->setFrameShape(QFrame::Box);
+    peer.levelPanel->setFixedHeight(int(std::trunc(14 * s)));
     auto* levelRow = new QVBoxLayout(peer.levelPanel);
-    levelRow->setContentsMargins(7, 7, 7, 7);
+    levelRow->setContentsMargins(0, 0, 0, 0);
     peer.levelGauge = new QProgressBar(peer.levelPanel);
     peer.levelGauge->setObjectName(QStringLiteral("LevelGauge"));
     peer.levelGauge->setRange(0, 128);
     peer.levelGauge->setTextVisible(false);
-    peer.levelGauge->setFixedHeight(14);
     peer.levelGauge->hide();
     levelRow->addWidget(peer.levelGauge);
-    peer.volumeBar = new QSlider(Qt::Horizontal, peer.levelPanel);
+    peer.volumeBar = new QSlider(Qt::Horizontal, w);
     peer.volumeBar->setObjectName(QStringLiteral("VolumeBar"));
     peer.volumeBar->setRange(0, 100);
     peer.volumeBar->setTickInterval(10);
     peer.volumeBar->setTickPosition(QSlider::TicksBothSides);
     peer.volumeBar->setValue(100);
+    peer.volumeBar->setFixedHeight(35);
     connect(peer.volumeBar, &QSlider::valueChanged, this, [slot](int v) { CallSoundOut.SetVolume(slot, v); });
-    levelRow->addWidget(peer.volumeBar);
-    layout->addWidget(peer.levelPanel);
-    const bool volume = fChatClient && fChatClient->sMainSettings.RemoteUsersVolume;
-    peer.levelPanel->setVisible(volume);
     peer.statisticsLabel = new QLabel(w);
-    peer.statisticsLabel->setAlignment(Qt::AlignCenter);
-    peer.statisticsLabel->setVisible(fChatClient && fChatClient->sMainSettings.RemoteUsersStatistics);
-    layout->addWidget(peer.statisticsLabel);
-    paintNoVideo(peer.videoImage);
+    peer.statisticsLabel->setObjectName(QStringLiteral("StatisticsLabel"));
     if (peer.ringing) {
-        // The answer button fills the place of the picture until the call is answered.
+        // The answer button stands over the picture until the call is answered.
         peer.videoImage->hide();
         miAcceptCallForbidVideo->setChecked(false);
         miAcceptCallForbidAudio->setChecked(false);
@@ -334,15 +404,24 @@ void TfVideo::buildRemoteWindow(int slot)
         if (peer.acceptButton->icon().isNull())
             peer.acceptButton->setText(LangString(QStringLiteral("Voice"), 21));
         connect(peer.acceptButton, &QToolButton::clicked, this, [this, slot] { AcceptCallClick(slot); });
-        layout->insertWidget(0, peer.acceptButton, 1, Qt::AlignCenter);
         auto* caption = new QLabel(ReplaceFirst(LangString(QStringLiteral("Voice"), 4), QStringLiteral("%NAME%"), peer.name), w);
         caption->setObjectName(QStringLiteral("lbIncoming"));
         caption->setAlignment(Qt::AlignCenter);
-        layout->insertWidget(0, caption);
         // The caption goes with the button when the call is answered.
         connect(peer.acceptButton, &QObject::destroyed, caption, &QObject::deleteLater);
+        peer.acceptButton->setFocus();
     }
+    // One line high; the width follows the text (ArrangeRemotePanels).
+    peer.statisticsLabel->setFixedHeight(peer.statisticsLabel->fontMetrics().height());
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& at) {
+        pmRemoteVideoPopup();
+        pmRemoteVideo->popup(w->mapToGlobal(at));
+    });
+    remoteSizing = true;
     w->resize(640, 480);
+    remoteSizing = false;
+    RemoteWindowResize(slot);
 }
 
 bool TfVideo::StartOutgoingCall(const QString& name, const QByteArray& ownKey)
@@ -388,6 +467,8 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
     if (QWidget* w = peer.window) {
         PlaceRemoteWindow(w);
         if (fChatClient && fChatClient->sMainSettings.RequestOnTop) {
+            // The call comes up over everything: a program minimised to the taskbar comes back.
+            Application.Restore();
             w->showNormal();
             w->raise();
             w->activateWindow();
@@ -449,11 +530,9 @@ void TfVideo::AcceptCallClick(int slot)
     fChatClient->SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
     applyRelayMode(slot);
     if (peer.videoImage) {
+        // The no-video picture stands where the answer button was until frames come.
         peer.videoImage->show();
-        // The picture takes the whole window until frames come.
-        if (peer.window)
-            peer.videoImage->resize(peer.window->size());
-        paintNoVideo(peer.videoImage);
+        layoutRemoteWindow(slot, false);
     }
 }
 
@@ -848,6 +927,9 @@ void TfVideo::tmStatisticsTimer()
             peer.statisticsLabel->setText(video + QStringLiteral(", ") + peerAudio + QStringLiteral(" (") +
                                           FormatBitrate(qint32(qMin<qint64>(videoRate + peerAudioRate, INT32_MAX))) +
                                           QLatin1Char(')'));
+        // The line sizes itself to the new text and stays centred.
+        if (peer.statisticsLabel && peer.statisticsLabel->isVisible())
+            ArrangeRemotePanels(int(&peer - CallPeers.data()));
         peer.framesReceived = 0;
         peer.videoBytesReceived = 0;
         peer.audioBytesReceived = 0;
@@ -921,7 +1003,10 @@ void TfVideo::PlaceRemoteWindow(QWidget* window)
         place.NoSavedPlace = false;
     }
     const QRect saved = RectToQRect(TRect{place.Left, place.Top, place.Right, place.Bottom});
+    remoteSizing = true;
     window->setGeometry(FirstRemotePlacement(area, &saved, 1.0));
+    remoteSizing = false;
+    layoutRemoteWindow(static_cast<TfVideoRemoteUser*>(window)->Tag, false);
     place.Placed = true;
     tmSaveRemoteUserPos.start();
 }
@@ -951,4 +1036,182 @@ void TfVideo::tmSaveRemoteUserPosTimer()
     place.Bottom = r.Bottom;
     if (fChatClient)
         fChatClient->ScheduleSaveWindowPositions();
+}
+
+// ---- Peer window layout --------------------------------------------------------------------------
+
+int TfVideo::RemotePanelsHeight(int slot) const
+{
+    if (slot < 0 || slot >= kCallPeerCount || !fChatClient)
+        return 0;
+    const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    const bool volume = fChatClient->sMainSettings.RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
+    const bool statistics = fChatClient->sMainSettings.RemoteUsersStatistics && peer.statisticsLabel;
+    const int panel = volume ? peer.levelPanel->height() : 0;
+    const int bar = volume ? peer.volumeBar->height() : 0;
+    const int label = statistics ? peer.statisticsLabel->height() : 0;
+    if (volume && statistics)
+        return panel + bar + label + scaledPixels(28);
+    if (volume)
+        return panel + bar + scaledPixels(21);
+    if (statistics)
+        return label + scaledPixels(14);
+    return 0;
+}
+
+void TfVideo::ArrangeRemotePanels(int slot)
+{
+    if (slot < 0 || slot >= kCallPeerCount)
+        return;
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    if (!peer.window || !peer.videoImage)
+        return;
+    const bool volume = fChatClient && fChatClient->sMainSettings.RemoteUsersVolume;
+    const bool statistics = fChatClient && fChatClient->sMainSettings.RemoteUsersStatistics;
+    const int gap = scaledPixels(7);
+    int y = peer.videoImage->height();
+    if (volume && peer.levelPanel && peer.volumeBar) {
+        const int width = qMax(0, peer.videoImage->width() - scaledPixels(14));
+        peer.levelPanel->setGeometry(gap, y + gap, width, peer.levelPanel->height());
+        peer.volumeBar->setGeometry(gap, peer.levelPanel->geometry().bottom() + 1 + gap, width, peer.volumeBar->height());
+        y = peer.volumeBar->geometry().bottom() + 1 + gap;
+        peer.levelPanel->show();
+        peer.volumeBar->show();
+    } else {
+        if (peer.levelPanel)
+            peer.levelPanel->hide();
+        if (peer.volumeBar)
+            peer.volumeBar->hide();
+    }
+    if (peer.statisticsLabel) {
+        if (statistics) {
+            peer.statisticsLabel->adjustSize();
+            peer.statisticsLabel->move((peer.window->width() - peer.statisticsLabel->width()) / 2, y + gap);
+            peer.statisticsLabel->show();
+        } else {
+            peer.statisticsLabel->hide();
+        }
+    }
+    applyRemoteMinimum(slot);
+}
+
+void TfVideo::applyRemoteMinimum(int slot)
+{
+    QWidget* w = CallPeers[size_t(slot)].window;
+    if (!w)
+        return;
+    // The smallest window still shows a 320 pixel wide picture, 134 high, above the panels. A
+    // window that grows to it here is laid out by the caller.
+    const bool sizing = remoteSizing;
+    remoteSizing = true;
+    w->setMinimumSize(320, RemotePanelsHeight(slot) + 134);
+    remoteSizing = sizing;
+}
+
+void TfVideo::centreAcceptButton(int slot)
+{
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    if (!peer.acceptButton || !peer.videoImage)
+        return;
+    const QRect picture = peer.videoImage->geometry();
+    QToolButton* button = peer.acceptButton;
+    button->move(picture.x() + (picture.width() - button->width()) / 2,
+                 picture.y() + (picture.height() - button->height()) / 2);
+    if (auto* caption = peer.window->findChild<QLabel*>(QStringLiteral("lbIncoming"))) {
+        caption->adjustSize();
+        caption->move((peer.window->width() - caption->width()) / 2, qMax(0, button->y() - caption->height() - 4));
+    }
+}
+
+void TfVideo::layoutRemoteWindow(int slot, bool keepPictureHeight)
+{
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    QWidget* w = peer.window;
+    if (!w || !peer.videoImage)
+        return;
+    applyRemoteMinimum(slot);
+    const int p = RemotePanelsHeight(slot);
+    const int pictureHeight = keepPictureHeight ? peer.videoImage->height() : qMax(0, w->height() - p);
+    // Frames of their own shape would set the height from the width here; that waits for video.
+    peer.videoImage->setGeometry(0, 0, qMax(0, w->width()), pictureHeight);
+    ArrangeRemotePanels(slot);
+    if (w->height() != pictureHeight + p) {
+        remoteSizing = true;
+        w->resize(w->width(), pictureHeight + p);
+        remoteSizing = false;
+    }
+    if (!peer.videoImage->isHidden() && peer.noSignalShown)
+        paintNoVideo(peer.videoImage);
+    centreAcceptButton(slot);
+}
+
+void TfVideo::RemoteWindowResize(int slot)
+{
+    if (remoteSizing || slot < 0 || slot >= kCallPeerCount)
+        return;
+    QWidget* w = CallPeers[size_t(slot)].window;
+    if (!w || w->width() == 0 || w->height() == 0)
+        return;
+    layoutRemoteWindow(slot, false);
+}
+
+void TfVideo::RelayoutRemoteWindows()
+{
+    // A panel switched on or off: the pictures keep their size, the windows grow or shrink.
+    for (int i = 0; i < kCallPeerCount; ++i)
+        if (CallPeers[size_t(i)].inUse && CallPeers[size_t(i)].window)
+            layoutRemoteWindow(i, true);
+}
+
+void TfVideo::pmRemoteVideoPopup()
+{
+    if (!fChatClient)
+        return;
+    miVideoRemoteUsersShowStatistics->setChecked(fChatClient->sMainSettings.RemoteUsersStatistics);
+    miVideoRemoteUsersShowVolume->setChecked(fChatClient->sMainSettings.RemoteUsersVolume);
+}
+
+void TfVideo::miVideoRemoteUsersShowStatisticsClick()
+{
+    if (!fChatClient)
+        return;
+    fChatClient->sMainSettings.RemoteUsersStatistics = !fChatClient->sMainSettings.RemoteUsersStatistics;
+    fChatClient->SaveMainSettings();
+    RelayoutRemoteWindows();
+}
+
+void TfVideo::miVideoRemoteUsersShowVolumeClick()
+{
+    if (!fChatClient)
+        return;
+    fChatClient->sMainSettings.RemoteUsersVolume = !fChatClient->sMainSettings.RemoteUsersVolume;
+    fChatClient->SaveMainSettings();
+    RelayoutRemoteWindows();
+}
+
+// ---- The bottom bar ----------------------------------------------------------------------------
+
+void TfVideo::pLocalStatisticsResize()
+{
+    const int free = pButtons->width() - pButtonsRight->width();
+    const int points = free > 80 ? 8 : free > 70 ? 7 : free > 60 ? 6 : 5;
+    QFont font = lbLocalStatistics->font();
+    if (font.pointSize() != points) {
+        font.setPointSize(points);
+        lbLocalStatistics->setFont(font);
+    }
+    pLocalStatistics->setVisible(pButtonsRight->width() < pButtons->width() - 30);
+}
+
+bool TfVideo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == pButtons || watched == pLocalStatistics))
+        pLocalStatisticsResize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfVideo::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    pLocalStatisticsResize();
 }

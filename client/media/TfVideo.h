@@ -74,6 +74,23 @@ public:
     void PlaceRemoteWindow(QWidget* window);
     static QRect FirstRemotePlacement(const QRect& workArea, const QRect* saved, double scale);
     void tmSaveRemoteUserPosTimer();
+    // Pixels under a peer's picture: the level panel and volume bar, the statistics line, and
+    // the gaps between them, by what the settings show.
+    int RemotePanelsHeight(int slot) const;
+    // Puts the panels under the picture, the statistics line centred, and sets the window's
+    // smallest size (a 320 pixel wide picture, 134 high, above the panels).
+    void ArrangeRemotePanels(int slot);
+    // The peer window was resized: the picture takes the new width and what the panels leave.
+    void RemoteWindowResize(int slot);
+    // The statistics or volume switch changed: every peer window keeps its picture and fits its
+    // height to the panels.
+    void RelayoutRemoteWindows();
+    void pmRemoteVideoPopup();
+    void miVideoRemoteUsersShowStatisticsClick();
+    void miVideoRemoteUsersShowVolumeClick();
+    // The font of the local statistics line follows the room the buttons leave it; with almost
+    // none the line goes.
+    void pLocalStatisticsResize();
 
     bool AudioPaused = false;
     bool VideoPaused = false;
@@ -82,7 +99,13 @@ public:
     QLabel* LocalImage = nullptr;
     QToolButton* btAudioPause = nullptr;
     QProgressBar* cgSoundLevel = nullptr;
+    QWidget* pButtons = nullptr;
+    QWidget* pButtonsRight = nullptr;
+    QWidget* pLocalStatistics = nullptr;
     QLabel* lbLocalStatistics = nullptr;
+    QMenu* pmRemoteVideo = nullptr;
+    QAction* miVideoRemoteUsersShowStatistics = nullptr;
+    QAction* miVideoRemoteUsersShowVolume = nullptr;
     QMenu* pmRemoteAcceptCall = nullptr;
     QAction* miAcceptCallForbidVideo = nullptr;
     QAction* miAcceptCallForbidAudio = nullptr;
@@ -95,6 +118,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildRemoteWindow(int slot);
@@ -103,7 +128,12 @@ private:
     void freeSlotControls(int slot);
     void paintNoVideo(QLabel* image) const;
     QIcon icon(const QString& name) const;
+    void layoutRemoteWindow(int slot, bool keepPictureHeight);
+    void centreAcceptButton(int slot);
+    void applyRemoteMinimum(int slot);
     uint32_t lastStatisticsTick = 0;
+    // Set while the program itself sizes a peer window: its resize handling stays out.
+    bool remoteSizing = false;
 };
 
 extern TfVideo* fVideo;

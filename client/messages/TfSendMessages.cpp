@@ -10,6 +10,7 @@
 #include "client/chat/files/VclTime.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
+#include "client/foundation/startup/TestSeams.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
@@ -28,6 +29,7 @@
 #include "richview/RichViewEdit.h"
 
 #include <QApplication>
+#include <stdexcept>
 #include <cmath>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -288,6 +290,7 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
     pmInputText->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
     pmInputText->Attach(this, rvSendMes, nullptr);
     loadButtonImages();
+    drawDeleteFileIcon();
     setMinimumSize(518, 320);
     resize(composerScaled(630), composerScaled(400));
     UpdateRecipients();
@@ -334,6 +337,21 @@ void TfSendMessages::loadButtonImages()
     load(imAttachFileNormal, QStringLiteral("AttachFile"));
     load(imImportanceNormal, QStringLiteral("Importance"));
     imAttachedFile->setPixmap(png(QStringLiteral("AttachFile_normal")).scaled(composerScaled(16), composerScaled(16)));
+}
+
+void TfSendMessages::drawDeleteFileIcon()
+{
+    // Drawn here rather than loaded: it must be there before any pack is.
+    const int side = composerScaled(12);
+    QPixmap cross(side, side);
+    cross.fill(Qt::transparent);
+    QPainter p(&cross);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xC0, 0x20, 0x20), qMax(1.5, side / 6.0), Qt::SolidLine, Qt::RoundCap));
+    const double inset = side * 0.2;
+    p.drawLine(QPointF(inset, inset), QPointF(side - inset, side - inset));
+    p.drawLine(QPointF(side - inset, inset), QPointF(inset, side - inset));
+    ilDeleteFileIcon = cross;
 }
 
 void TfSendMessages::ApplyLanguage()
@@ -477,24 +495,38 @@ void TfSendMessages::recipientHint()
 
 bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& draftText, const QByteArray& answered)
 {
-    HideSmiliesPanel();
-    ResetImportance();
-    SaveDraft();
-    if (DraftHistory.Add(recipients, QString(), -1, 1, QByteArray(), answered, QByteArray(), draftText,
-                         VclNow()))
+    // A fault on the way leaves the drafts as they were and is reported in the system window.
+    const int countBefore = DraftHistory.Count;
+    const int currentBefore = DraftHistory.Current;
+    bool added = false;
+    try {
+        HideSmiliesPanel();
+        ResetImportance();
+        SaveDraft();
+        added = DraftHistory.Add(recipients, QString(), -1, 1, QByteArray(), answered, QByteArray(), draftText,
+                                 VclNow());
+        // When the list is full the last draft is shown instead.
         DraftHistory.Current = DraftHistory.Count - 1;
-    else
-        DraftHistory.Current = DraftHistory.Count - 1;  // full: the last draft is shown instead
-    LoadDraft();
-    show();
-    raise();
-    activateWindow();
-    rvSendMes->setFocus();
-    if (recipients.size() <= 4 && fSendMesChoseUsers) {
-        fSendMesChoseUsers->Execute();
-        CloseIfNoRecipient();
+        testseams::EnterModuleStepSeam(80, 3);
+        LoadDraft();
+        show();
+        raise();
+        activateWindow();
+        rvSendMes->setFocus();
+        if (recipients.size() <= 4 && fSendMesChoseUsers) {
+            fSendMesChoseUsers->Execute();
+            CloseIfNoRecipient();
+        }
+        return true;
+    } catch (const std::exception&) {
+        if (added && DraftHistory.Count > countBefore)
+            DraftHistory.Delete(DraftHistory.Count - 1);
+        DraftHistory.Current = currentBefore;
+        LoadDraft();
+        if (fChatClient)
+            fChatClient->ReportModuleError(80, 3);
+        return false;
     }
-    return true;
 }
 
 void TfSendMessages::CloseIfNoRecipient()
@@ -777,6 +809,15 @@ bool TfSendMessages::ForeignModalOpen() const
     if (fAddLink && fAddLink->isVisible() && fAddLink->parentWidget() == this)
         return false;
     return true;
+}
+
+void TfSendMessages::setVisible(bool visible)
+{
+    // While another form's modal window is open the composer stays where it is (minimised, with
+    // its taskbar button) when something else takes windows down; only its own close hides it.
+    if (!visible && !Closing && isVisible() && ForeignModalOpen())
+        return;
+    QWidget::setVisible(visible);
 }
 
 bool TfSendMessages::event(QEvent* event)

@@ -144,6 +144,8 @@ public:
     QMenu* pmHyperlink = nullptr;
     QMenu* pmSelectAll = nullptr;
     QMenu* pmSelected = nullptr;
+    // The picture of the attachment rows' delete buttons: a small red cross.
+    QPixmap ilDeleteFileIcon;
     // The shared context menu of text inputs, on the editor.
     std::unique_ptr<hvPopupMenuInputText> pmInputText;
 
@@ -153,6 +155,7 @@ public:
     // Whether exactly one modal window is open and it is not one this window opened itself (the
     // recipient chooser, the link dialog): the composer then stays minimised behind it.
     bool ForeignModalOpen() const;
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -168,6 +171,8 @@ private:
     void rvMesHistoryMouseDown(Qt::MouseButton button, int item);
     void pmSmilieItem(int which);
     void loadButtonImages();
+    void buildSmiliesPanel();
+    void drawDeleteFileIcon();
     hvMesVis::sMessageVisual* current();
     const hvMesVis::sMessageVisual* current() const;
     QStringList recipientNames() const;

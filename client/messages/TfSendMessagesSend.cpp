@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -394,8 +395,12 @@ bool TfSendMessages::AddAttachment(const QString& path)
 
 void TfSendMessages::FreeAttachmentRows()
 {
-    for (QWidget* row : AttachmentRows)
-        delete row;
+    // A row may go from inside its own delete button's click: it leaves the layout now and is
+    // freed once the click is over.
+    for (QWidget* row : AttachmentRows) {
+        row->hide();
+        row->deleteLater();
+    }
     AttachmentRows.clear();
 }
 
@@ -432,7 +437,8 @@ void TfSendMessages::BuildAttachmentRows()
         remove->setObjectName(QStringLiteral("btDeleteAttachment%1").arg(i));
         remove->setFixedSize(composerScaled(16), composerScaled(16));
         remove->setAutoRaise(true);
-        remove->setText(QStringLiteral("\u00D7"));
+        remove->setIcon(QIcon(ilDeleteFileIcon));
+        remove->setIconSize(ilDeleteFileIcon.size());
         remove->setProperty("Tag", i);
         connect(remove, &QToolButton::clicked, this, [this, i] { DeleteAttachmentClick(i); });
         h->addWidget(icon);

@@ -7,6 +7,7 @@
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
 #include "client/foundation/dialogs/TImage.h"
+#include "client/foundation/startup/TestSeams.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
@@ -21,6 +22,7 @@
 #include "richview/RichViewEdit.h"
 
 #include <QCursor>
+#include <stdexcept>
 #include <QFrame>
 #include <QMenu>
 #include <QScrollBar>
@@ -146,6 +148,17 @@ void TfSendMessages::HideSmiliesPanel()
 
 void TfSendMessages::BuildSmiliesPanel()
 {
+    try {
+        testseams::EnterModuleStepSeam(40, 0);
+        buildSmiliesPanel();
+    } catch (const std::exception&) {
+        if (fChatClient)
+            fChatClient->ReportModuleError(40, 0);
+    }
+}
+
+void TfSendMessages::buildSmiliesPanel()
+{
     if (Smilies.State == 0) {
         pSmilies->hide();
         rvSmilies->Clear();
@@ -179,11 +192,20 @@ void TfSendMessages::ShowSmiliesGroup(int g)
     Smilies.UpdateFavouritesGroup();
     g = PanelView::ResolveGroup(Smilies, g);
     const PanelView::sTexts texts{composerLang("System", 27), QStringLiteral(" Kb"), composerLang("System", 28)};
+    // The pictures are laid out without the scroll bar; it comes back only when they do not
+    // fit, so a group that fits keeps the whole width.
+    const bool pictures = Smilies.State == 3 && g >= 0 && g < Smilies.GroupCount();
+    if (pictures)
+        rvSmilies->SetVScrollVisible(false);
     const int shown = PanelView::Fill(rvSmilies, Smilies, ChatMarkupWriter(), g, texts, [this](int active) {
         PaintSmiliesTabs(active);
     });
     if (shown >= 0)
         ShownSmiliesGroup = shown;
+    if (pictures && rvSmilies->DocumentHeight() + 2 >= rvSmilies->height()) {
+        rvSmilies->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        rvSmilies->Format();
+    }
 }
 
 void TfSendMessages::PaintSmiliesTabs(int active)

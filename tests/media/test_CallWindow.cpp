@@ -3,9 +3,15 @@
 // one remembered place all peer windows share.
 #include "tests/media/CallFixture.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSlider>
+#include <QToolButton>
+
+#include "client/foundation/startup/hvApplication.h"
 
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/WindowPositions.h"
@@ -202,3 +208,179 @@ TEST_F(CallWindowTest, WithNothingRememberedTheDefaultPlaceIsRememberedAndBefore
 }
 
 }  // namespace
+
+// The panels under a peer's picture follow the two switches: the level panel and the volume bar
+// 7 pixels apart, the statistics line centred under them, the picture taking the rest.
+TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitches)
+{
+    const struct {
+        bool volume;
+        bool statistics;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "volume " << k.volume << ", statistics " << k.statistics);
+        c.sMainSettings.RemoteUsersVolume = k.volume;
+        c.sMainSettings.RemoteUsersStatistics = k.statistics;
+        const int slot = Answered(QStringLiteral("ben"), 4000);
+        ASSERT_GE(slot, 0);
+        sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+        QWidget* w = peer.window;
+        w->show();
+        w->resize(500, 400);
+        const int label = peer.statisticsLabel->height();
+        ASSERT_GT(label, 0);
+        const int p = k.volume && k.statistics ? 14 + 35 + label + 28
+                      : k.volume               ? 14 + 35 + 21
+                      : k.statistics           ? label + 14
+                                               : 0;
+        EXPECT_EQ(video->RemotePanelsHeight(slot), p);
+        EXPECT_EQ(w->size(), QSize(500, 400));
+        EXPECT_EQ(peer.videoImage->geometry(), QRect(0, 0, 500, 400 - p));
+        EXPECT_EQ(peer.levelPanel->isVisibleTo(w), k.volume);
+        EXPECT_EQ(peer.volumeBar->isVisibleTo(w), k.volume);
+        EXPECT_EQ(peer.statisticsLabel->isVisibleTo(w), k.statistics);
+        int y = 400 - p;
+        if (k.volume) {
+            EXPECT_EQ(peer.levelPanel->geometry(), QRect(7, y + 7, 486, 14));
+            EXPECT_EQ(peer.volumeBar->geometry(), QRect(7, y + 28, 486, 35));
+            y += 7 + 14 + 7 + 35 + 7;
+        }
+        if (k.statistics) {
+            EXPECT_EQ(peer.statisticsLabel->y(), y + 7);
+            EXPECT_LE(qAbs(peer.statisticsLabel->x() * 2 + peer.statisticsLabel->width() - 500), 1) << "centred";
+        }
+        EXPECT_EQ(w->minimumSize(), QSize(320, p + 134));
+        w->close();
+        EXPECT_EQ(video->FindCallPeerByName(QStringLiteral("ben")), -1);
+    }
+}
+
+// Resizing: the picture takes the new width and what the panels leave; a peer window cannot get
+// narrower than 320 pixels or lower than the panels plus 134.
+TEST_F(CallWindowTest, AResizedPeerWindowKeepsAPictureOfAtLeast320By134)
+{
+    c.sMainSettings.RemoteUsersVolume = true;
+    c.sMainSettings.RemoteUsersStatistics = false;
+    const int slot = Answered(QStringLiteral("ben"), 4000);
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    QWidget* w = peer.window;
+    w->show();
+    const int p = video->RemotePanelsHeight(slot);
+    ASSERT_EQ(p, 70);
+    const struct {
+        QSize asked;
+        QSize got;
+    } cases[] = {{{321, 205}, {321, 205}}, {{320, 204}, {320, 204}}, {{319, 203}, {320, 204}}, {{700, 500}, {700, 500}}};
+    for (const auto& k : cases) {
+        w->resize(k.asked);
+        EXPECT_EQ(w->size(), k.got) << k.asked.width() << "x" << k.asked.height();
+        EXPECT_EQ(peer.videoImage->size(), QSize(k.got.width(), k.got.height() - p));
+        EXPECT_EQ(peer.levelPanel->width(), k.got.width() - 14);
+    }
+}
+
+// Switching a panel on keeps the picture and makes the window higher by the panel.
+TEST_F(CallWindowTest, SwitchingThePanelsKeepsThePictureAndChangesTheWindowsHeight)
+{
+    c.sMainSettings.RemoteUsersVolume = false;
+    c.sMainSettings.RemoteUsersStatistics = false;
+    const int slot = Answered(QStringLiteral("ben"), 4000);
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    QWidget* w = peer.window;
+    w->show();
+    w->resize(480, 360);
+    ASSERT_EQ(peer.videoImage->size(), QSize(480, 360));
+    video->pmRemoteVideoPopup();
+    EXPECT_FALSE(video->miVideoRemoteUsersShowVolume->isChecked());
+    video->miVideoRemoteUsersShowVolume->trigger();
+    EXPECT_TRUE(c.sMainSettings.RemoteUsersVolume);
+    EXPECT_EQ(peer.videoImage->size(), QSize(480, 360));
+    EXPECT_EQ(w->height(), 360 + 70);
+    EXPECT_TRUE(peer.volumeBar->isVisibleTo(w));
+    video->pmRemoteVideoPopup();
+    EXPECT_TRUE(video->miVideoRemoteUsersShowVolume->isChecked());
+    video->miVideoRemoteUsersShowVolume->trigger();
+    EXPECT_FALSE(c.sMainSettings.RemoteUsersVolume);
+    EXPECT_EQ(w->height(), 360);
+    EXPECT_FALSE(peer.volumeBar->isVisibleTo(w));
+}
+
+// While one modal window waits for an answer, a peer window that comes up stays minimised.
+TEST_F(CallWindowTest, APeerWindowStaysMinimisedWhileOneModalWindowIsOpen)
+{
+    const int slot = Answered(QStringLiteral("ben"), 4000);
+    QWidget* w = CallPeers[size_t(slot)].window;
+    w->show();
+    QDialog question;
+    question.setModal(true);
+    question.show();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(w, &activate);
+    EXPECT_TRUE(w->isMinimized()) << "an activation puts it back down";
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    EXPECT_TRUE(w->isMinimized()) << "a restore is refused";
+    // Two modal levels: the rule holds only for exactly one.
+    QDialog second;
+    second.setModal(true);
+    second.show();
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    EXPECT_FALSE(w->isMinimized());
+    second.hide();
+    question.hide();
+    QCoreApplication::sendEvent(w, &activate);
+    EXPECT_FALSE(w->isMinimized()) << "with no modal window an activation is just an activation";
+}
+
+// With RequestOnTop an incoming call brings a minimised program back and shows its window;
+// without it the program stays down and the window waits minimised.
+TEST_F(CallWindowTest, RequestOnTopRestoresTheMinimisedProgramForAnIncomingCall)
+{
+    c.show();
+    c.showMinimized();
+    ASSERT_TRUE(Application.Minimized());
+    c.sMainSettings.RequestOnTop = true;
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", Address(4000));
+    const int ben = video->FindCallPeerByName(QStringLiteral("ben"));
+    ASSERT_GE(ben, 0);
+    EXPECT_FALSE(Application.Minimized());
+    EXPECT_TRUE(CallPeers[size_t(ben)].window->isVisible());
+    EXPECT_FALSE(CallPeers[size_t(ben)].window->isMinimized());
+
+    c.showMinimized();
+    c.sMainSettings.RequestOnTop = false;
+    Online(QStringLiteral("cat"));
+    CallSignal(0, QStringLiteral("cat"), "KCAT", Address(4001));
+    const int cat = video->FindCallPeerByName(QStringLiteral("cat"));
+    ASSERT_GE(cat, 0);
+    EXPECT_TRUE(Application.Minimized());
+    EXPECT_TRUE(CallPeers[size_t(cat)].window->isMinimized());
+    c.hide();
+}
+
+// The local statistics line's font follows the room the buttons leave it; with 30 pixels or
+// less the line goes.
+TEST_F(CallWindowTest, TheLocalStatisticsFontFollowsTheRoomLeftOfTheButtons)
+{
+    const int right = video->pButtonsRight->width();
+    ASSERT_GT(right, 0);
+    const struct {
+        int free;
+        int points;
+        bool shown;
+    } cases[] = {{81, 8, true}, {80, 7, true}, {71, 7, true}, {70, 6, true}, {61, 6, true},
+                 {60, 5, true}, {31, 5, true}, {30, 5, false}, {200, 8, true}};
+    for (const auto& k : cases) {
+        video->pButtons->resize(right + k.free, video->pButtons->height());
+        video->pLocalStatisticsResize();
+        EXPECT_EQ(video->lbLocalStatistics->font().pointSize(), k.points) << k.free;
+        EXPECT_EQ(!video->pLocalStatistics->isHidden(), k.shown) << k.free;
+    }
+    // On screen the window's own resize runs the rule.
+    video->show();
+    video->resize(600, 400);
+    EXPECT_EQ(video->lbLocalStatistics->font().pointSize(), 8);
+    EXPECT_TRUE(video->pLocalStatistics->isVisible());
+    EXPECT_EQ(video->pButtonsRight->geometry().right() + 1, video->pButtons->width()) << "the buttons stay on the right";
+    video->close();
+}

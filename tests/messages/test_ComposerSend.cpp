@@ -3,9 +3,14 @@
 // that stop a send, and the limits of what can be attached.
 #include "tests/messages/ComposerFixture.h"
 
+#include <QFrame>
+#include <QLayout>
+#include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 
 #include "client/chat/hvComposer.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "richview/RVGraphic.h"
 #include "tests/support/LogFileRecords.h"
@@ -407,6 +412,33 @@ TEST_F(ComposerSend, DroppedFilesBecomeAttachmentsFoldersAreSkippedAndTenIsTheMo
     EXPECT_EQ(w().ComposerFileCount, 9);
     EXPECT_EQ(w().ComposerFiles[0].Name, "f0") << "the rows after it move up";
     EXPECT_EQ(w().AttachmentRows.size(), 9u);
+}
+
+TEST_F(ComposerSend, AnAttachmentRowNamesTheFileAndItsDeleteButtonRemovesIt) {
+    Start({"ann"}, "x");
+    w().AddAttachment(File("notes.txt", QByteArray(1500, 'n')));
+    w().AddAttachment(File("more.txt", QByteArray(20, 'm')));
+    ASSERT_EQ(w().AttachmentRows.size(), 2u);
+    auto* row = qobject_cast<QFrame*>(w().AttachmentRows[0]);
+    ASSERT_NE(row, nullptr);
+    row->layout()->activate();
+    EXPECT_EQ(row->height(), 22);
+    auto* name = row->findChild<QLabel*>(QStringLiteral("lbAttachment0"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("notes.txt (") + FormatFileSize(1500) + QLatin1Char(')'));
+    auto* remove = row->findChild<QToolButton*>(QStringLiteral("btDeleteAttachment0"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->size(), QSize(16, 16));
+    EXPECT_FALSE(remove->icon().isNull()) << "the button shows the delete picture";
+    EXPECT_EQ(row->contentsRect().right() - remove->geometry().right(), 4) << "4 pixels from the row's right edge";
+    // A real click on the button removes its own row.
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w().ComposerFileCount, 1);
+    EXPECT_EQ(w().ComposerFiles[0].Name, QStringLiteral("more.txt"));
+    ASSERT_EQ(w().AttachmentRows.size(), 1u);
+    EXPECT_EQ(w().AttachmentRows[0]->findChild<QLabel*>(QStringLiteral("lbAttachment0"))->text(),
+              QStringLiteral("more.txt (") + FormatFileSize(20) + QLatin1Char(')'));
 }
 
 TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {

@@ -4,12 +4,16 @@
 #include "tests/messages/ComposerFixture.h"
 
 #include <QMenu>
+#include <stdexcept>
 
 #include "client/chat/files/SmiliesPack.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/shell/SkinImage.h"
+#include "client/foundation/startup/TestSeams.h"
 #include "richview/RichView.h"
+
+#include <QScrollBar>
 
 namespace {
 
@@ -242,4 +246,49 @@ TEST_F(ComposerSmilies, RemovingAFavouriteWhileTheFavouritesAreShownTakesItOffTh
     ASSERT_EQ(Pictures(), QStringList({":)", ":("}));
     MenuOn(":)", "miDeleteFromFavorites");
     EXPECT_EQ(Pictures(), QStringList({":("}));
+}
+
+// The pictures are laid out without the scroll bar; it shows when they reach within two pixels
+// of the view's bottom.
+TEST_F(ComposerSmilies, TheScrollBarShowsOnlyWhenThePicturesComeWithinTwoPixelsOfTheBottom) {
+    OpenWithButton();
+    ASSERT_TRUE(w().pSmilies->isVisible());
+    const int document = w().rvSmilies->DocumentHeight();
+    ASSERT_GT(document, 0);
+    const struct {
+        int height;
+        bool bar;
+    } cases[] = {{document + 1, true}, {document + 2, true}, {document + 3, false}, {60, false}};
+    for (const auto& k : cases) {
+        Smilies.Height = k.height;
+        w().BuildSmiliesPanel();
+        ASSERT_EQ(w().rvSmilies->height(), k.height);
+        EXPECT_EQ(w().rvSmilies->verticalScrollBar()->isVisible(), k.bar) << k.height;
+        EXPECT_EQ(w().rvSmilies->DocumentHeight(), document) << "the same pictures, laid out again";
+    }
+    // The favourites (group 0) follow the same rule: a bar left from a crowded group goes when
+    // they fit.
+    Smilies.Favourites = {QStringLiteral(":cat:")};
+    Smilies.Height = document + 1;
+    w().BuildSmiliesPanel();
+    ASSERT_TRUE(w().rvSmilies->verticalScrollBar()->isVisible());
+    w().rvSmilies->resize(w().rvSmilies->width(), 60);
+    w().ShowSmiliesGroup(0);
+    ASSERT_EQ(w().ShownSmiliesGroup, 0);
+    EXPECT_FALSE(w().rvSmilies->verticalScrollBar()->isVisible());
+}
+
+TEST_F(ComposerSmilies, AFaultWhileBuildingThePanelIsReportedAsModuleForty) {
+    testseams::SetModuleStepSeam([](int module, int code) {
+        if (module == 40 && code == 0)
+            throw std::runtime_error("broken skin");
+    });
+    w().BuildSmiliesPanel();
+    testseams::SetModuleStepSeam({});
+    const QStringList lines = client->SystemLineStore.Texts(QStringLiteral(";sys"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Error in module 40 (0)"))) << lines.last().toStdString();
+    // The next build goes through.
+    w().BuildSmiliesPanel();
+    EXPECT_EQ(client->SystemLineStore.Texts(QStringLiteral(";sys")).size(), lines.size());
 }

@@ -4,10 +4,13 @@
 #include "tests/messages/ComposerFixture.h"
 
 #include <QDialog>
+#include <stdexcept>
 #include <QMenu>
 #include <QScreen>
 
 #include "client/chat/hvPopupMenuInputText.h"
+#include "client/foundation/startup/TestSeams.h"
+#include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"
 
 class ComposerWindow : public ComposerTest {
@@ -139,6 +142,59 @@ TEST_F(ComposerWindow, TwoModalLevelsOrTheComposersOwnChooserDoNotMinimiseIt) {
     QCoreApplication::sendEvent(&w(), &activate);
     EXPECT_FALSE(w().isMinimized());
     fSendMesChoseUsers->hide();
+}
+
+TEST_F(ComposerWindow, BehindAnotherFormsModalWindowOnlyTheComposersOwnCloseTakesItDown) {
+    Start({"ann"}, "x");
+    Start({"bob"}, "y");
+    QDialog other;
+    other.setModal(true);
+    other.show();
+    w().showMinimized();
+    // Taking windows down (as the desktop does when it hides a program's windows) leaves the
+    // composer on the taskbar.
+    w().hide();
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_TRUE(w().isMinimized());
+    // Its own Cancel still closes it once no draft is left.
+    w().btCancelClick();
+    EXPECT_TRUE(w().isVisible()) << "one draft is left";
+    w().btCancelClick();
+    EXPECT_FALSE(w().isVisible());
+    // With two modal levels (or none) a hide is a hide.
+    Start({"ann"}, "x");
+    QDialog second;
+    second.setModal(true);
+    second.show();
+    w().hide();
+    EXPECT_FALSE(w().isVisible());
+    second.hide();
+    other.hide();
+    w().show();
+    w().hide();
+    EXPECT_FALSE(w().isVisible());
+}
+
+TEST_F(ComposerWindow, AFaultWhileStartingAMessageIsReportedAndTheDraftsStayAsTheyWere) {
+    Start({"ann"}, "first");
+    w().rvSendMes->InsertText(QStringLiteral(" typed"));
+    testseams::SetModuleStepSeam([](int module, int code) {
+        if (module == 80 && code == 3)
+            throw std::runtime_error("no room");
+    });
+    const bool started = w().StartMessage(PackRecipientList({"bob"}), QStringLiteral("second"), QByteArray());
+    testseams::SetModuleStepSeam({});
+    EXPECT_FALSE(started);
+    EXPECT_EQ(DraftHistory.Count, 1);
+    EXPECT_EQ(DraftHistory.Current, 0);
+    EXPECT_EQ(w().GetSingleRecipient(), QStringLiteral("ann"));
+    EXPECT_TRUE(w().rvSendMes->GetPlainText().contains(QStringLiteral("typed"))) << "what was typed is kept";
+    const QStringList lines = client->SystemLineStore.Texts(QStringLiteral(";sys"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Error in module 80 (3)"))) << lines.last().toStdString();
+    // Without the fault the same call adds the draft.
+    EXPECT_TRUE(w().StartMessage(PackRecipientList({"bob"}), QStringLiteral("second"), QByteArray()));
+    EXPECT_EQ(DraftHistory.Count, 2);
 }
 
 TEST_F(ComposerWindow, TheEditorHasTheTextInputMenuAndItsFormatting) {

@@ -23,6 +23,22 @@ void EnterStartupStageSeam(int stage)
 }
 
 namespace {
+ModuleStepSeam& moduleSeam()
+{
+    static ModuleStepSeam seam;
+    return seam;
+}
+}  // namespace
+
+void SetModuleStepSeam(ModuleStepSeam seam) { moduleSeam() = std::move(seam); }
+
+void EnterModuleStepSeam(int module, int code)
+{
+    if (moduleSeam())
+        moduleSeam()(module, code);
+}
+
+namespace {
 DayNumberSource& daySource()
 {
     static DayNumberSource source;

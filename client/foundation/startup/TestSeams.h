@@ -17,6 +17,8 @@
 //  - A fault inside a start-up stage: testseams::SetStartupStageSeam below.
 //  - The end of the program: every part asks through Application.Terminate(); tests read
 //    Application.Terminated() and reset it with Application.ResetForTest().
+//  - A fault inside a step of a form that reports its own faults by module number (the composer
+//    starting a message, building its emoticon panel): testseams::SetModuleStepSeam below.
 // The clocks:
 //  - Tick counts: SetTickCountSource (platform/TickCount.h).
 //  - Date-times of the history and cache files: SetVclClock (client/chat/files/VclTime.h).
@@ -59,6 +61,12 @@ namespace testseams {
 using StartupStageSeam = std::function<void(int stage)>;
 void SetStartupStageSeam(StartupStageSeam seam);
 void EnterStartupStageSeam(int stage);
+
+// Runs on entering a step that reports its faults as "Error in module" lines, with that module
+// and code; an exception it throws is a fault of the step itself. Empty: nothing.
+using ModuleStepSeam = std::function<void(int module, int code)>;
+void SetModuleStepSeam(ModuleStepSeam seam);
+void EnterModuleStepSeam(int module, int code);
 
 // Today's day number (days since 1899-12-30) as the update checker's schedule reads it; a test
 // sets its own source. Empty: the real date.
