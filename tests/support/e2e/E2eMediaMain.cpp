@@ -8,7 +8,8 @@
 //   send <folder>     waits for the partner, chooses "send files" in the user menu, drops the
 //                     folder onto the file chooser, presses Ready and waits until the transfer
 //                     finished ("sent: relay <0|1>");
-//   receive           waits for the offer, presses Accept in the transfer window and waits until
+//   receive           waits for the offer, clicks the notifier that announces it, presses Accept
+//                     in the transfer window that comes up and waits until
 //                     everything was written ("received into <folder>: relay <0|1>");
 //   call <Hz> <level> records that tone (the test sound devices), chooses "call" in the user menu
 //                     and waits until the partner answered ("answered") and hung up ("the
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -119,6 +121,21 @@ void chooseFromUserMenu(int item, const char* what)
 
 // ---- file transfers ----
 
+// What the transfer window and its engine show, for a step that failed.
+void sayTransferState()
+{
+    const TransferEngine& e = fFilesTransfer->Engine;
+    say(QStringLiteral("transfer: window %1, accept %2, idle %3, receiver %4, peer %5, running %6, end %7, status %8")
+            .arg(fFilesTransfer->isVisible())
+            .arg(fFilesTransfer->btAccept->isVisible())
+            .arg(e.Idle)
+            .arg(e.IsReceiver)
+            .arg(e.PeerName)
+            .arg(e.Running)
+            .arg(e.EndReason)
+            .arg(fFilesTransfer->lbStatus->text()));
+}
+
 void sendScript()
 {
     const QString folder = opt.extra.value(0);
@@ -136,15 +153,12 @@ void sendScript()
         return;
     QTest::mouseClick(fChoseFiles->btReady, Qt::LeftButton);
     bool relay = false;
-    step("the offer went out", [] { return fFilesTransfer->Engine.ListSent; });
     step("the transfer finished", [&] {
         relay = relay || fFilesTransfer->Engine.RelayMode;
         return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason >= 0;
     }, 60000);
-    if (exitCode != 0)
-        return;
-    if (fFilesTransfer->Engine.EndReason >= 0) {
-        say(QStringLiteral("ended with reason %1").arg(fFilesTransfer->Engine.EndReason));
+    if (exitCode != 0 || fFilesTransfer->Engine.EndReason >= 0) {
+        sayTransferState();
         fail("the transfer succeeded");
         return;
     }
@@ -154,11 +168,18 @@ void sendScript()
 void receiveScript()
 {
     step("the offer arrived", [] {
-        return fFilesTransfer && fFilesTransfer->isVisible() && fFilesTransfer->Engine.IsReceiver
-               && fFilesTransfer->btAccept->isVisible() && fFilesTransfer->btAccept->isEnabled();
+        return fFilesTransfer && !fFilesTransfer->Engine.Idle && fFilesTransfer->Engine.IsReceiver
+               && fFilesTransfer->btAccept->isVisibleTo(fFilesTransfer) && fFilesTransfer->btAccept->isEnabled();
     });
-    if (exitCode != 0)
+    // The offer is announced by the notifier; its click brings the transfer window up.
+    if (exitCode == 0)
+        fChatClient->NotifierFilesClicked();
+    step("the transfer window shows the offer", [] { return fFilesTransfer->isVisible() && fFilesTransfer->btAccept->isVisible(); });
+    if (exitCode != 0) {
+        if (fFilesTransfer)
+            sayTransferState();
         return;
+    }
     if (fFilesTransfer->Engine.PeerName != opt.partner) {
         fail("the offer comes from the partner");
         return;
@@ -169,10 +190,8 @@ void receiveScript()
         relay = relay || fFilesTransfer->Engine.RelayMode;
         return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason >= 0;
     }, 60000);
-    if (exitCode != 0)
-        return;
-    if (fFilesTransfer->Engine.EndReason >= 0) {
-        say(QStringLiteral("ended with reason %1").arg(fFilesTransfer->Engine.EndReason));
+    if (exitCode != 0 || fFilesTransfer->Engine.EndReason >= 0) {
+        sayTransferState();
         fail("the transfer succeeded");
         return;
     }
@@ -201,7 +220,8 @@ void callScript()
     bool answered = false;
     step("the call was answered or ended", [&] {
         const int slot = partnerSlot();
-        answered = answered || (slot >= 0 && CallPeers[size_t(slot)].accepted);
+        // The answer brings the key the partner's datagrams are to carry.
+        answered = answered || (slot >= 0 && !CallPeers[size_t(slot)].peerKey.isEmpty());
         return answered || slot < 0;
     });
     if (exitCode != 0)
