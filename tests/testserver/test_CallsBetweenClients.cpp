@@ -62,13 +62,17 @@ TEST(CallsBetweenClients, BenAnswersHearsAnnsToneAndHangsUp)
     EXPECT_TRUE(run.ann.output.contains("ann: the partner hung up")) << run.ann.output.toStdString();
     EXPECT_TRUE(run.ben.output.contains("ben: hung up")) << run.ben.output.toStdString();
 
+    // Every stretch has the tone's frequency. Its level is checked once the decoder has
+    // settled: ann's client encodes from the moment she calls, so ben's decoder joins her stream
+    // in the middle and its first stretches may still climb towards the level.
     const QList<QPair<double, double>> heard = heardStretches(run.ben);
-    ASSERT_GE(heard.size(), 6) << run.ben.output.toStdString();
+    ASSERT_GE(heard.size(), 9) << run.ben.output.toStdString();
     const double rms = kCallToneAmplitude / std::sqrt(2.0);
     for (qsizetype i = 0; i < heard.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(heard[i].first, kCallToneHz, 15.0);
-        EXPECT_NEAR(heard[i].second, rms, rms * 0.25);
+        if (i >= heard.size() - 5)
+            EXPECT_NEAR(heard[i].second, rms, rms * 0.25);
     }
 }
 

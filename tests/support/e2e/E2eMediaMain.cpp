@@ -252,13 +252,13 @@ void answerScript()
     const int slot = partnerSlot();
     QTest::mouseClick(CallPeers[size_t(slot)].acceptButton, Qt::LeftButton);
     step("the call is answered", [slot] { return CallPeers[size_t(slot)].accepted; });
-    // A second of voice: the first stretch is left out of the figures (the decoder starts from
-    // silence), the rest must hold the caller's tone.
+    // About a second and a half of voice; the first stretch is left out of the figures (the
+    // decoder starts from silence).
     QList<QByteArray> heard;
     step("the caller's voice is played", [&] {
         const int half = CallSoundOut.SlotHalfBytes(slot);
         heard = half > 0 ? tone::SoundBlocks(CallSoundOut.TestPlayed(slot), half) : QList<QByteArray>();
-        return heard.size() >= 7;
+        return heard.size() >= 10;
     });
     if (exitCode != 0)
         return;
