@@ -156,21 +156,39 @@ void hvDirectSoundOut::PlayHalf(int slot, Half half)
 void hvDirectSoundOut::writeHalf(int index, Half half)
 {
     Slot& s = slots_[index];
+    const QByteArray& data = half == HalfA ? s.halfA : s.halfB;
     if (!s.playing) {
         s.playing = true;
         s.timer->start();
+        // A device starts with a half of silence ahead of the first half, as a buffer of two
+        // halves does: one tick that comes late then finds it still playing instead of empty.
+        if (s.io)
+            s.unwritten = QByteArray(data.size(), s.bits == 8 ? char(0x80) : '\0');
     }
-    const QByteArray& data = half == HalfA ? s.halfA : s.halfB;
     if (s.io) {
-        // The device takes a half only when it has room for all of it; otherwise the half stays
-        // waiting for the next tick, rather than being cut or played twice.
-        if (s.sink->bytesFree() < data.size())
+        // A half goes to the device whole, in order: what the device does not take at once is
+        // kept and given to it first on the next ticks, and no further half is taken before
+        // that is gone, so nothing is cut, lost or played twice. Waiting for room for a whole
+        // half instead would never start some devices: a sound server that starts a stream only
+        // once its buffer is full, with a buffer smaller than two halves, would wait for ever.
+        if (!flushDevice(s))
             return;
-        s.io->write(data);
+        s.unwritten = data;
+        flushDevice(s);
     } else {
         s.played.append(data);
     }
     (half == HalfA ? s.freeA : s.freeB) = true;
+}
+
+bool hvDirectSoundOut::flushDevice(Slot& s)
+{
+    if (!s.io || s.unwritten.isEmpty())
+        return true;
+    const qint64 taken = s.io->write(s.unwritten);
+    if (taken > 0)
+        s.unwritten.remove(0, taken);
+    return s.unwritten.isEmpty();
 }
 
 void hvDirectSoundOut::Refill(int slot)
@@ -178,6 +196,9 @@ void hvDirectSoundOut::Refill(int slot)
     if (!validSlot(slot) || !slots_[slot].created)
         return;
     Slot& s = slots_[slot];
+    // The device has not yet taken the last half: this tick only gives it the rest.
+    if (!flushDevice(s))
+        return;
     if (s.freeA && s.freeB) {
         // Nothing arrived: silence, so the last chunk does not loop.
         s.freeA = false;
@@ -206,6 +227,7 @@ void hvDirectSoundOut::CloseSlot(int slot)
     s.older = 0;
     s.level = 0;
     s.played.clear();
+    s.unwritten.clear();
     if (!s.created)
         return;
     delete s.timer;

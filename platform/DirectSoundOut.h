@@ -88,11 +88,15 @@ private:
         QIODevice* io = nullptr;
         QTimer* timer = nullptr;
         QByteArray played;
+        // The part of the last half written that the device has not taken yet.
+        QByteArray unwritten;
     };
 
     bool openDevice();
     bool createSlot(int index, int sampleRate, int owner, int halfBytes, int bits);
     void writeHalf(int index, Half half);
+    // Gives the device what it has not taken of the last half; true when nothing is left.
+    static bool flushDevice(Slot& s);
     static bool validSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 
     AudioBackend backend_;

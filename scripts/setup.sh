@@ -14,6 +14,7 @@ PACKAGES=(
   libx11-dev libxtst-dev libxss-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  pulseaudio
 )
 
 missing=()

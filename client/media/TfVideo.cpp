@@ -769,9 +769,9 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
         peer.audioBytesReceived += n;
         peer.audioInfo = QString::number(qint64(d.pcmBytes) * 1000 / (d.bits / 8) / d.sampleRate) + QStringLiteral("ms");
         peer.lastAudioTick = GetTickCount();
-        // Both halves still wait: the chunk goes undecoded.
-        if (CallSoundOut.HalfWaiting(slot, hvDirectSoundOut::HalfA) && CallSoundOut.HalfWaiting(slot, hvDirectSoundOut::HalfB))
-            return;
+        // Every chunk goes through the decoder, also one that finds both halves waiting and is
+        // dropped below: a decoder that skips a chunk carries on from a state the sender's
+        // encoder left long ago, and its next halves come out too loud or too soft.
         if (!CallSpeexDec.Decode(d.body, pcm, d.frameSize, d.pcmBytes))
             return;
     }

@@ -69,6 +69,39 @@ TEST_F(VoiceTest, TheRecordedToneReachesThePeerAsSpeexVoiceAndThePeersVoiceIsPla
     EXPECT_EQ(CallPeers[0].audioInfo, QStringLiteral("160ms"));
 }
 
+TEST_F(VoiceTest, AChunkDroppedWhileBothHalvesWaitStillPassesThroughTheDecoder)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    video->AcceptCallClick(0);
+    const QByteArray ownKey = CallPeers[0].ownKey;
+    // Five chunks of one stream from one encoder, and what a decoder that takes every one of
+    // them makes of each.
+    hvSpeexEnc encoder;
+    hvSpeexDec reference;
+    QList<QByteArray> datagrams, decoded;
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray pcm = tone::Make(600.0, 6000, 32000, 5120 * (i + 1)).right(10240);
+        QByteArray frames;
+        encoder.Encode(pcm, frames, 10, 32000);
+        datagrams << callmedia::BuildSpeexVoice(ownKey, 32000, 16, int(pcm.size()), encoder.FrameSize(), frames);
+        const callmedia::Datagram m = callmedia::Parse(datagrams.last());
+        QByteArray out;
+        ASSERT_TRUE(reference.Decode(m.body, out, m.frameSize, m.pcmBytes));
+        decoded << out;
+    }
+    // The first four at once: the first is played, the next two wait in the halves, the fourth
+    // finds both waiting and is dropped.
+    for (int i = 0; i < 4; ++i)
+        remote.writeDatagram(datagrams[i], QHostAddress::LocalHost, ClientPort());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[0].audioBytesReceived >= 4 * (datagrams[0].size() - 6); }, 5000));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CallSoundOut.TestPlayed(0).size() >= 3 * 10240; }, 5000));
+    remote.writeDatagram(datagrams[4], QHostAddress::LocalHost, ClientPort());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CallSoundOut.TestPlayed(0).contains(decoded[4]); }, 3000))
+        << "the fifth chunk comes out as from a decoder that saw the fourth";
+    EXPECT_FALSE(CallSoundOut.TestPlayed(0).contains(decoded[3])) << "the fourth was dropped";
+}
+
 TEST_F(VoiceTest, DatagramsFromAnotherPortOrAddressOrWithAnotherKeyAreDropped)
 {
     Online(QStringLiteral("ben"));

@@ -1,0 +1,121 @@
+#pragma once
+// Starting the scripted client of the transfer and call tests (halvenor-e2e-media) as a process
+// of its own: each user gets a profile folder whose network settings name ports of his own (two
+// clients on one machine cannot both take the default ones) and a home folder of his own (where
+// received files go), and the test sound devices.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+#include <initializer_list>
+
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestPeer.h"
+
+namespace e2emedia {
+
+struct ClientRun {
+    QString name;
+    QString profile;  // ends with "/"
+    QString home;
+    QProcess process;
+    QByteArray output;
+};
+
+inline quint16 FreeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+inline quint16 FreeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+// Makes the user's folders under base; false when they cannot be written.
+inline bool PrepareClient(ClientRun& run, const QString& base, const QString& name)
+{
+    run.name = name;
+    run.profile = base + QLatin1Char('/') + name + QStringLiteral("/profile/");
+    run.home = base + QLatin1Char('/') + name + QStringLiteral("/home");
+    if (!QDir().mkpath(run.profile + QStringLiteral("Config")) || !QDir().mkpath(run.home))
+        return false;
+    QFile ini(run.profile + QStringLiteral("Config/Network.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = "[Main]\r\nClient_TCP_port=" + QByteArray::number(FreeTcpPort()) + "\r\nClient_UDP_port="
+                            + QByteArray::number(FreeUdpPort()) + "\r\n";
+    return ini.write(text) == text.size();
+}
+
+// Starts the scripted client: server address, own name, partner, profile, then the role's words.
+inline void StartClient(ClientRun& run, const QString& server, const QString& partner, const QStringList& role)
+{
+    const QString program = testenv::programFolder() + QStringLiteral("halvenor-e2e-media");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HALVENOR_AUDIO"), QStringLiteral("test"));
+    env.insert(QStringLiteral("HOME"), run.home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("HALVENOR_PROGRAM_FOLDER"));
+    run.process.setProcessEnvironment(env);
+    run.process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&run.process, &QProcess::readyRead, [&run] { run.output += run.process.readAll(); });
+    run.process.start(program, QStringList{server, run.name, partner, run.profile} + role);
+    if (!run.process.waitForStarted(10000))
+        run.output += "not started";
+}
+
+// Waits until every run ended; one still running after the time is killed (false).
+inline bool WaitEnded(std::initializer_list<ClientRun*> runs, int timeoutMs = 90000)
+{
+    const bool ended = testpeer::PumpUntil(
+        [&] {
+            for (ClientRun* r : runs)
+                if (r->process.state() != QProcess::NotRunning)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+    for (ClientRun* r : runs) {
+        if (r->process.state() != QProcess::NotRunning) {
+            r->process.kill();
+            r->process.waitForFinished(5000);
+        }
+        r->output += r->process.readAll();
+    }
+    return ended;
+}
+
+inline bool EndedClean(const ClientRun& r)
+{
+    return r.process.exitStatus() == QProcess::NormalExit && r.process.exitCode() == 0
+           && r.output.contains(r.name.toUtf8() + ": all steps done");
+}
+
+// The text after "<name>: <start>" on the first line that has it; a null string when none.
+inline QString LineAfter(const ClientRun& r, const QString& start)
+{
+    const QString prefix = r.name + QStringLiteral(": ") + start;
+    for (const QString& line : QString::fromUtf8(r.output).split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed();
+    return QString();
+}
+
+inline std::string BothOutputs(const ClientRun& a, const ClientRun& b)
+{
+    return (a.name + QStringLiteral(":\n") + QString::fromUtf8(a.output) + QStringLiteral("\n") + b.name
+            + QStringLiteral(":\n") + QString::fromUtf8(b.output))
+        .toStdString();
+}
+
+}  // namespace e2emedia

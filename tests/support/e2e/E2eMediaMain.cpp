@@ -1,0 +1,358 @@
+// One real client, started through the program's own entry with its own profile folder, run by
+// a script for the end-to-end tests of file transfers and voice calls between two clients
+// through the test server:
+//
+//     halvenor-e2e-media <server address> <own name> <partner's name> <profile folder>/ <role> [...]
+//
+// Roles:
+//   send <folder>     waits for the partner, chooses "send files" in the user menu, drops the
+//                     folder onto the file chooser, presses Ready and waits until the transfer
+//                     finished ("sent: relay <0|1>");
+//   receive           waits for the offer, clicks the notifier that announces it, presses Accept
+//                     in the transfer window that comes up and waits until
+//                     everything was written ("received into <folder>: relay <0|1>");
+//   call <Hz> <level> records that tone (the test sound devices), chooses "call" in the user menu
+//                     and waits until the partner answered ("answered") and hung up ("the
+//                     partner hung up"), or, unanswered, until the call ended ("not answered");
+//   answer            waits for the ringing call window, presses its accept button, listens
+//                     until enough voice was played and prints each played stretch's frequency
+//                     and level ("heard: <Hz> <rms>" per stretch, then "heard <n>"), then hangs up
+//                     by closing the call window ("hung up");
+//   refuse            waits for the ringing call window and closes it ("refused").
+// Each line the test looks at is printed; a step that does not happen in time is printed
+// ("step failed: ...") and the program ends with 1. The sound devices are the test backend's,
+// chosen by the environment (HALVENOR_AUDIO=test).
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <cstdio>
+#include <functional>
+
+#include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/UserMenu.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/foundation/startup/ProgramEntry.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/media/CallPeers.h"
+#include "client/media/TfVideo.h"
+#include "client/media/hvWaveIn.h"
+#include "client/transfer/TfChoseFiles.h"
+#include "client/transfer/TfFilesTransfer.h"
+#include "platform/DirectSoundOut.h"
+#include "tests/support/TestPeer.h"
+#include "tests/support/ToneAnalysis.h"
+
+namespace {
+
+struct Options {
+    QString server, me, partner, profile, role;
+    QStringList extra;
+};
+Options opt;
+int exitCode = 0;
+
+bool step(const char* name, const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    if (exitCode != 0)
+        return false;
+    if (testpeer::PumpUntil(done, timeoutMs))
+        return true;
+    std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(opt.me), name);
+    std::fflush(stderr);
+    exitCode = 1;
+    return false;
+}
+
+void fail(const char* what)
+{
+    if (exitCode != 0)
+        return;
+    std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(opt.me), what);
+    std::fflush(stderr);
+    exitCode = 1;
+}
+
+void say(const QString& line)
+{
+    std::printf("%s: %s\n", qPrintable(opt.me), qPrintable(line));
+    std::fflush(stdout);
+}
+
+void quitProgram()
+{
+    if (fChatClient)
+        fChatClient->Close1Click();
+    Application.Terminate();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    QCoreApplication::exit(exitCode);
+}
+
+// Opens the main user list's menu on the partner and chooses one of its items, as a click does.
+void chooseFromUserMenu(int item, const char* what)
+{
+    sUserMenuTargets targets;
+    targets.Names = {opt.partner};
+    targets.Address = QByteArray("\x7F\x00\x00\x01", 4);
+    fChatClient->ShowUserMenu(0, targets, QPoint(10, 10));
+    hvUserPopupMenu& menu = UserPopupMenus[0];
+    QAction* action = menu.Items[item];
+    if (!action || !action->isVisible() || !action->isEnabled()) {
+        fail(what);
+        return;
+    }
+    menu.Popup->hide();
+    action->trigger();
+}
+
+// ---- file transfers ----
+
+// What the transfer window and its engine show, for a step that failed.
+void sayTransferState()
+{
+    const TransferEngine& e = fFilesTransfer->Engine;
+    say(QStringLiteral("transfer: window %1, accept %2, idle %3, receiver %4, peer %5, running %6, end %7, status %8")
+            .arg(fFilesTransfer->isVisible())
+            .arg(fFilesTransfer->btAccept->isVisible())
+            .arg(e.Idle)
+            .arg(e.IsReceiver)
+            .arg(e.PeerName)
+            .arg(e.Running)
+            .arg(e.EndReason)
+            .arg(fFilesTransfer->lbStatus->text()));
+}
+
+void sendScript()
+{
+    const QString folder = opt.extra.value(0);
+    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    if (exitCode != 0)
+        return;
+    chooseFromUserMenu(2, "the menu offers sending files to the partner");
+    step("the file chooser is open", [] { return fChoseFiles && fChoseFiles->isVisible(); });
+    if (exitCode != 0)
+        return;
+    // What a drop of the folder from the desktop onto the chooser does.
+    fChoseFiles->DropPaths({folder});
+    step("the folder is chosen", [] { return fChoseFiles->ChosenCount() == 1 && fChoseFiles->btReady->isEnabled(); });
+    if (exitCode != 0)
+        return;
+    QTest::mouseClick(fChoseFiles->btReady, Qt::LeftButton);
+    bool relay = false;
+    step("the transfer finished", [&] {
+        relay = relay || fFilesTransfer->Engine.RelayMode;
+        return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason >= 0;
+    }, 60000);
+    if (exitCode != 0 || fFilesTransfer->Engine.EndReason >= 0) {
+        sayTransferState();
+        fail("the transfer succeeded");
+        return;
+    }
+    say(QStringLiteral("sent: relay %1").arg(relay ? 1 : 0));
+}
+
+void receiveScript()
+{
+    step("the offer arrived", [] {
+        return fFilesTransfer && !fFilesTransfer->Engine.Idle && fFilesTransfer->Engine.IsReceiver
+               && fFilesTransfer->btAccept->isVisibleTo(fFilesTransfer) && fFilesTransfer->btAccept->isEnabled();
+    });
+    // The offer is announced by the notifier; its click brings the transfer window up.
+    if (exitCode == 0)
+        fChatClient->NotifierFilesClicked();
+    step("the transfer window shows the offer", [] { return fFilesTransfer->isVisible() && fFilesTransfer->btAccept->isVisible(); });
+    if (exitCode != 0) {
+        if (fFilesTransfer)
+            sayTransferState();
+        return;
+    }
+    if (fFilesTransfer->Engine.PeerName != opt.partner) {
+        fail("the offer comes from the partner");
+        return;
+    }
+    QTest::mouseClick(fFilesTransfer->btAccept, Qt::LeftButton);
+    bool relay = false;
+    step("everything was received", [&] {
+        relay = relay || fFilesTransfer->Engine.RelayMode;
+        return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason >= 0;
+    }, 60000);
+    if (exitCode != 0 || fFilesTransfer->Engine.EndReason >= 0) {
+        sayTransferState();
+        fail("the transfer succeeded");
+        return;
+    }
+    say(QStringLiteral("received into %1: relay %2").arg(fFilesTransfer->Engine.ReceiveFolder).arg(relay ? 1 : 0));
+}
+
+// ---- calls ----
+
+int partnerSlot() { return fChatClient->FindCallPeerByName(opt.partner); }
+
+void callScript()
+{
+    TfChatClient& c = *fChatClient;
+    // The user turned voice preprocessing off in the settings: the tone reaches the partner as
+    // recorded, not levelled or taken for noise.
+    c.sMainSettings.AudioPreprocessEnabled = false;
+    CallWaveIn.TestToneFrequency = opt.extra.value(0).toDouble();
+    CallWaveIn.TestToneAmplitude = opt.extra.value(1).toInt();
+    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    if (exitCode != 0)
+        return;
+    chooseFromUserMenu(4, "the menu offers calling the partner");
+    step("the call is placed", [] { return partnerSlot() >= 0; });
+    if (exitCode != 0)
+        return;
+    bool answered = false;
+    step("the call was answered or ended", [&] {
+        const int slot = partnerSlot();
+        // The answer brings the key the partner's datagrams are to carry.
+        answered = answered || (slot >= 0 && !CallPeers[size_t(slot)].peerKey.isEmpty());
+        return answered || slot < 0;
+    });
+    if (exitCode != 0)
+        return;
+    if (!answered) {
+        say(QStringLiteral("not answered"));
+        return;
+    }
+    say(QStringLiteral("answered"));
+    step("the partner hung up", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
+    if (exitCode == 0)
+        say(QStringLiteral("the partner hung up"));
+}
+
+bool ringing(int slot)
+{
+    if (slot < 0)
+        return false;
+    const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
+    return peer.inUse && !peer.accepted && peer.window && peer.acceptButton && peer.acceptButton->isVisible();
+}
+
+void answerScript()
+{
+    step("the call rings", [] { return ringing(partnerSlot()); });
+    if (exitCode != 0)
+        return;
+    const int slot = partnerSlot();
+    QTest::mouseClick(CallPeers[size_t(slot)].acceptButton, Qt::LeftButton);
+    step("the call is answered", [slot] { return CallPeers[size_t(slot)].accepted; });
+    // About a second and a half of voice; the first stretch is left out of the figures (the
+    // decoder starts from silence).
+    QList<QByteArray> heard;
+    step("the caller's voice is played", [&] {
+        const int half = CallSoundOut.SlotHalfBytes(slot);
+        heard = half > 0 ? tone::SoundBlocks(CallSoundOut.TestPlayed(slot), half) : QList<QByteArray>();
+        return heard.size() >= 10;
+    });
+    if (exitCode != 0)
+        return;
+    for (qsizetype i = 1; i < heard.size(); ++i)
+        say(QStringLiteral("heard: %1 %2")
+                .arg(tone::Frequency(heard[i], CallSoundOut.SlotSampleRate(slot)), 0, 'f', 1)
+                .arg(tone::Rms(heard[i]), 0, 'f', 1));
+    say(QStringLiteral("heard %1").arg(heard.size() - 1));
+    CallPeers[size_t(slot)].window->close();
+    step("the call is over", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
+    if (exitCode == 0)
+        say(QStringLiteral("hung up"));
+}
+
+void refuseScript()
+{
+    step("the call rings", [] { return ringing(partnerSlot()); });
+    if (exitCode != 0)
+        return;
+    CallPeers[size_t(partnerSlot())].window->close();
+    step("the call is over", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
+    if (exitCode == 0)
+        say(QStringLiteral("refused"));
+}
+
+void script()
+{
+    const QString& role = opt.role;
+    if (role == QLatin1String("send"))
+        sendScript();
+    else if (role == QLatin1String("receive"))
+        receiveScript();
+    else if (role == QLatin1String("call"))
+        callScript();
+    else if (role == QLatin1String("answer"))
+        answerScript();
+    else if (role == QLatin1String("refuse"))
+        refuseScript();
+    else
+        fail("a known role");
+    // The partner may still be waiting for what this client sent last.
+    testpeer::PumpFor(300);
+    if (exitCode == 0)
+        say(QStringLiteral("all steps done"));
+    quitProgram();
+}
+
+// Answers the start-up dialogs as a person would, then starts the script once logged in.
+void pilot(QTimer* timer)
+{
+    if (fFirstStart && fFirstStart->isVisible() && fFirstStart->eAddress->text().isEmpty()) {
+        QTest::keyClicks(fFirstStart->eAddress, opt.server);
+        QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
+        return;
+    }
+    if (fAuthorisation && fAuthorisation->isVisible() && fAuthorisation->CurrentPanelName() == "pFirstAuthorisation"
+        && fAuthorisation->eFirstLogin->text().isEmpty()) {
+        QTest::keyClicks(fAuthorisation->eFirstLogin, opt.me);
+        QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
+        return;
+    }
+    if (fChatClient && Accounts.CurrentLogin == opt.me && !QApplication::activeModalWidget()) {
+        timer->stop();
+        script();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const qint64 startedAtMs = QDateTime::currentMSecsSinceEpoch();
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    hvApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 6) {
+        std::fprintf(stderr, "usage: halvenor-e2e-media address name partner profile/ role [...]\n");
+        return 2;
+    }
+    opt = {args[1], args[2], args[3], args[4], args[5], args.mid(6)};
+    // Message boxes are answered with OK and written out, so a refusal is seen in the log.
+    SetMessageBoxHook([](const sShownMessageBox& box) {
+        std::fprintf(stderr, "%s: message box: %s\n", qPrintable(opt.me), qPrintable(box.text));
+        return box.buttons == mbButtonsYesNo ? mbResultYes : mbResultOK;
+    });
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer); });
+    timer->start(50);
+    // A script that hangs is ended from outside by the test; this is the last guard.
+    QTimer::singleShot(100000, &app, [] {
+        std::fprintf(stderr, "%s: out of time\n", qPrintable(opt.me));
+        exitCode = 1;
+        quitProgram();
+    });
+    RunClientProgram({QStringLiteral("-cfg_") + opt.profile, QStringLiteral("-repeat")}, startedAtMs);
+    return exitCode;
+}

@@ -1,0 +1,168 @@
+// File transfers between two real clients, each its own process with its own profile, through
+// the test server: ann chooses "send files" on ben in her user menu, drops a folder tree of mixed
+// files onto the chooser and presses Ready; ben presses Accept in his transfer window. What ben's
+// received-files folder then holds is, file for file, what ann sent (compared by digest) - once
+// over the direct connection, once with every announced port blocked so that the server's relay
+// carries the stream.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "platform/AsyncSocket.h"
+#include "tests/support/E2eMediaRun.h"
+#include "tests/support/TestServer.h"
+
+#include <sys/socket.h>
+
+using e2emedia::ClientRun;
+
+namespace {
+
+// The sizes around the steps the sender's block size takes (16,000 bytes at the start, the
+// relay's cap of 700,000) and a few larger ones, so the block size climbs during the run.
+struct TreeFile {
+    const char* path;
+    qint64 size;
+};
+const TreeFile kTreeFiles[] = {
+    {"empty.txt", 0},
+    {"one.bin", 1},
+    {"notes/below-block.txt", 15999},
+    {"notes/one-block.txt", 16000},
+    {"notes/above-block.txt", 16001},
+    {"pictures/photo.jpg", 250000},
+    {"pictures/deep/er/relay-cap.raw", 700000},
+    {"pictures/deep/er/above-relay-cap.raw", 700001},
+    {"video/clip.mp4", 1500000},
+    {"video/long clip.mp4", 2600000},
+};
+
+void writePatternFile(const QString& path, qint64 size, int seed)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    QByteArray chunk(65536, '\0');
+    quint32 x = quint32(seed) * 2654435761u + 7;
+    for (qint64 left = size; left > 0;) {
+        for (char& c : chunk) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 16);
+        }
+        const qint64 n = qMin<qint64>(left, chunk.size());
+        ASSERT_EQ(f.write(chunk.constData(), n), n);
+        left -= n;
+    }
+}
+
+// Relative path -> MD5 of every file under a folder, and "<path>/" for every folder.
+QMap<QString, QByteArray> digestsUnder(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    const QDir base(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = base.relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            out.insert(relative + QLatin1Char('/'), QByteArray());
+            continue;
+        }
+        QFile f(path);
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        if (f.open(QIODevice::ReadOnly))
+            md5.addData(&f);
+        out.insert(relative, md5.result().toHex());
+    }
+    return out;
+}
+
+// A port on loopback that refuses connections: bound, never listening.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        s = hvSocketCreate(SOCK_STREAM);
+        hvSocketBind(s, 0x7F000001, 0);
+        quint32 address = 0;
+        hvSocketGetName(s, address, port);
+    }
+    ~RefusingPort() { closesocket(s); }
+    quint16 port = 0;
+
+private:
+    SOCKET s = INVALID_SOCKET;
+};
+
+enum class TransferPath { Direct, Relayed };
+
+class FileTransfersBetweenClients : public ::testing::TestWithParam<TransferPath> {};
+
+}  // namespace
+
+TEST_P(FileTransfersBetweenClients, AFolderTreeSentFromTheUserMenuArrivesIntact)
+{
+    const bool relayed = GetParam() == TransferPath::Relayed;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tree = dir.filePath(QStringLiteral("to send/holiday"));
+    int seed = 1;
+    for (const TreeFile& f : kTreeFiles)
+        writePatternFile(tree + QLatin1Char('/') + QString::fromUtf8(f.path), f.size, seed++);
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/nothing here yet")));
+    const QMap<QString, QByteArray> sent = digestsUnder(tree);
+    ASSERT_EQ(sent.size(), int(std::size(kTreeFiles)) + 6) << "ten files and six folders";
+
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    RefusingPort refusing;
+    if (relayed) {
+        // Every listening announcement, in either direction, names the refusing port and no
+        // second address: neither client can reach the other, only the relay is left.
+        const quint16 port = refusing.port;
+        server.Register(204, 1, [port](TestServer& s, ServerSession& session, hvDataGet& data) {
+            const QString peer = data.ReadStringW8();
+            data.ReadWord();
+            QByteArray out;
+            AppendByte(out, 1);
+            AppendStringW8(out, session.Login);
+            AppendWord(out, port);
+            AppendStringA8(out, data.ReadStringA8());
+            AppendStringA8(out, QByteArray());
+            s.SendTo(peer, 83, out);
+        });
+    }
+
+    ClientRun ann, ben;
+    ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
+    ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("receive")});
+    e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("send"), tree});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben})) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << e2emedia::BothOutputs(ann, ben);
+    ASSERT_TRUE(e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
+
+    const QString path = relayed ? QStringLiteral("relay 1") : QStringLiteral("relay 0");
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("sent: ")), path) << ann.output.toStdString();
+    const QString received = e2emedia::LineAfter(ben, QStringLiteral("received into "));
+    EXPECT_TRUE(received.endsWith(QStringLiteral(": ") + path)) << ben.output.toStdString();
+    const QString folder = received.section(QStringLiteral(": "), 0, 0);
+    ASSERT_TRUE(folder.startsWith(ben.home + QLatin1Char('/'))) << "received inside ben's own folders: "
+                                                                 << folder.toStdString();
+    EXPECT_EQ(digestsUnder(folder + QStringLiteral("holiday")), sent);
+    EXPECT_EQ(digestsUnder(folder).size(), sent.size() + 1) << "nothing else beside the folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FileTransfersBetweenClients,
+                         ::testing::Values(TransferPath::Direct, TransferPath::Relayed),
+                         [](const ::testing::TestParamInfo<TransferPath>& info) {
+                             return info.param == TransferPath::Direct ? "Direct" : "RelayedByTheServer";
+                         });
