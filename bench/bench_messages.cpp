@@ -1,7 +1,8 @@
 // Personal messages: opening a store of 4,999 messages and showing the newest one in the messages
 // window; 1,000 personal messages arriving from the test peer in one burst (the longest time the
 // event loop did not come round); and a message with a 10 MB picture built and sent to the peer
-// (the largest resident size during the send above the size just before it). The board window:
+// (the largest resident size during the send above the size just before it, in all and for the
+// client alone: the in-process peer's copy of the frame is part of the first). The board window:
 // a section of 1,000 posts listed and sorted, and a post page of 10 comments with a picture each
 // drawn into the board's view.
 //
@@ -250,6 +251,7 @@ void BM_SendMessageWith10MBPicture(benchmark::State& state)
 {
     constexpr int kPicture = 10 * 1000 * 1000 / kBenchScale;
     qint64 peakAbove = 0;
+    qint64 clientAbove = 0;
     for (auto _ : state) {
         state.PauseTiming();
         MessagesBench bench;
@@ -278,10 +280,14 @@ void BM_SendMessageWith10MBPicture(benchmark::State& state)
             m.PicturePosition = 10;
             m.PicturePart = picture;
             m.PictureId = QByteArray(16, 'p');
-            // Built and handed to the connection, which takes the bytes over (as the composer's
-            // send does, keeping only what its resend list shares).
-            bench.rig->client->SendPacket(242, BuildPersonalMessagePacket(m));
+            // Built and handed to the connection the way the composer sends: the packet is
+            // written as its own frame, and the resend list keeps the message, sharing the picture.
+            SendPersonalMessage(*bench.rig->client, m);
         }
+        // The peer runs on this thread and has not read a byte yet: so far the peak is the
+        // client's alone (building, framing and the first writes to the socket). While the loop
+        // runs, the client only drains what it holds and the peer collects the frame.
+        clientAbove = std::max(clientAbove, ResidentKB("VmHWM:") - idle);
         const bool sent = testpeer::PumpUntil([&] { return received > kPicture; }, 60000);
         state.PauseTiming();
         if (!sent) {
@@ -289,12 +295,17 @@ void BM_SendMessageWith10MBPicture(benchmark::State& state)
             break;
         }
         peakAbove = std::max(peakAbove, ResidentKB("VmHWM:") - idle);
+        PendingPersonalMessages.Clear();
         peer.OnFrame = nullptr;
         bench.Disconnect();
         state.ResumeTiming();
     }
     state.counters["rss_above_idle_MB"] = double(peakAbove) / 1024.0;
+    state.counters["client_above_idle_MB"] = double(clientAbove) / 1024.0;
     state.counters["picture_MB"] = double(kPicture) / 1e6;
+    // Multiples of the picture: with the in-process peer's copy of the frame, and the client's own.
+    state.counters["x_picture"] = double(peakAbove) * 1024.0 / kPicture;
+    state.counters["client_x_picture"] = double(clientAbove) * 1024.0 / kPicture;
 }
 BENCHMARK(BM_SendMessageWith10MBPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
 

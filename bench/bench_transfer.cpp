@@ -157,6 +157,7 @@ public:
             [&] {
                 side = new FakeSide(pipe, 1, QStringLiteral("bob"));
                 side->autoAccept = true;
+                side->keepSent = false;
             },
             Qt::BlockingQueuedConnection);
     }
@@ -210,6 +211,7 @@ void RunTransfer(benchmark::State& state, int relayPolicy)
         FakePipe pipe;
         pipe.relayPolicy = relayPolicy;
         FakeSide ann(pipe, 0, QStringLiteral("ann"));
+        ann.keepSent = false;
         ReceiverThread bob(pipe);
         ResetPeakMemory();
         const qint64 idle = StatusKb("VmRSS:");

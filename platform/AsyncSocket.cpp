@@ -1,4 +1,5 @@
 #include "platform/AsyncSocket.h"
+#include "platform/SocketSendFile.h"
 
 #include "platform/WindowMessages.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -384,6 +386,24 @@ int hvSocketSendPair(SOCKET s, const char* first, int firstLength, const char* s
     message.msg_iov = pieces;
     message.msg_iovlen = size_t(count);
     ssize_t n = ::sendmsg(e->fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            armWrite(*e);
+        return fail(errno);
+    }
+    return int(n);
+}
+
+int hvSocketSendFile(SOCKET s, int fileDescriptor, qint64 offset, int length)
+{
+    SocketEntry* e = findSocket(s);
+    if (!e)
+        return SOCKET_ERROR;
+    if (length <= 0)
+        return 0;
+    off_t from = off_t(offset);
+    // The socket does not block, so this takes what the socket has room for.
+    ssize_t n = ::sendfile(e->fd, fileDescriptor, &from, size_t(length));
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             armWrite(*e);

@@ -6,20 +6,30 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/PacketInPlace.h"
 
 #include <cmath>
 
 hvPendingPersonalMessages PendingPersonalMessages;
 
-QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& m)
+namespace {
+
+// The payload of 242, in place for the connection's frame when inPlace is set; empty when the
+// compressed text would not fit.
+QByteArray writePersonalMessage(const sPersonalMessageOut& m, bool inPlace)
 {
     const QByteArray stream = CompressString(m.PackedText);
     if (!FitsPersonalTextStream(stream.size()))
         return {};
-    QByteArray p;
     // Sized once: a picture of megabytes is copied into the packet and nowhere else.
-    p.reserve(64 + m.RecipientList.size() + 2 * m.Recipient.size() + stream.size() + m.PicturePart.size()
-              + m.Attachments.size() + m.PictureId.size());
+    const qsizetype size = 64 + m.RecipientList.size() + 2 * m.Recipient.size() + stream.size()
+                           + m.PicturePart.size() + m.Attachments.size() + m.PictureId.size();
+    QByteArray p;
+    if (inPlace)
+        p = NewPacketInPlace(size);
+    else
+        p.reserve(size);
     AppendByte(p, (m.ToList ? 0x01 : 0) | (m.Important ? 0x02 : 0) | (m.HasPicture ? 0x04 : 0));
     if (m.ToList)
         AppendStringA24(p, m.RecipientList);
@@ -38,6 +48,32 @@ QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& m)
     if (m.HasPicture)
         AppendStringA8(p, m.PictureId);
     return p;
+}
+
+}  // namespace
+
+QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& m)
+{
+    return writePersonalMessage(m, false);
+}
+
+bool PersonalMessageFits(const sPersonalMessageOut& m)
+{
+    return FitsPersonalTextStream(CompressString(m.PackedText).size());
+}
+
+bool SendPersonalMessage(ConnectionPart& connection, const sPersonalMessageOut& m)
+{
+    QByteArray payload = writePersonalMessage(m, true);
+    if (payload.isEmpty())
+        return false;
+    // A message to one user may be asked for again (code 60 sub 2); the list keeps the message,
+    // whose picture shares the sender's bytes, rather than a second copy of the packet. The
+    // connection then holds the payload alone and makes its frame where it lies.
+    if (!m.ToList)
+        PendingPersonalMessages.Add(m);
+    connection.SendPacket(242, std::move(payload));
+    return true;
 }
 
 QByteArray CutPackedMessageText(const QByteArray& packed, int maxBytes)
@@ -146,7 +182,14 @@ QByteArray BuildFileRelease(const QByteArray& id) { return withSub(3, PackString
 
 void hvPendingPersonalMessages::Add(const QString& recipient, const QByteArray& payload)
 {
-    items.append(PackStringW8(recipient) + payload);
+    items.append({recipient, payload, {}, false});
+    if (items.size() > Capacity)
+        items.removeFirst();
+}
+
+void hvPendingPersonalMessages::Add(const sPersonalMessageOut& message)
+{
+    items.append({message.Recipient, {}, message, true});
     if (items.size() > Capacity)
         items.removeFirst();
 }
@@ -155,12 +198,10 @@ QList<QByteArray> hvPendingPersonalMessages::TakeForResend(const QString& name, 
 {
     QList<QByteArray> out;
     for (int i = int(items.size()) - 1; i >= 0; --i) {
-        hvDataGet d;
-        const QByteArray item = items[i];
-        d.SetData(item);
-        if (d.ReadStringW8() != name)
+        const Item& item = items[i];
+        if (item.Recipient != name)
             continue;
-        out.append(d.GetRest());
+        out.append(item.Built ? BuildPersonalMessagePacket(item.Message) : item.Payload);
         items.removeAt(i);
         --n;
         if (n <= 0)

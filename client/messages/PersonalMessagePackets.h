@@ -26,6 +26,11 @@ constexpr int MaxPersonalTextStream = 65530;
 inline bool FitsPersonalTextStream(qsizetype streamBytes) { return streamBytes <= MaxPersonalTextStream; }
 // The payload of 242; empty when the compressed text would be longer than the wire takes.
 QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& message);
+// Whether the message's compressed text fits the packet (the picture is not copied to find out).
+bool PersonalMessageFits(const sPersonalMessageOut& message);
+// Builds 242 as its own frame and hands it to the connection; a message to one user is kept in
+// the pending list. False (nothing sent) when the text does not fit.
+bool SendPersonalMessage(class ConnectionPart& connection, const sPersonalMessageOut& message);
 // The packed text cut to at most maxBytes: whole items only, each item's text cut at a whole
 // UTF-16 code unit (a high surrogate left without its pair is dropped too).
 QByteArray CutPackedMessageText(const QByteArray& packed, int maxBytes);
@@ -61,6 +66,9 @@ class hvPendingPersonalMessages {
 public:
     static constexpr int Capacity = 20;
     void Add(const QString& recipient, const QByteArray& payload);
+    // Keeps the message itself (its picture shared, not copied); its payload is built again only
+    // when the server asks for it.
+    void Add(const sPersonalMessageOut& message);
     // Takes up to n payloads for that exact name, newest first (at least one when any is there,
     // as the server asks for "n" with n possibly 0).
     QList<QByteArray> TakeForResend(const QString& name, int n);
@@ -68,7 +76,13 @@ public:
     void Clear() { items.clear(); }
 
 private:
-    QList<QByteArray> items;
+    struct Item {
+        QString Recipient;
+        QByteArray Payload;
+        sPersonalMessageOut Message;
+        bool Built = false;   // the payload comes from Message
+    };
+    QList<Item> items;
 };
 extern hvPendingPersonalMessages PendingPersonalMessages;
 

@@ -201,7 +201,7 @@ void TfSendMessages::btSendClick()
     if (packed.size() > 2 * limit)
         packed = CutPackedMessageText(packed, 2 * limit);
     m.PackedText = packed;
-    if (BuildPersonalMessagePacket(m).isEmpty())
+    if (!PersonalMessageFits(m))
         return;  // the compressed text would not fit the packet
 
     if (ComposerFileCount >= 1) {
@@ -232,12 +232,7 @@ void TfSendMessages::btSendClick()
         AppendInt(attachments, f.Size);
     }
     m.Attachments = attachments;
-    // The resend list shares the bytes with the connection; a message to a list is not kept, so
-    // the connection takes its bytes over.
-    QByteArray payload = BuildPersonalMessagePacket(m);
-    if (!m.ToList)
-        PendingPersonalMessages.Add(m.Recipient, payload);
-    c.SendPacket(242, std::move(payload));
+    SendPersonalMessage(c, m);
 
     const auto& s = c.sMainSettings;
     if (s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients)) {

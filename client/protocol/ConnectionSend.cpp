@@ -5,6 +5,7 @@
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"
+#include "client/protocol/PacketInPlace.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
 
@@ -15,18 +16,26 @@ namespace {
 constexpr int SendQueueOverflowEvent = 4;
 
 // Header, command byte and the encrypted body: the payload becomes the frame, or the result is a
-// cipher error. The frame is made once with room for all of it and the cipher's padding, so a body
-// of megabytes (a picture) is copied once and never moved again on its way to the socket.
+// cipher error. A payload that was written with room in front for the header and command byte
+// and behind for the cipher's padding (PacketInPlace), and that nobody else holds, becomes its
+// frame where it lies; any other is copied once into a frame made with room for all of it. Either
+// way a body of megabytes (a picture) is never moved again on its way to the socket.
 int buildFrame(int command, QByteArray& payload)
 {
-    constexpr qsizetype kCipherRoom = 32;
+    constexpr qsizetype kHead = 5;
     QByteArray frame;
-    frame.reserve(4 + 1 + payload.size() + kCipherRoom);
-    frame.append(4, '\0');
-    frame.append(ByteToBin(command));
-    frame.append(payload);
+    const auto& room = payload.data_ptr();
+    if (!payload.isEmpty() && !room.needsDetach() && room.freeSpaceAtBegin() >= kHead && room.freeSpaceAtEnd() >= kPacketCipherRoom) {
+        payload.prepend(kHead, '\0');
+        frame = std::move(payload);
+    } else {
+        frame.reserve(kHead + payload.size() + kPacketCipherRoom);
+        frame.append(kHead, '\0');
+        frame.append(payload);
+    }
     // The caller's bytes are not needed any more: a payload handed over is freed here.
     payload = QByteArray();
+    frame[4] = ByteToBin(command)[0];
     int rc = CryptClient.EncryptFrom(frame, 4);
     if (rc > 0)
         return rc;
@@ -106,7 +115,11 @@ void ConnectionPart::FlushSendBuffer()
         qsizetype& sent;
         ~Drop()
         {
-            if (sent > 0)
+            // A buffer that has gone out whole is given back: a frame of megabytes (a picture)
+            // would otherwise stay allocated until the next packet.
+            if (sent >= buffer.size())
+                buffer = QByteArray();
+            else if (sent > 0)
                 buffer.remove(0, sent);
         }
     } drop{SendBuffer, sent};

@@ -281,9 +281,11 @@ void TransferEngine::CancelTransfer()
     SecondAddress.clear();
     AnnouncedAddresses.clear();
     OutRecord.clear();
+    OutSpans.clear();
     RecordBody.clear();
     WriteBuffer.clear();
     InFlightRecord.clear();
+    InFlightSpans.clear();
     SpareRecord.clear();
     SpareBody.clear();
     closeFiles();

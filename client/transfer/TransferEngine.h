@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <memory>
+
 #include "client/foundation/wire/hvMemString.h"
 #include "platform/AsyncSocket.h"
 #include "platform/WindowMessages.h"
@@ -17,6 +19,24 @@ class hvDataGet;
 constexpr quint32 WM_TRANSFER_CONNECT_A = 1027;
 constexpr quint32 WM_TRANSFER_LISTEN = 1028;
 constexpr quint32 WM_TRANSFER_CONNECT_B = 1029;
+
+// A stretch of a file that a data record carries, sent from the file itself on a direct link
+// rather than copied into the record: its own descriptor (so it stays readable whatever happens
+// to the file being read next), the offset and the length.
+class TransferSpanSource {
+public:
+    explicit TransferSpanSource(int descriptor) : Descriptor(descriptor) {}
+    ~TransferSpanSource();
+    TransferSpanSource(const TransferSpanSource&) = delete;
+    TransferSpanSource& operator=(const TransferSpanSource&) = delete;
+    const int Descriptor;
+};
+struct TransferFileSpan {
+    std::shared_ptr<TransferSpanSource> Source;
+    qint32 FileIndex = -1;
+    qint64 Offset = 0;
+    qint64 Length = 0;
+};
 
 // Answers to the question whether a received file may replace one that exists.
 enum class ReplaceAnswer { Yes, No, YesToAll, NoToAll };
@@ -156,6 +176,11 @@ public:
     QByteArray InFlightRecord;
     qint64 InFlightSent = 0;
     bool InFlightOnAccepted = false;
+    // On a direct link the file bytes of a data record are not read into OutRecord (which then
+    // holds the record's type byte alone): the record goes on with the stretches of files that
+    // follow it, sent from the files at the socket's pace.
+    QVector<TransferFileSpan> OutSpans;
+    QVector<TransferFileSpan> InFlightSpans;
     // Buffers of blocks that have left (sender) or been written (receiver), kept for the next
     // block: a block of megabytes in fresh memory costs a page fault every few kilobytes.
     QByteArray SpareRecord;
@@ -303,6 +328,12 @@ private:
     void tmStopReconnectTimer();
     void tmConnectionFastDisconnectTimer();
 
+    // Reads the stretches of files that follow OutRecord into it, for a path that needs the
+    // record's bytes in memory (the relay, a queue). False when a file no longer has them: the
+    // transfer has ended.
+    bool takeSpansIntoRecord();
+    // The next bytes of the record on its way that lie in its file stretches.
+    int sendInFlightSpans(SOCKET s, qint64 memoryBytes);
     // Returns false when the stream must not be read further (the transfer ended or waits).
     bool takeCompleteRecord();
     // An empty buffer with room for n bytes: the spare one when it is large enough.

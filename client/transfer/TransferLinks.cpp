@@ -6,6 +6,7 @@
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "platform/SocketSendFile.h"
 #include "platform/TickCount.h"
 
 #include <netinet/in.h>
@@ -385,15 +386,24 @@ void TransferEngine::flushQueue(SOCKET s, hvMemString& queue, bool accepted)
     const int k = accepted ? 2 : 0;
     for (int i = 0; i < 10000 && !sendingDone(accepted); ++i) {
         const bool record = inFlightOn(accepted);
+        const int gen = generation;
         int n;
+        qint64 total = 0;
         if (record) {
             const qint64 head = InFlightHead.size();
+            const qint64 memory = head + InFlightRecord.size();
+            total = memory;
+            for (const TransferFileSpan& span : InFlightSpans)
+                total += span.Length;
             if (InFlightSent < head)
                 n = hvSocketSendPair(s, InFlightHead.constData() + InFlightSent, int(head - InFlightSent),
                                      InFlightRecord.constData(), int(InFlightRecord.size()));
+            else if (InFlightSent < memory)
+                n = hvSocketSend(s, InFlightRecord.constData() + (InFlightSent - head), int(memory - InFlightSent));
             else
-                n = hvSocketSend(s, InFlightRecord.constData() + (InFlightSent - head),
-                                 int(InFlightRecord.size() - (InFlightSent - head)));
+                n = sendInFlightSpans(s, memory);
+            if (gen != generation || Idle)
+                return;
         } else {
             n = hvSocketSend(s, queue.Data(), queue.Used());
         }
@@ -417,9 +427,10 @@ void TransferEngine::flushQueue(SOCKET s, hvMemString& queue, bool accepted)
             LinkFlags[k] = LinkFlags[k + 1] = true;
             if (record) {
                 InFlightSent += n;
-                if (InFlightSent >= InFlightHead.size() + InFlightRecord.size()) {
+                if (InFlightSent >= total) {
                     InFlightHead.clear();
                     keepSpare(SpareRecord, InFlightRecord);
+                    InFlightSpans.clear();
                     InFlightSent = 0;
                 }
             } else {
@@ -427,6 +438,27 @@ void TransferEngine::flushQueue(SOCKET s, hvMemString& queue, bool accepted)
             }
         }
     }
+}
+
+int TransferEngine::sendInFlightSpans(SOCKET s, qint64 memoryBytes)
+{
+    qint64 at = InFlightSent - memoryBytes;
+    for (const TransferFileSpan& span : InFlightSpans) {
+        if (at >= span.Length) {
+            at -= span.Length;
+            continue;
+        }
+        const int want = int(qMin<qint64>(span.Length - at, 1 << 30));
+        const int n = hvSocketSendFile(s, span.Source->Descriptor, span.Offset + at, want);
+        if (n == 0) {
+            // The file ended before the stretch the record's header promised: the receiver would
+            // take the next record's bytes for these.
+            EndTransfer(8);
+            return 0;
+        }
+        return n;
+    }
+    return 0;
 }
 
 void TransferEngine::FlushConnectQueue()

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -28,6 +30,12 @@ QString wireName(const QString& name)
 }
 
 }  // namespace
+
+TransferSpanSource::~TransferSpanSource()
+{
+    if (Descriptor >= 0)
+        ::close(Descriptor);
+}
 
 void TransferEngine::StartSending()
 {
@@ -67,9 +75,18 @@ void TransferEngine::SendNextDataRecord()
         } else if (OutRecord.isEmpty()) {
             if (TotalSent >= TotalSize)
                 return;
-            QByteArray record = takeSpare(SpareRecord, 1 + BlockSize);
-            record.resize(1 + BlockSize);
-            record[0] = 0;
+            // A direct link sends the file bytes from the files; the relay carries them in its
+            // packets, so they are read into the record.
+            const bool fromFiles = !RelayMode;
+            QByteArray record;
+            if (fromFiles) {
+                record = QByteArray(1, '\0');
+                OutSpans.clear();
+            } else {
+                record = takeSpare(SpareRecord, 1 + BlockSize);
+                record.resize(1 + BlockSize);
+                record[0] = 0;
+            }
             qint64 filled = 0;
             for (;;) {
                 if (CurrentFile < 0 || CurrentFile >= FileCount) {
@@ -92,9 +109,30 @@ void TransferEngine::SendNextDataRecord()
                     }
                 }
                 if (InputFile.isOpen()) {
-                    const qint64 n = InputFile.read(record.data() + 1 + filled, BlockSize - filled);
-                    if (n > 0)
-                        filled += n;
+                    // Never more than the file had when it was offered: bytes it gained since
+                    // would shift every later byte of the stream.
+                    const qint64 pos = InputFile.pos();
+                    const qint64 want = qMin<qint64>(BlockSize - filled, FileSizes[CurrentFile] - pos);
+                    if (want > 0 && fromFiles) {
+                        TransferFileSpan* last = OutSpans.isEmpty() ? nullptr : &OutSpans.last();
+                        if (last && last->FileIndex == CurrentFile && last->Offset + last->Length == pos) {
+                            last->Length += want;
+                        } else {
+                            const int descriptor = ::dup(InputFile.handle());
+                            if (descriptor < 0) {
+                                UnreadablePath = InputFile.fileName();
+                                EndTransfer(7);
+                                return;
+                            }
+                            OutSpans.append({std::make_shared<TransferSpanSource>(descriptor), CurrentFile, pos, want});
+                        }
+                        InputFile.seek(pos + want);
+                        filled += want;
+                    } else if (want > 0) {
+                        const qint64 n = InputFile.read(record.data() + 1 + filled, want);
+                        if (n > 0)
+                            filled += n;
+                    }
                 }
                 if (filled == BlockSize)
                     break;
@@ -111,7 +149,8 @@ void TransferEngine::SendNextDataRecord()
                 ++CurrentFile;
                 InputFile.close();
             }
-            record.resize(int(1 + filled));
+            if (!fromFiles)
+                record.resize(int(1 + filled));
             TotalSent += filled;
             OutRecord = record;
         }
@@ -123,11 +162,51 @@ void TransferEngine::SendNextDataRecord()
     }
 }
 
+bool TransferEngine::takeSpansIntoRecord()
+{
+    qint64 extra = 0;
+    for (const TransferFileSpan& span : OutSpans)
+        extra += span.Length;
+    if (extra == 0)
+        return true;
+    qsizetype at = OutRecord.size();
+    OutRecord.resize(at + extra);
+    for (const TransferFileSpan& span : OutSpans) {
+        for (qint64 done = 0; done < span.Length;) {
+            const ssize_t n = ::pread(span.Source->Descriptor, OutRecord.data() + at, size_t(span.Length - done),
+                                      off_t(span.Offset + done));
+            if (n <= 0) {
+                // The file is shorter than it was when offered: the stream cannot go on.
+                OutSpans.clear();
+                OutRecord.clear();
+                EndTransfer(8);
+                return false;
+            }
+            done += n;
+            at += n;
+        }
+    }
+    OutSpans.clear();
+    return true;
+}
+
 void TransferEngine::HandOnRecord()
 {
     if (OutRecord.isEmpty())
         return;
-    const QByteArray length = U24ToBin(OutRecord.size());
+    qint64 spanBytes = 0;
+    for (const TransferFileSpan& span : OutSpans)
+        spanBytes += span.Length;
+    const bool accepted = !NormalDirection;
+    hvMemString& queue = accepted ? AcceptedQueue : ConnectQueue;
+    const bool direct = !RelayMode && queue.Used() == 0 && InFlightRecord.isEmpty();
+    // Only a record sent from where it lies on a direct link leaves its file bytes in the files.
+    if (!direct && spanBytes > 0) {
+        if (!takeSpansIntoRecord())
+            return;
+        spanBytes = 0;
+    }
+    const QByteArray length = U24ToBin(OutRecord.size() + spanBytes);
     if (RelayMode) {
         QByteArray p;
         AppendByte(p, 20);
@@ -135,13 +214,13 @@ void TransferEngine::HandOnRecord()
         AppendStringA24(p, length + OutRecord);
         host.SendSignal(p);
     } else {
-        const bool accepted = !NormalDirection;
-        hvMemString& queue = accepted ? AcceptedQueue : ConnectQueue;
-        if (queue.Used() == 0 && InFlightRecord.isEmpty()) {
+        if (direct) {
             // The usual case: the record before has left, so this one is sent from where it was
-            // prepared; a block of megabytes is not copied into the queue first.
+            // prepared; a block of megabytes is neither copied into the queue nor read into
+            // memory first.
             InFlightHead = length;
             InFlightRecord = std::move(OutRecord);
+            InFlightSpans = std::move(OutSpans);
             InFlightSent = 0;
             InFlightOnAccepted = accepted;
         } else {
@@ -149,12 +228,14 @@ void TransferEngine::HandOnRecord()
             queue.Append(OutRecord);
         }
         OutRecord.clear();
+        OutSpans.clear();
         if (accepted)
             FlushAcceptedQueue();
         else
             FlushConnectQueue();
     }
     OutRecord.clear();
+    OutSpans.clear();
 }
 
 void TransferEngine::SendNextBlock()
@@ -249,6 +330,7 @@ void TransferEngine::ParseControlStream(const QByteArray& bytes)
             PeerWaiting = true;
             InputFile.close();
             OutRecord.clear();
+            OutSpans.clear();
             hvDataGet g;
             g.SetData(record);
             g.Skip(1);
@@ -653,6 +735,7 @@ void TransferEngine::ResetBuffers()
     HeaderRemainder.clear();
     ControlRemainder.clear();
     OutRecord.clear();
+    OutSpans.clear();
     RecordBody.clear();
     WriteBuffer.clear();
     BlockWaiting = false;
@@ -662,6 +745,7 @@ void TransferEngine::ResetBuffers()
     AcceptedQueue.Clear();
     InFlightHead.clear();
     InFlightRecord.clear();
+    InFlightSpans.clear();
     InFlightSent = 0;
     SpareRecord = QByteArray();
     SpareBody = QByteArray();

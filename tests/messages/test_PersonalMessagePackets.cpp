@@ -180,6 +180,39 @@ TEST(PendingList, ResendTakesOnlyThatNameAndAtLeastOne) {
     EXPECT_EQ(list.Count(), 1);
 }
 
+TEST(PendingList, KeptMessagesAreResentAsTheirPacketsBesidePayloadsAndCountAlike) {
+    // Messages kept whole and payloads kept as bytes share one list: order, the name filter and
+    // the limit of twenty treat them alike, and a kept message goes out as the packet built from it.
+    hvPendingPersonalMessages list;
+    QList<QByteArray> expected;
+    sPersonalMessageOut other;
+    other.Recipient = QStringLiteral("bob");
+    other.PackedText = Packed({"not ann's"});
+    for (int i = 1; i <= 21; ++i) {
+        if (i % 2) {
+            sPersonalMessageOut m;
+            m.Recipient = QStringLiteral("ann");
+            m.PackedText = Packed({QStringLiteral("text %1").arg(i)});
+            m.HasPicture = true;
+            m.PicturePosition = i;
+            m.PicturePart = QByteArray(1000 + i, char(i));
+            m.PicturePart[0] = '\x01';
+            m.PictureId = QByteArray(16, char('a' + i));
+            list.Add(m);
+            expected.prepend(BuildPersonalMessagePacket(m));
+        } else {
+            list.Add("ann", QByteArray::number(i));
+            expected.prepend(QByteArray::number(i));
+        }
+        if (i == 10) list.Add(other);
+    }
+    // Twenty-two went in: ann's two oldest were pushed out.
+    EXPECT_EQ(list.Count(), 20);
+    EXPECT_EQ(list.TakeForResend("ann", 100), expected.mid(0, 19));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.TakeForResend("bob", 1), QList<QByteArray>({BuildPersonalMessagePacket(other)}));
+}
+
 TEST(AttachmentUpload, TheServersOffsetsDriveThePieces) {
     hvAttachmentUpload up;
     UploadFiles file;

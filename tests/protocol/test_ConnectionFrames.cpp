@@ -2,6 +2,7 @@
 // scrambler checked against the test peer's independent implementation of the server's side.
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
+#include "client/protocol/PacketInPlace.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/CryptoApi.h"
 #include "tests/support/ConnectionRig.h"
@@ -468,4 +469,60 @@ TEST_F(Frames, ALargePacketHandedOverIsFramedOnceWithoutGrowingCopies)
     const auto both = sentFrames();
     ASSERT_EQ(both.size(), 2);
     EXPECT_EQ(both[1].body, QByteArray("\xC8\x01", 2));
+}
+
+TEST_F(Frames, PacketWrittenInPlaceLeavesTheSameFramesWithoutACopy)
+{
+    // Every cipher mode, with bodies below, at and above the scrambler's limit: a payload written
+    // in place goes out as exactly the frame a plain payload makes, and the send buffer takes
+    // over the very bytes it was written in; a payload someone else still holds is copied and
+    // stays as it was.
+    struct ResetCipher {
+        ~ResetCipher() { CryptClient.Reset(); }
+    } resetCipher;
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    const int lengths[] = {0, 2, hvCryptClient::ScramblerSizeLimit - 2, hvCryptClient::ScramblerSizeLimit - 1, 70000};
+    auto startCipher = [&](int mode) {
+        CryptClient.Reset();
+        QByteArray blob;
+        ASSERT_EQ(CryptClient.BeginKeyExchange(blob), 0);
+        ASSERT_EQ(CryptClient.ImportSessionKey(TestPeer::WrapSessionKey(blob, key, 0x660E)), 0);
+        CryptClient.SetMode(mode);
+    };
+    c.Connected = false;
+    for (const int mode : {0, 1, 2}) {
+        QList<QByteArray> payloads;
+        for (int i = 0; i < int(std::size(lengths)); ++i) {
+            QByteArray p(lengths[i], '\0');
+            for (int k = 0; k < p.size(); ++k)
+                p[k] = char(k * 7 + i);
+            payloads.append(p);
+        }
+        startCipher(mode);
+        c.SendBuffer.clear();
+        for (const QByteArray& p : payloads)
+            c.SendPacket(242, p);
+        const QByteArray copied = c.SendBuffer;
+
+        for (const bool shared : {false, true}) {
+            startCipher(mode);
+            c.SendBuffer.clear();
+            QByteArray inPlace;
+            for (const QByteArray& p : payloads) {
+                QByteArray payload = NewPacketInPlace(p.size());
+                payload.append(p);
+                const char* at = payload.constData();
+                const QByteArray held = shared ? payload : QByteArray();
+                c.SendPacket(242, std::move(payload));
+                if (shared)
+                    EXPECT_EQ(held, p) << "mode " << mode << " length " << p.size();
+                if (!p.isEmpty())
+                    EXPECT_EQ(c.SendBuffer.constData() + kPacketHeadRoom == at, !shared)
+                        << "mode " << mode << " length " << p.size() << (shared ? " shared" : "");
+                inPlace += c.SendBuffer;
+                c.SendBuffer.clear();
+            }
+            EXPECT_EQ(inPlace, copied) << "mode " << mode << (shared ? " shared" : "");
+        }
+    }
 }

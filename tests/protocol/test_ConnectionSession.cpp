@@ -192,6 +192,29 @@ TEST_F(Session, CancelledMediaFramesLeaveVoidFramesThatKeepTheCountersInStep)
     EXPECT_EQ(peer.ReceiveCounter(), CryptClient.OutgoingCounter());
 }
 
+// A frame of megabytes leaves in many writes as the server reads; once all of it has gone the
+// send buffer gives its memory back instead of holding it until the next packet, and the next
+// packet still follows in order.
+TEST_F(Session, ASendBufferThatHasGoneOutWholeGivesItsMemoryBack)
+{
+    connectInMode(1);
+    QByteArray payload(6 * 1000 * 1000, Qt::Uninitialized);
+    for (int i = 0; i < payload.size(); ++i)
+        payload[i] = char(i * 13 + (i >> 10));
+    const QByteArray expected = payload;
+    c.SendPacket(242, std::move(payload));
+    PeerFrame big;
+    ASSERT_TRUE(peer.TakePacket(242, &big));
+    EXPECT_TRUE(big.payload == expected);
+    EXPECT_TRUE(c.SendBuffer.isEmpty());
+    EXPECT_EQ(c.SendBuffer.capacity(), 0);
+    c.SendPacket(201, "after");
+    PeerFrame after;
+    ASSERT_TRUE(peer.TakePacket(201, &after));
+    EXPECT_EQ(after.payload, "after");
+    EXPECT_EQ(peer.ReceiveCounter(), CryptClient.OutgoingCounter());
+}
+
 TEST_F(Session, KeepaliveFramesForNewServersCommandTwoHundredForOld)
 {
     connectInMode(1);

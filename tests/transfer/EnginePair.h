@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -67,7 +68,12 @@ struct FakePipe {
     // The two sides may run on two threads (the benchmark): the counts are kept under a lock.
     std::mutex countLock;
     quint16 deadPort = 0;
+    // What goes to a side that is held waits here, in order, until Release: a receiver that
+    // does not come round.
+    bool holdTo[2] = {false, false};
+    QList<QByteArray> held[2];
     void Deliver(FakeSide& from, const QByteArray& payload);
+    void Release(int side);
 };
 
 class FakeSide : public TransferHost {
@@ -97,7 +103,9 @@ public:
     int offers = 0;
     int busy = 0;
     bool closeOnFinish = true;
-    QList<QByteArray> sent;   // every packet 204 payload
+    QList<QByteArray> sent;   // every packet 204 payload, while keepSent
+    // A side that moves a large tree keeps nothing: every relayed block would stay in memory.
+    bool keepSent = true;
     // A scripted side: what reaches it is only kept, its engine does nothing.
     bool scripted = false;
     QList<QByteArray> received;
@@ -106,7 +114,8 @@ public:
 
     void SendSignal(const QByteArray& payload) override
     {
-        sent.append(payload);
+        if (keepSent)
+            sent.append(payload);
         pipe.Deliver(*this, payload);
     }
     bool PeerOnline(const QString& n) const override { return peerOnline && (n == Peer() || alsoOnline.contains(n)); }
@@ -197,9 +206,22 @@ inline void FakePipe::Deliver(FakeSide& from, const QByteArray& payload)
     AppendByte(packet, sub);
     AppendStringW8(packet, from.name);
     packet += rest;
+    if (holdTo[1 - from.side]) {
+        held[1 - from.side].append(packet);
+        return;
+    }
     QPointer<TransferEngine> target = &sides[1 - from.side]->engine;
     FakeSide* to = sides[1 - from.side];
     QTimer::singleShot(0, target, [to, packet] { to->Receive(packet); });
+}
+
+inline void FakePipe::Release(int side)
+{
+    holdTo[side] = false;
+    FakeSide* to = sides[side];
+    QPointer<TransferEngine> target = &to->engine;
+    for (const QByteArray& packet : std::exchange(held[side], {}))
+        QTimer::singleShot(0, target, [to, packet] { to->Receive(packet); });
 }
 
 // A port that refuses connections: bound, never listening.

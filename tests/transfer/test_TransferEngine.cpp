@@ -3,6 +3,8 @@
 
 #include "client/foundation/text/FileHelpers.h"
 
+#include <functional>
+
 using namespace transfertest;
 
 namespace {
@@ -64,6 +66,137 @@ INSTANTIATE_TEST_SUITE_P(Engine, TransferPaths,
                                            PathCase{"relayedAfterBothFailed", true, true, 1, true, true},
                                            PathCase{"relayAlways", false, false, 2, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sender that changes a file once it has begun reading it and sent some of it (a file is
+// checked against its offered size when it is opened).
+class ChangingSender : public FakeSide {
+public:
+    using FakeSide::FakeSide;
+    QString changing;
+    std::function<void()> onFirstBytes;
+    void ProgressChanged(const TransferProgress& pr) override
+    {
+        FakeSide::ProgressChanged(pr);
+        if (pr.Done > 0 && onFirstBytes && engine.InputFile.isOpen() && engine.InputFile.fileName() == changing) {
+            auto change = std::move(onFirstBytes);
+            onFirstBytes = nullptr;
+            change();
+        }
+    }
+};
+
+// A file that grows while it is sent goes at the size it was offered with, and the file after it
+// arrives intact; one that shrinks ends the sending (reason 8) and the receiver never reports the
+// transfer as received. Direct links send from the files, the relay reads them: both are held to
+// the offered sizes, a single byte either way included.
+struct ChangeCase {
+    const char* name;
+    int relayPolicy;
+    qint64 change;   // bytes added to the first file, or taken off when negative
+};
+
+class TransferFileChanges : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(TransferFileChanges, AFileChangingSizeWhileSentNeverShiftsTheStream)
+{
+    const ChangeCase& c = GetParam();
+    FakePipe pipe;
+    pipe.relayPolicy = c.relayPolicy;
+    ChangingSender ann(pipe, 0, QStringLiteral("ann"));
+    FakeSide bob(pipe, 1, QStringLiteral("bob"));
+    bob.autoAccept = true;
+    const QString src = ann.folder + QStringLiteral("out/changing/");
+    constexpr qint64 kFirst = 4 * 1000 * 1000 + 3;
+    WriteFile(src + QStringLiteral("one.dat"), kFirst, 21);
+    WriteFile(src + QStringLiteral("two.dat"), 1000 * 1000 + 5, 22);
+    const QMap<QString, QByteArray> offered = Digests(src);
+    bool changed = false;
+    ann.changing = src + QStringLiteral("one.dat");
+    ann.onFirstBytes = [&] {
+        QFile f(src + QStringLiteral("one.dat"));
+        if (!f.open(QIODevice::ReadWrite))
+            return;
+        if (c.change > 0) {
+            f.seek(f.size());
+            f.write(QByteArray(int(c.change), 'X'));
+        } else {
+            f.resize(kFirst + c.change);
+        }
+        changed = f.size() == kFirst + c.change;
+    };
+    ann.StartSendingTo({src});
+    if (c.change > 0) {
+        ASSERT_TRUE(WaitBothIdle(ann, bob));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(ann.finished, 1);
+        EXPECT_EQ(bob.finished, 1);
+        EXPECT_TRUE(ann.ended.isEmpty()) << ann.ended.value(0);
+        EXPECT_EQ(Digests(bob.folder + QStringLiteral("in/changing/")), offered);
+    } else {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ann.ended.isEmpty() && !bob.ended.isEmpty(); }, 30000));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(ann.ended, QList<int>{8});
+        EXPECT_EQ(ann.finished, 0);
+        EXPECT_EQ(bob.finished, 0);
+        EXPECT_FALSE(bob.engine.AllReceived);
+    }
+    EXPECT_EQ(ann.engine.RelayMode, c.relayPolicy == 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, TransferFileChanges,
+                         ::testing::Values(ChangeCase{"directGrowsByOne", 1, 1},
+                                           ChangeCase{"directGrowsByMegabytes", 1, 3 * 1000 * 1000},
+                                           ChangeCase{"directShrinksByOne", 1, -1},
+                                           ChangeCase{"relayedGrowsByOne", 2, 1},
+                                           ChangeCase{"relayedShrinksByOne", 2, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A receiver that progresses: the hook runs once, when the first file bytes are written.
+class WatchedReceiver : public FakeSide {
+public:
+    using FakeSide::FakeSide;
+    std::function<void()> onFirstWritten;
+    void ProgressChanged(const TransferProgress& pr) override
+    {
+        FakeSide::ProgressChanged(pr);
+        if (pr.Done > 0 && onFirstWritten)
+            std::exchange(onFirstWritten, nullptr)();
+    }
+};
+
+// Through the relay the sender waits for the receiver's acknowledgement of each block: while
+// nothing reaches the receiver, one block at most waits for it at the server, whatever the size
+// of what is left; once the receiver comes round the rest arrives intact.
+TEST(TransferEngine, ARelayedSenderWaitsForTheReceiverWithOneBlockAtMost)
+{
+    FakePipe pipe;
+    pipe.relayPolicy = 2;
+    FakeSide ann(pipe, 0, QStringLiteral("ann"));
+    WatchedReceiver bob(pipe, 1, QStringLiteral("bob"));
+    bob.autoAccept = true;
+    const QString src = ann.folder + QStringLiteral("out/slow/");
+    WriteFile(src + QStringLiteral("big.dat"), 6 * 1000 * 1000 + 11, 31);
+    qint64 relayedAtHold = -1;
+    bob.onFirstWritten = [&] {
+        pipe.holdTo[1] = true;
+        std::lock_guard<std::mutex> lock(pipe.countLock);
+        relayedAtHold = pipe.relayedBytes;
+    };
+    ann.StartSendingTo({src});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pipe.held[1].isEmpty(); }, 20000));
+    // Nothing the sender does without an answer adds to what waits.
+    QTest::qWait(100);
+    ASSERT_EQ(pipe.held[1].size(), 1);
+    const qint64 waiting = pipe.relayedBytes - relayedAtHold;
+    EXPECT_GT(waiting, 0);
+    EXPECT_LE(waiting, TransferEngine::kRelayBlockMax + 64);
+    EXPECT_EQ(pipe.held[1].first().size(), waiting);
+    EXPECT_LT(ann.engine.TotalSent, ann.engine.TotalSize);
+    pipe.Release(1);
+    ASSERT_TRUE(WaitBothIdle(ann, bob));
+    EXPECT_EQ(bob.finished, 1);
+    EXPECT_EQ(Digests(bob.folder + QStringLiteral("in/slow/")), Digests(src));
+}
 
 TEST(TransferEngine, WithoutRelayBothDirectionsFailingEndsWithReasons11And12)
 {
