@@ -143,12 +143,15 @@ const struct {
 };
 
 // Rows of a window still listed as waiting that its built part already shows: the call window
-// carries voice, so its sound pause button is there; its video controls wait.
+// carries voice, so its sound pause button and the peer windows' panel switches are there; its
+// video controls wait.
 const struct {
     const char* form;
     const char* control;
 } kBuiltRowsOfWaitingWindows[] = {
     {"TfVideo", "btAudioPause"},
+    {"TfVideo", "miVideoRemoteUsersShowStatistics"},
+    {"TfVideo", "miVideoRemoteUsersShowVolume"},
 };
 
 bool Waits(const sLanguageBinding& row)
