@@ -71,8 +71,9 @@ TEST(CallsBetweenClients, BenAnswersHearsAnnsToneAndHangsUp)
     for (qsizetype i = 0; i < heard.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(heard[i].first, kCallToneHz, 15.0);
-        if (i >= heard.size() - 5)
+        if (i >= heard.size() - 5) {
             EXPECT_NEAR(heard[i].second, rms, rms * 0.25);
+        }
     }
 }
 

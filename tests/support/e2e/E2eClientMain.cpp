@@ -37,6 +37,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ServerCommandTable.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/e2e/E2eScript.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct Options {
     QString server, me, partner, profile, photo, picture, topic;
 };
 Options opt;
-int exitCode = 0;
+using namespace e2e;
 
 // What the server sent, as far as the script waits for it: (code, author or name, detail).
 struct Seen {
@@ -107,27 +108,6 @@ bool hasSeen(int code, const QString& who, const QString& what = QString())
         if (s.code == code && s.who == who && (what.isEmpty() || s.what.startsWith(what)))
             return true;
     return false;
-}
-
-bool step(const char* name, const std::function<bool()>& done)
-{
-    if (exitCode != 0)
-        return false;
-    if (testpeer::PumpUntil(done, 60000))
-        return true;
-    std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(opt.me), name);
-    exitCode = 1;
-    return false;
-}
-
-void quitProgram()
-{
-    if (fChatClient)
-        fChatClient->Close1Click();
-    Application.Terminate();
-    if (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    QCoreApplication::exit(exitCode);
 }
 
 void script()
@@ -205,26 +185,6 @@ void script()
     quitProgram();
 }
 
-// Answers the start-up dialogs as a person would, then starts the script once logged in.
-void pilot(QTimer* timer)
-{
-    if (fFirstStart && fFirstStart->isVisible() && fFirstStart->eAddress->text().isEmpty()) {
-        QTest::keyClicks(fFirstStart->eAddress, opt.server);
-        QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
-        return;
-    }
-    if (fAuthorisation && fAuthorisation->isVisible() && fAuthorisation->CurrentPanelName() == "pFirstAuthorisation"
-        && fAuthorisation->eFirstLogin->text().isEmpty()) {
-        QTest::keyClicks(fAuthorisation->eFirstLogin, opt.me);
-        QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
-        return;
-    }
-    if (fChatClient && Accounts.CurrentLogin == opt.me && !QApplication::activeModalWidget()) {
-        timer->stop();
-        script();
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +198,8 @@ int main(int argc, char** argv)
         return 2;
     }
     opt = {args[1], args[2], args[3], args[4], args[5], args[6], args.value(7)};
+    e2e::server = opt.server;
+    e2e::me = opt.me;
     // Message boxes are answered with OK and written out, so a refusal is seen in the log.
     SetMessageBoxHook([](const sShownMessageBox& box) {
         std::fprintf(stderr, "%s: message box: %s\n", qPrintable(opt.me), qPrintable(box.text));
@@ -250,7 +212,7 @@ int main(int argc, char** argv)
     addWatch<76>();
     addWatch<78>();
     auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer); });
+    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer, script); });
     timer->start(50);
     // A script that hangs is ended from outside by the test; this is the last guard.
     QTimer::singleShot(150000, &app, [] {

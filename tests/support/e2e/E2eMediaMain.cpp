@@ -54,6 +54,7 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "platform/DirectSoundOut.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/e2e/E2eScript.h"
 #include "tests/support/ToneAnalysis.h"
 
 namespace {
@@ -63,43 +64,12 @@ struct Options {
     QStringList extra;
 };
 Options opt;
-int exitCode = 0;
-
-bool step(const char* name, const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    if (exitCode != 0)
-        return false;
-    if (testpeer::PumpUntil(done, timeoutMs))
-        return true;
-    std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(opt.me), name);
-    std::fflush(stderr);
-    exitCode = 1;
-    return false;
-}
-
-void fail(const char* what)
-{
-    if (exitCode != 0)
-        return;
-    std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(opt.me), what);
-    std::fflush(stderr);
-    exitCode = 1;
-}
+using namespace e2e;
 
 void say(const QString& line)
 {
     std::printf("%s: %s\n", qPrintable(opt.me), qPrintable(line));
     std::fflush(stdout);
-}
-
-void quitProgram()
-{
-    if (fChatClient)
-        fChatClient->Close1Click();
-    Application.Terminate();
-    if (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    QCoreApplication::exit(exitCode);
 }
 
 // Opens the main user list's menu on the partner and chooses one of its items, as a click does.
@@ -306,26 +276,6 @@ void script()
     quitProgram();
 }
 
-// Answers the start-up dialogs as a person would, then starts the script once logged in.
-void pilot(QTimer* timer)
-{
-    if (fFirstStart && fFirstStart->isVisible() && fFirstStart->eAddress->text().isEmpty()) {
-        QTest::keyClicks(fFirstStart->eAddress, opt.server);
-        QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
-        return;
-    }
-    if (fAuthorisation && fAuthorisation->isVisible() && fAuthorisation->CurrentPanelName() == "pFirstAuthorisation"
-        && fAuthorisation->eFirstLogin->text().isEmpty()) {
-        QTest::keyClicks(fAuthorisation->eFirstLogin, opt.me);
-        QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
-        return;
-    }
-    if (fChatClient && Accounts.CurrentLogin == opt.me && !QApplication::activeModalWidget()) {
-        timer->stop();
-        script();
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -339,13 +289,15 @@ int main(int argc, char** argv)
         return 2;
     }
     opt = {args[1], args[2], args[3], args[4], args[5], args.mid(6)};
+    e2e::server = opt.server;
+    e2e::me = opt.me;
     // Message boxes are answered with OK and written out, so a refusal is seen in the log.
     SetMessageBoxHook([](const sShownMessageBox& box) {
         std::fprintf(stderr, "%s: message box: %s\n", qPrintable(opt.me), qPrintable(box.text));
         return box.buttons == mbButtonsYesNo ? mbResultYes : mbResultOK;
     });
     auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer); });
+    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer, script); });
     timer->start(50);
     // A script that hangs is ended from outside by the test; this is the last guard.
     QTimer::singleShot(100000, &app, [] {

@@ -51,6 +51,7 @@
 #include <QFile>
 #include "client/messages/hvMesVis.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/e2e/E2eScript.h"
 
 namespace {
 
@@ -58,33 +59,12 @@ struct Options {
     QString server, me, partner, profile, role;
 };
 Options opt;
-int exitCode = 0;
-
-bool step(const char* name, const std::function<bool()>& done)
-{
-    if (exitCode != 0)
-        return false;
-    if (testpeer::PumpUntil(done, 60000))
-        return true;
-    std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(opt.me), name);
-    exitCode = 1;
-    return false;
-}
+using namespace e2e;
 
 void say(const QString& line)
 {
     std::printf("%s: %s\n", qPrintable(opt.me), qPrintable(line));
     std::fflush(stdout);
-}
-
-void quitProgram()
-{
-    if (fChatClient)
-        fChatClient->Close1Click();
-    Application.Terminate();
-    if (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    QCoreApplication::exit(exitCode);
 }
 
 // The composer's way of sending to one recipient: the packet, then the pending list.
@@ -245,26 +225,6 @@ void script()
     quitProgram();
 }
 
-// Answers the start-up dialogs as a person would, then starts the script once logged in.
-void pilot(QTimer* timer)
-{
-    if (fFirstStart && fFirstStart->isVisible() && fFirstStart->eAddress->text().isEmpty()) {
-        QTest::keyClicks(fFirstStart->eAddress, opt.server);
-        QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
-        return;
-    }
-    if (fAuthorisation && fAuthorisation->isVisible() && fAuthorisation->CurrentPanelName() == "pFirstAuthorisation"
-        && fAuthorisation->eFirstLogin->text().isEmpty()) {
-        QTest::keyClicks(fAuthorisation->eFirstLogin, opt.me);
-        QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
-        return;
-    }
-    if (fChatClient && Accounts.CurrentLogin == opt.me && !QApplication::activeModalWidget()) {
-        timer->stop();
-        script();
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -278,12 +238,14 @@ int main(int argc, char** argv)
         return 2;
     }
     opt = {args[1], args[2], args[3], args[4], args[5]};
+    e2e::server = opt.server;
+    e2e::me = opt.me;
     SetMessageBoxHook([](const sShownMessageBox& box) {
         std::fprintf(stderr, "%s: message box: %s\n", qPrintable(opt.me), qPrintable(box.text));
         return box.buttons == mbButtonsYesNo ? mbResultYes : mbResultOK;
     });
     auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer); });
+    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer, script); });
     timer->start(50);
     // A script that hangs is ended from outside by the test; this is the last guard.
     QTimer::singleShot(150000, &app, [] {

@@ -1,0 +1,72 @@
+#include "tests/support/e2e/E2eScript.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <cstdio>
+
+#include "client/accounts/TfAuthorisation.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "tests/support/TestPeer.h"
+
+namespace e2e {
+
+QString server;
+QString me;
+int exitCode = 0;
+
+bool step(const char* name, const std::function<bool()>& done, int timeoutMs)
+{
+    if (exitCode != 0)
+        return false;
+    if (testpeer::PumpUntil(done, timeoutMs))
+        return true;
+    fail(name);
+    return false;
+}
+
+void fail(const char* what)
+{
+    if (exitCode != 0)
+        return;
+    std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(me), what);
+    std::fflush(stderr);
+    exitCode = 1;
+}
+
+void quitProgram()
+{
+    if (fChatClient)
+        fChatClient->Close1Click();
+    Application.Terminate();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    QCoreApplication::exit(exitCode);
+}
+
+void pilot(QTimer* timer, const std::function<void()>& script)
+{
+    if (fFirstStart && fFirstStart->isVisible() && fFirstStart->eAddress->text().isEmpty()) {
+        QTest::keyClicks(fFirstStart->eAddress, server);
+        QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
+        return;
+    }
+    if (fAuthorisation && fAuthorisation->isVisible() && fAuthorisation->CurrentPanelName() == "pFirstAuthorisation"
+        && fAuthorisation->eFirstLogin->text().isEmpty()) {
+        QTest::keyClicks(fAuthorisation->eFirstLogin, me);
+        QTest::keyClick(fAuthorisation->eFirstLogin, Qt::Key_Return);
+        return;
+    }
+    if (fChatClient && Accounts.CurrentLogin == me && !QApplication::activeModalWidget()) {
+        timer->stop();
+        script();
+    }
+}
+
+}  // namespace e2e
