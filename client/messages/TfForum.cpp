@@ -820,12 +820,7 @@ void TfForum::recordPlacement()
         return;
     const bool maximized = isMaximized();
     const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    const bool sameRect =
-        place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom;
-    if ((maximized ? place.Maximized : (sameRect && !place.Maximized)))
-        return;
-    TakeWindowPlace(place, r, maximized);
-    if (fChatClient)
+    if (RecordWindowPlace(place, r, maximized) && fChatClient)
         fChatClient->ScheduleSaveWindowPositions();
 }
 

@@ -1023,13 +1023,7 @@ void TfMessages::recordPlacement()
         return;
     const bool maximized = isMaximized();
     const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    if (!maximized && place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom
-        && !place.Maximized)
-        return;
-    if (maximized && place.Maximized)
-        return;
-    TakeWindowPlace(place, r, maximized);
-    if (fChatClient)
+    if (RecordWindowPlace(place, r, maximized) && fChatClient)
         fChatClient->ScheduleSaveWindowPositions();
 }
 

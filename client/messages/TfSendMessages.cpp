@@ -788,11 +788,7 @@ void TfSendMessages::recordPlacement()
         return;
     const bool maximized = isMaximized();
     const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    const bool sameRect = place.Left == r.Left && place.Top == r.Top && place.Right == r.Right && place.Bottom == r.Bottom;
-    if ((sameRect || maximized) && place.Maximized == maximized)
-        return;
-    TakeWindowPlace(place, r, maximized);
-    if (fChatClient)
+    if (RecordWindowPlace(place, r, maximized) && fChatClient)
         fChatClient->ScheduleSaveWindowPositions();
 }
 

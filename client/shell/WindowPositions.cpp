@@ -84,6 +84,16 @@ QByteArray BuildWindowPositions(const sWindowPlace* places)
     return out;
 }
 
+bool RecordWindowPlace(sWindowPlace& place, const TRect& normal, bool maximized)
+{
+    const bool sameRect = place.Left == normal.Left && place.Top == normal.Top && place.Right == normal.Right
+                          && place.Bottom == normal.Bottom;
+    if ((sameRect || maximized) && place.Maximized == maximized)
+        return false;
+    TakeWindowPlace(place, normal, maximized);
+    return true;
+}
+
 void TakeWindowPlace(sWindowPlace& place, const TRect& normal, bool maximized)
 {
     if (!maximized || normal.Right > normal.Left) {

@@ -44,3 +44,6 @@ void ResetWindowPlaceFlags(sWindowPlace* places /* [1..8] */);
 // as the window's own place. A maximized window whose normal rectangle is still empty keeps the
 // rectangle already stored.
 void TakeWindowPlace(sWindowPlace& place, const TRect& normal, bool maximized);
+// Takes the place as TakeWindowPlace does when it differs from the record; true when it did (the
+// record is then to be saved).
+bool RecordWindowPlace(sWindowPlace& place, const TRect& normal, bool maximized);
