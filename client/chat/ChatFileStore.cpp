@@ -147,6 +147,21 @@ QString UnusedFilePathIn(const QString& folder, const QString& name)
     return cleaned;
 }
 
+QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
+{
+    if (!fChatClient)
+        return {};
+    const QString target = UnusedFilePathIn(Composer.GetReceivedFilesFolder(*fChatClient), name);
+    if (target.isEmpty())
+        return {};
+    QFile out(target);
+    if (!out.open(QIODevice::NewOnly) || out.write(bytes) != bytes.size()) {
+        out.remove();
+        return {};
+    }
+    return target;
+}
+
 void ChatPart::SendFileToChat(const QString& window, const QString& file)
 {
     Composer.SendFileToChat(client(), window, file);

@@ -19,6 +19,10 @@ QString SafeReceivedFileName(const QString& name);
 // A path in the folder for the name that names no existing file: the name itself, else
 // "name (2).ext", "name (3).ext", ... An empty text when the result would leave the folder.
 QString UnusedFilePathIn(const QString& folder, const QString& name);
+// Writes bytes another user sent under a file name of his choosing: only under its plain name
+// (UnusedFilePathIn), inside the received-files folder, never over another file. The path
+// written, or an empty text when nothing could be written.
+QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name);
 
 // The size of a transfer's piece of the server's file store.
 constexpr int kServerFileChunk = 131072;

@@ -145,23 +145,6 @@ bool cellItemHasTag(const RichView& view, const hvBoardPostView::sPlace& place, 
         && UnpackBytesFromStringW(doc.items[size_t(place.CellItem)].tag) == tag;
 }
 
-// The file an attachment names is written only under its last path component, inside the
-// received-files folder, and never over another file (a numbered name is taken instead).
-QString writeBoardAttachment(const QByteArray& bytes, const QString& name)
-{
-    if (!fChatClient)
-        return {};
-    const QString target = UnusedFilePathIn(Composer.GetReceivedFilesFolder(*fChatClient), name);
-    if (target.isEmpty())
-        return {};
-    QFile out(target);
-    if (!out.open(QIODevice::NewOnly) || out.write(bytes) != bytes.size()) {
-        out.remove();
-        return {};
-    }
-    return target;
-}
-
 }  // namespace
 
 void TfForum::TogglePicture(const QByteArray& tag)
@@ -236,7 +219,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key, const QString& c
     case tagShowInFolder: {
         if (!Composer.CheckSendRights(c, 2) || !fetch(bytes, name))
             return;
-        const QString path = writeBoardAttachment(bytes, name);
+        const QString path = WriteIntoReceivedFolder(bytes, name);
         if (path.isEmpty())
             return;
         if (kind == tagShowInFolder)
@@ -252,7 +235,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key, const QString& c
         }
         if (!Composer.CheckSendRights(c, 2) || !fetch(bytes, name))
             return;
-        const QString path = writeBoardAttachment(bytes, name);
+        const QString path = WriteIntoReceivedFolder(bytes, name);
         if (path.isEmpty())
             return;
         // Programs, scripts and desktop launchers are never started: their folder is shown.

@@ -181,30 +181,13 @@ void TfMessages::markDownloaded(int index)
     }
 }
 
-// The sender names the file: it is written only under its last path component, inside the
-// received-files folder, and never over another file (a numbered name is taken instead).
-static QString writeReceived(const QByteArray& bytes, const QString& name)
-{
-    if (!fChatClient)
-        return {};
-    const QString target = UnusedFilePathIn(Composer.GetReceivedFilesFolder(*fChatClient), name);
-    if (target.isEmpty())
-        return {};
-    QFile out(target);
-    if (!out.open(QIODevice::NewOnly) || out.write(bytes) != bytes.size()) {
-        out.remove();
-        return {};
-    }
-    return target;
-}
-
 void TfMessages::miDownloadFileClick(int index)
 {
     QByteArray bytes;
     QString name;
     if (!fetchAttachment(index, bytes, name))
         return;
-    if (writeReceived(bytes, name).isEmpty())
+    if (WriteIntoReceivedFolder(bytes, name).isEmpty())
         return;
     markDownloaded(index);
 }
@@ -224,7 +207,7 @@ void TfMessages::miExecuteFileClick(int index)
     QString name;
     if (!fetchAttachment(index, bytes, name))
         return;
-    const QString path = writeReceived(bytes, name);
+    const QString path = WriteIntoReceivedFolder(bytes, name);
     if (path.isEmpty())
         return;
     markDownloaded(index);
@@ -269,7 +252,7 @@ void TfMessages::miShowFileInFolderClick(int index)
     QString name;
     if (!fetchAttachment(index, bytes, name))
         return;
-    const QString path = writeReceived(bytes, name);
+    const QString path = WriteIntoReceivedFolder(bytes, name);
     if (path.isEmpty())
         return;
     markDownloaded(index);
