@@ -451,6 +451,8 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
         sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
         peer.name = name;
         peer.peerKey = key;
+        // A caller who started again decodes from the start again.
+        peer.voiceSent = false;
         if (peer.window)
             peer.window->setWindowTitle(name);
         if (peer.accepted && fChatClient)
@@ -545,6 +547,7 @@ void TfVideo::HandleCallAnswered(const QString& name, const QByteArray& key, con
     peer.address = address;
     peer.mediaPort = portOf(address);
     peer.peerKey = key;
+    peer.voiceSent = false;
     applyRelayMode(slot);
 }
 
@@ -670,8 +673,12 @@ void TfVideo::tmTurnToTransmittionOverServerTimer()
         if (!peer.inUse || peer.acceptTick == 0 || peer.acceptTick > now)
             continue;
         if (now - peer.acceptTick > kRelayFallbackMs) {
-            if (relayablePeer(peer.name))
+            if (relayablePeer(peer.name)) {
                 peer.relay = true;
+                // Nothing went through straight: the peer hears the voice from its first
+                // relayed buffer on.
+                peer.voiceSent = false;
+            }
             peer.acceptTick = 0;
         }
         keep = true;
@@ -782,15 +789,36 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
         peer.levelGauge->show();
 }
 
+namespace {
+
+// A peer that media go to: answered, with an address and a key to put into the datagrams.
+bool takesMedia(const sVoiceVideoRemoteUsers& peer)
+{
+    return peer.inUse && peer.accepted && peer.address.size() == 6 && peer.peerKey.size() == 4;
+}
+
+}  // namespace
+
+bool TfVideo::VoiceStartsForAPeer() const
+{
+    for (const sVoiceVideoRemoteUsers& peer : CallPeers)
+        if (takesMedia(peer) && !peer.voiceSent)
+            return true;
+    return false;
+}
+
 void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
 {
     TfChatClient* c = fChatClient;
     if (!c || datagram.size() < 5)
         return;
+    const bool voice = kind != callmedia::kKindVideo;
     QList<callmedia::RelayPeer> relayed;
-    for (const sVoiceVideoRemoteUsers& peer : CallPeers) {
-        if (!peer.inUse || !peer.accepted || peer.address.size() != 6 || peer.peerKey.size() != 4)
+    for (sVoiceVideoRemoteUsers& peer : CallPeers) {
+        if (!takesMedia(peer))
             continue;
+        if (voice)
+            peer.voiceSent = true;
         if (peer.relay) {
             relayed.append({peer.name, peer.peerKey});
             continue;

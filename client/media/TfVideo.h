@@ -52,6 +52,9 @@ public:
     // key written in, or in one relay packet for the peers whose media go through the server.
     // Kind is the relay packet's key: 10 video, 11 voice.
     void SendToCallPeers(QByteArray& datagram, char kind);
+    // Whether the next voice goes to a peer that has had none on its present path (he answered,
+    // called again or turned to the relay since), so it has to begin a new encoder stream.
+    bool VoiceStartsForAPeer() const;
 
     // Shows the window (the call is placed or answered) and starts the chosen sources.
     void ShowCallWindow();

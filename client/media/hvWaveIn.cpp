@@ -119,6 +119,11 @@ bool hvWaveIn::SendCapturedBuffer(const QByteArray& buffer)
         const int durationMs = openedBufferBytes_ * 1000 / (openedBits_ / 8) / openedRate_;
         datagram_ = callmedia::BuildPcmVoice(noKey, openedRate_, openedBits_, durationMs, pcm);
     } else {
+        // The encoder runs from the moment the microphone opens, also while a call rings; a peer
+        // that begins to listen gets a stream of its own from its first buffer on. Peers that
+        // heard the old stream lose nothing: their decoders follow a new encoder at once.
+        if (fVideo && fVideo->VoiceStartsForAPeer())
+            encoder_.Close();
         QByteArray frames;
         encoder_.Encode(pcm, frames, quality, openedRate_);
         datagram_ = callmedia::BuildSpeexVoice(noKey, openedRate_, openedBits_, openedBufferBytes_,

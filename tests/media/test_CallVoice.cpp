@@ -25,6 +25,36 @@ QByteArray speexTone(const QByteArray& key, double frequency, int amplitude)
     return callmedia::BuildSpeexVoice(key, 32000, 16, int(pcm.size()), encoder.FrameSize(), frames);
 }
 
+// Decodes the voice datagrams a peer got, in order, with a decoder of his own that starts with
+// the first of them, as a peer's client does, and checks every chunk but the first (the decoder
+// starts from silence) for the tone. A decoder that joined the stream after the sender's encoder
+// had begun is out of step with it: a steady tone then comes out too soft, then ever louder.
+void expectToneHeardFromTheFirstDatagram(const QList<QByteArray>& datagrams, double frequency, int amplitude)
+{
+    hvSpeexDec decoder;
+    const double rms = amplitude / std::sqrt(2.0);
+    for (qsizetype i = 0; i < datagrams.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "chunk " << i);
+        const callmedia::Datagram m = callmedia::Parse(datagrams[i]);
+        ASSERT_TRUE(m.valid);
+        ASSERT_EQ(m.kind, callmedia::kKindSpeex);
+        QByteArray pcm;
+        ASSERT_TRUE(decoder.Decode(m.body, pcm, m.frameSize, m.pcmBytes));
+        if (i == 0)
+            continue;
+        EXPECT_NEAR(tone::Frequency(pcm, 32000), frequency, 15.0);
+        EXPECT_NEAR(tone::Rms(pcm), rms, rms * 0.25);
+    }
+}
+
+// Lets the client's microphone fill and encode at least two buffers, which nobody hears yet.
+void letTheMicrophoneRunUnheard()
+{
+    const int oneBuffer = int(speexTone("XXXX", 1000.0, 8000).size());
+    CallWaveIn.BytesProduced = 0;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CallWaveIn.BytesProduced >= 2 * oneBuffer; }, 5000));
+}
+
 }  // namespace
 
 TEST_F(VoiceTest, TheRecordedToneReachesThePeerAsSpeexVoiceAndThePeersVoiceIsPlayed)
@@ -267,4 +297,50 @@ TEST_F(VoiceTest, ThePeersVersionAndTheCompressionSettingChooseRawOrSpeexVoice)
         testpeer::PumpFor(20);
         RemoteDatagrams();
     }
+}
+
+TEST_F(VoiceTest, APeerWhoAnswersWhileTheMicrophoneRunsHearsAStreamThatBeginsWithHisFirstDatagram)
+{
+    c.sMainSettings.AudioPreprocessEnabled = false;
+    Online(QStringLiteral("ben"));
+    ASSERT_TRUE(c.OpenUdpSocket());
+    c.PrepareCallWindow();
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(CallWaveIn.IsOpen()) << "the microphone records while the call rings";
+    letTheMicrophoneRunUnheard();
+    EXPECT_TRUE(RemoteDatagrams().isEmpty()) << "nothing goes out before the answer";
+
+    CallSignal(1, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    QList<QByteArray> got;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { got += RemoteDatagrams(); return got.size() >= 5; }, 5000));
+    expectToneHeardFromTheFirstDatagram(got.mid(0, 5), 1000.0, 8000);
+}
+
+TEST_F(VoiceTest, APeerReachedOnlyThroughTheRelayHearsAStreamThatBeginsWithTheFirstRelayedDatagram)
+{
+    c.sMainSettings.AudioPreprocessEnabled = false;
+    sServerOptions.VideoRelayMode = 1;
+    Online(QStringLiteral("ben"));
+    ASSERT_TRUE(c.OpenUdpSocket());
+    c.PrepareCallWindow();
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    // The answer names a port nobody listens on: what goes straight to it is lost.
+    CallSignal(1, QStringLiteral("ben"), "KBEN", Address(9));
+    letTheMicrophoneRunUnheard();
+    ASSERT_FALSE(CallPeers[0].relay);
+    rig.Advance(3501);
+    video->tmTurnToTransmittionOverServerTimer();
+    ASSERT_TRUE(CallPeers[0].relay);
+
+    sent.clear();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return SentWith(214, 10).size() >= 5; }, 5000));
+    QList<QByteArray> relayed;
+    for (const QByteArray& request : SentWith(214, 10)) {
+        hvDataGet d;
+        d.SetData(request);
+        d.ReadByte();
+        d.ReadStringA16();
+        relayed.append(d.GetRest());
+    }
+    expectToneHeardFromTheFirstDatagram(relayed.mid(0, 5), 1000.0, 8000);
 }
