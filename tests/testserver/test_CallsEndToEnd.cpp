@@ -245,14 +245,12 @@ TEST_F(CallsEndToEnd, WithTheDirectPathBlockedTheRelayCarriesTheVoiceAfter3500ms
     testpeer::PumpFor(400);
     EXPECT_FALSE(CallPeers[0].relay) << "direct first";
     EXPECT_EQ(ben.wire.Count(74), 0) << "nothing relayed yet";
-    // The client pauses its sound until the relay takes over: a Speex decoder that joins a pure
-    // tone in the middle of its stream drifts away from it, so ben's must hear it from the start.
-    video->btAudioPauseClick();
     rig.Advance(3501);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[0].relay; }));
-    video->btAudioPauseClick();
 
-    // The client's voice now reaches ben through the server, with ben's key in it.
+    // The client's voice now reaches ben through the server, with ben's key in it, as a stream
+    // that begins with the first relayed buffer: ben's decoder, which heard nothing of what went
+    // straight, is in step with it and the tone keeps its level.
     int voice = 0;
     ASSERT_TRUE(testpeer::PumpUntil([&] {
         QByteArray body;

@@ -16,8 +16,9 @@
 //                     partner hung up"), or, unanswered, until the call ended ("not answered");
 //   answer            waits for the ringing call window, presses its accept button, listens
 //                     until enough voice was played and prints each played stretch's frequency
-//                     and level ("heard: <Hz> <rms>" per stretch, then "heard <n>"), then hangs up
-//                     by closing the call window ("hung up");
+//                     and level ("heard: <Hz> <rms>" per stretch, then "heard <n>") and the path
+//                     the call took ("path: relay <0|1>"), then hangs up by closing the call
+//                     window ("hung up");
 //   refuse            waits for the ringing call window and closes it ("refused").
 // Each line the test looks at is printed; a step that does not happen in time is printed
 // ("step failed: ...") and the program ends with 1. The sound devices are the test backend's,
@@ -237,6 +238,7 @@ void answerScript()
                 .arg(tone::Frequency(heard[i], CallSoundOut.SlotSampleRate(slot)), 0, 'f', 1)
                 .arg(tone::Rms(heard[i]), 0, 'f', 1));
     say(QStringLiteral("heard %1").arg(heard.size() - 1));
+    say(QStringLiteral("path: relay %1").arg(CallPeers[size_t(slot)].relay ? 1 : 0));
     CallPeers[size_t(slot)].window->close();
     step("the call is over", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
     if (exitCode == 0)
