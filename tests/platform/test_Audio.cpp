@@ -206,6 +206,47 @@ TEST(DirectSoundOut, OrderHoldsWhenHalfBIsOlder)
     EXPECT_EQ(out.TestPlayed(1), c1 + c2 + c3 + c4 + Filled(8, 5) + Filled(8, 6) + Filled(8, 7));
 }
 
+TEST(DirectSoundOut, LateAndMissedTicksPlayEveryKeptChunkOnceWholeAndScaledOnce)
+{
+    // Each schedule gives how many chunks arrive before each tick of the slot: 0 is a tick that
+    // found nothing new, several are ticks that came late while the chunks piled up. What is
+    // played must be what a queue of two waiting halves gives: the first chunk at once, then per
+    // tick the oldest waiting chunk or a half of silence, chunks that found both halves waiting
+    // dropped, and each kept chunk scaled by the volume exactly once.
+    const std::vector<std::vector<int>> schedules = {
+        {1, 1, 1, 1}, {3, 0, 0, 0, 0}, {4, 1, 0, 2, 0, 0}, {0, 2, 3, 0, 5, 1, 0, 0, 0}, {2, 2, 2, 2, 0, 0, 0},
+    };
+    for (const std::vector<int>& schedule : schedules) {
+        SCOPED_TRACE(testing::PrintToString(schedule));
+        hvDirectSoundOut out(AudioBackend::Test);
+        out.SetVolume(0, 50);
+        QByteArray expected;
+        QList<QByteArray> waiting;
+        bool playing = false;
+        int16_t next = 1000;
+        for (int arrivals : schedule) {
+            for (int i = 0; i < arrivals; ++i, next += 1000) {
+                const QByteArray chunk = Repeated16(next, 16);
+                const QByteArray scaled = Repeated16(int16_t(next / 2), 16);
+                if (!playing) {
+                    playing = true;
+                    expected += scaled;
+                    EXPECT_TRUE(out.QueueChunk(0, chunk, 32000, 16));
+                } else if (waiting.size() < 2) {
+                    waiting.append(scaled);
+                    EXPECT_TRUE(out.QueueChunk(0, chunk, 32000, 16));
+                } else {
+                    EXPECT_FALSE(out.QueueChunk(0, chunk, 32000, 16)) << "both halves wait";
+                }
+            }
+            out.Refill(0);  // before the first chunk there is no slot, and the tick does nothing
+            if (playing)
+                expected += waiting.isEmpty() ? QByteArray(32, 0) : waiting.takeFirst();
+        }
+        EXPECT_EQ(out.TestPlayed(0).toHex(), expected.toHex());
+    }
+}
+
 TEST(DirectSoundOut, AnotherRateOrSizeMakesTheSlotAgain)
 {
     hvDirectSoundOut out(AudioBackend::Test);
