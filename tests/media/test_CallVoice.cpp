@@ -344,3 +344,22 @@ TEST_F(VoiceTest, APeerReachedOnlyThroughTheRelayHearsAStreamThatBeginsWithTheFi
     }
     expectToneHeardFromTheFirstDatagram(relayed.mid(0, 5), 1000.0, 8000);
 }
+
+TEST_F(VoiceTest, ACallerWhoCallsAgainHearsAStreamThatBeginsWithTheFirstDatagramAfterHisNewRequest)
+{
+    c.sMainSettings.AudioPreprocessEnabled = false;
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    video->AcceptCallClick(0);
+    QList<QByteArray> before;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { before += RemoteDatagrams(); return before.size() >= 2; }, 5000));
+
+    // Ben's client started again and calls once more from the same address with a new key: his
+    // decoder is new, and so must be the stream he gets.
+    CallSignal(0, QStringLiteral("ben"), "BEN2", RemoteAddress());
+    QList<QByteArray> after;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { after += RemoteDatagrams(); return after.size() >= 5; }, 5000));
+    for (const QByteArray& d : after)
+        ASSERT_EQ(callmedia::Parse(d).key, QByteArray("BEN2"));
+    expectToneHeardFromTheFirstDatagram(after.mid(0, 5), 1000.0, 8000);
+}
