@@ -41,8 +41,8 @@ struct sVoiceVideoRemoteUsers {
     bool accepted = false;       // media may flow
     bool relay = false;          // media for this peer go through the server
     // Voice went to the peer on the path it takes now. Until it has, the next voice begins a new
-    // encoder stream: a decoder that joins a stream in the middle is never in step with the
-    // encoder, and a steady sound comes out of it ever louder.
+    // encoder stream: a decoder that joins a stream in the middle can stay out of step with the
+    // encoder for good, and a steady sound then comes out of it ever louder.
     bool voiceSent = false;
     uint32_t acceptTick = 0;     // while the relay fallback is pending; 0 otherwise
     QByteArray ownKey;           // the 4 bytes the peer puts into every datagram it sends here

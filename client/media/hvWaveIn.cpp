@@ -120,8 +120,9 @@ bool hvWaveIn::SendCapturedBuffer(const QByteArray& buffer)
         datagram_ = callmedia::BuildPcmVoice(noKey, openedRate_, openedBits_, durationMs, pcm);
     } else {
         // The encoder runs from the moment the microphone opens, also while a call rings; a peer
-        // that begins to listen gets a stream of its own from its first buffer on. Peers that
-        // heard the old stream lose nothing: their decoders follow a new encoder at once.
+        // that begins to listen gets a new stream from his first buffer on. Peers that heard the
+        // old stream follow the new one after its first frame (20 ms of a small step), where a
+        // decoder that joined in the middle would stay out of step for good.
         if (fVideo && fVideo->VoiceStartsForAPeer())
             encoder_.Close();
         QByteArray frames;

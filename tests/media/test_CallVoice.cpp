@@ -29,7 +29,10 @@ QByteArray speexTone(const QByteArray& key, double frequency, int amplitude)
 // the first of them, as a peer's client does, and checks every chunk but the first (the decoder
 // starts from silence) for the tone. A decoder that joined the stream after the sender's encoder
 // had begun is out of step with it: a steady tone then comes out too soft, then ever louder.
-void expectToneHeardFromTheFirstDatagram(const QList<QByteArray>& datagrams, double frequency, int amplitude)
+// Where the sender began a new stream while this decoder went on (newStreamAt), the first Speex
+// frame of that chunk is a short step and is left out.
+void expectToneHeardFromTheFirstDatagram(const QList<QByteArray>& datagrams, double frequency, int amplitude,
+                                         qsizetype newStreamAt = -1)
 {
     hvSpeexDec decoder;
     const double rms = amplitude / std::sqrt(2.0);
@@ -42,6 +45,8 @@ void expectToneHeardFromTheFirstDatagram(const QList<QByteArray>& datagrams, dou
         ASSERT_TRUE(decoder.Decode(m.body, pcm, m.frameSize, m.pcmBytes));
         if (i == 0)
             continue;
+        if (i == newStreamAt)
+            pcm = pcm.mid(2 * kSpeexUwbFrameSize);
         EXPECT_NEAR(tone::Frequency(pcm, 32000), frequency, 15.0);
         EXPECT_NEAR(tone::Rms(pcm), rms, rms * 0.25);
     }
@@ -362,4 +367,38 @@ TEST_F(VoiceTest, ACallerWhoCallsAgainHearsAStreamThatBeginsWithTheFirstDatagram
     for (const QByteArray& d : after)
         ASSERT_EQ(callmedia::Parse(d).key, QByteArray("BEN2"));
     expectToneHeardFromTheFirstDatagram(after.mid(0, 5), 1000.0, 8000);
+}
+
+TEST_F(VoiceTest, APeerWhoListensKeepsTheLevelWhenAnotherPeerBeginsToListen)
+{
+    c.sMainSettings.AudioPreprocessEnabled = false;
+    Online(QStringLiteral("ben"));
+    Online(QStringLiteral("cid"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    video->AcceptCallClick(0);
+    QList<QByteArray> heardByBen;
+    ASSERT_TRUE(testpeer::PumpUntil([&] { heardByBen += RemoteDatagrams(); return heardByBen.size() >= 2; }, 5000));
+
+    // Cid calls as well and is answered: the voice begins a new stream for him, which ben's
+    // decoder, going on from the old one, follows after its first frame.
+    QUdpSocket cid;
+    ASSERT_TRUE(cid.bind(QHostAddress::LocalHost, 0));
+    CallSignal(0, QStringLiteral("cid"), "KCID", Address(cid.localPort()));
+    const int cidSlot = video->FindCallPeerByName(QStringLiteral("cid"));
+    ASSERT_GT(cidSlot, 0);
+    const qsizetype newStreamAt = heardByBen.size();
+    video->AcceptCallClick(cidSlot);
+    QList<QByteArray> heardByCid;
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        heardByBen += RemoteDatagrams();
+        while (cid.hasPendingDatagrams()) {
+            QByteArray d(int(cid.pendingDatagramSize()), '\0');
+            cid.readDatagram(d.data(), d.size());
+            heardByCid.append(d);
+        }
+        return heardByCid.size() >= 4;
+    }, 5000));
+    ASSERT_GT(heardByBen.size(), newStreamAt + 1);
+    expectToneHeardFromTheFirstDatagram(heardByBen, 1000.0, 8000, newStreamAt);
+    expectToneHeardFromTheFirstDatagram(heardByCid.mid(0, 4), 1000.0, 8000);
 }
