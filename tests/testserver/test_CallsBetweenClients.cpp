@@ -66,6 +66,12 @@ void expectAnsweredCallHeard(const CallRun& run, bool relayed)
     EXPECT_TRUE(run.ben.output.contains("ben: hung up")) << run.ben.output.toStdString();
     EXPECT_EQ(e2emedia::LineAfter(run.ben, QStringLiteral("path: ")), relayed ? QStringLiteral("relay 1") : QStringLiteral("relay 0"))
         << run.ben.output.toStdString();
+    if (relayed) {
+        // Ann's voice went nowhere until her client gave up on the direct path, 3.5 s after the
+        // answer reached her, which was after ben answered.
+        const QString firstVoice = e2emedia::LineAfter(run.ben, QStringLiteral("first voice after "));
+        EXPECT_GE(firstVoice.section(QLatin1Char(' '), 0, 0).toInt(), 3500) << run.ben.output.toStdString();
+    }
 
     // Every stretch ben heard (the first, from a decoder starting in silence, is not among them)
     // has the tone's frequency and level: ann's microphone began a new stream for him when he

@@ -16,9 +16,10 @@
 //                     partner hung up"), or, unanswered, until the call ended ("not answered");
 //   answer            waits for the ringing call window, presses its accept button, listens
 //                     until enough voice was played and prints each played stretch's frequency
-//                     and level ("heard: <Hz> <rms>" per stretch, then "heard <n>") and the path
-//                     the call took ("path: relay <0|1>"), then hangs up by closing the call
-//                     window ("hung up");
+//                     and level ("heard: <Hz> <rms>" per stretch, then "heard <n>"), how long
+//                     after the answer the first sound was played ("first voice after <ms> ms")
+//                     and the path the call took ("path: relay <0|1>"), then hangs up by closing
+//                     the call window ("hung up");
 //   refuse            waits for the ringing call window and closes it ("refused").
 // Each line the test looks at is printed; a step that does not happen in time is printed
 // ("step failed: ...") and the program ends with 1. The sound devices are the test backend's,
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -221,14 +223,19 @@ void answerScript()
     if (exitCode != 0)
         return;
     const int slot = partnerSlot();
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
     QTest::mouseClick(CallPeers[size_t(slot)].acceptButton, Qt::LeftButton);
     step("the call is answered", [slot] { return CallPeers[size_t(slot)].accepted; });
     // About a second and a half of voice; the first stretch is left out of the figures (the
     // decoder starts from silence).
     QList<QByteArray> heard;
+    qint64 firstVoiceMs = -1;
     step("the caller's voice is played", [&] {
         const int half = CallSoundOut.SlotHalfBytes(slot);
         heard = half > 0 ? tone::SoundBlocks(CallSoundOut.TestPlayed(slot), half) : QList<QByteArray>();
+        if (firstVoiceMs < 0 && !heard.isEmpty())
+            firstVoiceMs = sinceAnswer.elapsed();
         return heard.size() >= 10;
     });
     if (exitCode != 0)
@@ -238,6 +245,7 @@ void answerScript()
                 .arg(tone::Frequency(heard[i], CallSoundOut.SlotSampleRate(slot)), 0, 'f', 1)
                 .arg(tone::Rms(heard[i]), 0, 'f', 1));
     say(QStringLiteral("heard %1").arg(heard.size() - 1));
+    say(QStringLiteral("first voice after %1 ms").arg(firstVoiceMs));
     say(QStringLiteral("path: relay %1").arg(CallPeers[size_t(slot)].relay ? 1 : 0));
     CallPeers[size_t(slot)].window->close();
     step("the call is over", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
