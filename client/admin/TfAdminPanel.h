@@ -33,6 +33,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class RichView;
 class RVStyle;
+class TFindDialog;
 class hvDataGet;
 struct sAdminRightsView;
 class RestrictionListModel;
@@ -289,11 +290,19 @@ public:
     void ShowServerLogLine(const QString& text);
     void ClearServerLogView();
 
+    // Opens the find dialog over the log, its captions in the current language.
+    void miServerLogFindClick();
+    // Searches the log for the dialog's text from the selection on, in the dialog's direction and
+    // letter case; the view selects and shows the hit. False when there is none (nothing changes).
+    bool fdServerLogFind();
+    void fdServerLogClose();
+
     bool LogTreeLoading = false;
     QTreeWidget* VSTServerLogStructure = nullptr;
     QSplitter* spServerLogs = nullptr;
     RichView* rvServerLog = nullptr;
     std::unique_ptr<RVStyle> styleServerLog;
+    TFindDialog* fdServerLog = nullptr;
 
     // ---- pages built by the accounts, activation, board-section and forcing code ----
     void BuildAccountsPage();
