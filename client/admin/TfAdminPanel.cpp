@@ -198,6 +198,7 @@ void TfAdminPanel::FormCreate()
     }
     LoadAccountIcons();
     LoadForceButtonImages();
+    LoadPlayButtonImage();
 }
 
 void TfAdminPanel::FormActivate()

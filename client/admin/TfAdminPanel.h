@@ -500,6 +500,8 @@ public:
     // Puts the pictures of the graphic pack on the add, delete, edit, up and down buttons of both
     // pages; without the packs (a form made before them) the buttons stay as they are.
     void LoadForceButtonImages();
+    // Puts the play picture of the same pack on the activation page's sound-test button.
+    void LoadPlayButtonImage();
     void CheckForceChannelsChanges();
     void UpdateForceChannelsControls();
     void FillForceChannelsUsers(const QString& name);
