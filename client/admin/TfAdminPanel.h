@@ -439,6 +439,9 @@ public:
     bool ForumSectionChanging = false;
     bool ForumControlsLoading = false;
     QListWidget* ForumDeleteTarget = nullptr;
+    // A press of any mouse button on one of the page's four lists, or a key pressed in it, makes
+    // it the list the delete menu and the Delete key act on.
+    void NoteForumDeleteTarget(QObject* watched);
     QListWidget* lbForumSections = nullptr;
     QPushButton* btForumSectionAdd = nullptr;
     QPushButton* btForumSectionDelete = nullptr;
