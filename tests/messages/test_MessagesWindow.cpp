@@ -14,6 +14,7 @@
 #include "client/shell/DesktopOpen.h"
 #include "richview/RVGraphic.h"
 #include "richview/RichView.h"
+#include "tests/support/ChooserAnswers.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -261,11 +262,21 @@ TEST_F(MessagesWindow, SaveAsKeepsTheExtension) {
     const QByteArray id = CachedFile(content);
     Add("ann", Packed({"x"}), msgtest::Attachments({{id, "report.pdf", 3}}));
     const QString folder = data.path() + "/";
-    fMessages->miSaveFileAsClick(0, folder + "copy");
-    fMessages->miSaveFileAsClick(0, folder + "copy.PDF");
-    EXPECT_TRUE(QFileInfo::exists(folder + "copy.pdf"));
-    EXPECT_TRUE(QFileInfo::exists(folder + "copy.PDF"));
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    auto contentOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ChooserAnswers chooser({folder + "copy", folder + "copy.PDF"});
+    fMessages->miSaveFileAsClick(0);
+    fMessages->miSaveFileAsClick(0);
+    EXPECT_EQ(contentOf(folder + "copy.pdf"), content);
+    EXPECT_EQ(contentOf(folder + "copy.PDF"), content);
     EXPECT_FALSE(QFileInfo::exists(folder + "copy.PDF.pdf"));
+    // A cancelled dialog writes nothing.
+    fMessages->miSaveFileAsClick(0);
+    EXPECT_EQ(chooser.asked, QList<ChooserKind>(3, ChooserKind::SaveFile));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), before.size() + 2);
 }
 
 TEST_F(MessagesWindow, ALanguageChangeNamesNoSenderWhileTheListIsEmpty) {
