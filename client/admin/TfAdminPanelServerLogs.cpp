@@ -91,8 +91,6 @@ void TfAdminPanel::miServerLogFindClick()
     if (!fdServerLog) {
         fdServerLog = new TFindDialog(this);
         fdServerLog->setObjectName(QStringLiteral("fdServerLog"));
-        // A window of its own beside the panel, not a child drawn inside it.
-        fdServerLog->setWindowFlag(Qt::Dialog);
         fdServerLog->OnFind = [this] { fdServerLogFind(); };
         fdServerLog->OnClose = [this] { fdServerLogClose(); };
     }

@@ -30,6 +30,11 @@
 //    A dialog that stays open on a refused file (ChooseFittingFileToOpen: the composer's and the
 //    board editor's attach buttons) asks the seam again after each refusal; tests answer such a
 //    sequence with ChooserAnswers (tests/support/), which cancels once its answers run out.
+//    Not on the seam yet, their dialogs shown directly (tests drive the real dialog or none): the
+//    chat's file save and send and its picture save (client/chat/LinkFollowing.cpp,
+//    ChatFileStore.cpp, ChatViewCommands.cpp), the ignore list's sound file
+//    (client/contacts/TfIgnore.cpp), the profile photo (client/accounts/TfSetupProfiles.cpp) and
+//    the transfer window's file and folder choosers (client/transfer/).
 //  - Opening a document, playing a sound: desktopopen::SetHook and soundplayback::SetHook
 //    (client/shell/).
 // Facts of the desktop a test cannot set:
