@@ -4,7 +4,7 @@
 #include "bench/BenchMain.h"
 #include "historyviewer/TfLogViewerMain.h"
 #include "historyviewer/LogFiles.h"
-#include "historyviewer/TFindDialog.h"
+#include "richview/TFindDialog.h"
 #include "client/chat/files/HistoryLogRecord.h"
 #include "client/chat/files/VclTime.h"
 #include "platform/IniFile.h"

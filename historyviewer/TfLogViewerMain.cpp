@@ -3,7 +3,7 @@
 
 #include "historyviewer/DropDownComboBox.h"
 #include "historyviewer/LogFiles.h"
-#include "historyviewer/TFindDialog.h"
+#include "richview/TFindDialog.h"
 #include "historyviewer/TfColors.h"
 #include "historyviewer/TCutLogThread.h"
 #include "historyviewer/TfDeleteLog.h"

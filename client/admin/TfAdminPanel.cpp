@@ -152,6 +152,8 @@ bool TfAdminPanel::eventFilter(QObject* watched, QEvent* e)
                 pages->setTabText(i, page->windowTitle());
         }
     }
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
+        NoteForumDeleteTarget(watched);
     if (e->type() == QEvent::MouseButtonPress) {
         for (QAbstractItemView* list : std::as_const(EmptySpaceClearingLists)) {
             if (watched != list->viewport())
@@ -198,6 +200,7 @@ void TfAdminPanel::FormCreate()
     }
     LoadAccountIcons();
     LoadForceButtonImages();
+    LoadPlayButtonImage();
 }
 
 void TfAdminPanel::FormActivate()

@@ -33,6 +33,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class RichView;
 class RVStyle;
+class TFindDialog;
 class hvDataGet;
 struct sAdminRightsView;
 class RestrictionListModel;
@@ -289,11 +290,19 @@ public:
     void ShowServerLogLine(const QString& text);
     void ClearServerLogView();
 
+    // Opens the find dialog over the log, its captions in the current language.
+    void miServerLogFindClick();
+    // Searches the log for the dialog's text from the selection on, in the dialog's direction and
+    // letter case; the view selects and shows the hit. False when there is none (nothing changes).
+    bool fdServerLogFind();
+    void fdServerLogClose();
+
     bool LogTreeLoading = false;
     QTreeWidget* VSTServerLogStructure = nullptr;
     QSplitter* spServerLogs = nullptr;
     RichView* rvServerLog = nullptr;
     std::unique_ptr<RVStyle> styleServerLog;
+    TFindDialog* fdServerLog = nullptr;
 
     // ---- pages built by the accounts, activation, board-section and forcing code ----
     void BuildAccountsPage();
@@ -430,6 +439,9 @@ public:
     bool ForumSectionChanging = false;
     bool ForumControlsLoading = false;
     QListWidget* ForumDeleteTarget = nullptr;
+    // A press of any mouse button on one of the page's four lists, or a key pressed in it, makes
+    // it the list the delete menu and the Delete key act on.
+    void NoteForumDeleteTarget(QObject* watched);
     QListWidget* lbForumSections = nullptr;
     QPushButton* btForumSectionAdd = nullptr;
     QPushButton* btForumSectionDelete = nullptr;
@@ -491,6 +503,8 @@ public:
     // Puts the pictures of the graphic pack on the add, delete, edit, up and down buttons of both
     // pages; without the packs (a form made before them) the buttons stay as they are.
     void LoadForceButtonImages();
+    // Puts the play picture of the same pack on the activation page's sound-test button.
+    void LoadPlayButtonImage();
     void CheckForceChannelsChanges();
     void UpdateForceChannelsControls();
     void FillForceChannelsUsers(const QString& name);

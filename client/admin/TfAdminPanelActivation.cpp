@@ -10,10 +10,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +35,7 @@
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguagePart.h"
+#include "client/shell/hvGraphics.h"
 
 namespace {
 
@@ -210,7 +213,6 @@ void TfAdminPanel::BuildActivationPage()
     cbActivationRequestSound->setObjectName(QStringLiteral("cbActivationRequestSound"));
     signalsLayout->addWidget(cbActivationRequestSound);
     btPlaySoundActivationRequest = ActivationButton(signals_, signalsLayout, "btPlaySoundActivationRequest");
-    btPlaySoundActivationRequest->setText(QStringLiteral("\u25B6"));
     signalsLayout->addStretch();
     options->addWidget(signals_);
     auto* applyRow = new QHBoxLayout();
@@ -570,4 +572,19 @@ void TfAdminPanel::btActivationExceptionRemoveClick()
 {
     delete lbActivationExceptions->currentItem();
     UpdateActivationSettingsState();
+}
+
+void TfAdminPanel::LoadPlayButtonImage()
+{
+    if (MainGraphics.ProgramFolder.isEmpty())
+        return;
+    const QString pack = QStringLiteral("ListButtons");
+    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const int side = int(16 * scale);
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(MainGraphics.GetIcon(pack, QStringLiteral("Play"))), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(MainGraphics.GetIcon(pack, QStringLiteral("Play_disabled"))), QIcon::Disabled);
+    btPlaySoundActivationRequest->setIcon(icon);
+    btPlaySoundActivationRequest->setIconSize(QSize(side, side));
+    btPlaySoundActivationRequest->setText(QString());
 }

@@ -151,6 +151,8 @@ void TfAdminPanel::BuildForumPage()
     }
     // The delete menu acts on the list it was opened on.
     for (QListWidget* list : {lbForumSections, ForumAccessLists[0], ForumAccessLists[1], ForumAccessLists[2]}) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QListWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
             ForumDeleteTarget = list;
@@ -183,6 +185,16 @@ void TfAdminPanel::BuildForumPage()
             ForumAccessDeleteClick(ForumDeleteTarget);
     });
     UpdateForumControls();
+}
+
+void TfAdminPanel::NoteForumDeleteTarget(QObject* watched)
+{
+    for (QListWidget* list : {lbForumSections, ForumAccessLists[0], ForumAccessLists[1], ForumAccessLists[2]}) {
+        if (list && (watched == list || watched == list->viewport())) {
+            ForumDeleteTarget = list;
+            return;
+        }
+    }
 }
 
 void TfAdminPanel::LoadForumSections(hvDataGet& data)

@@ -4,14 +4,16 @@
 #include "client/admin/AdminReplies.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QStringDecoder>
 #include <QTreeWidget>
 
-#include "client/foundation/dialogs/TfInputBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -20,6 +22,7 @@
 #include "client/language/LanguagePart.h"
 #include "platform/TickCount.h"
 #include "richview/RichView.h"
+#include "richview/TFindDialog.h"
 
 namespace {
 constexpr int kPathRole = Qt::UserRole;
@@ -67,12 +70,7 @@ void TfAdminPanel::BuildServerLogsPage()
     find->setShortcut(QKeySequence::Find);
     find->setShortcutContext(Qt::WidgetShortcut);
     rvServerLog->addAction(find);
-    connect(find, &QAction::triggered, this, [this] {
-        // Searches downwards from the selection; the view selects and shows the hit.
-        QString text;
-        if (fInputBox && fInputBox->Execute(LangString(QStringLiteral("Buttons"), 62), text, this, QString(), false) && !text.isEmpty())
-            rvServerLog->SearchText(text, true, false);
-    });
+    connect(find, &QAction::triggered, this, &TfAdminPanel::miServerLogFindClick);
     rvServerLog->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* selectAll = new QAction(rvServerLog);
     selectAll->setObjectName(QStringLiteral("miServerLogSelectAll"));
@@ -86,6 +84,47 @@ void TfAdminPanel::BuildServerLogsPage()
 
     connect(VSTServerLogStructure, &QTreeWidget::currentItemChanged, this,
             &TfAdminPanel::VSTServerLogStructureChange);
+}
+
+void TfAdminPanel::miServerLogFindClick()
+{
+    if (!fdServerLog) {
+        fdServerLog = new TFindDialog(this);
+        fdServerLog->setObjectName(QStringLiteral("fdServerLog"));
+        fdServerLog->OnFind = [this] { fdServerLogFind(); };
+        fdServerLog->OnClose = [this] { fdServerLogClose(); };
+    }
+    // The captions follow the language chosen since the dialog was made.
+    QString title = LangString(QStringLiteral("Buttons"), 62);
+    while (title.endsWith(QLatin1Char('.')) || title.endsWith(QChar(0x2026)))
+        title.chop(1);
+    fdServerLog->setWindowTitle(title.trimmed());
+    fdServerLog->btFindNext->setText(LangString(QStringLiteral("Buttons"), 68));
+    fdServerLog->cbMatchCase->setText(LangString(QStringLiteral("Buttons"), 69));
+    fdServerLog->rbUp->setText(LangString(QStringLiteral("Buttons"), 70));
+    fdServerLog->rbDown->setText(LangString(QStringLiteral("Buttons"), 71));
+    fdServerLog->show();
+    fdServerLog->raise();
+    fdServerLog->activateWindow();
+    fdServerLog->edFindText->setFocus();
+}
+
+bool TfAdminPanel::fdServerLogFind()
+{
+    if (!fdServerLog)
+        return false;
+    const QString text = fdServerLog->FindText();
+    if (text.isEmpty())
+        return false;
+    return rvServerLog->SearchText(text, fdServerLog->SearchDown(), fdServerLog->MatchCase());
+}
+
+void TfAdminPanel::fdServerLogClose()
+{
+    if (!isVisible())
+        return;
+    activateWindow();
+    rvServerLog->setFocus();
 }
 
 void TfAdminPanel::tsServerLogsShow()

@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QScreen>
@@ -21,6 +20,7 @@
 #include "client/chat/files/FileCache.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -216,16 +216,19 @@ void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QS
     }
     const qint64 limitKB = privateChat ? sServerOptions.PrivateFileMaxKB : sServerOptions.ChannelFileMaxKB;
     QString path = file;
-    while (path.isEmpty()) {
-        path = QFileDialog::getOpenFileName(&c, textOf(c, "FileTransfer", 57), chooserfolder::StartFolder());
-        chooserfolder::RememberFile(path);
+    if (path.isEmpty()) {
+        // The dialog stays open for a file above the window's limit.
+        path = ChooseFittingFileToOpen(&c, textOf(c, "FileTransfer", 57), chooserfolder::StartFolder(), QString(),
+                                       [&](const QString& chosen) {
+                                           chooserfolder::RememberFile(chosen);
+                                           if (qint64(QFileInfo(chosen).size()) <= limitKB * 1024)
+                                               return true;
+                                           info(ReplaceFirst(textOf(c, "Messages", 18), QStringLiteral("%NUM%"),
+                                                             QString::number(limitKB)));
+                                           return false;
+                                       });
         if (path.isEmpty())
             return;
-        // The dialog stays open for a file above the window's limit.
-        if (qint64(QFileInfo(path).size()) > limitKB * 1024) {
-            info(ReplaceFirst(textOf(c, "Messages", 18), QStringLiteral("%NUM%"), QString::number(limitKB)));
-            path.clear();
-        }
     }
     const QFileInfo fileInfo(path);
     const qint64 size = fileInfo.size();

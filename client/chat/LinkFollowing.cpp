@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -19,6 +18,7 @@
 #include "client/chat/ChatFileStore.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -273,7 +273,7 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
         const QString filter = extension.isEmpty()
             ? QString()
             : QStringLiteral("*.%1;;All (*)").arg(extension);
-        target = QFileDialog::getSaveFileName(&c, QString(), chooserfolder::StartPath(SafeReceivedFileName(record.Name)), filter);
+        target = ChooseFileToSave(&c, QString(), chooserfolder::StartPath(SafeReceivedFileName(record.Name)), filter);
         chooserfolder::RememberFile(target);
         if (target.isEmpty())
             return;

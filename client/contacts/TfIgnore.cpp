@@ -1,4 +1,5 @@
 #include "client/contacts/TfIgnore.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/TextRoom.h"
 #include "client/foundation/text/ChooserFolder.h"
 
@@ -9,7 +10,6 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -90,7 +90,7 @@ TfIgnore::TfIgnore(QWidget* parent) : QDialog(parent)
         connect(btOpenSound[i], &QToolButton::clicked, this, [this, i] {
             if (lIgnore->selectedItems().isEmpty())
                 return;
-            const QString file = QFileDialog::getOpenFileName(
+            const QString file = ChooseFileToOpen(
                 this, LangString(QStringLiteral("Ignore"), 27), chooserfolder::StartFolder(),
                 QStringLiteral("All sounds (*.wav *.mp3);;WAVE sound (*.wav);;MP3 sound (*.mp3)"));
             chooserfolder::RememberFile(file);

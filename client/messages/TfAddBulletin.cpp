@@ -3,6 +3,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvComposer.h"
 #include "client/chat/hvPopupMenuInputText.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -22,7 +23,6 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -473,18 +473,13 @@ bool TfAddBulletin::AddPictureFile(const QString& path)
     return true;
 }
 
-void TfAddBulletin::btAddPictureClick(const QString& chosen)
+void TfAddBulletin::btAddPictureClick()
 {
-    QString path = chosen;
-    if (path.isEmpty()) {
-        path = QFileDialog::getOpenFileName(
-            this, QString(), QString(),
-            QStringLiteral("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
-                           "Bitmap (*.bmp);;PNG Image (*.png)"));
-        if (path.isEmpty())
-            return;
-    }
-    if (!QFileInfo(path).isFile())
+    const QString path = ChooseFileToOpen(
+        this, QString(), QString(),
+        QStringLiteral("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
+                       "Bitmap (*.bmp);;PNG Image (*.png)"));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     AddPictureFile(path);
 }
@@ -582,23 +577,13 @@ bool TfAddBulletin::AddFile(const QString& path)
     return true;
 }
 
-void TfAddBulletin::btAddFileClick(const QString& chosen)
+void TfAddBulletin::btAddFileClick()
 {
-    QString path = chosen;
-    if (path.isEmpty()) {
-        QFileDialog dialog(this);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        // The dialog stays open on a file that is empty or over the limit.
-        while (dialog.exec() == QDialog::Accepted) {
-            const QStringList files = dialog.selectedFiles();
-            if (!files.isEmpty() && CheckChosenFileSize(files.first())) {
-                path = files.first();
-                break;
-            }
-        }
-        if (path.isEmpty())
-            return;
-    }
+    // The dialog stays open on a file that is empty or over the limit.
+    const QString path = ChooseFittingFileToOpen(this, QString(), QString(), QString(),
+                                                 [this](const QString& chosen) { return CheckChosenFileSize(chosen); });
+    if (path.isEmpty())
+        return;
     AddFile(path);
 }
 

@@ -54,9 +54,10 @@ public:
     void cbIncludeVotingClick();
     void eTitleChange();
     void rvTextChange();
-    // A chosen path (tests, or a dialog already answered) skips the dialog.
-    void btAddPictureClick(const QString& chosen = QString());
-    void btAddFileClick(const QString& chosen = QString());
+    // A picture-open dialog, then the chosen picture added.
+    void btAddPictureClick();
+    // An open dialog that stays open while the chosen file does not fit, then the file added.
+    void btAddFileClick();
     void PictureDeleteClick(int index);
     void FileDeleteClick(int index);
     // Whether the file dialog may close on this file (not empty, within the post's limit).

@@ -4,6 +4,7 @@
 #include "client/chat/files/hvUserGroups.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -26,7 +27,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -426,18 +426,15 @@ void TfForum::HoldPicture(const std::shared_ptr<RVGraphic>& graphic, const QByte
         PictureHolderKind = QStringLiteral("gif");
 }
 
-void TfForum::miSavePictureAsClick(const QString& chosenPath)
+void TfForum::miSavePictureAsClick()
 {
     if (!PictureHolder || PictureHolderKind.isEmpty())
         return;
     const QString ext = PictureHolderKind;
-    QString path = chosenPath;
-    if (path.isEmpty()) {
-        const QString filter = ext == QLatin1String("jpg")   ? QStringLiteral("JPEG Image (*.jpg)")
-                               : ext == QLatin1String("bmp") ? QStringLiteral("BMP Image (*.bmp)")
-                                                             : QStringLiteral("GIF Image (*.gif)");
-        path = QFileDialog::getSaveFileName(fChatClient, QString(), QString(), filter);
-    }
+    const QString filter = ext == QLatin1String("jpg")   ? QStringLiteral("JPEG Image (*.jpg)")
+                           : ext == QLatin1String("bmp") ? QStringLiteral("BMP Image (*.bmp)")
+                                                         : QStringLiteral("GIF Image (*.gif)");
+    QString path = ChooseFileToSave(fChatClient, QString(), QString(), filter);
     if (path.isEmpty())
         return;
     if (GetNormalisedExtension(path) != ext)

@@ -152,8 +152,7 @@ public:
     void miCopyLinkClick();
     void miCopyClick();
     void miCopyPictureClick();
-    // chosenPath stands for the save dialog's answer when not empty.
-    void miSavePictureAsClick(const QString& chosenPath = QString());
+    void miSavePictureAsClick();
     // The right-clicked picture, kept for the picture menu.
     void HoldPicture(const std::shared_ptr<RVGraphic>& graphic, const QByteArray& tag);
     // The file kind of the held picture ("jpg", "bmp", "gif"), empty when it cannot be saved.
@@ -172,8 +171,9 @@ public:
     void TogglePicture(const QByteArray& tag);
     // The table cell item of the left click being handled, if any.
     hvBoardPostView::sPlace ClickedCellItem;
-    // The attachment actions; chosenPath stands for the save dialog's answer when not empty.
-    void AttachmentAction(int kind, const QByteArray& key, const QString& chosenPath = QString());
+    // The attachment actions of the link kinds tagDownload, tagDownloadAndOpen, tagSaveAs and
+    // tagShowInFolder on the server file of `key`.
+    void AttachmentAction(int kind, const QByteArray& key);
 
     // ---- the post view (TfForumPost.cpp) ----
     // Draws the post from StoredPostReply, its poll as results or as the voting form.

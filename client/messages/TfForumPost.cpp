@@ -5,6 +5,7 @@
 #include "client/chat/LinkFollowing.h"
 #include "client/chat/files/FileCache.h"
 #include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
@@ -23,7 +24,6 @@
 #include "richview/RichView.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -197,7 +197,7 @@ void TfForum::TogglePicture(const QByteArray& tag)
     rvForumWindow->Format();
 }
 
-void TfForum::AttachmentAction(int kind, const QByteArray& key, const QString& chosenPath)
+void TfForum::AttachmentAction(int kind, const QByteArray& key)
 {
     if (!fChatClient)
         return;
@@ -247,12 +247,9 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key, const QString& c
             return;
         const QString fileName = SafeReceivedFileName(record.Name);
         const QString ext = QFileInfo(fileName).suffix();
-        QString path = chosenPath;
-        if (path.isEmpty()) {
-            const QString filter = ext.isEmpty() ? QStringLiteral("All (*)")
-                                                 : QStringLiteral("All (*);;*.%1 (*.%1)").arg(ext);
-            path = QFileDialog::getSaveFileName(fChatClient, QString(), fileName, filter);
-        }
+        const QString filter =
+            ext.isEmpty() ? QStringLiteral("All (*)") : QStringLiteral("All (*);;*.%1 (*.%1)").arg(ext);
+        QString path = ChooseFileToSave(fChatClient, QString(), fileName, filter);
         if (path.isEmpty())
             return;
         if (!ext.isEmpty() && QFileInfo(path).suffix().compare(ext, Qt::CaseInsensitive) != 0)

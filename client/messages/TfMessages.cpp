@@ -10,6 +10,7 @@
 #include "client/chat/hvComposer.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureDecoding.h"
@@ -42,7 +43,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QFrame>
@@ -212,7 +212,7 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     connect(item(pmMesPicture, "nSavePictureAs"), &QAction::triggered, this, [this] {
         if (!shownPicture)
             return;
-        QString path = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("JPEG Image (*.jpg)"));
+        QString path = ChooseFileToSave(this, QString(), QString(), QStringLiteral("JPEG Image (*.jpg)"));
         if (path.isEmpty())
             return;
         if (GetNormalisedExtension(path) != QLatin1String("jpg"))

@@ -57,7 +57,7 @@ public:
     // The attachment menu's four commands on attachment `index` of the shown message.
     void miDownloadFileClick(int index);
     void miExecuteFileClick(int index);
-    void miSaveFileAsClick(int index, const QString& chosenPath = QString());
+    void miSaveFileAsClick(int index);
     void miShowFileInFolderClick(int index);
 
     // Buttons and menus.

@@ -5,6 +5,7 @@
 #include "client/chat/LinkFollowing.h"
 #include "client/chat/files/FileCache.h"
 #include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -17,7 +18,6 @@
 
 #include <QCursor>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -215,7 +215,7 @@ void TfMessages::miExecuteFileClick(int index)
     desktopopen::Open(SafeDesktopTarget(path));
 }
 
-void TfMessages::miSaveFileAsClick(int index, const QString& chosenPath)
+void TfMessages::miSaveFileAsClick(int index)
 {
     const int current = ReceivedMessages.Current;
     if (!fChatClient || current < 0 || current >= ReceivedMessages.Count || index < 0
@@ -225,12 +225,8 @@ void TfMessages::miSaveFileAsClick(int index, const QString& chosenPath)
         return;
     const QString fileName = SafeReceivedFileName(ReceivedMessages.At(current).Files[size_t(index)].Name);
     const QString ext = QFileInfo(fileName).suffix();
-    QString path = chosenPath;
-    if (path.isEmpty()) {
-        const QString filter = ext.isEmpty() ? QStringLiteral("All (*)")
-                                             : QStringLiteral("All (*);;*.%1 (*.%1)").arg(ext);
-        path = QFileDialog::getSaveFileName(this, QString(), fileName, filter);
-    }
+    const QString filter = ext.isEmpty() ? QStringLiteral("All (*)") : QStringLiteral("All (*);;*.%1 (*.%1)").arg(ext);
+    QString path = ChooseFileToSave(this, QString(), fileName, filter);
     if (path.isEmpty())
         return;
     if (!ext.isEmpty() && QFileInfo(path).suffix().compare(ext, Qt::CaseInsensitive) != 0)

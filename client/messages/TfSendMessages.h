@@ -88,8 +88,9 @@ public:
 
     // ---- sending and attachments ----
     void btSendClick();
-    // The attach button; a chosen path (tests, or a dialog already answered) skips the dialog.
-    void imAttachFileNormalClick(const QString& chosen = QString());
+    // The attach button: the checks, then an open dialog that stays open while the chosen file does
+    // not fit, then the file attached.
+    void imAttachFileNormalClick();
     // Files dropped on the editor.
     void DropFiles(const QStringList& paths);
     bool AddAttachment(const QString& path);

@@ -11,6 +11,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -33,7 +34,6 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QHBoxLayout>
@@ -278,7 +278,7 @@ bool TfSendMessages::CheckChosenFileSize(const QString& path)
     return true;
 }
 
-void TfSendMessages::imAttachFileNormalClick(const QString& chosen)
+void TfSendMessages::imAttachFileNormalClick()
 {
     if (!fChatClient)
         return;
@@ -306,20 +306,13 @@ void TfSendMessages::imAttachFileNormalClick(const QString& chosen)
         composerInfo(composerLang("Messages", 22).replace(QStringLiteral("%NUM%"), QString::number(attachRecipientsMax())));
         return;
     }
-    QString path = chosen;
-    if (path.isEmpty()) {
-        // The dialog stays open while the chosen file does not fit.
-        for (;;) {
-            path = QFileDialog::getOpenFileName(this, composerLang("FileTransfer", 57), chooserfolder::StartFolder());
-            if (path.isEmpty())
-                return;
-            chooserfolder::RememberFile(path);
-            if (CheckChosenFileSize(path))
-                break;
-        }
-    } else if (!CheckChosenFileSize(path)) {
+    const QString path = ChooseFittingFileToOpen(this, composerLang("FileTransfer", 57), chooserfolder::StartFolder(),
+                                                 QString(), [this](const QString& chosen) {
+                                                     chooserfolder::RememberFile(chosen);
+                                                     return CheckChosenFileSize(chosen);
+                                                 });
+    if (path.isEmpty())
         return;
-    }
     AddAttachment(path);
 }
 

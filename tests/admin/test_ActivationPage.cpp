@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "client/language/LanguageBindings.h"
+#include "client/shell/hvGraphics.h"
 #include "tests/admin/AdminListBytes.h"
 
 namespace {
@@ -325,4 +327,34 @@ TEST_F(ActivationPageTest, TypedMessageIsSentAndTheHintIsNeverSent)
     sent.clear();
     QTest::mouseClick(p->btAuthorisationTypeApply, Qt::LeftButton);
     EXPECT_EQ(Take(220), std::vector<QByteArray>{Hex("0a 01 02 6f00 6b00 00")});
+}
+
+TEST_F(ActivationPageTest, SoundTestButtonShowsThePlayPictureAndNoText)
+{
+    // The start-up loads the graphic packs before it makes the forms; so does this test.
+    MainGraphics.LoadGraphicPacks(testenv::programFolder());
+    delete fAdminPanel;
+    fAdminPanel = new TfAdminPanel();
+    ApplyLanguageBindings(fAdminPanel, "TfAdminPanel");
+    QPushButton* play = fAdminPanel->btPlaySoundActivationRequest;
+    const QString pack = QStringLiteral("ListButtons");
+    EXPECT_TRUE(play->text().isEmpty());
+    EXPECT_FALSE(play->icon().isNull());
+    EXPECT_EQ(play->iconSize(), QSize(16, 16));
+    EXPECT_EQ(play->toolTip(), LangString("Ignore", 28));
+    const QImage shown = play->icon().pixmap(16, 16, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage greyed = play->icon().pixmap(16, 16, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = MainGraphics.GetIcon(pack, QStringLiteral("Play")).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(picture.size(), QSize(16, 16));
+    EXPECT_EQ(shown, picture);
+    EXPECT_EQ(greyed, MainGraphics.GetIcon(pack, QStringLiteral("Play_disabled")).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_NE(shown, greyed);
+    // A drawn picture, not an empty square.
+    int painted = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            painted += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(painted, 16);
+    MainGraphics.Cleanup();
+    MainGraphics.ProgramFolder.clear();
 }

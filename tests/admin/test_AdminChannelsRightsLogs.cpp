@@ -1,11 +1,13 @@
 #include "tests/admin/AdminPanelFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -13,6 +15,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/TZlib.h"
 #include "richview/RichView.h"
+#include "richview/TFindDialog.h"
 
 namespace {
 void AddJoined(const QString& name, int flags = 0, int pictures = 0, const QString& greeting = QString())
@@ -418,4 +421,72 @@ TEST_F(AdminPanelTest, ProgressIsShownAtMostOncePerSecond)
     ASSERT_EQ(fAdminPanel->rvServerLog->ItemCount(), 1);
     EXPECT_EQ(fAdminPanel->rvServerLog->GetItemText(0), QStringLiteral("75%"));
     EXPECT_TRUE(ServerLogInterrupt);
+}
+
+TEST_F(AdminPanelTest, FindInTheLogSelectsEachHitInTurnAndLeavesTheSelectionWhenNoneIsLeft)
+{
+    ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+    Rights(0x0200);
+    Open(0);
+    const QByteArray text = QByteArray("\xFF\xFE", 2) + StringWToBin("alpha one\r\nbeta Alpha\r\ngamma alpha");
+    Dispatch(90, LogPiece(0, text.size(), 0, text));
+    RichView* view = fAdminPanel->rvServerLog;
+    ASSERT_EQ(view->ItemCount(), 3);
+
+    // Ctrl+F on the view opens the find dialog, not an input box.
+    view->setFocus();
+    QAction* find = view->findChild<QAction*>(QStringLiteral("miServerLogFind"));
+    ASSERT_NE(find, nullptr);
+    find->trigger();
+    TFindDialog* dialog = fAdminPanel->findChild<TFindDialog*>(QStringLiteral("fdServerLog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(fInputBox->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Find"));
+    EXPECT_EQ(dialog->btFindNext->text(), QStringLiteral("Find next"));
+    EXPECT_EQ(dialog->cbMatchCase->text(), QStringLiteral("Match case"));
+    EXPECT_TRUE(dialog->rbDown->isChecked());
+    EXPECT_FALSE(dialog->cbMatchCase->isChecked());
+    EXPECT_FALSE(dialog->btFindNext->isEnabled());  // nothing to find yet
+
+    struct Selection {
+        int startItem, startOffset, endItem, endOffset;
+        bool operator==(const Selection&) const = default;
+    };
+    auto selection = [view] {
+        Selection s{};
+        view->GetSelectionBounds(s.startItem, s.startOffset, s.endItem, s.endOffset);
+        return s;
+    };
+    QTest::keyClicks(dialog->edFindText, QStringLiteral("alpha"));
+    ASSERT_TRUE(dialog->btFindNext->isEnabled());
+    struct Step {
+        const char* what;
+        bool matchCase, down;
+        Selection expected;
+    };
+    const Step steps[] = {
+        {"first hit, any case", false, true, {0, 0, 0, 5}},
+        {"next hit in another case", false, true, {1, 5, 1, 10}},
+        {"match case finds the lower-case hit of the last line", true, true, {2, 6, 2, 11}},
+        {"none left below: the selection stays", true, true, {2, 6, 2, 11}},
+        {"upwards with match case passes over Alpha", true, false, {0, 0, 0, 5}},
+        {"none left above: the selection stays", true, false, {0, 0, 0, 5}},
+        {"upwards in any case: nothing above the first line", false, false, {0, 0, 0, 5}},
+    };
+    for (const Step& s : steps) {
+        dialog->cbMatchCase->setChecked(s.matchCase);
+        (s.down ? dialog->rbDown : dialog->rbUp)->setChecked(true);
+        QTest::mouseClick(dialog->btFindNext, Qt::LeftButton);
+        EXPECT_EQ(selection(), s.expected) << s.what;
+    }
+    EXPECT_FALSE(fAdminPanel->fdServerLogFind());
+    EXPECT_EQ(view->GetSelectedText(), QStringLiteral("alpha"));
+    dialog->cbMatchCase->setChecked(false);
+    dialog->rbDown->setChecked(true);
+    EXPECT_TRUE(fAdminPanel->fdServerLogFind());
+    EXPECT_EQ(selection(), (Selection{1, 5, 1, 10}));
+    EXPECT_EQ(view->GetSelectedText(), QStringLiteral("Alpha"));
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
 }

@@ -228,3 +228,56 @@ TEST_F(ForumPageTest, DeleteKeyRemovesTheSelectedNamesOfTheFocusedList)
     EXPECT_EQ(p->ForumSectionsWorking.size(), 1u);
     EXPECT_TRUE(boxes.isEmpty());
 }
+
+TEST_F(ForumPageTest, APressInAnyOfTheFourListsMakesItTheDeleteTarget)
+{
+    OpenWith({{5, 0, 0x07, "A", "", {"ann", "ben"}, {"cy", "dee"}, {"eve", "fay"}}, {9, 1, 0, "B"}});
+    TfAdminPanel* p = fAdminPanel;
+    p->resize(900, 600);
+    QCoreApplication::processEvents();
+    p->lbForumSections->setCurrentRow(0);
+    QListWidget* lists[4] = {p->lbForumSections, p->ForumAccessLists[0], p->ForumAccessLists[1], p->ForumAccessLists[2]};
+    for (QListWidget* list : lists)
+        ASSERT_TRUE(list->isEnabled()) << list->objectName().toStdString();
+    const struct {
+        const char* what;
+        int list;        // index into lists
+        bool onARow;     // else below the rows
+        Qt::MouseButton button;
+    } presses[] = {
+        {"left on a row of the section list", 0, true, Qt::LeftButton},
+        {"left on a row of the read list", 1, true, Qt::LeftButton},
+        {"left on a row of the posts list", 2, true, Qt::LeftButton},
+        {"left on a row of the comments list", 3, true, Qt::LeftButton},
+        {"left on empty space of the posts list", 2, false, Qt::LeftButton},
+        {"middle on a row of the read list", 1, true, Qt::MiddleButton},
+    };
+    for (const auto& press : presses) {
+        QListWidget* list = lists[press.list];
+        // Every press starts from another list as the target.
+        p->ForumDeleteTarget = lists[(press.list + 1) % 4];
+        const QPoint at = press.onARow ? list->visualItemRect(list->item(0)).center()
+                                       : QPoint(4, list->viewport()->height() - 3);
+        ASSERT_EQ(list->indexAt(at).isValid(), press.onARow) << press.what;
+        QTest::mouseClick(list->viewport(), press.button, {}, at);
+        EXPECT_EQ(p->ForumDeleteTarget, list) << press.what;
+    }
+    // A key pressed in a list makes it the target too.
+    p->ForumDeleteTarget = lists[0];
+    QTest::keyClick(lists[3], Qt::Key_Down);
+    EXPECT_EQ(p->ForumDeleteTarget, lists[3]);
+    // A press elsewhere on the page changes nothing.
+    QTest::mouseClick(p->eForumSectionName, Qt::LeftButton);
+    EXPECT_EQ(p->ForumDeleteTarget, lists[3]);
+
+    // The delete menu then acts on the list clicked last: a plain click on "dee" and Delete.
+    QListWidget* posts = lists[2];
+    QTest::mouseClick(posts->viewport(), Qt::LeftButton, {}, posts->visualItemRect(posts->item(1)).center());
+    ASSERT_EQ(posts->selectedItems().size(), 1);
+    ASSERT_EQ(p->ForumDeleteTarget, posts);
+    p->miForumDelete->trigger();
+    EXPECT_EQ(p->ForumSectionsWorking[0].readList, (QStringList{"ann", "ben"}));
+    EXPECT_EQ(p->ForumSectionsWorking[0].postList, QStringList{"cy"});
+    EXPECT_EQ(p->ForumSectionsWorking[0].commentList, (QStringList{"eve", "fay"}));
+    EXPECT_EQ(p->ForumSectionsWorking.size(), 2u);
+}

@@ -2,6 +2,7 @@
 // provisional item of a user opened without one, colours as applied by the rules, and sound
 // files copied into Config/Sounds.
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/ChooserAnswers.h"
 #include "tests/support/TextFit.h"
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -126,14 +128,20 @@ TEST_F(PerUserSettingsTest, SoundFilesAreCopiedPerSlotAndDeletedWithTheItem) {
     }
     const QString base = fIgnore->SlotBaseName(2);
     EXPECT_TRUE(base.startsWith(root + QStringLiteral("Config/Sounds/")));
-    ASSERT_TRUE(fIgnore->InstallSoundFile(wav, base));
-    fIgnore->SoundBoxClick(2);
-    EXPECT_TRUE(QFile::exists(base + QStringLiteral(".wav")));
-    EXPECT_TRUE(fIgnore->btPlaySound[1]->isEnabled());
-    // An MP3 written in capitals replaces the WAV of the slot.
-    ASSERT_TRUE(fIgnore->InstallSoundFile(mp3, base));
-    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".wav")));
-    EXPECT_TRUE(QFile::exists(base + QStringLiteral(".mp3")));
+    {
+        // The slot's open button: the chosen file is copied in; a cancelled dialog changes nothing.
+        ChooserAnswers chooser({wav, mp3});
+        QTest::mouseClick(fIgnore->btOpenSound[1], Qt::LeftButton);
+        EXPECT_TRUE(QFile::exists(base + QStringLiteral(".wav")));
+        EXPECT_TRUE(fIgnore->btPlaySound[1]->isEnabled());
+        // An MP3 written in capitals replaces the WAV of the slot.
+        QTest::mouseClick(fIgnore->btOpenSound[1], Qt::LeftButton);
+        EXPECT_FALSE(QFile::exists(base + QStringLiteral(".wav")));
+        EXPECT_TRUE(QFile::exists(base + QStringLiteral(".mp3")));
+        QTest::mouseClick(fIgnore->btOpenSound[1], Qt::LeftButton);
+        EXPECT_TRUE(QFile::exists(base + QStringLiteral(".mp3")));
+        EXPECT_EQ(chooser.asked, QList<ChooserKind>(3, ChooserKind::OpenFile));
+    }
     fIgnore->btDeleteClick();
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".mp3")));
     EXPECT_EQ(IgnoreList.FindItem(0, QStringLiteral("bob")), -1);

@@ -4,7 +4,7 @@
 #include "historyviewer/DropDownComboBox.h"
 #include "historyviewer/PictureEnlarging.h"
 #include "historyviewer/ViewerRenderer.h"
-#include "historyviewer/TFindDialog.h"
+#include "richview/TFindDialog.h"
 #include "historyviewer/TfColors.h"
 #include "historyviewer/TfDeleteLog.h"
 #include "historyviewer/TfLogViewerMain.h"

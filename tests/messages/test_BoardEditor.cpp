@@ -31,6 +31,7 @@
 #include "client/messages/TfAddBulletin.h"
 #include "client/messages/TfForum.h"
 #include "richview/RichViewEdit.h"
+#include "tests/support/ChooserAnswers.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerBoardPosts.h"
@@ -214,6 +215,69 @@ TEST_F(BoardEditor, ThePictureButtonStopsAtThreeForAPostAndOneForAComment)
     EXPECT_TRUE(editor->btAddPicture->isEnabled());
     ASSERT_TRUE(editor->AddPictureFile(Picture("c.png", 40, 30, Qt::green)));
     EXPECT_FALSE(editor->btAddPicture->isEnabled());
+}
+
+TEST_F(BoardEditor, ThePictureButtonAddsThePictureChosenInItsDialog)
+{
+    NewPost(1, QStringLiteral("t"), QStringLiteral("x"));
+    const QString red = Picture("red.png", 40, 30, Qt::red);
+    const QString gif = File("moving.gif", "GIF89a");
+    const struct {
+        const char* what;
+        QStringList answers;
+        int pictures;  // held after the click
+    } cases[] = {
+        {"cancelled", {}, 0},
+        {"a PNG picture", {red}, 1},
+        {"a kind it does not take", {gif}, 1},
+        {"a file that is gone", {files.filePath("gone.png")}, 1},
+        {"another PNG picture", {red}, 2},
+    };
+    for (const auto& k : cases) {
+        ChooserAnswers chooser(k.answers);
+        QTest::mouseClick(editor->btAddPicture, Qt::LeftButton);
+        EXPECT_EQ(chooser.asked, QList<ChooserKind>{ChooserKind::OpenFile}) << k.what;
+        EXPECT_EQ(editor->Pictures.size(), k.pictures) << k.what;
+    }
+    EXPECT_TRUE(rig.messageBoxes.isEmpty());
+}
+
+TEST_F(BoardEditor, TheFileDialogStaysOpenWhileTheChosenFileDoesNotFit)
+{
+    // 100 KB for a post's files: an empty file is refused without a word, one over the limit with one.
+    NewPost(4, QStringLiteral("Files"), QStringLiteral("see attached"));
+    const QString empty = File("empty.txt", QByteArray());
+    const QString over = File("over.bin", QByteArray(100 * 1024 + 1, 'o'));
+    const QString fits = File("fits.bin", QByteArray(100 * 1024, 'f'));
+    const struct {
+        const char* what;
+        QStringList answers;
+        int asked;
+        QString added;  // empty: nothing
+        int refusals;   // limit messages shown
+    } cases[] = {
+        {"cancelled at once", {}, 1, {}, 0},
+        {"a file that fits to the byte", {fits}, 1, "fits.bin", 0},
+        {"an empty file, then one that fits", {empty, fits}, 2, "fits.bin", 0},
+        {"a file too big, then one that fits", {over, fits}, 2, "fits.bin", 1},
+        {"a file too big, then cancelled", {over}, 2, {}, 1},
+        {"refused twice, then cancelled", {over, empty}, 3, {}, 1},
+    };
+    for (const auto& k : cases) {
+        editor->Files.clear();
+        editor->FileData.clear();
+        rig.messageBoxes.clear();
+        ChooserAnswers chooser(k.answers);
+        QTest::mouseClick(editor->btAddFile, Qt::LeftButton);
+        EXPECT_EQ(chooser.asked, QList<ChooserKind>(k.asked, ChooserKind::OpenFile)) << k.what;
+        EXPECT_EQ(rig.messageBoxes.size(), k.refusals) << k.what << " " << rig.messageBoxes.join('|').toStdString();
+        const QString limit = c.GetLangString(QStringLiteral("Messages"), 18).replace(QStringLiteral("%NUM%"), QStringLiteral("100"));
+        for (const QString& box : rig.messageBoxes)
+            EXPECT_EQ(box, limit) << k.what;
+        ASSERT_EQ(editor->Files.size(), k.added.isEmpty() ? 0 : 1) << k.what;
+        if (!k.added.isEmpty())
+            EXPECT_EQ(editor->Files[0].Name, k.added) << k.what;
+    }
 }
 
 TEST_F(BoardEditor, APollSendsTheFilledAnswersInTheirOrder)

@@ -32,6 +32,7 @@
 #include "richview/RVGraphic.h"
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
+#include "tests/support/ChooserAnswers.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPictures.h"
@@ -470,9 +471,10 @@ TEST_F(BoardWindowActions, WithoutTheBoardFileRightNothingIsFetchedOrWritten)
     const QByteArray content("secret plans");
     const QByteArray key = AttachedPost(QStringLiteral("plans.txt"), content);
     sServerOptions.Flags2 &= ~0x08;
+    ChooserAnswers chooser({folder.path() + "/copy.txt"});
     for (int kind : {TfForum::tagDownload, TfForum::tagDownloadAndOpen, TfForum::tagSaveAs, TfForum::tagShowInFolder})
         forum->PostItemJump(-1, ActionTag(kind, key));
-    forum->AttachmentAction(TfForum::tagSaveAs, key, folder.path() + "/copy.txt");
+    EXPECT_TRUE(chooser.asked.isEmpty()) << "the save dialog is not even shown";
     EXPECT_EQ(DownloadRequests(ActionsMd5(content)), 0);
     EXPECT_TRUE(QDir(received).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/copy.txt"));
@@ -521,11 +523,22 @@ TEST_F(BoardWindowActions, SaveAsKeepsTheExtensionAndShowInFolderOpensTheFolder)
     const QByteArray content("%PDF-1.4 tiny");
     const QByteArray key = AttachedPost(QStringLiteral("report.pdf"), content);
     const QString base = folder.path() + QStringLiteral("/");
-    forum->AttachmentAction(TfForum::tagSaveAs, key, base + "copy");
-    forum->AttachmentAction(TfForum::tagSaveAs, key, base + "other.PDF");
+    const qsizetype filesBefore = QDir(base).entryList(QDir::Files).size();
+    {
+        ChooserAnswers chooser({base + "copy", base + "other.PDF"});
+        forum->PostItemJump(-1, ActionTag(TfForum::tagSaveAs, key));
+        forum->PostItemJump(-1, ActionTag(TfForum::tagSaveAs, key));
+        const int fetched = DownloadRequests(ActionsMd5(content));
+        EXPECT_GE(fetched, 1);
+        // The third dialog is cancelled: nothing more is fetched or written.
+        forum->PostItemJump(-1, ActionTag(TfForum::tagSaveAs, key));
+        EXPECT_EQ(DownloadRequests(ActionsMd5(content)), fetched);
+        EXPECT_EQ(chooser.asked, QList<ChooserKind>(3, ChooserKind::SaveFile));
+    }
     EXPECT_EQ(ReadAll(base + "copy.pdf"), content);
     EXPECT_EQ(ReadAll(base + "other.PDF"), content);
     EXPECT_FALSE(QFileInfo::exists(base + "other.PDF.pdf"));
+    EXPECT_EQ(QDir(base).entryList(QDir::Files).size(), filesBefore + 2);
     EXPECT_TRUE(opened.isEmpty());
 
     forum->PostItemJump(-1, ActionTag(TfForum::tagShowInFolder, key));
@@ -542,8 +555,12 @@ TEST_F(BoardWindowActions, AHeldPictureIsSavedUnderItsOwnExtension)
     QImage decoded;
     ASSERT_TRUE(decoded.loadFromData(jpeg, "JPEG"));
     forum->HoldPicture(RVGraphic::FromImage(decoded), ActionTag(TfForum::tagThumbnail, PackStringA8(QByteArray(16, 'a'))));
-    forum->miSavePictureAsClick(base + "thumb");
-    forum->miSavePictureAsClick(base + "kept.JPEG");
+    {
+        ChooserAnswers chooser({base + "thumb", base + "kept.JPEG"});
+        forum->miSavePictureAsClick();
+        forum->miSavePictureAsClick();
+        EXPECT_EQ(chooser.asked, QList<ChooserKind>(2, ChooserKind::SaveFile));
+    }
     QImage back;
     EXPECT_TRUE(back.load(base + "thumb.jpg", "JPEG"));
     EXPECT_EQ(back.size(), QSize(30, 20));
@@ -555,19 +572,28 @@ TEST_F(BoardWindowActions, AHeldPictureIsSavedUnderItsOwnExtension)
     const QByteArray gif =
         QByteArray::fromHex("474946383961010001008000 00ffffff000000 2c00000000010001000002024401003b");
     forum->HoldPicture(RVGraphic::FromBytes(gif, "gif"), QByteArray());
-    forum->miSavePictureAsClick(base + "smile.png");
+    {
+        ChooserAnswers chooser({base + "smile.png"});
+        forum->miSavePictureAsClick();
+        // Cancelled: nothing written.
+        forum->miSavePictureAsClick();
+        EXPECT_EQ(chooser.asked.size(), 2);
+    }
     EXPECT_EQ(ReadAll(base + "smile.png.gif"), gif);
+    EXPECT_EQ(QDir(base).entryList({"smile*"}, QDir::Files), QStringList{"smile.png.gif"});
 
     // An icon of the view (no picture kind it can be saved as) is not saved.
     QImage icon(8, 8, QImage::Format_ARGB32);
     icon.fill(Qt::blue);
+    ChooserAnswers chooser({base + "icon", base + "empty"});
     forum->HoldPicture(RVGraphic::FromImage(icon), ActionIdTag(TfForum::tagEditPost, 1));
-    forum->miSavePictureAsClick(base + "icon");
+    forum->miSavePictureAsClick();
     EXPECT_TRUE(QDir(base).entryList({"icon*"}, QDir::Files).isEmpty());
     // Nor is a placeholder.
     forum->HoldPicture(RVGraphic::Placeholder(), ActionTag(TfForum::tagPictureFetching, PackStringA8(QByteArray(16, 'a'))));
-    forum->miSavePictureAsClick(base + "empty");
+    forum->miSavePictureAsClick();
     EXPECT_TRUE(QDir(base).entryList({"empty*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(chooser.asked.isEmpty()) << "no save dialog for either";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "richview/RVGraphic.h"
+#include "tests/support/ChooserAnswers.h"
 #include "tests/support/LogFileRecords.h"
 #include "client/chat/files/FileCache.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -472,10 +473,49 @@ TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
         DraftHistory.Current = -1;
         Start(names);
         boxes.clear();
-        w().imAttachFileNormalClick(path);
+        ChooserAnswers chooser({path});
+        w().imAttachFileNormalClick();
         EXPECT_EQ(boxes.value(0), c.shown) << n;
         EXPECT_EQ(w().ComposerFileCount, c.shown.isEmpty() ? 1 : 0) << n;
+        // A refusal comes before the dialog, which then never opens.
+        EXPECT_EQ(chooser.asked.size(), c.shown.isEmpty() ? 1 : 0) << n;
         ++n;
+    }
+}
+
+TEST_F(ComposerSend, TheAttachDialogStaysOpenWhileTheChosenFileDoesNotFit) {
+    // 5,000 KB in all: an empty file is refused without a word, a file over the limit with one.
+    const QString empty = File("empty", "");
+    const QString over = SizedFile("over", 5000 * 1024 + 1);
+    const QString fits = File("fits", "fits");
+    const QString limit = Lang(client, "Messages", 18).replace("%NUM%", "5000");
+    struct Case {
+        const char* what;
+        QStringList answers;
+        int asked;
+        QString attached;  // empty: nothing
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"cancelled at once", {}, 1, {}, {}},
+        {"a file that fits closes it", {fits}, 1, "fits", {}},
+        {"an empty file, then one that fits", {empty, fits}, 2, "fits", {}},
+        {"a file too big, then one that fits", {over, fits}, 2, "fits", {limit}},
+        {"a file too big, then cancelled", {over}, 2, {}, {limit}},
+        {"refused twice, then cancelled", {over, empty}, 3, {}, {limit}},
+    };
+    for (const Case& c : cases) {
+        DraftHistory.Clear();
+        DraftHistory.Current = -1;
+        Start({"ann"});
+        boxes.clear();
+        ChooserAnswers chooser(c.answers);
+        w().imAttachFileNormalClick();
+        EXPECT_EQ(chooser.asked, QList<ChooserKind>(c.asked, ChooserKind::OpenFile)) << c.what;
+        EXPECT_EQ(boxes, c.shown) << c.what;
+        ASSERT_EQ(w().ComposerFileCount, c.attached.isEmpty() ? 0 : 1) << c.what;
+        if (!c.attached.isEmpty())
+            EXPECT_EQ(w().ComposerFiles[0].Name, c.attached) << c.what;
     }
 }
 

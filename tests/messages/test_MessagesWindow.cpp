@@ -14,6 +14,7 @@
 #include "client/shell/DesktopOpen.h"
 #include "richview/RVGraphic.h"
 #include "richview/RichView.h"
+#include "tests/support/ChooserAnswers.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -261,11 +262,50 @@ TEST_F(MessagesWindow, SaveAsKeepsTheExtension) {
     const QByteArray id = CachedFile(content);
     Add("ann", Packed({"x"}), msgtest::Attachments({{id, "report.pdf", 3}}));
     const QString folder = data.path() + "/";
-    fMessages->miSaveFileAsClick(0, folder + "copy");
-    fMessages->miSaveFileAsClick(0, folder + "copy.PDF");
-    EXPECT_TRUE(QFileInfo::exists(folder + "copy.pdf"));
-    EXPECT_TRUE(QFileInfo::exists(folder + "copy.PDF"));
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    auto contentOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ChooserAnswers chooser({folder + "copy", folder + "copy.PDF"});
+    fMessages->miSaveFileAsClick(0);
+    fMessages->miSaveFileAsClick(0);
+    EXPECT_EQ(contentOf(folder + "copy.pdf"), content);
+    EXPECT_EQ(contentOf(folder + "copy.PDF"), content);
     EXPECT_FALSE(QFileInfo::exists(folder + "copy.PDF.pdf"));
+    // A cancelled dialog writes nothing.
+    fMessages->miSaveFileAsClick(0);
+    EXPECT_EQ(chooser.asked, QList<ChooserKind>(3, ChooserKind::SaveFile));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), before.size() + 2);
+}
+
+TEST_F(MessagesWindow, APictureIsSavedAsJpegWhereTheSaveDialogSays) {
+    sServerOptions.PrivatePictureLevel = 1;
+    const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::red);
+    Add("ann", Packed({"abcdef"}), QByteArray(), BuildPictureBlock(3, QByteArray(16, 'k'), QByteArray(1, '\x01') + jpeg));
+    RichView* view = fMessages->rvMes;
+    int picture = -1;
+    for (int i = 0; i < view->ItemCount() && picture < 0; ++i)
+        if (view->GetPicture(i))
+            picture = i;
+    ASSERT_GE(picture, 0);
+    // A right click on the picture offers its menu.
+    fMessages->rvMesRVMouseDown(Qt::RightButton, picture, 0);
+    fMessages->pmMesPicture->hide();
+    QAction* save = fMessages->pmMesPicture->findChild<QAction*>(QStringLiteral("nSavePictureAs"));
+    ASSERT_NE(save, nullptr);
+    const QString folder = data.path() + "/";
+    ChooserAnswers chooser({folder + "red", folder + "kept.JPG"});
+    save->trigger();
+    save->trigger();
+    save->trigger();  // cancelled
+    EXPECT_EQ(chooser.asked, QList<ChooserKind>(3, ChooserKind::SaveFile));
+    for (const QString name : {"red.jpg", "kept.JPG"}) {
+        QImage back;
+        EXPECT_TRUE(back.load(folder + name, "JPEG")) << name.toStdString();
+        EXPECT_EQ(back.size(), QSize(40, 30)) << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + "kept.JPG.jpg"));
 }
 
 TEST_F(MessagesWindow, ALanguageChangeNamesNoSenderWhileTheListIsEmpty) {

@@ -189,14 +189,21 @@ bool GenerateGraphicPacks(const QString& folder)
         ok = ok && w.close();
     }
     {
-        // The image buttons under the lists of the administration panel: add, delete, edit, up
-        // and down, each with its greyed form for a disabled button.
+        // The image buttons of the administration panel: add, delete, edit, up and down under its
+        // lists, and the small play button that tries a sound, each with its greyed form for a
+        // disabled button.
         PackWriter w;
         ok = ok && w.open(folder + QStringLiteral("ListButtons.zip"));
-        const char* names[5][2] = {{"Add", "plus"}, {"Delete", "delete"}, {"Edit", "edit"}, {"Up", "up"}, {"Down", "down"}};
+        const struct {
+            const char* name;
+            const char* glyph;
+            int size;
+        } names[] = {{"Add", "plus", 32}, {"Delete", "delete", 32}, {"Edit", "edit", 32},
+                     {"Up", "up", 32},    {"Down", "down", 32},     {"Play", "play", 16}};
         for (const auto& n : names) {
-            w.add(QLatin1String(n[0]) + QStringLiteral(".ico"), icon(32, QLatin1String(n[1]), pal.accent.darker(120)), "ico");
-            w.add(QLatin1String(n[0]) + QStringLiteral("_disabled.ico"), icon(32, QLatin1String(n[1]), QColor(0xb8, 0xbe, 0xc8)), "ico");
+            w.add(QLatin1String(n.name) + QStringLiteral(".ico"), icon(n.size, QLatin1String(n.glyph), pal.accent.darker(120)), "ico");
+            w.add(QLatin1String(n.name) + QStringLiteral("_disabled.ico"),
+                  icon(n.size, QLatin1String(n.glyph), QColor(0xb8, 0xbe, 0xc8)), "ico");
         }
         ok = ok && w.close();
     }

@@ -41,6 +41,28 @@ QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& s
     return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr, options);
 }
 
+QString ChooseFittingFileToOpen(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                                const std::function<bool(const QString& path)>& fits)
+{
+    if (fileSeam()) {
+        for (;;) {
+            const QString path = fileSeam()(ChooserKind::OpenFile);
+            if (path.isEmpty() || fits(path))
+                return path;
+        }
+    }
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The same dialog comes back on a refused file, still in the folder the user was in.
+    while (dialog.exec() == QDialog::Accepted) {
+        const QStringList files = dialog.selectedFiles();
+        if (!files.isEmpty() && fits(files.first()))
+            return files.first();
+    }
+    return QString();
+}
+
 QString ChooseFolder(QWidget* parent, const QString& title, const QString& start)
 {
     if (fileSeam())

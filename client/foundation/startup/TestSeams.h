@@ -27,10 +27,13 @@
 //  - Message boxes: SetMessageBoxHook (client/foundation/dialogs/MessageBox.h).
 //  - File, folder and font choosers: testseams::SetFileChooserSeam and SetFontChooserSeam
 //    (client/foundation/dialogs/Choosers.h); chooserfolder::Reset forgets the remembered folder.
-//    The board's and the messages' file choosers still take the chosen path as an argument that
-//    only tests give (TfSendMessages::imAttachFileNormalClick, TfAddBulletin::btAddPictureClick and
-//    btAddFileClick, TfMessages::miSaveFileAsClick, TfForum::miSavePictureAsClick and
-//    AttachmentAction); they are to move to the chooser seam.
+//    A dialog that stays open on a refused file (ChooseFittingFileToOpen: the chat's file button,
+//    the composer's and the board editor's attach buttons) asks the seam again after each
+//    refusal; tests answer such a sequence with ChooserAnswers (tests/support/), which cancels
+//    once its answers run out. Not on the seam yet, their dialogs shown directly (tests drive the
+//    real dialog or none): the chat's picture save (client/chat/ChatViewCommands.cpp), the
+//    profile photo (client/accounts/TfSetupProfiles.cpp) and the transfer window's file and
+//    folder choosers (client/transfer/).
 //  - Opening a document, playing a sound: desktopopen::SetHook and soundplayback::SetHook
 //    (client/shell/).
 // Facts of the desktop a test cannot set:

@@ -50,6 +50,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include "client/messages/hvMesVis.h"
+#include "tests/support/ChooserAnswers.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
 
@@ -202,7 +203,8 @@ void collectScript()
     const int files = m.FileCount;
     for (int i = 0; i < files; ++i) {
         const QString path = opt.profile + QStringLiteral("saved%1.%2").arg(i).arg(QFileInfo(m.Files[size_t(i)].Name).suffix());
-        fMessages->miSaveFileAsClick(i, path);
+        ChooserAnswers chooser({path});
+        fMessages->miSaveFileAsClick(i);
         digests << md5Of(path);
     }
     say(QStringLiteral("files %1: %2").arg(files).arg(digests.join(QLatin1Char(' '))));

@@ -1,4 +1,4 @@
-#include "historyviewer/TFindDialog.h"
+#include "richview/TFindDialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

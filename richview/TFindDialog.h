@@ -7,8 +7,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The find dialog over the history view: the text, the direction and the match-case choice
-// (there is no whole-word choice). Modeless; each "Find Next" asks its owner to search.
+// The find dialog over a rich view (the history viewer's and the server log's): the text, the
+// direction and the match-case choice (there is no whole-word choice). Modeless; each "Find Next"
+// asks its owner to search. Its captions are English until the owner gives the language's own.
 class TFindDialog : public QDialog {
     Q_OBJECT
 public:
