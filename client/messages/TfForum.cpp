@@ -481,9 +481,22 @@ QByteArray TfForum::TagAt(const QPoint& pos, int* item, RVItemType* type, std::s
     return UnpackBytesFromStringW(it->tag);
 }
 
+namespace {
+
+// Thumbnails and full pictures switch as the button goes down; their release does nothing more.
+bool togglesOnPress(const QByteArray& tag)
+{
+    const int kind = tag.isEmpty() ? 0 : quint8(tag[0]);
+    return kind == TfForum::tagThumbnail || kind == TfForum::tagFullPicture;
+}
+
+}  // namespace
+
 void TfForum::rvForumWindowJump(int item)
 {
-    ActOnTag(UnpackBytesFromStringW(rvForumWindow->GetItemTag(item)), item);
+    const QByteArray tag = UnpackBytesFromStringW(rvForumWindow->GetItemTag(item));
+    if (!togglesOnPress(tag))
+        ActOnTag(tag, item);
 }
 
 void TfForum::rvForumWindowMouseUp(Qt::MouseButton button, const QPoint& pos)
@@ -496,7 +509,8 @@ void TfForum::rvForumWindowMouseUp(Qt::MouseButton button, const QPoint& pos)
         return;
     int item = -1;
     const QByteArray tag = TagAt(pos, &item);
-    // A picture shown twice (in the post and in a comment) toggles where it was clicked.
+    if (togglesOnPress(tag))
+        return;
     ClickedCellItem = {hit.item, hit.row, hit.col, hit.cellItem};
     ActOnTag(tag, item);
     ClickedCellItem = {};
@@ -565,6 +579,18 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
 
 void TfForum::rvForumWindowRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item)
 {
+    if (button == Qt::LeftButton) {
+        RVItemType type = RVItemType::Text;
+        const QByteArray tag = TagAt(pos, nullptr, &type);
+        if ((type != RVItemType::Picture && type != RVItemType::HotPicture) || !togglesOnPress(tag))
+            return;
+        // A picture shown twice (in the post and in a comment) toggles where it was pressed.
+        const RVHitResult hit = rvForumWindow->HitTest(pos);
+        ClickedCellItem = {hit.item, hit.row, hit.col, hit.cellItem};
+        PostItemJump(hit.item, tag);
+        ClickedCellItem = {};
+        return;
+    }
     if (button != Qt::RightButton)
         return;
     if (rvForumWindow->SelectionExists() && item >= 0 && rvForumWindow->SelectionContainsItem(item)) {
