@@ -22,6 +22,7 @@
 #include "richview/RichView.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -183,12 +184,72 @@ bool TfForum::queryBlocked() const
     return fChatClient && fChatClient->CheckActionRate(4);
 }
 
+namespace {
+
+// A board time is a wall-clock date and time: its text needs no time zone. (Going through a local
+// date-time would also move times on the days clocks change.)
+void boardDateAndTime(double value, QDate& date, QTime& clock)
+{
+    static const QDate epoch(1899, 12, 30);
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0) {
+        date = epoch;
+        clock = QTime(0, 0);
+        return;
+    }
+    const double whole = std::floor(value);
+    qint64 ms = qint64(std::llround((value - whole) * 86400000.0));
+    date = epoch.addDays(qint64(whole) + ms / 86400000);
+    ms %= 86400000;
+    clock = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+
+// The locale's long time format with its time-zone letters ("t") replaced by the zone's name as
+// the locale writes it, quoted, so that formatting a time does not look the zone up again.
+QString timeFormatWithZoneName(const QLocale& locale, const QString& format)
+{
+    QString zone;
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+        } else if (!quoted && c == QLatin1Char('t')) {
+            if (zone.isNull())
+                zone = locale.toString(QTime(12, 0), QStringLiteral("t")).replace(QLatin1Char('\''), QStringLiteral("''"));
+            out += QLatin1Char('\'') + zone + QLatin1Char('\'');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 QString TfForum::BoardTimeText(double time)
 {
-    const QDateTime when = VclToDateTime(time);
-    const QLocale locale = QLocale::system();
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(when.time(), QLocale::LongFormat);
+    // A post list formats two times a post. Looking the locale and the time zone up for each costs
+    // file-system calls, so the formats are taken once a minute (a change of locale or of
+    // daylight-saving time shows within that minute).
+    struct Formats {
+        QLocale locale;
+        QString date, time;
+        qint64 from = 0, until = 0;
+    };
+    static Formats formats;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now < formats.from || now >= formats.until) {
+        formats.locale = QLocale::system();
+        formats.date = formats.locale.dateFormat(QLocale::ShortFormat);
+        formats.time = timeFormatWithZoneName(formats.locale, formats.locale.timeFormat(QLocale::LongFormat));
+        formats.from = now;
+        formats.until = now + 60000;
+    }
+    QDate date;
+    QTime clock;
+    boardDateAndTime(time, date, clock);
+    return formats.locale.toString(date, formats.date) + QLatin1Char(' ') + formats.locale.toString(clock, formats.time);
 }
 
 // ---- queries ----

@@ -7,7 +7,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QApplication>
+#include <QLocale>
 #include <QTest>
+
+#include <ctime>
 
 #include "client/accounts/hvAccounts.h"
 #include "client/messages/BoardListOrder.h"
@@ -545,4 +548,47 @@ TEST_F(BoardTest, BoardLinksInChatTextOpenTheListASectionOrAPost)
         EXPECT_TRUE(forum->isVisible()) << c.link;
         forum->hide();
     }
+}
+
+TEST(BoardTimeText, IsTheLocalesShortDateAndLongTimeOfTheWallClockValue)
+{
+    const QLocale locale = QLocale::system();
+    struct Case {
+        double value;
+        QDate date;
+        QTime time;
+    };
+    const Case cases[] = {
+        {45658.0, QDate(2025, 1, 1), QTime(0, 0)},
+        {45658.75, QDate(2025, 1, 1), QTime(18, 0)},
+        {45658.5 + 1.0 / 86400, QDate(2025, 1, 1), QTime(12, 0, 1)},
+        // A value a hair below midnight rounds to the next day's start.
+        {45658.99999999999, QDate(2025, 1, 2), QTime(0, 0)},
+        {-1.25, QDate(1899, 12, 28), QTime(18, 0)},
+        // Out of range: the epoch.
+        {1e300, QDate(1899, 12, 30), QTime(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(TfForum::BoardTimeText(c.value),
+                  locale.toString(c.date, QLocale::ShortFormat) + QLatin1Char(' ')
+                      + locale.toString(c.time, QLocale::LongFormat));
+    }
+}
+
+TEST(BoardTimeText, ShowsTheWallClockOnTheDayTheClocksGoForward)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    // Noon on 29 March 2026, the day Berlin's clocks go from 2:00 to 3:00: still noon.
+    const QString text = TfForum::BoardTimeText(46110.5);
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
+    const QLocale locale = QLocale::system();
+    EXPECT_TRUE(text.startsWith(locale.toString(QDate(2026, 3, 29), QLocale::ShortFormat) + QLatin1Char(' '))) << text.toStdString();
+    EXPECT_TRUE(text.contains(locale.toString(QTime(12, 0), QLocale::ShortFormat))) << text.toStdString();
 }
