@@ -353,16 +353,21 @@ TEST(FindEstimate, TheHitsEstimatedLineComesFromItsOwnParagraphOnly)
     ASSERT_GT(style.LineHeight(hugeStyle), 2 * style.LineHeight(0));
 
     int scrolls[3] = {};
+    int heights[3] = {};
     int n = 0;
     for (int next : {0, hugeStyle, -1}) {
         EstimateView view(style, next);
         ASSERT_EQ(view.Doc().paras[100].layout, nullptr) << "the paragraph is laid out only once shown";
+        heights[n] = view.Doc().paras[100].height;
         ASSERT_TRUE(view.SearchText(QStringLiteral("needle"), true, true));
         // Before any paint: the position comes from the estimate.
         ASSERT_EQ(view.Doc().paras[100].layout, nullptr);
         scrolls[n++] = view.VScrollPos();
     }
     EXPECT_GT(scrolls[0], 0);
+    // The paragraph's estimated height is its own too.
+    EXPECT_EQ(heights[1], heights[0]);
+    EXPECT_EQ(heights[2], heights[0]);
     EXPECT_EQ(scrolls[1], scrolls[0]);
     EXPECT_EQ(scrolls[2], scrolls[0]);
 }

@@ -179,6 +179,9 @@ TEST_F(LongTableTest, ScrollingToTheEndShowsTheLastRowAsAFullLayoutDoes)
     const RVHitResult hit = view.HitTest(QPoint(10, lastBottom - 4));
     EXPECT_EQ(hit.item, 1);
     EXPECT_EQ(hit.row, Rows - 1);
+    // The last row is painted: its name cell shows the row's colour beside the text.
+    const QRect lastName = Layout().cellRects[size_t((Rows - 1) * 3)].translated(0, TableTop());
+    EXPECT_EQ(Full(view).pixelColor(lastName.right() - 1, lastName.bottom() - 1), QColor(221, 226, 240));
     EXPECT_EQ(LongTableDifferences(Shown(view), Full(view)), 0);
 
     RichView exact;
@@ -298,12 +301,125 @@ TEST_F(LongTableTest, RowsFarFromTheViewReleaseTheirCellsAndKeepTheirHeights)
     EXPECT_EQ(view.GetTable(1)->Cell(1, 1).doc.paras[0].layout, nullptr);
     EXPECT_TRUE(t.rowExact[1]);
     EXPECT_EQ(t.rowY[2], measuredTop);
-    // Back at the top they are laid out again and show as before.
+    // Back at the top they are laid out again: a hit test before any paint finds their text ...
     view.ScrollToTop();
+    const QRect title = t.cellRects[size_t(1 * 3 + 1)].translated(0, TableTop());
+    const RVHitResult hit = view.HitTest(title.topLeft() + QPoint(5, 7));
+    EXPECT_EQ(hit.row, 1);
+    EXPECT_EQ(hit.col, 1);
+    EXPECT_EQ(hit.cellItem, 0);
+    // ... and they show as before.
     Settle();
     EXPECT_NE(view.GetTable(1)->Cell(1, 1).doc.paras[0].layout, nullptr);
     EXPECT_EQ(t.rowY[2], measuredTop);
     EXPECT_EQ(LongTableDifferences(Shown(view), Full(view)), 0);
+}
+
+TEST_F(LongTableTest, ATableThatIsTheFirstParagraphKeepsItsTopRowPutToo)
+{
+    RichView first;
+    first.SetStyle(&style);
+    first.resize(400, 300);
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    auto table = std::make_unique<RVTable>(Rows, 2);
+    table->BestWidth = -100;
+    for (int r = 0; r < Rows; ++r) {
+        table->Cell(r, 0).doc.AddItem(RVMakeText(QStringLiteral("Row %1").arg(r), 0), 0);
+        table->Cell(r, 1).doc.AddItem(RVMakeText(LongTableTitle(r), 2), 0);
+    }
+    first.AddTable(std::move(table));
+    first.Format();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    first.SetVScrollPos(first.VScrollMax() / 2);
+    const RVTableLayout& t = *first.Doc().paras[0].layout->table;
+    const int row = t.RowAt(first.VScrollPos());
+    const int into = first.VScrollPos() - t.rowY[row];
+    const int estimatedTop = t.rowY[row];
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_NE(t.rowY[row], estimatedTop);
+    EXPECT_EQ(t.RowAt(first.VScrollPos()), row);
+    EXPECT_EQ(first.VScrollPos() - t.rowY[row], into);
+}
+
+TEST_F(LongTableTest, MergedRowsAreMeasuredTogetherAndNestedTablesWhole)
+{
+    RichView merged;
+    merged.SetStyle(&style);
+    merged.resize(400, 300);
+    merged.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&merged));
+    // Every tenth row starts a cell of eight lines merged over two rows of two lines each (a
+    // nested table of two rows in the last cell).
+    auto table = std::make_unique<RVTable>(200, 3);
+    table->BestWidth = -100;
+    for (int r = 0; r < 200; ++r) {
+        table->Cell(r, 1).doc.AddItem(RVMakeText(QStringLiteral("Row %1").arg(r), 0), 0);
+        auto nested = std::make_unique<RVTable>(2, 1);
+        nested->Cell(0, 0).doc.AddItem(RVMakeText(QStringLiteral("in %1").arg(r), 0), 0);
+        nested->Cell(1, 0).doc.AddItem(RVMakeText(QStringLiteral("deep %1").arg(r), 0), 0);
+        table->Cell(r, 2).doc.AddItem(RVMakeTable(std::move(nested)), 0);
+    }
+    for (int r = 0; r < 200; r += 10) {
+        ASSERT_TRUE(table->MergeCells(r, 0, 2, 1));
+        table->Cell(r, 0).doc.AddTextSplit(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"), 0, 0, QString());
+    }
+    merged.AddTable(std::move(table));
+    merged.Format();
+    QApplication::processEvents();
+    const RVTableLayout& t = *merged.Doc().paras[0].layout->table;
+    ASSERT_TRUE(t.lazy);
+    // A hit on the second row of a group far down measures the whole group.
+    const int group = 150;
+    merged.SetVScrollPos(t.rowY[group]);
+    EXPECT_EQ(merged.HitTest(QPoint(5, t.rowY[group + 1] - t.rowY[group] + 2)).row, group);
+    EXPECT_TRUE(t.rowExact[group]);
+    EXPECT_TRUE(t.rowExact[group + 1]);
+    const int mergedHeight = t.cellRects[size_t(group * 3)].height();
+    // The eight lines fit the two rows they span, as in a table measured whole.
+    EXPECT_GE(mergedHeight, 8 * style.LineHeight(0) - 8);
+    const int groupHeight = t.rowY[group + 2] - t.rowY[group];
+    merged.DocumentHeight();
+    EXPECT_EQ(t.rowY[group + 2] - t.rowY[group], groupHeight);
+    EXPECT_EQ(t.cellRects[size_t(group * 3)].height(), mergedHeight);
+    // Nested tables are laid out whole, their cells with them.
+    const RVTable* inner = merged.GetTable(0)->Cell(group + 1, 2).doc.items[0].data->table.get();
+    ASSERT_NE(inner, nullptr);
+    const RVParaLayout* innerLayout = merged.GetTable(0)->Cell(group + 1, 2).doc.paras[0].layout.get();
+    ASSERT_TRUE(innerLayout && innerLayout->table);
+    EXPECT_FALSE(innerLayout->table->lazy);
+    EXPECT_EQ(innerLayout->table->estimatedRows, 0);
+    EXPECT_NE(inner->Cell(1, 0).doc.paras[0].layout, nullptr);
+}
+
+TEST(LongTableSpacing, ColumnsAndRowsTakeTheirOwnSpacing)
+{
+    RVStyle style;
+    FillTestStyle(style);
+    struct Case {
+        int spacing, hspacing;
+        int colGap, rowGap;
+    };
+    for (const Case& c : {Case{3, 0, 0, 3}, Case{0, 1, 1, 0}, Case{3, -1, 3, 3}, Case{-1, -1, 0, 0}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.spacing).arg(c.hspacing).toStdString());
+        RichView v;
+        v.SetStyle(&style);
+        v.resize(300, 200);
+        auto table = std::make_unique<RVTable>(2, 2);
+        table->BestWidth = -100;
+        table->CellSpacing = c.spacing;
+        table->CellHSpacing = c.hspacing;
+        for (int r = 0; r < 2; ++r)
+            for (int col = 0; col < 2; ++col)
+                table->Cell(r, col).doc.AddItem(RVMakeText(QStringLiteral("x"), 0), 0);
+        v.AddTable(std::move(table));
+        v.DocumentHeight();
+        const auto& rects = v.Doc().paras[0].layout->table->cellRects;
+        EXPECT_EQ(rects[1].left() - rects[0].right() - 1, c.colGap);
+        EXPECT_EQ(rects[2].top() - rects[0].bottom() - 1, c.rowGap);
+    }
 }
 
 }  // namespace
