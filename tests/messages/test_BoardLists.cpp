@@ -328,6 +328,9 @@ TEST_F(BoardTest, ThePostListsColumnsStandOnePixelApartWithRulesOfTheHeaderColou
         EXPECT_EQ(shown.pixelColor(title.right() + 1, y), QColor(206, 215, 234));
         EXPECT_EQ(shown.pixelColor(time.right(), y), rowColour);
         EXPECT_EQ(shown.pixelColor(title.left(), y), rowColour);
+        // No rule before the first column: the table's white shows there.
+        EXPECT_EQ(shown.pixelColor(time.left() - 1, y), QColor(Qt::white));
+        EXPECT_EQ(shown.pixelColor(time.left(), y), rowColour);
     }
 }
 
@@ -565,7 +568,11 @@ TEST(BoardTimeText, IsTheLocalesShortDateAndLongTimeOfTheWallClockValue)
         // A value a hair below midnight rounds to the next day's start.
         {45658.99999999999, QDate(2025, 1, 2), QTime(0, 0)},
         {-1.25, QDate(1899, 12, 28), QTime(18, 0)},
-        // Out of range: the epoch.
+        // The first and the last day taken, and out of range a hair beyond them: the epoch.
+        {-693593.0, QDate(1, 1, 1), QTime(0, 0)},
+        {-693593.0001, QDate(1899, 12, 30), QTime(0, 0)},
+        {2958466.0, QDate(10000, 1, 1), QTime(0, 0)},
+        {2958466.0001, QDate(1899, 12, 30), QTime(0, 0)},
         {1e300, QDate(1899, 12, 30), QTime(0, 0)},
     };
     for (const Case& c : cases) {
