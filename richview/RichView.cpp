@@ -616,10 +616,21 @@ void RichView::ReleaseFarLayouts()
 
 void RichView::Format()
 {
+    // A row of a long table at the top stays at the top, as far into it, when everything is
+    // estimated again (a new width, say); the paint measures what is around it.
+    QScrollBar* bar = verticalScrollBar();
+    const qint64 y0 = std::max<qint64>(0, bar->value() - DocTop());
+    const Anchor anchor = doc.formattedParas == ParaCount() ? TopAnchor(y0) : Anchor();
     laidOutWidth = LayoutWidth();
     doc.InvalidateLayouts();
     laidOut.clear();
     FormatTail();
+    if (anchor.row >= 0 && anchor.para < ParaCount()) {
+        EnsureLaidOut(anchor.para);
+        const RVPara& para = doc.paras[size_t(anchor.para)];
+        if (para.layout && para.layout->table && anchor.row < int(para.layout->table->rowH.size()))
+            bar->setValue(int(std::clamp<qint64>(AnchorTop(anchor) + (y0 - anchor.top) + DocTop(), 0, INT_MAX)));
+    }
     UpdateAll();
 }
 
@@ -734,6 +745,40 @@ void RichView::UpdateScrollRange()
 int RichView::VScrollPos() const { return verticalScrollBar()->value(); }
 void RichView::SetVScrollPos(int y) { verticalScrollBar()->setValue(y); }
 int RichView::VScrollMax() const { return verticalScrollBar()->maximum(); }
+
+int RichView::ExactVScrollPos()
+{
+    if (ParaCount() == 0)
+        return VScrollPos();
+    QScrollBar* bar = verticalScrollBar();
+    const Anchor anchor = TopAnchor(std::max<qint64>(0, bar->value() - DocTop()));
+    bool changed = false;
+    for (int p = 0; p < ParaCount() && ParaTop(p) < anchor.top; ++p)
+        changed |= LayOutRows(p, 0, anchor.top);
+    if (changed) {
+        // What is shown stays where it is; the position now counts measured rows above it.
+        UpdateScrollRange();
+        bar->setValue(int(std::clamp<qint64>(bar->value() + AnchorTop(anchor) - anchor.top, 0, INT_MAX)));
+    }
+    return bar->value();
+}
+
+void RichView::SetExactVScrollPos(int y)
+{
+    if (doc.formattedParas < ParaCount() || laidOutWidth != LayoutWidth())
+        FormatTail();
+    // Measuring a row may move the next one up to y: look again until nothing changes.
+    const qint64 target = qint64(y) - DocTop();
+    for (int round = 0; round < 8 && ParaCount() > 0; ++round) {
+        bool changed = false;
+        for (int p = 0; p < ParaCount() && ParaTop(p) <= target; ++p)
+            changed |= LayOutRows(p, 0, target + 1);
+        if (!changed)
+            break;
+    }
+    UpdateScrollRange();
+    verticalScrollBar()->setValue(y);
+}
 
 void RichView::ScrollToEnd()
 {

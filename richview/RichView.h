@@ -117,6 +117,10 @@ public:
     // ---- scrolling ----
     int VScrollPos() const;
     void SetVScrollPos(int y);
+    // Positions that mean the same place in any layout of the document, to keep one while the
+    // document is built again: the rows of long tables above the position are measured first.
+    int ExactVScrollPos();
+    void SetExactVScrollPos(int y);
     int VScrollMax() const;
     void ScrollToEnd();
     void ScrollToTop();

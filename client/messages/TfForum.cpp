@@ -609,7 +609,8 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         break;
     case tagPost:
         if (!queryBlocked()) {
-            SavedScrollPosition = rvForumWindow->VScrollPos();
+            // Kept exact: the list drawn again estimates its rows afresh.
+            SavedScrollPosition = rvForumWindow->ExactVScrollPos();
             RequestPost(d.ReadInt(), 0, BoardPageSize);
         }
         break;

@@ -307,7 +307,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         fChatClient->UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
     rvForumWindow->Format();
     if (CurrentSectionId == previousSection)
-        rvForumWindow->SetVScrollPos(SavedScrollPosition);
+        rvForumWindow->SetExactVScrollPos(SavedScrollPosition);
     else
         rvForumWindow->ScrollToTop();
 }

@@ -369,6 +369,12 @@ TEST_F(BoardTest, ATitleClickedFarDownALongPostListOpensThatPost)
             onTitle = at + QPoint(0, dy);
     }
     ASSERT_GE(onTitle.x(), 0);
+    // The row at the top and how far into it the view starts, with every row above it measured
+    // (as the click keeps the position).
+    const int exactTop = v.ExactVScrollPos();
+    const int topRow = layout.RowAt(exactTop);
+    const int into = exactTop - layout.rowY[size_t(topRow)];
+    ASSERT_GT(topRow, 700);
     sent.clear();
     QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, onTitle);
     const auto got = SentWith(208);
@@ -376,6 +382,17 @@ TEST_F(BoardTest, ATitleClickedFarDownALongPostListOpensThatPost)
     QByteArray expected = ByteToBin(12);
     AppendInt(expected, 2000 + 1000 - row);
     EXPECT_EQ(got[0].second.left(5).toHex(), expected.toHex());
+
+    // Back to the same list, drawn afresh with every row estimated again: the row that was at the
+    // top is at the top again, as far into it.
+    EXPECT_EQ(forum->SavedScrollPosition, exactTop);
+    Dispatch(80, PostList(2, QStringLiteral("Talk"), 0, posts));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(v.Doc().paras[0].layout && v.Doc().paras[0].layout->table);
+    const RVTableLayout& again = *v.Doc().paras[0].layout->table;
+    EXPECT_EQ(again.RowAt(v.VScrollPos()), topRow);
+    EXPECT_EQ(v.VScrollPos() - again.rowY[size_t(topRow)], into);
 }
 
 TEST_F(BoardTest, PostsOfAuthorsIgnoredOnTheBoardAreLeftOut)

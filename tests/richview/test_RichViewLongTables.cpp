@@ -422,4 +422,21 @@ TEST(LongTableSpacing, ColumnsAndRowsTakeTheirOwnSpacing)
     }
 }
 
+TEST_F(LongTableTest, ANewWidthKeepsTheTopRowAtTheTop)
+{
+    Settle();
+    view.SetVScrollPos(view.VScrollMax() / 2);
+    Settle();
+    const int tableTop = int(view.Doc().heights.Top(1));
+    const int row = Layout().RowAt(view.VScrollPos() - tableTop);
+    const int into = view.VScrollPos() - tableTop - Layout().rowY[row];
+    // Narrower: titles wrap anew and every row is estimated again.
+    view.resize(320, 300);
+    Settle();
+    const int now = view.VScrollPos() - int(view.Doc().heights.Top(1));
+    EXPECT_EQ(Layout().RowAt(now), row);
+    EXPECT_EQ(now - Layout().rowY[row], into);
+    EXPECT_EQ(LongTableDifferences(Shown(view), Full(view)), 0);
+}
+
 }  // namespace
