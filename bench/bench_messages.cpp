@@ -13,7 +13,9 @@
 // Run on one core: taskset -c 2 build/bench/bench_messages
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QPixmap>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -358,7 +360,9 @@ BENCHMARK(BM_BoardPageOf10CommentsWithPictures)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // The board window: a section's post list of 1,000 posts (every tenth important, most with
-// comments) read from its code 80 reply, ordered, drawn as one table and laid out.
+// comments) read from its code 80 reply, ordered, drawn as one table, and its first screen
+// painted: what the user waits for. The rows below the first screen (and a screen's height of
+// margin) keep estimated heights until they are scrolled to.
 namespace {
 
 QByteArray boardPostList(int posts)
@@ -395,13 +399,16 @@ void BM_BoardSectionOf1000PostsListedAndSorted(benchmark::State& state)
     auto* forum = new TfForum();
     fForum = forum;
     forum->resize(800, 600);
+    forum->show();
+    QApplication::processEvents();
     const QByteArray reply = boardPostList(1000 / kBenchScale);
     int rows = 0;
+    QPixmap screen(forum->rvForumWindow->viewport()->size());
     for (auto _ : state) {
         hvDataGet d;
         d.SetData(reply);
         forum->ShowSectionPosts(d);
-        forum->rvForumWindow->DocumentHeight();
+        forum->rvForumWindow->viewport()->render(&screen);
         state.PauseTiming();
         for (int i = 0; i < forum->rvForumWindow->ItemCount(); ++i)
             if (RVTable* t = forum->rvForumWindow->GetTable(i))
@@ -411,6 +418,11 @@ void BM_BoardSectionOf1000PostsListedAndSorted(benchmark::State& state)
     }
     if (rows != 1000 / kBenchScale)
         state.SkipWithError("the post list did not show every post");
+    const RVParaLayout* shown = forum->rvForumWindow->Doc().paras.empty()
+                                    ? nullptr
+                                    : forum->rvForumWindow->Doc().paras[0].layout.get();
+    if (!shown || !shown->table || !shown->table->rowExact[1])
+        state.SkipWithError("the first screen was not laid out");
     state.counters["posts"] = rows;
     delete forum;
     fForum = nullptr;

@@ -195,16 +195,35 @@ public:
     QColor CellBorderColor = Qt::gray;
     int CellPadding = 2;
     int CellSpacing = -1;            // -1: cells share borders
-    bool VRules = false;             // vertical rules between columns
+    // Between columns, when it differs from the spacing between rows (-1: CellSpacing both ways).
+    int CellHSpacing = -1;
+    bool VRules = false;             // vertical rules between columns, 1 px wide
+    QColor VRuleColor;               // invalid: CellBorderColor
+    // The spacing between columns and between rows as the layout uses them.
+    int ColSpacing() const { return std::max(0, CellHSpacing >= 0 ? CellHSpacing : CellSpacing); }
+    int RowSpacing() const { return std::max(0, CellSpacing); }
 
 private:
     int rows, cols;
     std::vector<RVTableCell> cells;
 };
 
+// The geometry of a laid-out table. A long table measures its rows for real only where they are
+// needed (on screen, under a hit test, or when the whole height is asked for); until then a row's
+// height is estimated from its cells' text, as a paragraph's is, and its cells have no layouts.
+// Rows tied together by merged cells are measured as one group.
 struct RVTableLayout {
     std::vector<QRect> cellRects;    // per cell (rows*cols), empty for covered cells
     QSize size;
+    std::vector<int> colX;           // each column's left, then the right end past the last column
+    std::vector<int> rowY;           // each row's top, then the bottom past the last row
+    std::vector<int> rowH;
+    std::vector<int> groupEnd;       // for the first row of a group its last row; -1 inside a group
+    std::vector<char> rowExact;      // measured for real (its cells may have released their layouts)
+    int estimatedRows = 0;
+    bool lazy = false;               // built with estimated rows: releasing keeps the geometry
+    // The row whose band (its top down to the next row's top) holds y; clamped to the rows.
+    int RowAt(int y) const;
 };
 
 // Ready-made items for RVDocData::AddItem (top-level documents and table cells alike).

@@ -239,6 +239,49 @@ int RVLayoutDoc(RVDocData& d, int width, const RVLayoutContext& ctx)
     return h;
 }
 
+int RVEstimateParaHeight(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
+{
+    const int first = d.ParaFirst(p);
+    const int end = d.ParaEnd(p);
+    const RVItem& f = d.items[size_t(first)];
+    if (f.IsBlock()) {
+        RVLayoutPara(d, p, width, ctx);
+        return d.paras[size_t(p)].height;
+    }
+    const RVStyle& style = *ctx.style;
+    const RVParaStyle& ps = style.ParaStyle(d.paras[size_t(p)].paraStyle);
+    const double avail = std::max(1, width - ps.LeftIndent - ps.RightIndent);
+    double advance = 0;
+    int lineHeight = 0;
+    int objectHeight = 0;
+    for (int i = first; i < end; ++i) {
+        const RVItem& it = d.items[size_t(i)];
+        if (it.type == RVItemType::Text) {
+            advance += it.text.size() * style.AverageCharWidth(it.style);
+            lineHeight = std::max(lineHeight, style.LineHeight(it.style));
+        } else {
+            const QSize s = RVObjectSize(it, int(avail));
+            advance += s.width();
+            objectHeight = std::max(objectHeight, s.height());
+        }
+    }
+    if (lineHeight == 0)
+        lineHeight = style.LineHeight(0);
+    const int lines = ctx.wordWrap ? std::max(1, int(std::ceil(advance / avail))) : 1;
+    int h = lines * lineHeight + std::max(0, objectHeight - lineHeight);
+    if (ps.BackgroundColor.isValid())
+        h += ps.BorderTop + ps.BorderBottom;
+    return h;
+}
+
+int RVEstimateDocHeight(RVDocData& d, int width, const RVLayoutContext& ctx)
+{
+    int h = 0;
+    for (int p = 0; p < d.ParaCount(); ++p)
+        h += RVEstimateParaHeight(d, p, width, ctx);
+    return h;
+}
+
 int RVNaturalDocWidth(RVDocData& d, const RVLayoutContext& ctx)
 {
     RVLayoutContext wide = ctx;
@@ -254,16 +297,102 @@ int RVNaturalDocWidth(RVDocData& d, const RVLayoutContext& ctx)
 
 namespace {
 
+// Cells are laid out with a context of their own: only the view's own tables are measured lazily.
+RVLayoutContext CellContext(const RVLayoutContext& ctx)
+{
+    RVLayoutContext inner = ctx;
+    inner.lazyTableRows = 0;
+    return inner;
+}
+
+int CellChrome(const RVTable& t)
+{
+    return 2 * std::max(0, t.CellPadding) + 2 * std::max(0, t.CellBorderWidth);
+}
+
+int SpanWidth(const RVTable& t, const RVTableLayout& out, int c, int span)
+{
+    return out.colX[size_t(c + span)] - t.ColSpacing() - out.colX[size_t(c)];
+}
+
+// Heights of the rows of one group [g0, g1]: cells of one row first, then merged cells stretch
+// their last row. exact: the cells are laid out; otherwise their heights are estimated.
+void MeasureRows(RVTable& t, RVTableLayout& out, int g0, int g1, const RVLayoutContext& ctx, bool exact)
+{
+    const int cols = t.ColCount();
+    const int spacing = t.RowSpacing();
+    const int chrome = CellChrome(t);
+    const RVLayoutContext inner = CellContext(ctx);
+    std::vector<int> contentH(size_t((g1 - g0 + 1) * cols), 0);
+    for (int r = g0; r <= g1; ++r) {
+        out.rowH[size_t(r)] = 0;
+        for (int c = 0; c < cols; ++c) {
+            RVTableCell& cell = t.Cell(r, c);
+            if (cell.Covered)
+                continue;
+            const int w = std::max(1, SpanWidth(t, out, c, cell.ColSpan) - chrome);
+            const int docH = exact ? RVLayoutDoc(cell.doc, w, inner) : RVEstimateDocHeight(cell.doc, w, inner);
+            const int h = std::max(docH, cell.doc.ParaCount() ? 0 : 4) + chrome;
+            contentH[size_t((r - g0) * cols + c)] = h;
+            if (cell.RowSpan == 1)
+                out.rowH[size_t(r)] = std::max(out.rowH[size_t(r)], h);
+        }
+    }
+    for (int r = g0; r <= g1; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const RVTableCell& cell = t.Cell(r, c);
+            if (cell.Covered || cell.RowSpan == 1)
+                continue;
+            const int last = std::min(t.RowCount() - 1, r + cell.RowSpan - 1);
+            int have = (last - r) * spacing;
+            for (int k = r; k <= last; ++k)
+                have += out.rowH[size_t(k)];
+            const int need = contentH[size_t((r - g0) * cols + c)];
+            if (need > have)
+                out.rowH[size_t(last)] += need - have;
+        }
+    for (int r = g0; r <= g1; ++r) {
+        if (out.rowExact[size_t(r)] != char(exact))
+            out.estimatedRows += exact ? -1 : 1;
+        out.rowExact[size_t(r)] = exact;
+    }
+}
+
+// Row tops, cell rectangles and the table's size from the rows' heights.
+void PlaceRows(const RVTable& t, RVTableLayout& out)
+{
+    const int rows = t.RowCount();
+    const int cols = t.ColCount();
+    const int spacing = t.RowSpacing();
+    const int border = std::max(0, t.BorderWidth);
+    out.rowY.assign(size_t(rows) + 1, 0);
+    out.rowY[0] = border + t.BorderVSpacing + spacing;
+    for (int r = 0; r < rows; ++r)
+        out.rowY[size_t(r) + 1] = out.rowY[size_t(r)] + out.rowH[size_t(r)] + spacing;
+    out.cellRects.assign(size_t(rows * cols), QRect());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const RVTableCell& cell = t.Cell(r, c);
+            if (cell.Covered)
+                continue;
+            const int last = std::min(rows, r + cell.RowSpan);
+            out.cellRects[size_t(r * cols + c)] = QRect(out.colX[size_t(c)], out.rowY[size_t(r)],
+                                                        SpanWidth(t, out, c, cell.ColSpan),
+                                                        out.rowY[size_t(last)] - spacing - out.rowY[size_t(r)]);
+        }
+    out.size = QSize(out.colX[size_t(cols)] + border + t.BorderHSpacing,
+                     out.rowY[size_t(rows)] + border + t.BorderVSpacing);
+}
+
 int LayoutTableItem(RVTable& t, RVTableLayout& out, int avail, const RVLayoutContext& ctx)
 {
     const int rows = t.RowCount();
     const int cols = t.ColCount();
-    const int spacing = std::max(0, t.CellSpacing);
+    const int spacing = t.ColSpacing();
     const int border = std::max(0, t.BorderWidth);
-    const int cb = std::max(0, t.CellBorderWidth);
-    const int pad = std::max(0, t.CellPadding);
-    const int chrome = 2 * pad + 2 * cb;
+    const int chrome = CellChrome(t);
     const int outer = 2 * border + 2 * t.BorderHSpacing + (cols + 1) * spacing;
+    const RVLayoutContext inner = CellContext(ctx);
 
     int tableWidth;
     if (t.BestWidth > 0)
@@ -286,7 +415,7 @@ int LayoutTableItem(RVTable& t, RVTableLayout& out, int avail, const RVLayoutCon
             else if (cell.BestWidth < 0 && tableWidth > 0)
                 fixed[size_t(c)] = std::max(fixed[size_t(c)], tableWidth * std::min(100, -cell.BestWidth) / 100);
             if (tableWidth < 0)
-                natural[size_t(c)] = std::max(natural[size_t(c)], RVNaturalDocWidth(cell.doc, ctx) + chrome);
+                natural[size_t(c)] = std::max(natural[size_t(c)], RVNaturalDocWidth(cell.doc, inner) + chrome);
         }
     if (tableWidth < 0) {
         int sum = outer;
@@ -295,7 +424,7 @@ int LayoutTableItem(RVTable& t, RVTableLayout& out, int avail, const RVLayoutCon
         tableWidth = std::min(avail, sum);
     }
     std::vector<int> colW(size_t(cols), 0);
-    int inner = std::max(cols, tableWidth - outer);
+    int innerWidth = std::max(cols, tableWidth - outer);
     int fixedSum = 0, freeCols = 0, naturalFree = 0;
     for (int c = 0; c < cols; ++c) {
         if (fixed[size_t(c)] > 0)
@@ -305,65 +434,42 @@ int LayoutTableItem(RVTable& t, RVTableLayout& out, int avail, const RVLayoutCon
             naturalFree += std::max(natural[size_t(c)], 1);
         }
     }
-    const int rest = std::max(0, inner - fixedSum);
+    const int rest = std::max(0, innerWidth - fixedSum);
     for (int c = 0; c < cols; ++c) {
         if (fixed[size_t(c)] > 0)
-            colW[size_t(c)] = freeCols == 0 && fixedSum > 0 ? fixed[size_t(c)] * inner / fixedSum : fixed[size_t(c)];
+            colW[size_t(c)] = freeCols == 0 && fixedSum > 0 ? fixed[size_t(c)] * innerWidth / fixedSum : fixed[size_t(c)];
         else if (naturalFree > freeCols && t.BestWidth == 0)
             colW[size_t(c)] = rest * std::max(natural[size_t(c)], 1) / naturalFree;
         else
             colW[size_t(c)] = rest / std::max(1, freeCols);
         colW[size_t(c)] = std::max(colW[size_t(c)], 1);
     }
-    std::vector<int> colX(size_t(cols) + 1, 0);
-    colX[0] = border + t.BorderHSpacing + spacing;
+    out.colX.assign(size_t(cols) + 1, 0);
+    out.colX[0] = border + t.BorderHSpacing + spacing;
     for (int c = 0; c < cols; ++c)
-        colX[size_t(c) + 1] = colX[size_t(c)] + colW[size_t(c)] + spacing;
+        out.colX[size_t(c) + 1] = out.colX[size_t(c)] + colW[size_t(c)] + spacing;
 
-    auto spanWidth = [&](int c, int span) { return colX[size_t(c + span)] - spacing - colX[size_t(c)]; };
+    // Groups of rows that merged cells tie together.
+    out.groupEnd.assign(size_t(rows), -1);
+    for (int r = 0; r < rows;) {
+        int last = r;
+        for (int k = r; k <= last; ++k)
+            for (int c = 0; c < cols; ++c) {
+                const RVTableCell& cell = t.Cell(k, c);
+                if (!cell.Covered)
+                    last = std::max(last, std::min(rows - 1, k + std::max(1, cell.RowSpan) - 1));
+            }
+        out.groupEnd[size_t(r)] = last;
+        r = last + 1;
+    }
 
-    // Row heights: cells of one row first, then merged cells stretch their last row.
-    std::vector<int> rowH(size_t(rows), 0);
-    std::vector<int> contentH(size_t(rows * cols), 0);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            RVTableCell& cell = t.Cell(r, c);
-            if (cell.Covered)
-                continue;
-            const int w = std::max(1, spanWidth(c, cell.ColSpan) - chrome);
-            const int h = std::max(RVLayoutDoc(cell.doc, w, ctx), cell.doc.ParaCount() ? 0 : 4) + chrome;
-            contentH[size_t(r * cols + c)] = h;
-            if (cell.RowSpan == 1)
-                rowH[size_t(r)] = std::max(rowH[size_t(r)], h);
-        }
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const RVTableCell& cell = t.Cell(r, c);
-            if (cell.Covered || cell.RowSpan == 1)
-                continue;
-            int have = (cell.RowSpan - 1) * spacing;
-            for (int k = r; k < r + cell.RowSpan; ++k)
-                have += rowH[size_t(k)];
-            const int need = contentH[size_t(r * cols + c)];
-            if (need > have)
-                rowH[size_t(r + cell.RowSpan - 1)] += need - have;
-        }
-    std::vector<int> rowY(size_t(rows) + 1, 0);
-    rowY[0] = border + t.BorderVSpacing + spacing;
-    for (int r = 0; r < rows; ++r)
-        rowY[size_t(r) + 1] = rowY[size_t(r)] + rowH[size_t(r)] + spacing;
-
-    out.cellRects.assign(size_t(rows * cols), QRect());
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const RVTableCell& cell = t.Cell(r, c);
-            if (cell.Covered)
-                continue;
-            out.cellRects[size_t(r * cols + c)] =
-                QRect(colX[size_t(c)], rowY[size_t(r)], spanWidth(c, cell.ColSpan),
-                      rowY[size_t(r + cell.RowSpan)] - spacing - rowY[size_t(r)]);
-        }
-    out.size = QSize(colX[size_t(cols)] + border + t.BorderHSpacing, rowY[size_t(rows)] + border + t.BorderVSpacing);
+    out.rowH.assign(size_t(rows), 0);
+    out.rowExact.assign(size_t(rows), 0);
+    out.estimatedRows = rows;
+    out.lazy = ctx.lazyTableRows > 0 && rows > ctx.lazyTableRows;
+    for (int r = 0; r < rows; r = out.groupEnd[size_t(r)] + 1)
+        MeasureRows(t, out, r, out.groupEnd[size_t(r)], ctx, !out.lazy);
+    PlaceRows(t, out);
     return out.size.height();
 }
 
@@ -399,6 +505,93 @@ int DocHeight(const RVDocData& d)
 }
 
 } // namespace
+
+int RVTableLayout::RowAt(int y) const
+{
+    const int rows = int(rowH.size());
+    if (rows == 0)
+        return -1;
+    // The last row top at or above y.
+    const auto it = std::upper_bound(rowY.begin(), rowY.begin() + rows, y);
+    return std::clamp(int(it - rowY.begin()) - 1, 0, rows - 1);
+}
+
+namespace {
+
+RVTable* TableOfPara(RVDocData& d, int p, RVTableLayout** layout)
+{
+    RVParaLayout* L = d.paras[size_t(p)].layout.get();
+    if (!L || !L->table)
+        return nullptr;
+    RVItem& item = d.items[size_t(d.ParaFirst(p))];
+    if (item.type != RVItemType::Table || !item.data || !item.data->table)
+        return nullptr;
+    *layout = L->table.get();
+    return item.data->table.get();
+}
+
+// The first row of the group that holds row r.
+int GroupStart(const RVTableLayout& out, int r)
+{
+    while (r > 0 && out.groupEnd[size_t(r)] < 0)
+        --r;
+    return r;
+}
+
+} // namespace
+
+bool RVLayoutTableRows(RVDocData& d, int p, int y0, int y1, const RVLayoutContext& ctx)
+{
+    RVTableLayout* out = nullptr;
+    RVTable* t = TableOfPara(d, p, &out);
+    if (!t || !out->lazy || t->RowCount() == 0)
+        return false;
+    const RVLayoutContext inner = CellContext(ctx);
+    const int chrome = CellChrome(*t);
+    bool changed = false;
+    const int last = out->RowAt(std::max(y0, y1 - 1));
+    for (int r = GroupStart(*out, out->RowAt(y0)); r <= last; r = out->groupEnd[size_t(r)] + 1) {
+        const int g1 = out->groupEnd[size_t(r)];
+        if (!out->rowExact[size_t(r)]) {
+            std::vector<int> before(out->rowH.begin() + r, out->rowH.begin() + g1 + 1);
+            MeasureRows(*t, *out, r, g1, ctx, true);
+            changed |= !std::equal(before.begin(), before.end(), out->rowH.begin() + r);
+            continue;
+        }
+        // Measured before and released since: the cells are laid out again at the same widths,
+        // so their heights are the ones measured.
+        for (int k = r; k <= g1; ++k)
+            for (int c = 0; c < t->ColCount(); ++c) {
+                RVTableCell& cell = t->Cell(k, c);
+                if (!cell.Covered)
+                    RVLayoutDoc(cell.doc, std::max(1, SpanWidth(*t, *out, c, cell.ColSpan) - chrome), inner);
+            }
+    }
+    if (changed) {
+        PlaceRows(*t, *out);
+        RVParaLayout& L = *d.paras[size_t(p)].layout;
+        L.height = out->size.height();
+        d.paras[size_t(p)].height = L.height;
+    }
+    return changed;
+}
+
+void RVReleaseTableRows(RVDocData& d, int p, int y0, int y1)
+{
+    RVTableLayout* out = nullptr;
+    RVTable* t = TableOfPara(d, p, &out);
+    if (!t || !out->lazy)
+        return;
+    for (int r = 0; r < t->RowCount(); r = out->groupEnd[size_t(r)] + 1) {
+        const int g1 = out->groupEnd[size_t(r)];
+        if (out->rowY[size_t(g1) + 1] > y0 && out->rowY[size_t(r)] < y1)
+            continue;
+        for (int k = r; k <= g1; ++k)
+            for (int c = 0; c < t->ColCount(); ++c)
+                for (auto& cp : t->Cell(k, c).doc.paras)
+                    cp.layout.reset();
+    }
+}
 
 void RVPaintDoc(QPainter& painter, RVDocData& d, QPointF topLeft, int width, const RVLayoutContext& ctx,
                 std::vector<RVAnimator::Visible>& animated, const QTransform& toWidget)
@@ -437,28 +630,42 @@ void RVPaintPara(QPainter& painter, RVDocData& d, int p, QPointF topLeft, int wi
         RVTable& t = *firstItem.data->table;
         const QPointF o = topLeft;
         const QRectF outer(o, QSizeF(L->table->size));
+        const RVTableLayout& tl = *L->table;
+        // Only what the clip shows is painted: a long table has thousands of cells.
+        const QRectF shown = clip.isValid() ? clip.intersected(outer) : outer;
         if (t.Color.isValid())
-            painter.fillRect(outer, t.Color);
+            painter.fillRect(shown, t.Color);
         DrawBorder(painter, outer, t.BorderWidth, RVBreakStyle::Line, t.BorderColor);
-        for (int r = 0; r < t.RowCount(); ++r)
+        const RVLayoutContext inner = CellContext(ctx);
+        const QColor ruleColor = t.VRuleColor.isValid() ? t.VRuleColor : t.CellBorderColor;
+        const int hs = t.ColSpacing();
+        // Merged cells reach down from their group's first row.
+        const int firstRow = GroupStart(tl, tl.RowAt(int(std::floor(shown.top() - o.y()))));
+        const int lastRow = tl.RowAt(int(std::ceil(shown.bottom() - o.y())));
+        for (int r = firstRow; r <= lastRow; ++r)
             for (int c = 0; c < t.ColCount(); ++c) {
                 RVTableCell& cell = t.Cell(r, c);
                 if (cell.Covered)
                     continue;
-                const QRectF cr = QRectF(L->table->cellRects[size_t(r * t.ColCount() + c)]).translated(o);
+                const QRectF cr = QRectF(tl.cellRects[size_t(r * t.ColCount() + c)]).translated(o);
+                if (!cr.intersects(shown))
+                    continue;
                 if (cell.Color.isValid())
                     painter.fillRect(cr, cell.Color);
                 DrawBorder(painter, cr, t.CellBorderWidth, t.CellBorderStyle, t.CellBorderColor);
-                if (t.VRules && c > 0 && t.CellBorderWidth == 0) {
-                    painter.setPen(t.CellBorderColor);
-                    painter.drawLine(QPointF(cr.left() - std::max(0, t.CellSpacing) / 2.0, cr.top()),
-                                     QPointF(cr.left() - std::max(0, t.CellSpacing) / 2.0, cr.bottom()));
-                }
+                // The rule stands in the middle of the gap between two columns (on the cell's
+                // first pixels when there is no gap).
+                if (t.VRules && c > 0 && t.CellBorderWidth == 0)
+                    painter.fillRect(QRectF(cr.left() - (hs + 1) / 2, cr.top(), 1, cr.height()), ruleColor);
+                // A row still estimated shows its colours only; the view measures what it shows
+                // before it paints.
+                if (!tl.rowExact[size_t(r)])
+                    continue;
                 const int inset = 2 * (std::max(0, t.CellPadding) + std::max(0, t.CellBorderWidth));
                 const int w = std::max(1, int(cr.width()) - inset);
-                RVLayoutDoc(cell.doc, w, ctx);
+                RVLayoutDoc(cell.doc, w, inner);
                 const QPointF co = CellContentOrigin(t, cell, cr.toRect(), DocHeight(cell.doc));
-                RVPaintDoc(painter, cell.doc, co, w, ctx, animated, toWidget);
+                RVPaintDoc(painter, cell.doc, co, w, inner, animated, toWidget);
             }
         if (selectedWhole)
             painter.fillRect(outer, QColor(state->selectionColor.red(), state->selectionColor.green(),
@@ -767,6 +974,10 @@ void RVReleaseLayout(RVDocData& d, int p)
             for (int c = 0; c < t.ColCount(); ++c)
                 for (auto& cp : t.Cell(r, c).doc.paras)
                     cp.layout.reset();
+        // Laid out again, a long table would start from estimates: the rows measured would
+        // change height once more.
+        if (para.layout->table->lazy)
+            return;
     }
     para.layout.reset();
 }

@@ -9,12 +9,26 @@
 struct RVLayoutContext {
     const RVStyle* style = nullptr;
     bool wordWrap = true;
+    // Tables with more rows than this are laid out lazily: rows get estimated heights and are
+    // measured for real by RVLayoutTableRows. 0: every table is laid out whole (tables in cells).
+    int lazyTableRows = 0;
 };
 
 // Lays out paragraph p for the given width; stores the layout and its height in the paragraph.
 void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx);
 // Lays out every paragraph of a (cell) document; returns its height.
 int RVLayoutDoc(RVDocData& d, int width, const RVLayoutContext& ctx);
+// A paragraph's height from its styles' average character widths and line heights, without
+// laying it out; block items (breaks, tables) are laid out, as they are cheap to measure or
+// cannot be guessed.
+int RVEstimateParaHeight(RVDocData& d, int p, int width, const RVLayoutContext& ctx);
+int RVEstimateDocHeight(RVDocData& d, int width, const RVLayoutContext& ctx);
+// Measures for real the rows of a lazily laid-out table paragraph that meet [y0, y1) (relative
+// to the paragraph's top) and lays out their cells; the paragraph's height follows. True when
+// any height changed. Anything but such a table: nothing happens.
+bool RVLayoutTableRows(RVDocData& d, int p, int y0, int y1, const RVLayoutContext& ctx);
+// Releases the cell layouts of a lazily laid-out table's rows outside [y0, y1); their heights stay.
+void RVReleaseTableRows(RVDocData& d, int p, int y0, int y1);
 // The widest paragraph of a document with nothing wrapped.
 int RVNaturalDocWidth(RVDocData& d, const RVLayoutContext& ctx);
 // The size a non-text inline item takes.
@@ -51,7 +65,8 @@ struct RVParaHit {
 RVParaHit RVHitPara(RVDocData& d, int p, QPointF point, bool exact);
 // The top-left of a position inside a laid-out paragraph, and the line's height.
 QPointF RVPosInPara(RVDocData& d, int p, int item, int offset, int* lineHeight);
-// Releases the layouts of a paragraph and of the table cells in it; its height stays.
+// Releases the layouts of a paragraph and of the table cells in it; its height stays. A lazily
+// laid-out table keeps its rows' geometry (what is exact stays exact).
 void RVReleaseLayout(RVDocData& d, int p);
 // Control widgets of a laid-out paragraph (and its cells) with their rectangles relative to it.
 void RVCollectControls(RVDocData& d, int p, QPointF topLeft, std::vector<std::pair<QWidget*, QRect>>& out);

@@ -19,6 +19,17 @@
 #include <cmath>
 
 namespace {
+// Tables with more rows than this measure their rows only where needed (see RVLayoutContext): a
+// board section lists a thousand posts in one table, five text layouts a row.
+constexpr int LazyTableRows = 64;
+
+RVLayoutContext ViewContext(const RVStyle* style, bool wordWrap)
+{
+    RVLayoutContext ctx{style, wordWrap};
+    ctx.lazyTableRows = LazyTableRows;
+    return ctx;
+}
+
 // A scroll bar that paints again only when what it shows changes. A chat window's range grows
 // with every message while its thumb, at its smallest and at the bottom, stays where it was; the
 // styled groove costs more to paint than the message.
@@ -445,38 +456,10 @@ int RichView::LayoutWidth() const
 
 int RichView::EstimateHeight(RVDocData& d, int p, int width)
 {
-    const int first = d.ParaFirst(p);
-    const int end = d.ParaEnd(p);
-    const RVItem& f = d.items[size_t(first)];
-    RVLayoutContext ctx{style, wordWrap};
-    if (f.IsBlock()) {
-        RVLayoutPara(d, p, width, ctx);
-        if (&d == &doc)
-            NoteLaidOut(p);
-        return d.paras[size_t(p)].height;
-    }
-    const RVParaStyle& ps = style->ParaStyle(d.paras[size_t(p)].paraStyle);
-    const double avail = std::max(1, width - ps.LeftIndent - ps.RightIndent);
-    double advance = 0;
-    int lineHeight = 0;
-    int objectHeight = 0;
-    for (int i = first; i < end; ++i) {
-        const RVItem& it = d.items[size_t(i)];
-        if (it.type == RVItemType::Text) {
-            advance += it.text.size() * style->AverageCharWidth(it.style);
-            lineHeight = std::max(lineHeight, style->LineHeight(it.style));
-        } else {
-            const QSize s = RVObjectSize(it, int(avail));
-            advance += s.width();
-            objectHeight = std::max(objectHeight, s.height());
-        }
-    }
-    if (lineHeight == 0)
-        lineHeight = style->LineHeight(0);
-    const int lines = wordWrap ? std::max(1, int(std::ceil(advance / avail))) : 1;
-    int h = lines * lineHeight + std::max(0, objectHeight - lineHeight);
-    if (ps.BackgroundColor.isValid())
-        h += ps.BorderTop + ps.BorderBottom;
+    const int h = RVEstimateParaHeight(d, p, width, ViewContext(style, wordWrap));
+    // Block items are laid out for their estimate.
+    if (&d == &doc && d.items[size_t(d.ParaFirst(p))].IsBlock())
+        NoteLaidOut(p);
     return h;
 }
 
@@ -510,7 +493,7 @@ void RichView::PrepareTail(int from)
     // their real heights, not estimates, decide where the view scrolls to.
     UpdateFrom(from);
     if (isVisible()) {
-        RVLayoutContext ctx{style, wordWrap};
+        const RVLayoutContext ctx = ViewContext(style, wordWrap);
         auto layOut = [&](int p) {
             RVPara& para = doc.paras[size_t(p)];
             if (para.layout && para.layout->width == w)
@@ -616,7 +599,12 @@ void RichView::ReleaseFarLayouts()
         if (para.first != first || !para.layout)
             continue;
         const qint64 top = ParaTop(p);
-        if (top + para.height > keepTop && top < keepBottom)
+        if (para.layout->table && para.layout->table->lazy) {
+            // A long table keeps its geometry and releases the rows far from the view.
+            RVReleaseTableRows(doc, p, int(std::clamp<qint64>(keepTop - top, INT_MIN / 2, INT_MAX / 2)),
+                               int(std::clamp<qint64>(keepBottom - top, INT_MIN / 2, INT_MAX / 2)));
+            keep.push_back(first);
+        } else if (top + para.height > keepTop && top < keepBottom)
             keep.push_back(first);
         else
             RVReleaseLayout(doc, p);
@@ -628,10 +616,21 @@ void RichView::ReleaseFarLayouts()
 
 void RichView::Format()
 {
+    // A row of a long table at the top stays at the top, as far into it, when everything is
+    // estimated again (a new width, say); the paint measures what is around it.
+    QScrollBar* bar = verticalScrollBar();
+    const qint64 y0 = std::max<qint64>(0, bar->value() - DocTop());
+    const Anchor anchor = doc.formattedParas == ParaCount() ? TopAnchor(y0) : Anchor();
     laidOutWidth = LayoutWidth();
     doc.InvalidateLayouts();
     laidOut.clear();
     FormatTail();
+    if (anchor.row >= 0 && anchor.para < ParaCount()) {
+        EnsureLaidOut(anchor.para);
+        const RVPara& para = doc.paras[size_t(anchor.para)];
+        if (para.layout && para.layout->table && anchor.row < int(para.layout->table->rowH.size()))
+            bar->setValue(int(std::clamp<qint64>(AnchorTop(anchor) + (y0 - anchor.top) + DocTop(), 0, INT_MAX)));
+    }
     UpdateAll();
 }
 
@@ -644,7 +643,7 @@ void RichView::EnsureLaidOut(int p)
     RVPara& para = doc.paras[size_t(p)];
     if (para.layout && para.layout->width == LayoutWidth())
         return;
-    RVLayoutContext ctx{style, wordWrap};
+    const RVLayoutContext ctx = ViewContext(style, wordWrap);
     const int before = para.height;
     RVLayoutPara(doc, p, LayoutWidth(), ctx);
     NoteLaidOut(p);
@@ -659,10 +658,62 @@ qint64 RichView::ParaTop(int p)
     return doc.heights.Top(p);
 }
 
+bool RichView::LayOutRows(int p, qint64 y0, qint64 y1)
+{
+    RVPara& para = doc.paras[size_t(p)];
+    if (!para.layout || !para.layout->table || !para.layout->table->lazy)
+        return false;
+    const qint64 top = ParaTop(p);
+    const auto clampInt = [](qint64 v) { return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 2)); };
+    if (!RVLayoutTableRows(doc, p, clampInt(y0 - top), clampInt(y1 - top), ViewContext(style, wordWrap)))
+        return false;
+    doc.heights.Set(p, para.height);
+    UpdateFrom(p);
+    return true;
+}
+
+void RichView::LayOutRowsAt(qint64 y)
+{
+    // Measuring the row under y may move y into the next row or paragraph: look again.
+    for (int round = 0; round < 8 && ParaCount() > 0; ++round) {
+        const int p = doc.heights.Find(y);
+        EnsureLaidOut(p);
+        if (!LayOutRows(p, y, y + 1))
+            break;
+        UpdateScrollRange();
+    }
+}
+
+RichView::Anchor RichView::TopAnchor(qint64 y) const
+{
+    Anchor a;
+    if (ParaCount() == 0)
+        return a;
+    a.para = doc.heights.Find(y);
+    const RVPara& para = doc.paras[size_t(a.para)];
+    if (para.layout && para.layout->table && para.layout->table->lazy)
+        a.row = para.layout->table->RowAt(int(std::min<qint64>(y - doc.heights.Top(a.para), INT_MAX / 2)));
+    a.top = AnchorTop(a);
+    return a;
+}
+
+qint64 RichView::AnchorTop(const Anchor& a) const
+{
+    if (a.para < 0 || a.para >= ParaCount())
+        return 0;
+    qint64 top = doc.heights.Top(a.para);
+    const RVPara& para = doc.paras[size_t(a.para)];
+    if (a.row >= 0 && para.layout && para.layout->table && a.row < int(para.layout->table->rowH.size()))
+        top += para.layout->table->rowY[size_t(a.row)];
+    return top;
+}
+
 int RichView::DocumentHeight()
 {
-    for (int p = 0; p < ParaCount(); ++p)
+    for (int p = 0; p < ParaCount(); ++p) {
         EnsureLaidOut(p);
+        LayOutRows(p, 0, doc.heights.Total());
+    }
     UpdateScrollRange();
     return int(doc.heights.Total()) + marginTop + marginBottom;
 }
@@ -695,14 +746,54 @@ int RichView::VScrollPos() const { return verticalScrollBar()->value(); }
 void RichView::SetVScrollPos(int y) { verticalScrollBar()->setValue(y); }
 int RichView::VScrollMax() const { return verticalScrollBar()->maximum(); }
 
+int RichView::ExactVScrollPos()
+{
+    if (ParaCount() == 0)
+        return VScrollPos();
+    QScrollBar* bar = verticalScrollBar();
+    const Anchor anchor = TopAnchor(std::max<qint64>(0, bar->value() - DocTop()));
+    bool changed = false;
+    for (int p = 0; p < ParaCount() && ParaTop(p) < anchor.top; ++p)
+        changed |= LayOutRows(p, 0, anchor.top);
+    if (changed) {
+        // What is shown stays where it is; the position now counts measured rows above it.
+        UpdateScrollRange();
+        bar->setValue(int(std::clamp<qint64>(bar->value() + AnchorTop(anchor) - anchor.top, 0, INT_MAX)));
+    }
+    return bar->value();
+}
+
+void RichView::SetExactVScrollPos(int y)
+{
+    if (doc.formattedParas < ParaCount() || laidOutWidth != LayoutWidth())
+        FormatTail();
+    // Measuring a row may move the next one up to y: look again until nothing changes.
+    const qint64 target = qint64(y) - DocTop();
+    for (int round = 0; round < 8 && ParaCount() > 0; ++round) {
+        bool changed = false;
+        for (int p = 0; p < ParaCount() && ParaTop(p) <= target; ++p)
+            changed |= LayOutRows(p, 0, target + 1);
+        if (!changed)
+            break;
+    }
+    UpdateScrollRange();
+    verticalScrollBar()->setValue(y);
+}
+
 void RichView::ScrollToEnd()
 {
     if (doc.formattedParas < ParaCount())
         FormatTail();
     UpdateScrollRange();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    PrepareVisible();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    // What comes into view at the end is measured, which may move the end again.
+    QScrollBar* bar = verticalScrollBar();
+    for (int round = 0; round < 4; ++round) {
+        bar->setValue(bar->maximum());
+        PrepareVisible();
+        if (bar->value() == bar->maximum())
+            break;
+    }
+    bar->setValue(bar->maximum());
 }
 
 void RichView::ScrollToTop() { verticalScrollBar()->setValue(0); }
@@ -887,7 +978,9 @@ void RichView::PrepareVisible()
         for (int round = 0; round < 6 && ParaCount() > 0; ++round) {
             const bool wasAtEnd = bar->value() >= bar->maximum();
             const qint64 y0 = std::max<qint64>(0, bar->value() - DocTop());
-            const qint64 y1 = y0 + viewport()->height();
+            const int vh = viewport()->height();
+            const qint64 y1 = y0 + vh;
+            const Anchor anchor = TopAnchor(y0);
             bool changed = false;
             for (int p = doc.heights.Find(y0); p < ParaCount() && ParaTop(p) < y1; ++p) {
                 RVPara& para = doc.paras[size_t(p)];
@@ -897,11 +990,20 @@ void RichView::PrepareVisible()
                 EnsureLaidOut(p);
                 changed |= para.height != before;
             }
+            // Rows of long tables are measured on screen and a screen's height above and below
+            // it, so that a small scroll finds them measured and nothing moves under the user.
+            const qint64 m0 = std::max<qint64>(0, y0 - vh);
+            for (int p = doc.heights.Find(m0); p < ParaCount() && ParaTop(p) < y1 + vh; ++p)
+                changed |= LayOutRows(p, m0, y1 + vh);
             if (!changed)
                 break;
             UpdateScrollRange();
-            if (wasAtEnd && FollowEnd)
+            if (wasAtEnd && FollowEnd) {
                 bar->setValue(bar->maximum());
+            } else if (const qint64 moved = AnchorTop(anchor) - anchor.top) {
+                // The row at the top stays where it was on screen when rows above it change.
+                bar->setValue(int(std::clamp<qint64>(bar->value() + moved, 0, INT_MAX)));
+            }
         }
         if (!ResolveReveal())
             break;
@@ -936,7 +1038,7 @@ void RichView::paintEvent(QPaintEvent* event)
     }
     std::vector<RVAnimator::Visible> animated;
     if (ParaCount() > 0) {
-        RVLayoutContext ctx{style, wordWrap};
+        const RVLayoutContext ctx = ViewContext(style, wordWrap);
         RVPaintState state;
         if (hasSelection) {
             const Pos s = SelStart(), e = SelEnd();
@@ -1032,6 +1134,9 @@ RVHitResult RichView::HitTest(const QPoint& pos)
     const qint64 y = qint64(pos.y()) + verticalScrollBar()->value() - DocTop();
     if (y < 0 || y >= doc.heights.Total())
         return r;
+    LayOutRowsAt(y);
+    if (y >= doc.heights.Total())
+        return r;
     const int p = doc.heights.Find(y);
     EnsureLaidOut(p);
     const RVParaHit h = RVHitPara(doc, p, QPointF(pos.x() - marginLeft, double(y - ParaTop(p))), true);
@@ -1066,6 +1171,12 @@ RichView::Pos RichView::NearestPosAt(const QPoint& pos)
     const qint64 y = qint64(pos.y()) + verticalScrollBar()->value() - DocTop();
     if (y < 0)
         return out;
+    if (y >= doc.heights.Total()) {
+        out.item = doc.ItemCount() - 1;
+        out.offset = ItemLength(out.item);
+        return out;
+    }
+    LayOutRowsAt(y);
     if (y >= doc.heights.Total()) {
         out.item = doc.ItemCount() - 1;
         out.offset = ItemLength(out.item);

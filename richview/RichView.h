@@ -27,7 +27,8 @@ enum class RVBackgroundStyle { None, Stretched, Tiled, TiledAndScrolled, Centere
 // is estimated. A sum tree of heights maps a scroll position to its paragraph without a walk, and
 // removing paragraphs from the top leaves the rest as they are. Layouts of paragraphs that are far
 // from the view again are released (their heights stay), and scrolling moves what is already on
-// screen and paints only the strip that comes into view.
+// screen and paints only the strip that comes into view. The rows of a long table are treated
+// alike: estimated until they come near the view (or are hit, or the exact height is asked for).
 class RichView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -102,7 +103,11 @@ public:
     void Format();
     // Takes in the items added since the last format.
     void FormatTail();
-    // Heights of all paragraphs; lays out everything.
+    // The exact height of the document: lays out every paragraph and every row of a long table.
+    // Until then what is not laid out has an estimated height, and the scroll range (VScrollMax)
+    // is the sum of what is exact and what is estimated; it becomes exact as the user scrolls
+    // through the document. When estimates above the view are replaced, the scroll position
+    // moves with them, so the top row shown stays where it is on screen.
     int DocumentHeight();
     // The widest line with word wrap off.
     int NaturalWidth();
@@ -112,6 +117,10 @@ public:
     // ---- scrolling ----
     int VScrollPos() const;
     void SetVScrollPos(int y);
+    // Positions that mean the same place in any layout of the document, to keep one while the
+    // document is built again: the rows of long tables above the position are measured first.
+    int ExactVScrollPos();
+    void SetExactVScrollPos(int y);
     int VScrollMax() const;
     void ScrollToEnd();
     void ScrollToTop();
@@ -247,6 +256,20 @@ private:
     void StyleChanged();
     int EstimateHeight(RVDocData& d, int para, int width);
     void ShiftAfterFrontDelete(int removedItems);
+    // Measures the rows of a long table in paragraph p that meet [y0, y1) (document coordinates
+    // without margins); true when the paragraph's height changed.
+    bool LayOutRows(int p, qint64 y0, qint64 y1);
+    // Lays out what is at y (document coordinates without margins), table rows included.
+    void LayOutRowsAt(qint64 y);
+    // What stays put on screen when estimated heights are replaced: the top paragraph and, in a
+    // long table, the top row.
+    struct Anchor {
+        int para = -1;
+        int row = -1;
+        qint64 top = 0;
+    };
+    Anchor TopAnchor(qint64 y) const;
+    qint64 AnchorTop(const Anchor& anchor) const;
     void PaintDoc(QPainter& painter, RVDocData& d, QPointF origin, qint64 top, qint64 bottom, int width,
                   bool topLevel, std::vector<RVAnimator::Visible>& animated);
     void PlaceControls();

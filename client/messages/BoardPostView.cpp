@@ -283,8 +283,8 @@ void hvBoardPostView::Draw(RichView& view, const sBoardPost& post, bool showResu
                                                BoardLinkTagText(50 + k, key)),
                                  k == 0 ? kLeft : kContinue);
             }
-            addText(postCell, QLatin1Char(' ') + a.Name + QStringLiteral(" (") + FormatFileSize(a.Size) + QLatin1Char(')'),
-                    kPlain, kContinue);
+            addText(postCell, a.Name + QStringLiteral(" (") + FormatFileSize(a.Size) + QLatin1Char(')'), kPlain,
+                    kContinue);
         }
     }
 

@@ -23,6 +23,7 @@
 #include "richview/RichView.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -183,12 +184,72 @@ bool TfForum::queryBlocked() const
     return fChatClient && fChatClient->CheckActionRate(4);
 }
 
+namespace {
+
+// A board time is a wall-clock date and time: its text needs no time zone. (Going through a local
+// date-time would also move times on the days clocks change.)
+void boardDateAndTime(double value, QDate& date, QTime& clock)
+{
+    static const QDate epoch(1899, 12, 30);
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0) {
+        date = epoch;
+        clock = QTime(0, 0);
+        return;
+    }
+    const double whole = std::floor(value);
+    qint64 ms = qint64(std::llround((value - whole) * 86400000.0));
+    date = epoch.addDays(qint64(whole) + ms / 86400000);
+    ms %= 86400000;
+    clock = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+
+// The locale's long time format with its time-zone letters ("t") replaced by the zone's name as
+// the locale writes it, quoted, so that formatting a time does not look the zone up again.
+QString timeFormatWithZoneName(const QLocale& locale, const QString& format)
+{
+    QString zone;
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+        } else if (!quoted && c == QLatin1Char('t')) {
+            if (zone.isNull())
+                zone = locale.toString(QTime(12, 0), QStringLiteral("t")).replace(QLatin1Char('\''), QStringLiteral("''"));
+            out += QLatin1Char('\'') + zone + QLatin1Char('\'');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 QString TfForum::BoardTimeText(double time)
 {
-    const QDateTime when = VclToDateTime(time);
-    const QLocale locale = QLocale::system();
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(when.time(), QLocale::LongFormat);
+    // A post list formats two times a post. Looking the locale and the time zone up for each costs
+    // file-system calls, so the formats are taken once a minute (a change of locale or of
+    // daylight-saving time shows within that minute).
+    struct Formats {
+        QLocale locale;
+        QString date, time;
+        qint64 from = 0, until = 0;
+    };
+    static Formats formats;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now < formats.from || now >= formats.until) {
+        formats.locale = QLocale::system();
+        formats.date = formats.locale.dateFormat(QLocale::ShortFormat);
+        formats.time = timeFormatWithZoneName(formats.locale, formats.locale.timeFormat(QLocale::LongFormat));
+        formats.from = now;
+        formats.until = now + 60000;
+    }
+    QDate date;
+    QTime clock;
+    boardDateAndTime(time, date, clock);
+    return formats.locale.toString(date, formats.date) + QLatin1Char(' ') + formats.locale.toString(clock, formats.time);
 }
 
 // ---- queries ----
@@ -478,9 +539,22 @@ QByteArray TfForum::TagAt(const QPoint& pos, int* item, RVItemType* type, std::s
     return UnpackBytesFromStringW(it->tag);
 }
 
+namespace {
+
+// Thumbnails and full pictures switch as the button goes down; their release does nothing more.
+bool togglesOnPress(const QByteArray& tag)
+{
+    const int kind = tag.isEmpty() ? 0 : quint8(tag[0]);
+    return kind == TfForum::tagThumbnail || kind == TfForum::tagFullPicture;
+}
+
+}  // namespace
+
 void TfForum::rvForumWindowJump(int item)
 {
-    ActOnTag(UnpackBytesFromStringW(rvForumWindow->GetItemTag(item)), item);
+    const QByteArray tag = UnpackBytesFromStringW(rvForumWindow->GetItemTag(item));
+    if (!togglesOnPress(tag))
+        ActOnTag(tag, item);
 }
 
 void TfForum::rvForumWindowMouseUp(Qt::MouseButton button, const QPoint& pos)
@@ -493,7 +567,8 @@ void TfForum::rvForumWindowMouseUp(Qt::MouseButton button, const QPoint& pos)
         return;
     int item = -1;
     const QByteArray tag = TagAt(pos, &item);
-    // A picture shown twice (in the post and in a comment) toggles where it was clicked.
+    if (togglesOnPress(tag))
+        return;
     ClickedCellItem = {hit.item, hit.row, hit.col, hit.cellItem};
     ActOnTag(tag, item);
     ClickedCellItem = {};
@@ -531,7 +606,8 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         break;
     case tagPost:
         if (!queryBlocked()) {
-            SavedScrollPosition = rvForumWindow->VScrollPos();
+            // Kept exact: the list drawn again estimates its rows afresh.
+            SavedScrollPosition = rvForumWindow->ExactVScrollPos();
             RequestPost(d.ReadInt(), 0, BoardPageSize);
         }
         break;
@@ -562,6 +638,18 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
 
 void TfForum::rvForumWindowRVMouseDown(Qt::MouseButton button, const QPoint& pos, int item)
 {
+    if (button == Qt::LeftButton) {
+        RVItemType type = RVItemType::Text;
+        const QByteArray tag = TagAt(pos, nullptr, &type);
+        if ((type != RVItemType::Picture && type != RVItemType::HotPicture) || !togglesOnPress(tag))
+            return;
+        // A picture shown twice (in the post and in a comment) toggles where it was pressed.
+        const RVHitResult hit = rvForumWindow->HitTest(pos);
+        ClickedCellItem = {hit.item, hit.row, hit.col, hit.cellItem};
+        PostItemJump(hit.item, tag);
+        ClickedCellItem = {};
+        return;
+    }
     if (button != Qt::RightButton)
         return;
     if (rvForumWindow->SelectionExists() && item >= 0 && rvForumWindow->SelectionContainsItem(item)) {

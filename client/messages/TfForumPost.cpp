@@ -252,7 +252,8 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
         QString path = ChooseFileToSave(fChatClient, QString(), fileName, filter);
         if (path.isEmpty())
             return;
-        if (!ext.isEmpty() && QFileInfo(path).suffix().compare(ext, Qt::CaseInsensitive) != 0)
+        // Compared as the program compares extensions everywhere: "x.jpeg" already ends in ".jpg".
+        if (!ext.isEmpty() && GetNormalisedExtension(path) != GetNormalisedExtension(fileName))
             path += QLatin1Char('.') + ext;
         if (!fetch(bytes, name))
             return;

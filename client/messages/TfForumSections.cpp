@@ -237,9 +237,12 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     table->BorderVSpacing = 0;
     table->BorderHSpacing = 0;
     table->CellBorderWidth = 0;
+    // Rules of the header colour stand in the 1-pixel gaps between columns; rows touch.
     table->VRules = true;
+    table->VRuleColor = kHeaderColour;
     table->CellPadding = int(5 * scale);
     table->CellSpacing = 0;
+    table->CellHSpacing = 1;
     table->CellBorderStyle = RVBreakStyle::Line;
     table->CellBorderColor = kRuleColour;
     table->MergeCells(0, 0, 1, 2);
@@ -304,7 +307,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         fChatClient->UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
     rvForumWindow->Format();
     if (CurrentSectionId == previousSection)
-        rvForumWindow->SetVScrollPos(SavedScrollPosition);
+        rvForumWindow->SetExactVScrollPos(SavedScrollPosition);
     else
         rvForumWindow->ScrollToTop();
 }

@@ -6,6 +6,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QLocale>
+#include <QTest>
+
+#include <ctime>
 
 #include "client/accounts/hvAccounts.h"
 #include "client/messages/BoardListOrder.h"
@@ -288,6 +293,108 @@ TEST_F(BoardTest, APostRowHoldsTimeAuthorLabelTitleCountAndLatestComment)
     EXPECT_EQ(ItemsOf(table->Cell(1, 1).doc).front(), (Item{Lang(27) + " ", 0, 0, {}}));
 }
 
+TEST_F(BoardTest, ThePostListsColumnsStandOnePixelApartWithRulesOfTheHeaderColour)
+{
+    forum->resize(640, 480);
+    forum->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forum));
+    Dispatch(80, PostList(2, QStringLiteral("Talk"), 0,
+                          {{11, 0, 46372.75, "First"}, {12, 0, 46372.5, "Second"}, {13, 0, 46372.25, "Third"}}));
+    RVTable* table = boardtest::ShownTable(View());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CellSpacing, 0);
+    EXPECT_EQ(table->CellHSpacing, 1);
+    EXPECT_TRUE(table->VRules);
+    EXPECT_EQ(table->VRuleColor, QColor(206, 215, 234));
+    EXPECT_EQ(table->CellBorderColor, QColor(192, 192, 192));
+    View().DocumentHeight();
+    const QImage shown = View().viewport()->grab().toImage();
+    const auto& rects = View().Doc().paras[0].layout->table->cellRects;
+    const QColor dark(221, 226, 240);
+    for (int row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(row);
+        const QRect time = rects[size_t(row * 4)];
+        const QRect title = rects[size_t(row * 4 + 1)];
+        const QRect count = rects[size_t(row * 4 + 2)];
+        // Rows touch; columns leave a gap of one pixel.
+        EXPECT_EQ(time.top(), rects[size_t((row - 1) * 4 + 3)].bottom() + 1);
+        EXPECT_EQ(title.left(), time.right() + 2);
+        EXPECT_EQ(count.left(), title.right() + 2);
+        // The gap holds the rule; the cells beside it keep their row colour (the rule is not
+        // drawn over them), odd rows dark and even rows light.
+        const int y = title.top() + 2;
+        const QColor rowColour = row % 2 ? dark : QColor(233, 237, 245);
+        EXPECT_EQ(shown.pixelColor(time.right() + 1, y), QColor(206, 215, 234));
+        EXPECT_EQ(shown.pixelColor(title.right() + 1, y), QColor(206, 215, 234));
+        EXPECT_EQ(shown.pixelColor(time.right(), y), rowColour);
+        EXPECT_EQ(shown.pixelColor(title.left(), y), rowColour);
+        // No rule before the first column: the table's white shows there.
+        EXPECT_EQ(shown.pixelColor(time.left() - 1, y), QColor(Qt::white));
+        EXPECT_EQ(shown.pixelColor(time.left(), y), rowColour);
+    }
+}
+
+TEST_F(BoardTest, ATitleClickedFarDownALongPostListOpensThatPost)
+{
+    forum->resize(640, 480);
+    forum->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forum));
+    std::vector<boardtest::Post> posts;
+    for (int i = 0; i < 1000; ++i)
+        posts.push_back({2000 + i, 0, 46000.0 + i, QStringLiteral("Post %1").arg(i)});
+    Dispatch(80, PostList(2, QStringLiteral("Talk"), 0, posts));
+    RichView& v = View();
+    RVTable* table = boardtest::ShownTable(v);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->RowCount(), 1001);
+    QApplication::processEvents();
+    // Far down the list, where nothing was measured before the scroll.
+    ASSERT_TRUE(v.Doc().paras[0].layout && v.Doc().paras[0].layout->table);
+    const RVTableLayout& layout = *v.Doc().paras[0].layout->table;
+    ASSERT_FALSE(layout.rowExact[800]);
+    v.SetVScrollPos(v.VScrollMax() * 4 / 5);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const int top = v.VScrollPos();
+    const int row = layout.RowAt(top + v.viewport()->height() / 2);
+    ASSERT_GT(row, 700);
+    ASSERT_TRUE(layout.rowExact[size_t(row)]);
+    // Newest first: row r shows post 1000 - r.
+    const QRect title = layout.cellRects[size_t(row * 4 + 1)].translated(0, -top);
+    const QPoint at = title.topLeft() + QPoint(table->CellPadding + 3, 0);
+    QPoint onTitle(-1, -1);
+    for (int dy = 0; dy < title.height() && onTitle.x() < 0; ++dy) {
+        const RVHitResult hit = v.HitTest(at + QPoint(0, dy));
+        if (hit.row == row && hit.col == 1 && hit.cellItem == 0)
+            onTitle = at + QPoint(0, dy);
+    }
+    ASSERT_GE(onTitle.x(), 0);
+    // The row at the top and how far into it the view starts, with every row above it measured
+    // (as the click keeps the position).
+    const int exactTop = v.ExactVScrollPos();
+    const int topRow = layout.RowAt(exactTop);
+    const int into = exactTop - layout.rowY[size_t(topRow)];
+    ASSERT_GT(topRow, 700);
+    sent.clear();
+    QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, onTitle);
+    const auto got = SentWith(208);
+    ASSERT_EQ(got.size(), 1u);
+    QByteArray expected = ByteToBin(12);
+    AppendInt(expected, 2000 + 1000 - row);
+    EXPECT_EQ(got[0].second.left(5).toHex(), expected.toHex());
+
+    // Back to the same list, drawn afresh with every row estimated again: the row that was at the
+    // top is at the top again, as far into it.
+    EXPECT_EQ(forum->SavedScrollPosition, exactTop);
+    Dispatch(80, PostList(2, QStringLiteral("Talk"), 0, posts));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(v.Doc().paras[0].layout && v.Doc().paras[0].layout->table);
+    const RVTableLayout& again = *v.Doc().paras[0].layout->table;
+    EXPECT_EQ(again.RowAt(v.VScrollPos()), topRow);
+    EXPECT_EQ(v.VScrollPos() - again.rowY[size_t(topRow)], into);
+}
+
 TEST_F(BoardTest, PostsOfAuthorsIgnoredOnTheBoardAreLeftOut)
 {
     IgnoreOnBoard(QStringLiteral("troll"));
@@ -461,4 +568,51 @@ TEST_F(BoardTest, BoardLinksInChatTextOpenTheListASectionOrAPost)
         EXPECT_TRUE(forum->isVisible()) << c.link;
         forum->hide();
     }
+}
+
+TEST(BoardTimeText, IsTheLocalesShortDateAndLongTimeOfTheWallClockValue)
+{
+    const QLocale locale = QLocale::system();
+    struct Case {
+        double value;
+        QDate date;
+        QTime time;
+    };
+    const Case cases[] = {
+        {45658.0, QDate(2025, 1, 1), QTime(0, 0)},
+        {45658.75, QDate(2025, 1, 1), QTime(18, 0)},
+        {45658.5 + 1.0 / 86400, QDate(2025, 1, 1), QTime(12, 0, 1)},
+        // A value a hair below midnight rounds to the next day's start.
+        {45658.99999999999, QDate(2025, 1, 2), QTime(0, 0)},
+        {-1.25, QDate(1899, 12, 28), QTime(18, 0)},
+        // The first and the last day taken, and out of range a hair beyond them: the epoch.
+        {-693593.0, QDate(1, 1, 1), QTime(0, 0)},
+        {-693593.0001, QDate(1899, 12, 30), QTime(0, 0)},
+        {2958466.0, QDate(10000, 1, 1), QTime(0, 0)},
+        {2958466.0001, QDate(1899, 12, 30), QTime(0, 0)},
+        {1e300, QDate(1899, 12, 30), QTime(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(TfForum::BoardTimeText(c.value),
+                  locale.toString(c.date, QLocale::ShortFormat) + QLatin1Char(' ')
+                      + locale.toString(c.time, QLocale::LongFormat));
+    }
+}
+
+TEST(BoardTimeText, ShowsTheWallClockOnTheDayTheClocksGoForward)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    // Noon on 29 March 2026, the day Berlin's clocks go from 2:00 to 3:00: still noon.
+    const QString text = TfForum::BoardTimeText(46110.5);
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
+    const QLocale locale = QLocale::system();
+    EXPECT_TRUE(text.startsWith(locale.toString(QDate(2026, 3, 29), QLocale::ShortFormat) + QLatin1Char(' '))) << text.toStdString();
+    EXPECT_TRUE(text.contains(locale.toString(QTime(12, 0), QLocale::ShortFormat))) << text.toStdString();
 }

@@ -153,7 +153,7 @@ TEST_F(BoardPostViewTest, APostWithAPollAndPicturesGoldenSequence)
         "         P FilePlay #51",
         "         P FileSave #52",
         "         P FileShowInFolder #53",
-        "         T0 \" a.txt (2 KB)\"",
+        "         T0 \"a.txt (2 KB)\"",
         "|p1 T0 \"\"",
         "|p1 C btAddComment",
     };

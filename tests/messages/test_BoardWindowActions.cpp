@@ -547,6 +547,83 @@ TEST_F(BoardWindowActions, SaveAsKeepsTheExtensionAndShowInFolderOpensTheFolder)
     EXPECT_EQ(QDir::cleanPath(opened[0]), QDir::cleanPath(received));
 }
 
+TEST_F(BoardWindowActions, SaveAsTakesJpegAndJpgForOneExtension)
+{
+    const QByteArray content("\xff\xd8 a picture");
+    struct Case {
+        const char* name;     // the attachment's name
+        const char* chosen;   // the path the user chose
+        const char* written;  // the file written
+    };
+    const Case cases[] = {
+        {"photo.jpeg", "a.jpg", "a.jpg"},
+        {"photo.jpeg", "b.JPEG", "b.JPEG"},
+        {"photo.JPG", "c.jpeg", "c.jpeg"},
+        {"photo.jpeg", "d", "d.jpeg"},
+        {"photo.jpeg", "e.png", "e.png.jpeg"},
+        {"notes.txt", "f.TXT", "f.TXT"},
+    };
+    const QString base = folder.path() + QStringLiteral("/");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.chosen);
+        const QByteArray key = AttachedPost(QString::fromLatin1(k.name), content);
+        forum->AttachmentAction(TfForum::tagSaveAs, key, base + QLatin1String(k.chosen));
+        EXPECT_EQ(ReadAll(base + QLatin1String(k.written)), content);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).count(QLatin1String(k.written)), 1);
+    }
+    // Nothing but the files above was written.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), int(std::size(cases)));
+}
+
+TEST_F(BoardWindowActions, APressOnAPictureTogglesItAndItsReleaseLeavesItSo)
+{
+    const QByteArray id(16, 'p');
+    boardbytes::Post p;
+    p.postId = 66;
+    p.pictures = {{id, testpeer::SolidJpeg(40, 30, Qt::red)}};
+    Show(p);
+    StoreCachedFile(testpeer::SolidJpeg(120, 90, Qt::red), BinToHex16(id), QStringLiteral("hvpic"));
+    forum->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forum));
+    RichView& v = *forum->rvForumWindow;
+    // Where the thumbnail is on screen.
+    const auto findPicture = [&](int wanted) {
+        for (int y = 2; y < v.viewport()->height(); y += 3)
+            for (int x = 2; x < v.viewport()->width(); x += 3) {
+                const RVHitResult hit = v.HitTest(QPoint(x, y));
+                const RVTable* table = v.GetTable(hit.item);
+                if (!table || hit.row < 0 || hit.cellItem < 0)
+                    continue;
+                const RVItem& it = table->Cell(hit.row, hit.col).doc.items[size_t(hit.cellItem)];
+                if (it.type == RVItemType::HotPicture && BoardLinkTagKind(it.tag) == wanted)
+                    return QPoint(x, y);
+            }
+        return QPoint(-1, -1);
+    };
+    const QPoint at = findPicture(TfForum::tagThumbnail);
+    ASSERT_GE(at.x(), 0);
+    int kind = 0;
+    QSize size;
+    QTest::mousePress(v.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(PictureOf(id, kind, size));
+    EXPECT_EQ(kind, TfForum::tagFullPicture) << "switched as the button went down";
+    EXPECT_EQ(size, QSize(120, 90));
+    QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(PictureOf(id, kind, size));
+    EXPECT_EQ(kind, TfForum::tagFullPicture) << "the release does not switch it back";
+    // The next press on the full picture brings the thumbnail back, again on the press.
+    const QPoint full = findPicture(TfForum::tagFullPicture);
+    ASSERT_GE(full.x(), 0);
+    QTest::mousePress(v.viewport(), Qt::LeftButton, {}, full);
+    ASSERT_TRUE(PictureOf(id, kind, size));
+    EXPECT_EQ(kind, TfForum::tagThumbnail);
+    QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, full);
+    ASSERT_TRUE(PictureOf(id, kind, size));
+    EXPECT_EQ(kind, TfForum::tagThumbnail);
+    EXPECT_EQ(size, QSize(40, 30));
+    EXPECT_TRUE(Sent(208).isEmpty()) << "both pictures were at hand";
+}
+
 TEST_F(BoardWindowActions, AHeldPictureIsSavedUnderItsOwnExtension)
 {
     const QString base = folder.path() + QStringLiteral("/");

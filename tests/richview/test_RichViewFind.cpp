@@ -314,3 +314,60 @@ TEST_F(FindTest, AHitThatBecomesTheFirstItemBeforeThePaintIsStillShown)
 }
 
 } // namespace
+
+namespace {
+
+// A view with a paragraph that is never laid out before a find reaches it: a hundred short lines
+// above it keep it below the first screen. After it comes a paragraph in nextStyle (or nothing).
+struct EstimateView : RichView {
+    EstimateView(RVStyle& style, int nextStyle)
+    {
+        SetStyle(&style);
+        resize(400, 300);
+        show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+        for (int i = 0; i < 100; ++i)
+            AddText(QStringLiteral("short line %1").arg(i), 0, 0);
+        // The hit stands far enough from the end that the scroll range does not hold the view back.
+        AddText(QStringLiteral("many words ").repeated(200) + QStringLiteral("needle ")
+                    + QStringLiteral("many words ").repeated(200),
+                0, 0);
+        if (nextStyle >= 0)
+            AddText(QStringLiteral("next"), nextStyle, 0);
+        FormatTail();
+    }
+};
+
+}  // namespace
+
+// Where a find scrolls before its hit's paragraph is laid out is estimated from that paragraph's
+// own items: the paragraph after it, in however large a type, or the end of the document right
+// after it, changes nothing.
+TEST(FindEstimate, TheHitsEstimatedLineComesFromItsOwnParagraphOnly)
+{
+    RVStyle style;
+    FillTestStyle(style);
+    RVTextStyle huge = style.TextStyle(0);
+    huge.Size = 48;
+    const int hugeStyle = style.AddTextStyle(huge);
+    ASSERT_GT(style.LineHeight(hugeStyle), 2 * style.LineHeight(0));
+
+    int scrolls[3] = {};
+    int heights[3] = {};
+    int n = 0;
+    for (int next : {0, hugeStyle, -1}) {
+        EstimateView view(style, next);
+        ASSERT_EQ(view.Doc().paras[100].layout, nullptr) << "the paragraph is laid out only once shown";
+        heights[n] = view.Doc().paras[100].height;
+        ASSERT_TRUE(view.SearchText(QStringLiteral("needle"), true, true));
+        // Before any paint: the position comes from the estimate.
+        ASSERT_EQ(view.Doc().paras[100].layout, nullptr);
+        scrolls[n++] = view.VScrollPos();
+    }
+    EXPECT_GT(scrolls[0], 0);
+    // The paragraph's estimated height is its own too.
+    EXPECT_EQ(heights[1], heights[0]);
+    EXPECT_EQ(heights[2], heights[0]);
+    EXPECT_EQ(scrolls[1], scrolls[0]);
+    EXPECT_EQ(scrolls[2], scrolls[0]);
+}
