@@ -567,7 +567,8 @@ TEST_F(BoardWindowActions, SaveAsTakesJpegAndJpgForOneExtension)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.chosen);
         const QByteArray key = AttachedPost(QString::fromLatin1(k.name), content);
-        forum->AttachmentAction(TfForum::tagSaveAs, key, base + QLatin1String(k.chosen));
+        ChooserAnswers chooser({base + QLatin1String(k.chosen)});
+        forum->AttachmentAction(TfForum::tagSaveAs, key);
         EXPECT_EQ(ReadAll(base + QLatin1String(k.written)), content);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).count(QLatin1String(k.written)), 1);
     }
