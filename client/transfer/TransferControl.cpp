@@ -12,7 +12,8 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/TickCount.h"
 
-TransferEngine::TransferEngine(TransferHost& h) : host(h)
+TransferEngine::TransferEngine(TransferHost& h)
+    : Writer(this, [this](const BlockWriteResult& r) { blockWritten(r); }), host(h)
 {
     ConnectQueue.Reserve(50000, 10);
     AcceptedQueue.Reserve(50000, 10);
@@ -45,6 +46,7 @@ TransferEngine::TransferEngine(TransferHost& h) : host(h)
 
 TransferEngine::~TransferEngine()
 {
+    waitForWriter();
     CloseConnectSocket();
     CloseListenSockets();
     closeFiles();
@@ -104,6 +106,7 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     EndReason = -1;
     UnreadablePath.clear();
     AllReceived = false;
+    FinishWhenWritten = false;
     DataBytesReceived = 0;
     LargestBlockReceived = 0;
     SkipCurrentFile = false;
@@ -257,6 +260,7 @@ int TransferEngine::Accept(bool)
 
 void TransferEngine::CancelTransfer()
 {
+    waitForWriter();
     CloseDeadline = 0;
     tmCloseWindowDelay.stop();
     tmConnectionControl.stop();
@@ -304,6 +308,7 @@ void TransferEngine::closeFiles()
 {
     InputFile.close();
     OutputFile.close();
+    OutputHandle.reset();
 }
 
 void TransferEngine::deletePartialFile()
@@ -325,6 +330,7 @@ void TransferEngine::EndTransfer(int reason)
         return;
     if (reason == 0 && IsReceiver)
         reason = 1;
+    waitForWriter();
     EndReason = reason;
     tmReconnect.stop();
     tmStopReconnect.stop();

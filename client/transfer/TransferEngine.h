@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "client/foundation/wire/hvMemString.h"
+#include "client/transfer/TransferWriter.h"
 #include "platform/AsyncSocket.h"
 #include "platform/WindowMessages.h"
 
@@ -187,6 +188,15 @@ public:
     QByteArray SpareBody;
     QFile InputFile;
     QFile OutputFile;
+    // The file being received, for the writes on their way to it (none for a skipped file).
+    std::shared_ptr<OutputDescriptor> OutputHandle;
+    // Received blocks go to disk on the writer's thread while the next one comes in.
+    ReceivedBlockWriter Writer;
+    // The last byte is on its way to disk: once it is there, the all-received record goes.
+    bool FinishWhenWritten = false;
+    // A block's files are being opened (a replace question may be open): a block that completes
+    // meanwhile waits.
+    bool PlanningBlock = false;
     // A complete block waits in RecordBody while the one before is still being written.
     bool BlockWaiting = false;
     // The receiver has written everything and sent its all-received record.
@@ -305,7 +315,17 @@ private:
     void resetForNewTransfer(const QString& peer);
     bool takeFileList(const QByteArray& body);
     bool closeOutput();
-    void failWrite();
+    // The files that did not get their bytes are removed; the transfer ends as failed.
+    void failWrite(const QStringList& unwritten);
+    // Opens, creates and closes what the block in WriteBuffer reaches and lists its writes.
+    // False when the transfer ended meanwhile.
+    bool planBlockWrites(QVector<BlockWrite>& writes);
+    // The writer is done with the block in WriteBuffer.
+    void blockWritten(const BlockWriteResult& result);
+    // What follows a block on disk; true when the next block moved in to be written.
+    bool afterBlockWritten();
+    // Waits for a block on its way to disk, before the transfer's files are closed or removed.
+    void waitForWriter();
     bool openListener();
     bool relayAlways() const;
     bool canRelay() const;
@@ -347,6 +367,9 @@ private:
     // Grows whenever the transfer ends, finishes or closes, so that a loop or a nested dialog can
     // tell that the transfer it was working on is gone.
     int generation = 0;
+    // Grows with every ResetBuffers: a block planned across a modal question stops there when
+    // the link was set up again meanwhile, as the new link resumes from what was planned.
+    int bufferResets = 0;
     quint32 repeatStartTick = 0;
     quint32 receivingFinishedTick = 0;
 };

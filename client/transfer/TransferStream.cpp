@@ -573,7 +573,7 @@ bool TransferEngine::takeCompleteRecord()
         RecordBody.clear();
         return true;
     }
-    if (!WriteBuffer.isEmpty()) {
+    if (!WriteBuffer.isEmpty() || Writer.Busy() || PlanningBlock) {
         BlockWaiting = true;
         return true;
     }
@@ -623,108 +623,174 @@ bool TransferEngine::openOutputFor(const QString& path)
         EndTransfer(9);
         return false;
     }
+    OutputHandle.reset();
+    if (!SkipCurrentFile) {
+        const int descriptor = ::dup(OutputFile.handle());
+        if (descriptor < 0) {
+            OutputFile.close();
+            EndTransfer(9);
+            return false;
+        }
+        OutputHandle = std::make_shared<OutputDescriptor>(descriptor);
+    }
     return true;
+}
+
+bool TransferEngine::planBlockWrites(QVector<BlockWrite>& writes)
+{
+    const int gen = generation;
+    const int resets = bufferResets;
+    // The block stays alive for its writes even when a new link empties WriteBuffer meanwhile.
+    const QByteArray block = WriteBuffer;
+    qint64 p = 0;
+    for (;;) {
+        if (CurrentFile < 0 || CurrentFile >= FileCount) {
+            EndTransfer(8);
+            return false;
+        }
+        if (!OutputFile.isOpen()) {
+            const QString path = ReceiveFolder + FileNames[CurrentFile];
+            if (path.endsWith(QLatin1Char('/'))) {
+                if (!PathStaysInside(ReceiveFolder, path) || !QDir().mkpath(path)) {
+                    EndTransfer(9);
+                    return false;
+                }
+                goto objectDone;
+            }
+            if (!openOutputFor(path))
+                return false;
+            // A new link set up while the replace question was open resumes from what was
+            // counted before it: the rest of this block comes again.
+            if (resets != bufferResets)
+                return true;
+        }
+        {
+            const qint64 c = qMin(FileSizes[CurrentFile] - WrittenOfFile, qint64(block.size()) - p);
+            if (c > 0) {
+                if (!SkipCurrentFile)
+                    writes.append({OutputHandle, OutputFile.fileName(), WrittenOfFile, p, c});
+                WrittenOfFile += c;
+                TotalWritten += c;
+                p += c;
+            }
+        }
+    objectDone:
+        if (CurrentFile == FileCount - 1) {
+            if (TotalWritten == TotalSize) {
+                // The writes keep the file open until they are done.
+                OutputFile.close();
+                OutputHandle.reset();
+                FinishWhenWritten = true;
+            }
+            return gen == generation;
+        }
+        if (p < block.size()) {
+            if (!closeOutput())
+                return false;
+            ++CurrentFile;
+            WrittenOfFile = 0;
+            continue;
+        }
+        if (WrittenOfFile != FileSizes[CurrentFile])
+            return gen == generation;
+        if (!closeOutput())
+            return false;
+        ++CurrentFile;
+        WrittenOfFile = 0;
+        if (FileSizes[CurrentFile] != 0)
+            return gen == generation;
+    }
 }
 
 void TransferEngine::WriteReceivedData()
 {
     const int gen = generation;
     for (;;) {
-        qint64 p = 0;
-        for (;;) {
-            if (CurrentFile < 0 || CurrentFile >= FileCount) {
-                EndTransfer(8);
-                return;
-            }
-            const qint64 c = qMin(FileSizes[CurrentFile] - WrittenOfFile, qint64(WriteBuffer.size()) - p);
-            if (!OutputFile.isOpen()) {
-                const QString path = ReceiveFolder + FileNames[CurrentFile];
-                if (path.endsWith(QLatin1Char('/'))) {
-                    if (!PathStaysInside(ReceiveFolder, path) || !QDir().mkpath(path)) {
-                        EndTransfer(9);
-                        return;
-                    }
-                    goto objectDone;
-                }
-                if (!openOutputFor(path))
-                    return;
-            }
-            if (c > 0) {
-                if (!SkipCurrentFile && OutputFile.write(WriteBuffer.constData() + p, c) != c) {
-                    // A disk that refuses the bytes ends the transfer: nothing may be reported
-                    // as received that is not on the disk, and no cut-off file stays behind.
-                    failWrite();
-                    return;
-                }
-                WrittenOfFile += c;
-                TotalWritten += c;
-                p += c;
-            }
-        objectDone:
-            if (CurrentFile == FileCount - 1) {
-                if (TotalWritten == TotalSize) {
-                    if (!SkipCurrentFile && OutputFile.isOpen() && !OutputFile.flush()) {
-                        failWrite();
-                        return;
-                    }
-                    OutputFile.close();
-                    AllReceived = true;
-                    receivingFinishedTick = GetTickCount();
-                    tmReceivingFinished.start();
-                    SendControl(5);
-                }
-                break;
-            }
-            if (p < WriteBuffer.size()) {
-                if (!closeOutput())
-                    return;
-                ++CurrentFile;
-                WrittenOfFile = 0;
-                continue;
-            }
-            if (WrittenOfFile != FileSizes[CurrentFile])
-                break;
-            if (!closeOutput())
-                return;
-            ++CurrentFile;
-            WrittenOfFile = 0;
-            if (FileSizes[CurrentFile] != 0)
-                break;
-        }
+        QVector<BlockWrite> writes;
+        PlanningBlock = true;
+        const bool planned = planBlockWrites(writes);
+        PlanningBlock = false;
+        if (!planned)
+            return;
+        // The counts have moved on with the block handed to disk.
+        UpdateProgress();
         if (gen != generation)
             return;
-        keepSpare(SpareBody, WriteBuffer);
-        UpdateProgress();
-        if (!BlockWaiting || AllReceived)
+        if (!writes.isEmpty()) {
+            // The next block comes in from the socket while this one goes to disk.
+            Writer.Write(WriteBuffer, std::move(writes));
             return;
-        BlockWaiting = false;
-        WriteBuffer = std::move(RecordBody);
-        RecordBody.clear();
-        SendControl(7);
+        }
+        if (!afterBlockWritten())
+            return;
     }
+}
+
+void TransferEngine::blockWritten(const BlockWriteResult& result)
+{
+    if (Idle)
+        return;
+    if (!result.Unwritten.isEmpty()) {
+        failWrite(result.Unwritten);
+        return;
+    }
+    if (afterBlockWritten())
+        WriteReceivedData();
+}
+
+bool TransferEngine::afterBlockWritten()
+{
+    const int gen = generation;
+    if (FinishWhenWritten) {
+        FinishWhenWritten = false;
+        AllReceived = true;
+        receivingFinishedTick = GetTickCount();
+        tmReceivingFinished.start();
+        SendControl(5);
+        if (gen != generation)
+            return false;
+    }
+    keepSpare(SpareBody, WriteBuffer);
+    if (gen != generation || !BlockWaiting || AllReceived)
+        return false;
+    BlockWaiting = false;
+    WriteBuffer = std::move(RecordBody);
+    RecordBody.clear();
+    SendControl(7);
+    return gen == generation;
+}
+
+void TransferEngine::waitForWriter()
+{
+    if (!Writer.Busy())
+        return;
+    const BlockWriteResult result = Writer.Wait();
+    // A file that did not get its bytes is not left behind as if it were whole.
+    for (const QString& path : result.Unwritten)
+        QFile::remove(path);
 }
 
 bool TransferEngine::closeOutput()
 {
-    if (!SkipCurrentFile && OutputFile.isOpen() && !OutputFile.flush()) {
-        failWrite();
-        return false;
-    }
+    // Nothing is buffered here: the writes on their way keep the file open until they are done.
     OutputFile.close();
+    OutputHandle.reset();
     return true;
 }
 
-void TransferEngine::failWrite()
+void TransferEngine::failWrite(const QStringList& unwritten)
 {
-    const QString path = OutputFile.fileName();
-    OutputFile.close();
-    if (!SkipCurrentFile && !path.isEmpty())
+    // A disk that refuses the bytes ends the transfer: nothing may be reported as received that
+    // is not on the disk, and no cut-off file stays behind.
+    for (const QString& path : unwritten)
         QFile::remove(path);
     EndTransfer(9);
 }
 
 void TransferEngine::ResetBuffers()
 {
+    // A block on its way to disk goes on: its bytes are counted in the resume point.
+    ++bufferResets;
     if (!IsReceiver && !FirstAckReceived) {
         ListSent = false;
         CurrentFile = 0;
