@@ -12,8 +12,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/TickCount.h"
 
-TransferEngine::TransferEngine(TransferHost& h)
-    : Writer(this, [this](const BlockWriteResult& r) { blockWritten(r); }), host(h)
+TransferEngine::TransferEngine(TransferHost& h) : host(h)
 {
     ConnectQueue.Reserve(50000, 10);
     AcceptedQueue.Reserve(50000, 10);
@@ -46,7 +45,6 @@ TransferEngine::TransferEngine(TransferHost& h)
 
 TransferEngine::~TransferEngine()
 {
-    waitForWriter();
     CloseConnectSocket();
     CloseListenSockets();
     closeFiles();
@@ -106,7 +104,6 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     EndReason = -1;
     UnreadablePath.clear();
     AllReceived = false;
-    FinishWhenWritten = false;
     DataBytesReceived = 0;
     LargestBlockReceived = 0;
     SkipCurrentFile = false;
@@ -260,7 +257,6 @@ int TransferEngine::Accept(bool)
 
 void TransferEngine::CancelTransfer()
 {
-    waitForWriter();
     CloseDeadline = 0;
     tmCloseWindowDelay.stop();
     tmConnectionControl.stop();
@@ -308,7 +304,6 @@ void TransferEngine::closeFiles()
 {
     InputFile.close();
     OutputFile.close();
-    OutputHandle.reset();
 }
 
 void TransferEngine::deletePartialFile()
@@ -330,7 +325,6 @@ void TransferEngine::EndTransfer(int reason)
         return;
     if (reason == 0 && IsReceiver)
         reason = 1;
-    waitForWriter();
     EndReason = reason;
     tmReconnect.stop();
     tmStopReconnect.stop();

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "client/foundation/wire/hvMemString.h"
-#include "client/transfer/TransferWriter.h"
 #include "platform/AsyncSocket.h"
 #include "platform/WindowMessages.h"
 
@@ -188,17 +187,10 @@ public:
     QByteArray SpareBody;
     QFile InputFile;
     QFile OutputFile;
-    // The file being received, for the writes on their way to it (none for a skipped file).
-    std::shared_ptr<OutputDescriptor> OutputHandle;
-    // Received blocks go to disk on the writer's thread while the next one comes in.
-    ReceivedBlockWriter Writer;
-    // The last byte is on its way to disk: once it is there, the all-received record goes.
-    bool FinishWhenWritten = false;
-    // A block's files are being opened (a replace question may be open): a block that completes
-    // meanwhile waits.
-    bool PlanningBlock = false;
     // A complete block waits in RecordBody while the one before is still being written.
     bool BlockWaiting = false;
+    // A block is being written (a replace question may be open meanwhile).
+    bool WritingBlock = false;
     // The receiver has written everything and sent its all-received record.
     bool AllReceived = false;
     // Receiver: file-data bytes that arrived in blocks, the same bytes again after a resume
@@ -314,18 +306,9 @@ public:
 private:
     void resetForNewTransfer(const QString& peer);
     bool takeFileList(const QByteArray& body);
-    bool closeOutput();
-    // The files that did not get their bytes are removed; the transfer ends as failed.
-    void failWrite(const QStringList& unwritten);
-    // Opens, creates and closes what the block in WriteBuffer reaches and lists its writes.
-    // False when the transfer ended meanwhile.
-    bool planBlockWrites(QVector<BlockWrite>& writes);
-    // The writer is done with the block in WriteBuffer.
-    void blockWritten(const BlockWriteResult& result);
-    // What follows a block on disk; true when the next block moved in to be written.
-    bool afterBlockWritten();
-    // Waits for a block on its way to disk, before the transfer's files are closed or removed.
-    void waitForWriter();
+    void failWrite();
+    // Writes bytes of the open output file at their place in it; false when the disk refuses.
+    bool writeOutputAt(const char* data, qint64 length, qint64 offset);
     bool openListener();
     bool relayAlways() const;
     bool canRelay() const;
@@ -356,19 +339,27 @@ private:
     int sendInFlightSpans(SOCKET s, qint64 memoryBytes);
     // Returns false when the stream must not be read further (the transfer ended or waits).
     bool takeCompleteRecord();
+    // The start of a block's body may go from the socket straight into the file it belongs to:
+    // the file is open to be written and nothing of the block waits in memory before it.
+    bool canReceiveIntoFile() const;
+    // The file being received is complete in the middle of a block: the next one is opened when
+    // that needs no question (a new plain file); false when the rest of the block is to wait in
+    // memory, or the transfer ended.
+    bool openNextForReceiving();
     // An empty buffer with room for n bytes: the spare one when it is large enough.
     static QByteArray takeSpare(QByteArray& spare, qsizetype n);
     static void keepSpare(QByteArray& spare, QByteArray& used);
 
     static constexpr int kReceiveChunkSize = 262144;
     static constexpr qint64 kReadPerEvent = 16 * 1024 * 1024;
+    static constexpr int kReceiveIntoFileChunk = 1 << 20;
     QByteArray ReceiveBuffer;
     TransferHost& host;
     // Grows whenever the transfer ends, finishes or closes, so that a loop or a nested dialog can
     // tell that the transfer it was working on is gone.
     int generation = 0;
-    // Grows with every ResetBuffers: a block planned across a modal question stops there when
-    // the link was set up again meanwhile, as the new link resumes from what was planned.
+    // Grows with every ResetBuffers: a block written across a replace question stops there when
+    // a new link was set up meanwhile, as that link resumes from what was written before it.
     int bufferResets = 0;
     quint32 repeatStartTick = 0;
     quint32 receivingFinishedTick = 0;

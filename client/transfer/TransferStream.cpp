@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <unistd.h>
 
 #include "client/foundation/text/FileHelpers.h"
@@ -555,6 +556,29 @@ void TransferEngine::BodyBytesArrived(int n)
         takeCompleteRecord();
 }
 
+bool TransferEngine::canReceiveIntoFile() const
+{
+    return !RecordIsList && RecordBody.isEmpty() && WriteBuffer.isEmpty() && !WritingBlock && !BlockWaiting
+           && !AllReceived && OutputFile.isOpen() && !SkipCurrentFile && (OutputFile.openMode() & QIODevice::WriteOnly)
+           && CurrentFile >= 0 && CurrentFile < FileCount && WrittenOfFile < FileSizes[CurrentFile];
+}
+
+bool TransferEngine::openNextForReceiving()
+{
+    const int next = CurrentFile + 1;
+    if (next >= FileCount || FileSizes[next] == 0 || FileNames[next].endsWith(QLatin1Char('/')))
+        return false;
+    const QString path = ReceiveFolder + FileNames[next];
+    const QFileInfo info(path);
+    // A file that exists may need the replace question, which is asked with the block in memory.
+    if (info.exists() || info.isSymLink())
+        return false;
+    OutputFile.close();
+    CurrentFile = next;
+    WrittenOfFile = 0;
+    return openOutputFor(path);
+}
+
 bool TransferEngine::takeCompleteRecord()
 {
     ExpectedBodyLength = ReceivedBodyLength = 0;
@@ -573,7 +597,7 @@ bool TransferEngine::takeCompleteRecord()
         RecordBody.clear();
         return true;
     }
-    if (!WriteBuffer.isEmpty() || Writer.Busy() || PlanningBlock) {
+    if (!WriteBuffer.isEmpty() || WritingBlock) {
         BlockWaiting = true;
         return true;
     }
@@ -623,173 +647,129 @@ bool TransferEngine::openOutputFor(const QString& path)
         EndTransfer(9);
         return false;
     }
-    OutputHandle.reset();
-    if (!SkipCurrentFile) {
-        const int descriptor = ::dup(OutputFile.handle());
-        if (descriptor < 0) {
-            OutputFile.close();
-            EndTransfer(9);
-            return false;
-        }
-        OutputHandle = std::make_shared<OutputDescriptor>(descriptor);
-    }
     return true;
 }
 
-bool TransferEngine::planBlockWrites(QVector<BlockWrite>& writes)
+bool TransferEngine::writeOutputAt(const char* data, qint64 length, qint64 offset)
 {
-    const int gen = generation;
-    const int resets = bufferResets;
-    // The block stays alive for its writes even when a new link empties WriteBuffer meanwhile.
-    const QByteArray block = WriteBuffer;
-    qint64 p = 0;
-    for (;;) {
-        if (CurrentFile < 0 || CurrentFile >= FileCount) {
-            EndTransfer(8);
-            return false;
-        }
-        if (!OutputFile.isOpen()) {
-            const QString path = ReceiveFolder + FileNames[CurrentFile];
-            if (path.endsWith(QLatin1Char('/'))) {
-                if (!PathStaysInside(ReceiveFolder, path) || !QDir().mkpath(path)) {
-                    EndTransfer(9);
-                    return false;
-                }
-                goto objectDone;
-            }
-            if (!openOutputFor(path))
-                return false;
-            // A new link set up while the replace question was open resumes from what was
-            // counted before it: the rest of this block comes again.
-            if (resets != bufferResets)
-                return true;
-        }
-        {
-            const qint64 c = qMin(FileSizes[CurrentFile] - WrittenOfFile, qint64(block.size()) - p);
-            if (c > 0) {
-                if (!SkipCurrentFile)
-                    writes.append({OutputHandle, OutputFile.fileName(), WrittenOfFile, p, c});
-                WrittenOfFile += c;
-                TotalWritten += c;
-                p += c;
-            }
-        }
-    objectDone:
-        if (CurrentFile == FileCount - 1) {
-            if (TotalWritten == TotalSize) {
-                // The writes keep the file open until they are done.
-                OutputFile.close();
-                OutputHandle.reset();
-                FinishWhenWritten = true;
-            }
-            return gen == generation;
-        }
-        if (p < block.size()) {
-            if (!closeOutput())
-                return false;
-            ++CurrentFile;
-            WrittenOfFile = 0;
+    // The file's bytes go where they belong whatever its position says: a block's start may
+    // have gone straight from the socket into the file.
+    const int descriptor = OutputFile.handle();
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::pwrite(descriptor, data + done, size_t(qMin<qint64>(length - done, qint64(1) << 30)),
+                                   off_t(offset + done));
+        if (n < 0 && errno == EINTR)
             continue;
-        }
-        if (WrittenOfFile != FileSizes[CurrentFile])
-            return gen == generation;
-        if (!closeOutput())
+        if (n <= 0)
             return false;
-        ++CurrentFile;
-        WrittenOfFile = 0;
-        if (FileSizes[CurrentFile] != 0)
-            return gen == generation;
+        done += n;
     }
+    return true;
 }
 
 void TransferEngine::WriteReceivedData()
 {
     const int gen = generation;
+    int resets = bufferResets;
+    WritingBlock = true;
     for (;;) {
-        QVector<BlockWrite> writes;
-        PlanningBlock = true;
-        const bool planned = planBlockWrites(writes);
-        PlanningBlock = false;
-        if (!planned)
-            return;
-        // The counts have moved on with the block handed to disk.
-        UpdateProgress();
-        if (gen != generation)
-            return;
-        if (!writes.isEmpty()) {
-            // The next block comes in from the socket while this one goes to disk.
-            Writer.Write(WriteBuffer, std::move(writes));
-            return;
+        qint64 p = 0;
+        for (;;) {
+            if (CurrentFile < 0 || CurrentFile >= FileCount) {
+                WritingBlock = false;
+                EndTransfer(8);
+                return;
+            }
+            if (!OutputFile.isOpen()) {
+                const QString path = ReceiveFolder + FileNames[CurrentFile];
+                if (path.endsWith(QLatin1Char('/'))) {
+                    if (!PathStaysInside(ReceiveFolder, path) || !QDir().mkpath(path)) {
+                        WritingBlock = false;
+                        EndTransfer(9);
+                        return;
+                    }
+                    goto objectDone;
+                }
+                if (!openOutputFor(path)) {
+                    WritingBlock = false;
+                    return;
+                }
+                // A new link set up while the replace question was open resumes from what was
+                // written before it: the rest of this block comes again.
+                if (resets != bufferResets) {
+                    WriteBuffer.clear();
+                    break;
+                }
+            }
+            {
+                const qint64 c = qMin(FileSizes[CurrentFile] - WrittenOfFile, qint64(WriteBuffer.size()) - p);
+                if (c > 0) {
+                    if (!SkipCurrentFile && !writeOutputAt(WriteBuffer.constData() + p, c, WrittenOfFile)) {
+                        WritingBlock = false;
+                        failWrite();
+                        return;
+                    }
+                    WrittenOfFile += c;
+                    TotalWritten += c;
+                    p += c;
+                }
+            }
+        objectDone:
+            if (CurrentFile == FileCount - 1) {
+                if (TotalWritten == TotalSize) {
+                    OutputFile.close();
+                    AllReceived = true;
+                    receivingFinishedTick = GetTickCount();
+                    tmReceivingFinished.start();
+                    SendControl(5);
+                }
+                break;
+            }
+            if (p < WriteBuffer.size()) {
+                OutputFile.close();
+                ++CurrentFile;
+                WrittenOfFile = 0;
+                continue;
+            }
+            if (WrittenOfFile != FileSizes[CurrentFile])
+                break;
+            OutputFile.close();
+            ++CurrentFile;
+            WrittenOfFile = 0;
+            if (FileSizes[CurrentFile] != 0)
+                break;
         }
-        if (!afterBlockWritten())
-            return;
-    }
-}
-
-void TransferEngine::blockWritten(const BlockWriteResult& result)
-{
-    if (Idle)
-        return;
-    if (!result.Unwritten.isEmpty()) {
-        failWrite(result.Unwritten);
-        return;
-    }
-    if (afterBlockWritten())
-        WriteReceivedData();
-}
-
-bool TransferEngine::afterBlockWritten()
-{
-    const int gen = generation;
-    if (FinishWhenWritten) {
-        FinishWhenWritten = false;
-        AllReceived = true;
-        receivingFinishedTick = GetTickCount();
-        tmReceivingFinished.start();
-        SendControl(5);
+        WritingBlock = false;
         if (gen != generation)
-            return false;
+            return;
+        resets = bufferResets;
+        keepSpare(SpareBody, WriteBuffer);
+        UpdateProgress();
+        if (gen != generation || !BlockWaiting || AllReceived)
+            return;
+        BlockWaiting = false;
+        WriteBuffer = std::move(RecordBody);
+        RecordBody.clear();
+        SendControl(7);
+        if (gen != generation)
+            return;
+        WritingBlock = true;
     }
-    keepSpare(SpareBody, WriteBuffer);
-    if (gen != generation || !BlockWaiting || AllReceived)
-        return false;
-    BlockWaiting = false;
-    WriteBuffer = std::move(RecordBody);
-    RecordBody.clear();
-    SendControl(7);
-    return gen == generation;
 }
 
-void TransferEngine::waitForWriter()
-{
-    if (!Writer.Busy())
-        return;
-    const BlockWriteResult result = Writer.Wait();
-    // A file that did not get its bytes is not left behind as if it were whole.
-    for (const QString& path : result.Unwritten)
-        QFile::remove(path);
-}
-
-bool TransferEngine::closeOutput()
-{
-    // Nothing is buffered here: the writes on their way keep the file open until they are done.
-    OutputFile.close();
-    OutputHandle.reset();
-    return true;
-}
-
-void TransferEngine::failWrite(const QStringList& unwritten)
+void TransferEngine::failWrite()
 {
     // A disk that refuses the bytes ends the transfer: nothing may be reported as received that
     // is not on the disk, and no cut-off file stays behind.
-    for (const QString& path : unwritten)
+    const QString path = OutputFile.fileName();
+    OutputFile.close();
+    if (!SkipCurrentFile && !path.isEmpty())
         QFile::remove(path);
     EndTransfer(9);
 }
 
 void TransferEngine::ResetBuffers()
 {
-    // A block on its way to disk goes on: its bytes are counted in the resume point.
     ++bufferResets;
     if (!IsReceiver && !FirstAckReceived) {
         ListSent = false;

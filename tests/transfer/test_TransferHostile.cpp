@@ -280,11 +280,8 @@ TEST(TransferHostile, AFailedWriteEndsTheTransferAsFailed)
     small.rlim_cur = 100000;
     setrlimit(RLIMIT_FSIZE, &small);
     h.bob.Receive(relayed(0, data));
-    // The block goes to disk beside the socket: the limit stands until the write has failed.
-    const bool ended = QTest::qWaitFor([&] { return !h.bob.ended.isEmpty(); }, 5000);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    ASSERT_TRUE(ended);
     EXPECT_EQ(h.bob.ended, QList<int>{9});
     EXPECT_FALSE(h.opsSent().contains(5));
     EXPECT_EQ(h.bob.finished, 0);
@@ -313,8 +310,6 @@ TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
         h.Start(2, data.size() * 2);
         h.bob.Receive(relayed(1, listBody({{QStringLiteral("old.txt"), data.size()}, {QStringLiteral("new.txt"), data.size()}})));
         h.bob.Receive(relayed(0, data + data));
-        // The all-received record goes once the block is on disk.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return h.opsSent().contains(5); }, 5000));
         EXPECT_TRUE(h.bob.ended.isEmpty());
         EXPECT_EQ(h.bob.replaceQuestions, 1);
         QFile f(h.inFolder() + QStringLiteral("old.txt"));

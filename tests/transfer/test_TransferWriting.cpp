@@ -2,9 +2,11 @@
 // on a block's edge, a cancel while blocks move, and writes that fail.
 #include "tests/transfer/EnginePair.h"
 
-#include <cerrno>
+#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -235,7 +237,6 @@ TEST_P(WritingCancel, ClosingTheReceiverWhileBlocksMoveLeavesNoCutFile)
     EXPECT_FALSE(bob.armed);
     EXPECT_EQ(bob.finished, 0);
     EXPECT_EQ(ann.finished, 0);
-    EXPECT_FALSE(bob.engine.Writer.Busy());
     EXPECT_FALSE(QFile::exists(bob.folder + QStringLiteral("in/big/one.dat")));
     // The sender heard that the receiver stopped (code 8).
     EXPECT_EQ(ann.ended, QList<int>{0});
@@ -244,80 +245,163 @@ TEST_P(WritingCancel, ClosingTheReceiverWhileBlocksMoveLeavesNoCutFile)
 INSTANTIATE_TEST_SUITE_P(Engine, WritingCancel, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "insideProgress" : "aMomentLater"); });
 
-// The writer on its own: stretches go to their places; a stretch one byte past the block is
-// never read; a full disk stops the block there and names the files left without their bytes.
-TEST(TransferWriting, TheWriterWritesWhatLiesInsideTheBlockAndReportsAFullDisk)
+namespace {
+
+// Bob receives from a scripted Eve over a real loopback connection: Eve connects to the port
+// Bob announced and writes the data stream herself, in pieces that arrive as separate reads.
+struct WritingDirect {
+    FakePipe pipe;
+    FakeSide eve{pipe, 0, QStringLiteral("eve")};
+    FakeSide bob{pipe, 1, QStringLiteral("bob")};
+    int socket = -1;
+    QByteArray controlBytes;
+    WritingDirect()
+    {
+        eve.scripted = true;
+        bob.autoAccept = true;
+        bob.closeOnFinish = false;
+    }
+    ~WritingDirect()
+    {
+        if (socket >= 0)
+            ::close(socket);
+    }
+    void Start(qint32 count, qint64 total)
+    {
+        QByteArray rest;
+        AppendStringW8(rest, QStringLiteral("stuff"));
+        AppendInt(rest, count);
+        AppendInt64(rest, total);
+        bob.Receive(code83(0, QStringLiteral("eve"), rest));
+        // Bob's announcement of the port he listens on.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (const QByteArray& p : eve.received)
+                if (!p.isEmpty() && p[0] == 1)
+                    return true;
+            return false;
+        }));
+        quint16 port = 0;
+        for (const QByteArray& p : eve.received) {
+            if (p.isEmpty() || p[0] != 1)
+                continue;
+            hvDataGet d;
+            d.SetData(p);
+            d.ReadByte();
+            d.ReadStringW8();
+            port = quint16(d.ReadWord());
+        }
+        ASSERT_NE(port, 0);
+        socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::fcntl(socket, F_SETFL, O_NONBLOCK);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bob.engine.AcceptedSocket != INVALID_SOCKET; }));
+    }
+    // The ops of the control records Bob wrote so far.
+    QList<int> ops()
+    {
+        char b[256];
+        for (;;) {
+            const ssize_t n = ::recv(socket, b, sizeof b, 0);
+            if (n <= 0)
+                break;
+            controlBytes.append(b, int(n));
+        }
+        QList<int> out;
+        for (int at = 0; at + 1 < controlBytes.size(); at += 1 + quint8(controlBytes[at]))
+            out.append(quint8(controlBytes[at + 1]));
+        return out;
+    }
+    bool WaitForRequest(int n) { return QTest::qWaitFor([&] { return ops().count(7) >= n; }, 5000); }
+    // Writes the bytes in the given pieces, each given time to arrive as a read of its own.
+    void SendCut(const QByteArray& bytes, const QList<int>& cuts)
+    {
+        int at = 0;
+        QList<int> pieces = cuts;
+        pieces.append(bytes.size());
+        for (int length : pieces) {
+            if (at >= bytes.size())
+                return;
+            const QByteArray piece = bytes.mid(at, length);
+            for (qsizetype sent = 0; sent < piece.size();) {
+                const ssize_t n = ::send(socket, piece.constData() + sent, size_t(piece.size() - sent), MSG_NOSIGNAL);
+                if (n > 0)
+                    sent += n;
+                else
+                    QTest::qWait(1);
+            }
+            at += int(piece.size());
+            QTest::qWait(5);
+        }
+    }
+};
+
+}  // namespace
+
+// Over a direct link a block's bytes go from the socket into their files: files that end on a
+// block's edge or one byte either side of it, a file that already exists (asked about, so the
+// rest of that block waits in memory), and blocks cut across headers and bodies all arrive whole.
+struct WritingDirectCase {
+    const char* name;
+    qint64 firstSize;
+    QList<int> cuts;
+    bool secondExists;
+};
+
+class WritingDirectEdges : public ::testing::TestWithParam<WritingDirectCase> {};
+
+TEST_P(WritingDirectEdges, EveryFileArrivesWholeFromTheSocket)
 {
-    QTemporaryDir dir;
-    const QByteArray block = writingPattern(1000, 9);
-    const auto open = [&](const QString& name) {
-        return std::make_shared<OutputDescriptor>(::open(QFile::encodeName(dir.path() + name).constData(),
-                                                         O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    const WritingDirectCase& c = GetParam();
+    constexpr int kBlock = 300000;
+    const QByteArray first = writingPattern(c.firstSize, 21);
+    const QByteArray second = writingPattern(kBlock + 1, 22);
+    const QByteArray third = writingPattern(70001, 23);
+    const QByteArray data = first + second + third;
+    WritingDirect s;
+    if (c.secondExists) {
+        s.bob.autoReplace = false;
+        s.bob.replaceAnswer = ReplaceAnswer::Yes;
+        WriteFile(s.bob.folder + QStringLiteral("in/sub/b.bin"), 10, 5);
+    }
+    s.Start(4, data.size());
+    s.SendCut(writingRecord(1, listBody({{QStringLiteral("a.bin"), first.size()},
+                                         {QStringLiteral("sub\\"), 0},
+                                         {QStringLiteral("sub\\b.bin"), second.size()},
+                                         {QStringLiteral("c.bin"), third.size()}})),
+              {});
+    int blocks = 0;
+    for (int at = 0; at < data.size(); at += kBlock) {
+        ASSERT_TRUE(s.WaitForRequest(blocks + 1)) << "block " << blocks;
+        EXPECT_EQ(s.ops().count(7), blocks + 1);
+        s.SendCut(writingRecord(0, data.mid(at, kBlock)), c.cuts);
+        ++blocks;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.ops().contains(5); }, 5000));
+    EXPECT_TRUE(s.bob.ended.isEmpty()) << s.bob.ended.value(0);
+    EXPECT_EQ(s.ops().count(5), 1);
+    EXPECT_EQ(s.ops().last(), 5);
+    EXPECT_EQ(s.bob.replaceQuestions, c.secondExists ? 1 : 0);
+    EXPECT_EQ(s.bob.engine.TotalWritten, data.size());
+    const auto read = [&](const QString& name) {
+        QFile f(s.bob.folder + QStringLiteral("in/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
     };
-    const auto run = [&](QVector<BlockWrite> writes) {
-        QObject context;
-        BlockWriteResult delivered;
-        bool done = false;
-        ReceivedBlockWriter writer(&context, [&](const BlockWriteResult& r) {
-            delivered = r;
-            done = true;
-        });
-        writer.Write(block, std::move(writes));
-        EXPECT_TRUE(writer.Busy());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
-        EXPECT_FALSE(writer.Busy());
-        return delivered;
-    };
-    const QString a = dir.path() + QStringLiteral("/a"), b = dir.path() + QStringLiteral("/b");
-    {
-        // The last stretch ends exactly at the block's end; the first lands at an offset.
-        const BlockWriteResult r = run({{open(QStringLiteral("/a")), a, 5, 0, 400}, {open(QStringLiteral("/b")), b, 0, 400, 600}});
-        EXPECT_TRUE(r.Unwritten.isEmpty());
-        QFile fa(a), fb(b);
-        ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
-        EXPECT_EQ(fa.readAll(), QByteArray(5, '\0') + block.left(400));
-        EXPECT_EQ(fb.readAll(), block.mid(400));
-    }
-    {
-        // One byte past the block's end: nothing of it is written.
-        const BlockWriteResult r = run({{open(QStringLiteral("/a")), a, 0, 400, 601}});
-        EXPECT_EQ(r.Unwritten, QStringList{a});
-        EXPECT_EQ(r.Error, EINVAL);
-        EXPECT_EQ(QFileInfo(a).size(), 0);
-    }
-    {
-        const int full = ::open("/dev/full", O_WRONLY);
-        ASSERT_GE(full, 0);
-        const BlockWriteResult r = run({{open(QStringLiteral("/a")), a, 0, 0, 100},
-                                        {std::make_shared<OutputDescriptor>(full), b, 0, 100, 100},
-                                        {open(QStringLiteral("/c")), dir.path() + QStringLiteral("/c"), 0, 200, 100}});
-        EXPECT_EQ(r.Error, ENOSPC);
-        EXPECT_EQ(r.Unwritten, (QStringList{b, dir.path() + QStringLiteral("/c")}));
-        EXPECT_EQ(QFileInfo(a).size(), 100);
-    }
+    EXPECT_EQ(read(QStringLiteral("a.bin")), first);
+    EXPECT_EQ(read(QStringLiteral("sub/b.bin")), second);
+    EXPECT_EQ(read(QStringLiteral("c.bin")), third);
 }
 
-// Waiting for the block takes its result: the report that was on its way is not delivered too.
-TEST(TransferWriting, WaitingForTheWriterTakesTheResultOnce)
-{
-    QTemporaryDir dir;
-    const QByteArray block = writingPattern(4 * 1000 * 1000, 10);
-    const QString path = dir.path() + QStringLiteral("/w");
-    QObject context;
-    int delivered = 0;
-    ReceivedBlockWriter writer(&context, [&](const BlockWriteResult&) { ++delivered; });
-    writer.Write(block, {{std::make_shared<OutputDescriptor>(
-                              ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600)),
-                          path, 0, 0, block.size()}});
-    const BlockWriteResult r = writer.Wait();
-    EXPECT_TRUE(r.Unwritten.isEmpty());
-    EXPECT_FALSE(writer.Busy());
-    EXPECT_EQ(QFileInfo(path).size(), block.size());
-    QTest::qWait(20);
-    EXPECT_EQ(delivered, 0);
-    // The writer takes the next block as usual.
-    writer.Write(block, {{std::make_shared<OutputDescriptor>(
-                              ::open(QFile::encodeName(path).constData(), O_WRONLY)),
-                          path, block.size(), 0, 10}});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered == 1; }, 5000));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Engine, WritingDirectEdges,
+    ::testing::Values(WritingDirectCase{"endsOnTheEdge", 300000, {2, 2, 100000}, false},
+                      WritingDirectCase{"oneBytePastTheEdge", 300001, {2, 2, 100000}, false},
+                      WritingDirectCase{"oneByteBeforeTheEdge", 299999, {1, 3, 5, 250000}, false},
+                      WritingDirectCase{"bodyInManyPieces", 120000, {4 + 1, 1, 60000, 3, 100000}, false},
+                      WritingDirectCase{"aFileThatExistsIsAskedAbout", 120000, {4 + 1000, 100000}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
