@@ -403,5 +403,35 @@ INSTANTIATE_TEST_SUITE_P(
                       WritingDirectCase{"oneBytePastTheEdge", 300001, {2, 2, 100000}, false},
                       WritingDirectCase{"oneByteBeforeTheEdge", 299999, {1, 3, 5, 250000}, false},
                       WritingDirectCase{"bodyInManyPieces", 120000, {4 + 1, 1, 60000, 3, 100000}, false},
-                      WritingDirectCase{"aFileThatExistsIsAskedAbout", 120000, {4 + 1000, 100000}, true}),
+                      WritingDirectCase{"aFileThatExistsIsAskedAbout", 120000, {4 + 1000, 100000}, true},
+                      // The first file ends inside the second block, a folder follows it.
+                      WritingDirectCase{"aFolderAfterAFileThatEndsInsideABlock", 450000, {2, 2, 100000}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that refuses bytes arriving straight from the socket ends the transfer as failed: the
+// cut file goes and nothing says everything arrived.
+TEST(TransferWriting, AFullDiskWhileBytesGoStraightFromTheSocketEndsTheTransfer)
+{
+    const QByteArray data = writingPattern(400000, 31);
+    WritingDirect s;
+    s.Start(1, data.size());
+    s.SendCut(writingRecord(1, listBody({{QStringLiteral("big.bin"), data.size()}})), {});
+    ASSERT_TRUE(s.WaitForRequest(1));
+    // The first piece is taken through memory and opens the file; the rest goes straight in.
+    s.SendCut(writingRecord(0, data.left(100000)), {4, 50000});
+    ASSERT_TRUE(s.WaitForRequest(2));
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 150000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    s.SendCut(writingRecord(0, data.mid(100000)), {4});
+    const bool ended = QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(s.bob.ended, QList<int>{9});
+    EXPECT_FALSE(s.ops().contains(5));
+    EXPECT_FALSE(QFile::exists(s.bob.folder + QStringLiteral("in/big.bin")));
+}
