@@ -9,6 +9,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/sendfile.h>
@@ -402,12 +404,155 @@ int hvSocketSendFile(SOCKET s, int fileDescriptor, qint64 offset, int length)
     if (length <= 0)
         return 0;
     off_t from = off_t(offset);
+    // sendfile takes no flag against SIGPIPE: a peer that has gone would end the program. The
+    // signal is held back on this thread for the call, and one it raised is taken back.
+    sigset_t pipeSignal, previous, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     // The socket does not block, so this takes what the socket has room for.
     ssize_t n = ::sendfile(e->fd, fileDescriptor, &from, size_t(length));
+    const int err = errno;
+    if (n < 0 && err == EPIPE && !alreadyPending) {
+        const timespec none{0, 0};
+        ::sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = err;
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             armWrite(*e);
         return fail(errno);
+    }
+    return int(n);
+}
+
+namespace {
+
+// The pipe that received bytes pass through on their way from a socket to a file, one for each
+// thread that receives; empty after a write that failed, so that no stale bytes stay in it.
+struct ReceivePipe {
+    int read = -1;
+    int write = -1;
+    bool unusable = false;
+    ~ReceivePipe() { drop(); }
+    void drop()
+    {
+        if (read >= 0)
+            ::close(read);
+        if (write >= 0)
+            ::close(write);
+        read = write = -1;
+    }
+    bool ready()
+    {
+        if (read >= 0)
+            return true;
+        if (unusable)
+            return false;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            unusable = true;
+            return false;
+        }
+        read = fds[0];
+        write = fds[1];
+        // A larger pipe moves more per call; the system's limit holds where it is smaller.
+        ::fcntl(write, F_SETPIPE_SZ, 1 << 20);
+        return true;
+    }
+};
+
+thread_local ReceivePipe receivePipe;
+
+// Writes all of data at offset; 0 or the errno of the refusal.
+int writeAllAt(int fileDescriptor, const char* data, qint64 length, qint64 offset)
+{
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::pwrite(fileDescriptor, data + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, int& writeError)
+{
+    writeError = 0;
+    SocketEntry* e = findSocket(s);
+    if (!e)
+        return SOCKET_ERROR;
+    if (length <= 0)
+        return 0;
+    if (receivePipe.ready()) {
+        const ssize_t n = ::splice(e->fd, nullptr, receivePipe.write, nullptr, size_t(length),
+                                   SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        const int err = errno;
+        armRead(*e);
+        if (n < 0) {
+            if (err == EINVAL || err == ENOSYS) {
+                // This kind of socket cannot be spliced: the buffer from now on.
+                receivePipe.drop();
+                receivePipe.unusable = true;
+                return hvSocketRecvToFile(s, fileDescriptor, offset, length, writeError);
+            }
+            return fail(err);
+        }
+        loff_t at = loff_t(offset);
+        for (ssize_t left = n; left > 0;) {
+            const ssize_t k = ::splice(receivePipe.read, nullptr, fileDescriptor, &at, size_t(left), SPLICE_F_MOVE);
+            if (k > 0) {
+                left -= k;
+                continue;
+            }
+            if (k < 0 && errno == EINTR)
+                continue;
+            if (k < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                // A file that cannot be spliced into takes the bytes from the pipe by a copy.
+                char buffer[65536];
+                while (left > 0) {
+                    const ssize_t r = ::read(receivePipe.read, buffer, size_t(qMin<ssize_t>(left, sizeof buffer)));
+                    if (r <= 0) {
+                        writeError = r < 0 ? errno : EIO;
+                        break;
+                    }
+                    writeError = writeAllAt(fileDescriptor, buffer, r, qint64(at));
+                    if (writeError != 0)
+                        break;
+                    at += r;
+                    left -= r;
+                }
+                if (writeError == 0)
+                    break;
+            } else {
+                writeError = k < 0 ? errno : ENOSPC;
+            }
+            receivePipe.drop();
+            lastError = WSAEFAULT;
+            return SOCKET_ERROR;
+        }
+        return int(n);
+    }
+    static thread_local QByteArray buffer;
+    if (buffer.size() < (256 << 10))
+        buffer.resize(256 << 10);
+    const ssize_t n = ::recv(e->fd, buffer.data(), size_t(qMin(length, int(buffer.size()))), MSG_DONTWAIT);
+    const int err = errno;
+    armRead(*e);
+    if (n < 0)
+        return fail(err);
+    writeError = writeAllAt(fileDescriptor, buffer.constData(), n, offset);
+    if (writeError != 0) {
+        lastError = WSAEFAULT;
+        return SOCKET_ERROR;
     }
     return int(n);
 }

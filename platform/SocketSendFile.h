@@ -5,3 +5,11 @@
 // passing through the caller's memory. 0 when the file ends at offset; SOCKET_ERROR as
 // hvSocketSend (WSAEWOULDBLOCK when the socket has no room, and a write event follows).
 int hvSocketSendFile(SOCKET s, int fileDescriptor, qint64 offset, int length);
+
+// Up to length bytes from the socket straight into the open file at offset, without passing
+// through the caller's memory where the system allows (through a pipe of the calling thread's;
+// else through a buffer of its own). The count taken from the socket and written, 0 at the
+// orderly end of the stream, or SOCKET_ERROR: as hvSocketRecv (WSAEWOULDBLOCK when nothing
+// waits) with writeError 0, or with writeError the errno of a write the file refused (the bytes
+// taken for it are lost).
+int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, int& writeError);

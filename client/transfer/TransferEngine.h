@@ -189,6 +189,8 @@ public:
     QFile OutputFile;
     // A complete block waits in RecordBody while the one before is still being written.
     bool BlockWaiting = false;
+    // A block is being written (a replace question may be open meanwhile).
+    bool WritingBlock = false;
     // The receiver has written everything and sent its all-received record.
     bool AllReceived = false;
     // Receiver: file-data bytes that arrived in blocks, the same bytes again after a resume
@@ -304,8 +306,9 @@ public:
 private:
     void resetForNewTransfer(const QString& peer);
     bool takeFileList(const QByteArray& body);
-    bool closeOutput();
     void failWrite();
+    // Writes bytes of the open output file at their place in it; false when the disk refuses.
+    bool writeOutputAt(const char* data, qint64 length, qint64 offset);
     bool openListener();
     bool relayAlways() const;
     bool canRelay() const;
@@ -336,17 +339,28 @@ private:
     int sendInFlightSpans(SOCKET s, qint64 memoryBytes);
     // Returns false when the stream must not be read further (the transfer ended or waits).
     bool takeCompleteRecord();
+    // The start of a block's body may go from the socket straight into the file it belongs to:
+    // the file is open to be written and nothing of the block waits in memory before it.
+    bool canReceiveIntoFile() const;
+    // The file being received is complete in the middle of a block: the next one is opened when
+    // that needs no question (a new plain file); false when the rest of the block is to wait in
+    // memory, or the transfer ended.
+    bool openNextForReceiving();
     // An empty buffer with room for n bytes: the spare one when it is large enough.
     static QByteArray takeSpare(QByteArray& spare, qsizetype n);
     static void keepSpare(QByteArray& spare, QByteArray& used);
 
     static constexpr int kReceiveChunkSize = 262144;
     static constexpr qint64 kReadPerEvent = 16 * 1024 * 1024;
+    static constexpr int kReceiveIntoFileChunk = 1 << 20;
     QByteArray ReceiveBuffer;
     TransferHost& host;
     // Grows whenever the transfer ends, finishes or closes, so that a loop or a nested dialog can
     // tell that the transfer it was working on is gone.
     int generation = 0;
+    // Grows with every ResetBuffers: a block written across a replace question stops there when
+    // a new link was set up meanwhile, as that link resumes from what was written before it.
+    int bufferResets = 0;
     quint32 repeatStartTick = 0;
     quint32 receivingFinishedTick = 0;
 };

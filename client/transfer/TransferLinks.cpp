@@ -224,7 +224,29 @@ void TransferEngine::readSocket(SOCKET s, bool accepted)
     const int k = accepted ? 2 : 0;
     for (qint64 taken = 0; taken < kReadPerEvent;) {
         int n;
-        if (IsReceiver && ExpectedBodyLength > 0 && HeaderRemainder.isEmpty()) {
+        if (IsReceiver && ExpectedBodyLength > 0 && HeaderRemainder.isEmpty() && canReceiveIntoFile()) {
+            // The block's bytes go from the socket straight into their file.
+            const int want = int(qMin<qint64>(qMin<qint64>(ExpectedBodyLength - ReceivedBodyLength,
+                                                          FileSizes[CurrentFile] - WrittenOfFile),
+                                              kReceiveIntoFileChunk));
+            int writeError = 0;
+            n = hvSocketRecvToFile(s, OutputFile.handle(), WrittenOfFile, want, writeError);
+            if (n == SOCKET_ERROR && writeError != 0) {
+                failWrite();
+                return;
+            }
+            if (n > 0) {
+                LastDataTick = GetTickCount();
+                LinkFlags[k] = LinkFlags[k + 1] = true;
+                WrittenOfFile += n;
+                TotalWritten += n;
+                const bool fileDone = WrittenOfFile == FileSizes[CurrentFile];
+                const bool blockDone = ReceivedBodyLength + n == ExpectedBodyLength;
+                if (fileDone && !blockDone && !openNextForReceiving() && (gen != generation || Idle))
+                    return;
+                BodyBytesArrived(n);
+            }
+        } else if (IsReceiver && ExpectedBodyLength > 0 && HeaderRemainder.isEmpty()) {
             // The body of a record is being received: its bytes go straight to where they stay.
             const qsizetype have = RecordBody.size();
             const int want = ExpectedBodyLength - ReceivedBodyLength;
@@ -239,7 +261,11 @@ void TransferEngine::readSocket(SOCKET s, bool accepted)
         } else {
             if (ReceiveBuffer.size() != kReceiveChunkSize)
                 ReceiveBuffer.resize(kReceiveChunkSize);
-            n = hvSocketRecv(s, ReceiveBuffer.data(), int(ReceiveBuffer.size()));
+            // Between records the receiver takes the header alone, so that the body that follows
+            // goes where it belongs (its file, or the record's buffer) without a copy in between.
+            const int limit = IsReceiver && ExpectedBodyLength == 0 ? int(4 - qMin<qsizetype>(HeaderRemainder.size(), 3))
+                                                                    : int(ReceiveBuffer.size());
+            n = hvSocketRecv(s, ReceiveBuffer.data(), limit);
             if (n > 0) {
                 LastDataTick = GetTickCount();
                 LinkFlags[k] = LinkFlags[k + 1] = true;

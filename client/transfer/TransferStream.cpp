@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <unistd.h>
 
 #include "client/foundation/text/FileHelpers.h"
@@ -555,6 +556,29 @@ void TransferEngine::BodyBytesArrived(int n)
         takeCompleteRecord();
 }
 
+bool TransferEngine::canReceiveIntoFile() const
+{
+    return !RecordIsList && RecordBody.isEmpty() && WriteBuffer.isEmpty() && !WritingBlock && !BlockWaiting
+           && !AllReceived && OutputFile.isOpen() && !SkipCurrentFile && (OutputFile.openMode() & QIODevice::WriteOnly)
+           && CurrentFile >= 0 && CurrentFile < FileCount && WrittenOfFile < FileSizes[CurrentFile];
+}
+
+bool TransferEngine::openNextForReceiving()
+{
+    const int next = CurrentFile + 1;
+    if (next >= FileCount || FileSizes[next] == 0 || FileNames[next].endsWith(QLatin1Char('/')))
+        return false;
+    const QString path = ReceiveFolder + FileNames[next];
+    const QFileInfo info(path);
+    // A file that exists may need the replace question, which is asked with the block in memory.
+    if (info.exists() || info.isSymLink())
+        return false;
+    OutputFile.close();
+    CurrentFile = next;
+    WrittenOfFile = 0;
+    return openOutputFor(path);
+}
+
 bool TransferEngine::takeCompleteRecord()
 {
     ExpectedBodyLength = ReceivedBodyLength = 0;
@@ -573,7 +597,7 @@ bool TransferEngine::takeCompleteRecord()
         RecordBody.clear();
         return true;
     }
-    if (!WriteBuffer.isEmpty()) {
+    if (!WriteBuffer.isEmpty() || WritingBlock) {
         BlockWaiting = true;
         return true;
     }
@@ -626,47 +650,73 @@ bool TransferEngine::openOutputFor(const QString& path)
     return true;
 }
 
+bool TransferEngine::writeOutputAt(const char* data, qint64 length, qint64 offset)
+{
+    // The file's bytes go where they belong whatever its position says: a block's start may
+    // have gone straight from the socket into the file.
+    const int descriptor = OutputFile.handle();
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::pwrite(descriptor, data + done, size_t(qMin<qint64>(length - done, qint64(1) << 30)),
+                                   off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 void TransferEngine::WriteReceivedData()
 {
     const int gen = generation;
+    int resets = bufferResets;
+    WritingBlock = true;
     for (;;) {
         qint64 p = 0;
         for (;;) {
             if (CurrentFile < 0 || CurrentFile >= FileCount) {
+                WritingBlock = false;
                 EndTransfer(8);
                 return;
             }
-            const qint64 c = qMin(FileSizes[CurrentFile] - WrittenOfFile, qint64(WriteBuffer.size()) - p);
             if (!OutputFile.isOpen()) {
                 const QString path = ReceiveFolder + FileNames[CurrentFile];
                 if (path.endsWith(QLatin1Char('/'))) {
                     if (!PathStaysInside(ReceiveFolder, path) || !QDir().mkpath(path)) {
+                        WritingBlock = false;
                         EndTransfer(9);
                         return;
                     }
                     goto objectDone;
                 }
-                if (!openOutputFor(path))
-                    return;
-            }
-            if (c > 0) {
-                if (!SkipCurrentFile && OutputFile.write(WriteBuffer.constData() + p, c) != c) {
-                    // A disk that refuses the bytes ends the transfer: nothing may be reported
-                    // as received that is not on the disk, and no cut-off file stays behind.
-                    failWrite();
+                if (!openOutputFor(path)) {
+                    WritingBlock = false;
                     return;
                 }
-                WrittenOfFile += c;
-                TotalWritten += c;
-                p += c;
+                // A new link set up while the replace question was open resumes from what was
+                // written before it: the rest of this block comes again.
+                if (resets != bufferResets) {
+                    WriteBuffer.clear();
+                    break;
+                }
+            }
+            {
+                const qint64 c = qMin(FileSizes[CurrentFile] - WrittenOfFile, qint64(WriteBuffer.size()) - p);
+                if (c > 0) {
+                    if (!SkipCurrentFile && !writeOutputAt(WriteBuffer.constData() + p, c, WrittenOfFile)) {
+                        WritingBlock = false;
+                        failWrite();
+                        return;
+                    }
+                    WrittenOfFile += c;
+                    TotalWritten += c;
+                    p += c;
+                }
             }
         objectDone:
             if (CurrentFile == FileCount - 1) {
                 if (TotalWritten == TotalSize) {
-                    if (!SkipCurrentFile && OutputFile.isOpen() && !OutputFile.flush()) {
-                        failWrite();
-                        return;
-                    }
                     OutputFile.close();
                     AllReceived = true;
                     receivingFinishedTick = GetTickCount();
@@ -676,46 +726,41 @@ void TransferEngine::WriteReceivedData()
                 break;
             }
             if (p < WriteBuffer.size()) {
-                if (!closeOutput())
-                    return;
+                OutputFile.close();
                 ++CurrentFile;
                 WrittenOfFile = 0;
                 continue;
             }
             if (WrittenOfFile != FileSizes[CurrentFile])
                 break;
-            if (!closeOutput())
-                return;
+            OutputFile.close();
             ++CurrentFile;
             WrittenOfFile = 0;
             if (FileSizes[CurrentFile] != 0)
                 break;
         }
+        WritingBlock = false;
         if (gen != generation)
             return;
+        resets = bufferResets;
         keepSpare(SpareBody, WriteBuffer);
         UpdateProgress();
-        if (!BlockWaiting || AllReceived)
+        if (gen != generation || !BlockWaiting || AllReceived)
             return;
         BlockWaiting = false;
         WriteBuffer = std::move(RecordBody);
         RecordBody.clear();
         SendControl(7);
+        if (gen != generation)
+            return;
+        WritingBlock = true;
     }
-}
-
-bool TransferEngine::closeOutput()
-{
-    if (!SkipCurrentFile && OutputFile.isOpen() && !OutputFile.flush()) {
-        failWrite();
-        return false;
-    }
-    OutputFile.close();
-    return true;
 }
 
 void TransferEngine::failWrite()
 {
+    // A disk that refuses the bytes ends the transfer: nothing may be reported as received that
+    // is not on the disk, and no cut-off file stays behind.
     const QString path = OutputFile.fileName();
     OutputFile.close();
     if (!SkipCurrentFile && !path.isEmpty())
@@ -725,6 +770,7 @@ void TransferEngine::failWrite()
 
 void TransferEngine::ResetBuffers()
 {
+    ++bufferResets;
     if (!IsReceiver && !FirstAckReceived) {
         ListSent = false;
         CurrentFile = 0;

@@ -1,4 +1,5 @@
 #include "platform/AsyncSocket.h"
+#include "platform/SocketSendFile.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/TestPeer.h"
 
@@ -8,7 +9,13 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -232,4 +239,125 @@ TEST(AsyncSocket, TwoThreadsMakingAndClosingSocketsAtOnceGetDistinctHandles)
     // Every one of them was closed: none is left in the table.
     for (SOCKET s : all)
         EXPECT_EQ(hvSocketDescriptor(s), -1);
+}
+
+namespace {
+
+// A connected pair: ours (registered for read events) and the peer's plain socket.
+struct FileSocketPair {
+    QTcpServer server;
+    Recorder w;
+    SOCKET s = INVALID_SOCKET;
+    QTcpSocket* peer = nullptr;
+    bool Open()
+    {
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return false;
+        s = hvSocketCreate(SOCK_STREAM);
+        WSAAsyncSelect(s, &w, 0x8001, FD_READ | FD_CONNECT | FD_CLOSE);
+        hvSocketConnect(s, Loopback, server.serverPort());
+        if (!testpeer::PumpUntil([&] { return w.count(FD_CONNECT) == 1; }))
+            return false;
+        if (!server.hasPendingConnections() && !server.waitForNewConnection(2000))
+            return false;
+        peer = server.nextPendingConnection();
+        return peer != nullptr;
+    }
+    ~FileSocketPair()
+    {
+        if (s != INVALID_SOCKET)
+            closesocket(s);
+    }
+};
+
+}  // namespace
+
+// Bytes from the socket land in the file at the offset asked for, no more than asked for; an
+// empty socket would block, the end of the stream reads as 0, and a file that refuses the bytes
+// is told apart from the socket's own errors.
+TEST(AsyncSocket, ReceivingIntoAFileTakesNoMoreThanAskedAndTellsAFileErrorApart)
+{
+    FileSocketPair p;
+    ASSERT_TRUE(p.Open());
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/r.bin");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    int writeError = -1;
+    EXPECT_EQ(hvSocketRecvToFile(p.s, fd, 0, 10, writeError), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    EXPECT_EQ(writeError, 0);
+
+    p.peer->write("0123456789abcdef");
+    p.peer->flush();
+    int got = 0;
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        const int n = hvSocketRecvToFile(p.s, fd, 100 + got, 10 - got, writeError);
+        if (n > 0)
+            got += n;
+        return got == 10;
+    }));
+    // One byte more was asked for nowhere: the rest stays in the socket for the next reader.
+    char rest[16] = {};
+    EXPECT_EQ(hvSocketRecv(p.s, rest, sizeof rest), 6);
+    EXPECT_EQ(QByteArray(rest, 6), QByteArray("abcdef"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(100, '\0') + QByteArray("0123456789"));
+
+    // A file that takes nothing: the bytes are gone and the file's errno says why.
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    p.peer->write("more");
+    p.peer->flush();
+    int n = 0;
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        n = hvSocketRecvToFile(p.s, full, 0, 4, writeError);
+        return !(n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK && writeError == 0);
+    }));
+    EXPECT_EQ(n, SOCKET_ERROR);
+    EXPECT_EQ(writeError, ENOSPC);
+    ::close(full);
+
+    // Nothing is left over from the failed write: the next bytes land where asked.
+    p.peer->write("xyz");
+    p.peer->flush();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return hvSocketRecvToFile(p.s, fd, 0, 3, writeError) == 3; }));
+    f.seek(0);
+    EXPECT_EQ(f.read(3), QByteArray("xyz"));
+
+    p.peer->close();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return hvSocketRecvToFile(p.s, fd, 0, 3, writeError) == 0; }));
+    ::close(fd);
+}
+
+// A peer that has gone while a file is sent to it is an error of the call, never a signal that
+// ends the program.
+TEST(AsyncSocket, SendingAFileToAPeerThatHasGoneIsAnErrorNotTheEndOfTheProgram)
+{
+    FileSocketPair p;
+    ASSERT_TRUE(p.Open());
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/s.bin");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1 << 20, 's'));
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    p.peer->abort();
+    int n = 0;
+    // The reset reaches us after a send or two; the broken pipe follows.
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        n = hvSocketSendFile(p.s, fd, 0, 1 << 20);
+        return n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK;
+    }));
+    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    // Once the reset is taken, each further send meets a broken pipe.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(hvSocketSendFile(p.s, fd, 0, 1 << 20), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    }
+    ::close(fd);
 }
