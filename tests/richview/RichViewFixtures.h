@@ -29,6 +29,19 @@ inline void FillTestStyle(RVStyle& style)
     style.SetParaStyles(para);
 }
 
+// The number of pixels that differ between two images; images of different sizes differ in every
+// pixel and one more.
+inline int PixelDifferences(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 // A solid picture of the given size, as PNG or GIF bytes.
 inline QByteArray PictureBytes(QSize size, QColor color, const char* format = "PNG")
 {

@@ -26,16 +26,6 @@ struct FindPaints : QObject {
     }
 };
 
-int FindImageDifferences(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height() + 1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 
 struct FindView : RichView {
     using RichView::ItemPosition;
@@ -178,7 +168,7 @@ TEST_F(FindTest, EveryHitIsSelectedAndShownOncePaintedInBothDirections)
             EXPECT_EQ(Selected(), expected.back());
             Settle();
             EXPECT_EQ(view.VScrollPos(), at);
-            EXPECT_EQ(FindImageDifferences(ShownImage(), FullImage()), 0);
+            EXPECT_EQ(PixelDifferences(ShownImage(), FullImage()), 0);
         }
     }
 }
@@ -197,7 +187,7 @@ TEST_F(FindTest, StepsThatAreNotPaintedLayOutNothingAndThePaintShowsTheLastHit)
     EXPECT_FALSE(LaidOut(expected.back().item));
     Settle();
     EXPECT_TRUE(HitShown(expected.back()));
-    EXPECT_EQ(FindImageDifferences(ShownImage(), FullImage()), 0);
+    EXPECT_EQ(PixelDifferences(ShownImage(), FullImage()), 0);
 }
 
 TEST_F(FindTest, AHitOnScreenPaintsOnlyTheOldAndTheNewSelection)
@@ -230,7 +220,7 @@ TEST_F(FindTest, AHitOnScreenPaintsOnlyTheOldAndTheNewSelection)
     EXPECT_TRUE(paints.painted.contains(QRect(0, fifth.y(), view.viewport()->width(), lineHeight)));
     EXPECT_LE(paints.painted.boundingRect().bottom(), fifth.y() + lh);
     EXPECT_FALSE(paints.painted.contains(QPoint(5, view.ItemPosition(2, 0, nullptr).y() + lh / 2)));
-    EXPECT_EQ(FindImageDifferences(ShownImage(), FullImage()), 0);
+    EXPECT_EQ(PixelDifferences(ShownImage(), FullImage()), 0);
 }
 
 TEST_F(FindTest, AScrollBeforeThePaintWinsOverTheHit)
@@ -248,7 +238,7 @@ TEST_F(FindTest, AScrollBeforeThePaintWinsOverTheHit)
     view.SetVScrollPos(0);
     Settle();
     EXPECT_EQ(view.VScrollPos(), 0);
-    EXPECT_EQ(FindImageDifferences(ShownImage(), FullImage()), 0);
+    EXPECT_EQ(PixelDifferences(ShownImage(), FullImage()), 0);
 }
 
 } // namespace
@@ -310,7 +300,7 @@ TEST_F(FindTest, AHitThatBecomesTheFirstItemBeforeThePaintIsStillShown)
     ASSERT_EQ(Selected(), (FindHit{0, 1800}));
     Settle();
     EXPECT_TRUE(HitShown(FindHit{0, 1800}));
-    EXPECT_EQ(FindImageDifferences(ShownImage(), FullImage()), 0);
+    EXPECT_EQ(PixelDifferences(ShownImage(), FullImage()), 0);
 }
 
 } // namespace

@@ -24,16 +24,6 @@ struct LongTablePaints : QObject {
     }
 };
 
-int LongTableDifferences(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height() + 1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 
 QString LongTableTitle(int row)
 {
@@ -135,7 +125,7 @@ TEST_F(LongTableTest, OnlyTheRowsNearTheViewAreMeasuredAndTheyShowWhatAFullLayou
     EXPECT_EQ(Layout().estimatedRows, Rows - ExactRows());
     // Cells of rows still estimated have no layouts.
     EXPECT_EQ(view.GetTable(1)->Cell(Rows - 1, 1).doc.paras[0].layout, nullptr);
-    EXPECT_EQ(LongTableDifferences(Shown(view), Full(view)), 0);
+    EXPECT_EQ(PixelDifferences(Shown(view), Full(view)), 0);
 
     // The same document with every row measured shows the same first screen.
     RichView exact;
@@ -144,7 +134,7 @@ TEST_F(LongTableTest, OnlyTheRowsNearTheViewAreMeasuredAndTheyShowWhatAFullLayou
     EXPECT_EQ(exact.Doc().paras[1].layout->table->estimatedRows, 0);
     EXPECT_EQ(height, int(exact.Doc().heights.Total()));
     QApplication::processEvents();
-    EXPECT_EQ(LongTableDifferences(Full(exact), Full(view)), 0);
+    EXPECT_EQ(PixelDifferences(Full(exact), Full(view)), 0);
     // Asking this view for its exact height measures everything, to the same figure.
     EXPECT_EQ(view.DocumentHeight(), height);
     EXPECT_EQ(Layout().estimatedRows, 0);
@@ -182,7 +172,7 @@ TEST_F(LongTableTest, ScrollingToTheEndShowsTheLastRowAsAFullLayoutDoes)
     // The last row is painted: its name cell shows the row's colour beside the text.
     const QRect lastName = Layout().cellRects[size_t((Rows - 1) * 3)].translated(0, TableTop());
     EXPECT_EQ(Full(view).pixelColor(lastName.right() - 1, lastName.bottom() - 1), QColor(221, 226, 240));
-    EXPECT_EQ(LongTableDifferences(Shown(view), Full(view)), 0);
+    EXPECT_EQ(PixelDifferences(Shown(view), Full(view)), 0);
 
     RichView exact;
     Prepare(exact);
@@ -190,7 +180,7 @@ TEST_F(LongTableTest, ScrollingToTheEndShowsTheLastRowAsAFullLayoutDoes)
     exact.ScrollToEnd();
     QApplication::processEvents();
     EXPECT_EQ(exact.VScrollPos(), exact.VScrollMax());
-    EXPECT_EQ(LongTableDifferences(Full(exact), Shown(view)), 0);
+    EXPECT_EQ(PixelDifferences(Full(exact), Shown(view)), 0);
 }
 
 TEST_F(LongTableTest, AClickOnARowFarDownHitsThatRowAndItsLink)
@@ -265,7 +255,7 @@ TEST_F(LongTableTest, TheTopRowStaysOnScreenWhileEstimatesAboveItAreReplaced)
     const int now = view.VScrollPos() - int(view.Doc().heights.Top(1));
     EXPECT_EQ(t.RowAt(now), row);
     EXPECT_EQ(now - t.rowY[row], into);
-    EXPECT_EQ(LongTableDifferences(Shown(view), Full(view)), 0);
+    EXPECT_EQ(PixelDifferences(Shown(view), Full(view)), 0);
 
     // Small steps up and down from there show what was that far above or below: rows measured
     // further away may still move the scroll position, never what is on screen.
@@ -279,7 +269,7 @@ TEST_F(LongTableTest, TheTopRowStaysOnScreenWhileEstimatesAboveItAreReplaced)
         const int at = view.VScrollPos() - int(view.Doc().heights.Top(1));
         EXPECT_EQ(t.RowAt(at), expectedRow);
         EXPECT_EQ(at - t.rowY[expectedRow], expectedInto);
-        EXPECT_EQ(LongTableDifferences(Shown(view), Full(view)), 0);
+        EXPECT_EQ(PixelDifferences(Shown(view), Full(view)), 0);
     }
 }
 
@@ -312,7 +302,7 @@ TEST_F(LongTableTest, RowsFarFromTheViewReleaseTheirCellsAndKeepTheirHeights)
     Settle();
     EXPECT_NE(view.GetTable(1)->Cell(1, 1).doc.paras[0].layout, nullptr);
     EXPECT_EQ(t.rowY[2], measuredTop);
-    EXPECT_EQ(LongTableDifferences(Shown(view), Full(view)), 0);
+    EXPECT_EQ(PixelDifferences(Shown(view), Full(view)), 0);
 }
 
 TEST_F(LongTableTest, ATableThatIsTheFirstParagraphKeepsItsTopRowPutToo)
@@ -436,7 +426,7 @@ TEST_F(LongTableTest, ANewWidthKeepsTheTopRowAtTheTop)
     const int now = view.VScrollPos() - int(view.Doc().heights.Top(1));
     EXPECT_EQ(Layout().RowAt(now), row);
     EXPECT_EQ(now - Layout().rowY[row], into);
-    EXPECT_EQ(LongTableDifferences(Shown(view), Full(view)), 0);
+    EXPECT_EQ(PixelDifferences(Shown(view), Full(view)), 0);
 }
 
 }  // namespace

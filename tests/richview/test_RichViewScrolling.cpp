@@ -101,24 +101,13 @@ struct ScrollingTest : ::testing::Test {
     }
 };
 
-// The number of differing pixels (the images must have one size).
-int Differences(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height() + 1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 
 TEST_F(ScrollingTest, ScrollingPaintsOnlyTheExposedStripAndShowsWhatAFullPaintShows)
 {
     Fill(400);
     view.SetVScrollPos(view.VScrollMax() / 2);
     Settle();
-    ASSERT_EQ(Differences(Shown(), Full()), 0);
+    ASSERT_EQ(PixelDifferences(Shown(), Full()), 0);
     // Steps of one pixel and of a few lines, down and up (the wheel, the keys, the bar).
     for (int step : {1, 1, 7, -1, -13, 40, -40, 3}) {
         recorder.Reset();
@@ -130,7 +119,7 @@ TEST_F(ScrollingTest, ScrollingPaintsOnlyTheExposedStripAndShowsWhatAFullPaintSh
         const QRect painted = recorder.painted.boundingRect();
         EXPECT_LE(painted.height(), std::abs(step));
         EXPECT_EQ(painted.top(), step > 0 ? view.viewport()->height() - step : 0);
-        EXPECT_EQ(Differences(Shown(), Full()), 0);
+        EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
     }
 }
 
@@ -148,7 +137,7 @@ TEST_F(ScrollingTest, ScrollingIntoParagraphsNeverLaidOutStillShowsWhatAFullPain
         view.SetVScrollPos(view.VScrollPos() - 11);
         Settle();
     }
-    EXPECT_EQ(Differences(Shown(), Full()), 0);
+    EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
 }
 
 TEST_F(ScrollingTest, MessagesAddedAtTheEndPaintOnlyTheNewLines)
@@ -168,7 +157,7 @@ TEST_F(ScrollingTest, MessagesAddedAtTheEndPaintOnlyTheNewLines)
         const int added = int(view.Doc().heights.Total()) - total;
         // The new paragraph's own height, and nothing above it.
         EXPECT_LE(recorder.painted.boundingRect().height(), added);
-        EXPECT_EQ(Differences(Shown(), Full()), 0);
+        EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
     }
 }
 
@@ -185,8 +174,8 @@ TEST_F(ScrollingTest, TrimAboveTheViewPaintsNothingAndTrimInViewPaintsAgain)
     ASSERT_GT(view.TrimTop(view.ItemCount() - 40), 0);
     Settle();
     EXPECT_EQ(recorder.paints, 0);
-    EXPECT_EQ(Differences(Shown(), before), 0);
-    EXPECT_EQ(Differences(Shown(), Full()), 0);
+    EXPECT_EQ(PixelDifferences(Shown(), before), 0);
+    EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
     // Trimming lines that are on screen shows the text that now comes first.
     view.ScrollToTop();
     Settle();
@@ -194,7 +183,7 @@ TEST_F(ScrollingTest, TrimAboveTheViewPaintsNothingAndTrimInViewPaintsAgain)
     view.TrimTop(view.ItemCount() - 10);
     Settle();
     EXPECT_GE(recorder.paints, 1);
-    EXPECT_EQ(Differences(Shown(), Full()), 0);
+    EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
 }
 
 TEST_F(ScrollingTest, FarLayoutsAreReleasedAndHitTestsAndSelectionStayRight)
@@ -235,7 +224,7 @@ TEST_F(ScrollingTest, FarLayoutsAreReleasedAndHitTestsAndSelectionStayRight)
         EXPECT_EQ(now.item, hit.item) << point.x() << "," << point.y();
         EXPECT_EQ(now.offset, hit.offset) << point.x() << "," << point.y();
     }
-    EXPECT_EQ(Differences(Shown(), Full()), 0);
+    EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
     // A selection made with the mouse over rebuilt layouts copies the text under it.
     const int y = view.viewport()->height() - 40;
     const RVHitResult from = view.HitTest(QPoint(2, y));
@@ -297,7 +286,7 @@ TEST_F(ScrollingTest, BackgroundsThatStayPutRepaintTheWholeViewOnAScroll)
             EXPECT_LE(recorder.painted.boundingRect().height(), 7);
         else
             EXPECT_EQ(recorder.painted.boundingRect().height(), view.viewport()->height());
-        EXPECT_EQ(Differences(Shown(), Full()), 0);
+        EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
     }
 }
 
@@ -376,7 +365,7 @@ TEST_F(ScrollingTest, ALongRunWrapsAndMapsHitsSelectionAndCopyToItsOwnCharacters
     view.SelectAll();
     EXPECT_EQ(view.GetSelectedText(), QStringLiteral("before ") + run + QStringLiteral(" after"));
     Settle();
-    EXPECT_EQ(Differences(Shown(), Full()), 0);
+    EXPECT_EQ(PixelDifferences(Shown(), Full()), 0);
 }
 
 } // namespace

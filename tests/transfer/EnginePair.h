@@ -359,4 +359,46 @@ inline QByteArray listBody(const QList<ListEntry>& entries)
     return CompressString(raw);
 }
 
+// Bob receives from a scripted Eve through the relay: Eve's records are whatever a test hands Bob.
+struct ScriptedRelaySender {
+    FakePipe pipe;
+    FakeSide eve{pipe, 0, QStringLiteral("eve")};
+    FakeSide bob{pipe, 1, QStringLiteral("bob")};
+    ScriptedRelaySender()
+    {
+        eve.scripted = true;
+        bob.autoAccept = true;
+        bob.closeOnFinish = false;
+    }
+    // The offer, acceptance and the switch to relaying.
+    void Start(qint32 count, qint64 total)
+    {
+        QByteArray rest;
+        AppendStringW8(rest, QStringLiteral("stuff"));
+        AppendInt(rest, count);
+        AppendInt64(rest, total);
+        bob.Receive(code83(0, QStringLiteral("eve"), rest));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bob.engine.Accepted; }));
+        bob.Receive(controlCode(20));
+        ASSERT_TRUE(bob.engine.RelayMode);
+    }
+    QString inFolder() const { return bob.folder + QStringLiteral("in/"); }
+    // Relay control records Bob sent, as op codes.
+    QList<int> opsSent() const
+    {
+        QList<int> ops;
+        for (const QByteArray& p : bob.sent) {
+            hvDataGet d;
+            d.SetData(p);
+            if (d.ReadByte() != 20)
+                continue;
+            d.ReadStringW8();
+            const QByteArray record = d.ReadStringA24();
+            if (record.size() >= 2)
+                ops.append(quint8(record[1]));
+        }
+        return ops;
+    }
+};
+
 }  // namespace transfertest

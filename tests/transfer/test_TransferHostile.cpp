@@ -10,30 +10,7 @@ using namespace transfertest;
 
 namespace {
 
-// Bob receives from a scripted Eve through the relay.
-struct Hostile {
-    FakePipe pipe;
-    FakeSide eve{pipe, 0, QStringLiteral("eve")};
-    FakeSide bob{pipe, 1, QStringLiteral("bob")};
-    Hostile()
-    {
-        eve.scripted = true;
-        bob.autoAccept = true;
-        bob.closeOnFinish = false;
-    }
-    // The offer, acceptance and the switch to relaying.
-    void Start(qint32 count, qint64 total)
-    {
-        QByteArray rest;
-        AppendStringW8(rest, QStringLiteral("stuff"));
-        AppendInt(rest, count);
-        AppendInt64(rest, total);
-        bob.Receive(code83(0, QStringLiteral("eve"), rest));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bob.engine.Accepted; }));
-        bob.Receive(controlCode(20));
-        ASSERT_TRUE(bob.engine.RelayMode);
-    }
-    QString inFolder() const { return bob.folder + QStringLiteral("in/"); }
+struct Hostile : ScriptedRelaySender {
     // Every file below Bob's temporary folder that is not inside the receive folder.
     QStringList outside() const
     {
@@ -46,22 +23,6 @@ struct Hostile {
                 out.append(path);
         }
         return out;
-    }
-    // Relay control records Bob sent, as op codes.
-    QList<int> opsSent() const
-    {
-        QList<int> ops;
-        for (const QByteArray& p : bob.sent) {
-            hvDataGet d;
-            d.SetData(p);
-            if (d.ReadByte() != 20)
-                continue;
-            d.ReadStringW8();
-            const QByteArray record = d.ReadStringA24();
-            if (record.size() >= 2)
-                ops.append(quint8(record[1]));
-        }
-        return ops;
     }
 };
 

@@ -42,43 +42,7 @@ QByteArray writingPattern(qint64 n, int seed)
 
 // Bob receives from a scripted Eve that keeps to the protocol: each block goes only once Bob
 // has asked for it.
-struct WritingScript {
-    FakePipe pipe;
-    FakeSide eve{pipe, 0, QStringLiteral("eve")};
-    FakeSide bob{pipe, 1, QStringLiteral("bob")};
-    WritingScript()
-    {
-        eve.scripted = true;
-        bob.autoAccept = true;
-        bob.closeOnFinish = false;
-    }
-    void Start(qint32 count, qint64 total)
-    {
-        QByteArray rest;
-        AppendStringW8(rest, QStringLiteral("stuff"));
-        AppendInt(rest, count);
-        AppendInt64(rest, total);
-        bob.Receive(code83(0, QStringLiteral("eve"), rest));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bob.engine.Accepted; }));
-        bob.Receive(controlCode(20));
-        ASSERT_TRUE(bob.engine.RelayMode);
-    }
-    QString inFolder() const { return bob.folder + QStringLiteral("in/"); }
-    QList<int> opsSent() const
-    {
-        QList<int> ops;
-        for (const QByteArray& p : bob.sent) {
-            hvDataGet d;
-            d.SetData(p);
-            if (d.ReadByte() != 20)
-                continue;
-            d.ReadStringW8();
-            const QByteArray record = d.ReadStringA24();
-            if (record.size() >= 2)
-                ops.append(quint8(record[1]));
-        }
-        return ops;
-    }
+struct WritingScript : ScriptedRelaySender {
     // Waits until Bob has asked for the n-th record after the list (n = 1 the first block).
     bool WaitForRequest(int n) { return QTest::qWaitFor([&] { return opsSent().count(7) >= n; }, 5000); }
     // Sends the stream bytes cut at the given lengths (the rest in one last piece).
