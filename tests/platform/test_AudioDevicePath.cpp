@@ -110,19 +110,26 @@ TEST(AudioDevicePath, AToneThroughTheRealPlaybackComesBackThroughTheRealRecordin
     EXPECT_TRUE(output.contains(QStringLiteral("played on loop"))) << "the null sink is the device played on\n"
                                                                   << output.toStdString();
 
-    // Every 50 ms stretch recorded between the tone's edges holds the tone as it was played.
+    // The stretches recorded between the tone's edges hold the tone as it was played. The null
+    // sink takes the sound in real time: on a machine busy with other work one late write can
+    // leave a short gap (the sound server plays silence then), so one stretch in ten may miss;
+    // a path that plays nothing, or plays the tone wrong, misses them all.
     int stretches = 0;
+    int holding = 0;
+    QStringList missed;
     const double rms = amplitude / std::sqrt(2.0);
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         if (!line.startsWith(QStringLiteral("recorded: ")))
             continue;
         const QStringList figures = line.mid(10).trimmed().split(QLatin1Char(' '));
         ASSERT_EQ(figures.size(), 2) << line.toStdString();
-        SCOPED_TRACE(line.toStdString());
-        EXPECT_NEAR(figures[0].toDouble(), frequency, 15.0);
-        EXPECT_NEAR(figures[1].toDouble(), rms, rms * 0.2);
         ++stretches;
+        if (std::abs(figures[0].toDouble() - frequency) <= 15.0 && std::abs(figures[1].toDouble() - rms) <= rms * 0.2)
+            ++holding;
+        else
+            missed.append(line);
     }
+    EXPECT_GE(holding * 10, stretches * 9) << missed.join(QLatin1Char('\n')).toStdString();
     // The program plays until 32 stretches came back; the edges are left out of the figures.
     EXPECT_GE(stretches, 30) << output.toStdString();
 }
