@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/transfer/TfFilesTransfer.h"
 
@@ -181,7 +181,7 @@ void TfChoseFiles::closeEvent(QCloseEvent* event)
 void TfChoseFiles::bAddFileClick()
 {
     const QString title = fChatClient ? fChatClient->GetLangString(QStringLiteral("FileTransfer"), 57) : QString();
-    const QString chosen = QFileDialog::getOpenFileName(this, title);
+    const QString chosen = ChooseFileToOpen(this, title, QString());
     if (!chosen.isEmpty())
         AddFile(chosen);
 }
@@ -189,7 +189,7 @@ void TfChoseFiles::bAddFileClick()
 void TfChoseFiles::bAddFolderClick()
 {
     const QString title = fChatClient ? fChatClient->GetLangString(QStringLiteral("FileTransfer"), 4) : QString();
-    QString chosen = QFileDialog::getExistingDirectory(this, title);
+    QString chosen = ChooseFolder(this, title, QString());
     if (chosen.isEmpty())
         return;
     if (!chosen.endsWith(QLatin1Char('/')))

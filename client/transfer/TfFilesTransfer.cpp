@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/contacts/ContactStores.h"
+#include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -367,7 +367,7 @@ void TfFilesTransfer::btCancelClick()
 
 void TfFilesTransfer::btChangeDirClick()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, text(3), eDir->text());
+    const QString chosen = ChooseFolder(this, text(3), eDir->text());
     if (chosen.isEmpty())
         return;
     eDir->setText(chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/'));

@@ -18,6 +18,7 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "client/transfer/TransferPart.h"
 #include "client/transfer/TransferTexts.h"
+#include "tests/support/ChooserAnswers.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace transfertest;
@@ -297,6 +298,20 @@ TEST_F(TransferWindowTest, AFailedTransferShowsItsReasonCountsDownAndLeavesNoRec
     ASSERT_TRUE(QTest::qWaitFor([&] { return !client->FileTransferRunning(); }, 8000));
 }
 
+TEST_F(TransferWindowTest, TheFolderButtonChangesTheReceiveFolderToTheChosenOne)
+{
+    Offer(1, 10);
+    const QString before = window->eDir->text();
+    ChooserAnswers answers({QString(), QStringLiteral("/tmp/elsewhere"), QStringLiteral("/tmp/other/")});
+    window->btChangeDir->click();   // cancelled
+    EXPECT_EQ(window->eDir->text(), before);
+    window->btChangeDir->click();
+    EXPECT_EQ(window->eDir->text(), QStringLiteral("/tmp/elsewhere/"));
+    window->btChangeDir->click();
+    EXPECT_EQ(window->eDir->text(), QStringLiteral("/tmp/other/"));
+    EXPECT_EQ(answers.asked, QList<ChooserKind>(3, ChooserKind::Folder));
+}
+
 TEST_F(TransferWindowTest, SendingFromTheUserMenuOffersTheChosenFiles)
 {
     QTemporaryDir files;
@@ -305,10 +320,19 @@ TEST_F(TransferWindowTest, SendingFromTheUserMenuOffersTheChosenFiles)
     client->StartFileTransferTo(QStringLiteral("eve"));
     EXPECT_TRUE(client->FileTransferRunning());
     EXPECT_TRUE(chooser->isVisible());
-    chooser->AddFile(files.path() + QStringLiteral("/one.txt"));
-    chooser->AddFile(files.path() + QStringLiteral("/one.txt"));
-    chooser->AddFolder(files.path() + QStringLiteral("/folder/"));
-    chooser->AddFolder(QStringLiteral("/"));
+    {
+        // The same file twice and the root are not taken; a folder comes from its dialog without
+        // the closing slash.
+        ChooserAnswers answers({files.path() + QStringLiteral("/one.txt"), files.path() + QStringLiteral("/one.txt"),
+                                files.path() + QStringLiteral("/folder"), QStringLiteral("/"), QString()});
+        chooser->bAddFile->click();
+        chooser->bAddFile->click();
+        chooser->bAddFolder->click();
+        chooser->bAddFolder->click();
+        chooser->bAddFile->click();
+        EXPECT_EQ(answers.asked, (QList<ChooserKind>{ChooserKind::OpenFile, ChooserKind::OpenFile, ChooserKind::Folder,
+                                                     ChooserKind::Folder, ChooserKind::OpenFile}));
+    }
     EXPECT_EQ(chooser->ChosenCount(), 2);
     chooser->btReady->click();
     ASSERT_FALSE(sent.isEmpty());

@@ -30,10 +30,9 @@
 //    A dialog that stays open on a refused file (ChooseFittingFileToOpen: the chat's file button,
 //    the composer's and the board editor's attach buttons) asks the seam again after each
 //    refusal; tests answer such a sequence with ChooserAnswers (tests/support/), which cancels
-//    once its answers run out. Not on the seam yet, their dialogs shown directly (tests drive the
-//    real dialog or none): the chat's picture save (client/chat/ChatViewCommands.cpp), the
-//    profile photo (client/accounts/TfSetupProfiles.cpp) and the transfer window's file and
-//    folder choosers (client/transfer/).
+//    once its answers run out. Two dialogs are shown directly, because their tests drive the real
+//    dialog to check its filter: the chat's picture save (client/chat/ChatViewCommands.cpp) and the
+//    profile photo (client/accounts/TfSetupProfiles.cpp).
 //  - Opening a document, playing a sound: desktopopen::SetHook and soundplayback::SetHook
 //    (client/shell/).
 // Facts of the desktop a test cannot set:
