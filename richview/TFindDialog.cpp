@@ -34,7 +34,11 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent)
     btClose->setObjectName(QStringLiteral("btClose"));
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), this), 0, 0);
+    // The label's shortcut letter goes to the text box: a label with no buddy would show the '&'.
+    auto* findWhat = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    findWhat->setObjectName(QStringLiteral("lbFindWhat"));
+    findWhat->setBuddy(edFindText);
+    grid->addWidget(findWhat, 0, 0);
     grid->addWidget(edFindText, 0, 1);
     grid->addWidget(btFindNext, 0, 2);
     grid->addWidget(cbMatchCase, 1, 0, 1, 1, Qt::AlignBottom);

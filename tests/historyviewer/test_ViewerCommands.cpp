@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -189,6 +190,22 @@ TEST_F(CommandsWindow, ColoursPickedDefaultedAppliedAndStored)
     w.reset();
     auto again = Open({});
     EXPECT_EQ(again->styleMain->TextStyle(ViewerStyles::stPlain).Color, QColor(0x11, 0x22, 0x33));
+}
+
+// The label's shortcut letter is underlined, not shown as an '&', and Alt+N goes to the text box.
+TEST(FindDialogLabel, TheShortcutLetterGoesToTheTextBox)
+{
+    TFindDialog f(nullptr);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* label = f.findChild<QLabel*>(QStringLiteral("lbFindWhat"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), f.edFindText);
+    f.cbMatchCase->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.cbMatchCase->hasFocus(); }));
+    QTest::keyClick(&f, Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(f.edFindText->hasFocus());
 }
 
 TEST_F(CommandsWindow, FindGoesBothWaysAndHonoursCase)
