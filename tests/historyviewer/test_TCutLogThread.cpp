@@ -198,7 +198,9 @@ TEST_F(Cut, DialogDeletesOnTheWorkerAndShowsTheViewAgain)
 }
 
 namespace {
-// Six month files of about 3 MB each (January to June 2025), records spread over days 1 to 28.
+// Six month files of about 3 MB each (January to June 2025), records in time order as a log is
+// written, spread over days 1 to 28. (A cut removes one stretch of records, so a month file
+// written out of order would not match the "after" below.)
 struct BigHistory {
     struct Month {
         QString path;
@@ -215,7 +217,8 @@ struct BigHistory {
         for (int m = 1; m <= 6; ++m) {
             Month month;
             for (int i = 0; i < 2100; ++i) {
-                const double t = DateTimeToVcl(QDateTime(QDate(2025, m, 1 + i % 28), QTime(i / 100, 0)));
+                const double t = DateTimeToVcl(
+                    QDateTime(QDate(2025, m, 1), QTime(0, 0)).addSecs(qint64(i) * 28 * 86400 / 2100));
                 const QByteArray r = EncodeLogRecord(Text(t, "bob", text));
                 month.before += r;
                 if (t < start || t > end)
