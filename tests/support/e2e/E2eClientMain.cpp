@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest/QTest>
 
 #include <array>
@@ -26,9 +25,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/TfUserInfo.h"
-#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
-#include "client/foundation/startup/ProgramEntry.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -200,26 +197,11 @@ int main(int argc, char** argv)
     opt = {args[1], args[2], args[3], args[4], args[5], args[6], args.value(7)};
     e2e::server = opt.server;
     e2e::me = opt.me;
-    // Message boxes are answered with OK and written out, so a refusal is seen in the log.
-    SetMessageBoxHook([](const sShownMessageBox& box) {
-        std::fprintf(stderr, "%s: message box: %s\n", qPrintable(opt.me), qPrintable(box.text));
-        return box.buttons == mbButtonsYesNo ? mbResultYes : mbResultOK;
-    });
     addWatch<13>();
     addWatch<14>();
     addWatch<30>();
     addWatch<49>();
     addWatch<76>();
     addWatch<78>();
-    auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer, script); });
-    timer->start(50);
-    // A script that hangs is ended from outside by the test; this is the last guard.
-    QTimer::singleShot(150000, &app, [] {
-        std::fprintf(stderr, "%s: out of time\n", qPrintable(opt.me));
-        exitCode = 1;
-        quitProgram();
-    });
-    RunClientProgram({QStringLiteral("-cfg_") + opt.profile, QStringLiteral("-repeat")}, startedAtMs);
-    return exitCode;
+    return runScripted(opt.profile, startedAtMs, script, 150000);
 }

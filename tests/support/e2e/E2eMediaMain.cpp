@@ -34,7 +34,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -45,9 +44,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/UserMenu.h"
-#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
-#include "client/foundation/startup/ProgramEntry.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/media/CallPeers.h"
@@ -301,20 +298,5 @@ int main(int argc, char** argv)
     opt = {args[1], args[2], args[3], args[4], args[5], args.mid(6)};
     e2e::server = opt.server;
     e2e::me = opt.me;
-    // Message boxes are answered with OK and written out, so a refusal is seen in the log.
-    SetMessageBoxHook([](const sShownMessageBox& box) {
-        std::fprintf(stderr, "%s: message box: %s\n", qPrintable(opt.me), qPrintable(box.text));
-        return box.buttons == mbButtonsYesNo ? mbResultYes : mbResultOK;
-    });
-    auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer, script); });
-    timer->start(50);
-    // A script that hangs is ended from outside by the test; this is the last guard.
-    QTimer::singleShot(100000, &app, [] {
-        std::fprintf(stderr, "%s: out of time\n", qPrintable(opt.me));
-        exitCode = 1;
-        quitProgram();
-    });
-    RunClientProgram({QStringLiteral("-cfg_") + opt.profile, QStringLiteral("-repeat")}, startedAtMs);
-    return exitCode;
+    return runScripted(opt.profile, startedAtMs, script, 100000);
 }

@@ -23,7 +23,6 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -32,9 +31,7 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
-#include "client/foundation/startup/ProgramEntry.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/text/PackedMessageText.h"
@@ -242,19 +239,5 @@ int main(int argc, char** argv)
     opt = {args[1], args[2], args[3], args[4], args[5]};
     e2e::server = opt.server;
     e2e::me = opt.me;
-    SetMessageBoxHook([](const sShownMessageBox& box) {
-        std::fprintf(stderr, "%s: message box: %s\n", qPrintable(opt.me), qPrintable(box.text));
-        return box.buttons == mbButtonsYesNo ? mbResultYes : mbResultOK;
-    });
-    auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, [timer] { pilot(timer, script); });
-    timer->start(50);
-    // A script that hangs is ended from outside by the test; this is the last guard.
-    QTimer::singleShot(150000, &app, [] {
-        std::fprintf(stderr, "%s: out of time\n", qPrintable(opt.me));
-        exitCode = 1;
-        quitProgram();
-    });
-    RunClientProgram({QStringLiteral("-cfg_") + opt.profile, QStringLiteral("-repeat")}, startedAtMs);
-    return exitCode;
+    return runScripted(opt.profile, startedAtMs, script, 150000);
 }

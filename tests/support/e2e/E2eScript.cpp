@@ -10,7 +10,9 @@
 
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/foundation/startup/ProgramEntry.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "tests/support/TestPeer.h"
@@ -67,6 +69,24 @@ void pilot(QTimer* timer, const std::function<void()>& script)
         timer->stop();
         script();
     }
+}
+
+int runScripted(const QString& profile, qint64 startedAtMs, const std::function<void()>& script, int guardMs)
+{
+    SetMessageBoxHook([](const sShownMessageBox& box) {
+        std::fprintf(stderr, "%s: message box: %s\n", qPrintable(me), qPrintable(box.text));
+        return box.buttons == mbButtonsYesNo ? mbResultYes : mbResultOK;
+    });
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, script] { pilot(timer, script); });
+    timer->start(50);
+    QTimer::singleShot(guardMs, qApp, [] {
+        std::fprintf(stderr, "%s: out of time\n", qPrintable(me));
+        exitCode = 1;
+        quitProgram();
+    });
+    RunClientProgram({QStringLiteral("-cfg_") + profile, QStringLiteral("-repeat")}, startedAtMs);
+    return exitCode;
 }
 
 }  // namespace e2e

@@ -25,5 +25,10 @@ void quitProgram();
 // Called by a repeating timer: answers the first-start and log-in dialogs, and once the user is
 // logged in and no modal window is open, stops the timer and runs the script.
 void pilot(QTimer* timer, const std::function<void()>& script);
+// Runs the client as the shipped program runs, with the given profile folder: message boxes are
+// answered OK (Yes where asked) and written out, so a refusal is seen in the log; the script runs
+// once the user is logged in; a script still running after guardMs is ended as failed (a script
+// that hangs is ended from outside by the test; this is the last guard). Returns the exit code.
+int runScripted(const QString& profile, qint64 startedAtMs, const std::function<void()>& script, int guardMs);
 
 }  // namespace e2e
