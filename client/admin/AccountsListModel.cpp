@@ -131,14 +131,8 @@ void AccountsListModel::SetListData(const QByteArray& accountsListData)
     m_recordsRead = false;
 }
 
-void AccountsListModel::ClearList()
+void AccountsListModel::clearParsedRecords()
 {
-    beginResetModel();
-    m_data.clear();
-    m_recordsRead = false;
-    m_identity.clear();
-    m_received = 0;
-    m_count = 0;
     m_records.clear();
     m_search.clear();
     m_days.clear();
@@ -147,6 +141,17 @@ void AccountsListModel::ClearList()
     m_addressKeys.clear();
     for (std::vector<int>& r : m_ranks)
         r.clear();
+}
+
+void AccountsListModel::ClearList()
+{
+    beginResetModel();
+    m_data.clear();
+    m_recordsRead = false;
+    m_identity.clear();
+    m_received = 0;
+    m_count = 0;
+    clearParsedRecords();
     m_shown.clear();
     endResetModel();
 }
@@ -189,14 +194,7 @@ void AccountsListModel::readRecords()
     if (m_recordsRead)
         return;
     m_recordsRead = true;
-    m_records.clear();
-    m_search.clear();
-    m_days.clear();
-    m_foldedNames.clear();
-    m_foldedHardwareIds.clear();
-    m_addressKeys.clear();
-    for (std::vector<int>& r : m_ranks)
-        r.clear();
+    clearParsedRecords();
     hvDataGet reader;
     reader.SetData(m_data);
     m_identity = reader.ReadStringW8();

@@ -109,6 +109,8 @@ public:
 private:
     // Reads the records from m_data when the bytes changed since the last read.
     void readRecords();
+    // Forgets the records parsed from the list and their search and sort keys.
+    void clearParsedRecords();
     // The rank of every record under the compare event of a sort column: records that compare
     // equal share a rank, and a lower rank comes first in rising order.
     const std::vector<int>& ranks(int column);
