@@ -17,6 +17,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/AsyncSocket.h"
 #include "tests/support/E2eMediaRun.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestServer.h"
 
 #include <sys/socket.h>
@@ -84,23 +85,6 @@ QMap<QString, QByteArray> digestsUnder(const QString& folder)
     }
     return out;
 }
-
-// A port on loopback that refuses connections: bound, never listening.
-class RefusingPort {
-public:
-    RefusingPort()
-    {
-        s = hvSocketCreate(SOCK_STREAM);
-        hvSocketBind(s, 0x7F000001, 0);
-        quint32 address = 0;
-        hvSocketGetName(s, address, port);
-    }
-    ~RefusingPort() { closesocket(s); }
-    quint16 port = 0;
-
-private:
-    SOCKET s = INVALID_SOCKET;
-};
 
 enum class TransferPath { Direct, Relayed };
 

@@ -46,7 +46,7 @@ struct ServerPair {
     FakePipe pipe;   // only for the relay policy and the dead port
     ServerSide ann{pipe, 0, QStringLiteral("ann")};
     ServerSide ben{pipe, 1, QStringLiteral("ben")};
-    DeadPort dead;
+    RefusingPort dead;
     ServerPair()
     {
         pipe.deadPort = dead.port;

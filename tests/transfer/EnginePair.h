@@ -29,6 +29,7 @@
 #include "client/transfer/TransferEngine.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
+#include "tests/support/RefusingPort.h"
 
 #include <sys/socket.h>
 
@@ -223,23 +224,6 @@ inline void FakePipe::Release(int side)
     for (const QByteArray& packet : std::exchange(held[side], {}))
         QTimer::singleShot(0, target, [to, packet] { to->Receive(packet); });
 }
-
-// A port that refuses connections: bound, never listening.
-class DeadPort {
-public:
-    DeadPort()
-    {
-        s = hvSocketCreate(SOCK_STREAM);
-        hvSocketBind(s, 0x7F000001, 0);
-        quint32 a = 0;
-        hvSocketGetName(s, a, port);
-    }
-    ~DeadPort() { closesocket(s); }
-    quint16 port = 0;
-
-private:
-    SOCKET s = INVALID_SOCKET;
-};
 
 // Writes a file of n bytes with a pattern that differs from file to file.
 inline void WriteFile(const QString& path, qint64 n, int seed)

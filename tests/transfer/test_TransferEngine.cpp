@@ -13,7 +13,7 @@ struct Pair {
     FakePipe pipe;
     FakeSide ann{pipe, 0, QStringLiteral("ann")};
     FakeSide bob{pipe, 1, QStringLiteral("bob")};
-    DeadPort dead;
+    RefusingPort dead;
     Pair()
     {
         pipe.deadPort = dead.port;

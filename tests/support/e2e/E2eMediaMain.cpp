@@ -106,6 +106,22 @@ void sayTransferState()
             .arg(fFilesTransfer->lbStatus->text()));
 }
 
+// Waits for the running transfer's end; true when it succeeded, with whether the relay carried
+// any of it.
+bool transferEnded(const char* name, bool& relay)
+{
+    step(name, [&] {
+        relay = relay || fFilesTransfer->Engine.RelayMode;
+        return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason >= 0;
+    }, 60000);
+    if (exitCode != 0 || fFilesTransfer->Engine.EndReason >= 0) {
+        sayTransferState();
+        fail("the transfer succeeded");
+        return false;
+    }
+    return true;
+}
+
 void sendScript()
 {
     const QString folder = opt.extra.value(0);
@@ -123,15 +139,8 @@ void sendScript()
         return;
     QTest::mouseClick(fChoseFiles->btReady, Qt::LeftButton);
     bool relay = false;
-    step("the transfer finished", [&] {
-        relay = relay || fFilesTransfer->Engine.RelayMode;
-        return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason >= 0;
-    }, 60000);
-    if (exitCode != 0 || fFilesTransfer->Engine.EndReason >= 0) {
-        sayTransferState();
-        fail("the transfer succeeded");
+    if (!transferEnded("the transfer finished", relay))
         return;
-    }
     say(QStringLiteral("sent: relay %1").arg(relay ? 1 : 0));
 }
 
@@ -156,15 +165,8 @@ void receiveScript()
     }
     QTest::mouseClick(fFilesTransfer->btAccept, Qt::LeftButton);
     bool relay = false;
-    step("everything was received", [&] {
-        relay = relay || fFilesTransfer->Engine.RelayMode;
-        return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason >= 0;
-    }, 60000);
-    if (exitCode != 0 || fFilesTransfer->Engine.EndReason >= 0) {
-        sayTransferState();
-        fail("the transfer succeeded");
+    if (!transferEnded("everything was received", relay))
         return;
-    }
     say(QStringLiteral("received into %1: relay %2").arg(fFilesTransfer->Engine.ReceiveFolder).arg(relay ? 1 : 0));
 }
 
