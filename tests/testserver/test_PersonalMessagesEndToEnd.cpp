@@ -12,15 +12,13 @@
 
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/messages/MessageStoreFiles.h"
+#include "tests/support/E2eMediaRun.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"
 
 namespace {
 
-struct ClientRun {
-    QProcess process;
-    QByteArray output;
-};
+using e2emedia::ClientRun;
 
 // Starts the scripted client; its output gathers in run.output.
 void runClient(ClientRun& run, const QStringList& args)
@@ -37,24 +35,10 @@ void runClient(ClientRun& run, const QStringList& args)
         run.output += "not started";
 }
 
+// The scripted messages clients take longer than the media ones: a restart is part of their run.
 bool waitEnded(std::initializer_list<ClientRun*> runs)
 {
-    const bool ended = testpeer::PumpUntil(
-        [&] {
-            for (ClientRun* r : runs)
-                if (r->process.state() != QProcess::NotRunning)
-                    return false;
-            return true;
-        },
-        110000);
-    for (ClientRun* r : runs) {
-        if (r->process.state() != QProcess::NotRunning) {
-            r->process.kill();
-            r->process.waitForFinished(5000);
-        }
-        r->output += r->process.readAll();
-    }
-    return ended;
+    return e2emedia::WaitEnded(runs, 110000);
 }
 
 void expectClean(ClientRun& r)
