@@ -234,15 +234,10 @@ TEST(TransferHostile, AFailedWriteEndsTheTransferAsFailed)
     const QByteArray data(300000, 'w');
     h.Start(1, data.size());
     h.bob.Receive(relayed(1, listBody({{QStringLiteral("big.bin"), data.size()}})));
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    h.bob.Receive(relayed(0, data));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(100000);
+        h.bob.Receive(relayed(0, data));
+    }
     EXPECT_EQ(h.bob.ended, QList<int>{9});
     EXPECT_FALSE(h.opsSent().contains(5));
     EXPECT_EQ(h.bob.finished, 0);

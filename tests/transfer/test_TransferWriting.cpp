@@ -138,16 +138,12 @@ TEST(TransferWriting, AWriteThatFailsInsideABlockEndsTheTransferAndLeavesNoCutFi
                                          {QStringLiteral("c.bin"), c.size()}})),
               {});
     ASSERT_TRUE(s.WaitForRequest(1));
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    s.SendCut(writingRecord(0, a + b + c), {});
-    const bool ended = QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ended = false;
+    {
+        const FileSizeLimit limit(100000);
+        s.SendCut(writingRecord(0, a + b + c), {});
+        ended = QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000);
+    }
     ASSERT_TRUE(ended);
     EXPECT_EQ(s.bob.ended, QList<int>{9});
     EXPECT_FALSE(s.opsSent().contains(5));
@@ -384,16 +380,12 @@ TEST(TransferWriting, AFullDiskWhileBytesGoStraightFromTheSocketEndsTheTransfer)
     // The first piece is taken through memory and opens the file; the rest goes straight in.
     s.SendCut(writingRecord(0, data.left(100000)), {4, 50000});
     ASSERT_TRUE(s.WaitForRequest(2));
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 150000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    s.SendCut(writingRecord(0, data.mid(100000)), {4});
-    const bool ended = QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ended = false;
+    {
+        const FileSizeLimit limit(150000);
+        s.SendCut(writingRecord(0, data.mid(100000)), {4});
+        ended = QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000);
+    }
     ASSERT_TRUE(ended);
     EXPECT_EQ(s.bob.ended, QList<int>{9});
     EXPECT_FALSE(s.ops().contains(5));
