@@ -468,11 +468,13 @@ struct ReceivePipe {
 
 thread_local ReceivePipe receivePipe;
 
-// Writes all of data at offset; 0 or the errno of the refusal.
-int writeAllAt(int fileDescriptor, const char* data, qint64 length, qint64 offset)
+}  // namespace
+
+int hvWriteFileAt(int fileDescriptor, const char* data, qint64 length, qint64 offset)
 {
     for (qint64 done = 0; done < length;) {
-        const ssize_t n = ::pwrite(fileDescriptor, data + done, size_t(length - done), off_t(offset + done));
+        const ssize_t n = ::pwrite(fileDescriptor, data + done, size_t(qMin<qint64>(length - done, qint64(1) << 30)),
+                                   off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -481,8 +483,6 @@ int writeAllAt(int fileDescriptor, const char* data, qint64 length, qint64 offse
     }
     return 0;
 }
-
-}  // namespace
 
 int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, int& writeError)
 {
@@ -524,7 +524,7 @@ int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, 
                         writeError = r < 0 ? errno : EIO;
                         break;
                     }
-                    writeError = writeAllAt(fileDescriptor, buffer, r, qint64(at));
+                    writeError = hvWriteFileAt(fileDescriptor, buffer, r, qint64(at));
                     if (writeError != 0)
                         break;
                     at += r;
@@ -549,7 +549,7 @@ int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, 
     armRead(*e);
     if (n < 0)
         return fail(err);
-    writeError = writeAllAt(fileDescriptor, buffer.constData(), n, offset);
+    writeError = hvWriteFileAt(fileDescriptor, buffer.constData(), n, offset);
     if (writeError != 0) {
         lastError = WSAEFAULT;
         return SOCKET_ERROR;

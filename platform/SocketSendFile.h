@@ -13,3 +13,7 @@ int hvSocketSendFile(SOCKET s, int fileDescriptor, qint64 offset, int length);
 // waits) with writeError 0, or with writeError the errno of a write the file refused (the bytes
 // taken for it are lost).
 int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, int& writeError);
+
+// Writes all of data into the open file at offset, whatever the file's position: 0, or the errno
+// of the write the file refused (ENOSPC when it took nothing).
+int hvWriteFileAt(int fileDescriptor, const char* data, qint64 length, qint64 offset);

@@ -15,6 +15,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "platform/SocketSendFile.h"
 #include "platform/TickCount.h"
 
 namespace {
@@ -654,17 +655,7 @@ bool TransferEngine::writeOutputAt(const char* data, qint64 length, qint64 offse
 {
     // The file's bytes go where they belong whatever its position says: a block's start may
     // have gone straight from the socket into the file.
-    const int descriptor = OutputFile.handle();
-    for (qint64 done = 0; done < length;) {
-        const ssize_t n = ::pwrite(descriptor, data + done, size_t(qMin<qint64>(length - done, qint64(1) << 30)),
-                                   off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return hvWriteFileAt(OutputFile.handle(), data, length, offset) == 0;
 }
 
 void TransferEngine::WriteReceivedData()
