@@ -23,7 +23,6 @@
 #include "richview/RichView.h"
 
 #include <QApplication>
-#include <cmath>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -186,23 +185,6 @@ bool TfForum::queryBlocked() const
 
 namespace {
 
-// A board time is a wall-clock date and time: its text needs no time zone. (Going through a local
-// date-time would also move times on the days clocks change.)
-void boardDateAndTime(double value, QDate& date, QTime& clock)
-{
-    static const QDate epoch(1899, 12, 30);
-    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0) {
-        date = epoch;
-        clock = QTime(0, 0);
-        return;
-    }
-    const double whole = std::floor(value);
-    qint64 ms = qint64(std::llround((value - whole) * 86400000.0));
-    date = epoch.addDays(qint64(whole) + ms / 86400000);
-    ms %= 86400000;
-    clock = QTime::fromMSecsSinceStartOfDay(int(ms));
-}
-
 // The locale's long time format with its time-zone letters ("t") replaced by the zone's name as
 // the locale writes it, quoted, so that formatting a time does not look the zone up again.
 QString timeFormatWithZoneName(const QLocale& locale, const QString& format)
@@ -248,7 +230,8 @@ QString TfForum::BoardTimeText(double time)
     }
     QDate date;
     QTime clock;
-    boardDateAndTime(time, date, clock);
+    // A board time is a wall-clock date and time: its text needs no time zone.
+    VclToWallClock(time, date, clock);
     return formats.locale.toString(date, formats.date) + QLatin1Char(' ') + formats.locale.toString(clock, formats.time);
 }
 

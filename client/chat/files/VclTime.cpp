@@ -31,6 +31,19 @@ QDateTime VclToDateTime(double value)
     return QDateTime(kEpoch.addDays(qint64(whole)), QTime(0, 0)).addMSecs(ms);
 }
 
+void VclToWallClock(double value, QDate& date, QTime& time)
+{
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0) {
+        date = kEpoch;
+        time = QTime(0, 0);
+        return;
+    }
+    const double whole = std::floor(value);
+    qint64 ms = qint64(std::llround((value - whole) * 86400000.0));
+    date = kEpoch.addDays(qint64(whole) + ms / 86400000);
+    time = QTime::fromMSecsSinceStartOfDay(int(ms % 86400000));
+}
+
 double VclNow()
 {
     if (clockSource())
