@@ -484,7 +484,8 @@ int hvWriteFileAt(int fileDescriptor, const char* data, qint64 length, qint64 of
     return 0;
 }
 
-int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, int& writeError)
+int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, int& writeError,
+                       const std::function<void(int)>& taken)
 {
     writeError = 0;
     SocketEntry* e = findSocket(s);
@@ -502,10 +503,12 @@ int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, 
                 // This kind of socket cannot be spliced: the buffer from now on.
                 receivePipe.drop();
                 receivePipe.unusable = true;
-                return hvSocketRecvToFile(s, fileDescriptor, offset, length, writeError);
+                return hvSocketRecvToFile(s, fileDescriptor, offset, length, writeError, taken);
             }
             return fail(err);
         }
+        if (n > 0 && taken)
+            taken(int(n));
         loff_t at = loff_t(offset);
         for (ssize_t left = n; left > 0;) {
             const ssize_t k = ::splice(receivePipe.read, nullptr, fileDescriptor, &at, size_t(left), SPLICE_F_MOVE);
@@ -549,6 +552,8 @@ int hvSocketRecvToFile(SOCKET s, int fileDescriptor, qint64 offset, int length, 
     armRead(*e);
     if (n < 0)
         return fail(err);
+    if (n > 0 && taken)
+        taken(int(n));
     writeError = hvWriteFileAt(fileDescriptor, buffer.constData(), n, offset);
     if (writeError != 0) {
         lastError = WSAEFAULT;

@@ -106,6 +106,7 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     AllReceived = false;
     DataBytesReceived = 0;
     LargestBlockReceived = 0;
+    RecordsHandedOn = NextBlockRequests = 0;
     SkipCurrentFile = false;
     PeerName = peer;
     NormalDirection = true;

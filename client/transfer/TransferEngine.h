@@ -189,6 +189,9 @@ public:
     QFile OutputFile;
     // A complete block waits in RecordBody while the one before is still being written.
     bool BlockWaiting = false;
+    // The next-block request for the block being received went out as soon as its last bytes
+    // left the socket, before they were written.
+    bool NextBlockRequested = false;
     // A block is being written (a replace question may be open meanwhile).
     bool WritingBlock = false;
     // The receiver has written everything and sent its all-received record.
@@ -197,6 +200,10 @@ public:
     // included, and the largest block.
     qint64 DataBytesReceived = 0;
     qint32 LargestBlockReceived = 0;
+    // Sender: data records handed on and next-block requests that came back; each record but the
+    // last is answered by one request.
+    qint64 RecordsHandedOn = 0;
+    qint64 NextBlockRequests = 0;
 
     // ---- links ----
     SOCKET ConnectingSocket = INVALID_SOCKET;
@@ -322,6 +329,7 @@ private:
     // Nothing is left to send on the connecting (false) or accepted (true) socket.
     bool sendingDone(bool accepted) const;
     void readSocket(SOCKET socket, bool accepted);
+    void requestNextBlockEarly(SOCKET socket, bool accepted, int taken);
     bool acceptablePeerAddress(quint32 address) const;
     bool openOutputFor(const QString& path);
     void tmRepeatSendingRequestTimer();

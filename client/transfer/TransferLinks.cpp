@@ -230,7 +230,8 @@ void TransferEngine::readSocket(SOCKET s, bool accepted)
                                                           FileSizes[CurrentFile] - WrittenOfFile),
                                               kReceiveIntoFileChunk));
             int writeError = 0;
-            n = hvSocketRecvToFile(s, OutputFile.handle(), WrittenOfFile, want, writeError);
+            n = hvSocketRecvToFile(s, OutputFile.handle(), WrittenOfFile, want, writeError,
+                                   [&](int taken) { requestNextBlockEarly(s, accepted, taken); });
             if (n == SOCKET_ERROR && writeError != 0) {
                 failWrite();
                 return;
@@ -294,6 +295,24 @@ void TransferEngine::readSocket(SOCKET s, bool accepted)
         if (gen != generation || Idle || s != (accepted ? AcceptedSocket : ConnectingSocket))
             return;
     }
+}
+
+void TransferEngine::requestNextBlockEarly(SOCKET s, bool accepted, int taken)
+{
+    // The block's last bytes are off the socket and are written before anything more is read: the
+    // block has reached the write buffer, and the sender may prepare and send the next one while
+    // they are written. The request goes straight to the socket, since this runs in the middle of
+    // a read, where an error is left for the read that follows to find. When it cannot be sent the
+    // usual request goes out after the write, and what is left of one sent in part goes then too.
+    hvMemString& queue = accepted ? AcceptedQueue : ConnectQueue;
+    if (NextBlockRequested || ReceivedBodyLength + taken != ExpectedBodyLength || TotalWritten + taken == TotalSize
+        || RelayMode || accepted != NormalDirection || queue.Used() != 0)
+        return;
+    static const char request[2] = {1, 7};
+    const int sent = hvSocketSend(s, request, 2);
+    if (sent == 1)
+        queue.Append(QByteArray(request + 1, 1));
+    NextBlockRequested = sent > 0;
 }
 
 void TransferEngine::OnConnectSocketEvent(int event, int error)

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <QFileInfo>
 
+#include <utility>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -196,6 +198,7 @@ void TransferEngine::HandOnRecord()
 {
     if (OutRecord.isEmpty())
         return;
+    ++RecordsHandedOn;
     qint64 spanBytes = 0;
     for (const TransferFileSpan& span : OutSpans)
         spanBytes += span.Length;
@@ -318,6 +321,7 @@ void TransferEngine::ParseControlStream(const QByteArray& bytes)
             FinishSending();
             return;
         case 7:
+            ++NextBlockRequests;
             FirstAckReceived = true;
             AdaptBlockSize();
             SendNextBlock();
@@ -604,8 +608,15 @@ bool TransferEngine::takeCompleteRecord()
     }
     WriteBuffer = std::move(RecordBody);
     RecordBody.clear();
-    if (TotalWritten + WriteBuffer.size() != TotalSize)
+    if (std::exchange(NextBlockRequested, false)) {
+        // Requested before the write: only what may be left of the request goes now.
+        if (NormalDirection)
+            FlushAcceptedQueue();
+        else
+            FlushConnectQueue();
+    } else if (TotalWritten + WriteBuffer.size() != TotalSize) {
         SendControl(7);
+    }
     WriteReceivedData();
     return true;
 }
@@ -776,6 +787,7 @@ void TransferEngine::ResetBuffers()
     RecordBody.clear();
     WriteBuffer.clear();
     BlockWaiting = false;
+    NextBlockRequested = false;
     ExpectedBodyLength = 0;
     ReceivedBodyLength = 0;
     ConnectQueue.Clear();

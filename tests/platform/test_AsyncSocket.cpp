@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <set>
 #include <unistd.h>
 #include <sys/socket.h>
@@ -328,6 +329,47 @@ TEST(AsyncSocket, ReceivingIntoAFileTakesNoMoreThanAskedAndTellsAFileErrorApart)
 
     p.peer->close();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return hvSocketRecvToFile(p.s, fd, 0, 3, writeError) == 0; }));
+    ::close(fd);
+}
+
+// The caller hears how many bytes left the socket before they are in the file, so that it can
+// answer the peer while they are written; then they are written all the same.
+TEST(AsyncSocket, ReceivingIntoAFileTellsTheCountBeforeTheBytesAreWritten)
+{
+    FileSocketPair p;
+    ASSERT_TRUE(p.Open());
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/r.bin");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    p.peer->write("0123456789");
+    p.peer->flush();
+    int got = 0;
+    QList<int> told;
+    QList<qint64> sizesWhenTold;
+    int writeError = -1;
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        const int n = hvSocketRecvToFile(p.s, fd, got, 10 - got, writeError, [&](int taken) {
+            told << taken;
+            struct stat st {};
+            ::fstat(fd, &st);
+            sizesWhenTold << qint64(st.st_size);
+        });
+        if (n > 0) {
+            EXPECT_EQ(told.value(told.size() - 1), n);
+            got += n;
+        }
+        return got == 10;
+    }));
+    qint64 before = 0;
+    for (int i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(sizesWhenTold[i], before) << i;
+        before += told[i];
+    }
+    EXPECT_EQ(before, 10);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("0123456789"));
     ::close(fd);
 }
 

@@ -58,6 +58,10 @@ TEST_P(TransferPaths, FolderTreeArrivesIntact)
     EXPECT_EQ(p.ann.engine.RelayMode, c.relayed);
     EXPECT_EQ(p.bob.engine.RelayMode, c.relayed);
     EXPECT_EQ(p.pipe.relayedBytes > 3000000, c.relayed);
+    // One request for each record but the last: a block whose request went out before it was
+    // written is not asked for again after.
+    EXPECT_GT(p.ann.engine.RecordsHandedOn, 2);
+    EXPECT_EQ(p.ann.engine.NextBlockRequests, p.ann.engine.RecordsHandedOn - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, TransferPaths,
