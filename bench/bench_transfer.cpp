@@ -1,6 +1,7 @@
 // Peer-to-peer file transfer: a direct loopback transfer of a tree of mixed file sizes between
 // two transfer engines, beside the raw loopback socket throughput measured in the same run, the
-// memory the transfer takes above idle, and the relay path's own throughput.
+// memory the transfer takes above idle, and the relay path's own throughput; and, for scale, the
+// same files moved by a bare program with no protocol at all.
 //
 // The CI run moves a small tree. The full figures come from an optimised build:
 //     HALVENOR_BENCH_TRANSFER_MB=2048 build-release/bench/bench_transfer
@@ -17,8 +18,14 @@
 #include <QThread>
 
 #include <functional>
+#include <vector>
+
+#include <QDirIterator>
+#include <QFileInfo>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/sendfile.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -75,6 +82,26 @@ qint64 StatusKb(const char* key)
         if (line.startsWith(key))
             return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+// Touches and frees memory of the given size. A virtual machine may hand memory the system freed
+// back to its host, and the first write to each such page then costs a fault in the host: the
+// transfer writes a fresh copy of the tree into the page cache, the raw measure reuses one buffer.
+// Touching that much memory before each measure keeps the host's faults out of both figures.
+void TouchMemory(qint64 bytes)
+{
+    const qint64 page = 4096;
+    std::vector<char*> chunks;
+    for (qint64 done = 0; done < bytes; done += 64 << 20) {
+        char* p = static_cast<char*>(::malloc(64 << 20));
+        if (!p)
+            break;
+        for (qint64 i = 0; i < (64 << 20); i += page)
+            p[i] = 1;
+        chunks.push_back(p);
+    }
+    for (char* p : chunks)
+        ::free(p);
 }
 
 void ResetPeakMemory()
@@ -136,13 +163,101 @@ void BM_RawLoopbackSocket(benchmark::State& state)
 {
     const qint64 bytes = SharedTree().total;
     double rate = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        TouchMemory(bytes + bytes / 4);
         rate = RawLoopbackBytesPerSecond(bytes);
+    }
     RawFigure() = rate;
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["MB/s"] = rate / 1e6;
 }
 BENCHMARK(BM_RawLoopbackSocket)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The least any program moving these files over one loopback connection does: the sender hands
+// each file whole to the socket by sendfile, the receiver splices the bytes from the socket into
+// fresh files; no records, no requests, no event loop. What the machine itself charges for reading
+// the source files and writing new copies of them, which the raw measure never does.
+double BareFileLoopbackBytesPerSecond(const Tree& tree, const QString& destination)
+{
+    QList<QFileInfo> files;
+    QDirIterator it(tree.root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QFileInfo(it.next());
+    QDir().mkpath(destination);
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    QElapsedTimer timer;
+    timer.start();
+    std::thread sender([a, &files] {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        for (const QFileInfo& file : files) {
+            const int fd = ::open(QFile::encodeName(file.filePath()).constData(), O_RDONLY | O_CLOEXEC);
+            for (off_t at = 0; at < file.size();)
+                if (::sendfile(s, fd, &at, size_t(file.size() - at)) <= 0)
+                    break;
+            ::close(fd);
+        }
+        ::close(s);
+    });
+    int c = ::accept(listener, nullptr, nullptr);
+    int pipe[2];
+    ::pipe2(pipe, O_CLOEXEC);
+    ::fcntl(pipe[1], F_SETPIPE_SZ, 1 << 20);
+    qint64 got = 0;
+    for (int i = 0; i < files.size(); ++i) {
+        const int fd = ::open(QFile::encodeName(destination + QStringLiteral("/%1").arg(i)).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        loff_t at = 0;
+        for (qint64 left = files[i].size(); left > 0;) {
+            const ssize_t n = ::splice(c, nullptr, pipe[1], nullptr, size_t(qMin<qint64>(left, 1 << 20)), SPLICE_F_MOVE);
+            if (n <= 0)
+                break;
+            for (ssize_t k = n; k > 0;) {
+                const ssize_t w = ::splice(pipe[0], nullptr, fd, &at, size_t(k), SPLICE_F_MOVE);
+                if (w <= 0)
+                    break;
+                k -= w;
+            }
+            left -= n;
+            got += n;
+        }
+        ::close(fd);
+    }
+    sender.join();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    ::close(c);
+    ::close(listener);
+    QDir(destination).removeRecursively();
+    return seconds > 0 && got == tree.total ? double(got) / seconds : 0;
+}
+
+void BM_BareFileLoopback(benchmark::State& state)
+{
+    Tree& tree = SharedTree();
+    double rate = 0;
+    for (auto _ : state) {
+        TouchMemory(tree.total + tree.total / 4);
+        rate = BareFileLoopbackBytesPerSecond(tree, tree.dir.path() + QStringLiteral("/bare"));
+    }
+    if (rate == 0) {
+        state.SkipWithError("the files did not all arrive");
+        return;
+    }
+    state.SetBytesProcessed(state.iterations() * tree.total);
+    state.counters["MB/s"] = rate / 1e6;
+    if (RawFigure() > 0)
+        state.counters["of_raw"] = rate / RawFigure();
+}
+BENCHMARK(BM_BareFileLoopback)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The receiving side on a thread of its own with its own event loop, as the other client would be
 // a process of its own: the two sides work at once, as the raw measure's writer and reader do.
@@ -208,6 +323,7 @@ void RunTransfer(benchmark::State& state, int relayPolicy)
     double rate = 0;
     qint64 above = 0;
     for (auto _ : state) {
+        TouchMemory(tree.total + tree.total / 4);
         FakePipe pipe;
         pipe.relayPolicy = relayPolicy;
         FakeSide ann(pipe, 0, QStringLiteral("ann"));
