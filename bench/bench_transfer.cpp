@@ -111,17 +111,25 @@ void ResetPeakMemory()
         f.write("5");
 }
 
-// Raw loopback TCP: a thread writes the same number of bytes in 1 MB pieces, this one reads.
-double RawLoopbackBytesPerSecond(qint64 bytes)
+// A socket listening on a free loopback port, whose address goes into a.
+int LoopbackListener(sockaddr_in& a)
 {
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    a = {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
     ::listen(listener, 1);
     socklen_t len = sizeof a;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    return listener;
+}
+
+// Raw loopback TCP: a thread writes the same number of bytes in 1 MB pieces, this one reads.
+double RawLoopbackBytesPerSecond(qint64 bytes)
+{
+    sockaddr_in a{};
+    const int listener = LoopbackListener(a);
     QElapsedTimer timer;
     timer.start();
     std::thread writer([a, bytes] {
@@ -184,14 +192,8 @@ double BareFileLoopbackBytesPerSecond(const Tree& tree, const QString& destinati
     while (it.hasNext())
         files << QFileInfo(it.next());
     QDir().mkpath(destination);
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    const int listener = LoopbackListener(a);
     QElapsedTimer timer;
     timer.start();
     std::thread sender([a, &files] {

@@ -250,8 +250,16 @@ struct FileSocketPair {
     Recorder w;
     SOCKET s = INVALID_SOCKET;
     QTcpSocket* peer = nullptr;
+    // The file the socket's bytes are received into, empty, opened for reading and writing.
+    QTemporaryDir dir;
+    QString path;
+    int fd = -1;
     bool Open()
     {
+        path = dir.path() + QStringLiteral("/r.bin");
+        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
         if (!server.listen(QHostAddress::LocalHost, 0))
             return false;
         s = hvSocketCreate(SOCK_STREAM);
@@ -268,6 +276,8 @@ struct FileSocketPair {
     {
         if (s != INVALID_SOCKET)
             closesocket(s);
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
@@ -280,10 +290,7 @@ TEST(AsyncSocket, ReceivingIntoAFileTakesNoMoreThanAskedAndTellsAFileErrorApart)
 {
     FileSocketPair p;
     ASSERT_TRUE(p.Open());
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/r.bin");
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
+    const int fd = p.fd;
     int writeError = -1;
     EXPECT_EQ(hvSocketRecvToFile(p.s, fd, 0, 10, writeError), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
@@ -302,7 +309,7 @@ TEST(AsyncSocket, ReceivingIntoAFileTakesNoMoreThanAskedAndTellsAFileErrorApart)
     char rest[16] = {};
     EXPECT_EQ(hvSocketRecv(p.s, rest, sizeof rest), 6);
     EXPECT_EQ(QByteArray(rest, 6), QByteArray("abcdef"));
-    QFile f(path);
+    QFile f(p.path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray(100, '\0') + QByteArray("0123456789"));
 
@@ -329,7 +336,6 @@ TEST(AsyncSocket, ReceivingIntoAFileTakesNoMoreThanAskedAndTellsAFileErrorApart)
 
     p.peer->close();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return hvSocketRecvToFile(p.s, fd, 0, 3, writeError) == 0; }));
-    ::close(fd);
 }
 
 // The caller hears how many bytes left the socket before they are in the file, so that it can
@@ -338,10 +344,7 @@ TEST(AsyncSocket, ReceivingIntoAFileTellsTheCountBeforeTheBytesAreWritten)
 {
     FileSocketPair p;
     ASSERT_TRUE(p.Open());
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/r.bin");
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
+    const int fd = p.fd;
     p.peer->write("0123456789");
     p.peer->flush();
     int got = 0;
@@ -367,10 +370,9 @@ TEST(AsyncSocket, ReceivingIntoAFileTellsTheCountBeforeTheBytesAreWritten)
         before += told[i];
     }
     EXPECT_EQ(before, 10);
-    QFile f(path);
+    QFile f(p.path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("0123456789"));
-    ::close(fd);
 }
 
 // A peer that has gone while a file is sent to it is an error of the call, never a signal that
