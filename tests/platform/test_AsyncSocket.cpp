@@ -373,6 +373,13 @@ TEST(AsyncSocket, ReceivingIntoAFileTellsTheCountBeforeTheBytesAreWritten)
     QFile f(p.path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("0123456789"));
+
+    // The end of the stream takes nothing, and nothing is told.
+    p.peer->close();
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        return hvSocketRecvToFile(p.s, fd, 10, 5, writeError, [&](int taken) { told << taken; }) == 0;
+    }));
+    EXPECT_EQ(told.size(), sizesWhenTold.size());
 }
 
 // A peer that has gone while a file is sent to it is an error of the call, never a signal that
