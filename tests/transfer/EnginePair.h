@@ -336,6 +336,16 @@ inline QByteArray code83(int sub, const QString& from, const QByteArray& rest)
     return p + rest;
 }
 
+// Eve's offer as code 83 brings it: a transfer named "stuff" of count objects and total bytes.
+inline QByteArray offerFromEve(qint32 count, qint64 total)
+{
+    QByteArray rest;
+    AppendStringW8(rest, QStringLiteral("stuff"));
+    AppendInt(rest, count);
+    AppendInt64(rest, total);
+    return code83(0, QStringLiteral("eve"), rest);
+}
+
 inline QByteArray controlCode(int code)
 {
     QByteArray b;
@@ -384,11 +394,7 @@ struct ScriptedRelaySender {
     // The offer, acceptance and the switch to relaying.
     void Start(qint32 count, qint64 total)
     {
-        QByteArray rest;
-        AppendStringW8(rest, QStringLiteral("stuff"));
-        AppendInt(rest, count);
-        AppendInt64(rest, total);
-        bob.Receive(code83(0, QStringLiteral("eve"), rest));
+        bob.Receive(offerFromEve(count, total));
         ASSERT_TRUE(QTest::qWaitFor([&] { return bob.engine.Accepted; }));
         bob.Receive(controlCode(20));
         ASSERT_TRUE(bob.engine.RelayMode);

@@ -159,11 +159,7 @@ TEST(TransferHostile, OfferBoundsAreReadUnsigned)
     for (const Case& c : cases) {
         Hostile h;
         h.bob.autoAccept = false;
-        QByteArray rest;
-        AppendStringW8(rest, QStringLiteral("stuff"));
-        AppendInt(rest, qint32(c.count));
-        AppendInt64(rest, qint64(c.total));
-        h.bob.Receive(code83(0, QStringLiteral("eve"), rest));
+        h.bob.Receive(offerFromEve(qint32(c.count), qint64(c.total)));
         EXPECT_EQ(h.bob.offers, c.shown ? 1 : 0) << c.count << " " << c.total;
         EXPECT_EQ(h.bob.engine.Idle, !c.shown);
         EXPECT_TRUE(h.eve.received.isEmpty());   // no answer either way
@@ -197,11 +193,7 @@ TEST(TransferHostile, ControlCodesEndTheReceiverWithTheirReasons)
     for (const Case& c : cases) {
         Hostile h;
         h.bob.autoAccept = c.accepted;
-        QByteArray rest;
-        AppendStringW8(rest, QStringLiteral("stuff"));
-        AppendInt(rest, 1);
-        AppendInt64(rest, 10);
-        h.bob.Receive(code83(0, QStringLiteral("eve"), rest));
+        h.bob.Receive(offerFromEve(1, 10));
         if (c.accepted) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return h.bob.engine.Accepted; }));
         }

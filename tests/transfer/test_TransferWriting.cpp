@@ -228,11 +228,7 @@ struct WritingDirect {
     }
     void Start(qint32 count, qint64 total)
     {
-        QByteArray rest;
-        AppendStringW8(rest, QStringLiteral("stuff"));
-        AppendInt(rest, count);
-        AppendInt64(rest, total);
-        bob.Receive(code83(0, QStringLiteral("eve"), rest));
+        bob.Receive(offerFromEve(count, total));
         // Bob's announcement of the port he listens on.
         ASSERT_TRUE(QTest::qWaitFor([&] {
             for (const QByteArray& p : eve.received)
