@@ -72,12 +72,17 @@ struct LongTableTest : ::testing::Test {
         view.viewport()->installEventFilter(&paints);
     }
     ~LongTableTest() override { view.viewport()->removeEventFilter(&paints); }
-    void Prepare(RichView& v)
+    // A view in the test's style, 400 by 300, shown: whether it came on screen.
+    bool Show(RichView& v)
     {
         v.SetStyle(&style);
         v.resize(400, 300);
         v.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&v));
+        return QTest::qWaitForWindowExposed(&v);
+    }
+    void Prepare(RichView& v)
+    {
+        EXPECT_TRUE(Show(v));
         FillLongTable(v, Rows);
         // The scroll bar that the table brings narrows the view: that resize lays out again.
         QApplication::processEvents();
@@ -308,10 +313,7 @@ TEST_F(LongTableTest, RowsFarFromTheViewReleaseTheirCellsAndKeepTheirHeights)
 TEST_F(LongTableTest, ATableThatIsTheFirstParagraphKeepsItsTopRowPutToo)
 {
     RichView first;
-    first.SetStyle(&style);
-    first.resize(400, 300);
-    first.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    ASSERT_TRUE(Show(first));
     auto table = std::make_unique<RVTable>(Rows, 2);
     table->BestWidth = -100;
     for (int r = 0; r < Rows; ++r) {
@@ -337,10 +339,7 @@ TEST_F(LongTableTest, ATableThatIsTheFirstParagraphKeepsItsTopRowPutToo)
 TEST_F(LongTableTest, MergedRowsAreMeasuredTogetherAndNestedTablesWhole)
 {
     RichView merged;
-    merged.SetStyle(&style);
-    merged.resize(400, 300);
-    merged.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&merged));
+    ASSERT_TRUE(Show(merged));
     // Every tenth row starts a cell of eight lines merged over two rows of two lines each (a
     // nested table of two rows in the last cell).
     auto table = std::make_unique<RVTable>(200, 3);
