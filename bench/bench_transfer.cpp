@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -181,11 +182,40 @@ void BM_RawLoopbackSocket(benchmark::State& state)
 }
 BENCHMARK(BM_RawLoopbackSocket)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Sends all of a buffer on a blocking socket; false when the connection failed.
+bool SendAll(int s, const char* data, qint64 length)
+{
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::send(s, data + done, size_t(length - done), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Receives exactly length bytes on a blocking socket; false when the connection ended first.
+bool ReceiveAll(int s, char* data, qint64 length)
+{
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::recv(s, data + done, size_t(length - done), 0);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 // The least any program moving these files over one loopback connection does: the sender hands
-// each file whole to the socket by sendfile, the receiver splices the bytes from the socket into
-// fresh files; no records, no requests, no event loop. What the machine itself charges for reading
-// the source files and writing new copies of them, which the raw measure never does.
-double BareFileLoopbackBytesPerSecond(const Tree& tree, const QString& destination)
+// the files to the socket by sendfile, the receiver splices the bytes from the socket into fresh
+// files; no event loop. What the machine itself charges for reading the source files and writing
+// new copies of them, which the raw measure never does.
+// With blockBytes 0 the files go as one stream. Otherwise they go in the peer stream's rhythm: a
+// record header before each block of that many bytes, and the next block only in answer to the
+// receiver's two-byte request, which it sends as soon as a block's last bytes are off the socket
+// (before they are written), as the transfer does; both sockets send at once (no Nagle delay).
+// That is the least a program keeping the protocol's one record in flight does.
+double BareFileLoopbackBytesPerSecond(const Tree& tree, const QString& destination, qint64 blockBytes)
 {
     QList<QFileInfo> files;
     QDirIterator it(tree.root, QDir::Files, QDirIterator::Subdirectories);
@@ -194,41 +224,93 @@ double BareFileLoopbackBytesPerSecond(const Tree& tree, const QString& destinati
     QDir().mkpath(destination);
     sockaddr_in a{};
     const int listener = LoopbackListener(a);
+    const int one = 1;
     QElapsedTimer timer;
     timer.start();
-    std::thread sender([a, &files] {
+    std::thread sender([a, &files, &tree, blockBytes, one] {
         int s = ::socket(AF_INET, SOCK_STREAM, 0);
         ::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a);
-        for (const QFileInfo& file : files) {
-            const int fd = ::open(QFile::encodeName(file.filePath()).constData(), O_RDONLY | O_CLOEXEC);
-            for (off_t at = 0; at < file.size();)
-                if (::sendfile(s, fd, &at, size_t(file.size() - at)) <= 0)
-                    break;
-            ::close(fd);
+        if (blockBytes > 0)
+            ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // Without blocks the whole tree is one block.
+        const qint64 block = blockBytes > 0 ? blockBytes : tree.total;
+        int fd = -1;
+        off_t at = 0;
+        qsizetype next = 0;
+        // Hands the next size bytes of the files to the socket.
+        auto sendFiles = [&](qint64 size) {
+            while (size > 0) {
+                if (fd < 0) {
+                    fd = ::open(QFile::encodeName(files[next].filePath()).constData(), O_RDONLY | O_CLOEXEC);
+                    at = 0;
+                }
+                const ssize_t n = ::sendfile(s, fd, &at, size_t(qMin<qint64>(size, files[next].size() - at)));
+                if (n <= 0)
+                    return false;
+                size -= n;
+                if (at == files[next].size()) {
+                    ::close(fd);
+                    fd = -1;
+                    ++next;
+                }
+            }
+            return true;
+        };
+        char request[2];
+        for (qint64 sent = 0; sent < tree.total;) {
+            const qint64 size = qMin(block, tree.total - sent);
+            if (blockBytes > 0 && ((sent > 0 && !ReceiveAll(s, request, 2)) || !SendAll(s, (U24ToBin(size + 1) + '\0').constData(), 4)))
+                break;
+            if (!sendFiles(size))
+                break;
+            sent += size;
         }
+        if (fd >= 0)
+            ::close(fd);
         ::close(s);
     });
     int c = ::accept(listener, nullptr, nullptr);
+    if (blockBytes > 0)
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     int pipe[2];
     ::pipe2(pipe, O_CLOEXEC);
     ::fcntl(pipe[1], F_SETPIPE_SZ, 1 << 20);
     qint64 got = 0;
-    for (int i = 0; i < files.size(); ++i) {
+    qint64 blockLeft = blockBytes > 0 ? 0 : tree.total;
+    bool failed = false;
+    for (int i = 0; i < files.size() && !failed; ++i) {
         const int fd = ::open(QFile::encodeName(destination + QStringLiteral("/%1").arg(i)).constData(),
                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         loff_t at = 0;
-        for (qint64 left = files[i].size(); left > 0;) {
-            const ssize_t n = ::splice(c, nullptr, pipe[1], nullptr, size_t(qMin<qint64>(left, 1 << 20)), SPLICE_F_MOVE);
-            if (n <= 0)
-                break;
-            for (ssize_t k = n; k > 0;) {
-                const ssize_t w = ::splice(pipe[0], nullptr, fd, &at, size_t(k), SPLICE_F_MOVE);
-                if (w <= 0)
+        for (qint64 left = files[i].size(); left > 0 && !failed;) {
+            if (blockLeft == 0) {
+                char head[4];
+                if (!ReceiveAll(c, head, 4)) {
+                    failed = true;
                     break;
-                k -= w;
+                }
+                blockLeft = qint64(quint8(head[0])) + (quint8(head[1]) << 8) + (quint8(head[2]) << 16) - 1;
             }
+            const ssize_t n = ::splice(c, nullptr, pipe[1], nullptr, size_t(qMin<qint64>(qMin(left, blockLeft), 1 << 20)),
+                                       SPLICE_F_MOVE);
+            if (n <= 0) {
+                failed = true;
+                break;
+            }
+            blockLeft -= n;
             left -= n;
             got += n;
+            static const char request[2] = {1, 7};
+            if (blockBytes > 0 && blockLeft == 0 && got < tree.total && !SendAll(c, request, 2))
+                failed = true;
+            for (ssize_t k = n; k > 0;) {
+                const ssize_t w = ::splice(pipe[0], nullptr, fd, &at, size_t(k), SPLICE_F_MOVE);
+                if (w <= 0) {
+                    failed = true;
+                    break;
+                }
+                k -= w;
+            }
         }
         ::close(fd);
     }
@@ -242,13 +324,13 @@ double BareFileLoopbackBytesPerSecond(const Tree& tree, const QString& destinati
     return seconds > 0 && got == tree.total ? double(got) / seconds : 0;
 }
 
-void BM_BareFileLoopback(benchmark::State& state)
+void RunBare(benchmark::State& state, qint64 blockBytes)
 {
     Tree& tree = SharedTree();
     double rate = 0;
     for (auto _ : state) {
         TouchMemory(tree.total + tree.total / 4);
-        rate = BareFileLoopbackBytesPerSecond(tree, tree.dir.path() + QStringLiteral("/bare"));
+        rate = BareFileLoopbackBytesPerSecond(tree, tree.dir.path() + QStringLiteral("/bare"), blockBytes);
     }
     if (rate == 0) {
         state.SkipWithError("the files did not all arrive");
@@ -259,7 +341,13 @@ void BM_BareFileLoopback(benchmark::State& state)
     if (RawFigure() > 0)
         state.counters["of_raw"] = rate / RawFigure();
 }
+
+void BM_BareFileLoopback(benchmark::State& state) { RunBare(state, 0); }
 BENCHMARK(BM_BareFileLoopback)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The largest block the transfer sends on a fast link.
+void BM_BareBlockLoopback(benchmark::State& state) { RunBare(state, 8000000); }
+BENCHMARK(BM_BareBlockLoopback)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The receiving side on a thread of its own with its own event loop, as the other client would be
 // a process of its own: the two sides work at once, as the raw measure's writer and reader do.
