@@ -126,6 +126,30 @@ int LoopbackListener(sockaddr_in& a)
     return listener;
 }
 
+// Sends all of a buffer on a blocking socket; false when the connection failed.
+bool SendAll(int s, const char* data, qint64 length)
+{
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::send(s, data + done, size_t(length - done), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Receives exactly length bytes on a blocking socket; false when the connection ended first.
+bool ReceiveAll(int s, char* data, qint64 length)
+{
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::recv(s, data + done, size_t(length - done), 0);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 // Raw loopback TCP: a thread writes the same number of bytes in 1 MB pieces, this one reads.
 double RawLoopbackBytesPerSecond(qint64 bytes)
 {
@@ -136,14 +160,10 @@ double RawLoopbackBytesPerSecond(qint64 bytes)
     std::thread writer([a, bytes] {
         int s = ::socket(AF_INET, SOCK_STREAM, 0);
         ::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a);
-        QByteArray chunk(1 << 20, 'r');
-        qint64 left = bytes;
-        while (left > 0) {
-            const ssize_t n = ::send(s, chunk.constData(), size_t(qMin<qint64>(left, chunk.size())), 0);
-            if (n <= 0)
+        const QByteArray chunk(1 << 20, 'r');
+        for (qint64 left = bytes; left > 0; left -= chunk.size())
+            if (!SendAll(s, chunk.constData(), qMin<qint64>(left, chunk.size())))
                 break;
-            left -= n;
-        }
         ::close(s);
     });
     int c = ::accept(listener, nullptr, nullptr);
@@ -168,6 +188,15 @@ double& RawFigure()
     return raw;
 }
 
+// The figures every measure of the tree gives: its throughput, and its share of the raw one.
+void ReportRate(benchmark::State& state, qint64 bytes, double rate)
+{
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB/s"] = rate / 1e6;
+    if (RawFigure() > 0)
+        state.counters["of_raw"] = rate / RawFigure();
+}
+
 void BM_RawLoopbackSocket(benchmark::State& state)
 {
     const qint64 bytes = SharedTree().total;
@@ -181,30 +210,6 @@ void BM_RawLoopbackSocket(benchmark::State& state)
     state.counters["MB/s"] = rate / 1e6;
 }
 BENCHMARK(BM_RawLoopbackSocket)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Sends all of a buffer on a blocking socket; false when the connection failed.
-bool SendAll(int s, const char* data, qint64 length)
-{
-    for (qint64 done = 0; done < length;) {
-        const ssize_t n = ::send(s, data + done, size_t(length - done), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// Receives exactly length bytes on a blocking socket; false when the connection ended first.
-bool ReceiveAll(int s, char* data, qint64 length)
-{
-    for (qint64 done = 0; done < length;) {
-        const ssize_t n = ::recv(s, data + done, size_t(length - done), 0);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 // The least any program moving these files over one loopback connection does: the sender hands
 // the files to the socket by sendfile, the receiver splices the bytes from the socket into fresh
@@ -336,10 +341,7 @@ void RunBare(benchmark::State& state, qint64 blockBytes)
         state.SkipWithError("the files did not all arrive");
         return;
     }
-    state.SetBytesProcessed(state.iterations() * tree.total);
-    state.counters["MB/s"] = rate / 1e6;
-    if (RawFigure() > 0)
-        state.counters["of_raw"] = rate / RawFigure();
+    ReportRate(state, tree.total, rate);
 }
 
 void BM_BareFileLoopback(benchmark::State& state) { RunBare(state, 0); }
@@ -434,11 +436,8 @@ void RunTransfer(benchmark::State& state, int relayPolicy)
         }
         rate = double(tree.total) / seconds;
     }
-    state.SetBytesProcessed(state.iterations() * tree.total);
-    state.counters["MB/s"] = rate / 1e6;
+    ReportRate(state, tree.total, rate);
     state.counters["mem_above_idle_MB"] = double(above) / 1024.0;
-    if (RawFigure() > 0)
-        state.counters["of_raw"] = rate / RawFigure();
 }
 
 void BM_DirectTransfer(benchmark::State& state) { RunTransfer(state, 1); }
