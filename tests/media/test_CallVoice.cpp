@@ -522,3 +522,25 @@ TEST_F(VoiceTest, APeerWhoListensKeepsTheLevelWhenAnotherPeerBeginsToListen)
     expectToneHeardFromTheFirstDatagram(heardByBen, 1000.0, 8000, newStreamAt);
     expectToneHeardFromTheFirstDatagram(heardByCid.mid(0, 4), 1000.0, 8000);
 }
+
+// A flood does not keep the program in the media socket: one notification takes at most 4096
+// datagrams, and the rest waits for the next one.
+TEST_F(VoiceTest, OneNotificationTakesAtMost4096Datagrams)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    video->AcceptCallClick(0);
+    const QByteArray piece = callmedia::BuildVideo(CallPeers[0].ownKey, 0, 1, 0, {});
+    const int pieceBytes = int(piece.size()) - 6;
+    constexpr int kWaiting = 4097;
+    for (int i = 0; i < kWaiting; ++i)
+        remote.writeDatagram(piece, QHostAddress::LocalHost, ClientPort());
+    TMessage m{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.UdpSocket), LPARAM(WSAMakeSelectReply(FD_READ, 0)), 0};
+    c.WMUdpSocket(m);
+    const int first = CallPeers[0].videoBytesReceived / pieceBytes;
+    if (first < 4096)
+        GTEST_SKIP() << "the system keeps only " << first << " small datagrams for the socket";
+    EXPECT_EQ(first, 4096);
+    c.WMUdpSocket(m);
+    EXPECT_EQ(CallPeers[0].videoBytesReceived / pieceBytes, kWaiting) << "the rest waits for the next notification";
+}
