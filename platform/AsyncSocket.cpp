@@ -629,6 +629,23 @@ int closesocket(SOCKET s)
     return 0;
 }
 
+int hvSocketSetReceiveBuffer(SOCKET s, int bytes)
+{
+    SocketEntry* e = findSocket(s);
+    if (!e)
+        return SOCKET_ERROR;
+    // The forcing form passes the system's ceiling and is open to privileged processes only;
+    // any other takes what the ceiling allows.
+    if (::setsockopt(e->fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0
+        && ::setsockopt(e->fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
+        return fail(errno);
+    int given = 0;
+    socklen_t length = sizeof given;
+    if (::getsockopt(e->fd, SOL_SOCKET, SO_RCVBUF, &given, &length) != 0)
+        return fail(errno);
+    return given;
+}
+
 int hvSocketDescriptor(SOCKET s)
 {
     SocketEntry* e = find(s);

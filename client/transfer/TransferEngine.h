@@ -66,9 +66,6 @@ public:
     virtual bool PeerOnline(const QString& name) const = 0;
     // The peer's client version (online-user record), 0 when offline.
     virtual int PeerVersion(const QString& name) const = 0;
-    // The peer's address as the server reports it (4 bytes), empty when unknown. A peer socket
-    // is taken only from this address or one the peer announced.
-    virtual QByteArray PeerServerAddress(const QString& name) const = 0;
     // Bits 6 and 7 of the peer's client flags equal the own (the same file-transfer level).
     virtual bool SameTransferLevel(const QString&) const { return true; }
     // Ignore rule 18: offers from this user are dropped.
@@ -97,6 +94,9 @@ public:
     virtual void LinkStarted() {}
     // Records started moving (StartSending or Accept).
     virtual void TransferStarted() {}
+    // The sender's offer is made up: its object text and total are known (the window shows
+    // them, and so does the line of an end that comes before the offer goes out).
+    virtual void OfferDescribed() {}
     virtual void ProgressChanged(const TransferProgress&) {}
     // The transfer ended with a reason (EndTransfer); the window counts down from 5.
     virtual void TransferEnded(int) {}
@@ -217,11 +217,9 @@ public:
     quint32 ReconnectWaitStart = 0;
     QByteArray PeerAddress;     // 6 bytes: ip4 and port
     QByteArray SecondAddress;   // 4 bytes or empty
-    // Addresses the peer announced (4 bytes each); a peer socket may come from these too.
-    QList<QByteArray> AnnouncedAddresses;
     quint16 ListenedPort = 0;
-    // Connections turned away because they did not come from the peer.
-    int RefusedConnections = 0;
+    // Connections the listening socket took (one per listener: it closes with the first).
+    int AcceptedConnections = 0;
 
     // ---- progress samples ----
     qint64 LastProgressDone = 0;
@@ -321,6 +319,9 @@ private:
     bool canRelay() const;
     void startRelayAsSender();
     void connectSocket(quint32 address, quint16 port);
+    // A connection attempt failed (or its socket could not even be made): the next address,
+    // the reversed direction, the relay or the end, by how far the transfer had come.
+    void connectAttemptFailed();
     void closeFiles();
     void deletePartialFile();
     void sendToPeer(const QByteArray& record, bool controlStream);
@@ -330,7 +331,6 @@ private:
     bool sendingDone(bool accepted) const;
     void readSocket(SOCKET socket, bool accepted);
     void requestNextBlockEarly(SOCKET socket, bool accepted, int taken);
-    bool acceptablePeerAddress(quint32 address) const;
     bool openOutputFor(const QString& path);
     void tmRepeatSendingRequestTimer();
     void tmReceivingFinishedTimer();

@@ -32,6 +32,7 @@
 #include "tests/support/RefusingPort.h"
 
 #include <csignal>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -96,7 +97,6 @@ public:
     bool peerOnline = true;
     QStringList alsoOnline;   // other users the fake server has online
     int peerVersion = 595;
-    QByteArray peerAddress{"\x7F\x00\x00\x01", 4};
     bool autoReplace = true;
     bool autoAccept = false;
     ReplaceAnswer replaceAnswer = ReplaceAnswer::Yes;
@@ -123,7 +123,6 @@ public:
     }
     bool PeerOnline(const QString& n) const override { return peerOnline && (n == Peer() || alsoOnline.contains(n)); }
     int PeerVersion(const QString& n) const override { return PeerOnline(n) ? peerVersion : 0; }
-    QByteArray PeerServerAddress(const QString&) const override { return peerAddress; }
     bool AcceptsWithoutAsking(const QString&) const override { return autoAccept; }
     QString ReceiveFolderFor(const QString&) const override { return folder + QStringLiteral("in/"); }
     int RelayPolicy() const override { return pipe.relayPolicy; }
@@ -250,6 +249,29 @@ public:
 private:
     struct rlimit old {};
     void (*oldHandler)(int) = nullptr;
+};
+
+// Makes every new descriptor of this process fail (as when it has run out of them) until it goes
+// out of scope.
+class DescriptorLimit {
+public:
+    DescriptorLimit()
+    {
+        getrlimit(RLIMIT_NOFILE, &old);
+        // The lowest free descriptor: nothing at or above it may be made.
+        const int lowest = ::dup(0);
+        if (lowest >= 0)
+            ::close(lowest);
+        struct rlimit none = old;
+        none.rlim_cur = rlim_t(lowest >= 0 ? lowest : 0);
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &old); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    struct rlimit old {};
 };
 
 // Writes a file of n bytes with a pattern that differs from file to file.

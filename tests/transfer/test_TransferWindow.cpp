@@ -2,8 +2,10 @@
 // transfer driven through code 83 as the dispatcher hands it on, with the shipped English texts.
 #include "tests/transfer/EnginePair.h"
 
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTcpSocket>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -18,7 +20,9 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "client/transfer/TransferPart.h"
 #include "client/transfer/TransferTexts.h"
+#include "client/foundation/text/TextFormat.h"
 #include "tests/support/ChooserAnswers.h"
+#include "tests/support/FakeScreenSaver.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace transfertest;
@@ -387,4 +391,109 @@ TEST_F(TransferWindowTest, SeveralFilesDroppedOnAPrivateChatAreOfferedToThePartn
     EXPECT_EQ(d.ReadInt(), 2);
     EXPECT_EQ(d.ReadInt64(), 30);
     window->close();
+}
+
+// Behind a router (or with a server that reports "N/A") the sender's connection comes from
+// another address than the server's record of him: the receiver takes it all the same, as the
+// first connection on its one-shot listener, and the files arrive.
+TEST_F(TransferWindowTest, ASenderConnectingFromAnotherAddressThanTheServersRecordIsTaken)
+{
+    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("eve")))->Address = QStringLiteral("10.9.8.7");
+    const QByteArray data("0123456789");
+    Offer(1, data.size());
+    window->btAccept->click();
+    ASSERT_FALSE(sent.isEmpty());
+    hvDataGet d;
+    d.SetData(sent.last());
+    ASSERT_EQ(d.ReadByte(), 1);
+    d.ReadStringW8();
+    const quint16 port = quint16(d.ReadWord());
+    ASSERT_NE(port, 0);
+
+    QTcpSocket eve;
+    eve.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(eve.waitForConnected(5000));
+    auto record = [](int type, const QByteArray& body) {
+        QByteArray r = U24ToBin(body.size() + 1);
+        AppendByte(r, type);
+        return r + body;
+    };
+    eve.write(record(1, listBody({{QStringLiteral("f.txt"), data.size()}})));
+    QByteArray answers;
+    auto waitFor = [&](char op) {
+        return QTest::qWaitFor([&] {
+            eve.waitForReadyRead(5);
+            answers += eve.readAll();
+            return answers.contains(QByteArray("\x01", 1) + op);
+        }, 5000);
+    };
+    ASSERT_TRUE(waitFor(7)) << "the receiver never asked for the first block";
+    EXPECT_EQ(window->Engine.ListeningSocket, INVALID_SOCKET) << "the listener stays open after the first connection";
+    eve.write(record(0, data));
+    ASSERT_TRUE(waitFor(5)) << "the receiver never reported everything received";
+    QFile f(window->Engine.ReceiveFolder + QStringLiteral("f.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), data);
+}
+
+// An offer that ends before it goes out (nothing but empty files, or the receiver went offline)
+// names what was chosen and its size in the chat line, as every other end does.
+TEST_F(TransferWindowTest, AnOfferThatEndsBeforeItGoesOutNamesItsFilesAndSize)
+{
+    QTemporaryDir files;
+    WriteFile(files.path() + QStringLiteral("/empty.txt"), 0, 1);
+    WriteFile(files.path() + QStringLiteral("/notes.txt"), 2048, 2);
+    struct Case {
+        const char* name;
+        QString file;
+        bool peerOnline;
+        int reason;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {"nothing but empty files", QStringLiteral("empty.txt"), true, 10, 0},
+        {"the receiver went offline", QStringLiteral("notes.txt"), false, 3, 2048},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        client->SystemLineStore.Clear();
+        if (!k.peerOnline)
+            ChatUsers.SetName(ChatUsers.FindByName(QStringLiteral("eve")), QStringLiteral("eve-gone"));
+        window->PrepareSending(QStringLiteral("eve"));
+        window->BuildOffer({files.path() + QLatin1Char('/') + k.file});
+        EXPECT_EQ(window->Engine.EndReason, k.reason);
+        const QList<sSystemLine> lines = client->SystemLineStore.Lines(QStringLiteral(";sys"));
+        ASSERT_EQ(lines.size(), 1);
+        QString expected = client->GetLangString(QStringLiteral("MainWindow"), 101);
+        expected = ReplaceFirst(expected, QStringLiteral("%FILES%"), k.file);
+        expected = ReplaceFirst(expected, QStringLiteral("%NAME%"), QStringLiteral("eve"));
+        expected = ReplaceFirst(expected, QStringLiteral("%SIZE%"), FormatFileSize(k.size));
+        expected = ReplaceFirst(expected, QStringLiteral("%REASON%"), window->ReasonText(k.reason));
+        EXPECT_EQ(lines[0].text, expected);
+        window->close();
+        if (!k.peerOnline)
+            ChatUsers.SetName(ChatUsers.FindByName(QStringLiteral("eve-gone")), QStringLiteral("eve"));
+    }
+}
+
+// The display stays awake from an incoming offer until the transfer window closes, through the
+// desktop's screen-saver inhibit service.
+TEST_F(TransferWindowTest, TheDisplayStaysAwakeWhileATransferRuns)
+{
+    FakeScreenSaver desktop;
+    if (!desktop.Start())
+        GTEST_SKIP() << "no dbus-daemon";
+    client->KeepAwake.SetBusAddress(desktop.Address());
+    Offer(1, 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->KeepAwake.Held(); }, 5000)) << "the display may sleep";
+    ASSERT_EQ(desktop.service.requests.size(), 1);
+    window->close();
+    EXPECT_FALSE(client->KeepAwake.Inhibited());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
+    // An outgoing transfer from the user menu keeps it awake too, until its chooser is closed.
+    client->StartFileTransferTo(QStringLiteral("eve"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->KeepAwake.Held(); }, 5000));
+    chooser->btCancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000));
+    client->KeepAwake.SetBusAddress(QString());
 }

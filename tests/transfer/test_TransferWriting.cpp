@@ -387,3 +387,56 @@ TEST(TransferWriting, AFullDiskWhileBytesGoStraightFromTheSocketEndsTheTransfer)
     EXPECT_FALSE(s.ops().contains(5));
     EXPECT_FALSE(QFile::exists(s.bob.folder + QStringLiteral("in/big.bin")));
 }
+
+// A file that arrived whole stays, whatever ends the transfer after it: the sender's abort that
+// crosses the all-received record, or one that comes while the next file is half written (only
+// that one, cut off, goes).
+TEST(TransferWriting, AFileThatArrivedWholeStaysWhateverEndsTheTransferAfterIt)
+{
+    struct Case {
+        const char* name;
+        qint64 firstSize, secondSize;
+        qint64 sentOfSecond;   // bytes of the second file sent before the abort
+        bool secondKept;
+    };
+    const Case cases[] = {
+        {"abort after the last byte of one file", 70000, 0, 0, false},
+        {"abort after the last byte of two files", 70000, 50000, 50000, true},
+        {"abort in the middle of the second file", 70000, 50000, 20000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WritingScript w;
+        w.bob.closeOnFinish = false;
+        const int files = k.secondSize > 0 ? 2 : 1;
+        w.Start(files, k.firstSize + k.secondSize);
+        QList<ListEntry> list{{QStringLiteral("one.dat"), k.firstSize}};
+        if (files == 2)
+            list.append({QStringLiteral("two.dat"), k.secondSize});
+        w.bob.Receive(relayed(1, listBody(list)));
+        ASSERT_TRUE(w.WaitForRequest(1));
+        const QByteArray one = writingPattern(k.firstSize, 1), two = writingPattern(k.secondSize, 2);
+        w.bob.Receive(relayed(0, one + two.left(int(k.sentOfSecond))));
+        const bool all = k.sentOfSecond == k.secondSize;
+        if (all)
+            ASSERT_TRUE(w.bob.engine.AllReceived);
+        // The sender's abort arrives before the receiver's window closed.
+        w.bob.Receive(controlCode(8));
+        ASSERT_EQ(w.bob.ended, QList<int>{1});
+        QFile first(w.inFolder() + QStringLiteral("one.dat"));
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << "a file that arrived whole was removed";
+        EXPECT_EQ(first.readAll(), one);
+        if (files == 2) {
+            QFile second(w.inFolder() + QStringLiteral("two.dat"));
+            EXPECT_EQ(second.exists(), k.secondKept);
+            if (k.secondKept) {
+                ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+                EXPECT_EQ(second.readAll(), two);
+            }
+        }
+        // The window closes after its countdown: still nothing whole is removed.
+        w.bob.engine.CancelTransfer();
+        EXPECT_TRUE(QFile::exists(w.inFolder() + QStringLiteral("one.dat")));
+        EXPECT_EQ(QFile::exists(w.inFolder() + QStringLiteral("two.dat")), k.secondKept);
+    }
+}

@@ -40,6 +40,9 @@
 //    main window is in the foreground: testseams::SetForegroundSeam (client/shell/ShellMenuPart.h).
 //  - Free space of the history volume: testseams::SetFreeSpaceSeam (client/chat/files/hvClientLogs.h).
 //  - The user id of a program-channel peer: SetPeerUidSourceForTest (platform/ProgramChannel.h).
+//  - The desktop's screen-saver inhibit service: the main form's KeepAwake.SetBusAddress
+//    (platform/ScreenSaverInhibit.h) points it at a bus of the test's own (FakeScreenSaver,
+//    tests/support/), where the test serves the service itself.
 //
 // Three stand-ins take another form, because they are not one point but a whole set of facts or a
 // whole connection:
