@@ -40,6 +40,8 @@
 //    main window is in the foreground: testseams::SetForegroundSeam (client/shell/ShellMenuPart.h).
 //  - Free space of the history volume: testseams::SetFreeSpaceSeam (client/chat/files/hvClientLogs.h).
 //  - The user id of a program-channel peer: SetPeerUidSourceForTest (platform/ProgramChannel.h).
+//  - Whether the kernel resolves names below a folder in one step (openat2), so that tests run the
+//    walk older kernels get too: testseams::SetBeneathResolutionSeam (platform/ConfinedFolder.h).
 //
 // Three stand-ins take another form, because they are not one point but a whole set of facts or a
 // whole connection:
