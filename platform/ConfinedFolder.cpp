@@ -75,8 +75,8 @@ int retryingOpenat2(int root, const QByteArray& name, int flags, mode_t mode)
 {
     open_how how{};
     how.flags = quint64(flags);
-    // The kernel refuses a mode where nothing is created.
-    how.mode = (flags & (O_CREAT | __O_TMPFILE)) ? mode : 0;
+    // The kernel refuses a mode where nothing is created (O_TMPFILE holds O_DIRECTORY's bit).
+    how.mode = ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) ? mode : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
     for (int attempt = 0;; ++attempt) {
         const long fd = ::syscall(SYS_openat2, root, name.constData(), &how, sizeof how);
