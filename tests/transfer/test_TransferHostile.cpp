@@ -304,22 +304,29 @@ TEST(TransferHostile, AnOfferWhileBusyIsAnsweredWithCode3)
     EXPECT_EQ(d.ReadByte(), 3);
 }
 
-// A disk that refuses the bytes ends the transfer as failed: no all-received record.
+// A disk that refuses the bytes ends the transfer as failed: no all-received record, and the
+// cut-off file goes, in the receive folder itself or in a folder of the list.
 TEST(TransferHostile, AFailedWriteEndsTheTransferAsFailed)
 {
-    Hostile h;
-    const QByteArray data(300000, 'w');
-    h.Start(1, data.size());
-    h.bob.Receive(relayed(1, listBody({{QStringLiteral("big.bin"), data.size()}})));
-    {
-        const FileSizeLimit limit(100000);
-        h.bob.Receive(relayed(0, data));
+    const struct {
+        const char16_t* wire;
+        const char* landsAs;
+    } cases[] = {{u"big.bin", "big.bin"}, {u"deep\\er\\big.bin", "deep/er/big.bin"}};
+    for (const auto& c : cases) {
+        Hostile h;
+        const QByteArray data(300000, 'w');
+        h.Start(1, data.size());
+        h.bob.Receive(relayed(1, listBody({{QString::fromUtf16(c.wire), data.size()}})));
+        {
+            const FileSizeLimit limit(100000);
+            h.bob.Receive(relayed(0, data));
+        }
+        EXPECT_EQ(h.bob.ended, QList<int>{9}) << c.landsAs;
+        EXPECT_FALSE(h.opsSent().contains(5)) << c.landsAs;
+        EXPECT_EQ(h.bob.finished, 0) << c.landsAs;
+        // The partial file is not left behind as if it were the whole.
+        EXPECT_FALSE(QFile::exists(h.inFolder() + QLatin1String(c.landsAs))) << c.landsAs;
     }
-    EXPECT_EQ(h.bob.ended, QList<int>{9});
-    EXPECT_FALSE(h.opsSent().contains(5));
-    EXPECT_EQ(h.bob.finished, 0);
-    // The partial file is not left behind as if it were the whole.
-    EXPECT_FALSE(QFile::exists(h.inFolder() + QStringLiteral("big.bin")));
 }
 
 TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
