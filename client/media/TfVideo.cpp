@@ -239,6 +239,9 @@ TfVideo::~TfVideo()
         }
         peer = sVoiceVideoRemoteUsers();
     }
+    // Every call's state goes with the window, the voice decoder's included: a window made
+    // afterwards starts its first call with a fresh one.
+    CallSpeexDec.Close();
     CallWaveIn.Close();
     CallSoundOut.CloseAll();
     CallSoundOut.ReleaseDevice();

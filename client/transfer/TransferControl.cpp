@@ -108,6 +108,7 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     LargestBlockReceived = 0;
     RecordsHandedOn = NextBlockRequests = 0;
     SkipCurrentFile = false;
+    ReceiveRoot.Close();
     PeerName = peer;
     NormalDirection = true;
 }
@@ -292,6 +293,7 @@ void TransferEngine::CancelTransfer()
     closeFiles();
     if (IsReceiver && TotalWritten != TotalSize && TotalWritten > 0 && WrittenOfFile > 0)
         deletePartialFile();
+    ReceiveRoot.Close();
     Idle = true;
     StoredOffer.clear();
     tmRepeatSendingRequest.stop();
@@ -317,10 +319,7 @@ void TransferEngine::deletePartialFile()
     if (SkipCurrentFile || CurrentFile < 0 || CurrentFile >= FileNames.size() || FileNames[CurrentFile].isEmpty()
         || CurrentFile >= FileSizes.size() || WrittenOfFile >= FileSizes[CurrentFile])
         return;
-    const QString path = ReceiveFolder + FileNames[CurrentFile];
-    if (path.endsWith(QLatin1Char('/')) || !PathStaysInside(ReceiveFolder, path))
-        return;
-    QFile::remove(path);
+    removeReceived(CurrentFile);
 }
 
 void TransferEngine::EndTransfer(int reason)

@@ -11,6 +11,7 @@
 
 #include "client/foundation/wire/hvMemString.h"
 #include "platform/AsyncSocket.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/WindowMessages.h"
 
 class hvDataGet;
@@ -187,6 +188,9 @@ public:
     QByteArray SpareBody;
     QFile InputFile;
     QFile OutputFile;
+    // The receive folder held open while files are received into it: every received name is
+    // opened below it by the kernel, so nothing a peer names lands outside it.
+    ConfinedFolder ReceiveRoot;
     // A complete block waits in RecordBody while the one before is still being written.
     bool BlockWaiting = false;
     // The next-block request for the block being received went out as soon as its last bytes
@@ -331,7 +335,20 @@ private:
     bool sendingDone(bool accepted) const;
     void readSocket(SOCKET socket, bool accepted);
     void requestNextBlockEarly(SOCKET socket, bool accepted, int taken);
-    bool openOutputFor(const QString& path);
+    bool acceptablePeerAddress(quint32 address) const;
+    // The receive folder, opened on first use for the folder the transfer now receives into;
+    // nullptr when it cannot be opened.
+    const ConfinedFolder* receiveRoot();
+    // Creates FileNames[index] below the receive folder as a new file (with the folders that
+    // lead to it) and opens it for writing; -1 with errno (EEXIST: it exists).
+    int createReceived(int index);
+    // Opens FileNames[CurrentFile] for writing, after the replace question when it exists; false
+    // when the transfer ended.
+    bool openOutputFor(int index);
+    // Takes the descriptor as the output file (written, or only read past when skipped).
+    void attachOutput(int descriptor, bool skipped);
+    // Removes a received file that was left cut off; never anything outside the receive folder.
+    void removeReceived(int index);
     void tmRepeatSendingRequestTimer();
     void tmReceivingFinishedTimer();
     void tmConnectionControlTimer();
@@ -376,7 +393,6 @@ private:
 // A received relative name (wire form, "\" as separator) as a safe relative path with "/",
 // or empty when it must be refused: absolute paths, drive letters, ".." parts and empty names.
 // "." parts and empty parts are dropped; control characters and ":" become "_". A folder's
-// name keeps its final "/".
+// name keeps its final "/". Where it lands is still left to the kernel (ConfinedFolder): a
+// link put in the receive folder is never followed.
 QString SafeReceivedName(const QString& wireName);
-// Whether the path, once written, lies inside the folder (links on the way followed).
-bool PathStaysInside(const QString& folder, const QString& path);

@@ -14,6 +14,7 @@
 #include "client/shell/TfChangeAddressWarningDialog.h"
 #include "client/shell/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
+#include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace plugintest;
@@ -27,6 +28,9 @@ protected:
         PluginTest::SetUp();
         fChatClient = &c();
         c().sMainSettings.Registry = false;
+        // The dialog's icons come from the program's own graphic packs, loaded at start-up as
+        // the program loads them.
+        MainGraphics.LoadGraphicPacks(testenv::programFolder());
         proxy = new TfProxySetup;
         fProxySetup = proxy;
         warning = new TfChangeAddressWarningDialog;
@@ -42,6 +46,8 @@ protected:
         fChangeAddressWarningDialog = nullptr;
         delete proxy;
         fProxySetup = nullptr;
+        MainGraphics.Cleanup();
+        MainGraphics.ProgramFolder.clear();
         fChatClient = nullptr;
         PluginTest::TearDown();
     }

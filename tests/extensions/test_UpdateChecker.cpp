@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -21,6 +22,10 @@
 #include "client/shell/DesktopOpen.h"
 #include "platform/IniFile.h"
 #include "tests/support/TestPeer.h"
+
+#include <random>
+
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -44,6 +49,11 @@ public:
                     return;
                 requests.append(buffer.left(4 + length));
                 buffer.clear();
+                if (holdReply) {
+                    // The test writes the answer itself, piece by piece.
+                    answering = s;
+                    return;
+                }
                 s->write(reply);
                 s->flush();
                 if (closeAfterReply)
@@ -72,6 +82,9 @@ public:
     QByteArray buffer;
     QByteArray reply;
     bool closeAfterReply = true;
+    // Set: a request is only taken, and the socket to answer on kept in answering.
+    bool holdReply = false;
+    QPointer<QTcpSocket> answering;
     QList<QByteArray> requests;
     int connections = 0;
 };
@@ -346,6 +359,81 @@ TEST_F(UpdateChecker, RefusedAndBrokenAnswersSayTheCheckFailedAndStampNothing)
     SetHost(QStringLiteral("127.0.0.1:%1").arg(port));
     ASSERT_TRUE(Check(true));
     EXPECT_EQ(Lines().last(), QStringLiteral("Update#1 %NUM%"));
+}
+
+// The service's answer written in pieces, each read by the checker before the next one goes:
+// split at every byte and in random pieces, the checker says nothing until the answer's last
+// byte is there, and then says what the whole answer says.
+TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
+{
+    QByteArray typeOnly("u");
+    AppendU24(typeOnly, 1);
+    AppendByte(typeOnly, 7);
+    const struct {
+        const char* what;
+        QByteArray reply;
+    } cases[] = {
+        {"no update, the service's own line", UpdateService::Answer(600, QStringLiteral("6.00"), 0x01, QString(),
+                                                                   QStringLiteral("all fine"))},
+        {"an update, with a trailer", UpdateService::Answer(610, QStringLiteral("6.10"), 0x02 | 0x04, QStringLiteral("info"),
+                                                            QString(), QByteArray("\xC8\x03xyz", 5))},
+        {"a frame of its type alone first", typeOnly + UpdateService::Answer(600, QStringLiteral("6.00"), 0x01)},
+    };
+    struct Cut {
+        const char* label;
+        int seed;   // < 0 whole, 0 every byte
+    };
+    const Cut cuts[] = {{"whole", -1}, {"every byte", 0}, {"random, seed 1", 1}, {"random, seed 2", 2}, {"random, seed 3", 3}};
+    service.holdReply = true;
+    // The checker's socket has taken everything written to it (or is gone).
+    const auto allRead = [this] {
+        if (!form->Connected())
+            return true;
+        for (QTcpSocket* s : form->findChildren<QTcpSocket*>()) {
+            if (s->state() != QAbstractSocket::ConnectedState)
+                continue;
+            int waiting = 0;
+            ::ioctl(int(s->socketDescriptor()), FIONREAD, &waiting);
+            if (waiting > 0 || s->bytesAvailable() > 0)
+                return false;
+        }
+        return true;
+    };
+    for (const auto& k : cases) {
+        QStringList wholeLines;
+        for (const Cut& cut : cuts) {
+            const std::string where = std::string(k.what) + ", cut " + cut.label;
+            client->SystemLineStore.Clear();
+            client->sMainSettings.CheckForUpdatesLast = kToday - 10;
+            form->close();
+            const int before = int(service.requests.size());
+            form->StartCheck(true, false);
+            ASSERT_TRUE(testpeer::PumpUntil([&] { return service.requests.size() > before && service.answering; }))
+                << where << ": no request reached the service";
+            const QStringList asking = Lines();
+            std::mt19937 rng(quint32(qMax(cut.seed, 0)));
+            for (qsizetype at = 0; at < k.reply.size();) {
+                const qsizetype n = cut.seed < 0 ? k.reply.size() : cut.seed == 0 ? 1 : qsizetype(1 + rng() % 8);
+                service.answering->write(k.reply.mid(at, n));
+                service.answering->flush();
+                at += n;
+                ASSERT_TRUE(testpeer::PumpUntil(allRead)) << where << ": the checker left bytes unread";
+                if (at < k.reply.size()) {
+                    ASSERT_TRUE(form->Connected()) << where << ": the answer was taken with " << k.reply.size() - at
+                                                   << " of its bytes still to come";
+                    ASSERT_EQ(Lines(), asking) << where;
+                }
+            }
+            ASSERT_TRUE(testpeer::PumpUntil([this] { return !form->Connected(); })) << where << ": the check never ended";
+            if (cut.seed < 0) {
+                wholeLines = Lines();
+                EXPECT_EQ(wholeLines.size(), asking.size() + 1) << where << ": the answer said nothing";
+                EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday) << where;
+            } else {
+                EXPECT_EQ(Lines(), wholeLines) << where;
+            }
+        }
+    }
 }
 
 TEST_F(UpdateChecker, OffWhenNoHostIsSetAndSilentWhenDisabled)

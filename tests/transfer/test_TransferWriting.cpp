@@ -3,6 +3,7 @@
 #include "tests/transfer/EnginePair.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -274,7 +275,9 @@ struct WritingDirect {
         return out;
     }
     bool WaitForRequest(int n) { return QTest::qWaitFor([&] { return ops().count(7) >= n; }, 5000); }
-    // Writes the bytes in the given pieces, each given time to arrive as a read of its own.
+    // Writes the bytes in the given pieces, each given time to arrive as a read of its own. Stops
+    // when Bob has closed the link (the test then checks how the transfer ended); fails when Bob
+    // takes no bytes for 10 s.
     void SendCut(const QByteArray& bytes, const QList<int>& cuts)
     {
         int at = 0;
@@ -284,12 +287,23 @@ struct WritingDirect {
             if (at >= bytes.size())
                 return;
             const QByteArray piece = bytes.mid(at, length);
+            QElapsedTimer stalled;
+            stalled.start();
             for (qsizetype sent = 0; sent < piece.size();) {
                 const ssize_t n = ::send(socket, piece.constData() + sent, size_t(piece.size() - sent), MSG_NOSIGNAL);
-                if (n > 0)
+                if (n > 0) {
                     sent += n;
-                else
-                    QTest::qWait(1);
+                    stalled.restart();
+                    continue;
+                }
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    return;
+                if (stalled.elapsed() > 10000) {
+                    ADD_FAILURE() << "Bob took no bytes for 10 s; " << piece.size() - sent << " bytes of a piece of "
+                                  << piece.size() << " were left";
+                    return;
+                }
+                QTest::qWait(1);
             }
             at += int(piece.size());
             QTest::qWait(5);

@@ -43,6 +43,8 @@
 //  - The desktop's screen-saver inhibit service: the main form's KeepAwake.SetBusAddress
 //    (platform/ScreenSaverInhibit.h) points it at a bus of the test's own (FakeScreenSaver,
 //    tests/support/), where the test serves the service itself.
+//  - Whether the kernel resolves names below a folder in one step (openat2), so that tests run the
+//    walk older kernels get too: testseams::SetBeneathResolutionSeam (platform/ConfinedFolder.h).
 //
 // Three stand-ins take another form, because they are not one point but a whole set of facts or a
 // whole connection:
