@@ -29,6 +29,7 @@
 #include "client/transfer/TransferEngine.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RefusingPort.h"
 
 #include <csignal>
@@ -226,31 +227,6 @@ inline void FakePipe::Release(int side)
     for (const QByteArray& packet : std::exchange(held[side], {}))
         QTimer::singleShot(0, target, [to, packet] { to->Receive(packet); });
 }
-
-// Makes files of this process larger than `bytes` fail to grow, as a full disk does, until it
-// goes out of scope (the signal a write past the limit raises is ignored meanwhile).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit old {};
-    void (*oldHandler)(int) = nullptr;
-};
 
 // Writes a file of n bytes with a pattern that differs from file to file.
 inline void WriteFile(const QString& path, qint64 n, int seed)
