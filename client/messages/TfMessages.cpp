@@ -121,6 +121,7 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     imSenderIcon->setObjectName(QStringLiteral("imSenderIcon"));
     lbSenderName = new QLabel(pOsn1);
     lbSenderName->setObjectName(QStringLiteral("lbSenderName"));
+    lbSenderName->setTextFormat(Qt::PlainText);
     lbDateTime = new QLabel(pOsn1);
     lbDateTime->setObjectName(QStringLiteral("lbDateTime"));
     rvMes = new RichView(pOsn1);
