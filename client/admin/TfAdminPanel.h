@@ -297,6 +297,21 @@ public:
     bool fdServerLogFind();
     void fdServerLogClose();
 
+    // The entries of the last list, in the order received. Nodes are made only as far as the tree
+    // shows them: the top level when the list arrives, a folder's children when it is first
+    // opened, so a list of many deep paths costs no more than what is looked at.
+    struct sLogTreeEntry {
+        QString Path;
+        qint64 Size = 0;
+    };
+    std::vector<sLogTreeEntry> LogTreeEntries;
+    // Makes the nodes under a folder (none: the top level) from the listed entries that pass
+    // through it; `depth` is the length of the path part the folder stands for.
+    void AddLogTreeNodes(QTreeWidgetItem* folder, const QList<int>& entries, int depth);
+    // A folder opened for the first time gets its children.
+    void VSTServerLogStructureExpanded(QTreeWidgetItem* folder);
+    void ClearServerLogTree();
+
     bool LogTreeLoading = false;
     QTreeWidget* VSTServerLogStructure = nullptr;
     QSplitter* spServerLogs = nullptr;

@@ -16,11 +16,13 @@
 #include "client/foundation/dialogs/TfAbout.h"
 #include "client/foundation/startup/TestSeams.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/DesktopOpen.h"
 #include "platform/IniFile.h"
+#include "platform/TickCount.h"
 
 TfCheckForUpdates* fCheckForUpdates = nullptr;
 
@@ -75,6 +77,8 @@ TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
     lInformation->setObjectName(QStringLiteral("lInformation"));
     lInformation->setAlignment(Qt::AlignCenter);
     lInformation->setWordWrap(true);
+    // The service's text, shown as the characters it holds.
+    lInformation->setTextFormat(Qt::PlainText);
     layout->addWidget(lInformation, 1);
     auto* links = new QHBoxLayout();
     lbChangesLink = LinkLabel(this, "lbChangesLink");
@@ -110,6 +114,11 @@ TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
     tmShowFormCheckForUpdates.setInterval(30);
     tmShowFormCheckForUpdates.setSingleShot(true);
     connect(&tmShowFormCheckForUpdates, &QTimer::timeout, this, &TfCheckForUpdates::tmShowFormCheckForUpdatesTimer);
+    tmCheckDeadline.setInterval(250);
+    connect(&tmCheckDeadline, &QTimer::timeout, this, [this] {
+        if (socket && GetTickCount() - checkStartTick >= CheckDeadlineMs)
+            CloseConnection(true);
+    });
     // Esc closes, as in every tool window of the client.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QDialog::close);
@@ -206,6 +215,8 @@ void TfCheckForUpdates::Connect()
     });
     connect(socket, &QTcpSocket::disconnected, this, [this] { CloseConnection(true); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this] { HandleSocketError(); });
+    checkStartTick = GetTickCount();
+    tmCheckDeadline.start();
     socket->connectToHost(host, port);
 }
 
@@ -225,6 +236,7 @@ void TfCheckForUpdates::CloseConnection(bool show)
         return;
     QTcpSocket* s = socket;
     socket = nullptr;
+    tmCheckDeadline.stop();
     s->disconnect(this);
     s->abort();
     s->deleteLater();
@@ -301,8 +313,10 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     Answer.VersionNumber = d.ReadWord();
     Answer.VersionText = d.ReadStringW8();
     Answer.Flags = d.ReadByte();
-    Answer.Information = d.ReadStringW16();
-    Answer.SystemLine = d.ReadStringW16();
+    // Cut to what is shown: a text of tens of thousands of characters would cost seconds to lay
+    // out in the system window and the label.
+    Answer.Information = CutTextToUnits(d.ReadStringW16(), MaxInformationText);
+    Answer.SystemLine = CutTextToUnits(d.ReadStringW16(), MaxLineText);
     // A trailer addressed to the chat server is not passed on: the update service has no say in
     // what this client sends to the chat server.
     if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && fChatClient) {

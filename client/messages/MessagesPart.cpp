@@ -183,7 +183,9 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     const hvChatUsers::sUsers* u = ChatUsers.At(user);
     const QString address = u ? u->Address : QStringLiteral("N/A");
 
-    QByteArray packed = DecompressString(m.CompressedText);
+    // Inflated no further than a composer's longest text: a small stream must not claim tens of
+    // megabytes. A longer one reads as a broken stream.
+    QByteArray packed = DecompressString(m.CompressedText, MaxPersonalPackedText);
     // A text that did not inflate is kept as a message without items: the store reads a body
     // shorter than two bytes as its damaged end and would drop every message behind it.
     if (packed.size() < 2)

@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/TZlib.h"
@@ -322,7 +325,11 @@ TEST_F(AdminPanelTest, LogTreeBuildsFoldersOnceAndFilesWithSizes)
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     QTreeWidgetItem* year = tree->topLevelItem(0);
     EXPECT_EQ(year->text(0), QStringLiteral("2010"));
+    // A folder's nodes are made when it is opened.
+    year->setExpanded(true);
     ASSERT_EQ(year->childCount(), 2);
+    year->child(0)->setExpanded(true);
+    year->child(1)->setExpanded(true);
     EXPECT_EQ(year->child(0)->childCount(), 2);
     EXPECT_EQ(year->child(0)->child(0)->text(0), QStringLiteral("a (") + FormatFileSize(500) + QStringLiteral(")"));
     EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral(" (") + FormatFileSize(1) + QStringLiteral(")"));
@@ -333,6 +340,72 @@ TEST_F(AdminPanelTest, LogTreeBuildsFoldersOnceAndFilesWithSizes)
     QByteArray request = Bytes({0});
     AppendStringW8(request, "2010\\02\\b.log");
     EXPECT_EQ(Take(202), std::vector<QByteArray>{request});
+}
+
+TEST_F(AdminPanelTest, ALongListOfDeepPathsMakesOnlyTheNodesThatAreShown)
+{
+    // 65,535 files eight folders deep: a reply of about 3 MB. The tree makes its top level, and a
+    // folder's nodes when the folder is opened, so the cost follows what is looked at.
+    Rights(0x0200);
+    QByteArray list = Bytes({5});
+    AppendWord(list, 65535);
+    for (int i = 0; i < 65535; ++i) {
+        AppendStringW8(list, QStringLiteral("a\\b%1\\c\\d\\e\\f\\g\\h\\%2.log").arg(i % 3).arg(i));
+        AppendInt64(list, i);
+    }
+    ASSERT_GT(list.size(), 2500000);
+    Dispatch(42, list);  // the panel is closed: the list is still loaded
+    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* a = tree->topLevelItem(0);
+    EXPECT_EQ(a->childCount(), 0);
+    EXPECT_EQ(a->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    a->setExpanded(true);
+    ASSERT_EQ(a->childCount(), 3);
+    EXPECT_EQ(a->child(1)->text(0), QStringLiteral("b1"));
+    EXPECT_EQ(a->child(1)->data(0, Qt::UserRole).toString(), QStringLiteral("a\\b1\\c\\d\\e\\f\\g\\h\\1.log"));
+    EXPECT_EQ(a->child(0)->childCount(), 0);
+    // Down to the files of one folder: every file under it, in the order of the list.
+    QTreeWidgetItem* node = a->child(2);
+    for (int level = 0; level < 6; ++level) {
+        node->setExpanded(true);
+        ASSERT_EQ(node->childCount(), 1) << level;
+        node = node->child(0);
+    }
+    node->setExpanded(true);
+    ASSERT_EQ(node->childCount(), 21845);
+    EXPECT_EQ(node->child(0)->text(0), QStringLiteral("2 (") + FormatFileSize(2) + QStringLiteral(")"));
+    EXPECT_EQ(node->child(21844)->text(0), QStringLiteral("65534 (") + FormatFileSize(65534) + QStringLiteral(")"));
+    // Only the top folder, the opened path and its files were made.
+    int made = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) ++made;
+    EXPECT_EQ(made, 1 + 3 + 6 + 21845);
+}
+
+TEST_F(AdminPanelTest, AFolderEntryMakesAFolderWithNothingToOpen)
+{
+    Rights(0x0200);
+    Open(0);
+    QByteArray list = Bytes({5});
+    AppendWord(list, 3);
+    for (const QString& path : {QStringLiteral("old\\"), QStringLiteral("x\\y\\"), QStringLiteral("x\\z.log")}) {
+        AppendStringW8(list, path);
+        AppendInt64(list, 1);
+    }
+    Dispatch(42, list);
+    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_NE(tree->topLevelItem(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    QTreeWidgetItem* x = tree->topLevelItem(1);
+    EXPECT_EQ(x->data(0, Qt::UserRole).toString(), QStringLiteral("x\\y\\"));
+    x->setExpanded(true);
+    ASSERT_EQ(x->childCount(), 2);
+    EXPECT_EQ(x->child(0)->text(0), QStringLiteral("y"));
+    EXPECT_EQ(x->child(0)->childCount(), 0);
+    EXPECT_NE(x->child(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    // Choosing the folder made by a folder entry asks for nothing.
+    tree->setCurrentItem(x->child(0));
+    EXPECT_TRUE(Take(202).empty());
 }
 
 TEST_F(AdminPanelTest, LogPiecesAreAssembledAndShownLineByLine)

@@ -133,6 +133,8 @@ TEST_F(AdminServerTest, AServerLogIsDownloadedPieceByPieceAndShown)
     ASSERT_TRUE(Deliver(42));
     QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
     ASSERT_EQ(tree->topLevelItemCount(), 1);
+    tree->topLevelItem(0)->setExpanded(true);
+    tree->topLevelItem(0)->child(0)->setExpanded(true);
     tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
     const int pieces = int((bytes.size() + 999) / 1000);
     for (int i = 0; i < pieces; ++i)

@@ -21,6 +21,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "client/shell/DesktopOpen.h"
 #include "platform/IniFile.h"
+#include "platform/TickCount.h"
 #include "tests/support/TestPeer.h"
 
 #include <random>
@@ -455,6 +456,55 @@ TEST_F(UpdateChecker, OffWhenNoHostIsSetAndSilentWhenDisabled)
     EXPECT_EQ(service.connections, 1);
     EXPECT_TRUE(Lines().isEmpty());
     EXPECT_EQ(quint8(service.requests[0].at(31)), 0);
+}
+
+TEST_F(UpdateChecker, ASilentServiceIsGivenUpAtTheDeadlineAndTheNextCheckRuns)
+{
+    quint32 ticks = 5000000;
+    SetTickCountSource([&ticks] { return ticks; });
+    struct Restore {
+        ~Restore() { SetTickCountSource(nullptr); }
+    } restore;
+    // The service takes the request and says nothing.
+    service.reply = QByteArray();
+    service.closeAfterReply = false;
+    form->StartCheck(true, false);
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return service.requests.size() == 1; }));
+    ticks += TfCheckForUpdates::CheckDeadlineMs - 1;
+    testpeer::PumpFor(600);
+    EXPECT_TRUE(form->Connected()) << "one tick before the deadline the check still waits";
+    ticks += 1;
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return !form->Connected(); }, 3000)) << "the check was not given up";
+    EXPECT_EQ(Lines().last(), QStringLiteral("Update#1 %NUM%"));
+    // The next check runs and is answered.
+    service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
+    service.closeAfterReply = true;
+    ASSERT_TRUE(Check(true));
+    EXPECT_EQ(service.connections, 2);
+    EXPECT_EQ(Lines().last(), QStringLiteral("Update#3 %NUM%"));
+}
+
+TEST_F(UpdateChecker, AnAnswersTextsAreCutToWhatIsShown)
+{
+    const int line = TfCheckForUpdates::MaxLineText, info = TfCheckForUpdates::MaxInformationText;
+    const struct {
+        int lineLength, infoLength;
+        int shownLine, shownInfo;
+    } cases[] = {
+        {line, info, line, info},
+        {line + 1, info + 1, line, info},
+        {65535, 65535, line, info},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.lineLength);
+        service.reply = UpdateService::Answer(610, QStringLiteral("6.10"), 0x02, QString(k.infoLength, QLatin1Char('i')),
+                                              QString(k.lineLength, QLatin1Char('l')));
+        ASSERT_TRUE(Check(true));
+        EXPECT_EQ(Lines().last(), QString(k.shownLine, QLatin1Char('l')));
+        ASSERT_TRUE(testpeer::PumpUntil([this] { return form->isVisible(); }));
+        EXPECT_EQ(form->lInformation->text(), QString(k.shownInfo, QLatin1Char('i')));
+        form->close();
+    }
 }
 
 }  // namespace
