@@ -197,6 +197,12 @@ public:
 
     QString shownChannelName;
     bool channelChooserFilling = false;
+    // The greeting as stored and as the memo showed it when the channel was loaded (MemoText.h).
+    QString welcomeStoredAtLoad;
+    QString welcomeShownAtLoad;
+    // The same for the description of the board section loaded into the controls.
+    QString forumDescriptionStoredAtLoad;
+    QString forumDescriptionShownAtLoad;
     int shownChannelIndex = -1;
     QComboBox* cbChannelsChanOpt = nullptr;
     QPlainTextEdit* mWelcomeMessage = nullptr;

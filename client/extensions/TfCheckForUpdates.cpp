@@ -182,14 +182,18 @@ void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
     quint16 port = 0;
     const QString host = UpdateHost(port);
     const bool shown = c.sMainSettings.CheckForUpdatesEnabled || manual || serverTriggered;
-    if (host.isEmpty()) {
-        // No update service is set up: checking is off. Only a check the user asked for says so.
-        if (manual)
-            AddLine(Text(1), true);
-        return;
-    }
     manualCheck = manual;
     serverCheck = serverTriggered;
+    if (host.isEmpty()) {
+        // No update service is set up: checking is off. A check the user asked for cannot reach
+        // a service and says so as a failed check does: one line, and over the about box, where
+        // the user asked from, a box as well.
+        if (manual) {
+            Answer = sAnswer();
+            ShowResult();
+        }
+        return;
+    }
     daysSinceLast = (today - last) & 0xFF;
     checkDay = today;
     if (shown)

@@ -201,7 +201,7 @@ void hvBoardPostView::addAuthorCell(RVDocData& cell, double time, const QString&
     addText(cell, QString(), kPlain, kCentre);
     const int side = scaled(20);
     const auto icon = [&](const char* name) {
-        QImage image = Icon ? Icon(QStringLiteral("BulletinBoard"), QLatin1String(name)) : QImage();
+        QImage image = Png ? Png(QStringLiteral("BulletinBoard"), QLatin1String(name)) : QImage();
         if (image.isNull())
             return RVGraphic::Placeholder(QSize(side, side));
         return RVGraphic::FromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

@@ -42,7 +42,9 @@ public:
     // Draws a body into a scratch view (chat markup); without it the body goes as plain text.
     std::function<void(RichView& scratch, const QString& text)> AddBody;
     std::function<QString(double time)> TimeText;
-    // An icon of a skin pack ("BulletinBoard" Edit/Delete, "Channels" File...).
+    // A PNG picture of a graphic pack (the "BulletinBoard" Edit and Delete buttons).
+    std::function<QImage(const QString& pack, const QString& name)> Png;
+    // An icon of a graphic pack (the "Channels" File... icons of the post's files).
     std::function<QImage(const QString& pack, const QString& name)> Icon;
     // Parent of the controls placed into the view.
     QWidget* ControlParent = nullptr;

@@ -25,6 +25,7 @@
 #include "client/messages/TfForum.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
+#include "client/messages/TfSendMesChoseUsers.h"
 #include "client/messages/hvMesVis.h"
 #include "platform/NotifierContract.h"
 #include "richview/RichView.h"
@@ -158,6 +159,12 @@ void MessagesPart::RequestForumSections()
 {
     if (fForum)
         fForum->RequestSections();
+}
+
+void MessagesPart::LoadRecipientChooserIcons()
+{
+    if (fSendMesChoseUsers)
+        fSendMesChoseUsers->LoadIcons();
 }
 
 double MessagesPart::BoardLastSeenTime() const

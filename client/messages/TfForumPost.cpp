@@ -65,7 +65,8 @@ void TfForum::DrawStoredPost(bool showResults)
         if (fChatClient)
             fChatClient->AddMarkupText(text, scratch, false, 0, QString(), QString());
     };
-    v.Icon = [](const QString& pack, const QString& name) { return MainGraphics.GetPng(pack, name); };
+    v.Png = [](const QString& pack, const QString& name) { return MainGraphics.GetPng(pack, name); };
+    v.Icon = [](const QString& pack, const QString& name) { return MainGraphics.GetIcon(pack, name); };
     v.ControlParent = pInvisible;
     v.AddCommentButtonSize = btAddPost ? btAddPost->size() : QSize(150, 25);
     v.OnAddComment = [this] { AddCommentClick(); };

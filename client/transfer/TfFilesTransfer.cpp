@@ -607,7 +607,8 @@ void TfFilesTransfer::TransferStarted()
         hideAcceptButton();
         btChangeDir->setEnabled(false);
     }
-    setStatus(text(19));
+    // Each side names what it does: the receiving window says "Receiving...".
+    setStatus(text(Engine.IsReceiver ? 20 : 19));
     pSpeed->setText(text(21));
 }
 

@@ -109,8 +109,17 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     RecordsHandedOn = NextBlockRequests = 0;
     SkipCurrentFile = false;
     ReceiveRoot.Close();
+    FolderEntries.clear();
     PeerName = peer;
     NormalDirection = true;
+}
+
+void TransferEngine::NoteFolderEntries()
+{
+    FolderEntries.clear();
+    for (qint32 i = 0; i < FileNames.size(); ++i)
+        if (FileNames[i].endsWith(QLatin1Char('/')))
+            FolderEntries.push_back(i);
 }
 
 void TransferEngine::PrepareSending(const QString& peer)
@@ -167,6 +176,7 @@ TransferEngine::OfferResult TransferEngine::BuildOffer(const QStringList& paths)
             return refuse();
     }
     CurrentFile = 0;
+    NoteFolderEntries();
     QString text;
     int item = 0;
     while (item < chosen.size() && text.size() <= 21) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <QByteArray>
 #include <QFile>
 #include <QObject>
@@ -138,6 +139,9 @@ public:
     bool SkipAll = false;
     QString PeerName;
     QStringList FileNames;     // relative names with "/"; a folder's ends with "/"
+    // The entries of FileNames that are folders, in ascending order, for the file count shown.
+    std::vector<qint32> FolderEntries;
+    void NoteFolderEntries();
     QStringList BaseFolders;   // sender: folder of each object, ending with "/"
     QVector<qint64> FileSizes;
     qint32 FileCount = 0;

@@ -455,6 +455,7 @@ bool TransferEngine::takeFileList(const QByteArray& body)
         return false;
     FileNames = names;
     FileSizes = sizes;
+    NoteFolderEntries();
     return true;
 }
 
@@ -857,8 +858,15 @@ void TransferEngine::UpdateProgress()
     pr.Percent = TotalSize != 0 ? int(double(done) / double(TotalSize) * 100.0) : 0;
     if (done == TotalSize)
         pr.Percent = 100;
-    if (Running)
-        pr.FilePosition = QStringLiteral("%1 / %2").arg(CurrentFile + 1).arg(FileCount);
+    if (Running) {
+        // Files are counted, not the folders between them: a folder of one file is "1 / 1". While
+        // a folder entry is current, the position is that of the file that follows it.
+        const qint32 files = FileCount - qint32(FolderEntries.size());
+        const qint32 foldersBefore =
+            qint32(std::lower_bound(FolderEntries.begin(), FolderEntries.end(), CurrentFile) - FolderEntries.begin());
+        const qint32 position = qBound(qMin<qint32>(1, files), CurrentFile - foldersBefore + 1, files);
+        pr.FilePosition = QStringLiteral("%1 / %2").arg(position).arg(files);
+    }
     if (delta == 0) {
         pr.ClearSpeed = done < TotalSize;
         host.ProgressChanged(pr);

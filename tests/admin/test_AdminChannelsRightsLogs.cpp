@@ -17,6 +17,8 @@
 
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "richview/RichView.h"
 #include "richview/TFindDialog.h"
 
@@ -134,6 +136,59 @@ TEST_F(AdminPanelTest, ApplySendsOptionsWithTheSmallerWelcomeForm)
     packets = Take(227);
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_TRUE(packets[0].endsWith(Bytes({0, 0})));
+}
+
+// A greeting of several lines is stored with CR LF line breaks; the memo shows it with LF alone.
+// Unedited it is no change (no Apply, no question when another channel is chosen, and Apply for
+// another option sends it as stored); edited, it goes with CR LF.
+TEST_F(AdminPanelTest, AMultiLineGreetingIsComparedAndSentInItsStoredForm)
+{
+    const QString stored = QStringLiteral("Welcome!\r\nBe kind.\r\n\r\nRules: none.");
+    AddJoined("#a", 0x01, 2, stored);
+    AddJoined("#b");
+    Rights(0x0010);
+    Open(1);
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(0);
+    ASSERT_EQ(fAdminPanel->cbChannelsChanOpt->currentText(), "#a");
+    EXPECT_EQ(fAdminPanel->mWelcomeMessage->toPlainText(), QStringLiteral("Welcome!\nBe kind.\n\nRules: none."));
+    EXPECT_FALSE(fAdminPanel->btApplyChannelOptions->isEnabled()) << "nothing was edited";
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(1);
+    EXPECT_TRUE(boxes.isEmpty()) << "no question about unsaved options";
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(0);
+
+    auto sentGreeting = [this] {
+        const std::vector<QByteArray> packets = Take(227);
+        EXPECT_EQ(packets.size(), 1u);
+        if (packets.empty())
+            return QString();
+        hvDataGet d;
+        d.SetData(packets[0]);
+        d.Skip(1);
+        d.ReadStringW8();
+        d.Skip(2);
+        const QByteArray welcome = d.ReadStringA16();
+        if (welcome.isEmpty())
+            return QString();
+        return BinToStringW(welcome.at(0) == 1 ? DecompressString(welcome.mid(1)) : welcome.mid(1));
+    };
+    // Another option applied: the greeting goes exactly as stored.
+    sent.clear();
+    fAdminPanel->cbModTopic->click();
+    ASSERT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    fAdminPanel->btApplyChannelOptions->click();
+    EXPECT_EQ(sentGreeting(), stored);
+
+    // Edited: every line break goes as CR LF; an edit undone is no change again.
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(1);
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(0);
+    fAdminPanel->mWelcomeMessage->setPlainText(QStringLiteral("Welcome!\nBe kind."));
+    EXPECT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    fAdminPanel->mWelcomeMessage->setPlainText(QStringLiteral("Welcome!\nBe kind.\n\nRules: none."));
+    EXPECT_FALSE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    fAdminPanel->mWelcomeMessage->setPlainText(QStringLiteral("Welcome!\nBe kind.\nRules: some."));
+    sent.clear();
+    fAdminPanel->btApplyChannelOptions->click();
+    EXPECT_EQ(sentGreeting(), QStringLiteral("Welcome!\r\nBe kind.\r\nRules: some."));
 }
 
 TEST_F(AdminPanelTest, ClosingAChannelAsksFirst)

@@ -23,6 +23,9 @@
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/RefusingPort.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfAbout.h"
 
 #include <random>
 
@@ -434,6 +437,49 @@ TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
                 EXPECT_EQ(Lines(), wholeLines) << where;
             }
         }
+// With no service set up, a check the user asks for cannot reach one: it says so in one line, as a
+// failed check does, and over the about box, where the user is looking, in a box as well; a
+// check the server asks for stays silent (checking is off).
+TEST_F(UpdateChecker, ACheckAskedForWithoutAServiceSaysItFailed)
+{
+    SetHost(QString());
+    QStringList boxes;
+    SetMessageBoxHook([&boxes](const sShownMessageBox& box) {
+        boxes << box.text;
+        return mbResultOK;
+    });
+    TfAbout about;
+    fAbout = &about;
+    about.show();
+    form->StartCheck(true, false);
+    EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Update#1 %NUM%")});
+    about.hide();
+    client->SystemLineStore.Clear();
+    boxes.clear();
+    form->StartCheck(true, false);
+    EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
+    EXPECT_TRUE(boxes.isEmpty()) << "no box without the about box";
+    client->SystemLineStore.Clear();
+    form->StartCheck(false, true);
+    EXPECT_TRUE(Lines().isEmpty());
+    EXPECT_EQ(service.connections, 0);
+    fAbout = nullptr;
+    SetMessageBoxHook(nullptr);
+}
+
+// A service that cannot be reached (nobody listens there) is said once in the system window, for
+// an automatic check as much as for one the user asked for.
+TEST_F(UpdateChecker, AServiceThatCannotBeReachedIsSaidOnce)
+{
+    RefusingPort refusing;
+    SetHost(QStringLiteral("127.0.0.1:%1").arg(refusing.port));
+    for (bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "manual" : "automatic");
+        client->SystemLineStore.Clear();
+        ASSERT_TRUE(Check(manual)) << "the check never ended";
+        EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Update#0 %NUM%"), QStringLiteral("Update#1 %NUM%")}));
+        EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday - 10) << "a failed check stamps no day";
     }
 }
 

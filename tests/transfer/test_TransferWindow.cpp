@@ -249,7 +249,7 @@ TEST_F(TransferWindowTest, AnIncomingTransferIsShownAcceptedAndEndsWithTheReceiv
     EXPECT_EQ(d.ReadByte(), 1);   // the listening announcement
     EXPECT_EQ(d.ReadStringW8(), QStringLiteral("eve"));
     EXPECT_FALSE(window->btAccept->isVisibleTo(window));
-    EXPECT_EQ(window->lbStatus->text(), text(19));
+    EXPECT_EQ(window->lbStatus->text(), text(20)) << "the receiving side says it receives";
 
     // The sender cannot connect either way and relays.
     Dispatch(controlCode(20));
@@ -257,7 +257,7 @@ TEST_F(TransferWindowTest, AnIncomingTransferIsShownAcceptedAndEndsWithTheReceiv
                                   {QStringLiteral("pics\\b.jpg"), b.size()}})));
     Dispatch(relayed(0, a.left(500000)));
     EXPECT_EQ(window->pbProcess->value(), 50);
-    EXPECT_EQ(window->pFilePos->text(), QStringLiteral("2 / 3"));
+    EXPECT_EQ(window->pFilePos->text(), QStringLiteral("1 / 2")) << "the first of two files; the folder is no file";
     EXPECT_EQ(window->windowTitle(), ReplaceFirst(text(2), QStringLiteral("%PER%"), QStringLiteral("50")));
     Grab(QStringLiteral("progress"));
     Dispatch(relayed(0, a.mid(500000) + b));
@@ -496,4 +496,41 @@ TEST_F(TransferWindowTest, TheDisplayStaysAwakeWhileATransferRuns)
     chooser->btCancel->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000));
     client->KeepAwake.SetBusAddress(QString());
+}
+// The file position counts files only, on both sides: folders in the list are not files, and
+// while a folder entry is current the position is that of the file after it.
+TEST(TransferProgressFigures, TheFilePositionCountsFilesNotFolders)
+{
+    TestClock clock(TestClock::Still);
+    FakePipe pipe;
+    FakeSide s(pipe, 0, QStringLiteral("ann"));
+    FakeSide other(pipe, 1, QStringLiteral("bob"));
+    TransferEngine& e = s.engine;
+    const struct {
+        const char* what;
+        QStringList names;
+        qint32 current;
+        const char* shown;
+    } cases[] = {
+        {"a folder of one file, on the folder", {"docs/", "docs/a.txt"}, 0, "1 / 1"},
+        {"a folder of one file, on the file", {"docs/", "docs/a.txt"}, 1, "1 / 1"},
+        {"two plain files", {"a.txt", "b.txt"}, 1, "2 / 2"},
+        {"files between folders", {"x/", "x/a", "x/y/", "x/y/b", "x/c"}, 3, "2 / 3"},
+        {"the last file before an empty folder", {"a", "b", "e/"}, 1, "2 / 2"},
+        {"an empty folder at the end", {"a", "b", "e/"}, 2, "2 / 2"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        e.Idle = false;
+        e.Running = true;
+        e.FileNames = k.names;
+        e.FileCount = qint32(k.names.size());
+        e.NoteFolderEntries();
+        e.CurrentFile = k.current;
+        e.TotalSize = 100;
+        s.progress.clear();
+        e.UpdateProgress();
+        ASSERT_FALSE(s.progress.isEmpty());
+        EXPECT_EQ(s.progress.last().FilePosition, QString::fromLatin1(k.shown));
+    }
 }
