@@ -4,6 +4,18 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
+#include "client/media/hvUserListVideo.h"
+#include "platform/GlobalHotkey.h"
+#include "platform/WorkerThread.h"
+
+MediaPart::MediaPart() = default;
+
+MediaPart::~MediaPart()
+{
+    // The tiles live on this window's tile area.
+    if (sbVideoConferenceUL && UserListVideo.TileArea == sbVideoConferenceUL)
+        UserListVideo.Detach();
+}
 
 TfChatClient& MediaPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MediaPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -28,11 +40,6 @@ void MediaPart::UpdateClipboardViewer()
     // Waits for the remote-control clipboard link.
 }
 
-void MediaPart::FreeConferenceRenderer()
-{
-    // Waits for the conference renderer.
-}
-
 void MediaPart::WMDrawClipboard(TMessage&)
 {
     // Waits for the remote-control clipboard link.
@@ -41,16 +48,6 @@ void MediaPart::WMDrawClipboard(TMessage&)
 void MediaPart::WMChangeCBChain(TMessage&)
 {
     // Waits for the remote-control clipboard link.
-}
-
-bool MediaPart::SpeakButtonReady() const
-{
-    return false;  // waits for the conference speaker area
-}
-
-void MediaPart::btVideoConferenceStartRecordClick()
-{
-    // waits for the conference speaker area
 }
 
 bool MediaPart::CallActive() const
@@ -72,7 +69,7 @@ void MediaPart::PrepareCallWindow()
 {
     if (!fVideo || fVideo->isVisible())
         return;
-    // Stopping the conference's capture and playback waits for conferences; until then none runs.
+    StopConferenceMedia();
     fVideo->ShowCallWindow();
 }
 
