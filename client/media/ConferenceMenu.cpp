@@ -254,11 +254,8 @@ void MediaPart::FreeConferenceMenuItems()
     for (QMenu* m : {miVCVideoSourceList, miVCAudioSourceList, miVCAudioOutList, miSpeakerInvite}) {
         if (!m)
             continue;
-        const QList<QAction*> items = m->actions();
+        // The menu frees the items it made itself.
         m->clear();
-        for (QAction* a : items)
-            if (a->parent() == m)
-                delete a;
         qDeleteAll(m->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly));
     }
 }

@@ -197,9 +197,6 @@ void MediaPart::CreateConferenceControls()
     sbVideoConferenceUL->setWidget(tiles);
     sbVideoConferenceUL->hide();
     UserListVideo.TileArea = sbVideoConferenceUL;
-    UserListVideo.CaptionFontName = c.ConferenceOverlayFontName == QLatin1String("Segoe UI") ? QStringLiteral("Segoe UI")
-                                                                                              : QStringLiteral("Tahoma");
-    UserListVideo.CaptionFontSize = UserListVideo.CaptionFontName == QLatin1String("Segoe UI") ? 10 : 8;
 
     CreateConferenceMenu();
 }

@@ -214,6 +214,9 @@ void MediaPart::ScaleSpeakerFrame(const QString& channel, const QString& user, q
         WaitingSpeakerMarker = marker;
         return;
     }
+    // A picture still waiting is older than this one: it is skipped, never drawn over it later.
+    WaitingSpeakerMarker.clear();
+    WaitingSpeakerPicture = QImage();
     WorkerThread* scaler = SpeakerScaler.get();
     const qint64 limit = ConferenceScaleThreshold;
     scaler->Offer([this, scaler, picture, target, byteValue, marker, limit] {

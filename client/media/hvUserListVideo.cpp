@@ -179,7 +179,10 @@ void hvUserListVideo::Arrange(bool keepScrollPosition)
         t.picture->move(x + 10, y + 10);
         x += TileWidth + 10;
     }
-    area->resize(areaWidth, Count() > 0 ? y + TileHeight + 20 : 0);
+    // The scroll range ends below the last row; a shorter content still covers the whole area,
+    // so the background shows everywhere.
+    const int range = Count() > 0 ? y + TileHeight + 20 : 0;
+    area->resize(areaWidth, std::max(range, TileArea->contentsRect().height()));
     bar->setValue(keepScrollPosition ? position : 0);
 }
 

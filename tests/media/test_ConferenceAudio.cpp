@@ -62,8 +62,9 @@ TEST(ConferenceAudioRecords, ParsingChecksKindRateDurationAndCount)
     for (const auto& c : cases) {
         const confwire::AudioRecord a = confwire::ParseAudioRecord(c.record);
         EXPECT_EQ(a.valid, c.valid) << c.what;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(a.halfBytes, c.halfBytes) << c.what;
+        }
     }
 }
 
@@ -251,8 +252,12 @@ TEST_F(ConferencePlayback, InterleavedSpeexStreamsDecodeAsEachAlone)
         ConferenceSoundOut.Refill(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")));
         ConferenceSoundOut.Refill(VideoConfAudioOut.FindSpeaker(QStringLiteral("ben")));
     }
-    EXPECT_TRUE(ConferenceSoundOut.TestPlayed(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann"))).startsWith(expectA));
-    EXPECT_TRUE(ConferenceSoundOut.TestPlayed(VideoConfAudioOut.FindSpeaker(QStringLiteral("ben"))).startsWith(expectB));
+    // What each slot played, without the silence written while it waited.
+    const auto sound = [](const QString& who) {
+        return tone::SoundBlocks(ConferenceSoundOut.TestPlayed(VideoConfAudioOut.FindSpeaker(who)), 10240).join();
+    };
+    EXPECT_EQ(sound(QStringLiteral("ann")), expectA);
+    EXPECT_EQ(sound(QStringLiteral("ben")), expectB);
 }
 
 // A record that announces more PCM than the cap takes a slot but allocates and plays nothing.

@@ -64,8 +64,9 @@ TEST_F(ConferenceFullScreen, NoSpeakerPlaceholderIsCentredAndRedrawnOnResize)
     ASSERT_FALSE(placeholder.isNull());
     EXPECT_EQ(View().pixelColor(0, 0), QColor(Qt::black));
     const QPoint centre(View().width() / 2, View().height() / 2);
-    if (placeholder.width() <= View().width() && placeholder.height() <= View().height())
+    if (placeholder.width() <= View().width() && placeholder.height() <= View().height()) {
         EXPECT_EQ(View().pixelColor(centre), placeholder.pixelColor(placeholder.width() / 2, placeholder.height() / 2));
+    }
     fullScreen->Image()->Picture().fill(Qt::red);
     fullScreen->ResetView(true);
     EXPECT_EQ(View().pixelColor(0, 0), QColor(Qt::red)) << "same state and size: nothing is cleared";

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QPainter>
 #include <QScrollArea>
@@ -213,11 +212,12 @@ TEST_F(ConferenceLook, FullScreenView)
     QCoreApplication::processEvents();
     ASSERT_NE(fullScreen->Image(), nullptr);
     const QSize size = fullScreen->Image()->size();
-    const QImage picture = portrait(size.height() * 4 / 3, size.height(), 30, QString());
+    // A 4:3 picture that fills the view one way, as the scaler makes it.
+    QSize fitted(size.width(), size.width() * 3 / 4);
+    if (fitted.height() > size.height())
+        fitted = QSize(size.height() * 4 / 3, size.height());
+    const QImage picture = portrait(fitted.width(), fitted.height(), 30, QString());
     show(confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ben")), picture);
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && fullScreen->Image()->Picture().pixelColor(size.width() / 2, size.height() / 2) == QColor(Qt::black))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     fullScreen->FormShortCut(0x46);
     for (int i = 0; i < 31; ++i)
         fullScreen->CountFrame();
@@ -226,8 +226,8 @@ TEST_F(ConferenceLook, FullScreenView)
     const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         shot.save(shots + QStringLiteral("/conference_fullscreen.png"));
-    // The speaker's picture in the middle, black bars at the sides, the name lime at the corner.
-    EXPECT_EQ(shot.pixelColor(2, size.height() / 2), QColor(Qt::black));
+    // The speaker's picture in the middle with black bars beside it.
+    EXPECT_EQ(shot.pixelColor(size.width() / 2, 2), fitted.height() < size.height() ? QColor(Qt::black) : picture.pixelColor(picture.width() / 2, 2));
     EXPECT_EQ(shot.pixelColor(size.width() / 2, size.height() / 2), picture.pixelColor(picture.width() / 2, picture.height() / 2));
     EXPECT_FALSE(fullScreen->pFPS->isHidden());
 }

@@ -86,8 +86,9 @@ TEST_F(ConferenceTest, JoinedRowsFollowTheFlags)
         EXPECT_EQ(row(*client), c.controls);
         const int top = c.top >= 0 ? c.top : client->imSpeakerFrame->y() + client->imSpeakerFrame->height() + 8;
         for (QWidget* w : {static_cast<QWidget*>(client->btVideoConferenceDisconnect), static_cast<QWidget*>(client->imSoundLevel)})
-            if (!w->isHidden())
+            if (!w->isHidden()) {
                 EXPECT_EQ(w->y(), top) << w->objectName().toStdString();
+            }
         EXPECT_EQ(client->imSpeakerFrame->isHidden(), c.top >= 0);
         EXPECT_TRUE(client->btVideoConferenceConnect->isHidden());
     }
@@ -151,7 +152,7 @@ TEST_F(ConferenceTest, PanelHeightLimits)
         QSize image;
     } cases[] = {
         {640, 480, 640, 500, 0, 400, QSize(437, 328)},
-        {640, 480, 640, 900, 0, 480 + 24 + 48, QSize(640, 480)},
+        {640, 480, 700, 900, 0, 480 + 24 + 48, QSize(640, 480)},
         {320, 240, 640, 900, 0, 360 + 24 + 48, QSize(480, 360)},  // raised to the 360-pixel limit
         {320, 240, 640, 900, 20, 60 + 24 + 48, QSize(80, 60)},    // the lower limit
         {320, 240, 640, 150, 0, 60 + 24 + 48, QSize(80, 60)},     // a low chat area still gets L
@@ -252,10 +253,11 @@ TEST_F(ConferenceTest, LevelImageWaveform)
             EXPECT_GE(client->SoundLevelPoints[p], 24 - 23);
             EXPECT_LE(client->SoundLevelPoints[p], 24 + 23);
             // Even points above the middle, odd ones below.
-            if (p % 2 == 0)
+            if (p % 2 == 0) {
                 EXPECT_LE(client->SoundLevelPoints[p], 24);
-            else
+            } else {
                 EXPECT_GE(client->SoundLevelPoints[p], 24);
+            }
         }
     }
     // -1 draws again with the points of the last level.

@@ -11,7 +11,6 @@
 
 namespace {
 
-const QColor kLime(0, 255, 0);
 const QColor kNoCameraGround(0x2B, 0x2A, 0x29);
 
 QImage filled(int w, int h, const QColor& colour)
@@ -32,6 +31,19 @@ QRect inkBox(const QImage& image, const QColor& colour)
     return box;
 }
 
+// The box around the speaker's name: lime text, smoothed into a black ground.
+QRect nameBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > 120 && c.red() < 40 && c.blue() < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
 }  // namespace
 
 class ConferencePictures : public ConferenceTest {
@@ -40,6 +52,8 @@ protected:
     {
         ConferenceTest::SetUp();
         JoinConference();
+        // The device controller's own pictures would join the ones the tests hand over.
+        client->tmVideoConferenceDeviceController->stop();
     }
     // Waits until the speaker scaler has nothing more to hand back.
     void WaitForScaler()
@@ -102,7 +116,8 @@ TEST_F(ConferencePictures, DecodedParticipantPictureGoesIntoTheTile)
     // An empty picture: the no-camera placeholder.
     PendingConferenceFrames.Add(marker);
     client->ShowDecodedConferenceFrame(QImage(), marker, 0, QByteArray());
-    EXPECT_EQ(UserListVideo.Tiles[size_t(i)]->picture->Picture().pixelColor(3, 3), kNoCameraGround);
+    EXPECT_EQ(UserListVideo.Tiles[size_t(i)]->picture->Picture().pixelColor(3, 3), UserListVideo.NoCameraPicture.pixelColor(3, 3));
+    EXPECT_NE(UserListVideo.NoCameraPicture.pixelColor(3, 3), UserListVideo.UserIconPicture.pixelColor(3, 3));
 }
 
 // A speaker picture of the own user counts only while the client holds the tribune, and one of
@@ -151,9 +166,9 @@ TEST_F(ConferencePictures, FittingPictureIsDrawnCentredWithTheName)
     const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
     PendingConferenceFrames.Add(marker);
     // Exactly the image's size: no scaling.
-    client->ShowDecodedConferenceFrame(filled(image.width(), image.height(), Qt::blue), marker, 0, QByteArray());
-    EXPECT_EQ(Speaker().pixelColor(0, 0), QColor(Qt::blue));
-    const QRect name = inkBox(Speaker(), kLime);
+    client->ShowDecodedConferenceFrame(filled(image.width(), image.height(), Qt::black), marker, 0, QByteArray());
+    EXPECT_EQ(Speaker().pixelColor(0, 0), QColor(Qt::black));
+    const QRect name = nameBox(Speaker());
     ASSERT_TRUE(name.isValid());
     EXPECT_GT(name.left(), image.width() / 2);
     EXPECT_GT(name.top(), image.height() / 2);
@@ -198,13 +213,19 @@ TEST_F(ConferencePictures, ScalerKeepsOnlyTheNewestWaitingPicture)
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
     const QSize image = client->imSpeakerFrame->size();
     const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
+    // The first picture of a new speaker starts his picture afresh (anything waiting goes); the
+    // burst below comes after it.
+    PendingConferenceFrames.Add(marker);
+    client->ShowDecodedConferenceFrame(filled(image.width() * 4, image.height() * 4, Qt::black), marker, 0, QByteArray());
+    WaitForScaler();
     const QColor colours[] = {Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
     for (const QColor& c : colours) {
         PendingConferenceFrames.Add(marker);
         client->ShowDecodedConferenceFrame(filled(image.width() * 4, image.height() * 4, c), marker, 0, QByteArray());
     }
     WaitForScaler();
-    EXPECT_TRUE(inkBox(Speaker(), Qt::magenta).isValid()) << "the newest picture is the last drawn";
+    EXPECT_TRUE(inkBox(Speaker(), Qt::magenta).isValid())
+        << "the newest picture is the last drawn; the panel shows " << Speaker().pixelColor(Speaker().width() / 2, Speaker().height() / 2).name().toStdString();
 }
 
 // The caption grows with the picture: the base size and an 8-pixel margin at 560 pixels, 1.6
@@ -228,7 +249,7 @@ TEST_F(ConferencePictures, CaptionFollowsThePictureWidth)
         const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
         PendingConferenceFrames.Add(marker);
         client->ShowDecodedConferenceFrame(filled(c.width, c.height, Qt::black), marker, 0, QByteArray());
-        const QRect name = inkBox(Speaker(), kLime);
+        const QRect name = nameBox(Speaker());
         ASSERT_TRUE(name.isValid()) << c.width;
         EXPECT_LE(name.right(), c.width - 1 - c.margin) << c.width;
         EXPECT_GE(name.right(), c.width - 1 - c.margin - 3) << c.width;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QtTest/QTest>
 
+#include "client/contacts/hvUsersList.h"
 #include "richview/RichViewEdit.h"
 
 namespace {
@@ -187,6 +188,8 @@ TEST_F(ConferenceTest, TileMouseCommands)
     client->tULExecTimer();
     EXPECT_TRUE(client->OpenChatWindowNames().contains(QStringLiteral("&ann")));
     client->SwitchChatWindow(QStringLiteral("main"), false);
+    // Back in the channel its tiles are built anew.
+    tile = UserListVideo.Tiles[size_t(UserListVideo.FindByName(QStringLiteral("ann")))]->picture;
     UserListVideo.TileMouseDown(tile->Tag);
     UserListVideo.TileMouseUp(tile->Tag, kMouseMiddle);
     client->tULExecTimer();
