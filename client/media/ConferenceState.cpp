@@ -130,6 +130,9 @@ void MediaPart::HandleConference(hvDataGet& data)
         const int state = data.ReadByte();
         if (Channels.FindByName(channel) < 0)
             return;
+        // A newcomer's decoder of the own voice starts with a new stream.
+        if (state != 0 && user != ownName())
+            VideoConfWaveIn.StartNewStream();
         if (state == 0 && channel == c.CurrentChatWindowName()) {
             const int tile = UserListVideo.FindByName(user);
             if (tile >= 0) {

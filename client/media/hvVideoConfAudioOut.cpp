@@ -14,8 +14,10 @@ hvSpeexDec& hvVideoConfAudioOut::DecoderFor(int slot) { return decoders_[size_t(
 
 void hvVideoConfAudioOut::closeDecoders()
 {
-    for (hvSpeexDec& d : decoders_)
-        d.Close();
+    for (int i = 0; i < kSlotCount; ++i) {
+        decoders_[size_t(i)].Close();
+        decoderOwners_[size_t(i)].clear();
+    }
 }
 
 int hvVideoConfAudioOut::FindSpeaker(const QString& name) const
@@ -46,8 +48,11 @@ void hvVideoConfAudioOut::PlayAudio(const QString& name, const QByteArray& recor
         if (slot < 0)
             return;
         Users[size_t(slot)].name = name;
-        // A new speaker's stream starts at its beginning: the slot's decoder starts anew too.
-        DecoderFor(slot).Close();
+        // Another speaker's decoder state is no start for this one's stream.
+        if (decoderOwners_[size_t(slot)] != name) {
+            DecoderFor(slot).Close();
+            decoderOwners_[size_t(slot)] = name;
+        }
         UserListVideo.SetAudioActive(name, true);
     }
     Users[size_t(slot)].lastTick = GetTickCount();
@@ -77,7 +82,6 @@ void hvVideoConfAudioOut::freeSlot(int slot)
         return;
     UserListVideo.SetAudioActive(u.name, false);
     ConferenceSoundOut.CloseSlot(slot);
-    DecoderFor(slot).Close();
     u.name.clear();
     u.lastTick = 0;
 }
@@ -102,8 +106,8 @@ void hvVideoConfAudioOut::ReleaseIfIdle()
 {
     if (AnySpeaker())
         return;
+    // The decoders stay: a silence of everybody (a stalled connection) does not end their streams.
     ConferenceSoundOut.ReleaseDevice();
-    closeDecoders();
 }
 
 void hvVideoConfAudioOut::CloseAll()

@@ -29,7 +29,7 @@ public:
     void PlayAudio(const QString& name, const QByteArray& record);
     int FindSpeaker(const QString& name) const;
     void DropSilentSpeakers();
-    // Releases the device and the decoders when no speaker is left.
+    // Releases the device when no speaker is left.
     void ReleaseIfIdle();
     void CloseAll();
     bool AnySpeaker() const;
@@ -44,6 +44,9 @@ private:
     void freeSlot(int slot);
 
     std::array<hvSpeexDec, kSlotCount> decoders_;
+    // Whose stream each slot's decoder follows. A speaker who comes back to his slot after a
+    // silence keeps his decoder's state: his stream went on meanwhile.
+    std::array<QString, kSlotCount> decoderOwners_;
 };
 
 extern hvVideoConfAudioOut VideoConfAudioOut;

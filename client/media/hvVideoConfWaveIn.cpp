@@ -76,7 +76,7 @@ void hvVideoConfWaveIn::Close()
         // A buffer signal already queued for this capture must not reach a new one.
         capture_.release()->deleteLater();
     }
-    encoder_.Close();
+    StartNewStream();
 }
 
 void hvVideoConfWaveIn::ReopenIfChanged()
@@ -87,6 +87,12 @@ void hvVideoConfWaveIn::ReopenIfChanged()
         return;
     Close();
     Open();
+}
+
+void hvVideoConfWaveIn::StartNewStream()
+{
+    encoder_.Close();
+    recordsInStream_ = 0;
 }
 
 int hvVideoConfWaveIn::PeakLevel(const QByteArray& data) { return AudioPeakLevel(16, data); }
@@ -104,6 +110,14 @@ bool hvVideoConfWaveIn::SendCapturedBuffer(const QByteArray& buffer)
     if (quality == 0) {
         record = confwire::BuildPcmRecord(pcm);
     } else {
+        // Two audio packets waiting unsent: queueing this one cuts the older, and the others miss it.
+        int waiting = 0;
+        for (int i = 0; i < c->OutgoingFramesCount; ++i)
+            if (c->OutgoingFrames[size_t(i)]->code == 198 && c->OutgoingFrames[size_t(i)]->key == confwire::AudioKey())
+                ++waiting;
+        if ((waiting >= 2 && c->ServerVersion >= 553) || recordsInStream_ >= kStreamRestartRecords)
+            StartNewStream();
+        ++recordsInStream_;
         QByteArray frames;
         encoder_.Encode(pcm, frames, quality, confwire::kAudioRate);
         record = confwire::BuildSpeexRecord(CalcBufferLength(sVideoConfSettings.audioBufferMs), encoder_.FrameSize(), frames);

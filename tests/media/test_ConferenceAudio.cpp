@@ -86,6 +86,14 @@ protected:
         sVideoConfSettings.audioQuality = quality;
         sVideoConfSettings.audioBufferMs = bufferMs;
     }
+    // One captured buffer, sent; the socket takes it at once (no server runs here, so the send
+    // buffer would otherwise keep it).
+    void Capture(const QByteArray& pcm)
+    {
+        VideoConfWaveIn.SendCapturedBuffer(pcm);
+        client->ClearOutgoingFrames();
+        client->SendBuffer.clear();
+    }
 };
 
 // Quality 0 and 150 ms: one buffer of 10240 bytes of PCM goes out as packet 198 sub-kind 5 with a
@@ -335,4 +343,122 @@ TEST_F(ConferencePlayback, WrappedTickCounterDoesNotDropASpeaker)
     now += 351;
     client->tmVideoConferenceDeviceControllerTimer();
     EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
+}
+
+// What a fresh encoder makes of one buffer, as the record the microphone sends.
+QByteArray freshRecord(const QByteArray& pcm)
+{
+    hvSpeexEnc fresh;
+    QByteArray frames;
+    fresh.Encode(pcm, frames, 10, 32000);
+    return confwire::BuildAudio(confwire::BuildSpeexRecord(10240, 640, frames));
+}
+
+// A participant who joins gets the own voice as a new stream: the next record is what a fresh
+// encoder makes of the buffer, while records before it go on from the stream's state.
+TEST_F(ConferenceMicrophone, ANewParticipantStartsANewStream)
+{
+    JoinConference();
+    ConferencePreprocess.Enabled = false;  // the record switched it on
+    Use(1, 150);
+    const QByteArray pcm = pcmTone(10240, 700, 6000);
+    VideoConfWaveIn.StartNewStream();
+    Capture(pcm);
+    Capture(pcm);
+    ASSERT_EQ(SentConference(5).size(), 2u);
+    EXPECT_EQ(SentConference(5)[0], freshRecord(pcm));
+    EXPECT_NE(SentConference(5)[1], freshRecord(pcm)) << "the stream goes on";
+    // Somebody leaving changes nothing; somebody joining, and only someone else, starts anew.
+    Conf(4, PackStringW8(QStringLiteral("main")) + PackStringW8(QStringLiteral("ann")) + ByteToBin(0));
+    Conf(4, PackStringW8(QStringLiteral("main")) + PackStringW8(QStringLiteral("me")) + ByteToBin(1));
+    Capture(pcm);
+    EXPECT_NE(SentConference(5)[2], freshRecord(pcm));
+    Conf(4, PackStringW8(QStringLiteral("main")) + PackStringW8(QStringLiteral("ben")) + ByteToBin(1));
+    Capture(pcm);
+    ASSERT_EQ(SentConference(5).size(), 4u);
+    EXPECT_EQ(SentConference(5)[3], freshRecord(pcm));
+}
+
+// Every 16th record after a stream's start, the stream begins anew.
+TEST_F(ConferenceMicrophone, StreamBeginsAnewEverySixteenRecords)
+{
+    Use(1, 150);
+    const QByteArray pcm = pcmTone(10240, 700, 6000);
+    VideoConfWaveIn.StartNewStream();
+    for (int i = 0; i < 2 * hvVideoConfWaveIn::kStreamRestartRecords + 1; ++i)
+        Capture(pcm);
+    const std::vector<QByteArray> records = SentConference(5);
+    ASSERT_EQ(records.size(), size_t(2 * hvVideoConfWaveIn::kStreamRestartRecords + 1));
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i] == freshRecord(pcm), i % hvVideoConfWaveIn::kStreamRestartRecords == 0) << i;
+}
+
+// A record that the send buffer is about to cut is missed by everybody: the record queued in its
+// place begins a new stream.
+TEST_F(ConferenceMicrophone, AudioCutFromTheSendBufferBeginsANewStream)
+{
+    Use(1, 150);
+    const QByteArray pcm = pcmTone(10240, 700, 6000);
+    client->Connected = false;  // nothing is flushed: every packet waits in the send buffer
+    VideoConfWaveIn.StartNewStream();
+    for (int i = 0; i < 4; ++i)
+        VideoConfWaveIn.SendCapturedBuffer(pcm);
+    const std::vector<QByteArray> records = SentConference(5);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0], freshRecord(pcm));
+    EXPECT_NE(records[1], freshRecord(pcm)) << "one waiting packet is not cut";
+    EXPECT_EQ(records[2], freshRecord(pcm)) << "two waiting: the older is cut";
+    EXPECT_EQ(records[3], freshRecord(pcm));
+}
+
+// A speaker dropped for a silence (a stalled connection) keeps his decoder: his stream went on, and
+// what comes after the silence decodes in step with it.
+TEST_F(ConferencePlayback, SpeakerBackAfterASilenceKeepsHisDecoder)
+{
+    hvSpeexEnc enc;
+    hvSpeexDec reference;
+    QByteArray expected;
+    for (int i = 0; i < 6; ++i) {
+        QByteArray frames, decoded;
+        enc.Encode(pcmTone(10240 * (i + 1), 500, 6000).right(10240), frames, 10, 32000);
+        ASSERT_TRUE(reference.Decode(frames, decoded, 640, 10240));
+        if (i == 3) {
+            // Silence past the limit: the speaker is dropped.
+            now += 2 * 150 + 51;
+            client->tmVideoConferenceDeviceControllerTimer();
+            ASSERT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
+        }
+        if (i >= 3)
+            expected += decoded;
+        Hear(QStringLiteral("ann"), confwire::BuildSpeexRecord(10240, 640, frames));
+        ConferenceSoundOut.Refill(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")));
+    }
+    EXPECT_EQ(tone::SoundBlocks(ConferenceSoundOut.TestPlayed(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann"))), 10240).join(),
+              expected);
+}
+
+// Another speaker in a slot gets a decoder that starts with his stream, not the last one's state.
+TEST_F(ConferencePlayback, AnotherSpeakerInTheSlotStartsWithAFreshDecoder)
+{
+    hvSpeexEnc annEnc, benEnc;
+    for (int i = 0; i < 3; ++i) {
+        QByteArray frames;
+        annEnc.Encode(pcmTone(10240 * (i + 1), 500, 6000).right(10240), frames, 10, 32000);
+        Hear(QStringLiteral("ann"), confwire::BuildSpeexRecord(10240, 640, frames));
+    }
+    const int slot = VideoConfAudioOut.FindSpeaker(QStringLiteral("ann"));
+    now += 2 * 150 + 51;
+    client->tmVideoConferenceDeviceControllerTimer();
+    hvSpeexDec reference;
+    QByteArray expected;
+    for (int i = 0; i < 3; ++i) {
+        QByteArray frames, decoded;
+        benEnc.Encode(pcmTone(10240 * (i + 1), 1300, 6000).right(10240), frames, 10, 32000);
+        ASSERT_TRUE(reference.Decode(frames, decoded, 640, 10240));
+        expected += decoded;
+        Hear(QStringLiteral("ben"), confwire::BuildSpeexRecord(10240, 640, frames));
+        ConferenceSoundOut.Refill(slot);
+    }
+    ASSERT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ben")), slot);
+    EXPECT_EQ(tone::SoundBlocks(ConferenceSoundOut.TestPlayed(slot), 10240).join(), expected);
 }

@@ -50,18 +50,25 @@ TEST(ConferencesBetweenClients, SpeakersAreHeardMixedTheTribuneMovesAndAParticip
     f.flags = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;
     f.audioQuality = 1;
     f.audioBufferMs = 150;
+    // No speech preprocessing: its noise suppression takes a steady tone for noise.
+    f.preprocessSwitches = 0;
+    f.speakMode = 0;
     Conference(server).SettingsRecord = ConferenceSettingsRecord(f);
     for (auto [run, name] : {std::pair{&ann, "ann"}, {&ben, "ben"}, {&cid, "cid"}})
         ASSERT_TRUE(e2emedia::PrepareClient(*run, dir.path(), QString::fromLatin1(name)));
     const QString program = QStringLiteral("halvenor-e2e-conference");
-    e2emedia::StartProgram(ann, program, {server.Address(), ann.name, ann.profile, QStringLiteral("first"), QString::number(kAnnHz),
-                                          QString::number(kLevel)});
-    e2emedia::StartProgram(ben, program, {server.Address(), ben.name, ben.profile, QStringLiteral("second"), QString::number(kBenHz),
-                                          QString::number(kLevel)});
-    e2emedia::StartProgram(cid, program, {server.Address(), cid.name, cid.profile, QStringLiteral("listen"), QStringLiteral("700"),
-                                          QString::number(kLevel), QString::number(kAnnHz), QString::number(kBenHz),
-                                          QStringLiteral("900")});
-    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben, &cid}, 120000)) << all(ann, ben, cid).toStdString();
+    const QStringList order{ann.name, ben.name};
+    e2emedia::StartProgram(ann, program,
+                           QStringList{server.Address(), ann.name, ann.profile, QStringLiteral("first"), QString::number(kAnnHz),
+                                       QString::number(kLevel)} + order);
+    e2emedia::StartProgram(ben, program,
+                           QStringList{server.Address(), ben.name, ben.profile, QStringLiteral("second"), QString::number(kBenHz),
+                                       QString::number(kLevel)} + order);
+    e2emedia::StartProgram(cid, program,
+                           QStringList{server.Address(), cid.name, cid.profile, QStringLiteral("listen"), QStringLiteral("700"),
+                                       QString::number(kLevel)} + order +
+                               QStringList{QString::number(kAnnHz), QString::number(kBenHz), QStringLiteral("900")});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben, &cid}, 240000)) << all(ann, ben, cid).toStdString();
     ASSERT_TRUE(e2emedia::EndedClean(ann)) << all(ann, ben, cid).toStdString();
     ASSERT_TRUE(e2emedia::EndedClean(ben)) << all(ann, ben, cid).toStdString();
     ASSERT_TRUE(e2emedia::EndedClean(cid)) << all(ann, ben, cid).toStdString();

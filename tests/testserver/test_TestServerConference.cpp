@@ -117,6 +117,8 @@ TEST_F(ConferenceServerTest, TribuneHandOversAndManagement)
     QByteArray body;
     ASSERT_TRUE(ann.Take(99, &body));
     EXPECT_EQ(body, tribune(kMain, QStringLiteral("ben"), false));
+    ASSERT_TRUE(ben.Take(99, &body));
+    EXPECT_EQ(body, tribune(kMain, QStringLiteral("ben"), false)) << "the released speaker hears it too";
     cat.Send(198, speak(kMain, true) + PackStringW8(QStringLiteral("ann")));
     ASSERT_TRUE(ben.Take(99, &body));
     EXPECT_EQ(body, tribune(kMain, QStringLiteral("ann"), true));

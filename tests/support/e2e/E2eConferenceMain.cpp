@@ -2,7 +2,8 @@
 // a script for the end-to-end test of a conference of three clients in the channel "main" of the
 // test server (the server's settings: a tribune, open microphones and participant pictures):
 //
-//     halvenor-e2e-conference <server address> <own name> <profile folder>/ <role> <Hz> <level> [Hz...]
+//     halvenor-e2e-conference <server address> <own name> <profile folder>/ <role> <Hz> <level>
+//                             <first's name> <second's name> [Hz...]
 //
 // Each client's microphone is the test backend's tone of that frequency and level. Roles:
 //   first    joins the conference with the panel's connect button and takes the tribune with the
@@ -13,8 +14,8 @@
 //   second   joins, waits until the first speaks and is heard, takes the tribune ("took the
 //            tribune"), then waits until the first left and came back ("<name> left", "<name>
 //            came back");
-//   listen   joins with the microphone muted by a click on the level image, listens until both
-//            others are played, prints what each speaker's slot played ("heard <name>: <Hz>
+//   listen   joins with the microphone muted by a click on the level image, waits until the
+//            second holds the tribune ("speaker: <name>"), listens until both others are played, prints what each speaker's slot played ("heard <name>: <Hz>
 //            <rms>") and which share of the two slots mixed lies at each frequency given after the
 //            level ("mixed <Hz>: <share>"),
 //            the tiles it shows ("tile <name>: audio <0|1>"), then takes the tribune itself and
@@ -50,7 +51,8 @@ struct Options {
     QString server, me, profile, role;
     double hz = 0;
     int level = 0;
-    QList<double> probes;  // the listener's: frequencies to look for in the mixture
+    QString first, second;  // who speaks first and who takes the tribune second
+    QList<double> probes;   // the listener's: frequencies to look for in the mixture
 };
 Options opt;
 using namespace e2e;
@@ -134,8 +136,12 @@ void waitLeftAndBack(const QString& name)
     if (exitCode == 0)
         say(name + QStringLiteral(" left"));
     step("the first came back", [name] { return heardFrom(name).size() >= 2; });
-    if (exitCode == 0)
+    if (exitCode == 0) {
         say(name + QStringLiteral(" came back"));
+    } else {
+        const int slot = VideoConfAudioOut.FindSpeaker(name);
+        say(QStringLiteral("slot of %1: %2, played %3 bytes").arg(name).arg(slot).arg(slot >= 0 ? ConferenceSoundOut.TestPlayed(slot).size() : -1));
+    }
 }
 
 void firstScript()
@@ -144,17 +150,14 @@ void firstScript()
     takeTribune();
     if (exitCode == 0)
         say(QStringLiteral("speaking"));
-    QString second, listener;
-    step("another takes the tribune", [&] {
-        if (!speaker().isEmpty() && speaker() != opt.me)
-            second = speaker();
-        return !second.isEmpty();
-    });
+    // The tribune goes to the second, then to the listener.
+    QString listener;
+    step("the second takes the tribune", [] { return speaker() == opt.second; });
     if (exitCode != 0)
         return;
-    say(QStringLiteral("speaker: ") + second);
+    say(QStringLiteral("speaker: ") + opt.second);
     step("the listener takes the tribune", [&] {
-        if (!speaker().isEmpty() && speaker() != opt.me && speaker() != second)
+        if (!speaker().isEmpty() && speaker() != opt.me && speaker() != opt.second)
             listener = speaker();
         return !listener.isEmpty();
     });
@@ -173,25 +176,21 @@ void firstScript()
     if (exitCode != 0)
         return;
     say(QStringLiteral("joined again"));
-    step("the second is heard again", [&] { return heardFrom(second).size() >= 3; });
+    step("the second is heard again", [] { return heardFrom(opt.second).size() >= 3; });
     if (exitCode == 0)
-        say(QStringLiteral("heard %1 again").arg(second));
+        say(QStringLiteral("heard %1 again").arg(opt.second));
 }
 
 void secondScript()
 {
     joinConference();
-    QString first;
-    step("the first speaks and is heard", [&] {
-        first = speaker();
-        return !first.isEmpty() && first != opt.me && heardFrom(first).size() >= 2;
-    });
+    step("the first speaks and is heard", [] { return speaker() == opt.first && heardFrom(opt.first).size() >= 2; });
     if (exitCode != 0)
         return;
     takeTribune();
     if (exitCode == 0)
         say(QStringLiteral("took the tribune"));
-    waitLeftAndBack(first);
+    waitLeftAndBack(opt.first);
     // The first listens for this voice after coming back.
     testpeer::PumpFor(1500);
 }
@@ -203,17 +202,10 @@ void listenScript()
         return;
     QTest::mouseClick(c().imSoundLevel, Qt::LeftButton);
     step("the microphone is muted", [] { return c().ConferenceMicMuted && !VideoConfWaveIn.IsOpen(); });
-    // The first speaks from the start; the second takes the tribune once he heard her.
-    QString first, second;
-    step("the first speaks", [&] {
-        first = speaker();
-        return !first.isEmpty() && first != opt.me;
-    });
-    step("the second takes the tribune", [&] {
-        if (!speaker().isEmpty() && speaker() != first && speaker() != opt.me)
-            second = speaker();
-        return !second.isEmpty();
-    });
+    // The first speaks from the start; the second takes the tribune once he heard her, and both
+    // microphones stay open.
+    const QString first = opt.first, second = opt.second;
+    step("the second holds the tribune", [] { return speaker() == opt.second; });
     if (exitCode != 0)
         return;
     say(QStringLiteral("speaker: ") + second);
@@ -283,14 +275,14 @@ int main(int argc, char** argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     hvApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() < 7) {
-        std::fprintf(stderr, "usage: halvenor-e2e-conference address name profile/ role Hz level\n");
+    if (args.size() < 9) {
+        std::fprintf(stderr, "usage: halvenor-e2e-conference address name profile/ role Hz level first second [Hz...]\n");
         return 2;
     }
-    opt = {args[1], args[2], args[3], args[4], args[5].toDouble(), args[6].toInt(), {}};
-    for (const QString& probe : args.mid(7))
+    opt = {args[1], args[2], args[3], args[4], args[5].toDouble(), args[6].toInt(), args[7], args[8], {}};
+    for (const QString& probe : args.mid(9))
         opt.probes << probe.toDouble();
     e2e::server = opt.server;
     e2e::me = opt.me;
-    return runScripted(opt.profile, startedAtMs, script, 100000);
+    return runScripted(opt.profile, startedAtMs, script, 200000);
 }
