@@ -89,11 +89,7 @@ void hvVideoConfWaveIn::ReopenIfChanged()
     Open();
 }
 
-void hvVideoConfWaveIn::StartNewStream()
-{
-    encoder_.Close();
-    recordsInStream_ = 0;
-}
+void hvVideoConfWaveIn::StartNewStream() { encoder_.Close(); }
 
 int hvVideoConfWaveIn::PeakLevel(const QByteArray& data) { return AudioPeakLevel(16, data); }
 
@@ -115,9 +111,8 @@ bool hvVideoConfWaveIn::SendCapturedBuffer(const QByteArray& buffer)
         for (int i = 0; i < c->OutgoingFramesCount; ++i)
             if (c->OutgoingFrames[size_t(i)]->code == 198 && c->OutgoingFrames[size_t(i)]->key == confwire::AudioKey())
                 ++waiting;
-        if ((waiting >= 2 && c->ServerVersion >= 553) || recordsInStream_ >= kStreamRestartRecords)
+        if (waiting >= 2 && c->ServerVersion >= 553)
             StartNewStream();
-        ++recordsInStream_;
         QByteArray frames;
         encoder_.Encode(pcm, frames, quality, confwire::kAudioRate);
         record = confwire::BuildSpeexRecord(CalcBufferLength(sVideoConfSettings.audioBufferMs), encoder_.FrameSize(), frames);

@@ -31,11 +31,10 @@ public:
     // The next buffer begins a new encoder stream. A speech decoder that starts in the middle of a
     // stream, or misses part of it, falls out of step with the encoder for good (a steady sound
     // comes out of it ever louder), and the first buffer of a new stream brings any decoder back
-    // into step. So a stream begins anew when a participant joins (his decoders start now), when
-    // the send buffer cut a buffer that waited (the others miss it), and every
-    // kStreamRestartRecords buffers (whatever else went wrong mends within that time).
+    // into step (its first frame comes out slightly rough). So a stream begins anew when a
+    // participant joins (his decoders start now) and when the send buffer cut a buffer that waited
+    // (the others miss it).
     void StartNewStream();
-    static constexpr int kStreamRestartRecords = 16;
     // One filled capture buffer: preprocess, encode by the settings' quality, send, show the level.
     // False only when the buffer could not be handed back to the device (never, with this layer).
     bool SendCapturedBuffer(const QByteArray& buffer);
@@ -67,7 +66,6 @@ private:
     bool open_ = false;
     int openedBufferBytes_ = 0;
     int openedDeviceId_ = 0;
-    int recordsInStream_ = 0;
     hvSpeexEnc encoder_;
 };
 

@@ -379,18 +379,18 @@ TEST_F(ConferenceMicrophone, ANewParticipantStartsANewStream)
     EXPECT_EQ(SentConference(5)[3], freshRecord(pcm));
 }
 
-// Every 16th record after a stream's start, the stream begins anew.
-TEST_F(ConferenceMicrophone, StreamBeginsAnewEverySixteenRecords)
+// Without a join or a cut the stream goes on: no record after the first is a fresh stream's.
+TEST_F(ConferenceMicrophone, StreamGoesOnWithoutAReason)
 {
     Use(1, 150);
     const QByteArray pcm = pcmTone(10240, 700, 6000);
     VideoConfWaveIn.StartNewStream();
-    for (int i = 0; i < 2 * hvVideoConfWaveIn::kStreamRestartRecords + 1; ++i)
+    for (int i = 0; i < 40; ++i)
         Capture(pcm);
     const std::vector<QByteArray> records = SentConference(5);
-    ASSERT_EQ(records.size(), size_t(2 * hvVideoConfWaveIn::kStreamRestartRecords + 1));
+    ASSERT_EQ(records.size(), 40u);
     for (size_t i = 0; i < records.size(); ++i)
-        EXPECT_EQ(records[i] == freshRecord(pcm), i % hvVideoConfWaveIn::kStreamRestartRecords == 0) << i;
+        EXPECT_EQ(records[i] == freshRecord(pcm), i == 0) << i;
 }
 
 // A record that the send buffer is about to cut is missed by everybody: the record queued in its

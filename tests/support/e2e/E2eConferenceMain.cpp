@@ -209,25 +209,28 @@ void listenScript()
     if (exitCode != 0)
         return;
     say(QStringLiteral("speaker: ") + second);
-    // About a second and a half of each; the first block of each decoder is left out.
+    // About a second and a half of each. The first blocks are left out: what was on its way when
+    // this client joined is the middle of a stream its decoders did not start with; the speakers
+    // begin new streams as soon as they hear of the join.
+    constexpr int kSkipped = 3;
     QList<QByteArray> a, b;
     step("both speakers are played", [&] {
         a = heardFrom(first);
         b = heardFrom(second);
-        return a.size() >= 10 && b.size() >= 10;
+        return a.size() >= kSkipped + 9 && b.size() >= kSkipped + 9;
     });
     if (exitCode != 0)
         return;
     const int rate = ConferenceSoundOut.SlotSampleRate(VideoConfAudioOut.FindSpeaker(first));
     for (const auto& [name, blocks] : {std::pair{first, a}, std::pair{second, b}})
-        for (qsizetype i = 1; i < blocks.size(); ++i)
+        for (qsizetype i = kSkipped; i < blocks.size(); ++i)
             say(QStringLiteral("heard %1: %2 %3")
                     .arg(name)
                     .arg(tone::Frequency(blocks[i], rate), 0, 'f', 1)
                     .arg(tone::Rms(blocks[i]), 0, 'f', 1));
     // The two slots as the sound system mixes them: sample by sample added.
     std::vector<double> mixed;
-    for (qsizetype i = 1; i < std::min(a.size(), b.size()); ++i) {
+    for (qsizetype i = kSkipped; i < std::min(a.size(), b.size()); ++i) {
         const std::vector<int16_t> sa = tone::Samples(a[i]), sb = tone::Samples(b[i]);
         for (size_t k = 0; k < std::min(sa.size(), sb.size()); ++k)
             mixed.push_back(double(sa[k]) + double(sb[k]));
