@@ -2,6 +2,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
 #include "client/media/hvUserListVideo.h"
@@ -22,8 +23,11 @@ const TfChatClient& MediaPart::client() const { return static_cast<const TfChatC
 
 void MediaPart::UpdateKeepAwake()
 {
-    const bool busy = CallActive() || client().FileTransferRunning();
-    KeepAwake.SetInhibited(busy, QStringLiteral("A call or a file transfer is under way"));
+    // Conferences switched off by the server count as none joined, though the channels keep
+    // their joined flags for a record that switches them on again.
+    const bool conference = (sVideoConfSettings.flags & ConfFlagListedChannelsOnly) && AnyConferenceJoined();
+    const bool busy = CallActive() || conference || client().FileTransferRunning();
+    KeepAwake.SetInhibited(busy, QStringLiteral("A call, a conference or a file transfer is under way"));
 }
 
 void MediaPart::StopAllScreenSharing()

@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QThread>
 
 #include "client/media/AudioPreprocess.h"
 #include "client/media/TfVideo.h"
 #include "client/media/hvWaveIn.h"
+#include "tests/support/FakeScreenSaver.h"
 
 namespace {
 
@@ -492,4 +494,34 @@ TEST_F(ConferenceTest, ChatWindowSwitchFollowsTheCurrentChannel)
     EXPECT_FALSE(client->sbVideoConferenceSpeaker->isHidden());
     EXPECT_TRUE(client->ConferenceTileAreaShown());
     EXPECT_EQ(UserListVideo.Count(), 4);
+}
+
+// The display stays awake while a conference is joined: from the join until the last conference
+// is left, while conferences are switched off by the server no longer, and not past the session.
+TEST_F(ConferenceTest, TheDisplayStaysAwakeWhileAConferenceIsJoined)
+{
+    FakeScreenSaver desktop;
+    if (!desktop.Start())
+        GTEST_SKIP() << "no dbus-daemon";
+    client->KeepAwake.SetBusAddress(desktop.Address());
+    Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("ann")});
+    Settings(ConferenceRecordFields());
+    EXPECT_FALSE(client->KeepAwake.Inhibited()) << "a conference offered is not one joined";
+    client->btVideoConferenceConnectClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->KeepAwake.Held(); }, 5000)) << "a joined conference lets the display sleep";
+    client->btVideoConferenceDisconnectClick();
+    EXPECT_FALSE(client->KeepAwake.Inhibited());
+    client->btVideoConferenceConnectClick();
+    EXPECT_TRUE(client->KeepAwake.Inhibited());
+    ConferenceRecordFields off;
+    off.flags = 0x20;
+    Settings(off);
+    EXPECT_TRUE(Channel().ConferenceJoined);
+    EXPECT_FALSE(client->KeepAwake.Inhibited()) << "conferences switched off count as none joined";
+    Settings(ConferenceRecordFields());
+    EXPECT_TRUE(client->KeepAwake.Inhibited());
+    client->EndSession();
+    EXPECT_FALSE(client->KeepAwake.Inhibited());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
+    client->KeepAwake.SetBusAddress(QString());
 }
