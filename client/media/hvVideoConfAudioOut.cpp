@@ -10,14 +10,11 @@ hvVideoConfAudioOut::hvVideoConfAudioOut() = default;
 
 hvVideoConfAudioOut::~hvVideoConfAudioOut() = default;
 
-hvSpeexDec& hvVideoConfAudioOut::DecoderFor(int slot) { return decoders_[size_t(slot)]; }
-
 void hvVideoConfAudioOut::closeDecoders()
 {
-    for (int i = 0; i < kSlotCount; ++i) {
-        decoders_[size_t(i)].Close();
-        decoderOwners_[size_t(i)].clear();
-    }
+    decoders_.CloseAll();
+    for (QString& owner : decoderOwners_)
+        owner.clear();
 }
 
 int hvVideoConfAudioOut::FindSpeaker(const QString& name) const
@@ -50,7 +47,7 @@ void hvVideoConfAudioOut::PlayAudio(const QString& name, const QByteArray& recor
         Users[size_t(slot)].name = name;
         // Another speaker's decoder state is no start for this one's stream.
         if (decoderOwners_[size_t(slot)] != name) {
-            DecoderFor(slot).Close();
+            decoders_.Close(slot);
             decoderOwners_[size_t(slot)] = name;
         }
         UserListVideo.SetAudioActive(name, true);
@@ -66,7 +63,7 @@ void hvVideoConfAudioOut::PlayAudio(const QString& name, const QByteArray& recor
         // Every record goes through the decoder, also one dropped below because both halves still
         // wait: a decoder that skips a record goes on from a state the sender's encoder left long
         // ago, and what it makes of the next ones is too loud or too soft.
-        if (!DecoderFor(slot).Decode(a.data, pcm, a.frameSize, a.halfBytes))
+        if (!decoders_.Decode(slot, a.data, pcm, a.frameSize, a.halfBytes))
             return;
     }
     // A half holds exactly what the record announced; the sender rounds its buffers to whole

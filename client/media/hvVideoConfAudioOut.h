@@ -37,13 +37,13 @@ public:
     std::array<sVideoConfOutUsers, kSlotCount> Users;
 
 private:
-    // The speech decoder of a slot's speaker. Every speaker has one of his own: a decoder follows
-    // one stream, and two streams through one decoder garble both.
-    hvSpeexDec& DecoderFor(int slot);
     void closeDecoders();
     void freeSlot(int slot);
 
-    std::array<hvSpeexDec, kSlotCount> decoders_;
+    // The speech decoders of the speakers, by slot: every speaker has one of his own (a decoder
+    // follows one stream, and two streams through one decoder garble both).
+    hvSpeexDecoders decoders_;
+    static_assert(hvSpeexDecoders::kTalkerCount >= kSlotCount, "a decoder for every playback slot");
     // Whose stream each slot's decoder follows. A speaker who comes back to his slot after a
     // silence keeps his decoder's state: his stream went on meanwhile.
     std::array<QString, kSlotCount> decoderOwners_;
