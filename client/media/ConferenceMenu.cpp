@@ -287,7 +287,8 @@ void MediaPart::AudioSourceItemClick(int tag)
         DrawConferenceSoundLevel(-1);
         return;
     }
-    if (tag < 2 || tag >= kDeviceItems)
+    // Only an item of the list made at the last opening names a device.
+    if (tag < 2 || tag >= kDeviceItems || !miVCAudioSourceList || tag >= miVCAudioSourceList->actions().size())
         return;
     c.sMainSettings.ConferenceAudioCaptureDevice = MicrophoneItemIds[tag - 2];
     VideoConfWaveIn.DeviceId = c.sMainSettings.ConferenceAudioCaptureDevice;

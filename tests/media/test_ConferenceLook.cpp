@@ -202,6 +202,10 @@ TEST_F(ConferenceLook, PanelAndTilesInTheSkinnedWindow)
     // The buttons carry the English texts.
     EXPECT_EQ(form->btVideoConferenceStartRecord->text(), form->GetLangString(QStringLiteral("MainWindow"), 111));
     EXPECT_FALSE(form->btVideoConferenceStartRecord->text().isEmpty());
+    // The square buttons show their pictures, the leave button's picture 0 too.
+    for (QToolButton* b : {form->btVideoConferenceDisconnect, form->btVideoConferenceConfigureDevices,
+                           form->btVideoConferenceSendDesktop, form->btVideoConferenceFullScreen})
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
 }
 
 TEST_F(ConferenceLook, FullScreenView)

@@ -216,9 +216,14 @@ TEST_F(ConferenceTest, MicrophoneItems)
         EXPECT_TRUE(items[c.checkedItem]->isChecked()) << c.setting;
         EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, c.setting);
     }
+    // One past the last item names no device: nothing changes.
+    client->AudioSourceItemClick(4);
+    EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, 7);
     client->AudioSourceItemClick(3);
     EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, 0);
     EXPECT_EQ(VideoConfWaveIn.DeviceId, 0);
+    client->AudioSourceItemClick(2);
+    EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, -1);
     client->AudioSourceItemClick(0);
     EXPECT_TRUE(client->ConferenceMicMuted);
     client->pmVideoConferencePopup();

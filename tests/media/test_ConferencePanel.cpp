@@ -264,6 +264,9 @@ TEST_F(ConferenceTest, LevelImageWaveform)
     const QList<int> points = client->SoundLevelPoints;
     client->DrawConferenceSoundLevel(-1);
     EXPECT_EQ(client->SoundLevelPoints, points);
+    // Level 0 after a loud one: a flat line again.
+    client->DrawConferenceSoundLevel(0);
+    EXPECT_EQ(client->SoundLevelPoints, QList<int>(25, 24));
 }
 
 // A click on the level image mutes: the waveform goes and the pause sign turns dark.
