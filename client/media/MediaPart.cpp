@@ -2,16 +2,32 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
+#include "client/media/hvUserListVideo.h"
+#include "platform/GlobalHotkey.h"
+#include "platform/WorkerThread.h"
+
+MediaPart::MediaPart() = default;
+
+MediaPart::~MediaPart()
+{
+    // The tiles live on this window's tile area.
+    if (sbVideoConferenceUL && UserListVideo.TileArea == sbVideoConferenceUL)
+        UserListVideo.Detach();
+}
 
 TfChatClient& MediaPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MediaPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void MediaPart::UpdateKeepAwake()
 {
-    const bool busy = CallActive() || client().FileTransferRunning();
-    KeepAwake.SetInhibited(busy, QStringLiteral("A call or a file transfer is under way"));
+    // Conferences switched off by the server count as none joined, though the channels keep
+    // their joined flags for a record that switches them on again.
+    const bool conference = (sVideoConfSettings.flags & ConfFlagListedChannelsOnly) && AnyConferenceJoined();
+    const bool busy = CallActive() || conference || client().FileTransferRunning();
+    KeepAwake.SetInhibited(busy, QStringLiteral("A call, a conference or a file transfer is under way"));
 }
 
 void MediaPart::StopAllScreenSharing()
@@ -29,11 +45,6 @@ void MediaPart::UpdateClipboardViewer()
     // Waits for the remote-control clipboard link.
 }
 
-void MediaPart::FreeConferenceRenderer()
-{
-    // Waits for the conference renderer.
-}
-
 void MediaPart::WMDrawClipboard(TMessage&)
 {
     // Waits for the remote-control clipboard link.
@@ -42,16 +53,6 @@ void MediaPart::WMDrawClipboard(TMessage&)
 void MediaPart::WMChangeCBChain(TMessage&)
 {
     // Waits for the remote-control clipboard link.
-}
-
-bool MediaPart::SpeakButtonReady() const
-{
-    return false;  // waits for the conference speaker area
-}
-
-void MediaPart::btVideoConferenceStartRecordClick()
-{
-    // waits for the conference speaker area
 }
 
 bool MediaPart::CallActive() const
@@ -73,7 +74,7 @@ void MediaPart::PrepareCallWindow()
 {
     if (!fVideo || fVideo->isVisible())
         return;
-    // Stopping the conference's capture and playback waits for conferences; until then none runs.
+    StopConferenceMedia();
     fVideo->ShowCallWindow();
 }
 

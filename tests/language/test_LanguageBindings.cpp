@@ -124,22 +124,6 @@ const struct {
     {"TfSetupProfiles", "GroupBox1", 0},
     {"TfSetupProfiles", "GroupBox2", 0},
     {"TfSetupProfiles", "GroupBox3", 0},
-    // The conference panel of the main window.
-    {"TfChatClient", "btVideoConferenceConnect", 0},
-    {"TfChatClient", "btVideoConferenceFullScreen", 0},
-    {"TfChatClient", "btVideoConferenceSendDesktop", 0},
-    {"TfChatClient", "btVideoConferenceConfigureDevices", 0},
-    {"TfChatClient", "btVideoConferenceDisconnect", 0},
-    {"TfChatClient", "miVCVideoSourceList", 0},
-    {"TfChatClient", "miVCAudioSourceList", 0},
-    {"TfChatClient", "miVCAudioOutList", 0},
-    {"TfChatClient", "miSpeakerHotkey", 0},
-    {"TfChatClient", "miSpeakerHotkeyOff", 0},
-    {"TfChatClient", "miSpeakerHotkeyOther", 0},
-    {"TfChatClient", "miVideoConferenceFullScreen", 0},
-    {"TfChatClient", "miVideoConferenceSourceDesktop", 0},
-    {"TfChatClient", "miSpeakerClear", 0},
-    {"TfChatClient", "miSpeakerInvite", 0},
 };
 
 // Rows of a window still listed as waiting that its built part already shows: the call window
@@ -188,6 +172,8 @@ protected:
         Application.ResetForTest();
         form = std::make_unique<TfChatClient>();
         fChatClient = form.get();
+        // The main surface, with the conference panel on its chat area, as start-up builds it.
+        form->EnsureMainSurface();
         form->ProgramFolder = programDir.path() + QLatin1Char('/');
         form->DataFolder = dataDir.path() + QLatin1Char('/');
         CreateForms();

@@ -58,10 +58,10 @@ inline bool PrepareClient(ClientRun& run, const QString& base, const QString& na
     return ini.write(text) == text.size();
 }
 
-// Starts the scripted client: server address, own name, partner, profile, then the role's words.
-inline void StartClient(ClientRun& run, const QString& server, const QString& partner, const QStringList& role)
+// Starts a scripted client program with its arguments, in the user's own folders.
+inline void StartProgram(ClientRun& run, const QString& programName, const QStringList& arguments)
 {
-    const QString program = testenv::programFolder() + QStringLiteral("halvenor-e2e-media");
+    const QString program = testenv::programFolder() + programName;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (run.display.isEmpty()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -77,9 +77,16 @@ inline void StartClient(ClientRun& run, const QString& server, const QString& pa
     run.process.setProcessEnvironment(env);
     run.process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&run.process, &QProcess::readyRead, [&run] { run.output += run.process.readAll(); });
-    run.process.start(program, QStringList{server, run.name, partner, run.profile} + role);
+    run.process.start(program, arguments);
     if (!run.process.waitForStarted(10000))
         run.output += "not started";
+}
+
+// Starts the scripted client of transfers and calls: server address, own name, partner, profile,
+// then the role's words.
+inline void StartClient(ClientRun& run, const QString& server, const QString& partner, const QStringList& role)
+{
+    StartProgram(run, QStringLiteral("halvenor-e2e-media"), QStringList{server, run.name, partner, run.profile} + role);
 }
 
 // Waits until every run ended; one still running after the time is killed (false).

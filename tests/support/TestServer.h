@@ -247,6 +247,8 @@ void RegisterStandardServerHandlers(TestServer& server);
 void RegisterBoardPostsServerHandlers(TestServer& server);
 // One-to-one call signalling and media relay (TestServerCalls.cpp).
 void RegisterCallsServerHandlers(TestServer& server);
+// Conferences: settings, participants, the tribune, pictures and audio (TestServerConference.cpp).
+void RegisterConferenceServerHandlers(TestServer& server);
 // File-transfer signalling and relay (TestServerTransfers.cpp).
 void RegisterTransfersServerHandlers(TestServer& server);
 // The administration panel's requests (TestServerAdmin.cpp).

@@ -764,6 +764,7 @@ void RegisterStandardServerHandlers(TestServer& server)
             server.Register(e.command, e.sub, e.handler);
     }
     RegisterCallsServerHandlers(server);
+    RegisterConferenceServerHandlers(server);
     RegisterTransfersServerHandlers(server);
     RegisterMessagesServerHandlers(server);
     RegisterAdminServerHandlers(server);

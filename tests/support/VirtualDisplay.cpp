@@ -10,6 +10,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <unistd.h>
 
@@ -219,6 +221,48 @@ ProgramsOnDisplay::~ProgramsOnDisplay()
         qputenv("QT_QPA_PLATFORM", oldPlatform);
     else
         qunsetenv("QT_QPA_PLATFORM");
+}
+
+bool VirtualDisplay::PressKey(unsigned long keysym, bool withShift) const
+{
+    if (!display)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(dpy(display), &event, &error, &major, &minor))
+        return false;
+    const KeyCode key = XKeysymToKeycode(dpy(display), KeySym(keysym));
+    const KeyCode shift = XKeysymToKeycode(dpy(display), XK_Shift_L);
+    if (withShift)
+        XTestFakeKeyEvent(dpy(display), shift, True, CurrentTime);
+    XTestFakeKeyEvent(dpy(display), key, True, CurrentTime);
+    XTestFakeKeyEvent(dpy(display), key, False, CurrentTime);
+    if (withShift)
+        XTestFakeKeyEvent(dpy(display), shift, False, CurrentTime);
+    XSync(dpy(display), False);
+    return true;
+}
+
+void VirtualDisplay::GrabKey(unsigned long keysym) const
+{
+    if (!display)
+        return;
+    const KeyCode key = XKeysymToKeycode(dpy(display), KeySym(keysym));
+    XGrabKey(dpy(display), key, 0, DefaultRootWindow(dpy(display)), False, GrabModeAsync, GrabModeAsync);
+    XSync(dpy(display), False);
+}
+
+ThisProcessOnDisplay::ThisProcessOnDisplay(const VirtualDisplay& display)
+    : oldDisplay(qgetenv("DISPLAY")), hadDisplay(qEnvironmentVariableIsSet("DISPLAY"))
+{
+    qputenv("DISPLAY", display.Name().toLatin1());
+}
+
+ThisProcessOnDisplay::~ThisProcessOnDisplay()
+{
+    if (hadDisplay)
+        qputenv("DISPLAY", oldDisplay);
+    else
+        qunsetenv("DISPLAY");
 }
 
 }  // namespace testx11

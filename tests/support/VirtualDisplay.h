@@ -30,6 +30,12 @@ public:
     void RequestClose(unsigned long window) const;
     // The window's title as the program set it.
     QString Title(unsigned long window) const;
+    // Presses and releases the key of an X keysym as a keyboard would (XTest), with Shift held
+    // around it when asked; false without the XTest extension.
+    bool PressKey(unsigned long keysym, bool withShift = false) const;
+    // A passive grab of the key on the root window by the test's own connection, as another
+    // program holding that key would have.
+    void GrabKey(unsigned long keysym) const;
 
 private:
     QProcess server;
@@ -52,6 +58,18 @@ public:
 private:
     QByteArray oldDisplay, oldPlatform;
     bool hadDisplay, hadPlatform;
+};
+
+// While it lives, this process's own X connections opened meanwhile (a key grab's) go to the
+// display; the old DISPLAY comes back at the end.
+class ThisProcessOnDisplay {
+public:
+    explicit ThisProcessOnDisplay(const VirtualDisplay& display);
+    ~ThisProcessOnDisplay();
+
+private:
+    QByteArray oldDisplay;
+    bool hadDisplay;
 };
 
 }  // namespace testx11
