@@ -1,4 +1,6 @@
 #pragma once
+#include <QColor>
+#include <QString>
 
 class hvAudioPreprocess;
 class hvStringList;
@@ -10,3 +12,10 @@ extern hvAudioPreprocess ConferencePreprocess;
 // Markers of the conference pictures being decoded or scaled; a result whose marker has gone is
 // dropped.
 extern hvStringList PendingConferenceFrames;
+
+// The user this client is logged in as: the name the conference's own tile and pictures go by.
+QString ConferenceOwnName();
+
+// The colours the conference panel and its tiles share.
+inline const QColor kConferencePanelFill(0xE0, 0xE0, 0xE0);
+inline const QColor kConferenceSilver(192, 192, 192);

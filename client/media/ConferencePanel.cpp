@@ -14,6 +14,7 @@
 #include "client/media/MediaPicture.h"
 #include "client/media/TfVideoConferenceFullScreen.h"
 #include "client/media/hvUserListVideo.h"
+#include "client/media/ConferenceObjects.h"
 #include "client/shell/SkinSurface.h"
 #include "platform/TickCount.h"
 #include "platform/WorkerThread.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-const QColor kPanelFill(0xE0, 0xE0, 0xE0);
-const QColor kSilver(192, 192, 192);
 const QColor kHoverBorder(0x7E, 0xB4, 0xEA);
 const QColor kHoverFill(0xE5, 0xF1, 0xFC);
 const QColor kLevelInk(0x64, 0x20, 0x20);
@@ -447,9 +446,9 @@ void MediaPart::ApplySpeakerPanelHeight()
                 FitBitmapInto(before, fitted, 0, image.width(), image.height(), 1);
             QImage canvas(std::max(0, image.width()), std::max(0, image.height()), QImage::Format_RGB32);
             if (!canvas.isNull()) {
-                canvas.fill(kPanelFill);
+                canvas.fill(kConferencePanelFill);
                 QPainter p(&canvas);
-                p.setPen(kSilver);
+                p.setPen(kConferenceSilver);
                 p.drawRect(0, 0, canvas.width() - 1, canvas.height() - 1);
                 p.drawImage((canvas.width() - fitted.width()) / 2, (canvas.height() - fitted.height()) / 2, fitted);
             }
@@ -491,9 +490,9 @@ void MediaPart::DrawConferenceSoundLevel(int level)
         }
     }
     QImage bitmap(B, B, QImage::Format_RGB32);
-    bitmap.fill(SoundLevelHover ? kHoverFill : kPanelFill);
+    bitmap.fill(SoundLevelHover ? kHoverFill : kConferencePanelFill);
     QPainter p(&bitmap);
-    p.setPen(SoundLevelHover ? kHoverBorder : kSilver);
+    p.setPen(SoundLevelHover ? kHoverBorder : kConferenceSilver);
     p.drawRect(0, 0, B - 1, B - 1);
     // The pause sign: dark while it means what a click will do.
     const bool dark = SoundLevelPressed != ConferenceMicMuted;
@@ -501,7 +500,7 @@ void MediaPart::DrawConferenceSoundLevel(int level)
     const int barTop = half - B / 4;
     const int barHeight = 2 * (B / 4);
     for (const int centre : {half - B / 8, half + B / 8})
-        p.fillRect(centre - barWidth / 2, barTop, barWidth, barHeight, dark ? kLevelInk : kSilver);
+        p.fillRect(centre - barWidth / 2, barTop, barWidth, barHeight, dark ? kLevelInk : kConferenceSilver);
     if (!ConferenceMicMuted) {
         p.setPen(kLevelInk);
         QPoint last(1, SoundLevelPoints[0]);

@@ -26,11 +26,7 @@
 
 namespace {
 
-const QColor kPanelFill(0xE0, 0xE0, 0xE0);
-const QColor kSilver(192, 192, 192);
 const QColor kNoCameraFill(0x2B, 0x2A, 0x29);
-
-QString ownName() { return Accounts.CurrentLogin; }
 
 bool fullScreenShown() { return fVideoConferenceFullScreen && fVideoConferenceFullScreen->isVisible(); }
 
@@ -47,7 +43,7 @@ const hvChannels::sChans* currentJoined(const TfChatClient& c, const QString& ch
 // of another user only while it does not.
 bool speakerAllowed(const hvChannels::sChans& ch, const QString& user)
 {
-    return user == ownName() ? ch.ConferenceSpeaking : !ch.ConferenceSpeaking;
+    return user == ConferenceOwnName() ? ch.ConferenceSpeaking : !ch.ConferenceSpeaking;
 }
 
 bool takeMarker(const QByteArray& marker)
@@ -159,7 +155,7 @@ void MediaPart::ShowDecodedConferenceFrame(const QImage& picture, const QByteArr
             StartConferenceDecode(key, next.jpeg, next.desktop, next.cursor);
         }
         const hvChannels::sChans* ch = currentJoined(c, channel);
-        if (!ch || (user == ownName() && !ch->ConferenceSpeaking))
+        if (!ch || (user == ConferenceOwnName() && !ch->ConferenceSpeaking))
             return;
         QImage shown = picture;
         double x = 0, y = 0;
@@ -342,9 +338,9 @@ void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
     const int w = imSpeakerFrame->width(), h = imSpeakerFrame->height();
     QImage canvas(std::max(0, w), std::max(0, h), QImage::Format_RGB32);
     if (!canvas.isNull()) {
-        canvas.fill(kPanelFill);
+        canvas.fill(kConferencePanelFill);
         QPainter p(&canvas);
-        p.setPen(kSilver);
+        p.setPen(kConferenceSilver);
         p.drawRect(0, 0, w - 1, h - 1);
         if (user.isEmpty() && fVideoConferenceFullScreen) {
             QImage placeholder = fVideoConferenceFullScreen->GetPlaceholder(0);

@@ -28,9 +28,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+QString ConferenceOwnName() { return Accounts.CurrentLogin; }
 
-QString ownName() { return Accounts.CurrentLogin; }
+namespace {
 
 hvChannels::sChans* channelAt(int i) { return i >= 0 && i < Channels.Count() ? Channels.Items[size_t(i)].get() : nullptr; }
 
@@ -66,7 +66,7 @@ int MediaPart::CurrentConferenceChannel() const { return Channels.FindByName(cli
 
 bool MediaPart::IsConferenceAudioActive(const QString& user) const
 {
-    if (user == ownName())
+    if (user == ConferenceOwnName())
         return VideoConfWaveIn.IsOpen();
     return VideoConfAudioOut.FindSpeaker(user) >= 0;
 }
@@ -111,7 +111,7 @@ void MediaPart::HandleConference(hvDataGet& data)
         if (!ch)
             return;
         SetConferenceSpeaker(channel, state ? user : QString());
-        if (user == ownName()) {
+        if (user == ConferenceOwnName()) {
             ch->ConferenceSpeaking = state != 0;
             UpdateConferencePanel();
             tmVideoConferenceDeviceControllerTimer();
@@ -131,7 +131,7 @@ void MediaPart::HandleConference(hvDataGet& data)
         if (Channels.FindByName(channel) < 0)
             return;
         // A newcomer's decoder of the own voice starts with a new stream.
-        if (state != 0 && user != ownName())
+        if (state != 0 && user != ConferenceOwnName())
             VideoConfWaveIn.StartNewStream();
         if (state == 0 && channel == c.CurrentChatWindowName()) {
             const int tile = UserListVideo.FindByName(user);
@@ -255,7 +255,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
         tmVideoConferenceDeviceController->stop();
         VideoConfCapture.StopCaptureThread();
         VideoConfWaveIn.Close();
-        UserListVideo.SetAudioActive(ownName(), false);
+        UserListVideo.SetAudioActive(ConferenceOwnName(), false);
         VideoConfAudioOut.CloseAll();
     }
     // 11.
@@ -323,7 +323,7 @@ void MediaPart::btVideoConferenceStartRecordClick()
         return;
     const bool was = ch->ConferenceSpeaking;
     ch->ConferenceSpeaking = !was;
-    SetConferenceSpeaker(channel, was ? QString() : ownName());
+    SetConferenceSpeaker(channel, was ? QString() : ConferenceOwnName());
     c.SendPacket(198, confwire::BuildSpeak(channel, !was));
     tmVideoConferenceDeviceControllerTimer();
 }
@@ -415,11 +415,11 @@ void MediaPart::tmVideoConferenceDeviceControllerTimer()
     if (ConferenceMicMuted || !micWanted) {
         if (VideoConfWaveIn.IsOpen()) {
             VideoConfWaveIn.Close();
-            UserListVideo.SetAudioActive(ownName(), false);
+            UserListVideo.SetAudioActive(ConferenceOwnName(), false);
         }
     } else if (!VideoConfWaveIn.IsOpen()) {
         if (VideoConfWaveIn.Open())
-            UserListVideo.SetAudioActive(ownName(), true);
+            UserListVideo.SetAudioActive(ConferenceOwnName(), true);
     }
     // 7.
     if (videoNeeded) {
@@ -456,7 +456,7 @@ void MediaPart::StopConferenceMedia()
     VideoConfCapture.Stop();
     VideoConfCapture.StopCaptureThread();
     VideoConfWaveIn.Close();
-    UserListVideo.SetAudioActive(ownName(), false);
+    UserListVideo.SetAudioActive(ConferenceOwnName(), false);
     VideoConfAudioOut.CloseAll();
 }
 
@@ -491,7 +491,7 @@ void MediaPart::ConferenceSessionEnded()
     VideoConfCapture.Stop();
     VideoConfCapture.StopCaptureThread();
     VideoConfWaveIn.Close();
-    UserListVideo.SetAudioActive(ownName(), false);
+    UserListVideo.SetAudioActive(ConferenceOwnName(), false);
     VideoConfAudioOut.CloseAll();
     ApplySpeakerHotkeyGrab();
 }

@@ -1,4 +1,5 @@
 #include "client/media/hvUserListVideo.h"
+#include "client/media/ConferenceObjects.h"
 
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
@@ -21,7 +22,6 @@
 namespace {
 
 // Colours of the tiles (the 0x00BBGGRR values of the design as RGB).
-const QColor kSilver(192, 192, 192);
 const QColor kTileBorder(0xE0, 0xE0, 0xE0);
 const QColor kCaptionFill(0xF0, 0xF0, 0xF0);
 const QColor kNoCameraFill(0x2B, 0x2A, 0x29);
@@ -191,11 +191,11 @@ void hvUserListVideo::refreshPlaceholders()
     const int w = TileWidth;
     const int h = PictureAreaHeight();
     if (UserIconPicture.width() != w || UserIconPicture.height() != h) {
-        UserIconPicture = framedBitmap(w, h, kSilver, kTileBorder);
+        UserIconPicture = framedBitmap(w, h, kConferenceSilver, kTileBorder);
         const QImage& icon = MainGraphics.GetPng(QStringLiteral("VideoConference"), QStringLiteral("UserIcon"));
         if (!UserIconPicture.isNull() && !icon.isNull()) {
             QImage drawn(icon.size(), QImage::Format_RGB32);
-            drawn.fill(kSilver);
+            drawn.fill(kConferenceSilver);
             {
                 QPainter p(&drawn);
                 p.drawImage(0, 0, icon);

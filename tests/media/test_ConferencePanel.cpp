@@ -7,7 +7,7 @@
 
 namespace {
 
-ConferenceRecordFields fields(quint16 flags, int speakMode = 0)
+ConferenceRecordFields panelFields(quint16 flags, int speakMode = 0)
 {
     ConferenceRecordFields f;
     f.flags = flags;
@@ -38,7 +38,7 @@ QStringList row(TfChatClient& c)
 TEST_F(ConferenceTest, BeforeJoiningDevicesAndConnectStandCentredAtTop16)
 {
     Join(QStringLiteral("main"), {QStringLiteral("me")});
-    Settings(fields(0x01 | 0x04 | 0x08));
+    Settings(panelFields(0x01 | 0x04 | 0x08));
     const int W = client->sbVideoConferenceSpeaker->width();
     EXPECT_EQ(W, 640);
     EXPECT_EQ(row(*client), (QStringList{QStringLiteral("btVideoConferenceConfigureDevices"), QStringLiteral("btVideoConferenceConnect")}));
@@ -78,7 +78,7 @@ TEST_F(ConferenceTest, JoinedRowsFollowTheFlags)
     Join(QStringLiteral("main"), {QStringLiteral("me")});
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.flags << " mode " << c.speakMode << " speaking " << c.speaking);
-        Settings(fields(c.flags, c.speakMode));
+        Settings(panelFields(c.flags, c.speakMode));
         if (!Channel().ConferenceJoined)
             client->btVideoConferenceConnectClick();
         Channel().ConferenceSpeaking = c.speaking;
@@ -100,7 +100,7 @@ TEST_F(ConferenceTest, SpeakerVideoRowIs384WideWithA216PixelSpeakButton)
 {
     Join(QStringLiteral("main"), {QStringLiteral("me")});
     client->SpeakerPanelHeight = 240 + 48 + 24;
-    Settings(fields(0x01 | 0x04 | 0x08));
+    Settings(panelFields(0x01 | 0x04 | 0x08));
     client->btVideoConferenceConnectClick();
     ASSERT_EQ(client->imSpeakerFrame->size(), QSize(320, 240));
     const int W = client->sbVideoConferenceSpeaker->width();
@@ -118,7 +118,7 @@ TEST_F(ConferenceTest, SpeakerVideoRowIs384WideWithA216PixelSpeakButton)
 // and #111.
 TEST_F(ConferenceTest, SpeakButtonLookFollowsTheOwnTribune)
 {
-    JoinConference(fields(0x01 | 0x04 | 0x08));
+    JoinConference(panelFields(0x01 | 0x04 | 0x08));
     EXPECT_EQ(client->btVideoConferenceStartRecord->text(), QStringLiteral("MainWindow#111|%NAME%|%VER%"));
     EXPECT_EQ(client->btVideoConferenceStartRecord->property("picture").toInt(), 0);
     client->btVideoConferenceStartRecordClick();
@@ -130,14 +130,14 @@ TEST_F(ConferenceTest, SpeakButtonLookFollowsTheOwnTribune)
 // With 0x80 the speak button is off for everybody but the speaker while there is one.
 TEST_F(ConferenceTest, ExclusiveTribuneDisablesTheSpeakButtonOfTheOthers)
 {
-    JoinConference(fields(0x01 | 0x04 | 0x08 | 0x80));
+    JoinConference(panelFields(0x01 | 0x04 | 0x08 | 0x80));
     EXPECT_TRUE(client->btVideoConferenceStartRecord->isEnabled());
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
     EXPECT_FALSE(client->btVideoConferenceStartRecord->isEnabled());
     EXPECT_FALSE(client->SpeakButtonReady());
     Tribune(QStringLiteral("main"), QStringLiteral("me"), 1);
     EXPECT_TRUE(client->btVideoConferenceStartRecord->isEnabled());
-    Settings(fields(0x01 | 0x04 | 0x08));
+    Settings(panelFields(0x01 | 0x04 | 0x08));
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
     EXPECT_TRUE(client->btVideoConferenceStartRecord->isEnabled()) << "without 0x80 the tribune can be taken over";
 }
@@ -163,7 +163,7 @@ TEST_F(ConferenceTest, PanelHeightLimits)
         SCOPED_TRACE(testing::Message() << c.speakerW << "x" << c.speakerH << " in " << c.chatW << "x" << c.chatH);
         client->pChatWindow->resize(c.chatW, c.chatH);
         client->SpeakerPanelHeight = c.dragged;
-        ConferenceRecordFields f = fields(0x01 | 0x04 | 0x08);
+        ConferenceRecordFields f = panelFields(0x01 | 0x04 | 0x08);
         f.speakerWidth = c.speakerW;
         f.speakerHeight = c.speakerH;
         Settings(f);
@@ -179,7 +179,7 @@ TEST_F(ConferenceTest, PanelHeightLimits)
 // A drag far above or below the limits stops at them; the chat views follow below the panel.
 TEST_F(ConferenceTest, HeightDragStopsAtTheLimits)
 {
-    JoinConference(fields(0x01 | 0x04 | 0x08));
+    JoinConference(panelFields(0x01 | 0x04 | 0x08));
     int L = 0, U = 0;
     client->SpeakerPanelLimits(L, U);
     ASSERT_EQ(L, 60 + 24 + 48);
@@ -208,7 +208,7 @@ TEST_F(ConferenceTest, HeightDragStopsAtTheLimits)
 // A drag of 29 ms waits; the device controller applies a height that waited 30 ms.
 TEST_F(ConferenceTest, DragStepsWithin30MsWaitForTheController)
 {
-    JoinConference(fields(0x01 | 0x04 | 0x08));
+    JoinConference(panelFields(0x01 | 0x04 | 0x08));
     client->sbVideoConferenceSpeakerMouseDown(kMouseLeft, 500);
     client->sbVideoConferenceSpeakerMouseMove(480);
     const int applied = client->imSpeakerFrame->height();
@@ -225,13 +225,13 @@ TEST_F(ConferenceTest, DragStepsWithin30MsWaitForTheController)
 TEST_F(ConferenceTest, DragNeedsSpeakerVideoAndAJoinedConference)
 {
     Join(QStringLiteral("main"), {QStringLiteral("me")});
-    Settings(fields(0x01 | 0x04 | 0x08));
+    Settings(panelFields(0x01 | 0x04 | 0x08));
     client->sbVideoConferenceSpeakerMouseDown(kMouseLeft, 100);
     EXPECT_FALSE(client->SpeakerDragActive);
     client->btVideoConferenceConnectClick();
     client->sbVideoConferenceSpeakerMouseDown(kMouseRight, 100);
     EXPECT_FALSE(client->SpeakerDragActive);
-    Settings(fields(0x01 | 0x04));
+    Settings(panelFields(0x01 | 0x04));
     client->sbVideoConferenceSpeakerMouseDown(kMouseLeft, 100);
     EXPECT_FALSE(client->SpeakerDragActive);
 }
@@ -239,7 +239,7 @@ TEST_F(ConferenceTest, DragNeedsSpeakerVideoAndAJoinedConference)
 // Level 0 draws a flat line through the middle; level 128 swings up to 23 pixels around it.
 TEST_F(ConferenceTest, LevelImageWaveform)
 {
-    JoinConference(fields(0x01 | 0x20));
+    JoinConference(panelFields(0x01 | 0x20));
     const QColor ink(0x64, 0x20, 0x20);
     client->DrawConferenceSoundLevel(0);
     const QImage flat = client->imSoundLevel->Picture();
@@ -272,7 +272,7 @@ TEST_F(ConferenceTest, LevelImageWaveform)
 // A click on the level image mutes: the waveform goes and the pause sign turns dark.
 TEST_F(ConferenceTest, LevelImageClickMutes)
 {
-    JoinConference(fields(0x01 | 0x20));
+    JoinConference(panelFields(0x01 | 0x20));
     client->DrawConferenceSoundLevel(0);
     const QColor ink(0x64, 0x20, 0x20);
     const int barX = 24 - 6;
@@ -291,7 +291,7 @@ TEST_F(ConferenceTest, LevelImageClickMutes)
 // The desktop button toggles the menu's desktop source and shows picture 2 while it is on.
 TEST_F(ConferenceTest, DesktopButtonTogglesTheSource)
 {
-    JoinConference(fields(0x01 | 0x04 | 0x08));
+    JoinConference(panelFields(0x01 | 0x04 | 0x08));
     EXPECT_FALSE(client->DesktopSourceChecked());
     client->ConferenceCameraOff = true;
     client->btVideoConferenceSendDesktopClick();
