@@ -4,6 +4,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
+#include "client/media/TfVideoFormat.h"
+#include "client/media/hvWaveIn.h"
 
 TfChatClient& MediaPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MediaPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -74,6 +76,21 @@ void MediaPart::PrepareCallWindow()
         return;
     // Stopping the conference's capture and playback waits for conferences; until then none runs.
     fVideo->ShowCallWindow();
+}
+
+void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
+{
+    if (fVideoFormat)
+        fVideoFormat->ApplyServerLocks();
+    if (videoChanged && fVideo && fVideo->isVisible())
+        fVideo->ApplyVideoSource();
+    if (audioChanged) {
+        const sMainSettingsRecord& s = client().sMainSettings;
+        CallWaveIn.Delay = s.Delay;
+        CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
+        CallWaveIn.CalcBufferLength();
+        CallWaveIn.ReopenIfChanged();
+    }
 }
 
 void MediaPart::ShowCallSoundLevel(int level)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QUdpSocket>
@@ -23,6 +24,8 @@ struct ClientRun {
     QString home;
     QProcess process;
     QByteArray output;
+    // Set in the client's environment after the defaults (a camera, a display of its own).
+    QMap<QString, QString> environment;
 };
 
 inline quint16 FreeTcpPort()
@@ -66,6 +69,8 @@ inline void StartClient(ClientRun& run, const QString& server, const QString& pa
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));
     env.remove(QStringLiteral("HALVENOR_PROGRAM_FOLDER"));
+    for (auto it = run.environment.cbegin(); it != run.environment.cend(); ++it)
+        env.insert(it.key(), it.value());
     run.process.setProcessEnvironment(env);
     run.process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&run.process, &QProcess::readyRead, [&run] { run.output += run.process.readAll(); });

@@ -48,11 +48,13 @@
 //  - The machine's identifiers: a MachineFacts subclass (platform/MachineFacts.h).
 //  - Today, the random update-check day, the screen scale and the version the settings load sees:
 //    the MainSettingsEnvironment it is given (client/shell/MainSettings.h).
-// And three environment variables, for runs of the whole program:
+// And four environment variables, for runs of the whole program:
 //  - The program folder: HALVENOR_PROGRAM_FOLDER; quitting once the first window is up:
 //    HALVENOR_QUIT_AFTER_START (client/foundation/startup/).
 //  - The generated test tone in place of the sound devices: HALVENOR_AUDIO=test, or no device at
 //    all: HALVENOR_AUDIO=test-nodevice (platform/AudioDevices.cpp).
+//  - Generated test cameras in place of the real ones: HALVENOR_CAMERA=test (one camera),
+//    test-two (two) or test-nodevice (none) (platform/Camera.cpp).
 // The image viewer, a program of its own, has one: SetViewerMessageHook (imageviewer/ViewerMessages.h).
 //
 // A new seam is added to this list, in the form above.
