@@ -88,10 +88,13 @@ TfVideoFormat::TfVideoFormat(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fVideoFormat"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(367, 324);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 0);
+    // A dialog border: the size follows the controls in the desktop's font, at least the designed
+    // 367 x 324.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     pcFormat = named(new QTabWidget(this), "pcFormat");
+    pcFormat->setMinimumSize(367 - 12, 324 - 6 - 26);
     layout->addWidget(pcFormat, 1);
     pNewtorkBandwidth = named(new QLabel(this), "pNewtorkBandwidth");
     pNewtorkBandwidth->setAlignment(Qt::AlignCenter);
