@@ -492,8 +492,11 @@ void TfVideo::AcceptCallClick(int slot)
         if (isVisible())
             ApplyAudioSource();
     }
-    if (miAcceptCallForbidVideo->isChecked())
+    if (miAcceptCallForbidVideo->isChecked()) {
         VideoPaused = true;
+        if (isVisible())
+            ApplyVideoSource();
+    }
     if (!isVisible())
         ShowCallWindow();
     peer.ringing = false;
@@ -1273,6 +1276,36 @@ void TfVideo::resizeEvent(QResizeEvent* event)
     rememberPlace();
 }
 
+void TfVideo::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes the window; the calls stay up.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TfVideo::event(QEvent* event)
+{
+    // The peer windows' rule: while one modal window waits for an answer, an activation from
+    // outside is handled and the window goes back down, and a restore is refused.
+    if (event->type() == QEvent::WindowActivate && oneModalWindowOpen()) {
+        const bool handled = QWidget::event(event);
+        showMinimized();
+        return handled;
+    }
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized() && oneModalWindowOpen()) {
+            const bool handled = QWidget::event(event);
+            setWindowState(windowState() | Qt::WindowMinimized);
+            return handled;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void TfVideo::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
@@ -1281,7 +1314,7 @@ void TfVideo::moveEvent(QMoveEvent* event)
 
 void TfVideo::rememberPlace()
 {
-    if (!placed_ || !isVisible() || localSizing_)
+    if (!WindowPlaces[wpVideo].Placed || !isVisible() || localSizing_)
         return;
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     if (normal.width() <= 0)

@@ -243,6 +243,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -270,7 +272,6 @@ private:
     int skipCounter_ = 0;
     // Set while the program itself sizes the call window: its size rule stays out.
     bool localSizing_ = false;
-    bool placed_ = false;
     // The last press on a video picture, for the double press.
     QPoint lastPressPoint_;
     uint32_t lastPressTick_ = 0;

@@ -265,26 +265,27 @@ void TfVideo::formShow()
         fVideoFormat->FillCameraList();
     }
     StartLocalFrameThreads();
+    // The first showing of the run, once the remembered places are read: where it was, or
+    // beside the middle of the work area. Like every remembered window's, the place is that of
+    // the client area.
     sWindowPlace& place = WindowPlaces[wpVideo];
-    if (!placed_ && place.Loaded) {
+    if (!place.Placed && place.Loaded) {
         QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         const TRect area = RectFromQRect(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
         TRect r;
         if (!place.NoSavedPlace && place.Right > place.Left && place.Bottom > place.Top) {
             r = TRect{place.Left, place.Top, place.Right, place.Bottom};
         } else {
-            // f: what the frame adds around the client area.
-            const QSize f = frameGeometry().size() - size();
             const double s = screenScale();
             TRect inner;
             int shift = 290;
             if (s >= 1.5) {
-                inner.Right = int(std::trunc(f.width() + 480 * s + 18));
-                inner.Bottom = int(std::trunc(f.height() + ButtonBarHeight() + 360 * s));
+                inner.Right = int(std::trunc(480 * s + 18));
+                inner.Bottom = int(std::trunc(ButtonBarHeight() + 360 * s));
                 shift = int(std::trunc(290 * s));
             } else {
-                inner.Right = f.width() + 498;
-                inner.Bottom = f.height() + ButtonBarHeight() + 360;
+                inner.Right = 498;
+                inner.Bottom = ButtonBarHeight() + 360;
             }
             r = CentreRect(area, inner);
             r.Left -= shift;
@@ -292,8 +293,8 @@ void TfVideo::formShow()
         }
         FitRectIntoArea(r, area);
         setGeometry(RectToQRect(r));
-        placed_ = true;
         RecordWindowPlace(place, r, false);
+        place.Placed = true;
     }
     ArrangeButtons();
     show();

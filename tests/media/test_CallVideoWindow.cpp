@@ -10,8 +10,10 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include "client/foundation/text/TextFormat.h"
+#include "client/shell/WindowPositions.h"
 #include "platform/TickCount.h"
 
 namespace {
@@ -352,4 +354,106 @@ TEST_F(CallVideoWindowTest, ASecondPressOnThePictureWithin700msOpensTheFullScree
         view->close();
         rig.Advance(1000);
     }
+}
+
+TEST_F(CallVideoWindowTest, TheCallWindowOpensBesideTheCentreOrWhereItWasAndRemembersAMove)
+{
+    sWindowPlace& place = WindowPlaces[wpVideo];
+    const sWindowPlace saved = place;
+    place = sWindowPlace();
+    place.Loaded = true;
+    place.NoSavedPlace = true;
+    video->ShowCallWindow();
+    const QRect area = video->screen()->availableGeometry();
+    // Like every remembered window's, the place is that of the window's client area.
+    const QSize size(498, video->ButtonBarHeight() + 360);
+    // Centred, then 290 pixels to the left, and kept inside the work area.
+    const int left = qMax(area.left(), area.left() + (area.width() - size.width()) / 2 - 290);
+    const int top = area.top() + (area.height() - size.height()) / 2;
+    EXPECT_EQ(video->geometry(), QRect(QPoint(left, top), size));
+    EXPECT_TRUE(place.Placed);
+    video->setGeometry(QRect(QPoint(left + 40, top + 30), video->size()));
+    EXPECT_EQ(place.Left, left + 40) << "a move is remembered";
+    EXPECT_EQ(place.Top, top + 30);
+    EXPECT_EQ(place.Right - place.Left, size.width());
+    video->close();
+
+    // Remembered: it opens there (once per run it is placed; a fresh window is placed again).
+    delete video;
+    video = new TfVideo();
+    fVideo = video;
+    place.Placed = false;
+    place.NoSavedPlace = false;
+    place.Left = area.left() + 10;
+    place.Top = area.top() + 20;
+    place.Right = place.Left + 520;
+    place.Bottom = place.Top + 450;
+    video->ShowCallWindow();
+    EXPECT_EQ(video->geometry().topLeft(), QPoint(area.left() + 10, area.top() + 20));
+    video->close();
+    place = saved;
+}
+
+TEST_F(CallVideoWindowTest, AnsweringWithoutVideoPausesItOnlyInAWindowAlreadyShown)
+{
+    Online(QStringLiteral("ben"));
+    Online(QStringLiteral("cat"));
+    // The window is hidden: showing it takes the pause from the settings, not from the answer.
+    CallSignal(0, QStringLiteral("ben"), "KBEN", Address(remote.localPort()));
+    video->miAcceptCallForbidVideo->setChecked(true);
+    video->AcceptCallClick(video->FindCallPeerByName(QStringLiteral("ben")));
+    ASSERT_TRUE(video->isVisible());
+    EXPECT_FALSE(video->VideoPaused);
+    EXPECT_TRUE(video->GraphRunning());
+    // Shown already: the second answer without video pauses it at once.
+    CallSignal(0, QStringLiteral("cat"), "KCAT", Address(4001));
+    video->miAcceptCallForbidVideo->setChecked(true);
+    video->AcceptCallClick(video->FindCallPeerByName(QStringLiteral("cat")));
+    EXPECT_TRUE(video->VideoPaused);
+    EXPECT_TRUE(video->NoLocalVideo);
+    EXPECT_FALSE(video->GraphRunning());
+    // Esc closes the call window; the calls stay.
+    QTest::keyClick(video, Qt::Key_Escape);
+    EXPECT_FALSE(video->isVisible());
+    EXPECT_TRUE(video->HasActiveCall());
+    EXPECT_FALSE(video->VideoPaused) << "closing clears the pauses";
+}
+
+TEST_F(CallVideoWindowTest, APeersPictureTakesTheShapeOfItsFrames)
+{
+    c.sMainSettings.RemoteUsersStatistics = false;
+    c.sMainSettings.RemoteUsersVolume = false;
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
+    peer.window->show();
+    peer.window->resize(640, 480);
+    Feed(ben, callmedia::BuildVideo("MINE", 0x03, 1, 0, Jpeg({1280, 720}, 5)));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn > 0; }, 5000));
+    EXPECT_EQ(peer.videoImage->size(), QSize(640, 360));
+    EXPECT_EQ(peer.window->height(), 360) << "the window's height follows";
+    EXPECT_DOUBLE_EQ(c.sMainSettings.RemoteUsersAspectRatio, 1.7777777777777777);
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 5);
+
+    // The size rule with frames showing: the edge dragged decides which side follows.
+    const QSize f = peer.window->frameGeometry().size() - peer.window->size();
+    const struct {
+        bool widthDriven;
+        QSize asked, got;
+    } cases[] = {
+        {true, {800, 100}, {f.width() + 800, f.height() + int(800 * 9 / 16.0 + 0.5)}},
+        {false, {100, 300}, {f.width() + int(300 * 16 / 9.0 + 0.5), f.height() + 300}},
+        {false, {900, 150}, {f.width() + 320, f.height() + int(320 * 9 / 16.0 + 0.5)}},
+        {true, {319, 999}, {f.width() + 320, f.height() + int(320 * 9 / 16.0 + 0.5)}},
+    };
+    for (const auto& k : cases) {
+        video->WidthDriven = k.widthDriven;
+        EXPECT_EQ(video->RemoteWindowCanResize(ben, k.asked + f), k.got) << k.asked.width() << "x" << k.asked.height();
+    }
+    // Dragging the right edge: the picture keeps 16:9.
+    peer.window->resize(480, peer.window->height());
+    EXPECT_EQ(peer.window->size(), QSize(480, 270));
+    EXPECT_EQ(peer.videoImage->size(), QSize(480, 270));
+    // Without frames (the no-video picture) only the smallest size counts.
+    peer.noSignalShown = true;
+    EXPECT_EQ(video->RemoteWindowCanResize(ben, QSize(700, 100) + f), QSize(700, 134) + f);
 }
