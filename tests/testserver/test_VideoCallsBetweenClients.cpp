@@ -90,8 +90,7 @@ TEST(VideoCallsBetweenClients, AnnSendsHerDesktopAndBenSeesIt)
     VideoRun run;
     ASSERT_TRUE(run.Prepare(false));
     // Ann's client runs on the virtual display, so her desktop is a real screen.
-    run.ann.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    run.ann.environment.insert(QStringLiteral("DISPLAY"), display.Name());
+    run.ann.display = display.Name();
     ASSERT_TRUE(run.Run(QStringLiteral("desktop-call"), QStringLiteral("desktop-answer")))
         << e2emedia::BothOutputs(run.ann, run.ben);
     const std::string both = e2emedia::BothOutputs(run.ann, run.ben);
