@@ -18,6 +18,7 @@
 #include "client/media/VideoImage.h"
 #include "platform/TestCameraPattern.h"
 #include "platform/TickCount.h"
+#include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
 
 namespace e2e {
@@ -71,6 +72,14 @@ QImage peerPicture()
 {
     const int slot = partnerSlot();
     return slot >= 0 && CallPeers[size_t(slot)].videoImage ? CallPeers[size_t(slot)].videoImage->Picture() : QImage();
+}
+
+// With HALVENOR_E2E_SHOTS naming a folder, a picture of the widget is saved there under name.
+void shot(QWidget* widget, const char* name)
+{
+    const QString shots = qEnvironmentVariable("HALVENOR_E2E_SHOTS");
+    if (!shots.isEmpty() && widget)
+        widget->grab().save(shots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 // The partner's video has stopped: his window shows the no-video picture.
@@ -145,6 +154,17 @@ void videoAnswer()
     if (!seesMovingFrames("the caller's camera is seen", peerPicture, 5))
         return;
     ctx->say(QStringLiteral("saw the partner's camera"));
+    if (!qEnvironmentVariableIsEmpty("HALVENOR_E2E_SHOTS")) {
+        // The user shows the peer's statistics line and level bar, and a statistics period passes.
+        if (!fChatClient->sMainSettings.RemoteUsersVolume)
+            fVideo->miVideoRemoteUsersShowVolume->trigger();
+        if (!fChatClient->sMainSettings.RemoteUsersStatistics)
+            fVideo->miVideoRemoteUsersShowStatistics->trigger();
+        testpeer::PumpFor(2200);
+        if (partnerSlot() >= 0)
+            shot(CallPeers[size_t(partnerSlot())].window, "video-peer-window");
+        shot(fVideo, "video-call-window");
+    }
     // Full screen: the caller's frames go to his tile, then back to his window.
     fVideo->btFullScreen->click();
     step("the full-screen view is shown", [] { return fVideoCallsFullScreen->isVisible(); });
@@ -154,6 +174,7 @@ void videoAnswer()
                                                                                : QImage();
         }, 3))
         return;
+    shot(fVideoCallsFullScreen, "video-full-screen");
     QTest::keyClick(fVideoCallsFullScreen, Qt::Key_Escape);
     step("the full-screen view is closed", [] { return !fVideoCallsFullScreen->isVisible(); });
     if (!seesMovingFrames("the caller's window moves again", peerPicture, 3))
@@ -162,6 +183,12 @@ void videoAnswer()
     // The format dialog: a smaller size reaches what is sent.
     fVideo->btConfigure->click();
     step("the format dialog is shown", [] { return fVideoFormat->isVisible(); });
+    if (!qEnvironmentVariableIsEmpty("HALVENOR_E2E_SHOTS")) {
+        fVideoFormat->pcFormat->setCurrentWidget(fVideoFormat->tsAudio);
+        shot(fVideoFormat, "video-format-audio");
+        fVideoFormat->pcFormat->setCurrentWidget(fVideoFormat->tsVideo);
+        shot(fVideoFormat, "video-format-video");
+    }
     const int entry = fVideoFormat->cbResolution->findText(QStringLiteral("160x120"));
     if (entry < 0) {
         fail("the dialog offers 160x120");
