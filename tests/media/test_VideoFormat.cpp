@@ -233,6 +233,8 @@ TEST_F(VideoFormatTest, ChoosingACameraResetsItsColourSpaceAndNoVideoSwitchesVid
     EXPECT_TRUE(format->cbResolution->isEnabled());
     format->cbColorRange->setCurrentIndex(1);
     EXPECT_EQ(c.sMainSettings.ColorRange, CameraSubtypeRgb32());
+    format->cbColorRange->setCurrentIndex(0);
+    EXPECT_EQ(c.sMainSettings.ColorRange, CameraSubtypeYuy2()) << "the first colour space is a choice too";
     format->cbVideoSourceDeviceList->setCurrentIndex(0);
     EXPECT_FALSE(c.sMainSettings.VideoStreamEnabled);
     EXPECT_EQ(format->cbColorRange->count(), 0);

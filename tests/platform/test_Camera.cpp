@@ -199,6 +199,35 @@ TEST(Camera, APictureWithoutTheCodeIsNotReadAsAFrame)
     EXPECT_FALSE(ReadTestCameraFrame(broken, counter, camera));
 }
 
+// A bit counts only where its cell and the inverse cell stand clearly apart: lighter than 160
+// against darker than 96, either way round.
+TEST(Camera, ABitIsReadOnlyWhereItsCellAndItsInverseStandClearlyApart)
+{
+    const struct {
+        int cell, inverse;
+        bool read;
+        uint32_t counter;
+    } cases[] = {
+        {161, 95, true, 0x12345}, {160, 95, false, 0}, {161, 96, false, 0},
+        {95, 161, true, 0x12344}, {96, 161, false, 0}, {95, 160, false, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.cell << " against " << k.inverse);
+        // Bit 0 is the first cell of the first row (20 x 20 pixels here), its inverse two rows lower.
+        QImage frame = DrawTestCameraFrame({240, 160}, 0x12345, 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                frame.setPixelColor(x, y, QColor(k.cell, k.cell, k.cell));
+                frame.setPixelColor(x, y + 40, QColor(k.inverse, k.inverse, k.inverse));
+            }
+        uint32_t counter = 0;
+        int camera = -1;
+        EXPECT_EQ(ReadTestCameraFrame(frame, counter, camera), k.read);
+        if (k.read)
+            EXPECT_EQ(counter, k.counter);
+    }
+}
+
 TEST(Camera, ATestCaptureDeliversNumberedFramesOfItsFormatOffTheInterfaceThreadUntilStopped)
 {
     const QList<CameraDevice> cameras = CameraDevices(CameraBackend::TestTwoCameras);
