@@ -257,6 +257,9 @@ TEST_F(CallVideoWindowTest, AQualityChangeShowsTheEncodedFramesForThreeSeconds)
     Answered(QStringLiteral("ben"), remote.localPort());
     video->ShowCallWindow();
     ASSERT_FALSE(WaitForFrames(1).isEmpty());
+    // The local picture has taken the frames' shape and shows them.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CounterShown(video->LocalImage->Picture()) >= 0; }, 5000))
+        << "the local picture shows no frame";
     format->tbQuality->setValue(100);
     EXPECT_EQ(c.sMainSettings.Quality, 80);
     EXPECT_TRUE(video->PreviewMode);
