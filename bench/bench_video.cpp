@@ -68,8 +68,11 @@ struct EchoCall {
     TfChatClient* formBefore = fChatClient;
     QUdpSocket peer;
     quint16 clientPort = 0;
+    // Started as the answer shows the call window and starts the camera, whose frame counter
+    // starts then.
+    QElapsedTimer sinceCameraStart;
 
-    EchoCall()
+    explicit EchoCall(int fpsIndx = 0)
     {
         fChatClient = &c;
         ChatUsers.Clear();
@@ -83,7 +86,7 @@ struct EchoCall {
         c.sMainSettings.VideoWidth = 320;
         c.sMainSettings.VideoHeight = 240;
         c.sMainSettings.Quality = 40;
-        c.sMainSettings.FPSIndx = 0;
+        c.sMainSettings.FPSIndx = fpsIndx;
         c.sMainSettings.DefaultAudioOnly = false;
         CallSoundOut.SetBackend(AudioBackend::Test);
         CallWaveIn.Backend = AudioBackend::TestNoDevice;
@@ -102,6 +105,7 @@ struct EchoCall {
         address.append(char(peer.localPort() >> 8));
         AppendStringA8(request, address);
         dispatch(74, request);
+        sinceCameraStart.start();
         fVideo->AcceptCallClick(0);
         quint32 a = 0;
         hvSocketGetName(c.UdpSocket, a, clientPort);
@@ -259,10 +263,8 @@ void BM_GlassToGlass(benchmark::State& state)
 {
     for (auto _ : state) {
         EchoCall call;
-        QElapsedTimer clock;
-        clock.start();
-        fVideo->ShowCallWindow();
-        const double started = double(clock.elapsed());
+        QElapsedTimer& clock = call.sinceCameraStart;
+        const double started = 0;
         const double periodMs = 1000.0 / 30.0;
         TVideoImage* shown = call.peerPicture();
         int drawn = shown->FramesDrawn;
@@ -293,9 +295,8 @@ BENCHMARK(BM_GlassToGlass)->Iterations(1)->UseManualTime()->Unit(benchmark::kMil
 void BM_OngoingCallCpu(benchmark::State& state)
 {
     for (auto _ : state) {
-        EchoCall call;
-        call.c.sMainSettings.FPSIndx = 1;
-        fVideo->ShowCallWindow();
+        // Every second frame of the 30 the test camera makes: 15 a second.
+        EchoCall call(1);
         pumpFor(500);
         TVideoImage* shown = call.peerPicture();
         const int drawn0 = shown->FramesDrawn;
