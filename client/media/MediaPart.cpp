@@ -5,7 +5,9 @@
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
+#include "client/media/TfVideoFormat.h"
 #include "client/media/hvUserListVideo.h"
+#include "client/media/hvWaveIn.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/WorkerThread.h"
 
@@ -76,6 +78,21 @@ void MediaPart::PrepareCallWindow()
         return;
     StopConferenceMedia();
     fVideo->ShowCallWindow();
+}
+
+void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
+{
+    if (fVideoFormat)
+        fVideoFormat->ApplyServerLocks();
+    if (videoChanged && fVideo && fVideo->isVisible())
+        fVideo->ApplyVideoSource();
+    if (audioChanged) {
+        const sMainSettingsRecord& s = client().sMainSettings;
+        CallWaveIn.Delay = s.Delay;
+        CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
+        CallWaveIn.CalcBufferLength();
+        CallWaveIn.ReopenIfChanged();
+    }
 }
 
 void MediaPart::ShowCallSoundLevel(int level)

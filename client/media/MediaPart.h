@@ -51,6 +51,9 @@ public:
     bool StartOutgoingCall(const QString& name, const QByteArray& key);
     // Stops the conference's capture and playback and shows the call window.
     void PrepareCallWindow();
+    // The server imposed call settings (command 92): the call settings dialog locks their controls,
+    // a shown call window applies changed video settings, the microphone changed voice settings.
+    void ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged);
     // Shows the call microphone's peak level (0..128) in the call window.
     void ShowCallSoundLevel(int level);
     // Server command 74: call requests, answers, hang-ups and relayed call media.

@@ -80,12 +80,6 @@
 
 namespace {
 
-// Windows whose controls come with later subsystems: every row of theirs but the window's own
-// caption waits.
-const char* const kWaitingWindows[] = {
-    "TfVideo", "TfVideoCallsFullScreen", "TfVideoFormat",                               // calls and media
-};
-
 // Controls of the administration panel's accounts, activation, board-section and forcing pages,
 // which come with those pages.
 const char* const kWaitingAdminPanelControls[] = {
@@ -126,26 +120,8 @@ const struct {
     {"TfSetupProfiles", "GroupBox3", 0},
 };
 
-// Rows of a window still listed as waiting that its built part already shows: the call window
-// carries voice, so its sound pause button and the peer windows' panel switches are there; its
-// video controls wait.
-const struct {
-    const char* form;
-    const char* control;
-} kBuiltRowsOfWaitingWindows[] = {
-    {"TfVideo", "btAudioPause"},
-    {"TfVideo", "miVideoRemoteUsersShowStatistics"},
-    {"TfVideo", "miVideoRemoteUsersShowVolume"},
-};
-
 bool Waits(const sLanguageBinding& row)
 {
-    for (const auto& b : kBuiltRowsOfWaitingWindows)
-        if (qstrcmp(b.form, row.form) == 0 && qstrcmp(b.control, row.control) == 0)
-            return false;
-    for (const char* window : kWaitingWindows)
-        if (qstrcmp(window, row.form) == 0 && *row.control)
-            return true;
     if (qstrcmp(row.form, "TfAdminPanel") == 0)
         for (const char* control : kWaitingAdminPanelControls)
             if (qstrcmp(control, row.control) == 0)

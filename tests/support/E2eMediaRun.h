@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QUdpSocket>
@@ -25,6 +26,8 @@ struct ClientRun {
     QByteArray output;
     // An X display to show the client on (xcb); empty: offscreen.
     QString display;
+    // Set in the client's environment after the defaults (a camera, say).
+    QMap<QString, QString> environment;
 };
 
 inline quint16 FreeTcpPort()
@@ -74,6 +77,8 @@ inline void StartProgram(ClientRun& run, const QString& programName, const QStri
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));
     env.remove(QStringLiteral("HALVENOR_PROGRAM_FOLDER"));
+    for (auto it = run.environment.cbegin(); it != run.environment.cend(); ++it)
+        env.insert(it.key(), it.value());
     run.process.setProcessEnvironment(env);
     run.process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&run.process, &QProcess::readyRead, [&run] { run.output += run.process.readAll(); });

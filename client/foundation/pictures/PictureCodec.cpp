@@ -239,6 +239,19 @@ qsizetype ScratchBitmapKeptBytes()
     return scratch().kept();
 }
 
+QSize JpegHeaderSize(const QByteArray& jpeg)
+{
+    if (jpeg.size() < 4)
+        return QSize();
+    Decompressor h;
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (!h.decompressor || tjDecompressHeader3(h.decompressor, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                                               static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling,
+                                               &colourspace) != 0)
+        return QSize();
+    return QSize(width, height);
+}
+
 bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image, int scratchSlot)
 {
     if (jpeg.isEmpty() || !PictureDataComplete(jpeg))

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 class QImage;
@@ -36,6 +37,10 @@ bool EncodeJpegWithinSize(const QImage& bitmap, QByteArray& output, int limit);
 // before shrinking it. No EXIF orientation is applied. False when the data is no complete JPEG.
 // With a scratch slot (below) the pixels go into that slot's reused memory.
 bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image, int scratchSlot = -1);
+
+// The size a JPEG's header gives, read without decoding; an invalid size when the bytes carry no
+// JPEG header.
+QSize JpegHeaderSize(const QByteArray& jpeg);
 
 // Pixel memory for large short-lived bitmaps, kept per thread between pictures: preparing one
 // photo after another then writes into pages that are already there instead of faulting in
