@@ -13,34 +13,9 @@ void MediaPart::UpdateKeepAwake()
     // Waits for calls, conferences and screen sharing.
 }
 
-void MediaPart::StopAllScreenSharing()
-{
-    // Waits for screen sharing.
-}
-
-void MediaPart::ShowScreenRequestWindow(const QString&)
-{
-    // Waits for screen sharing.
-}
-
-void MediaPart::UpdateClipboardViewer()
-{
-    // Waits for the remote-control clipboard link.
-}
-
 void MediaPart::FreeConferenceRenderer()
 {
     // Waits for the conference renderer.
-}
-
-void MediaPart::WMDrawClipboard(TMessage&)
-{
-    // Waits for the remote-control clipboard link.
-}
-
-void MediaPart::WMChangeCBChain(TMessage&)
-{
-    // Waits for the remote-control clipboard link.
 }
 
 bool MediaPart::SpeakButtonReady() const
@@ -141,14 +116,4 @@ void MediaPart::RenameCallPeer(const QString& oldName, const QString& newName)
 {
     if (fVideo)
         fVideo->HandleUserRenamed(oldName, newName);
-}
-
-bool MediaPart::ShowScreenViewer(const QString&)
-{
-    return false;  // waits for the screen viewer
-}
-
-void MediaPart::OpenScreenViewer(const QString&)
-{
-    // waits for the screen viewer
 }

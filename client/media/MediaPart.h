@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 struct TMessage;
+class ClipboardWatch;
+class QImage;
 class hvDataGet;
 
 class TfChatClient;
@@ -47,9 +51,34 @@ public:
     // Opens the viewer of a requested screen.
     void OpenScreenViewer(const QString& name);
 
+    // Server command 101: desktop sharing between this user and another, either way round.
+    void HandleScreenSharing(hvDataGet& data);
+    // A user went offline: sharing to him and viewing his screen end.
+    void ScreenSharingUserLeft(const QString& name);
+    // The session ended: every sharing and every viewer ends, last first.
+    void ScreenSharingSessionEnded();
+    // A conference picture back from the decoding workers.
+    void ShowDecodedConferenceFrame(const QImage& picture, const QByteArray& key, quint8 byteValue,
+                                    const QByteArray& extra);
+    // The clipboard as remote control sees it.
+    ClipboardWatch& RemoteClipboard();
+    // The timers of remote control, started when needed; each stops itself when done.
+    void StartRemoteMouseUpCheck();
+    void StartRemoteMouseCursor();
+    void StartLayoutCheck();
+    void tmRemoteCotrolMouseCursorTimer();
+    void tmRemoteControlCheckForMouseUpTimer();
+    void tmRemoteControlCheckForLangChangeTimer();
+    bool RemoteMouseCursorRunning() const;
+
 protected:
-    MediaPart() = default;
-    ~MediaPart() = default;
+    MediaPart();
+    ~MediaPart();
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    struct sScreenSharingState;
+    sScreenSharingState& screenState();
+    std::unique_ptr<sScreenSharingState> screenSharing;
 };

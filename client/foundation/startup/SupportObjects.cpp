@@ -14,6 +14,8 @@
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/media/AudioPreprocess.h"
+#include "client/media/hvScreenStreamReceive.h"
+#include "client/media/hvScreenStreamSend.h"
 #include "client/media/hvWaveIn.h"
 #include "platform/DirectSoundOut.h"
 #include "client/protocol/hvCryptClient.h"
@@ -50,8 +52,8 @@ hvSpeexDec CallSpeexDec;
 // 26 VideoConfAudioOut     hvVideoConfAudioOut
 /* 27 */ hvExternalProcesses ExternalProcesses;
 /* 28 */ hvCryptClient CryptClient;
-// 29 ScreenStreamSend      hvScreenStreamSend
-// 30 ScreenStreamReceive   hvScreenStreamReceive
+/* 29 */ hvScreenStreamSend ScreenStreamSend;
+/* 30 */ hvScreenStreamReceive ScreenStreamReceive;
 // 31 PendingConferenceFrames  hvStringList
 // 32 SoundOutputDevices       hvStringList
 /* 33 */ hvPopupMenuInputText InputTextMenu;
