@@ -56,11 +56,19 @@ inline bool PrepareClient(ClientRun& run, const QString& base, const QString& na
 }
 
 // Starts the scripted client: server address, own name, partner, profile, then the role's words.
-inline void StartClient(ClientRun& run, const QString& server, const QString& partner, const QStringList& role)
+// With a display named, the client runs on that X display (its screen, input and clipboard are
+// that display's); without, on no screen at all.
+inline void StartClient(ClientRun& run, const QString& server, const QString& partner, const QStringList& role,
+                        const QString& display = QString())
 {
     const QString program = testenv::programFolder() + QStringLiteral("halvenor-e2e-media");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
     env.insert(QStringLiteral("HALVENOR_AUDIO"), QStringLiteral("test"));
     env.insert(QStringLiteral("HOME"), run.home);
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));

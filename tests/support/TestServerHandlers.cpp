@@ -752,6 +752,7 @@ void RegisterStandardServerHandlers(TestServer& server)
     }
     RegisterCallsServerHandlers(server);
     RegisterTransfersServerHandlers(server);
+    RegisterScreenServerHandlers(server);
     RegisterMessagesServerHandlers(server);
     RegisterAdminServerHandlers(server);
     RegisterBoardServerHandlers(server);

@@ -20,7 +20,8 @@
 //                     after the answer the first sound was played ("first voice after <ms> ms")
 //                     and the path the call took ("path: relay <0|1>"), then hangs up by closing
 //                     the call window ("hung up");
-//   refuse            waits for the ringing call window and closes it ("refused").
+//   refuse            waits for the ringing call window and closes it ("refused");
+//   share, watch      desktop sharing with remote control (E2eScreenRoles.h).
 // Each line the test looks at is printed; a step that does not happen in time is printed
 // ("step failed: ...") and the program ends with 1. The sound devices are the test backend's,
 // chosen by the environment (HALVENOR_AUDIO=test).
@@ -54,6 +55,7 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "platform/DirectSoundOut.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/e2e/E2eScreenRoles.h"
 #include "tests/support/e2e/E2eScript.h"
 #include "tests/support/ToneAnalysis.h"
 
@@ -276,7 +278,7 @@ void script()
         answerScript();
     else if (role == QLatin1String("refuse"))
         refuseScript();
-    else
+    else if (!e2escreen::RunRole(role, opt.extra, opt.partner, say, chooseFromUserMenu))
         fail("a known role");
     // The partner may still be waiting for what this client sent last.
     testpeer::PumpFor(300);

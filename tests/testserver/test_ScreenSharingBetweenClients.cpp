@@ -1,0 +1,92 @@
+// Desktop sharing between two real clients, each its own process on a virtual display of its own,
+// through the test server: ben shares his screen, ann asks from her user menu and watches; her
+// picture is ben's screen within JPEG error; she clicks into a text box on ben's screen and types
+// into it; clipboard text goes both ways once each, never echoed back; ben ends the sharing while
+// ann holds Shift, and Shift is let go on ben's display.
+//
+// Screenshots of the viewer, the request window and the sharer's screen with the request's
+// notifier are kept in the folder HALVENOR_E2E_SHOTS names, when it is set.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/media/ScreenSharingWire.h"
+#include "tests/support/E2eMediaRun.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/VirtualDisplay.h"
+
+using e2emedia::ClientRun;
+
+namespace {
+
+// The clipboard messages (packet 197 sub-kind 7) a user's client sent.
+int clipboardMessagesFrom(const TestServer& server, const QString& login)
+{
+    int n = 0;
+    for (ServerSession* session : server.Sessions())
+        for (const ServerCommand& command : session->Received)
+            n += command.login == login && command.command == 197 && !command.payload.isEmpty()
+                 && quint8(command.payload[0]) == screenwire::SubClipboard;
+    return n;
+}
+
+bool said(const ClientRun& run, const QString& line)
+{
+    return QString::fromUtf8(run.output).split(QLatin1Char('\n')).contains(run.name + QStringLiteral(": ") + line);
+}
+
+double number(const QString& text, int index)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(index).toDouble();
+}
+
+}  // namespace
+
+TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboardGoesBothWays)
+{
+    testx11::VirtualDisplay benScreen, annScreen;
+    if (!benScreen.Start(QSize(1024, 768)) || !annScreen.Start(QSize(1280, 1024)))
+        GTEST_SKIP() << "no Xvfb";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    ClientRun ann, ben;
+    ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
+    ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
+    const QString shots = qEnvironmentVariableIsSet("HALVENOR_E2E_SHOTS") ? qEnvironmentVariable("HALVENOR_E2E_SHOTS")
+                                                                         : dir.path() + QStringLiteral("/shots");
+    const QStringList box = {QStringLiteral("60"), QStringLiteral("200"), QStringLiteral("360"), QStringLiteral("48")};
+    const QString typed = QStringLiteral("hello");
+    e2emedia::StartClient(ben, server.Address(), ann.name, QStringList{QStringLiteral("share")} + box + QStringList{typed, shots},
+                          benScreen.Name());
+    e2emedia::StartClient(ann, server.Address(), ben.name,
+                          QStringList{QStringLiteral("watch"), benScreen.Name()} + box + QStringList{typed, shots},
+                          annScreen.Name());
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben}, 170000)) << e2emedia::BothOutputs(ann, ben);
+    ASSERT_TRUE(e2emedia::EndedClean(ann) && e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
+
+    // The picture: ben's whole screen at its size, within JPEG error.
+    const QString view = e2emedia::LineAfter(ann, QStringLiteral("view "));
+    ASSERT_FALSE(view.isNull()) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(view.startsWith(QStringLiteral("1024x768 "))) << view.toStdString();
+    EXPECT_LT(number(view, 3), 2.0) << view.toStdString();
+    EXPECT_LT(number(view, 6), 24.0) << view.toStdString();
+
+    // Input: the click and the typing landed in ben's box.
+    EXPECT_TRUE(said(ben, QStringLiteral("clicked into the box"))) << e2emedia::BothOutputs(ann, ben);
+    EXPECT_EQ(e2emedia::LineAfter(ben, QStringLiteral("typed into the box:")), typed);
+
+    // Clipboard both ways: ann's text at ben, ben's at ann; ann sent hers once more when control
+    // was granted (an empty one), and neither side echoed what it received.
+    EXPECT_EQ(e2emedia::LineAfter(ben, QStringLiteral("clipboard from the partner:")), QStringLiteral("ann copied this"));
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("clipboard from the partner:")), QStringLiteral("ben copied this"));
+    EXPECT_EQ(clipboardMessagesFrom(server, QStringLiteral("ann")), 2);
+    EXPECT_EQ(clipboardMessagesFrom(server, QStringLiteral("ben")), 1);
+
+    // The end: ann held Shift on ben's computer; ben's end let it go, and ann saw the end.
+    EXPECT_TRUE(said(ben, QStringLiteral("the partner holds Shift")));
+    EXPECT_TRUE(said(ben, QStringLiteral("held keys released")));
+    EXPECT_FALSE(e2emedia::LineAfter(ann, QStringLiteral("sharing ended:")).isNull());
+}
