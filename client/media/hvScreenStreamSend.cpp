@@ -88,6 +88,8 @@ void hvScreenStreamSend::Init()
 {
     count = 0;
     SettingButtons = false;
+    passwordTries = {};
+    remoteLeftButtonHolders.clear();
 }
 
 int hvScreenStreamSend::FindByName(const QString& name) const

@@ -8,6 +8,7 @@
 // notifier are kept in the folder HALVENOR_E2E_SHOTS names, when it is set.
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include "client/foundation/wire/hvDataGet.h"
@@ -19,17 +20,6 @@
 using e2emedia::ClientRun;
 
 namespace {
-
-// The clipboard messages (packet 197 sub-kind 7) a user's client sent.
-int clipboardMessagesFrom(const TestServer& server, const QString& login)
-{
-    int n = 0;
-    for (ServerSession* session : server.Sessions())
-        for (const ServerCommand& command : session->Received)
-            n += command.login == login && command.command == 197 && !command.payload.isEmpty()
-                 && quint8(command.payload[0]) == screenwire::SubClipboard;
-    return n;
-}
 
 bool said(const ClientRun& run, const QString& line)
 {
@@ -52,6 +42,12 @@ TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboard
     ASSERT_TRUE(dir.isValid());
     TestServer server;
     ASSERT_TRUE(server.Listen());
+    // The clipboard messages (packet 197 sub-kind 7) each user's client sent.
+    QHash<QString, int> clipboardMessages;
+    server.OnCommand = [&](ServerSession&, const ServerCommand& command) {
+        if (command.command == 197 && !command.payload.isEmpty() && quint8(command.payload[0]) == screenwire::SubClipboard)
+            ++clipboardMessages[command.login];
+    };
     ClientRun ann, ben;
     ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
     ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
@@ -82,8 +78,8 @@ TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboard
     // was granted (an empty one), and neither side echoed what it received.
     EXPECT_EQ(e2emedia::LineAfter(ben, QStringLiteral("clipboard from the partner:")), QStringLiteral("ann copied this"));
     EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("clipboard from the partner:")), QStringLiteral("ben copied this"));
-    EXPECT_EQ(clipboardMessagesFrom(server, QStringLiteral("ann")), 2);
-    EXPECT_EQ(clipboardMessagesFrom(server, QStringLiteral("ben")), 1);
+    EXPECT_EQ(clipboardMessages.value(QStringLiteral("ann")), 2);
+    EXPECT_EQ(clipboardMessages.value(QStringLiteral("ben")), 1);
 
     // The end: ann held Shift on ben's computer; ben's end let it go, and ann saw the end.
     EXPECT_TRUE(said(ben, QStringLiteral("the partner holds Shift")));

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
