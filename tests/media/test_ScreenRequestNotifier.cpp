@@ -30,7 +30,9 @@ protected:
     }
     void TearDown() override
     {
+        // The requests go, and with them their notifiers, which take the client's quit.
         ScreenFixture::TearDown();
+        EXPECT_TRUE(testpeer::PumpUntil([] { return ExternalProcesses.RunningCount() == 0; }, 10000));
         ExternalProcesses.Cleanup();
         c.CloseProgramChannel();
     }
