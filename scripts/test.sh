@@ -13,7 +13,8 @@ dir=build-test
 # -g1 keeps the line tables that sanitizer reports need and little else: the links stay small.
 # Sources compile in batches (one parse of the shared headers per batch): on a two-core machine
 # this halves the build.
-# Each test program runs as one process (CTest lists programs, the failures name their cases).
+# Each test program runs as one process, its cases shuffled (CTest lists programs; the failures
+# name their cases and the order's seed).
 # A compiler cache pays only once it holds something: filling an empty one makes a first build
 # about a third slower (every compile hashes a precompiled header of some 200 MB and stores a large
 # sanitizer object), so a machine whose cache is empty (a fresh CI machine) builds without it.

@@ -32,6 +32,12 @@ void AdminPart::UpdateAdminWaitIndicator()
         fAdminPanel->UpdateWaitIndicator();
 }
 
+void AdminPart::LoadAdminAccountIcons()
+{
+    if (fAdminPanel)
+        fAdminPanel->LoadAccountIcons();
+}
+
 QByteArray ServerLogData;
 qint64 ServerLogOffset = 0;
 quint32 ServerLogProgressTick = 0;

@@ -13,6 +13,8 @@ public:
     // Tabs and controls shown by the rights; a tab made invisible loses its loaded mark.
     void ShowAdminTabs(const sAdminRightsView& view);
     void UpdateAdminWaitIndicator();
+    // The accounts page's icons and row sizes again, after the user-list icon size changed.
+    void LoadAdminAccountIcons();
 
 protected:
     AdminPart() = default;

@@ -45,9 +45,12 @@ void ContactsPart::RefreshUserLists()
         list->BuildStateImages();
         list->Rebuild();
     }
-    // The group editor shows the same icons at the same size.
+    // The group editor, the recipient chooser and the administration panel's accounts page show
+    // the same icons at the same size.
     if (fUserGroupsConfigure)
         fUserGroupsConfigure->LoadIcons();
+    client().LoadRecipientChooserIcons();
+    client().LoadAdminAccountIcons();
 }
 
 void ContactsPart::RebuildUserListsForCurrentWindow()

@@ -51,6 +51,8 @@ public:
     const QImage& GetIcon(const QString& pack, const QString& name);
     const QImage& GetBitmap(const QString& pack, const QString& name);
     const QImage& GetPng(const QString& pack, const QString& name);
+    // What a lookup hands out for a picture the packs lack.
+    static QImage MissingPicture();
     int LoadFromDefaultPack(const QString& pack, const QString& name, quint8 kind);
 
     // Main-panel buttons.
@@ -146,6 +148,7 @@ private:
     bool loadSkinUserListIcons(const QString& skinRoot);
     void fitButtonImages();
     const QImage& lookup(const QString& pack, const QString& name, quint8 kind);
+    static void reportMissing(const QString& text);
     void loadPackArchive(const QString& archivePath);
     QImage placeholder_;
 };

@@ -23,6 +23,8 @@ struct ClientRun {
     QString home;
     QProcess process;
     QByteArray output;
+    // An X display to show the client on (xcb); empty: offscreen.
+    QString display;
 };
 
 inline quint16 FreeTcpPort()
@@ -39,8 +41,9 @@ inline quint16 FreeUdpPort()
     return probe.localPort();
 }
 
-// Makes the user's folders under base; false when they cannot be written.
-inline bool PrepareClient(ClientRun& run, const QString& base, const QString& name)
+// Makes the user's folders under base; false when they cannot be written. The UDP media port
+// written into his network settings is udpPort, or a free one when it is 0.
+inline bool PrepareClient(ClientRun& run, const QString& base, const QString& name, quint16 udpPort = 0)
 {
     run.name = name;
     run.profile = base + QLatin1Char('/') + name + QStringLiteral("/profile/");
@@ -51,23 +54,20 @@ inline bool PrepareClient(ClientRun& run, const QString& base, const QString& na
     if (!ini.open(QIODevice::WriteOnly))
         return false;
     const QByteArray text = "[Main]\r\nClient_TCP_port=" + QByteArray::number(FreeTcpPort()) + "\r\nClient_UDP_port="
-                            + QByteArray::number(FreeUdpPort()) + "\r\n";
+                            + QByteArray::number(udpPort != 0 ? udpPort : FreeUdpPort()) + "\r\n";
     return ini.write(text) == text.size();
 }
 
 // Starts the scripted client: server address, own name, partner, profile, then the role's words.
-// With a display named, the client runs on that X display (its screen, input and clipboard are
-// that display's); without, on no screen at all.
-inline void StartClient(ClientRun& run, const QString& server, const QString& partner, const QStringList& role,
-                        const QString& display = QString())
+inline void StartClient(ClientRun& run, const QString& server, const QString& partner, const QStringList& role)
 {
     const QString program = testenv::programFolder() + QStringLiteral("halvenor-e2e-media");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (display.isEmpty()) {
+    if (run.display.isEmpty()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     } else {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("DISPLAY"), run.display);
     }
     env.insert(QStringLiteral("HALVENOR_AUDIO"), QStringLiteral("test"));
     env.insert(QStringLiteral("HOME"), run.home);

@@ -55,11 +55,11 @@ TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboard
                                                                          : dir.path() + QStringLiteral("/shots");
     const QStringList box = {QStringLiteral("60"), QStringLiteral("200"), QStringLiteral("360"), QStringLiteral("48")};
     const QString typed = QStringLiteral("hello");
-    e2emedia::StartClient(ben, server.Address(), ann.name, QStringList{QStringLiteral("share")} + box + QStringList{typed, shots},
-                          benScreen.Name());
+    ben.display = benScreen.Name();
+    ann.display = annScreen.Name();
+    e2emedia::StartClient(ben, server.Address(), ann.name, QStringList{QStringLiteral("share")} + box + QStringList{typed, shots});
     e2emedia::StartClient(ann, server.Address(), ben.name,
-                          QStringList{QStringLiteral("watch"), benScreen.Name()} + box + QStringList{typed, shots},
-                          annScreen.Name());
+                          QStringList{QStringLiteral("watch"), benScreen.Name()} + box + QStringList{typed, shots});
     ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben}, 170000)) << e2emedia::BothOutputs(ann, ben);
     ASSERT_TRUE(e2emedia::EndedClean(ann) && e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
 
