@@ -437,6 +437,9 @@ TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
                 EXPECT_EQ(Lines(), wholeLines) << where;
             }
         }
+    }
+}
+
 // With no service set up, a check the user asks for cannot reach one: it says so in one line, as a
 // failed check does, and over the about box, where the user is looking, in a box as well; a
 // check the server asks for stays silent (checking is off).
