@@ -86,3 +86,52 @@ TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboard
     EXPECT_TRUE(said(ben, QStringLiteral("held keys released")));
     EXPECT_FALSE(e2emedia::LineAfter(ann, QStringLiteral("sharing ended:")).isNull());
 }
+
+// Access by password and the viewer's end: ben lets in whoever knows his password, to watch only;
+// ann's wrong password is refused, the right one lets her watch without control, and her closing
+// the viewer ends the sharing on ben's side, where nothing of the request stays.
+TEST(ScreenSharingBetweenClients, TheRightPasswordLetsAnnWatchAndHerCloseEndsTheSharing)
+{
+    testx11::VirtualDisplay benScreen, annScreen;
+    if (!benScreen.Start(QSize(800, 600)) || !annScreen.Start(QSize(1024, 768)))
+        GTEST_SKIP() << "no Xvfb";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestServer server;
+    ASSERT_TRUE(server.Listen());
+    // The states ben sent to ann (packet 197 sub-kind 4), in order.
+    QList<int> states;
+    server.OnCommand = [&](ServerSession&, const ServerCommand& command) {
+        if (command.command != 197 || command.login != QStringLiteral("ben"))
+            return;
+        hvDataGet data;
+        data.SetData(command.payload);
+        if (data.ReadByte() != screenwire::SubState)
+            return;
+        data.ReadStringW8();
+        states << data.ReadByte();
+    };
+    ClientRun ann, ben;
+    ASSERT_TRUE(e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann")));
+    ASSERT_TRUE(e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
+    const QString shots = qEnvironmentVariableIsSet("HALVENOR_E2E_SHOTS") ? qEnvironmentVariable("HALVENOR_E2E_SHOTS")
+                                                                         : dir.path() + QStringLiteral("/shots");
+    ben.display = benScreen.Name();
+    ann.display = annScreen.Name();
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("share-password"), QStringLiteral("tulip")});
+    e2emedia::StartClient(ann, server.Address(), ben.name,
+                          {QStringLiteral("watch-password"), QStringLiteral("tulips"), QStringLiteral("tulip"), shots});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben}, 170000)) << e2emedia::BothOutputs(ann, ben);
+    ASSERT_TRUE(e2emedia::EndedClean(ann) && e2emedia::EndedClean(ben)) << e2emedia::BothOutputs(ann, ben);
+
+    EXPECT_TRUE(said(ann, QStringLiteral("asked for a password")));
+    EXPECT_TRUE(said(ann, QStringLiteral("wrong password refused")));
+    EXPECT_TRUE(said(ann, QStringLiteral("watching: control 0")));
+    EXPECT_TRUE(said(ben, QStringLiteral("the partner watches: control 0")));
+    EXPECT_TRUE(said(ann, QStringLiteral("viewer closed")));
+    EXPECT_TRUE(said(ben, QStringLiteral("the partner's close removed the request")));
+    EXPECT_TRUE(said(ben, QStringLiteral("the request's notifier is gone")));
+    // A password asked for, one wrong, accepted; closing the request after the viewer left
+    // sends the end as well.
+    EXPECT_EQ(states, (QList<int>{4, 5, 1, 0})) << e2emedia::BothOutputs(ann, ben);
+}

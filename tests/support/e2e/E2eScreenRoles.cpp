@@ -19,10 +19,13 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/language/LanguagePart.h"
 #include "client/media/RemoteInput.h"
 #include "client/media/cRendererJpegToBmpThread.h"
 #include "client/media/hvScreenStreamReceive.h"
 #include "client/media/hvScreenStreamSend.h"
+#include "client/media/hvSpeedButton.h"
 #include "platform/InputInjection.h"
 #include "platform/NotifierContract.h"
 #include "platform/ScreenCapture.h"
@@ -272,6 +275,76 @@ void watch(const QString& sharerDisplay, const sBox& box, const QString& partner
     record()->Window->close();
 }
 
+// ---- access by password, and the viewer's end ----
+
+void sharePassword(const QString& password, const QString& partner, const std::function<void(const QString&)>& say)
+{
+    step("the partner is online", [&] { return ChatUsers.FindByName(partner) >= 0; });
+    if (exitCode != 0)
+        return;
+    // Whoever knows the password may watch, without control.
+    fChatClient->sMainSettings.DesktopAccessMode = 2;
+    fChatClient->sMainSettings.DesktopPassword = HexToBin16(MD5Hex(password));
+    fChatClient->sMainSettings.DesktopPasswordAccessMode = 0;
+    say(QStringLiteral("access by password"));
+    step("the partner watches", [&] { return ScreenStreamSend.IsStreaming(partner); }, 90000);
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("the partner watches: control %1").arg(ScreenStreamSend.IsControlAllowed(partner) ? 1 : 0));
+    step("the request's notifier runs", [&] {
+        return ExternalProcesses.FindNotifier(notifier::ScreenRequestCustomData(partner)) >= 0;
+    });
+    // The viewer's close ends the sharing; with access by password nothing of the request stays.
+    step("the partner's close ended the sharing", [&] { return ScreenStreamSend.FindByName(partner) < 0; }, 60000);
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("the partner's close removed the request"));
+    step("the request's notifier is gone", [&] {
+        return ExternalProcesses.FindNotifier(notifier::ScreenRequestCustomData(partner)) < 0;
+    });
+    if (exitCode == 0)
+        say(QStringLiteral("the request's notifier is gone"));
+}
+
+void watchPassword(const QString& wrong, const QString& right, const QString& shots, const QString& partner,
+                   const std::function<void(const QString&)>& say, const std::function<void(int, const char*)>& choose)
+{
+    step("the partner is online", [&] { return ChatUsers.FindByName(partner) >= 0; });
+    // The sharer switches to access by password once he is logged in too.
+    QTest::qWait(1000);
+    if (exitCode != 0)
+        return;
+    choose(26, "the menu offers viewing the partner's screen");
+    const auto record = [&] { return ScreenStreamReceive.At(ScreenStreamReceive.FindByName(partner)); };
+    step("the partner asks for a password", [&] { return record() && record()->PasswordPanel->isVisible(); }, 60000);
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("asked for a password"));
+    save(record()->Window->grab().toImage(), shots, QStringLiteral("viewer-password.png"), say);
+    record()->PasswordEdit->setText(wrong);
+    QTest::mouseClick(record()->OkButton, Qt::LeftButton);
+    step("the wrong password is refused", [&] {
+        return record()->OkButton->isEnabled() && !record()->PasswordEdit->isReadOnly() && !record()->Streaming
+               && record()->PasswordLabel->text() == LangString(QStringLiteral("Authorisation"), 31);
+    });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("wrong password refused"));
+    record()->PasswordEdit->setText(right);
+    QTest::mouseClick(record()->OkButton, Qt::LeftButton);
+    step("the partner lets this user watch", [&] {
+        return record()->Streaming && record()->NextToDraw > 0 && !record()->PasswordPanel->isVisible();
+    }, 60000);
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("watching: control %1").arg(record()->ControlGranted ? 1 : 0));
+    // Closed with the toolbar's close button.
+    QTest::mouseClick(record()->CloseButton->Control, Qt::LeftButton);
+    step("the viewer window is closed", [&] { return ScreenStreamReceive.FindByName(partner) < 0; });
+    if (exitCode == 0)
+        say(QStringLiteral("viewer closed"));
+}
+
 }  // namespace
 
 bool RunRole(const QString& role, const QStringList& extra, const QString& partner,
@@ -287,6 +360,14 @@ bool RunRole(const QString& role, const QStringList& extra, const QString& partn
         sBox box{QRect(extra.value(1).toInt(), extra.value(2).toInt(), extra.value(3).toInt(), extra.value(4).toInt()),
                  extra.value(5), extra.value(6)};
         watch(extra.value(0), box, partner, say, choose);
+        return true;
+    }
+    if (role == QLatin1String("share-password")) {
+        sharePassword(extra.value(0), partner, say);
+        return true;
+    }
+    if (role == QLatin1String("watch-password")) {
+        watchPassword(extra.value(0), extra.value(1), extra.value(2), partner, say, choose);
         return true;
     }
     return false;

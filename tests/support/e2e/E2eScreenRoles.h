@@ -17,6 +17,15 @@
 //       of the box at x, y, w, h of the sharer's screen and types the text, copies a text, waits
 //       for the partner's ("clipboard from the partner: <text>"), holds Shift and waits for the
 //       end ("sharing ended").
+//   share-password <password>
+//       lets in whoever knows the password, to watch only; waits until the partner watches
+//       ("the partner watches: control 0"), then until the partner's close removed the request
+//       and its notifier ("the partner's close removed the request", "the request's notifier is
+//       gone").
+//   watch-password <wrong> <right> <shots>
+//       asks to see the partner's screen, gives the wrong password ("wrong password refused"),
+//       then the right one, waits for the first picture ("watching: control <0|1>") and closes
+//       the viewer with its close button ("viewer closed").
 // Screenshots go into the <shots> folder: the viewer window, the request window and the sharer's
 // whole screen with the request's notifier.
 #include <QString>
