@@ -1,9 +1,12 @@
 // The sending thread of an accepted viewer on a real screen (a virtual X display of the test's
 // own): the preview and the first full image, then one record per acknowledgement with only what
-// changed, modes that change size and quality, and the cursor.
+// changed, modes that change size and quality, the cursor, and the pointer a controlling viewer
+// moves.
 #include "tests/media/ScreenFixture.h"
 
 #include "client/foundation/pictures/PictureCodec.h"
+#include "client/media/RemoteInput.h"
+#include "platform/InputInjection.h"
 #include "tests/support/VirtualDisplay.h"
 
 using namespace screenwire;
@@ -211,4 +214,35 @@ TEST_F(SendThread, RaisingTheAnswerStopsTheThreadAndNothingMoreIsSent)
     Window(QRect(50, 50, 30, 30), qRgb(1, 200, 1));
     testpeer::PumpFor(300);
     EXPECT_EQ(Records().size(), count);
+}
+
+// The pointer a controlling viewer moves lands where his records say, moves without a button too.
+TEST_F(SendThread, AControllingViewersPointerLandsWhereHisRecordsSay)
+{
+    Accept(true);
+    InputInjector& injector = RemoteInputInjector();
+    // The injector lets go of this display while it still runs: tests after this one have none.
+    struct sLetGo {
+        InputInjector& injector;
+        ~sLetGo()
+        {
+            const QByteArray name = qgetenv("DISPLAY");
+            qunsetenv("DISPLAY");
+            injector.Available();
+            qputenv("DISPLAY", name);
+        }
+    } letGo{injector};
+    const QSize screen(320, 240);
+    QPoint at;
+    Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildPointerRecord(InputMove, 0.25, 0.75)));
+    ASSERT_TRUE(injector.PointerPosition(at));
+    EXPECT_EQ(at, InputInjector::AbsoluteToPixel(AbsoluteUnits(0.25), AbsoluteUnits(0.75), screen));
+    Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildWheelRecord(0.5, 0.5, -120)));
+    ASSERT_TRUE(injector.PointerPosition(at));
+    EXPECT_EQ(at, InputInjector::AbsoluteToPixel(32767, 32767, screen));
+    // Without control the record is not played.
+    ScreenStreamSend.At(0)->Window->btView->click();
+    Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildPointerRecord(InputMove, 0.0, 0.0)));
+    ASSERT_TRUE(injector.PointerPosition(at));
+    EXPECT_EQ(at, InputInjector::AbsoluteToPixel(32767, 32767, screen));
 }

@@ -354,6 +354,19 @@ TEST_F(SharingSide, HeldKeysCountEachPressAndAReleaseTakesOne)
     EXPECT_EQ(Held().mid(8), Entry(1, 1) + Entry(2, 1));
 }
 
+TEST_F(SharingSide, AReleaseFindsTheLastHeldEntry)
+{
+    Request();
+    ClickControl();
+    Key(InputKeyDown, 0x43, 0x2E);
+    Key(InputKeyUp, 0x43, 0x2E);
+    EXPECT_TRUE(Held().isEmpty());
+    Key(InputKeyDown, 0x41, 0x1E);
+    Key(InputKeyDown, 0x10, 0x2A);
+    Key(InputKeyUp, 0x10, 0x2A);
+    EXPECT_EQ(Held(), Entry(0x41, 0x1E));
+}
+
 TEST_F(SharingSide, InputFromAViewerWithoutControlIsIgnored)
 {
     Request();
