@@ -15,6 +15,7 @@
 #include "client/media/ConferencePackets.h"
 #include "client/media/MediaPicture.h"
 #include "client/media/TfVideoConferenceFullScreen.h"
+#include "client/media/cRendererJpegToBmpThread.h"
 #include "client/media/hvUserListVideo.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/TickCount.h"
@@ -81,14 +82,14 @@ QImage scaledForTarget(const QImage& source, const QSize& target, quint8 byteVal
 void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& jpeg, quint8 byteValue,
                                       const QByteArray& extra)
 {
-    // Handing the picture to the picture-decoding worker waits for that worker; until it is
-    // there no received picture is decoded, and the marker stays in flight.
-    (void)key;
-    (void)jpeg;
-    (void)byteValue;
-    (void)extra;
+    // A picture from another computer is at most a large desktop; a header that names more is
+    // refused before any pixel memory is taken. A picture the busy decoders cannot take leaves
+    // flight at once, so the sender's next one is decoded.
+    constexpr int kLargestSide = 4096;
+    if (!cRendererJpegToBmpThread::Start(cRendererJpegToBmpThread::Conference, byteValue, extra, key, jpeg,
+                                         kLargestSide, kLargestSide))
+        takeMarker(key);
 }
-
 void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)
 {
     TfChatClient& c = client();

@@ -32,29 +32,6 @@ void MediaPart::UpdateKeepAwake()
     KeepAwake.SetInhibited(busy, QStringLiteral("A call, a conference or a file transfer is under way"));
 }
 
-void MediaPart::StopAllScreenSharing()
-{
-    // Waits for screen sharing.
-}
-
-void MediaPart::ShowScreenRequestWindow(const QString&)
-{
-    // Waits for screen sharing.
-}
-
-void MediaPart::UpdateClipboardViewer()
-{
-    // Waits for the remote-control clipboard link.
-}
-
-void MediaPart::WMDrawClipboard(TMessage&)
-{
-    // Waits for the remote-control clipboard link.
-}
-
-void MediaPart::WMChangeCBChain(TMessage&)
-{
-    // Waits for the remote-control clipboard link.
 }
 
 bool MediaPart::CallActive() const
@@ -160,14 +137,4 @@ void MediaPart::RenameCallPeer(const QString& oldName, const QString& newName)
 {
     if (fVideo)
         fVideo->HandleUserRenamed(oldName, newName);
-}
-
-bool MediaPart::ShowScreenViewer(const QString&)
-{
-    return false;  // waits for the screen viewer
-}
-
-void MediaPart::OpenScreenViewer(const QString&)
-{
-    // waits for the screen viewer
 }

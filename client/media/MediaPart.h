@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <memory>
 
+#include <memory>
+
 #include "platform/ScreenSaverInhibit.h"
 
 struct TMessage;
+class ClipboardWatch;
+class QImage;
 class hvDataGet;
 class QAction;
 class QMenu;
@@ -243,9 +247,32 @@ public:
     void ShowConferenceTileArea(bool show);
     bool ConferenceTileAreaShown() const;
 
+    // ---- Screen sharing ----
+    // Server command 101: desktop sharing between this user and another, either way round.
+    void HandleScreenSharing(hvDataGet& data);
+    // A user went offline: sharing to him and viewing his screen end.
+    void ScreenSharingUserLeft(const QString& name);
+    // The session ended: every sharing and every viewer ends, last first.
+    void ScreenSharingSessionEnded();
+    // The clipboard as remote control sees it.
+    ClipboardWatch& RemoteClipboard();
+    // The timers of remote control, started when needed; each stops itself when done.
+    void StartRemoteMouseUpCheck();
+    void StartRemoteMouseCursor();
+    void StartLayoutCheck();
+    void tmRemoteCotrolMouseCursorTimer();
+    void tmRemoteControlCheckForMouseUpTimer();
+    void tmRemoteControlCheckForLangChangeTimer();
+    bool RemoteMouseCursorRunning() const;
+
 protected:
     MediaPart();
     ~MediaPart();
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    struct sScreenSharingState;
+    sScreenSharingState& screenState();
+    std::unique_ptr<sScreenSharingState> screenSharing;
 };

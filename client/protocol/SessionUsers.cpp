@@ -53,6 +53,7 @@ void SessionPart::RemoveOnlineUser(int i) {
     RefreshPrivateChatUser(name, 0);
     client().EndCallWith(name);
     client().TransferUserWentOffline(name);
+    client().ScreenSharingUserLeft(name);
 }
 
 void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {

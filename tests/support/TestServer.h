@@ -251,6 +251,8 @@ void RegisterCallsServerHandlers(TestServer& server);
 void RegisterConferenceServerHandlers(TestServer& server);
 // File-transfer signalling and relay (TestServerTransfers.cpp).
 void RegisterTransfersServerHandlers(TestServer& server);
+// Desktop sharing between the logged-in users (TestServerScreen.cpp).
+void RegisterScreenServerHandlers(TestServer& server);
 // The administration panel's requests (TestServerAdmin.cpp).
 void RegisterAdminServerHandlers(TestServer& server);
 // Personal messages between the logged-in users (TestServerMessages.cpp).

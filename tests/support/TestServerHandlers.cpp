@@ -766,6 +766,7 @@ void RegisterStandardServerHandlers(TestServer& server)
     RegisterCallsServerHandlers(server);
     RegisterConferenceServerHandlers(server);
     RegisterTransfersServerHandlers(server);
+    RegisterScreenServerHandlers(server);
     RegisterMessagesServerHandlers(server);
     RegisterAdminServerHandlers(server);
     RegisterBoardServerHandlers(server);

@@ -19,6 +19,8 @@
 #include "client/media/hvVideoConfAudioOut.h"
 #include "client/media/hvVideoConfCapture.h"
 #include "client/media/hvVideoConfWaveIn.h"
+#include "client/media/hvScreenStreamReceive.h"
+#include "client/media/hvScreenStreamSend.h"
 #include "client/media/hvWaveIn.h"
 #include "client/foundation/wire/hvStringList.h"
 #include "platform/DirectSoundOut.h"
@@ -56,8 +58,8 @@ hvSpeexDecoders CallSpeexDecoders;
 /* 26 */ hvVideoConfAudioOut VideoConfAudioOut;
 /* 27 */ hvExternalProcesses ExternalProcesses;
 /* 28 */ hvCryptClient CryptClient;
-// 29 ScreenStreamSend      hvScreenStreamSend
-// 30 ScreenStreamReceive   hvScreenStreamReceive
+/* 29 */ hvScreenStreamSend ScreenStreamSend;
+/* 30 */ hvScreenStreamReceive ScreenStreamReceive;
 /* 31 */ hvStringList PendingConferenceFrames;
 // 32 SoundOutputDevices       hvStringList
 /* 33 */ hvPopupMenuInputText InputTextMenu;

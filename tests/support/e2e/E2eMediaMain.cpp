@@ -30,6 +30,7 @@
 //                     caller ("the partner hung up");
 //   refuse            waits for the ringing call window and closes it ("refused");
 //   video-call, video-answer, desktop-call, desktop-answer: the video roles (E2eVideoScript.h).
+//   share, watch      desktop sharing with remote control (E2eScreenRoles.h).
 // With HALVENOR_E2E_SHOTS naming a folder, the answering side saves pictures of the peer window
 // and the call window there while the caller's voice plays. Each line the test looks at is printed; a step that does not happen in time is printed
 // ("step failed: ...") and the program ends with 1. The sound devices are the test backend's,
@@ -64,6 +65,7 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "platform/DirectSoundOut.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/e2e/E2eScreenRoles.h"
 #include "tests/support/e2e/E2eScript.h"
 #include "tests/support/e2e/E2eVideoScript.h"
 #include "tests/support/ToneAnalysis.h"
@@ -391,7 +393,8 @@ void script()
         answerScript();
     else if (role == QLatin1String("refuse"))
         refuseScript();
-    else if (!RunVideoRole(role, {opt.partner, say, chooseFromUserMenu}))
+    else if (!RunVideoRole(role, {opt.partner, say, chooseFromUserMenu})
+             && !e2escreen::RunRole(role, opt.extra, opt.partner, say, chooseFromUserMenu))
         fail("a known role");
     // The partner may still be waiting for what this client sent last.
     testpeer::PumpFor(300);
