@@ -6,19 +6,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
 #include "client/media/TfVideoFormat.h"
-#include "client/media/hvUserListVideo.h"
 #include "client/media/hvWaveIn.h"
-#include "platform/GlobalHotkey.h"
-#include "platform/WorkerThread.h"
-
-MediaPart::MediaPart() = default;
-
-MediaPart::~MediaPart()
-{
-    // The tiles live on this window's tile area.
-    if (sbVideoConferenceUL && UserListVideo.TileArea == sbVideoConferenceUL)
-        UserListVideo.Detach();
-}
 
 TfChatClient& MediaPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MediaPart::client() const { return static_cast<const TfChatClient&>(*this); }
@@ -30,8 +18,6 @@ void MediaPart::UpdateKeepAwake()
     const bool conference = (sVideoConfSettings.flags & ConfFlagListedChannelsOnly) && AnyConferenceJoined();
     const bool busy = CallActive() || conference || client().FileTransferRunning();
     KeepAwake.SetInhibited(busy, QStringLiteral("A call, a conference or a file transfer is under way"));
-}
-
 }
 
 bool MediaPart::CallActive() const

@@ -9,8 +9,11 @@
 #include "client/media/cRendererJpegToBmpThread.h"
 #include "client/media/hvScreenStreamReceive.h"
 #include "client/media/hvScreenStreamSend.h"
+#include "client/media/hvUserListVideo.h"
 #include "client/shell/ShellWindowPart.h"
 #include "platform/ClipboardWatch.h"
+#include "platform/GlobalHotkey.h"
+#include "platform/WorkerThread.h"
 
 #include <QTimer>
 
@@ -25,7 +28,12 @@ struct MediaPart::sScreenSharingState {
 
 MediaPart::MediaPart() = default;
 
-MediaPart::~MediaPart() = default;
+MediaPart::~MediaPart()
+{
+    // The conference tiles live on this window's tile area.
+    if (sbVideoConferenceUL && UserListVideo.TileArea == sbVideoConferenceUL)
+        UserListVideo.Detach();
+}
 
 MediaPart::sScreenSharingState& MediaPart::screenState()
 {
