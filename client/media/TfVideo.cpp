@@ -239,9 +239,8 @@ TfVideo::~TfVideo()
         }
         peer = sVoiceVideoRemoteUsers();
     }
-    // Every call's state goes with the window, the voice decoder's included: a window made
-    // afterwards starts its first call with a fresh one.
-    CallSpeexDec.Close();
+    // Every call's state goes with the window, the voice decoders' included: a window made
+    // afterwards starts its first call with fresh ones.
     CallWaveIn.Close();
     CallSoundOut.CloseAll();
     CallSoundOut.ReleaseDevice();
