@@ -99,7 +99,7 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
         const QByteArray head = data.ReadBytes(5);
         const int slot = fVideo->FindCallPeerByKey(ip, head);
         if (slot >= 0)
-            fVideo->ProcessCallMedia(data, slot);
+            fVideo->ProcessCallMedia(data, slot, true);
         break;
     }
     default:

@@ -706,7 +706,7 @@ void TfVideo::tellNoSound(int slot)
     fChatClient->AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
-void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
+void TfVideo::ProcessCallMedia(hvDataGet& data, int slot, bool relayed)
 {
     if (slot < 0 || slot >= kCallPeerCount)
         return;
@@ -716,7 +716,11 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
         return;
     if (!peer.inUse || !peer.accepted)
         return;
-    peer.acceptTick = 0;
+    // Media that came straight show the direct path works: the relay fallback is no longer
+    // pending. Media the peer relays (he turned to the server first) show nothing of the sort,
+    // and taking them so would leave this side sending into a dead path for the whole call.
+    if (!relayed)
+        peer.acceptTick = 0;
     const QByteArray rest = data.GetRest();
     const int n = int(rest.size());
     // The datagram as a whole, so that one reader checks every field.

@@ -62,7 +62,8 @@ public:
     // 5-byte head (marker and the receiver's own key); -1 when no active call matches.
     int FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5) const;
     // Plays one media record (reader standing on the kind byte) for the call in that slot.
-    void ProcessCallMedia(hvDataGet& data, int slot);
+    // Relayed: it came through the server, which says nothing about the direct path.
+    void ProcessCallMedia(hvDataGet& data, int slot, bool relayed = false);
     // Sends one built media datagram to every connected peer: straight to its address with its
     // key written in, or in one relay packet for the peers whose media go through the server.
     // Kind is the relay packet's key: 10 video, 11 voice.

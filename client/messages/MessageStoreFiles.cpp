@@ -288,7 +288,10 @@ bool WriteStoreFile(const QByteArray& bytes, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed here so that a disk that refuses the bytes is seen: the buffered rest would
+    // otherwise be written by commit(), which renames a cut-off file over the store even when
+    // that write failed.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
