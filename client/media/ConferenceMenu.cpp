@@ -170,8 +170,8 @@ void MediaPart::pmVideoConferencePopup()
         }
         miSpeakerClear->setEnabled(!ch->Speaker.isEmpty());
     }
-    // 4. Cameras. Listing them waits for the camera layer; until then the list is empty.
-    VideoConfCapture.DeviceList.clear();
+    // 4. Cameras, as the system lists them now.
+    VideoConfCapture.RefreshDeviceList();
     {
         auto* group = new QActionGroup(miVCVideoSourceList);
         QAction* off = miVCVideoSourceList->addAction(c.GetLangString(QStringLiteral("MainWindow"), 113));

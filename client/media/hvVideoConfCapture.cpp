@@ -7,11 +7,22 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/ConferencePackets.h"
+#include "client/media/TfVideoConferenceFullScreen.h"
+#include "platform/ScreenCapture.h"
 #include "platform/WorkerThread.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstdlib>
 
 hvVideoConfCapture::hvVideoConfCapture() = default;
 
 hvVideoConfCapture::~hvVideoConfCapture() = default;
+
+hvVideoConfCapture::DesktopSource::DesktopSource() = default;
+
+hvVideoConfCapture::DesktopSource::~DesktopSource() = default;
 
 namespace {
 
@@ -20,19 +31,140 @@ bool speakerVideo(quint16 flags) { return (flags & ConfFlagSpeakerPlace) && (fla
 // JPEG qualities are the settings' times 0.8, rounded half up.
 int jpegQuality(int quality) { return int(quality * 0.8 + 0.5); }
 
+int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
+
+// The desktop copied, scaled to the size it is sent at and encoded into the speaker JPEG, with the
+// pointer's place as fractions of the screen; false (and the pointer unknown) without a screen.
+bool captureDesktop(hvVideoConfCapture::Run& run, hvVideoConfCapture::DesktopSource& desktop)
+{
+    run.cursorX = run.cursorY = -1;
+    if (!desktop.grabber)
+        desktop.grabber = std::make_unique<ScreenGrabber>();
+    if (!desktop.grabber->Grab(desktop.screen))
+        return false;
+    const QSize full = desktop.screen.size();
+    const QSize target = hvVideoConfCapture::DesktopPictureSize(full, run.flags, run.speakerWidth, run.speakerHeight);
+    if (target.width() < 1 || target.height() < 1)
+        return false;
+    QImage picture;
+    if (run.fullScreenForeground) {
+        picture = QImage(target, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+    } else if (target != full) {
+        StretchBitmap(desktop.screen, picture, target.width(), target.height(), 1);
+    } else {
+        picture = desktop.screen;
+    }
+    EncodeBitmapToJpeg(picture, run.speakerJpeg, run.desktopQuality);
+    // The full-size copy stays unshared, so the next one goes into its memory.
+    picture = QImage();
+    QPoint pointer;
+    if (desktop.grabber->PointerPosition(pointer)) {
+        run.cursorX = double(pointer.x()) / full.width();
+        run.cursorY = double(pointer.y()) / full.height();
+    }
+    return true;
+}
+
 }  // namespace
+
+void hvVideoConfCapture::RefreshDeviceList()
+{
+    DeviceList.clear();
+    DeviceIds.clear();
+    for (const CameraDevice& d : CameraDevices(Backend)) {
+        DeviceList.append(d.name);
+        DeviceIds.append(d.id);
+    }
+}
+
+int hvVideoConfCapture::ChooseCameraFormat(const QList<CameraFormat>& formats, QSize wanted)
+{
+    const qint64 wantedPixels = qint64(wanted.width()) * wanted.height();
+    int widthMatch = -1, nearest = -1;
+    qint64 bestDistance = wantedPixels;
+    for (int i = 0; i < formats.size(); ++i) {
+        const CameraFormat& f = formats[i];
+        if (f.width == wanted.width() && f.height == wanted.height())
+            return i;
+        if (widthMatch < 0 && f.width == wanted.width())
+            widthMatch = i;
+        const qint64 distance = std::abs(qint64(f.width) * f.height - wantedPixels);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            nearest = i;
+        }
+    }
+    return widthMatch >= 0 ? widthMatch : nearest;
+}
+
+QSize hvVideoConfCapture::DesktopPictureSize(QSize desktop, quint16 flags, int speakerWidth, int speakerHeight)
+{
+    const int dw = desktop.width(), dh = desktop.height();
+    if (dw < 1 || dh < 1)
+        return QSize();
+    int tw = speakerWidth, th = speakerHeight;
+    bool scale;
+    if (flags & ConfFlagFullHdDesktop) {
+        tw = 1920;
+        th = 1080;
+        scale = dw > 1920 || dh > 1200;
+    } else {
+        scale = dw > tw || dh > th;
+    }
+    if (!scale)
+        return desktop;
+    double factor = double(th) / dh;
+    if (roundHalfUp(dh * factor) > th || roundHalfUp(dw * factor) > tw)
+        factor = double(tw) / dw;
+    return QSize(roundHalfUp(dw * factor), roundHalfUp(dh * factor));
+}
 
 int hvVideoConfCapture::Start()
 {
-    const quint16 f = sVideoConfSettings.flags;
+    const TVideoConfSettings& s = sVideoConfSettings;
+    const quint16 f = s.flags;
     if (Running || !(speakerVideo(f) || (f & ConfFlagTilePictures)))
         return 0;
-    // Listing and opening cameras waits for the camera layer: until it is there this machine has no
-    // camera, and the conference goes on without one.
-    DeviceList.clear();
+    // A camera that cannot be had counts as switched off; the conference goes on without it.
+    const auto fail = [](int code) {
+        if (fChatClient)
+            fChatClient->ConferenceCameraOff = true;
+        return code;
+    };
+    RefreshDeviceList();
+    if (DeviceList.isEmpty())
+        return fail(6);
     if (fChatClient)
-        fChatClient->ConferenceCameraOff = true;
-    return 6;
+        CameraName = fChatClient->sMainSettings.ConferenceVideoDevice;
+    // A configured camera that is gone: the first one, the setting kept for when it is back.
+    int device = 0;
+    for (int i = 0; i < DeviceList.size(); ++i)
+        if (DeviceList[i].compare(CameraName, Qt::CaseInsensitive) == 0) {
+            device = i;
+            break;
+        }
+    const QSize wanted = speakerVideo(f) && s.speakerWidth >= s.tileWidth ? QSize(s.speakerWidth, s.speakerHeight)
+                                                                         : QSize(s.tileWidth, s.tileHeight);
+    QSize size;
+    QByteArray subtype;
+    if (wanted.width() > 0 && wanted.height() > 0) {
+        const QList<CameraFormat> formats = CameraFormats(DeviceIds[device], Backend);
+        const int chosen = ChooseCameraFormat(formats, wanted);
+        if (chosen >= 0) {
+            size = QSize(formats[chosen].width, formats[chosen].height);
+            subtype = formats[chosen].subtype;
+        }
+    }
+    capture_ = std::make_unique<CameraCapture>(Backend);
+    const uint64_t generation = ++cameraGeneration_;
+    framePending_ = false;
+    const bool started = capture_->Start(DeviceIds[device], size, subtype, 30,
+                                         [this, generation](const CameraFrame& frame) { cameraFrame(frame, generation); });
+    if (!started)
+        return fail(11);
+    Running = true;
+    return 0;
 }
 
 void hvVideoConfCapture::Stop()
@@ -40,6 +172,35 @@ void hvVideoConfCapture::Stop()
     if (!Running)
         return;
     Running = false;
+    // Once the camera is gone no frame handler runs; frames already on their way are dropped.
+    ++cameraGeneration_;
+    capture_.reset();
+    framePending_ = false;
+}
+
+// On the camera's own thread. One frame at a time travels to the user-interface thread (where the
+// settings and the tribune are read); frames that come meanwhile are counted as skipped.
+void hvVideoConfCapture::cameraFrame(const CameraFrame& frame, uint64_t generation)
+{
+    if (framePending_.exchange(true)) {
+        ++Skipped;
+        return;
+    }
+    QImage image;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !frame.ToImage(image)) {
+        framePending_ = false;
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [this, image, generation] {
+            framePending_ = false;
+            if (generation != cameraGeneration_ || !Running)
+                return;
+            OfferCameraFrame(image);
+        },
+        Qt::QueuedConnection);
 }
 
 void hvVideoConfCapture::StartCaptureThread()
@@ -47,6 +208,7 @@ void hvVideoConfCapture::StartCaptureThread()
     if (thread_)
         return;
     thread_ = std::make_unique<WorkerThread>(WorkerThread::BusyPolicy::Drop);
+    desktop_ = std::make_unique<DesktopSource>();
     // The first picture of each kind goes at once.
     TileCounter = SpeakerCounter = DesktopCounter = 1000;
     Skipped = 0;
@@ -58,6 +220,7 @@ void hvVideoConfCapture::StopCaptureThread()
         return;
     thread_->Stop();
     thread_.reset();
+    desktop_.reset();
 }
 
 void hvVideoConfCapture::PushEmptyFrame() { wake(QImage()); }
@@ -75,6 +238,8 @@ void hvVideoConfCapture::ReadSettings(Run& run)
     run.speakerHeight = s.speakerHeight;
     run.speakerQuality = jpegQuality(s.speakerQuality);
     run.desktopQuality = jpegQuality(s.desktopQuality);
+    run.fullScreenForeground = fVideoConferenceFullScreen && fVideoConferenceFullScreen->isVisible() &&
+                               fVideoConferenceFullScreen->isActiveWindow();
     run.noCameraFrame = run.camera.width() <= 0 || run.camera.height() <= 0;
     const bool tribune = fChatClient && fChatClient->HoldsAnyTribune();
     const bool desktop = fChatClient && fChatClient->DesktopSourceChecked();
@@ -109,7 +274,7 @@ void hvVideoConfCapture::ReadSettings(Run& run)
         run.tileDue = false;
 }
 
-void hvVideoConfCapture::MakePictures(Run& run)
+void hvVideoConfCapture::MakePictures(Run& run, DesktopSource& desktop)
 {
     const bool camera = !run.noCameraFrame;
     if (camera && (run.tileDue || run.speakerDue)) {
@@ -118,12 +283,8 @@ void hvVideoConfCapture::MakePictures(Run& run)
         else
             CropBitmapToAspect(run.camera, run.tileWidth, run.tileHeight);
     }
-    if (run.desktopDue) {
-        // Capturing the desktop waits for the screen capture layer: until then the speaker's
-        // desktop picture goes out empty, which the others show as the no-camera picture.
-        run.haveDesktop = false;
-        run.cursorX = run.cursorY = -1;
-    }
+    if (run.desktopDue)
+        run.haveDesktop = captureDesktop(run, desktop);
     if (run.tileDue && camera) {
         const int w = run.camera.width(), h = run.camera.height();
         QImage tile;
@@ -189,8 +350,9 @@ void hvVideoConfCapture::wake(const QImage& camera)
     if (!run.tileDue && !run.speakerDue && !run.desktopDue)
         return;
     WorkerThread* worker = thread_.get();
-    thread_->Offer([worker, run]() mutable {
-        MakePictures(run);
+    DesktopSource* desktop = desktop_.get();
+    thread_->Offer([worker, desktop, run]() mutable {
+        MakePictures(run, *desktop);
         worker->HandBack([run] { SendFrames(run); });
     });
 }

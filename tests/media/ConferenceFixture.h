@@ -64,6 +64,8 @@ protected:
         VideoConfWaveIn.DeviceId = -1;
         VideoConfWaveIn.TestToneFrequency = 1000.0;
         VideoConfWaveIn.TestToneAmplitude = 8000;
+        // No camera unless a test gives the conference its test cameras.
+        VideoConfCapture.Backend = CameraBackend::TestNoDevice;
         client = std::make_unique<TfChatClient>();
         fChatClient = client.get();
         client->DataFolder = dataFolder.path() + QLatin1Char('/');
@@ -103,6 +105,7 @@ protected:
         VideoConfAudioOut.CloseAll();
         ConferenceSoundOut.SetBackend(DefaultAudioBackend());
         VideoConfWaveIn.Backend = DefaultAudioBackend();
+        VideoConfCapture.Backend = DefaultCameraBackend();
         PendingConferenceFrames.Clear();
         sVideoConfSettings = TVideoConfSettings();
         Channels.Init();

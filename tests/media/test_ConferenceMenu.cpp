@@ -262,7 +262,7 @@ TEST_F(ConferenceTest, OutputItems)
     EXPECT_EQ(client->sMainSettings.ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
 }
 
-// Without a camera layer the camera list has only the off switch, checked.
+// Without a camera the camera list has only the off switch, checked.
 TEST_F(ConferenceTest, CameraItemsOffSwitch)
 {
     JoinConference();

@@ -1,8 +1,8 @@
 // A conference of three real clients, each its own process with its own profile and the test sound
 // devices, in the channel "main" of the test server: ann joins and speaks with a 500 Hz tone, ben
 // joins with 1300 Hz and takes the tribune once he heard her, cid joins muted and listens: each
-// speaker's playback is the speaker's tone, the two mixed hold both tones and nothing else, and his
-// tiles show both speakers' audio marks; then cid takes the tribune, ann leaves and joins again,
+// speaker's playback is the speaker's tone, the two mixed hold both tones and nothing else, his
+// tiles show both speakers' audio marks and his speaker panel ben's test camera; then cid takes the tribune, ann leaves and joins again,
 // and ben and cid hear her come back while she hears ben again.
 #include <gtest/gtest.h>
 
@@ -56,6 +56,10 @@ TEST(ConferencesBetweenClients, SpeakersAreHeardMixedTheTribuneMovesAndAParticip
     Conference(server).SettingsRecord = ConferenceSettingsRecord(f);
     for (auto [run, name] : {std::pair{&ann, "ann"}, {&ben, "ben"}, {&cid, "cid"}})
         ASSERT_TRUE(e2emedia::PrepareClient(*run, dir.path(), QString::fromLatin1(name)));
+    // The speakers have the test camera; the listener none, so no picture he shows is his own.
+    ann.environment.insert(QStringLiteral("HALVENOR_CAMERA"), QStringLiteral("test"));
+    ben.environment.insert(QStringLiteral("HALVENOR_CAMERA"), QStringLiteral("test"));
+    cid.environment.insert(QStringLiteral("HALVENOR_CAMERA"), QStringLiteral("test-nodevice"));
     const QString program = QStringLiteral("halvenor-e2e-conference");
     const QStringList order{ann.name, ben.name};
     e2emedia::StartProgram(ann, program,
@@ -103,6 +107,10 @@ TEST(ConferencesBetweenClients, SpeakersAreHeardMixedTheTribuneMovesAndAParticip
     EXPECT_EQ(linesAfter(cid, QStringLiteral("tile ann: ")), QStringList{QStringLiteral("audio 1")});
     EXPECT_EQ(linesAfter(cid, QStringLiteral("tile ben: ")), QStringList{QStringLiteral("audio 1")});
     EXPECT_EQ(linesAfter(cid, QStringLiteral("tile cid: ")), QStringList{QStringLiteral("audio 0")});
+
+    // While ben held the tribune, cid's speaker panel showed the test camera's moving picture.
+    EXPECT_EQ(linesAfter(cid, QStringLiteral("speaker picture: ")), QStringList{QStringLiteral("camera 0")});
+    EXPECT_TRUE(cid.output.contains("cid: speaker picture moves")) << cid.output.toStdString();
 
     // Ann left and joined again; the others heard her go and come back, and she heard ben again.
     EXPECT_TRUE(ann.output.contains("ann: left"));

@@ -33,6 +33,7 @@ enum : quint16 {
     ConfFlagSpeakerPicture = 0x0008,
     ConfFlagTilePictures = 0x0010,
     ConfFlagEveryoneSound = 0x0020,
+    ConfFlagFullHdDesktop = 0x0040,
     ConfFlagRecording = 0x0080,
 };
 

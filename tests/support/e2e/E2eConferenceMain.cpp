@@ -18,8 +18,10 @@
 //            second holds the tribune ("speaker: <name>"), listens until both others are played, prints what each speaker's slot played ("heard <name>: <Hz>
 //            <rms>") and which share of the two slots mixed lies at each frequency given after the
 //            level ("mixed <Hz>: <share>"),
-//            the tiles it shows ("tile <name>: audio <0|1>"), then takes the tribune itself and
-//            waits until the first left and came back.
+//            the tiles it shows ("tile <name>: audio <0|1>"), the test camera's code in the second's
+//            picture in the speaker panel ("speaker picture: camera <n>") and that it moves on
+//            ("speaker picture moves"), then takes the tribune itself and waits until the first
+//            left and came back.
 // Each line the test looks at is printed; a step that does not happen in time is printed ("step
 // failed: ...") and the program ends with 1.
 #include <QApplication>
@@ -34,6 +36,8 @@
 
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/foundation/pictures/PictureScaling.h"
+#include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/media/MediaPicture.h"
@@ -41,6 +45,7 @@
 #include "client/media/hvVideoConfAudioOut.h"
 #include "client/media/hvVideoConfWaveIn.h"
 #include "platform/DirectSoundOut.h"
+#include "platform/TestCameraPattern.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/e2e/E2eScript.h"
@@ -97,6 +102,19 @@ double powerAt(const std::vector<double>& samples, double hz, int rate)
         s1 = s0;
     }
     return (s1 * s1 + s2 * s2 - coeff * s1 * s2) / (samples.size() * samples.size());
+}
+
+// The test camera's code in the speaker panel's picture: the speaker's picture is fitted into the
+// panel and centred there.
+bool speakerPictureCode(uint32_t& counter, int& camera)
+{
+    const QImage& shown = c().imSpeakerFrame->Picture();
+    const QSize size = FitPictureSize(sVideoConfSettings.speakerWidth, sVideoConfSettings.speakerHeight, 0, shown.width(),
+                                      shown.height());
+    if (size.width() < 1 || size.height() < 1)
+        return false;
+    const QRect rect(QPoint((shown.width() - size.width()) / 2, (shown.height() - size.height()) / 2), size);
+    return ReadTestCameraFrame(shown.copy(rect), counter, camera);
 }
 
 void joinConference()
@@ -247,6 +265,16 @@ void listenScript()
         say(QStringLiteral("tile %1: %2").arg(name, i < 0 ? QStringLiteral("none")
                                                           : QStringLiteral("audio %1").arg(UserListVideo.Tiles[size_t(i)]->audioActive ? 1 : 0)));
     }
+    uint32_t counter = 0, later = 0;
+    int camera = -1;
+    step("the speaker's camera picture is shown", [&] { return speakerPictureCode(counter, camera); });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("speaker picture: camera %1").arg(camera));
+    step("the speaker's picture moves on", [&] { return speakerPictureCode(later, camera) && later != counter; });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("speaker picture moves"));
     takeTribune();
     if (exitCode == 0)
         say(QStringLiteral("took the tribune"));

@@ -1,0 +1,312 @@
+// The conference's own pictures: the camera (chosen by its name, run in the format nearest the
+// wanted size) feeding participant and speaker pictures that carry the test camera's frame
+// counter, the camera list of the device menu, and the desktop copied from a real (virtual)
+// screen, scaled, with the pointer's place, and white while the full-screen view is in front.
+#include "tests/media/ConferenceFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QThread>
+
+#include <functional>
+#include <QtTest/QTest>
+
+#include "client/foundation/pictures/PictureCodec.h"
+#include "platform/TestCameraPattern.h"
+#include "tests/support/VirtualDisplay.h"
+
+namespace {
+
+struct SpeakerPicture {
+    QString channel;
+    QByteArray jpeg, cursor;
+    int desktop = -1;
+};
+
+SpeakerPicture parseSpeaker(const QByteArray& payload)
+{
+    hvDataGet d;
+    d.SetData(payload);
+    SpeakerPicture p;
+    d.ReadByte();
+    p.channel = d.ReadStringW8();
+    p.jpeg = d.ReadStringA24();
+    p.cursor = d.ReadStringA8();
+    p.desktop = d.ReadByte();
+    return p;
+}
+
+QByteArray participantJpeg(const QByteArray& payload)
+{
+    hvDataGet d;
+    d.SetData(payload);
+    d.ReadByte();
+    return d.ReadStringA24();
+}
+
+QImage decode(const QByteArray& jpeg)
+{
+    QImage image;
+    if (!DecodeJpegWithin(jpeg, 4096, 4096, image))
+        return QImage();
+    return image;
+}
+
+// The test camera's number and counter in a picture; camera -1 when it carries no code.
+struct Code {
+    int camera = -1;
+    uint32_t counter = 0;
+};
+Code readCode(const QByteArray& jpeg)
+{
+    Code c;
+    const QImage image = decode(jpeg);
+    if (image.isNull() || !ReadTestCameraFrame(image, c.counter, c.camera))
+        c.camera = -1;
+    return c;
+}
+
+CameraFormat format(int w, int h) { return CameraFormat{w, h, CameraSubtypeRgb32(), 30}; }
+
+}  // namespace
+
+TEST(ConferenceCameraFormat, ExactSizeThenWidthThenNearestPixelCount)
+{
+    const struct {
+        QList<CameraFormat> formats;
+        QSize wanted;
+        int chosen;
+    } cases[] = {
+        {{format(640, 480), format(320, 180), format(320, 240)}, {320, 240}, 2},  // exact beats an earlier width match
+        {{format(640, 480), format(320, 180), format(320, 200)}, {320, 240}, 1},  // first of the width
+        {{format(640, 480), format(352, 288), format(176, 144)}, {320, 240}, 1},  // nearest pixel count
+        {{format(300, 200), format(200, 300)}, {320, 240}, 0},                    // a tie keeps the first
+        // Only a format nearer than the wanted pixel count itself: 20000 is as far from 10000 as 0.
+        {{format(200, 100)}, {100, 100}, -1},
+        {{format(199, 100)}, {100, 100}, 0},
+        {{}, {320, 240}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hvVideoConfCapture::ChooseCameraFormat(c.formats, c.wanted), c.chosen) << c.wanted.width() << "x"
+                                                                                        << c.wanted.height();
+}
+
+TEST(ConferenceDesktopSize, FullHdOrTheSpeakerSizeKeepingProportions)
+{
+    const struct {
+        QSize desktop;
+        quint16 flags;
+        QSize sent;
+    } cases[] = {
+        {{2560, 1440}, 0x40, {1920, 1080}},
+        {{1920, 1200}, 0x40, {1920, 1200}},  // up to 1920 x 1200 is sent as it is
+        {{1921, 1200}, 0x40, {1729, 1080}},
+        {{1920, 1201}, 0x40, {1727, 1080}},
+        {{1920, 1080}, 0x00, {320, 180}},    // the height's factor would be too wide: the width's
+        {{800, 600}, 0x00, {320, 240}},
+        {{320, 240}, 0x00, {320, 240}},
+        {{321, 240}, 0x00, {320, 239}},
+        {{320, 241}, 0x00, {319, 240}},
+        {{0, 0}, 0x00, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hvVideoConfCapture::DesktopPictureSize(c.desktop, c.flags, 320, 240), c.sent)
+            << c.desktop.width() << "x" << c.desktop.height() << " flags " << c.flags;
+}
+
+class ConferenceCapture : public ConferenceTest {
+protected:
+    void SetUp() override
+    {
+        ConferenceTest::SetUp();
+        VideoConfCapture.Backend = CameraBackend::Test;
+    }
+    // Pumps the event loop (the device controller's timer runs meanwhile) until done() holds.
+    bool PumpUntil(const std::function<bool()>& done, int ms = 15000)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    std::vector<SpeakerPicture> Speaker(int desktop) const
+    {
+        std::vector<SpeakerPicture> out;
+        for (const QByteArray& p : SentConference(2)) {
+            SpeakerPicture s = parseSpeaker(p);
+            if (s.desktop == desktop)
+                out.push_back(s);
+        }
+        return out;
+    }
+    // The camera number in the newest participant picture once three more have gone out.
+    int CameraOfTheNextPictures()
+    {
+        sent.clear();
+        if (!PumpUntil([&] { return SentConference(1).size() >= 3; }))
+            return -2;
+        return readCode(participantJpeg(SentConference(1).back())).camera;
+    }
+};
+
+TEST_F(ConferenceCapture, TheTestCamerasFramesGoOutAsParticipantAndSpeakerPictures)
+{
+    JoinConference();
+    client->btVideoConferenceStartRecordClick();
+    ASSERT_TRUE(Channel().ConferenceSpeaking);
+    EXPECT_FALSE(client->ConferenceCameraOff);
+    EXPECT_TRUE(VideoConfCapture.Running);
+    ASSERT_TRUE(PumpUntil([&] { return SentConference(1).size() >= 4 && Speaker(0).size() >= 4; }))
+        << "camera pictures within 15 s: " << SentConference(1).size() << " participant, " << Speaker(0).size() << " speaker";
+    uint32_t last = 0;
+    bool first = true;
+    for (const QByteArray& p : SentConference(1)) {
+        const QByteArray jpeg = participantJpeg(p);
+        EXPECT_EQ(decode(jpeg).size(), QSize(160, 120));
+        const Code code = readCode(jpeg);
+        ASSERT_EQ(code.camera, 0) << "the picture carries the test camera's code";
+        if (!first)
+            EXPECT_GT(code.counter, last) << "later pictures show later frames";
+        last = code.counter;
+        first = false;
+    }
+    for (const SpeakerPicture& s : Speaker(0)) {
+        EXPECT_EQ(s.channel, QStringLiteral("main"));
+        EXPECT_TRUE(s.cursor.isEmpty()) << "a camera picture has no cursor";
+        EXPECT_EQ(decode(s.jpeg).size(), QSize(320, 240));
+        EXPECT_EQ(readCode(s.jpeg).camera, 0);
+    }
+    // Giving the tribune back ends the speaker pictures; participant pictures go on.
+    client->btVideoConferenceStartRecordClick();
+    PumpUntil([] { return false; }, 200);
+    sent.clear();
+    ASSERT_TRUE(PumpUntil([&] { return SentConference(1).size() >= 3; }));
+    EXPECT_TRUE(SentConference(2).empty());
+}
+
+TEST_F(ConferenceCapture, TheConfiguredCameraByNameInAnyCaseOrElseTheFirst)
+{
+    VideoConfCapture.Backend = CameraBackend::TestTwoCameras;
+    JoinConference();
+    const struct {
+        const char* setting;
+        int camera;
+    } cases[] = {{"", 0}, {"Test camera 2", 1}, {"TEST CAMERA 2", 1}, {"Test camera 1", 0}, {"Gone camera", 0}};
+    for (const auto& c : cases) {
+        VideoConfCapture.Stop();
+        client->sMainSettings.ConferenceVideoDevice = QString::fromLatin1(c.setting);
+        client->tmVideoConferenceDeviceControllerTimer();
+        ASSERT_TRUE(VideoConfCapture.Running) << c.setting;
+        EXPECT_EQ(CameraOfTheNextPictures(), c.camera) << c.setting;
+        EXPECT_EQ(client->sMainSettings.ConferenceVideoDevice, QString::fromLatin1(c.setting)) << "the setting is kept";
+    }
+}
+
+TEST_F(ConferenceCapture, NoCameraCountsAsOffAndNoVideoNeedsNone)
+{
+    VideoConfCapture.Backend = CameraBackend::TestNoDevice;
+    JoinConference();
+    VideoConfCapture.Stop();
+    client->ConferenceCameraOff = false;
+    EXPECT_EQ(VideoConfCapture.Start(), 6);
+    EXPECT_TRUE(client->ConferenceCameraOff);
+    EXPECT_FALSE(VideoConfCapture.Running);
+    EXPECT_TRUE(VideoConfCapture.DeviceList.isEmpty());
+    // Settings that want no picture at all: nothing is built and the camera is not switched off.
+    VideoConfCapture.Backend = CameraBackend::Test;
+    client->ConferenceCameraOff = false;
+    sVideoConfSettings.flags = ConfFlagSpeakerPlace | ConfFlagEveryoneSound;
+    EXPECT_EQ(VideoConfCapture.Start(), 0);
+    EXPECT_FALSE(VideoConfCapture.Running);
+    EXPECT_FALSE(client->ConferenceCameraOff);
+    sVideoConfSettings.flags = ConfFlagTilePictures;
+    EXPECT_EQ(VideoConfCapture.Start(), 0);
+    EXPECT_TRUE(VideoConfCapture.Running);
+}
+
+TEST_F(ConferenceCapture, TheMenuListsTheCamerasAndAClickSwitchesTheRunningOne)
+{
+    VideoConfCapture.Backend = CameraBackend::TestTwoCameras;
+    JoinConference();
+    const struct {
+        const char* setting;
+        int checked;
+    } cases[] = {{"Test camera 2", 3}, {"Test camera 1", 2}, {"Gone camera", 2}};
+    for (const auto& c : cases) {
+        client->sMainSettings.ConferenceVideoDevice = QString::fromLatin1(c.setting);
+        client->pmVideoConferencePopup();
+        const QList<QAction*> items = client->miVCVideoSourceList->actions();
+        ASSERT_EQ(items.size(), 4);
+        EXPECT_TRUE(items[1]->isSeparator());
+        EXPECT_EQ(items[2]->text(), QStringLiteral("Test camera 1"));
+        EXPECT_EQ(items[3]->text(), QStringLiteral("Test camera 2"));
+        for (int i = 2; i < 4; ++i)
+            EXPECT_EQ(items[i]->isChecked(), i == c.checked) << c.setting << " item " << i;
+    }
+    client->sMainSettings.ConferenceVideoDevice.clear();
+    client->tmVideoConferenceDeviceControllerTimer();
+    ASSERT_TRUE(VideoConfCapture.Running);
+    ASSERT_EQ(CameraOfTheNextPictures(), 0);
+    client->pmVideoConferencePopup();
+    client->VideoSourceItemClick(3);
+    EXPECT_EQ(client->sMainSettings.ConferenceVideoDevice, QStringLiteral("Test camera 2"));
+    EXPECT_TRUE(VideoConfCapture.Running);
+    EXPECT_EQ(CameraOfTheNextPictures(), 1) << "the running camera was swapped";
+    client->VideoSourceItemClick(4);  // no device there: nothing
+    EXPECT_EQ(client->sMainSettings.ConferenceVideoDevice, QStringLiteral("Test camera 2"));
+}
+
+TEST_F(ConferenceCapture, TheDesktopGoesOutScaledWithThePointerAndWhiteBehindTheFullScreenView)
+{
+    testx11::VirtualDisplay display;
+    if (!display.Start(QSize(800, 600)))
+        GTEST_SKIP() << "no Xvfb";
+    testx11::ThisProcessOnDisplay scope(display);
+    // The worker's screen connection goes before the display does, whatever the test's end.
+    struct StopFirst {
+        TfChatClient* client;
+        ~StopFirst() { client->StopConferenceMedia(); }
+    } stopFirst{client.get()};
+    display.SetBackground(qRgb(200, 40, 40));
+    const unsigned long green = display.ShowColourWindow(QRect(0, 0, 400, 600), qRgb(40, 200, 40));
+    display.MovePointer(QPoint(600, 150));
+    VideoConfCapture.Backend = CameraBackend::TestNoDevice;
+    JoinConference();
+    client->btVideoConferenceStartRecordClick();
+    ASSERT_TRUE(client->ConferenceCameraOff);
+    client->btVideoConferenceSendDesktopClick();
+    ASSERT_TRUE(client->DesktopSourceChecked());
+    ASSERT_TRUE(PumpUntil([&] { return Speaker(1).size() >= 2; })) << "no desktop picture within 15 s";
+    const SpeakerPicture p = Speaker(1).back();
+    const QImage picture = decode(p.jpeg);
+    ASSERT_EQ(picture.size(), QSize(320, 240)) << "800 x 600 scaled to the speaker size";
+    const QColor left = picture.pixelColor(80, 120), right = picture.pixelColor(240, 120);
+    EXPECT_GT(left.green(), 150);
+    EXPECT_LT(left.red(), 90);
+    EXPECT_GT(right.red(), 150);
+    EXPECT_LT(right.green(), 90);
+    ASSERT_EQ(p.cursor.size(), 16);
+    hvDataGet cursor;
+    cursor.SetData(p.cursor);
+    EXPECT_DOUBLE_EQ(cursor.ReadDouble(), 0.75);
+    EXPECT_DOUBLE_EQ(cursor.ReadDouble(), 0.25);
+
+    // The full-screen view in front: the speaker's own picture would come back to him.
+    fullScreen->show();
+    fullScreen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen)) << "the view did not become active";
+    sent.clear();
+    ASSERT_TRUE(PumpUntil([&] { return Speaker(1).size() >= 2; }));
+    const QImage white = decode(Speaker(1).back().jpeg);
+    ASSERT_EQ(white.size(), QSize(320, 240));
+    for (const QPoint at : {QPoint(80, 120), QPoint(240, 120)})
+        EXPECT_EQ(white.pixelColor(at).lightness(), 255) << at.x();
+    fullScreen->hide();
+    display.DestroyWindow(green);
+}
