@@ -217,8 +217,12 @@ void BM_FrameThreadsVersusTurboJpeg(benchmark::State& state)
         int awaited = drawnBefore;
         QElapsedTimer sinceOffer;
         sinceOffer.start();
+        // Looked at every millisecond rather than on every pass of the event loop: a timer of no
+        // interval would keep the user-interface thread spinning while a frame is on its way and
+        // count that spinning as the path's CPU time.
         QTimer feed;
-        feed.setInterval(0);
+        feed.setTimerType(Qt::PreciseTimer);
+        feed.setInterval(1);
         QObject::connect(&feed, &QTimer::timeout, [&] {
             if (offered >= count)
                 return;
