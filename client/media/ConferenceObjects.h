@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QString>
 
+class QTimer;
 class hvAudioPreprocess;
 class hvStringList;
 
@@ -12,6 +13,11 @@ extern hvAudioPreprocess ConferencePreprocess;
 // Markers of the conference pictures being decoded or scaled; a result whose marker has gone is
 // dropped.
 extern hvStringList PendingConferenceFrames;
+
+// Switches one of the conference's timers on. A timer that runs already keeps its phase: the
+// device controller asks for the desktop timer on every one of its ticks, and restarting a 33 ms
+// timer every 30 ms would keep it from ever firing.
+void EnableConferenceTimer(QTimer* timer);
 
 // The user this client is logged in as: the name the conference's own tile and pictures go by.
 QString ConferenceOwnName();

@@ -620,7 +620,7 @@ void MediaPart::btVideoConferenceSendDesktopClick()
     btVideoConferenceSendDesktop->setIcon(iconOf(c.ilVideoConferenceButtons, on ? 2 : 1));
     btVideoConferenceSendDesktop->setProperty("picture", on ? 2 : 1);
     if (on && ConferenceCameraOff)
-        tmVideoConferenceOnlySendDesktop->start();
+        EnableConferenceTimer(tmVideoConferenceOnlySendDesktop);
 }
 
 void MediaPart::miVideoConferenceSourceDesktopClick() { btVideoConferenceSendDesktopClick(); }

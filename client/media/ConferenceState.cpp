@@ -30,6 +30,12 @@
 
 QString ConferenceOwnName() { return Accounts.CurrentLogin; }
 
+void EnableConferenceTimer(QTimer* timer)
+{
+    if (timer && !timer->isActive())
+        timer->start();
+}
+
 namespace {
 
 hvChannels::sChans* channelAt(int i) { return i >= 0 && i < Channels.Count() ? Channels.Items[size_t(i)].get() : nullptr; }
@@ -250,7 +256,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     // 10.
     if (stillJoined) {
         VideoConfWaveIn.ReopenIfChanged();
-        tmVideoConferenceDeviceController->start();
+        EnableConferenceTimer(tmVideoConferenceDeviceController);
     } else {
         tmVideoConferenceDeviceController->stop();
         VideoConfCapture.StopCaptureThread();
@@ -281,7 +287,7 @@ void MediaPart::btVideoConferenceConnectClick()
     c.RelayoutMainWindow(false);
     UpdateConferencePanel();
     ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
-    tmVideoConferenceDeviceController->start();
+    EnableConferenceTimer(tmVideoConferenceDeviceController);
     ApplySpeakerHotkeyGrab();
     UpdateKeepAwake();
 }
@@ -427,7 +433,7 @@ void MediaPart::tmVideoConferenceDeviceControllerTimer()
         if (ConferenceCameraOff) {
             VideoConfCapture.Stop();
             if (DesktopSourceChecked())
-                tmVideoConferenceOnlySendDesktop->start();
+                EnableConferenceTimer(tmVideoConferenceOnlySendDesktop);
             else
                 VideoConfCapture.PushEmptyFrame();
         } else {

@@ -171,8 +171,9 @@ TEST_F(ConferenceCapture, TheTestCamerasFramesGoOutAsParticipantAndSpeakerPictur
         EXPECT_EQ(decode(jpeg).size(), QSize(160, 120));
         const Code code = readCode(jpeg);
         ASSERT_EQ(code.camera, 0) << "the picture carries the test camera's code";
-        if (!first)
+        if (!first) {
             EXPECT_GT(code.counter, last) << "later pictures show later frames";
+        }
         last = code.counter;
         first = false;
     }
@@ -260,6 +261,35 @@ TEST_F(ConferenceCapture, TheMenuListsTheCamerasAndAClickSwitchesTheRunningOne)
     EXPECT_EQ(CameraOfTheNextPictures(), 1) << "the running camera was swapped";
     client->VideoSourceItemClick(4);  // no device there: nothing
     EXPECT_EQ(client->sMainSettings.ConferenceVideoDevice, QStringLiteral("Test camera 2"));
+}
+
+// Without a camera the desktop timer drives the pictures while the device controller, on its own
+// faster timer, keeps asking for it: both run for real here, and the desktop timer must still
+// fire. No screen is needed: without one the desktop pictures go out empty, but they go out.
+TEST_F(ConferenceCapture, WithoutACameraTheDesktopTimerKeepsTicksBesideTheDeviceController)
+{
+    ConferenceRecordFields f;
+    f.desktopRate = 5;  // a desktop picture on every tick
+    VideoConfCapture.Backend = CameraBackend::TestNoDevice;
+    JoinConference(f);
+    client->btVideoConferenceStartRecordClick();
+    ASSERT_TRUE(client->ConferenceCameraOff);
+    ASSERT_TRUE(client->tmVideoConferenceDeviceController->isActive());
+    client->btVideoConferenceSendDesktopClick();
+    ASSERT_TRUE(client->tmVideoConferenceOnlySendDesktop->isActive());
+    ASSERT_TRUE(PumpUntil([&] { return Speaker(1).size() >= 5; }, 10000))
+        << "desktop pictures within 10 s: " << Speaker(1).size();
+    EXPECT_TRUE(client->tmVideoConferenceDeviceController->isActive());
+    EXPECT_TRUE(Speaker(0).empty()) << "no camera pictures while the desktop is the source";
+    // The desktop no longer the source: the timer's next tick stops it, and pictures stop.
+    client->btVideoConferenceSendDesktopClick();
+    ASSERT_TRUE(PumpUntil([&] { return !client->tmVideoConferenceOnlySendDesktop->isActive(); }, 5000))
+        << "the desktop timer still runs without the desktop as the source";
+    PumpUntil([] { return false; }, 100);
+    sent.clear();
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(Speaker(1).empty());
+    EXPECT_FALSE(client->tmVideoConferenceOnlySendDesktop->isActive());
 }
 
 TEST_F(ConferenceCapture, TheDesktopGoesOutScaledWithThePointerAndWhiteBehindTheFullScreenView)
