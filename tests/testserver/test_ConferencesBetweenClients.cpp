@@ -2,16 +2,21 @@
 // devices, in the channel "main" of the test server: ann joins and speaks with a 500 Hz tone, ben
 // joins with 1300 Hz and takes the tribune once he heard her, cid joins muted and listens: each
 // speaker's playback is the speaker's tone, the two mixed hold both tones and nothing else, his
-// tiles show both speakers' audio marks and his speaker panel ben's test camera; then cid takes the tribune, ann leaves and joins again,
-// and ben and cid hear her come back while she hears ben again.
+// tiles show both speakers' audio marks and his speaker panel ben's test camera; then cid takes the
+// tribune and, having no camera, sends his desktop (a virtual screen of one colour) instead, which
+// ben's speaker panel shows; ann leaves and joins again, and ben and cid hear her come back while
+// she hears ben again.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdlib>
 
 #include "tests/support/E2eMediaRun.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerConference.h"
+#include "tests/support/VirtualDisplay.h"
 
 using e2emedia::ClientRun;
 
@@ -20,6 +25,15 @@ namespace {
 constexpr double kAnnHz = 500.0;
 constexpr double kBenHz = 1300.0;
 constexpr int kLevel = 6000;
+// cid's desktop, and the fill of a speaker picture without a camera (0x292A2B as a colour value).
+const QColor kCidDesktop(30, 140, 220);
+const QColor kNoCameraFill(0x2B, 0x2A, 0x29);
+
+// Within what JPEG and scaling change of a flat colour.
+bool nearColour(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 && std::abs(a.blue() - b.blue()) <= 16;
+}
 
 // The lines of a run that begin with the prefix, without it.
 QStringList linesAfter(const ClientRun& run, const QString& prefix)
@@ -53,6 +67,8 @@ TEST(ConferencesBetweenClients, SpeakersAreHeardMixedTheTribuneMovesAndAParticip
     // No speech preprocessing: its noise suppression takes a steady tone for noise.
     f.preprocessSwitches = 0;
     f.speakMode = 0;
+    // A desktop picture on every tick of the desktop timer.
+    f.desktopRate = 5;
     Conference(server).SettingsRecord = ConferenceSettingsRecord(f);
     for (auto [run, name] : {std::pair{&ann, "ann"}, {&ben, "ben"}, {&cid, "cid"}})
         ASSERT_TRUE(e2emedia::PrepareClient(*run, dir.path(), QString::fromLatin1(name)));
@@ -60,6 +76,14 @@ TEST(ConferencesBetweenClients, SpeakersAreHeardMixedTheTribuneMovesAndAParticip
     ann.environment.insert(QStringLiteral("HALVENOR_CAMERA"), QStringLiteral("test"));
     ben.environment.insert(QStringLiteral("HALVENOR_CAMERA"), QStringLiteral("test"));
     cid.environment.insert(QStringLiteral("HALVENOR_CAMERA"), QStringLiteral("test-nodevice"));
+    // cid's desktop is a virtual screen of one colour (his own windows stay offscreen, off it);
+    // without Xvfb he speaks without a picture.
+    testx11::VirtualDisplay cidScreen;
+    const bool desktop = cidScreen.Start(QSize(800, 600));
+    if (desktop) {
+        cidScreen.SetBackground(kCidDesktop.rgb());
+        cid.environment.insert(QStringLiteral("DISPLAY"), cidScreen.Name());
+    }
     const QString program = QStringLiteral("halvenor-e2e-conference");
     const QStringList order{ann.name, ben.name};
     e2emedia::StartProgram(ann, program,
@@ -69,7 +93,8 @@ TEST(ConferencesBetweenClients, SpeakersAreHeardMixedTheTribuneMovesAndAParticip
                            QStringList{server.Address(), ben.name, ben.profile, QStringLiteral("second"), QString::number(kBenHz),
                                        QString::number(kLevel)} + order);
     e2emedia::StartProgram(cid, program,
-                           QStringList{server.Address(), cid.name, cid.profile, QStringLiteral("listen"), QStringLiteral("700"),
+                           QStringList{server.Address(), cid.name, cid.profile,
+                                       desktop ? QStringLiteral("listen-desktop") : QStringLiteral("listen"), QStringLiteral("700"),
                                        QString::number(kLevel)} + order +
                                QStringList{QString::number(kAnnHz), QString::number(kBenHz), QStringLiteral("900")});
     ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben, &cid}, 240000)) << all(ann, ben, cid).toStdString();
@@ -111,6 +136,15 @@ TEST(ConferencesBetweenClients, SpeakersAreHeardMixedTheTribuneMovesAndAParticip
     // While ben held the tribune, cid's speaker panel showed the test camera's moving picture.
     EXPECT_EQ(linesAfter(cid, QStringLiteral("speaker picture: ")), QStringList{QStringLiteral("camera 0")});
     EXPECT_TRUE(cid.output.contains("cid: speaker picture moves")) << cid.output.toStdString();
+
+    // While cid held the tribune, ben's panel showed cid's pictures: first the no-camera picture,
+    // then, once cid made the desktop his source, his desktop's colour.
+    const QStringList cidPictures = linesAfter(ben, QStringLiteral("speaker picture of cid: "));
+    ASSERT_FALSE(cidPictures.isEmpty()) << ben.output.toStdString();
+    EXPECT_TRUE(nearColour(QColor(cidPictures.back()), desktop ? kCidDesktop : kNoCameraFill))
+        << cidPictures.join(QLatin1Char(' ')).toStdString();
+    if (desktop)
+        EXPECT_TRUE(cid.output.contains("cid: sending the desktop")) << cid.output.toStdString();
 
     // Ann left and joined again; the others heard her go and come back, and she heard ben again.
     EXPECT_TRUE(ann.output.contains("ann: left"));

@@ -13,7 +13,9 @@
 //            <name> again");
 //   second   joins, waits until the first speaks and is heard, takes the tribune ("took the
 //            tribune"), then waits until the first left and came back ("<name> left", "<name>
-//            came back");
+//            came back"); meanwhile, while the listener holds the tribune, prints the colour near
+//            the top left corner of the listener's picture in the speaker panel each time it
+//            changes ("speaker picture of <name>: #rrggbb");
 //   listen   joins with the microphone muted by a click on the level image, waits until the
 //            second holds the tribune ("speaker: <name>"), listens until both others are played, prints what each speaker's slot played ("heard <name>: <Hz>
 //            <rms>") and which share of the two slots mixed lies at each frequency given after the
@@ -21,10 +23,17 @@
 //            the tiles it shows ("tile <name>: audio <0|1>"), the test camera's code in the second's
 //            picture in the speaker panel ("speaker picture: camera <n>") and that it moves on
 //            ("speaker picture moves"), then takes the tribune itself and waits until the first
-//            left and came back.
+//            left and came back;
+//   listen-desktop  the same, but once it holds the tribune it makes the desktop its picture
+//            with the panel's desktop button ("sending the desktop"); it has no camera, so the
+//            desktop goes out on the desktop timer.
+// With HALVENOR_E2E_SHOTS naming a folder, the listener keeps a picture of its main window showing
+// the second's camera (conference_camera_speaker.png) and the second one each time the
+// listener's picture changed (conference_listener_speaker_<n>.png).
 // Each line the test looks at is printed; a step that does not happen in time is printed ("step
 // failed: ...") and the program ends with 1.
 #include <QApplication>
+#include <QColor>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QToolButton>
@@ -32,6 +41,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <numbers>
 
 #include "client/chat/hvChannels.h"
@@ -117,6 +128,28 @@ bool speakerPictureCode(uint32_t& counter, int& camera)
     return ReadTestCameraFrame(shown.copy(rect), counter, camera);
 }
 
+// The colour of the speaker panel's picture a tenth of the way in from its top left corner (clear
+// of the pointer drawn on a desktop and of the name in the lower right corner).
+bool speakerPictureColour(QColor& colour)
+{
+    const QImage& shown = c().imSpeakerFrame->Picture();
+    const QSize size = FitPictureSize(sVideoConfSettings.speakerWidth, sVideoConfSettings.speakerHeight, 0, shown.width(),
+                                      shown.height());
+    if (size.width() < 10 || size.height() < 10)
+        return false;
+    const QPoint corner((shown.width() - size.width()) / 2, (shown.height() - size.height()) / 2);
+    colour = shown.pixelColor(corner + QPoint(size.width() / 10, size.height() / 10));
+    return true;
+}
+
+// Keeps a picture of the main window in the folder the test names, if any.
+void keepShot(const QString& file)
+{
+    const QString folder = qEnvironmentVariable("HALVENOR_E2E_SHOTS");
+    if (!folder.isEmpty())
+        c().grab().toImage().save(folder + QLatin1Char('/') + file);
+}
+
 void joinConference()
 {
     VideoConfWaveIn.TestToneFrequency = opt.hz;
@@ -147,13 +180,20 @@ void waitForSpeaker(const QString& name)
         say(QStringLiteral("speaker: ") + name);
 }
 
-// Waits until the user's voice stops (his playback slot is dropped) and comes back.
-void waitLeftAndBack(const QString& name)
+// Waits until the user's voice stops (his playback slot is dropped) and comes back; watch runs
+// on every look meanwhile.
+void waitLeftAndBack(const QString& name, const std::function<void()>& watch = [] {})
 {
-    step("the first left", [name] { return VideoConfAudioOut.FindSpeaker(name) < 0; });
+    step("the first left", [&] {
+        watch();
+        return VideoConfAudioOut.FindSpeaker(name) < 0;
+    });
     if (exitCode == 0)
         say(name + QStringLiteral(" left"));
-    step("the first came back", [name] { return heardFrom(name).size() >= 2; });
+    step("the first came back", [&] {
+        watch();
+        return heardFrom(name).size() >= 2;
+    });
     if (exitCode == 0) {
         say(name + QStringLiteral(" came back"));
     } else {
@@ -208,7 +248,25 @@ void secondScript()
     takeTribune();
     if (exitCode == 0)
         say(QStringLiteral("took the tribune"));
-    waitLeftAndBack(opt.first);
+    // The listener takes the tribune meanwhile: what his pictures show here, each change once
+    // (JPEG's small differences between pictures of one scene aside).
+    QColor last;
+    int shots = 0;
+    const auto watchListener = [&] {
+        const QString s = speaker();
+        if (s.isEmpty() || s == opt.me || s == opt.first || c().ShownSpeaker != s)
+            return;
+        QColor now;
+        if (!speakerPictureColour(now))
+            return;
+        if (last.isValid() && std::abs(now.red() - last.red()) <= 24 && std::abs(now.green() - last.green()) <= 24 &&
+            std::abs(now.blue() - last.blue()) <= 24)
+            return;
+        last = now;
+        say(QStringLiteral("speaker picture of %1: %2").arg(s, now.name()));
+        keepShot(QStringLiteral("conference_listener_speaker_%1.png").arg(++shots));
+    };
+    waitLeftAndBack(opt.first, watchListener);
     // The first listens for this voice after coming back.
     testpeer::PumpFor(1500);
 }
@@ -275,9 +333,19 @@ void listenScript()
     if (exitCode != 0)
         return;
     say(QStringLiteral("speaker picture moves"));
+    keepShot(QStringLiteral("conference_camera_speaker.png"));
     takeTribune();
     if (exitCode == 0)
         say(QStringLiteral("took the tribune"));
+    if (exitCode == 0 && opt.role == QLatin1String("listen-desktop")) {
+        step("the desktop button is offered", [] { return !c().btVideoConferenceSendDesktop->isHidden(); });
+        if (exitCode != 0)
+            return;
+        QTest::mouseClick(c().btVideoConferenceSendDesktop, Qt::LeftButton);
+        step("the desktop is the source", [] { return c().DesktopSourceChecked(); });
+        if (exitCode == 0)
+            say(QStringLiteral("sending the desktop"));
+    }
     waitLeftAndBack(first);
 }
 
@@ -287,7 +355,7 @@ void script()
         firstScript();
     else if (opt.role == QLatin1String("second"))
         secondScript();
-    else if (opt.role == QLatin1String("listen"))
+    else if (opt.role == QLatin1String("listen") || opt.role == QLatin1String("listen-desktop"))
         listenScript();
     else
         fail("a known role");
