@@ -98,6 +98,13 @@ int hvVideoConfCapture::ChooseCameraFormat(const QList<CameraFormat>& formats, Q
     return widthMatch >= 0 ? widthMatch : nearest;
 }
 
+QSize hvVideoConfCapture::WantedCameraSize(quint16 flags, int speakerWidth, int speakerHeight, int tileWidth, int tileHeight)
+{
+    if (speakerVideo(flags) && speakerWidth >= tileWidth)
+        return QSize(speakerWidth, speakerHeight);
+    return QSize(tileWidth, tileHeight);
+}
+
 QSize hvVideoConfCapture::DesktopPictureSize(QSize desktop, quint16 flags, int speakerWidth, int speakerHeight)
 {
     const int dw = desktop.width(), dh = desktop.height();
@@ -144,8 +151,7 @@ int hvVideoConfCapture::Start()
             device = i;
             break;
         }
-    const QSize wanted = speakerVideo(f) && s.speakerWidth >= s.tileWidth ? QSize(s.speakerWidth, s.speakerHeight)
-                                                                         : QSize(s.tileWidth, s.tileHeight);
+    const QSize wanted = WantedCameraSize(f, s.speakerWidth, s.speakerHeight, s.tileWidth, s.tileHeight);
     QSize size;
     QByteArray subtype;
     if (wanted.width() > 0 && wanted.height() > 0) {

@@ -44,6 +44,9 @@ public:
     // size, else the first of that width, else the one nearest in pixel count (only one nearer
     // than the wanted pixel count itself); -1 for none (the camera's own format).
     static int ChooseCameraFormat(const QList<CameraFormat>& formats, QSize wanted);
+    // The size to run the camera in: the speaker size when speaker pictures are on and it is at
+    // least as wide as the tile size, else the tile size.
+    static QSize WantedCameraSize(quint16 flags, int speakerWidth, int speakerHeight, int tileWidth, int tileHeight);
     // The size a desktop of that size is sent at: up to 1920 x 1080 with full-HD desktops (and
     // then only a desktop past 1920 x 1200 is scaled), else up to the speaker size, proportions
     // kept; the desktop's own size when it fits.

@@ -81,6 +81,8 @@ TEST(ConferenceCameraFormat, ExactSizeThenWidthThenNearestPixelCount)
     } cases[] = {
         {{format(640, 480), format(320, 180), format(320, 240)}, {320, 240}, 2},  // exact beats an earlier width match
         {{format(640, 480), format(320, 180), format(320, 200)}, {320, 240}, 1},  // first of the width
+        {{format(320, 180), format(320, 200)}, {320, 240}, 0},                    // ... also when it is the first
+        {{format(320, 100), format(300, 250)}, {320, 240}, 0},                    // the width beats a nearer count
         {{format(640, 480), format(352, 288), format(176, 144)}, {320, 240}, 1},  // nearest pixel count
         {{format(300, 200), format(200, 300)}, {320, 240}, 0},                    // a tie keeps the first
         // Only a format nearer than the wanted pixel count itself: 20000 is as far from 10000 as 0.
@@ -93,12 +95,33 @@ TEST(ConferenceCameraFormat, ExactSizeThenWidthThenNearestPixelCount)
                                                                                         << c.wanted.height();
 }
 
+TEST(ConferenceCameraFormat, TheSpeakerSizeWhenItIsAtLeastAsWideAsTheTile)
+{
+    const quint16 speaker = ConfFlagSpeakerPlace | ConfFlagSpeakerPicture;
+    const struct {
+        quint16 flags;
+        QSize speaker, tile, wanted;
+    } cases[] = {
+        {speaker | ConfFlagTilePictures, {320, 240}, {160, 120}, {320, 240}},
+        {speaker | ConfFlagTilePictures, {320, 240}, {320, 180}, {320, 240}},  // as wide: the speaker's
+        {speaker | ConfFlagTilePictures, {319, 240}, {320, 180}, {320, 180}},
+        {ConfFlagSpeakerPlace | ConfFlagTilePictures, {320, 240}, {160, 120}, {160, 120}},  // no speaker pictures
+        {ConfFlagSpeakerPicture | ConfFlagTilePictures, {320, 240}, {160, 120}, {160, 120}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hvVideoConfCapture::WantedCameraSize(c.flags, c.speaker.width(), c.speaker.height(), c.tile.width(),
+                                                       c.tile.height()),
+                  c.wanted)
+            << "flags " << c.flags << " speaker " << c.speaker.width() << " tile " << c.tile.width() << "x" << c.tile.height();
+}
+
 TEST(ConferenceDesktopSize, FullHdOrTheSpeakerSizeKeepingProportions)
 {
     const struct {
         QSize desktop;
         quint16 flags;
         QSize sent;
+        QSize speaker = {320, 240};
     } cases[] = {
         {{2560, 1440}, 0x40, {1920, 1080}},
         {{1920, 1200}, 0x40, {1920, 1200}},  // up to 1920 x 1200 is sent as it is
@@ -110,9 +133,13 @@ TEST(ConferenceDesktopSize, FullHdOrTheSpeakerSizeKeepingProportions)
         {{321, 240}, 0x00, {320, 239}},
         {{320, 241}, 0x00, {319, 240}},
         {{0, 0}, 0x00, {}},
+        // A speaker size taller than wide: the height's factor gives exactly the width, and stays
+        // (the width's factor would make the picture a line taller than the speaker size).
+        {{241, 322}, 0x00, {240, 320}, {240, 320}},
+        {{800, 600}, 0x00, {1, 1}, {1, 1}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(hvVideoConfCapture::DesktopPictureSize(c.desktop, c.flags, 320, 240), c.sent)
+        EXPECT_EQ(hvVideoConfCapture::DesktopPictureSize(c.desktop, c.flags, c.speaker.width(), c.speaker.height()), c.sent)
             << c.desktop.width() << "x" << c.desktop.height() << " flags " << c.flags;
 }
 
@@ -338,5 +365,11 @@ TEST_F(ConferenceCapture, TheDesktopGoesOutScaledWithThePointerAndWhiteBehindThe
     for (const QPoint at : {QPoint(80, 120), QPoint(240, 120)})
         EXPECT_EQ(white.pixelColor(at).lightness(), 255) << at.x();
     fullScreen->hide();
+
+    // A speaker size of one pixel still gets its one-pixel desktop picture.
+    sVideoConfSettings.speakerWidth = sVideoConfSettings.speakerHeight = 1;
+    sent.clear();
+    ASSERT_TRUE(PumpUntil([&] { return Speaker(1).size() >= 2; }));
+    EXPECT_EQ(decode(Speaker(1).back().jpeg).size(), QSize(1, 1));
     display.DestroyWindow(green);
 }
