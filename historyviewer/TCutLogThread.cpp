@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <cstring>
 
 TCutLogThread::TCutLogThread(int k, const QString& n, const QString& s, double st, double en, const QString& h,
                              QObject* parent)
@@ -100,9 +99,8 @@ QString TCutLogThread::ImagesPath(qint32 id, double time) const
 {
     if (kind == hlEvents)
         return {};
-    return hist + source + QLatin1Char('/') + MonthFolderName(VclMonthNumber(time))
-           + (kind == hlChannels ? QStringLiteral("/Channels/") : QStringLiteral("/Users/")) + QStringLiteral("images_")
-           + QString::number(id / 100) + QStringLiteral(".hvlid");
+    return ImageStorePath(hist + source + QLatin1Char('/') + MonthFolderName(VclMonthNumber(time)) + QLatin1Char('/'),
+                          kind, ImageStoreFileNumber(id));
 }
 
 void TCutLogThread::CutPicture(qint32 id, double time)
@@ -124,29 +122,22 @@ void TCutLogThread::FlushImagesFile()
         return;
     }
     std::vector<sClearingChange> found;
-    const qint32 fileNumber = heldPictures.front().id / 100;
+    const qint32 fileNumber = ImageStoreFileNumber(heldPictures.front().id);
     const bool written = QFile::exists(heldPath) && LogFiles::RewriteLockedFile(heldPath, [&](QByteArray& bytes) {
         for (const sPendingPicture& picture : heldPictures) {
-            qint64 p = 0;
-            while (p + 8 <= bytes.size() && quint8(bytes[p]) == 0x11) {
-                qint32 id;
-                std::memcpy(&id, bytes.constData() + p + 1, 4);
-                const qint64 l = qint64(quint8(bytes[p + 5])) | qint64(quint8(bytes[p + 6])) << 8
-                                 | qint64(quint8(bytes[p + 7])) << 16;
-                if (p + 8 + l > bytes.size())
-                    break;
-                if (id == picture.id) {
-                    bytes.remove(p, 8 + l);
-                    sClearingChange change;
-                    change.lead = 'F';
-                    change.fileNumber = fileNumber;
-                    change.kind = quint8(kind);
-                    change.month = picture.month;
-                    change.bytes = qint32(8 + l);
-                    found.push_back(change);
-                    break;
-                }
-                p += 8 + l;
+            sImageRecordHead head;
+            for (qint64 p = 0; ReadImageRecordHead(bytes, p, head); p += head.RecordSize()) {
+                if (head.pictureId != picture.id)
+                    continue;
+                bytes.remove(p, head.RecordSize());
+                sClearingChange change;
+                change.lead = 'F';
+                change.fileNumber = fileNumber;
+                change.kind = quint8(kind);
+                change.month = picture.month;
+                change.bytes = qint32(head.RecordSize());
+                found.push_back(change);
+                break;
             }
         }
         return !found.empty();

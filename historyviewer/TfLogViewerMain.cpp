@@ -1106,9 +1106,9 @@ bool TfLogViewerMain::ReadStoredPicture(int kind, qint32 id, double time, quint8
 {
     if (kind == hlEvents)
         return false;
-    const QString path = HistoryFolder + ViewSource + QLatin1Char('/') + MonthFolderName(VclMonthNumber(time))
-                         + (kind == hlChannels ? QStringLiteral("/Channels/") : QStringLiteral("/Users/"))
-                         + QStringLiteral("images_") + QString::number(id / 100) + QStringLiteral(".hvlid");
+    const QString path = ImageStorePath(HistoryFolder + ViewSource + QLatin1Char('/')
+                                            + MonthFolderName(VclMonthNumber(time)) + QLatin1Char('/'),
+                                        kind, ImageStoreFileNumber(id));
     if (path != PictureCachePath) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))

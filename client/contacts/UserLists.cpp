@@ -114,34 +114,28 @@ void ApplyUserListsSkin(const QString& skinRoot)
 
 namespace {
 
-struct ForcedField {
-    int id;
-    hvUsersList* list;
+// Each option's field, what must follow when it changes, and its items in the list's menu.
+struct OptionField {
     quint8 hvUsersList::sULOptions::*field;
     int followUp;  // 0 none, 1 UpdateFastSearch, 2 Rebuild
     int items[2];
 };
 
-const ForcedField kForced[] = {
-    {10350, &UsersListMain, &hvUsersList::sULOptions::FastSearchVisible, 1, {110, 0}},
-    {10360, &UsersListMain, &hvUsersList::sULOptions::GroupsCustom, 2, {190, 191}},
-    {10361, &UsersListMain, &hvUsersList::sULOptions::OtherUsersVisible, 2, {193, 0}},
-    {10362, &UsersListMain, &hvUsersList::sULOptions::ShowOffline, 2, {194, 0}},
-    {10370, &UsersListMain, &hvUsersList::sULOptions::IPVisible, 0, {160, 0}},
-    {10380, &UsersListMain, &hvUsersList::sULOptions::ITVisible, 0, {161, 0}},
-    {10390, &UsersListMain, &hvUsersList::sULOptions::AWVisible, 0, {162, 0}},
-    {10400, &UsersListMain, &hvUsersList::sULOptions::GridHoriz, 0, {107, 0}},
-    {10410, &UsersListMain, &hvUsersList::sULOptions::GridVert, 0, {106, 0}},
-    {10420, &UsersListStat, &hvUsersList::sULOptions::FastSearchVisible, 1, {110, 0}},
-    {10430, &UsersListStat, &hvUsersList::sULOptions::GroupsCustom, 2, {190, 191}},
-    {10431, &UsersListStat, &hvUsersList::sULOptions::OtherUsersVisible, 2, {193, 0}},
-    {10432, &UsersListStat, &hvUsersList::sULOptions::ShowOffline, 2, {194, 0}},
-    {10440, &UsersListStat, &hvUsersList::sULOptions::IPVisible, 0, {160, 0}},
-    {10450, &UsersListStat, &hvUsersList::sULOptions::ITVisible, 0, {161, 0}},
-    {10460, &UsersListStat, &hvUsersList::sULOptions::AWVisible, 0, {162, 0}},
-    {10470, &UsersListStat, &hvUsersList::sULOptions::GridHoriz, 0, {107, 0}},
-    {10480, &UsersListStat, &hvUsersList::sULOptions::GridVert, 0, {106, 0}},
+// In the order of UserListOption.
+const OptionField kOptionFields[] = {
+    {&hvUsersList::sULOptions::FastSearchVisible, 1, {110, 0}},
+    {&hvUsersList::sULOptions::GroupsCustom, 2, {190, 191}},
+    {&hvUsersList::sULOptions::OtherUsersVisible, 2, {193, 0}},
+    {&hvUsersList::sULOptions::ShowOffline, 2, {194, 0}},
+    {&hvUsersList::sULOptions::IPVisible, 0, {160, 0}},
+    {&hvUsersList::sULOptions::ITVisible, 0, {161, 0}},
+    {&hvUsersList::sULOptions::AWVisible, 0, {162, 0}},
+    {&hvUsersList::sULOptions::GridHoriz, 0, {107, 0}},
+    {&hvUsersList::sULOptions::GridVert, 0, {106, 0}},
 };
+
+hvUsersList& ListOf(int list) { return list == 0 ? UsersListMain : UsersListStat; }
+const OptionField& FieldOf(UserListOption option) { return kOptionFields[int(option)]; }
 
 void DisableItem(hvUsersList& list, int tag)
 {
@@ -151,32 +145,37 @@ void DisableItem(hvUsersList& list, int tag)
 
 }  // namespace
 
-bool ApplyForcedUserListSetting(int id, int value)
+int UserListOptionValue(int list, UserListOption option) { return int(ListOf(list).Options.*FieldOf(option).field); }
+
+void SetUserListOption(int list, UserListOption option, int value)
 {
-    if (id == 10046) {
-        // The icon size itself is the main settings'; its follow-up runs there.
-        DisableItem(UsersListMain, 101);
-        DisableItem(UsersListStat, 101);
+    ListOf(list).Options.*FieldOf(option).field = value != 0 ? 1 : 0;
+}
+
+void LockUserListItemSizeItems()
+{
+    // The icon size itself is the main settings'; its follow-up runs there.
+    DisableItem(UsersListMain, 101);
+    DisableItem(UsersListStat, 101);
+}
+
+bool ApplyForcedUserListSetting(int list, UserListOption option, int value)
+{
+    const OptionField& f = FieldOf(option);
+    hvUsersList& l = ListOf(list);
+    for (int tag : f.items)
+        if (tag)
+            DisableItem(l, tag);
+    const quint8 v = value != 0 ? 1 : 0;
+    quint8& field = l.Options.*f.field;
+    if (field == v)
         return false;
-    }
-    for (const ForcedField& f : kForced) {
-        if (f.id != id)
-            continue;
-        for (int tag : f.items)
-            if (tag)
-                DisableItem(*f.list, tag);
-        const quint8 v = value != 0 ? 1 : 0;
-        quint8& field = f.list->Options.*f.field;
-        if (field == v)
-            return false;
-        field = v;
-        if (f.followUp == 1)
-            f.list->UpdateFastSearch();
-        else if (f.followUp == 2)
-            f.list->Rebuild();
-        return true;
-    }
-    return false;
+    field = v;
+    if (f.followUp == 1)
+        l.UpdateFastSearch();
+    else if (f.followUp == 2)
+        l.Rebuild();
+    return true;
 }
 
 void FinishForcedUserListSettings()

@@ -20,9 +20,27 @@ void RepaintUserLists();
 void CreateMainUserList(TfChatClient& client);
 // After a skin is loaded: both lists take their skin folders and state images.
 void ApplyUserListsSkin(const QString& skinRoot);
-// A user-list setting the server forces (10046 and 10350..10480): the menu items are locked in
-// any case; true when the value changed. After the batch, FinishForcedUserListSettings.
-bool ApplyForcedUserListSetting(int id, int value);
+// The options of a user list that the settings dialog edits and the server may impose.
+enum class UserListOption {
+    FastSearch,
+    GroupByGroups,
+    ShowOther,
+    ShowOfflineUsersInGroups,
+    ColumnsIP,
+    ColumnsIT,
+    ColumnsAP,
+    GridLinesHoriz,
+    GridLinesVert,
+};
+// List 0 is UsersListMain, 1 UsersListStat. The dialog reads and stores an option as 0 or 1;
+// storing rebuilds nothing (the dialog's Apply hands each list its options in one step).
+int UserListOptionValue(int list, UserListOption option);
+void SetUserListOption(int list, UserListOption option, int value);
+// A user-list option the server forces: the menu items are locked in any case; true when the
+// value changed. After the batch, FinishForcedUserListSettings.
+bool ApplyForcedUserListSetting(int list, UserListOption option, int value);
+// The server forces the icon size (kept by the main settings): the lists' size items are locked.
+void LockUserListItemSizeItems();
 void FinishForcedUserListSettings();
 // The lists' option items the server locked are free again.
 void EnableUserListOptionItems();

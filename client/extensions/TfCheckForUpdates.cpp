@@ -21,6 +21,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/DesktopOpen.h"
+#include "client/shell/SettingDescriptors.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
 
@@ -154,7 +155,7 @@ QString TfCheckForUpdates::UpdateHost(quint16& port) const
     if (!fChatClient || fChatClient->DataFolder.isEmpty())
         return {};
     TMemIniFile ini(fChatClient->DataFolder + QStringLiteral("Config/Main.ini"));
-    QString host = ini.ReadString(QStringLiteral("CheckForUpdates"), QString::fromLatin1(HostKey), QString()).trimmed();
+    QString host = ReadSettingText(ini, SettingRow(SettingName::CheckForUpdatesHost)).trimmed();
     // "host:port"; a port alone names no service.
     const int colon = host.lastIndexOf(QLatin1Char(':'));
     if (colon >= 0) {
@@ -329,7 +330,7 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
         c.sMainSettings.CheckForUpdatesLast = checkDay;
         if (!c.DataFolder.isEmpty()) {
             TMemIniFile ini(c.DataFolder + QStringLiteral("Config/Main.ini"));
-            ini.WriteInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), checkDay);
+            WriteSettingNumber(ini, SettingRow(SettingName::CheckForUpdatesLast), checkDay);
             ini.UpdateFile();
         }
     }

@@ -28,8 +28,6 @@ public:
     // information. The service has a short notice to give; a longer text is cut.
     static constexpr int MaxLineText = 1000;
     static constexpr int MaxInformationText = 2000;
-    // The service's host (with an optional ":port" for the check port) in Config/Main.ini.
-    static constexpr const char* HostKey = "Host";
 
     explicit TfCheckForUpdates(QWidget* parent = nullptr);
     ~TfCheckForUpdates() override;

@@ -15,31 +15,11 @@ const char* const kSoundEventKeys[sMainSettingsRecord::SoundEventCount] = {
 
 namespace {
 
-const QString kMain = QStringLiteral("Main");
-
-sFontSettings DefaultFont(const char* section)
+// A font keeps a section of its own.
+sFontSettings ReadFont(const TMemIniFile& ini, const sSettingDescriptor& row)
 {
-    // The chat font defaults are those of current desktop systems.
-    sFontSettings f;
-    const QByteArray name(section);
-    if (name == "Font") {
-        f.Name = QStringLiteral("Segoe UI");
-        f.Size = 12;
-    } else if (name == "Font2") {
-        f.Name = QStringLiteral("Arial");
-        f.Size = 12;
-        f.Bold = true;
-    } else {
-        f.Name = QStringLiteral("Tahoma");
-        f.Size = 8;
-    }
-    return f;
-}
-
-sFontSettings ReadFont(const TMemIniFile& ini, const char* sectionName)
-{
-    const QString section = QString::fromLatin1(sectionName);
-    const sFontSettings d = DefaultFont(sectionName);
+    const QString section = QString::fromLatin1(row.section);
+    const sFontSettings d = row.FontDefault();
     sFontSettings f;
     f.Name = ini.ReadString(section, QStringLiteral("Name"), d.Name);
     f.Size = ini.ReadInteger(section, QStringLiteral("Size"), d.Size);
@@ -50,9 +30,9 @@ sFontSettings ReadFont(const TMemIniFile& ini, const char* sectionName)
     return f;
 }
 
-void WriteFont(TMemIniFile& ini, const char* sectionName, const sFontSettings& f)
+void WriteFont(TMemIniFile& ini, const sSettingDescriptor& row, const sFontSettings& f)
 {
-    const QString section = QString::fromLatin1(sectionName);
+    const QString section = QString::fromLatin1(row.section);
     ini.WriteString(section, QStringLiteral("Name"), f.Name);
     ini.WriteInteger(section, QStringLiteral("Size"), f.Size);
     ini.WriteBool(section, QStringLiteral("Bold"), f.Bold);
@@ -60,6 +40,9 @@ void WriteFont(TMemIniFile& ini, const char* sectionName, const sFontSettings& f
     ini.WriteBool(section, QStringLiteral("UnderLine"), f.UnderLine);
     ini.WriteBool(section, QStringLiteral("StrikeOut"), f.StrikeOut);
 }
+
+// The rows the load and save of Config/Main.ini take part in.
+bool InMainFile(const sSettingDescriptor& d) { return d.file == SettingFile::Main && d.io != SettingIo::AtUse; }
 
 bool IsHexDigit(QChar ch)
 {
@@ -156,8 +139,10 @@ QString DefaultSkinName()
 
 bool ReadMainSettings(TMemIniFile& ini, sMainSettingsRecord& s, const MainSettingsEnvironment& env)
 {
+    // The fonts are read after the corrections below, as they always were; nothing there
+    // touches them.
     for (const sSettingDescriptor& d : SettingDescriptors()) {
-        if (d.io == SettingIo::WriteOnly)
+        if (!InMainFile(d) || d.io == SettingIo::WriteOnly || d.type == SettingType::Font)
             continue;
         const QString section = QString::fromLatin1(d.section);
         const QString key = QString::fromLatin1(d.key);
@@ -178,13 +163,15 @@ bool ReadMainSettings(TMemIniFile& ini, sMainSettingsRecord& s, const MainSettin
         case SettingType::Own:
             d.readOwn(ini, s);
             break;
+        case SettingType::Font:
+            break;
         }
     }
 
     // What the load corrects by the running program, and the keys it writes itself.
     bool changed = false;
     if (s.FirstStart) {
-        ini.WriteBool(kMain, QStringLiteral("FirstStart"), false);
+        WriteSettingSwitch(ini, SettingRow(SettingName::FirstStart), false);
         changed = true;
     }
     if (env.PortableMode)
@@ -197,26 +184,27 @@ bool ReadMainSettings(TMemIniFile& ini, sMainSettingsRecord& s, const MainSettin
         s.Bits = 16;
     if (env.VersionText.toLower().contains(QLatin1String("beta")) && !s.BetaVersions) {
         s.BetaVersions = true;
-        ini.WriteBool(QStringLiteral("CheckForUpdates"), QStringLiteral("BetaVersions"), true);
+        WriteSettingSwitch(ini, SettingRow(SettingName::CheckForUpdatesBetaVersions), true);
         changed = true;
     }
     if (s.CheckForUpdatesLast == 0 || env.Today < s.CheckForUpdatesLast) {
         const int back = env.RandomDaysBack ? env.RandomDaysBack() : int(QRandomGenerator::global()->bounded(4));
         s.CheckForUpdatesLast = env.Today - (back % 4 + 4) % 4;
-        ini.WriteInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), s.CheckForUpdatesLast);
+        WriteSettingNumber(ini, SettingRow(SettingName::CheckForUpdatesLast), s.CheckForUpdatesLast);
         changed = true;
     }
 
-    s.Font = ReadFont(ini, "Font");
-    s.Font2 = ReadFont(ini, "Font2");
-    s.FontBB = ReadFont(ini, "FontBB");
+    for (const sSettingDescriptor& d : SettingDescriptors())
+        if (InMainFile(d) && d.type == SettingType::Font)
+            s.*(d.font) = ReadFont(ini, d);
     return changed;
 }
 
 void WriteMainSettings(TMemIniFile& ini, sMainSettingsRecord& s)
 {
+    // The fonts are written last, after the correction of the scale below.
     for (const sSettingDescriptor& d : SettingDescriptors()) {
-        if (d.io == SettingIo::ReadOnly)
+        if (!InMainFile(d) || d.io == SettingIo::ReadOnly || d.type == SettingType::Font)
             continue;
         const QString section = QString::fromLatin1(d.section);
         const QString key = QString::fromLatin1(d.key);
@@ -233,13 +221,16 @@ void WriteMainSettings(TMemIniFile& ini, sMainSettingsRecord& s)
         case SettingType::Own:
             d.writeOwn(ini, s);
             break;
+        case SettingType::Font:
+            break;
         }
     }
     // A scale outside the choices is saved once as it was loaded and then used as automatic.
     if (s.SkinScale < 0 || s.SkinScale > 3)
         s.SkinScale = 0;
 
-    WriteFont(ini, "Font", s.Font);
-    WriteFont(ini, "Font2", s.Font2);
-    WriteFont(ini, "FontBB", s.FontBB);
+    for (const sSettingDescriptor& d : SettingDescriptors())
+        if (InMainFile(d) && d.type == SettingType::Font)
+            WriteFont(ini, d, s.*(d.font));
 }
+

@@ -1,5 +1,6 @@
 #include "client/shell/NetworkSettings.h"
 
+#include "client/shell/SettingDescriptors.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -16,8 +17,10 @@ void ReadNetworkSettings(const TMemIniFile& ini, sNetworkSettingsRecord& s, cons
 {
     s.Server_address = ini.ReadString(kMainSection, QStringLiteral("Server_address"), defaultServerAddress);
     s.PendingServer_address = s.Server_address;
-    s.Client_TCP_port = PortOrDefault(ini.ReadInteger(kMainSection, QStringLiteral("Client_TCP_port"), 30700), 30700);
-    s.Client_UDP_port = PortOrDefault(ini.ReadInteger(kMainSection, QStringLiteral("Client_UDP_port"), 31700), 31700);
+    const sSettingDescriptor& tcp = SettingRow(SettingName::ClientTcpPort);
+    const sSettingDescriptor& udp = SettingRow(SettingName::ClientUdpPort);
+    s.Client_TCP_port = PortOrDefault(ReadSettingNumber(ini, tcp), tcp.defaultValue);
+    s.Client_UDP_port = PortOrDefault(ReadSettingNumber(ini, udp), udp.defaultValue);
     s.Proxy.Enabled = ini.ReadBool(kProxy, QStringLiteral("Enabled"), false);
     s.Proxy.Address = ini.ReadString(kProxy, QStringLiteral("Address"), QString());
     s.Proxy.Port = ini.ReadInteger(kProxy, QStringLiteral("Port"), 1080);
@@ -30,8 +33,8 @@ void ReadNetworkSettings(const TMemIniFile& ini, sNetworkSettingsRecord& s, cons
 void WriteNetworkSettings(TMemIniFile& ini, const sNetworkSettingsRecord& s)
 {
     ini.WriteString(kMainSection, QStringLiteral("Server_address"), s.PendingServer_address);
-    ini.WriteInteger(kMainSection, QStringLiteral("Client_TCP_port"), s.Client_TCP_port);
-    ini.WriteInteger(kMainSection, QStringLiteral("Client_UDP_port"), s.Client_UDP_port);
+    WriteSettingNumber(ini, SettingRow(SettingName::ClientTcpPort), s.Client_TCP_port);
+    WriteSettingNumber(ini, SettingRow(SettingName::ClientUdpPort), s.Client_UDP_port);
     ini.WriteBool(kProxy, QStringLiteral("Enabled"), s.PendingProxy.Enabled);
     ini.WriteString(kProxy, QStringLiteral("Address"), s.PendingProxy.Address);
     ini.WriteInteger(kProxy, QStringLiteral("Port"), s.PendingProxy.Port);

@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/shell/ClientOptionFlags.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/IniFile.h"
 
@@ -63,19 +64,28 @@ void NowUpdateAutostart(TfChatClient& c) { c.UpdateAutostart(); }
 void NowRefreshUserLists(TfChatClient& c) { c.RefreshUserLists(); }
 void NowReloadLanguage(TfChatClient& c) { c.LoadLanguage(); }
 void NowFollowSendShortcut(TfChatClient& c) { c.SetSendMessageShortcut(c.sMainSettings.Ctrl_Enter); }
+void NowFollowSoundsMenuItem(TfChatClient& c)
+{
+    if (c.N14)
+        c.N14->setChecked(!c.sMainSettings.Sounds);
+}
 void NowFollowPopupMenuItem(TfChatClient& c)
 {
     if (c.N7)
         c.N7->setChecked(!c.sMainSettings.TrayPopupMessagesEnabled);
 }
 
+// The two boxes of the client's option-flags word read and write the word and the record both.
+uint16_t Flags(const TfChatClient& c) { return uint16_t(c.ClientOptionFlags); }
+
+
 QList<sSettingDescriptor> MakeSettingDescriptors()
 {
     const sMainSettingsRecord defaults;
     QList<sSettingDescriptor> r;
     // [Main]
-    r << sSettingDescriptor{.section = "Main", .key = "FirstStart", SETTING_SWITCH(FirstStart), .defaultValue = 1,
-                            .io = SettingIo::ReadOnly};
+    r << sSettingDescriptor{.section = "Main", .key = "FirstStart", .name = SettingName::FirstStart,
+                            SETTING_SWITCH(FirstStart), .defaultValue = 1, .io = SettingIo::ReadOnly};
     r << sSettingDescriptor{.section = "Main", .key = "TipOfDay", SETTING_SWITCH(TipOfDay), .defaultValue = 1,
                             .io = SettingIo::ReadOnly};
     r << sSettingDescriptor{.section = "Main", .key = "Registry", SETTING_SWITCH(Registry), .defaultValue = 1,
@@ -85,14 +95,38 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .caption = {"Options", 15}, .lockId = 10000, .alsoLocked = "miTrayAutoLoadWithWindows",
                             .lockedOutInPortableMode = true, .applyNow = NowUpdateAutostart};
     r << sSettingDescriptor{.section = "Main", .key = "Language", SETTING_TEXT(Language), .textDefault = ":null"};
-    r << sSettingDescriptor{.section = "Main", .key = "Sounds", SETTING_SWITCH(Sounds), .defaultValue = 1};
+    // The dialog's box and the server's value mean all sounds off.
+    r << sSettingDescriptor{.section = "Main", .key = "Sounds", SETTING_SWITCH(Sounds), .defaultValue = 1,
+                            .inverted = true, .page = pgSounds, .kind = K::Check, .control = "cbSoundsD",
+                            .ownStep = true, .lockId = 10250, .alsoLocked = "N14",
+                            .applyNow = NowFollowSoundsMenuItem};
     r << sSettingDescriptor{.section = "Main", .key = "Smilies", SETTING_SWITCH(Smilies), .defaultValue = 1,
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowSmiles",
                             .caption = {"Options", 16}, .lockId = 10050};
-    r << sSettingDescriptor{.section = "Main", .key = "Pictures", SETTING_SWITCH(Pictures), .defaultValue = 1};
+    r << sSettingDescriptor{.section = "Main", .key = "Pictures", SETTING_SWITCH(Pictures), .defaultValue = 1,
+                            .clientGet = [](const TfChatClient& c) {
+                                return int(OptionSettingOn(Flags(c), kOptionNoPicturesBit));
+                            },
+                            .clientSet = [](TfChatClient& c, int v) {
+                                c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
+                                c.sMainSettings.Pictures = v != 0;
+                            },
+                            .page = pgChannelsView, .kind = K::Check, .control = "cbShowPictures", .ownStep = true,
+                            .lockId = 10060, .enforced = EnforcedRule::Pictures};
     r << sSettingDescriptor{.section = "Main", .key = "PublicChannelsStoredMessages",
-                            SETTING_SWITCH(PublicChannelsStoredMessages), .defaultValue = 1};
-    r << sSettingDescriptor{.section = "Main", .key = "ReceivedFilesDirectory", SETTING_TEXT(ReceivedFilesDirectory)};
+                            SETTING_SWITCH(PublicChannelsStoredMessages), .defaultValue = 1,
+                            .clientGet = [](const TfChatClient& c) {
+                                return int(OptionSettingOn(Flags(c), kOptionNoStoredMessagesBit));
+                            },
+                            .clientSet = [](TfChatClient& c, int v) {
+                                c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
+                                c.sMainSettings.PublicChannelsStoredMessages = v != 0;
+                            },
+                            .page = pgChannelsView, .kind = K::Check, .control = "cbPublicChannelsPreviousMessages",
+                            .ownStep = true};
+    // The folder is chosen by a button of its own; the lock disables the button.
+    r << sSettingDescriptor{.section = "Main", .key = "ReceivedFilesDirectory", SETTING_TEXT(ReceivedFilesDirectory),
+                            .lockId = 10260, .alsoLocked = "btChangeDir", .enforced = EnforcedRule::Folder};
     r << sSettingDescriptor{.section = "Main", .key = "ReceiveFilesImmediately", SETTING_SWITCH(ReceiveFilesImmediately),
                             .page = pgFileTransfer, .kind = K::Check, .control = "cbReceiveFilesImmediately",
                             .caption = {"Options", 5}, .lockId = 10280, .alsoLocked = "miReceiveFilesImmediately"};
@@ -117,7 +151,8 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .correct = [](int v) { v &= 0xFF; return v > 2 ? 0 : v; },
                             .page = pgMainWindowView, .kind = K::Radio3, .control = "rbUserList16",
                             .control2 = "rbUserList24", .control3 = "rbUserList32", .ownStep = true, .lockId = 10046,
-                            .alsoLocked = "miUserListItemSize24 miUserListItemSize32", .applyNow = NowRefreshUserLists};
+                            .alsoLocked = "miUserListItemSize24 miUserListItemSize32", .applyNow = NowRefreshUserLists,
+                            .userListsFollow = true};
     r << sSettingDescriptor{.section = "Main", .key = "AllMessagesImportant", SETTING_SWITCH(AllMessagesImportant),
                             .page = pgMainWindowView, .kind = K::Check, .control = "cbAllMessagesImportant",
                             .caption = {"Options", 79}, .lockId = 10043};
@@ -269,9 +304,13 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .defaultValue = 32000, .io = SettingIo::WriteOnly};
     r << sSettingDescriptor{.section = "AudioStream", .key = "Bits", SETTING_NUMBER(Bits), .defaultValue = 16,
                             .io = SettingIo::WriteOnly};
-    r << sSettingDescriptor{.section = "AudioStream", .key = "Delay", SETTING_NUMBER(Delay), .defaultValue = 150};
+    r << sSettingDescriptor{.section = "AudioStream", .key = "Delay", SETTING_NUMBER(Delay), .defaultValue = 150,
+                            .lockId = 10310, .alsoLocked = "tbDelay", .enforced = EnforcedRule::AudioDelay,
+                            .enforcedMin = 0, .enforcedMax = 5};
     r << sSettingDescriptor{.section = "AudioStream", .key = "Compression", SETTING_NUMBER(Compression),
-                            .defaultValue = 1, .correct = [](int v) { return v < 0 || v > 3 ? 1 : v; }};
+                            .defaultValue = 1, .correct = [](int v) { return v < 0 || v > 3 ? 1 : v; },
+                            .lockId = 10300, .alsoLocked = "cbCompression", .enforced = EnforcedRule::InRange,
+                            .enforcedMin = 0, .enforcedMax = 3};
     // [AudioPreprocess]
     r << sSettingDescriptor{.section = "AudioPreprocess", .key = "Enabled", SETTING_SWITCH(AudioPreprocessEnabled),
                             .defaultValue = 1, .lockId = 10301, .alsoLocked = "cbPreprocess"};
@@ -287,11 +326,15 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     r << sSettingDescriptor{.section = "VideoStream", .key = "Device", SETTING_TEXT(VideoStreamDevice)};
     r << sSettingDescriptor{.section = "VideoStream", .key = "ColorRange", .type = SettingType::Own,
                             .readOwn = ReadColorRange, .writeOwn = WriteColorRange};
-    r << sSettingDescriptor{.section = "VideoStream", .key = "Width", SETTING_NUMBER(VideoWidth), .defaultValue = 320};
+    // The server imposes the resolution as one text, width and height: its lock is the width's.
+    r << sSettingDescriptor{.section = "VideoStream", .key = "Width", SETTING_NUMBER(VideoWidth), .defaultValue = 320,
+                            .lockId = 10320, .alsoLocked = "cbResolution", .enforced = EnforcedRule::Resolution};
     r << sSettingDescriptor{.section = "VideoStream", .key = "Height", SETTING_NUMBER(VideoHeight), .defaultValue = 240};
     r << sSettingDescriptor{.section = "VideoStream", .key = "Quality", SETTING_NUMBER(Quality), .defaultValue = 40,
-                            .correct = [](int v) { return v < 10 ? 10 : (v > 80 ? 40 : v); }};
-    r << sSettingDescriptor{.section = "VideoStream", .key = "FPSIndx", SETTING_NUMBER(FPSIndx)};
+                            .correct = [](int v) { return v < 10 ? 10 : (v > 80 ? 40 : v); }, .lockId = 10340,
+                            .alsoLocked = "tbQuality seQuality", .enforced = EnforcedRule::Quality};
+    r << sSettingDescriptor{.section = "VideoStream", .key = "FPSIndx", SETTING_NUMBER(FPSIndx), .lockId = 10330,
+                            .alsoLocked = "cbFPS", .enforced = EnforcedRule::FrameRate};
     // [VideoCalls]
     r << sSettingDescriptor{.section = "VideoCalls", .key = "RemoteUsersStatistics", SETTING_SWITCH(RemoteUsersStatistics)};
     r << sSettingDescriptor{.section = "VideoCalls", .key = "RemoteUsersVolume", SETTING_SWITCH(RemoteUsersVolume)};
@@ -314,11 +357,88 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .defaultValue = 1, .page = pgGeneral, .kind = K::Check,
                             .control = "cbCheckForUpdatesEnabled", .dialogDefault = false, .caption = {"Options", 70},
                             .lockId = 10010};
-    r << sSettingDescriptor{.section = "CheckForUpdates", .key = "Last", SETTING_NUMBER(CheckForUpdatesLast)};
-    r << sSettingDescriptor{.section = "CheckForUpdates", .key = "BetaVersions", SETTING_SWITCH(BetaVersions),
+    r << sSettingDescriptor{.section = "CheckForUpdates", .key = "Last", .name = SettingName::CheckForUpdatesLast,
+                            SETTING_NUMBER(CheckForUpdatesLast)};
+    r << sSettingDescriptor{.section = "CheckForUpdates", .key = "BetaVersions",
+                            .name = SettingName::CheckForUpdatesBetaVersions, SETTING_SWITCH(BetaVersions),
                             .io = SettingIo::ReadOnly};
+    // "host" or "host:port" of the update service; read at each check, so an edited file counts.
+    r << sSettingDescriptor{.section = "CheckForUpdates", .key = "Host", .name = SettingName::CheckForUpdatesHost,
+                            .type = SettingType::Text, .io = SettingIo::AtUse};
+    // [Font], [Font2], [FontBB]: the chat, tray pop-up and board fonts, a section each.
+    r << sSettingDescriptor{.section = "Font", .type = SettingType::Font, .font = &MainRecord::Font,
+                            .fontName = "Segoe UI", .fontSize = 12};
+    r << sSettingDescriptor{.section = "Font2", .type = SettingType::Font, .font = &MainRecord::Font2,
+                            .fontName = "Arial", .fontSize = 12, .fontBold = true};
+    r << sSettingDescriptor{.section = "FontBB", .name = SettingName::BoardFont, .type = SettingType::Font, .font = &MainRecord::FontBB,
+                            .fontName = "Tahoma", .fontSize = 8};
+
+    // Config/Network.ini: the ports are stored by steps of their own (only while enabled).
+    r << sSettingDescriptor{.section = "Main", .key = "Client_TCP_port", .file = SettingFile::Network,
+                            .name = SettingName::ClientTcpPort,
+                            .defaultValue = 30700,
+                            .clientGet = [](const TfChatClient& c) { return c.sNetworkSettings.Client_TCP_port; },
+                            .clientSet = [](TfChatClient& c, int v) { c.sNetworkSettings.Client_TCP_port = v; },
+                            .page = pgNetwork, .kind = K::Spin, .control = "seTCPFileTransferPort", .ownStep = true,
+                            .lockId = 10020, .enforced = EnforcedRule::Port};
+    r << sSettingDescriptor{.section = "Main", .key = "Client_UDP_port", .file = SettingFile::Network,
+                            .name = SettingName::ClientUdpPort,
+                            .defaultValue = 31700,
+                            .clientGet = [](const TfChatClient& c) { return c.sNetworkSettings.Client_UDP_port; },
+                            .clientSet = [](TfChatClient& c, int v) { c.sNetworkSettings.Client_UDP_port = v; },
+                            .page = pgNetwork, .kind = K::Spin, .control = "seUDPVoicePort", .ownStep = true,
+                            .lockId = 10030, .enforced = EnforcedRule::Port};
+    r << sSettingDescriptor{.section = "Proxy", .key = "Enabled", .file = SettingFile::Network,
+                            .type = SettingType::Switch,
+                            .clientGet = [](const TfChatClient& c) { return int(c.sNetworkSettings.PendingProxy.Enabled); },
+                            .clientSet = [](TfChatClient& c, int v) { c.sNetworkSettings.PendingProxy.Enabled = v != 0; },
+                            .page = pgNetwork, .kind = K::Check, .control = "cbProxyEnabled", .ownStep = true};
+
+    // The user lists' own options, primary list (UsersList1) and secondary list (UsersList2),
+    // as the users page edits them and the server locks them. Stored by a step of their own,
+    // which hands each list its nine options at once. The section and key name the option in
+    // the record of what the server imposed; the lists' files keep it under names of their own.
+#define USER_LIST_ROW(list, option, def, controlName, lock, items)                                          \
+    sSettingDescriptor{.section = list == 0 ? "UsersList1" : "UsersList2", .key = #option,                     \
+                       .file = SettingFile::UserList, .type = SettingType::Switch, .defaultValue = def,          \
+                       .userList = list, .userListOption = UserListOption::option, .page = pgUsersView,          \
+                       .kind = K::Check, .control = controlName, .ownStep = true, .lockId = lock,                \
+                       .alsoLocked = items, .enforced = EnforcedRule::UserListSwitch}
+#define USER_LIST_RADIO(list, controlName, control2Name, lock, def, items)                                     \
+    sSettingDescriptor{.section = list == 0 ? "UsersList1" : "UsersList2", .key = "GroupByGroups",              \
+                       .file = SettingFile::UserList, .type = SettingType::Switch, .defaultValue = def,           \
+                       .userList = list, .userListOption = UserListOption::GroupByGroups, .page = pgUsersView,    \
+                       .kind = K::Radio2, .control = controlName, .control2 = control2Name, .ownStep = true,      \
+                       .lockId = lock, .alsoLocked = items, .enforced = EnforcedRule::UserListSwitch}
+    r << USER_LIST_RADIO(0, "rbPrimaryUserListGroupGroups", "rbPrimaryUserListGroupChannels", 10360, 0,
+                         "miPrimaryUserListGroupGroups miPrimaryUserListGroupChannels");
+    r << USER_LIST_ROW(0, ColumnsIP, 0, "cbPrimaryUserListColumnsIP", 10370, "miPrimaryUserListColumnsIP");
+    r << USER_LIST_ROW(0, ColumnsIT, 0, "cbPrimaryUserListColumnsIT", 10380, "miPrimaryUserListColumnsIT");
+    r << USER_LIST_ROW(0, ColumnsAP, 0, "cbPrimaryUserListColumnsAP", 10390, "miPrimaryUserListColumnsAP");
+    r << USER_LIST_ROW(0, FastSearch, 0, "cbPrimaryUserListViewFastSearch", 10350, "miPrimaryUserListViewFastSearch");
+    r << USER_LIST_ROW(0, ShowOfflineUsersInGroups, 1, "cbPrimaryUserListShowOfflineUsersInGroups", 10362,
+                       "miPrimaryUserListShowOfflineUsersInGroups");
+    r << USER_LIST_ROW(0, ShowOther, 1, "cbPrimaryUserListShowOther", 10361, "miPrimaryUserListShowOther");
+    r << USER_LIST_ROW(0, GridLinesHoriz, 0, "cbPrimaryUserListGridLinesHoriz", 10400, "miPrimaryUserListGridLinesHoriz");
+    r << USER_LIST_ROW(0, GridLinesVert, 0, "cbPrimaryUserListGridLinesVert", 10410, "miPrimaryUserListGridLinesVert");
+    r << USER_LIST_RADIO(1, "rbSecondaryUserListGroupGroups", "rbSecondaryUserListGroupChannels", 10430, 1,
+                         "miSecondaryUserListGroupGroups miSecondaryUserListGroupChannels");
+    r << USER_LIST_ROW(1, ColumnsIP, 0, "cbSecondaryUserListColumnsIP", 10440, "miSecondaryUserListColumnsIP");
+    r << USER_LIST_ROW(1, ColumnsIT, 1, "cbSecondaryUserListColumnsIT", 10450, "miSecondaryUserListColumnsIT");
+    r << USER_LIST_ROW(1, ColumnsAP, 1, "cbSecondaryUserListColumnsAP", 10460, "miSecondaryUserListColumnsAP");
+    r << USER_LIST_ROW(1, FastSearch, 1, "cbSecondaryUserListViewFastSearch", 10420,
+                       "miSecondaryUserListViewFastSearch");
+    r << USER_LIST_ROW(1, ShowOfflineUsersInGroups, 1, "cbSecondaryUserListShowOfflineUsersInGroups", 10432,
+                       "miSecondaryUserListShowOfflineUsersInGroups");
+    r << USER_LIST_ROW(1, ShowOther, 1, "cbSecondaryUserListShowOther", 10431, "miSecondaryUserListShowOther");
+    r << USER_LIST_ROW(1, GridLinesHoriz, 1, "cbSecondaryUserListGridLinesHoriz", 10470,
+                       "miSecondaryUserListGridLinesHoriz");
+    r << USER_LIST_ROW(1, GridLinesVert, 0, "cbSecondaryUserListGridLinesVert", 10480, "miSecondaryUserListGridLinesVert");
+#undef USER_LIST_ROW
+#undef USER_LIST_RADIO
     return r;
 }
+
 
 #undef SETTING_SWITCH
 #undef SETTING_NUMBER
@@ -350,7 +470,64 @@ const sSettingDescriptor* SettingByControl(const char* control, int param)
     return nullptr;
 }
 
+int sSettingDescriptor::ClientValue(const TfChatClient& c) const
+{
+    if (clientGet)
+        return clientGet(c);
+    if (file == SettingFile::UserList)
+        return UserListOptionValue(userList, userListOption);
+    const int v = get(c.sMainSettings);
+    return inverted ? int(v == 0) : v;
+}
+
+void sSettingDescriptor::SetClientValue(TfChatClient& c, int value) const
+{
+    if (clientSet)
+        clientSet(c, value);
+    else if (file == SettingFile::UserList)
+        SetUserListOption(userList, userListOption, value);
+    else
+        set(c.sMainSettings, inverted ? int(value == 0) : value);
+}
+
+sFontSettings sSettingDescriptor::FontDefault() const
+{
+    sFontSettings f;
+    f.Name = QString::fromLatin1(fontName);
+    f.Size = fontSize;
+    f.Bold = fontBold;
+    return f;
+}
+
+const sSettingDescriptor& SettingRow(SettingName name)
+{
+    for (const sSettingDescriptor& d : SettingDescriptors())
+        if (d.name == name)
+            return d;
+    Q_UNREACHABLE();
+}
+
 QString SettingPath(const sSettingDescriptor& d)
 {
     return QString::fromLatin1(d.section) + QLatin1Char('/') + QString::fromLatin1(d.key);
+}
+
+void WriteSettingSwitch(TMemIniFile& ini, const sSettingDescriptor& d, bool on)
+{
+    ini.WriteBool(QString::fromLatin1(d.section), QString::fromLatin1(d.key), on);
+}
+
+void WriteSettingNumber(TMemIniFile& ini, const sSettingDescriptor& d, int value)
+{
+    ini.WriteInteger(QString::fromLatin1(d.section), QString::fromLatin1(d.key), value);
+}
+
+int ReadSettingNumber(const TMemIniFile& ini, const sSettingDescriptor& d)
+{
+    return ini.ReadInteger(QString::fromLatin1(d.section), QString::fromLatin1(d.key), d.defaultValue);
+}
+
+QString ReadSettingText(const TMemIniFile& ini, const sSettingDescriptor& d)
+{
+    return ini.ReadString(QString::fromLatin1(d.section), QString::fromLatin1(d.key), QString::fromLatin1(d.textDefault));
 }

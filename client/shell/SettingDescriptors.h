@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 
+#include "client/contacts/UserLists.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/OptionsPages.h"
 
@@ -14,6 +15,42 @@ enum class SettingType {
     Number,   // a decimal integer
     Text,     // a string
     Own,      // read and written by the row's own two functions
+    Font,     // a section of its own: Name, Size, Bold, Italic, UnderLine, StrikeOut
+};
+
+// The file that keeps a setting. The table loads and saves Config/Main.ini; the network
+// settings and each user list's options are loaded and saved by their owners, and their rows
+// name them for the dialog and the server's locks.
+enum class SettingFile {
+    Main,
+    Network,
+    UserList,
+};
+
+// How a value the server imposes is taken.
+enum class EnforcedRule {
+    Plain,         // as the row's type: a switch compared as 0 or 1, a number through the load's correction
+    Pictures,      // a switch the client's option-flags word mirrors, sent to the server when it changes
+    Port,          // 1..65535, else not taken
+    InRange,       // enforcedMin..enforcedMax, else not taken
+    AudioDelay,    // enforcedMin..enforcedMax steps of 50 ms, counted from 50 ms
+    Folder,        // the text: a folder, taken only where the server may point the program's files
+    Resolution,    // the text: "width" "x" "height"; sets this row's field and VideoHeight
+    FrameRate,     // frames per second, kept as the index of the frame-rate choices
+    Quality,       // the server's scale turned into the record's
+    UserListSwitch,// one of a user list's own options
+};
+
+// Rows that code outside the table's load and save reads or writes by itself.
+enum class SettingName {
+    None,
+    FirstStart,
+    CheckForUpdatesHost,
+    CheckForUpdatesLast,
+    CheckForUpdatesBetaVersions,
+    BoardFont,
+    ClientTcpPort,
+    ClientUdpPort,
 };
 
 // Which of the two directions the file takes part in.
@@ -21,6 +58,7 @@ enum class SettingIo {
     ReadWrite,
     ReadOnly,    // read at start and never saved (the save keeps what the file holds)
     WriteOnly,   // saved from the record; loading sets the record by code of its own
+    AtUse,       // neither: read from the file where it is used, each time
 };
 
 // A text of the language file: [section] line number.
@@ -39,6 +77,8 @@ struct sLangText {
 struct sSettingDescriptor {
     const char* section = nullptr;
     const char* key = nullptr;
+    SettingFile file = SettingFile::Main;
+    SettingName name = SettingName::None;
     // The field of sMainSettingsRecord (SETTING_SWITCH, SETTING_NUMBER, SETTING_TEXT or
     // SETTING_OWN fill these four).
     SettingType type = SettingType::Number;
@@ -57,6 +97,21 @@ struct sSettingDescriptor {
     // SettingType::Own: the row's own reading and writing.
     void (*readOwn)(const TMemIniFile&, sMainSettingsRecord&) = nullptr;
     void (*writeOwn)(TMemIniFile&, const sMainSettingsRecord&) = nullptr;
+    // SettingType::Font: the field and its default.
+    sFontSettings sMainSettingsRecord::*font = nullptr;
+    const char* fontName = nullptr;
+    int fontSize = 0;
+    bool fontBold = false;
+    // A setting that is not one field of the record (kept elsewhere, mirrored or inverted):
+    // how the dialog and the server's locks read and store it through the main form. Used in
+    // place of get and set where present.
+    int (*clientGet)(const TfChatClient&) = nullptr;
+    void (*clientSet)(TfChatClient&, int) = nullptr;
+    // The control and the server's value mean the opposite of the field (on: the thing is off).
+    bool inverted = false;
+    // SettingFile::UserList: the list (0 the main window's, 1 the detached one) and its option.
+    int userList = 0;
+    UserListOption userListOption = UserListOption::FastSearch;
 
     // The settings dialog: the page and control that edit it (no control: not on a page).
     OptionsPage page = OptionsPageCount;
@@ -79,8 +134,18 @@ struct sSettingDescriptor {
     const char* alsoLocked = nullptr;
     bool lockedOutInPortableMode = false;   // the server cannot impose it on a portable copy
     void (*applyNow)(TfChatClient&) = nullptr;
+    EnforcedRule enforced = EnforcedRule::Plain;
+    int enforcedMin = 0;
+    int enforcedMax = 0;
+    // The user lists lock their items for it whether or not the imposed value changed it.
+    bool userListsFollow = false;
 
     int DefaultFor(double screenScale) const { return scaledDefault ? scaledDefault(screenScale) : defaultValue; }
+    // The value as the dialog shows it and the server imposes it.
+    int ClientValue(const TfChatClient& c) const;
+    void SetClientValue(TfChatClient& c, int value) const;
+    int ClientDefault(double screenScale) const { return inverted ? int(DefaultFor(screenScale) == 0) : DefaultFor(screenScale); }
+    sFontSettings FontDefault() const;
     bool OnPage() const { return control != nullptr; }
     bool HasValue() const { return get != nullptr; }
 };
@@ -93,3 +158,10 @@ const sSettingDescriptor* SettingByLockId(int lockId);
 const sSettingDescriptor* SettingByControl(const char* control, int param = 0);
 // "section/key".
 QString SettingPath(const sSettingDescriptor& d);
+// The row that code outside the load and save names.
+const sSettingDescriptor& SettingRow(SettingName name);
+// One key of a row written or read by itself (the load's corrections, the update check).
+void WriteSettingSwitch(TMemIniFile& ini, const sSettingDescriptor& d, bool on);
+void WriteSettingNumber(TMemIniFile& ini, const sSettingDescriptor& d, int value);
+int ReadSettingNumber(const TMemIniFile& ini, const sSettingDescriptor& d);
+QString ReadSettingText(const TMemIniFile& ini, const sSettingDescriptor& d);

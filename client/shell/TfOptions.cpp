@@ -72,36 +72,15 @@ const char* const kPageNames[OptionsPageCount] = {
 
 double OptionsScaleOf(const TfChatClient& c) { return c.ScreenScale > 0 ? c.ScreenScale : 1.0; }
 
-uint16_t Flags(const TfChatClient& c) { return uint16_t(c.ClientOptionFlags); }
-
-hvUsersList& UserListOf(int list) { return list == 0 ? UsersListMain : UsersListStat; }
-
-// Short forms for the accessor pairs of the dialog's own rows.
-// The user-list options are the lists' own (they own the settings files); Apply hands the
-// dialog's choices to each list in one step, so a list rebuilds only what changed.
-#define LIST_SWITCH(list, field)                                                         \
-    [](const TfChatClient&) { return int(UserListOf(list).Options.field); },             \
-        [](TfChatClient&, int v) { UserListOf(list).Options.field = v != 0 ? 1 : 0; }
-#define DEF(value) [](const TfChatClient&) { return int(value); }
-
-using K = OptionKind;
-
-sOptionBinding Row(const char* control, OptionsPage page, K kind, int lockId, int (*get)(const TfChatClient&),
-                   void (*set)(TfChatClient&, int), int (*def)(const TfChatClient&), const char* control2 = nullptr,
-                   const char* control3 = nullptr, int param = 0, bool ownStep = false, bool whenDisabled = false)
-{
-    return sOptionBinding{control, control2, control3, page, kind, param, lockId, get, set, def, ownStep, whenDisabled};
-}
-
-// The control of a plain setting, as its row of the settings table describes it.
+// The control of a setting, as its row of the settings table describes it.
 sOptionBinding BindingOf(const sSettingDescriptor& d)
 {
     sOptionBinding b{d.control, d.control2, d.control3, d.page, d.kind, d.param, d.lockId,
-                     [&d](const TfChatClient& c) { return d.get(c.sMainSettings); },
-                     [&d](TfChatClient& c, int v) { d.set(c.sMainSettings, v); },
+                     [&d](const TfChatClient& c) { return d.ClientValue(c); },
+                     [&d](TfChatClient& c, int v) { d.SetClientValue(c, v); },
                      nullptr, d.ownStep, d.defaultWhenDisabled};
     if (d.dialogDefault)
-        b.defaultValue = [&d](const TfChatClient& c) { return d.DefaultFor(OptionsScaleOf(c)); };
+        b.defaultValue = [&d](const TfChatClient& c) { return d.ClientDefault(OptionsScaleOf(c)); };
     return b;
 }
 
@@ -111,65 +90,8 @@ QList<sOptionBinding> MakeBindings()
     for (const sSettingDescriptor& d : SettingDescriptors())
         if (d.OnPage())
             r << BindingOf(d);
-    // Network: the ports are stored by steps of their own (only while enabled).
-    r << Row("seTCPFileTransferPort", pgNetwork, K::Spin, 10020,
-             [](const TfChatClient& c) { return c.sNetworkSettings.Client_TCP_port; },
-             [](TfChatClient& c, int v) { c.sNetworkSettings.Client_TCP_port = v; }, DEF(30700), nullptr, nullptr, 0, true);
-    r << Row("seUDPVoicePort", pgNetwork, K::Spin, 10030,
-             [](const TfChatClient& c) { return c.sNetworkSettings.Client_UDP_port; },
-             [](TfChatClient& c, int v) { c.sNetworkSettings.Client_UDP_port = v; }, DEF(31700), nullptr, nullptr, 0, true);
-    r << Row("cbProxyEnabled", pgNetwork, K::Check, 0,
-             [](const TfChatClient& c) { return int(c.sNetworkSettings.PendingProxy.Enabled); },
-             [](TfChatClient& c, int v) { c.sNetworkSettings.PendingProxy.Enabled = v != 0; }, DEF(0), nullptr, nullptr,
-             0, true);
-    // Channels: the two option-flag boxes read and write the client's option-flags word.
-    r << Row("cbShowPictures", pgChannelsView, K::Check, 10060,
-             [](const TfChatClient& c) { return int(OptionSettingOn(Flags(c), kOptionNoPicturesBit)); },
-             [](TfChatClient& c, int v) {
-                 c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
-                 c.sMainSettings.Pictures = v != 0;
-             },
-             DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbPublicChannelsPreviousMessages", pgChannelsView, K::Check, 0,
-             [](const TfChatClient& c) { return int(OptionSettingOn(Flags(c), kOptionNoStoredMessagesBit)); },
-             [](TfChatClient& c, int v) {
-                 c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
-                 c.sMainSettings.PublicChannelsStoredMessages = v != 0;
-             },
-             DEF(1), nullptr, nullptr, 0, true);
-    // Users: the two columns, primary (list 0) and secondary (list 1); stored by a step of their
-    // own, which hands each list its nine options at once.
-    r << Row("rbPrimaryUserListGroupGroups", pgUsersView, K::Radio2, 10360, LIST_SWITCH(0, GroupsCustom), DEF(0),
-             "rbPrimaryUserListGroupChannels", nullptr, 0, true);
-    r << Row("cbPrimaryUserListColumnsIP", pgUsersView, K::Check, 10370, LIST_SWITCH(0, IPVisible), DEF(0), nullptr, nullptr, 0, true);
-    r << Row("cbPrimaryUserListColumnsIT", pgUsersView, K::Check, 10380, LIST_SWITCH(0, ITVisible), DEF(0), nullptr, nullptr, 0, true);
-    r << Row("cbPrimaryUserListColumnsAP", pgUsersView, K::Check, 10390, LIST_SWITCH(0, AWVisible), DEF(0), nullptr, nullptr, 0, true);
-    r << Row("cbPrimaryUserListViewFastSearch", pgUsersView, K::Check, 10350, LIST_SWITCH(0, FastSearchVisible), DEF(0), nullptr, nullptr, 0, true);
-    r << Row("cbPrimaryUserListShowOfflineUsersInGroups", pgUsersView, K::Check, 10362,
-             LIST_SWITCH(0, ShowOffline), DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbPrimaryUserListShowOther", pgUsersView, K::Check, 10361, LIST_SWITCH(0, OtherUsersVisible), DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbPrimaryUserListGridLinesHoriz", pgUsersView, K::Check, 10400, LIST_SWITCH(0, GridHoriz), DEF(0), nullptr, nullptr, 0, true);
-    r << Row("cbPrimaryUserListGridLinesVert", pgUsersView, K::Check, 10410, LIST_SWITCH(0, GridVert), DEF(0), nullptr, nullptr, 0, true);
-    r << Row("rbSecondaryUserListGroupGroups", pgUsersView, K::Radio2, 10430, LIST_SWITCH(1, GroupsCustom), DEF(1),
-             "rbSecondaryUserListGroupChannels", nullptr, 0, true);
-    r << Row("cbSecondaryUserListColumnsIP", pgUsersView, K::Check, 10440, LIST_SWITCH(1, IPVisible), DEF(0), nullptr, nullptr, 0, true);
-    r << Row("cbSecondaryUserListColumnsIT", pgUsersView, K::Check, 10450, LIST_SWITCH(1, ITVisible), DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbSecondaryUserListColumnsAP", pgUsersView, K::Check, 10460, LIST_SWITCH(1, AWVisible), DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbSecondaryUserListViewFastSearch", pgUsersView, K::Check, 10420, LIST_SWITCH(1, FastSearchVisible), DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbSecondaryUserListShowOfflineUsersInGroups", pgUsersView, K::Check, 10432,
-             LIST_SWITCH(1, ShowOffline), DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbSecondaryUserListShowOther", pgUsersView, K::Check, 10431, LIST_SWITCH(1, OtherUsersVisible), DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbSecondaryUserListGridLinesHoriz", pgUsersView, K::Check, 10470, LIST_SWITCH(1, GridHoriz), DEF(1), nullptr, nullptr, 0, true);
-    r << Row("cbSecondaryUserListGridLinesVert", pgUsersView, K::Check, 10480, LIST_SWITCH(1, GridVert), DEF(0), nullptr, nullptr, 0, true);
-    // Sounds: the box means all sounds forbidden (stored with the tray item by its own step).
-    r << Row("cbSoundsD", pgSounds, K::Check, 10250,
-             [](const TfChatClient& c) { return int(!c.sMainSettings.Sounds); },
-             [](TfChatClient& c, int v) { c.sMainSettings.Sounds = v == 0; }, DEF(0), nullptr, nullptr, 0, true);
     return r;
 }
-
-#undef LIST_SWITCH
-#undef DEF
 
 bool SameFont(const sFontSettings& a, const sFontSettings& b)
 {
@@ -413,12 +335,9 @@ void TfOptions::SetStoredFont(int i, const sFontSettings& font)
 
 sFontSettings TfOptions::DefaultExampleFont(int i) const
 {
+    if (i == 2)
+        return SettingRow(SettingName::BoardFont).FontDefault();
     sFontSettings f;
-    if (i == 2) {
-        f.Name = QStringLiteral("Tahoma");
-        f.Size = 8;
-        return f;
-    }
     const QFont& q = i == 0 ? chat()->DefaultChatFont : chat()->DefaultPopupFont;
     f.Name = q.family();
     f.Size = q.pointSize() > 0 ? q.pointSize() : 0;

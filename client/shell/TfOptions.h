@@ -30,8 +30,7 @@ class OptionsPageBuilder;
 
 // One control and the setting it edits: Show copies the setting into the control, the change
 // test and Apply compare and store through the same pair, Defaults sets the default value.
-// The controls of plain settings of Config/Main.ini come from the settings table
-// (SettingDescriptors.h); the rest are the dialog's own rows.
+// Each is a row of the settings table (SettingDescriptors.h) that names a control.
 struct sOptionBinding {
     const char* control;
     const char* control2;   // the second radio of a pair, the other radios of three

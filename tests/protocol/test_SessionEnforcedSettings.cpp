@@ -43,6 +43,23 @@ TEST_F(EnforcedSettingsTest, ValuesOutsideTheirRangeOnlyLock) {
     EXPECT_EQ(State().NetworkSettingsSaves, 0);
 }
 
+// The voice settings are taken at both ends of their ranges and not one step past them.
+TEST_F(EnforcedSettingsTest, VoiceSettingsAreTakenUpToTheEdgesOfTheirRanges) {
+    struct Case {
+        int id, value, compression, delay;
+    } const cases[] = {
+        {10300, 3, 3, 150}, {10300, 0, 0, 150}, {10300, -1, 1, 150}, {10300, 4, 1, 150},
+        {10310, 0, 1, 50},  {10310, 5, 1, 300}, {10310, -1, 1, 150}, {10310, 6, 1, 150},
+    };
+    for (const Case& c : cases) {
+        client->sMainSettings.Compression = 1;
+        client->sMainSettings.Delay = 150;
+        Dispatch(92, Command92({{c.id, c.value, {}}}, 0));
+        EXPECT_EQ(client->sMainSettings.Compression, c.compression) << c.id << " " << c.value;
+        EXPECT_EQ(client->sMainSettings.Delay, c.delay) << c.id << " " << c.value;
+    }
+}
+
 TEST_F(EnforcedSettingsTest, PortsSaveBothFilesAndUserListsTheirOwn) {
     Dispatch(92, Command92({{10020, 7000, {}}, {10420, 1, {}}}, 0));
     EXPECT_EQ(client->sNetworkSettings.Client_TCP_port, 7000);

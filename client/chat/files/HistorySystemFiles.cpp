@@ -174,27 +174,44 @@ QByteArray EncodeImageRecord(qint32 pictureId, quint8 type, const QByteArray& pi
     return out;
 }
 
+bool ReadImageRecordHead(const QByteArray& file, qint64 offset, sImageRecordHead& head)
+{
+    if (offset < 0 || file.size() - offset < kImageRecordHeadSize)
+        return false;
+    const uchar* p = reinterpret_cast<const uchar*>(file.constData()) + offset;
+    if (p[0] != 0x11)
+        return false;
+    const quint32 id = quint32(p[1]) | quint32(p[2]) << 8 | quint32(p[3]) << 16 | quint32(p[4]) << 24;
+    const qint64 length = qint64(p[5]) | qint64(p[6]) << 8 | qint64(p[7]) << 16;
+    if (length < 1 || file.size() - offset - kImageRecordHeadSize < length)
+        return false;
+    head.pictureId = qint32(id);
+    head.length = length;
+    return true;
+}
+
 bool FindImageRecord(const QByteArray& file, qint32 pictureId, sLogImageRecord& record)
 {
-    hvDataGet get;
-    get.SetData(file);
-    while (get.Remaining() >= 9) {
-        if (get.ReadByte() != 0x11)
-            return false;
-        const qint32 id = get.ReadInt();
-        const int length = get.ReadU24();
-        if (length < 1 || get.Remaining() < length)
-            return false;
-        const int type = get.ReadByte();
-        if (id == pictureId) {
-            record.pictureId = id;
-            record.type = quint8(type);
-            record.picture = get.ReadBytes(length - 1);
-            if (length == 1)
-                record.picture.clear();
-            return true;
-        }
-        get.Skip(length - 1);
+    sImageRecordHead head;
+    for (qint64 p = 0; ReadImageRecordHead(file, p, head); p += head.RecordSize()) {
+        if (head.pictureId != pictureId)
+            continue;
+        record.pictureId = head.pictureId;
+        record.type = quint8(file[p + kImageRecordHeadSize]);
+        record.picture = file.mid(p + kImageRecordHeadSize + 1, head.length - 1);
+        return true;
     }
     return false;
+}
+
+qint32 ImageStoreFileNumber(qint32 pictureId) { return pictureId / 100; }
+
+QString ImageStoreFolder(const QString& monthFolder, int kind)
+{
+    return monthFolder + (kind == hlChannels ? QStringLiteral("Channels") : QStringLiteral("Users"));
+}
+
+QString ImageStorePath(const QString& monthFolder, int kind, qint32 fileNumber)
+{
+    return ImageStoreFolder(monthFolder, kind) + QStringLiteral("/images_%1.hvlid").arg(fileNumber);
 }

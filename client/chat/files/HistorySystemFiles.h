@@ -67,6 +67,25 @@ void WriteCheckedPair(const QByteArray& bytes, const QString& path0, const QStri
 
 // Picture store record (images_<N>.hvlid): 0x11, id, L = 1 + bytes (3 bytes), type, bytes.
 QByteArray EncodeImageRecord(qint32 pictureId, quint8 type, const QByteArray& picture);
+
+// The head of a picture store record: the lead byte 0x11, the picture id and L, the count of the
+// bytes after the head (the type byte and the picture).
+constexpr qint64 kImageRecordHeadSize = 8;
+struct sImageRecordHead {
+    qint32 pictureId = 0;
+    qint64 length = 0;   // L
+    qint64 RecordSize() const { return kImageRecordHeadSize + length; }
+};
+// Reads the head of the record at offset. False when the head is cut, the lead byte is not 0x11,
+// L is 0 (every record holds its type byte) or the record runs past the end of the data.
+bool ReadImageRecordHead(const QByteArray& file, qint64 offset, sImageRecordHead& head);
+
+// The picture store file of a picture: each file holds a hundred consecutive ids.
+qint32 ImageStoreFileNumber(qint32 pictureId);
+// Below a month folder (ending in '/'): its Channels or Users folder (no '/' at the end), and the
+// picture store file "images_<N>.hvlid" in it.
+QString ImageStoreFolder(const QString& monthFolder, int kind);
+QString ImageStorePath(const QString& monthFolder, int kind, qint32 fileNumber);
 struct sLogImageRecord {
     qint32 pictureId = 0;
     quint8 type = 0;

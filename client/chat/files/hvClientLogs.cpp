@@ -462,12 +462,11 @@ void hvClientLogs::StoreImage(int kind, const QByteArray& bytes, quint8 type, do
     // The picture goes into the folder of the month its record carries, where the viewer looks.
     const int month = VclMonthNumber(time != 0 ? time : VclNow());
     const qint32 id = NextPictureId;
-    const qint32 fileNumber = id / 100;
+    const qint32 fileNumber = ImageStoreFileNumber(id);
     const QString folder = MonthFolder(month);
     makeFolder(folder);
-    const QString sub = folder + (kind == hlChannels ? QStringLiteral("Channels") : QStringLiteral("Users"));
-    makeFolder(sub);
-    AppendRecord(sub + QStringLiteral("/images_%1.hvlid").arg(fileNumber), EncodeImageRecord(id, type, bytes));
+    makeFolder(ImageStoreFolder(folder, kind));
+    AppendRecord(ImageStorePath(folder, kind, fileNumber), EncodeImageRecord(id, type, bytes));
     ++NextPictureId;
 
     int i = FindImageEntry(fileNumber, month, quint8(kind));
@@ -502,8 +501,7 @@ void hvClientLogs::DeleteImageFile(qint32 fileNumber, qint32 month, quint8 kind)
     const int i = FindImageEntry(fileNumber, month, kind);
     if (i < 0)
         return;
-    const QString path = MonthFolder(month) + (kind == hlChannels ? QStringLiteral("Channels") : QStringLiteral("Users"))
-        + QStringLiteral("/images_%1.hvlid").arg(fileNumber);
+    const QString path = ImageStorePath(MonthFolder(month), kind, fileNumber);
     m_images.erase(m_images.begin() + i);
     QFile::remove(path);
 }

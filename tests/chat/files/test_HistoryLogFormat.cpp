@@ -333,6 +333,68 @@ TEST(HistorySystemFiles, PictureRecordsAreFoundById)
     EXPECT_FALSE(FindImageRecord(file.left(file.size() - 1), 101, r));
 }
 
+// The one reader of a picture record's head: a whole record is read wherever it starts, and a
+// head cut at any byte, a wrong lead byte, an empty record or one longer than the data is refused.
+TEST(HistorySystemFiles, PictureRecordHeadIsReadOnlyWhenWholeAndInBounds)
+{
+    const QByteArray record = EncodeImageRecord(-2, 7, QByteArray("PNG"));
+    const QByteArray two = EncodeImageRecord(0x01020304, 1, QByteArray("J")) + record;
+    struct Case {
+        const char* what;
+        QByteArray data;
+        qint64 offset;
+        bool ok;
+        qint32 id;
+        qint64 length;
+    };
+    std::vector<Case> cases = {
+        {"whole", record, 0, true, -2, 4},
+        {"second of two", two, 10, true, -2, 4},
+        {"first of two", two, 0, true, 0x01020304, 2},
+        {"wrong lead", QByteArray(1, 0x12) + record.mid(1), 0, false, 0, 0},
+        {"empty record", QByteArray::fromHex("1164000000000000"), 0, false, 0, 0},
+        {"one byte, type only", QByteArray::fromHex("116400000001000007"), 0, true, 100, 1},
+        {"longer than the data by one", QByteArray::fromHex("11640000000300000741"), 0, false, 0, 0},
+        {"length in the top byte", QByteArray::fromHex("1164000000000001") + QByteArray(0x10000, 'x'), 0, true,
+         100, 0x10000},
+        {"offset past the end", record, record.size(), false, 0, 0},
+        {"offset before the start", record, -1, false, 0, 0},
+    };
+    // Cut at every byte: the head at each of its eight bytes, the record body at each of its own.
+    for (qsizetype n = 0; n < record.size(); ++n)
+        cases.push_back({"cut", record.left(n), 0, false, 0, 0});
+    for (qsizetype n = 10; n < two.size(); ++n)
+        cases.push_back({"second cut", two.left(n), 10, false, 0, 0});
+    for (const Case& c : cases) {
+        sImageRecordHead head;
+        head.pictureId = 555;
+        head.length = 555;
+        const bool ok = ReadImageRecordHead(c.data, c.offset, head);
+        EXPECT_EQ(ok, c.ok) << c.what << " size " << c.data.size();
+        if (ok) {
+            EXPECT_EQ(head.pictureId, c.id) << c.what;
+            EXPECT_EQ(head.length, c.length) << c.what;
+            EXPECT_EQ(head.RecordSize(), 8 + c.length) << c.what;
+        } else {
+            // A refused head leaves the caller's record as it was.
+            EXPECT_EQ(head.pictureId, 555) << c.what;
+            EXPECT_EQ(head.length, 555) << c.what;
+        }
+    }
+}
+
+TEST(HistorySystemFiles, PictureStoreFilesAreNamedByHundredsOfIds)
+{
+    EXPECT_EQ(ImageStoreFileNumber(100), 1);
+    EXPECT_EQ(ImageStoreFileNumber(199), 1);
+    EXPECT_EQ(ImageStoreFileNumber(200), 2);
+    EXPECT_EQ(ImageStorePath(QStringLiteral("/h/alice/2025_03/"), hlChannels, 3),
+              QStringLiteral("/h/alice/2025_03/Channels/images_3.hvlid"));
+    EXPECT_EQ(ImageStorePath(QStringLiteral("/h/alice/2025_03/"), hlPersonal, 12),
+              QStringLiteral("/h/alice/2025_03/Users/images_12.hvlid"));
+    EXPECT_EQ(ImageStoreFolder(QStringLiteral("/h/a/2025_03/"), hlChannels), QStringLiteral("/h/a/2025_03/Channels"));
+}
+
 } // namespace
 
 #include "client/chat/files/RecentPrivateFile.h"
