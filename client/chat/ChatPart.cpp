@@ -166,12 +166,12 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
         c.EventVariantByte = quint8(data.ReadByte());
     const int user = ChatUsers.FindByName(name);
     if (user < 0 && !HistoryReplayRunning) {
-        c.ReportModuleError(17, 2, false);
+        c.ReportModuleError(ErrorModule::OnlineListMismatch, 2, false);
         return;
     }
     const int i = Channels.FindByName(channel);
     if (i >= 0 && !HistoryReplayRunning && Channels.FindMember(i, user) >= 0) {
-        c.ReportModuleError(17, 0, false);
+        c.ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
         return;
     }
     if (!HistoryReplayRunning)

@@ -327,7 +327,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
             if (s->Input && s->Input->isVisible() && s->Input->isEnabled())
                 s->Input->setFocus();
             else
-                c.ReportModuleError(90, 11, false);
+                c.ReportModuleError(ErrorModule::MainForm, 11, false);
         }
     }
     UpdateTrayUnreadState();
@@ -607,7 +607,7 @@ void ChatPart::InviteToChannel(int channel, const QString& user)
         if (input && input->isVisible() && input->isEnabled())
             input->setFocus();
         else
-            c.ReportModuleError(60, 8, false);
+            c.ReportModuleError(ErrorModule::InputFocus, 8, false);
     }
 }
 

@@ -292,6 +292,6 @@ void ContactsPart::tULExecTimer()
         default: break;
         }
     } catch (const std::exception&) {
-        c.ReportModuleError(302, code);
+        c.ReportModuleError(ErrorModule::UserListCommand, code);
     }
 }

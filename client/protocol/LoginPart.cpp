@@ -60,7 +60,7 @@ void setRightsFlags(int rights) {
 QByteArray LoginPart::GetAdapterMacs() {
     bool overflow = false;
     const QByteArray macs = BuildAdapterMacs(machineFacts().Adapters(), &overflow);
-    if (overflow) client().ReportModuleError(72, 0);
+    if (overflow) client().ReportModuleError(ErrorModule::TooManyAdapters, 0);
     return macs;
 }
 
@@ -284,7 +284,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     const bool female = data.ReadByte() != 0;
     const QByteArray address = data.ReadStringA8();
     if (newName != Accounts.PendingLogin) {
-        c.ReportModuleError(45, 0);
+        c.ReportModuleError(ErrorModule::AccountSwitch, 0);
         return;
     }
     double boardTime = 0;

@@ -47,7 +47,7 @@ void SessionPart::RemoveOnlineUser(int i) {
         ChatUsers.RemoveAt(i);
     } catch (...) {
         // The list may no longer match the server's: start over with a fresh connection.
-        client().ReportModuleError(301, 0, true);
+        client().ReportModuleError(ErrorModule::UserRemoval, 0, true);
         client().ScheduleReconnect(20, 40, true, false);
     }
     RefreshPrivateChatUser(name, 0);
@@ -237,7 +237,7 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
     if (data.Remaining() > 0) client().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
     const int i = ChatUsers.FindByName(name);
     if (i < 0) {
-        client().ReportModuleError(17, 10, false);
+        client().ReportModuleError(ErrorModule::OnlineListMismatch, 10, false);
         return;
     }
     const bool ownSound = client().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
@@ -374,7 +374,7 @@ void SessionPart::HandleUsersActivity(hvDataGet& data) {
         hvChatUsers::sUsers* user = ChatUsers.At(position);
         if (!user) {
             // A position the list does not have: the batch no longer matches the list.
-            client().ReportModuleError(90, 6, true);
+            client().ReportModuleError(ErrorModule::MainForm, 6, true);
             return;
         }
         QString idleText, program;

@@ -470,7 +470,7 @@ TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
     EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")),
               QStringList({line, line + QStringLiteral(" (1001 times since the last line)")}));
     // Another line is shown at once, and so is the first one again after a quiet second.
-    c.ReportModuleError(17, 0, false);
+    c.ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
     now += 1000;
     Send({{23, join}});
     EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")).mid(2),
