@@ -80,7 +80,7 @@ void ChatPart::HandleOwnJoinWindow(int mode, const QString& name, const QString&
         }
         RestoreActiveWindow();
     }
-    c.NotifyPlugins(30, PackStringW32(name));
+    c.NotifyPlugins(PluginEvent::OwnChannelJoin, PackStringW32(name));
 }
 
 void ChatPart::HandleStoredReplay(hvDataGet& data)
@@ -141,7 +141,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
             QByteArray event = BuildUserRecord(user);
             event += PackStringW32(name);
             event += PackStringW32(Channels.GetTopicText(channel, Lang(c, "Topic", 2)));
-            c.NotifyPlugins(6, event);
+            c.NotifyPlugins(PluginEvent::TopicChanged, event);
         } else {
             ReplayedMessageTime = data.ReadDouble();
         }

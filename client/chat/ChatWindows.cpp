@@ -331,7 +331,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
         }
     }
     UpdateTrayUnreadState();
-    c.NotifyPlugins(9, PackStringW32(name));
+    c.NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(name));
     return true;
 }
 
@@ -358,7 +358,7 @@ void ChatPart::CloseChatWindow(const QString& name, bool byUser)
     if (byUser)
         SaveChannelOrder();
     if (!isPrivate)
-        c.NotifyPlugins(31, PackStringW32(own));
+        c.NotifyPlugins(PluginEvent::ChannelWindowClosed, PackStringW32(own));
 }
 
 void ChatPart::CloseChatWindowsKeeping(int keep)

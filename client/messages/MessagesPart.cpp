@@ -233,7 +233,7 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
         AppendStringW32(event, text);
         AppendStringA32(event, position >= 0 ? picture.mid(1) : QByteArray());
         AppendInt(event, position);
-        c.NotifyPlugins(10, event);
+        c.NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
     if (c.sMainSettings.DisableMessages)
         return;

@@ -178,7 +178,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
             fAuthorisation->LoginWithAccount(Accounts.Current, true);
         }
     }
-    c.NotifyPlugins(3, IntToBin(1));
+    c.NotifyPlugins(PluginEvent::ConnectionState, IntToBin(1));
 }
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
@@ -309,8 +309,8 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     c.RefreshPrivateChatUser(newName, 1);
     c.ForcedChannels.clear();
     if (c.PluginsLoaded()) {
-        c.NotifyPlugins(2, oldRecord);
-        c.NotifyPlugins(1, BuildUserRecord(own));
+        c.NotifyPlugins(PluginEvent::UserOffline, oldRecord);
+        c.NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(own));
     }
 }
 

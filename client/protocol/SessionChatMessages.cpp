@@ -94,7 +94,7 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(author);
         AppendStringW32(event, channel);
         AppendPluginMessage(event, kind, body, c.LastSentPicture);
-        c.NotifyPlugins(5, event);
+        c.NotifyPlugins(PluginEvent::ChannelMessage, event);
     }
     if (IgnoreList.HasRule(author, address, 13)) {
         if (kind == 3)
@@ -137,7 +137,7 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(authorName);
         AppendPluginMessage(event, kind, body, c.LastSentPicture);
         AppendInt(event, 0);
-        c.NotifyPlugins(10, event);
+        c.NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
     const QString author = u ? u->Name : authorName;
     const QString address = u ? u->Address : QStringLiteral("N/A");

@@ -254,7 +254,7 @@ TEST_F(PluginCommands, SystemLinesLeavingAndStoppingItself)
         s->request(s->key, HV_COMMAND_STOP_ME, nullptr, 0);
         activeAfterCommand = Plugins.Slots[0].active != 0;
     };
-    c().NotifyPlugins(9, PackStringW32(QStringLiteral("#main")));
+    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("#main")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(activeAfterCommand);
     ASSERT_TRUE(testpeer::PumpUntil([] { return Plugins.Slots[0].active == 0; }));
