@@ -209,10 +209,10 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     }
 
     QByteArray picture = m.PictureField;
-    if (IgnoreList.HasRule(m.Sender, address, 21))
+    if (IgnoreList.HasRule(m.Sender, address, IgnoreRule::PicturesPrivate))
         picture.clear();
     bool important = (m.Flags & 0x02) != 0;
-    if (!Accounts.StateMesImportance || IgnoreList.HasRule(m.Sender, address, 10))
+    if (!Accounts.StateMesImportance || IgnoreList.HasRule(m.Sender, address, IgnoreRule::MessageImportance))
         important = false;
     if (c.sMainSettings.AllMessagesImportant)
         important = true;
@@ -237,9 +237,9 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     }
     if (c.sMainSettings.DisableMessages)
         return;
-    if ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, 11))
+    if ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, IgnoreRule::MultipleRecipients))
         return;
-    if (IgnoreList.HasRule(m.Sender, address, 12))
+    if (IgnoreList.HasRule(m.Sender, address, IgnoreRule::PrivateMessages))
         return;
 
     const QByteArray ipv4 = IPv4ToBin(address);

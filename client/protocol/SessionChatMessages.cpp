@@ -96,12 +96,12 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
         AppendPluginMessage(event, kind, body, c.LastSentPicture);
         c.NotifyPlugins(PluginEvent::ChannelMessage, event);
     }
-    if (IgnoreList.HasRule(author, address, 13)) {
+    if (IgnoreList.HasRule(author, address, IgnoreRule::PublicChannels)) {
         if (kind == 3)
             c.LastSentPicture.clear();
         return;
     }
-    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, 22);
+    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
     switch (kind) {
     case 0: c.ShowTextMessage(body.text, channel, false, number, address, author, user); break;
     case 1: c.ShowActionMessage(body.text, channel, number, author); break;
@@ -141,7 +141,7 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
     }
     const QString author = u ? u->Name : authorName;
     const QString address = u ? u->Address : QStringLiteral("N/A");
-    if (IgnoreList.HasRule(partner, address, 12)) {
+    if (IgnoreList.HasRule(partner, address, IgnoreRule::PrivateMessages)) {
         if (kind == 3)
             c.LastSentPicture.clear();
         return;
@@ -153,7 +153,7 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
     }
     const QString window = QLatin1Char('&') + partner;
     c.OpenChatWindow(window, 1);
-    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, 21);
+    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
     switch (kind) {
     case 0: c.ShowTextMessage(body.text, window, false, 0, address, author, user); break;
     case 1: c.ShowActionMessage(body.text, window, 0, author); break;

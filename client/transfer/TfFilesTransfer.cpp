@@ -375,7 +375,7 @@ void TfFilesTransfer::pmAdditionalOptionsReceiveFilesPopup()
 {
     miReceiveFilesImmediatelyFromUser->setText(ReplaceFirst(text(54), QStringLiteral("%NAME%"), Engine.PeerName));
     const hvChatUsers::sUsers* u = onlineUser(Engine.PeerName);
-    miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), 20));
+    miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), IgnoreRule::AcceptFilesWithoutAsking));
     if (fChatClient) {
         miReceiveFilesImmediatelyFromAll->setChecked(fChatClient->sMainSettings.ReceiveFilesImmediately);
         miAutoReplaceFiles->setChecked(fChatClient->sMainSettings.AutoReplaceFiles);
@@ -493,7 +493,7 @@ bool TfFilesTransfer::SameTransferLevel(const QString& name) const
 bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
 {
     const hvChatUsers::sUsers* u = onlineUser(name);
-    return IgnoreList.HasRule(name, u ? u->Address : QString(), 18);
+    return IgnoreList.HasRule(name, u ? u->Address : QString(), IgnoreRule::FileOffers);
 }
 
 bool TfFilesTransfer::AcceptsWithoutAsking(const QString& name) const
@@ -501,7 +501,7 @@ bool TfFilesTransfer::AcceptsWithoutAsking(const QString& name) const
     if (fChatClient && fChatClient->sMainSettings.ReceiveFilesImmediately)
         return true;
     const hvChatUsers::sUsers* u = onlineUser(name);
-    return u && IgnoreList.HasRule(name, u->Address, 20);
+    return u && IgnoreList.HasRule(name, u->Address, IgnoreRule::AcceptFilesWithoutAsking);
 }
 
 QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
