@@ -147,7 +147,7 @@ void BindEnvironment(TfChatClient& c)
 }
 }  // namespace
 
-void ChatPart::OpenChatWindow(const QString& name, int kind)
+void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
 {
     TfChatClient& c = client();
     if (ChanVis.FindWindow(name) >= 0 || ChanVis.FindSlot(name) >= 0)
@@ -245,7 +245,7 @@ void ChatPart::OpenChatWindow(const QString& name, int kind)
         return;
     if (hvChanVis::IsPrivateName(name) && c.sMainSettings.HistoryUsers)
         ReplayRecentPrivate(name);
-    if (kind != 0)
+    if (opening == ChatWindowOpening::WithSound)
         c.PlayEventSound(EventSound::JoinChan, name);
 }
 
@@ -439,7 +439,7 @@ void ChatPart::RestoreActiveWindow()
 void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner)
 {
     const QString window = QLatin1Char('&') + user;
-    OpenChatWindow(window, 0);
+    OpenChatWindow(window, ChatWindowOpening::Silent);
     hvDataGet data;
     data.SetData(packed);
     const int n = data.ReadWord();

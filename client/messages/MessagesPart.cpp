@@ -53,7 +53,7 @@ void MessagesPart::LoadUnreadPrivateChats(const QString& login)
         if (name.isEmpty())
             continue;
         const QString window = QLatin1Char('&') + name;
-        c.OpenChatWindow(window, 0);
+        c.OpenChatWindow(window, ChatWindowOpening::Silent);
         ChanVis.SetIndication(window, 2);
     }
     UnreadChatsLoading = false;

@@ -152,7 +152,7 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
         return;
     }
     const QString window = QLatin1Char('&') + partner;
-    c.OpenChatWindow(window, 1);
+    c.OpenChatWindow(window, ChatWindowOpening::WithSound);
     const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
     switch (kind) {
     case 0: c.ShowTextMessage(body.text, window, false, 0, address, author, user); break;

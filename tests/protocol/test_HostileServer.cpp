@@ -436,7 +436,7 @@ TEST_F(HostileServer, AServerThatStopsReadingEndsTheLinkWhenTheSendQueueOverflow
 TEST_F(HostileServer, TheSystemWindowIsTrimmedLikeTheOtherChatViews)
 {
     // Notices to the system window, as many as the server likes: the view keeps its line limit.
-    c.OpenChatWindow(QStringLiteral(";sys"), 0);
+    c.OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
     RichView* view = ChanVis.ViewOf(QStringLiteral(";sys"));
     ASSERT_NE(view, nullptr);
     const int limit = c.GetViewLineLimit();
