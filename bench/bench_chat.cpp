@@ -97,8 +97,8 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
         Channels.AddChannel(QStringLiteral("#bench"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
         // The events window holds tab position 0, as after start-up.
-        c.OpenChatWindow(QStringLiteral(";sys"), 0);
-        c.OpenChatWindow(QStringLiteral("#bench"), 0);
+        c.OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c.OpenChatWindow(QStringLiteral("#bench"), ChatWindowOpening::Silent);
         RichView* view = ChanVis.ViewOf(QStringLiteral("#bench"));
         if (!view) {
             state.SkipWithError("the chat window did not open");

@@ -68,7 +68,7 @@ void BM_EventToThirtyTwoPlugins(benchmark::State& state)
     event += PackStringW32(QStringLiteral("#main")) + PackStringW32(QStringLiteral("a channel message of ordinary length"));
     int n = 0;
     for (auto _ : state) {
-        Plugins.QueueEvent(5, event);
+        Plugins.QueueEvent(PluginEvent::ChannelMessage, event);
         Plugins.DeliverEvents();
         if (++n % 1024 == 0) {
             state.PauseTiming();

@@ -41,7 +41,7 @@ QString Lang(TfChatClient& c, const char* section, int index)
 void ChatPart::HandleOwnJoinWindow(int mode, const QString& name, const QString& inviter)
 {
     TfChatClient& c = client();
-    OpenChatWindow(name, (mode == 2 || mode == 3) ? 0 : 1);
+    OpenChatWindow(name, (mode == 2 || mode == 3) ? ChatWindowOpening::Silent : ChatWindowOpening::WithSound);
     if (mode != 2 && mode != 3 && mode != 4)
         SwitchChatWindow(name, true);
     const int channel = Channels.FindByName(name);
@@ -80,7 +80,7 @@ void ChatPart::HandleOwnJoinWindow(int mode, const QString& name, const QString&
         }
         RestoreActiveWindow();
     }
-    c.NotifyPlugins(30, PackStringW32(name));
+    c.NotifyPlugins(PluginEvent::OwnChannelJoin, PackStringW32(name));
 }
 
 void ChatPart::HandleStoredReplay(hvDataGet& data)
@@ -141,7 +141,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
             QByteArray event = BuildUserRecord(user);
             event += PackStringW32(name);
             event += PackStringW32(Channels.GetTopicText(channel, Lang(c, "Topic", 2)));
-            c.NotifyPlugins(6, event);
+            c.NotifyPlugins(PluginEvent::TopicChanged, event);
         } else {
             ReplayedMessageTime = data.ReadDouble();
         }
@@ -234,7 +234,7 @@ void ChatPart::HandleRefusalNotice(hvDataGet& data)
         const QString user = data.ReadStringW8();
         const int number = data.ReadByte();
         const QString window = QLatin1Char('&') + user;
-        OpenChatWindow(window, 1);
+        OpenChatWindow(window, ChatWindowOpening::WithSound);
         AddSystemLine(ReplaceFirst(Lang(c, "MainWindow", 79), QStringLiteral("%NUM%"), QString::number(number)), window,
                       true, true, QStringLiteral("error"));
         break;
@@ -242,7 +242,7 @@ void ChatPart::HandleRefusalNotice(hvDataGet& data)
     case 1: {
         const QString user = data.ReadStringW8();
         const QString window = QLatin1Char('&') + user;
-        OpenChatWindow(window, 1);
+        OpenChatWindow(window, ChatWindowOpening::WithSound);
         AddSystemLine(Lang(c, "Messages", 12), window, true, true, QStringLiteral("error"));
         break;
     }

@@ -26,7 +26,7 @@ void ChatPart::HandleChannelInvitation(hvDataGet& data)
     const int ask = data.ReadByte();
     const int user = ChatUsers.FindByName(inviter);
     const hvChatUsers::sUsers* record = ChatUsers.At(user);
-    const bool accepted = record && !IgnoreList.HasRule(record->Name, record->Address, 16);
+    const bool accepted = record && !IgnoreList.HasRule(record->Name, record->Address, IgnoreRule::Invitations);
     if (accepted && ask != 0) {
         if (fInviteToChannel)
             fInviteToChannel->QueueInvitation(inviter, channel);

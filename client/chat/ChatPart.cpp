@@ -166,12 +166,12 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
         c.EventVariantByte = quint8(data.ReadByte());
     const int user = ChatUsers.FindByName(name);
     if (user < 0 && !HistoryReplayRunning) {
-        c.ReportModuleError(17, 2, false);
+        c.ReportModuleError(ErrorModule::OnlineListMismatch, 2, false);
         return;
     }
     const int i = Channels.FindByName(channel);
     if (i >= 0 && !HistoryReplayRunning && Channels.FindMember(i, user) >= 0) {
-        c.ReportModuleError(17, 0, false);
+        c.ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
         return;
     }
     if (!HistoryReplayRunning)
@@ -184,7 +184,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
         c.MarkUserInCurrentWindow(name);
     ChanVis.DrawTab(channel);
     if (c.PluginsLoaded())
-        c.NotifyPlugins(32, PackStringW32(channel) + BuildUserRecord(user));
+        c.NotifyPlugins(PluginEvent::UserJoinedChannel, PackStringW32(channel) + BuildUserRecord(user));
     // Someone who just came online with his own sound is not announced twice.
     if (name == LastOnlineUserName && GetTickCount() - LastOnlineUserTick < 800)
         return;
@@ -211,7 +211,7 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
         c.MarkUserOutOfCurrentWindow(name);
     ChanVis.DrawTab(channel);
     if (c.PluginsLoaded())
-        c.NotifyPlugins(33, PackStringW32(channel) + BuildUserRecord(user));
+        c.NotifyPlugins(PluginEvent::UserLeftChannel, PackStringW32(channel) + BuildUserRecord(user));
     c.PlayEventSound(EventSound::UserOut, channel);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "client/chat/ChatWindowOpening.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
@@ -41,7 +42,7 @@ public:
     void AddSystemLineToAll(const QString& text, const QString& style);
 
     // Chat windows and tabs.
-    void OpenChatWindow(const QString& name, int kind);
+    void OpenChatWindow(const QString& name, ChatWindowOpening opening);
     bool SwitchChatWindow(const QString& name, bool focus);
     void CloseChatWindow(const QString& name, bool ask);
     // Closes the chat windows of the session; keep 1 leaves the system window and channels open.

@@ -268,7 +268,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
     const int channel = Channels.FindByName(window);
     // The server's file rights (its second flag byte; all set when it sends none) allow players.
     const bool playersAllowed = (sServerOptions.Flags2 & 0x01) && !(channel >= 0 && (Channels.Items[size_t(channel)]->Flags & 0x08))
-                                && !IgnoreList.HasRule(author, address, window.startsWith(QLatin1Char('&')) ? 21 : 22)
+                                && !IgnoreList.HasRule(author, address, window.startsWith(QLatin1Char('&')) ? IgnoreRule::PicturesPrivate : IgnoreRule::PicturesPublic)
                                 && Channels.GetIndividualSetting(window, 6, c.sMainSettings.ShowVideoClips);
     if (playersAllowed && RecognisePlayerLink(rest, service, playerAddress)) {
         const QString link = rest.mid(5, rest.size() - 11);
@@ -463,7 +463,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     }
     if (user < 0 && !HistoryReplayRunning)
         return;
-    if (IgnoreList.HasRule(name, address, 15))
+    if (IgnoreList.HasRule(name, address, IgnoreRule::SystemLines))
         return;
     const sMainSettingsRecord& s = c.sMainSettings;
     if (kind == ceTopic && !s.SM2)

@@ -147,7 +147,7 @@ void BindEnvironment(TfChatClient& c)
 }
 }  // namespace
 
-void ChatPart::OpenChatWindow(const QString& name, int kind)
+void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
 {
     TfChatClient& c = client();
     if (ChanVis.FindWindow(name) >= 0 || ChanVis.FindSlot(name) >= 0)
@@ -245,7 +245,7 @@ void ChatPart::OpenChatWindow(const QString& name, int kind)
         return;
     if (hvChanVis::IsPrivateName(name) && c.sMainSettings.HistoryUsers)
         ReplayRecentPrivate(name);
-    if (kind != 0)
+    if (opening == ChatWindowOpening::WithSound)
         c.PlayEventSound(EventSound::JoinChan, name);
 }
 
@@ -327,11 +327,11 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
             if (s->Input && s->Input->isVisible() && s->Input->isEnabled())
                 s->Input->setFocus();
             else
-                c.ReportModuleError(90, 11, false);
+                c.ReportModuleError(ErrorModule::MainForm, 11, false);
         }
     }
     UpdateTrayUnreadState();
-    c.NotifyPlugins(9, PackStringW32(name));
+    c.NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(name));
     return true;
 }
 
@@ -358,7 +358,7 @@ void ChatPart::CloseChatWindow(const QString& name, bool byUser)
     if (byUser)
         SaveChannelOrder();
     if (!isPrivate)
-        c.NotifyPlugins(31, PackStringW32(own));
+        c.NotifyPlugins(PluginEvent::ChannelWindowClosed, PackStringW32(own));
 }
 
 void ChatPart::CloseChatWindowsKeeping(int keep)
@@ -439,7 +439,7 @@ void ChatPart::RestoreActiveWindow()
 void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner)
 {
     const QString window = QLatin1Char('&') + user;
-    OpenChatWindow(window, 0);
+    OpenChatWindow(window, ChatWindowOpening::Silent);
     hvDataGet data;
     data.SetData(packed);
     const int n = data.ReadWord();
@@ -607,7 +607,7 @@ void ChatPart::InviteToChannel(int channel, const QString& user)
         if (input && input->isVisible() && input->isEnabled())
             input->setFocus();
         else
-            c.ReportModuleError(60, 8, false);
+            c.ReportModuleError(ErrorModule::InputFocus, 8, false);
     }
 }
 

@@ -198,7 +198,7 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
         const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
         if (name.isEmpty())
             return;
-        c.OpenChatWindow(QStringLiteral("&") + name, 0);
+        c.OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
         c.SwitchChatWindow(QStringLiteral("&") + name, c.isVisible());
     } else if (link.startsWith(kChannel)) {
         c.JoinChannelByName(link.mid(kChannel.size()));

@@ -512,7 +512,7 @@ bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
     const QString target = baseName + QLatin1Char('.') + GetNormalisedExtension(QFileInfo(path).fileName());
     if (!QFile::copy(path, target)) {
         if (fChatClient)
-            fChatClient->ReportModuleError(64, int(QFile(path).error()));
+            fChatClient->ReportModuleError(ErrorModule::SoundInstall, int(QFile(path).error()));
         return false;
     }
     return true;

@@ -178,7 +178,7 @@ void ContactsPart::tULExecTimer()
         case 6: {
             if (user && (user->Restrictions & 0x0080))
                 break;
-            c.OpenChatWindow(QStringLiteral("&") + firstName, 0);
+            c.OpenChatWindow(QStringLiteral("&") + firstName, ChatWindowOpening::Silent);
             c.SwitchChatWindow(QStringLiteral("&") + firstName, true);
             if (c.isVisible())
                 c.FocusChatInput();
@@ -292,6 +292,6 @@ void ContactsPart::tULExecTimer()
         default: break;
         }
     } catch (const std::exception&) {
-        c.ReportModuleError(302, code);
+        c.ReportModuleError(ErrorModule::UserListCommand, code);
     }
 }

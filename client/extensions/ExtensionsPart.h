@@ -2,6 +2,8 @@
 class QScreen;
 #include <QString>
 
+#include "client/extensions/PluginEvent.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -24,7 +26,7 @@ struct sPluginSlotInfo {
 class ExtensionsPart {
 public:
     // Plug-ins: event queue, whether any is loaded, start and removal, their window messages.
-    void NotifyPlugins(int event, const QByteArray& data);
+    void NotifyPlugins(PluginEvent event, const QByteArray& data);
     bool PluginsLoaded() const;
     void StartSavedPlugins();
     void RemoveAllPlugins();

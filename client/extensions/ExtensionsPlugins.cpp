@@ -112,7 +112,7 @@ void TakeHost(TfChatClient& c)
 }
 }  // namespace
 
-void ExtensionsPart::NotifyPlugins(int event, const QByteArray& data)
+void ExtensionsPart::NotifyPlugins(PluginEvent event, const QByteArray& data)
 {
     if (Plugins.count == 0 || Plugins.Owner != &client())
         return;

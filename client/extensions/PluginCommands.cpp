@@ -199,7 +199,7 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         const QString text = d.ReadStringW32();
         if (!IsValidNick(name))
             return;
-        c.OpenChatWindow(QStringLiteral("&") + name, 0);
+        c.OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
         if (kind <= 1)
             c.SendChatText(text, QStringLiteral("&") + name, kind == 1);
         return;

@@ -248,12 +248,12 @@ void hvPluginsClass::RemovePlugin(int slot)
     last.fileName = file;
 }
 
-bool hvPluginsClass::QueueEvent(int event, const QByteArray& data)
+bool hvPluginsClass::QueueEvent(PluginEvent event, const QByteArray& data)
 {
     bool any = false;
     QByteArray head;
     AppendInt(head, qint32(data.size() + 4));
-    AppendInt(head, qint32(event));
+    AppendInt(head, static_cast<qint32>(event));
     for (int i = 0; i < int(count); ++i) {
         sHalvenorPlugins& s = Slots[size_t(i)];
         if (!s.active)

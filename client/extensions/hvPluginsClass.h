@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "client/extensions/PluginEvent.h"
 #include "plugin-sdk/halvenor_plugin.h"
 
 class hvLibrary;
@@ -68,7 +69,7 @@ public:
     bool IsSlot(int slot) const { return slot >= 0 && slot < int(count); }
 
     // Appends one event to the queue of every started plug-in; false when none is started.
-    bool QueueEvent(int event, const QByteArray& data);
+    bool QueueEvent(PluginEvent event, const QByteArray& data);
     void DeliverEvents();
     // Passes the text through every started plug-in's premoderation in slot order; true when one
     // of them changed it, and the text then holds the result cut to the limit. Board titles,

@@ -78,7 +78,7 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
         return;
     switch (sub) {
     case 0: {
-        if (IgnoreList.HasRule(name, user->Address, 17))
+        if (IgnoreList.HasRule(name, user->Address, IgnoreRule::Calls))
             return;
         const QByteArray key = data.ReadStringA8();
         const QByteArray address = data.ReadStringA8();

@@ -161,7 +161,7 @@ void hvScreenStreamSend::stopThread(sScreenRequestObject& r)
 
 void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString& address)
 {
-    if (IgnoreList.HasRule(name, address, 14)) {
+    if (IgnoreList.HasRule(name, address, IgnoreRule::ScreenRequests)) {
         sendState(name, StateEnded);
         return;
     }

@@ -53,7 +53,7 @@ void MessagesPart::LoadUnreadPrivateChats(const QString& login)
         if (name.isEmpty())
             continue;
         const QString window = QLatin1Char('&') + name;
-        c.OpenChatWindow(window, 0);
+        c.OpenChatWindow(window, ChatWindowOpening::Silent);
         ChanVis.SetIndication(window, 2);
     }
     UnreadChatsLoading = false;
@@ -209,10 +209,10 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     }
 
     QByteArray picture = m.PictureField;
-    if (IgnoreList.HasRule(m.Sender, address, 21))
+    if (IgnoreList.HasRule(m.Sender, address, IgnoreRule::PicturesPrivate))
         picture.clear();
     bool important = (m.Flags & 0x02) != 0;
-    if (!Accounts.StateMesImportance || IgnoreList.HasRule(m.Sender, address, 10))
+    if (!Accounts.StateMesImportance || IgnoreList.HasRule(m.Sender, address, IgnoreRule::MessageImportance))
         important = false;
     if (c.sMainSettings.AllMessagesImportant)
         important = true;
@@ -233,13 +233,13 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
         AppendStringW32(event, text);
         AppendStringA32(event, position >= 0 ? picture.mid(1) : QByteArray());
         AppendInt(event, position);
-        c.NotifyPlugins(10, event);
+        c.NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
     if (c.sMainSettings.DisableMessages)
         return;
-    if ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, 11))
+    if ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, IgnoreRule::MultipleRecipients))
         return;
-    if (IgnoreList.HasRule(m.Sender, address, 12))
+    if (IgnoreList.HasRule(m.Sender, address, IgnoreRule::PrivateMessages))
         return;
 
     const QByteArray ipv4 = IPv4ToBin(address);

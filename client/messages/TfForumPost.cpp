@@ -60,7 +60,7 @@ void TfForum::DrawStoredPost(bool showResults)
         return fChatClient ? fChatClient->GetLangString(section, n) : QString();
     };
     v.TimeText = [](double t) { return BoardTimeText(t); };
-    v.Ignored = [](const QString& author, const QString& address) { return IgnoreList.HasRule(author, address, 19); };
+    v.Ignored = [](const QString& author, const QString& address) { return IgnoreList.HasRule(author, address, IgnoreRule::Board); };
     v.AddBody = [](RichView& scratch, const QString& text) {
         if (fChatClient)
             fChatClient->AddMarkupText(text, scratch, false, 0, QString(), QString());

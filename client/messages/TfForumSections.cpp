@@ -219,7 +219,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
         }
         // Posts of authors the user ignores on the board are left out (the widths stay as
         // measured).
-        if (IgnoreList.HasRule(p.Author, BinToIPv4(p.AuthorAddress), 19))
+        if (IgnoreList.HasRule(p.Author, BinToIPv4(p.AuthorAddress), IgnoreRule::Board))
             continue;
         posts.push_back(std::move(p));
     }

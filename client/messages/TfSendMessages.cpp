@@ -507,7 +507,7 @@ bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& d
                                  VclNow());
         // When the list is full the last draft is shown instead.
         DraftHistory.Current = DraftHistory.Count - 1;
-        testseams::EnterModuleStepSeam(80, 3);
+        testseams::EnterModuleStepSeam(ErrorModule::MessageStart, 3);
         LoadDraft();
         show();
         raise();
@@ -524,7 +524,7 @@ bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& d
         DraftHistory.Current = currentBefore;
         LoadDraft();
         if (fChatClient)
-            fChatClient->ReportModuleError(80, 3);
+            fChatClient->ReportModuleError(ErrorModule::MessageStart, 3);
         return false;
     }
 }

@@ -149,11 +149,11 @@ void TfSendMessages::HideSmiliesPanel()
 void TfSendMessages::BuildSmiliesPanel()
 {
     try {
-        testseams::EnterModuleStepSeam(40, 0);
+        testseams::EnterModuleStepSeam(ErrorModule::EmoticonPanel, 0);
         buildSmiliesPanel();
     } catch (const std::exception&) {
         if (fChatClient)
-            fChatClient->ReportModuleError(40, 0);
+            fChatClient->ReportModuleError(ErrorModule::EmoticonPanel, 0);
     }
 }
 

@@ -62,7 +62,7 @@ void ConnectionPart::ParseIncomingFrames()
         }
     } finish{*this};
 
-    auto badHeader = [this](int module, int code) {
+    auto badHeader = [this](ErrorModule module, int code) {
         ModuleError(module, code);
         CompactReceiveBuffer();
         ScheduleReconnect(20, 40, true, false);
@@ -82,19 +82,19 @@ void ConnectionPart::ParseIncomingFrames()
                 return;
             const auto* head = reinterpret_cast<const quint8*>(ReceiveBuffer.constData()) + receiveOffset;
             if (head[0] != DataFrame) {
-                badHeader(51, 0);
+                badHeader(ErrorModule::FrameType, 0);
                 return;
             }
             ExpectedBodyLength = qint32(head[1]) | qint32(head[2]) << 8 | qint32(head[3]) << 16;
             receiveOffset += 4;
             available -= 4;
             if (ExpectedBodyLength == 0) {
-                badHeader(54, 1);
+                badHeader(ErrorModule::EmptyFrame, 1);
                 return;
             }
             if (ExpectedBodyLength > MaxFrameBody) {
                 int first = available > 0 ? quint8(ReceiveBuffer[receiveOffset]) : 0;
-                badHeader(55, first);
+                badHeader(ErrorModule::OversizedFrame, first);
                 return;
             }
         }

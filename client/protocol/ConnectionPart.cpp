@@ -58,7 +58,7 @@ void ConnectionPart::ShowLineInEveryChatWindow(const QString& text, const QStrin
     client().AddSystemLineToAll(text, style);
 }
 
-void ConnectionPart::ModuleError(int module, int code)
+void ConnectionPart::ModuleError(ErrorModule module, int code)
 {
     client().ReportModuleError(module, code, true);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "client/foundation/startup/ErrorModule.h"
 #include "client/media/UdpRetryQueue.h"
 #include <QString>
 #include <QStringList>
@@ -169,7 +170,7 @@ private:
                             const QString& window = QStringLiteral(";sys"));
     void ShowConnectionBox(const QString& text);
     void ShowLineInEveryChatWindow(const QString& text, const QString& style);
-    void ModuleError(int module, int code);
+    void ModuleError(ErrorModule module, int code);
     QString LangText(const QString& section, int index) const;
     QString ServerTextForErrors() const;
     void EndAndReconnect(int minSeconds, int maxSeconds);

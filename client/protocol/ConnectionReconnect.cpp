@@ -19,7 +19,7 @@ QString ConnectionPart::ServerTextForErrors() const
 void ConnectionPart::ReportConnectionLost()
 {
     if (!ConnectionLostReported && client().PluginsLoaded())
-        client().NotifyPlugins(3, QByteArray(4, '\0'));
+        client().NotifyPlugins(PluginEvent::ConnectionState, QByteArray(4, '\0'));
     ConnectionLostReported = true;
 }
 

@@ -60,7 +60,7 @@ void setRightsFlags(int rights) {
 QByteArray LoginPart::GetAdapterMacs() {
     bool overflow = false;
     const QByteArray macs = BuildAdapterMacs(machineFacts().Adapters(), &overflow);
-    if (overflow) client().ReportModuleError(72, 0);
+    if (overflow) client().ReportModuleError(ErrorModule::TooManyAdapters, 0);
     return macs;
 }
 
@@ -178,7 +178,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
             fAuthorisation->LoginWithAccount(Accounts.Current, true);
         }
     }
-    c.NotifyPlugins(3, IntToBin(1));
+    c.NotifyPlugins(PluginEvent::ConnectionState, IntToBin(1));
 }
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
@@ -284,7 +284,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     const bool female = data.ReadByte() != 0;
     const QByteArray address = data.ReadStringA8();
     if (newName != Accounts.PendingLogin) {
-        c.ReportModuleError(45, 0);
+        c.ReportModuleError(ErrorModule::AccountSwitch, 0);
         return;
     }
     double boardTime = 0;
@@ -309,8 +309,8 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     c.RefreshPrivateChatUser(newName, 1);
     c.ForcedChannels.clear();
     if (c.PluginsLoaded()) {
-        c.NotifyPlugins(2, oldRecord);
-        c.NotifyPlugins(1, BuildUserRecord(own));
+        c.NotifyPlugins(PluginEvent::UserOffline, oldRecord);
+        c.NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(own));
     }
 }
 

@@ -94,14 +94,14 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(author);
         AppendStringW32(event, channel);
         AppendPluginMessage(event, kind, body, c.LastSentPicture);
-        c.NotifyPlugins(5, event);
+        c.NotifyPlugins(PluginEvent::ChannelMessage, event);
     }
-    if (IgnoreList.HasRule(author, address, 13)) {
+    if (IgnoreList.HasRule(author, address, IgnoreRule::PublicChannels)) {
         if (kind == 3)
             c.LastSentPicture.clear();
         return;
     }
-    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, 22);
+    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
     switch (kind) {
     case 0: c.ShowTextMessage(body.text, channel, false, number, address, author, user); break;
     case 1: c.ShowActionMessage(body.text, channel, number, author); break;
@@ -137,11 +137,11 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(authorName);
         AppendPluginMessage(event, kind, body, c.LastSentPicture);
         AppendInt(event, 0);
-        c.NotifyPlugins(10, event);
+        c.NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
     const QString author = u ? u->Name : authorName;
     const QString address = u ? u->Address : QStringLiteral("N/A");
-    if (IgnoreList.HasRule(partner, address, 12)) {
+    if (IgnoreList.HasRule(partner, address, IgnoreRule::PrivateMessages)) {
         if (kind == 3)
             c.LastSentPicture.clear();
         return;
@@ -152,8 +152,8 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
         return;
     }
     const QString window = QLatin1Char('&') + partner;
-    c.OpenChatWindow(window, 1);
-    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, 21);
+    c.OpenChatWindow(window, ChatWindowOpening::WithSound);
+    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
     switch (kind) {
     case 0: c.ShowTextMessage(body.text, window, false, 0, address, author, user); break;
     case 1: c.ShowActionMessage(body.text, window, 0, author); break;

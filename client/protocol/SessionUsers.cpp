@@ -47,7 +47,7 @@ void SessionPart::RemoveOnlineUser(int i) {
         ChatUsers.RemoveAt(i);
     } catch (...) {
         // The list may no longer match the server's: start over with a fresh connection.
-        client().ReportModuleError(301, 0, true);
+        client().ReportModuleError(ErrorModule::UserRemoval, 0, true);
         client().ScheduleReconnect(20, 40, true, false);
     }
     RefreshPrivateChatUser(name, 0);
@@ -200,7 +200,7 @@ void SessionPart::HandleUserList(hvDataGet& data) {
         client().LoadUnreadPrivateChats(own);
         Accounts.MessageStoreLogin = own;
     }
-    if (client().PluginsLoaded()) client().NotifyPlugins(3, IntToBin(2));
+    if (client().PluginsLoaded()) client().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(2));
     client().TransferUsersCameOnline();
 }
 
@@ -227,7 +227,7 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
         client().LastOnlineUserName = name;
         client().LastOnlineUserTick = GetTickCount();
     }
-    if (client().PluginsLoaded()) client().NotifyPlugins(1, BuildUserRecord(i));
+    if (client().PluginsLoaded()) client().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
     client().TransferUsersCameOnline();
 }
 
@@ -237,7 +237,7 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
     if (data.Remaining() > 0) client().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
     const int i = ChatUsers.FindByName(name);
     if (i < 0) {
-        client().ReportModuleError(17, 10, false);
+        client().ReportModuleError(ErrorModule::OnlineListMismatch, 10, false);
         return;
     }
     const bool ownSound = client().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
@@ -247,7 +247,7 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
         if (!ownSound) client().PlayEventSound(EventSound::UserOut, channel);
     client().ConferenceUserGone(name);
     UserListsRemoveUser(name);
-    if (client().PluginsLoaded()) client().NotifyPlugins(2, BuildUserRecord(i));
+    if (client().PluginsLoaded()) client().NotifyPlugins(PluginEvent::UserOffline, BuildUserRecord(i));
     RemoveOnlineUser(i);
 }
 
@@ -276,8 +276,8 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     RefreshPrivateChatUser(oldName, 0);
     RefreshPrivateChatUser(newName, 1);
     if (client().PluginsLoaded()) {
-        client().NotifyPlugins(2, oldRecord);
-        client().NotifyPlugins(1, BuildUserRecord(i));
+        client().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
+        client().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
     }
 }
 
@@ -347,7 +347,7 @@ void SessionPart::HandleUserState(hvDataGet& data) {
     if (client().PluginsLoaded()) {
         QByteArray event = BuildUserRecord(i);
         AppendStringW32(event, state);
-        client().NotifyPlugins(8, event);
+        client().NotifyPlugins(PluginEvent::UserStateChanged, event);
     }
 }
 
@@ -374,7 +374,7 @@ void SessionPart::HandleUsersActivity(hvDataGet& data) {
         hvChatUsers::sUsers* user = ChatUsers.At(position);
         if (!user) {
             // A position the list does not have: the batch no longer matches the list.
-            client().ReportModuleError(90, 6, true);
+            client().ReportModuleError(ErrorModule::MainForm, 6, true);
             return;
         }
         QString idleText, program;

@@ -213,7 +213,7 @@ void ShellWindowPart::FormActivate()
     try {
         FocusCurrentChatInput();
     } catch (...) {
-        c.ReportModuleError(60, 1, true);
+        c.ReportModuleError(ErrorModule::InputFocus, 1, true);
     }
     client().SetSkinActiveLook(true);
 }

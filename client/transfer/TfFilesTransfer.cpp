@@ -375,7 +375,7 @@ void TfFilesTransfer::pmAdditionalOptionsReceiveFilesPopup()
 {
     miReceiveFilesImmediatelyFromUser->setText(ReplaceFirst(text(54), QStringLiteral("%NAME%"), Engine.PeerName));
     const hvChatUsers::sUsers* u = onlineUser(Engine.PeerName);
-    miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), 20));
+    miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), IgnoreRule::AcceptFilesWithoutAsking));
     if (fChatClient) {
         miReceiveFilesImmediatelyFromAll->setChecked(fChatClient->sMainSettings.ReceiveFilesImmediately);
         miAutoReplaceFiles->setChecked(fChatClient->sMainSettings.AutoReplaceFiles);
@@ -493,7 +493,7 @@ bool TfFilesTransfer::SameTransferLevel(const QString& name) const
 bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
 {
     const hvChatUsers::sUsers* u = onlineUser(name);
-    return IgnoreList.HasRule(name, u ? u->Address : QString(), 18);
+    return IgnoreList.HasRule(name, u ? u->Address : QString(), IgnoreRule::FileOffers);
 }
 
 bool TfFilesTransfer::AcceptsWithoutAsking(const QString& name) const
@@ -501,7 +501,7 @@ bool TfFilesTransfer::AcceptsWithoutAsking(const QString& name) const
     if (fChatClient && fChatClient->sMainSettings.ReceiveFilesImmediately)
         return true;
     const hvChatUsers::sUsers* u = onlineUser(name);
-    return u && IgnoreList.HasRule(name, u->Address, 20);
+    return u && IgnoreList.HasRule(name, u->Address, IgnoreRule::AcceptFilesWithoutAsking);
 }
 
 QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
@@ -634,31 +634,31 @@ void TfFilesTransfer::ProgressChanged(const TransferProgress& pr)
     }
 }
 
-QString TfFilesTransfer::ReasonText(int reason) const
+QString TfFilesTransfer::ReasonText(TransferEndReason reason) const
 {
     switch (reason) {
-    case 0: return text(25);
-    case 1: return text(26);
-    case 2: return text(30);
-    case 3: return text(27);
-    case 4: return text(29);
-    case 6: return text(31);
-    case 7: return ReplaceFirst(text(33), QStringLiteral("%DIR%"), Engine.UnreadablePath);
-    case 8: return text(32);
-    case 9: return text(34);
-    case 10: return text(37);
-    case 11: case 12: return text(36);
-    case 13: return text(42);
-    case 20: return text(43);
-    case 21: return text(44);
-    case 50: return ReplaceFirst(text(45), QStringLiteral("%CODE%"), QStringLiteral("1"));
-    case 52: return ReplaceFirst(text(45), QStringLiteral("%CODE%"), QStringLiteral("3"));
-    case 53: return ReplaceFirst(text(45), QStringLiteral("%CODE%"), QStringLiteral("4"));
+    case TransferEndReason::ReceiverAborted: return text(25);
+    case TransferEndReason::SenderAborted: return text(26);
+    case TransferEndReason::OfferWithdrawn: return text(30);
+    case TransferEndReason::PeerOffline: return text(27);
+    case TransferEndReason::Declined: return text(29);
+    case TransferEndReason::ListTooLarge: return text(31);
+    case TransferEndReason::UnreadableFile: return ReplaceFirst(text(33), QStringLiteral("%DIR%"), Engine.UnreadablePath);
+    case TransferEndReason::OfferMismatch: return text(32);
+    case TransferEndReason::UnwritableFile: return text(34);
+    case TransferEndReason::NothingToSend: return text(37);
+    case TransferEndReason::NoConnection: case TransferEndReason::PeerCouldNotConnect: return text(36);
+    case TransferEndReason::WaitExpired: return text(42);
+    case TransferEndReason::AddressInUse: return text(43);
+    case TransferEndReason::SocketFailed: return text(44);
+    case TransferEndReason::EmptyResumeObject: return ReplaceFirst(text(45), QStringLiteral("%CODE%"), QStringLiteral("1"));
+    case TransferEndReason::UnknownRecord: return ReplaceFirst(text(45), QStringLiteral("%CODE%"), QStringLiteral("3"));
+    case TransferEndReason::RecordTooLong: return ReplaceFirst(text(45), QStringLiteral("%CODE%"), QStringLiteral("4"));
     default: return QString();
     }
 }
 
-void TfFilesTransfer::TransferEnded(int reason)
+void TfFilesTransfer::TransferEnded(TransferEndReason reason)
 {
     const QString why = ReasonText(reason);
     if (fChatClient) {

@@ -92,13 +92,13 @@ public:
     void LinkStarted() override;
     void TransferStarted() override;
     void ProgressChanged(const TransferProgress& progress) override;
-    void TransferEnded(int reason) override;
+    void TransferEnded(TransferEndReason reason) override;
     void CloseCountdown(int secondsLeft) override;
     void TransferFinished() override;
     void OfferWithdrawn() override;
 
     // The status line's text for an end reason.
-    QString ReasonText(int reason) const;
+    QString ReasonText(TransferEndReason reason) const;
 
 protected:
     void changeEvent(QEvent* event) override;

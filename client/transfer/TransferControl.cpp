@@ -101,7 +101,7 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     SecondAddress.clear();
     ListenedPort = 0;
     AcceptedConnections = 0;
-    EndReason = -1;
+    EndReason = TransferEndReason::None;
     UnreadablePath.clear();
     AllReceived = false;
     DataBytesReceived = 0;
@@ -189,11 +189,11 @@ TransferEngine::OfferResult TransferEngine::BuildOffer(const QStringList& paths)
     ObjectText = text;
     host.OfferDescribed();
     if (TotalSize == 0) {
-        EndTransfer(10);
+        EndTransfer(TransferEndReason::NothingToSend);
         return OfferHandled;
     }
     if (!host.PeerOnline(PeerName)) {
-        EndTransfer(3);
+        EndTransfer(TransferEndReason::PeerOffline);
         return OfferHandled;
     }
     QByteArray p;
@@ -260,7 +260,7 @@ int TransferEngine::Accept(bool)
     Running = true;
     host.TransferStarted();
     if (!host.PeerOnline(PeerName)) {
-        EndTransfer(3);
+        EndTransfer(TransferEndReason::PeerOffline);
         return 0;
     }
     Accepted = true;
@@ -332,12 +332,12 @@ void TransferEngine::deletePartialFile()
     removeReceived(CurrentFile);
 }
 
-void TransferEngine::EndTransfer(int reason)
+void TransferEngine::EndTransfer(TransferEndReason reason)
 {
     if (Idle)
         return;
-    if (reason == 0 && IsReceiver)
-        reason = 1;
+    if (reason == TransferEndReason::ReceiverAborted && IsReceiver)
+        reason = TransferEndReason::SenderAborted;
     EndReason = reason;
     tmReconnect.stop();
     tmStopReconnect.stop();
@@ -351,10 +351,13 @@ void TransferEngine::EndTransfer(int reason)
     ResetBuffers();
     if (host.PeerOnline(PeerName)) {
         switch (reason) {
-        case 7: case 8: case 9: case 20: case 21: case 50: case 52: case 53:
+        case TransferEndReason::UnreadableFile: case TransferEndReason::OfferMismatch:
+        case TransferEndReason::UnwritableFile: case TransferEndReason::AddressInUse:
+        case TransferEndReason::SocketFailed: case TransferEndReason::EmptyResumeObject:
+        case TransferEndReason::UnknownRecord: case TransferEndReason::RecordTooLong:
             SendControlCode(8);
             break;
-        case 11:
+        case TransferEndReason::NoConnection:
             SendControlCode(9);
             break;
         default:
@@ -426,7 +429,7 @@ void TransferEngine::tmReceivingFinishedTimer()
 void TransferEngine::OnOfferingUserLeft()
 {
     if (!Idle && IsReceiver && !Accepted) {
-        EndTransfer(3);
+        EndTransfer(TransferEndReason::PeerOffline);
         host.OfferWithdrawn();
     }
 }
@@ -434,7 +437,7 @@ void TransferEngine::OnOfferingUserLeft()
 void TransferEngine::OnServerConnectionLost()
 {
     if (!Idle && !IsReceiver && !ListSent && !Finished)
-        EndTransfer(1);
+        EndTransfer(TransferEndReason::SenderAborted);
 }
 
 bool TransferEngine::HasPeerConnection() const
@@ -499,7 +502,7 @@ void TransferEngine::HandleServerSignal(hvDataGet& d)
         switch (code) {
         case 2:
             if (!tmRepeatSendingRequest.isActive())
-                EndTransfer(4);
+                EndTransfer(TransferEndReason::Declined);
             break;
         case 3:
             if (Idle)
@@ -508,14 +511,14 @@ void TransferEngine::HandleServerSignal(hvDataGet& d)
             ScheduleRepeatRequest();
             break;
         case 4:
-            EndTransfer(2);
+            EndTransfer(TransferEndReason::OfferWithdrawn);
             host.OfferWithdrawn();
             break;
         case 8:
-            EndTransfer(0);
+            EndTransfer(TransferEndReason::ReceiverAborted);
             break;
         case 9:
-            EndTransfer(12);
+            EndTransfer(TransferEndReason::PeerCouldNotConnect);
             break;
         case 20:
             // Only the receiver that accepted switches; the sender starts relaying itself.

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "client/foundation/wire/hvMemString.h"
+#include "client/transfer/TransferEndReason.h"
 #include "platform/AsyncSocket.h"
 #include "platform/ConfinedFolder.h"
 #include "platform/WindowMessages.h"
@@ -101,7 +102,7 @@ public:
     virtual void OfferDescribed() {}
     virtual void ProgressChanged(const TransferProgress&) {}
     // The transfer ended with a reason (EndTransfer); the window counts down from 5.
-    virtual void TransferEnded(int) {}
+    virtual void TransferEnded(TransferEndReason) {}
     // The countdown's value changed (n seconds left; 0: close the window now).
     virtual void CloseCountdown(int) {}
     // Both sides are done: the sender after the receiver's all-received record, the receiver
@@ -155,9 +156,9 @@ public:
     // The offer's object text and the receive folder (ending with "/").
     QString ObjectText;
     QString ReceiveFolder;
-    // The reason of the last end, -1 when none.
-    int EndReason = -1;
-    // The full path named by reason 7.
+    // The reason of the last end.
+    TransferEndReason EndReason = TransferEndReason::None;
+    // The full path named by an UnreadableFile end.
     QString UnreadablePath;
 
     // ---- streams ----
@@ -253,7 +254,7 @@ public:
     enum OfferResult { OfferRefused = 0, OfferHandled = 1 };
     // Builds and sends the offer for the chosen paths (a folder path ends with "/"). Refused
     // (more than 1,000,000 objects or 10^15 bytes): the lists are empty and the caller shows the
-    // message; handled: sent, or the transfer ended (reasons 10, 3).
+    // message; handled: sent, or the transfer ended (NothingToSend, PeerOffline).
     OfferResult BuildOffer(const QStringList& paths);
     void ScheduleRepeatRequest();
     void ShowIncomingOffer(const QString& peer, const QString& objectText, qint32 count, qint64 total,
@@ -262,7 +263,7 @@ public:
     int Accept(bool automatic);
     // The window closes: tells the peer, closes everything, returns to idle.
     void CancelTransfer();
-    void EndTransfer(int reason);
+    void EndTransfer(TransferEndReason reason);
     void FinishSending();
     void FinishReceiving();
     void OnOfferingUserLeft();

@@ -481,7 +481,7 @@ int TransferEngine::sendInFlightSpans(SOCKET s, qint64 memoryBytes)
         if (n == 0) {
             // The file ended before the stretch the record's header promised: the receiver would
             // take the next record's bytes for these.
-            EndTransfer(8);
+            EndTransfer(TransferEndReason::OfferMismatch);
             return 0;
         }
         return n;
@@ -523,7 +523,7 @@ void TransferEngine::connectAttemptFailed()
             return;
         }
         if (!host.PeerOnline(PeerName) || host.RelayPolicy() != 1 || host.PeerVersion(PeerName) <= 510) {
-            EndTransfer(11);
+            EndTransfer(TransferEndReason::NoConnection);
             return;
         }
         SendControlCode(21);
@@ -551,7 +551,7 @@ void TransferEngine::OnListenError(int error)
         Reconnect();
         return;
     }
-    EndTransfer(error == WSAEADDRINUSE ? 20 : 21);
+    EndTransfer(error == WSAEADDRINUSE ? TransferEndReason::AddressInUse : TransferEndReason::SocketFailed);
 }
 
 void TransferEngine::Reconnect()
@@ -642,7 +642,7 @@ void TransferEngine::tmStopReconnectTimer()
     const quint32 limit = !RelayMode ? 300000 : (WaitingForServer ? 600000 : 30000);
     if (GetTickCount() - ReconnectWaitStart > limit) {
         tmStopReconnect.stop();
-        EndTransfer(13);
+        EndTransfer(TransferEndReason::WaitExpired);
     }
 }
 

@@ -63,7 +63,7 @@ void TransferEngine::SendNextDataRecord()
                 AppendInt64(raw, FileSizes[i]);
                 AppendStringW16(raw, wireName(FileNames[i]));
                 if (raw.size() > kListRawMax) {
-                    EndTransfer(6);
+                    EndTransfer(TransferEndReason::ListTooLarge);
                     return;
                 }
             }
@@ -71,7 +71,7 @@ void TransferEngine::SendNextDataRecord()
             AppendByte(record, 1);
             record += CompressString(raw);
             if (record.size() > kListRecordMax || (RelayMode && record.size() > kRelayBlockMax)) {
-                EndTransfer(6);
+                EndTransfer(TransferEndReason::ListTooLarge);
                 return;
             }
             OutRecord = record;
@@ -94,20 +94,20 @@ void TransferEngine::SendNextDataRecord()
             qint64 filled = 0;
             for (;;) {
                 if (CurrentFile < 0 || CurrentFile >= FileCount) {
-                    EndTransfer(8);
+                    EndTransfer(TransferEndReason::OfferMismatch);
                     return;
                 }
                 if (!InputFile.isOpen()) {
                     const QString path = BaseFolders[CurrentFile] + FileNames[CurrentFile];
                     if (qint64(GetFileSizeOf(path)) != FileSizes[CurrentFile]) {
-                        EndTransfer(8);
+                        EndTransfer(TransferEndReason::OfferMismatch);
                         return;
                     }
                     if (FileSizes[CurrentFile] != 0) {
                         InputFile.setFileName(path);
                         if (!InputFile.open(QIODevice::ReadOnly)) {
                             UnreadablePath = path;
-                            EndTransfer(7);
+                            EndTransfer(TransferEndReason::UnreadableFile);
                             return;
                         }
                     }
@@ -125,7 +125,7 @@ void TransferEngine::SendNextDataRecord()
                             const int descriptor = ::dup(InputFile.handle());
                             if (descriptor < 0) {
                                 UnreadablePath = InputFile.fileName();
-                                EndTransfer(7);
+                                EndTransfer(TransferEndReason::UnreadableFile);
                                 return;
                             }
                             OutSpans.append({std::make_shared<TransferSpanSource>(descriptor), CurrentFile, pos, want});
@@ -143,7 +143,7 @@ void TransferEngine::SendNextDataRecord()
                 // The block is not full, so the file has been read to its end: a file that gave
                 // fewer bytes than it had when offered would shift every later byte.
                 if (InputFile.isOpen() && InputFile.pos() != FileSizes[CurrentFile]) {
-                    EndTransfer(8);
+                    EndTransfer(TransferEndReason::OfferMismatch);
                     return;
                 }
                 if (CurrentFile == FileCount - 1) {
@@ -183,7 +183,7 @@ bool TransferEngine::takeSpansIntoRecord()
                 // The file is shorter than it was when offered: the stream cannot go on.
                 OutSpans.clear();
                 OutRecord.clear();
-                EndTransfer(8);
+                EndTransfer(TransferEndReason::OfferMismatch);
                 return false;
             }
             done += n;
@@ -346,31 +346,31 @@ void TransferEngine::ParseControlStream(const QByteArray& bytes)
             const qint64 offset = g.ReadInt64();
             if (flag != 0) {
                 if (index < 0 || index >= FileCount || offset < 0 || offset > FileSizes[index] || total < 0) {
-                    EndTransfer(8);
+                    EndTransfer(TransferEndReason::OfferMismatch);
                     return;
                 }
                 qint64 before = 0;
                 for (int i = 0; i < index; ++i)
                     before += FileSizes[i];
                 if (total != before + offset) {
-                    EndTransfer(8);
+                    EndTransfer(TransferEndReason::OfferMismatch);
                     return;
                 }
                 CurrentFile = index;
                 TotalSent = total;
                 const QString path = BaseFolders[index] + FileNames[index];
                 if (qint64(GetFileSizeOf(path)) != FileSizes[index]) {
-                    EndTransfer(8);
+                    EndTransfer(TransferEndReason::OfferMismatch);
                     return;
                 }
                 if (FileSizes[index] == 0) {
-                    EndTransfer(50);
+                    EndTransfer(TransferEndReason::EmptyResumeObject);
                     return;
                 }
                 InputFile.setFileName(path);
                 if (!InputFile.open(QIODevice::ReadOnly) || !InputFile.seek(offset)) {
                     UnreadablePath = path;
-                    EndTransfer(7);
+                    EndTransfer(TransferEndReason::UnreadableFile);
                     return;
                 }
             } else {
@@ -498,17 +498,17 @@ void TransferEngine::ParseDataStream(const char* bytes, qsizetype length)
             if (type == 100)
                 continue;
             if (type != 0 && type != 1) {
-                EndTransfer(52);
+                EndTransfer(TransferEndReason::UnknownRecord);
                 return;
             }
             if (n - 1 > kBodyMax) {
-                EndTransfer(53);
+                EndTransfer(TransferEndReason::RecordTooLong);
                 return;
             }
             // An empty block or list carries nothing; a new record while a complete block still
             // waits, or a block before the list, was never asked for.
             if (n <= 1 || BlockWaiting || (type == 0 && !ListReceived)) {
-                EndTransfer(52);
+                EndTransfer(TransferEndReason::UnknownRecord);
                 return;
             }
             ExpectedBodyLength = n - 1;
@@ -582,7 +582,7 @@ bool TransferEngine::openNextForReceiving()
     CurrentFile = next;
     WrittenOfFile = 0;
     if (fd < 0) {
-        EndTransfer(9);
+        EndTransfer(TransferEndReason::UnwritableFile);
         return false;
     }
     attachOutput(fd, false);
@@ -596,7 +596,7 @@ bool TransferEngine::takeCompleteRecord()
         const QByteArray body = std::move(RecordBody);
         RecordBody.clear();
         if (!takeFileList(body)) {
-            EndTransfer(8);
+            EndTransfer(TransferEndReason::OfferMismatch);
             return false;
         }
         SendControl(7);
@@ -663,7 +663,7 @@ bool TransferEngine::openOutputFor(int index)
         // Only a plain file inside the folder is ever written over; a link there could lead
         // anywhere.
         if (!root || !root->Stat(FileNames[index], status) || !S_ISREG(status.st_mode)) {
-            EndTransfer(9);
+            EndTransfer(TransferEndReason::UnwritableFile);
             return false;
         }
         if (!host.AutoReplaceFiles() && !ReplaceAll && !SkipAll) {
@@ -684,7 +684,7 @@ bool TransferEngine::openOutputFor(int index)
         fd = root ? root->OpenFile(FileNames[index], SkipCurrentFile ? O_RDONLY : O_WRONLY | O_TRUNC) : -1;
     }
     if (fd < 0) {
-        EndTransfer(9);
+        EndTransfer(TransferEndReason::UnwritableFile);
         return false;
     }
     attachOutput(fd, SkipCurrentFile);
@@ -724,7 +724,7 @@ void TransferEngine::WriteReceivedData()
         for (;;) {
             if (CurrentFile < 0 || CurrentFile >= FileCount) {
                 WritingBlock = false;
-                EndTransfer(8);
+                EndTransfer(TransferEndReason::OfferMismatch);
                 return;
             }
             if (!OutputFile.isOpen()) {
@@ -733,7 +733,7 @@ void TransferEngine::WriteReceivedData()
                     const ConfinedFolder* root = receiveRoot();
                     if (!root || !root->MakeFolders(name)) {
                         WritingBlock = false;
-                        EndTransfer(9);
+                        EndTransfer(TransferEndReason::UnwritableFile);
                         return;
                     }
                     goto objectDone;
@@ -812,7 +812,7 @@ void TransferEngine::failWrite()
     OutputFile.close();
     if (!SkipCurrentFile)
         removeReceived(CurrentFile);
-    EndTransfer(9);
+    EndTransfer(TransferEndReason::UnwritableFile);
 }
 
 void TransferEngine::ResetBuffers()

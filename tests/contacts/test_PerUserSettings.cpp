@@ -80,7 +80,7 @@ TEST_F(PerUserSettingsTest, EditsAreStoredWhenAnotherRowIsShownAndApplyToTheRule
     EXPECT_EQ(saved.Item(bob).IgnoreValue, 1 << 2);
     // The rules use the colour and the action at once.
     EXPECT_NE(IgnoreList.FindChannelColor(QStringLiteral("bob"), QStringLiteral("127.0.0.1")), -1);
-    EXPECT_TRUE(IgnoreList.HasRule(QStringLiteral("bob"), QStringLiteral("127.0.0.1"), 12));
+    EXPECT_TRUE(IgnoreList.HasRule(QStringLiteral("bob"), QStringLiteral("127.0.0.1"), IgnoreRule::PrivateMessages));
 }
 
 TEST_F(PerUserSettingsTest, OpeningForAUserWithoutAnItemLeavesNothingUnlessSomethingIsSwitchedOn) {

@@ -26,7 +26,7 @@ TEST_F(ContactsTest, TheInChannelRowNamesTheCurrentWindowByItsCaption)
     };
     for (const Window& w : {Window{QStringLiteral("&bob"), QStringLiteral("In bob (")},
                             Window{QStringLiteral("#lobby"), QStringLiteral("In #lobby (")}}) {
-        client->OpenChatWindow(w.name, 0);
+        client->OpenChatWindow(w.name, ChatWindowOpening::Silent);
         ASSERT_TRUE(client->SwitchChatWindow(w.name, false));
         ASSERT_EQ(client->CurrentChatWindowName(), w.name);
         UsersListMain.Rebuild();

@@ -160,8 +160,8 @@ TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMe
         return out;
     };
     Dispatch(17, UserList({QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("carl")}));
-    client->OpenChatWindow(QStringLiteral(";sys"), 0);
-    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("&ann"), false);
     RebuildUserLists();
     ASSERT_NE(UsersListMain.InChannelNode, nullptr);
@@ -184,7 +184,7 @@ TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMe
     // A channel's list holds its members.
     Channels.AddChannel(QStringLiteral("#c"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
     Channels.AddMember(QStringLiteral("#c"), ChatUsers.FindByName(QStringLiteral("bob")));
-    client->OpenChatWindow(QStringLiteral("#c"), 0);
+    client->OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("#c"), false);
     RebuildUserLists();
     EXPECT_EQ(names(UsersListMain.InChannelNode), QStringList({QStringLiteral("bob")}));

@@ -47,8 +47,8 @@ protected:
                             ChatUsers.Count);
         Channels.AddMember(QStringLiteral("#main"), 0);
         Channels.AddMember(QStringLiteral("#main"), 1);
-        c().OpenChatWindow(QStringLiteral(";sys"), 0);
-        c().OpenChatWindow(QStringLiteral("#main"), 0);
+        c().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c().OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
         c().SwitchChatWindow(QStringLiteral("#main"), false);
         peer.ClearFrames();
     }

@@ -254,7 +254,7 @@ TEST_F(PluginCommands, SystemLinesLeavingAndStoppingItself)
         s->request(s->key, HV_COMMAND_STOP_ME, nullptr, 0);
         activeAfterCommand = Plugins.Slots[0].active != 0;
     };
-    c().NotifyPlugins(9, PackStringW32(QStringLiteral("#main")));
+    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("#main")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(activeAfterCommand);
     ASSERT_TRUE(testpeer::PumpUntil([] { return Plugins.Slots[0].active == 0; }));
@@ -300,8 +300,8 @@ TEST_F(PluginCommands, DataRequestsAnswerTheClientsState)
 TEST_F(PluginCommands, UserChannelAndProfileAnswers)
 {
     // 16: the private chats in tab order.
-    c().OpenChatWindow(QStringLiteral("&ann"), 0);
-    c().OpenChatWindow(QStringLiteral("&zed"), 0);
+    c().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    c().OpenChatWindow(QStringLiteral("&zed"), ChatWindowOpening::Silent);
     EXPECT_EQ(Data(HV_REQUEST_PRIVATE_CHATS), U32(2) + W32(QStringLiteral("ann")) + W32(QStringLiteral("zed")));
 
     // 20: an online user's facts; idle seconds above 9 grow by the time since they arrived.

@@ -74,19 +74,19 @@ TEST_F(PluginEvents, EventsWaitForThePostedMessageAndSkipStoppedPlugins)
     Install(QStringLiteral("b.hvplug"));
     SamplePluginState* a = ScanAndStart(QStringLiteral("a.hvplug"));
     ASSERT_NE(a, nullptr);
-    c().NotifyPlugins(9, PackStringW32(QStringLiteral("#main")));
+    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("#main")));
     EXPECT_TRUE(a->events.empty()) << "delivered inside the code that raised it";
     Pump();
     ASSERT_EQ(Ids(a), (std::vector<uint32_t>{9}));
     // b is listed but stopped: what is raised now never reaches it, even after it starts.
-    c().NotifyPlugins(9, PackStringW32(QStringLiteral(";sys")));
+    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral(";sys")));
     ASSERT_TRUE(c().StartPlugin(1));
     SamplePluginState* b = Sample(QStringLiteral("b.hvplug"));
     Pump();
     EXPECT_TRUE(b->events.empty());
     EXPECT_EQ(Ids(a), (std::vector<uint32_t>{9, 9}));
     // An event without data arrives as a valid pointer with length 0.
-    c().NotifyPlugins(42, QByteArray());
+    c().NotifyPlugins(PluginEvent(42), QByteArray());
     Pump();
     ASSERT_EQ(b->events.size(), 1u);
     EXPECT_EQ(b->events[0].id, 42u);
@@ -207,8 +207,8 @@ TEST_F(PluginEvents, APluginThatThrowsIsReportedAndStopped)
     b->rewrite = false;
     b->events.clear();
     b->throwOnEvent = 9;
-    c().NotifyPlugins(9, PackStringW32(QStringLiteral("one")));
-    c().NotifyPlugins(9, PackStringW32(QStringLiteral("two")));
+    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("one")));
+    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("two")));
     Pump();
     ASSERT_EQ(ErrorLines().size(), 2);
     EXPECT_EQ(ErrorLines()[1], QStringLiteral("Plugins#6|%SERV%|%CODE%|b.hvplug|9|%CHAN%"));

@@ -115,7 +115,7 @@ protected:
         SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
         // The window shows only while the user is not typing: a chat window must be current.
         client->CreateTextStyles();
-        client->OpenChatWindow(QStringLiteral(";sys"), 0);
+        client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
         client->SwitchChatWindow(QStringLiteral(";sys"), false);
         form = new TfCheckForUpdates();
         fCheckForUpdates = form;

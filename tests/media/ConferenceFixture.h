@@ -88,7 +88,7 @@ protected:
         fullScreen = new TfVideoConferenceFullScreen();
         fVideoConferenceFullScreen = fullScreen;
         client->CreateConferenceControls();
-        client->OpenChatWindow(QStringLiteral(";sys"), 0);
+        client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
         client->SwitchChatWindow(QStringLiteral(";sys"), false);
         for (const QString& name : {QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid")})
             AddOnline(name);

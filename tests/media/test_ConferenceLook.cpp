@@ -96,7 +96,7 @@ protected:
         form->resize(1180, 820);
         form->show();
         QCoreApplication::processEvents();
-        form->OpenChatWindow(QStringLiteral(";sys"), 0);
+        form->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
         form->SwitchChatWindow(QStringLiteral(";sys"), false);
         for (const QString& n : {QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid"), QStringLiteral("dora"),
                                  QStringLiteral("emil"), QStringLiteral("frida")})

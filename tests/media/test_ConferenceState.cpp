@@ -483,7 +483,7 @@ TEST_F(ConferenceTest, ChannelMembersComeAndGoAsTiles)
 TEST_F(ConferenceTest, ChatWindowSwitchFollowsTheCurrentChannel)
 {
     JoinConference();
-    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     fullScreen->show();
     client->SwitchChatWindow(QStringLiteral("&ann"), false);
     EXPECT_FALSE(fullScreen->isVisible());

@@ -279,8 +279,8 @@ TEST_F(ComposerSmilies, TheScrollBarShowsOnlyWhenThePicturesComeWithinTwoPixelsO
 }
 
 TEST_F(ComposerSmilies, AFaultWhileBuildingThePanelIsReportedAsModuleForty) {
-    testseams::SetModuleStepSeam([](int module, int code) {
-        if (module == 40 && code == 0)
+    testseams::SetModuleStepSeam([](ErrorModule module, int code) {
+        if (module == ErrorModule::EmoticonPanel && code == 0)
             throw std::runtime_error("broken skin");
     });
     w().BuildSmiliesPanel();

@@ -178,8 +178,8 @@ TEST_F(ComposerWindow, BehindAnotherFormsModalWindowOnlyTheComposersOwnCloseTake
 TEST_F(ComposerWindow, AFaultWhileStartingAMessageIsReportedAndTheDraftsStayAsTheyWere) {
     Start({"ann"}, "first");
     w().rvSendMes->InsertText(QStringLiteral(" typed"));
-    testseams::SetModuleStepSeam([](int module, int code) {
-        if (module == 80 && code == 3)
+    testseams::SetModuleStepSeam([](ErrorModule module, int code) {
+        if (module == ErrorModule::MessageStart && code == 3)
             throw std::runtime_error("no room");
     });
     const bool started = w().StartMessage(PackRecipientList({"bob"}), QStringLiteral("second"), QByteArray());

@@ -493,9 +493,9 @@ protected:
 };
 
 TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
-    client->OpenChatWindow(QStringLiteral("#general"), 1);
-    client->OpenChatWindow(QStringLiteral("&ann"), 0);
-    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    client->OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
+    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral("#general"), 2);
     ChanVis.SetIndication(QStringLiteral("&bob"), 2);
     SaveUnreadPrivateChats(*client);
@@ -522,7 +522,7 @@ TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
 
 TEST_F(UnreadPrivateChats, NothingIsWrittenWhileTheListIsLoaded) {
     client->UnreadChatsLoading = true;
-    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral("&ann"), 2);
     SaveUnreadPrivateChats(*client);
     EXPECT_FALSE(QFileInfo::exists(ListPath()));

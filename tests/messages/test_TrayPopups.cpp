@@ -249,7 +249,7 @@ protected:
         env.WorkArea = [] { return QRect(0, 0, 1000, 700); };
         env.PopupsAllowed = [] { return true; };
         client->sMainSettings.TrayPopupMessagesEnabled = true;
-        client->OpenChatWindow(QStringLiteral("#general"), 1);
+        client->OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
     }
     void TearDown() override {
         TrayPopupMessages.Clear();

@@ -360,8 +360,8 @@ TEST_F(Session, SocketErrorTable)
         {10035, -1, "", -1, -1},
     };
     c.ConnSettings.Server_address = QStringLiteral("chat.example:9750");
-    rig.client->OpenChatWindow(QStringLiteral(";sys"), 0);
-    rig.client->OpenChatWindow(QStringLiteral("#c"), 0);
+    rig.client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    rig.client->OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
     for (const auto& tc : cases) {
         rig.ClearLines();
         c.Events().tmReconnect.stop();

@@ -436,7 +436,7 @@ TEST_F(HostileServer, AServerThatStopsReadingEndsTheLinkWhenTheSendQueueOverflow
 TEST_F(HostileServer, TheSystemWindowIsTrimmedLikeTheOtherChatViews)
 {
     // Notices to the system window, as many as the server likes: the view keeps its line limit.
-    c.OpenChatWindow(QStringLiteral(";sys"), 0);
+    c.OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
     RichView* view = ChanVis.ViewOf(QStringLiteral(";sys"));
     ASSERT_NE(view, nullptr);
     const int limit = c.GetViewLineLimit();
@@ -470,7 +470,7 @@ TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
     EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")),
               QStringList({line, line + QStringLiteral(" (1001 times since the last line)")}));
     // Another line is shown at once, and so is the first one again after a quiet second.
-    c.ReportModuleError(17, 0, false);
+    c.ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
     now += 1000;
     Send({{23, join}});
     EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")).mid(2),

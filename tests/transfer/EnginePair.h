@@ -139,7 +139,7 @@ public:
     void ProgressChanged(const TransferProgress& p) override { progress.append(p); }
     QList<TransferProgress> progress;
     void PeerBusy() override { ++busy; }
-    void TransferEnded(int reason) override { ended.append(reason); }
+    void TransferEnded(TransferEndReason reason) override { ended.append(static_cast<int>(reason)); }
     void CloseCountdown(int n) override
     {
         if (n == 0)

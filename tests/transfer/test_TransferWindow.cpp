@@ -352,7 +352,7 @@ TEST_F(TransferWindowTest, SendingFromTheUserMenuOffersTheChosenFiles)
     EXPECT_TRUE(window->isVisible());
     // The receiver declines: reason 4.
     Dispatch(controlCode(2));
-    EXPECT_EQ(window->Engine.EndReason, 4);
+    EXPECT_EQ(window->Engine.EndReason, TransferEndReason::Declined);
     EXPECT_EQ(window->lbStatus->text(), text(29));
     window->close();
     EXPECT_FALSE(client->FileTransferRunning());
@@ -447,12 +447,12 @@ TEST_F(TransferWindowTest, AnOfferThatEndsBeforeItGoesOutNamesItsFilesAndSize)
         const char* name;
         QString file;
         bool peerOnline;
-        int reason;
+        TransferEndReason reason;
         qint64 size;
     };
     const Case cases[] = {
-        {"nothing but empty files", QStringLiteral("empty.txt"), true, 10, 0},
-        {"the receiver went offline", QStringLiteral("notes.txt"), false, 3, 2048},
+        {"nothing but empty files", QStringLiteral("empty.txt"), true, TransferEndReason::NothingToSend, 0},
+        {"the receiver went offline", QStringLiteral("notes.txt"), false, TransferEndReason::PeerOffline, 2048},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -10,22 +10,22 @@
 
 namespace {
 
-// Bit of IgnoreValue for each rule code; -1 for codes without a bit.
-int bitOfRule(int code)
+// Bit of IgnoreValue for each rule; -1 for rules without a bit.
+int bitOfRule(IgnoreRule rule)
 {
-    switch (code) {
-    case 10: return 0;
-    case 11: return 1;
-    case 12: return 2;
-    case 13: return 3;
-    case 15: return 5;
-    case 16: return 6;
-    case 17: return 7;
-    case 18: return 8;
-    case 19: return 9;
-    case 21: return 10;
-    case 22: return 11;
-    case 14: return 12;
+    switch (rule) {
+    case IgnoreRule::MessageImportance: return 0;
+    case IgnoreRule::MultipleRecipients: return 1;
+    case IgnoreRule::PrivateMessages: return 2;
+    case IgnoreRule::PublicChannels: return 3;
+    case IgnoreRule::SystemLines: return 5;
+    case IgnoreRule::Invitations: return 6;
+    case IgnoreRule::Calls: return 7;
+    case IgnoreRule::FileOffers: return 8;
+    case IgnoreRule::Board: return 9;
+    case IgnoreRule::PicturesPrivate: return 10;
+    case IgnoreRule::PicturesPublic: return 11;
+    case IgnoreRule::ScreenRequests: return 12;
     default: return -1;
     }
 }
@@ -86,18 +86,18 @@ bool hvIgnoreList::matches(const sIgnoreList& item, const QString& login, const 
     }
 }
 
-bool hvIgnoreList::HasRule(const QString& login, const QString& ipText, int ruleCode) const
+bool hvIgnoreList::HasRule(const QString& login, const QString& ipText, IgnoreRule rule) const
 {
     if (m_items.empty())
         return false;
-    const int bit = bitOfRule(ruleCode);
-    if (bit < 0 && ruleCode != 20)
+    const int bit = bitOfRule(rule);
+    if (bit < 0 && rule != IgnoreRule::AcceptFilesWithoutAsking)
         return false;
     const QString ip = IsValidIPv4(ipText) ? ipText : QStringLiteral("0.0.0.0");
     for (const sIgnoreList& item : m_items) {
         if (!matches(item, login, ip, true))
             continue;
-        if (ruleCode == 20 ? item.ReceiveFilesWithoutRequest : ((item.IgnoreValue >> bit) & 1) != 0)
+        if (rule == IgnoreRule::AcceptFilesWithoutAsking ? item.ReceiveFilesWithoutRequest : ((item.IgnoreValue >> bit) & 1) != 0)
             return true;
     }
     return false;
@@ -106,9 +106,12 @@ bool hvIgnoreList::HasRule(const QString& login, const QString& ipText, int rule
 quint16 hvIgnoreList::RuleMask(const QString& login, const QString& ip) const
 {
     quint16 mask = 0;
-    for (int code : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22})
-        if (HasRule(login, ip, code))
-            mask |= quint16(1u << bitOfRule(code));
+    for (IgnoreRule rule : {IgnoreRule::MessageImportance, IgnoreRule::MultipleRecipients, IgnoreRule::PrivateMessages,
+                            IgnoreRule::PublicChannels, IgnoreRule::ScreenRequests, IgnoreRule::SystemLines,
+                            IgnoreRule::Invitations, IgnoreRule::Calls, IgnoreRule::FileOffers, IgnoreRule::Board,
+                            IgnoreRule::PicturesPrivate, IgnoreRule::PicturesPublic})
+        if (HasRule(login, ip, rule))
+            mask |= quint16(1u << bitOfRule(rule));
     return mask;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "client/chat/files/IgnoreRule.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -33,7 +35,7 @@ public:
     int Count() const { return int(m_items.size()); }
     const sIgnoreList& Item(int i) const { return m_items[size_t(i)]; }
 
-    bool HasRule(const QString& login, const QString& ip, int ruleCode) const;
+    bool HasRule(const QString& login, const QString& ip, IgnoreRule rule) const;
     qint32 FindChannelColor(const QString& login, const QString& ip) const { return findColor(login, ip, 0); }
     qint32 FindUserListFontColor(const QString& login, const QString& ip) const { return findColor(login, ip, 1); }
     qint32 FindUserListBackgroundColor(const QString& login, const QString& ip) const { return findColor(login, ip, 2); }

@@ -11,11 +11,11 @@ void FoundationPart::TraceCheckpoint(int checkpoint)
     LastCheckpointTick = GetTickCount();
 }
 
-void FoundationPart::ReportModuleError(int module, int code, bool isError)
+void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isError)
 {
     QString text = isError
-        ? QStringLiteral("Error in module %1 (%2)").arg(module).arg(code)
-        : QStringLiteral("Module %1 (%2) is activated").arg(module).arg(code);
+        ? QStringLiteral("Error in module %1 (%2)").arg(static_cast<int>(module)).arg(code)
+        : QStringLiteral("Module %1 (%2) is activated").arg(static_cast<int>(module)).arg(code);
     // A server can make the same fault as often as it sends packets: the system window and the
     // history get one line a second for it, not one per packet.
     const uint32_t now = GetTickCount();

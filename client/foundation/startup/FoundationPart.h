@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/foundation/startup/ErrorModule.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@ public:
     // Adds the "Error in module " (or "Module ... is activated") line to the system window. The
     // same line again within a second of its last showing, while that is still the system
     // window's newest line, is only counted; the next line shown for it says how often it came.
-    void ReportModuleError(int module, int code, bool isError = true);
+    void ReportModuleError(ErrorModule module, int code, bool isError = true);
     // The application's handler for exceptions nothing else caught: one "Application error (" line
     // in the system window, the same fault from the same place within a second only once.
     void ApplicationException(QObject* sender, const QString& message);

@@ -64,7 +64,7 @@ void FoundationPart::ApplicationEvents1Activate()
         try {
             c.FocusCurrentChatInput();
         } catch (...) {
-            ReportModuleError(60, 11, false);
+            ReportModuleError(ErrorModule::InputFocus, 11, false);
         }
         c.SetSkinActiveLook(true);
     }

@@ -112,7 +112,7 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(90);
         ScaleConferenceButtons();
         EnterStartupStage(95);
-        c.OpenChatWindow(QStringLiteral(";sys"), 0);
+        c.OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
         c.SwitchChatWindow(QStringLiteral(";sys"), false);
         EnterStartupStage(110);
         c.ScanPlugins();

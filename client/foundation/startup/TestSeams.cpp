@@ -32,7 +32,7 @@ ModuleStepSeam& moduleSeam()
 
 void SetModuleStepSeam(ModuleStepSeam seam) { moduleSeam() = std::move(seam); }
 
-void EnterModuleStepSeam(int module, int code)
+void EnterModuleStepSeam(ErrorModule module, int code)
 {
     if (moduleSeam())
         moduleSeam()(module, code);

@@ -1,4 +1,6 @@
 #pragma once
+#include "client/foundation/startup/ErrorModule.h"
+
 #include <functional>
 
 // The client's test seams, all of them. Tests observe the program through what it really does:
@@ -81,9 +83,9 @@ void EnterStartupStageSeam(int stage);
 
 // Runs on entering a step that reports its faults as "Error in module" lines, with that module
 // and code; an exception it throws is a fault of the step itself. Empty: nothing.
-using ModuleStepSeam = std::function<void(int module, int code)>;
+using ModuleStepSeam = std::function<void(ErrorModule module, int code)>;
 void SetModuleStepSeam(ModuleStepSeam seam);
-void EnterModuleStepSeam(int module, int code);
+void EnterModuleStepSeam(ErrorModule module, int code);
 
 // Today's day number (days since 1899-12-30) as the update checker's schedule reads it; a test
 // sets its own source. Empty: the real date.

@@ -319,7 +319,7 @@ TEST_F(IgnoreListTest, RulesAddUpAndColoursHaveAPrecedence)
         {"bob", "10.0.0.5", 20, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(list.HasRule(QLatin1String(c.login), QLatin1String(c.ip), c.rule), c.has) << c.login << c.ip << c.rule;
+        EXPECT_EQ(list.HasRule(QLatin1String(c.login), QLatin1String(c.ip), IgnoreRule(c.rule)), c.has) << c.login << c.ip << c.rule;
     EXPECT_EQ(list.RuleMask(QStringLiteral("gina"), QStringLiteral("10.0.0.5")), 0x1005);
     // Group before IP before range; a login item decides at once.
     EXPECT_EQ(list.FindChannelColor(QStringLiteral("gina"), QStringLiteral("10.0.0.5")), 333);
@@ -405,14 +405,14 @@ TEST_F(IgnoreListTest, ToggleReceiveFiles)
 {
     list.ToggleReceiveFilesWithoutRequest(QStringLiteral("ann"));
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_TRUE(list.HasRule(QStringLiteral("ann"), QString(), 20));
+    EXPECT_TRUE(list.HasRule(QStringLiteral("ann"), QString(), IgnoreRule::AcceptFilesWithoutAsking));
     list.ToggleReceiveFilesWithoutRequest(QStringLiteral("ann"));   // last item, nothing else on: deleted
     EXPECT_EQ(list.Count(), 0);
     list.ToggleReceiveFilesWithoutRequest(QStringLiteral("ann"));
     list.ToggleReceiveFilesWithoutRequest(QStringLiteral("bob"));
     list.ToggleReceiveFilesWithoutRequest(QStringLiteral("ann"));   // not the last: stays, flag off
     ASSERT_EQ(list.Count(), 2);
-    EXPECT_FALSE(list.HasRule(QStringLiteral("ann"), QString(), 20));
+    EXPECT_FALSE(list.HasRule(QStringLiteral("ann"), QString(), IgnoreRule::AcceptFilesWithoutAsking));
     hvIgnoreList back;
     back.LoadFromFile(list.FilePath);
     EXPECT_EQ(back.Count(), 2);

@@ -111,8 +111,8 @@ struct ChatRender : ::testing::Test {
         Channels.AddChannel(QStringLiteral("#main"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
         // The events window always holds tab position 0, as after start-up.
-        c.OpenChatWindow(QStringLiteral(";sys"), 0);
-        c.OpenChatWindow(QStringLiteral("#main"), 0);
+        c.OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c.OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
         ASSERT_NE(View(), nullptr);
         base = View()->ItemCount();
     }
@@ -578,7 +578,7 @@ TEST_F(ChatRender, TheViewFollowsTheEndOnlyWhenItStandsThere)
 TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChannels)
 {
     Channels.AddChannel(QStringLiteral("#two"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
-    c.OpenChatWindow(QStringLiteral("#two"), 0);
+    c.OpenChatWindow(QStringLiteral("#two"), ChatWindowOpening::Silent);
     auto notice = [](int kind, const QString& user, double days, const QString& channel) {
         QByteArray p;
         AppendByte(p, kind);
@@ -945,7 +945,7 @@ TEST_F(ChatRender, AStateChangeShowsItsLineInTheChannelsHoldingTheUserButTheList
     for (const char* name : {"#second", "#third"}) {
         Channels.AddChannel(QString::fromLatin1(name), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
-        c.OpenChatWindow(QString::fromLatin1(name), 0);
+        c.OpenChatWindow(QString::fromLatin1(name), ChatWindowOpening::Silent);
     }
     Channels.AddMember(QStringLiteral("#main"), ann);
     Channels.AddMember(QStringLiteral("#second"), ann);
@@ -1019,7 +1019,7 @@ TEST_F(ChatRender, ASwitchedAccountAndALeaverGoFromTheirChannelsAndTheTabsCountW
     const int ann = ChatUsers.FindByName(QStringLiteral("ann"));
     Channels.AddChannel(QStringLiteral("#second"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                         ChatUsers.Count);
-    c.OpenChatWindow(QStringLiteral("#second"), 0);
+    c.OpenChatWindow(QStringLiteral("#second"), ChatWindowOpening::Silent);
     ChanVis.LayoutTabs(2000);
     for (int user : {me, ann})
         Channels.AddMember(QStringLiteral("#main"), user);
@@ -1070,8 +1070,8 @@ TEST_F(ChatRender, ASwitchedAccountAndALeaverGoFromTheirChannelsAndTheTabsCountW
 TEST_F(ChatRender, TheOnlineListRedrawsThePrivateTabsOfPartnersNowOnline)
 {
     PlainTabs tabs;
-    c.OpenChatWindow(QStringLiteral("&bob"), 0);
-    c.OpenChatWindow(QStringLiteral("&carl"), 0);
+    c.OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    c.OpenChatWindow(QStringLiteral("&carl"), ChatWindowOpening::Silent);
     ChanVis.LayoutTabs(2000);
     ASSERT_TRUE(PlainTabs::Text(QStringLiteral("&bob")).endsWith(QStringLiteral(" [1]")));
     ASSERT_TRUE(SendAndWait(*this, 17, UserList({QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("bob")})));

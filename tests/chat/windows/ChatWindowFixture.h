@@ -72,7 +72,7 @@ protected:
         client->LanguageFile.LoadFromBytes(lng);
         client->OutOfSession = false;
         client->Connected = true;
-        client->OpenChatWindow(QStringLiteral(";sys"), 0);
+        client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
         client->SwitchChatWindow(QStringLiteral(";sys"), false);
     }
 

@@ -283,7 +283,7 @@ TEST_F(ChatWindowTest, RefusalNoticesOpenThePrivateChatOrTellTheEventsWindow)
     AppendByte(p3, 3);
     Dispatch(60, p3);
     EXPECT_EQ(MessageBoxes, QStringList{"Messages#12|%ADMIN%|%USER%|%REASON%|%CHAN%|%NUM%"});
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("#a"), false);
     QByteArray p4;
     AppendByte(p4, 4);

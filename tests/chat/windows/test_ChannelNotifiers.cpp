@@ -59,8 +59,8 @@ protected:
 
 TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannelOnlyWhenAllowed)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), 0);
-    client->OpenChatWindow(QStringLiteral("#lobby"), 0);
+    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
     EXPECT_EQ(ExternalProcesses.RunningCount(), 0) << "nothing unread yet";
     MarkUnread(QStringLiteral("&ann"));
     MarkUnread(QStringLiteral("#lobby"));
@@ -107,7 +107,7 @@ TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannel
 
 TEST_F(ChannelNotifiers, ReadingTheChatEndsItsNotifier)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     MarkUnread(QStringLiteral("&ann"));
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
     client->SwitchChatWindow(QStringLiteral("&ann"), false);
@@ -118,7 +118,7 @@ TEST_F(ChannelNotifiers, ReadingTheChatEndsItsNotifier)
 
 TEST_F(ChannelNotifiers, TheCurrentChatCountsWhileItsUnreadMarkIsSet)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("&ann"), false);
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     client->SetCurrentWindowUnread(true);
@@ -130,7 +130,7 @@ TEST_F(ChannelNotifiers, TheCurrentChatCountsWhileItsUnreadMarkIsSet)
 
 TEST_F(ChannelNotifiers, NothingStartsWhileTheUnreadListIsLoading)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     client->UnreadChatsLoading = true;
     MarkUnread(QStringLiteral("&ann"));
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
@@ -142,7 +142,7 @@ TEST_F(ChannelNotifiers, NothingStartsWhileTheUnreadListIsLoading)
 
 TEST_F(ChannelNotifiers, ANotifierThatEndsAbnormallySwitchesToNothing)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     MarkUnread(QStringLiteral("&ann"));
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
     ASSERT_EQ(::kill(pid_t(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann")))), SIGKILL), 0);
@@ -170,7 +170,7 @@ protected:
     // Marks the private chat unread, its notifier starting on the display; its window.
     unsigned long UnreadOnDisplay(const QString& window, const QString& caption)
     {
-        client->OpenChatWindow(window, 0);
+        client->OpenChatWindow(window, ChatWindowOpening::Silent);
         {
             testx11::ProgramsOnDisplay scope(display);
             MarkUnread(window);

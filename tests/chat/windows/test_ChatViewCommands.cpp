@@ -56,7 +56,7 @@ TEST_F(ChatWindowTest, ClearingANonCurrentChannelPutsCheckpointAndGreetingLineTh
     EXPECT_EQ(b->CheckpointCount(), bCheckpoints);
     EXPECT_EQ(Current(), "#b");
     // A private chat or the events window is cleared without a checkpoint.
-    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     client->FindChatView("&bob")->AddText(QStringLiteral("x"), 0, 0);
     client->ClearChatWindow(ChanVis.FindWindow(QStringLiteral("&bob")));
     EXPECT_EQ(client->FindChatView("&bob")->ItemCount(), 0);
@@ -239,7 +239,7 @@ TEST_F(ChatWindowTest, MisspeltWordAtTheCaretGetsSuggestionsThatReplaceIt)
     ASSERT_TRUE(SpellChecker.AddDictionary(folder, QStringLiteral("en_US")));
     EXPECT_TRUE(SpellChecker.Check(QStringLiteral("house")));
     EXPECT_FALSE(SpellChecker.Check(QStringLiteral("hous")));
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("#a"), false);
     RichViewEdit* input = client->FindChatInput("#a");
     input->SetPlainText(QStringLiteral("my hous"));
@@ -277,7 +277,7 @@ TEST_F(ChatWindowTest, WithoutADictionaryOrWithSpellingOffNothingIsMarkedOrSugge
     EXPECT_EQ(SpellChecker.LoadedCount(), 0);
     EXPECT_TRUE(SpellChecker.Check(QStringLiteral("hous")));
     EXPECT_TRUE(SpellChecker.Suggest(QStringLiteral("hous")).isEmpty());
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("#a"), false);
     RichViewEdit* input = client->FindChatInput("#a");
     input->SetPlainText(QStringLiteral("my hous"));
@@ -356,7 +356,7 @@ TEST_F(ChatWindowTest, FormatItemsWrapTheSelectionOfAPlainEditOrInsertBothTags)
 
 TEST_F(ChatWindowTest, TheChatInputMenuDisablesSendingForAnEmptyInput)
 {
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("#a"), false);
     ASSERT_EQ(InputTextMenu.MenuMode, 1);
     ASSERT_NE(InputTextMenu.InputItems[5], nullptr);
@@ -398,7 +398,7 @@ TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
 TEST_F(ChatWindowTest, TheFindDialogAndItsMenuItemShowTheirOwnTexts)
 {
     ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("#a"), false);
     QAction* item = client->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("miChannelFind"));
     ASSERT_NE(item, nullptr);
@@ -418,7 +418,7 @@ TEST_F(ChatWindowTest, TheFindDialogAndItsMenuItemShowTheirOwnTexts)
 
 TEST_F(ChatWindowTest, FormatBoldInTheChatInputWrapsTheSelectionOrPutsThePairAtTheCaret)
 {
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("#a"), false);
     RichViewEdit* input = client->FindChatInput("#a");
     ASSERT_NE(input, nullptr);

@@ -58,9 +58,9 @@ TEST_F(ChatWindowTest, EventsWindowIsOpenAndCurrentAtSlotZero)
 
 TEST_F(ChatWindowTest, OpeningTwiceKeepsOneWindowAndNamesGiveCaptionsAndFileNames)
 {
-    client->OpenChatWindow(QStringLiteral("&bob/x"), 0);
-    client->OpenChatWindow(QStringLiteral("&bob/x"), 0);
-    client->OpenChatWindow(QStringLiteral("#lobby"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
     EXPECT_EQ(Tabs(), (QStringList{";sys", "&bob/x", "#lobby"}));
     const hvChanVis::sChanVisBase* priv = ChanVis.Find(QStringLiteral("&bob/x"));
     ASSERT_NE(priv, nullptr);
@@ -76,8 +76,8 @@ TEST_F(ChatWindowTest, OpeningTwiceKeepsOneWindowAndNamesGiveCaptionsAndFileName
 
 TEST_F(ChatWindowTest, SwitchingShowsTheNewWindowHidesTheOldAndMarksStates)
 {
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
-    client->OpenChatWindow(QStringLiteral("#b"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
     EXPECT_TRUE(client->SwitchChatWindow(QStringLiteral("#b"), false));
     EXPECT_EQ(Current(), "#b");
     EXPECT_FALSE(client->FindChatView("#b")->isHidden());
@@ -119,12 +119,12 @@ TEST_F(ChatWindowTest, ClosingTheCurrentTabMakesTheLeftOneCurrentAndTellsTheServ
 TEST_F(ChatWindowTest, ThePrivateWindowLimitClosesTheFirstIdlePrivateWindowNeverTheCurrent)
 {
     for (int i = 0; i < 32; ++i)
-        client->OpenChatWindow(QStringLiteral("&u%1").arg(i), 0);
+        client->OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
     ASSERT_EQ(ChanVis.CountPrivateWindows(), 32);
     // The first private window is current, the second has new messages: the third goes.
     client->SwitchChatWindow(QStringLiteral("&u0"), false);
     ChanVis.SetIndication(QStringLiteral("&u1"), 2);
-    client->OpenChatWindow(QStringLiteral("#chan"), 0);
+    client->OpenChatWindow(QStringLiteral("#chan"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("&u2")), -1);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u0")), 0);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u1")), 0);
@@ -135,11 +135,11 @@ TEST_F(ChatWindowTest, ThePrivateWindowLimitClosesTheFirstIdlePrivateWindowNever
 TEST_F(ChatWindowTest, WithEveryOtherPrivateWindowUnreadTheFirstOneThatIsNotCurrentGoes)
 {
     for (int i = 0; i < 32; ++i)
-        client->OpenChatWindow(QStringLiteral("&u%1").arg(i), 0);
+        client->OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("&u0"), false);
     for (int i = 1; i < 32; ++i)
         ChanVis.SetIndication(QStringLiteral("&u%1").arg(i), 2);
-    client->OpenChatWindow(QStringLiteral("&new"), 0);
+    client->OpenChatWindow(QStringLiteral("&new"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("&u1")), -1);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u0")), 0);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&new")), 0);
@@ -149,9 +149,9 @@ TEST_F(ChatWindowTest, WithEveryOtherPrivateWindowUnreadTheFirstOneThatIsNotCurr
 TEST_F(ChatWindowTest, FiftyOneWindowsFillTheSlotsAndTheFiftySecondIsRefused)
 {
     for (int i = 0; i < 50; ++i)
-        client->OpenChatWindow(QStringLiteral("#c%1").arg(i), 0);
+        client->OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.Count, 51);
-    client->OpenChatWindow(QStringLiteral("#one-too-many"), 0);
+    client->OpenChatWindow(QStringLiteral("#one-too-many"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.Count, 51);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("#one-too-many")), -1);
 }
@@ -160,8 +160,8 @@ TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadStat
 {
     client->sMainSettings.TrayPrivateChannelNotification = true;
     client->sMainSettings.TrayPublicChannelNotification = true;
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
-    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral(";sys"), 2);
     EXPECT_EQ(ChanVis.Find(QStringLiteral(";sys"))->State, 1);
     EXPECT_EQ(ChanVis.GetUnreadState(), 0);
@@ -181,7 +181,7 @@ TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadStat
 TEST_F(ChatWindowTest, TheRecentPrivateFileKeepsTheLastTenOldestFirst)
 {
     client->sMainSettings.HistoryUsers = true;
-    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
     for (int i = 1; i <= 11; ++i)
         ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("m%1").arg(i)), p);
@@ -198,7 +198,7 @@ TEST_F(ChatWindowTest, TheRecentPrivateFileKeepsTheLastTenOldestFirst)
 
 TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWithoutLogin)
 {
-    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
     const QString path = client->HistoryFolder + QStringLiteral("me/System/prv_bob.hvph");
     client->sMainSettings.HistoryUsers = false;
@@ -220,12 +220,12 @@ TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWit
 TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoint)
 {
     client->sMainSettings.HistoryUsers = true;
-    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("hello")), ChanVis.FindWindow(QStringLiteral("&bob")));
     const QByteArray written = ChanVis.Find(QStringLiteral("&bob"))->RecentPrivate;
     client->CloseChatWindow(QStringLiteral("&bob"), true);
     EXPECT_TRUE(Sent(249).empty());  // a private chat is no channel
-    client->OpenChatWindow(QStringLiteral("&bob"), 0);
+    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const hvChanVis::sChanVisBase* s = ChanVis.Find(QStringLiteral("&bob"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->RecentPrivate, written);
@@ -259,7 +259,7 @@ TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoi
     EXPECT_EQ(arguments[source + 1], QStringLiteral("user"));
     EXPECT_EQ(arguments[source + 2], s->FileName);
     // A window without a file shows nothing.
-    client->OpenChatWindow(QStringLiteral("&carol"), 0);
+    client->OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
     EXPECT_EQ(client->FindChatView("&carol")->ItemCount(), 0);
 }
 
@@ -385,7 +385,7 @@ TEST_F(ChatWindowTest, MiddleClickClosesAChannelTabUnlessItIsForced)
 
 TEST_F(ChatWindowTest, ClickingATabSwitchesToIt)
 {
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     SkinImage* tab = ChanVis.Find(QStringLiteral("#a"))->TabCenter;
     tab->show();
     client->EnsureMainSurface()->show();
@@ -418,7 +418,7 @@ TEST_F(ChatWindowTest, TabsShareTheStripWidthWhenTheyDoNotFit)
 {
     // 900 - 20 pixels of margins: 11 tabs of 80 plus 10 gaps of 4 would need 920.
     for (int i = 0; i < 10; ++i)
-        client->OpenChatWindow(QStringLiteral("#c%1").arg(i), 0);
+        client->OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
     const int W = 880, n = 11, G = 4;
     const int b = (W - (n - 1) * G) / n;
     const int leftover = W - (n * b + (n - 1) * G);
@@ -434,13 +434,13 @@ TEST_F(ChatWindowTest, TabsShareTheStripWidthWhenTheyDoNotFit)
 TEST_F(ChatWindowTest, ACaptionThatDoesNotFitIsCutAndShowsItsFullTextAsHint)
 {
     MainGraphics.tabWidth = 60;
-    client->OpenChatWindow(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"), 0);
+    client->OpenChatWindow(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"), ChatWindowOpening::Silent);
     const hvChanVis::sChanVisBase* s = ChanVis.Find(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"));
     const QString drawn = s->TabCenter->property("hvTabText").toString();
     EXPECT_TRUE(drawn.endsWith("..")) << drawn.toStdString();
     EXPECT_LT(drawn.size(), s->Caption.size());
     EXPECT_EQ(s->TabCenter->toolTip(), s->Caption);
-    client->OpenChatWindow(QStringLiteral("#ok"), 0);
+    client->OpenChatWindow(QStringLiteral("#ok"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#ok"))->TabCenter->property("hvTabText").toString(), "#ok");
     EXPECT_TRUE(ChanVis.Find(QStringLiteral("#ok"))->TabCenter->toolTip().isEmpty());
 }
@@ -464,7 +464,7 @@ namespace {
 TEST_F(ChatWindowTest, PictureAndFileButtonsFollowTheCurrentInput)
 {
     client->CreatePanelButtons();
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     client->SwitchChatWindow(QStringLiteral("#a"), false);
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(5));
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(19));
@@ -488,10 +488,10 @@ TEST_F(ChatWindowTest, TheTrayJumpsToUnreadWindowsPrivateChatsFirst)
 {
     client->sMainSettings.TrayPrivateChannelNotification = true;
     client->sMainSettings.TrayPublicChannelNotification = true;
-    client->OpenChatWindow(QStringLiteral("#a"), 0);
-    client->OpenChatWindow(QStringLiteral("#b"), 0);
-    client->OpenChatWindow(QStringLiteral("&bob"), 0);
-    client->OpenChatWindow(QStringLiteral("&carol"), 0);
+    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral("#b"), 2);
     ChanVis.SetIndication(QStringLiteral("&carol"), 2);
     client->SwitchToUnreadWindow();

@@ -62,9 +62,9 @@ TEST_F(Diagnostics, OtherPlaceOrOtherMessageIsReportedAgain)
 
 TEST_F(Diagnostics, ModuleLines)
 {
-    f.form->ReportModuleError(60, 11, false);
-    f.form->ReportModuleError(51, 0);
-    f.form->ReportModuleError(55, 214, true);
+    f.form->ReportModuleError(ErrorModule::InputFocus, 11, false);
+    f.form->ReportModuleError(ErrorModule::FrameType, 0);
+    f.form->ReportModuleError(ErrorModule::OversizedFrame, 214, true);
     EXPECT_EQ(sysLines(), QStringList({QStringLiteral("Module 60 (11) is activated"),
                                        QStringLiteral("Error in module 51 (0)"),
                                        QStringLiteral("Error in module 55 (214)")}));

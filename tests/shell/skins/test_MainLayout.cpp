@@ -283,8 +283,8 @@ TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
 TEST_F(MainLayout, ChatViewsAndInputsFollowTheLayout)
 {
     applyAt(1.0, 900, 600);
-    form->OpenChatWindow(QStringLiteral("#a"), 0);
-    form->OpenChatWindow(QStringLiteral("#b"), 0);
+    form->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    form->OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
     form->SwitchChatWindow(QStringLiteral("#a"), false);
     form->RelayoutMainWindow(true);
     RichView* a = form->FindChatView(QStringLiteral("#a"));
@@ -320,8 +320,8 @@ TEST_F(MainLayout, TabsStayInsideTheTabStrip)
     for (const double scale : {1.0, 1.5, 2.25}) {
         SCOPED_TRACE(scale);
         applyAt(scale, int(900 * scale), int(600 * scale));
-        form->OpenChatWindow(QStringLiteral("#a"), 0);
-        form->OpenChatWindow(QStringLiteral("#b"), 0);
+        form->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+        form->OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
         form->RelayoutMainWindow(true);
         const hvBorders& tabs = MainGraphics.borders[hvGraphics::bChannelsList];
         const QRect strip(tabs.outerLeft, tabs.outerTop, tabs.outerWidth, tabs.outerHeight);
@@ -342,7 +342,7 @@ TEST_F(MainLayout, TabsStayInsideTheTabStrip)
 TEST_F(MainLayout, FrameAndGripPressesHideTheEmoticonPanel)
 {
     applyAt(1.0, 900, 600);
-    form->OpenChatWindow(QStringLiteral("#a"), 0);
+    form->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     form->SwitchChatWindow(QStringLiteral("#a"), false);
     Smilies.State = 3;  // a pack is in use: the panel can open
     form->ShowSmiliesPanel(true);
@@ -370,7 +370,7 @@ QColor skinColour(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF)
 // name, the input text colour, and the topic panel's menu.
 TEST_F(MainLayout, TheSkinReachesChatStylesAndTheTopicMenu)
 {
-    form->OpenChatWindow(QStringLiteral("#a"), 0);
+    form->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     for (int i = form->styleMain->TextStyleCount(); i < 7; ++i)
         form->styleMain->AddTextStyle(RVTextStyle());
     RVTextStyle link;

@@ -137,7 +137,7 @@ void sayTransferState()
             .arg(e.IsReceiver)
             .arg(e.PeerName)
             .arg(e.Running)
-            .arg(e.EndReason)
+            .arg(static_cast<int>(e.EndReason))
             .arg(fFilesTransfer->lbStatus->text()));
 }
 
@@ -147,9 +147,9 @@ bool transferEnded(const char* name, bool& relay)
 {
     step(name, [&] {
         relay = relay || fFilesTransfer->Engine.RelayMode;
-        return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason >= 0;
+        return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason != TransferEndReason::None;
     }, 60000);
-    if (exitCode != 0 || fFilesTransfer->Engine.EndReason >= 0) {
+    if (exitCode != 0 || fFilesTransfer->Engine.EndReason != TransferEndReason::None) {
         sayTransferState();
         fail("the transfer succeeded");
         return false;
