@@ -5,7 +5,8 @@
 
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
-#include "client/messages/hvMesVis.h"
+#include "client/messages/ReceivedMessageStore.h"
+#include "client/model/hvMesVis.h"
 
 using namespace plugintest;
 
@@ -223,8 +224,7 @@ TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
     fMessages = new TfMessages();
     fSendMessages = new TfSendMessages();
     Accounts.MessageStoreLogin = QStringLiteral("me");
-    ReceivedMessages.Clear();
-    ReceivedMessages.Current = -1;
+    ReceivedMessageStore.Reset();
     Install(QStringLiteral("a.hvplug"));
     SamplePluginState* s = ScanAndStart(QStringLiteral("a.hvplug"));
     ASSERT_NE(s, nullptr);
@@ -263,8 +263,7 @@ TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
     fSendMessages = nullptr;
     fMessages = nullptr;
     fChatClient = nullptr;
-    ReceivedMessages.Clear();
-    ReceivedMessages.Current = -1;
+    ReceivedMessageStore.Reset();
     Accounts.MessageStoreLogin.clear();
 }
 
