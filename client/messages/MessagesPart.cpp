@@ -222,9 +222,10 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     if (c.PluginsLoaded()) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(m.Sender);
         AppendInt(event, 3);
+        // The mark goes where the picture stands; without a picture, or past the text's end, the
+        // text goes as it is.
         QString main = text.MainText();
-        if (position >= 0)
-            text.MainTextWithInsertion(position, pictureMark, main);
+        text.MainTextWithInsertion(position, pictureMark, main);
         AppendStringW32(event, main);
         AppendStringA32(event, position >= 0 ? picture.mid(1) : QByteArray());
         AppendInt(event, position);

@@ -203,3 +203,32 @@ TEST_F(MessageStoreModel, LoadingAStoreEmptiesTheListFirstAndListsEveryRecord)
     EXPECT_EQ(cleared.size(), 1);
     EXPECT_EQ(list->Count, 0);
 }
+
+TEST_F(MessageStoreModel, RecordsBeyondTheListKeepTheirStoredIdsZeroIncluded)
+{
+    // A full list's worth, then two that wait, with ids 0 and 7 as stored: only the older form's
+    // records (read as id -1) are given an id of their own.
+    QByteArray bytes;
+    for (int i = 0; i < hvMesVis::MaxRecords; ++i) {
+        sStoredMessage m;
+        m.Id = 100 + i;
+        m.SenderName = QStringLiteral("ann");
+        m.Time = 1;
+        m.Body = packed(QStringLiteral("m"));
+        bytes += BuildStoreRecord(m);
+    }
+    for (qint32 id : {0, 7}) {
+        sStoredMessage m;
+        m.Id = id;
+        m.SenderName = QStringLiteral("bob");
+        m.Time = 2;
+        m.Body = packed(QStringLiteral("waits"));
+        bytes += BuildStoreRecord(m);
+    }
+    ASSERT_TRUE(WriteStoreFile(bytes, storePath()));
+    model->LoadStore(QStringLiteral("me"));
+    ASSERT_EQ(list->Count, hvMesVis::MaxRecords);
+    ASSERT_EQ(model->StoreOverflow.size(), 2);
+    EXPECT_EQ(model->StoreOverflow[0].Message.Id, 0);
+    EXPECT_EQ(model->StoreOverflow[1].Message.Id, 7);
+}
