@@ -24,7 +24,7 @@
 #include "client/messages/SendMesUsersModel.h"
 #include "client/messages/TfSendMesChoseUsers.h"
 #include "client/messages/TfSendMessages.h"
-#include "client/messages/hvMesVis.h"
+#include "client/model/hvMesVis.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/SessionTimers.h"
 #include "tests/support/ConnectionRig.h"

@@ -35,11 +35,12 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/BoardPostPacket.h"
 #include "client/messages/BoardPostView.h"
-#include "client/messages/MessageStoreFiles.h"
+#include "client/model/MessageStoreFiles.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/ReceivedMessageStore.h"
 #include "client/messages/TfForum.h"
 #include "client/messages/TfMessages.h"
-#include "client/messages/hvMesVis.h"
+#include "client/model/hvMesVis.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/SessionTimers.h"
 #include "client/shell/SoundPlayback.h"
@@ -107,8 +108,7 @@ struct MessagesBench {
         ClientLogs.SetAccount(QStringLiteral("me"));
         Accounts.CurrentLogin = QStringLiteral("me");
         Accounts.MessageStoreLogin = QStringLiteral("me");
-        ReceivedMessages.Clear();
-        ReceivedMessages.Current = -1;
+        ReceivedMessageStore.Reset();
         fMessages = new TfMessages();
         rig->client->EnsureChatStyles();
         if (rig->client->styleMes)
@@ -129,8 +129,7 @@ struct MessagesBench {
     ~MessagesBench()
     {
         delete fMessages;
-        ReceivedMessages.Clear();
-        ReceivedMessages.Current = -1;
+        ReceivedMessageStore.Reset();
         Accounts.MessageStoreLogin.clear();
         Accounts.CurrentLogin.clear();
         ClientLogs.HistoryFolder = savedRoot;
@@ -188,7 +187,7 @@ void BM_OpenStoreOf4999AndShowTheNewest(benchmark::State& state)
         ReceivedMessages.Clear();
         ReceivedMessages.Current = -1;
         state.ResumeTiming();
-        fMessages->LoadStore(QStringLiteral("me"));
+        ReceivedMessageStore.LoadStore(QStringLiteral("me"));
         if (ReceivedMessages.Count != kStoreSize) {
             state.SkipWithError("the store did not load whole");
             break;

@@ -12,21 +12,22 @@
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
-#include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/BoardVisitRecord.h"
-#include "client/messages/MessageStoreFiles.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/ReceivedMessageStore.h"
 #include "client/messages/TfForum.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
 #include "client/messages/TfSendMesChoseUsers.h"
-#include "client/messages/hvMesVis.h"
+#include "client/model/MessageStoreFiles.h"
+#include "client/model/ReceivedMessageText.h"
+#include "client/model/hvMesVis.h"
 #include "platform/NotifierContract.h"
 #include "richview/RichView.h"
 
@@ -39,8 +40,7 @@ const TfChatClient& MessagesPart::client() const { return static_cast<const TfCh
 
 void LoadMessageStore(const QString& login)
 {
-    if (fMessages)
-        fMessages->LoadStore(login);
+    ReceivedMessageStore.LoadStore(login);
 }
 
 void MessagesPart::LoadUnreadPrivateChats(const QString& login)
@@ -197,15 +197,13 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     // shorter than two bytes as its damaged end and would drop every message behind it.
     if (packed.size() < 2)
         packed = WordToBin(0);
+    // Read once: the plug-ins, the history log, the store and the window all take this form.
+    hvReceivedMessageText text(packed);
     // A plug-in may rewrite the main text (item 1); the other items stay as they came.
-    if (c.PluginsLoaded() && BinToWord(packed.left(2)) >= 1) {
-        QString text = GetMainMessageText(packed);
-        if (Plugins.Premoderate(12, text, 40000)) {
-            QByteArray rest = packed;
-            const int items = CutWord(rest);
-            CutStringW16(rest);
-            packed = WordToBin(items) + PackStringW16(text) + rest;
-        }
+    if (c.PluginsLoaded() && text.ItemCount() >= 1) {
+        QString main = text.MainText();
+        if (Plugins.Premoderate(12, main, 40000))
+            text.ReplaceMainText(main);
     }
 
     QByteArray picture = m.PictureField;
@@ -219,18 +217,16 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     int position = -1;
     if (m.Flags & 0x04)
         position = CutU24(picture);
+    const QString pictureMark = c.GetLangString(QStringLiteral("MainWindow"), 19);
 
     if (c.PluginsLoaded()) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(m.Sender);
         AppendInt(event, 3);
-        QString text = GetMainMessageText(packed);
-        if (position >= 0) {
-            const QByteArray marked = InsertIntoMessageText(packed, position,
-                                                            c.GetLangString(QStringLiteral("MainWindow"), 19));
-            if (!marked.isEmpty())
-                text = GetMainMessageText(marked);
-        }
-        AppendStringW32(event, text);
+        // The mark goes where the picture stands; without a picture, or past the text's end, the
+        // text goes as it is.
+        QString main = text.MainText();
+        text.MainTextWithInsertion(position, pictureMark, main);
+        AppendStringW32(event, main);
         AppendStringA32(event, position >= 0 ? picture.mid(1) : QByteArray());
         AppendInt(event, position);
         c.NotifyPlugins(PluginEvent::PrivateMessage, event);
@@ -244,18 +240,18 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
 
     const QByteArray ipv4 = IPv4ToBin(address);
     if (!c.sMainSettings.HistoryImages && (m.Flags & 0x04)) {
-        const QByteArray marked =
-            InsertIntoMessageText(packed, position, c.GetLangString(QStringLiteral("MainWindow"), 19));
+        QString logged = text.QuotedText();
+        text.QuotedTextWithInsertion(position, pictureMark, logged);
         ClientLogs.WritePersonalMessage(MakeSafeFileName(m.Sender), m.Sender, QByteArray(), QByteArray(), -1, false,
-                                        GetQuotedMessageText(marked.isEmpty() ? packed : marked), ipv4);
+                                        logged, ipv4);
     } else {
         ClientLogs.WritePersonalMessage(MakeSafeFileName(m.Sender), m.Sender, QByteArray(), picture, position,
-                                        (m.Flags & 0x04) != 0, GetQuotedMessageText(packed), ipv4);
+                                        (m.Flags & 0x04) != 0, text.QuotedText(), ipv4);
     }
-    if (fMessages)
-        fMessages->AddMessage(m.Sender, packed, -1, 0, 1, m.Attachments,
-                              position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(),
-                              m.Time);
+    // Into the list and the store whether the window exists or not.
+    ReceivedMessageStore.AddReceived(m.Sender, text, m.Attachments,
+                                     position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(),
+                                     m.Time);
     if (!c.PlayUserSound(m.Sender, address, 3))
         c.PlayEventSound(EventSound::Messages, QString());
     if (important && fMessages) {

@@ -1,6 +1,5 @@
 #include "client/messages/TfMessages.h"
 
-#include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatFileStore.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/LinkFollowing.h"
@@ -27,9 +26,9 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguageBindings.h"
-#include "client/messages/MessageStoreFiles.h"
+#include "client/messages/ReceivedMessageStore.h"
 #include "client/messages/TfSendMessages.h"
-#include "client/messages/hvMesVis.h"
+#include "client/model/hvMesVis.h"
 #include "client/shell/DesktopOpen.h"
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
@@ -54,7 +53,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QScreen>
-#include <QSet>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
@@ -64,8 +62,6 @@
 TfMessages* fMessages = nullptr;
 
 namespace {
-
-const QString kServerSender = QStringLiteral("Halvenor server");
 
 QString lang(int index, const QString& section = QStringLiteral("Messages"))
 {
@@ -83,26 +79,12 @@ QString replaced(QString text, const QString& what, const QString& with)
 // A message from the server itself can be read but not answered.
 bool isServerSender(const QString& sender)
 {
-    return sender.size() > 14 && sender.left(15) == kServerSender;
+    return sender.size() > 14 && sender.left(15) == ServerSenderName;
 }
 
 QString serverAddress()
 {
     return fChatClient ? fChatClient->ServerAddressText() : QString();
-}
-
-QString storeOwner() { return Accounts.MessageStoreLogin; }
-
-sStoredMessage storedOf(const hvMesVis::sMessageVisual& r, const QByteArray& files)
-{
-    sStoredMessage m;
-    m.Id = r.Id;
-    m.SenderName = r.SenderName;
-    m.Time = r.Time;
-    m.Body = r.Body;
-    m.Picture = r.Picture;
-    m.Files = files;
-    return m;
 }
 
 }  // namespace
@@ -245,21 +227,21 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     senderMenu.Destroy();
     senderMenu.Popup = new QMenu(this);
     senderMenu.Build(4, this);
-    unreadSave = new QTimer(this);
-    unreadSave->setSingleShot(true);
-    unreadSave->setInterval(0);
-    connect(unreadSave, &QTimer::timeout, this, [this] { SaveUnreadList(); });
+    connect(&ReceivedMessageStore, &hvMessageStoreModel::MessageAdded, this,
+            [this](int index) { MessageAdded(index); });
+    connect(&ReceivedMessageStore, &hvMessageStoreModel::ListCleared, this, [this] { ListCleared(); });
     resize(630, 400);
-    UpdateNavigation();
+    // Messages that came before the window was made are listed from the start.
+    if (ReceivedMessages.Count > 0)
+        ShowCurrent();
+    else
+        UpdateNavigation();
 }
 
 TfMessages::~TfMessages()
 {
-    // An arrival not written yet still reaches the disk.
-    if (unreadSave->isActive()) {
-        unreadSave->stop();
-        SaveUnreadList();
-    }
+    // An arrival's unread mark not written yet still reaches the disk.
+    ReceivedMessageStore.FlushUnreadList();
     if (UserPopupMenus[4].Owner == this)
         UserPopupMenus[4].Destroy();
     if (fMessages == this)
@@ -276,198 +258,15 @@ void TfMessages::ApplyLanguage()
 
 // ---- the list ----
 
-void TfMessages::AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
-                            const QByteArray& files, const QByteArray& picture, double time)
+void TfMessages::MessageAdded(int index)
 {
-    const bool added = ReceivedMessages.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
-    const bool storable = store == 1 && sender != kServerSender && !storeOwner().isEmpty()
-        && fChatClient && !Accounts.CurrentLogin.isEmpty();
-    if (added) {
-        if (storable)
-            storeArrival(storedOf(ReceivedMessages.At(ReceivedMessages.Count - 1), files));
-        // Written once the arrivals of this turn of the event loop are in: a burst of messages
-        // rewrites the unread file once, not once per message.
-        if (read == 0 && !unreadSave->isActive())
-            unreadSave->start();
-    } else if (storable) {
-        // The list is full, and the server already has its receipt: the message waits on disk
-        // behind the list (no held message gives up its place, nor its attachments on the
-        // server) and comes into the list as messages are closed.
-        sOverflowMessage kept;
-        kept.Message.Id = ReceivedMessages.NewUniqueId();
-        for (int i = 0; i < StoreOverflow.size(); ++i) {
-            if (StoreOverflow[i].Message.Id == kept.Message.Id) {
-                kept.Message.Id = ReceivedMessages.NewUniqueId();
-                i = -1;
-            }
-        }
-        kept.Message.SenderName = sender;
-        kept.Message.Time = time;
-        kept.Message.Body = body;
-        kept.Message.Picture = picture;
-        kept.Message.Files = files;
-        kept.Unread = read == 0;
-        StoreOverflow.append(kept);
-        storeArrival(kept.Message);
-        if (kept.Unread && !unreadSave->isActive())
-            unreadSave->start();
-        if (fChatClient)
-            fChatClient->AddSystemLine(lang(48), QStringLiteral(";sys"), false, true, QStringLiteral("error"));
-    }
-    if (ReceivedMessages.Count == 1 && added)
+    if (index >= 0 && ReceivedMessages.Count == 1)
         ShowCurrent();
     else
         UpdateNavigation();
 }
 
-void TfMessages::storeArrival(const sStoredMessage& message)
-{
-    if (StoreDamaged) {
-        // Appending behind damage would lose the record at the next reading: the store is
-        // written whole, without the damage, instead.
-        SaveStore(storeOwner());
-        return;
-    }
-    const QString path = GetStorePath(storeOwner());
-    if (!AppendStoreFile(BuildStoreRecord(message), path))
-        storeFailed(path);
-}
-
-void TfMessages::takeFromOverflow()
-{
-    while (ReceivedMessages.Count < hvMesVis::MaxRecords && !StoreOverflow.isEmpty()) {
-        const sOverflowMessage waiting = StoreOverflow.takeFirst();
-        const sStoredMessage& m = waiting.Message;
-        ReceivedMessages.Add(QByteArray(), m.SenderName, m.Id, waiting.Unread ? 0 : 1, m.Files, m.Body, m.Picture,
-                             QString(), m.Time);
-    }
-}
-
-void TfMessages::storeFailed(const QString& path)
-{
-    if (fChatClient)
-        fChatClient->AddSystemLine(replaced(lang(47), QStringLiteral("%NAME%"), path), QStringLiteral(";sys"), false,
-                                   true, QStringLiteral("error"));
-}
-
-QString TfMessages::GetStorePath(const QString& account) const
-{
-    return MessageStorePath(ClientLogs.HistoryFolder, account, serverAddress());
-}
-
-void TfMessages::SaveStore(const QString& account)
-{
-    if (account.isEmpty())
-        return;
-    QByteArray bytes;
-    for (int i = 0; i < ReceivedMessages.Count; ++i) {
-        const hvMesVis::sMessageVisual& r = ReceivedMessages.At(i);
-        if (r.SenderName == kServerSender)
-            continue;
-        bytes += BuildStoreRecord(storedOf(r, ReceivedMessages.PackFiles(i)));
-    }
-    for (const sOverflowMessage& waiting : StoreOverflow)
-        bytes += BuildStoreRecord(waiting.Message);
-    const QString path = GetStorePath(account);
-    if (WriteStoreFile(bytes, path))
-        StoreDamaged = false;
-    else
-        storeFailed(path);
-}
-
-void TfMessages::SaveUnreadList()
-{
-    unreadSave->stop();
-    QList<qint32> ids;
-    for (int i = 0; i < ReceivedMessages.Count; ++i)
-        if (ReceivedMessages.At(i).Read == 0)
-            ids.append(ReceivedMessages.At(i).Id);
-    for (const sOverflowMessage& waiting : StoreOverflow)
-        if (waiting.Unread)
-            ids.append(waiting.Message.Id);
-    if (!storeOwner().isEmpty()) {
-        const QString path = UnreadMessagesPath(ClientLogs.HistoryFolder, storeOwner(), serverAddress());
-        if (!WriteStoreFile(BuildUnreadIds(ids), path))
-            storeFailed(path);
-    }
-    if (fChatClient)
-        fChatClient->UpdateMessageNotifiers();
-}
-
-void TfMessages::LoadStore(const QString& account)
-{
-    if (ReceivedMessages.Count > 0) {
-        ReceivedMessages.Clear();
-        ReceivedMessages.Current = -1;
-        closeEmpty(false);
-    }
-    StoreOverflow.clear();
-    StoreDamaged = false;
-    const QString root = ClientLogs.HistoryFolder;
-    const QString path = MessageStorePath(root, account, serverAddress());
-    const QString oldPath = OldMessageStorePath(root, account, serverAddress());
-    bool convert = false;
-    QByteArray bytes;
-    if (FileOrFolderExists(path)) {
-        bytes = ReadFileBytes(path);
-        // A record torn by a crash, or damage inside, is taken out before anything is appended:
-        // behind it a new record would be read as part of the damage. The damaged file is kept
-        // beside the store; without that copy the store is left as it is until it is next
-        // written whole.
-        const QByteArray repaired = RepairStoreBytes(bytes, VclNow());
-        if (repaired.size() != bytes.size()) {
-            if (!KeepDamagedStoreCopy(path, bytes) || !WriteStoreFile(repaired, path))
-                StoreDamaged = true;
-            bytes = repaired;
-        }
-    } else if (FileOrFolderExists(oldPath)) {
-        bytes = ReadFileBytes(oldPath);
-        convert = true;
-    }
-    const QList<sStoredMessage> records = ParseStoreRecords(bytes, convert, INT_MAX);
-    for (int i = 0; i < records.size(); ++i) {
-        const sStoredMessage& m = records[i];
-        if (i < hvMesVis::MaxRecords) {
-            AddMessage(m.SenderName, m.Body, m.Id, 1, 0, m.Files, m.Picture, m.Time);
-        } else {
-            // Kept as they are (with a fresh id when the older form had none) and written back
-            // behind the list.
-            sOverflowMessage kept;
-            kept.Message = m;
-            if (kept.Message.Id < 0)
-                kept.Message.Id = ReceivedMessages.NewUniqueId();
-            StoreOverflow.append(kept);
-        }
-    }
-    if (convert) {
-        // The older store goes only once the current one holds its messages.
-        QByteArray converted;
-        for (int i = 0; i < ReceivedMessages.Count; ++i) {
-            const hvMesVis::sMessageVisual& r = ReceivedMessages.At(i);
-            if (r.SenderName != kServerSender)
-                converted += BuildStoreRecord(storedOf(r, ReceivedMessages.PackFiles(i)));
-        }
-        for (const sOverflowMessage& waiting : StoreOverflow)
-            converted += BuildStoreRecord(waiting.Message);
-        if (WriteStoreFile(converted, path))
-            QFile::remove(oldPath);
-        else
-            storeFailed(path);
-    }
-    const QList<qint32> unread = ParseUnreadIds(ReadFileBytes(UnreadMessagesPath(root, account, serverAddress())));
-    for (qint32 id : unread) {
-        const int i = ReceivedMessages.FindById(id);
-        if (i >= 0)
-            ReceivedMessages.At(i).Read = 0;
-    }
-    if (!StoreOverflow.isEmpty()) {
-        const QSet<qint32> unreadIds(unread.begin(), unread.end());
-        for (sOverflowMessage& waiting : StoreOverflow)
-            waiting.Unread = unreadIds.contains(waiting.Message.Id);
-    }
-    if (fChatClient)
-        fChatClient->UpdateMessageNotifiers();
-}
+void TfMessages::ListCleared() { closeEmpty(false); }
 
 // ---- showing ----
 
@@ -618,7 +417,7 @@ void TfMessages::MarkCurrentRead()
         return;
     if (ReceivedMessages.At(i).Read == 0) {
         ReceivedMessages.At(i).Read = 1;
-        SaveUnreadList();
+        ReceivedMessageStore.SaveUnreadList();
     }
 }
 
@@ -716,14 +515,6 @@ void TfMessages::closeEmpty(bool activateMain)
         fChatClient->activateWindow();
 }
 
-void TfMessages::afterRemoval()
-{
-    takeFromOverflow();
-    // Every removal is written at once, so that a closed message never comes back after a
-    // restart, whatever the size of the store.
-    SaveStore(storeOwner());
-}
-
 void TfMessages::CloseCurrentMessage(bool afterReply)
 {
     const int i = ReceivedMessages.Current;
@@ -732,7 +523,7 @@ void TfMessages::CloseCurrentMessage(bool afterReply)
     ActivateOnEmpty = !afterReply;
     ReleaseAttachments(i);
     ReceivedMessages.Delete(i);
-    afterRemoval();
+    ReceivedMessageStore.MessagesRemoved();
     if (ReceivedMessages.Count == 0)
         closeEmpty(ActivateOnEmpty);
     else
@@ -748,7 +539,7 @@ void TfMessages::DeleteMessage(qint32 id)
         return;
     ReleaseAttachments(i);
     ReceivedMessages.Delete(i);
-    afterRemoval();
+    ReceivedMessageStore.MessagesRemoved();
     if (ReceivedMessages.Count == 0)
         closeEmpty(false);
     else
@@ -765,8 +556,7 @@ void TfMessages::miAdditionalOptionsCloseAllClick()
     }
     ReceivedMessages.Current = -1;
     // Messages that waited behind the full list were never shown: they come in now.
-    takeFromOverflow();
-    SaveStore(storeOwner());
+    ReceivedMessageStore.MessagesRemoved();
     if (fChatClient)
         fChatClient->UpdateMessageNotifiers();
     if (ReceivedMessages.Count == 0)

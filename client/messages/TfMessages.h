@@ -4,8 +4,6 @@
 #include <QString>
 #include <QWidget>
 
-#include "client/messages/MessageStoreFiles.h"
-
 #include <memory>
 
 class QFrame;
@@ -27,10 +25,10 @@ public:
     // Sets the texts of the controls from the loaded language file.
     void ApplyLanguage();
 
-    // A message into the list (id -1: a new id); store 1 appends it to the store file, read 0
-    // writes the unread file.
-    void AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
-                    const QByteArray& files, const QByteArray& picture, double time);
+    // The received-message store's list changed: a message went in at `index` (-1: it waits on
+    // disk behind the full list), or a store being loaded emptied the list.
+    void MessageAdded(int index);
+    void ListCleared();
     void ShowCurrent();
     void UpdateNavigation();
     void MarkCurrentRead();
@@ -42,12 +40,6 @@ public:
     QString GetSenderName() const;
     QString GetShownSenderName() const;
     QByteArray GetSenderAddress() const;
-
-    // The store files of an account (see MessageStoreFiles.h).
-    QString GetStorePath(const QString& account) const;
-    void LoadStore(const QString& account);
-    void SaveStore(const QString& account);
-    void SaveUnreadList();
 
     // Attachments and the picture of the shown message.
     void BuildAttachmentRows();
@@ -75,17 +67,6 @@ public:
     // Set just before the program itself closes the window; cleared when it is shown.
     bool MessagesClosing = false;
     bool ActivateOnEmpty = true;
-    // Stored messages beyond what the list holds, in the store's order: the ones a full list had
-    // no place for (arrivals included), written back behind the list on every rewrite and taken
-    // into the list, oldest first, as messages are closed. Each keeps its unread mark.
-    struct sOverflowMessage {
-        sStoredMessage Message;
-        bool Unread = false;
-    };
-    QList<sOverflowMessage> StoreOverflow;
-    // The store on disk holds damage that could not be taken out when it was opened (no copy of
-    // it could be kept): arrivals then rewrite the store whole instead of appending behind it.
-    bool StoreDamaged = false;
 
     RichView* rvMes = nullptr;
     QLabel* lbSenderName = nullptr;
@@ -140,15 +121,8 @@ private:
     void setSenderUnderlined(bool on);
     std::shared_ptr<RVGraphic> shownPicture;
     int pendingWheel = 0;
-    QTimer* unreadSave = nullptr;
     void LayoutHeader();
     void closeEmpty(bool activateMain);
-    void storeFailed(const QString& path);
-    void afterRemoval();
-    // Takes waiting stored messages into the list while it has room.
-    void takeFromOverflow();
-    // Writes the record of a message just added (or kept behind the list) to the store.
-    void storeArrival(const sStoredMessage& message);
     QByteArray bodyWithPictureText() const;
     // Fetches attachment `index`; true with the delivered bytes and the name the download gave.
     bool fetchAttachment(int index, QByteArray& bytes, QString& name);

@@ -12,8 +12,9 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/messages/MessageStoreFiles.h"
-#include "client/messages/hvMesVis.h"
+#include "client/messages/ReceivedMessageStore.h"
+#include "client/model/MessageStoreFiles.h"
+#include "client/model/hvMesVis.h"
 #include "client/shell/DesktopOpen.h"
 
 #include <QCursor>
@@ -179,7 +180,7 @@ void TfMessages::markDownloaded(int index)
     hvMesVis::sMessageFile& f = ReceivedMessages.At(current).Files[size_t(index)];
     if (f.Downloaded == 0) {
         f.Downloaded = 1;
-        SaveStore(Accounts.MessageStoreLogin);
+        ReceivedMessageStore.SaveStore(Accounts.MessageStoreLogin);
     }
 }
 

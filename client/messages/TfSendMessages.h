@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "client/messages/hvMesVis.h"
+#include "client/model/hvMesVis.h"
 
 class QFrame;
 class QMenu;

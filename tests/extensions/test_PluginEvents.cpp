@@ -5,7 +5,8 @@
 
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
-#include "client/messages/hvMesVis.h"
+#include "client/messages/ReceivedMessageStore.h"
+#include "client/model/hvMesVis.h"
 
 using namespace plugintest;
 
@@ -223,8 +224,7 @@ TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
     fMessages = new TfMessages();
     fSendMessages = new TfSendMessages();
     Accounts.MessageStoreLogin = QStringLiteral("me");
-    ReceivedMessages.Clear();
-    ReceivedMessages.Current = -1;
+    ReceivedMessageStore.Reset();
     Install(QStringLiteral("a.hvplug"));
     SamplePluginState* s = ScanAndStart(QStringLiteral("a.hvplug"));
     ASSERT_NE(s, nullptr);
@@ -263,9 +263,61 @@ TEST_F(PluginEvents, PersonalMessageMainTextIsPremoderatedTheOtherItemsKept)
     fSendMessages = nullptr;
     fMessages = nullptr;
     fChatClient = nullptr;
-    ReceivedMessages.Clear();
-    ReceivedMessages.Current = -1;
+    ReceivedMessageStore.Reset();
     Accounts.MessageStoreLogin.clear();
+}
+
+TEST_F(PluginEvents, PersonalMessageEventMarksWhereThePictureStands)
+{
+    fChatClient = &c();
+    ReceivedMessageStore.Reset();
+    Install(QStringLiteral("a.hvplug"));
+    SamplePluginState* s = ScanAndStart(QStringLiteral("a.hvplug"));
+    ASSERT_NE(s, nullptr);
+    const QString mark = c().GetLangString(QStringLiteral("MainWindow"), 19);
+    ASSERT_FALSE(mark.isEmpty());
+    // The picture's place in "hello": at the start, inside, at the end, and past the end (where
+    // the text is handed on as it is).
+    const struct {
+        int position;
+        QString text;
+    } cases[] = {
+        {0, mark + QStringLiteral("hello")},
+        {2, QStringLiteral("he") + mark + QStringLiteral("llo")},
+        {5, QStringLiteral("hello") + mark},
+        {6, QStringLiteral("hello")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.position);
+        QByteArray packed;
+        AppendWord(packed, 1);
+        AppendStringW16(packed, QStringLiteral("hello"));
+        QByteArray picture;
+        AppendU24(picture, k.position);
+        AppendByte(picture, 1);
+        picture += "jpeg";
+        QByteArray body;
+        AppendByte(body, 0x04);
+        AppendStringW8(body, QStringLiteral("ann"));
+        AppendDouble(body, 46001.5);
+        AppendStringA16(body, CompressString(packed));
+        AppendStringA24(body, picture);
+        AppendStringA16(body, QByteArray());
+        AppendStringA8(body, QByteArray());
+        const size_t before = s->events.size();
+        Receive(31, body);
+        Pump();
+        const SampleEvent* e = nullptr;
+        for (size_t i = before; i < s->events.size(); ++i)
+            if (s->events[i].id == 10)
+                e = &s->events[i];
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->data, Record(QStringLiteral("ann"), true) + U32(3) + W32(k.text) + A32("jpeg")
+                               + U32(uint32_t(k.position)));
+    }
+    rig.reset();
+    fChatClient = nullptr;
+    ReceivedMessageStore.Reset();
 }
 
 }  // namespace

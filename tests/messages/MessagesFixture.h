@@ -11,11 +11,12 @@
 #include "client/chat/ChatStores.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/TZlib.h"
-#include "client/messages/MessageStoreFiles.h"
+#include "client/model/MessageStoreFiles.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/ReceivedMessageStore.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
-#include "client/messages/hvMesVis.h"
+#include "client/model/hvMesVis.h"
 #include "client/shell/hvGraphics.h"
 
 namespace msgtest {
@@ -63,8 +64,7 @@ protected:
         savedHistoryRoot = ClientLogs.HistoryFolder;
         ClientLogs.HistoryFolder = history.path() + QLatin1Char('/');
         Accounts.MessageStoreLogin = QStringLiteral("me");
-        ReceivedMessages.Clear();
-        ReceivedMessages.Current = -1;
+        ReceivedMessageStore.Reset();
         PendingPersonalMessages.Clear();
         DraftHistory.Clear();
         DraftHistory.Current = -1;
@@ -84,8 +84,7 @@ protected:
         delete fMessages;
         DraftHistory.Clear();
         DraftHistory.Current = -1;
-        ReceivedMessages.Clear();
-        ReceivedMessages.Current = -1;
+        ReceivedMessageStore.Reset();
         PendingPersonalMessages.Clear();
         Accounts.MessageStoreLogin.clear();
         ClientLogs.HistoryFolder = savedHistoryRoot;

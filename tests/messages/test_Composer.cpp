@@ -263,7 +263,7 @@ TEST_F(Composer, AnsweredTextsAreShownUnderTheEditorAlternatingTheirLook) {
 }
 
 TEST_F(Composer, ReplyFromTheMessagesWindowAnswersTheShownMessage) {
-    fMessages->AddMessage("ann", msgtest::Packed({"how are you?"}), -1, 0, 0, QByteArray(), QByteArray(), 46000);
+    ReceivedMessageStore.AddMessage("ann", msgtest::Packed({"how are you?"}), -1, 0, 0, QByteArray(), QByteArray(), 46000);
     fMessages->btReplyClick();
     ASSERT_EQ(DraftHistory.Count, 1);
     EXPECT_EQ(DraftNames(), NameList({"ann"}));

@@ -5,7 +5,7 @@
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/messages/hvMesVis.h"
+#include "client/model/hvMesVis.h"
 #include "tests/messages/MessagesFixture.h"
 
 namespace {

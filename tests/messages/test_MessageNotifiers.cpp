@@ -44,7 +44,7 @@ struct MessageNotifiers : MessagesTest {
     // Message i (1-based) from ann, stored unread or read.
     qint32 Add(int i, bool read = false)
     {
-        fMessages->AddMessage(QStringLiteral("ann"), Packed({QStringLiteral("m%1").arg(i)}), -1, read ? 1 : 0, 1,
+        ReceivedMessageStore.AddMessage(QStringLiteral("ann"), Packed({QStringLiteral("m%1").arg(i)}), -1, read ? 1 : 0, 1,
                               QByteArray(), QByteArray(), 46000 + i);
         return ReceivedMessages.At(ReceivedMessages.Count - 1).Id;
     }

@@ -73,7 +73,7 @@ TEST_F(MessageStore, ReadingStopsAtABodyShorterThanTwoBytes) {
 TEST_F(MessageStore, ArrivalCreatesTheStoreWithOneRecordAndTheUnreadFile) {
     ASSERT_FALSE(QFileInfo::exists(StorePath()));
     const QByteArray files = msgtest::Attachments({{QByteArray(16, 'f'), "a.txt", 3}});
-    fMessages->AddMessage("ann", Packed({"hello"}), -1, 0, 1, files, QByteArray(), 45000.25);
+    ReceivedMessageStore.AddMessage("ann", Packed({"hello"}), -1, 0, 1, files, QByteArray(), 45000.25);
     ASSERT_EQ(ReceivedMessages.Count, 1);
     const qint32 id = ReceivedMessages.At(0).Id;
     sStoredMessage expected;
@@ -88,12 +88,12 @@ TEST_F(MessageStore, ArrivalCreatesTheStoreWithOneRecordAndTheUnreadFile) {
 }
 
 TEST_F(MessageStore, ServerMessagesAndReadLoadsAreNotAppended) {
-    fMessages->AddMessage("Halvenor server", Packed({"notice"}), -1, 1, 1, QByteArray(), QByteArray(), 1);
-    fMessages->AddMessage("ann", Packed({"old"}), 5, 1, 0, QByteArray(), QByteArray(), 1);
+    ReceivedMessageStore.AddMessage("Halvenor server", Packed({"notice"}), -1, 1, 1, QByteArray(), QByteArray(), 1);
+    ReceivedMessageStore.AddMessage("ann", Packed({"old"}), 5, 1, 0, QByteArray(), QByteArray(), 1);
     EXPECT_EQ(ReceivedMessages.Count, 2);
     EXPECT_FALSE(QFileInfo::exists(StorePath()));
     // A rewrite leaves the server's message out too.
-    fMessages->SaveStore("me");
+    ReceivedMessageStore.SaveStore("me");
     const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].Id, 5);
@@ -101,16 +101,16 @@ TEST_F(MessageStore, ServerMessagesAndReadLoadsAreNotAppended) {
 
 TEST_F(MessageStore, RewriteAndLoadGiveTheSameMessagesWithTheirFlags) {
     const QByteArray files = msgtest::Attachments({{QByteArray(16, 'f'), "a.txt", 3}, {QByteArray(16, 'g'), "b", 4}});
-    fMessages->AddMessage("ann", Packed({"one", "quoted"}), 11, 1, 0, files, QByteArray("\x00\x00\x00\x01\xff", 5), 2);
-    fMessages->AddMessage("bob", Packed({"two"}), 12, 0, 0, QByteArray(), QByteArray(), 3);
+    ReceivedMessageStore.AddMessage("ann", Packed({"one", "quoted"}), 11, 1, 0, files, QByteArray("\x00\x00\x00\x01\xff", 5), 2);
+    ReceivedMessageStore.AddMessage("bob", Packed({"two"}), 12, 0, 0, QByteArray(), QByteArray(), 3);
     ReceivedMessages.At(0).Files[1].Downloaded = 1;
-    fMessages->SaveStore("me");
-    fMessages->SaveUnreadList();
+    ReceivedMessageStore.SaveStore("me");
+    ReceivedMessageStore.SaveUnreadList();
     const QByteArray written = FileBytes(StorePath());
 
     ReceivedMessages.Clear();
     ReceivedMessages.Current = -1;
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     ASSERT_EQ(ReceivedMessages.Count, 2);
     EXPECT_EQ(ReceivedMessages.At(0).Id, 11);
     EXPECT_EQ(ReceivedMessages.At(0).Read, 1);
@@ -119,7 +119,7 @@ TEST_F(MessageStore, RewriteAndLoadGiveTheSameMessagesWithTheirFlags) {
     EXPECT_EQ(ReceivedMessages.At(0).Files[1].Downloaded, 1);
     EXPECT_EQ(ReceivedMessages.At(0).Picture, QByteArray("\x00\x00\x00\x01\xff", 5));
     // Written again from what was read: the same bytes.
-    fMessages->SaveStore("me");
+    ReceivedMessageStore.SaveStore("me");
     EXPECT_EQ(FileBytes(StorePath()), written);
     // The rewritten list carries one Downloaded byte per entry.
     const auto records = ParseStoreRecords(written, false, 10);
@@ -138,7 +138,7 @@ TEST_F(MessageStore, TheOlderStoreIsConvertedOnce) {
     }
     const QString oldPath = OldMessageStorePath(ClientLogs.HistoryFolder, "me", "chat.example:9751");
     PutFile(oldPath, old);
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     ASSERT_EQ(ReceivedMessages.Count, 3);
     EXPECT_FALSE(QFileInfo::exists(oldPath));
     const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10);
@@ -154,7 +154,7 @@ TEST_F(MessageStore, TheOlderStoreIsConvertedOnce) {
     EXPECT_EQ(ids.size(), 3);
     // The current store wins over an older one found beside it later.
     PutFile(oldPath, old);
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     EXPECT_EQ(ReceivedMessages.Count, 3);
     EXPECT_TRUE(QFileInfo::exists(oldPath));
 }
@@ -162,7 +162,7 @@ TEST_F(MessageStore, TheOlderStoreIsConvertedOnce) {
 TEST_F(MessageStore, UnreadIdsOfMissingMessagesAndADamagedTailAreIgnored) {
     PutFile(StorePath(), StoreOf(3));
     PutFile(UnreadPath(), IntToBin(2) + IntToBin(999) + QByteArray("\x03\x00", 2));
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     ASSERT_EQ(ReceivedMessages.Count, 3);
     EXPECT_EQ(ReceivedMessages.At(0).Read, 1);
     EXPECT_EQ(ReceivedMessages.At(1).Read, 0);
@@ -171,7 +171,7 @@ TEST_F(MessageStore, UnreadIdsOfMissingMessagesAndADamagedTailAreIgnored) {
 
 TEST_F(MessageStore, RemovalsAreWrittenAtOnceWhateverTheStoreSize) {
     PutFile(StorePath(), StoreOf(600));
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     ASSERT_EQ(ReceivedMessages.Count, 600);
     ReceivedMessages.Current = 0;
     fMessages->CloseCurrentMessage(false);
@@ -180,7 +180,7 @@ TEST_F(MessageStore, RemovalsAreWrittenAtOnceWhateverTheStoreSize) {
     // After a restart neither comes back.
     ReceivedMessages.Clear();
     ReceivedMessages.Current = -1;
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     EXPECT_EQ(ReceivedMessages.Count, 598);
     EXPECT_EQ(ReceivedMessages.FindById(1), -1);
     EXPECT_EQ(ReceivedMessages.FindById(2), -1);
@@ -189,7 +189,7 @@ TEST_F(MessageStore, RemovalsAreWrittenAtOnceWhateverTheStoreSize) {
 
 TEST_F(MessageStore, AStoreLargerThanTheListKeepsTheRestOnRewrite) {
     PutFile(StorePath(), StoreOf(6000));
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     EXPECT_EQ(ReceivedMessages.Count, 4999);
     EXPECT_EQ(ReceivedMessages.At(4998).Id, 4999);
     ReceivedMessages.Current = 0;
@@ -201,7 +201,7 @@ TEST_F(MessageStore, AStoreLargerThanTheListKeepsTheRestOnRewrite) {
     // The next load fills the list again from what waited behind it.
     ReceivedMessages.Clear();
     ReceivedMessages.Current = -1;
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     EXPECT_EQ(ReceivedMessages.Count, 4999);
     EXPECT_EQ(ReceivedMessages.At(4998).Id, 5000);
 }
@@ -217,11 +217,11 @@ TEST_F(MessageStore, AFullListKeepsEveryMessageAndTheArrivalWaitsOnDiskWithItsUn
     first.Files = msgtest::Attachments({{QByteArray(16, 'a'), "a.txt", 3}});
     bytes = BuildStoreRecord(first) + StoreOf(4998, 2);
     PutFile(StorePath(), bytes);
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     ASSERT_EQ(ReceivedMessages.Count, 4999);
     ASSERT_EQ(ReceivedMessages.At(0).Read, 1);
 
-    fMessages->AddMessage("zed", Packed({"new"}), -1, 0, 1, QByteArray(), QByteArray(), 47000);
+    ReceivedMessageStore.AddMessage("zed", Packed({"new"}), -1, 0, 1, QByteArray(), QByteArray(), 47000);
     EXPECT_EQ(ReceivedMessages.Count, 4999);
     EXPECT_EQ(ReceivedMessages.FindById(1), 0) << "no held message gives up its place";
     EXPECT_TRUE(SentWith(201).empty()) << "no attachment is released on the server";
@@ -238,7 +238,7 @@ TEST_F(MessageStore, AFullListKeepsEveryMessageAndTheArrivalWaitsOnDiskWithItsUn
     // After a restart it still waits, still unread; closing a message brings it in.
     ReceivedMessages.Clear();
     ReceivedMessages.Current = -1;
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     ASSERT_EQ(ReceivedMessages.Count, 4999);
     ASSERT_EQ(ReceivedMessages.FindById(zed), -1);
     ReceivedMessages.Current = 4998;
@@ -255,7 +255,7 @@ TEST_F(MessageStore, AFullListKeepsEveryMessageAndTheArrivalWaitsOnDiskWithItsUn
 
 TEST_F(MessageStore, MessagesWaitingBehindTheListComeInWhenAllAreClosed) {
     PutFile(StorePath(), StoreOf(5001));
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     ASSERT_EQ(ReceivedMessages.Count, 4999);
     boxAnswer = mbResultYes;
     fMessages->miAdditionalOptionsCloseAllClick();
@@ -270,9 +270,9 @@ TEST_F(MessageStore, MessagesWaitingBehindTheListComeInWhenAllAreClosed) {
 
 TEST_F(MessageStore, AFullListOfUnreadMessagesKeepsTheNewOneOnDisk) {
     PutFile(StorePath(), StoreOf(4999));
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     for (int i = 0; i < ReceivedMessages.Count; ++i) ReceivedMessages.At(i).Read = 0;
-    fMessages->AddMessage("zed", Packed({"new"}), -1, 0, 1, QByteArray(), QByteArray(), 47000);
+    ReceivedMessageStore.AddMessage("zed", Packed({"new"}), -1, 0, 1, QByteArray(), QByteArray(), 47000);
     EXPECT_EQ(ReceivedMessages.Count, 4999);
     auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10000);
     ASSERT_EQ(records.size(), 5000);
@@ -289,11 +289,11 @@ TEST_F(MessageStore, AFullListOfUnreadMessagesKeepsTheNewOneOnDisk) {
 TEST_F(MessageStore, AFailedWriteIsReportedAndTheMessageStays) {
     // A folder where the store file should be: neither appending nor rewriting can work.
     QDir().mkpath(StorePath());
-    fMessages->AddMessage("ann", Packed({"kept"}), -1, 1, 1, QByteArray(), QByteArray(), 1);
+    ReceivedMessageStore.AddMessage("ann", Packed({"kept"}), -1, 1, 1, QByteArray(), QByteArray(), 1);
     EXPECT_EQ(ReceivedMessages.Count, 1);
     ASSERT_EQ(SystemLines("error").size(), 1);
     EXPECT_TRUE(SystemLines("error")[0].contains(StorePath()));
-    fMessages->SaveStore("me");
+    ReceivedMessageStore.SaveStore("me");
     EXPECT_EQ(SystemLines("error").size(), 2);
     EXPECT_EQ(ReceivedMessages.Count, 1);
 }
@@ -308,15 +308,15 @@ TEST_F(MessageStore, ATornLastRecordIsCutBackWithACopyBeforeTheNextArrival) {
         PutFile(StorePath(), whole.left(cut));
         ReceivedMessages.Clear();
         ReceivedMessages.Current = -1;
-        fMessages->LoadStore("me");
+        ReceivedMessageStore.LoadStore("me");
         ASSERT_EQ(ReceivedMessages.Count, 2);
         EXPECT_EQ(FileBytes(StorePath()), StoreOf(2));
         EXPECT_EQ(FileBytes(DamagedStoreCopyPath(StorePath())), whole.left(cut));
         // The next message is not swallowed by what was left of the torn one.
-        fMessages->AddMessage("zed", Packed({"after the crash"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
+        ReceivedMessageStore.AddMessage("zed", Packed({"after the crash"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
         ReceivedMessages.Clear();
         ReceivedMessages.Current = -1;
-        fMessages->LoadStore("me");
+        ReceivedMessageStore.LoadStore("me");
         ASSERT_EQ(ReceivedMessages.Count, 3);
         EXPECT_EQ(ReceivedMessages.At(2).SenderName, "zed");
         EXPECT_EQ(ReceivedMessages.At(2).Body, Packed({"after the crash"}));
@@ -334,7 +334,7 @@ TEST_F(MessageStore, AnIntactStoreIsNeitherRewrittenNorCopied) {
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
     }
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     EXPECT_EQ(ReceivedMessages.Count, 3);
     EXPECT_EQ(QFileInfo(StorePath()).lastModified(), old);
     EXPECT_FALSE(QFileInfo::exists(DamagedStoreCopyPath(StorePath())));
@@ -366,7 +366,7 @@ TEST_F(MessageStore, ADamagedRecordInTheMiddleCostsOnlyItselfAtTheNextRewrite) {
         PutFile(StorePath(), store);
         ReceivedMessages.Clear();
         ReceivedMessages.Current = -1;
-        fMessages->LoadStore("me");
+        ReceivedMessageStore.LoadStore("me");
         ASSERT_EQ(ReceivedMessages.Count, 4);
         EXPECT_EQ(ReceivedMessages.At(2).Id, 4);
         EXPECT_EQ(ReceivedMessages.At(3).Id, 5);
@@ -386,7 +386,7 @@ TEST_F(MessageStore, TheFirstDamagedCopyIsKeptAndWithoutOneTheNextArrivalRewrite
     // A copy from an earlier repair is not replaced.
     PutFile(DamagedStoreCopyPath(StorePath()), "earlier damage");
     PutFile(StorePath(), torn);
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     EXPECT_EQ(FileBytes(DamagedStoreCopyPath(StorePath())), "earlier damage");
     EXPECT_EQ(FileBytes(StorePath()), StoreOf(2));
 
@@ -397,9 +397,9 @@ TEST_F(MessageStore, TheFirstDamagedCopyIsKeptAndWithoutOneTheNextArrivalRewrite
     PutFile(StorePath(), torn);
     ReceivedMessages.Clear();
     ReceivedMessages.Current = -1;
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     EXPECT_EQ(FileBytes(StorePath()), torn);
-    fMessages->AddMessage("zed", Packed({"new"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
+    ReceivedMessageStore.AddMessage("zed", Packed({"new"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
     const QByteArray rewritten = FileBytes(StorePath());
     int end = 0;
     const auto records = ParseStoreRecords(rewritten, false, 10, &end);
@@ -415,7 +415,7 @@ TEST_F(MessageStore, AnAppendTheDiskRefusesIsCutBackAndReported) {
     {
         // Room for a few bytes of the record, not for all of it.
         const FileSizeLimit limit(rlim_t(size + 5));
-        fMessages->AddMessage("zed", Packed({"does not fit"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
+        ReceivedMessageStore.AddMessage("zed", Packed({"does not fit"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
     }
     EXPECT_EQ(QFileInfo(StorePath()).size(), size);
     EXPECT_EQ(FileBytes(StorePath()), StoreOf(2));
@@ -423,7 +423,7 @@ TEST_F(MessageStore, AnAppendTheDiskRefusesIsCutBackAndReported) {
     EXPECT_TRUE(SystemLines("error")[0].contains(StorePath()));
     EXPECT_EQ(ReceivedMessages.Count, 1) << "the message stays in the list";
     // With room again the next arrival lands whole behind the stored records.
-    fMessages->AddMessage("amy", Packed({"fits"}), -1, 1, 1, QByteArray(), QByteArray(), 46501);
+    ReceivedMessageStore.AddMessage("amy", Packed({"fits"}), -1, 1, 1, QByteArray(), QByteArray(), 46501);
     const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10);
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[2].SenderName, "amy");
@@ -431,15 +431,15 @@ TEST_F(MessageStore, AnAppendTheDiskRefusesIsCutBackAndReported) {
 
 TEST_F(MessageStore, ARewriteTheDiskRefusesLeavesTheStoredFileWhole) {
     PutFile(StorePath(), StoreOf(3));
-    fMessages->LoadStore("me");
-    fMessages->AddMessage("zed", Packed({"one more"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
+    ReceivedMessageStore.LoadStore("me");
+    ReceivedMessageStore.AddMessage("zed", Packed({"one more"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
     const QByteArray before = FileBytes(StorePath());
     ASSERT_EQ(ParseStoreRecords(before, false, 10).size(), 4);
     const QStringList filesBefore = QDir(QFileInfo(StorePath()).absolutePath()).entryList(QDir::Files);
     {
         // Room for a part of the first record only: a store rewritten in place would be cut there.
         const FileSizeLimit limit(rlim_t(StoreOf(1).size() / 2));
-        fMessages->SaveStore("me");
+        ReceivedMessageStore.SaveStore("me");
     }
     EXPECT_EQ(FileBytes(StorePath()), before) << "the stored messages are still all there";
     ASSERT_EQ(SystemLines("error").size(), 1);
@@ -448,14 +448,14 @@ TEST_F(MessageStore, ARewriteTheDiskRefusesLeavesTheStoredFileWhole) {
         << "nothing half written is left beside the store";
     EXPECT_EQ(ReceivedMessages.Count, 4);
     // With room again the same rewrite goes through.
-    fMessages->SaveStore("me");
+    ReceivedMessageStore.SaveStore("me");
     EXPECT_EQ(ParseStoreRecords(FileBytes(StorePath()), false, 10).size(), 4);
     EXPECT_EQ(SystemLines("error").size(), 1);
 }
 
 TEST_F(MessageStore, CloseAllDeletesTheStoreFile) {
     PutFile(StorePath(), StoreOf(3));
-    fMessages->LoadStore("me");
+    ReceivedMessageStore.LoadStore("me");
     boxAnswer = mbResultYes;
     fMessages->miAdditionalOptionsCloseAllClick();
     EXPECT_EQ(ReceivedMessages.Count, 0);

@@ -43,7 +43,7 @@ protected:
     }
     void Add(const QString& sender, const QByteArray& body, const QByteArray& files = QByteArray(),
              const QByteArray& picture = QByteArray()) {
-        fMessages->AddMessage(sender, body, -1, 0, 1, files, picture, 46000.5);
+        ReceivedMessageStore.AddMessage(sender, body, -1, 0, 1, files, picture, 46000.5);
     }
     // A file the server store would deliver, put into the local cache so no transfer is needed.
     QByteArray CachedFile(const QByteArray& content) {

@@ -44,7 +44,7 @@ protected:
     }
     void Add(const QString& sender, const QString& text)
     {
-        fMessages->AddMessage(sender, Packed({text}), -1, 0, 1, QByteArray(), QByteArray(), 46000.5);
+        ReceivedMessageStore.AddMessage(sender, Packed({text}), -1, 0, 1, QByteArray(), QByteArray(), 46000.5);
     }
     void Online(const QString& name, const QString& state, const QString& address)
     {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,11 +19,12 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/messages/MessageStoreFiles.h"
+#include "client/model/MessageStoreFiles.h"
 #include "client/messages/PersonalMessagePackets.h"
+#include "client/messages/ReceivedMessageStore.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
-#include "client/messages/hvMesVis.h"
+#include "client/model/hvMesVis.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/SessionTimers.h"
 #include "richview/RichView.h"
@@ -61,6 +64,8 @@ struct PersonalMessagesPeer : ::testing::Test {
     TfChatClient& c = *rig.client;
     QTemporaryDir history;
     QString savedRoot;
+    // Whether the messages window exists before the first message comes.
+    bool makeWindow = true;
 
     void SetUp() override {
         ASSERT_TRUE(peer.Listen());
@@ -71,11 +76,11 @@ struct PersonalMessagesPeer : ::testing::Test {
         Accounts.MessageStoreLogin = QStringLiteral("me");
         savedRoot = ClientLogs.HistoryFolder;
         ClientLogs.HistoryFolder = history.path() + QLatin1Char('/');
-        ReceivedMessages.Clear();
-        ReceivedMessages.Current = -1;
+        ReceivedMessageStore.Reset();
         PendingPersonalMessages.Clear();
         fChatClient = &c;
-        fMessages = new TfMessages();
+        if (makeWindow)
+            fMessages = new TfMessages();
         fSendMessages = new TfSendMessages();
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
@@ -90,8 +95,7 @@ struct PersonalMessagesPeer : ::testing::Test {
         delete fSendMessages;
         delete fMessages;
         fChatClient = nullptr;
-        ReceivedMessages.Clear();
-        ReceivedMessages.Current = -1;
+        ReceivedMessageStore.Reset();
         PendingPersonalMessages.Clear();
         ClientLogs.HistoryFolder = savedRoot;
         ChatUsers.Clear();
@@ -248,6 +252,42 @@ TEST_F(PersonalMessagesPeer, AnImportantMessageShowsTheWindowOnIt) {
     EXPECT_EQ(fMessages->rvMes->GetPlainText().trimmed(), "urgent");
     fMessages->MessagesClosing = true;
     fMessages->close();
+}
+
+// The messages window is made only after the first message came.
+struct PersonalMessagesWithoutWindow : PersonalMessagesPeer {
+    PersonalMessagesWithoutWindow() { makeWindow = false; }
+};
+
+TEST_F(PersonalMessagesWithoutWindow, AMessageIsStoredWithoutTheWindowAndListedByTheWindowMadeLater) {
+    Code31 m;
+    m.packed = Packed({"before any window", "quoted"});
+    Send(31, m.Body());
+    ASSERT_TRUE(peer.TakePacket(206));
+    ASSERT_EQ(fMessages, nullptr);
+    ASSERT_EQ(ReceivedMessages.Count, 1);
+    const qint32 id = ReceivedMessages.At(0).Id;
+    // The store holds exactly its record, and the unread list its id.
+    sStoredMessage record;
+    record.Id = id;
+    record.SenderName = "ann";
+    record.Time = m.time;
+    record.Body = m.packed;
+    EXPECT_EQ(msgtest::FileBytes(StorePath()), BuildStoreRecord(record));
+    const QString unread = UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.ServerAddressText());
+    EXPECT_TRUE(testpeer::PumpUntil([&] { return msgtest::FileBytes(unread) == IntToBin(id); }))
+        << "the unread mark was not written in time";
+
+    // The window made now shows the message, and hears of the next one.
+    fMessages = new TfMessages();
+    EXPECT_EQ(fMessages->lbSenderName->text(), "ann");
+    EXPECT_TRUE(fMessages->rvMes->GetPlainText().contains("before any window"));
+    EXPECT_FALSE(fMessages->btNext->isEnabled());
+    Send(31, Code31().Body());
+    ASSERT_EQ(ReceivedMessages.Count, 2);
+    EXPECT_TRUE(fMessages->btNext->isEnabled());
+    EXPECT_EQ(fMessages->lbSenderName->text(), "ann");
+    EXPECT_TRUE(fMessages->rvMes->GetPlainText().contains("before any window"));
 }
 
 TEST_F(PersonalMessagesPeer, Code60Sub2ResendsPendingPacketsAfterAReconnect) {

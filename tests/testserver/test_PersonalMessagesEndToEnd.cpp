@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "client/foundation/text/PackedMessageText.h"
-#include "client/messages/MessageStoreFiles.h"
+#include "client/model/MessageStoreFiles.h"
 #include "tests/support/E2eMediaRun.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServer.h"

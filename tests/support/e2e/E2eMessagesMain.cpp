@@ -46,7 +46,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QFile>
-#include "client/messages/hvMesVis.h"
+#include "client/model/hvMesVis.h"
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"

@@ -1,4 +1,4 @@
-#include "client/messages/MessageStoreFiles.h"
+#include "client/model/MessageStoreFiles.h"
 
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/ServerAddress.h"

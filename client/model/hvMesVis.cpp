@@ -1,4 +1,4 @@
-#include "client/messages/hvMesVis.h"
+#include "client/model/hvMesVis.h"
 
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/wire/PacketWriters.h"

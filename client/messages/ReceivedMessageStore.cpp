@@ -1,0 +1,53 @@
+#include "client/messages/ReceivedMessageStore.h"
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatStores.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/model/hvMesVis.h"
+
+namespace {
+
+// The main form as the store's surroundings: its history root, account and server, its system
+// line for what went wrong and its notifiers for the unread marks.
+class MainFormStoreHost final : public hvMessageStoreModel::Host {
+public:
+    sMessageStorePlace StorePlace() const override
+    {
+        sMessageStorePlace place;
+        place.HistoryRoot = ClientLogs.HistoryFolder;
+        place.Owner = Accounts.MessageStoreLogin;
+        place.ServerAddress = fChatClient ? fChatClient->ServerAddressText() : QString();
+        place.LoggedIn = fChatClient && !Accounts.CurrentLogin.isEmpty();
+        return place;
+    }
+    void StoreWriteFailed(const QString& path) override
+    {
+        if (fChatClient)
+            systemError(ReplaceFirst(fChatClient->GetLangString(QStringLiteral("Messages"), 47),
+                                     QStringLiteral("%NAME%"), path));
+    }
+    void ListFull() override
+    {
+        if (fChatClient)
+            systemError(fChatClient->GetLangString(QStringLiteral("Messages"), 48));
+    }
+    void UnreadMarksChanged() override
+    {
+        if (fChatClient)
+            fChatClient->UpdateMessageNotifiers();
+    }
+
+private:
+    static void systemError(const QString& text)
+    {
+        fChatClient->AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+    }
+};
+
+// Defined before the store in this file, so it exists for the store's whole life.
+MainFormStoreHost mainFormStoreHost;
+
+}  // namespace
+
+hvMessageStoreModel ReceivedMessageStore(ReceivedMessages, mainFormStoreHost);

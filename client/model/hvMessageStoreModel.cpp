@@ -1,0 +1,254 @@
+#include "client/model/hvMessageStoreModel.h"
+
+#include "client/chat/files/VclTime.h"
+#include "client/foundation/text/FileHelpers.h"
+#include "client/model/ReceivedMessageText.h"
+#include "client/model/hvMesVis.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <climits>
+
+const QString ServerSenderName = QStringLiteral("Halvenor server");
+
+namespace {
+
+sStoredMessage storedOf(const hvMesVis::sMessageVisual& r, const QByteArray& files)
+{
+    sStoredMessage m;
+    m.Id = r.Id;
+    m.SenderName = r.SenderName;
+    m.Time = r.Time;
+    m.Body = r.Body;
+    m.Picture = r.Picture;
+    m.Files = files;
+    return m;
+}
+
+}  // namespace
+
+hvMessageStoreModel::hvMessageStoreModel(hvMesVis& list, Host& host) : list_(list), host_(host) {}
+
+QString hvMessageStoreModel::storeOwner() const { return host_.StorePlace().Owner; }
+
+void hvMessageStoreModel::AddReceived(const QString& sender, const hvReceivedMessageText& text,
+                                      const QByteArray& files, const QByteArray& picture, double time)
+{
+    AddMessage(sender, text.Packed(), -1, 0, 1, files, picture, time);
+}
+
+void hvMessageStoreModel::AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read,
+                                     quint8 store, const QByteArray& files, const QByteArray& picture, double time)
+{
+    const bool added = list_.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
+    const sMessageStorePlace place = host_.StorePlace();
+    const bool storable = store == 1 && sender != ServerSenderName && !place.Owner.isEmpty() && place.LoggedIn;
+    if (added) {
+        if (storable)
+            storeArrival(storedOf(list_.At(list_.Count - 1), files));
+        // Written once the arrivals of this turn of the event loop are in: a burst of messages
+        // rewrites the unread file once, not once per message.
+        if (read == 0)
+            scheduleUnreadSave();
+    } else if (storable) {
+        // The list is full, and the server already has its receipt: the message waits on disk
+        // behind the list (no held message gives up its place, nor its attachments on the
+        // server) and comes into the list as messages are closed.
+        sOverflowMessage kept;
+        kept.Message.Id = list_.NewUniqueId();
+        for (int i = 0; i < StoreOverflow.size(); ++i) {
+            if (StoreOverflow[i].Message.Id == kept.Message.Id) {
+                kept.Message.Id = list_.NewUniqueId();
+                i = -1;
+            }
+        }
+        kept.Message.SenderName = sender;
+        kept.Message.Time = time;
+        kept.Message.Body = body;
+        kept.Message.Picture = picture;
+        kept.Message.Files = files;
+        kept.Unread = read == 0;
+        StoreOverflow.append(kept);
+        storeArrival(kept.Message);
+        if (kept.Unread)
+            scheduleUnreadSave();
+        host_.ListFull();
+    }
+    emit MessageAdded(added ? list_.Count - 1 : -1);
+}
+
+void hvMessageStoreModel::scheduleUnreadSave()
+{
+    if (unreadSavePending_)
+        return;
+    unreadSavePending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { FlushUnreadList(); }, Qt::QueuedConnection);
+}
+
+void hvMessageStoreModel::FlushUnreadList()
+{
+    if (unreadSavePending_)
+        SaveUnreadList();
+}
+
+void hvMessageStoreModel::storeArrival(const sStoredMessage& message)
+{
+    if (StoreDamaged) {
+        // Appending behind damage would lose the record at the next reading: the store is
+        // written whole, without the damage, instead.
+        SaveStore(storeOwner());
+        return;
+    }
+    const QString path = GetStorePath(storeOwner());
+    if (!AppendStoreFile(BuildStoreRecord(message), path))
+        storeFailed(path);
+}
+
+void hvMessageStoreModel::takeFromOverflow()
+{
+    while (list_.Count < hvMesVis::MaxRecords && !StoreOverflow.isEmpty()) {
+        const sOverflowMessage waiting = StoreOverflow.takeFirst();
+        const sStoredMessage& m = waiting.Message;
+        list_.Add(QByteArray(), m.SenderName, m.Id, waiting.Unread ? 0 : 1, m.Files, m.Body, m.Picture, QString(),
+                  m.Time);
+    }
+}
+
+void hvMessageStoreModel::storeFailed(const QString& path) { host_.StoreWriteFailed(path); }
+
+QString hvMessageStoreModel::GetStorePath(const QString& account) const
+{
+    const sMessageStorePlace place = host_.StorePlace();
+    return MessageStorePath(place.HistoryRoot, account, place.ServerAddress);
+}
+
+void hvMessageStoreModel::SaveStore(const QString& account)
+{
+    if (account.isEmpty())
+        return;
+    QByteArray bytes;
+    for (int i = 0; i < list_.Count; ++i) {
+        const hvMesVis::sMessageVisual& r = list_.At(i);
+        if (r.SenderName == ServerSenderName)
+            continue;
+        bytes += BuildStoreRecord(storedOf(r, list_.PackFiles(i)));
+    }
+    for (const sOverflowMessage& waiting : StoreOverflow)
+        bytes += BuildStoreRecord(waiting.Message);
+    const QString path = GetStorePath(account);
+    if (WriteStoreFile(bytes, path))
+        StoreDamaged = false;
+    else
+        storeFailed(path);
+}
+
+void hvMessageStoreModel::SaveUnreadList()
+{
+    unreadSavePending_ = false;
+    QList<qint32> ids;
+    for (int i = 0; i < list_.Count; ++i)
+        if (list_.At(i).Read == 0)
+            ids.append(list_.At(i).Id);
+    for (const sOverflowMessage& waiting : StoreOverflow)
+        if (waiting.Unread)
+            ids.append(waiting.Message.Id);
+    const sMessageStorePlace place = host_.StorePlace();
+    if (!place.Owner.isEmpty()) {
+        const QString path = UnreadMessagesPath(place.HistoryRoot, place.Owner, place.ServerAddress);
+        if (!WriteStoreFile(BuildUnreadIds(ids), path))
+            storeFailed(path);
+    }
+    host_.UnreadMarksChanged();
+}
+
+void hvMessageStoreModel::MessagesRemoved()
+{
+    takeFromOverflow();
+    SaveStore(storeOwner());
+}
+
+void hvMessageStoreModel::Reset()
+{
+    list_.Clear();
+    list_.Current = -1;
+    StoreOverflow.clear();
+    StoreDamaged = false;
+    unreadSavePending_ = false;
+}
+
+void hvMessageStoreModel::LoadStore(const QString& account)
+{
+    if (list_.Count > 0) {
+        list_.Clear();
+        list_.Current = -1;
+        emit ListCleared();
+    }
+    StoreOverflow.clear();
+    StoreDamaged = false;
+    const sMessageStorePlace place = host_.StorePlace();
+    const QString& root = place.HistoryRoot;
+    const QString path = MessageStorePath(root, account, place.ServerAddress);
+    const QString oldPath = OldMessageStorePath(root, account, place.ServerAddress);
+    bool convert = false;
+    QByteArray bytes;
+    if (FileOrFolderExists(path)) {
+        bytes = ReadFileBytes(path);
+        // A record torn by a crash, or damage inside, is taken out before anything is appended:
+        // behind it a new record would be read as part of the damage. The damaged file is kept
+        // beside the store; without that copy the store is left as it is until it is next
+        // written whole.
+        const QByteArray repaired = RepairStoreBytes(bytes, VclNow());
+        if (repaired.size() != bytes.size()) {
+            if (!KeepDamagedStoreCopy(path, bytes) || !WriteStoreFile(repaired, path))
+                StoreDamaged = true;
+            bytes = repaired;
+        }
+    } else if (FileOrFolderExists(oldPath)) {
+        bytes = ReadFileBytes(oldPath);
+        convert = true;
+    }
+    const QList<sStoredMessage> records = ParseStoreRecords(bytes, convert, INT_MAX);
+    for (int i = 0; i < records.size(); ++i) {
+        const sStoredMessage& m = records[i];
+        if (i < hvMesVis::MaxRecords) {
+            AddMessage(m.SenderName, m.Body, m.Id, 1, 0, m.Files, m.Picture, m.Time);
+        } else {
+            // Kept as they are (with a fresh id when the older form had none) and written back
+            // behind the list.
+            sOverflowMessage kept;
+            kept.Message = m;
+            if (kept.Message.Id < 0)
+                kept.Message.Id = list_.NewUniqueId();
+            StoreOverflow.append(kept);
+        }
+    }
+    if (convert) {
+        // The older store goes only once the current one holds its messages.
+        QByteArray converted;
+        for (int i = 0; i < list_.Count; ++i) {
+            const hvMesVis::sMessageVisual& r = list_.At(i);
+            if (r.SenderName != ServerSenderName)
+                converted += BuildStoreRecord(storedOf(r, list_.PackFiles(i)));
+        }
+        for (const sOverflowMessage& waiting : StoreOverflow)
+            converted += BuildStoreRecord(waiting.Message);
+        if (WriteStoreFile(converted, path))
+            QFile::remove(oldPath);
+        else
+            storeFailed(path);
+    }
+    const QList<qint32> unread = ParseUnreadIds(ReadFileBytes(UnreadMessagesPath(root, account, place.ServerAddress)));
+    for (qint32 id : unread) {
+        const int i = list_.FindById(id);
+        if (i >= 0)
+            list_.At(i).Read = 0;
+    }
+    if (!StoreOverflow.isEmpty()) {
+        const QSet<qint32> unreadIds(unread.begin(), unread.end());
+        for (sOverflowMessage& waiting : StoreOverflow)
+            waiting.Unread = unreadIds.contains(waiting.Message.Id);
+    }
+    host_.UnreadMarksChanged();
+}

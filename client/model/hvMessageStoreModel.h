@@ -1,0 +1,105 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "client/model/MessageStoreFiles.h"
+
+class hvMesVis;
+class hvReceivedMessageText;
+
+// The sender name of the server's own notices: they are listed but never stored.
+extern const QString ServerSenderName;
+
+// Where the open store lives, asked for at every use: the account and the server change.
+struct sMessageStorePlace {
+    QString HistoryRoot;  // ends with "/"
+    QString Owner;        // the account whose store is open; empty while none is
+    QString ServerAddress;
+    // Arrivals reach the store only while the program is logged in under an account.
+    bool LoggedIn = false;
+};
+
+// The received personal messages: the list the messages window pages through and the files that
+// keep it across runs (the store and the unread list). The protocol handler writes arrivals here
+// whether a window exists or not; the window reads the list and hears of changes through the
+// signals. User-interface thread only.
+class hvMessageStoreModel : public QObject {
+    Q_OBJECT
+public:
+    // What the store needs of the program around it.
+    class Host {
+    public:
+        virtual sMessageStorePlace StorePlace() const = 0;
+        // A store or unread file the disk did not take.
+        virtual void StoreWriteFailed(const QString& path) = 0;
+        // A stored arrival found the list full and waits on disk behind it.
+        virtual void ListFull() = 0;
+        // The unread marks were written, or a store was loaded: the notifiers follow.
+        virtual void UnreadMarksChanged() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    hvMessageStoreModel(hvMesVis& list, Host& host);
+
+    hvMesVis& List() { return list_; }
+    const hvMesVis& List() const { return list_; }
+
+    // A message that has just arrived, read 0, its record appended to the store.
+    void AddReceived(const QString& sender, const hvReceivedMessageText& text, const QByteArray& files,
+                     const QByteArray& picture, double time);
+    // A message into the list (id -1: a new id); store 1 appends it to the store file, read 0
+    // writes the unread file once the arrivals of this turn of the event loop are in.
+    void AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
+                    const QByteArray& files, const QByteArray& picture, double time);
+
+    QString GetStorePath(const QString& account) const;
+    // Replaces the list with the store of `account` (the older form converted) and its unread
+    // marks.
+    void LoadStore(const QString& account);
+    // Writes the list and the messages waiting behind it as the store of `account`.
+    void SaveStore(const QString& account);
+    // Writes the unread marks now (a write still pending is then not needed).
+    void SaveUnreadList();
+    // A pending write of the unread marks happens now; nothing when none is pending.
+    void FlushUnreadList();
+    // Messages were taken out of the list: waiting ones move in and the store is rewritten, so
+    // that a closed message never comes back after a restart.
+    void MessagesRemoved();
+    // Forgets the list, the waiting messages and the pending write, touching no file.
+    void Reset();
+
+    // Stored messages beyond what the list holds, in the store's order: the ones a full list had
+    // no place for (arrivals included), written back behind the list on every rewrite and taken
+    // into the list, oldest first, as messages are closed. Each keeps its unread mark.
+    struct sOverflowMessage {
+        sStoredMessage Message;
+        bool Unread = false;
+    };
+    QList<sOverflowMessage> StoreOverflow;
+    // The store on disk holds damage that could not be taken out when it was opened (no copy of
+    // it could be kept): arrivals then rewrite the store whole instead of appending behind it.
+    bool StoreDamaged = false;
+
+signals:
+    // A message went into the list at `index`; -1 when the full list left it waiting on disk.
+    void MessageAdded(int index);
+    // A store being loaded took every held message out of the list.
+    void ListCleared();
+
+private:
+    QString storeOwner() const;
+    void storeFailed(const QString& path);
+    // Writes the record of a message just added (or kept behind the list) to the store.
+    void storeArrival(const sStoredMessage& message);
+    // Takes waiting stored messages into the list while it has room.
+    void takeFromOverflow();
+    void scheduleUnreadSave();
+
+    hvMesVis& list_;
+    Host& host_;
+    bool unreadSavePending_ = false;
+};

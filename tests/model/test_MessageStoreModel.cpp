@@ -1,0 +1,234 @@
+// The received-message store on its own, with no window and no main form: arrivals reach the
+// list and the store file, the unread marks follow once per burst, and the listeners hear of
+// every change.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/model/ReceivedMessageText.h"
+#include "client/model/hvMesVis.h"
+#include "client/model/hvMessageStoreModel.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestPeer.h"
+
+namespace {
+
+QByteArray packed(const QString& main)
+{
+    QByteArray p;
+    AppendWord(p, 1);
+    AppendStringW16(p, main);
+    return p;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct RecordingHost : hvMessageStoreModel::Host {
+    sMessageStorePlace place;
+    QStringList failed;
+    int listFull = 0;
+    int unreadChanged = 0;
+    sMessageStorePlace StorePlace() const override { return place; }
+    void StoreWriteFailed(const QString& path) override { failed << path; }
+    void ListFull() override { ++listFull; }
+    void UnreadMarksChanged() override { ++unreadChanged; }
+};
+
+struct MessageStoreModel : ::testing::Test {
+    QTemporaryDir history;
+    RecordingHost host;
+    // The list is large: kept off the stack.
+    std::unique_ptr<hvMesVis> list = std::make_unique<hvMesVis>();
+    std::unique_ptr<hvMessageStoreModel> model;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(history.isValid());
+        host.place.HistoryRoot = history.path() + QLatin1Char('/');
+        host.place.Owner = QStringLiteral("me");
+        host.place.ServerAddress = QStringLiteral("chat.example:9751");
+        host.place.LoggedIn = true;
+        model = std::make_unique<hvMessageStoreModel>(*list, host);
+    }
+    QString storePath() const
+    {
+        return MessageStorePath(host.place.HistoryRoot, QStringLiteral("me"), host.place.ServerAddress);
+    }
+    QString unreadPath() const
+    {
+        return UnreadMessagesPath(host.place.HistoryRoot, QStringLiteral("me"), host.place.ServerAddress);
+    }
+    sStoredMessage recordOf(int index) const
+    {
+        const hvMesVis::sMessageVisual& r = list->At(index);
+        sStoredMessage m;
+        m.Id = r.Id;
+        m.SenderName = r.SenderName;
+        m.Time = r.Time;
+        m.Body = r.Body;
+        m.Picture = r.Picture;
+        m.Files = QByteArray();
+        return m;
+    }
+};
+
+}  // namespace
+
+TEST_F(MessageStoreModel, AnArrivalIsListedStoredAndItsUnreadMarkWrittenOncePerBurst)
+{
+    QSignalSpy added(model.get(), &hvMessageStoreModel::MessageAdded);
+    for (int i = 0; i < 3; ++i)
+        model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QString::number(i))), QByteArray(),
+                           QByteArray(), 46000 + i);
+    ASSERT_EQ(list->Count, 3);
+    ASSERT_EQ(added.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(added[i][0].toInt(), i);
+    EXPECT_EQ(list->At(2).Body, packed(QStringLiteral("2")));
+    EXPECT_EQ(list->At(2).Read, 0);
+    EXPECT_EQ(fileBytes(storePath()), BuildStoreRecord(recordOf(0)) + BuildStoreRecord(recordOf(1))
+                                          + BuildStoreRecord(recordOf(2)));
+    // The unread marks wait for the burst to end, then go in one write.
+    EXPECT_FALSE(QFile::exists(unreadPath()));
+    EXPECT_EQ(host.unreadChanged, 0);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return host.unreadChanged > 0; })) << "the unread marks were never written";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.unreadChanged, 1);
+    EXPECT_EQ(fileBytes(unreadPath()), BuildUnreadIds({list->At(0).Id, list->At(1).Id, list->At(2).Id}));
+    EXPECT_TRUE(host.failed.isEmpty());
+}
+
+TEST_F(MessageStoreModel, WithoutAnAccountOrFromTheServerAMessageIsListedButNotStored)
+{
+    const struct {
+        const char* name;
+        QString sender;
+        QString owner;
+        bool loggedIn;
+    } cases[] = {
+        {"logged out", QStringLiteral("ann"), QStringLiteral("me"), false},
+        {"no store open", QStringLiteral("ann"), QString(), true},
+        {"the server's notice", ServerSenderName, QStringLiteral("me"), true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        model->Reset();
+        host.place.Owner = k.owner;
+        host.place.LoggedIn = k.loggedIn;
+        model->AddReceived(k.sender, hvReceivedMessageText(packed(QStringLiteral("x"))), QByteArray(), QByteArray(), 1);
+        EXPECT_EQ(list->Count, 1);
+        EXPECT_FALSE(QFile::exists(storePath()));
+    }
+}
+
+TEST_F(MessageStoreModel, AnArrivalTheFullListHasNoPlaceForWaitsOnDisk)
+{
+    for (int i = 0; i < hvMesVis::MaxRecords - 1; ++i)
+        model->AddMessage(QStringLiteral("ann"), packed(QStringLiteral("old")), i + 1, 1, 0, QByteArray(),
+                          QByteArray(), 1);
+    QSignalSpy added(model.get(), &hvMessageStoreModel::MessageAdded);
+    // The last place is taken; the arrival after it waits.
+    model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("last"))), QByteArray(),
+                       QByteArray(), 2);
+    model->AddReceived(QStringLiteral("bob"), hvReceivedMessageText(packed(QStringLiteral("waits"))), QByteArray(),
+                       QByteArray(), 3);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added[0][0].toInt(), hvMesVis::MaxRecords - 1);
+    EXPECT_EQ(added[1][0].toInt(), -1);
+    EXPECT_EQ(list->Count, hvMesVis::MaxRecords);
+    EXPECT_EQ(host.listFull, 1);
+    ASSERT_EQ(model->StoreOverflow.size(), 1);
+    const sStoredMessage& waiting = model->StoreOverflow[0].Message;
+    EXPECT_TRUE(model->StoreOverflow[0].Unread);
+    EXPECT_EQ(waiting.SenderName, "bob");
+    EXPECT_EQ(list->FindById(waiting.Id), -1);
+    EXPECT_EQ(fileBytes(storePath()), BuildStoreRecord(recordOf(hvMesVis::MaxRecords - 1)) + BuildStoreRecord(waiting));
+    // Closing a message brings it in, and the store is rewritten in the list's order.
+    list->Delete(0);
+    model->MessagesRemoved();
+    EXPECT_TRUE(model->StoreOverflow.isEmpty());
+    EXPECT_EQ(list->Count, hvMesVis::MaxRecords);
+    EXPECT_EQ(list->At(list->Count - 1).SenderName, "bob");
+    EXPECT_EQ(list->At(list->Count - 1).Read, 0);
+}
+
+TEST_F(MessageStoreModel, AnArrivalTheDiskRefusesIsReportedAndLeavesTheStoreWhole)
+{
+    model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("first"))), QByteArray(),
+                       QByteArray(), 1);
+    const QByteArray before = fileBytes(storePath());
+    ASSERT_FALSE(before.isEmpty());
+    {
+        FileSizeLimit full(before.size() + 4);
+        model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("second"))),
+                           QByteArray(), QByteArray(), 2);
+    }
+    EXPECT_EQ(host.failed, QStringList{storePath()});
+    EXPECT_EQ(fileBytes(storePath()), before);
+    // The message is still listed: only its record did not reach the disk.
+    EXPECT_EQ(list->Count, 2);
+}
+
+TEST_F(MessageStoreModel, LoadingAStoreEmptiesTheListFirstAndListsEveryRecord)
+{
+    model->AddReceived(QStringLiteral("ann"), hvReceivedMessageText(packed(QStringLiteral("a"))), QByteArray(),
+                       QByteArray(), 1);
+    model->AddReceived(QStringLiteral("bob"), hvReceivedMessageText(packed(QStringLiteral("b"))), QByteArray(),
+                       QByteArray(), 2);
+    model->SaveUnreadList();
+    QSignalSpy cleared(model.get(), &hvMessageStoreModel::ListCleared);
+    QSignalSpy added(model.get(), &hvMessageStoreModel::MessageAdded);
+    const int changedBefore = host.unreadChanged;
+    model->LoadStore(QStringLiteral("me"));
+    EXPECT_EQ(cleared.size(), 1);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added[1][0].toInt(), 1);
+    ASSERT_EQ(list->Count, 2);
+    EXPECT_EQ(list->At(1).SenderName, "bob");
+    EXPECT_EQ(list->At(0).Read, 0);
+    EXPECT_EQ(host.unreadChanged, changedBefore + 1);
+    // An empty list is not cleared again.
+    model->Reset();
+    model->LoadStore(QStringLiteral("nobody"));
+    EXPECT_EQ(cleared.size(), 1);
+    EXPECT_EQ(list->Count, 0);
+}
+
+TEST_F(MessageStoreModel, RecordsBeyondTheListKeepTheirStoredIdsZeroIncluded)
+{
+    // A full list's worth, then two that wait, with ids 0 and 7 as stored: only the older form's
+    // records (read as id -1) are given an id of their own.
+    QByteArray bytes;
+    for (int i = 0; i < hvMesVis::MaxRecords; ++i) {
+        sStoredMessage m;
+        m.Id = 100 + i;
+        m.SenderName = QStringLiteral("ann");
+        m.Time = 1;
+        m.Body = packed(QStringLiteral("m"));
+        bytes += BuildStoreRecord(m);
+    }
+    for (qint32 id : {0, 7}) {
+        sStoredMessage m;
+        m.Id = id;
+        m.SenderName = QStringLiteral("bob");
+        m.Time = 2;
+        m.Body = packed(QStringLiteral("waits"));
+        bytes += BuildStoreRecord(m);
+    }
+    ASSERT_TRUE(WriteStoreFile(bytes, storePath()));
+    model->LoadStore(QStringLiteral("me"));
+    ASSERT_EQ(list->Count, hvMesVis::MaxRecords);
+    ASSERT_EQ(model->StoreOverflow.size(), 2);
+    EXPECT_EQ(model->StoreOverflow[0].Message.Id, 0);
+    EXPECT_EQ(model->StoreOverflow[1].Message.Id, 7);
+}
