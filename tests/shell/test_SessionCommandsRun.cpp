@@ -381,12 +381,13 @@ TEST_F(SessionCommandsRun, DeletingTheAccountInUseClosesItsOpenProfileEditor)
     const QString login = Accounts.CurrentLogin;
     ASSERT_FALSE(login.isEmpty());
     bool safetyFired = false;
-    QTimer::singleShot(0, [this, login] {
-        if (testpeer::PumpUntil([] { return fSetupProfiles->isVisible(); }, 5000))
+    // Both timers belong to this test: one still pending when it ends never fires in the next.
+    QTimer::singleShot(0, &testTimers, [this, login] {
+        if (testpeer::PumpUntil([] { return fSetupProfiles && fSetupProfiles->isVisible(); }, 5000))
             peer.SendCommand(61, ByteToBin(4) + PackStringW8(login));
     });
-    QTimer::singleShot(10000, [&safetyFired] {
-        if (fSetupProfiles->isVisible()) {
+    QTimer::singleShot(10000, &testTimers, [&safetyFired] {
+        if (fSetupProfiles && fSetupProfiles->isVisible()) {
             safetyFired = true;
             fSetupProfiles->reject();
         }
