@@ -22,7 +22,7 @@
 #include "client/shell/DesktopOpen.h"
 #include "platform/IniFile.h"
 
-TfCheckForUpdates* fCheckForUpdates = nullptr;
+FORM_GLOBAL(TfCheckForUpdates, fCheckForUpdates);
 
 namespace {
 
@@ -139,7 +139,7 @@ void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
         fChatClient->AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
 }
 
-QString TfCheckForUpdates::UpdateHost(quint16& port) const
+QString TfCheckForUpdates::UpdateHost(quint16& port)
 {
     port = CheckPort;
     if (!fChatClient || fChatClient->DataFolder.isEmpty())
@@ -325,7 +325,7 @@ void TfCheckForUpdates::ShowResult()
     TfChatClient& c = *fChatClient;
     if (!manualCheck && !serverCheck && !c.sMainSettings.CheckForUpdatesEnabled)
         return;
-    const bool overAbout = manualCheck && fAbout && fAbout->isVisible();
+    const bool overAbout = manualCheck && fAbout.IsVisible();
     auto noNewer = [&] {
         AddLine(Answer.SystemLine.isEmpty() ? Text(3) : Answer.SystemLine, false);
         if (overAbout)
@@ -377,7 +377,7 @@ void TfCheckForUpdates::ShowAutoUpdatePanel(bool visible)
 
 void TfCheckForUpdates::tmShowFormCheckForUpdatesTimer()
 {
-    if (manualCheck && fAbout && fAbout->isVisible()) {
+    if (manualCheck && fAbout.IsVisible()) {
         setParent(fAbout, windowFlags());
         exec();
         return;

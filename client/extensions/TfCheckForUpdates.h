@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -80,7 +81,7 @@ protected:
 
 private:
     QByteArray CheckRequest() const;
-    QString UpdateHost(quint16& port) const;
+    static QString UpdateHost(quint16& port);
     QString Text(int index) const;
     void AddLine(const QString& text, bool withTime);
 
@@ -92,4 +93,4 @@ private:
     int checkDay = 0;
 };
 
-extern TfCheckForUpdates* fCheckForUpdates;
+extern FormHolder<TfCheckForUpdates> fCheckForUpdates;

@@ -53,14 +53,17 @@ void MediaPart::btVideoConferenceStartRecordClick()
     // waits for the conference speaker area
 }
 
+// A call window not built yet holds no call: asking about calls does not build it.
 bool MediaPart::CallActive() const
 {
-    return fVideo && fVideo->HasActiveCall();
+    const TfVideo* window = fVideo.Made();
+    return window && window->HasActiveCall();
 }
 
 int MediaPart::FindCallPeerByName(const QString& name) const
 {
-    return fVideo ? fVideo->FindCallPeerByName(name) : -1;
+    const TfVideo* window = fVideo.Made();
+    return window ? window->FindCallPeerByName(name) : -1;
 }
 
 bool MediaPart::StartOutgoingCall(const QString& name, const QByteArray& key)
@@ -78,8 +81,8 @@ void MediaPart::PrepareCallWindow()
 
 void MediaPart::ShowCallSoundLevel(int level)
 {
-    if (fVideo)
-        fVideo->ShowSoundLevel(level);
+    if (TfVideo* window = fVideo.Made())
+        window->ShowSoundLevel(level);
 }
 
 void MediaPart::HandleCallSignalling(hvDataGet& data)
@@ -127,20 +130,20 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
 
 void MediaPart::EndCallWith(const QString& name)
 {
-    if (fVideo)
-        fVideo->HandleCallEnded(name);
+    if (TfVideo* window = fVideo.Made())
+        window->HandleCallEnded(name);
 }
 
 void MediaPart::EndAllCalls()
 {
-    if (fVideo)
-        fVideo->EndAllCalls();
+    if (TfVideo* window = fVideo.Made())
+        window->EndAllCalls();
 }
 
 void MediaPart::RenameCallPeer(const QString& oldName, const QString& newName)
 {
-    if (fVideo)
-        fVideo->HandleUserRenamed(oldName, newName);
+    if (TfVideo* window = fVideo.Made())
+        window->HandleUserRenamed(oldName, newName);
 }
 
 bool MediaPart::ShowScreenViewer(const QString&)

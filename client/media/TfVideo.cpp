@@ -38,7 +38,7 @@
 
 #include <cmath>
 
-TfVideo* fVideo = nullptr;
+FORM_GLOBAL(TfVideo, fVideo);
 std::array<sVoiceVideoRemoteUsers, kCallPeerCount> CallPeers;
 
 namespace {

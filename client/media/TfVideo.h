@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QIcon>
 #include <QTimer>
 #include <QWidget>
@@ -139,4 +140,4 @@ private:
     bool remoteSizing = false;
 };
 
-extern TfVideo* fVideo;
+extern FormHolder<TfVideo> fVideo;

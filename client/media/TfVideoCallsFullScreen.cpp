@@ -1,6 +1,6 @@
 #include "client/media/TfVideoCallsFullScreen.h"
 
-TfVideoCallsFullScreen* fVideoCallsFullScreen = nullptr;
+FORM_GLOBAL(TfVideoCallsFullScreen, fVideoCallsFullScreen);
 
 TfVideoCallsFullScreen::TfVideoCallsFullScreen(QWidget* parent) : QWidget(parent) {}
 

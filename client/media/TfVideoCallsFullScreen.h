@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QWidget>
 
 // The full-screen call view. One instance, created at start-up in the fixed form order and kept until exit.
@@ -12,4 +13,4 @@ public:
     void ApplyLanguage();
 };
 
-extern TfVideoCallsFullScreen* fVideoCallsFullScreen;
+extern FormHolder<TfVideoCallsFullScreen> fVideoCallsFullScreen;

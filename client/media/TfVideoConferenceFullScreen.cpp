@@ -1,6 +1,6 @@
 #include "client/media/TfVideoConferenceFullScreen.h"
 
-TfVideoConferenceFullScreen* fVideoConferenceFullScreen = nullptr;
+FORM_GLOBAL(TfVideoConferenceFullScreen, fVideoConferenceFullScreen);
 
 TfVideoConferenceFullScreen::TfVideoConferenceFullScreen(QWidget* parent) : QWidget(parent) {}
 

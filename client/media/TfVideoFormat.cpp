@@ -1,6 +1,6 @@
 #include "client/media/TfVideoFormat.h"
 
-TfVideoFormat* fVideoFormat = nullptr;
+FORM_GLOBAL(TfVideoFormat, fVideoFormat);
 
 TfVideoFormat::TfVideoFormat(QWidget* parent) : QDialog(parent) {}
 

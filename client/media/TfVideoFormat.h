@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 // The capture and audio device settings. One instance, created at start-up in the fixed form order and kept until exit.
@@ -12,4 +13,4 @@ public:
     void ApplyLanguage();
 };
 
-extern TfVideoFormat* fVideoFormat;
+extern FormHolder<TfVideoFormat> fVideoFormat;

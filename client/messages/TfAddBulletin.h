@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -144,4 +145,4 @@ private:
     bool uploadNewFiles();
 };
 
-extern TfAddBulletin* fAddBulletin;
+extern FormHolder<TfAddBulletin> fAddBulletin;

@@ -60,7 +60,7 @@
 
 #include <cmath>
 
-TfMessages* fMessages = nullptr;
+FORM_GLOBAL(TfMessages, fMessages);
 
 namespace {
 

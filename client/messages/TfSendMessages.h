@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QLabel>
 #include <QPixmap>
@@ -186,4 +187,4 @@ private:
     bool placed = false;
 };
 
-extern TfSendMessages* fSendMessages;
+extern FormHolder<TfSendMessages> fSendMessages;

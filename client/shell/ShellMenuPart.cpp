@@ -268,7 +268,7 @@ void ShellMenuPart::N3Click()
 
 void ShellMenuPart::miAccountConfigClick()
 {
-    if (fAuthorisation && fAuthorisation->isVisible())
+    if (fAuthorisation.IsVisible())
         fAuthorisation->CloseWithoutQuitting();
     client().LoadOwnProfileIntoEditor(false);
     if (fSetupProfiles)
@@ -421,7 +421,8 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
     if (N32_2)
         N32_2->setVisible(AdminRightsShown.channelOptions);
     c.ShowAdminTabs(AdminRightsShown);
-    if (fAddBulletin)
-        fAddBulletin->cbImportantPost->setEnabled(AdminRightsShown.forum);
+    // A post editor built later reads the rights itself.
+    if (TfAddBulletin* editor = fAddBulletin.Made())
+        editor->cbImportantPost->setEnabled(AdminRightsShown.forum);
     c.UpdateAdminWaitIndicator();
 }

@@ -207,11 +207,12 @@ void ShellSkinPart::ApplySkin(const QString& name)
     const QString root = c.ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
     if (OpenSkinStore(c.ProgramFolder, root) && LoadAndApplySkin(root)) {
         SkinApplied = true;
+        AppliedSkinRoot = root;
         UserListWidth = c.PanelSizeUserList;
         InputHeight = c.PanelSizeInput;
         RelayoutMainWindow(true);
-        if (fUsersStat)
-            fUsersStat->UpdateLayout();
+        if (TfUsersStat* stat = fUsersStat.Made())
+            stat->UpdateLayout();
         if (name != QLatin1String(";std")) {
             c.sMainSettings.CurrentSkin = name;
             c.SaveMainSettings();
@@ -254,9 +255,10 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         return false;
     if (!SmiliesPanelBorders.LoadFromSkin(skinFolder, S("SmiliesPanel"), false))
         return false;
-    if (fSendMessages) {
-        fSendMessages->HideSmiliesPanel();
-        fSendMessages->LoadSmiliesPanelSkin(skinRoot);
+    // A composer not built yet loads its panel's skin when it is built.
+    if (TfSendMessages* composer = fSendMessages.Made()) {
+        composer->HideSmiliesPanel();
+        composer->LoadSmiliesPanelSkin(skinRoot);
     }
     // The skinned pieces report to the windows that own what they stand for: a tab caption
     // "LNGn" is the language's System text n, a click on a header panel is the chat windows'
@@ -350,6 +352,19 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     return true;
 }
 
+void ShellSkinPart::ApplySkinToLateForm(QWidget* form, const char*)
+{
+    if (!SkinApplied)
+        return;
+    if (form == fSendMessages) {
+        fSendMessages->HideSmiliesPanel();
+        fSendMessages->LoadSmiliesPanelSkin(AppliedSkinRoot);
+    } else if (form == fUsersStat) {
+        fUsersStat->ApplySkin();
+        fUsersStat->UpdateLayout();
+    }
+}
+
 void ShellSkinPart::ColorFileTransferFrames()
 {
     const QPalette pal = QApplication::palette();
@@ -381,7 +396,8 @@ void ShellSkinPart::LoadGraphicPacks()
     // Every window carries the program's icon: the pack's first online tray icon.
     for (int i = 0; i < MainGraphics.objectCount; ++i) {
         const hvGraphics::sGraphicsObject& o = MainGraphics.objects[i];
-        if (o.kind == 4 && o.pack == QLatin1String("trayicons") && o.name == QLatin1String("state1_1") && !o.picture.isNull()) {
+        if (o.kind == 4 && o.pack == QLatin1String("trayicons") && o.name == QLatin1String("state1_1")
+            && !MainGraphics.Picture(i).isNull()) {
             QApplication::setWindowIcon(QIcon(QPixmap::fromImage(o.picture)));
             break;
         }
@@ -601,7 +617,7 @@ void ShellSkinPart::MainPanelButtonClick(int number)
         break;
     case 8:
     case 9:
-        if (number == 8 && fForum && fForum->isVisible()) {
+        if (number == 8 && fForum.IsVisible()) {
             fForum->raise();
             fForum->activateWindow();
             break;

@@ -382,8 +382,8 @@ void hvGraphics::loadPackArchive(const QString& archivePath)
         o.name = dot < 0 ? lower : lower.left(dot);
         o.pack = pack;
         if (o.kind >= 1 && o.kind <= 4) {
-            static const char* const formats[5] = {nullptr, "jpg", "bmp", "png", "ico"};
-            o.picture = DecodeSkinPicture(reader.Extract(entry), formats[o.kind]);
+            o.archive = archivePath;
+            o.entry = entry;
         }
         ++objectCount;
     }
@@ -448,13 +448,27 @@ int hvGraphics::LoadFromDefaultPack(const QString& pack, const QString& name, qu
     return -1;
 }
 
+const QImage& hvGraphics::Picture(int n)
+{
+    sGraphicsObject& o = objects[n];
+    if (!o.archive.isEmpty()) {
+        static const char* const formats[5] = {nullptr, "jpg", "bmp", "png", "ico"};
+        hvSkinArchive reader;
+        if (reader.Bind(o.archive))
+            o.picture = DecodeSkinPicture(reader.Extract(o.entry), formats[o.kind]);
+        o.archive.clear();
+        o.entry.clear();
+    }
+    return o.picture;
+}
+
 const QImage& hvGraphics::lookup(const QString& packIn, const QString& nameIn, quint8 kind)
 {
     const QString pack = packIn.toLower();
     const QString name = nameIn.toLower();
     for (int i = 0; i < objectCount; ++i)
         if (objects[i].kind == kind && objects[i].pack == pack && objects[i].name == name)
-            return objects[i].picture.isNull() ? placeholder_ : objects[i].picture;
+            return Picture(i).isNull() ? placeholder_ : objects[i].picture;
     const int loaded = LoadFromDefaultPack(pack, name, kind);
     if (loaded >= 0)
         return objects[loaded].picture.isNull() ? placeholder_ : objects[loaded].picture;

@@ -20,6 +20,10 @@ public:
         quint8 kind = 10;
         QString name;
         QString pack;
+        // Where the picture is read from on first use: a pack holds far more pictures than a
+        // start shows, so they are listed at start and each is decoded when first asked for.
+        QString archive;
+        QString entry;
     };
     struct sMyButtons {
         int Top = 0;
@@ -52,6 +56,8 @@ public:
     const QImage& GetBitmap(const QString& pack, const QString& name);
     const QImage& GetPng(const QString& pack, const QString& name);
     int LoadFromDefaultPack(const QString& pack, const QString& name, quint8 kind);
+    // Object n's picture, read from its pack now if it was not yet.
+    const QImage& Picture(int n);
 
     // Main-panel buttons.
     void BindButtonEvents();

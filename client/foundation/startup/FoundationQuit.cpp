@@ -91,6 +91,19 @@ void FoundationPart::CreateTrayIcons()
 void FoundationPart::StartTrayIconBlink()
 {
     TraceCheckpoint(117);
-    if (fOptions)
+    TrayIconBlinkStarted = true;
+    // The timer drives the settings window's tray-icon preview; a window not built yet starts
+    // it when it is built.
+    if (TfOptions* options = fOptions.Made())
+        options->tmOptionsTrayIconsBlink->start();
+}
+
+void FoundationPart::TakeUpStartedState(QWidget* form, const char* className)
+{
+    TfChatClient& c = client();
+    c.ApplyLanguageToLateForm(form, className);
+    c.ApplySkinToLateForm(form, className);
+    c.ApplyAdminStateToLateForm(form);
+    if (TrayIconBlinkStarted && form == fOptions)
         fOptions->tmOptionsTrayIconsBlink->start();
 }
