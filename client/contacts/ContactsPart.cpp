@@ -45,9 +45,9 @@ void ContactsPart::RefreshUserLists()
         list->BuildStateImages();
         list->Rebuild();
     }
-    // The group editor shows the same icons at the same size.
-    if (fUserGroupsConfigure)
-        fUserGroupsConfigure->LoadIcons();
+    // The group editor shows the same icons at the same size (one built later loads them then).
+    if (TfUserGroupsConfigure* editor = fUserGroupsConfigure.Made())
+        editor->LoadIcons();
 }
 
 void ContactsPart::RebuildUserListsForCurrentWindow()

@@ -34,6 +34,8 @@ public:
     // A check: by the main window's timer (neither flag), the about box (manual) or the server
     // (server-triggered). Does nothing while a check is under way.
     void StartCheck(bool manual, bool serverTriggered);
+    // The service's host from the settings (empty: checking is off), and its port.
+    static QString UpdateHost(quint16& port);
     bool Connected() const;
     void Connect();
     void CloseConnection(bool show);
@@ -81,7 +83,6 @@ protected:
 
 private:
     QByteArray CheckRequest() const;
-    static QString UpdateHost(quint16& port);
     QString Text(int index) const;
     void AddLine(const QString& text, bool withTime);
 

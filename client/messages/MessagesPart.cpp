@@ -4,6 +4,7 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/UserRecords.h"
 #include "client/extensions/hvPluginsClass.h"
+#include "client/chat/files/hvClientLogs.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
 #include "client/chat/hvChanVis.h"
@@ -38,8 +39,31 @@ const TfChatClient& MessagesPart::client() const { return static_cast<const TfCh
 
 void LoadMessageStore(const QString& login)
 {
+    // An account with nothing stored has nothing to show: the messages window is not built for
+    // it, and loads the store when it is built (the first message that arrives builds it).
+    if (!fMessages.Made() && fChatClient) {
+        const QString root = ClientLogs.HistoryFolder;
+        const QString server = fChatClient->ServerAddressText();
+        if (!FileOrFolderExists(MessageStorePath(root, login, server))
+            && !FileOrFolderExists(OldMessageStorePath(root, login, server))) {
+            fChatClient->PendingMessageStoreLogin = login;
+            fChatClient->UpdateMessageNotifiers();
+            return;
+        }
+    }
+    if (fChatClient)
+        fChatClient->PendingMessageStoreLogin.clear();
     if (fMessages)
         fMessages->LoadStore(login);
+}
+
+void MessagesPart::ApplyMessagesStateToLateForm(QWidget* form)
+{
+    if (form != fMessages || PendingMessageStoreLogin.isEmpty())
+        return;
+    const QString login = PendingMessageStoreLogin;
+    PendingMessageStoreLogin.clear();
+    fMessages->LoadStore(login);
 }
 
 void MessagesPart::LoadUnreadPrivateChats(const QString& login)

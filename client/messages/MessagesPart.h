@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
 class TfChatClient;
 
 // The main form's members for personal messages and the bulletin board. TfChatClient derives from this class; its
@@ -17,6 +18,10 @@ public:
     void LoadUnreadPrivateChats(const QString& login);
     void CloseBulletinBoardWindow();
     void UpdateMessageNotifiers();
+    // The account whose message store a messages window not built yet is to load when it is
+    // built (the store held nothing to show when the account logged in).
+    QString PendingMessageStoreLogin;
+    void ApplyMessagesStateToLateForm(QWidget* form);
     // Copy-data reports of the notification programs: started (with its window) and closed.
     void NotifierStarted(const QByteArray& custom, const QByteArray& handle);
     void NotifierClosed(const QByteArray& custom);

@@ -215,8 +215,19 @@ void ShellMenuPart::ShowUserGroupsEntries(bool shown)
     UserGroupsEntriesShown = shown;
     if (miMainMenuUserGroups)
         miMainMenuUserGroups->setVisible(shown);
-    if (fOptions && fOptions->btOpenGroupsConfigure)
-        fOptions->btOpenGroupsConfigure->setEnabled(shown);
+    // A settings dialog built later takes the choice when it is built.
+    if (TfOptions* options = fOptions.Made(); options && options->btOpenGroupsConfigure)
+        options->btOpenGroupsConfigure->setEnabled(shown);
+}
+
+void ShellMenuPart::ApplyShellStateToLateForm(QWidget* form)
+{
+    if (form != fOptions)
+        return;
+    if (fOptions->btOpenGroupsConfigure)
+        fOptions->btOpenGroupsConfigure->setEnabled(UserGroupsEntriesShown);
+    if (client().StoredMessagesOffered)
+        fOptions->RevealStoredMessagesOption();
 }
 
 void ShellMenuPart::nAdminPanelClick()

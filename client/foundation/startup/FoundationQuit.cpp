@@ -104,6 +104,9 @@ void FoundationPart::TakeUpStartedState(QWidget* form, const char* className)
     c.ApplyLanguageToLateForm(form, className);
     c.ApplySkinToLateForm(form, className);
     c.ApplyAdminStateToLateForm(form);
+    c.ApplySessionStateToLateForm(form);
+    c.ApplyShellStateToLateForm(form);
+    c.ApplyMessagesStateToLateForm(form);
     if (TrayIconBlinkStarted && form == fOptions)
         fOptions->tmOptionsTrayIconsBlink->start();
 }

@@ -49,8 +49,8 @@
 //  - Today, the random update-check day, the screen scale and the version the settings load sees:
 //    the MainSettingsEnvironment it is given (client/shell/MainSettings.h).
 // And three environment variables, for runs of the whole program:
-//  - The program folder: HALVENOR_PROGRAM_FOLDER; quitting once the first window is up:
-//    HALVENOR_QUIT_AFTER_START (client/foundation/startup/).
+//  - The program folder: HALVENOR_PROGRAM_FOLDER; quitting once the first window has painted, or
+//    a second after the log-in: HALVENOR_QUIT_AFTER_START=1 or =login (client/foundation/startup/).
 //  - The generated test tone in place of the sound devices: HALVENOR_AUDIO=test, or no device at
 //    all: HALVENOR_AUDIO=test-nodevice (platform/AudioDevices.cpp).
 // The image viewer, a program of its own, has one: SetViewerMessageHook (imageviewer/ViewerMessages.h).

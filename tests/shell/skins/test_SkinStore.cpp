@@ -360,6 +360,29 @@ TEST_F(GraphicPacks, CustomPackReplacesTheDefaultWholeAndMissingPicturesComeOnDe
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(GraphicPacks, APictureIsReadFromItsPackWhenFirstAskedFor)
+{
+    // A pack holds more pictures than a start shows: the start lists them, and each is read when
+    // first asked for, the same one from then on.
+    pack(QStringLiteral("Default"), QStringLiteral("Other.zip"),
+         {{QStringLiteral("a.png"), solid(4, 4, Qt::blue)}, {QStringLiteral("b.png"), solid(4, 4, Qt::red)}});
+    hvGraphics g;
+    g.LoadGraphicPacks(program);
+    EXPECT_EQ(g.objectCount, 2);
+    EXPECT_EQ(g.GetPng(QStringLiteral("other"), QStringLiteral("a")).pixelColor(1, 1), QColor(Qt::blue));
+    // The pack changes on disk after the start: a picture already read stays as it was read, one
+    // not read yet comes from the pack as it is now.
+    QDir(program + QStringLiteral("packsrc")).removeRecursively();
+    QFile::remove(program + QStringLiteral("Graphics/Default/Other.zip"));
+    pack(QStringLiteral("Default"), QStringLiteral("Other.zip"),
+         {{QStringLiteral("a.png"), solid(4, 4, Qt::green)}, {QStringLiteral("b.png"), solid(4, 4, Qt::yellow)}});
+    EXPECT_EQ(g.GetPng(QStringLiteral("other"), QStringLiteral("a")).pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(g.GetPng(QStringLiteral("other"), QStringLiteral("b")).pixelColor(1, 1), QColor(Qt::yellow));
+    EXPECT_EQ(&g.GetPng(QStringLiteral("other"), QStringLiteral("b")), &g.GetPng(QStringLiteral("OTHER"), QStringLiteral("B")));
+    EXPECT_EQ(g.objectCount, 2);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(GraphicPacks, MissingPicturesGetOnePlaceholderAndOneMessage)
 {
     hvGraphics g;
