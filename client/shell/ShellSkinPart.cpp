@@ -354,6 +354,8 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
 
 void ShellSkinPart::ApplySkinToLateForm(QWidget* form, const char*)
 {
+    if (form == fUsersStat && PanelButtonsCreated)
+        CreateDetachedListButtons();
     if (!SkinApplied)
         return;
     if (form == fSendMessages) {
@@ -363,6 +365,22 @@ void ShellSkinPart::ApplySkinToLateForm(QWidget* form, const char*)
         fUsersStat->ApplySkin();
         fUsersStat->UpdateLayout();
     }
+}
+
+void ShellSkinPart::CreateDetachedListButtons()
+{
+    for (int n : {16, 17}) {
+        hvGraphics::sMyButtons& b = MainGraphics.buttons[n];
+        if (b.image)
+            continue;
+        b.image = new SkinImage(fUsersStat);
+        MainGraphics.BindButtonEvents(n);
+        // As the skin leaves a button it has no pictures for.
+        if (SkinApplied && !b.hasPictures)
+            b.image->hide();
+        MainGraphics.FitButtonImage(n);
+    }
+    fUsersStat->BindFrameButton(MainGraphics.buttons[16].image);
 }
 
 void ShellSkinPart::ColorFileTransferFrames()
@@ -501,22 +519,18 @@ void ShellSkinPart::CreatePanelButtons()
     TfChatClient& c = client();
     SkinSurface* surface = EnsureMainSurface();
     for (int n = 0; n < hvGraphics::ButtonCount; ++n) {
-        if (n == 10 || MainGraphics.buttons[n].image)
+        // The detached list's two buttons sit on its window and come with it.
+        if (n == 10 || n == 16 || n == 17 || MainGraphics.buttons[n].image)
             continue;
-        // The detached list's two buttons sit on its window, whose layout places them.
-        QWidget* host = (n == 16 || n == 17) ? static_cast<QWidget*>(fUsersStat) : surface;
-        MainGraphics.buttons[n].image = new SkinImage(host);
+        MainGraphics.buttons[n].image = new SkinImage(surface);
     }
     MainGraphics.OnButtonClick = [this](int n) { MainPanelButtonClick(n); };
     MainGraphics.BindButtonEvents();
-    if (fUsersStat)
-        fUsersStat->BindFrameButton(MainGraphics.buttons[16].image);
+    PanelButtonsCreated = true;
+    if (fUsersStat.Made())
+        CreateDetachedListButtons();
     for (int n : {9, 14, 18})
         MainGraphics.buttons[n].image->hide();
-    for (int n : {16, 17}) {
-        if (!fUsersStat)
-            MainGraphics.buttons[n].image->hide();
-    }
     HideIdlePanelButtons();
     // The main menu and the window's shortcuts come with the buttons that pop the menu up.
     c.BuildMainMenu();

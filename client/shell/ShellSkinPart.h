@@ -65,6 +65,9 @@ public:
 
     // Main-panel buttons.
     void CreatePanelButtons();
+    bool PanelButtonsCreated = false;
+    // Buttons 16 and 17 on the detached user-list window, made with that window.
+    void CreateDetachedListButtons();
     void MainPanelButtonClick(int number);
     // Enables or disables a main-panel button for the subsystem that owns the state behind it
     // (connection, server flags, current window, emoticon pack).

@@ -355,11 +355,15 @@ bool hvGraphics::loadSkinUserListIcons(const QString& skinRoot)
 // Button images take their normal picture's size.
 void hvGraphics::fitButtonImages()
 {
-    for (int n = 0; n < ButtonCount; ++n) {
-        if (n == 10 || !buttons[n].image)
-            continue;
-        buttons[n].image->resize(buttons[n].normal.isNull() ? QSize(0, 0) : buttons[n].normal.size());
-    }
+    for (int n = 0; n < ButtonCount; ++n)
+        FitButtonImage(n);
+}
+
+void hvGraphics::FitButtonImage(int n)
+{
+    if (n == 10 || !buttons[n].image)
+        return;
+    buttons[n].image->resize(buttons[n].normal.isNull() ? QSize(0, 0) : buttons[n].normal.size());
 }
 
 // ---- Graphic packs ----
@@ -495,20 +499,24 @@ const QImage& hvGraphics::GetPng(const QString& pack, const QString& name) { ret
 
 void hvGraphics::BindButtonEvents()
 {
-    for (int n = 0; n < ButtonCount; ++n) {
-        SkinImage* image = buttons[n].image;
-        if (n == 10 || !image)
-            continue;
-        image->Tag = n;
-        image->show();
-        if (n == 16)
-            continue;  // the detached list's window binds its own drag handlers to it
-        image->OnMouseEnter = [this](SkinImage* i) { ButtonMouseEnter(i); };
-        image->OnMouseLeave = [this](SkinImage* i) { ButtonMouseLeave(i); };
-        image->OnMouseDown = [this](SkinImage* i, Qt::MouseButton b, int, int) { ButtonMouseDown(i, b); };
-        image->OnMouseUp = [this](SkinImage* i, Qt::MouseButton, int, int) { ButtonMouseUp(i); };
-        image->OnClick = [this](SkinImage* i) { ButtonClick(i); };
-    }
+    for (int n = 0; n < ButtonCount; ++n)
+        BindButtonEvents(n);
+}
+
+void hvGraphics::BindButtonEvents(int n)
+{
+    SkinImage* image = buttons[n].image;
+    if (n == 10 || !image)
+        return;
+    image->Tag = n;
+    image->show();
+    if (n == 16)
+        return;  // the detached list's window binds its own drag handlers to it
+    image->OnMouseEnter = [this](SkinImage* i) { ButtonMouseEnter(i); };
+    image->OnMouseLeave = [this](SkinImage* i) { ButtonMouseLeave(i); };
+    image->OnMouseDown = [this](SkinImage* i, Qt::MouseButton b, int, int) { ButtonMouseDown(i, b); };
+    image->OnMouseUp = [this](SkinImage* i, Qt::MouseButton, int, int) { ButtonMouseUp(i); };
+    image->OnClick = [this](SkinImage* i) { ButtonClick(i); };
 }
 
 void hvGraphics::PlaceButtons()

@@ -61,6 +61,9 @@ public:
 
     // Main-panel buttons.
     void BindButtonEvents();
+    // One button's part of BindButtonEvents, and its picture's size, for a button made later.
+    void BindButtonEvents(int number);
+    void FitButtonImage(int number);
     void PlaceButtons();
     void SetButtonEnabled(int number, quint8 enabled);
     bool IsButtonEnabled(int number) const;

@@ -17,8 +17,10 @@ void FoundationPart::QuitProgram(bool ask)
     if (ask && ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 62), mbIconNone, mbButtonsYesNo)
                    != mbResultYes)
         return;
-    // A running transfer is asked about even when the user already confirmed the quit.
-    if (fFilesTransfer && !fFilesTransfer->Finished && !fFilesTransfer->HasNoPeerConnection()
+    // A running transfer is asked about even when the user already confirmed the quit (a
+    // transfer window never built has none).
+    const TfFilesTransfer* transfer = fFilesTransfer.Made();
+    if (transfer && !transfer->Finished && !transfer->HasNoPeerConnection()
         && ShowMessageBox(c.GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
                != mbResultYes)
         return;

@@ -1,0 +1,99 @@
+// Windows built on first use in a real run: a window built after the start, the log-in or the
+// server's choices shows what a window built at the start would show by then.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "client/admin/TfAdminPanel.h"
+#include "client/chat/TfNewChannel.h"
+#include "client/foundation/dialogs/TImage.h"
+#include "client/foundation/startup/FormCreation.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/messages/TfSendMessages.h"
+#include "client/shell/TfOptions.h"
+#include "tests/shell/RunningClientFixture.h"
+
+namespace {
+
+class LateWindowsRun : public RunningClientTest {
+protected:
+    // The server's options block: its first byte holds the flags.
+    static QByteArray OptionsBlock(quint8 flags)
+    {
+        QByteArray block(64, '\0');
+        block[0] = char(flags);
+        return block;
+    }
+};
+
+TEST_F(LateWindowsRun, WindowsBuiltAfterTheStartTakeItsTimerAndSkin)
+{
+    Start();
+    ASSERT_EQ(fOptions.Made(), nullptr);
+    ASSERT_EQ(fSendMessages.Made(), nullptr);
+    // The settings window's tray-icon preview blinks from the start, whenever the window is built.
+    EXPECT_TRUE(fOptions->tmOptionsTrayIconsBlink->isActive());
+    // The composer's emoticon panel carries the skin's frame.
+    EXPECT_FALSE(fSendMessages->pSmilies->findChildren<TImage*>().isEmpty());
+}
+
+TEST_F(LateWindowsRun, AWindowBuiltBeforeTheStartStepsIsGivenThemByTheSteps)
+{
+    // The same result the other way round: built first, then set up by the steps themselves.
+    StartWithoutPostSteps();
+    EXPECT_FALSE(fOptions->tmOptionsTrayIconsBlink->isActive());
+    EXPECT_TRUE(fSendMessages->pSmilies->findChildren<TImage*>().isEmpty());
+    RunPostStartSteps();
+    EXPECT_TRUE(fOptions->tmOptionsTrayIconsBlink->isActive());
+    EXPECT_FALSE(fSendMessages->pSmilies->findChildren<TImage*>().isEmpty());
+}
+
+TEST_F(LateWindowsRun, AdministrationPanelBuiltAfterTheRightsShowsTheirTabs)
+{
+    const struct {
+        int rights;
+        bool restrictions, accounts;
+    } cases[] = {{0x08, true, false}, {0x01, false, true}, {0x09, true, true}};
+    Start();
+    for (const auto& c : cases) {
+        fChatClient->ApplyAdminRights(c.rights, {});
+        ASSERT_EQ(fAdminPanel.Made(), nullptr);
+        QTabWidget* tabs = fAdminPanel->pcAdministration;
+        EXPECT_EQ(tabs->isTabVisible(tabs->indexOf(fAdminPanel->tsRestrictions)), c.restrictions) << c.rights;
+        EXPECT_EQ(tabs->isTabVisible(tabs->indexOf(fAdminPanel->tsAccounts)), c.accounts) << c.rights;
+        // The next case builds the panel anew.
+        delete fAdminPanel.Made();
+    }
+}
+
+TEST_F(LateWindowsRun, DialogsBuiltAfterTheServerFlagsShowTheirLocks)
+{
+    Start();
+    LogIn();
+    // The server locks the address box (0x80) and allows no listed channels (0x20 clear).
+    fChatClient->ApplyServerFlags(OptionsBlock(0x80));
+    ASSERT_EQ(fOptions.Made(), nullptr);
+    ASSERT_EQ(fNewChannel.Made(), nullptr);
+    EXPECT_FALSE(fOptions->cbeServerNewAddressPort->isEnabled());
+    EXPECT_FALSE(fOptions->btChangeServerAddress->isHidden());
+    EXPECT_FALSE(fNewChannel->cbChannelVisible->isEnabled());
+    EXPECT_FALSE(fNewChannel->cbChannelVisible->isChecked());
+}
+
+TEST_F(LateWindowsRun, SettingsBuiltAfterTheSessionEndedHaveTheAddressFree)
+{
+    Start();
+    LogIn();
+    fChatClient->ApplyServerFlags(OptionsBlock(0xA0));
+    fChatClient->EndSession();
+    ASSERT_EQ(fOptions.Made(), nullptr);
+    EXPECT_TRUE(fOptions->cbeServerNewAddressPort->isEnabled());
+    EXPECT_TRUE(fOptions->btChangeServerAddress->isHidden());
+    EXPECT_TRUE(fNewChannel->cbChannelVisible->isEnabled());
+}
+
+}  // namespace
