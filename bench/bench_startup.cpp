@@ -130,11 +130,16 @@ struct Child {
         if (out >= 0)
             close(out);
         out = -1;
+        // The output ends a moment before the process has ended.
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return false;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return false;
+            }
+            usleep(1000);
         }
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
