@@ -465,6 +465,7 @@ BENCHMARK(BM_RelayedTransfer)->Unit(benchmark::kMillisecond)->Iterations(1);
 // `tar | nc` into `nc | tar`. Each iteration runs every series once, in turn, so that all meet the
 // same machine; the figures are the medians. A series whose tools are not installed is left out
 // with a message.
+// The relayed transfer moves a smaller tree of the same kind (see RelayedMixedTree).
 // Counters: direct_MB/s, relayed_MB/s, socat_MB/s, tar_nc_MB/s, direct_of_socat,
 // direct_of_tar_nc, and sender_/receiver_mem_above_idle_MB (the direct transfer's highest resident
 // size above the client's resident size before it).
@@ -477,10 +478,9 @@ struct MixedTree {
     QString root;
     qint64 total = 0;
     int files = 0;
-    MixedTree()
+    explicit MixedTree(qint64 want)
     {
         root = dir.path() + QStringLiteral("/tree/");
-        const qint64 want = TreeBytes();
         auto add = [&](const QString& rel, qint64 size) {
             WriteFile(root + rel, size, files++);
             total += size;
@@ -505,7 +505,15 @@ struct MixedTree {
 
 MixedTree& SharedMixedTree()
 {
-    static MixedTree tree;
+    static MixedTree tree(TreeBytes());
+    return tree;
+}
+
+// The relay runs through the test server's own event loop in this process, far slower than any
+// direct path: it moves a tree of at most 64 MB, enough for its rate.
+MixedTree& RelayedMixedTree()
+{
+    static MixedTree tree(qMin<qint64>(TreeBytes(), 64 * 1000 * 1000 / kBenchScale));
     return tree;
 }
 
@@ -706,15 +714,16 @@ void BM_TwoClientsBesideSocatAndTarNc(benchmark::State& state)
         }
         TouchMemory(tree.total);
         const ClientsRun d = TwoClientsRun(tree, false);
-        TouchMemory(tree.total);
-        const ClientsRun r = TwoClientsRun(tree, true);
+        MixedTree& relayTree = RelayedMixedTree();
+        TouchMemory(relayTree.total);
+        const ClientsRun r = TwoClientsRun(relayTree, true);
         if (d.seconds <= 0 || r.seconds <= 0 || (socat && socatS.back() <= 0) || (tarNc && tarS.back() <= 0)) {
             state.SkipWithError("a transfer did not complete");
             return;
         }
         state.SetIterationTime(d.seconds);
         direct.push_back(d.seconds);
-        relayed.push_back(r.seconds);
+        relayed.push_back(r.seconds * double(tree.total) / double(relayTree.total));
         senderMb.push_back(d.senderAboveMb);
         receiverMb.push_back(d.receiverAboveMb);
     }
