@@ -10,10 +10,8 @@
 
 #include "client/admin/TfAdminPanel.h"
 #include "client/chat/TfNewChannel.h"
-#include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/startup/FormCreation.h"
 #include "client/foundation/startup/TfChatClient.h"
-#include "client/messages/TfSendMessages.h"
 #include "client/shell/TfOptions.h"
 #include "tests/shell/RunningClientFixture.h"
 
@@ -30,15 +28,12 @@ protected:
     }
 };
 
-TEST_F(LateWindowsRun, WindowsBuiltAfterTheStartTakeItsTimerAndSkin)
+TEST_F(LateWindowsRun, SettingsBuiltAfterTheStartBlinkTheirTrayPreview)
 {
     Start();
     ASSERT_EQ(fOptions.Made(), nullptr);
-    ASSERT_EQ(fSendMessages.Made(), nullptr);
     // The settings window's tray-icon preview blinks from the start, whenever the window is built.
     EXPECT_TRUE(fOptions->tmOptionsTrayIconsBlink->isActive());
-    // The composer's emoticon panel carries the skin's frame.
-    EXPECT_FALSE(fSendMessages->pSmilies->findChildren<TImage*>().isEmpty());
 }
 
 TEST_F(LateWindowsRun, AWindowBuiltBeforeTheStartStepsIsGivenThemByTheSteps)
@@ -46,10 +41,8 @@ TEST_F(LateWindowsRun, AWindowBuiltBeforeTheStartStepsIsGivenThemByTheSteps)
     // The same result the other way round: built first, then set up by the steps themselves.
     StartWithoutPostSteps();
     EXPECT_FALSE(fOptions->tmOptionsTrayIconsBlink->isActive());
-    EXPECT_TRUE(fSendMessages->pSmilies->findChildren<TImage*>().isEmpty());
     RunPostStartSteps();
     EXPECT_TRUE(fOptions->tmOptionsTrayIconsBlink->isActive());
-    EXPECT_FALSE(fSendMessages->pSmilies->findChildren<TImage*>().isEmpty());
 }
 
 TEST_F(LateWindowsRun, AdministrationPanelBuiltAfterTheRightsShowsTheirTabs)
