@@ -3,8 +3,9 @@
 // event loop did not come round); and a message with a 10 MB picture built and sent to the peer
 // (the largest resident size during the send above the size just before it, in all and for the
 // client alone: the in-process peer's copy of the frame is part of the first). The board window:
-// a section of 1,000 posts listed and sorted, and a post page of 10 comments with a picture each
-// drawn into the board's view.
+// a section of 1,000 posts listed and sorted, a post page of 10 comments with a picture each
+// drawn into the board's view, and the cost per comment of pages of 1,000 to 16,000 comments
+// (flat when the cost grows linearly).
 //
 // Every wait has a deadline and every message box is answered, so a run that goes wrong ends with
 // an error instead of hanging: the window never runs a modal loop here, and a burst that stops
@@ -356,6 +357,52 @@ void BM_BoardPageOf10CommentsWithPictures(benchmark::State& state)
     state.counters["comments"] = 10;
 }
 BENCHMARK(BM_BoardPageOf10CommentsWithPictures)->Unit(benchmark::kMillisecond);
+
+// The cost of a post page must grow with its comments no faster than their number: a reply
+// that carries many comments (each with every field short, as a hostile server sends them) is
+// read, drawn into the shown board window and its first screen painted, at three sizes four
+// times apart. The time per comment (the items rate) stays about the same from one size to the
+// next when the cost is linear.
+void BM_BoardPostCostPerComment(benchmark::State& state)
+{
+    const int comments = int(state.range(0)) / kBenchScale;
+    boardbytes::Post p;
+    p.body = QStringLiteral("A post with many comments.");
+    for (int i = 0; i < comments; ++i) {
+        // Every field empty: the 28 bytes of the smallest comment.
+        boardbytes::Comment c;
+        c.id = i;
+        c.address = QByteArray();
+        p.comments.append(c);
+    }
+    const QByteArray reply = boardbytes::Write(p);
+    MessagesBench bench;
+    TfChatClient& c = *bench.rig->client;
+    c.CreateTextStyles();
+    auto* forum = new TfForum();
+    fForum = forum;
+    forum->resize(800, 600);
+    forum->show();
+    QApplication::processEvents();
+    QPixmap screen(forum->rvForumWindow->viewport()->size());
+    for (auto _ : state) {
+        hvDataGet d;
+        d.SetData(reply);
+        forum->ShowPost(d);
+        forum->rvForumWindow->viewport()->render(&screen);
+    }
+    const RVTable* table = nullptr;
+    for (int i = 0; i < forum->rvForumWindow->ItemCount() && !table; ++i)
+        table = forum->rvForumWindow->GetTable(i);
+    if (!table || table->RowCount() != comments + 2)
+        state.SkipWithError("the post was not drawn with every comment");
+    state.SetItemsProcessed(int64_t(state.iterations()) * comments);
+    state.counters["comments"] = comments;
+    delete forum;
+    fForum = nullptr;
+}
+BENCHMARK(BM_BoardPostCostPerComment)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)
+    ->Iterations(MeasuringIterations(3));
 
 }  // namespace
 

@@ -27,6 +27,46 @@ namespace {
 
 thread_local int lastError = 0;
 
+// sendfile takes no flag against SIGPIPE, as send does: a peer that has gone would end the
+// program. The signal is held back on this thread for the call, and one the call raised is taken
+// back, whatever the call returned: sendfile moves a file in several steps, so it may report the
+// bytes of its first steps and still have raised the signal in a later one. A signal that was
+// waiting before the call is someone else's and stays.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack()
+    {
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+        waitingBefore = pending();
+    }
+    ~SigpipeHeldBack()
+    {
+        const int err = errno;
+        if (!waitingBefore && pending()) {
+            const timespec none{0, 0};
+            ::sigtimedwait(&pipeSignal, nullptr, &none);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        errno = err;
+    }
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    static bool pending()
+    {
+        sigset_t waiting;
+        sigemptyset(&waiting);
+        ::sigpending(&waiting);
+        return sigismember(&waiting, SIGPIPE) == 1;
+    }
+    sigset_t pipeSignal{};
+    sigset_t previous{};
+    bool waitingBefore = false;
+};
+
 // One socket and the state that turns readiness into window messages.
 struct SocketEntry {
     int fd = -1;
@@ -404,24 +444,12 @@ int hvSocketSendFile(SOCKET s, int fileDescriptor, qint64 offset, int length)
     if (length <= 0)
         return 0;
     off_t from = off_t(offset);
-    // sendfile takes no flag against SIGPIPE: a peer that has gone would end the program. The
-    // signal is held back on this thread for the call, and one it raised is taken back.
-    sigset_t pipeSignal, previous, pending;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigemptyset(&pending);
-    ::sigpending(&pending);
-    const bool alreadyPending = sigismember(&pending, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    // The socket does not block, so this takes what the socket has room for.
-    ssize_t n = ::sendfile(e->fd, fileDescriptor, &from, size_t(length));
-    const int err = errno;
-    if (n < 0 && err == EPIPE && !alreadyPending) {
-        const timespec none{0, 0};
-        ::sigtimedwait(&pipeSignal, nullptr, &none);
+    ssize_t n;
+    {
+        const SigpipeHeldBack held;
+        // The socket does not block, so this takes what the socket has room for.
+        n = ::sendfile(e->fd, fileDescriptor, &from, size_t(length));
     }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = err;
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             armWrite(*e);
@@ -627,6 +655,23 @@ int closesocket(SOCKET s)
     e->writeNotifier.reset();
     ::close(e->fd);
     return 0;
+}
+
+int hvSocketSetReceiveBuffer(SOCKET s, int bytes)
+{
+    SocketEntry* e = findSocket(s);
+    if (!e)
+        return SOCKET_ERROR;
+    // The forcing form passes the system's ceiling and is open to privileged processes only;
+    // any other takes what the ceiling allows.
+    if (::setsockopt(e->fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0
+        && ::setsockopt(e->fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
+        return fail(errno);
+    int given = 0;
+    socklen_t length = sizeof given;
+    if (::getsockopt(e->fd, SOL_SOCKET, SO_RCVBUF, &given, &length) != 0)
+        return fail(errno);
+    return given;
 }
 
 int hvSocketDescriptor(SOCKET s)

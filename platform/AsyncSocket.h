@@ -88,5 +88,8 @@ int hvSocketSendPair(SOCKET s, const char* first, int firstLength, const char* s
 int hvSocketSendTo(SOCKET s, const char* data, int length, quint32 address, quint16 port);
 int hvSocketRecvFrom(SOCKET s, char* data, int length, quint32& address, quint16& port);
 int closesocket(SOCKET s);
+// Asks for a receive buffer of this many bytes (beyond the system's usual ceiling where the
+// process may); returns the size the system gave, or SOCKET_ERROR.
+int hvSocketSetReceiveBuffer(SOCKET s, int bytes);
 // The operating-system descriptor behind a handle, -1 when unknown (tests).
 int hvSocketDescriptor(SOCKET s);

@@ -113,24 +113,47 @@ enum {
     HV_COMMAND_STOP_ME = 2100         /* none */
 };
 
-/* Data requests (hv_get_data_for_plugin_fn). */
+/* Data requests (hv_get_data_for_plugin_fn): the input each takes and the answer it gives, in
+ * field order. A request whose channel is not joined, or 17 without input, answers 0 bytes. */
 enum {
-    HV_REQUEST_SERVER_ADDRESS = 10,
-    HV_REQUEST_CONNECTION_STATE = 11,
-    HV_REQUEST_OWN_USER = 12,
-    HV_REQUEST_OWN_STATE = 13,
-    HV_REQUEST_CURRENT_WINDOW = 14,
-    HV_REQUEST_CHANNELS = 15,
-    HV_REQUEST_PRIVATE_CHATS = 16,
-    HV_REQUEST_CHANNEL_MEMBERS = 17,  /* input W32 channel */
-    HV_REQUEST_ONLINE_USERS = 18,
-    HV_REQUEST_RIGHT = 19,            /* input u32 query (0..10), W32 channel for query 5 */
-    HV_REQUEST_USER_INFO = 20,        /* input W32 user */
-    HV_REQUEST_CHANNEL_INFO = 21,     /* input W32 channel */
-    HV_REQUEST_OWN_PROFILE = 22,
-    HV_REQUEST_INTERFACE = 2000,
-    HV_REQUEST_VERSION = 2001,
-    HV_REQUEST_DATA_FOLDER = 2010
+    HV_REQUEST_SERVER_ADDRESS = 10,   /* answer: W32 the server address setting (host or IPv4, optionally ":" port) */
+    HV_REQUEST_CONNECTION_STATE = 11, /* answer: u32 0 not connected, 1 connected but not logged in, 2 logged in */
+    HV_REQUEST_OWN_USER = 12,         /* answer: user record of the own user (empty name, "N/A", 2 before the login) */
+    HV_REQUEST_OWN_STATE = 13,        /* answer: W32 the own presence-state text */
+    HV_REQUEST_CURRENT_WINDOW = 14,   /* answer: W32 the current chat window's name; empty for the system windows */
+    HV_REQUEST_CHANNELS = 15,         /* answer: u32 n, then n times W32 channel name, W32 topic */
+    HV_REQUEST_PRIVATE_CHATS = 16,    /* answer: u32 n, then n times W32 the other user's name, in tab order */
+    HV_REQUEST_CHANNEL_MEMBERS = 17,  /* input W32 channel; answer: u32 n, then n user records in member order */
+    HV_REQUEST_ONLINE_USERS = 18,     /* answer: u32 n, then n user records in list order */
+    HV_REQUEST_RIGHT = 19,            /* input u32 query (HV_RIGHT_*), then W32 channel for HV_RIGHT_CHANNEL;
+                                         answer: u32 1 when the own account has that right, else 0 */
+    HV_REQUEST_USER_INFO = 20,        /* input W32 user; answer for an online user: W32 address text, u32 sex,
+                                         W32 state text, u32 activity flags, u32 idle seconds, W32 activity text
+                                         (u32 1, u32 0 and an empty text when the server reports no activity);
+                                         no answer when the user is not online */
+    HV_REQUEST_CHANNEL_INFO = 21,     /* input W32 channel; answer: W32 topic, W32 topic author, f64 topic time,
+                                         W32 greeting, u32 picture level, u32 listed, u32 invitation only,
+                                         u32 topic by moderators only */
+    HV_REQUEST_OWN_PROFILE = 22,      /* answer: u32 female, W32 full name, W32 birthday, W32 contacts, W32 work,
+                                         W32 notes, u32 photo type (0 no photo), A32 photo bytes */
+    HV_REQUEST_INTERFACE = 2000,      /* answer: u32 1 */
+    HV_REQUEST_VERSION = 2001,        /* answer: W32 the program's version text */
+    HV_REQUEST_DATA_FOLDER = 2010     /* answer: W32 the plug-ins' data folder, ending with its separator */
+};
+
+/* Queries of HV_REQUEST_RIGHT: which right of the own account is asked about. */
+enum {
+    HV_RIGHT_MANAGE_RIGHTS = 0,
+    HV_RIGHT_MANAGE_ACCOUNTS = 1,
+    HV_RIGHT_MANAGE_ACTIVATION = 2,
+    HV_RIGHT_MODERATE_BOARD = 3,
+    HV_RIGHT_MODERATE_ALL_CHANNELS = 4,
+    HV_RIGHT_CHANNEL = 5,             /* moderate the channel given after the query */
+    HV_RIGHT_MANY_RECIPIENTS = 6,
+    HV_RIGHT_HIDDEN_ADDRESS = 7,
+    HV_RIGHT_NO_FLOOD_PROTECTION = 8,
+    HV_RIGHT_SERVER_LOGS = 9,
+    HV_RIGHT_FORCED_CHANNELS_AND_GROUPS = 10
 };
 
 #ifdef __cplusplus

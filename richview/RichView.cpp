@@ -471,6 +471,10 @@ void RichView::FormatTail()
     }
     const int w = LayoutWidth();
     const int from = doc.formattedParas;
+    // The view follows to the end only when it stands there now: a flag set at the last message
+    // must not pull the view down once the user has scrolled up to read.
+    QScrollBar* bar = verticalScrollBar();
+    const bool follow = FollowEnd && bar->value() >= bar->maximum();
     for (int p = from; p < ParaCount(); ++p) {
         RVPara& para = doc.paras[size_t(p)];
         para.layout.reset();
@@ -479,13 +483,13 @@ void RichView::FormatTail()
     }
     doc.formattedParas = ParaCount();
     if (from < ParaCount())
-        PrepareTail(from);
+        PrepareTail(from, follow);
     UpdateScrollRange();
-    if (FollowEnd)
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    if (follow)
+        bar->setValue(bar->maximum());
 }
 
-void RichView::PrepareTail(int from)
+void RichView::PrepareTail(int from, bool follow)
 {
     const int w = LayoutWidth();
     // What changed is painted from its top down; the rest of the screen stays (and moves when
@@ -503,7 +507,7 @@ void RichView::PrepareTail(int from)
             NoteLaidOut(p);
         };
         const int vh = viewport()->height();
-        if (FollowEnd) {
+        if (follow) {
             qint64 shown = 0;
             for (int p = ParaCount() - 1; p >= from && shown < vh; --p) {
                 layOut(p);

@@ -280,7 +280,7 @@ private:
     void UpdateFrom(int para);
     void NoteLaidOut(int para);
     // Paints from paragraph from down and lays out the new paragraphs that will be in view.
-    void PrepareTail(int from);
+    void PrepareTail(int from, bool follow);
     // Releases the layouts of paragraphs more than a view's height above or below the view.
     void ReleaseFarLayouts();
     // Asks for the whole viewport, or a part of it, to be painted. Once the whole is asked for,

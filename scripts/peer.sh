@@ -2,13 +2,14 @@
 # Starts the local test server with three scripted users (alice, bob, carol) in the channel "main",
 # so the client can be tried by hand, alone or with two or three clients on one machine:
 #
-#     bash scripts/peer.sh [port]          # default port 7777; leave it running
+#     bash scripts/peer.sh [port] [--admin NAME]...   # default port 7777; leave it running
 #     bash scripts/run.sh                  # in another terminal; server address 127.0.0.1:7777
 #
 # Any login name that is not online already is accepted. The server carries messages, joins,
 # states, topics, profiles, pictures and files between the clients, and the scripted users write
 # a line every few seconds. It serves a small bulletin board (four sections with posts and
-# comments) to the board button. It listens on 127.0.0.1 only.
+# comments) to the board button. A name given with --admin gets every administrator right when it
+# logs in (the administration panel). It listens on 127.0.0.1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,4 +18,4 @@ if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$dir" --target halvenor-test-peer
-exec "$dir/bin/halvenor-test-peer" "${1:-7777}"
+exec "$dir/bin/halvenor-test-peer" "$@"

@@ -13,7 +13,7 @@ PACKAGES=(
   libzip-dev
   libx11-dev libxtst-dev libxss-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth dbus-daemon
   pulseaudio
 )
 

@@ -13,7 +13,8 @@ dir=build-test
 # -g1 keeps the line tables that sanitizer reports need and little else: the links stay small.
 # Sources compile in batches (one parse of the shared headers per batch): on a two-core machine
 # this halves the build.
-# Each test program runs as one process (CTest lists programs, the failures name their cases).
+# Each test program runs as one process, its cases shuffled (CTest lists programs; the failures
+# name their cases and the order's seed).
 # A machine whose compiler cache is empty (a fresh CI machine) builds without it
 # (scripts/ccache-option.sh says why).
 bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \

@@ -42,6 +42,13 @@ void AdminPart::ApplyAdminStateToLateForm(QWidget* form)
     fAdminPanel->UpdateWaitIndicator();
 }
 
+void AdminPart::LoadAdminAccountIcons()
+{
+    // A panel built later loads them as it is built.
+    if (TfAdminPanel* panel = fAdminPanel.Made())
+        panel->LoadAccountIcons();
+}
+
 QByteArray ServerLogData;
 qint64 ServerLogOffset = 0;
 quint32 ServerLogProgressTick = 0;

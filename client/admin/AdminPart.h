@@ -18,6 +18,8 @@ public:
     bool AdminTabsShown = false;
     // A panel built after the rights arrived takes their tabs.
     void ApplyAdminStateToLateForm(QWidget* form);
+    // The accounts page's icons and row sizes again, after the user-list icon size changed.
+    void LoadAdminAccountIcons();
 
 protected:
     AdminPart() = default;

@@ -728,7 +728,7 @@ bool TfAdminPanel::FormClose()
     ClearServerLogView();
     if (fChatClient)
         ServerLogInterrupt = true;
-    VSTServerLogStructure->clear();
+    ClearServerLogTree();
     LogTreeLoading = false;
     if (fChatClient) {
         ServerLogData.clear();

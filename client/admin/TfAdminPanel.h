@@ -198,6 +198,12 @@ public:
 
     QString shownChannelName;
     bool channelChooserFilling = false;
+    // The greeting as stored and as the memo showed it when the channel was loaded (MemoText.h).
+    QString welcomeStoredAtLoad;
+    QString welcomeShownAtLoad;
+    // The same for the description of the board section loaded into the controls.
+    QString forumDescriptionStoredAtLoad;
+    QString forumDescriptionShownAtLoad;
     int shownChannelIndex = -1;
     QComboBox* cbChannelsChanOpt = nullptr;
     QPlainTextEdit* mWelcomeMessage = nullptr;
@@ -297,6 +303,21 @@ public:
     // letter case; the view selects and shows the hit. False when there is none (nothing changes).
     bool fdServerLogFind();
     void fdServerLogClose();
+
+    // The entries of the last list, in the order received. Nodes are made only as far as the tree
+    // shows them: the top level when the list arrives, a folder's children when it is first
+    // opened, so a list of many deep paths costs no more than what is looked at.
+    struct sLogTreeEntry {
+        QString Path;
+        qint64 Size = 0;
+    };
+    std::vector<sLogTreeEntry> LogTreeEntries;
+    // Makes the nodes under a folder (none: the top level) from the listed entries that pass
+    // through it; `depth` is the length of the path part the folder stands for.
+    void AddLogTreeNodes(QTreeWidgetItem* folder, const QList<int>& entries, int depth);
+    // A folder opened for the first time gets its children.
+    void VSTServerLogStructureExpanded(QTreeWidgetItem* folder);
+    void ClearServerLogTree();
 
     bool LogTreeLoading = false;
     QTreeWidget* VSTServerLogStructure = nullptr;

@@ -1,6 +1,7 @@
 // The channel options page: the options of a joined channel, edited locally and applied with
 // packet 227; closing and renaming the channel.
 #include "client/admin/TfAdminPanel.h"
+#include "client/admin/MemoText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,6 +170,8 @@ void TfAdminPanel::cbChannelsChanOptChange()
             QSignalBlocker block(mWelcomeMessage);
             mWelcomeMessage->setPlainText(record.Greeting.left(kWelcomeLimit));
         }
+        welcomeStoredAtLoad = record.Greeting;
+        welcomeShownAtLoad = mWelcomeMessage->toPlainText();
         for (int bit = 0; bit < 5; ++bit)
             boxes[bit]->setChecked(record.Flags & (1 << bit));
         cbPictures->setCurrentIndex(record.PictureLevel <= 5 ? record.PictureLevel : -1);
@@ -186,7 +189,7 @@ bool TfAdminPanel::ChannelOptionsChanged() const
     if (channel < 0)
         return false;
     const hvChannels::sChans& record = *Channels.Items[size_t(channel)];
-    if (mWelcomeMessage->toPlainText() != record.Greeting)
+    if (MemoStoredText(mWelcomeMessage->toPlainText(), welcomeShownAtLoad, welcomeStoredAtLoad) != record.Greeting)
         return true;
     const QCheckBox* boxes[] = {cbVisibleMode, cbInviteOnly, cbModTopic, cbDisableMediaContent, cbDisableChannelFiles};
     for (int bit = 0; bit < 5; ++bit)
@@ -209,7 +212,9 @@ void TfAdminPanel::btApplyChannelOptionsClick()
     for (int bit = 0; bit < 5; ++bit)
         if (boxes[bit]->isChecked())
             flags |= 1 << bit;
-    const QString text = mWelcomeMessage->toPlainText().left(kWelcomeLimit);
+    // The greeting goes in its stored form: CR LF line breaks, and unchanged when not edited.
+    const QString text =
+        MemoStoredText(mWelcomeMessage->toPlainText(), welcomeShownAtLoad, welcomeStoredAtLoad).left(kWelcomeLimit);
     QByteArray welcome;
     if (!text.isEmpty()) {
         const QByteArray raw = StringWToBin(text);

@@ -1,6 +1,7 @@
 // The bulletin-board sections page: the server's section list edited locally (names,
 // descriptions, order and who may read, post or comment) and sent back whole by Apply.
 #include "client/admin/TfAdminPanel.h"
+#include "client/admin/MemoText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -259,6 +260,8 @@ void TfAdminPanel::lbForumSectionsClick()
             ForumControlsLoading = true;
             eForumSectionName->setText(section.name);
             mForumSectionDescription->setPlainText(section.description);
+            forumDescriptionStoredAtLoad = section.description;
+            forumDescriptionShownAtLoad = mForumSectionDescription->toPlainText();
             const QStringList* lists[3] = {&section.readList, &section.postList, &section.commentList};
             for (size_t i = 0; i < 3; ++i) {
                 ForumAllowAll[i]->setChecked((section.accessFlags & (1 << i)) == 0);
@@ -289,8 +292,12 @@ void TfAdminPanel::StoreForumSectionEdits()
         section.name = eForumSectionName->text();
         lbForumSections->item(row)->setText(section.name);
     }
-    if (mForumSectionDescription->toPlainText() != section.description)
-        section.description = mForumSectionDescription->toPlainText();
+    // The description is kept in its stored form: CR LF line breaks, and as received while the
+    // memo shows what it was loaded with.
+    const QString description =
+        MemoStoredText(mForumSectionDescription->toPlainText(), forumDescriptionShownAtLoad, forumDescriptionStoredAtLoad);
+    if (description != section.description)
+        section.description = description;
     QStringList* lists[3] = {&section.readList, &section.postList, &section.commentList};
     for (size_t i = 0; i < 3; ++i) {
         if (ForumAllowAll[i]->isChecked())

@@ -22,9 +22,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/admin/AdminModels.h"
 #include "client/admin/TfAddRestriction.h"
+#include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
@@ -41,10 +43,13 @@ QString BansText(int index) { return LangString(QStringLiteral("Bans"), index); 
 
 QString VclDateTimeText(double value)
 {
-    const QDateTime time = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(value * 86400000.0));
+    // The server's value is read as a wall clock would show it; one that is no date at all (not a
+    // number, beyond any calendar) shows as the day the count starts from.
+    QDate date;
+    QTime time;
+    VclToWallClock(value, date, time);
     const QLocale locale;
-    return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(time.time(), QLocale::LongFormat);
+    return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(time, QLocale::LongFormat);
 }
 }  // namespace
 
@@ -292,7 +297,12 @@ int TfAdminPanel::VSTBansListCompareNodes(int index1, int index2, int column) co
         return 0;
     const sAdminRestrictionItem& a = RestrictionItems[size_t(index1)];
     const sAdminRestrictionItem& b = RestrictionItems[size_t(index2)];
-    auto numbers = [](double x, double y) { return x > y ? 1 : (x < y ? -1 : 0); };
+    // A value that is not a number goes before every number, so the order stays one order.
+    auto numbers = [](double x, double y) {
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) == std::isnan(y) ? 0 : (std::isnan(x) ? -1 : 1);
+        return x > y ? 1 : (x < y ? -1 : 0);
+    };
     switch (column) {
     case 0: return numbers(a.Date, b.Date);
     case 4: return numbers(a.TimeLeft, b.TimeLeft);

@@ -7,12 +7,15 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStringDecoder>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
@@ -27,6 +30,9 @@
 namespace {
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kKindRole = Qt::UserRole + 1;
+// A folder not opened yet: the entries under it (a QList<int>) and the length of its path part.
+constexpr int kWaitingEntriesRole = Qt::UserRole + 2;
+constexpr int kDepthRole = Qt::UserRole + 3;
 // The walk of FindLogFolderNode stops after this many nodes.
 constexpr int kFolderWalkLimit = 1000000;
 }  // namespace
@@ -84,6 +90,7 @@ void TfAdminPanel::BuildServerLogsPage()
 
     connect(VSTServerLogStructure, &QTreeWidget::currentItemChanged, this,
             &TfAdminPanel::VSTServerLogStructureChange);
+    connect(VSTServerLogStructure, &QTreeWidget::itemExpanded, this, &TfAdminPanel::VSTServerLogStructureExpanded);
 }
 
 void TfAdminPanel::miServerLogFindClick()
@@ -159,6 +166,13 @@ QTreeWidgetItem* TfAdminPanel::FindLogFolderNode(QTreeWidgetItem* parent, const 
     return nullptr;
 }
 
+void TfAdminPanel::ClearServerLogTree()
+{
+    VSTServerLogStructure->clear();
+    LogTreeEntries.clear();
+    LogTreeEntries.shrink_to_fit();
+}
+
 void TfAdminPanel::LoadServerLogTree(hvDataGet& data)
 {
     LogTreeLoading = true;
@@ -166,39 +180,89 @@ void TfAdminPanel::LoadServerLogTree(hvDataGet& data)
     if (fChatClient)
         ServerLogInterrupt = true;
     VSTServerLogStructure->setUpdatesEnabled(false);
-    VSTServerLogStructure->clear();
+    ClearServerLogTree();
     const int count = data.ReadWord();
+    // Each entry takes at least 9 bytes (an empty path and the size): the list is never made
+    // longer than the reply can hold.
+    LogTreeEntries.reserve(size_t(std::min(count, data.Remaining() / 9 + 1)));
+    QList<int> all;
     for (int i = 0; i < count && data.Remaining() > 0; ++i) {
-        const QString fullPath = data.ReadStringW8();
-        const qint64 size = data.ReadInt64();
-        QString rest = fullPath;
-        QTreeWidgetItem* current = nullptr;
-        int cut;
-        while ((cut = int(rest.indexOf(QLatin1Char('\\')))) >= 0) {
-            const QString folder = rest.left(cut);
-            rest = rest.mid(cut + 1);
-            QTreeWidgetItem* node = FindLogFolderNode(current, folder);
-            if (!node) {
-                node = current ? new QTreeWidgetItem(current) : new QTreeWidgetItem(VSTServerLogStructure);
-                node->setText(0, folder);
-                node->setData(0, kPathRole, fullPath);
-                node->setData(0, kKindRole, 1);
-                node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
-            }
-            current = node;
-        }
-        if (!rest.isEmpty()) {
-            auto* file = current ? new QTreeWidgetItem(current) : new QTreeWidgetItem(VSTServerLogStructure);
-            file->setText(0, rest.left(qMax(0, int(rest.size()) - 4)) + QStringLiteral(" (") + FormatFileSize(size) +
-                                 QLatin1Char(')'));
-            file->setData(0, kPathRole, fullPath);
-            file->setData(0, kKindRole, 0);
-            file->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
-        }
+        sLogTreeEntry entry;
+        entry.Path = data.ReadStringW8();
+        entry.Size = data.ReadInt64();
+        all.append(int(LogTreeEntries.size()));
+        LogTreeEntries.push_back(std::move(entry));
     }
+    AddLogTreeNodes(nullptr, all, 0);
     VSTServerLogStructure->setUpdatesEnabled(true);
     TabDataLoaded(tabServerLogs);
     LogTreeLoading = false;
+}
+
+void TfAdminPanel::AddLogTreeNodes(QTreeWidgetItem* folder, const QList<int>& entries, int depth)
+{
+    // The nodes come in the order of the entries that make them; a folder is made by the first
+    // entry through it and carries that entry's path. Whatever lies deeper waits in the folder.
+    QHash<QString, QTreeWidgetItem*> folders;
+    QHash<QTreeWidgetItem*, QList<int>> waiting;
+    // The nodes go into the tree together at the end: one by one, each would make the tree lay
+    // out its rows again.
+    QList<QTreeWidgetItem*> made;
+    // The style makes a new icon on each request: one of each kind serves every node.
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    auto newNode = [&] {
+        auto* node = new QTreeWidgetItem();
+        made.append(node);
+        return node;
+    };
+    for (int index : entries) {
+        const sLogTreeEntry& entry = LogTreeEntries[size_t(index)];
+        const qsizetype cut = entry.Path.indexOf(QLatin1Char('\\'), depth);
+        if (cut >= 0) {
+            const QString name = entry.Path.mid(depth, cut - depth);
+            QTreeWidgetItem*& node = folders[name];
+            if (!node) {
+                node = newNode();
+                node->setText(0, name);
+                node->setData(0, kPathRole, entry.Path);
+                node->setData(0, kKindRole, 1);
+                node->setData(0, kDepthRole, int(cut + 1));
+                node->setIcon(0, folderIcon);
+            }
+            // An entry that ends at this folder's "\" makes the folder and nothing in it.
+            if (cut + 1 < entry.Path.size())
+                waiting[node].append(index);
+            continue;
+        }
+        const QString rest = entry.Path.mid(depth);
+        if (rest.isEmpty())
+            continue;
+        QTreeWidgetItem* file = newNode();
+        file->setText(0, rest.left(qMax(0, int(rest.size()) - 4)) + QStringLiteral(" (") + FormatFileSize(entry.Size) +
+                             QLatin1Char(')'));
+        file->setData(0, kPathRole, entry.Path);
+        file->setData(0, kKindRole, 0);
+        file->setIcon(0, fileIcon);
+    }
+    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it) {
+        it.key()->setData(0, kWaitingEntriesRole, QVariant::fromValue(it.value()));
+        it.key()->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    if (folder)
+        folder->addChildren(made);
+    else
+        VSTServerLogStructure->addTopLevelItems(made);
+}
+
+void TfAdminPanel::VSTServerLogStructureExpanded(QTreeWidgetItem* folder)
+{
+    if (!folder || !folder->data(0, kWaitingEntriesRole).isValid())
+        return;
+    const QList<int> entries = folder->data(0, kWaitingEntriesRole).value<QList<int>>();
+    folder->setData(0, kWaitingEntriesRole, QVariant());
+    folder->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    AddLogTreeNodes(folder, entries, folder->data(0, kDepthRole).toInt());
 }
 
 void TfAdminPanel::VSTServerLogStructureChange()

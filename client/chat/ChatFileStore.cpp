@@ -12,6 +12,11 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvComposer.h"
@@ -28,6 +33,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
+#include "platform/ConfinedFolder.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 
@@ -126,40 +132,78 @@ QString SafeReceivedFileName(const QString& name)
     return clean.isEmpty() ? QStringLiteral("file") : clean;
 }
 
+namespace {
+
+// The name as it is, or numbered: "name (2).ext", "name (3).ext", ...
+QString numberedName(const QString& safe, int n)
+{
+    if (n < 2)
+        return safe;
+    const QFileInfo info(safe);
+    const QString suffix = info.suffix();
+    return info.completeBaseName() + QStringLiteral(" (%1)").arg(n)
+           + (suffix.isEmpty() ? QString() : QString(QLatin1Char('.')) + suffix);
+}
+
+constexpr int kNumberedNamesMax = 100000;
+
+}  // namespace
+
 QString UnusedFilePathIn(const QString& folder, const QString& name)
 {
     const QString safe = SafeReceivedFileName(name);
     const QDir dir(folder);
-    const QString base = QDir::cleanPath(dir.absolutePath());
-    QString candidate = dir.absoluteFilePath(safe);
-    const QFileInfo info(safe);
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix();
-    for (int n = 2; QFileInfo::exists(candidate) && n < 100000; ++n) {
-        const QString numbered = stem + QStringLiteral(" (%1)").arg(n) + (suffix.isEmpty() ? QString() : QString(QLatin1Char('.')) + suffix);
-        candidate = dir.absoluteFilePath(numbered);
+    ConfinedFolder confined;
+    if (!confined.Open(dir.absolutePath()))
+        return {};
+    for (int n = 1; n < kNumberedNamesMax; ++n) {
+        const QString candidate = numberedName(safe, n);
+        struct stat status {};
+        if (!confined.Stat(candidate, status) && errno == ENOENT)
+            return QDir::cleanPath(dir.absoluteFilePath(candidate));
     }
-    if (QFileInfo::exists(candidate))
+    return {};
+}
+
+QString WriteNewFileIn(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString safe = SafeReceivedFileName(name);
+    const QDir dir(folder);
+    ConfinedFolder confined;
+    if (!confined.Open(dir.absolutePath()))
         return {};
-    const QString cleaned = QDir::cleanPath(candidate);
-    if (!cleaned.startsWith(base + QLatin1Char('/')))
-        return {};
-    return cleaned;
+    // Each name is taken by creating it, so nothing that appears meanwhile is written over.
+    for (int n = 1; n < kNumberedNamesMax; ++n) {
+        const QString candidate = numberedName(safe, n);
+        const int fd = confined.OpenFile(candidate, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        QFile out;
+        const bool written = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+                             && out.write(bytes) == bytes.size() && out.flush();
+        if (!out.isOpen())
+            ::close(fd);
+        out.close();
+        if (!written) {
+            confined.RemoveFile(candidate);
+            return {};
+        }
+        return QDir::cleanPath(dir.absoluteFilePath(candidate));
+    }
+    return {};
 }
 
 QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
 {
     if (!fChatClient)
         return {};
-    const QString target = UnusedFilePathIn(Composer.GetReceivedFilesFolder(*fChatClient), name);
-    if (target.isEmpty())
+    const QString folder = Composer.GetReceivedFilesFolder(*fChatClient);
+    if (folder.isEmpty())
         return {};
-    QFile out(target);
-    if (!out.open(QIODevice::NewOnly) || out.write(bytes) != bytes.size()) {
-        out.remove();
-        return {};
-    }
-    return target;
+    return WriteNewFileIn(folder, name, bytes);
 }
 
 void ChatPart::SendFileToChat(const QString& window, const QString& file)

@@ -16,12 +16,15 @@ sServerFileRecord UnpackServerFileRecord(const QByteArray& bytes);
 // folder: only its last path component, without control characters, without leading dots or
 // blanks and never "." or ".."; "file" when nothing is left.
 QString SafeReceivedFileName(const QString& name);
-// A path in the folder for the name that names no existing file: the name itself, else
-// "name (2).ext", "name (3).ext", ... An empty text when the result would leave the folder.
+// A path in the folder for the name (as SafeReceivedFileName leaves it) that names no existing
+// file: the name itself, else "name (2).ext", "name (3).ext", ... An empty text when there is none.
 QString UnusedFilePathIn(const QString& folder, const QString& name);
-// Writes bytes another user sent under a file name of his choosing: only under its plain name
-// (UnusedFilePathIn), inside the received-files folder, never over another file. The path
-// written, or an empty text when nothing could be written.
+// Writes bytes under a file name from outside as a new file in the folder: the first of the
+// names UnusedFilePathIn would try that does not exist, created below the folder's descriptor
+// (no link in the folder is followed) and never over another file. The path written, or an empty
+// text when nothing could be written (a cut-off file is removed again).
+QString WriteNewFileIn(const QString& folder, const QString& name, const QByteArray& bytes);
+// WriteNewFileIn for bytes another user sent, into the received-files folder.
 QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name);
 
 // The size of a transfer's piece of the server's file store.

@@ -283,16 +283,22 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
     QString name;
     if (!DownloadServerFile(c, fileKind, data, name, &c))
         return;
-    if (kind != 52)
-        target = UnusedFilePathIn(GetReceivedFilesFolder(c), name);
     // A launcher from someone else never lands where the desktop looks for launchers: there it
     // is kept as text.
-    if (!target.isEmpty() && IsDesktopEntryName(target) && IsFolderReadByDesktop(QFileInfo(target).absolutePath()))
-        target = UnusedFilePathIn(QFileInfo(target).absolutePath(), QFileInfo(target).fileName() + QStringLiteral(".txt"));
-    if (!target.isEmpty()) {
-        WriteFileBytes(ServerFileData, target);
-        // A file written over one that could be run keeps no execute bit either.
-        RemoveExecuteBits(target);
+    if (kind != 52) {
+        const QString folder = GetReceivedFilesFolder(c);
+        QString safe = SafeReceivedFileName(name);
+        if (IsDesktopEntryName(safe) && IsFolderReadByDesktop(folder))
+            safe += QStringLiteral(".txt");
+        target = WriteNewFileIn(folder, safe, ServerFileData);
+    } else {
+        if (IsDesktopEntryName(target) && IsFolderReadByDesktop(QFileInfo(target).absolutePath()))
+            target = UnusedFilePathIn(QFileInfo(target).absolutePath(), QFileInfo(target).fileName() + QStringLiteral(".txt"));
+        if (!target.isEmpty()) {
+            WriteFileBytes(ServerFileData, target);
+            // A file written over one that could be run keeps no execute bit either.
+            RemoveExecuteBits(target);
+        }
     }
     ServerFileData.clear();
     ServerFileKey.clear();

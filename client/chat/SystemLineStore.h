@@ -5,7 +5,9 @@
 #include <QString>
 
 // The program's own lines per chat window (";sys" the system window, ";" the events window, or a
-// channel or private chat), kept until the chat views show them, and always readable by name.
+// channel or private chat), as the chat views showed them, kept within the bounds below and
+// always readable by name (the tests read them; the program folds repeated module errors with
+// them).
 struct sSystemLine {
     QString window;
     QString text;       // as given, without the time prefix

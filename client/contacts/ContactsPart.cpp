@@ -45,9 +45,12 @@ void ContactsPart::RefreshUserLists()
         list->BuildStateImages();
         list->Rebuild();
     }
-    // The group editor shows the same icons at the same size (one built later loads them then).
+    // The group editor, the recipient chooser and the administration panel's accounts page show
+    // the same icons at the same size (a window built later loads them then).
     if (TfUserGroupsConfigure* editor = fUserGroupsConfigure.Made())
         editor->LoadIcons();
+    client().LoadRecipientChooserIcons();
+    client().LoadAdminAccountIcons();
 }
 
 void ContactsPart::RebuildUserListsForCurrentWindow()

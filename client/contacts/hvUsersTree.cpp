@@ -1008,6 +1008,20 @@ void hvUsersTree::paintRow(QPainter& painter, int flat, const QRect& area)
 
 // ---- Delegate ----
 
+QString FitGroupRowText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const int open = int(text.lastIndexOf(QStringLiteral(" (")));
+    if (open <= 0 || !text.endsWith(QLatin1Char(')')))
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    const QString count = text.mid(open);
+    const int room = width - metrics.horizontalAdvance(count);
+    if (room <= 0)
+        return count.trimmed();
+    return metrics.elidedText(text.left(open), Qt::ElideRight, room) + count;
+}
+
 hvUsersListDelegate::hvUsersListDelegate(hvUsersList& list, QObject* parent) : QStyledItemDelegate(parent), list_(list)
 {
 }
@@ -1052,8 +1066,9 @@ void hvUsersListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(option.font);
     const QRect textRect(x, r.top(), r.right() - x, r.height());
     const int align = index.data(Qt::TextAlignmentRole).toInt();
-    const QString text = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                       textRect.width());
+    const QString shown = index.data(Qt::DisplayRole).toString();
+    const QString text = node->IsParentRow ? FitGroupRowText(shown, option.fontMetrics, textRect.width())
+                                           : option.fontMetrics.elidedText(shown, Qt::ElideRight, textRect.width());
     painter->drawText(textRect, align, text);
     if (list_.Options.GridHoriz == 1 || list_.Options.GridVert == 1) {
         painter->setPen(list_.GridLineColor);

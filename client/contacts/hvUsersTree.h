@@ -140,6 +140,11 @@ private:
     QElapsedTimer searchTyped_;
 };
 
+// The text of a parent row ("In main (4)") as it fits into width: whole when it fits; otherwise
+// the name part shortened with an ellipsis and the count in brackets at its end kept whole, since
+// the count is what the row tells. A text without such a count is shortened at its end.
+QString FitGroupRowText(const QString& text, const QFontMetrics& metrics, int width);
+
 // Draws a user list's rows: the state image, the texts in their colours, the per-user and
 // drop-target fills, the tint of the parent rows and the blended selection.
 class hvUsersListDelegate : public QStyledItemDelegate {

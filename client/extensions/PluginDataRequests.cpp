@@ -25,23 +25,23 @@ quint32 HasRight(quint32 query, hvDataGet& input)
     const int low = rights & 0xFF;
     const int high = rights >> 8;
     switch (query) {
-    case 0: return (low & 0x02) ? 1 : 0;
-    case 1: return (low & 0x01) ? 1 : 0;
-    case 2: return (high & 0x01) ? 1 : 0;
-    case 3: return (low & 0x08) ? 1 : 0;
-    case 4: return (low & 0x10) ? 1 : 0;
-    case 5: {
+    case HV_RIGHT_MANAGE_RIGHTS: return (low & 0x02) ? 1 : 0;
+    case HV_RIGHT_MANAGE_ACCOUNTS: return (low & 0x01) ? 1 : 0;
+    case HV_RIGHT_MANAGE_ACTIVATION: return (high & 0x01) ? 1 : 0;
+    case HV_RIGHT_MODERATE_BOARD: return (low & 0x08) ? 1 : 0;
+    case HV_RIGHT_MODERATE_ALL_CHANNELS: return (low & 0x10) ? 1 : 0;
+    case HV_RIGHT_CHANNEL: {
         if (low & 0x10)
             return 1;
         const QString channel = input.ReadStringW32();
         return ((low & 0x20) && Accounts.ChannelRights && Accounts.ChannelRights->contains(channel, Qt::CaseSensitive))
                    ? 1 : 0;
     }
-    case 6: return (low & 0x04) ? 1 : 0;
-    case 7: return (low & 0x40) ? 1 : 0;
-    case 8: return (low & 0x80) ? 1 : 0;
-    case 9: return (high & 0x02) ? 1 : 0;
-    case 10: return (high & 0x04) ? 1 : 0;
+    case HV_RIGHT_MANY_RECIPIENTS: return (low & 0x04) ? 1 : 0;
+    case HV_RIGHT_HIDDEN_ADDRESS: return (low & 0x40) ? 1 : 0;
+    case HV_RIGHT_NO_FLOOD_PROTECTION: return (low & 0x80) ? 1 : 0;
+    case HV_RIGHT_SERVER_LOGS: return (high & 0x02) ? 1 : 0;
+    case HV_RIGHT_FORCED_CHANNELS_AND_GROUPS: return (high & 0x04) ? 1 : 0;
     default: return 0;
     }
 }
@@ -120,17 +120,16 @@ QByteArray PluginDataAnswer(TfChatClient& c, int request, hvDataGet& input, bool
             refused = true;
             break;
         }
+        // One record per member, as many as the count says: a member the online list does not
+        // hold (yet) is named by the record of a user who is not online.
         const auto& members = Channels.Items[size_t(ch)]->Members;
-        QByteArray records;
-        int n = 0;
+        AppendInt(a, qint32(members.size()));
         for (quint16 m : members) {
-            if (!ChatUsers.At(m))
-                continue;
-            AppendUserRecord(records, m);
-            ++n;
+            if (ChatUsers.At(m))
+                AppendUserRecord(a, m);
+            else
+                a += BuildUnknownUserRecord(QString());
         }
-        AppendInt(a, n);
-        a += records;
         break;
     }
     case HV_REQUEST_ONLINE_USERS:

@@ -16,11 +16,13 @@
 #include "client/foundation/dialogs/TfAbout.h"
 #include "client/foundation/startup/TestSeams.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/DesktopOpen.h"
 #include "platform/IniFile.h"
+#include "platform/TickCount.h"
 
 FORM_GLOBAL(TfCheckForUpdates, fCheckForUpdates);
 
@@ -75,6 +77,8 @@ TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
     lInformation->setObjectName(QStringLiteral("lInformation"));
     lInformation->setAlignment(Qt::AlignCenter);
     lInformation->setWordWrap(true);
+    // The service's text, shown as the characters it holds.
+    lInformation->setTextFormat(Qt::PlainText);
     layout->addWidget(lInformation, 1);
     auto* links = new QHBoxLayout();
     lbChangesLink = LinkLabel(this, "lbChangesLink");
@@ -110,6 +114,11 @@ TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
     tmShowFormCheckForUpdates.setInterval(30);
     tmShowFormCheckForUpdates.setSingleShot(true);
     connect(&tmShowFormCheckForUpdates, &QTimer::timeout, this, &TfCheckForUpdates::tmShowFormCheckForUpdatesTimer);
+    tmCheckDeadline.setInterval(250);
+    connect(&tmCheckDeadline, &QTimer::timeout, this, [this] {
+        if (socket && GetTickCount() - checkStartTick >= CheckDeadlineMs)
+            CloseConnection(true);
+    });
     // Esc closes, as in every tool window of the client.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QDialog::close);
@@ -173,14 +182,18 @@ void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
     quint16 port = 0;
     const QString host = UpdateHost(port);
     const bool shown = c.sMainSettings.CheckForUpdatesEnabled || manual || serverTriggered;
-    if (host.isEmpty()) {
-        // No update service is set up: checking is off. Only a check the user asked for says so.
-        if (manual)
-            AddLine(Text(1), true);
-        return;
-    }
     manualCheck = manual;
     serverCheck = serverTriggered;
+    if (host.isEmpty()) {
+        // No update service is set up: checking is off. A check the user asked for cannot reach
+        // a service and says so as a failed check does: one line, and over the about box, where
+        // the user asked from, a box as well.
+        if (manual) {
+            Answer = sAnswer();
+            ShowResult();
+        }
+        return;
+    }
     daysSinceLast = (today - last) & 0xFF;
     checkDay = today;
     if (shown)
@@ -206,6 +219,8 @@ void TfCheckForUpdates::Connect()
     });
     connect(socket, &QTcpSocket::disconnected, this, [this] { CloseConnection(true); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this] { HandleSocketError(); });
+    checkStartTick = GetTickCount();
+    tmCheckDeadline.start();
     socket->connectToHost(host, port);
 }
 
@@ -225,6 +240,7 @@ void TfCheckForUpdates::CloseConnection(bool show)
         return;
     QTcpSocket* s = socket;
     socket = nullptr;
+    tmCheckDeadline.stop();
     s->disconnect(this);
     s->abort();
     s->deleteLater();
@@ -301,8 +317,10 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     Answer.VersionNumber = d.ReadWord();
     Answer.VersionText = d.ReadStringW8();
     Answer.Flags = d.ReadByte();
-    Answer.Information = d.ReadStringW16();
-    Answer.SystemLine = d.ReadStringW16();
+    // Cut to what is shown: a text of tens of thousands of characters would cost seconds to lay
+    // out in the system window and the label.
+    Answer.Information = CutTextToUnits(d.ReadStringW16(), MaxInformationText);
+    Answer.SystemLine = CutTextToUnits(d.ReadStringW16(), MaxLineText);
     // A trailer addressed to the chat server is not passed on: the update service has no say in
     // what this client sends to the chat server.
     if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && fChatClient) {

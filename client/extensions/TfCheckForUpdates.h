@@ -22,6 +22,13 @@ class TfCheckForUpdates : public QDialog {
 public:
     static constexpr quint16 CheckPort = 22514;
     static constexpr int MaxFrameLength = 750000;
+    // A check that has not ended this long after it began is given up (the service is silent or
+    // unreachable), so that it holds no connection and the next check can run.
+    static constexpr quint32 CheckDeadlineMs = 15000;
+    // The longest texts of an answer that are shown: the system-window line and the window's
+    // information. The service has a short notice to give; a longer text is cut.
+    static constexpr int MaxLineText = 1000;
+    static constexpr int MaxInformationText = 2000;
     // The service's host (with an optional ":port" for the check port) in Config/Main.ini.
     static constexpr const char* HostKey = "Host";
 
@@ -88,6 +95,10 @@ private:
 
     QTcpSocket* socket = nullptr;
     QByteArray received;
+    // Looks at the time since the check began while it runs (tick counts, as the program's
+    // clocks are).
+    QTimer tmCheckDeadline;
+    quint32 checkStartTick = 0;
     bool manualCheck = false;
     bool serverCheck = false;
     int daysSinceLast = 0;

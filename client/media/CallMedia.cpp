@@ -13,19 +13,23 @@ void putI32(QByteArray& out, int32_t v)
         out.append(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
 
-// Reads past the end as zeros, the way received packets are read.
+// Reads the way received packets are read: a field that does not wholly fit in what is left
+// reads as 0 and takes nothing, so a cut-off datagram never yields part of a value.
 class Reader {
 public:
     explicit Reader(const QByteArray& d) : d_(d) {}
     uint8_t byte()
     {
-        return at_ < d_.size() ? static_cast<uint8_t>(d_[at_++]) : (at_++, 0);
+        return at_ < d_.size() ? static_cast<uint8_t>(d_[at_++]) : 0;
     }
     int32_t i32()
     {
+        if (d_.size() - at_ < 4)
+            return 0;
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(byte()) << (8 * i);
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(d_[at_ + i])) << (8 * i);
+        at_ += 4;
         return static_cast<int32_t>(v);
     }
     bool take(qsizetype n, QByteArray& out)

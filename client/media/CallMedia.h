@@ -20,6 +20,9 @@ inline constexpr uint8_t kLastPiece = 0x02;
 inline constexpr uint8_t kDesktop = 0x04;
 // Video frames are cut into pieces of this many bytes (the last one shorter).
 inline constexpr int kVideoPieceBytes = 65000;
+// The largest frame that travels in pieces (two of them); a larger one goes whole through the
+// server. A frame put together from pieces never grows past it.
+inline constexpr int kLargestPiecedFrame = 129000;
 
 // Bytes of PCM lasting ms milliseconds, in integer arithmetic.
 int PcmMsToBytes(int ms, int sampleRate, int bits);

@@ -47,9 +47,6 @@ struct sVoiceVideoRemoteUsers {
     uint32_t acceptTick = 0;     // while the relay fallback is pending; 0 otherwise
     QByteArray ownKey;           // the 4 bytes the peer puts into every datagram it sends here
     QByteArray peerKey;          // the 4 bytes this client puts into every datagram it sends there
-    // The UDP port direct datagrams must come from: the port of the peer's address, or, when the
-    // server gave none, the port of the first datagram taken for the call. 0 until then.
-    uint16_t mediaPort = 0;
     // The user was already told that the call has no sound on this machine.
     bool soundFailureShown = false;
 };

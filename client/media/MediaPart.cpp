@@ -10,7 +10,8 @@ const TfChatClient& MediaPart::client() const { return static_cast<const TfChatC
 
 void MediaPart::UpdateKeepAwake()
 {
-    // Waits for calls, conferences and screen sharing.
+    const bool busy = CallActive() || client().FileTransferRunning();
+    KeepAwake.SetInhibited(busy, QStringLiteral("A call or a file transfer is under way"));
 }
 
 void MediaPart::StopAllScreenSharing()

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/ScreenSaverInhibit.h"
+
 struct TMessage;
 class hvDataGet;
 
@@ -12,8 +14,11 @@ class TfChatClient;
 // methods reach the rest of the main form through client().
 class MediaPart {
 public:
-    // Keeps the machine awake while a call, conference or screen share runs.
+    // Keeps the display awake while a one-to-one call or a file transfer runs (conferences join
+    // the rule when they are built), and lets it sleep again after.
     void UpdateKeepAwake();
+    // The desktop's screen-saver inhibitor the rule above drives.
+    hvScreenSaverInhibit KeepAwake;
     void StopAllScreenSharing();
     // Shows the screen-request window of that user (a click on its notification).
     void ShowScreenRequestWindow(const QString& user);

@@ -180,3 +180,29 @@ bool hvSpeexDec::Decode(const QByteArray& in, QByteArray& out, int frameSize, in
     }
     return true;
 }
+
+bool hvSpeexDecoders::Decode(int talker, const QByteArray& in, QByteArray& out, int frameSize, int maxPcmBytes)
+{
+    if (!valid(talker)) {
+        out.clear();
+        return false;
+    }
+    return decoders_[size_t(talker)].Decode(in, out, frameSize, maxPcmBytes);
+}
+
+void hvSpeexDecoders::Close(int talker)
+{
+    if (valid(talker))
+        decoders_[size_t(talker)].Close();
+}
+
+void hvSpeexDecoders::CloseAll()
+{
+    for (hvSpeexDec& d : decoders_)
+        d.Close();
+}
+
+bool hvSpeexDecoders::IsOpen(int talker) const
+{
+    return valid(talker) && decoders_[size_t(talker)].IsOpen();
+}

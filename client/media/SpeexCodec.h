@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <array>
 #include <cstdint>
 
 struct SpeexBits;
@@ -73,4 +74,22 @@ private:
     bool open_ = false;
     void* state_ = nullptr;
     SpeexBits* bits_ = nullptr;
+};
+
+// One decoder for each talker, by the talker's slot: a decoder's state follows the one stream it
+// decodes, and two streams through one decoder garble both. Call peer i decodes in slot i; a
+// conference's speakers get a set of their own.
+class hvSpeexDecoders {
+public:
+    static constexpr int kTalkerCount = 32;
+    // As hvSpeexDec::Decode with the talker's own decoder; false for a slot outside the set.
+    bool Decode(int talker, const QByteArray& in, QByteArray& out, int frameSize, int maxPcmBytes);
+    // The talker's stream ended (or begins anew): his next chunk starts a fresh decoder.
+    void Close(int talker);
+    void CloseAll();
+    bool IsOpen(int talker) const;
+
+private:
+    static bool valid(int talker) { return talker >= 0 && talker < kTalkerCount; }
+    std::array<hvSpeexDec, kTalkerCount> decoders_;
 };

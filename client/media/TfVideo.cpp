@@ -133,13 +133,6 @@ bool relayablePeer(const QString& name)
     return user && user->ClientVersion > kNewestDirectOnlyVersion;
 }
 
-quint16 portOf(const QByteArray& address)
-{
-    if (address.size() != 6)
-        return 0;
-    return quint16(quint8(address[4]) | quint8(address[5]) << 8);
-}
-
 }  // namespace
 
 TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
@@ -246,9 +239,12 @@ TfVideo::~TfVideo()
         }
         peer = sVoiceVideoRemoteUsers();
     }
+    // Every call's state goes with the window, the voice decoders' included: a window made
+    // afterwards starts its first call with fresh ones.
     CallWaveIn.Close();
     CallSoundOut.CloseAll();
     CallSoundOut.ReleaseDevice();
+    CallSpeexDecoders.CloseAll();
     if (fVideo == this)
         fVideo = nullptr;
 }
@@ -338,7 +334,6 @@ void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, boo
         tmRingin.start();
     peer.noSignalShown = true;
     peer.address = address;
-    peer.mediaPort = portOf(address);
     peer.name = name;
     peer.audioInfo = QStringLiteral("no audio");
     peer.frameNumber = -1;
@@ -451,8 +446,10 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
         sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
         peer.name = name;
         peer.peerKey = key;
-        // A caller who started again decodes from the start again.
+        // A caller who started again decodes from the start again, and his voice comes from a
+        // new encoder: this side's decoder for him starts afresh too.
         peer.voiceSent = false;
+        CallSpeexDecoders.Close(slot);
         if (peer.window)
             peer.window->setWindowTitle(name);
         if (peer.accepted && fChatClient)
@@ -474,8 +471,17 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
             w->showNormal();
             w->raise();
             w->activateWindow();
-        } else {
+        } else if (Application.Minimized() || oneModalWindowOpen()) {
+            // The program is down, or a question waits for the user: the call waits in the
+            // taskbar and asks for attention there.
             w->showMinimized();
+            QApplication::alert(w, 0);
+        } else {
+            // The user is at the program: the ringing call stands in front of its other windows,
+            // without taking the keyboard from where he types.
+            w->setAttribute(Qt::WA_ShowWithoutActivating);
+            w->showNormal();
+            w->raise();
             QApplication::alert(w, 0);
         }
     }
@@ -506,9 +512,13 @@ void TfVideo::AcceptCallClick(int slot)
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     if (peer.accepted)
         return;
-    // Without the media socket the call cannot be answered; it keeps ringing.
-    if (!fChatClient->OpenUdpSocket())
+    // Without the media socket the call cannot be answered (the user has been told why): it
+    // ends on both sides rather than ringing here and waiting there for ever.
+    if (!fChatClient->OpenUdpSocket()) {
+        if (CallPeers[size_t(slot)].inUse && CallPeers[size_t(slot)].window)
+            CallPeers[size_t(slot)].window->close();
         return;
+    }
     if (peer.acceptButton) {
         // The button is in its own click: it goes once the click is over, and is hidden now.
         peer.acceptButton->hide();
@@ -545,7 +555,6 @@ void TfVideo::HandleCallAnswered(const QString& name, const QByteArray& key, con
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     peer.address = address;
-    peer.mediaPort = portOf(address);
     peer.peerKey = key;
     peer.voiceSent = false;
     applyRelayMode(slot);
@@ -618,13 +627,12 @@ void TfVideo::RemoteWindowClose(int slot)
     peer.audioInfo.clear();
     peer.ownKey.clear();
     peer.peerKey.clear();
-    peer.mediaPort = 0;
     // The frame threads of the slot wait for the call's video side.
     freeSlotControls(slot);
     CallSoundOut.CloseSlot(slot);
     if (!CallSoundOut.AnySlotOpen())
         CallSoundOut.ReleaseDevice();
-    CallSpeexDec.Close();
+    CallSpeexDecoders.Close(slot);
     if (c)
         c->UpdateKeepAwake();
 }
@@ -651,9 +659,16 @@ void TfVideo::tmRinginTimer()
         TfChatClient* c = fChatClient;
         if (!c)
             continue;
+        const QString ip = IPv4OfBin6(peer.address);
+        // The caller's own ring waits while his MP3 still plays from the last ring; the common
+        // ring plays whatever else sounds.
+        if (c->UserSoundName(peer.name, ip, 6).isEmpty()) {
+            c->PlayEventSound(EventSound::RingIn, QString());
+            continue;
+        }
         if (c->Mp3Playing)
             continue;
-        if (!c->PlayUserSound(peer.name, IPv4OfBin6(peer.address), 6))
+        if (!c->PlayUserSound(peer.name, ip, 6))
             c->PlayEventSound(EventSound::RingIn, QString());
     }
     // Nothing rings any more (answered, noticed or ended): the timer rests until the next call.
@@ -689,23 +704,17 @@ void TfVideo::tmTurnToTransmittionOverServerTimer()
 
 // ---- Media ---------------------------------------------------------------------------------------
 
-int TfVideo::FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5, int sourcePort)
+int TfVideo::FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5) const
 {
     if (key5.size() != 5 || quint8(key5.at(0)) != quint8(callmedia::kMediaMarker) || address4.size() != 4)
         return -1;
+    // The key the peer was given and the address the server named make the call; the source
+    // port is not looked at, since between two networks it is seldom the one the peer bound.
     const QByteArray key = key5.mid(1, 4);
     for (int i = 0; i < kCallPeerCount; ++i) {
-        sVoiceVideoRemoteUsers& peer = CallPeers[size_t(i)];
-        if (!peer.inUse || peer.ownKey != key || !peer.address.startsWith(address4))
-            continue;
-        if (sourcePort >= 0) {
-            // Straight over UDP: only the peer's own port speaks for the call.
-            if (peer.mediaPort != 0 && peer.mediaPort != sourcePort)
-                return -1;
-            if (peer.mediaPort == 0 && peer.accepted)
-                peer.mediaPort = quint16(sourcePort);
-        }
-        return i;
+        const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(i)];
+        if (peer.inUse && peer.ownKey == key && peer.address.startsWith(address4))
+            return i;
     }
     return -1;
 }
@@ -748,7 +757,8 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
         } else if (d.offset == 0) {
             peer.frameNumber = d.frameNumber;
             peer.frameBuffer = d.body;
-        } else if (d.frameNumber == peer.frameNumber && d.offset == peer.frameBuffer.size()) {
+        } else if (d.frameNumber == peer.frameNumber && d.offset == peer.frameBuffer.size() &&
+                   peer.frameBuffer.size() + d.body.size() <= callmedia::kLargestPiecedFrame) {
             peer.frameBuffer += d.body;
             if (d.flags & callmedia::kLastPiece) {
                 ++peer.framesReceived;
@@ -756,6 +766,8 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
                 peer.frameNumber = -1;
             }
         } else {
+            // A piece that does not continue the frame, or would make it larger than any frame
+            // sent in pieces: the frame is lost.
             peer.frameBuffer.clear();
             peer.frameNumber = -1;
         }
@@ -779,7 +791,7 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
         // Every chunk goes through the decoder, also one that finds both halves waiting and is
         // dropped below: a decoder that skips a chunk carries on from a state the sender's
         // encoder left long ago, and its next halves come out too loud or too soft.
-        if (!CallSpeexDec.Decode(d.body, pcm, d.frameSize, d.pcmBytes))
+        if (!CallSpeexDecoders.Decode(slot, d.body, pcm, d.frameSize, d.pcmBytes))
             return;
     }
     CallSoundOut.QueueChunk(slot, pcm, d.sampleRate, d.bits, 0);

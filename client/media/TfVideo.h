@@ -44,9 +44,8 @@ public:
     bool HasActiveCall() const;
 
     // The call a media datagram belongs to: the sender's 4 address bytes and the datagram's
-    // 5-byte head; -1 when no active call matches. A datagram that came straight over UDP also
-    // gives its source port: once the peer's port is known, only that port is taken.
-    int FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5, int sourcePort = -1);
+    // 5-byte head (marker and the receiver's own key); -1 when no active call matches.
+    int FindCallPeerByKey(const QByteArray& address4, const QByteArray& key5) const;
     // Plays one media record (reader standing on the kind byte) for the call in that slot.
     void ProcessCallMedia(hvDataGet& data, int slot);
     // Sends one built media datagram to every connected peer: straight to its address with its

@@ -69,5 +69,5 @@ private:
 extern hvWaveIn CallWaveIn;
 extern hvAudioPreprocess CallPreprocess;
 extern hvDirectSoundOut CallSoundOut;
-// The decoder of received call voice, shared by every peer.
-extern hvSpeexDec CallSpeexDec;
+// The decoders of received call voice, one for each call peer (slot i for peer i).
+extern hvSpeexDecoders CallSpeexDecoders;

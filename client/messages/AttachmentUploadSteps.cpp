@@ -6,7 +6,11 @@
 #include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 
 void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset)
@@ -34,4 +38,24 @@ void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset)
         if (progress->isVisible())
             progress->done(QDialog::Accepted);
     }
+}
+
+qint64 FileModifiedMs(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? info.lastModified().toMSecsSinceEpoch() : 0;
+}
+
+bool AttachedFileUnchanged(const QString& path, qint64 size, qint64 modifiedMs, const QByteArray& digest)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != size)
+        return false;
+    if (modifiedMs != 0 && info.lastModified().toMSecsSinceEpoch() == modifiedMs)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    return hash.addData(&file) && hash.result() == digest;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 class hvAttachmentUpload;
@@ -8,3 +10,11 @@ class hvAttachmentUpload;
 // completes. A file that went away or shrank since it was attached ends the upload unfinished and
 // is named to the user; whatever the user wrote stays where it is.
 void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset);
+
+// The modification time of a file, in milliseconds since 1970; 0 when there is no such file.
+// Taken when a file is attached, before its digest is read.
+qint64 FileModifiedMs(const QString& path);
+// Whether the file still holds what was attached: a file that was written since (its time moved)
+// is read again and must give the same digest, so no changed content goes up under the digest of
+// the old one, whatever its size. False for a file that went away or changed its size.
+bool AttachedFileUnchanged(const QString& path, qint64 size, qint64 modifiedMs, const QByteArray& digest);

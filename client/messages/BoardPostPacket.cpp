@@ -15,9 +15,16 @@ QString readBody(hvDataGet& d, bool compressed)
     return BinToStringW(compressed ? DecompressString(raw) : raw);
 }
 
+// The fewest bytes each item of a reply takes (every counted field empty): an announced count is
+// honoured only as far as the bytes left can carry such items, so a short reply that claims
+// thousands of them makes no more than it holds.
+constexpr int kPictureBytes = 1 + 3;                                  // id A8, thumbnail A24
+constexpr int kCommentBytes = 4 + 1 + 8 + 1 + 1 + 8 + 1 + 1 + 2 + 1;  // up to the picture count
+constexpr int kAttachmentBytes = 1 + 2 + 4;                           // id A8, name W16, size
+
 void readPictures(hvDataGet& d, int count, QList<sBoardPicture>& out)
 {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && d.Remaining() >= kPictureBytes; ++i) {
         sBoardPicture p;
         p.Id = d.ReadStringA8();
         p.Thumbnail = d.ReadStringA24();
@@ -85,7 +92,7 @@ sBoardPost ReadBoardPost(hvDataGet& d)
     if (p.HasPoll)
         readPoll(d, p.Flags, p.Poll);
     readPictures(d, pictures, p.Pictures);
-    for (int i = 0; i < comments; ++i) {
+    for (int i = 0; i < comments && d.Remaining() >= kCommentBytes; ++i) {
         sBoardComment c;
         c.Id = d.ReadInt();
         c.Flags = d.ReadByte();
@@ -102,7 +109,7 @@ sBoardPost ReadBoardPost(hvDataGet& d)
     p.HasAttachments = p.Flags & BoardPostAttachments;
     if (p.HasAttachments) {
         const int files = d.ReadByte();
-        for (int i = 0; i < files; ++i) {
+        for (int i = 0; i < files && d.Remaining() >= kAttachmentBytes; ++i) {
             sBoardAttachment a;
             a.Id = d.ReadStringA8();
             a.Name = d.ReadStringW16();

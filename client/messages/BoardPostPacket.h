@@ -101,9 +101,11 @@ struct sBoardPost {
 };
 
 // Reads code 80 sub 2 from the reader's position (after the sub-code). A short reply gives what it
-// holds: missing fields are 0 or empty, and the announced counts of pictures and comments are
-// still made. A poll with more answers than the form has places is read to its end, so what
-// follows it stays in step. Bodies inflate with the 64 MiB cap; a broken stream reads as "0".
+// holds: missing fields are 0 or empty, and pictures, comments and attachments are made while the
+// bytes left can hold one more (an item cut short inside reads as empty fields); the announced
+// counts are not made beyond that. A poll with more answers than the form has places is read to
+// its end, so what follows it stays in step. Bodies inflate with the 64 MiB cap; a broken stream
+// reads as "0".
 sBoardPost ReadBoardPost(hvDataGet& data);
 
 // Code 80 sub 10: the picture's id and its full-size JPEG.

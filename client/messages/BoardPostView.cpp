@@ -1,6 +1,8 @@
 #include "client/messages/BoardPostView.h"
 
+#include "client/chat/ChatViewItems.h"
 #include "client/extensions/hvPluginsClass.h"
+#include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -82,6 +84,7 @@ QString hvBoardPostView::lang(const char* section, int index) const
 void hvBoardPostView::Clear()
 {
     PostPictureList.clear();
+    PictureBytes = 0;
     for (sAnswerSlot& slot : Slots)
         slot.InUse = false;
     // A redraw must not leave the last form's buttons standing in the view.
@@ -100,6 +103,47 @@ QImage hvBoardPostView::ScaledPicture(const QByteArray& jpeg) const
         image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return image;
+}
+
+QImage hvBoardPostView::PictureWithinBudget(const QByteArray& jpeg, bool* overBudget)
+{
+    if (overBudget)
+        *overBudget = false;
+    // The size is known from the header: a picture that would not fit is never decoded.
+    QSize size = PictureHeaderSize(jpeg, "jpeg");
+    if (!size.isValid())
+        return {};
+    if (Scale >= 1.5)
+        size = QSize(int(size.width() * Scale + 0.5), int(size.height() * Scale + 0.5));
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (PictureBytes + bytes > ChatViewItems::MaxPictureBytesPerView) {
+        if (overBudget)
+            *overBudget = true;
+        return {};
+    }
+    QImage image = ScaledPicture(jpeg);
+    if (!image.isNull())
+        PictureBytes += qint64(image.width()) * image.height() * 4;
+    return image;
+}
+
+qint64 hvBoardPostView::GraphicBytes(const std::shared_ptr<RVGraphic>& graphic)
+{
+    if (!graphic || graphic->IsPlaceholder())
+        return 0;
+    return qint64(graphic->Size().width()) * graphic->Size().height() * 4 * std::max(1, graphic->FrameCount());
+}
+
+std::shared_ptr<RVGraphic> hvBoardPostView::CellGraphic(const RichView& view, const sPlace& place)
+{
+    const RVTable* table = view.ValidItem(place.TableItem) ? view.GetTable(place.TableItem) : nullptr;
+    if (!table || place.Row < 0 || place.Row >= table->RowCount() || place.Col < 0 || place.Col >= table->ColCount())
+        return {};
+    const RVDocData& doc = table->Cell(place.Row, place.Col).doc;
+    if (place.CellItem < 0 || place.CellItem >= doc.ItemCount())
+        return {};
+    const RVItem& item = doc.items[size_t(place.CellItem)];
+    return item.data ? item.data->graphic : nullptr;
 }
 
 void hvBoardPostView::addBody(RVDocData& cell, const QString& text)
@@ -128,7 +172,7 @@ void hvBoardPostView::addPictures(RVDocData& cell, const QList<sBoardPicture>& p
     bool first = true;
     for (const sBoardPicture& p : pictures) {
         PostPictureList.append(PackStringA8(p.Id) + PackStringA24(p.Thumbnail));
-        const QImage image = ScaledPicture(p.Thumbnail);
+        const QImage image = PictureWithinBudget(p.Thumbnail);
         auto graphic = image.isNull() ? RVGraphic::Placeholder() : RVGraphic::FromImage(image);
         cell.AddItem(RVMakePicture(QString(), graphic, true, RVVAlign::AbsMiddle, BoardLinkTagText(20, PackStringA8(p.Id))),
                      first ? kCentre : kContinue);
@@ -157,7 +201,7 @@ void hvBoardPostView::addAuthorCell(RVDocData& cell, double time, const QString&
     addText(cell, QString(), kPlain, kCentre);
     const int side = scaled(20);
     const auto icon = [&](const char* name) {
-        QImage image = Icon ? Icon(QStringLiteral("BulletinBoard"), QLatin1String(name)) : QImage();
+        QImage image = Png ? Png(QStringLiteral("BulletinBoard"), QLatin1String(name)) : QImage();
         if (image.isNull())
             return RVGraphic::Placeholder(QSize(side, side));
         return RVGraphic::FromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -176,6 +220,7 @@ void hvBoardPostView::addAuthorCell(RVDocData& cell, double time, const QString&
 void hvBoardPostView::Draw(RichView& view, const sBoardPost& post, bool showResults)
 {
     PostPictureList.clear();
+    PictureBytes = 0;
     LatestCommentTime = 0;
     LatestCommenter.clear();
     PostId = post.PostId;
@@ -539,9 +584,28 @@ bool hvBoardPostView::ShowFullPicture(RichView& view, const sBoardFullPicture& p
     sPlace place;
     if (!FindPicturePlaceholder(view, picture.Id, place))
         return false;
-    const QImage image = ScaledPicture(picture.Jpeg);
-    if (image.isNull())
+    bool overBudget = false;
+    const QImage image = PictureWithinBudget(picture.Jpeg, &overBudget);
+    if (image.isNull() && !overBudget)
+        return false;   // a broken picture: the placeholder waits on
+    if (image.isNull()) {
+        // More than the view keeps: the thumbnail comes back (a placeholder when it does not
+        // fit either), so a later click can ask again.
+        QImage thumbnail;
+        for (const QByteArray& entry : PostPictureList) {
+            hvDataGet e;
+            e.SetData(entry);
+            if (e.ReadStringA8() == picture.Id) {
+                thumbnail = PictureWithinBudget(e.ReadStringA24());
+                break;
+            }
+        }
+        view.SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem,
+                            thumbnail.isNull() ? RVGraphic::Placeholder() : RVGraphic::FromImage(thumbnail),
+                            BoardLinkTagText(20, PackStringA8(picture.Id)));
+        view.Format();
         return false;
+    }
     view.SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem, RVGraphic::FromImage(image),
                         BoardLinkTagText(22, PackStringA8(picture.Id)));
     view.Format();

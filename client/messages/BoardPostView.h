@@ -19,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 class RVDocData;
+class RVGraphic;
 class RichView;
 
 // The board's post view: one post with a page of its comments drawn into the board window's rich
@@ -41,7 +42,9 @@ public:
     // Draws a body into a scratch view (chat markup); without it the body goes as plain text.
     std::function<void(RichView& scratch, const QString& text)> AddBody;
     std::function<QString(double time)> TimeText;
-    // An icon of a skin pack ("BulletinBoard" Edit/Delete, "Channels" File...).
+    // A PNG picture of a graphic pack (the "BulletinBoard" Edit and Delete buttons).
+    std::function<QImage(const QString& pack, const QString& name)> Png;
+    // An icon of a graphic pack (the "Channels" File... icons of the post's files).
     std::function<QImage(const QString& pack, const QString& name)> Icon;
     // Parent of the controls placed into the view.
     QWidget* ControlParent = nullptr;
@@ -96,6 +99,19 @@ public:
     // The picture as the view shows it: decoded through the guarded decoder, enlarged with the
     // screen scale from 1.5 on. Null when the bytes are no complete picture.
     QImage ScaledPicture(const QByteArray& jpeg) const;
+
+    // The decoded bytes of the pictures the view shows (thumbnails and full pictures). Each is
+    // bounded by the decoder; together they stay within what a chat view keeps of its pictures,
+    // and a picture that would take more is not decoded (its place shows a placeholder).
+    qint64 PictureBytes = 0;
+    // ScaledPicture when its size (read from its header, before decoding) fits beside what the
+    // view shows; it is then counted in. Null otherwise; *overBudget tells a picture that would
+    // not fit from one that is broken.
+    QImage PictureWithinBudget(const QByteArray& jpeg, bool* overBudget = nullptr);
+    // What a shown picture takes, as counted; 0 for none and for a placeholder.
+    static qint64 GraphicBytes(const std::shared_ptr<RVGraphic>& graphic);
+    // The picture of the cell item at `place`; none when there is no picture there.
+    static std::shared_ptr<RVGraphic> CellGraphic(const RichView& view, const sPlace& place);
 
 private:
     void addPictures(RVDocData& cell, const QList<sBoardPicture>& pictures);

@@ -40,6 +40,19 @@ QByteArray BuildStoreRecord(const sStoredMessage& message);
 // record taken.
 QList<sStoredMessage> ParseStoreRecords(const QByteArray& bytes, bool oldForm, int limit, int* end = nullptr);
 
+// The store with its damage taken out, as it is read on opening, before anything is appended:
+// every record whose fields are all there and whose body holds at least its item count is kept;
+// a record cut short at the end (a write torn by a crash) is dropped; after a damaged stretch
+// the reading goes on at the next place where a plausible record starts (kind byte 0, a body of
+// whole items, a time up to `now` plus ten years) that is followed by another whole record or
+// by the end. An intact store comes back unchanged. `now` is a VCL date-time.
+QByteArray RepairStoreBytes(const QByteArray& bytes, double now);
+// "<store>.damaged": the copy of a damaged store kept beside it when it is repaired.
+QString DamagedStoreCopyPath(const QString& path);
+// Keeps `bytes` at DamagedStoreCopyPath(path) unless a copy is there already (the first damage
+// is the one to keep). False when no copy is there afterwards.
+bool KeepDamagedStoreCopy(const QString& path, const QByteArray& bytes);
+
 QByteArray BuildUnreadIds(const QList<qint32>& ids);
 // Whole i32 ids; a damaged tail of 1 to 3 bytes is ignored.
 QList<qint32> ParseUnreadIds(const QByteArray& bytes);
@@ -51,6 +64,7 @@ QByteArray BuildUnreadPrivateChats(const QStringList& names);
 QStringList ParseUnreadPrivateChats(const QByteArray& bytes);
 
 // Replace the whole file (empty bytes delete it) / append to it, creating the folder. False when
-// the disk did not take the bytes; the old file is then left as it was.
+// the disk did not take the bytes; the old file is then left as it was (an append that got only
+// part of its bytes onto the disk is cut back to where it began).
 bool WriteStoreFile(const QByteArray& bytes, const QString& path);
 bool AppendStoreFile(const QByteArray& bytes, const QString& path);

@@ -26,6 +26,7 @@
 #include "client/messages/TfForum.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
+#include "client/messages/TfSendMesChoseUsers.h"
 #include "client/messages/hvMesVis.h"
 #include "platform/NotifierContract.h"
 #include "richview/RichView.h"
@@ -184,6 +185,13 @@ void MessagesPart::RequestForumSections()
         fForum->RequestSections();
 }
 
+void MessagesPart::LoadRecipientChooserIcons()
+{
+    // A chooser built later loads them as it is built.
+    if (TfSendMesChoseUsers* chooser = fSendMesChoseUsers.Made())
+        chooser->LoadIcons();
+}
+
 double MessagesPart::BoardLastSeenTime() const
 {
     // The latest post seen on the whole board: the board button shows new posts only when the
@@ -207,7 +215,9 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     const hvChatUsers::sUsers* u = ChatUsers.At(user);
     const QString address = u ? u->Address : QStringLiteral("N/A");
 
-    QByteArray packed = DecompressString(m.CompressedText);
+    // Inflated no further than a composer's longest text: a small stream must not claim tens of
+    // megabytes. A longer one reads as a broken stream.
+    QByteArray packed = DecompressString(m.CompressedText, MaxPersonalPackedText);
     // A text that did not inflate is kept as a message without items: the store reads a body
     // shorter than two bytes as its damaged end and would drop every message behind it.
     if (packed.size() < 2)

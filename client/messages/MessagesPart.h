@@ -32,6 +32,8 @@ public:
     // hidden or left out while it cannot.
     bool CanStartMessage() const;
     void RequestForumSections();
+    // The recipient chooser's icons again, after the user-list icon size changed.
+    void LoadRecipientChooserIcons();
     // The latest time seen on the whole board (the second board-wide time of the visit record).
     double BoardLastSeenTime() const;
     // True while the server restricts the user (both flags of its restriction notice).

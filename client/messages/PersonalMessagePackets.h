@@ -23,6 +23,10 @@ struct sPersonalMessageOut {
 };
 // The longest zlib stream of the text that is ever sent.
 constexpr int MaxPersonalTextStream = 65530;
+// The longest packed text a composer ever sends: it cuts its text to twice the length limit in
+// bytes, and no server sets a limit above 40,000 code units. A received text that inflates to
+// more was made by no composer.
+constexpr int MaxPersonalPackedText = 2 * 40000;
 inline bool FitsPersonalTextStream(qsizetype streamBytes) { return streamBytes <= MaxPersonalTextStream; }
 // The payload of 242; empty when the compressed text would be longer than the wire takes.
 QByteArray BuildPersonalMessagePacket(const sPersonalMessageOut& message);

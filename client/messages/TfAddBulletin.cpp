@@ -320,6 +320,7 @@ void TfAddBulletin::ResetEditor()
     Pictures.clear();
     Files.clear();
     FileData.clear();
+    FileTimes.clear();
     RemovedPictures.clear();
     ShowPictures();
     ShowFiles();
@@ -559,6 +560,8 @@ bool TfAddBulletin::AddFile(const QString& path)
         name = name.right(kMaxFileName);
     if (name.isEmpty())
         return false;
+    // The time is taken before the content is read: a write while it is read shows at the send.
+    const qint64 modified = FileModifiedMs(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -571,6 +574,7 @@ bool TfAddBulletin::AddFile(const QString& path)
         return false;
     Files.append({md5.result(), name, qint32(size)});
     FileData.append(path);
+    FileTimes.insert(path, modified);
     const int scroll = sbFiles->verticalScrollBar()->value();
     ShowFiles();
     sbFiles->verticalScrollBar()->setValue(scroll);
@@ -702,9 +706,8 @@ bool TfAddBulletin::uploadNewFiles()
     for (int i = 0; i < Files.size() && i < FileData.size(); ++i) {
         if (FileData[i].isEmpty())
             continue;
-        const QFileInfo info(FileData[i]);
         // A file changed since it was attached would go up under a digest that is not its own.
-        if (!info.isFile() || info.size() != Files[i].Size) {
+        if (!AttachedFileUnchanged(FileData[i], Files[i].Size, FileTimes.value(FileData[i]), Files[i].Id)) {
             boardInfo(composerLang("Messages", 19) + QLatin1Char('\n') + FileData[i]);
             return false;
         }
@@ -834,6 +837,7 @@ void TfAddBulletin::closeEvent(QCloseEvent* event)
     Pictures.clear();
     Files.clear();
     FileData.clear();
+    FileTimes.clear();
     RemovedPictures.clear();
     ShowPictures();
     ShowFiles();

@@ -1,6 +1,7 @@
 #pragma once
 #include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -84,6 +85,8 @@ public:
     // Parallel to Files: the path the file is read from at upload, empty for a file that is
     // already on the server. The content is read piece by piece, never held whole.
     QStringList FileData;
+    // The modification time of each attached file when it was attached, by its path.
+    QHash<QString, qint64> FileTimes;
     QList<QByteArray> RemovedPictures;
 
     // ---- controls ----

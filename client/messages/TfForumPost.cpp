@@ -65,7 +65,8 @@ void TfForum::DrawStoredPost(bool showResults)
         if (fChatClient)
             fChatClient->AddMarkupText(text, scratch, false, 0, QString(), QString());
     };
-    v.Icon = [](const QString& pack, const QString& name) { return MainGraphics.GetPng(pack, name); };
+    v.Png = [](const QString& pack, const QString& name) { return MainGraphics.GetPng(pack, name); };
+    v.Icon = [](const QString& pack, const QString& name) { return MainGraphics.GetIcon(pack, name); };
     v.ControlParent = pInvisible;
     v.AddCommentButtonSize = btAddPost ? btAddPost->size() : QSize(150, 25);
     v.OnAddComment = [this] { AddCommentClick(); };
@@ -156,6 +157,10 @@ void TfForum::TogglePicture(const QByteArray& tag)
     d.SetData(tag);
     const int kind = d.ReadByte();
     const QByteArray id = d.ReadStringA8();
+    // The picture shown there now leaves the view: its bytes make room for the one that comes.
+    // When that one does not fit or does not decode, the shown one stays and is counted again.
+    const qint64 leaving = hvBoardPostView::GraphicBytes(hvBoardPostView::CellGraphic(*rvForumWindow, place));
+    PostView.PictureBytes -= leaving;
     QImage image;
     QString newTag;
     if (kind == tagThumbnail) {
@@ -163,12 +168,14 @@ void TfForum::TogglePicture(const QByteArray& tag)
         if (id.size() >= 16)
             LoadCachedFile(cached, BinToHex16(id.left(16)), QStringLiteral("hvpic"));
         if (!cached.isEmpty())
-            image = PostView.ScaledPicture(cached);
+            image = PostView.PictureWithinBudget(cached);
         if (!image.isNull()) {
             newTag = BoardLinkTagText(tagFullPicture, PackStringA8(id));
         } else {
-            if (!fChatClient || fChatClient->CheckActionRate(4))
+            if (!fChatClient || fChatClient->CheckActionRate(4)) {
+                PostView.PictureBytes += leaving;
                 return;
+            }
             QByteArray p = ByteToBin(20);
             AppendInt(p, CurrentPostId);
             AppendStringA8(p, id);
@@ -185,11 +192,13 @@ void TfForum::TogglePicture(const QByteArray& tag)
             e.SetData(entry);
             if (e.ReadStringA8() != id)
                 continue;
-            image = PostView.ScaledPicture(e.ReadStringA24());
+            image = PostView.PictureWithinBudget(e.ReadStringA24());
             break;
         }
-        if (image.isNull())
+        if (image.isNull()) {
+            PostView.PictureBytes += leaving;
             return;
+        }
         newTag = BoardLinkTagText(tagThumbnail, PackStringA8(id));
     }
     rvForumWindow->SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem, RVGraphic::FromImage(image),

@@ -192,9 +192,13 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     const QFontMetrics metrics(rvForumWindow->Style() ? rvForumWindow->Style()->TextStyle(0).Font() : font());
     int w0 = int(100 * scale);
     int w3 = int(100 * scale);
+    // A post takes at least 18 bytes (every counted field empty, no comment): the announced count
+    // is honoured only as far as the bytes left can carry posts, so a short reply that claims
+    // 65,535 of them makes no more rows than it holds.
+    constexpr int kPostBytes = 4 + 1 + 8 + 1 + 1 + 1 + 2;
     std::vector<sPostForSortingSectionData> posts;
-    posts.reserve(size_t(qMin(m, data.Remaining() / 4 + 1)));
-    for (int i = 0; i < m; ++i) {
+    posts.reserve(size_t(qMin(m, data.Remaining() / kPostBytes + 1)));
+    for (int i = 0; i < m && data.Remaining() >= kPostBytes; ++i) {
         sPostForSortingSectionData p;
         p.PostId = data.ReadInt();
         p.Flags = quint8(data.ReadByte());

@@ -54,6 +54,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
@@ -120,6 +121,7 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     imSenderIcon->setObjectName(QStringLiteral("imSenderIcon"));
     lbSenderName = new QLabel(pOsn1);
     lbSenderName->setObjectName(QStringLiteral("lbSenderName"));
+    lbSenderName->setTextFormat(Qt::PlainText);
     lbDateTime = new QLabel(pOsn1);
     lbDateTime->setObjectName(QStringLiteral("lbDateTime"));
     rvMes = new RichView(pOsn1);
@@ -277,49 +279,40 @@ void TfMessages::ApplyLanguage()
 void TfMessages::AddMessage(const QString& sender, const QByteArray& body, qint32 id, quint8 read, quint8 store,
                             const QByteArray& files, const QByteArray& picture, double time)
 {
-    bool added = ReceivedMessages.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
-    bool roomMade = false;
-    if (!added && store == 1) {
-        // The server already has its receipt: the message must not vanish. The oldest read
-        // message gives up its place.
-        roomMade = makeRoomForNew();
-        if (roomMade)
-            added = ReceivedMessages.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
-    }
+    const bool added = ReceivedMessages.Add(QByteArray(), sender, id, read, files, body, picture, QString(), time);
     const bool storable = store == 1 && sender != kServerSender && !storeOwner().isEmpty()
         && fChatClient && !Accounts.CurrentLogin.isEmpty();
     if (added) {
-        if (storable) {
-            if (roomMade) {
-                SaveStore(storeOwner());
-            } else {
-                const hvMesVis::sMessageVisual& r = ReceivedMessages.At(ReceivedMessages.Count - 1);
-                const QString path = GetStorePath(storeOwner());
-                if (!AppendStoreFile(BuildStoreRecord(storedOf(r, files)), path))
-                    storeFailed(path);
-            }
-        }
+        if (storable)
+            storeArrival(storedOf(ReceivedMessages.At(ReceivedMessages.Count - 1), files));
         // Written once the arrivals of this turn of the event loop are in: a burst of messages
         // rewrites the unread file once, not once per message.
         if (read == 0 && !unreadSave->isActive())
             unreadSave->start();
     } else if (storable) {
-        // Every held message is unread: this one waits on disk behind them and comes into the
-        // list once messages are closed and the store is read again.
-        sStoredMessage m;
-        m.Id = ReceivedMessages.NewUniqueId();
-        m.SenderName = sender;
-        m.Time = time;
-        m.Body = body;
-        m.Picture = picture;
-        m.Files = files;
-        const QByteArray record = BuildStoreRecord(m);
-        StoreOverflow += record;
-        const QString path = GetStorePath(storeOwner());
-        if (!AppendStoreFile(record, path))
-            storeFailed(path);
+        // The list is full, and the server already has its receipt: the message waits on disk
+        // behind the list (no held message gives up its place, nor its attachments on the
+        // server) and comes into the list as messages are closed.
+        sOverflowMessage kept;
+        kept.Message.Id = ReceivedMessages.NewUniqueId();
+        for (int i = 0; i < StoreOverflow.size(); ++i) {
+            if (StoreOverflow[i].Message.Id == kept.Message.Id) {
+                kept.Message.Id = ReceivedMessages.NewUniqueId();
+                i = -1;
+            }
+        }
+        kept.Message.SenderName = sender;
+        kept.Message.Time = time;
+        kept.Message.Body = body;
+        kept.Message.Picture = picture;
+        kept.Message.Files = files;
+        kept.Unread = read == 0;
+        StoreOverflow.append(kept);
+        storeArrival(kept.Message);
+        if (kept.Unread && !unreadSave->isActive())
+            unreadSave->start();
         if (fChatClient)
-            fChatClient->AddSystemLine(lang(49), QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+            fChatClient->AddSystemLine(lang(48), QStringLiteral(";sys"), false, true, QStringLiteral("error"));
     }
     if (ReceivedMessages.Count == 1 && added)
         ShowCurrent();
@@ -327,21 +320,27 @@ void TfMessages::AddMessage(const QString& sender, const QByteArray& body, qint3
         UpdateNavigation();
 }
 
-bool TfMessages::makeRoomForNew()
+void TfMessages::storeArrival(const sStoredMessage& message)
 {
-    for (int i = 0; i < ReceivedMessages.Count; ++i) {
-        if (ReceivedMessages.At(i).Read == 0)
-            continue;
-        const bool wasCurrent = i == ReceivedMessages.Current;
-        ReleaseAttachments(i);
-        ReceivedMessages.Delete(i);
-        if (fChatClient)
-            fChatClient->AddSystemLine(lang(48), QStringLiteral(";sys"), false, true, QStringLiteral("normal"));
-        if (wasCurrent && isVisible())
-            ShowCurrent();
-        return true;
+    if (StoreDamaged) {
+        // Appending behind damage would lose the record at the next reading: the store is
+        // written whole, without the damage, instead.
+        SaveStore(storeOwner());
+        return;
     }
-    return false;
+    const QString path = GetStorePath(storeOwner());
+    if (!AppendStoreFile(BuildStoreRecord(message), path))
+        storeFailed(path);
+}
+
+void TfMessages::takeFromOverflow()
+{
+    while (ReceivedMessages.Count < hvMesVis::MaxRecords && !StoreOverflow.isEmpty()) {
+        const sOverflowMessage waiting = StoreOverflow.takeFirst();
+        const sStoredMessage& m = waiting.Message;
+        ReceivedMessages.Add(QByteArray(), m.SenderName, m.Id, waiting.Unread ? 0 : 1, m.Files, m.Body, m.Picture,
+                             QString(), m.Time);
+    }
 }
 
 void TfMessages::storeFailed(const QString& path)
@@ -367,9 +366,12 @@ void TfMessages::SaveStore(const QString& account)
             continue;
         bytes += BuildStoreRecord(storedOf(r, ReceivedMessages.PackFiles(i)));
     }
-    bytes += StoreOverflow;
+    for (const sOverflowMessage& waiting : StoreOverflow)
+        bytes += BuildStoreRecord(waiting.Message);
     const QString path = GetStorePath(account);
-    if (!WriteStoreFile(bytes, path))
+    if (WriteStoreFile(bytes, path))
+        StoreDamaged = false;
+    else
         storeFailed(path);
 }
 
@@ -380,6 +382,9 @@ void TfMessages::SaveUnreadList()
     for (int i = 0; i < ReceivedMessages.Count; ++i)
         if (ReceivedMessages.At(i).Read == 0)
             ids.append(ReceivedMessages.At(i).Id);
+    for (const sOverflowMessage& waiting : StoreOverflow)
+        if (waiting.Unread)
+            ids.append(waiting.Message.Id);
     if (!storeOwner().isEmpty()) {
         const QString path = UnreadMessagesPath(ClientLogs.HistoryFolder, storeOwner(), serverAddress());
         if (!WriteStoreFile(BuildUnreadIds(ids), path))
@@ -397,6 +402,7 @@ void TfMessages::LoadStore(const QString& account)
         closeEmpty(false);
     }
     StoreOverflow.clear();
+    StoreDamaged = false;
     const QString root = ClientLogs.HistoryFolder;
     const QString path = MessageStorePath(root, account, serverAddress());
     const QString oldPath = OldMessageStorePath(root, account, serverAddress());
@@ -404,6 +410,16 @@ void TfMessages::LoadStore(const QString& account)
     QByteArray bytes;
     if (FileOrFolderExists(path)) {
         bytes = ReadFileBytes(path);
+        // A record torn by a crash, or damage inside, is taken out before anything is appended:
+        // behind it a new record would be read as part of the damage. The damaged file is kept
+        // beside the store; without that copy the store is left as it is until it is next
+        // written whole.
+        const QByteArray repaired = RepairStoreBytes(bytes, VclNow());
+        if (repaired.size() != bytes.size()) {
+            if (!KeepDamagedStoreCopy(path, bytes) || !WriteStoreFile(repaired, path))
+                StoreDamaged = true;
+            bytes = repaired;
+        }
     } else if (FileOrFolderExists(oldPath)) {
         bytes = ReadFileBytes(oldPath);
         convert = true;
@@ -416,10 +432,11 @@ void TfMessages::LoadStore(const QString& account)
         } else {
             // Kept as they are (with a fresh id when the older form had none) and written back
             // behind the list.
-            sStoredMessage kept = m;
-            if (kept.Id < 0)
-                kept.Id = ReceivedMessages.NewUniqueId();
-            StoreOverflow += BuildStoreRecord(kept);
+            sOverflowMessage kept;
+            kept.Message = m;
+            if (kept.Message.Id < 0)
+                kept.Message.Id = ReceivedMessages.NewUniqueId();
+            StoreOverflow.append(kept);
         }
     }
     if (convert) {
@@ -430,16 +447,23 @@ void TfMessages::LoadStore(const QString& account)
             if (r.SenderName != kServerSender)
                 converted += BuildStoreRecord(storedOf(r, ReceivedMessages.PackFiles(i)));
         }
-        converted += StoreOverflow;
+        for (const sOverflowMessage& waiting : StoreOverflow)
+            converted += BuildStoreRecord(waiting.Message);
         if (WriteStoreFile(converted, path))
             QFile::remove(oldPath);
         else
             storeFailed(path);
     }
-    for (qint32 id : ParseUnreadIds(ReadFileBytes(UnreadMessagesPath(root, account, serverAddress())))) {
+    const QList<qint32> unread = ParseUnreadIds(ReadFileBytes(UnreadMessagesPath(root, account, serverAddress())));
+    for (qint32 id : unread) {
         const int i = ReceivedMessages.FindById(id);
         if (i >= 0)
             ReceivedMessages.At(i).Read = 0;
+    }
+    if (!StoreOverflow.isEmpty()) {
+        const QSet<qint32> unreadIds(unread.begin(), unread.end());
+        for (sOverflowMessage& waiting : StoreOverflow)
+            waiting.Unread = unreadIds.contains(waiting.Message.Id);
     }
     if (fChatClient)
         fChatClient->UpdateMessageNotifiers();
@@ -694,6 +718,7 @@ void TfMessages::closeEmpty(bool activateMain)
 
 void TfMessages::afterRemoval()
 {
+    takeFromOverflow();
     // Every removal is written at once, so that a closed message never comes back after a
     // restart, whatever the size of the store.
     SaveStore(storeOwner());
@@ -739,10 +764,15 @@ void TfMessages::miAdditionalOptionsCloseAllClick()
         ReceivedMessages.Delete(0);
     }
     ReceivedMessages.Current = -1;
+    // Messages that waited behind the full list were never shown: they come in now.
+    takeFromOverflow();
     SaveStore(storeOwner());
     if (fChatClient)
         fChatClient->UpdateMessageNotifiers();
-    closeEmpty(true);
+    if (ReceivedMessages.Count == 0)
+        closeEmpty(true);
+    else
+        ShowCurrent();
 }
 
 QByteArray TfMessages::bodyWithPictureText() const

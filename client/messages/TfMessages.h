@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "client/messages/MessageStoreFiles.h"
+
 #include <memory>
 
 class QFrame;
@@ -74,9 +76,17 @@ public:
     // Set just before the program itself closes the window; cleared when it is shown.
     bool MessagesClosing = false;
     bool ActivateOnEmpty = true;
-    // Stored records beyond what the list holds: written back behind the list on every rewrite,
-    // so that a store larger than the list never loses them.
-    QByteArray StoreOverflow;
+    // Stored messages beyond what the list holds, in the store's order: the ones a full list had
+    // no place for (arrivals included), written back behind the list on every rewrite and taken
+    // into the list, oldest first, as messages are closed. Each keeps its unread mark.
+    struct sOverflowMessage {
+        sStoredMessage Message;
+        bool Unread = false;
+    };
+    QList<sOverflowMessage> StoreOverflow;
+    // The store on disk holds damage that could not be taken out when it was opened (no copy of
+    // it could be kept): arrivals then rewrite the store whole instead of appending behind it.
+    bool StoreDamaged = false;
 
     RichView* rvMes = nullptr;
     QLabel* lbSenderName = nullptr;
@@ -136,7 +146,10 @@ private:
     void closeEmpty(bool activateMain);
     void storeFailed(const QString& path);
     void afterRemoval();
-    bool makeRoomForNew();
+    // Takes waiting stored messages into the list while it has room.
+    void takeFromOverflow();
+    // Writes the record of a message just added (or kept behind the list) to the store.
+    void storeArrival(const sStoredMessage& message);
     QByteArray bodyWithPictureText() const;
     // Fetches attachment `index`; true with the delivered bytes and the name the download gave.
     bool fetchAttachment(int index, QByteArray& bytes, QString& name);

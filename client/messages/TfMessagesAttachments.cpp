@@ -101,6 +101,8 @@ void TfMessages::BuildAttachmentRows()
             icon->move(int(1 * s), int(3 * s));
             auto* label = new QLabel(row);
             label->setObjectName(QStringLiteral("label"));
+            // The name is the sender's word: shown as the characters it holds, never as markup.
+            label->setTextFormat(Qt::PlainText);
             label->setText(f.Name + QStringLiteral(" (") + FormatFileSize(qMax(0, f.Size)) + QLatin1Char(')'));
             label->move(icon->x() + icon->sizeHint().width() + int(3 * s), int(3 * s));
             label->adjustSize();

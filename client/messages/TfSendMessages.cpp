@@ -871,6 +871,19 @@ bool TfSendMessages::editorKey(QKeyEvent* key)
     return false;
 }
 
+void TfSendMessages::keyPressEvent(QKeyEvent* event)
+{
+    // Esc that no control of the window took (the focus on a button, the answered texts, the
+    // recipient label) cancels as it does in the editor.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (btCancel->isEnabled())
+            btCancelClick();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool TfSendMessages::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == rvSendMes && event->type() == QEvent::KeyPress)

@@ -209,7 +209,7 @@ void TfSendMessages::btSendClick()
         for (int i = 0; i < ComposerFileCount; ++i) {
             const hvMesVis::sMessageFile& f = ComposerFiles[size_t(i)];
             // A file changed since it was attached would go up under a digest that is not its own.
-            if (!QFileInfo(f.Path).isFile() || QFileInfo(f.Path).size() != f.Size) {
+            if (!AttachedFileUnchanged(f.Path, f.Size, f.Modified, f.Id)) {
                 composerInfo(composerLang("Messages", 19) + QLatin1Char('\n') + f.Path);
                 return;
             }
@@ -357,6 +357,8 @@ bool TfSendMessages::AddAttachment(const QString& path)
             QStringLiteral("%NUM%"), QString::number(qMin(attachmentLimitKB(), kLargestAttachment / 1024))));
         return false;
     }
+    // The time is taken before the content is read: a write while it is read shows at the send.
+    const qint64 modified = FileModifiedMs(path);
     const QByteArray id = size > 0 ? fileDigest(path) : QByteArray();
     qint64 sum = 0;
     for (int i = 0; i < ComposerFileCount; ++i) {
@@ -375,6 +377,7 @@ bool TfSendMessages::AddAttachment(const QString& path)
     slot.Id = id;
     slot.Name = info.fileName();
     slot.Path = info.absoluteFilePath();
+    slot.Modified = modified;
     slot.Size = qint32(size);
     ++ComposerFileCount;
     BuildAttachmentRows();

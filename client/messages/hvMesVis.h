@@ -20,8 +20,10 @@ public:
         QByteArray Id;  // MD5 of the content: names the file in the server's store and the cache
         QString Name;
         QByteArray Data;  // filled by the composer only
-        // The composer's attachments: the file on disk, read piece by piece when it is sent.
+        // The composer's attachments: the file on disk, read piece by piece when it is sent, and
+        // its modification time when it was attached (milliseconds since 1970).
         QString Path;
+        qint64 Modified = 0;
         qint32 Size = 0;
         quint8 Downloaded = 0;
     };

@@ -13,6 +13,17 @@
 
 #include <sys/socket.h>
 
+namespace {
+
+// Video frames come in bursts of datagrams of up to 64 KB each, and the socket is read only when
+// the interface thread comes round: the system's default buffer holds two or three of them.
+constexpr int kUdpReceiveBufferBytes = 4 << 20;
+// One notification reads everything that waits, but no more than this many datagrams, so that
+// a flood cannot keep the interface thread in here: the rest waits for the next notification.
+constexpr int kDatagramsPerNotification = 4096;
+
+}  // namespace
+
 bool ConnectionPart::OpenUdpSocket()
 {
     if (UdpSocket)
@@ -33,6 +44,8 @@ bool ConnectionPart::OpenUdpSocket()
         return false;
     }
     UdpSocket = s;
+    // A system that grants less keeps what it grants; the socket works either way.
+    hvSocketSetReceiveBuffer(s, kUdpReceiveBufferBytes);
     if (UdpReceiveBuffer.size() != 65536)
         UdpReceiveBuffer = QByteArray(65536, '\0');
     WSAAsyncSelect(s, &Events(), WM_MEDIA_SOCKET, FD_READ | FD_WRITE);
@@ -71,20 +84,32 @@ void ConnectionPart::WMUdpSocket(TMessage& message)
     if (event == FD_READ) {
         if (UdpReceiveBuffer.size() != 65536)
             UdpReceiveBuffer = QByteArray(65536, '\0');
-        quint32 from = 0;
-        quint16 port = 0;
-        const int n = hvSocketRecvFrom(SOCKET(message.WParam), UdpReceiveBuffer.data(), 65536, from, port);
-        if (n <= 5)
-            return;
-        const QByteArray datagram = UdpReceiveBuffer.left(n);
-        hvDataGet data;
-        data.SetData(datagram, datagram.size());
-        const QByteArray key = data.ReadBytes(5);
-        if (!fVideo)
-            return;
-        const int slot = fVideo->FindCallPeerByKey(connaddr::HostOrderToBin(from), key, port);
-        if (slot >= 0)
-            fVideo->ProcessCallMedia(data, slot);
+        const SOCKET s = SOCKET(message.WParam);
+        // Every datagram that waits is taken now: one read per notification leaves the rest to
+        // pile up in the socket's buffer until it overflows.
+        for (int i = 0; i < kDatagramsPerNotification; ++i) {
+            quint32 from = 0;
+            quint16 port = 0;
+            const int n = hvSocketRecvFrom(s, UdpReceiveBuffer.data(), 65536, from, port);
+            if (n == SOCKET_ERROR)
+                return;
+            if (n <= 5)
+                continue;
+            const QByteArray datagram = UdpReceiveBuffer.left(n);
+            hvDataGet data;
+            data.SetData(datagram, datagram.size());
+            const QByteArray key = data.ReadBytes(5);
+            // Without a call window there is no call for a datagram to belong to.
+            TfVideo* video = fVideo.Made();
+            if (!video)
+                continue;
+            const int slot = video->FindCallPeerByKey(connaddr::HostOrderToBin(from), key);
+            if (slot >= 0)
+                video->ProcessCallMedia(data, slot);
+            // What the datagram set off may have closed the socket (the call ended).
+            if (s != UdpSocket)
+                return;
+        }
     } else if (event == FD_WRITE) {
         UdpRetryQueue.SendQueued([this](const QByteArray& data, const QByteArray& address) {
             return SendDatagram(data, address, true);

@@ -127,7 +127,8 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
     TfChatClient& c = client();
     switch (message.LParam) {
     case TrayMouseMove:
-        TrayFrontAtMouseMove = QApplication::activeWindow() == &c && c.isVisible();
+        // A minimised window is not in front, even where the desktop keeps it the active one.
+        TrayFrontAtMouseMove = QApplication::activeWindow() == &c && c.isVisible() && !c.isMinimized();
         break;
     case TrayLeftButtonDown:
         if (!TrayFrontAtMouseMove || TrayNotifyState != 0) {
@@ -153,8 +154,11 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
             front = &c;
         front->raise();
         front->activateWindow();
-        if (c.MainTrayIcon && c.MainTrayIcon->contextMenu())
-            c.MainTrayIcon->contextMenu()->popup(QCursor::pos());
+        // Some trays open the icon's menu themselves before they report the button; the menu
+        // then stays where they put it.
+        QMenu* menu = c.MainTrayIcon ? c.MainTrayIcon->contextMenu() : nullptr;
+        if (menu && !menu->isVisible())
+            menu->popup(QCursor::pos());
         break;
     }
     default:

@@ -17,6 +17,7 @@ public:
     // Mouse messages the tray callback carries in its second parameter.
     static constexpr qint64 TrayMouseMove = 0x200;
     static constexpr qint64 TrayLeftButtonDown = 0x201;
+    static constexpr qint64 TrayLeftButtonDoubleClick = 0x203;
     static constexpr qint64 TrayRightButtonDown = 0x204;
     static constexpr qint64 TrayMiddleButtonDown = 0x207;
     static constexpr int TrayTipLimit = 127;

@@ -161,6 +161,7 @@ void ShellWindowPart::MainMessageMap(TMessage& message)
         return;
     }
     switch (message.Msg) {
+    case WM_TRAY_CALLBACK: c.WMTrayCallback(message); break;
     case WM_PLUGIN_EVENTS: c.WMPluginEvents(message); break;
     case WM_PLUGIN_STOP: c.WMPluginStop(message); break;
     case WM_MOVE: WMMove(); break;
@@ -344,19 +345,23 @@ void ShellWindowPart::EnsureTrayIcon()
     if (!MainTrayIcon->contextMenu())
         MainTrayIcon->setContextMenu(c.BuildTrayMenu());
     // A click reaches the tray callback as the mouse messages the icon would send: the pointer
-    // passing over it, then the button.
+    // passing over it, then the button. The second press of a double click is its own message,
+    // which the callback leaves alone: the first press has already shown or hidden the window.
     QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c, [this](QSystemTrayIcon::ActivationReason r) {
         TMessage m;
         m.Msg = WM_TRAY_CALLBACK;
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) {
-            m.LParam = 0x200;
+        switch (r) {
+        case QSystemTrayIcon::Trigger:
+            m.LParam = ShellTrayPart::TrayMouseMove;
             MainMessageMap(m);
-            m.LParam = 0x201;
-            MainMessageMap(m);
-        } else if (r == QSystemTrayIcon::MiddleClick) {
-            m.LParam = 0x207;
-            MainMessageMap(m);
+            m.LParam = ShellTrayPart::TrayLeftButtonDown;
+            break;
+        case QSystemTrayIcon::DoubleClick: m.LParam = ShellTrayPart::TrayLeftButtonDoubleClick; break;
+        case QSystemTrayIcon::MiddleClick: m.LParam = ShellTrayPart::TrayMiddleButtonDown; break;
+        case QSystemTrayIcon::Context: m.LParam = ShellTrayPart::TrayRightButtonDown; break;
+        default: return;
         }
+        MainMessageMap(m);
     });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         MainTrayIcon->show();

@@ -1,8 +1,8 @@
 #include "client/shell/hvGraphics.h"
+#include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinFiles.h"
@@ -10,6 +10,9 @@
 #include "platform/IniFile.h"
 
 #include <QCursor>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QFileInfo>
 #include <QWidget>
 #include <QWindow>
@@ -67,8 +70,7 @@ void hvGraphics::Init()
         buttons[i].graphicName = S(ButtonGraphicNames[i]);
         buttons[i].enabled = true;
     }
-    placeholder_ = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
-    placeholder_.fill(Qt::white);
+    placeholder_ = MissingPicture();
 }
 
 void hvGraphics::Cleanup()
@@ -476,10 +478,11 @@ const QImage& hvGraphics::lookup(const QString& packIn, const QString& nameIn, q
     const int loaded = LoadFromDefaultPack(pack, name, kind);
     if (loaded >= 0)
         return objects[loaded].picture.isNull() ? placeholder_ : objects[loaded].picture;
-    ShowMessageBox(S("Graphics file not found: ") + pack + QLatin1Char('\\') + name, mbIconError, mbButtonsOK);
-    // A missing icon ends the program; the caller still gets a picture to use meanwhile.
-    if (kind == 4)
-        Application.Terminate();
+    // A missing picture is drawn as the placeholder and reported once as a line of the system
+    // window. Lookups run inside server command handlers and in the middle of drawing a view, so
+    // neither a message box (which would stop the reading of the server) nor ending the program
+    // fits; the line is added once the current handler has returned.
+    reportMissing(S("Graphics file not found: ") + pack + QLatin1Char('\\') + name);
     if (objectCount >= MaxGraphicsObjects)
         return placeholder_;
     sGraphicsObject& o = objects[objectCount++];
@@ -489,6 +492,34 @@ const QImage& hvGraphics::lookup(const QString& packIn, const QString& nameIn, q
     o.name = name;
     o.picture = placeholder_;
     return o.picture;
+}
+
+void hvGraphics::reportMissing(const QString& text)
+{
+    // The line goes to the main window that asked, if it still exists by then.
+    QPointer<TfChatClient> target = fChatClient;
+    if (!target)
+        return;
+    QTimer::singleShot(0, target, [target, text] {
+        if (target)
+            target->AddSystemLine(text, S(";sys"), true, true, S("error"));
+    });
+}
+
+QImage hvGraphics::MissingPicture()
+{
+    // A grey frame with a cross: plainly a stand-in, at the size the lookups' callers expect.
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x8a, 0x93, 0xa2), 2));
+    p.setBrush(QColor(0xf2, 0xf3, 0xf5));
+    p.drawRect(QRectF(2, 2, 28, 28));
+    p.setPen(QPen(QColor(0xd6, 0x3b, 0x3b), 2.5));
+    p.drawLine(QPointF(10, 10), QPointF(22, 22));
+    p.drawLine(QPointF(22, 10), QPointF(10, 22));
+    return image;
 }
 
 const QImage& hvGraphics::GetIcon(const QString& pack, const QString& name) { return lookup(pack, name, 4); }

@@ -55,6 +55,8 @@ public:
     const QImage& GetIcon(const QString& pack, const QString& name);
     const QImage& GetBitmap(const QString& pack, const QString& name);
     const QImage& GetPng(const QString& pack, const QString& name);
+    // What a lookup hands out for a picture the packs lack.
+    static QImage MissingPicture();
     int LoadFromDefaultPack(const QString& pack, const QString& name, quint8 kind);
     // Object n's picture, read from its pack now if it was not yet.
     const QImage& Picture(int n);
@@ -155,6 +157,7 @@ private:
     bool loadSkinUserListIcons(const QString& skinRoot);
     void fitButtonImages();
     const QImage& lookup(const QString& pack, const QString& name, quint8 kind);
+    static void reportMissing(const QString& text);
     void loadPackArchive(const QString& archivePath);
     QImage placeholder_;
 };

@@ -300,8 +300,6 @@ int TfFilesTransfer::BuildOffer(const QStringList& paths)
         ShowMessageBox(text(31), mbIconError, mbButtonsOK);
         return 0;
     }
-    lbName->setText(Engine.ObjectText);
-    lbSize->setText(FormatFileSize(Engine.TotalSize));
     // The chooser goes once the offer is out or the transfer ended; closing it must not close
     // this window.
     if (fChoseFiles) {
@@ -486,12 +484,6 @@ int TfFilesTransfer::PeerVersion(const QString& name) const
     return u ? u->ClientVersion : 0;
 }
 
-QByteArray TfFilesTransfer::PeerServerAddress(const QString& name) const
-{
-    const hvChatUsers::sUsers* u = onlineUser(name);
-    return u ? IPv4ToBin(u->Address) : QByteArray();
-}
-
 bool TfFilesTransfer::SameTransferLevel(const QString& name) const
 {
     const hvChatUsers::sUsers* u = onlineUser(name);
@@ -591,6 +583,12 @@ void TfFilesTransfer::PeerBusy()
     setStatus(text(28));
 }
 
+void TfFilesTransfer::OfferDescribed()
+{
+    lbName->setText(Engine.ObjectText);
+    lbSize->setText(FormatFileSize(Engine.TotalSize));
+}
+
 void TfFilesTransfer::OfferSent()
 {
     setStatus(text(23));
@@ -609,7 +607,8 @@ void TfFilesTransfer::TransferStarted()
         hideAcceptButton();
         btChangeDir->setEnabled(false);
     }
-    setStatus(text(19));
+    // Each side names what it does: the receiving window says "Receiving...".
+    setStatus(text(Engine.IsReceiver ? 20 : 19));
     pSpeed->setText(text(21));
 }
 

@@ -77,7 +77,6 @@ public:
     bool TransfersAllowed() const override;
     bool PeerOnline(const QString& name) const override;
     int PeerVersion(const QString& name) const override;
-    QByteArray PeerServerAddress(const QString& name) const override;
     bool SameTransferLevel(const QString& name) const override;
     bool IgnoresOffersFrom(const QString& name) const override;
     bool AcceptsWithoutAsking(const QString& name) const override;
@@ -90,6 +89,7 @@ public:
     void OfferArrived() override;
     void PeerBusy() override;
     void OfferSent() override;
+    void OfferDescribed() override;
     void LinkStarted() override;
     void TransferStarted() override;
     void ProgressChanged(const TransferProgress& progress) override;

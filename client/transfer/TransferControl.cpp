@@ -99,8 +99,8 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     CountedBytes = 0;
     PeerAddress.clear();
     SecondAddress.clear();
-    AnnouncedAddresses.clear();
     ListenedPort = 0;
+    AcceptedConnections = 0;
     EndReason = -1;
     UnreadablePath.clear();
     AllReceived = false;
@@ -108,8 +108,18 @@ void TransferEngine::resetForNewTransfer(const QString& peer)
     LargestBlockReceived = 0;
     RecordsHandedOn = NextBlockRequests = 0;
     SkipCurrentFile = false;
+    ReceiveRoot.Close();
+    FolderEntries.clear();
     PeerName = peer;
     NormalDirection = true;
+}
+
+void TransferEngine::NoteFolderEntries()
+{
+    FolderEntries.clear();
+    for (qint32 i = 0; i < FileNames.size(); ++i)
+        if (FileNames[i].endsWith(QLatin1Char('/')))
+            FolderEntries.push_back(i);
 }
 
 void TransferEngine::PrepareSending(const QString& peer)
@@ -166,6 +176,7 @@ TransferEngine::OfferResult TransferEngine::BuildOffer(const QStringList& paths)
             return refuse();
     }
     CurrentFile = 0;
+    NoteFolderEntries();
     QString text;
     int item = 0;
     while (item < chosen.size() && text.size() <= 21) {
@@ -176,6 +187,7 @@ TransferEngine::OfferResult TransferEngine::BuildOffer(const QStringList& paths)
     if (item < chosen.size())
         text += QStringLiteral("...");
     ObjectText = text;
+    host.OfferDescribed();
     if (TotalSize == 0) {
         EndTransfer(10);
         return OfferHandled;
@@ -280,7 +292,6 @@ void TransferEngine::CancelTransfer()
     PeerName.clear();
     PeerAddress.clear();
     SecondAddress.clear();
-    AnnouncedAddresses.clear();
     OutRecord.clear();
     OutSpans.clear();
     RecordBody.clear();
@@ -292,6 +303,7 @@ void TransferEngine::CancelTransfer()
     closeFiles();
     if (IsReceiver && TotalWritten != TotalSize && TotalWritten > 0 && WrittenOfFile > 0)
         deletePartialFile();
+    ReceiveRoot.Close();
     Idle = true;
     StoredOffer.clear();
     tmRepeatSendingRequest.stop();
@@ -311,13 +323,13 @@ void TransferEngine::deletePartialFile()
 {
     closeFiles();
     // A file the user chose to keep (answered No to the replace question) was only read past,
-    // never written: it is the user's own file and stays.
-    if (SkipCurrentFile || CurrentFile < 0 || CurrentFile >= FileNames.size() || FileNames[CurrentFile].isEmpty())
+    // never written: it is the user's own file and stays. So does a file that arrived whole,
+    // whatever ends the transfer after it (the sender's abort that crosses the all-received
+    // record, a link that breaks before the next file began).
+    if (SkipCurrentFile || CurrentFile < 0 || CurrentFile >= FileNames.size() || FileNames[CurrentFile].isEmpty()
+        || CurrentFile >= FileSizes.size() || WrittenOfFile >= FileSizes[CurrentFile])
         return;
-    const QString path = ReceiveFolder + FileNames[CurrentFile];
-    if (path.endsWith(QLatin1Char('/')) || !PathStaysInside(ReceiveFolder, path))
-        return;
-    QFile::remove(path);
+    removeReceived(CurrentFile);
 }
 
 void TransferEngine::EndTransfer(int reason)
@@ -476,9 +488,6 @@ void TransferEngine::HandleServerSignal(hvDataGet& d)
         const QByteArray second = d.ReadStringA8();
         if (first.size() != 4)
             return;
-        AnnouncedAddresses.append(first);
-        if (second.size() == 4)
-            AnnouncedAddresses.append(second);
         SetAlternateAddress(second.size() == 4 ? second : QByteArray());
         ConnectToPeer(first + WordToBin(port));
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <QByteArray>
 #include <QFile>
 #include <QObject>
@@ -11,6 +12,7 @@
 
 #include "client/foundation/wire/hvMemString.h"
 #include "platform/AsyncSocket.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/WindowMessages.h"
 
 class hvDataGet;
@@ -66,9 +68,6 @@ public:
     virtual bool PeerOnline(const QString& name) const = 0;
     // The peer's client version (online-user record), 0 when offline.
     virtual int PeerVersion(const QString& name) const = 0;
-    // The peer's address as the server reports it (4 bytes), empty when unknown. A peer socket
-    // is taken only from this address or one the peer announced.
-    virtual QByteArray PeerServerAddress(const QString& name) const = 0;
     // Bits 6 and 7 of the peer's client flags equal the own (the same file-transfer level).
     virtual bool SameTransferLevel(const QString&) const { return true; }
     // Ignore rule 18: offers from this user are dropped.
@@ -97,6 +96,9 @@ public:
     virtual void LinkStarted() {}
     // Records started moving (StartSending or Accept).
     virtual void TransferStarted() {}
+    // The sender's offer is made up: its object text and total are known (the window shows
+    // them, and so does the line of an end that comes before the offer goes out).
+    virtual void OfferDescribed() {}
     virtual void ProgressChanged(const TransferProgress&) {}
     // The transfer ended with a reason (EndTransfer); the window counts down from 5.
     virtual void TransferEnded(int) {}
@@ -137,6 +139,9 @@ public:
     bool SkipAll = false;
     QString PeerName;
     QStringList FileNames;     // relative names with "/"; a folder's ends with "/"
+    // The entries of FileNames that are folders, in ascending order, for the file count shown.
+    std::vector<qint32> FolderEntries;
+    void NoteFolderEntries();
     QStringList BaseFolders;   // sender: folder of each object, ending with "/"
     QVector<qint64> FileSizes;
     qint32 FileCount = 0;
@@ -187,6 +192,9 @@ public:
     QByteArray SpareBody;
     QFile InputFile;
     QFile OutputFile;
+    // The receive folder held open while files are received into it: every received name is
+    // opened below it by the kernel, so nothing a peer names lands outside it.
+    ConfinedFolder ReceiveRoot;
     // A complete block waits in RecordBody while the one before is still being written.
     bool BlockWaiting = false;
     // The next-block request for the block being received went out as soon as its last bytes
@@ -217,11 +225,9 @@ public:
     quint32 ReconnectWaitStart = 0;
     QByteArray PeerAddress;     // 6 bytes: ip4 and port
     QByteArray SecondAddress;   // 4 bytes or empty
-    // Addresses the peer announced (4 bytes each); a peer socket may come from these too.
-    QList<QByteArray> AnnouncedAddresses;
     quint16 ListenedPort = 0;
-    // Connections turned away because they did not come from the peer.
-    int RefusedConnections = 0;
+    // Connections the listening socket took (one per listener: it closes with the first).
+    int AcceptedConnections = 0;
 
     // ---- progress samples ----
     qint64 LastProgressDone = 0;
@@ -321,6 +327,9 @@ private:
     bool canRelay() const;
     void startRelayAsSender();
     void connectSocket(quint32 address, quint16 port);
+    // A connection attempt failed (or its socket could not even be made): the next address,
+    // the reversed direction, the relay or the end, by how far the transfer had come.
+    void connectAttemptFailed();
     void closeFiles();
     void deletePartialFile();
     void sendToPeer(const QByteArray& record, bool controlStream);
@@ -331,7 +340,19 @@ private:
     void readSocket(SOCKET socket, bool accepted);
     void requestNextBlockEarly(SOCKET socket, bool accepted, int taken);
     bool acceptablePeerAddress(quint32 address) const;
-    bool openOutputFor(const QString& path);
+    // The receive folder, opened on first use for the folder the transfer now receives into;
+    // nullptr when it cannot be opened.
+    const ConfinedFolder* receiveRoot();
+    // Creates FileNames[index] below the receive folder as a new file (with the folders that
+    // lead to it) and opens it for writing; -1 with errno (EEXIST: it exists).
+    int createReceived(int index);
+    // Opens FileNames[CurrentFile] for writing, after the replace question when it exists; false
+    // when the transfer ended.
+    bool openOutputFor(int index);
+    // Takes the descriptor as the output file (written, or only read past when skipped).
+    void attachOutput(int descriptor, bool skipped);
+    // Removes a received file that was left cut off; never anything outside the receive folder.
+    void removeReceived(int index);
     void tmRepeatSendingRequestTimer();
     void tmReceivingFinishedTimer();
     void tmConnectionControlTimer();
@@ -376,7 +397,6 @@ private:
 // A received relative name (wire form, "\" as separator) as a safe relative path with "/",
 // or empty when it must be refused: absolute paths, drive letters, ".." parts and empty names.
 // "." parts and empty parts are dropped; control characters and ":" become "_". A folder's
-// name keeps its final "/".
+// name keeps its final "/". Where it lands is still left to the kernel (ConfinedFolder): a
+// link put in the receive folder is never followed.
 QString SafeReceivedName(const QString& wireName);
-// Whether the path, once written, lies inside the folder (links on the way followed).
-bool PathStaysInside(const QString& folder, const QString& path);

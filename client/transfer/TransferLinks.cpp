@@ -15,16 +15,6 @@
 
 namespace {
 
-QByteArray ip4Bytes(quint32 address)
-{
-    QByteArray b(4, 0);
-    b[0] = char(address >> 24);
-    b[1] = char(address >> 16);
-    b[2] = char(address >> 8);
-    b[3] = char(address);
-    return b;
-}
-
 quint32 ip4Value(const QByteArray& b)
 {
     if (b.size() < 4)
@@ -173,8 +163,13 @@ void TransferEngine::connectSocket(quint32 address, quint16 port)
         ConnectingSocket = INVALID_SOCKET;
     }
     const SOCKET s = hvSocketCreate(SOCK_STREAM);
-    if (s == INVALID_SOCKET)
+    if (s == INVALID_SOCKET) {
+        // No socket (the process is out of descriptors): the attempt failed like one that no
+        // peer answered, rather than leaving the transfer connecting for ever.
+        if (!Idle)
+            connectAttemptFailed();
         return;
+    }
     ConnectingSocket = s;
     sendAtOnce(s);
     ConnectMessageToggle = !ConnectMessageToggle;
@@ -356,15 +351,6 @@ void TransferEngine::OnConnectSocketEvent(int event, int error)
     }
 }
 
-bool TransferEngine::acceptablePeerAddress(quint32 address) const
-{
-    const QByteArray a = ip4Bytes(address);
-    const QByteArray known = host.PeerServerAddress(PeerName);
-    if (known.size() == 4 && known == a)
-        return true;
-    return AnnouncedAddresses.contains(a);
-}
-
 void TransferEngine::OnListenSocketEvent(SOCKET s, int event, int error)
 {
     if (event != FD_ACCEPT && AcceptedSocket == INVALID_SOCKET)
@@ -387,13 +373,10 @@ void TransferEngine::OnListenSocketEvent(SOCKET s, int event, int error)
                 OnListenError(e);
             return;
         }
-        // Only the user the server named may connect; anyone else is turned away and the
-        // listener goes on waiting.
-        if (!acceptablePeerAddress(address)) {
-            closesocket(a);
-            ++RefusedConnections;
-            return;
-        }
+        // The first connection is the peer's, from whatever address it comes: between two
+        // networks (or behind one router) it is seldom the one the server saw. The listener
+        // was opened for this one transfer and closes with it.
+        ++AcceptedConnections;
         host.LinkStarted();
         tmStopReconnect.stop();
         ResetBuffers();
@@ -520,6 +503,11 @@ void TransferEngine::OnConnectError(int error)
 {
     if (error == WSAEWOULDBLOCK || ConnectingSocket == INVALID_SOCKET || Idle)
         return;
+    connectAttemptFailed();
+}
+
+void TransferEngine::connectAttemptFailed()
+{
     switch (GetLinkState()) {
     case 0: {
         CloseConnectSocket();

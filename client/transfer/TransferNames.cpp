@@ -1,9 +1,6 @@
 // Names of received files: what a peer sends is never trusted to name a place on the disk.
 #include "client/transfer/TransferEngine.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 QString SafeReceivedName(const QString& wireName)
 {
     QString name = wireName;
@@ -40,34 +37,4 @@ QString SafeReceivedName(const QString& wireName)
     if (folder)
         result += QLatin1Char('/');
     return result;
-}
-
-bool PathStaysInside(const QString& folder, const QString& path)
-{
-    if (folder.isEmpty())
-        return false;
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    if (root.isEmpty())
-        return false;
-    QString clean = QDir::cleanPath(path);
-    // The deepest part of the path that exists, with links resolved, must lie in the folder; the
-    // parts below it do not exist yet and, cleaned, cannot climb out.
-    QString probe = clean;
-    QString rest;
-    while (!probe.isEmpty()) {
-        QFileInfo info(probe);
-        if (info.exists() || info.isSymLink()) {
-            const QString real = info.canonicalFilePath();
-            if (real.isEmpty())
-                return false;   // a dangling link
-            const QString full = rest.isEmpty() ? real : real + QLatin1Char('/') + rest;
-            return full == root || full.startsWith(root + QLatin1Char('/'));
-        }
-        const int cut = probe.lastIndexOf(QLatin1Char('/'));
-        if (cut <= 0)
-            return false;
-        rest = rest.isEmpty() ? probe.mid(cut + 1) : probe.mid(cut + 1) + QLatin1Char('/') + rest;
-        probe = probe.left(cut);
-    }
-    return false;
 }

@@ -34,6 +34,7 @@ void TransferPart::StartFileTransferTo(const QString& name)
     fFilesTransfer->PrepareSending(name);
     fFilesTransfer->StartNotifier(false);
     fFilesTransfer->ShowChooseFiles();
+    client().UpdateKeepAwake();
 }
 
 void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)

@@ -3,13 +3,13 @@
 // what arrives, resuming after a broken link, and the progress figures.
 #include "client/transfer/TransferEngine.h"
 
-#include <QDir>
 #include <algorithm>
-#include <QFileInfo>
 
 #include <utility>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "client/foundation/text/FileHelpers.h"
@@ -455,6 +455,7 @@ bool TransferEngine::takeFileList(const QByteArray& body)
         return false;
     FileNames = names;
     FileSizes = sizes;
+    NoteFolderEntries();
     return true;
 }
 
@@ -573,15 +574,19 @@ bool TransferEngine::openNextForReceiving()
     const int next = CurrentFile + 1;
     if (next >= FileCount || FileSizes[next] == 0 || FileNames[next].endsWith(QLatin1Char('/')))
         return false;
-    const QString path = ReceiveFolder + FileNames[next];
-    const QFileInfo info(path);
+    const int fd = createReceived(next);
     // A file that exists may need the replace question, which is asked with the block in memory.
-    if (info.exists() || info.isSymLink())
+    if (fd < 0 && errno == EEXIST)
         return false;
     OutputFile.close();
     CurrentFile = next;
     WrittenOfFile = 0;
-    return openOutputFor(path);
+    if (fd < 0) {
+        EndTransfer(9);
+        return false;
+    }
+    attachOutput(fd, false);
+    return true;
 }
 
 bool TransferEngine::takeCompleteRecord()
@@ -621,45 +626,85 @@ bool TransferEngine::takeCompleteRecord()
     return true;
 }
 
-bool TransferEngine::openOutputFor(const QString& path)
+const ConfinedFolder* TransferEngine::receiveRoot()
+{
+    if (ReceiveRoot.IsOpen() && ReceiveRoot.Path() == ReceiveFolder)
+        return &ReceiveRoot;
+    return ReceiveRoot.Open(ReceiveFolder) ? &ReceiveRoot : nullptr;
+}
+
+int TransferEngine::createReceived(int index)
+{
+    const ConfinedFolder* root = receiveRoot();
+    if (!root) {
+        errno = ENOENT;
+        return -1;
+    }
+    const QString& name = FileNames[index];
+    // One step for a new file in a folder that exists, the usual case.
+    int fd = root->OpenFile(name, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0 && errno == ENOENT) {
+        // A list may name a file before (or without) the folder that holds it.
+        const int cut = int(name.lastIndexOf(QLatin1Char('/')));
+        if (cut > 0 && root->MakeFolders(name.left(cut)))
+            fd = root->OpenFile(name, O_WRONLY | O_CREAT | O_EXCL);
+    }
+    return fd;
+}
+
+bool TransferEngine::openOutputFor(int index)
 {
     const int gen = generation;
     SkipCurrentFile = false;
-    const QFileInfo info(path);
-    const bool exists = info.exists() || info.isSymLink();
-    if (exists && !host.AutoReplaceFiles() && !ReplaceAll && !SkipAll) {
-        switch (host.AskReplace(path, info.size(), FileSizes[CurrentFile])) {
-        case ReplaceAnswer::Yes: break;
-        case ReplaceAnswer::YesToAll: ReplaceAll = true; break;
-        case ReplaceAnswer::NoToAll: SkipAll = true; break;
-        case ReplaceAnswer::No: SkipCurrentFile = true; break;
-        }
-        if (gen != generation || Idle)
+    int fd = createReceived(index);
+    if (fd < 0 && errno == EEXIST) {
+        const ConfinedFolder* root = receiveRoot();
+        struct stat status {};
+        // Only a plain file inside the folder is ever written over; a link there could lead
+        // anywhere.
+        if (!root || !root->Stat(FileNames[index], status) || !S_ISREG(status.st_mode)) {
+            EndTransfer(9);
             return false;
+        }
+        if (!host.AutoReplaceFiles() && !ReplaceAll && !SkipAll) {
+            switch (host.AskReplace(ReceiveFolder + FileNames[index], qint64(status.st_size), FileSizes[index])) {
+            case ReplaceAnswer::Yes: break;
+            case ReplaceAnswer::YesToAll: ReplaceAll = true; break;
+            case ReplaceAnswer::NoToAll: SkipAll = true; break;
+            case ReplaceAnswer::No: SkipCurrentFile = true; break;
+            }
+            if (gen != generation || Idle)
+                return false;
+        }
+        if (ReplaceAll)
+            SkipCurrentFile = false;
+        if (SkipAll)
+            SkipCurrentFile = true;
+        root = receiveRoot();
+        fd = root ? root->OpenFile(FileNames[index], SkipCurrentFile ? O_RDONLY : O_WRONLY | O_TRUNC) : -1;
     }
-    if (ReplaceAll)
-        SkipCurrentFile = false;
-    if (SkipAll && exists)
-        SkipCurrentFile = true;
-    // Only a plain file inside the folder is ever written; a link there could lead anywhere.
-    if (!PathStaysInside(ReceiveFolder, path) || (exists && (info.isSymLink() || !info.isFile()))) {
+    if (fd < 0) {
         EndTransfer(9);
         return false;
     }
-    // A list may name a file before (or without) the folder that holds it.
-    const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
-        EndTransfer(9);
-        return false;
-    }
-    OutputFile.setFileName(path);
-    const bool ok = SkipCurrentFile ? OutputFile.open(QIODevice::ReadOnly)
-                                    : OutputFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!ok) {
-        EndTransfer(9);
-        return false;
-    }
+    attachOutput(fd, SkipCurrentFile);
     return true;
+}
+
+void TransferEngine::attachOutput(int descriptor, bool skipped)
+{
+    OutputFile.close();
+    if (!OutputFile.open(descriptor, skipped ? QIODevice::ReadOnly : QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        ::close(descriptor);
+}
+
+void TransferEngine::removeReceived(int index)
+{
+    if (index < 0 || index >= FileNames.size() || FileNames[index].isEmpty()
+        || FileNames[index].endsWith(QLatin1Char('/')))
+        return;
+    if (const ConfinedFolder* root = receiveRoot())
+        root->RemoveFile(FileNames[index]);
 }
 
 bool TransferEngine::writeOutputAt(const char* data, qint64 length, qint64 offset)
@@ -683,16 +728,17 @@ void TransferEngine::WriteReceivedData()
                 return;
             }
             if (!OutputFile.isOpen()) {
-                const QString path = ReceiveFolder + FileNames[CurrentFile];
-                if (path.endsWith(QLatin1Char('/'))) {
-                    if (!PathStaysInside(ReceiveFolder, path) || !QDir().mkpath(path)) {
+                const QString& name = FileNames[CurrentFile];
+                if (name.endsWith(QLatin1Char('/'))) {
+                    const ConfinedFolder* root = receiveRoot();
+                    if (!root || !root->MakeFolders(name)) {
                         WritingBlock = false;
                         EndTransfer(9);
                         return;
                     }
                     goto objectDone;
                 }
-                if (!openOutputFor(path)) {
+                if (!openOutputFor(CurrentFile)) {
                     WritingBlock = false;
                     return;
                 }
@@ -763,10 +809,9 @@ void TransferEngine::failWrite()
 {
     // A disk that refuses the bytes ends the transfer: nothing may be reported as received that
     // is not on the disk, and no cut-off file stays behind.
-    const QString path = OutputFile.fileName();
     OutputFile.close();
-    if (!SkipCurrentFile && !path.isEmpty())
-        QFile::remove(path);
+    if (!SkipCurrentFile)
+        removeReceived(CurrentFile);
     EndTransfer(9);
 }
 
@@ -813,8 +858,15 @@ void TransferEngine::UpdateProgress()
     pr.Percent = TotalSize != 0 ? int(double(done) / double(TotalSize) * 100.0) : 0;
     if (done == TotalSize)
         pr.Percent = 100;
-    if (Running)
-        pr.FilePosition = QStringLiteral("%1 / %2").arg(CurrentFile + 1).arg(FileCount);
+    if (Running) {
+        // Files are counted, not the folders between them: a folder of one file is "1 / 1". While
+        // a folder entry is current, the position is that of the file that follows it.
+        const qint32 files = FileCount - qint32(FolderEntries.size());
+        const qint32 foldersBefore =
+            qint32(std::lower_bound(FolderEntries.begin(), FolderEntries.end(), CurrentFile) - FolderEntries.begin());
+        const qint32 position = qBound(qMin<qint32>(1, files), CurrentFile - foldersBefore + 1, files);
+        pr.FilePosition = QStringLiteral("%1 / %2").arg(position).arg(files);
+    }
     if (delta == 0) {
         pr.ClearSpeed = done < TotalSize;
         host.ProgressChanged(pr);

@@ -290,3 +290,23 @@ TEST_F(AccountsPageTest, HeaderClickKeepsTheSelectionAndCurrentRowOnTheirAccount
     fAdminPanel->CopyAccountsField(1);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("bob\r\nalice\r\n"));
 }
+
+// A new user-list icon size reaches the accounts page when the user lists are refreshed (as the
+// settings dialog's Apply does), not only at the next start: icons, their size and the font.
+TEST_F(AccountsPageTest, ANewIconSizeReachesThePageWithTheRefreshedUserLists)
+{
+    QTreeView* tree = fAdminPanel->VSTAccountsList;
+    client->ScreenScale = 1.0;
+    const struct {
+        int setting;
+        int side;
+        int points;
+    } cases[] = {{2, 32, 16}, {1, 24, 12}, {0, 16, 8}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.setting);
+        client->sMainSettings.UserListItemSize = k.setting;
+        client->RefreshUserLists();
+        EXPECT_EQ(tree->iconSize(), QSize(k.side, k.side));
+        EXPECT_EQ(tree->font().pointSize(), k.points);
+    }
+}

@@ -9,11 +9,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/TZlib.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "richview/RichView.h"
 #include "richview/TFindDialog.h"
 
@@ -131,6 +136,59 @@ TEST_F(AdminPanelTest, ApplySendsOptionsWithTheSmallerWelcomeForm)
     packets = Take(227);
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_TRUE(packets[0].endsWith(Bytes({0, 0})));
+}
+
+// A greeting of several lines is stored with CR LF line breaks; the memo shows it with LF alone.
+// Unedited it is no change (no Apply, no question when another channel is chosen, and Apply for
+// another option sends it as stored); edited, it goes with CR LF.
+TEST_F(AdminPanelTest, AMultiLineGreetingIsComparedAndSentInItsStoredForm)
+{
+    const QString stored = QStringLiteral("Welcome!\r\nBe kind.\r\n\r\nRules: none.");
+    AddJoined("#a", 0x01, 2, stored);
+    AddJoined("#b");
+    Rights(0x0010);
+    Open(1);
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(0);
+    ASSERT_EQ(fAdminPanel->cbChannelsChanOpt->currentText(), "#a");
+    EXPECT_EQ(fAdminPanel->mWelcomeMessage->toPlainText(), QStringLiteral("Welcome!\nBe kind.\n\nRules: none."));
+    EXPECT_FALSE(fAdminPanel->btApplyChannelOptions->isEnabled()) << "nothing was edited";
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(1);
+    EXPECT_TRUE(boxes.isEmpty()) << "no question about unsaved options";
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(0);
+
+    auto sentGreeting = [this] {
+        const std::vector<QByteArray> packets = Take(227);
+        EXPECT_EQ(packets.size(), 1u);
+        if (packets.empty())
+            return QString();
+        hvDataGet d;
+        d.SetData(packets[0]);
+        d.Skip(1);
+        d.ReadStringW8();
+        d.Skip(2);
+        const QByteArray welcome = d.ReadStringA16();
+        if (welcome.isEmpty())
+            return QString();
+        return BinToStringW(welcome.at(0) == 1 ? DecompressString(welcome.mid(1)) : welcome.mid(1));
+    };
+    // Another option applied: the greeting goes exactly as stored.
+    sent.clear();
+    fAdminPanel->cbModTopic->click();
+    ASSERT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    fAdminPanel->btApplyChannelOptions->click();
+    EXPECT_EQ(sentGreeting(), stored);
+
+    // Edited: every line break goes as CR LF; an edit undone is no change again.
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(1);
+    fAdminPanel->cbChannelsChanOpt->setCurrentIndex(0);
+    fAdminPanel->mWelcomeMessage->setPlainText(QStringLiteral("Welcome!\nBe kind."));
+    EXPECT_TRUE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    fAdminPanel->mWelcomeMessage->setPlainText(QStringLiteral("Welcome!\nBe kind.\n\nRules: none."));
+    EXPECT_FALSE(fAdminPanel->btApplyChannelOptions->isEnabled());
+    fAdminPanel->mWelcomeMessage->setPlainText(QStringLiteral("Welcome!\nBe kind.\nRules: some."));
+    sent.clear();
+    fAdminPanel->btApplyChannelOptions->click();
+    EXPECT_EQ(sentGreeting(), QStringLiteral("Welcome!\r\nBe kind.\r\nRules: some."));
 }
 
 TEST_F(AdminPanelTest, ClosingAChannelAsksFirst)
@@ -322,7 +380,11 @@ TEST_F(AdminPanelTest, LogTreeBuildsFoldersOnceAndFilesWithSizes)
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     QTreeWidgetItem* year = tree->topLevelItem(0);
     EXPECT_EQ(year->text(0), QStringLiteral("2010"));
+    // A folder's nodes are made when it is opened.
+    year->setExpanded(true);
     ASSERT_EQ(year->childCount(), 2);
+    year->child(0)->setExpanded(true);
+    year->child(1)->setExpanded(true);
     EXPECT_EQ(year->child(0)->childCount(), 2);
     EXPECT_EQ(year->child(0)->child(0)->text(0), QStringLiteral("a (") + FormatFileSize(500) + QStringLiteral(")"));
     EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral(" (") + FormatFileSize(1) + QStringLiteral(")"));
@@ -333,6 +395,72 @@ TEST_F(AdminPanelTest, LogTreeBuildsFoldersOnceAndFilesWithSizes)
     QByteArray request = Bytes({0});
     AppendStringW8(request, "2010\\02\\b.log");
     EXPECT_EQ(Take(202), std::vector<QByteArray>{request});
+}
+
+TEST_F(AdminPanelTest, ALongListOfDeepPathsMakesOnlyTheNodesThatAreShown)
+{
+    // 65,535 files eight folders deep: a reply of about 3 MB. The tree makes its top level, and a
+    // folder's nodes when the folder is opened, so the cost follows what is looked at.
+    Rights(0x0200);
+    QByteArray list = Bytes({5});
+    AppendWord(list, 65535);
+    for (int i = 0; i < 65535; ++i) {
+        AppendStringW8(list, QStringLiteral("a\\b%1\\c\\d\\e\\f\\g\\h\\%2.log").arg(i % 3).arg(i));
+        AppendInt64(list, i);
+    }
+    ASSERT_GT(list.size(), 2500000);
+    Dispatch(42, list);  // the panel is closed: the list is still loaded
+    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* a = tree->topLevelItem(0);
+    EXPECT_EQ(a->childCount(), 0);
+    EXPECT_EQ(a->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    a->setExpanded(true);
+    ASSERT_EQ(a->childCount(), 3);
+    EXPECT_EQ(a->child(1)->text(0), QStringLiteral("b1"));
+    EXPECT_EQ(a->child(1)->data(0, Qt::UserRole).toString(), QStringLiteral("a\\b1\\c\\d\\e\\f\\g\\h\\1.log"));
+    EXPECT_EQ(a->child(0)->childCount(), 0);
+    // Down to the files of one folder: every file under it, in the order of the list.
+    QTreeWidgetItem* node = a->child(2);
+    for (int level = 0; level < 6; ++level) {
+        node->setExpanded(true);
+        ASSERT_EQ(node->childCount(), 1) << level;
+        node = node->child(0);
+    }
+    node->setExpanded(true);
+    ASSERT_EQ(node->childCount(), 21845);
+    EXPECT_EQ(node->child(0)->text(0), QStringLiteral("2 (") + FormatFileSize(2) + QStringLiteral(")"));
+    EXPECT_EQ(node->child(21844)->text(0), QStringLiteral("65534 (") + FormatFileSize(65534) + QStringLiteral(")"));
+    // Only the top folder, the opened path and its files were made.
+    int made = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) ++made;
+    EXPECT_EQ(made, 1 + 3 + 6 + 21845);
+}
+
+TEST_F(AdminPanelTest, AFolderEntryMakesAFolderWithNothingToOpen)
+{
+    Rights(0x0200);
+    Open(0);
+    QByteArray list = Bytes({5});
+    AppendWord(list, 3);
+    for (const QString& path : {QStringLiteral("old\\"), QStringLiteral("x\\y\\"), QStringLiteral("x\\z.log")}) {
+        AppendStringW8(list, path);
+        AppendInt64(list, 1);
+    }
+    Dispatch(42, list);
+    QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_NE(tree->topLevelItem(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    QTreeWidgetItem* x = tree->topLevelItem(1);
+    EXPECT_EQ(x->data(0, Qt::UserRole).toString(), QStringLiteral("x\\y\\"));
+    x->setExpanded(true);
+    ASSERT_EQ(x->childCount(), 2);
+    EXPECT_EQ(x->child(0)->text(0), QStringLiteral("y"));
+    EXPECT_EQ(x->child(0)->childCount(), 0);
+    EXPECT_NE(x->child(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    // Choosing the folder made by a folder entry asks for nothing.
+    tree->setCurrentItem(x->child(0));
+    EXPECT_TRUE(Take(202).empty());
 }
 
 TEST_F(AdminPanelTest, LogPiecesAreAssembledAndShownLineByLine)

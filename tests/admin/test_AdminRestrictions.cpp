@@ -4,6 +4,9 @@
 #include "client/foundation/wire/TZlib.h"
 
 #include <QComboBox>
+#include <QLocale>
+
+#include <limits>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -127,6 +130,29 @@ TEST_F(AdminPanelTest, RestrictionListIsFilledSortedAndFiltered)
     fAdminPanel->tmBansListFastSearchTimer();
     EXPECT_EQ(ShownColumn(5), QStringList{"x"});
     EXPECT_EQ(fAdminPanel->RestrictionsFilterText, QStringLiteral("ALF"));
+}
+
+TEST_F(AdminPanelTest, RestrictionDatesThatAreNoDateShowAsTheFirstDayAndSortBeforeTheRest)
+{
+    Rights(0x0008);
+    Open(0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Dispatch(42, RestrictionList({{1, 45002.5, 2, 0x01, "a", {}, 0, {}, "m", "noon"},
+                                  {2, nan, nan, 0x01, "b", {}, 0, {}, "m", "nan"},
+                                  {3, inf, -inf, 0x01, "c", {}, 0, {}, "m", "inf"},
+                                  {4, 1e300, 1e300, 0x01, "d", {}, 0, {}, "m", "huge"},
+                                  {5, -1e300, -1e300, 0x01, "e", {}, 0, {}, "m", "tiny"}}));
+    const QLocale locale;
+    const QString epoch = locale.toString(QDate(1899, 12, 30), QLocale::ShortFormat) + QLatin1Char(' ') +
+                          locale.toString(QTime(0, 0), QLocale::LongFormat);
+    const QString noon = locale.toString(QDate(2023, 3, 17), QLocale::ShortFormat) + QLatin1Char(' ') +
+                         locale.toString(QTime(12, 0), QLocale::LongFormat);
+    // By date, ascending: the value that is no number first, then the numbers in their order.
+    EXPECT_EQ(ShownColumn(5), (QStringList{"nan", "tiny", "noon", "huge", "inf"}));
+    EXPECT_EQ(ShownColumn(0), (QStringList{epoch, epoch, noon, epoch, epoch}));
+    fAdminPanel->VSTBansListHeaderClick(4);
+    EXPECT_EQ(ShownColumn(5).first(), QStringLiteral("nan"));
 }
 
 TEST_F(AdminPanelTest, RemovingSelectedRestrictionsSendsOnePacketEachThenOneRequest)

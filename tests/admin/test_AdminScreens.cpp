@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -99,7 +100,9 @@ TEST_F(AdminPanelTest, EachPageShowsItsDataOnScreen)
         AppendInt64(logs, 123456);
     }
     Dispatch(42, logs);
-    fAdminPanel->VSTServerLogStructure->expandAll();
+    // Opened as a user opens folders, one after the other (their nodes are made as they open).
+    for (QTreeWidgetItemIterator it(fAdminPanel->VSTServerLogStructure); *it; ++it)
+        (*it)->setExpanded(true);
     QString text;
     for (int i = 0; i < 40; ++i)
         text += QStringLiteral("12:%1:00 user%2 joined #main\r\n").arg(i, 2, 10, QLatin1Char('0')).arg(i);

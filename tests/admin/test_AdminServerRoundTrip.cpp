@@ -3,6 +3,7 @@
 #include "tests/admin/AdminPanelFixture.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -12,6 +13,9 @@
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerAdmin.h"
 #include "tests/support/WireClient.h"
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
 
 class AdminServerTest : public AdminPanelTest {
 protected:
@@ -133,6 +137,8 @@ TEST_F(AdminServerTest, AServerLogIsDownloadedPieceByPieceAndShown)
     ASSERT_TRUE(Deliver(42));
     QTreeWidget* tree = fAdminPanel->VSTServerLogStructure;
     ASSERT_EQ(tree->topLevelItemCount(), 1);
+    tree->topLevelItem(0)->setExpanded(true);
+    tree->topLevelItem(0)->child(0)->setExpanded(true);
     tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
     const int pieces = int((bytes.size() + 999) / 1000);
     for (int i = 0; i < pieces; ++i)
@@ -140,4 +146,42 @@ TEST_F(AdminServerTest, AServerLogIsDownloadedPieceByPieceAndShown)
     EXPECT_TRUE(ServerLogData.isEmpty());
     EXPECT_EQ(fAdminPanel->rvServerLog->ItemCount(), 500);
     EXPECT_EQ(fAdminPanel->rvServerLog->GetItemText(499), QStringLiteral("line 499"));
+}
+
+// A name the server was told to make an administrator gets every right with its login (code 39
+// after the acceptance), and every page of the panel then gets its answer from the server.
+TEST_F(AdminServerTest, AnAdministratorOfTheServerGetsEveryRightAndEveryPageItsAnswer)
+{
+    server.AdminNames = {QStringLiteral("Root")};
+    WireClient root;
+    ASSERT_TRUE(root.Login(server, QStringLiteral("root")));
+    QByteArray rights;
+    ASSERT_TRUE(root.Take(39, &rights)) << "no rights came with the login";
+    QByteArray expected;
+    AppendWord(expected, TestServer::AdminRights);
+    AppendStringA16(expected, PackStringListW8(QStringList()));
+    AppendU24(expected, 1024);
+    EXPECT_EQ(rights.toHex(), expected.toHex());
+    ASSERT_NE(server.User(QStringLiteral("root")), nullptr);
+    EXPECT_EQ(server.User(QStringLiteral("root"))->Rights, TestServer::AdminRights);
+    EXPECT_EQ(server.User(QStringLiteral("boss"))->Rights, 0) << "a name not named has no rights";
+
+    Dispatch(39, rights);
+    EXPECT_EQ(Accounts.Rights, TestServer::AdminRights);
+    const int tabs[] = {TfAdminPanel::tabRestrictions, TfAdminPanel::tabRights,       TfAdminPanel::tabAccounts,
+                        TfAdminPanel::tabActivation,   TfAdminPanel::tabForum,        TfAdminPanel::tabServerLogs,
+                        TfAdminPanel::tabForceChannels, TfAdminPanel::tabForceGroups};
+    for (int tab : tabs) {
+        SCOPED_TRACE(tab);
+        fAdminPanel->RequestTabData(tab);
+        ASSERT_EQ(fAdminPanel->Tag(tab), 1) << "the page asked for nothing";
+        ASSERT_TRUE(Deliver(42)) << "the server did not answer the page";
+        EXPECT_EQ(fAdminPanel->Tag(tab), 0);
+    }
+    // The accounts page lists every name the server registered, the board page its sections.
+    EXPECT_EQ(fAdminPanel->VSTAccountsList->model()->rowCount(), server.RegisteredNames.size());
+    QStringList sections;
+    for (int i = 0; i < fAdminPanel->lbForumSections->count(); ++i)
+        sections << fAdminPanel->lbForumSections->item(i)->text();
+    EXPECT_EQ(sections, (QStringList{"News", "Talk", "Empty", "Staff"}));
 }

@@ -165,6 +165,32 @@ TEST_F(ForumPageTest, AddStopsAtTheServersLimitAndTheLastSectionCannotGo)
     EXPECT_EQ(p->SelectedForumRow(), -1);
 }
 
+// A description of several lines comes with CR LF line breaks; the memo shows LF alone. Selecting
+// the section changes nothing; an edit is kept with CR LF, and undoing it is no change again.
+TEST_F(ForumPageTest, AMultiLineDescriptionStaysInItsStoredForm)
+{
+    const QString stored = QStringLiteral("What is new.\r\nRead it first.");
+    OpenWith({{5, 0, 0, "News", stored}, {9, 1, 0, "Talk"}});
+    TfAdminPanel* p = fAdminPanel;
+    p->lbForumSections->setCurrentRow(0);
+    EXPECT_EQ(p->mForumSectionDescription->toPlainText(), QStringLiteral("What is new.\nRead it first."));
+    EXPECT_EQ(p->ForumSectionsWorking[0].description, stored);
+    EXPECT_FALSE(p->btForumApply->isEnabled()) << "nothing was edited";
+    p->lbForumSections->setCurrentRow(1);
+    answer = mbResultCancel;
+    EXPECT_TRUE(p->FormClose());
+    EXPECT_TRUE(boxes.isEmpty()) << "no question about unapplied edits";
+
+    OpenWith({{5, 0, 0, "News", stored}, {9, 1, 0, "Talk"}});
+    p->lbForumSections->setCurrentRow(0);
+    p->mForumSectionDescription->setPlainText(QStringLiteral("What is new.\nRead it first.\nAsk in Talk."));
+    EXPECT_EQ(p->ForumSectionsWorking[0].description, QStringLiteral("What is new.\r\nRead it first.\r\nAsk in Talk."));
+    EXPECT_TRUE(p->btForumApply->isEnabled());
+    p->mForumSectionDescription->setPlainText(QStringLiteral("What is new.\nRead it first."));
+    EXPECT_EQ(p->ForumSectionsWorking[0].description, stored);
+    EXPECT_FALSE(p->btForumApply->isEnabled());
+}
+
 TEST_F(ForumPageTest, UnappliedEditsAskBeforeClosing)
 {
     OpenWith({{5, 0, 0, "A"}});

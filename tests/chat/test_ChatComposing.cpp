@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include "client/foundation/dialogs/TImage.h"
 #include "client/protocol/Banners.h"
 #include "client/shell/DesktopOpen.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -420,6 +422,41 @@ TEST(ReceivedFiles, NamesFromOutsideStayInTheFolder) {
     EXPECT_EQ(UnusedFilePathIn(folder, QStringLiteral("x.txt")), dir.path() + QStringLiteral("/x (2).txt"));
     QFile(dir.path() + QStringLiteral("/x (2).txt")).open(QIODevice::WriteOnly);
     EXPECT_EQ(UnusedFilePathIn(folder, QStringLiteral("x.txt")), dir.path() + QStringLiteral("/x (3).txt"));
+}
+
+// A file another user named is created new in the folder: a link in the folder under the same
+// name (to the sibling "in2/" whose name starts with the folder's, or elsewhere) is passed over
+// for a numbered name, never written through; a write the disk refuses leaves nothing.
+TEST(ReceivedFiles, NewFilesAreNeverWrittenThroughALinkInTheFolder) {
+    QTemporaryDir dir;
+    const QString in = dir.path() + QStringLiteral("/in/");
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/in2")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../in2/x.txt"), in + QStringLiteral("x.txt")));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/in2"), in + QStringLiteral("y.txt")));
+    struct Case { const char* name; const char* written; };
+    const Case cases[] = {
+        {"x.txt", "x (2).txt"},
+        {"../in2/x.txt", "x (3).txt"},
+        {"y.txt", "y (2).txt"},
+        {"z.txt", "z.txt"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = QByteArray("from ") + c.name;
+        EXPECT_EQ(WriteNewFileIn(in, QString::fromUtf8(c.name), bytes), QDir::cleanPath(in + QLatin1String(c.written)))
+            << c.name;
+        QFile f(in + QLatin1String(c.written));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(f.readAll(), bytes) << c.name;
+    }
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/in2")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    EXPECT_EQ(UnusedFilePathIn(in, QStringLiteral("x.txt")), QDir::cleanPath(in + QStringLiteral("x (4).txt")));
+    {
+        const FileSizeLimit limit(1000);
+        EXPECT_EQ(WriteNewFileIn(in, QStringLiteral("big.bin"), QByteArray(5000, 'b')), QString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(in + QStringLiteral("big.bin")));
+    EXPECT_EQ(WriteNewFileIn(dir.path() + QStringLiteral("/missing/"), QStringLiteral("a.txt"), "a"), QString());
 }
 
 QByteArray JpegBytes(const QImage& image, int quality)

@@ -317,7 +317,7 @@ TEST_F(AccountStateMenusTest, StatesMenuShowsTheStatesTheirIconsAndTheDeleteSubm
     Accounts.AddState(QStringLiteral("busy"), true, false, false);
     client->RebuildStatesMenu();
     EXPECT_EQ(Captions(client->pmStates),
-              (QStringList{QStringLiteral("New state..."), QStringLiteral("-"), QStringLiteral("Delete state"),
+              (QStringList{QStringLiteral("New state..."), QStringLiteral("-"), QStringLiteral("Available"),
                            QStringLiteral("Away"), QStringLiteral("Do not disturb"), QStringLiteral("quiet"),
                            QStringLiteral("busy"), QStringLiteral("-"), QStringLiteral("Delete")}));
     // The built-in states take their texts from the language.
@@ -331,12 +331,32 @@ TEST_F(AccountStateMenusTest, StatesMenuShowsTheStatesTheirIconsAndTheDeleteSubm
     EXPECT_EQ(ShownIconColour(client->StateMenuItems[4]), IconColour(3));
     ASSERT_NE(client->DeleteStateMenu, nullptr);
     EXPECT_EQ(Captions(client->DeleteStateMenu),
-              (QStringList{QStringLiteral("Delete state"), QStringLiteral("Away"), QStringLiteral("Do not disturb"),
+              (QStringList{QStringLiteral("Available"), QStringLiteral("Away"), QStringLiteral("Do not disturb"),
                            QStringLiteral("quiet"), QStringLiteral("busy")}));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(client->DeleteStateMenuItems[i]->isEnabled(), i >= 3) << i;
     // Rebuilding again leaves one set of items.
     client->RebuildStatesMenu();
     EXPECT_EQ(client->pmStates->actions().size(), 9);
+}
+
+// The state in use is the one item the menu greys out; with no state set that is the first item,
+// named as the state of being available, and no other state looks chosen.
+TEST_F(AccountStateMenusTest, TheStateInUseIsTheGreyedItemAndNoStateIsAvailable) {
+    client->RebuildStatesMenu();
+    const struct {
+        QString state;
+        int greyed;
+    } cases[] = {{QString(), 0}, {QStringLiteral("Away"), 1}, {QStringLiteral("Do not disturb"), 2}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.state.toStdString());
+        Accounts.StateText = k.state;
+        client->pmStatesPopup();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(client->StateMenuItems[i]->isEnabled(), i != k.greyed) << i;
+        EXPECT_FALSE(client->StateMenuItems[k.greyed]->isChecked());
+    }
+    EXPECT_EQ(client->StateMenuItems[0]->text(), QStringLiteral("Available"));
+    EXPECT_NE(client->StateMenuItems[0]->text(), client->GetLangString(QStringLiteral("Buttons"), 20));
 }
 
 TEST_F(AccountStateMenusTest, StateIconsFollowTheFlagTable) {

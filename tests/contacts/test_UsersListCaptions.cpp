@@ -3,6 +3,10 @@
 
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
+#include "client/contacts/hvUsersTree.h"
+
+#include <QFont>
+#include <QFontMetrics>
 #include "tests/contacts/ContactsFixture.h"
 
 namespace {
@@ -30,6 +34,29 @@ TEST_F(ContactsTest, TheInChannelRowNamesTheCurrentWindowByItsCaption)
         const QString caption = UsersListMain.GetText(UsersListMain.InChannelNode, 0);
         EXPECT_TRUE(caption.startsWith(w.expected)) << caption.toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A parent row too long for the list keeps its count whole and shortens the words before it.
+TEST(GroupRowText, TheCountStaysWholeWhenTheRowIsShortened)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetrics m(font);
+    const QString row = QStringLiteral("In a channel with a long name (12)");
+    const int whole = m.horizontalAdvance(row);
+    const int count = m.horizontalAdvance(QStringLiteral(" (12)"));
+    EXPECT_EQ(FitGroupRowText(row, m, whole), row) << "exactly as wide: whole";
+    const QString shortened = FitGroupRowText(row, m, whole - 1);
+    EXPECT_TRUE(shortened.endsWith(QStringLiteral("\u2026 (12)"))) << shortened.toStdString();
+    EXPECT_LE(m.horizontalAdvance(shortened), whole - 1);
+    EXPECT_EQ(FitGroupRowText(row, m, count), QStringLiteral("(12)")) << "no room for words: the count alone";
+    const QString plain = QStringLiteral("A row without a count at its end");
+    EXPECT_EQ(FitGroupRowText(plain, m, m.horizontalAdvance(plain) - 1),
+              m.elidedText(plain, Qt::ElideRight, m.horizontalAdvance(plain) - 1));
 }
 
 }  // namespace

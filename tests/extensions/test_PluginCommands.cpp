@@ -350,6 +350,21 @@ TEST_F(PluginCommands, UserChannelAndProfileAnswers)
     Accounts.Photo.clear();
 }
 
+// A channel member the online list does not hold still counts, named by the record of a user who
+// is not online: the count and the records agree, in member order.
+TEST_F(PluginCommands, ChannelMembersCountEveryMemberTheOnlineListLacksIncluded)
+{
+    const int ch = Channels.FindByName(QStringLiteral("#main"));
+    ASSERT_GE(ch, 0);
+    auto& members = Channels.Items[size_t(ch)]->Members;
+    const auto before = members;
+    members.insert(members.begin() + 1, quint16(ChatUsers.Count + 5));
+    EXPECT_EQ(Data(HV_REQUEST_CHANNEL_MEMBERS, W32(QStringLiteral("#main"))),
+              U32(3) + Record(QStringLiteral("me"), false) + W32(QString()) + W32(QStringLiteral("N/A")) + U32(2)
+                  + Record(QStringLiteral("ann"), true));
+    members = before;
+}
+
 TEST_F(PluginCommands, RightsQueriesFollowTheOwnRightsWord)
 {
     Accounts.ChannelRights = std::make_unique<QStringList>(QStringList{QStringLiteral("#mod")});

@@ -4,6 +4,8 @@
 #include "tests/extensions/PluginFixture.h"
 
 #include <QListWidget>
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -14,6 +16,7 @@
 #include "client/shell/TfChangeAddressWarningDialog.h"
 #include "client/shell/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
+#include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace plugintest;
@@ -27,6 +30,9 @@ protected:
         PluginTest::SetUp();
         fChatClient = &c();
         c().sMainSettings.Registry = false;
+        // The dialog's icons come from the program's own graphic packs, loaded at start-up as
+        // the program loads them.
+        MainGraphics.LoadGraphicPacks(testenv::programFolder());
         proxy = new TfProxySetup;
         fProxySetup = proxy;
         warning = new TfChangeAddressWarningDialog;
@@ -42,6 +48,8 @@ protected:
         fChangeAddressWarningDialog = nullptr;
         delete proxy;
         fProxySetup = nullptr;
+        MainGraphics.Cleanup();
+        MainGraphics.ProgramFolder.clear();
         fChatClient = nullptr;
         PluginTest::TearDown();
     }
@@ -107,9 +115,23 @@ TEST_F(PluginsPage, StartStopConfigureAboutThroughTheButtons)
     EXPECT_EQ(Buttons(), QStringLiteral("0111"));
     EXPECT_TRUE(StartedInIni(QStringLiteral("a.hvplug"), false));
     SamplePluginState* a = Sample(QStringLiteral("a.hvplug"));
+    // The plug-in's own windows come up, each saying whose it is.
+    auto shownWindow = [](const char* name) -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                return w;
+        return nullptr;
+    };
     QTest::mouseClick(options->btConfigurePlugin, Qt::LeftButton);
+    QWidget* settings = shownWindow("sampleOptions");
+    ASSERT_NE(settings, nullptr) << "Configure showed no window";
+    EXPECT_TRUE(settings->findChild<QLabel*>(QStringLiteral("text"))->text().contains(QStringLiteral("Sample a.hvplug")));
+    settings->close();
     QTest::mouseClick(options->btAboutPlugin, Qt::LeftButton);
     QTest::mouseClick(options->btAboutPlugin, Qt::LeftButton);
+    QWidget* about = shownWindow("sampleAbout");
+    ASSERT_NE(about, nullptr) << "About showed no window";
+    EXPECT_TRUE(about->windowTitle().contains(QStringLiteral("Sample a.hvplug")));
     EXPECT_EQ(a->optionsShown, 1);
     EXPECT_EQ(a->aboutShown, 2);
 
@@ -121,6 +143,7 @@ TEST_F(PluginsPage, StartStopConfigureAboutThroughTheButtons)
     options->lvPlugins->setCurrentRow(0);
     QTest::mouseClick(options->btStopPlugin, Qt::LeftButton);
     EXPECT_FALSE(IsLoaded(QStringLiteral("a.hvplug")));
+    EXPECT_EQ(shownWindow("sampleAbout"), nullptr) << "a stopped plug-in leaves no window behind";
     EXPECT_EQ(Rows().first(), QStringLiteral("Sample a.hvplug/0"));
     EXPECT_EQ(Buttons(), QStringLiteral("1000"));
     EXPECT_FALSE(StartedInIni(QStringLiteral("a.hvplug"), true));

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -20,7 +21,15 @@
 #include "tests/support/TestEnvironment.h"
 #include "client/shell/DesktopOpen.h"
 #include "platform/IniFile.h"
+#include "platform/TickCount.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/RefusingPort.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/dialogs/TfAbout.h"
+
+#include <random>
+
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -44,6 +53,11 @@ public:
                     return;
                 requests.append(buffer.left(4 + length));
                 buffer.clear();
+                if (holdReply) {
+                    // The test writes the answer itself, piece by piece.
+                    answering = s;
+                    return;
+                }
                 s->write(reply);
                 s->flush();
                 if (closeAfterReply)
@@ -72,6 +86,9 @@ public:
     QByteArray buffer;
     QByteArray reply;
     bool closeAfterReply = true;
+    // Set: a request is only taken, and the socket to answer on kept in answering.
+    bool holdReply = false;
+    QPointer<QTcpSocket> answering;
     QList<QByteArray> requests;
     int connections = 0;
 };
@@ -348,6 +365,127 @@ TEST_F(UpdateChecker, RefusedAndBrokenAnswersSayTheCheckFailedAndStampNothing)
     EXPECT_EQ(Lines().last(), QStringLiteral("Update#1 %NUM%"));
 }
 
+// The service's answer written in pieces, each read by the checker before the next one goes:
+// split at every byte and in random pieces, the checker says nothing until the answer's last
+// byte is there, and then says what the whole answer says.
+TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
+{
+    QByteArray typeOnly("u");
+    AppendU24(typeOnly, 1);
+    AppendByte(typeOnly, 7);
+    const struct {
+        const char* what;
+        QByteArray reply;
+    } cases[] = {
+        {"no update, the service's own line", UpdateService::Answer(600, QStringLiteral("6.00"), 0x01, QString(),
+                                                                   QStringLiteral("all fine"))},
+        {"an update, with a trailer", UpdateService::Answer(610, QStringLiteral("6.10"), 0x02 | 0x04, QStringLiteral("info"),
+                                                            QString(), QByteArray("\xC8\x03xyz", 5))},
+        {"a frame of its type alone first", typeOnly + UpdateService::Answer(600, QStringLiteral("6.00"), 0x01)},
+    };
+    struct Cut {
+        const char* label;
+        int seed;   // < 0 whole, 0 every byte
+    };
+    const Cut cuts[] = {{"whole", -1}, {"every byte", 0}, {"random, seed 1", 1}, {"random, seed 2", 2}, {"random, seed 3", 3}};
+    service.holdReply = true;
+    // The checker's socket has taken everything written to it (or is gone).
+    const auto allRead = [this] {
+        if (!form->Connected())
+            return true;
+        for (QTcpSocket* s : form->findChildren<QTcpSocket*>()) {
+            if (s->state() != QAbstractSocket::ConnectedState)
+                continue;
+            int waiting = 0;
+            ::ioctl(int(s->socketDescriptor()), FIONREAD, &waiting);
+            if (waiting > 0 || s->bytesAvailable() > 0)
+                return false;
+        }
+        return true;
+    };
+    for (const auto& k : cases) {
+        QStringList wholeLines;
+        for (const Cut& cut : cuts) {
+            const std::string where = std::string(k.what) + ", cut " + cut.label;
+            client->SystemLineStore.Clear();
+            client->sMainSettings.CheckForUpdatesLast = kToday - 10;
+            form->close();
+            const int before = int(service.requests.size());
+            form->StartCheck(true, false);
+            ASSERT_TRUE(testpeer::PumpUntil([&] { return service.requests.size() > before && service.answering; }))
+                << where << ": no request reached the service";
+            const QStringList asking = Lines();
+            std::mt19937 rng(quint32(qMax(cut.seed, 0)));
+            for (qsizetype at = 0; at < k.reply.size();) {
+                const qsizetype n = cut.seed < 0 ? k.reply.size() : cut.seed == 0 ? 1 : qsizetype(1 + rng() % 8);
+                service.answering->write(k.reply.mid(at, n));
+                service.answering->flush();
+                at += n;
+                ASSERT_TRUE(testpeer::PumpUntil(allRead)) << where << ": the checker left bytes unread";
+                if (at < k.reply.size()) {
+                    ASSERT_TRUE(form->Connected()) << where << ": the answer was taken with " << k.reply.size() - at
+                                                   << " of its bytes still to come";
+                    ASSERT_EQ(Lines(), asking) << where;
+                }
+            }
+            ASSERT_TRUE(testpeer::PumpUntil([this] { return !form->Connected(); })) << where << ": the check never ended";
+            if (cut.seed < 0) {
+                wholeLines = Lines();
+                EXPECT_EQ(wholeLines.size(), asking.size() + 1) << where << ": the answer said nothing";
+                EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday) << where;
+            } else {
+                EXPECT_EQ(Lines(), wholeLines) << where;
+            }
+        }
+    }
+}
+
+// With no service set up, a check the user asks for cannot reach one: it says so in one line, as a
+// failed check does, and over the about box, where the user is looking, in a box as well; a
+// check the server asks for stays silent (checking is off).
+TEST_F(UpdateChecker, ACheckAskedForWithoutAServiceSaysItFailed)
+{
+    SetHost(QString());
+    QStringList boxes;
+    SetMessageBoxHook([&boxes](const sShownMessageBox& box) {
+        boxes << box.text;
+        return mbResultOK;
+    });
+    TfAbout about;
+    fAbout = &about;
+    about.show();
+    form->StartCheck(true, false);
+    EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Update#1 %NUM%")});
+    about.hide();
+    client->SystemLineStore.Clear();
+    boxes.clear();
+    form->StartCheck(true, false);
+    EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
+    EXPECT_TRUE(boxes.isEmpty()) << "no box without the about box";
+    client->SystemLineStore.Clear();
+    form->StartCheck(false, true);
+    EXPECT_TRUE(Lines().isEmpty());
+    EXPECT_EQ(service.connections, 0);
+    fAbout = nullptr;
+    SetMessageBoxHook(nullptr);
+}
+
+// A service that cannot be reached (nobody listens there) is said once in the system window, for
+// an automatic check as much as for one the user asked for.
+TEST_F(UpdateChecker, AServiceThatCannotBeReachedIsSaidOnce)
+{
+    RefusingPort refusing;
+    SetHost(QStringLiteral("127.0.0.1:%1").arg(refusing.port));
+    for (bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "manual" : "automatic");
+        client->SystemLineStore.Clear();
+        ASSERT_TRUE(Check(manual)) << "the check never ended";
+        EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Update#0 %NUM%"), QStringLiteral("Update#1 %NUM%")}));
+        EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday - 10) << "a failed check stamps no day";
+    }
+}
+
 TEST_F(UpdateChecker, OffWhenNoHostIsSetAndSilentWhenDisabled)
 {
     service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
@@ -367,6 +505,55 @@ TEST_F(UpdateChecker, OffWhenNoHostIsSetAndSilentWhenDisabled)
     EXPECT_EQ(service.connections, 1);
     EXPECT_TRUE(Lines().isEmpty());
     EXPECT_EQ(quint8(service.requests[0].at(31)), 0);
+}
+
+TEST_F(UpdateChecker, ASilentServiceIsGivenUpAtTheDeadlineAndTheNextCheckRuns)
+{
+    quint32 ticks = 5000000;
+    SetTickCountSource([&ticks] { return ticks; });
+    struct Restore {
+        ~Restore() { SetTickCountSource(nullptr); }
+    } restore;
+    // The service takes the request and says nothing.
+    service.reply = QByteArray();
+    service.closeAfterReply = false;
+    form->StartCheck(true, false);
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return service.requests.size() == 1; }));
+    ticks += TfCheckForUpdates::CheckDeadlineMs - 1;
+    testpeer::PumpFor(600);
+    EXPECT_TRUE(form->Connected()) << "one tick before the deadline the check still waits";
+    ticks += 1;
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return !form->Connected(); }, 3000)) << "the check was not given up";
+    EXPECT_EQ(Lines().last(), QStringLiteral("Update#1 %NUM%"));
+    // The next check runs and is answered.
+    service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
+    service.closeAfterReply = true;
+    ASSERT_TRUE(Check(true));
+    EXPECT_EQ(service.connections, 2);
+    EXPECT_EQ(Lines().last(), QStringLiteral("Update#3 %NUM%"));
+}
+
+TEST_F(UpdateChecker, AnAnswersTextsAreCutToWhatIsShown)
+{
+    const int line = TfCheckForUpdates::MaxLineText, info = TfCheckForUpdates::MaxInformationText;
+    const struct {
+        int lineLength, infoLength;
+        int shownLine, shownInfo;
+    } cases[] = {
+        {line, info, line, info},
+        {line + 1, info + 1, line, info},
+        {65535, 65535, line, info},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.lineLength);
+        service.reply = UpdateService::Answer(610, QStringLiteral("6.10"), 0x02, QString(k.infoLength, QLatin1Char('i')),
+                                              QString(k.lineLength, QLatin1Char('l')));
+        ASSERT_TRUE(Check(true));
+        EXPECT_EQ(Lines().last(), QString(k.shownLine, QLatin1Char('l')));
+        ASSERT_TRUE(testpeer::PumpUntil([this] { return form->isVisible(); }));
+        EXPECT_EQ(form->lInformation->text(), QString(k.shownInfo, QLatin1Char('i')));
+        form->close();
+    }
 }
 
 }  // namespace

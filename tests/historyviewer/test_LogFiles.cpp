@@ -1,6 +1,7 @@
 #include "historyviewer/LogFiles.h"
 #include "HistoryFixtures.h"
 #include "client/chat/files/hvClientLogs.h"
+#include "tests/support/ThreadDeadline.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -123,7 +124,7 @@ TEST(LogRepair, WaitsForTheAppendLockKeepsACopyAndReplacesTheFileWhole)
     ASSERT_EQ(::write(fd, d.constData(), size_t(d.size())), d.size());
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    repair.join();
+    testthreads::JoinWithin(repair, done, 10000, "The repair");
     EXPECT_TRUE(done.load());
     EXPECT_EQ(ReadFile(path), a + b + c + d);
     EXPECT_EQ(ReadFile(copy), a + b + "junk" + c + d);
@@ -177,6 +178,7 @@ TEST(LogRewrite, AnAppendThatWaitedForTheLockLandsInTheNewFile)
     const QByteArray added = Rec(VclNow() - 1, "added by the rewrite");
 
     std::atomic<bool> editing{false};
+    std::atomic<bool> rewritten{false};
     std::thread rewrite([&] {
         LogFiles::RewriteLockedFile(path, [&](QByteArray& bytes) {
             editing = true;
@@ -185,11 +187,11 @@ TEST(LogRewrite, AnAppendThatWaitedForTheLockLandsInTheNewFile)
             bytes += added;
             return true;
         });
+        rewritten = true;
     });
-    while (!editing)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(testthreads::WaitForFlag(editing, 10000)) << "the rewrite never began its edit";
     logs.WriteTextMessage(1, "ann", "second", QByteArray(4, '\0'), "ann", 0, 0x09);
-    rewrite.join();
+    testthreads::JoinWithin(rewrite, rewritten, 10000, "The rewrite");
     const QByteArray now = ReadFile(path);
     ASSERT_TRUE(now.startsWith(first + added));
     sLogRecord r;

@@ -46,8 +46,7 @@ protected:
         for (int i = 0; i < 200 && (!w.ShownOnce || w.Reading); ++i)
             QTest::qWait(10);
         QTest::qWait(20);
-        while (w.Reading)
-            QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Reading; }, 10000)) << "the viewer was still reading after 10 s";
     }
     static int Count(const QString& text, const QString& what) { return int(text.count(what)); }
 

@@ -57,8 +57,7 @@ protected:
         for (int i = 0; i < 200 && (!w->ShownOnce || w->Reading); ++i)
             QTest::qWait(10);
         QTest::qWait(20);
-        while (w->Reading)
-            QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Reading; }, 10000)) << "the viewer was still reading after 10 s";
         return w;
     }
     // Closes the popup the last right-click opened and tells which one it was.

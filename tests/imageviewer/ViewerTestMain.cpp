@@ -3,6 +3,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestListeners.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -16,5 +18,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("HALVENOR_PROGRAM_FOLDER"))
         qputenv("HALVENOR_PROGRAM_FOLDER", QDir(QCoreApplication::applicationDirPath() + "/../bin").absolutePath().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
+    InstallTestListeners();
     return RUN_ALL_TESTS();
 }

@@ -105,3 +105,41 @@ TEST(CallMedia, ReceivedDatagramsAreReadAndVoiceRangesChecked)
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.dg).valid, c.valid) << c.dg.toHex().constData();
 }
+
+// A field cut off at the end of a short datagram reads as 0, as a whole, never as the bytes that
+// happen to be there: a video piece without its whole frame number or offset is a first piece
+// of frame 0, and voice whose last field is cut fails its range check.
+TEST(CallMedia, AFieldCutOffAtTheEndReadsAsZero)
+{
+    struct Case {
+        const char* name;
+        QByteArray dg;
+        bool valid;
+        int32_t frameNumber, offset, sampleRate, durationMs, pcmBytes, frameSize;
+    };
+    const QByteArray video = BuildVideo(kKey, 0, 0x07070707, 65000, {});
+    const QByteArray pcm = BuildPcmVoice(kKey, 32000, 16, 160, {});
+    const QByteArray speex = BuildSpeexVoice(kKey, 32000, 16, 10240, 640, {});
+    const Case cases[] = {
+        {"video, frame number one byte short", video.left(10), true, 0, 0, 0, 0, 0, 0},
+        {"video, frame number whole, offset one byte short", video.left(14), true, 0x07070707, 0, 0, 0, 0, 0},
+        {"video whole", video, true, 0x07070707, 65000, 0, 0, 0, 0},
+        {"raw voice, duration one byte", pcm.left(12), false, 0, 0, 32000, 0, 0, 0},
+        {"raw voice, duration three bytes", pcm.left(14), false, 0, 0, 32000, 0, 0, 0},
+        {"raw voice whole", pcm, true, 0, 0, 32000, 160, 0, 0},
+        {"raw voice, rate three bytes", pcm.left(9), false, 0, 0, 0, 0, 0, 0},
+        {"Speex voice, byte count two bytes", speex.left(13), false, 0, 0, 32000, 0, 0, 0},
+        {"Speex voice, frame size three bytes", speex.left(18), true, 0, 0, 32000, 0, 10240, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Datagram d = Parse(c.dg);
+        EXPECT_EQ(d.valid, c.valid);
+        EXPECT_EQ(d.frameNumber, c.frameNumber);
+        EXPECT_EQ(d.offset, c.offset);
+        EXPECT_EQ(d.sampleRate, c.sampleRate);
+        EXPECT_EQ(d.durationMs, c.durationMs);
+        EXPECT_EQ(d.pcmBytes, c.pcmBytes);
+        EXPECT_EQ(d.frameSize, c.frameSize);
+    }
+}

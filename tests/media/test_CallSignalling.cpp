@@ -9,6 +9,9 @@
 #include <QToolButton>
 
 #include "client/contacts/ContactStores.h"
+#include "client/shell/EventSound.h"
+#include "client/shell/SoundPlayback.h"
+#include "tests/support/FakeScreenSaver.h"
 
 namespace {
 
@@ -317,4 +320,148 @@ TEST_F(SignallingTest, SlotNumbersOutsideTheTableAreLeftAlone)
         EXPECT_TRUE(peer.inUse);
         EXPECT_TRUE(peer.ringing);
     }
+}
+
+// The media port is taken (another client on this machine kept the default one): answering says
+// so and ends the call on both sides, with a hang-up the caller's client acts on, instead of
+// ringing here while the caller waits for ever.
+TEST_F(SignallingTest, AnAnswerWhoseMediaPortIsTakenEndsTheCallOnBothSides)
+{
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
+    c.ConnSettings.Client_UDP_port = other.localPort();
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    ASSERT_TRUE(CallPeers[0].inUse);
+    CallPeers[0].acceptButton->click();
+    EXPECT_EQ(c.UdpSocket, 0u);
+    ASSERT_EQ(rig.messageBoxes.size(), 1);
+    EXPECT_EQ(rig.messageBoxes[0], QStringLiteral("System#12|%NAME%")) << "the port is in use";
+    EXPECT_FALSE(CallPeers[0].inUse) << "the call ended here";
+    EXPECT_FALSE(c.CallActive());
+    EXPECT_TRUE(SentWith(214, 1).empty()) << "nothing was answered";
+    ASSERT_EQ(SentWith(214, 2).size(), 1u) << "the caller is told";
+    EXPECT_EQ(SentWith(214, 2)[0], ByteToBin(2) + PackStringW8(QStringLiteral("ben")));
+    EXPECT_FALSE(video->tmRingin.isActive());
+}
+
+// The ring sounds while any other sound file plays: only the caller's own ring waits for his MP3
+// ring of the tick before.
+TEST_F(SignallingTest, TheRingSoundsWhileAnotherSoundFilePlays)
+{
+    QList<std::pair<soundplayback::Request, QString>> played;
+    soundplayback::SetHook([&](soundplayback::Request r, const QString& path) { played.append({r, path}); });
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    ASSERT_TRUE(CallPeers[0].ringing);
+    const bool stateSounds = Accounts.StateSounds;
+    Accounts.StateSounds = true;
+    c.sMainSettings.Sounds = true;
+    c.sMainSettings.SoundEvents[int(EventSound::RingIn)] = true;
+    c.EventSoundPaths.clear();
+    for (int i = 0; i < 11; ++i)
+        c.EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);
+    c.Mp3Playing = true;  // some user's MP3 sound plays on
+    played.clear();
+    video->tmRinginTimer();
+    soundplayback::SetHook({});
+    Accounts.StateSounds = stateSounds;
+    c.Mp3Playing = false;
+    ASSERT_EQ(played.size(), 1) << "no ring while an MP3 plays";
+    EXPECT_EQ(played[0].first, soundplayback::Request::Wav);
+    EXPECT_EQ(played[0].second, c.EventSoundPaths.value(int(EventSound::RingIn)));
+}
+
+// A call that comes in while the user is at the program stands in front of its windows, shown
+// rather than minimised; with the program down it waits in the taskbar (the shown case is
+// checked on a real desktop by the end-to-end call test).
+TEST_F(SignallingTest, AnIncomingCallIsShownInFrontUnlessTheProgramIsDown)
+{
+    c.show();
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    QWidget* w = CallPeers[0].window;
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized()) << "the ringing call waits minimised while the user is at the program";
+
+    c.showMinimized();
+    Online(QStringLiteral("cat"));
+    CallSignal(0, QStringLiteral("cat"), "KCAT", Address(4001));
+    const int cat = video->FindCallPeerByName(QStringLiteral("cat"));
+    ASSERT_GE(cat, 0);
+    EXPECT_TRUE(CallPeers[size_t(cat)].window->isMinimized());
+    c.hide();
+}
+
+// Video pieces that go on and on without a last one are one frame being put together, and a
+// frame travels in pieces only up to two of them: past that size the frame is dropped, and the
+// next first piece starts clean.
+TEST_F(SignallingTest, AFrameUnderWayNeverGrowsPastTheLargestFrameSentInPieces)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    video->AcceptCallClick(0);
+    sVoiceVideoRemoteUsers& peer = CallPeers[0];
+    auto piece = [&](uint8_t flags, int32_t offset, int bytes) {
+        const QByteArray d = callmedia::BuildVideo(peer.ownKey, flags, 5, offset, QByteArray(bytes, 'j'));
+        hvDataGet data;
+        data.SetData(d);
+        data.ReadBytes(5);
+        video->ProcessCallMedia(data, 0);
+    };
+    // {pieces after the first (bytes each), whether the last one completes the frame}
+    struct Case {
+        const char* name;
+        int first, second;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"two pieces of the largest frame", 65000, callmedia::kLargestPiecedFrame - 65000, true},
+        {"one byte more", 65000, callmedia::kLargestPiecedFrame - 65000 + 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        peer.framesReceived = 0;
+        piece(0, 0, k.first);
+        piece(callmedia::kLastPiece, k.first, k.second);
+        EXPECT_EQ(peer.framesReceived, k.completes ? 1 : 0);
+        EXPECT_TRUE(peer.frameBuffer.isEmpty());
+        EXPECT_EQ(peer.frameNumber, -1);
+    }
+    // Endless pieces without a last one: what is kept stays within the bound.
+    piece(0, 0, 60000);
+    for (int i = 1; i < 200; ++i) {
+        piece(0, i * 60000, 60000);
+        ASSERT_LE(peer.frameBuffer.size(), callmedia::kLargestPiecedFrame);
+    }
+    EXPECT_TRUE(peer.frameBuffer.isEmpty());
+    // A new frame comes through whole afterwards.
+    piece(0, 0, 1000);
+    piece(callmedia::kLastPiece, 1000, 1000);
+    EXPECT_EQ(peer.framesReceived, 1);
+}
+
+// The display stays awake from the first call until the last one ends, through the desktop's
+// screen-saver inhibit service: one request for two calls, given back when both are over.
+TEST_F(SignallingTest, TheDisplayStaysAwakeWhileACallRuns)
+{
+    FakeScreenSaver desktop;
+    if (!desktop.Start())
+        GTEST_SKIP() << "no dbus-daemon";
+    c.KeepAwake.SetBusAddress(desktop.Address());
+    Online(QStringLiteral("ben"));
+    Online(QStringLiteral("cat"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return c.KeepAwake.Held(); }, 5000)) << "a ringing call lets the display sleep";
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("cat"), "MINE"));
+    CallPeers[0].window->close();
+    EXPECT_TRUE(c.KeepAwake.Inhibited()) << "one call still runs";
+    const int cat = video->FindCallPeerByName(QStringLiteral("cat"));
+    ASSERT_GE(cat, 0);
+    CallPeers[size_t(cat)].window->close();
+    EXPECT_FALSE(c.KeepAwake.Inhibited());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
+    EXPECT_EQ(desktop.service.requests.size(), 1);
+    c.KeepAwake.SetBusAddress(QString());
 }

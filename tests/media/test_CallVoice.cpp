@@ -8,6 +8,9 @@
 #include <QProgressBar>
 #include <cmath>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include "client/media/SpeexCodec.h"
 #include "tests/support/ToneAnalysis.h"
 
@@ -137,40 +140,157 @@ TEST_F(VoiceTest, AChunkDroppedWhileBothHalvesWaitStillPassesThroughTheDecoder)
     EXPECT_FALSE(CallSoundOut.TestPlayed(0).contains(decoded[3])) << "the fourth was dropped";
 }
 
-TEST_F(VoiceTest, DatagramsFromAnotherPortOrAddressOrWithAnotherKeyAreDropped)
+// A datagram belongs to the call by the peer's address and the key he was given; the port it
+// comes from is not looked at (between two networks it is seldom the one the peer bound, or the
+// one the server was told).
+TEST_F(VoiceTest, DatagramsFromAnotherAddressOrWithAnotherKeyAreDroppedWhateverThePort)
+{
+    QUdpSocket otherPort, otherHost;
+    ASSERT_TRUE(otherPort.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(otherHost.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    struct Case {
+        const char* name;
+        QByteArray announced;  // the address the server gave for ben
+        QUdpSocket* from;
+        bool ownKey;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"from the announced port", RemoteAddress(), &remote, true, true},
+        {"from another port", RemoteAddress(), &otherPort, true, true},
+        {"announced without a port, from any port", Address(0), &otherPort, true, true},
+        {"a port that is no peer's own, from the announced one", Address(9), &remote, true, true},
+        {"from another address", RemoteAddress(), &otherHost, true, false},
+        {"with another key", RemoteAddress(), &remote, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ChatUsers.Clear();
+        Online(QStringLiteral("ben"));
+        CallSignal(0, QStringLiteral("ben"), "KBEN", k.announced);
+        const int slot = video->FindCallPeerByName(QStringLiteral("ben"));
+        ASSERT_GE(slot, 0);
+        video->AcceptCallClick(slot);
+        const QByteArray key = k.ownKey ? CallPeers[size_t(slot)].ownKey : QByteArray("XXXX");
+        // Twice from the same place: a second datagram is taken as the first was.
+        for (int i = 0; i < 2; ++i)
+            k.from->writeDatagram(speexTone(key, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
+        const int oneDatagram = int(speexTone(key, 600.0, 6000).size()) - 6;
+        if (k.heard) {
+            EXPECT_TRUE(testpeer::PumpUntil([&] { return CallPeers[size_t(slot)].audioBytesReceived == 2 * oneDatagram; }))
+                << "heard " << CallPeers[size_t(slot)].audioBytesReceived;
+        } else {
+            testpeer::PumpFor(100);
+            EXPECT_EQ(CallPeers[size_t(slot)].audioBytesReceived, 0);
+        }
+        CallPeers[size_t(slot)].window->close();
+        video->close();
+        testpeer::PumpFor(20);
+        RemoteDatagrams();
+    }
+}
+
+// Two peers who talk at once are each decoded by a decoder of their own: each one's voice comes
+// out of his slot as a decoder that heard only him makes it, not as a mix of both streams
+// through one decoder (which makes of two quiet tones a noise near full scale).
+TEST_F(VoiceTest, TwoPeersTalkingAtOnceAreEachDecodedOnTheirOwn)
+{
+    Online(QStringLiteral("ben"));
+    Online(QStringLiteral("cid"));
+    QUdpSocket cid;
+    ASSERT_TRUE(cid.bind(QHostAddress::LocalHost, 0));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    CallSignal(0, QStringLiteral("cid"), "KCID", Address(cid.localPort()));
+    const int ben = video->FindCallPeerByName(QStringLiteral("ben"));
+    const int cidSlot = video->FindCallPeerByName(QStringLiteral("cid"));
+    ASSERT_GE(ben, 0);
+    ASSERT_GE(cidSlot, 0);
+    video->AcceptCallClick(ben);
+    video->AcceptCallClick(cidSlot);
+
+    // Each talker's stream from an encoder of his own, and what a decoder of his own makes of it.
+    struct Talker {
+        int slot;
+        QUdpSocket* socket;
+        double frequency;
+        int amplitude;
+        hvSpeexEnc encoder;
+        hvSpeexDec reference;
+        QByteArray expected;
+    };
+    Talker talkers[2] = {{ben, &remote, 600.0, 5660, {}, {}, {}}, {cidSlot, &cid, 900.0, 4000, {}, {}, {}}};
+    constexpr int kChunks = 6;
+    for (int i = 0; i < kChunks; ++i) {
+        for (Talker& t : talkers) {
+            const QByteArray pcm = tone::Make(t.frequency, t.amplitude, 32000, 5120 * (i + 1)).right(10240);
+            QByteArray frames;
+            t.encoder.Encode(pcm, frames, 10, 32000);
+            const QByteArray dg = callmedia::BuildSpeexVoice(CallPeers[size_t(t.slot)].ownKey, 32000, 16, int(pcm.size()),
+                                                             t.encoder.FrameSize(), frames);
+            QByteArray out;
+            const callmedia::Datagram m = callmedia::Parse(dg);
+            ASSERT_TRUE(t.reference.Decode(m.body, out, m.frameSize, m.pcmBytes));
+            t.expected += out;
+            t.socket->writeDatagram(dg, QHostAddress::LocalHost, ClientPort());
+        }
+        // Both chunks of this round arrive before either talker's next one, and each is played
+        // before the next round: none waits long enough to be dropped.
+        const int want = int(callmedia::BuildSpeexVoice("XXXX", 32000, 16, 10240, 640, {}).size());
+        ASSERT_TRUE(testpeer::PumpUntil([&] {
+            return CallPeers[size_t(ben)].audioBytesReceived >= (i + 1) * (want - 6)
+                   && CallPeers[size_t(cidSlot)].audioBytesReceived >= (i + 1) * (want - 6);
+        }, 5000));
+        ASSERT_TRUE(testpeer::PumpUntil([&] {
+            return tone::SoundBlocks(CallSoundOut.TestPlayed(ben), 10240).size() >= i + 1
+                   && tone::SoundBlocks(CallSoundOut.TestPlayed(cidSlot), 10240).size() >= i + 1;
+        }, 5000));
+    }
+    for (const Talker& t : talkers) {
+        SCOPED_TRACE(t.frequency);
+        const QList<QByteArray> played = tone::SoundBlocks(CallSoundOut.TestPlayed(t.slot), 10240);
+        ASSERT_GE(played.size(), kChunks);
+        // Every chunk comes out exactly as a decoder that heard only this talker made it.
+        for (int i = 0; i < kChunks; ++i)
+            EXPECT_EQ(played[i], t.expected.mid(i * 10240, 10240)) << "chunk " << i;
+        const QByteArray steady = played[kChunks - 1];
+        EXPECT_NEAR(tone::Frequency(steady, 32000), t.frequency, 15.0);
+        EXPECT_NEAR(tone::Rms(steady), t.amplitude / std::sqrt(2.0), t.amplitude / std::sqrt(2.0) * 0.25);
+    }
+}
+
+// One notification of the media socket takes every datagram that waits in it, and the socket
+// asks the system for a receive buffer larger than the default, room for a burst of video.
+TEST_F(VoiceTest, OneNotificationTakesEveryWaitingDatagramAndTheBufferIsLarge)
 {
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
     video->AcceptCallClick(0);
     const QByteArray ownKey = CallPeers[0].ownKey;
-    QUdpSocket otherPort, otherHost;
-    ASSERT_TRUE(otherPort.bind(QHostAddress::LocalHost, 0));
-    ASSERT_TRUE(otherHost.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
-    otherPort.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
-    otherHost.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
-    remote.writeDatagram(speexTone("XXXX", 600.0, 6000), QHostAddress::LocalHost, ClientPort());
-    testpeer::PumpFor(100);
-    EXPECT_EQ(CallPeers[0].audioBytesReceived, 0);
-    // The peer's own port is heard.
-    remote.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[0].audioBytesReceived > 0; }));
-}
 
-TEST_F(VoiceTest, APeerWithoutAPortIsPinnedToThePortOfItsFirstDatagram)
-{
-    Online(QStringLiteral("ben"));
-    CallSignal(0, QStringLiteral("ben"), "KBEN", Address(0));
-    video->AcceptCallClick(0);
-    const QByteArray ownKey = CallPeers[0].ownKey;
-    remote.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[0].audioBytesReceived > 0; }));
-    EXPECT_EQ(CallPeers[0].mediaPort, remote.localPort());
-    const int before = CallPeers[0].audioBytesReceived;
-    QUdpSocket otherPort;
-    ASSERT_TRUE(otherPort.bind(QHostAddress::LocalHost, 0));
-    otherPort.writeDatagram(speexTone(ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
-    testpeer::PumpFor(100);
-    EXPECT_EQ(CallPeers[0].audioBytesReceived, before);
+    int given = 0;
+    socklen_t length = sizeof given;
+    ASSERT_EQ(::getsockopt(hvSocketDescriptor(c.UdpSocket), SOL_SOCKET, SO_RCVBUF, &given, &length), 0);
+    QUdpSocket plain;
+    ASSERT_TRUE(plain.bind(QHostAddress::LocalHost, 0));
+    int standard = 0;
+    ASSERT_EQ(::getsockopt(int(plain.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &standard, &length), 0);
+    EXPECT_GT(given, standard) << "the media socket kept the system's default receive buffer";
+
+    // Twenty two-piece frames' worth of small video pieces wait before the program looks.
+    constexpr int kWaiting = 40;
+    for (int i = 0; i < kWaiting; ++i)
+        remote.writeDatagram(callmedia::BuildVideo(ownKey, i % 2 ? callmedia::kLastPiece : 0, i / 2, i % 2 ? 100 : 0,
+                                                   QByteArray(100, 'j')),
+                             QHostAddress::LocalHost, ClientPort());
+    // What the socket holds is there to be read (loopback delivers at once; the wait is a guard).
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        pollfd p{hvSocketDescriptor(c.UdpSocket), POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    }, 2000));
+    TMessage m{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.UdpSocket), LPARAM(WSAMakeSelectReply(FD_READ, 0)), 0};
+    c.WMUdpSocket(m);
+    EXPECT_EQ(CallPeers[0].framesReceived, kWaiting / 2);
+    EXPECT_EQ(CallPeers[0].videoBytesReceived, kWaiting * (1 + 4 + 4 + 100));
 }
 
 TEST_F(VoiceTest, MediaForARingingCallAreDropped)
@@ -401,4 +521,26 @@ TEST_F(VoiceTest, APeerWhoListensKeepsTheLevelWhenAnotherPeerBeginsToListen)
     ASSERT_GT(heardByBen.size(), newStreamAt + 1);
     expectToneHeardFromTheFirstDatagram(heardByBen, 1000.0, 8000, newStreamAt);
     expectToneHeardFromTheFirstDatagram(heardByCid.mid(0, 4), 1000.0, 8000);
+}
+
+// A flood does not keep the program in the media socket: one notification takes at most 4096
+// datagrams, and the rest waits for the next one.
+TEST_F(VoiceTest, OneNotificationTakesAtMost4096Datagrams)
+{
+    Online(QStringLiteral("ben"));
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    video->AcceptCallClick(0);
+    const QByteArray piece = callmedia::BuildVideo(CallPeers[0].ownKey, 0, 1, 0, {});
+    const int pieceBytes = int(piece.size()) - 6;
+    constexpr int kWaiting = 4097;
+    for (int i = 0; i < kWaiting; ++i)
+        remote.writeDatagram(piece, QHostAddress::LocalHost, ClientPort());
+    TMessage m{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.UdpSocket), LPARAM(WSAMakeSelectReply(FD_READ, 0)), 0};
+    c.WMUdpSocket(m);
+    const int first = CallPeers[0].videoBytesReceived / pieceBytes;
+    if (first < 4096)
+        GTEST_SKIP() << "the system keeps only " << first << " small datagrams for the socket";
+    EXPECT_EQ(first, 4096);
+    c.WMUdpSocket(m);
+    EXPECT_EQ(CallPeers[0].videoBytesReceived / pieceBytes, kWaiting) << "the rest waits for the next notification";
 }

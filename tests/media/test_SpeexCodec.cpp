@@ -246,3 +246,36 @@ TEST(AudioPreprocess, DenoiseOffChangesTheSound)
     noDenoise.Process(32000, 1280, b);
     EXPECT_NE(a, b);
 }
+
+// The set of talker decoders takes the slots 0..31 and nothing outside them; each slot keeps a
+// stream of its own, and closing one leaves the others open.
+TEST(SpeexCodec, TalkerDecodersTakeTheirOwnSlotsOnly)
+{
+    hvSpeexEnc encoder;
+    QByteArray frames;
+    encoder.Encode(tone::Make(600.0, 6000, 32000, 1280), frames, 10, 32000);
+    hvSpeexDecoders decoders;
+    struct Case {
+        int talker;
+        bool taken;
+    };
+    const Case cases[] = {{-1, false}, {0, true}, {hvSpeexDecoders::kTalkerCount - 1, true}, {hvSpeexDecoders::kTalkerCount, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.talker);
+        QByteArray pcm("left over");
+        EXPECT_EQ(decoders.Decode(k.talker, frames, pcm, kSpeexUwbFrameSize, 2560), k.taken);
+        EXPECT_EQ(pcm.size(), k.taken ? 2560 : 0);
+        EXPECT_EQ(decoders.IsOpen(k.talker), k.taken);
+        decoders.Close(k.talker);
+        EXPECT_FALSE(decoders.IsOpen(k.talker));
+    }
+    QByteArray out;
+    ASSERT_TRUE(decoders.Decode(1, frames, out, kSpeexUwbFrameSize, 2560));
+    QByteArray other;
+    ASSERT_TRUE(decoders.Decode(2, frames, other, kSpeexUwbFrameSize, 2560));
+    decoders.Close(1);
+    EXPECT_FALSE(decoders.IsOpen(1));
+    EXPECT_TRUE(decoders.IsOpen(2));
+    decoders.CloseAll();
+    EXPECT_FALSE(decoders.IsOpen(2));
+}

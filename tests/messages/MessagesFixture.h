@@ -16,6 +16,7 @@
 #include "client/messages/TfMessages.h"
 #include "client/messages/TfSendMessages.h"
 #include "client/messages/hvMesVis.h"
+#include "client/shell/hvGraphics.h"
 
 namespace msgtest {
 
@@ -67,6 +68,9 @@ protected:
         PendingPersonalMessages.Clear();
         DraftHistory.Clear();
         DraftHistory.Current = -1;
+        // The windows draw their icons from the program's own graphic packs, loaded at start-up
+        // as the program loads them: a test never depends on one before it having loaded them.
+        MainGraphics.LoadGraphicPacks(testenv::programFolder());
         fMessages = new TfMessages();
         fSendMessages = new TfSendMessages();
         SetMessageBoxHook([this](const sShownMessageBox& box) {
@@ -85,6 +89,8 @@ protected:
         PendingPersonalMessages.Clear();
         Accounts.MessageStoreLogin.clear();
         ClientLogs.HistoryFolder = savedHistoryRoot;
+        MainGraphics.Cleanup();
+        MainGraphics.ProgramFolder.clear();
         fChatClient = nullptr;
         SessionTest::TearDown();
     }

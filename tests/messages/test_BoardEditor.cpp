@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -486,6 +488,47 @@ TEST_F(BoardEditor, ARefusedUploadKeepsThePostInTheEditor)
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->Files.size(), 1);
     EXPECT_EQ(Composer.UploadOwner, 1);
+}
+
+TEST_F(BoardEditor, AFileRewrittenSinceItWasAttachedGoesUpOnlyWithItsOwnDigest)
+{
+    // The same size both times: only the content tells them apart.
+    const struct {
+        const char* what;
+        QByteArray now;
+        bool sent;
+    } cases[] = {{"changed", "CONTENT", false}, {"written again unchanged", "content", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        rig.messageBoxes.clear();
+        NewPost(4, QStringLiteral("Files"), QStringLiteral("rewritten"));
+        const QString path = File("a", "content");
+        ASSERT_TRUE(editor->AddFile(path));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(k.now);
+            f.close();
+            // Written later than it was attached, as an edit in another program is.
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        }
+        const int uploadsBefore = Sent(201).size();
+        const int postsBefore = Sent(207).size();
+        editor->btOKClick();
+        if (k.sent) {
+            EXPECT_EQ(Sent(207).size(), postsBefore + 1);
+            ASSERT_GT(Sent(201).size(), uploadsBefore);
+            EXPECT_EQ(Sent(201)[uploadsBefore], BuildFileAnnounce(EditorMd5("content"), 7, 2));
+        } else {
+            EXPECT_EQ(Sent(201).size(), uploadsBefore) << "nothing goes up under the old digest";
+            EXPECT_EQ(Sent(207).size(), postsBefore);
+            ASSERT_EQ(rig.messageBoxes.size(), 1);
+            EXPECT_TRUE(rig.messageBoxes[0].contains(path));
+            EXPECT_TRUE(editor->isVisible());
+            editor->close();
+        }
+    }
 }
 
 TEST_F(BoardEditor, FilesAreCheckedAgainstThePostLimitAndTenIsTheMost)

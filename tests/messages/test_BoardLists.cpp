@@ -412,6 +412,35 @@ TEST_F(BoardTest, PostsOfAuthorsIgnoredOnTheBoardAreLeftOut)
     EXPECT_EQ(forum->SeenSectionList.size(), 1);
 }
 
+TEST_F(BoardTest, APostListMakesRowsOnlyAsFarAsItsBytesCarryPosts)
+{
+    // 65,535 posts announced; behind the count the bytes of one post with every counted field
+    // empty and no comment (18 bytes), or one byte fewer.
+    for (const int tail : {18, 17}) {
+        SCOPED_TRACE(tail);
+        QByteArray reply = ByteToBin(1);
+        AppendInt(reply, 2);
+        AppendStringW8(reply, QStringLiteral("Talk"));
+        AppendByte(reply, 0);
+        AppendWord(reply, 65535);
+        QByteArray post;
+        AppendInt(post, 77);
+        AppendByte(post, 0);
+        AppendDouble(post, 46000);
+        post += QByteArray(3, '\0') + QByteArray(2, '\0');   // title, author, address; no comment
+        ASSERT_EQ(post.size(), 18);
+        Dispatch(80, reply + post.left(tail));
+        if (tail == 18) {
+            RVTable* table = boardtest::ShownTable(View());
+            ASSERT_NE(table, nullptr);
+            EXPECT_EQ(table->RowCount(), 2);
+            EXPECT_EQ(shownPostIds(*table), (std::vector<qint32>{77}));
+        } else {
+            EXPECT_EQ(TopItems(), (std::vector<Item>{{Lang(23), 0, 1, {}}}));
+        }
+    }
+}
+
 TEST_F(BoardTest, PostListMarksFollowTheSectionsRecordAndThePostsOpened)
 {
     Accounts.BoardCache = VisitRecord(0, 0, {{5, 9, 9.5}});

@@ -13,12 +13,20 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/TfForum.h"
 #include "richview/RVDocument.h"
 #include "richview/RichView.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerBoard.h"
+#include "tests/support/TestServerBoardPosts.h"
+#include "client/messages/TfAddBulletin.h"
+#include "richview/RichViewEdit.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -27,6 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.Listen());
+        AddSampleBoardPosts(server);
         formBefore = fChatClient;
         fChatClient = &c;
         sServerOptions = ServerOptionsRecord();
@@ -96,6 +105,44 @@ protected:
         for (int r = 1; t && r < t->RowCount(); ++r)
             names << t->Cell(r, 0).doc.items.front().text;
         return names;
+    }
+
+    // The ids of the posts the shown post list links to, top to bottom.
+    QList<qint32> ListedPostIds()
+    {
+        QList<qint32> ids;
+        RVTable* t = Table();
+        for (int r = 1; t && r < t->RowCount(); ++r) {
+            for (const RVItem& item : t->Cell(r, 1).doc.items) {
+                const QByteArray tag = UnpackBytesFromStringW(item.tag);
+                if (tag.size() >= 5 && tag[0] == 12) {
+                    const QByteArray body = tag.mid(1);
+                    hvDataGet d;
+                    d.SetData(body);
+                    ids << d.ReadInt();
+                }
+            }
+        }
+        return ids;
+    }
+    bool Refused()
+    {
+        return forum->rvForumWindow->ItemCount() == 1
+            && forum->rvForumWindow->GetItemText(0) == c.GetLangString(QStringLiteral("Board"), 30);
+    }
+    // Opens a post and waits until the server's answer is drawn: the post, or the refusal.
+    bool OpenPost(qint32 id)
+    {
+        forum->RequestPostById(id);
+        return testpeer::PumpUntil([&] { return (forum->ViewKind == 2 && Table() != nullptr) || Refused(); });
+    }
+    // No rate limit in the way of a walk through the whole board.
+    void NoRateLimit()
+    {
+        for (int k = 0; k < 6; ++k) {
+            sServerOptions.FloodPeriod[k] = 1;
+            sServerOptions.FloodCount[k] = 200;
+        }
     }
 
     QByteArray LastSent(int command) const
@@ -186,4 +233,75 @@ TEST_F(BoardPeer, PostsSeenBeforeTheWindowClosedAreNotNewOnTheNextVisit)
     forum->RequestSection(1);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->CurrentSectionId == 1 && Table() != nullptr; }));
     EXPECT_EQ(Table()->Cell(1, 0).doc.items.front().style, 8);
+}
+
+// What a section lists can be opened: every post of every section the user may read comes up
+// as a post, none as the refusal, and the post names its own section.
+TEST_F(BoardPeer, EveryListedPostOpens)
+{
+    NoRateLimit();
+    forum->show();
+    int opened = 0;
+    for (qint32 section : {1, 2}) {
+        SCOPED_TRACE(section);
+        forum->RequestSection(section);
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 1 && forum->CurrentSectionId == section && Table(); }))
+            << "the section's list never came";
+        const QList<qint32> ids = ListedPostIds();
+        for (qint32 id : ids) {
+            SCOPED_TRACE(id);
+            ASSERT_TRUE(OpenPost(id)) << "no answer for the post";
+            EXPECT_FALSE(Refused());
+            EXPECT_EQ(forum->CurrentPostId, id);
+            EXPECT_EQ(forum->CurrentSectionId, section);
+            ++opened;
+        }
+    }
+    EXPECT_EQ(opened, 5) << "News holds three posts and Talk two";
+    // A post of the section the user may not read is refused like the section.
+    boardbytes::Post hidden;
+    hidden.sectionId = 4;
+    hidden.postId = 400;
+    BoardPostsOf(server).Posts[400].post = hidden;
+    ASSERT_TRUE(OpenPost(400));
+    EXPECT_TRUE(Refused());
+}
+
+// A new post with a picture, written in the editor, is in its section's list when the board
+// reloads it after the send, newest first and new, and opens with its picture.
+TEST_F(BoardPeer, ANewPostWithAPictureIsListedAndOpens)
+{
+    NoRateLimit();
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(QColor(40, 160, 90));
+    const QString path = files.filePath(QStringLiteral("green.png"));
+    ASSERT_TRUE(image.save(path));
+    forum->show();
+    forum->RequestSection(2);
+    ASSERT_TRUE(WaitForTable(1));
+    const QList<qint32> before = ListedPostIds();
+
+    TfAddBulletin editor;
+    fAddBulletin = &editor;
+    editor.SectionId = 2;
+    editor.SetPostMode();
+    editor.show();
+    editor.eTitle->setText(QStringLiteral("Photos from Friday"));
+    editor.rvText->SetPlainText(QStringLiteral("One picture."));
+    ASSERT_TRUE(editor.AddPictureFile(path));
+    editor.UpdateOKButton();
+    ASSERT_TRUE(editor.btOK->isEnabled());
+    QTest::mouseClick(editor.btOK, Qt::LeftButton);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 1 && Table() && ListedPostIds().size() == before.size() + 1; }))
+        << "the new post never appeared in the list";
+    fAddBulletin = nullptr;
+    const qint32 id = ListedPostIds().front();
+    EXPECT_FALSE(before.contains(id));
+    EXPECT_EQ(Table()->Cell(1, 1).doc.items.back().text, QStringLiteral("Photos from Friday"));
+    EXPECT_EQ(Table()->Cell(1, 0).doc.items.front().style, 8) << "a post the user has not seen is new";
+    ASSERT_TRUE(OpenPost(id));
+    EXPECT_FALSE(Refused());
+    EXPECT_EQ(forum->PostView.PostPictureList.size(), 1);
 }

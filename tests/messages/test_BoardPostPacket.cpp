@@ -216,6 +216,46 @@ TEST(BoardPostRead, ShortRepliesGiveWhatTheyHoldAndTheAnnouncedRows) {
     EXPECT_TRUE(none.Comments.isEmpty());
 }
 
+TEST(BoardPostRead, AnnouncedCountsAreMadeOnlyAsFarAsTheBytesCarryTheirItems) {
+    // A post whose counts claim the most their fields can hold, followed by `tail` bytes of zeros:
+    // exactly the smallest item (every counted field empty), or one byte fewer.
+    boardbytes::Post head;
+    head.flags = 0x80;
+    QByteArray header = boardbytes::Write(head);
+    header.chop(1 + 2 + 2 + 2 + 1);   // the counts and the empty attachment list
+    auto reply = [&](int pictures, int comments, int files, int tail) {
+        QByteArray b = header;
+        AppendByte(b, pictures);
+        AppendWord(b, 65535);
+        AppendWord(b, 0);
+        AppendWord(b, comments);
+        if (files >= 0)
+            AppendByte(b, files);
+        return b + QByteArray(tail, '\0');
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int pictures, comments, files;
+    } cases[] = {
+        {"a picture's bytes", reply(255, 0, -1, 4), 1, 0, 0},
+        {"one byte short of a picture", reply(255, 0, -1, 3), 0, 0, 0},
+        {"a comment's bytes", reply(0, 65535, -1, 28), 0, 1, 0},
+        {"one byte short of a comment", reply(0, 65535, -1, 27), 0, 0, 0},
+        {"an attachment's bytes", reply(0, 0, 255, 7), 0, 0, 1},
+        {"one byte short of an attachment", reply(0, 0, 255, 6), 0, 0, 0},
+        {"nothing behind the counts", reply(255, 65535, 255, 0), 0, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const sBoardPost post = ReadPostBytes(k.bytes);
+        EXPECT_EQ(post.Pictures.size(), k.pictures);
+        EXPECT_EQ(post.Comments.size(), k.comments);
+        EXPECT_EQ(post.Attachments.size(), k.files);
+        EXPECT_EQ(post.CommentTotal, 65535) << "the total is the server's word; only made items are bounded";
+    }
+}
+
 TEST(BoardPostRead, BrokenOrOversizedBodyStreamsReadAsZero) {
     boardbytes::Post p;
     p.flags = 0x40;

@@ -2,6 +2,7 @@
 // and answered with the results, as the server counts them.
 #include <gtest/gtest.h>
 #include <QTest>
+#include <map>
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -18,6 +19,13 @@
 #include <QPushButton>
 #include "client/foundation/wire/hvDataGet.h"
 #include "tests/support/TestServerBoardPosts.h"
+#include "client/chat/ChatViewItems.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvComposer.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/shell/hvGraphics.h"
+#include "richview/RVGraphic.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -116,6 +124,83 @@ TEST_F(BoardPostPeer, PollAnswersFollowTheWidthOfTheBoardView)
         before = forum->rvForumWindow->width();
         EXPECT_EQ(forum->findChild<QRadioButton*>(QStringLiteral("pollAnswer1"))->width(), answer->width());
     }
+}
+
+// The pictures of the post's file row, by name, from every table cell of the view.
+std::map<QString, QImage> FileRowPictures(RichView& view)
+{
+    std::map<QString, QImage> out;
+    for (int i = 0; i < view.ItemCount(); ++i) {
+        if (view.GetItemType(i) != RVItemType::Table)
+            continue;
+        const RVTable& t = *view.GetTable(i);
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int k = 0; k < t.ColCount(); ++k)
+                for (const RVItem& item : t.Cell(r, k).doc.items)
+                    if (item.type != RVItemType::Text && item.text.startsWith(QLatin1String("File")) && item.data
+                        && item.data->graphic)
+                        out[item.text] = item.data->graphic->CurrentImage();
+    }
+    return out;
+}
+
+// A post with a file draws its file row with the shipped pack's pictures: nothing is missing,
+// nothing is asked of the user while the server's reply is being handled.
+TEST_F(BoardPostPeer, APostWithAFileShowsItsFileRowWithTheShippedIcons)
+{
+    QStringList boxes;
+    SetMessageBoxHook([&boxes](const sShownMessageBox& box) {
+        boxes << box.text;
+        return mbResultOK;
+    });
+    MainGraphics.Cleanup();
+    MainGraphics.LoadGraphicPacks(testenv::programFolder());
+    c.SystemLineStore.Clear();
+    forum->RequestPostById(1);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 2 && PostTables() == 2; }))
+        << "the post never came";
+    const std::map<QString, QImage> row = FileRowPictures(*forum->rvForumWindow);
+    const auto argb = [](const QImage& i) { return i.convertToFormat(QImage::Format_ARGB32); };
+    const QImage missing = argb(hvGraphics::MissingPicture());
+    for (const char* name : {"FileDownload", "FilePlay", "FileSave", "FileShowInFolder"}) {
+        SCOPED_TRACE(name);
+        const auto it = row.find(QLatin1String(name));
+        ASSERT_NE(it, row.end());
+        EXPECT_FALSE(it->second.isNull());
+        EXPECT_NE(argb(it->second), missing);
+        EXPECT_EQ(argb(it->second), argb(MainGraphics.GetIcon(QStringLiteral("Channels"), QLatin1String(name))));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(c.SystemLineStore.Count(QStringLiteral(";sys")), 0)
+        << c.SystemLineStore.Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
+    SetMessageBoxHook(nullptr);
+    MainGraphics.Cleanup();
+    MainGraphics.ProgramFolder.clear();
+}
+
+// The way to the sample post the README gives: its link, written in a chat as markup, comes back
+// from the server as a link in the channel, and a click on that link opens the post from the
+// server, with its pictures.
+TEST_F(BoardPostPeer, APostLinkWrittenInAChatOpensThePost)
+{
+    const QString channel = QStringLiteral("main");
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ChanVis.ViewOf(channel) != nullptr; })) << "the channel never opened";
+    Composer.SendChatText(c, QStringLiteral("[url=/bboard: 01000000]the welcome post[/url]"), channel, false);
+    RichView* view = ChanVis.ViewOf(channel);
+    int link = -1;
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        for (int i = 0; i < view->ItemCount(); ++i)
+            if (view->GetItemText(i) == QLatin1String("the welcome post")
+                && ChatViewItems::TagKind(view->GetItemTag(i)) == ChatViewItems::tagLink)
+                link = i;
+        return link >= 0;
+    })) << "no link came back";
+    emit view->Jump(link);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 2 && forum->CurrentPostId == 1 && PostTables() == 2; }))
+        << "the post did not open";
+    EXPECT_TRUE(forum->isVisible());
+    EXPECT_EQ(forum->PostView.PostPictureList.size(), 2);
 }
 
 }  // namespace

@@ -473,6 +473,66 @@ TEST_F(BoardPostViewTest, AFullPictureReplacesItsPlaceholder)
     EXPECT_EQ(shown.data->graphic->Size(), QSize(80, 60));
 }
 
+TEST_F(BoardPostViewTest, ThePicturesOfAViewTogetherStayWithinWhatAChatViewKeeps)
+{
+    // Two 2048 x 2048 thumbnails fill the 32 MiB a view keeps to the byte; anything more, in the
+    // post or in a comment, shows as a placeholder and is never decoded.
+    const QByteArray big = testpeer::SolidJpeg(2048, 2048, Qt::green);
+    boardbytes::Post p;
+    p.pictures = {{QByteArray(16, 'a'), big}, {QByteArray(16, 'b'), big}, {QByteArray(16, 'c'), testpeer::SolidJpeg(1, 1, Qt::red)}};
+    boardbytes::Comment c{5, false, 46001, QStringLiteral("bob"), {}, 0, {}, QStringLiteral("more"),
+                          {{QByteArray(16, 'd'), testpeer::SolidJpeg(1, 1, Qt::blue)}}};
+    p.comments = {c};
+    Show(p);
+    EXPECT_EQ(pv.PictureBytes, 32ll * 1024 * 1024);
+    QList<QSize> sizes;
+    QList<bool> placeholders;
+    const RVTable* table = view.GetTable(0);
+    ASSERT_NE(table, nullptr);
+    for (int row : {0, 2})
+        for (const RVItem& it : table->Cell(row, 1).doc.items)
+            if (it.type == RVItemType::HotPicture) {
+                sizes << it.data->graphic->Size();
+                placeholders << it.data->graphic->IsPlaceholder();
+            }
+    EXPECT_EQ(placeholders, (QList<bool>{false, false, true, true}));
+    EXPECT_EQ(sizes.mid(0, 2), (QList<QSize>{QSize(2048, 2048), QSize(2048, 2048)}));
+    // Every thumbnail stays listed, so a click can still ask for its picture.
+    EXPECT_EQ(pv.PostPictureList.size(), 4);
+
+    // One picture less: the small ones fit again.
+    p.pictures.removeAt(1);
+    Show(p);
+    EXPECT_EQ(pv.PictureBytes, 16ll * 1024 * 1024 + 4 + 4);
+}
+
+TEST_F(BoardPostViewTest, AFullPictureBeyondTheViewsPicturesBringsItsThumbnailBack)
+{
+    boardbytes::Post p;
+    p.pictures = {{QByteArray(16, 'a'), testpeer::SolidJpeg(2048, 2048, Qt::green)}, PictureOfColour('b', Qt::blue)};
+    Show(p);
+    const RVDocData& cell = view.GetTable(0)->Cell(0, 1).doc;
+    int thumb = -1;
+    for (int i = 0; i < cell.ItemCount(); ++i) {
+        QByteArray rest;
+        if (BoardLinkTagKind(cell.items[size_t(i)].tag, &rest) == 20 && rest == PackStringA8(QByteArray(16, 'b')))
+            thumb = i;
+    }
+    ASSERT_GE(thumb, 0);
+    // The board window puts the placeholder in and takes the thumbnail's bytes out.
+    pv.PictureBytes -= hvBoardPostView::GraphicBytes(cell.items[size_t(thumb)].data->graphic);
+    ASSERT_TRUE(view.SetCellPicture(0, 0, 1, thumb, RVGraphic::Placeholder(),
+                                    BoardLinkTagText(21, PackStringA8(QByteArray(16, 'b')))));
+    const qint64 before = pv.PictureBytes;
+    // One row more than 2048 x 2048 would take the view past its 32 MiB.
+    const sBoardFullPicture full{QByteArray(16, 'b'), testpeer::SolidJpeg(2048, 2049, Qt::blue)};
+    EXPECT_FALSE(pv.ShowFullPicture(view, full));
+    const RVItem& shown = view.GetTable(0)->Cell(0, 1).doc.items[size_t(thumb)];
+    EXPECT_EQ(BoardLinkTagKind(shown.tag), 20) << "a click can ask again";
+    EXPECT_EQ(shown.data->graphic->Size(), QSize(20, 10)) << "the thumbnail is back";
+    EXPECT_EQ(pv.PictureBytes, before + 20 * 10 * 4);
+}
+
 TEST_F(BoardPostViewTest, PicturesGrowWithTheScaleFromOneAndAHalf)
 {
     const QByteArray jpeg = testpeer::SolidJpeg(20, 10, Qt::red);

@@ -192,6 +192,25 @@ TEST_F(Composer, CtrlEnterSendsAndEscapeCancels) {
     EXPECT_FALSE(w().isVisible());
 }
 
+// Esc pressed as the user presses it, through the window to whatever has the focus, closes the
+// composer and discards the shown draft, wherever the focus is.
+TEST_F(Composer, EscClosesTheWindowWhereverTheFocusIs) {
+    Online("ann");
+    QWidget* targets[] = {w().rvSendMes, w().btSend, w().btCancel};
+    for (QWidget* target : targets) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        Start({"ann"}, "draft");
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w())) << "the composer never became active";
+        target->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([target] { return target->hasFocus(); }, 5000)) << "no focus";
+        QTest::keyClick(w().windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(w().isVisible());
+        EXPECT_EQ(DraftHistory.Count, 0);
+        EXPECT_TRUE(SentWith(242).empty());
+    }
+}
+
 TEST_F(Composer, CtrlEnterWithSendDisabledSendsNothingAndTypesNothing) {
     Start({"ann"});
     QTest::keyClick(w().rvSendMes, Qt::Key_Return, Qt::ControlModifier);

@@ -3,6 +3,8 @@
 // that stop a send, and the limits of what can be attached.
 #include "tests/messages/ComposerFixture.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFrame>
 #include <QLayout>
 #include <QLabel>
@@ -351,6 +353,43 @@ TEST_F(ComposerSend, AFileChangedSinceItWasAttachedIsNotUploaded) {
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(Lang(client, "Messages", 19)));
     EXPECT_EQ(DraftHistory.Count, 1);
+}
+
+TEST_F(ComposerSend, AFileRewrittenToTheSameSizeGoesUpOnlyWithItsOwnDigest) {
+    const struct {
+        const char* what;
+        QByteArray now;
+        bool sent;
+    } cases[] = {{"changed", "ORIGINAL", false}, {"written again unchanged", "original", true}};
+    // The case that sends comes last: the store it plays goes on answering after it.
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        boxes.clear();
+        sent.clear();
+        Start({"ann"}, "x");
+        const QString path = File(QString::fromLatin1(k.what), "original");
+        w().AddAttachment(path);
+        PutFile(path, k.now);
+        {
+            // Written later than it was attached, as an edit in another program is.
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        }
+        if (k.sent)
+            ServeUploads();
+        w().btSendClick();
+        if (k.sent) {
+            ASSERT_FALSE(SentWith(201).empty());
+            EXPECT_EQ(SentWith(201)[0].second, Announce(Md5("original"), 8));
+            EXPECT_EQ(SentWith(242).size(), 1u);
+        } else {
+            EXPECT_TRUE(sent.empty()) << "nothing goes up under the old digest";
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].startsWith(Lang(client, "Messages", 19)));
+            EXPECT_TRUE(w().isVisible()) << "the draft stays to be sent again";
+        }
+    }
 }
 
 TEST_F(ComposerSend, TheSameContentIsAttachedOnceAndEmptyFilesNotAtAll) {

@@ -2,7 +2,11 @@
 // the older store's conversion, the unread files, and the rules that keep stored messages from
 // being lost or brought back.
 #include "tests/messages/MessagesFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestPeer.h"
+
+#include <QDateTime>
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
@@ -202,21 +206,66 @@ TEST_F(MessageStore, AStoreLargerThanTheListKeepsTheRestOnRewrite) {
     EXPECT_EQ(ReceivedMessages.At(4998).Id, 5000);
 }
 
-TEST_F(MessageStore, TheNewestMessageTakesThePlaceOfTheOldestReadOneWhenTheListIsFull) {
-    PutFile(StorePath(), StoreOf(4999));
+TEST_F(MessageStore, AFullListKeepsEveryMessageAndTheArrivalWaitsOnDiskWithItsUnreadMark) {
+    // The oldest message is read and has an attachment that was never fetched.
+    QByteArray bytes;
+    sStoredMessage first;
+    first.Id = 1;
+    first.SenderName = "ann";
+    first.Time = 46000;
+    first.Body = Packed({"with a file"});
+    first.Files = msgtest::Attachments({{QByteArray(16, 'a'), "a.txt", 3}});
+    bytes = BuildStoreRecord(first) + StoreOf(4998, 2);
+    PutFile(StorePath(), bytes);
     fMessages->LoadStore("me");
     ASSERT_EQ(ReceivedMessages.Count, 4999);
-    ReceivedMessages.At(0).Read = 0;  // the oldest is unread: the second one goes
+    ASSERT_EQ(ReceivedMessages.At(0).Read, 1);
+
     fMessages->AddMessage("zed", Packed({"new"}), -1, 0, 1, QByteArray(), QByteArray(), 47000);
     EXPECT_EQ(ReceivedMessages.Count, 4999);
-    EXPECT_EQ(ReceivedMessages.At(0).Id, 1);
-    EXPECT_EQ(ReceivedMessages.FindById(2), -1);
-    EXPECT_EQ(ReceivedMessages.At(4998).SenderName, "zed");
-    const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10000);
-    ASSERT_EQ(records.size(), 4999);
+    EXPECT_EQ(ReceivedMessages.FindById(1), 0) << "no held message gives up its place";
+    EXPECT_TRUE(SentWith(201).empty()) << "no attachment is released on the server";
+    auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10000);
+    ASSERT_EQ(records.size(), 5000);
+    EXPECT_EQ(records[0].Files, first.Files);
     EXPECT_EQ(records.last().SenderName, "zed");
-    EXPECT_EQ(records[1].Id, 3);
-    EXPECT_FALSE(SystemLines("normal").isEmpty());
+    const qint32 zed = records.last().Id;
+    EXPECT_EQ(ReceivedMessages.FindById(zed), -1);
+    EXPECT_EQ(SystemLines("error").size(), 1);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ParseUnreadIds(FileBytes(UnreadPath())).contains(zed); }))
+        << "the waiting message is written as unread";
+
+    // After a restart it still waits, still unread; closing a message brings it in.
+    ReceivedMessages.Clear();
+    ReceivedMessages.Current = -1;
+    fMessages->LoadStore("me");
+    ASSERT_EQ(ReceivedMessages.Count, 4999);
+    ASSERT_EQ(ReceivedMessages.FindById(zed), -1);
+    ReceivedMessages.Current = 4998;
+    fMessages->CloseCurrentMessage(false);
+    const int at = ReceivedMessages.FindById(zed);
+    ASSERT_EQ(at, 4998);
+    EXPECT_EQ(ReceivedMessages.At(at).Read, 0);
+    EXPECT_EQ(ReceivedMessages.At(at).SenderName, "zed");
+    EXPECT_TRUE(ParseUnreadIds(FileBytes(UnreadPath())).contains(zed));
+    records = ParseStoreRecords(FileBytes(StorePath()), false, 10000);
+    ASSERT_EQ(records.size(), 4999);
+    EXPECT_EQ(records.last().Id, zed);
+}
+
+TEST_F(MessageStore, MessagesWaitingBehindTheListComeInWhenAllAreClosed) {
+    PutFile(StorePath(), StoreOf(5001));
+    fMessages->LoadStore("me");
+    ASSERT_EQ(ReceivedMessages.Count, 4999);
+    boxAnswer = mbResultYes;
+    fMessages->miAdditionalOptionsCloseAllClick();
+    ASSERT_EQ(ReceivedMessages.Count, 2);
+    EXPECT_EQ(ReceivedMessages.At(0).Id, 5000);
+    EXPECT_EQ(ReceivedMessages.At(1).Id, 5001);
+    EXPECT_EQ(ReceivedMessages.Current, 0);
+    const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].Id, 5000);
 }
 
 TEST_F(MessageStore, AFullListOfUnreadMessagesKeepsTheNewOneOnDisk) {
@@ -247,6 +296,137 @@ TEST_F(MessageStore, AFailedWriteIsReportedAndTheMessageStays) {
     fMessages->SaveStore("me");
     EXPECT_EQ(SystemLines("error").size(), 2);
     EXPECT_EQ(ReceivedMessages.Count, 1);
+}
+
+TEST_F(MessageStore, ATornLastRecordIsCutBackWithACopyBeforeTheNextArrival) {
+    const QByteArray whole = StoreOf(3);
+    const int lastStart = StoreOf(2).size();
+    // Cut at every byte of the last record: from its kind byte alone to all but its last byte.
+    for (int cut = lastStart + 1; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        QFile::remove(DamagedStoreCopyPath(StorePath()));
+        PutFile(StorePath(), whole.left(cut));
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        fMessages->LoadStore("me");
+        ASSERT_EQ(ReceivedMessages.Count, 2);
+        EXPECT_EQ(FileBytes(StorePath()), StoreOf(2));
+        EXPECT_EQ(FileBytes(DamagedStoreCopyPath(StorePath())), whole.left(cut));
+        // The next message is not swallowed by what was left of the torn one.
+        fMessages->AddMessage("zed", Packed({"after the crash"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        fMessages->LoadStore("me");
+        ASSERT_EQ(ReceivedMessages.Count, 3);
+        EXPECT_EQ(ReceivedMessages.At(2).SenderName, "zed");
+        EXPECT_EQ(ReceivedMessages.At(2).Body, Packed({"after the crash"}));
+    }
+}
+
+TEST_F(MessageStore, AnIntactStoreIsNeitherRewrittenNorCopied) {
+    for (const QByteArray& bytes : {QByteArray(), StoreOf(1), StoreOf(40)})
+        EXPECT_EQ(RepairStoreBytes(bytes, 46500), bytes);
+    PutFile(StorePath(), StoreOf(3));
+    // An old time on the file shows whether anything wrote it again.
+    const QDateTime old(QDate(2020, 1, 2), QTime(3, 4, 5));
+    {
+        QFile f(StorePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    fMessages->LoadStore("me");
+    EXPECT_EQ(ReceivedMessages.Count, 3);
+    EXPECT_EQ(QFileInfo(StorePath()).lastModified(), old);
+    EXPECT_FALSE(QFileInfo::exists(DamagedStoreCopyPath(StorePath())));
+}
+
+TEST_F(MessageStore, ADamagedRecordInTheMiddleCostsOnlyItselfAtTheNextRewrite) {
+    const QByteArray before = StoreOf(2);
+    const QByteArray third = StoreOf(1, 3);
+    const QByteArray after = StoreOf(2, 4);
+    // Record 3 damaged in three ways: a body of one byte (where the plain reading stops), its
+    // bytes overwritten, and a body length that runs into the records behind it.
+    QByteArray shortBody = third;
+    const int bodyLengthAt = 1 + 4 + 1 + 2 * 3 + 8;   // kind, id, "ann", time
+    shortBody[bodyLengthAt] = 1;
+    shortBody[bodyLengthAt + 1] = 0;
+    shortBody[bodyLengthAt + 2] = 0;
+    QByteArray overwritten = third;
+    for (int i = 3; i < overwritten.size(); ++i) overwritten[i] = char(0xA5 ^ i);
+    QByteArray swallowing = third;
+    swallowing[bodyLengthAt] = char(quint8(swallowing[bodyLengthAt]) + 9);
+    const struct {
+        const char* name;
+        QByteArray damaged;
+    } cases[] = {{"short body", shortBody}, {"overwritten", overwritten}, {"swallowing length", swallowing}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(DamagedStoreCopyPath(StorePath()));
+        const QByteArray store = before + c.damaged + after;
+        PutFile(StorePath(), store);
+        ReceivedMessages.Clear();
+        ReceivedMessages.Current = -1;
+        fMessages->LoadStore("me");
+        ASSERT_EQ(ReceivedMessages.Count, 4);
+        EXPECT_EQ(ReceivedMessages.At(2).Id, 4);
+        EXPECT_EQ(ReceivedMessages.At(3).Id, 5);
+        EXPECT_EQ(FileBytes(DamagedStoreCopyPath(StorePath())), store);
+        // A removal rewrites the store: the records behind the damage stay.
+        ReceivedMessages.Current = 0;
+        fMessages->CloseCurrentMessage(false);
+        const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10);
+        ASSERT_EQ(records.size(), 3);
+        EXPECT_EQ(records[0].Id, 2);
+        EXPECT_EQ(records[2].Id, 5);
+    }
+}
+
+TEST_F(MessageStore, TheFirstDamagedCopyIsKeptAndWithoutOneTheNextArrivalRewritesTheStore) {
+    const QByteArray torn = StoreOf(2) + StoreOf(1, 3).left(9);
+    // A copy from an earlier repair is not replaced.
+    PutFile(DamagedStoreCopyPath(StorePath()), "earlier damage");
+    PutFile(StorePath(), torn);
+    fMessages->LoadStore("me");
+    EXPECT_EQ(FileBytes(DamagedStoreCopyPath(StorePath())), "earlier damage");
+    EXPECT_EQ(FileBytes(StorePath()), StoreOf(2));
+
+    // No copy can be made (a folder stands in its place): the store stays as it is, and the next
+    // arrival writes it whole, without the torn record.
+    QFile::remove(DamagedStoreCopyPath(StorePath()));
+    ASSERT_TRUE(QDir().mkpath(DamagedStoreCopyPath(StorePath()) + "/x"));
+    PutFile(StorePath(), torn);
+    ReceivedMessages.Clear();
+    ReceivedMessages.Current = -1;
+    fMessages->LoadStore("me");
+    EXPECT_EQ(FileBytes(StorePath()), torn);
+    fMessages->AddMessage("zed", Packed({"new"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
+    const QByteArray rewritten = FileBytes(StorePath());
+    int end = 0;
+    const auto records = ParseStoreRecords(rewritten, false, 10, &end);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[1].Id, 2);
+    EXPECT_EQ(records[2].SenderName, "zed");
+    EXPECT_EQ(end, rewritten.size()) << "nothing of the torn record is left";
+}
+
+TEST_F(MessageStore, AnAppendTheDiskRefusesIsCutBackAndReported) {
+    PutFile(StorePath(), StoreOf(2));
+    const qint64 size = QFileInfo(StorePath()).size();
+    {
+        // Room for a few bytes of the record, not for all of it.
+        const FileSizeLimit limit(rlim_t(size + 5));
+        fMessages->AddMessage("zed", Packed({"does not fit"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
+    }
+    EXPECT_EQ(QFileInfo(StorePath()).size(), size);
+    EXPECT_EQ(FileBytes(StorePath()), StoreOf(2));
+    ASSERT_EQ(SystemLines("error").size(), 1);
+    EXPECT_TRUE(SystemLines("error")[0].contains(StorePath()));
+    EXPECT_EQ(ReceivedMessages.Count, 1) << "the message stays in the list";
+    // With room again the next arrival lands whole behind the stored records.
+    fMessages->AddMessage("amy", Packed({"fits"}), -1, 1, 1, QByteArray(), QByteArray(), 46501);
+    const auto records = ParseStoreRecords(FileBytes(StorePath()), false, 10);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[2].SenderName, "amy");
 }
 
 TEST_F(MessageStore, CloseAllDeletesTheStoreFile) {

@@ -154,6 +154,26 @@ TEST_F(MessagesWindow, AttachmentRowsStackWithTheLastOnTop) {
     fMessages->close();
 }
 
+TEST_F(MessagesWindow, AnAttachmentNameAndTheSenderAreShownAsTheCharactersTheyHold) {
+    // Markup in a name another user chose must not hide part of it nor change its look.
+    const QString name = QStringLiteral("<b>report.pdf</b><!-- .exe -->");
+    const QString sender = QStringLiteral("<i>ann</i><!-- admin -->");
+    Add(sender, Packed({"a file"}), msgtest::Attachments({{QByteArray(16, 'a'), name, 10}}));
+    fMessages->resize(630, 400);
+    fMessages->show();
+    ASSERT_EQ(fMessages->AttachmentRows.size(), 1);
+    auto* label = fMessages->AttachmentRows[0]->findChild<QLabel*>("label");
+    ASSERT_TRUE(label);
+    const QString shown = name + " (" + FormatFileSize(10) + ")";
+    EXPECT_EQ(label->text(), shown);
+    // As wide as every character drawn plainly: a rich-text label would drop the comment.
+    EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(shown));
+    EXPECT_GE(fMessages->lbSenderName->sizeHint().width(),
+              fMessages->lbSenderName->fontMetrics().horizontalAdvance(sender));
+    fMessages->MessagesClosing = true;
+    fMessages->close();
+}
+
 TEST_F(MessagesWindow, ServerMessagesCannotBeAnswered) {
     const struct {
         QString sender;

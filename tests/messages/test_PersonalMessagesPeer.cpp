@@ -208,6 +208,35 @@ TEST_F(PersonalMessagesPeer, ABrokenTextDoesNotDamageTheStore) {
     EXPECT_EQ(ParseStoreRecords(msgtest::FileBytes(StorePath()), false, 10).size(), 2);
 }
 
+TEST_F(PersonalMessagesPeer, ATextInflatesNoFurtherThanTheLongestAComposerSends) {
+    // The composer's longest text: one item of 39,998 code units, 80,000 bytes packed.
+    const QByteArray longest = Packed({QString(39998, QLatin1Char('a'))});
+    ASSERT_EQ(longest.size(), MaxPersonalPackedText);
+    const struct {
+        const char* name;
+        QByteArray packed;
+        bool kept;
+    } cases[] = {
+        {"the longest", longest, true},
+        {"one byte more", longest + QByteArray(1, 'b'), false},
+        {"sixteen megabytes of nothing", QByteArray(16 << 20, '\0'), false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Code31 m;
+        m.packed = k.packed;
+        ASSERT_LT(CompressString(k.packed).size(), 65536);
+        const int before = ReceivedMessages.Count;
+        Send(31, m.Body());
+        ASSERT_EQ(ReceivedMessages.Count, before + 1);
+        const QByteArray body = ReceivedMessages.At(before).Body;
+        if (k.kept)
+            EXPECT_EQ(body, k.packed);
+        else
+            EXPECT_EQ(body, WordToBin(0)) << "read as a broken text: a message without items";
+    }
+}
+
 TEST_F(PersonalMessagesPeer, AnImportantMessageShowsTheWindowOnIt) {
     Send(31, Code31().Body());
     Code31 urgent;

@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <functional>
 #include <set>
 #include <unistd.h>
 #include <sys/socket.h>
@@ -382,12 +384,20 @@ TEST(AsyncSocket, ReceivingIntoAFileTellsTheCountBeforeTheBytesAreWritten)
     EXPECT_EQ(told.size(), sizesWhenTold.size());
 }
 
-// A peer that has gone while a file is sent to it is an error of the call, never a signal that
-// ends the program.
-TEST(AsyncSocket, SendingAFileToAPeerThatHasGoneIsAnErrorNotTheEndOfTheProgram)
+// A peer that has gone while bytes are sent to it is an error of the call, never a signal that
+// ends the program: on every send path, with SIGPIPE at its default action (which ends the
+// process) whatever an earlier test or library did to it. A file sent to such a peer may report
+// its first bytes as sent and meet the broken pipe in a later step of the same call.
+TEST(AsyncSocket, SendingToAPeerThatHasGoneIsAnErrorNotTheEndOfTheProgram)
 {
-    FileSocketPair p;
-    ASSERT_TRUE(p.Open());
+    struct sigaction defaultAction {}, previous {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    ASSERT_EQ(::sigaction(SIGPIPE, &defaultAction, &previous), 0);
+    const struct RestoreSigpipe {
+        struct sigaction& action;
+        ~RestoreSigpipe() { ::sigaction(SIGPIPE, &action, nullptr); }
+    } restore{previous};
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/s.bin");
     {
@@ -397,18 +407,35 @@ TEST(AsyncSocket, SendingAFileToAPeerThatHasGoneIsAnErrorNotTheEndOfTheProgram)
     }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    p.peer->abort();
-    int n = 0;
-    // The reset reaches us after a send or two; the broken pipe follows.
-    ASSERT_TRUE(testpeer::PumpUntil([&] {
-        n = hvSocketSendFile(p.s, fd, 0, 1 << 20);
-        return n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK;
-    }));
-    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
-    // Once the reset is taken, each further send meets a broken pipe.
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(hvSocketSendFile(p.s, fd, 0, 1 << 20), SOCKET_ERROR);
-        EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    const QByteArray bytes(1 << 20, 'b');
+    const struct {
+        const char* path;
+        std::function<int(SOCKET)> send;
+    } paths[] = {
+        {"sendfile", [&](SOCKET s) { return hvSocketSendFile(s, fd, 0, 1 << 20); }},
+        {"send", [&](SOCKET s) { return hvSocketSend(s, bytes.constData(), int(bytes.size())); }},
+        {"send pair", [&](SOCKET s) { return hvSocketSendPair(s, bytes.constData(), 100, bytes.constData(), int(bytes.size()) - 100); }},
+    };
+    for (const auto& k : paths) {
+        FileSocketPair p;
+        ASSERT_TRUE(p.Open()) << k.path;
+        p.peer->abort();
+        // The reset reaches us after a send or two; the broken pipe follows.
+        ASSERT_TRUE(testpeer::PumpUntil([&] {
+            const int n = k.send(p.s);
+            return n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK;
+        })) << k.path << ": the send never failed";
+        EXPECT_EQ(WSAGetLastError(), WSAECONNRESET) << k.path;
+        // Once the reset is taken, each further send meets a broken pipe.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(k.send(p.s), SOCKET_ERROR) << k.path;
+            EXPECT_EQ(WSAGetLastError(), WSAECONNRESET) << k.path;
+        }
     }
     ::close(fd);
+    // No broken-pipe signal is left waiting for whoever unblocks it next.
+    sigset_t waiting;
+    sigemptyset(&waiting);
+    ::sigpending(&waiting);
+    EXPECT_EQ(sigismember(&waiting, SIGPIPE), 0);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 
@@ -240,6 +241,71 @@ TEST_F(Frames, BodiesSharingOneStorageEachArriveWhole)
         ASSERT_EQ(rig.bodies.size(), sent.size()) << mode;
         for (int i = 0; i < sent.size(); ++i)
             EXPECT_EQ(rig.bodies[i], sent[i]) << "mode " << mode << " body " << i;
+    }
+}
+
+// Frames of both cipher modes fed split at every byte and in random pieces: each body is
+// dispatched exactly when its last byte arrives (never a byte early, never later than that), whole
+// and in order.
+TEST_F(Frames, FramesCutAnywhereAreDispatchedWhenTheirLastByteArrives)
+{
+    struct ResetCipher {
+        ~ResetCipher() { CryptClient.Reset(); }
+    } resetCipher;
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QByteArray blob;
+    ASSERT_EQ(CryptClient.BeginKeyExchange(blob), 0);
+    ASSERT_EQ(CryptClient.ImportSessionKey(TestPeer::WrapSessionKey(blob, key, 0x660E)), 0);
+    const struct {
+        const char* label;
+        int mode;
+        QList<int> lengths;   // body lengths, command byte included
+    } cases[] = {
+        // Scrambled bodies around the scrambler's inner edges, and the first ones it leaves as they are.
+        {"modeOne", 1, {1, 2, 253, 254, 39999, 40000, 40001, 7}},
+        // Cipher blocks of 16: one short, exact and one over.
+        {"modeTwo", 2, {1, 15, 16, 17, 4096, 3}},
+    };
+    struct Cut {
+        const char* label;
+        int seed;   // 0: every byte
+    };
+    const Cut cuts[] = {{"everyByte", 0}, {"random1", 1}, {"random2", 2}, {"random3", 3}};
+    for (const auto& k : cases) {
+        CryptClient.SetMode(k.mode);
+        QByteArray stream;
+        QList<QByteArray> bodies;
+        QList<qsizetype> ends;   // the stream length at which each frame is complete
+        for (int i = 0; i < k.lengths.size(); ++i) {
+            QByteArray body(k.lengths[i], Qt::Uninitialized);
+            for (int j = 0; j < body.size(); ++j)
+                body[j] = char(j * 7 + i);
+            body[0] = char(200 + i);
+            bodies.append(body);
+            const QByteArray wire = k.mode == 2 ? TestPeer::AesEncrypt(key, body)
+                                    : body.size() < hvCryptClient::ScramblerSizeLimit ? TestPeer::ScrambleToClient(body)
+                                                                                      : body;
+            stream += header(0xD6, int(wire.size())) + wire;
+            ends.append(stream.size());
+        }
+        for (const Cut& cut : cuts) {
+            const std::string where = std::string(k.label) + ", cut " + cut.label
+                                      + (cut.seed ? " (seed " + std::to_string(cut.seed) + ")" : std::string());
+            rig.bodies.clear();
+            std::mt19937 rng(quint32(cut.seed));
+            for (qsizetype at = 0; at < stream.size();) {
+                const qsizetype n = cut.seed == 0 ? 1 : qsizetype(1 + rng() % 4096);
+                feed(stream.mid(at, n));
+                at = qMin(at + n, stream.size());
+                const qsizetype complete = std::count_if(ends.begin(), ends.end(), [&](qsizetype e) { return e <= at; });
+                ASSERT_EQ(rig.bodies.size(), complete) << where << ", " << at << " of " << stream.size() << " bytes fed";
+            }
+            EXPECT_TRUE(rig.ModuleErrors().isEmpty()) << where;
+            for (int i = 0; i < bodies.size(); ++i)
+                EXPECT_TRUE(rig.bodies.value(i) == bodies[i]) << where << ": body " << i << " differs";
+            EXPECT_TRUE(c.ReceiveBuffer.isEmpty()) << where;
+            EXPECT_EQ(c.ExpectedBodyLength, 0) << where;
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include "client/admin/TfAdminPanel.h"
+#include "client/contacts/TfUserGroupsConfigure.h"
+#include "client/messages/TfSendMesChoseUsers.h"
 #include "client/chat/TfNewChannel.h"
 #include "client/foundation/startup/FormCreation.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -87,6 +89,20 @@ TEST_F(LateWindowsRun, SettingsBuiltAfterTheSessionEndedHaveTheAddressFree)
     EXPECT_TRUE(fOptions->cbeServerNewAddressPort->isEnabled());
     EXPECT_TRUE(fOptions->btChangeServerAddress->isHidden());
     EXPECT_TRUE(fNewChannel->cbChannelVisible->isEnabled());
+}
+
+TEST_F(LateWindowsRun, ANewIconSizeReachesTheWindowsThatExistAndBuildsNone)
+{
+    Start();
+    LogIn();
+    const QList<QWidget*> before = CreatedForms();
+    // The user lists take the new icons; the windows that show the same icons and were never
+    // built load them when they are.
+    fChatClient->RefreshUserLists();
+    EXPECT_EQ(CreatedForms(), before);
+    EXPECT_EQ(fAdminPanel.Made(), nullptr);
+    EXPECT_EQ(fSendMesChoseUsers.Made(), nullptr);
+    EXPECT_EQ(fUserGroupsConfigure.Made(), nullptr);
 }
 
 }  // namespace

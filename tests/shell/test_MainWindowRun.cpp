@@ -137,6 +137,26 @@ TEST_F(MainWindowRun, TrayTipAndIconFollowTheSession)
     EXPECT_EQ(trayPicture(), offline) << "back to the offline look";
 }
 
+// The started program's main window, closed as the user closes it, comes back with a click on
+// its tray icon, in front and with its skin; the next click puts it away again.
+TEST_F(MainWindowRun, TheClosedWindowComesBackWithAClickOnTheTrayIcon)
+{
+    Start();
+    LogIn();
+    ASSERT_NE(fChatClient->MainTrayIcon, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fChatClient)) << "the window never showed";
+    const QSize shown = fChatClient->size();
+    fChatClient->close();
+    ASSERT_TRUE(fChatClient->isHidden() || fChatClient->isMinimized());
+    ASSERT_FALSE(fChatClient->Quitting) << "closing only puts the window away";
+    emit fChatClient->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fChatClient)) << "the window did not come back to the front";
+    EXPECT_FALSE(fChatClient->isMinimized());
+    EXPECT_EQ(fChatClient->size(), shown);
+    emit fChatClient->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(fChatClient->isHidden() || fChatClient->isMinimized());
+}
+
 TEST_F(MainWindowRun, OwnAdministratorRightsAreStoredAndClearedByTheNextLogin)
 {
     Start();

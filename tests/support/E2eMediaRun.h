@@ -23,6 +23,8 @@ struct ClientRun {
     QString home;
     QProcess process;
     QByteArray output;
+    // An X display to show the client on (xcb); empty: offscreen.
+    QString display;
 };
 
 inline quint16 FreeTcpPort()
@@ -39,8 +41,9 @@ inline quint16 FreeUdpPort()
     return probe.localPort();
 }
 
-// Makes the user's folders under base; false when they cannot be written.
-inline bool PrepareClient(ClientRun& run, const QString& base, const QString& name)
+// Makes the user's folders under base; false when they cannot be written. The UDP media port
+// written into his network settings is udpPort, or a free one when it is 0.
+inline bool PrepareClient(ClientRun& run, const QString& base, const QString& name, quint16 udpPort = 0)
 {
     run.name = name;
     run.profile = base + QLatin1Char('/') + name + QStringLiteral("/profile/");
@@ -51,7 +54,7 @@ inline bool PrepareClient(ClientRun& run, const QString& base, const QString& na
     if (!ini.open(QIODevice::WriteOnly))
         return false;
     const QByteArray text = "[Main]\r\nClient_TCP_port=" + QByteArray::number(FreeTcpPort()) + "\r\nClient_UDP_port="
-                            + QByteArray::number(FreeUdpPort()) + "\r\n";
+                            + QByteArray::number(udpPort != 0 ? udpPort : FreeUdpPort()) + "\r\n";
     return ini.write(text) == text.size();
 }
 
@@ -60,7 +63,12 @@ inline void StartClient(ClientRun& run, const QString& server, const QString& pa
 {
     const QString program = testenv::programFolder() + QStringLiteral("halvenor-e2e-media");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (run.display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), run.display);
+    }
     env.insert(QStringLiteral("HALVENOR_AUDIO"), QStringLiteral("test"));
     env.insert(QStringLiteral("HOME"), run.home);
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));

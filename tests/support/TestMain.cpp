@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "tests/support/TestListeners.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -21,6 +23,7 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        InstallTestListeners();
         rc = RUN_ALL_TESTS();
     }
     if (ownRuntime)

@@ -153,6 +153,10 @@ public:
     int ChatterIntervalMs = 0;
     // The emoticon pack announced at login and served piece by piece; empty = none.
     QString PackPath;
+    // Login names (compared without regard to case) that get every administrator right when they
+    // log in: their online record carries the rights word and the login is followed by code 39.
+    QStringList AdminNames;
+    static constexpr int AdminRights = 0x071B;
     // Called for every command after its handler ran.
     std::function<void(ServerSession&, const ServerCommand&)> OnCommand;
     // Features that keep state per user: called once a login was accepted (after the server's

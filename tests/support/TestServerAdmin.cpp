@@ -10,10 +10,16 @@
 // - 219 adds or replaces (0) and deletes (1) a rights item, without an answer;
 // - 227 sub-code 3 renames a channel: code 82 result 0 to the sender and code 30 sub-code 3 to the
 //   members, or result 1 when the new name is taken or the old one unknown;
-// - 202 sub-code 0 starts sending a log file as code 90 pieces, 202 sub-code 1 asks for the next.
+// - 202 sub-code 0 starts sending a log file as code 90 pieces, 202 sub-code 1 asks for the next;
+// - 229 sub-code 2 (activation: not required, no requests), 3 (the accounts: every registered
+//   name), 4 (the board's sections, as the board serves them), 6 and 7 (forced channels and
+//   groups) answer the panel's other pages; 209 sub-code 0 replaces the board's sections and 194
+//   the forced channels (sub-code 0) or groups (sub-code 1), without an answer, as the panel
+//   asks for the page again.
 #include "tests/support/TestServerAdmin.h"
 
 #include "tests/support/TestServer.h"
+#include "tests/support/TestServerBoard.h"
 
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -168,6 +174,39 @@ void RegisterAdminServerHandlers(TestServer& server)
     server.Register(229, 5, [](TestServer& s, ServerSession& session, hvDataGet&) {
         session.Send(42, logList(AdminStateOf(s)));
     });
+    server.Register(229, 2, [](TestServer&, ServerSession& session, hvDataGet&) {
+        QByteArray p = ByteToBin(2);
+        AppendByte(p, 0);                   // activation not required
+        AppendStringW8(p, QString());       // no message to the applicants
+        AppendByte(p, 0);                   // no exceptions
+        AppendWord(p, 0);                   // no requests
+        session.Send(42, p);
+    });
+    server.Register(229, 3, [](TestServer& s, ServerSession& session, hvDataGet&) {
+        QByteArray p = ByteToBin(3);
+        AppendWord(p, s.RegisteredNames.size());
+        for (const QString& name : s.RegisteredNames) {
+            const ServerUser* u = s.User(name);
+            AppendByte(p, u && u->Female ? 1 : 0);
+            AppendStringW8(p, name);
+            AppendInt(p, qint32(TestServer::Now()));
+            AppendStringA8(p, u ? u->Address : QByteArray());
+            AppendStringA8(p, QByteArray());
+        }
+        session.Send(42, p);
+    });
+    server.Register(229, 4, [](TestServer& s, ServerSession& session, hvDataGet&) {
+        session.Send(42, ByteToBin(4) + BoardSectionsAdminBody(s));
+    });
+    server.Register(229, 6, [](TestServer& s, ServerSession& session, hvDataGet&) {
+        session.Send(42, ByteToBin(6) + AdminStateOf(s).ForcedChannels);
+    });
+    server.Register(229, 7, [](TestServer& s, ServerSession& session, hvDataGet&) {
+        session.Send(42, ByteToBin(7) + AdminStateOf(s).ForcedGroups);
+    });
+    server.Register(209, 0, [](TestServer& s, ServerSession&, hvDataGet& d) { ReplaceBoardSections(s, d); });
+    server.Register(194, 0, [](TestServer& s, ServerSession&, hvDataGet& d) { AdminStateOf(s).ForcedChannels = d.GetRest(); });
+    server.Register(194, 1, [](TestServer& s, ServerSession&, hvDataGet& d) { AdminStateOf(s).ForcedGroups = d.GetRest(); });
     server.Register(230, 0, [](TestServer& s, ServerSession& session, hvDataGet& d) { impose(s, session, d, true); });
     server.Register(230, 1, [](TestServer& s, ServerSession& session, hvDataGet& d) { impose(s, session, d, false); });
     server.Register(230, 2, [](TestServer& s, ServerSession&, hvDataGet& d) {

@@ -38,6 +38,10 @@ struct AdminServerState {
     int LogPieceSize = 4096;
     // The download each login runs: file content and the offset sent next.
     QMap<QString, QPair<QByteArray, qint64>> Downloads;
+    // The forced channels and the forced groups as the panel last sent them (packet 194), each
+    // its settings A8 and its list; a page answers with them as they are.
+    QByteArray ForcedChannels = QByteArray("\x02\x00\x00\x00\x00", 5);
+    QByteArray ForcedGroups = QByteArray("\x01\x00\x00\x00", 4);
 };
 
 // The server's administration state (made with the server's handlers).

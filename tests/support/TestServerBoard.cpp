@@ -1,14 +1,18 @@
 // The bulletin board of the test server. Packet 208 asks for the section list (sub 10) or the
 // post list of one section (sub 11); the server answers with code 80 sub 0 or sub 1, and with
-// sub 100 (refusal) for a section it does not let the user read or does not know.
+// sub 100 (refusal) for a section it does not let the user read or does not know. Both lists are
+// made from the one post store that also serves the posts' pages.
 #include "tests/support/TestServerBoard.h"
 
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/TestServerBoardPosts.h"
 
 #include <QObject>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,11 +30,6 @@ BoardHolder* holderOf(TestServer& server)
     return nullptr;
 }
 
-QByteArray address(int last)
-{
-    return QByteArray("\x7F\x00\x00", 3) + char(last);
-}
-
 void sendReply(ServerSession& session, int sub, const QByteArray& body)
 {
     session.Send(80, ByteToBin(sub) + body);
@@ -38,18 +37,27 @@ void sendReply(ServerSession& session, int sub, const QByteArray& body)
 
 void sectionList(TestServer& server, ServerSession& session, hvDataGet&)
 {
-    sendReply(session, 0, BoardOf(server).SectionListBody());
+    sendReply(session, 0, BoardSectionListBody(server));
 }
 
 void sectionPosts(TestServer& server, ServerSession& session, hvDataGet& data)
 {
-    const ServerBoard& board = BoardOf(server);
-    const ServerBoardSection* section = board.Section(data.ReadInt());
-    if (!section || section->Refused) {
+    const ServerBoardSection* section = BoardOf(server).Section(data.ReadInt());
+    if (!section || !section->MayRead(session.Login)) {
         sendReply(session, 100, QByteArray());
         return;
     }
-    sendReply(session, 1, board.PostListBody(*section));
+    sendReply(session, 1, BoardPostListBody(server, *section, session.Login));
+}
+
+// The newest comment of a post, or null.
+const boardbytes::Comment* newestComment(const boardbytes::Post& p)
+{
+    const boardbytes::Comment* newest = nullptr;
+    for (const boardbytes::Comment& c : p.comments)
+        if (!newest || c.time > newest->time)
+            newest = &c;
+    return newest;
 }
 
 }  // namespace
@@ -62,79 +70,71 @@ const ServerBoardSection* ServerBoard::Section(qint32 id) const
     return nullptr;
 }
 
-const ServerBoardPost* ServerBoard::Post(qint32 id) const
+QByteArray BoardSectionListBody(TestServer& server)
 {
-    for (const ServerBoardPost& p : Posts)
-        if (p.Id == id)
-            return &p;
-    return nullptr;
-}
-
-QByteArray ServerBoard::SectionListBody() const
-{
+    const ServerBoard& board = BoardOf(server);
+    const BoardPostsStore& store = BoardPostsOf(server);
     QByteArray body;
-    AppendByte(body, qMin<qsizetype>(Sections.size(), 255));
-    for (size_t i = 0; i < Sections.size() && i < 255; ++i) {
-        const ServerBoardSection& s = Sections[i];
+    AppendByte(body, qMin<qsizetype>(board.Sections.size(), 255));
+    for (size_t i = 0; i < board.Sections.size() && i < 255; ++i) {
+        const ServerBoardSection& s = board.Sections[i];
         AppendInt(body, s.Id);
         AppendByte(body, 0);
         AppendStringW8(body, s.Name);
         AppendStringW16(body, s.Description);
         // The newest post and the newest comment of the section, each with its writer.
-        const ServerBoardPost* newestPost = nullptr;
-        const ServerBoardComment* newestComment = nullptr;
-        for (const ServerBoardPost& p : Posts) {
-            if (p.SectionId != s.Id)
+        const boardbytes::Post* newestPost = nullptr;
+        const boardbytes::Comment* newest = nullptr;
+        for (const auto& [id, stored] : store.Posts) {
+            const boardbytes::Post& p = stored.post;
+            if (p.sectionId != s.Id)
                 continue;
-            if (!newestPost || p.Time > newestPost->Time)
+            if (!newestPost || p.time > newestPost->time)
                 newestPost = &p;
-            for (const ServerBoardComment& c : p.Comments)
-                if (!newestComment || c.Time > newestComment->Time)
-                    newestComment = &c;
+            const boardbytes::Comment* c = newestComment(p);
+            if (c && (!newest || c->time > newest->time))
+                newest = c;
         }
-        AppendDouble(body, newestPost ? newestPost->Time : 0.0);
+        AppendDouble(body, newestPost ? newestPost->time : 0.0);
         if (newestPost) {
-            AppendStringW8(body, newestPost->Author);
-            AppendStringA8(body, newestPost->AuthorAddress);
+            AppendStringW8(body, newestPost->author);
+            AppendStringA8(body, newestPost->address);
         }
-        AppendDouble(body, newestComment ? newestComment->Time : 0.0);
-        if (newestComment) {
-            AppendStringW8(body, newestComment->Author);
-            AppendStringA8(body, newestComment->AuthorAddress);
+        AppendDouble(body, newest ? newest->time : 0.0);
+        if (newest) {
+            AppendStringW8(body, newest->author);
+            AppendStringA8(body, newest->address);
         }
     }
     return body;
 }
 
-QByteArray ServerBoard::PostListBody(const ServerBoardSection& section) const
+QByteArray BoardPostListBody(TestServer& server, const ServerBoardSection& section, const QString& login)
 {
     QByteArray posts;
     int count = 0;
-    for (const ServerBoardPost& p : Posts) {
-        if (p.SectionId != section.Id || count == 0xFFFF)
+    for (const auto& [id, stored] : BoardPostsOf(server).Posts) {
+        const boardbytes::Post& p = stored.post;
+        if (p.sectionId != section.Id || count == 0xFFFF)
             continue;
         ++count;
-        AppendInt(posts, p.Id);
-        AppendByte(posts, p.Flags);
-        AppendDouble(posts, p.Time);
-        AppendStringW8(posts, p.Title);
-        AppendStringW8(posts, p.Author);
-        AppendStringA8(posts, p.AuthorAddress);
-        AppendWord(posts, qMin<qsizetype>(p.Comments.size(), 0xFFFF));
-        if (!p.Comments.empty()) {
-            const ServerBoardComment* newest = &p.Comments.front();
-            for (const ServerBoardComment& c : p.Comments)
-                if (c.Time > newest->Time)
-                    newest = &c;
-            AppendDouble(posts, newest->Time);
-            AppendStringW8(posts, newest->Author);
-            AppendStringA8(posts, newest->AuthorAddress);
+        AppendInt(posts, p.postId);
+        AppendByte(posts, p.flags);
+        AppendDouble(posts, p.time);
+        AppendStringW8(posts, p.title);
+        AppendStringW8(posts, p.author);
+        AppendStringA8(posts, p.address);
+        AppendWord(posts, qMin<qsizetype>(p.comments.size(), 0xFFFF));
+        if (const boardbytes::Comment* c = newestComment(p)) {
+            AppendDouble(posts, c->time);
+            AppendStringW8(posts, c->author);
+            AppendStringA8(posts, c->address);
         }
     }
     QByteArray body;
     AppendInt(body, section.Id);
     AppendStringW8(body, section.Name);
-    AppendByte(body, section.PostingClosed ? 1 : 0);
+    AppendByte(body, section.MayPost(login) ? 0 : 1);
     AppendWord(body, count);
     return body + posts;
 }
@@ -142,33 +142,79 @@ QByteArray ServerBoard::PostListBody(const ServerBoardSection& section) const
 ServerBoard ServerBoard::Sample()
 {
     ServerBoard b;
-    b.Sections.push_back({1, QStringLiteral("News"), QStringLiteral("What is new on the server.\nRead it first."), true});
-    b.Sections.push_back({2, QStringLiteral("Talk"), QStringLiteral("Anything else."), false});
-    b.Sections.push_back({3, QStringLiteral("Empty"), QString(), false});
-    b.Sections.push_back({4, QStringLiteral("Staff"), QStringLiteral("Moderators only."), false, true});
-    // Times are date-times of December 2026.
-    auto post = [&b](qint32 id, qint32 section, quint8 flags, double time, const QString& title, const QString& author,
-                     int host) {
-        ServerBoardPost p;
-        p.Id = id;
-        p.SectionId = section;
-        p.Flags = flags;
-        p.Time = time;
-        p.Title = title;
-        p.Author = author;
-        p.AuthorAddress = address(host);
-        p.Text = QStringLiteral("The text of \"%1\".").arg(title);
-        b.Posts.push_back(p);
-        return &b.Posts.back();
+    auto section = [&b](qint32 id, const QString& name, const QString& description, int access) {
+        ServerBoardSection s;
+        s.Id = id;
+        s.Name = name;
+        s.Description = description;
+        s.AccessFlags = access;
+        b.Sections.push_back(s);
     };
-    post(101, 1, 0x01, 46370.25, QStringLiteral("Server rules"), QStringLiteral("admin"), 1);
-    post(102, 1, 0x00, 46371.5, QStringLiteral("Maintenance on Friday"), QStringLiteral("admin"), 1);
-    ServerBoardPost* poll = post(201, 2, 0x04, 46372.75, QStringLiteral("Which day suits you?"), QStringLiteral("ann"), 2);
-    poll->Comments.push_back({1, 46372.8, QStringLiteral("ben"), address(3), QStringLiteral("Friday.")});
-    ServerBoardPost* hello = post(202, 2, 0x00, 46373.5, QStringLiteral("Hello everyone"), QStringLiteral("ben"), 3);
-    hello->Comments.push_back({2, 46373.6, QStringLiteral("ann"), address(2), QStringLiteral("Hi!")});
-    hello->Comments.push_back({3, 46373.7, QStringLiteral("carl"), address(4), QStringLiteral("Welcome.")});
+    section(1, QStringLiteral("News"), QStringLiteral("What is new on the server.\nRead it first."), 0x02);
+    section(2, QStringLiteral("Talk"), QStringLiteral("Anything else."), 0);
+    section(3, QStringLiteral("Empty"), QString(), 0);
+    section(4, QStringLiteral("Staff"), QStringLiteral("Moderators only."), 0x01);
     return b;
+}
+
+QByteArray BoardSectionsAdminBody(TestServer& server)
+{
+    const ServerBoard& board = BoardOf(server);
+    auto names = [](QByteArray& body, const QStringList& list) {
+        AppendWord(body, list.size());
+        for (const QString& name : list)
+            AppendStringW8(body, name);
+    };
+    QByteArray body;
+    AppendByte(body, qMin<qsizetype>(board.Sections.size(), 255));
+    for (size_t i = 0; i < board.Sections.size() && i < 255; ++i) {
+        const ServerBoardSection& s = board.Sections[i];
+        AppendInt(body, s.Id);
+        AppendByte(body, int(i));
+        AppendByte(body, s.AccessFlags);
+        AppendStringW8(body, s.Name);
+        AppendStringW16(body, s.Description);
+        names(body, s.ReadList);
+        names(body, s.PostList);
+        names(body, s.CommentList);
+    }
+    return body;
+}
+
+void ReplaceBoardSections(TestServer& server, hvDataGet& data)
+{
+    ServerBoard& board = BoardOf(server);
+    const int n = data.ReadByte();
+    std::vector<qint32> ids;
+    for (int i = 0; i < n; ++i)
+        ids.push_back(data.ReadInt());
+    auto names = [&data] {
+        QStringList list;
+        const int count = data.ReadWord();
+        for (int i = 0; i < count && data.Remaining() > 0; ++i)
+            list << data.ReadStringW8();
+        return list;
+    };
+    std::vector<std::pair<int, ServerBoardSection>> placed;
+    for (int i = 0; i < n; ++i) {
+        ServerBoardSection s;
+        // A section the panel added (id 0) gets a new id; the others keep theirs.
+        s.Id = ids[size_t(i)] != 0 ? ids[size_t(i)] : board.NextSectionId++;
+        const int position = data.ReadByte();
+        s.AccessFlags = data.ReadByte();
+        s.Name = data.ReadStringW8();
+        s.Description = data.ReadStringW16();
+        s.ReadList = names();
+        s.PostList = names();
+        s.CommentList = names();
+        placed.emplace_back(position, s);
+    }
+    // The board lists its sections in the panel's order; posts of a deleted section stay stored
+    // and are listed nowhere.
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    board.Sections.clear();
+    for (auto& [position, section] : placed)
+        board.Sections.push_back(section);
 }
 
 ServerBoard& BoardOf(TestServer& server)
@@ -182,8 +228,8 @@ ServerBoard& BoardOf(TestServer& server)
 double NewestBoardPostTime(TestServer& server)
 {
     double newest = 0;
-    for (const ServerBoardPost& p : BoardOf(server).Posts)
-        newest = qMax(newest, p.Time);
+    for (const auto& [id, stored] : BoardPostsOf(server).Posts)
+        newest = qMax(newest, stored.post.time);
     return newest;
 }
 

@@ -11,6 +11,8 @@
 
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/TestServerBoard.h"
+
 
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -36,9 +38,27 @@ void sendRefusal(ServerSession& session)
     session.Send(80, QByteArray(1, char(100)));
 }
 
-void sendPage(BoardPostsStore& store, ServerSession& session, qint32 postId, int first, int count)
+// The time of a change as the server stamps it: now, or a minute after the newest post or comment
+// it holds when that is later (the sample board's dates may lie ahead of the machine's clock), so
+// that a change is always the newest thing on the board.
+double boardNow(const BoardPostsStore& store)
 {
-    if (store.Posts.find(postId) == store.Posts.end()) {
+    double newest = 0;
+    for (const auto& [id, stored] : store.Posts) {
+        newest = qMax(newest, stored.post.time);
+        for (const boardbytes::Comment& c : stored.post.comments)
+            newest = qMax(newest, c.time);
+    }
+    return qMax(TestServer::Now(), newest + 1.0 / 1440);
+}
+
+void sendPage(TestServer& server, ServerSession& session, qint32 postId, int first, int count)
+{
+    BoardPostsStore& store = BoardPostsOf(server);
+    const auto it = store.Posts.find(postId);
+    // A post of a section the user may not read is refused as the section is.
+    const ServerBoardSection* section = it == store.Posts.end() ? nullptr : BoardOf(server).Section(it->second.post.sectionId);
+    if (it == store.Posts.end() || (section && !section->MayRead(session.Login))) {
         sendRefusal(session);
         return;
     }
@@ -133,9 +153,11 @@ void newPost(TestServer& server, ServerSession& session, hvDataGet& d)
     store.Changes.append(QByteArray(1, char(20)) + d.GetRest());
     boardbytes::Post p;
     p.sectionId = d.ReadInt();
+    if (const ServerBoardSection* section = BoardOf(server).Section(p.sectionId))
+        p.section = section->Name;
     p.postId = store.NextPostId++;
     p.author = session.Login;
-    p.time = 46000 + p.postId;
+    p.time = boardNow(store);
     if (!readPostBody(d, server, store, p, false))
         return;
     store.Posts[p.postId].post = p;
@@ -177,7 +199,7 @@ void newComment(TestServer& server, ServerSession& session, hvDataGet& d)
     boardbytes::Comment c;
     c.id = store.NextCommentId++;
     c.author = session.Login;
-    c.time = it->second.post.time + 0.01 * (it->second.post.comments.size() + 1);
+    c.time = boardNow(store);
     c.body = readText(d, d.ReadByte() & 0x01);
     if (!readPictures(d, store, c.pictures) || c.pictures.size() > 1)
         return;
@@ -228,7 +250,7 @@ void vote(TestServer& server, ServerSession& session, hvDataGet& d)
             p.answers[a].voters.append({session.Login});
         }
     }
-    sendPage(store, session, postId, first, count);
+    sendPage(server, session, postId, first, count);
 }
 
 void postPage(TestServer& server, ServerSession& session, hvDataGet& d)
@@ -236,7 +258,7 @@ void postPage(TestServer& server, ServerSession& session, hvDataGet& d)
     const qint32 postId = d.ReadInt();
     const int first = d.ReadWord();
     const int count = d.ReadWord();
-    sendPage(BoardPostsOf(server), session, postId, first, count);
+    sendPage(server, session, postId, first, count);
 }
 
 void fullPicture(TestServer& server, ServerSession& session, hvDataGet& d)
@@ -284,38 +306,70 @@ BoardPostsStore& BoardPostsOf(TestServer& server)
 void AddSampleBoardPosts(TestServer& server)
 {
     BoardPostsStore& store = BoardPostsOf(server);
-    boardbytes::Post p;
-    p.section = QStringLiteral("General");
-    p.sectionId = 1;
-    p.postId = 1;
-    p.flags = 0x04 | 0x08 | 0x80;
-    p.title = QStringLiteral("Welcome to the board");
-    p.body = QStringLiteral("Vote below, open the pictures, and leave a comment.");
-    p.question = QStringLiteral("Which day suits the meeting?");
-    p.mostChoices = 1;
-    p.answers = {{QStringLiteral("Monday"), 2, {{QStringLiteral("bob")}, {QStringLiteral("cid")}}},
-                 {QStringLiteral("Wednesday"), 1, {{QStringLiteral("dan")}}},
-                 {QStringLiteral("Friday"), 0, {}}};
+    const ServerBoard& board = BoardOf(server);
+    // Times are date-times of December 2026; each author writes from an address of his own.
+    auto address = [](int host) { return QByteArray("\x7F\x00\x00", 3) + char(host); };
+    auto add = [&](qint32 id, qint32 section, int flags, double time, const QString& title, const QString& author,
+                   int host) -> boardbytes::Post& {
+        boardbytes::Post p;
+        p.sectionId = section;
+        p.section = board.Section(section) ? board.Section(section)->Name : QString();
+        p.postId = id;
+        p.flags = flags;
+        p.time = time;
+        p.title = title;
+        p.author = author;
+        p.address = address(host);
+        p.body = QStringLiteral("The text of \"%1\".").arg(title);
+        store.Posts[id].post = p;
+        return store.Posts[id].post;
+    };
+    auto comment = [&](boardbytes::Post& p, qint32 id, double time, const QString& author, int host, const QString& body) {
+        boardbytes::Comment c;
+        c.id = id;
+        c.time = time;
+        c.author = author;
+        c.address = address(host);
+        c.body = body;
+        p.comments.append(c);
+    };
+
+    // News: the post to try everything on (a poll, two pictures, a file and twelve comments), and
+    // two plain ones, the first of them important.
+    boardbytes::Post& welcome = add(1, 1, 0x04 | 0x08 | 0x80, 46360.5, QStringLiteral("Welcome to the board"),
+                                    QStringLiteral("admin"), 1);
+    welcome.body = QStringLiteral("Vote below, open the pictures, and leave a comment.");
+    welcome.question = QStringLiteral("Which day suits the meeting?");
+    welcome.mostChoices = 1;
+    welcome.answers = {{QStringLiteral("Monday"), 2, {{QStringLiteral("bob")}, {QStringLiteral("cid")}}},
+                       {QStringLiteral("Wednesday"), 1, {{QStringLiteral("dan")}}},
+                       {QStringLiteral("Friday"), 0, {}}};
     const QColor colours[] = {QColor(200, 60, 60), QColor(60, 140, 200)};
     for (const QColor& colour : colours) {
         const QByteArray full = testpeer::SolidJpeg(400, 300, colour);
         const QByteArray id = QCryptographicHash::hash(full, QCryptographicHash::Md5);
         store.FullPictures.insert(id, full);
-        p.pictures.append({id, testpeer::SolidJpeg(100, 75, colour)});
+        welcome.pictures.append({id, testpeer::SolidJpeg(100, 75, colour)});
     }
     const QByteArray notes = "Meeting notes\n";
     const QByteArray fileId = QCryptographicHash::hash(notes, QCryptographicHash::Md5);
     server.Files.insert(fileId, notes);
-    p.files = {{fileId, QStringLiteral("notes.txt"), qint32(notes.size())}};
-    for (int i = 0; i < 12; ++i) {
-        boardbytes::Comment c;
-        c.id = 500 + i;
-        c.author = i % 2 ? QStringLiteral("bob") : QStringLiteral("cid");
-        c.time = p.time + 0.01 * (i + 1);
-        c.body = QStringLiteral("Comment number %1.").arg(i + 1);
-        p.comments.append(c);
-    }
-    store.Posts[p.postId].post = p;
+    welcome.files = {{fileId, QStringLiteral("notes.txt"), qint32(notes.size())}};
+    for (int i = 0; i < 12; ++i)
+        comment(welcome, 500 + i, welcome.time + 0.01 * (i + 1), i % 2 ? QStringLiteral("bob") : QStringLiteral("cid"),
+                i % 2 ? 5 : 6, QStringLiteral("Comment number %1.").arg(i + 1));
+    add(101, 1, 0x01, 46370.25, QStringLiteral("Server rules"), QStringLiteral("admin"), 1);
+    add(102, 1, 0x00, 46371.5, QStringLiteral("Maintenance on Friday"), QStringLiteral("admin"), 1);
+
+    // Talk: a post with a poll and a post with two comments.
+    boardbytes::Post& poll = add(201, 2, 0x04 | 0x08, 46372.75, QStringLiteral("Which day suits you?"), QStringLiteral("ann"), 2);
+    poll.question = QStringLiteral("Which day suits you?");
+    poll.answers = {{QStringLiteral("Thursday"), 0, {}}, {QStringLiteral("Friday"), 1, {{QStringLiteral("ben")}}}};
+    store.Posts[201].votes.insert(QStringLiteral("ben"), {1});
+    comment(poll, 1, 46372.8, QStringLiteral("ben"), 3, QStringLiteral("Friday."));
+    boardbytes::Post& hello = add(202, 2, 0x00, 46373.5, QStringLiteral("Hello everyone"), QStringLiteral("ben"), 3);
+    comment(hello, 2, 46373.6, QStringLiteral("ann"), 2, QStringLiteral("Hi!"));
+    comment(hello, 3, 46373.7, QStringLiteral("carl"), 4, QStringLiteral("Welcome."));
 }
 
 void RegisterBoardPostsServerHandlers(TestServer& server)

@@ -1,7 +1,8 @@
 #pragma once
-// The test server's board posts: one post with its poll, pictures, comments and files is served
-// page by page (code 80 sub 2), full pictures on request (code 80 sub 10), and new and edited
-// posts and comments and votes (packet 207) change what is stored.
+// The test server's board posts, the one store of every section's posts: a post with its poll,
+// pictures, comments and files is served page by page (code 80 sub 2), full pictures on request
+// (code 80 sub 10), and new and edited posts and comments and votes (packet 207) change what is
+// stored. The sections list what this store holds (TestServerBoard.h).
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -36,5 +37,7 @@ public:
 };
 
 BoardPostsStore& BoardPostsOf(TestServer& server);
-// A small board to try by hand: a post with a poll, two pictures, a file and twelve comments.
+// The posts of the sample sections, to try by hand: in "News" post 1 with a poll, two pictures,
+// a file and twelve comments, and two plain posts; in "Talk" a post with a poll and a post with
+// comments.
 void AddSampleBoardPosts(TestServer& server);

@@ -6,6 +6,11 @@
 #include "tests/support/TestServerCalls.h"
 
 #include <QHash>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <map>
+#include <memory>
 
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -22,6 +27,40 @@ QHash<const TestServer*, TestServerCallOptions>& options()
 // A port on loopback that nothing listens on: a datagram sent there is lost.
 constexpr quint16 kDeadPort = 9;
 
+// The ports that pass datagrams on to each client, by server and login.
+using Forwarders = std::map<QString, std::unique_ptr<QUdpSocket>>;
+QHash<const TestServer*, std::shared_ptr<Forwarders>>& forwarders()
+{
+    static QHash<const TestServer*, std::shared_ptr<Forwarders>> all;
+    return all;
+}
+
+// The port of the server's own that passes datagrams on to the client's address (0 when it
+// cannot be made). What comes in goes out to the client from this same port.
+quint16 forwarderFor(TestServer& server, const QString& login, const QByteArray& clientAddress)
+{
+    std::shared_ptr<Forwarders>& mine = forwarders()[&server];
+    if (!mine)
+        mine = std::make_shared<Forwarders>();
+    std::unique_ptr<QUdpSocket>& socket = (*mine)[login];
+    if (!socket) {
+        socket = std::make_unique<QUdpSocket>();
+        if (!socket->bind(QHostAddress::LocalHost, 0))
+            return 0;
+        QUdpSocket* s = socket.get();
+        const quint32 ip = (quint32(quint8(clientAddress[0])) << 24) | (quint32(quint8(clientAddress[1])) << 16)
+                           | (quint32(quint8(clientAddress[2])) << 8) | quint32(quint8(clientAddress[3]));
+        const quint16 port = quint16(quint8(clientAddress[4]) | (quint8(clientAddress[5]) << 8));
+        QObject::connect(s, &QUdpSocket::readyRead, s, [s, ip, port] {
+            while (s->hasPendingDatagrams()) {
+                const QNetworkDatagram d = s->receiveDatagram();
+                s->writeDatagram(d.data(), QHostAddress(ip), port);
+            }
+        });
+    }
+    return socket->localPort();
+}
+
 // The address of a user's client as the server tells it to his partner.
 QByteArray addressFor(TestServer& server, const QString& login)
 {
@@ -32,6 +71,10 @@ QByteArray addressFor(TestServer& server, const QString& login)
     if (CallOptions(server).DirectPathBlocked) {
         address[4] = char(kDeadPort & 0xFF);
         address[5] = char(kDeadPort >> 8);
+    } else if (CallOptions(server).PortsRewritten) {
+        const quint16 port = forwarderFor(server, login, address);
+        address[4] = char(port & 0xFF);
+        address[5] = char(port >> 8);
     }
     return address;
 }
@@ -147,6 +190,7 @@ QByteArray ClientUdpAddress(const ServerSession& session)
 void RegisterCallsServerHandlers(TestServer& server)
 {
     options()[&server] = TestServerCallOptions();
+    forwarders().remove(&server);
     server.Register(214, 0, callRequest);
     server.Register(214, 1, callAnswer);
     server.Register(214, 2, hangUp);

@@ -96,6 +96,9 @@ void answerLogin(TestServer& server, ServerSession& session, hvDataGet& data)
     ServerUser u;
     u.Name = name;
     u.Session = &session;
+    const bool admin = server.AdminNames.contains(name, Qt::CaseInsensitive);
+    if (admin)
+        u.Rights = TestServer::AdminRights;
     u.Female = flags & 0x02;
     u.ClientFlags = clientFlags;
     u.VersionText = version;
@@ -110,6 +113,16 @@ void answerLogin(TestServer& server, ServerSession& session, hvDataGet& data)
     accepted += server.PackAnnouncement();
     AppendDouble(accepted, NewestBoardPostTime(server));
     session.Send(26, accepted);
+    if (admin) {
+        // Every right (accounts, administrators' rights, restrictions and the board, all
+        // channels, activation, server logs, forced channels and groups), no channel list, and
+        // the size of the accounts list, which is small here.
+        QByteArray rights;
+        AppendWord(rights, TestServer::AdminRights);
+        AppendStringA16(rights, PackStringListW8(QStringList()));
+        AppendU24(rights, 1024);
+        session.Send(39, rights);
+    }
     session.Send(17, server.UserList());
     server.SendToAll(20, server.OnlineUser(server.Users.last()), name);
     if (!state.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -109,6 +110,47 @@ unsigned long VirtualDisplay::FindWindow(qint64 pid, const QString& title) const
     if (children)
         XFree(children);
     return found;
+}
+
+bool StandsInFrontOfTheProgramsWindows(unsigned long window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    ::Display* d = x11 ? x11->display() : nullptr;
+    if (!d)
+        return false;
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    auto ours = [&](::Window w) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        bool mine = false;
+        if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &value) == Success
+            && value) {
+            mine = format == 32 && items == 1 && qint64(*reinterpret_cast<unsigned long*>(value)) == qint64(getpid());
+            XFree(value);
+        }
+        XWindowAttributes a;
+        return mine && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+    };
+    ::Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &count))
+        return false;
+    // The children come bottom first: none of the program's shown windows may follow this one.
+    int at = -1;
+    bool inFront = false;
+    for (unsigned int i = 0; i < count; ++i)
+        if (children[i] == window)
+            at = int(i);
+    if (at >= 0 && ours(children[at])) {
+        inFront = true;
+        for (unsigned int i = unsigned(at) + 1; i < count && inFront; ++i)
+            inFront = !ours(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return inFront;
 }
 
 QString VirtualDisplay::Title(unsigned long window) const

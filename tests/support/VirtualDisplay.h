@@ -37,6 +37,11 @@ private:
     void* display = nullptr;   // the test's own connection
 };
 
+// In a program shown on an X display: whether the top-level window stands in front of every other
+// shown top-level window of this same program. False when the program is not on X or the
+// window is not shown.
+bool StandsInFrontOfTheProgramsWindows(unsigned long window);
+
 // While it lives, the process environment names the display and the X platform, so the programs
 // started in the meantime inherit them; the test itself stays on its own platform.
 class ProgramsOnDisplay {

@@ -13,6 +13,7 @@
 #include "tests/support/E2eMediaRun.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerCalls.h"
+#include "tests/support/VirtualDisplay.h"
 
 using e2emedia::ClientRun;
 
@@ -111,4 +112,118 @@ TEST(CallsBetweenClients, BenRefusesByClosingTheRingingWindow)
     EXPECT_TRUE(run.ben.output.contains("ben: refused")) << run.ben.output.toStdString();
     EXPECT_TRUE(run.ann.output.contains("ann: not answered")) << run.ann.output.toStdString();
     EXPECT_FALSE(run.ann.output.contains("ann: answered")) << run.ann.output.toStdString();
+}
+
+namespace {
+
+// "heard from <partner>: <Hz> <rms>" lines of a caller who listened.
+QList<QPair<double, double>> heardFrom(const ClientRun& run, const QString& partner)
+{
+    QList<QPair<double, double>> out;
+    const QString prefix = run.name + QStringLiteral(": heard from ") + partner + QStringLiteral(": ");
+    for (const QString& line : QString::fromUtf8(run.output).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(prefix))
+            continue;
+        const QStringList figures = line.mid(prefix.size()).trimmed().split(QLatin1Char(' '));
+        if (figures.size() == 2)
+            out.append({figures[0].toDouble(), figures[1].toDouble()});
+    }
+    return out;
+}
+
+void expectTone(const QList<QPair<double, double>>& heard, double hz, int amplitude, const std::string& log)
+{
+    ASSERT_GE(heard.size(), 9) << log;
+    const double rms = amplitude / std::sqrt(2.0);
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(heard[i].first, hz, 15.0) << log;
+        EXPECT_NEAR(heard[i].second, rms, rms * 0.25) << log;
+    }
+}
+
+}  // namespace
+
+// Two clients on one machine, each with a media port of its own as the README sets them up, call
+// each other and hear each other both ways, although every datagram arrives from another port
+// than the one the server named for its sender (routers between two networks rewrite ports).
+// Ben's client runs on a desktop of the test's own, where the ringing call stands in front of
+// his other windows.
+TEST(CallsBetweenClients, BothHearEachOtherWhenRoutersRewriteThePorts)
+{
+    QTemporaryDir dir;
+    TestServer server;
+    ClientRun ann, ben;
+    ASSERT_TRUE(dir.isValid() && server.Listen() && e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann"))
+                && e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")));
+    CallOptions(server).PortsRewritten = true;
+    testx11::VirtualDisplay desktop;
+    const bool onDesktop = desktop.Start();
+    if (onDesktop)
+        ben.display = desktop.Name();
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("answer"), QStringLiteral("500"), QStringLiteral("5000")});
+    e2emedia::StartClient(ann, server.Address(), ben.name,
+                          {QStringLiteral("call"), QString::number(kCallToneHz), QString::number(kCallToneAmplitude),
+                           QStringLiteral("listen")});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben})) << e2emedia::BothOutputs(ann, ben);
+    const std::string log = e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << log;
+    EXPECT_TRUE(e2emedia::EndedClean(ben)) << log;
+    EXPECT_TRUE(ben.output.contains("ben: the partner hung up")) << log;
+    EXPECT_EQ(e2emedia::LineAfter(ben, QStringLiteral("path: ")), QStringLiteral("relay 0")) << log;
+    const QString ringing = e2emedia::LineAfter(ben, QStringLiteral("ringing window: "));
+    EXPECT_TRUE(ringing.startsWith(QStringLiteral("minimised 0"))) << log;
+    if (onDesktop) {
+        EXPECT_EQ(ringing, QStringLiteral("minimised 0, in front 1")) << log;
+    }
+    expectTone(heardStretches(ben), kCallToneHz, kCallToneAmplitude, log);
+    expectTone(heardFrom(ann, ben.name), 500.0, 5000, log);
+}
+
+// Ann calls ben and cid at once and both answer and talk at the same time, each with a tone of
+// his own: ann hears each of them clean in his own window, not a garble of the two.
+TEST(CallsBetweenClients, TwoPartnersTalkingAtOnceAreEachHeardClean)
+{
+    QTemporaryDir dir;
+    TestServer server;
+    ClientRun ann, ben, cid;
+    ASSERT_TRUE(dir.isValid() && server.Listen() && e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann"))
+                && e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben"))
+                && e2emedia::PrepareClient(cid, dir.path(), QStringLiteral("cid")));
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("answer"), QStringLiteral("500"), QStringLiteral("5000")});
+    e2emedia::StartClient(cid, server.Address(), ann.name, {QStringLiteral("answer"), QStringLiteral("900"), QStringLiteral("4000")});
+    e2emedia::StartClient(ann, server.Address(), ben.name + QLatin1Char(',') + cid.name,
+                          {QStringLiteral("call"), QString::number(kCallToneHz), QString::number(kCallToneAmplitude),
+                           QStringLiteral("listen")});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben, &cid})) << e2emedia::BothOutputs(ann, ben) << cid.output.toStdString();
+    const std::string log = e2emedia::BothOutputs(ann, ben) + "\ncid:\n" + cid.output.toStdString();
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << log;
+    EXPECT_TRUE(e2emedia::EndedClean(ben)) << log;
+    EXPECT_TRUE(e2emedia::EndedClean(cid)) << log;
+    expectTone(heardFrom(ann, ben.name), 500.0, 5000, log);
+    expectTone(heardFrom(ann, cid.name), 900.0, 4000, log);
+    expectTone(heardStretches(ben), kCallToneHz, kCallToneAmplitude, log);
+}
+
+// Both profiles keep one media port (the second client was started without a port of its own):
+// the callee's answer cannot open it, he is told so, and the call ends on both sides instead of
+// waiting for ever.
+TEST(CallsBetweenClients, WithBothClientsOnOneMediaPortTheAnswerEndsTheCallOnBothSides)
+{
+    QTemporaryDir dir;
+    TestServer server;
+    ClientRun ann, ben;
+    const quint16 shared = e2emedia::FreeUdpPort();
+    ASSERT_TRUE(dir.isValid() && server.Listen() && e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann"), shared)
+                && e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben"), shared));
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("answer")});
+    e2emedia::StartClient(ann, server.Address(), ben.name,
+                          {QStringLiteral("call"), QString::number(kCallToneHz), QString::number(kCallToneAmplitude)});
+    ASSERT_TRUE(e2emedia::WaitEnded({&ann, &ben})) << e2emedia::BothOutputs(ann, ben);
+    const std::string log = e2emedia::BothOutputs(ann, ben);
+    EXPECT_TRUE(e2emedia::EndedClean(ann)) << log;
+    EXPECT_TRUE(e2emedia::EndedClean(ben)) << log;
+    EXPECT_TRUE(ben.output.contains("ben: message box: The UDP port is already in use")) << log;
+    EXPECT_TRUE(ben.output.contains("ben: the answer failed and the call ended")) << log;
+    EXPECT_TRUE(ann.output.contains("ann: not answered")) << log;
 }

@@ -29,9 +29,11 @@
 #include "client/transfer/TransferEngine.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RefusingPort.h"
 
 #include <csignal>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -96,7 +98,6 @@ public:
     bool peerOnline = true;
     QStringList alsoOnline;   // other users the fake server has online
     int peerVersion = 595;
-    QByteArray peerAddress{"\x7F\x00\x00\x01", 4};
     bool autoReplace = true;
     bool autoAccept = false;
     ReplaceAnswer replaceAnswer = ReplaceAnswer::Yes;
@@ -123,7 +124,6 @@ public:
     }
     bool PeerOnline(const QString& n) const override { return peerOnline && (n == Peer() || alsoOnline.contains(n)); }
     int PeerVersion(const QString& n) const override { return PeerOnline(n) ? peerVersion : 0; }
-    QByteArray PeerServerAddress(const QString&) const override { return peerAddress; }
     bool AcceptsWithoutAsking(const QString&) const override { return autoAccept; }
     QString ReceiveFolderFor(const QString&) const override { return folder + QStringLiteral("in/"); }
     int RelayPolicy() const override { return pipe.relayPolicy; }
@@ -227,29 +227,27 @@ inline void FakePipe::Release(int side)
         QTimer::singleShot(0, target, [to, packet] { to->Receive(packet); });
 }
 
-// Makes files of this process larger than `bytes` fail to grow, as a full disk does, until it
-// goes out of scope (the signal a write past the limit raises is ignored meanwhile).
-class FileSizeLimit {
+// Makes every new descriptor of this process fail (as when it has run out of them) until it goes
+// out of scope.
+class DescriptorLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
+    DescriptorLimit()
     {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
+        getrlimit(RLIMIT_NOFILE, &old);
+        // The lowest free descriptor: nothing at or above it may be made.
+        const int lowest = ::dup(0);
+        if (lowest >= 0)
+            ::close(lowest);
+        struct rlimit none = old;
+        none.rlim_cur = rlim_t(lowest >= 0 ? lowest : 0);
+        setrlimit(RLIMIT_NOFILE, &none);
     }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &old); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
 
 private:
     struct rlimit old {};
-    void (*oldHandler)(int) = nullptr;
 };
 
 // Writes a file of n bytes with a pattern that differs from file to file.

@@ -3,6 +3,9 @@
 
 #include "client/foundation/text/FileHelpers.h"
 
+#include <QHostAddress>
+#include <QTcpSocket>
+
 #include <functional>
 
 using namespace transfertest;
@@ -257,21 +260,72 @@ TEST(TransferEngine, ResumeAfterKilledLinkResendsLessThanOneBlock)
     EXPECT_LT(again, p.bob.engine.LargestBlockReceived);
 }
 
-// A listener takes a connection only from the address the server gave for the peer.
-TEST(TransferEngine, ListenerTurnsAwayAnyoneButThePeer)
+// The receiver's listening socket takes the first connection, whoever makes it (the Part's
+// one-shot listener: behind a router the sender's address is seldom the one the server saw), and
+// closes with it: a second connection finds nobody listening.
+TEST(TransferEngine, TheListenerTakesTheFirstConnectionAndClosesWithIt)
 {
     Pair p;
     MakeTree(p.source(), 100000);
-    p.bob.autoAccept = false;
+    quint16 listened = 0;
     p.ann.StartSendingTo({p.source()});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.bob.offers == 1; }));
-    p.bob.peerAddress = QByteArray("\x0A\x01\x02\x03", 4);
-    // The sender's connection now comes from an address that is not the peer's.
-    ASSERT_EQ(p.bob.engine.Accept(false), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.bob.engine.RefusedConnections > 0; }, 10000));
-    EXPECT_EQ(p.bob.engine.TotalWritten, 0);
-    EXPECT_EQ(p.bob.engine.AcceptedSocket, INVALID_SOCKET);
-    EXPECT_NE(p.bob.engine.ListeningSocket, INVALID_SOCKET);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (p.bob.engine.ListeningSocket != INVALID_SOCKET)
+            listened = p.bob.engine.ListenedPort;
+        return p.bob.engine.AcceptedSocket != INVALID_SOCKET;
+    }, 10000));
+    ASSERT_NE(listened, 0);
+    EXPECT_EQ(p.bob.engine.ListeningSocket, INVALID_SOCKET);
+    EXPECT_EQ(p.bob.engine.AcceptedConnections, 1);
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, listened);
+    EXPECT_FALSE(late.waitForConnected(2000)) << "a second connection was taken";
+    ASSERT_TRUE(WaitBothIdle(p.ann, p.bob));
+    EXPECT_EQ(p.bob.finished, 1);
+    EXPECT_EQ(Digests(p.received()), Digests(p.source()));
+}
+
+// The listener is open only while the announced transfer waits for it: a transfer that ends
+// before anyone connected closes it.
+TEST(TransferEngine, AListenerNobodyReachedClosesWhenTheTransferEnds)
+{
+    Pair p;
+    MakeTree(p.source(), 1000);
+    p.pipe.holdTo[0] = true;  // the announcement never reaches the sender
+    p.ann.StartSendingTo({p.source()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.bob.engine.ListeningSocket != INVALID_SOCKET; }, 10000));
+    p.pipe.holdTo[0] = false;
+    p.pipe.held[0].clear();
+    // The sender withdraws the offer (its window closes before anything was sent).
+    p.ann.engine.CancelTransfer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.bob.ended.isEmpty(); }, 10000));
+    EXPECT_EQ(p.bob.ended, QList<int>{2});
+    EXPECT_EQ(p.bob.engine.ListeningSocket, INVALID_SOCKET);
+}
+
+// The sender cannot even make the socket to connect with (out of descriptors): the attempt fails
+// like one that nobody answered, and with no listener to be made either the transfer ends on
+// both sides instead of connecting for ever.
+TEST(TransferEngine, ASocketThatCannotBeMadeEndsTheTransfer)
+{
+    Pair p;
+    MakeTree(p.source(), 1000);
+    p.pipe.holdTo[0] = true;
+    p.ann.StartSendingTo({p.source()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.pipe.held[0].isEmpty(); }, 10000)) << "no announcement";
+    // The sanitizer's check of a call on an object opens a pipe the first time it meets the
+    // object's type, which the limit would refuse: the one type the sender meets first under
+    // the limit (its input file, reset before each connection) is met once before it.
+    p.ann.engine.ResetBuffers();
+    {
+        DescriptorLimit none;
+        p.pipe.Release(0);
+        QTest::qWaitFor([&] { return !p.ann.ended.isEmpty(); }, 5000);
+    }
+    ASSERT_EQ(p.ann.ended, QList<int>{21}) << "the sender went on connecting";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.bob.ended.isEmpty(); }, 5000));
+    EXPECT_EQ(p.bob.ended, QList<int>{1});
+    EXPECT_EQ(p.ann.engine.ConnectingSocket, INVALID_SOCKET);
 }
 
 // Block sizes at successive next-block requests, by the interval before each one.

@@ -92,6 +92,91 @@ TEST(TransferHostile, ALinkInsideTheFolderIsNeverWrittenThrough)
     }
 }
 
+// Links put in the receive folder ("in/") before a list names them: to the sibling "in2/" whose
+// name starts with the folder's (a check of path strings that leaves out the separator lets that
+// through), to a place elsewhere, to a file in the sibling, and to a folder inside. None is
+// written through, on the kernel's one-step resolution and on the walk older kernels get alike;
+// a real folder and a plain file that exists are written as usual.
+enum class Resolution { Kernel, Walk };
+
+class ReceiveFolderLinks : public ::testing::TestWithParam<Resolution> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Resolution::Walk)
+            testseams::SetBeneathResolutionSeam([this] {
+                ++walks;
+                return false;
+            });
+    }
+    void TearDown() override { testseams::SetBeneathResolutionSeam(nullptr); }
+    int walks = 0;
+};
+
+TEST_P(ReceiveFolderLinks, NoReceivedNameIsWrittenThroughALink)
+{
+    struct Case {
+        const char* label;
+        QList<ListEntry> list;
+        const char* landsAs;   // below in/; nullptr: the transfer ends with reason 9
+    };
+    const QList<Case> cases = {
+        {"linkToTheSiblingSharingThePrefix", {{QStringLiteral("sibling\\evil.txt"), 100}}, nullptr},
+        {"absoluteLinkToTheSibling", {{QStringLiteral("siblingAbsolute\\evil.txt"), 100}}, nullptr},
+        {"linkOut", {{QStringLiteral("out\\evil.txt"), 100}}, nullptr},
+        {"fileLinkIntoTheSibling", {{QStringLiteral("fileLink"), 100}}, nullptr},
+        {"linkToAFolderInside", {{QStringLiteral("inward\\evil.txt"), 100}}, nullptr},
+        {"folderThroughTheSiblingLink", {{QStringLiteral("sibling\\made\\"), 0}, {QStringLiteral("f.txt"), 100}}, nullptr},
+        {"deepFolderThroughTheSiblingLink", {{QStringLiteral("sibling\\a\\b.txt"), 100}}, nullptr},
+        {"realFolder", {{QStringLiteral("sub\\ok.txt"), 100}}, "sub/ok.txt"},
+        {"newFolders", {{QStringLiteral("new\\deeper\\ok.txt"), 100}}, "new/deeper/ok.txt"},
+        {"existingPlainFile", {{QStringLiteral("existing.txt"), 100}}, "existing.txt"},
+    };
+    for (const Case& c : cases) {
+        Hostile h;
+        const QString top = h.bob.folder;
+        for (const char* folder : {"in/sub", "in2", "out"})
+            ASSERT_TRUE(QDir().mkpath(top + QLatin1String(folder)));
+        WriteFile(top + QStringLiteral("in2/fileLink"), 7, 1);
+        WriteFile(top + QStringLiteral("in/existing.txt"), 7, 2);
+        const QMap<QString, QByteArray> siblingBefore = Digests(top + QStringLiteral("in2/"));
+        const struct {
+            const char* link;
+            QString to;
+        } links[] = {
+            {"sibling", QStringLiteral("../in2")},
+            {"siblingAbsolute", top + QStringLiteral("in2")},
+            {"out", top + QStringLiteral("out")},
+            {"fileLink", QStringLiteral("../in2/fileLink")},
+            {"inward", QStringLiteral("sub")},
+        };
+        for (const auto& l : links)
+            ASSERT_TRUE(QFile::link(l.to, h.inFolder() + QLatin1String(l.link))) << l.link;
+        const QByteArray data(100, 'y');
+        h.Start(c.list.size(), data.size());
+        h.bob.Receive(relayed(1, listBody(c.list)));
+        h.bob.Receive(relayed(0, data));
+        if (c.landsAs) {
+            EXPECT_TRUE(h.bob.ended.isEmpty()) << c.label << " " << h.bob.ended.value(0);
+            QFile f(h.inFolder() + QLatin1String(c.landsAs));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.label;
+            EXPECT_EQ(f.readAll(), data) << c.label;
+            EXPECT_TRUE(h.opsSent().contains(5)) << c.label;
+        } else {
+            EXPECT_EQ(h.bob.ended, QList<int>{9}) << c.label;
+            EXPECT_FALSE(h.opsSent().contains(5)) << c.label;
+        }
+        EXPECT_EQ(Digests(top + QStringLiteral("in2/")), siblingBefore) << c.label;
+        EXPECT_EQ(QDir(top + QStringLiteral("out")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
+            << c.label;
+    }
+    if (GetParam() == Resolution::Walk)
+        EXPECT_GT(walks, 0) << "the walk was never asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ReceiveFolderLinks, ::testing::Values(Resolution::Kernel, Resolution::Walk),
+                         [](const auto& info) { return info.param == Resolution::Kernel ? "Kernel" : "Walk"; });
+
 // Malformed input from the peer: each case ends the transfer with its reason, and nothing is
 // reported as received.
 struct RecordCase {
@@ -219,22 +304,29 @@ TEST(TransferHostile, AnOfferWhileBusyIsAnsweredWithCode3)
     EXPECT_EQ(d.ReadByte(), 3);
 }
 
-// A disk that refuses the bytes ends the transfer as failed: no all-received record.
+// A disk that refuses the bytes ends the transfer as failed: no all-received record, and the
+// cut-off file goes, in the receive folder itself or in a folder of the list.
 TEST(TransferHostile, AFailedWriteEndsTheTransferAsFailed)
 {
-    Hostile h;
-    const QByteArray data(300000, 'w');
-    h.Start(1, data.size());
-    h.bob.Receive(relayed(1, listBody({{QStringLiteral("big.bin"), data.size()}})));
-    {
-        const FileSizeLimit limit(100000);
-        h.bob.Receive(relayed(0, data));
+    const struct {
+        const char16_t* wire;
+        const char* landsAs;
+    } cases[] = {{u"big.bin", "big.bin"}, {u"deep\\er\\big.bin", "deep/er/big.bin"}};
+    for (const auto& c : cases) {
+        Hostile h;
+        const QByteArray data(300000, 'w');
+        h.Start(1, data.size());
+        h.bob.Receive(relayed(1, listBody({{QString::fromUtf16(c.wire), data.size()}})));
+        {
+            const FileSizeLimit limit(100000);
+            h.bob.Receive(relayed(0, data));
+        }
+        EXPECT_EQ(h.bob.ended, QList<int>{9}) << c.landsAs;
+        EXPECT_FALSE(h.opsSent().contains(5)) << c.landsAs;
+        EXPECT_EQ(h.bob.finished, 0) << c.landsAs;
+        // The partial file is not left behind as if it were the whole.
+        EXPECT_FALSE(QFile::exists(h.inFolder() + QLatin1String(c.landsAs))) << c.landsAs;
     }
-    EXPECT_EQ(h.bob.ended, QList<int>{9});
-    EXPECT_FALSE(h.opsSent().contains(5));
-    EXPECT_EQ(h.bob.finished, 0);
-    // The partial file is not left behind as if it were the whole.
-    EXPECT_FALSE(QFile::exists(h.inFolder() + QStringLiteral("big.bin")));
 }
 
 TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)

@@ -2,8 +2,10 @@
 // transfer driven through code 83 as the dispatcher hands it on, with the shipped English texts.
 #include "tests/transfer/EnginePair.h"
 
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTcpSocket>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -18,7 +20,9 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "client/transfer/TransferPart.h"
 #include "client/transfer/TransferTexts.h"
+#include "client/foundation/text/TextFormat.h"
 #include "tests/support/ChooserAnswers.h"
+#include "tests/support/FakeScreenSaver.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace transfertest;
@@ -245,7 +249,7 @@ TEST_F(TransferWindowTest, AnIncomingTransferIsShownAcceptedAndEndsWithTheReceiv
     EXPECT_EQ(d.ReadByte(), 1);   // the listening announcement
     EXPECT_EQ(d.ReadStringW8(), QStringLiteral("eve"));
     EXPECT_FALSE(window->btAccept->isVisibleTo(window));
-    EXPECT_EQ(window->lbStatus->text(), text(19));
+    EXPECT_EQ(window->lbStatus->text(), text(20)) << "the receiving side says it receives";
 
     // The sender cannot connect either way and relays.
     Dispatch(controlCode(20));
@@ -253,7 +257,7 @@ TEST_F(TransferWindowTest, AnIncomingTransferIsShownAcceptedAndEndsWithTheReceiv
                                   {QStringLiteral("pics\\b.jpg"), b.size()}})));
     Dispatch(relayed(0, a.left(500000)));
     EXPECT_EQ(window->pbProcess->value(), 50);
-    EXPECT_EQ(window->pFilePos->text(), QStringLiteral("2 / 3"));
+    EXPECT_EQ(window->pFilePos->text(), QStringLiteral("1 / 2")) << "the first of two files; the folder is no file";
     EXPECT_EQ(window->windowTitle(), ReplaceFirst(text(2), QStringLiteral("%PER%"), QStringLiteral("50")));
     Grab(QStringLiteral("progress"));
     Dispatch(relayed(0, a.mid(500000) + b));
@@ -387,4 +391,146 @@ TEST_F(TransferWindowTest, SeveralFilesDroppedOnAPrivateChatAreOfferedToThePartn
     EXPECT_EQ(d.ReadInt(), 2);
     EXPECT_EQ(d.ReadInt64(), 30);
     window->close();
+}
+
+// Behind a router (or with a server that reports "N/A") the sender's connection comes from
+// another address than the server's record of him: the receiver takes it all the same, as the
+// first connection on its one-shot listener, and the files arrive.
+TEST_F(TransferWindowTest, ASenderConnectingFromAnotherAddressThanTheServersRecordIsTaken)
+{
+    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("eve")))->Address = QStringLiteral("10.9.8.7");
+    const QByteArray data("0123456789");
+    Offer(1, data.size());
+    window->btAccept->click();
+    ASSERT_FALSE(sent.isEmpty());
+    hvDataGet d;
+    d.SetData(sent.last());
+    ASSERT_EQ(d.ReadByte(), 1);
+    d.ReadStringW8();
+    const quint16 port = quint16(d.ReadWord());
+    ASSERT_NE(port, 0);
+
+    QTcpSocket eve;
+    eve.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(eve.waitForConnected(5000));
+    auto record = [](int type, const QByteArray& body) {
+        QByteArray r = U24ToBin(body.size() + 1);
+        AppendByte(r, type);
+        return r + body;
+    };
+    eve.write(record(1, listBody({{QStringLiteral("f.txt"), data.size()}})));
+    QByteArray answers;
+    auto waitFor = [&](char op) {
+        return QTest::qWaitFor([&] {
+            eve.waitForReadyRead(5);
+            answers += eve.readAll();
+            return answers.contains(QByteArray("\x01", 1) + op);
+        }, 5000);
+    };
+    ASSERT_TRUE(waitFor(7)) << "the receiver never asked for the first block";
+    EXPECT_EQ(window->Engine.ListeningSocket, INVALID_SOCKET) << "the listener stays open after the first connection";
+    eve.write(record(0, data));
+    ASSERT_TRUE(waitFor(5)) << "the receiver never reported everything received";
+    QFile f(window->Engine.ReceiveFolder + QStringLiteral("f.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), data);
+}
+
+// An offer that ends before it goes out (nothing but empty files, or the receiver went offline)
+// names what was chosen and its size in the chat line, as every other end does.
+TEST_F(TransferWindowTest, AnOfferThatEndsBeforeItGoesOutNamesItsFilesAndSize)
+{
+    QTemporaryDir files;
+    WriteFile(files.path() + QStringLiteral("/empty.txt"), 0, 1);
+    WriteFile(files.path() + QStringLiteral("/notes.txt"), 2048, 2);
+    struct Case {
+        const char* name;
+        QString file;
+        bool peerOnline;
+        int reason;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {"nothing but empty files", QStringLiteral("empty.txt"), true, 10, 0},
+        {"the receiver went offline", QStringLiteral("notes.txt"), false, 3, 2048},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        client->SystemLineStore.Clear();
+        if (!k.peerOnline)
+            ChatUsers.SetName(ChatUsers.FindByName(QStringLiteral("eve")), QStringLiteral("eve-gone"));
+        window->PrepareSending(QStringLiteral("eve"));
+        window->BuildOffer({files.path() + QLatin1Char('/') + k.file});
+        EXPECT_EQ(window->Engine.EndReason, k.reason);
+        const QList<sSystemLine> lines = client->SystemLineStore.Lines(QStringLiteral(";sys"));
+        ASSERT_EQ(lines.size(), 1);
+        QString expected = client->GetLangString(QStringLiteral("MainWindow"), 101);
+        expected = ReplaceFirst(expected, QStringLiteral("%FILES%"), k.file);
+        expected = ReplaceFirst(expected, QStringLiteral("%NAME%"), QStringLiteral("eve"));
+        expected = ReplaceFirst(expected, QStringLiteral("%SIZE%"), FormatFileSize(k.size));
+        expected = ReplaceFirst(expected, QStringLiteral("%REASON%"), window->ReasonText(k.reason));
+        EXPECT_EQ(lines[0].text, expected);
+        window->close();
+        if (!k.peerOnline)
+            ChatUsers.SetName(ChatUsers.FindByName(QStringLiteral("eve-gone")), QStringLiteral("eve"));
+    }
+}
+
+// The display stays awake from an incoming offer until the transfer window closes, through the
+// desktop's screen-saver inhibit service.
+TEST_F(TransferWindowTest, TheDisplayStaysAwakeWhileATransferRuns)
+{
+    FakeScreenSaver desktop;
+    if (!desktop.Start())
+        GTEST_SKIP() << "no dbus-daemon";
+    client->KeepAwake.SetBusAddress(desktop.Address());
+    Offer(1, 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->KeepAwake.Held(); }, 5000)) << "the display may sleep";
+    ASSERT_EQ(desktop.service.requests.size(), 1);
+    window->close();
+    EXPECT_FALSE(client->KeepAwake.Inhibited());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
+    // An outgoing transfer from the user menu keeps it awake too, until its chooser is closed.
+    client->StartFileTransferTo(QStringLiteral("eve"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->KeepAwake.Held(); }, 5000));
+    chooser->btCancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000));
+    client->KeepAwake.SetBusAddress(QString());
+}
+// The file position counts files only, on both sides: folders in the list are not files, and
+// while a folder entry is current the position is that of the file after it.
+TEST(TransferProgressFigures, TheFilePositionCountsFilesNotFolders)
+{
+    TestClock clock(TestClock::Still);
+    FakePipe pipe;
+    FakeSide s(pipe, 0, QStringLiteral("ann"));
+    FakeSide other(pipe, 1, QStringLiteral("bob"));
+    TransferEngine& e = s.engine;
+    const struct {
+        const char* what;
+        QStringList names;
+        qint32 current;
+        const char* shown;
+    } cases[] = {
+        {"a folder of one file, on the folder", {"docs/", "docs/a.txt"}, 0, "1 / 1"},
+        {"a folder of one file, on the file", {"docs/", "docs/a.txt"}, 1, "1 / 1"},
+        {"two plain files", {"a.txt", "b.txt"}, 1, "2 / 2"},
+        {"files between folders", {"x/", "x/a", "x/y/", "x/y/b", "x/c"}, 3, "2 / 3"},
+        {"the last file before an empty folder", {"a", "b", "e/"}, 1, "2 / 2"},
+        {"an empty folder at the end", {"a", "b", "e/"}, 2, "2 / 2"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        e.Idle = false;
+        e.Running = true;
+        e.FileNames = k.names;
+        e.FileCount = qint32(k.names.size());
+        e.NoteFolderEntries();
+        e.CurrentFile = k.current;
+        e.TotalSize = 100;
+        s.progress.clear();
+        e.UpdateProgress();
+        ASSERT_FALSE(s.progress.isEmpty());
+        EXPECT_EQ(s.progress.last().FilePosition, QString::fromLatin1(k.shown));
+    }
 }

@@ -3,6 +3,7 @@
 #include "tests/transfer/EnginePair.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -274,7 +275,9 @@ struct WritingDirect {
         return out;
     }
     bool WaitForRequest(int n) { return QTest::qWaitFor([&] { return ops().count(7) >= n; }, 5000); }
-    // Writes the bytes in the given pieces, each given time to arrive as a read of its own.
+    // Writes the bytes in the given pieces, each given time to arrive as a read of its own. Stops
+    // when Bob has closed the link (the test then checks how the transfer ended); fails when Bob
+    // takes no bytes for 10 s.
     void SendCut(const QByteArray& bytes, const QList<int>& cuts)
     {
         int at = 0;
@@ -284,12 +287,23 @@ struct WritingDirect {
             if (at >= bytes.size())
                 return;
             const QByteArray piece = bytes.mid(at, length);
+            QElapsedTimer stalled;
+            stalled.start();
             for (qsizetype sent = 0; sent < piece.size();) {
                 const ssize_t n = ::send(socket, piece.constData() + sent, size_t(piece.size() - sent), MSG_NOSIGNAL);
-                if (n > 0)
+                if (n > 0) {
                     sent += n;
-                else
-                    QTest::qWait(1);
+                    stalled.restart();
+                    continue;
+                }
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    return;
+                if (stalled.elapsed() > 10000) {
+                    ADD_FAILURE() << "Bob took no bytes for 10 s; " << piece.size() - sent << " bytes of a piece of "
+                                  << piece.size() << " were left";
+                    return;
+                }
+                QTest::qWait(1);
             }
             at += int(piece.size());
             QTest::qWait(5);
@@ -386,4 +400,57 @@ TEST(TransferWriting, AFullDiskWhileBytesGoStraightFromTheSocketEndsTheTransfer)
     EXPECT_EQ(s.bob.ended, QList<int>{9});
     EXPECT_FALSE(s.ops().contains(5));
     EXPECT_FALSE(QFile::exists(s.bob.folder + QStringLiteral("in/big.bin")));
+}
+
+// A file that arrived whole stays, whatever ends the transfer after it: the sender's abort that
+// crosses the all-received record, or one that comes while the next file is half written (only
+// that one, cut off, goes).
+TEST(TransferWriting, AFileThatArrivedWholeStaysWhateverEndsTheTransferAfterIt)
+{
+    struct Case {
+        const char* name;
+        qint64 firstSize, secondSize;
+        qint64 sentOfSecond;   // bytes of the second file sent before the abort
+        bool secondKept;
+    };
+    const Case cases[] = {
+        {"abort after the last byte of one file", 70000, 0, 0, false},
+        {"abort after the last byte of two files", 70000, 50000, 50000, true},
+        {"abort in the middle of the second file", 70000, 50000, 20000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WritingScript w;
+        w.bob.closeOnFinish = false;
+        const int files = k.secondSize > 0 ? 2 : 1;
+        w.Start(files, k.firstSize + k.secondSize);
+        QList<ListEntry> list{{QStringLiteral("one.dat"), k.firstSize}};
+        if (files == 2)
+            list.append({QStringLiteral("two.dat"), k.secondSize});
+        w.bob.Receive(relayed(1, listBody(list)));
+        ASSERT_TRUE(w.WaitForRequest(1));
+        const QByteArray one = writingPattern(k.firstSize, 1), two = writingPattern(k.secondSize, 2);
+        w.bob.Receive(relayed(0, one + two.left(int(k.sentOfSecond))));
+        const bool all = k.sentOfSecond == k.secondSize;
+        if (all)
+            ASSERT_TRUE(w.bob.engine.AllReceived);
+        // The sender's abort arrives before the receiver's window closed.
+        w.bob.Receive(controlCode(8));
+        ASSERT_EQ(w.bob.ended, QList<int>{1});
+        QFile first(w.inFolder() + QStringLiteral("one.dat"));
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly)) << "a file that arrived whole was removed";
+        EXPECT_EQ(first.readAll(), one);
+        if (files == 2) {
+            QFile second(w.inFolder() + QStringLiteral("two.dat"));
+            EXPECT_EQ(second.exists(), k.secondKept);
+            if (k.secondKept) {
+                ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+                EXPECT_EQ(second.readAll(), two);
+            }
+        }
+        // The window closes after its countdown: still nothing whole is removed.
+        w.bob.engine.CancelTransfer();
+        EXPECT_TRUE(QFile::exists(w.inFolder() + QStringLiteral("one.dat")));
+        EXPECT_EQ(QFile::exists(w.inFolder() + QStringLiteral("two.dat")), k.secondKept);
+    }
 }

@@ -87,17 +87,39 @@ QImage bubble(int size, QColor colour, QColor mark)
     return img;
 }
 
-QImage stateDot(int size, QColor colour)
+// The icon of a presence state's mode: what the state switches off (sounds, important
+// messages, tray pop-ups), each drawn as its sign struck through; a state that switches all three
+// off shows the do-not-disturb sign. None of them is a round dot, which a menu would show as the
+// chosen item.
+QImage stateModeIcon(int size, bool soundsOff, bool importantOff, bool popupsOff)
 {
+    const Palette& pal = palette();
+    const QColor off(0xc0, 0x39, 0x2b);
     QImage img = canvas(size, size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient g(QPointF(size * 0.4, size * 0.35), size * 0.6);
-    g.setColorAt(0, colour.lighter(150));
-    g.setColorAt(1, colour);
-    p.setPen(QPen(colour.darker(150), qMax(1.0, size / 16.0)));
-    p.setBrush(g);
-    p.drawEllipse(QRectF(size * 0.15, size * 0.15, size * 0.7, size * 0.7));
+    const double u = size / 16.0;
+    if (soundsOff && importantOff && popupsOff) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(off);
+        p.drawEllipse(QRectF(1.5 * u, 1.5 * u, 13 * u, 13 * u));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(4 * u, 6.8 * u, 8 * u, 2.4 * u), 0.8 * u, 0.8 * u);
+        return img;
+    }
+    QStringList signs;
+    if (soundsOff)
+        signs << QStringLiteral("speaker");
+    if (importantOff)
+        signs << QStringLiteral("importance");
+    if (popupsOff)
+        signs << QStringLiteral("mail");
+    // One sign fills the icon, two share it side by side; one stroke strikes them all.
+    const double w = signs.size() == 1 ? 14.0 : 8.5;
+    for (int i = 0; i < signs.size(); ++i)
+        glyph(p, signs[i], QRectF((1 + i * 6.5) * u, (8 - w / 2) * u, w * u, w * u), pal.text);
+    p.setPen(QPen(off, qMax(1.5, 2 * u), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2 * u, 14 * u), QPointF(14 * u, 2 * u));
     return img;
 }
 
@@ -147,15 +169,16 @@ bool GenerateGraphicPacks(const QString& folder)
         ok = ok && w.close();
     }
     {
-        // Presence states: online, away, not available, busy, do not disturb, invisible, free.
-        const QColor states[7] = {QColor(0x2e, 0xb8, 0x5c), QColor(0xf2, 0xb1, 0x2b), QColor(0xe0, 0x7a, 0x2e),
-                                  QColor(0xd6, 0x3b, 0x3b), QColor(0x9c, 0x1f, 0x3a), QColor(0xa4, 0xab, 0xb8),
-                                  QColor(0x39, 0xa8, 0xe0)};
+        // The state menu's mode icons, by what a state switches off: 0 sounds, 1 important
+        // messages, 2 tray pop-ups, 3 both of the last two, 4 sounds and pop-ups, 5 sounds and
+        // important messages, 6 all three.
+        const bool modes[7][3] = {{true, false, false}, {false, true, false}, {false, false, true}, {false, true, true},
+                                  {true, false, true},  {true, true, false},  {true, true, true}};
         PackWriter w;
         ok = ok && w.open(folder + QStringLiteral("StateIcons.zip"));
         for (int s : {16, 24, 32})
             for (int i = 0; i < 7; ++i)
-                w.add(QStringLiteral("%1_%2.ico").arg(s).arg(i), stateDot(s, states[i]), "ico");
+                w.add(QStringLiteral("%1_%2.ico").arg(s).arg(i), stateModeIcon(s, modes[i][0], modes[i][1], modes[i][2]), "ico");
         ok = ok && w.close();
     }
     {

@@ -2,6 +2,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <cstddef>
+
 // The global of one secondary window (fOptions, fAdminPanel, ...). The program declares every
 // window at start-up but builds each only when something first uses it: most windows of a session
 // are never opened, and building them all before the main window shows made the user wait for
@@ -72,11 +74,34 @@ private:
 };
 
 // Comparing the global with a widget asks whether that widget is the window; a window never built
-// is no widget, and asking does not build it.
+// is no widget, and asking does not build it. Each pointer kind has its own comparison (a pointer
+// of the window's class too, as in `fOptions == this`): one that needed a conversion would tie
+// with the comparison of plain pointers through the global's own conversion.
 template <class T>
 bool operator==(const FormHolder<T>& holder, const QWidget* widget)
 {
     return holder.MadeWidget() == widget;
+}
+template <class T>
+bool operator==(const FormHolder<T>& holder, QWidget* widget)
+{
+    return holder.MadeWidget() == widget;
+}
+template <class T>
+bool operator==(const FormHolder<T>& holder, const T* form)
+{
+    return holder.Made() == form;
+}
+template <class T>
+bool operator==(const FormHolder<T>& holder, T* form)
+{
+    return holder.Made() == form;
+}
+// And `fOptions == nullptr` asks whether the window was never built.
+template <class T>
+bool operator==(const FormHolder<T>& holder, std::nullptr_t)
+{
+    return holder.MadeWidget() == nullptr;
 }
 
 // Declares a window's global in its own source: FORM_GLOBAL(TfOptions, fOptions);

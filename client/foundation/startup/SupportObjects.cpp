@@ -38,8 +38,8 @@
 /* 16 */ hvAudioPreprocess CallPreprocess;
 // 17 ConferencePreprocess  hvAudioPreprocess
 /* 18 */ hvDirectSoundOut CallSoundOut;
-// The decoder of call voice, beside the call playback it feeds.
-hvSpeexDec CallSpeexDec;
+// The decoders of call voice, one per peer, beside the call playback they feed.
+hvSpeexDecoders CallSpeexDecoders;
 // 19 ConferenceSoundOut    hvDirectSoundOut
 // 20 UdpRetryQueue         hvcQueneData
 // 21 TrayPopupMessages     hvTrayPopupMessagesClass

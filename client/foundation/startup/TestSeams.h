@@ -40,19 +40,32 @@
 //    main window is in the foreground: testseams::SetForegroundSeam (client/shell/ShellMenuPart.h).
 //  - Free space of the history volume: testseams::SetFreeSpaceSeam (client/chat/files/hvClientLogs.h).
 //  - The user id of a program-channel peer: SetPeerUidSourceForTest (platform/ProgramChannel.h).
+//  - The desktop's screen-saver inhibit service: the main form's KeepAwake.SetBusAddress
+//    (platform/ScreenSaverInhibit.h) points it at a bus of the test's own (FakeScreenSaver,
+//    tests/support/), where the test serves the service itself.
+//  - Whether the kernel resolves names below a folder in one step (openat2), so that tests run the
+//    walk older kernels get too: testseams::SetBeneathResolutionSeam (platform/ConfinedFolder.h).
 //
-// Three stand-ins take another form, because they are not one point but a whole set of facts or a
-// whole connection:
+// Five stand-ins take another form, because they are not one point but a whole set of facts, a
+// whole connection or a device:
 //  - Packets the client sends when no server runs: ConnectionPart::PacketCapture, a member, since
 //    each main form has its own connection.
 //  - The machine's identifiers: a MachineFacts subclass (platform/MachineFacts.h).
 //  - Today, the random update-check day, the screen scale and the version the settings load sees:
 //    the MainSettingsEnvironment it is given (client/shell/MainSettings.h).
-// And three environment variables, for runs of the whole program:
+//  - The user's idle time and the foreground window's process: a UserActivitySource put in place
+//    with SetUserActivitySource (platform/UserActivity.h); nullptr puts the desktop's back.
+//  - The sound devices of the one playback object a process has: its SetBackend
+//    (platform/DirectSoundOut.h), which takes the test tone's backend (AudioBackend::Test or
+//    TestNoDevice) in a process that began with the real devices; a test puts
+//    DefaultAudioBackend() back.
+// And four environment variables, for runs of the whole program:
 //  - The program folder: HALVENOR_PROGRAM_FOLDER; quitting once the first window has painted, or
 //    a second after the log-in: HALVENOR_QUIT_AFTER_START=1 or =login (client/foundation/startup/).
 //  - The generated test tone in place of the sound devices: HALVENOR_AUDIO=test, or no device at
 //    all: HALVENOR_AUDIO=test-nodevice (platform/AudioDevices.cpp).
+//  - The system's 8-bit code page in place of the one the locale gives: HALVENOR_ANSI_CODEPAGE,
+//    an iconv name such as windows-1251 (platform/AnsiCodePage.h).
 // The image viewer, a program of its own, has one: SetViewerMessageHook (imageviewer/ViewerMessages.h).
 //
 // A new seam is added to this list, in the form above.

@@ -225,11 +225,16 @@ QByteArray CompressString(const QByteArray& bytes)
 
 QByteArray DecompressString(const QByteArray& bytes)
 {
+    return DecompressString(bytes, TZlib::kDefaultOutputLimit);
+}
+
+QByteArray DecompressString(const QByteArray& bytes, qint64 limit)
+{
     if (bytes.isEmpty())
         return QByteArray();
     int rc = 0;
-    const QByteArray target = runInMemory(bytes, rc, [](TZlib& zlib, QIODevice& input, QIODevice& output) {
-        zlib.SetOutputLimit(TZlib::kDefaultOutputLimit);
+    const QByteArray target = runInMemory(bytes, rc, [limit](TZlib& zlib, QIODevice& input, QIODevice& output) {
+        zlib.SetOutputLimit(limit);
         return zlib.Decompress(input, output);
     });
     if (rc != 0)

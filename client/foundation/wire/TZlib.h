@@ -72,3 +72,6 @@ QByteArray CompressString(const QByteArray& bytes);
 // Empty in, empty out; a valid stream gives its bytes (trailing bytes after it are ignored); a
 // broken stream, or one that would inflate past 64 MiB, gives the one-byte text "0".
 QByteArray DecompressString(const QByteArray& bytes);
+// The same with its own cap in place of 64 MiB, for fields whose sender can never make more:
+// a stream that would inflate past `limit` bytes gives "0" as a broken one does.
+QByteArray DecompressString(const QByteArray& bytes, qint64 limit);

@@ -530,6 +530,29 @@ TEST_F(ChatRender, TrimmingKeepsTheLimitOfTheJoinedChannelCount)
     }
 }
 
+// The user scrolls up after a message that came while the view stood at its end: formatting the
+// view again (a font or skin change formats every view) keeps his place; the next message at the
+// end is followed again only once he is back there.
+TEST_F(ChatRender, AViewScrolledUpAfterAMessageStaysWhenItIsFormattedAgain)
+{
+    RichView& v = *View();
+    v.resize(300, 120);
+    for (int i = 0; i < 40; ++i)
+        c.ShowTextMessage(QStringLiteral("line %1").arg(i), QStringLiteral("#main"), false, i, QString(), QString(), 1);
+    v.Format();
+    v.ScrollToEnd();
+    c.ShowTextMessage(QStringLiteral("at the end"), QStringLiteral("#main"), false, 50, QString(), QString(), 1);
+    ASSERT_EQ(v.VScrollPos(), v.VScrollMax());
+    v.SetVScrollPos(10);
+    ChanVis.FormatAll();
+    EXPECT_EQ(v.VScrollPos(), 10);
+    v.FormatTail();
+    EXPECT_EQ(v.VScrollPos(), 10);
+    v.ScrollToEnd();
+    c.ShowTextMessage(QStringLiteral("back at the end"), QStringLiteral("#main"), false, 51, QString(), QString(), 1);
+    EXPECT_EQ(v.VScrollPos(), v.VScrollMax());
+}
+
 TEST_F(ChatRender, TheViewFollowsTheEndOnlyWhenItStandsThere)
 {
     RichView& v = *View();

@@ -10,6 +10,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/DesktopOpen.h"
 #include "client/shell/ShellCommands.h"
@@ -211,6 +212,10 @@ protected:
         Accounts.Rights = 0;
         Accounts.ChannelRights.reset();
         Accounts.StateSounds = true;
+        // The server's limits as a session has them once the options arrived: every action
+        // allowed at its default pace.
+        sServerOptions = ServerOptionsRecord();
+        ValidateServerOptions(sServerOptions);
         form = new TfChatClient();
         fChatClient = form;
         form->ProgramFolder = testenv::programFolder();
@@ -237,6 +242,7 @@ protected:
         fChatClient = nullptr;
         Accounts.Rights = 0;
         Accounts.ChannelRights.reset();
+        sServerOptions = ServerOptionsRecord();
         Application.ResetForTest();
     }
     SkinImage* button(int n) { return MainGraphics.buttons[n].image; }

@@ -9,6 +9,9 @@
 #include "platform/IniFile.h"
 #include "tests/shell/skins/SkinFixture.h"
 
+#include <QCoreApplication>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -383,7 +386,9 @@ TEST_F(GraphicPacks, APictureIsReadFromItsPackWhenFirstAskedFor)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(GraphicPacks, MissingPicturesGetOnePlaceholderAndOneMessage)
+// Lookups run inside server command handlers: a missing picture stops nothing. It is drawn as a
+// placeholder and named once in the system window, an icon as much as a PNG.
+TEST_F(GraphicPacks, MissingPicturesGetOnePlaceholderAndOneSystemLine)
 {
     hvGraphics g;
     g.LoadGraphicPacks(program);
@@ -391,12 +396,33 @@ TEST_F(GraphicPacks, MissingPicturesGetOnePlaceholderAndOneMessage)
     const QImage& b = g.GetPng(QStringLiteral("other"), QStringLiteral("nothing"));
     EXPECT_EQ(&a, &b);
     EXPECT_EQ(a.size(), QSize(32, 32));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("Graphics file not found: other\\nothing"));
+    EXPECT_EQ(a, hvGraphics::MissingPicture());
+    const QImage& icon = g.GetIcon(QStringLiteral("Channels"), QStringLiteral("FileDownload"));
+    EXPECT_EQ(icon, hvGraphics::MissingPicture());
+    EXPECT_EQ(&icon, &g.GetIcon(QStringLiteral("channels"), QStringLiteral("filedownload")));
+    // Nothing is shown or ended while the lookups' caller still runs.
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(Application.Terminated());
-    // A missing icon ends the program, but the caller still gets a picture.
-    EXPECT_FALSE(g.GetIcon(QStringLiteral("x"), QStringLiteral("y")).isNull());
-    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(form->SystemLineStore.Count(QStringLiteral(";sys")), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->SystemLineStore.Texts(QStringLiteral(";sys")),
+              (QStringList{QStringLiteral("Graphics file not found: other\\nothing"),
+                           QStringLiteral("Graphics file not found: channels\\filedownload")}));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(Application.Terminated());
+}
+
+// The placeholder is drawn, not blank: it shows where a picture is missing.
+TEST_F(GraphicPacks, ThePlaceholderIsAVisibleMark)
+{
+    const QImage mark = hvGraphics::MissingPicture();
+    ASSERT_EQ(mark.size(), QSize(32, 32));
+    QSet<QRgb> colours;
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            colours.insert(mark.pixel(x, y));
+    EXPECT_GE(colours.size(), 3);
+    EXPECT_NE(mark.pixelColor(16, 16), mark.pixelColor(4, 16));  // the cross in the middle of the frame
 }
 
 TEST_F(GraphicPacks, ShippedPacksHoldEveryPictureTheProgramAsksFor)
@@ -438,6 +464,9 @@ TEST_F(GraphicPacks, ShippedPacksHoldEveryPictureTheProgramAsksFor)
         {"SendMessage", 3, {"AttachFile_normal", "AttachFile_over", "AttachFile_pressed", "Importance_normal", "Importance_over",
                             "Importance_pressed", "InsertSmile_normal", "InsertSmile_over", "InsertSmile_pressed"}},
         {"BulletinBoard", 3, {"Delete", "Edit"}},
+        // The administration panel's list buttons.
+        {"ListButtons", 4, {"Add", "Delete", "Edit", "Up", "Down", "Play", "Add_disabled", "Delete_disabled", "Edit_disabled",
+                            "Up_disabled", "Down_disabled", "Play_disabled"}},
         {"RemoteControl", 3, {"ConfigureButton_normal", "ConfigureButton_over", "ConfigureButton_pressed", "WindowButton_normal",
                               "WindowButton_over", "WindowButton_pressed", es + "loseButton_normal", es + "loseButton_over",
                               es + "loseButton_pressed", "RequestIcon"}},
@@ -447,9 +476,13 @@ TEST_F(GraphicPacks, ShippedPacksHoldEveryPictureTheProgramAsksFor)
             const QString pack = QLatin1String(w.pack);
             const QImage& img = w.kind == 4 ? g.GetIcon(pack, name) : w.kind == 3 ? g.GetPng(pack, name) : g.GetBitmap(pack, name);
             EXPECT_FALSE(img.isNull()) << w.pack << " " << name.toStdString();
+            EXPECT_NE(img, hvGraphics::MissingPicture()) << w.pack << " " << name.toStdString();
         }
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->SystemLineStore.Count(QStringLiteral(";sys")), 0)
+        << form->SystemLineStore.Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,62 @@ TEST_F(TrayIcon, RightClickPopsTheMenuUpOverTheFrontWindow)
     form->WMTrayCallback(down);
     EXPECT_TRUE(form->pmTray->isVisible());
     form->pmTray->hide();
+}
+
+}  // namespace
+
+namespace {
+
+bool windowGone(const QWidget* w) { return w->isHidden() || w->isMinimized(); }
+
+// The icon's own signal, as the desktop's tray sends it, reaches the tray callback through the
+// main window's message map: the window closed to the tray comes back with a click.
+TEST_F(TrayIcon, AClickOnTheIconBringsTheClosedWindowBackAndTheNextHidesIt)
+{
+    ASSERT_NE(form->MainTrayIcon, nullptr);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form)) << "the main window never became active";
+    form->close();
+    ASSERT_TRUE(windowGone(form));
+    emit form->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form)) << "the restored window did not come to the front";
+    // In front with nothing unread: the click puts it away again.
+    emit form->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(windowGone(form));
+    // A double click is the first click and then its own message, which changes nothing more.
+    emit form->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    emit form->MainTrayIcon->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+}
+
+// What each button does to a window closed to the tray, with the tray choice that switches to
+// unread windows off.
+TEST_F(TrayIcon, OnlyTheLeftButtonBringsTheWindowBack)
+{
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        bool shown;
+        bool menu;
+    } cases[] = {
+        {QSystemTrayIcon::Trigger, true, false},
+        {QSystemTrayIcon::DoubleClick, false, false},
+        {QSystemTrayIcon::MiddleClick, false, false},
+        {QSystemTrayIcon::Context, false, true},
+    };
+    form->sMainSettings.SwitchChannels = false;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int(k.reason));
+        form->show();
+        form->close();
+        ASSERT_TRUE(windowGone(form));
+        emit form->MainTrayIcon->activated(k.reason);
+        EXPECT_EQ(!windowGone(form), k.shown);
+        EXPECT_EQ(form->pmTray->isVisible(), k.menu);
+        form->pmTray->hide();
+    }
 }
 
 }  // namespace

@@ -14,17 +14,26 @@
 //                     both sides then say how long their part took and the memory it needed
 //                     ("transfer: <ms> ms, idle <kB> kB, peak <kB> kB": from the press to the
 //                     end, the resident size before the press and the highest one since);
-//   call <Hz> <level> records that tone (the test sound devices), chooses "call" in the user menu
-//                     and waits until the partner answered ("answered") and hung up ("the
-//                     partner hung up"), or, unanswered, until the call ended ("not answered");
-//   answer            waits for the ringing call window, presses its accept button, listens
-//                     until enough voice was played and prints each played stretch's frequency
-//                     and level ("heard: <Hz> <rms>" per stretch, then "heard <n>"), how long
-//                     after the answer the first sound was played ("first voice after <ms> ms")
-//                     and the path the call took ("path: relay <0|1>"), then hangs up by closing
-//                     the call window ("hung up");
+//   call <Hz> <level> [listen]
+//                     records that tone (the test sound devices), chooses "call" in the user menu
+//                     (the partner's name may list several, "ben,cid": one call to them all) and
+//                     waits until the partner answered ("answered") and hung up ("the partner
+//                     hung up"), or, unanswered, until the call ended ("not answered"). With
+//                     "listen" it waits for every partner's voice instead, prints each played
+//                     stretch ("heard from <name>: <Hz> <rms>") and hangs up ("hung up");
+//   answer [<Hz> <level>]
+//                     waits for the ringing call window ("ringing window: minimised <0|1>, in
+//                     front <0|1|->", in front of the program's other windows where it runs on
+//                     an X display), presses its accept button, listens until enough voice was
+//                     played and prints each played stretch's frequency and level ("heard: <Hz>
+//                     <rms>" per stretch, then "heard <n>"), how long after the answer the first
+//                     sound was played ("first voice after <ms> ms") and the path the call took
+//                     ("path: relay <0|1>"), then hangs up by closing the call window ("hung
+//                     up"). Given a tone, it speaks with it and leaves the hanging up to the
+//                     caller ("the partner hung up");
 //   refuse            waits for the ringing call window and closes it ("refused").
-// Each line the test looks at is printed; a step that does not happen in time is printed
+// With HALVENOR_E2E_SHOTS naming a folder, the answering side saves pictures of the peer window
+// and the call window there while the caller's voice plays. Each line the test looks at is printed; a step that does not happen in time is printed
 // ("step failed: ...") and the program ends with 1. The sound devices are the test backend's,
 // chosen by the environment (HALVENOR_AUDIO=test).
 #include <QApplication>
@@ -59,6 +68,7 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
 #include "tests/support/ToneAnalysis.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
@@ -79,7 +89,7 @@ void say(const QString& line)
 void chooseFromUserMenu(int item, const char* what)
 {
     sUserMenuTargets targets;
-    targets.Names = {opt.partner};
+    targets.Names = opt.partner.split(QLatin1Char(','));
     targets.Address = QByteArray("\x7F\x00\x00\x01", 4);
     fChatClient->ShowUserMenu(0, targets, QPoint(10, 10));
     hvUserPopupMenu& menu = UserPopupMenus[0];
@@ -211,7 +221,51 @@ void receiveScript()
 
 // ---- calls ----
 
-int partnerSlot() { return fChatClient->FindCallPeerByName(opt.partner); }
+int partnerSlot() { return fChatClient->FindCallPeerByName(opt.partner.split(QLatin1Char(',')).first()); }
+
+// The partner's voice played in his slot, as stretches of sound (silence left out).
+QList<QByteArray> heardIn(int slot)
+{
+    const int half = CallSoundOut.SlotHalfBytes(slot);
+    return half > 0 ? tone::SoundBlocks(CallSoundOut.TestPlayed(slot), half) : QList<QByteArray>();
+}
+
+// Waits until every partner's voice was played for a while, prints what each one sounded like
+// ("heard from <name>: <Hz> <rms>", the first stretch left out: the decoder starts from silence)
+// and hangs up on all of them.
+void listenToEveryPartnerAndHangUp()
+{
+    const QStringList partners = opt.partner.split(QLatin1Char(','));
+    step("every partner's voice is played", [&] {
+        for (const QString& p : partners) {
+            const int slot = fChatClient->FindCallPeerByName(p);
+            if (slot < 0 || heardIn(slot).size() < 10)
+                return false;
+        }
+        return true;
+    });
+    if (exitCode != 0)
+        return;
+    for (const QString& p : partners) {
+        const int slot = fChatClient->FindCallPeerByName(p);
+        const QList<QByteArray> heard = heardIn(slot);
+        for (qsizetype i = 1; i < heard.size(); ++i)
+            say(QStringLiteral("heard from %1: %2 %3")
+                    .arg(p)
+                    .arg(tone::Frequency(heard[i], CallSoundOut.SlotSampleRate(slot)), 0, 'f', 1)
+                    .arg(tone::Rms(heard[i]), 0, 'f', 1));
+    }
+    // The partners go on talking a while before the call ends (they may be looking at it).
+    testpeer::PumpFor(3000);
+    for (const QString& p : partners) {
+        const int slot = fChatClient->FindCallPeerByName(p);
+        if (slot >= 0 && CallPeers[size_t(slot)].window)
+            CallPeers[size_t(slot)].window->close();
+    }
+    step("the calls are over", [] { return !fChatClient->CallActive(); });
+    if (exitCode == 0)
+        say(QStringLiteral("hung up"));
+}
 
 void callScript()
 {
@@ -221,19 +275,30 @@ void callScript()
     c.sMainSettings.AudioPreprocessEnabled = false;
     CallWaveIn.TestToneFrequency = opt.extra.value(0).toDouble();
     CallWaveIn.TestToneAmplitude = opt.extra.value(1).toInt();
-    step("the partner is online", [] { return ChatUsers.FindByName(opt.partner) >= 0; });
+    step("the partners are online", [] {
+        for (const QString& p : opt.partner.split(QLatin1Char(',')))
+            if (ChatUsers.FindByName(p) < 0)
+                return false;
+        return true;
+    });
     if (exitCode != 0)
         return;
     chooseFromUserMenu(4, "the menu offers calling the partner");
     step("the call is placed", [] { return partnerSlot() >= 0; });
     if (exitCode != 0)
         return;
+    const bool listen = opt.extra.value(2) == QLatin1String("listen");
+    const QStringList partners = opt.partner.split(QLatin1Char(','));
     bool answered = false;
     step("the call was answered or ended", [&] {
-        const int slot = partnerSlot();
         // The answer brings the key the partner's datagrams are to carry.
-        answered = answered || (slot >= 0 && !CallPeers[size_t(slot)].peerKey.isEmpty());
-        return answered || slot < 0;
+        bool all = true;
+        for (const QString& p : partners) {
+            const int slot = fChatClient->FindCallPeerByName(p);
+            all = all && slot >= 0 && !CallPeers[size_t(slot)].peerKey.isEmpty();
+        }
+        answered = answered || all;
+        return answered || partnerSlot() < 0;
     });
     if (exitCode != 0)
         return;
@@ -242,6 +307,10 @@ void callScript()
         return;
     }
     say(QStringLiteral("answered"));
+    if (listen) {
+        listenToEveryPartnerAndHangUp();
+        return;
+    }
     step("the partner hung up", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
     if (exitCode == 0)
         say(QStringLiteral("the partner hung up"));
@@ -257,14 +326,38 @@ bool ringing(int slot)
 
 void answerScript()
 {
+    const bool talks = !opt.extra.isEmpty();
+    if (talks) {
+        fChatClient->sMainSettings.AudioPreprocessEnabled = false;
+        CallWaveIn.TestToneFrequency = opt.extra.value(0).toDouble();
+        CallWaveIn.TestToneAmplitude = opt.extra.value(1).toInt();
+    }
     step("the call rings", [] { return ringing(partnerSlot()); });
     if (exitCode != 0)
         return;
     const int slot = partnerSlot();
+    {
+        QWidget* w = CallPeers[size_t(slot)].window;
+        // The window manager's part is played by nobody on the test's display: what the program
+        // asked for is what the display shows.
+        testpeer::PumpFor(200);
+        const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+        say(QStringLiteral("ringing window: minimised %1, in front %2")
+                .arg(w->isMinimized() ? 1 : 0)
+                .arg(onX ? QString::number(testx11::StandsInFrontOfTheProgramsWindows(w->winId()) ? 1 : 0)
+                         : QStringLiteral("-")));
+    }
     QElapsedTimer sinceAnswer;
     sinceAnswer.start();
     QTest::mouseClick(CallPeers[size_t(slot)].acceptButton, Qt::LeftButton);
-    step("the call is answered", [slot] { return CallPeers[size_t(slot)].accepted; });
+    step("the call is answered or over", [slot] { return CallPeers[size_t(slot)].accepted || partnerSlot() < 0; });
+    if (exitCode != 0)
+        return;
+    if (partnerSlot() < 0) {
+        // The answer could not be made (the media port is taken): the call is over.
+        say(QStringLiteral("the answer failed and the call ended"));
+        return;
+    }
     // About a second and a half of voice; the first stretch is left out of the figures (the
     // decoder starts from silence).
     QList<QByteArray> heard;
@@ -285,6 +378,26 @@ void answerScript()
     say(QStringLiteral("heard %1").arg(heard.size() - 1));
     say(QStringLiteral("first voice after %1 ms").arg(firstVoiceMs));
     say(QStringLiteral("path: relay %1").arg(CallPeers[size_t(slot)].relay ? 1 : 0));
+    const QString shots = qEnvironmentVariable("HALVENOR_E2E_SHOTS");
+    if (!shots.isEmpty()) {
+        // The user shows the peer's level bar and statistics line (the peer window's menu),
+        // and a statistics period passes.
+        if (!fChatClient->sMainSettings.RemoteUsersVolume)
+            fVideo->miVideoRemoteUsersShowVolume->trigger();
+        if (!fChatClient->sMainSettings.RemoteUsersStatistics)
+            fVideo->miVideoRemoteUsersShowStatistics->trigger();
+        testpeer::PumpFor(1200);
+        // (The caller may have hung up meanwhile.)
+        if (partnerSlot() == slot && CallPeers[size_t(slot)].window)
+            CallPeers[size_t(slot)].window->grab().save(shots + QStringLiteral("/answering-peer-window.png"));
+        fVideo->grab().save(shots + QStringLiteral("/answering-call-window.png"));
+    }
+    if (talks) {
+        step("the partner hung up", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); }, 30000);
+        if (exitCode == 0)
+            say(QStringLiteral("the partner hung up"));
+        return;
+    }
     CallPeers[size_t(slot)].window->close();
     step("the call is over", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
     if (exitCode == 0)

@@ -3,8 +3,13 @@
 // messages. Any login name that is not online already is accepted; two or three clients on one
 // machine talk to each other through it. It listens on 127.0.0.1 only.
 //
-//     build/bin/halvenor-test-peer [port]      (default port 7777)
+//     build/bin/halvenor-test-peer [port] [--admin NAME]...      (default port 7777)
+//
+// A name given with --admin (any number of them) gets every administrator right when it logs
+// in, so the client's administration panel can be tried; the server holds two log files for
+// its server-logs page.
 #include "tests/support/TestServer.h"
+#include "tests/support/TestServerAdmin.h"
 #include "tests/support/TestServerBoardPosts.h"
 
 #include <QCoreApplication>
@@ -15,8 +20,21 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const quint16 port = argc > 1 ? quint16(QString::fromLocal8Bit(argv[1]).toUInt()) : 7777;
+    quint16 port = 7777;
     TestServer server;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        bool number = false;
+        const uint value = args[i].toUInt(&number);
+        if (args[i] == QLatin1String("--admin") && i + 1 < args.size()) {
+            server.AdminNames << args[++i];
+        } else if (number && value > 0 && value <= 65535) {
+            port = quint16(value);
+        } else {
+            std::fprintf(stderr, "usage: halvenor-test-peer [port] [--admin NAME]...\n");
+            return 2;
+        }
+    }
     server.ChatterIntervalMs = 7000;
     // The emoticon pack ships beside the programs, this one included.
     server.PackPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("DefaultSmilies.hvpack"));
@@ -24,11 +42,17 @@ int main(int argc, char** argv)
     server.AddScriptedUser(QStringLiteral("bob"), false);
     server.AddScriptedUser(QStringLiteral("carol"), true);
     AddSampleBoardPosts(server);
+    AdminServerState& admin = AdminStateOf(server);
+    admin.LogFiles.insert(QStringLiteral("2026\\12\\server.log"),
+                          "2026-12-14 09:00:01 server started\r\n2026-12-14 09:00:02 listening on 127.0.0.1\r\n");
+    admin.LogFiles.insert(QStringLiteral("2026\\12\\logins.log"), "2026-12-14 09:05:11 alice logged in\r\n");
     if (!server.Listen(port)) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", unsigned(port));
         return 1;
     }
     std::printf("test server on 127.0.0.1:%u (set the client's server address to it)\n", unsigned(port));
+    if (!server.AdminNames.isEmpty())
+        std::printf("administrators: %s\n", qPrintable(server.AdminNames.join(QStringLiteral(", "))));
     std::fflush(stdout);
     server.OnCommand = [](ServerSession& session, const ServerCommand& command) {
         // The activity reports come every two seconds from every client: not worth a line.

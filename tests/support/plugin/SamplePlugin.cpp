@@ -10,11 +10,24 @@
 
 #include "tests/support/plugin/SamplePluginState.h"
 
+#ifndef SAMPLE_WITHOUT_WINDOWS
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#endif
+
 #define SAMPLE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
 SamplePluginState state;
+#ifndef SAMPLE_WITHOUT_WINDOWS
+QPointer<QDialog> optionsWindow;
+QPointer<QDialog> aboutWindow;
+#endif
 
 std::string OwnFileName()
 {
@@ -61,7 +74,15 @@ SAMPLE_EXPORT int32_t PluginStart(uint32_t key, hv_process_plugin_request_fn req
     return NameHas("nostart") ? 0 : 1;
 }
 
-SAMPLE_EXPORT void PluginStop(void) { ++state.stops; }
+SAMPLE_EXPORT void PluginStop(void)
+{
+    ++state.stops;
+#ifndef SAMPLE_WITHOUT_WINDOWS
+    // The windows go before the library is unloaded.
+    delete optionsWindow;
+    delete aboutWindow;
+#endif
+}
 
 SAMPLE_EXPORT void PluginProcess(uint32_t event, const uint8_t* data, uint32_t length)
 {
@@ -116,6 +137,57 @@ SAMPLE_EXPORT int32_t PluginPremoderation(uint32_t kind, uint16_t* buffer, uint3
 }
 
 #ifndef SAMPLE_WITHOUT_WINDOWS
-SAMPLE_EXPORT void PluginShowOptions(void) { ++state.optionsShown; }
-SAMPLE_EXPORT void PluginShowAbout(void) { ++state.aboutShown; }
+// The plug-in's own two windows, so that Configure and About on the settings dialog's Plug-ins
+// page show something when the sample is tried by hand. Each is a small dialog, modal to the
+// dialog it was opened from (which stays usable once it is closed), made once and shown again.
+namespace {
+
+QString WindowText(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+void ShowWindow(QPointer<QDialog>& window, const char* name, const QString& title, const QString& text)
+{
+    if (!window) {
+        window = new QDialog(QApplication::activeModalWidget());
+        window->setObjectName(QLatin1String(name));
+        auto* layout = new QVBoxLayout(window);
+        auto* label = new QLabel(window);
+        label->setObjectName(QStringLiteral("text"));
+        label->setWordWrap(true);
+        label->setMinimumWidth(320);
+        layout->addWidget(label);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+    window->setWindowTitle(title);
+    window->findChild<QLabel*>(QStringLiteral("text"))->setText(text);
+    window->open();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+SAMPLE_EXPORT void PluginShowOptions(void)
+{
+    ++state.optionsShown;
+    const QString name = WindowText(DisplayName());
+    ShowWindow(optionsWindow, "sampleOptions", name,
+               QStringLiteral("%1 has nothing to set. Since it started it has received %2 events from the client.")
+                   .arg(name)
+                   .arg(state.events.size()));
+}
+
+SAMPLE_EXPORT void PluginShowAbout(void)
+{
+    ++state.aboutShown;
+    const QString name = WindowText(DisplayName());
+    ShowWindow(aboutWindow, "sampleAbout", name,
+               QStringLiteral("%1: the plug-in the client's tests load. It records what the client tells it "
+                              "and answers as a test sets it up.")
+                   .arg(name));
+}
 #endif
