@@ -461,8 +461,8 @@ BENCHMARK(BM_RelayedTransfer)->Unit(benchmark::kMillisecond)->Iterations(1);
 // end-to-end tests, halvenor-e2e-media) logged in to the test server, one sending a mixed tree of
 // many small and some large files from the user menu, the other accepting it, directly and
 // through the server's relay. Beside them, in the same run and on the same tree: the same bytes as
-// one raw loopback stream through socat with 1 MB buffers into one file, and the tree through
-// `tar | nc` into `nc | tar`. Each iteration runs every series once, in turn, so that all meet the
+// one raw loopback stream through socat with 1 MB buffers from one file into one file, and the
+// tree through `tar | nc` into `nc | tar`. Each iteration runs every series once, in turn, so that all meet the
 // same machine; the figures are the medians. A series whose tools are not installed is left out
 // with a message.
 // The relayed transfer moves a smaller tree of the same kind (see RelayedMixedTree).
@@ -578,19 +578,31 @@ quint16 FreeLoopbackPort()
     return ntohs(a.sin_port);
 }
 
-// The tree's bytes as one stream through socat into one file: the seconds, or negative.
+// The tree's bytes as one stream through socat, from one file into one file: the seconds, or
+// negative. The file holding the tree's bytes in a row is made once, before the first measure, so
+// that the stream carries nothing but the bytes (reading 10,000 files through a pipe into socat
+// would measure the pipe and the reads, not the stream).
 double SocatSeconds(const MixedTree& tree, const QString& scratch)
 {
     const quint16 port = FreeLoopbackPort();
-    QFile list(scratch + QStringLiteral("/files"));
-    if (!list.open(QIODevice::WriteOnly))
-        return -1;
-    list.write(tree.Files().join(QLatin1Char('\0')).toUtf8());
-    list.close();
+    const QString source = scratch + QStringLiteral("/bytes");
+    if (QFileInfo(source).size() != tree.total) {
+        QFile out(source);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return -1;
+        for (const QString& path : tree.Files()) {
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly) || out.write(in.readAll()) != in.size())
+                return -1;
+        }
+        out.close();
+        if (QFileInfo(source).size() != tree.total)
+            return -1;
+    }
     const QString target = scratch + QStringLiteral("/stream");
     const double seconds = RunPipelines(
         QStringLiteral("socat -u -b 1048576 TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr CREATE:%2").arg(port).arg(Quoted(target)),
-        QStringLiteral("xargs -0 cat < %1 | socat -u -b 1048576 STDIN TCP:127.0.0.1:%2").arg(Quoted(list.fileName())).arg(port),
+        QStringLiteral("socat -u -b 1048576 OPEN:%1,rdonly TCP:127.0.0.1:%2").arg(Quoted(source)).arg(port),
         port);
     const bool whole = QFileInfo(target).size() == tree.total;
     QFile::remove(target);
