@@ -1,6 +1,7 @@
 #include "historyviewer/LogFiles.h"
 
 #include "client/chat/files/HistoryLogRecord.h"
+#include "platform/FileWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,20 +56,6 @@ QString DamagedCopyPath(const QString& path)
 
 namespace {
 
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // Writes `bytes` to a new hidden file in the folder of `path` with the given mode and renames it
 // over `path`: whoever looks at `path` sees the old file or the new one whole, never a part.
 bool ReplaceFile(const QString& path, const QByteArray& bytes, mode_t mode)
@@ -81,7 +68,7 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes, mode_t mode)
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, mode & 07777) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode & 07777) == 0 && hvWriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
@@ -166,7 +153,7 @@ bool RepairLogFile(const QString& path, double now)
         const QString copy = DamagedCopyPath(path);
         if (!QFileInfo(copy).isFile()) {
             const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            bool written = fd >= 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+            bool written = fd >= 0 && hvWriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
             if (fd >= 0 && ::close(fd) != 0)
                 written = false;
             if (!written) {

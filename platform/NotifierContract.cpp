@@ -141,15 +141,38 @@ QByteArray MessageCustomData(qint32 id)
     return out;
 }
 
-QByteArray ChatWindowCustomData(const QString& windowName)
+namespace {
+
+// The kind byte followed by a name as a W8 field.
+QByteArray kindAndName(quint8 kind, const QString& text)
 {
-    const QString name = windowName.left(255);
-    QByteArray out(1, char(KindChatWindow));
+    const QString name = text.left(255);
+    QByteArray out(1, char(kind));
     out.append(char(name.size()));
     for (QChar c : name) {
         out.append(char(c.unicode() & 0xFF));
         out.append(char(c.unicode() >> 8));
     }
+    return out;
+}
+
+}  // namespace
+
+QByteArray ChatWindowCustomData(const QString& windowName)
+{
+    return kindAndName(KindChatWindow, windowName);
+}
+
+QByteArray ScreenRequestCustomData(const QString& viewerName)
+{
+    return kindAndName(KindScreenRequest, viewerName);
+}
+
+QByteArray ScreenRequestStateMessage(quint8 state)
+{
+    QByteArray out;
+    appendU32(out, CD_SCREEN_REQUEST_STATE);
+    out.append(char(state));
     return out;
 }
 

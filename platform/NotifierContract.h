@@ -72,10 +72,15 @@ QByteArray StartedMessage(const QByteArray& custom, quint32 pid);
 QByteArray ReportMessage(quint32 code, const QByteArray& custom);   // clicked, closed
 QByteArray CaptionMessage(const QString& caption);
 QByteArray CodeMessage(quint32 code);                               // flash, stop, quit
+// The byte a screen request's notifier gets around each remote left-button press: 0 at the
+// press, 1 once the press has had its moment.
+QByteArray ScreenRequestStateMessage(quint8 state);
 
 // Custom data of a stored personal message and of a chat window.
 QByteArray MessageCustomData(qint32 id);
 QByteArray ChatWindowCustomData(const QString& windowName);
+// Custom data of a screen-sharing request: the kind and the viewer's name (W8).
+QByteArray ScreenRequestCustomData(const QString& viewerName);
 
 // The environment variable that carries the channel token.
 constexpr const char* TokenVariable = "HALVENOR_CHANNEL_TOKEN";

@@ -5,9 +5,7 @@
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 
-namespace {
-constexpr int kClickSettleMs = 400;
-}
+#include "platform/TickCount.h"
 
 bool TaskbarClickWatch::TakeChange(QWidget& window, QEvent* event)
 {
@@ -17,8 +15,11 @@ bool TaskbarClickWatch::TakeChange(QWidget& window, QEvent* event)
     const bool wasMinimised = change->oldState() & Qt::WindowMinimized;
     if (!wasMinimised || window.isMinimized())
         return false;
-    const bool settling = lastClick.isValid() && lastClick.elapsed() < kClickSettleMs;
-    lastClick.start();
+    // The tick count, so that tests can hold time still while the echoes come in.
+    const uint32_t now = GetTickCount();
+    const bool settling = clicked && now - lastClickTick < kClickSettleMs;
+    clicked = true;
+    lastClickTick = now;
     QPointer<QWidget> back(&window);
     QTimer::singleShot(0, &window, [back] {
         if (back)

@@ -1,5 +1,5 @@
 #pragma once
-#include <QElapsedTimer>
+#include <cstdint>
 
 class QEvent;
 class QWidget;
@@ -13,6 +13,11 @@ public:
     // restore attempt the window is sent back to the taskbar.
     bool TakeChange(QWidget& window, QEvent* event);
 
+    // How long after a restore attempt another one is still its echo, in milliseconds of the
+    // tick count.
+    static constexpr uint32_t kClickSettleMs = 400;
+
 private:
-    QElapsedTimer lastClick;
+    bool clicked = false;
+    uint32_t lastClickTick = 0;
 };

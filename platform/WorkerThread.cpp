@@ -6,6 +6,25 @@
 thread_local uint64_t WorkerThread::currentGeneration_ = 0;
 thread_local WorkerThread* WorkerThread::current_ = nullptr;
 
+// Released when the held result has run, or when its queued call is thrown away unrun (the
+// receiver went with Stop): either way the worker may take the next job.
+struct WorkerThread::Hold {
+    std::shared_ptr<State> state;
+    explicit Hold(std::shared_ptr<State> s) : state(std::move(s))
+    {
+        std::lock_guard lock(state->mutex);
+        ++state->held;
+    }
+    ~Hold()
+    {
+        std::lock_guard lock(state->mutex);
+        --state->held;
+        state->wake.notify_all();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+};
+
 WorkerThread::WorkerThread(BusyPolicy policy)
     : policy_(policy), state_(std::make_shared<State>()), receiver_(std::make_unique<QObject>())
 {
@@ -21,26 +40,26 @@ bool WorkerThread::Offer(Job job)
 {
     if (!job)
         return false;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     if (Stopping())
         return false;
-    if ((running_ || pending_) && policy_ == BusyPolicy::Drop)
+    if ((running_ || pending_ || state_->held > 0) && policy_ == BusyPolicy::Drop)
         return false;
     pending_ = std::move(job);
     pendingGeneration_ = state_->generation.load();
-    wake_.notify_one();
+    state_->wake.notify_all();
     return true;
 }
 
 bool WorkerThread::Busy() const
 {
-    std::lock_guard lock(mutex_);
-    return running_ || pending_;
+    std::lock_guard lock(state_->mutex);
+    return running_ || pending_ || state_->held > 0;
 }
 
 void WorkerThread::Reset()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     state_->generation.fetch_add(1);
     pending_ = nullptr;
 }
@@ -48,33 +67,35 @@ void WorkerThread::Reset()
 void WorkerThread::Stop()
 {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(state_->mutex);
         if (!thread_.joinable())
             return;
         state_->stopping.store(true);
         state_->generation.fetch_add(1);
         pending_ = nullptr;
-        wake_.notify_one();
+        state_->wake.notify_all();
     }
     thread_.join();
     // Whatever a job queued and the event loop has not delivered yet goes with the receiver.
     receiver_.reset();
 }
 
-void WorkerThread::HandBack(std::function<void()> fn)
+void WorkerThread::HandBack(std::function<void()> fn, HandBackMode mode)
 {
     QObject* receiver = receiver_.get();
     if (!receiver || !fn)
         return;
     const uint64_t generation = current_ == this ? currentGeneration_ : state_->generation.load();
     std::weak_ptr<State> weak = state_;
+    std::shared_ptr<Hold> hold = mode == HandBackMode::HoldUntilRun ? std::make_shared<Hold>(state_) : nullptr;
     QMetaObject::invokeMethod(
         receiver,
-        [weak, generation, fn = std::move(fn)] {
+        [weak, generation, hold = std::move(hold), fn = std::move(fn)]() mutable {
             const auto state = weak.lock();
-            if (!state || state->stopping.load() || state->generation.load() != generation)
-                return;
-            fn();
+            if (state && !state->stopping.load() && state->generation.load() == generation)
+                fn();
+            // The result has been taken: the worker may go on (also when it was ignored).
+            hold.reset();
         },
         Qt::QueuedConnection);
 }
@@ -85,9 +106,9 @@ void WorkerThread::Run()
     for (;;) {
         Job job;
         {
-            std::unique_lock lock(mutex_);
+            std::unique_lock lock(state_->mutex);
             running_ = false;
-            wake_.wait(lock, [this] { return Stopping() || pending_; });
+            state_->wake.wait(lock, [this] { return Stopping() || (pending_ && state_->held == 0); });
             if (Stopping())
                 return;
             job = std::move(pending_);

@@ -179,7 +179,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
     ShowChannelEvent(ceJoined, user, QString(), channel, QStringLiteral("N/A"), name);
     if (HistoryReplayRunning)
         return;
-    // The conference tiles of the channel wait for the conference panel.
+    c.ConferenceUserJoinedChannel(channel, name);
     if (CurrentChatWindowName() == channel)
         c.MarkUserInCurrentWindow(name);
     ChanVis.DrawTab(channel);
@@ -206,7 +206,7 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
     ShowChannelEvent(ceLeft, user, QString(), channel, QStringLiteral("N/A"), name);
     if (HistoryReplayRunning)
         return;
-    // Clearing the channel's conference speaker and tiles waits for the conference panel.
+    c.ConferenceUserLeftChannel(channel, name);
     if (CurrentChatWindowName() == channel)
         c.MarkUserOutOfCurrentWindow(name);
     ChanVis.DrawTab(channel);

@@ -140,7 +140,8 @@ public:
     void SwitchToUnreadChatWindow();
     // The main window's layout gives every chat view and input editor its size; a view scrolled
     // to its end is kept at the end.
-    void FitChatViews(int width, int height);
+    // The chat views take width x height at the given top (below the conference speaker panel).
+    void FitChatViews(int width, int height, int top = 0);
     void FitChatInputs(int width, int height);
     // For the event sounds: a replay of saved messages runs (it plays nothing), and whether a
     // window's own sound mode, with the program-wide switch as its default, lets sounds play.

@@ -314,6 +314,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
         ShowCurrentTopic();
         // The lists split the users by the current window's channel.
         c.RebuildUserListsForCurrentWindow();
+        c.ConferenceWindowSwitched();
         UpdateCurrentInputState();
         if (save && hvChanVis::IsChannelName(name))
             SaveChannelOrder();
@@ -345,7 +346,7 @@ void ChatPart::CloseChatWindow(const QString& name, bool byUser)
     const QString own = ChanVis.SlotAt(p)->Name;
     const bool isPrivate = hvChanVis::IsPrivateName(own);
     if (!isPrivate) {
-        // Leaving the channel's conference waits for the conference side.
+        c.LeaveConference(own, true);
         Channels.RemoveChannel(own);
         if (byUser)
             c.SendPacket(249, PackStringW8(own));
@@ -432,7 +433,7 @@ void ChatPart::RestoreActiveWindow()
     }
     // No switch happened, so the lists are split by the window that stayed current.
     client().RebuildUserListsForCurrentWindow();
-    // Rebuilding the conference tiles waits for the conference panel.
+    client().RebuildConferenceTiles();
 }
 
 void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner)
@@ -689,7 +690,7 @@ bool ChatPart::WindowSoundsOn(const QString& window) const
     return Channels.GetIndividualSetting(window, SoundsMode, client().sMainSettings.Sounds);
 }
 
-void ChatPart::FitChatViews(int width, int height)
+void ChatPart::FitChatViews(int width, int height, int top)
 {
     const QSize size(width, height);
     bool differs = false;
@@ -712,8 +713,8 @@ void ChatPart::FitChatViews(int width, int height)
     }
     for (int p = 0; p < ChanVis.Count; ++p) {
         hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
-        if (s && s->View && s->View->pos() != QPoint(0, 0))
-            s->View->move(0, 0);
+        if (s && s->View && s->View->pos() != QPoint(0, top))
+            s->View->move(0, top);
     }
 }
 

@@ -296,6 +296,13 @@ void hvExternalProcesses::EndNotifier(int i)
         s.Process->terminate();
 }
 
+void hvExternalProcesses::SendScreenRequestState(const QString& viewerName, quint8 state)
+{
+    const int i = FindNotifier(notifier::ScreenRequestCustomData(viewerName));
+    if (i >= 0 && slots_[size_t(i)].Reported)
+        sendToNotifier(i, notifier::ScreenRequestStateMessage(state));
+}
+
 void hvExternalProcesses::NotifierStarted(const QByteArray& custom, quint32 pid)
 {
     const int i = FindNotifier(custom);

@@ -70,6 +70,9 @@ public:
     // What the program itself took: the flashing and the caption it last confirmed.
     bool NotifierProgramFlashing(int slot) const;
     QString NotifierProgramCaption(int slot) const;
+    // Tells the screen request notifier of that viewer, once it reported, the state byte of a
+    // remote left-button press (0 pressed, 1 its moment passed); nothing when none runs.
+    void SendScreenRequestState(const QString& viewerName, quint8 state);
     // Ends a notifier: its custom data is emptied first, so its end relays nothing; a notifier
     // that does not take the quit message is terminated.
     void EndNotifier(int slot);

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QProgressBar;
+class TVideoImage;
 class QSlider;
 class QToolButton;
 class QWidget;
@@ -14,7 +15,7 @@ class QWidget;
 // the Tag of the peer's window and the slot of the call playback that plays the peer's voice.
 struct sVoiceVideoRemoteUsers {
     QWidget* window = nullptr;          // the peer window; none while the slot is free
-    QLabel* videoImage = nullptr;       // the peer's picture
+    TVideoImage* videoImage = nullptr;  // the peer's picture
     QWidget* levelPanel = nullptr;      // frame of the level gauge
     QProgressBar* levelGauge = nullptr; // level of the peer's voice, 0..128
     QSlider* volumeBar = nullptr;       // playback volume of the peer, 0..100
@@ -50,6 +51,12 @@ struct sVoiceVideoRemoteUsers {
     // The user was already told that the call has no sound on this machine.
     bool soundFailureShown = false;
 };
+
+// A peer that media go to: answered, with an address and a key to put into the datagrams.
+inline bool CallPeerTakesMedia(const sVoiceVideoRemoteUsers& peer)
+{
+    return peer.inUse && peer.accepted && peer.address.size() == 6 && peer.peerKey.size() == 4;
+}
 
 inline constexpr int kCallPeerCount = 32;
 extern std::array<sVoiceVideoRemoteUsers, kCallPeerCount> CallPeers;

@@ -2,56 +2,22 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
+#include "client/media/TfVideoFormat.h"
+#include "client/media/hvWaveIn.h"
 
 TfChatClient& MediaPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& MediaPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void MediaPart::UpdateKeepAwake()
 {
-    const bool busy = CallActive() || client().FileTransferRunning();
-    KeepAwake.SetInhibited(busy, QStringLiteral("A call or a file transfer is under way"));
-}
-
-void MediaPart::StopAllScreenSharing()
-{
-    // Waits for screen sharing.
-}
-
-void MediaPart::ShowScreenRequestWindow(const QString&)
-{
-    // Waits for screen sharing.
-}
-
-void MediaPart::UpdateClipboardViewer()
-{
-    // Waits for the remote-control clipboard link.
-}
-
-void MediaPart::FreeConferenceRenderer()
-{
-    // Waits for the conference renderer.
-}
-
-void MediaPart::WMDrawClipboard(TMessage&)
-{
-    // Waits for the remote-control clipboard link.
-}
-
-void MediaPart::WMChangeCBChain(TMessage&)
-{
-    // Waits for the remote-control clipboard link.
-}
-
-bool MediaPart::SpeakButtonReady() const
-{
-    return false;  // waits for the conference speaker area
-}
-
-void MediaPart::btVideoConferenceStartRecordClick()
-{
-    // waits for the conference speaker area
+    // Conferences switched off by the server count as none joined, though the channels keep
+    // their joined flags for a record that switches them on again.
+    const bool conference = (sVideoConfSettings.flags & ConfFlagListedChannelsOnly) && AnyConferenceJoined();
+    const bool busy = CallActive() || conference || client().FileTransferRunning();
+    KeepAwake.SetInhibited(busy, QStringLiteral("A call, a conference or a file transfer is under way"));
 }
 
 // A call window not built yet holds no call: asking about calls does not build it.
@@ -76,8 +42,23 @@ void MediaPart::PrepareCallWindow()
 {
     if (!fVideo || fVideo->isVisible())
         return;
-    // Stopping the conference's capture and playback waits for conferences; until then none runs.
+    StopConferenceMedia();
     fVideo->ShowCallWindow();
+}
+
+void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
+{
+    if (fVideoFormat)
+        fVideoFormat->ApplyServerLocks();
+    if (videoChanged && fVideo && fVideo->isVisible())
+        fVideo->ApplyVideoSource();
+    if (audioChanged) {
+        const sMainSettingsRecord& s = client().sMainSettings;
+        CallWaveIn.Delay = s.Delay;
+        CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
+        CallWaveIn.CalcBufferLength();
+        CallWaveIn.ReopenIfChanged();
+    }
 }
 
 void MediaPart::ShowCallSoundLevel(int level)
@@ -121,7 +102,7 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
         const QByteArray head = data.ReadBytes(5);
         const int slot = fVideo->FindCallPeerByKey(ip, head);
         if (slot >= 0)
-            fVideo->ProcessCallMedia(data, slot);
+            fVideo->ProcessCallMedia(data, slot, true);
         break;
     }
     default:
@@ -145,14 +126,4 @@ void MediaPart::RenameCallPeer(const QString& oldName, const QString& newName)
 {
     if (TfVideo* window = fVideo.Made())
         window->HandleUserRenamed(oldName, newName);
-}
-
-bool MediaPart::ShowScreenViewer(const QString&)
-{
-    return false;  // waits for the screen viewer
-}
-
-void MediaPart::OpenScreenViewer(const QString&)
-{
-    // waits for the screen viewer
 }

@@ -1,12 +1,32 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QSize>
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+#include <memory>
 
 #include "platform/ScreenSaverInhibit.h"
 
 struct TMessage;
+class ClipboardWatch;
+class QImage;
 class hvDataGet;
+class QAction;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class QToolButton;
+class QWidget;
+class MediaPicture;
+class WorkerThread;
+class GlobalHotkey;
 
 class TfChatClient;
 
@@ -23,12 +43,10 @@ public:
     // Shows the screen-request window of that user (a click on its notification).
     void ShowScreenRequestWindow(const QString& user);
     void UpdateClipboardViewer();
-    void FreeConferenceRenderer();
     void WMDrawClipboard(TMessage& message);
     void WMChangeCBChain(TMessage& message);
     // The conference speak button: ready when its area and the button are visible and enabled.
     bool SpeakButtonReady() const;
-    void btVideoConferenceStartRecordClick();
     // True while a one-to-one call runs.
     bool CallActive() const;
     // The call window's peer slot of a user, or -1 when no call with him runs.
@@ -37,6 +55,9 @@ public:
     bool StartOutgoingCall(const QString& name, const QByteArray& key);
     // Stops the conference's capture and playback and shows the call window.
     void PrepareCallWindow();
+    // The server imposed call settings (command 92): the call settings dialog locks their controls,
+    // a shown call window applies changed video settings, the microphone changed voice settings.
+    void ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged);
     // Shows the call microphone's peak level (0..128) in the call window.
     void ShowCallSoundLevel(int level);
     // Server command 74: call requests, answers, hang-ups and relayed call media.
@@ -52,9 +73,206 @@ public:
     // Opens the viewer of a requested screen.
     void OpenScreenViewer(const QString& name);
 
+    // ---- Conferences: protocol and state ----
+    // Server command 99 (after its command byte).
+    void HandleConference(hvDataGet& data);
+    // Sub-kind 0: a new settings record, the rest of the packet.
+    void ApplyConferenceSettings(const QByteArray& record);
+    void btVideoConferenceConnectClick();
+    void btVideoConferenceDisconnectClick();
+    void LeaveConference(const QString& channel, bool tell);
+    // The speak button (and the speaker hotkey): takes or gives up the tribune of the current channel.
+    void btVideoConferenceStartRecordClick();
+    void SetConferenceSpeaker(const QString& channel, const QString& user);
+    // Tribune management: release the current speaker, or invite the member of the invite item.
+    void miSpeakerClearClick();
+    void InviteItemClick(int tag);
+    // The device controller, every 30 ms while a conference is joined.
+    void tmVideoConferenceDeviceControllerTimer();
+    void tmVideoConferenceOnlySendDesktopTimer();
+    void StopConferenceMedia();
+    // For the own name whether the conference microphone is open, for another whether his audio plays.
+    bool IsConferenceAudioActive(const QString& user) const;
+    // A channel has a conference when the settings switch conferences on and list it (any case).
+    bool ChannelHasConference(const QString& channel) const;
+    // Whether any joined channel's conference is joined.
+    bool AnyConferenceJoined() const;
+    // Whether the client holds the tribune in some joined channel.
+    bool HoldsAnyTribune() const;
+    // The joined channel that is the current chat window, or -1.
+    int CurrentConferenceChannel() const;
+    // The session ended: every conference is left without a word to the server.
+    void ConferenceSessionEnded();
+    // A session began: the connect button works again.
+    void ConferenceSessionBegan();
+    // Users: joining and leaving the current channel, going offline or taking another name.
+    void ConferenceUserJoinedChannel(const QString& channel, const QString& user);
+    void ConferenceUserLeftChannel(const QString& channel, const QString& user);
+    void ConferenceUserGone(const QString& user);
+    // The chat-window switch: the panel and the tile area follow the new current window.
+    void ConferenceWindowSwitched();
+    // After login, the tiles shown are built again.
+    void RebuildConferenceTiles();
+    // Shows a message box once the current handler returned (never inside a server command).
+    void ShowConferenceMessageLater(const QString& text, int icon);
+
+    bool ConferenceMicMuted = false;
+    bool ConferenceCameraOff = false;
+    QTimer* tmVideoConferenceDeviceController = nullptr;
+    QTimer* tmVideoConferenceOnlySendDesktop = nullptr;
+
+    // ---- Conferences: the speaker panel ----
+    // Builds the panel, the tile area and the device menu once (they live on the chat area and the
+    // user list's place of the main surface).
+    void CreateConferenceControls();
+    void UpdateConferencePanel();
+    void UpdateSpeakButtonEnabled();
+    // Whether the speak button is offered by the speak mode (2: only to channel managers).
+    bool SpeakButtonOffered() const;
+    void LayoutSpeakerPanel(const QString& channel);
+    void ApplySpeakerPanelHeight();
+    // The panel's height limits with speaker video, L and U.
+    void SpeakerPanelLimits(int& lower, int& upper) const;
+    void DrawConferenceSoundLevel(int level);
+    void imSoundLevelClick();
+    void imSoundLevelMouseEnter();
+    void imSoundLevelMouseLeave();
+    void imSoundLevelMouseDown(int button);
+    void imSoundLevelMouseUp(int button);
+    void sbVideoConferenceSpeakerMouseDown(int button, int y);
+    void sbVideoConferenceSpeakerMouseMove(int y);
+    void sbVideoConferenceSpeakerMouseUp(int button, int y);
+    void btVideoConferenceConfigureDevicesClick();
+    void btVideoConferenceSendDesktopClick();
+    void miVideoConferenceSourceDesktopClick();
+    void btVideoConferenceFullScreenClick();
+    void imSpeakerFrameDblClick();
+    void miVideoConferenceFullScreenClick();
+    // The desktop is the speaker picture (the checked state of miVideoConferenceSourceDesktop).
+    bool DesktopSourceChecked() const;
+    // The chat views take the space below the speaker panel: height, then top.
+    void FitChatViewsBelowSpeakerPanel();
+
+    MediaPicture* sbVideoConferenceSpeaker = nullptr;
+    MediaPicture* imSpeakerFrame = nullptr;
+    MediaPicture* imSoundLevel = nullptr;
+    QToolButton* btVideoConferenceConnect = nullptr;
+    QToolButton* btVideoConferenceStartRecord = nullptr;
+    QToolButton* btVideoConferenceDisconnect = nullptr;
+    QToolButton* btVideoConferenceConfigureDevices = nullptr;
+    QToolButton* btVideoConferenceSendDesktop = nullptr;
+    QToolButton* btVideoConferenceFullScreen = nullptr;
+    int SpeakerPanelHeight = 0;
+    bool SpeakerDragActive = false;
+    int SpeakerDragY = 0;
+    int SpeakerDragHeight = 0;
+    uint32_t SpeakerResizeTick = 0;
+    // The tick of the last step of a height drag that moved the panel; pictures wait 10 ms after it.
+    uint32_t SpeakerDragStepTick = 0;
+    QList<int> SoundLevelPoints;
+    bool SoundLevelHover = false;
+    bool SoundLevelPressed = false;
+
+    // ---- Conferences: pictures ----
+    void QueueTileFrame(const QString& user, const QByteArray& jpeg);
+    void QueueSpeakerFrame(const QString& channel, const QString& user, quint8 desktop, const QByteArray& cursor,
+                           const QByteArray& jpeg);
+    // The decoder's hand-back: a decoded picture (0x0 when empty or undecodable) with its marker.
+    void ShowDecodedConferenceFrame(const QImage& picture, const QByteArray& key, quint8 byteValue, const QByteArray& extra);
+    void ScaleSpeakerFrame(const QString& channel, const QString& user, quint8 byteValue, QImage picture);
+    void DrawSpeakerFrame(QImage picture, const QByteArray& marker);
+    bool TakeWaitingSpeakerFrame();
+    void DropPendingSpeakerFrames();
+    void ResetSpeakerFrame(const QString& user, int width, int height);
+    void FreeConferenceRenderer();
+    // Hands a picture to the decoder; its result comes back through ShowDecodedConferenceFrame.
+    void StartConferenceDecode(const QByteArray& key, const QByteArray& jpeg, quint8 byteValue, const QByteArray& extra);
+    // The newest speaker picture that came while the one before it of the same speaker was being
+    // decoded: it is decoded next (an older one waiting is skipped), so the last picture a speaker
+    // sends is always shown, however slowly his pictures come.
+    struct sWaitingDecode {
+        QByteArray marker;
+        QByteArray jpeg;
+        quint8 desktop = 0;
+        QByteArray cursor;
+    };
+    sWaitingDecode WaitingSpeakerDecode;
+    // The user and size last given to ResetSpeakerFrame.
+    QString ShownSpeaker;
+    int ShownSpeakerWidth = 0;
+    int ShownSpeakerHeight = 0;
+    // The scaler of speaker pictures and what waits for it.
+    std::unique_ptr<WorkerThread> SpeakerScaler;
+    QByteArray WaitingSpeakerMarker;
+    QImage WaitingSpeakerPicture;
+    QSize WaitingSpeakerTarget;
+    quint8 WaitingSpeakerByte = 0;
+    // The scaler's limit for smooth scaling of camera pictures.
+    qint64 ConferenceScaleThreshold = 2240;
+
+    // ---- Conferences: the device menu and the speaker hotkey ----
+    void pmVideoConferencePopup();
+    void FreeConferenceMenuItems();
+    void VideoSourceItemClick(int tag);
+    void AudioSourceItemClick(int tag);
+    void AudioOutItemClick(int tag);
+    void miSpeakerHotkeyOffClick(int tag);
+    // The key dialog's key handler: any key closes it, a key other than Escape becomes the hotkey.
+    bool HotkeyDialogShortCut(int virtualKey);
+    // Grabs the speaker hotkey on the desktop where it can while a conference is joined, and lets
+    // it go otherwise.
+    void ApplySpeakerHotkeyGrab();
+    std::unique_ptr<GlobalHotkey> SpeakerHotkeyGrab;
+    void CreateConferenceMenu();
+    QMenu* pmVideoConference = nullptr;
+    QAction* miSpeakerClear = nullptr;
+    QMenu* miSpeakerInvite = nullptr;
+    QAction* miSpeakerSeparator = nullptr;
+    QAction* miVideoConferenceFullScreen = nullptr;
+    QAction* miVideoConferenceSourceDesktop = nullptr;
+    QMenu* miVCVideoSourceList = nullptr;
+    QMenu* miVCAudioSourceList = nullptr;
+    QMenu* miVCAudioOutList = nullptr;
+    QMenu* miSpeakerHotkey = nullptr;
+    QAction* miSpeakerHotkeyItems[14] = {};
+    QStringList InviteNames;
+    // Wave-input identifiers of the microphone items (item k at k - 2).
+    int MicrophoneItemIds[50] = {};
+    QList<QByteArray> SoundOutputDevices;
+
+    // ---- Conferences: the tile area ----
+    QScrollArea* sbVideoConferenceUL = nullptr;
+    void sbVideoConferenceULResize();
+    // Shows the tile area over the user list (same bounds, in front, fast search off) or hides it.
+    void ShowConferenceTileArea(bool show);
+    bool ConferenceTileAreaShown() const;
+
+    // ---- Screen sharing ----
+    // Server command 101: desktop sharing between this user and another, either way round.
+    void HandleScreenSharing(hvDataGet& data);
+    // A user went offline: sharing to him and viewing his screen end.
+    void ScreenSharingUserLeft(const QString& name);
+    // The session ended: every sharing and every viewer ends, last first.
+    void ScreenSharingSessionEnded();
+    // The clipboard as remote control sees it.
+    ClipboardWatch& RemoteClipboard();
+    // The timers of remote control, started when needed; each stops itself when done.
+    void StartRemoteMouseUpCheck();
+    void StartRemoteMouseCursor();
+    void StartLayoutCheck();
+    void tmRemoteCotrolMouseCursorTimer();
+    void tmRemoteControlCheckForMouseUpTimer();
+    void tmRemoteControlCheckForLangChangeTimer();
+    bool RemoteMouseCursorRunning() const;
+
 protected:
-    MediaPart() = default;
-    ~MediaPart() = default;
+    MediaPart();
+    ~MediaPart();
     TfChatClient& client();
     const TfChatClient& client() const;
+
+private:
+    struct sScreenSharingState;
+    sScreenSharingState& screenState();
+    std::unique_ptr<sScreenSharingState> screenSharing;
 };

@@ -2,6 +2,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
+#include "client/foundation/pictures/PictureScaling.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/text/TextFormat.h"
@@ -13,8 +14,12 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/AudioPreprocess.h"
+#include "client/media/CallFrameThreads.h"
 #include "client/media/CallMedia.h"
 #include "client/media/CallPeers.h"
+#include "client/media/TfVideoCallsFullScreen.h"
+#include "client/media/TfVideoFormat.h"
+#include "client/media/VideoImage.h"
 #include "client/media/hvWaveIn.h"
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
@@ -23,6 +28,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QMoveEvent>
 #include <QFrame>
 #include <QResizeEvent>
 #include <QHBoxLayout>
@@ -114,8 +121,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        if (!Detached && fVideo)
+        if (!Detached && fVideo) {
+            fVideo->NoteResize(event->oldSize(), event->size());
             fVideo->RemoteWindowResize(Tag);
+        }
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -139,58 +148,14 @@ TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fVideo"));
     setWindowFlag(Qt::Window);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    LocalImage = new QLabel(this);
-    LocalImage->setObjectName(QStringLiteral("LocalImage"));
-    LocalImage->setMinimumSize(320, 240);
-    LocalImage->setAlignment(Qt::AlignCenter);
-    layout->addWidget(LocalImage, 1);
-    // The bottom bar: the local statistics line fills what the right-aligned buttons leave.
-    pButtons = new QWidget(this);
-    pButtons->setObjectName(QStringLiteral("pButtons"));
-    auto* row = new QHBoxLayout(pButtons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    pLocalStatistics = new QWidget(pButtons);
-    pLocalStatistics->setObjectName(QStringLiteral("pLocalStatistics"));
-    auto* statisticsRow = new QHBoxLayout(pLocalStatistics);
-    statisticsRow->setContentsMargins(7, 0, 0, 0);
-    lbLocalStatistics = new QLabel(pLocalStatistics);
-    lbLocalStatistics->setObjectName(QStringLiteral("lbLocalStatistics"));
-    // The line never widens the window; its font shrinks instead (pLocalStatisticsResize).
-    lbLocalStatistics->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statisticsRow->addWidget(lbLocalStatistics);
-    row->addWidget(pLocalStatistics, 1);
-    pButtonsRight = new QWidget(pButtons);
-    pButtonsRight->setObjectName(QStringLiteral("pButtonsRight"));
-    auto* buttons = new QHBoxLayout(pButtonsRight);
-    buttons->setContentsMargins(7, 4, 7, 4);
-    buttons->setSpacing(7);
-    btAudioPause = new QToolButton(pButtonsRight);
-    btAudioPause->setObjectName(QStringLiteral("btAudioPause"));
-    btAudioPause->setAutoRaise(true);
-    btAudioPause->setIconSize(QSize(38, 38));
-    btAudioPause->setFixedSize(48, 48);
-    connect(btAudioPause, &QToolButton::clicked, this, [this] { btAudioPauseClick(); });
-    buttons->addWidget(btAudioPause);
-    cgSoundLevel = new QProgressBar(pButtonsRight);
-    cgSoundLevel->setObjectName(QStringLiteral("cgSoundLevel"));
-    cgSoundLevel->setRange(0, 128);
-    cgSoundLevel->setTextVisible(false);
-    cgSoundLevel->setFixedSize(12, 40);
-    cgSoundLevel->setOrientation(Qt::Vertical);
-    cgSoundLevel->setValue(0);
-    buttons->addWidget(cgSoundLevel);
-    pButtonsRight->setFixedWidth(pButtonsRight->sizeHint().width());
-    row->addWidget(pButtonsRight, 0, Qt::AlignRight);
-    layout->addWidget(pButtons);
-    pButtons->installEventFilter(this);
-    pLocalStatistics->installEventFilter(this);
+    buildLocalSide();
 
     pmRemoteVideo = new QMenu(this);
     pmRemoteVideo->setObjectName(QStringLiteral("pmRemoteVideo"));
+    miRemoteVideoFullScreen = pmRemoteVideo->addAction(QString());
+    miRemoteVideoFullScreen->setObjectName(QStringLiteral("miRemoteVideoFullScreen"));
+    pmRemoteVideo->setDefaultAction(miRemoteVideoFullScreen);
+    connect(miRemoteVideoFullScreen, &QAction::triggered, this, [this] { miRemoteVideoFullScreenClick(); });
     miVideoRemoteUsersShowStatistics = pmRemoteVideo->addAction(QString());
     miVideoRemoteUsersShowStatistics->setObjectName(QStringLiteral("miVideoRemoteUsersShowStatistics"));
     miVideoRemoteUsersShowStatistics->setCheckable(true);
@@ -201,9 +166,12 @@ TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
     connect(miVideoRemoteUsersShowVolume, &QAction::triggered, this, [this] { miVideoRemoteUsersShowVolumeClick(); });
 
     pmRemoteAcceptCall = new QMenu(this);
+    pmRemoteAcceptCall->setObjectName(QStringLiteral("pmRemoteAcceptCall"));
     miAcceptCallForbidVideo = pmRemoteAcceptCall->addAction(QString());
+    miAcceptCallForbidVideo->setObjectName(QStringLiteral("miAcceptCallForbidVideo"));
     miAcceptCallForbidVideo->setCheckable(true);
     miAcceptCallForbidAudio = pmRemoteAcceptCall->addAction(QString());
+    miAcceptCallForbidAudio->setObjectName(QStringLiteral("miAcceptCallForbidAudio"));
     miAcceptCallForbidAudio->setCheckable(true);
 
     tmRingin.setInterval(1500);
@@ -218,6 +186,11 @@ TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
     connect(&tmNoSignal, &QTimer::timeout, this, [this] { tmNoSignalTimer(); });
     tmSaveRemoteUserPos.setInterval(2000);
     connect(&tmSaveRemoteUserPos, &QTimer::timeout, this, [this] { tmSaveRemoteUserPosTimer(); });
+    tmPreview.setInterval(250);
+    connect(&tmPreview, &QTimer::timeout, this, [this] { tmPreviewTimer(); });
+    tmDesktopStreaming.setInterval(333);
+    connect(&tmDesktopStreaming, &QTimer::timeout, this, [this] { tmDesktopStreamingTimer(); });
+    DetectCpuClass();
     connect(&CallSoundOut, &hvDirectSoundOut::LevelChanged, this, [](int slot, int level) {
         if (slot < 0 || slot >= kCallPeerCount)
             return;
@@ -229,8 +202,14 @@ TfVideo::TfVideo(QWidget* parent) : QWidget(parent)
 
 TfVideo::~TfVideo()
 {
-    // The program ends: the peer windows go without any call logic, and the audio devices are
+    // The program ends: the camera and the frame threads stop first (none waits for this
+    // thread), then the peer windows go without any call logic, and the audio devices are
     // released while the application still exists.
+    stopLocalSide();
+    for (int i = 0; i < kCallPeerCount; ++i) {
+        RemoteFrameProcessThreads[size_t(i)].reset();
+        RemoteFrameScaleThreads[size_t(i)].reset();
+    }
     for (int i = 0; i < kCallPeerCount; ++i) {
         sVoiceVideoRemoteUsers& peer = CallPeers[size_t(i)];
         if (auto* w = static_cast<TfVideoRemoteUser*>(peer.window)) {
@@ -270,23 +249,6 @@ QIcon TfVideo::icon(const QString& name) const
         return QIcon();
     const QImage image = MainGraphics.GetIcon(QStringLiteral("VideoConference"), name);
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
-void TfVideo::paintNoVideo(QLabel* image) const
-{
-    if (!image)
-        return;
-    const QSize size = image->size().expandedTo(QSize(160, 120));
-    QPixmap pixmap(size);
-    pixmap.fill(QColor(0x30, 0x30, 0x30));
-    if (!MainGraphics.ProgramFolder.isEmpty()) {
-        const QImage noCam = MainGraphics.GetBitmap(QStringLiteral("VideoConference"), QStringLiteral("NoCam"));
-        if (!noCam.isNull()) {
-            QPainter p(&pixmap);
-            p.drawImage(QPoint((size.width() - noCam.width()) / 2, (size.height() - noCam.height()) / 2), noCam);
-        }
-    }
-    image->setPixmap(pixmap);
 }
 
 // ---- The table ---------------------------------------------------------------------------------
@@ -340,6 +302,12 @@ void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, boo
     // Each new peer window is placed at the shared remembered place again.
     WindowPlaces[wpVideoRemote].Placed = false;
     buildRemoteWindow(slot);
+    // The peer's decoder and scaler live as long as the call.
+    RemoteFrameProcessThreads[size_t(slot)] = std::make_unique<cRemoteFrameProcessThread>(slot);
+    RemoteFrameScaleThreads[size_t(slot)] = std::make_unique<cRemoteFrameScaleThread>(slot);
+    RemoteFrameScaleThreads[size_t(slot)]->threshold = CallScaleThreshold;
+    if (fVideoCallsFullScreen && fVideoCallsFullScreen->isVisible())
+        fVideoCallsFullScreen->Arrange();
     if (fChatClient)
         fChatClient->UpdateKeepAwake();
 }
@@ -354,9 +322,10 @@ void TfVideo::buildRemoteWindow(int slot)
     peer.window = w;
     // The controls are placed by hand (ArrangeRemotePanels): the picture keeps the frame's shape
     // and the panels stand at fixed gaps under it.
-    peer.videoImage = new QLabel(w);
+    peer.videoImage = new TVideoImage(slot, w);
     peer.videoImage->setObjectName(QStringLiteral("VideoImage"));
-    peer.videoImage->setAlignment(Qt::AlignCenter);
+    peer.videoImage->setContextMenuPolicy(Qt::NoContextMenu);
+    peer.videoImage->OnMouseDown = [this](TVideoImage* image, QMouseEvent* event) { VideoImageMouseDown(image, event); };
     peer.levelPanel = new QFrame(w);
     peer.levelPanel->setObjectName(QStringLiteral("LevelPanel"));
     static_cast<QFrame*>(peer.levelPanel)->setFrameShape(QFrame::Box);
@@ -533,8 +502,11 @@ void TfVideo::AcceptCallClick(int slot)
         if (isVisible())
             ApplyAudioSource();
     }
-    if (miAcceptCallForbidVideo->isChecked())
+    if (miAcceptCallForbidVideo->isChecked()) {
         VideoPaused = true;
+        if (isVisible())
+            ApplyVideoSource();
+    }
     if (!isVisible())
         ShowCallWindow();
     peer.ringing = false;
@@ -627,12 +599,17 @@ void TfVideo::RemoteWindowClose(int slot)
     peer.audioInfo.clear();
     peer.ownKey.clear();
     peer.peerKey.clear();
-    // The frame threads of the slot wait for the call's video side.
+    // The slot's decoder and scaler end: a frame in work finishes off this thread, and what it
+    // hands back is ignored.
+    RemoteFrameProcessThreads[size_t(slot)].reset();
+    RemoteFrameScaleThreads[size_t(slot)].reset();
     freeSlotControls(slot);
     CallSoundOut.CloseSlot(slot);
     if (!CallSoundOut.AnySlotOpen())
         CallSoundOut.ReleaseDevice();
     CallSpeexDecoders.Close(slot);
+    if (fVideoCallsFullScreen && fVideoCallsFullScreen->isVisible())
+        fVideoCallsFullScreen->Arrange();
     if (c)
         c->UpdateKeepAwake();
 }
@@ -729,7 +706,7 @@ void TfVideo::tellNoSound(int slot)
     fChatClient->AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
-void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
+void TfVideo::ProcessCallMedia(hvDataGet& data, int slot, bool relayed)
 {
     if (slot < 0 || slot >= kCallPeerCount)
         return;
@@ -739,7 +716,11 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
         return;
     if (!peer.inUse || !peer.accepted)
         return;
-    peer.acceptTick = 0;
+    // Media that came straight show the direct path works: the relay fallback is no longer
+    // pending. Media the peer relays (he turned to the server first) show nothing of the sort,
+    // and taking them so would leave this side sending into a dead path for the whole call.
+    if (!relayed)
+        peer.acceptTick = 0;
     const QByteArray rest = data.GetRest();
     const int n = int(rest.size());
     // The datagram as a whole, so that one reader checks every field.
@@ -750,10 +731,10 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
     const callmedia::Datagram d = callmedia::Parse(whole);
     if (kind == callmedia::kKindVideo) {
         peer.videoBytesReceived += n;
-        // Decoding and showing frames wait for the call frame threads; the pieces are put
-        // together already so that the counters tell the truth.
+        const bool desktop = d.flags & callmedia::kDesktop;
         if (d.flags & callmedia::kWholeFrame) {
             ++peer.framesReceived;
+            TakeReceivedFrame(slot, d.body, desktop);
         } else if (d.offset == 0) {
             peer.frameNumber = d.frameNumber;
             peer.frameBuffer = d.body;
@@ -762,6 +743,11 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
             peer.frameBuffer += d.body;
             if (d.flags & callmedia::kLastPiece) {
                 ++peer.framesReceived;
+                // A decoder still busy drops the frame; the buffer then waits for the next
+                // first piece.
+                if (!RemoteFrameProcessThreads[size_t(slot)] || RemoteFrameProcessThreads[size_t(slot)]->Busy())
+                    return;
+                TakeReceivedFrame(slot, peer.frameBuffer, desktop);
                 peer.frameBuffer.clear();
                 peer.frameNumber = -1;
             }
@@ -801,20 +787,10 @@ void TfVideo::ProcessCallMedia(hvDataGet& data, int slot)
         peer.levelGauge->show();
 }
 
-namespace {
-
-// A peer that media go to: answered, with an address and a key to put into the datagrams.
-bool takesMedia(const sVoiceVideoRemoteUsers& peer)
-{
-    return peer.inUse && peer.accepted && peer.address.size() == 6 && peer.peerKey.size() == 4;
-}
-
-}  // namespace
-
 bool TfVideo::VoiceStartsForAPeer() const
 {
     for (const sVoiceVideoRemoteUsers& peer : CallPeers)
-        if (takesMedia(peer) && !peer.voiceSent)
+        if (CallPeerTakesMedia(peer) && !peer.voiceSent)
             return true;
     return false;
 }
@@ -827,7 +803,7 @@ void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
     const bool voice = kind != callmedia::kKindVideo;
     QList<callmedia::RelayPeer> relayed;
     for (sVoiceVideoRemoteUsers& peer : CallPeers) {
-        if (!takesMedia(peer))
+        if (!CallPeerTakesMedia(peer))
             continue;
         if (voice)
             peer.voiceSent = true;
@@ -852,25 +828,18 @@ void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
 
 void TfVideo::ShowCallWindow()
 {
-    if (fChatClient) {
-        VideoPaused = fChatClient->sMainSettings.DefaultAudioOnly;
-        setWindowTitle(Accounts.CurrentLogin);
-    }
-    if (!isVisible()) {
-        resize(498, 420);
-        show();
-    }
-    paintNoVideo(LocalImage);
-    ApplyAudioSource();
+    if (isVisible())
+        return;
+    formShow();
 }
 
 void TfVideo::ApplyAudioSource()
 {
-    btAudioPause->setIcon(icon(AudioPaused ? QStringLiteral("AudioStop") : QStringLiteral("AudioStart")));
-    if (btAudioPause->icon().isNull())
-        btAudioPause->setText(LangString(QStringLiteral("Voice"), AudioPaused ? 29 : 0));
+    setButtonImage(btAudioPause, AudioPaused ? 8 : 7);
     cgSoundLevel->setValue(0);
-    const bool haveInput = !AudioInputDevices(CallWaveIn.Backend).isEmpty();
+    // The format dialog's list says whether there is a microphone (and set its device).
+    const bool haveInput = fVideoFormat ? fVideoFormat->cbWaveInDevice->isEnabled() && fVideoFormat->cbWaveInDevice->count() > 0
+                                        : !AudioInputDevices(CallWaveIn.Backend).isEmpty();
     if (AudioPaused || !haveInput) {
         CallWaveIn.Close();
     } else {
@@ -914,12 +883,14 @@ void TfVideo::showEvent(QShowEvent* event)
 
 void TfVideo::closeEvent(QCloseEvent* event)
 {
-    // Calls stay up; their peers get no voice until the window is shown again.
+    // Calls stay up; their peers get no video or voice until the window is shown again.
     AudioPaused = false;
     VideoPaused = false;
     tmRingin.stop();
     tmNoSignal.stop();
-    CallWaveIn.Close();
+    if (fVideoFormat && fVideoFormat->isVisible())
+        fVideoFormat->close();
+    stopLocalSide();
     event->accept();
 }
 
@@ -937,9 +908,20 @@ void TfVideo::tmStatisticsTimer()
     for (const sVoiceVideoRemoteUsers& peer : CallPeers)
         if (peer.inUse && peer.accepted && peer.address.size() == 6)
             ++connected;
-    // No frames are encoded here yet: calls carry voice only, so the local side shows no video.
     const QString noVideo = QStringLiteral("No video");
     qint64 total = 0;
+    QString localVideo = noVideo;
+    if (cLocalFrameProcessThread* encoder = LocalFrameProcessThread.get()) {
+        if (encoder->frameWidth > 0 && encoder->frameHeight > 0 && encoder->bytes > 0 && !VideoPaused) {
+            const qint64 fps = qint64(encoder->frames / seconds);
+            const qint64 rate = qint64(encoder->bytes / seconds);
+            localVideo = QString::number(encoder->frameWidth) + QLatin1Char('x') + QString::number(encoder->frameHeight) +
+                         QLatin1Char('@') + QString::number(fps);
+            total = rate;
+        }
+        encoder->frames = 0;
+        encoder->bytes = 0;
+    }
     const qint64 audioRate = qint64(CallWaveIn.BytesProduced / seconds);
     CallWaveIn.BytesProduced = 0;
     total += audioRate;
@@ -950,7 +932,7 @@ void TfVideo::tmStatisticsTimer()
     QString bracket = QStringLiteral(" (") + FormatBitrate(qint32(qMin<qint64>(total, INT32_MAX)));
     if (connected >= 2)
         bracket += QStringLiteral(" x") + QString::number(connected);
-    lbLocalStatistics->setText(noVideo + audio + bracket + QLatin1Char(')'));
+    lbLocalStatistics->setText(localVideo + audio + bracket + QLatin1Char(')'));
 
     for (sVoiceVideoRemoteUsers& peer : CallPeers) {
         if (!peer.inUse)
@@ -989,7 +971,7 @@ void TfVideo::tmNoSignalTimer()
             peer.lastAudioTick = now;
         if (now - peer.lastFrameTick > 2500 && !peer.noSignalShown) {
             peer.noSignalShown = true;
-            paintNoVideo(peer.videoImage);
+            PaintNoVideo(peer.videoImage);
         }
         if (now - peer.lastAudioTick > 1500 && peer.levelGauge)
             peer.levelGauge->hide();
@@ -1171,17 +1153,36 @@ void TfVideo::layoutRemoteWindow(int slot, bool keepPictureHeight)
         return;
     applyRemoteMinimum(slot);
     const int p = RemotePanelsHeight(slot);
-    const int pictureHeight = keepPictureHeight ? peer.videoImage->height() : qMax(0, w->height() - p);
-    // Frames of their own shape would set the height from the width here; that waits for video.
-    peer.videoImage->setGeometry(0, 0, qMax(0, w->width()), pictureHeight);
+    const int width = qMax(0, w->width());
+    int pictureHeight = peer.videoImage->height();
+    if (!keepPictureHeight) {
+        if (peer.noSignalShown || peer.frameWidth <= 0 || peer.frameHeight <= 0) {
+            pictureHeight = qMax(0, w->height() - p);
+        } else {
+            // The picture keeps the frames' shape: its height follows its width.
+            const double a = double(peer.frameWidth) / peer.frameHeight;
+            pictureHeight = int(std::trunc(width / a + 0.5));
+        }
+    }
+    const bool resized = width != peer.videoImage->width() || pictureHeight != peer.videoImage->height();
+    // A picture that shows a frame follows the resize with the last one, stretched fast.
+    const QImage shown = !peer.noSignalShown && resized ? peer.videoImage->Picture() : QImage();
+    peer.videoImage->setGeometry(0, 0, width, pictureHeight);
     ArrangeRemotePanels(slot);
     if (w->height() != pictureHeight + p) {
         remoteSizing = true;
         w->resize(w->width(), pictureHeight + p);
         remoteSizing = false;
     }
-    if (!peer.videoImage->isHidden() && peer.noSignalShown)
-        paintNoVideo(peer.videoImage);
+    if (!peer.videoImage->isHidden()) {
+        if (peer.noSignalShown) {
+            PaintNoVideo(peer.videoImage);
+        } else if (!shown.isNull() && width > 0 && pictureHeight > 0) {
+            QImage stretched;
+            StretchBitmap(shown, stretched, width, pictureHeight, 0);
+            peer.videoImage->SetPicture(stretched);
+        }
+    }
     centreAcceptButton(slot);
 }
 
@@ -1190,9 +1191,29 @@ void TfVideo::RemoteWindowResize(int slot)
     if (remoteSizing || slot < 0 || slot >= kCallPeerCount)
         return;
     QWidget* w = CallPeers[size_t(slot)].window;
-    if (!w || w->width() == 0 || w->height() == 0)
+    if (!w || w->width() == 0 || w->height() == 0 || !CallPeers[size_t(slot)].videoImage)
         return;
+    // The size rule: with frames showing, the picture keeps their shape.
+    const QSize f = w->frameGeometry().size() - w->size();
+    const QSize allowed = RemoteWindowCanResize(slot, w->size() + f) - f;
+    if (allowed != w->size()) {
+        remoteSizing = true;
+        w->resize(allowed);
+        remoteSizing = false;
+    }
     layoutRemoteWindow(slot, false);
+}
+
+void TfVideo::NoteResize(QSize oldSize, QSize newSize)
+{
+    if (!oldSize.isValid())
+        return;
+    const bool width = oldSize.width() != newSize.width();
+    const bool height = oldSize.height() != newSize.height();
+    if (width && !height)
+        WidthDriven = true;
+    else if (height && !width)
+        WidthDriven = false;
 }
 
 void TfVideo::RelayoutRemoteWindows()
@@ -1247,11 +1268,74 @@ bool TfVideo::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && (watched == pButtons || watched == pLocalStatistics))
         pLocalStatisticsResize();
+    if (event->type() == QEvent::Resize && watched == pLocalVideo)
+        pLocalVideoResize();
     return QWidget::eventFilter(watched, event);
 }
 
 void TfVideo::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (!localSizing_ && isVisible() && width() > 0 && height() > 0) {
+        NoteResize(event->oldSize(), event->size());
+        // The size rule: with a local picture the picture area keeps its shape.
+        const QSize f = frameGeometry().size() - size();
+        const QSize allowed = FormCanResize(size() + f) - f;
+        if (allowed != size()) {
+            localSizing_ = true;
+            resize(allowed);
+            localSizing_ = false;
+            pLocalVideoResize();
+        }
+    }
     pLocalStatisticsResize();
+    rememberPlace();
 }
+
+void TfVideo::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes the window; the calls stay up.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TfVideo::event(QEvent* event)
+{
+    // The peer windows' rule: while one modal window waits for an answer, an activation from
+    // outside is handled and the window goes back down, and a restore is refused.
+    if (event->type() == QEvent::WindowActivate && oneModalWindowOpen()) {
+        const bool handled = QWidget::event(event);
+        showMinimized();
+        return handled;
+    }
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized() && oneModalWindowOpen()) {
+            const bool handled = QWidget::event(event);
+            setWindowState(windowState() | Qt::WindowMinimized);
+            return handled;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TfVideo::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    rememberPlace();
+}
+
+void TfVideo::rememberPlace()
+{
+    if (!WindowPlaces[wpVideo].Placed || !isVisible() || localSizing_)
+        return;
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (normal.width() <= 0)
+        return;
+    if (RecordWindowPlace(WindowPlaces[wpVideo], RectFromQRect(normal), isMaximized()) && fChatClient)
+        fChatClient->ScheduleSaveWindowPositions();
+}
+

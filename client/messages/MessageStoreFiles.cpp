@@ -5,6 +5,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "platform/FileWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,24 +217,6 @@ QString DamagedStoreCopyPath(const QString& path)
     return path + QStringLiteral(".damaged");
 }
 
-namespace {
-
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool KeepDamagedStoreCopy(const QString& path, const QByteArray& bytes)
 {
     const QString copy = DamagedStoreCopyPath(path);
@@ -243,7 +226,7 @@ bool KeepDamagedStoreCopy(const QString& path, const QByteArray& bytes)
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    bool written = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    bool written = hvWriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         written = false;
     if (!written)
@@ -305,7 +288,10 @@ bool WriteStoreFile(const QByteArray& bytes, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed here so that a disk that refuses the bytes is seen: the buffered rest would
+    // otherwise be written by commit(), which renames a cut-off file over the store even when
+    // that write failed.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
@@ -329,7 +315,7 @@ bool AppendStoreFile(const QByteArray& bytes, const QString& path)
         return false;
     }
     const off_t before = st.st_size;
-    bool ok = writeAll(fd, bytes.constData(), bytes.size());
+    bool ok = hvWriteAll(fd, bytes.constData(), bytes.size());
     if (!ok) {
         // A record cut halfway would be read as the start of the next one: take it back.
         while (::ftruncate(fd, before) != 0 && errno == EINTR) {

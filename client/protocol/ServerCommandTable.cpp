@@ -48,6 +48,8 @@ struct ServerCommandRoutes {
     static void PersonalMessage(TfChatClient& c, hvDataGet& d) { HandlePersonalMessage(c, d); }
     static void BulletinBoard(TfChatClient&, hvDataGet& d) { if (fForum) fForum->HandleBoardReply(d); }
     static void CallSignalling(TfChatClient& c, hvDataGet& d) { c.HandleCallSignalling(d); }
+    static void Conference(TfChatClient& c, hvDataGet& d) { c.HandleConference(d); }
+    static void ScreenSharing(TfChatClient& c, hvDataGet& d) { c.HandleScreenSharing(d); }
     static void FileTransferSignal(TfChatClient& c, hvDataGet& d) { HandleFileTransferSignal(c, d); }
     // Commands of the connection and login parts.
     static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
@@ -174,9 +176,9 @@ const Row kRows[] = {
     {96, {"contact groups from the server", kDone, &R::ServerGroups}},
     {97, {"picture transfer", kDone, &R::PictureTransfer}},
     {98, {"update notice", kDone, &R::UpdateNotice}},
-    {99, {"conferences", kWait, nullptr}},
+    {99, {"conferences", kDone, &R::Conference}},
     {100, {"activity of online users", kDone, &R::UsersActivity}},
-    {101, {"desktop sharing", kWait, nullptr}},
+    {101, {"desktop sharing", kDone, &R::ScreenSharing}},
     {102, {"working-time control", kDone, &R::WorkingTimeControl}},
     {103, {"plug-in data", kDone, &R::PluginData}},
     {201, {"no effect", kNone, nullptr}},

@@ -53,6 +53,7 @@ void SessionPart::RemoveOnlineUser(int i) {
     RefreshPrivateChatUser(name, 0);
     client().EndCallWith(name);
     client().TransferUserWentOffline(name);
+    client().ScreenSharingUserLeft(name);
 }
 
 void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
@@ -240,10 +241,11 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
         return;
     }
     const bool ownSound = client().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
-    // The leave line in every joined channel he was in, while his record still names him; the
-    // conference speaker of those channels waits for the conference panel.
+    // The leave line in every joined channel he was in, while his record still names him; no
+    // conference keeps him as its speaker or his tile.
     for (const QString& channel : LeaveChannelsQuietly(i))
         if (!ownSound) client().PlayEventSound(EventSound::UserOut, channel);
+    client().ConferenceUserGone(name);
     UserListsRemoveUser(name);
     if (client().PluginsLoaded()) client().NotifyPlugins(2, BuildUserRecord(i));
     RemoveOnlineUser(i);
@@ -262,6 +264,7 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     // The old account leaves its channels as if it had gone offline, without the sounds; the
     // server announces the new account's channels afterwards.
     LeaveChannelsQuietly(i);
+    client().ConferenceUserGone(oldName);
     UserListsRemoveUser(oldName);
     hvChatUsers::sUsers& user = *ChatUsers.At(i);
     user.Female = female;

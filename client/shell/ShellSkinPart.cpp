@@ -17,6 +17,8 @@
 #include "client/chat/TfChannels.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/contacts/UserLists.h"
+#include "client/media/MediaPicture.h"
+#include "client/media/hvUserListVideo.h"
 #include "client/messages/TfForum.h"
 #include "client/protocol/Banners.h"
 #include "client/shell/TfOptions.h"
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWindow>
 
@@ -444,6 +447,9 @@ SkinSurface* ShellSkinPart::EnsureMainSurface()
     UserListSearchEdit = new QLineEdit(MainSurface);
     UserListSearchEdit->setObjectName(S("eUserListSearch"));
     UserListSearchEdit->hide();
+    // The conference's speaker panel lives on the chat area and its tile area on the user list's
+    // place; both exist from the start, so that the language reaches their texts.
+    c.CreateConferenceControls();
     return MainSurface;
 }
 
@@ -803,9 +809,13 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int CW = W - X - chat.leftWidth - chat.rightWidth - U - list.leftWidth - list.rightWidth;
     const int CH = H - chatTop - chat.bottomHeight - K;
     setGeometryIfDiffers(pChatWindow, chatLeft, chatTop, CW, CH);
-    // 13. Chat views fill the panel; a view that was at its end stays there.
+    // 12. The conference panel of the current channel.
+    c.UpdateConferencePanel();
+    // 13. Chat views fill the panel below the conference speaker panel; a view that was at its
+    // end stays there.
+    const int R = c.sbVideoConferenceSpeaker && !c.sbVideoConferenceSpeaker->isHidden() ? c.sbVideoConferenceSpeaker->height() : 0;
     setGeometryIfDiffers(ChatView, 0, 0, CW, std::max(5, CH));
-    c.FitChatViews(CW, std::max(5, CH));
+    c.FitChatViews(CW, std::max(5, CH - R), R);
     // 14.
     chat.PlaceAround(pChatWindow->x(), pChatWindow->y(), pChatWindow->width(), pChatWindow->height());
     // 15. Input band, under the user list to the right edge.
@@ -816,7 +826,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     input.PlaceAround(InputView->x(), InputView->y(), InputView->width(), InputView->height());
     // 16. Fast search.
     const int listLeft = pChatWindow->x() + pChatWindow->width() + chat.rightWidth;
-    if (UserListFastSearch) {
+    if (UserListFastSearch && !c.ConferenceTileAreaShown()) {
         UserListSearchEdit->show();
         setGeometryIfDiffers(UserListSearchEdit, listLeft + search.leftWidth, y + search.topHeight,
                              listSpan - search.leftWidth - search.rightWidth, UserListSearchEdit->sizeHint().height());
@@ -831,6 +841,17 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int listTop = y + list.topHeight;
     setGeometryIfDiffers(UserListView, listLeft + list.leftWidth, listTop, U, H - listTop - list.bottomHeight - K);
     list.PlaceAround(UserListView->x(), UserListView->y(), UserListView->width(), UserListView->height());
+    // 18. The conference tile area covers the user list.
+    if (c.ConferenceTileAreaShown()) {
+        QWidget* tiles = c.sbVideoConferenceUL;
+        if (tiles->pos() != UserListView->pos())
+            tiles->move(UserListView->pos());
+        if (tiles->size() != UserListView->size()) {
+            tiles->resize(UserListView->size());
+            c.sbVideoConferenceULResize();
+            UserListVideo.Arrange(true);
+        }
+    }
     // 19. Buttons.
     MainGraphics.PlaceButtons();
     // 20. Size constraints.

@@ -3,6 +3,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/media/hvUserListVideo.h"
+#include "client/media/hvVideoConfAudioOut.h"
 #include "client/messages/TfMessages.h"
 #include "client/messages/hvTrayPopupMessages.h"
 #include "client/accounts/hvAccounts.h"
@@ -391,10 +393,12 @@ void ShellWindowPart::FormDestroy()
     c.CloseDataFolderLock();
     c.StopAllScreenSharing();
     c.UpdateClipboardViewer();
+    UserListVideo.Clear();
     c.ClearReplacementTexts();
     c.SaveClearingData();
     c.RemoveAllPlugins();
     c.FreeAdvObjects();
+    VideoConfAudioOut.CloseAll();
     c.FreeConferenceRenderer();
     c.FreeChatWindows();
     if (shellTimers) {
@@ -407,4 +411,6 @@ void ShellWindowPart::FormDestroy()
     c.UnloadSystemShim();
     RemoveTrayIcon();
     c.InstalledFonts.clear();
+    c.FreeConferenceMenuItems();
+    c.StopConferenceMedia();
 }

@@ -377,7 +377,7 @@ TEST_F(UsersListTest, TypingQuicklyRebuildsOnceAfterThePause)
         QTest::qWait(50);
     }
     EXPECT_EQ(list->RebuildCount, before);
-    QTest::qWait(700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->RebuildCount != before; }, 5000)) << "no rebuild after the pause";
     EXPECT_EQ(list->RebuildCount, before + 1);
     EXPECT_FALSE(list->SearchTimer->isActive());
 }

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -472,18 +473,25 @@ TEST_F(ViewerWindow, SaveGoesThroughTheDialog)
 {
     auto window = open(picture("a.jpg", jpegOf(marked(64, 32))));
     bool seen = false;
-    // Ends the dialog whatever the checks find, so that a failure cannot hang the test.
-    QTimer::singleShot(3000, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    QTimer::singleShot(100, [&] {
+    // Looks for the dialog until it shows, however long a loaded machine takes to build it; one
+    // that never shows is given up after the deadline and whatever modal window is open is closed,
+    // so that a failure cannot hang the test.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = window->findChild<QFileDialog*>();
-        if (!dialog) {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
+        if (!dialog || !dialog->isVisible()) {
+            if (waited.elapsed() > 30000) {
+                poll.stop();
+                ADD_FAILURE() << "the save dialog did not show within 30 s";
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            }
             return;
         }
+        poll.stop();
         seen = true;
         EXPECT_EQ(dialog->nameFilters(), QStringList{"JPEG Image (*.jpg)"});
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
@@ -492,11 +500,17 @@ TEST_F(ViewerWindow, SaveGoesThroughTheDialog)
         EXPECT_EQ(dialog->directory().absolutePath() + "/", folder);
         // Typed by the user: the name field of Qt's own dialog.
         auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(nameEdit, nullptr);
+        if (!nameEdit) {
+            ADD_FAILURE() << "the dialog has no name field";
+            dialog->reject();
+            return;
+        }
         nameEdit->setText("chosen");
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
+    poll.start();
     window->miSaveClick();
+    poll.stop();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(QFile::exists(folder + "chosen.jpg"));
 }

@@ -83,12 +83,6 @@
 
 namespace {
 
-// Windows whose controls come with later subsystems: every row of theirs but the window's own
-// caption waits.
-const char* const kWaitingWindows[] = {
-    "TfVideo", "TfVideoCallsFullScreen", "TfVideoFormat",                               // calls and media
-};
-
 // Controls of the administration panel's accounts, activation, board-section and forcing pages,
 // which come with those pages.
 const char* const kWaitingAdminPanelControls[] = {
@@ -127,44 +121,10 @@ const struct {
     {"TfSetupProfiles", "GroupBox1", 0},
     {"TfSetupProfiles", "GroupBox2", 0},
     {"TfSetupProfiles", "GroupBox3", 0},
-    // The conference panel of the main window.
-    {"TfChatClient", "btVideoConferenceConnect", 0},
-    {"TfChatClient", "btVideoConferenceFullScreen", 0},
-    {"TfChatClient", "btVideoConferenceSendDesktop", 0},
-    {"TfChatClient", "btVideoConferenceConfigureDevices", 0},
-    {"TfChatClient", "btVideoConferenceDisconnect", 0},
-    {"TfChatClient", "miVCVideoSourceList", 0},
-    {"TfChatClient", "miVCAudioSourceList", 0},
-    {"TfChatClient", "miVCAudioOutList", 0},
-    {"TfChatClient", "miSpeakerHotkey", 0},
-    {"TfChatClient", "miSpeakerHotkeyOff", 0},
-    {"TfChatClient", "miSpeakerHotkeyOther", 0},
-    {"TfChatClient", "miVideoConferenceFullScreen", 0},
-    {"TfChatClient", "miVideoConferenceSourceDesktop", 0},
-    {"TfChatClient", "miSpeakerClear", 0},
-    {"TfChatClient", "miSpeakerInvite", 0},
-};
-
-// Rows of a window still listed as waiting that its built part already shows: the call window
-// carries voice, so its sound pause button and the peer windows' panel switches are there; its
-// video controls wait.
-const struct {
-    const char* form;
-    const char* control;
-} kBuiltRowsOfWaitingWindows[] = {
-    {"TfVideo", "btAudioPause"},
-    {"TfVideo", "miVideoRemoteUsersShowStatistics"},
-    {"TfVideo", "miVideoRemoteUsersShowVolume"},
 };
 
 bool Waits(const sLanguageBinding& row)
 {
-    for (const auto& b : kBuiltRowsOfWaitingWindows)
-        if (qstrcmp(b.form, row.form) == 0 && qstrcmp(b.control, row.control) == 0)
-            return false;
-    for (const char* window : kWaitingWindows)
-        if (qstrcmp(window, row.form) == 0 && *row.control)
-            return true;
     if (qstrcmp(row.form, "TfAdminPanel") == 0)
         for (const char* control : kWaitingAdminPanelControls)
             if (qstrcmp(control, row.control) == 0)
@@ -191,6 +151,8 @@ protected:
         Application.ResetForTest();
         form = std::make_unique<TfChatClient>();
         fChatClient = form.get();
+        // The main surface, with the conference panel on its chat area, as start-up builds it.
+        form->EnsureMainSurface();
         form->ProgramFolder = programDir.path() + QLatin1Char('/');
         form->DataFolder = dataDir.path() + QLatin1Char('/');
         CreateForms();

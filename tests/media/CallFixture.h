@@ -21,6 +21,7 @@
 #include "client/media/CallMedia.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideo.h"
+#include "client/media/VideoImage.h"
 #include "client/media/hvWaveIn.h"
 #include "platform/AsyncSocket.h"
 #include "platform/DirectSoundOut.h"

@@ -239,6 +239,34 @@ TEST_F(SignallingTest, RelayModeOneTurnsToTheServerJustAfter3500msWithoutMedia)
     EXPECT_FALSE(video->tmTurnToTransmittionOverServer.isActive()) << "nothing waits any more";
 }
 
+// The peer gave up on the direct path first and his media come through the server: that says
+// nothing of the path this side sends on, which turns to the server as well once 3500 ms passed
+// without media straight from him. Taking his relayed media for direct ones left this side
+// sending into the dead path for the whole call, and the peer heard nothing.
+TEST_F(SignallingTest, MediaThePeerRelaysLeaveTheFallbackWaiting)
+{
+    sServerOptions.VideoRelayMode = 1;
+    Online(QStringLiteral("ben"));
+    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    CallSignal(1, QStringLiteral("ben"), "KBEN", Address(4000));
+    sVoiceVideoRemoteUsers& ben = CallPeers[0];
+    const quint32 answered = ben.acceptTick;
+    ASSERT_NE(answered, 0u);
+    rig.Advance(3000);
+    QByteArray relayed;
+    AppendByte(relayed, 10);
+    AppendStringW8(relayed, QStringLiteral("ben"));
+    AppendStringA8(relayed, QByteArray("\x7F\x00\x00\x01", 4));
+    relayed += callmedia::BuildPcmVoice("MINE", 32000, 16, 10, QByteArray(640, '\0'));
+    Dispatch(74, relayed);
+    EXPECT_GT(ben.audioBytesReceived, 0) << "the relayed voice was taken";
+    EXPECT_EQ(ben.acceptTick, answered) << "relayed media do not end the wait for direct ones";
+    rig.Advance(501);
+    video->tmTurnToTransmittionOverServerTimer();
+    EXPECT_TRUE(ben.relay);
+    EXPECT_EQ(ben.acceptTick, 0u);
+}
+
 TEST_F(SignallingTest, ATickThatWrappedLeavesTheFallbackWaiting)
 {
     sServerOptions.VideoRelayMode = 1;

@@ -115,14 +115,14 @@ TEST_F(CallWindowTest, AfterMoreThanTwoAndAHalfSecondsWithoutFramesTheNoVideoPic
     sVoiceVideoRemoteUsers& peer = CallPeers[0];
     peer.noSignalShown = false;
     peer.lastFrameTick = GetTickCount();
-    peer.videoImage->clear();
+    peer.videoImage->SetPicture(QImage());
     rig.Advance(2500);
     video->tmNoSignalTimer();
     EXPECT_FALSE(peer.noSignalShown);
     rig.Advance(1);
     video->tmNoSignalTimer();
     EXPECT_TRUE(peer.noSignalShown);
-    EXPECT_FALSE(peer.videoImage->pixmap().isNull()) << "the no-video picture is painted";
+    EXPECT_FALSE(peer.videoImage->Picture().isNull()) << "the no-video picture is painted";
 }
 
 TEST_F(CallWindowTest, TheNoSignalWatchRunsWhileTheCallWindowIsShown)

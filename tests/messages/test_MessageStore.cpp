@@ -429,6 +429,30 @@ TEST_F(MessageStore, AnAppendTheDiskRefusesIsCutBackAndReported) {
     EXPECT_EQ(records[2].SenderName, "amy");
 }
 
+TEST_F(MessageStore, ARewriteTheDiskRefusesLeavesTheStoredFileWhole) {
+    PutFile(StorePath(), StoreOf(3));
+    fMessages->LoadStore("me");
+    fMessages->AddMessage("zed", Packed({"one more"}), -1, 1, 1, QByteArray(), QByteArray(), 46500);
+    const QByteArray before = FileBytes(StorePath());
+    ASSERT_EQ(ParseStoreRecords(before, false, 10).size(), 4);
+    const QStringList filesBefore = QDir(QFileInfo(StorePath()).absolutePath()).entryList(QDir::Files);
+    {
+        // Room for a part of the first record only: a store rewritten in place would be cut there.
+        const FileSizeLimit limit(rlim_t(StoreOf(1).size() / 2));
+        fMessages->SaveStore("me");
+    }
+    EXPECT_EQ(FileBytes(StorePath()), before) << "the stored messages are still all there";
+    ASSERT_EQ(SystemLines("error").size(), 1);
+    EXPECT_TRUE(SystemLines("error")[0].contains(StorePath()));
+    EXPECT_EQ(QDir(QFileInfo(StorePath()).absolutePath()).entryList(QDir::Files), filesBefore)
+        << "nothing half written is left beside the store";
+    EXPECT_EQ(ReceivedMessages.Count, 4);
+    // With room again the same rewrite goes through.
+    fMessages->SaveStore("me");
+    EXPECT_EQ(ParseStoreRecords(FileBytes(StorePath()), false, 10).size(), 4);
+    EXPECT_EQ(SystemLines("error").size(), 1);
+}
+
 TEST_F(MessageStore, CloseAllDeletesTheStoreFile) {
     PutFile(StorePath(), StoreOf(3));
     fMessages->LoadStore("me");

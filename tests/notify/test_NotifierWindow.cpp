@@ -10,6 +10,8 @@
 
 #include "notify/NotifierWindow.h"
 #include "platform/NotifierContract.h"
+#include "platform/TaskbarClickWatch.h"
+#include "tests/notify/StillTicks.h"
 
 namespace {
 
@@ -55,20 +57,31 @@ TEST_F(NotifierWindowTest, StandsMinimisedWithItsCaptionAndFlashesAsAsked)
 
 TEST_F(NotifierWindowTest, ARestoreAttemptIsTheClickAndTheWindowGoesBack)
 {
+    // The tick count stands still while the window system's echoes come in, however long a
+    // loaded machine takes to deliver them; the test moves it on by hand.
+    StillTicks ticks;
+    uint32_t& now = ticks.now;
     make(true);
     window->showNormal();
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0], ReportMessage(CD_NOTIFIER_CLICKED, line.CustomData));
-    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }));
-    // The echoes of the window system settle within a moment and are no second click.
-    QTest::qWait(600);
+    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }, 10000));
+    // The echoes of going back are no second click.
+    QTest::qWait(200);
     EXPECT_TRUE(window->isMinimized());
     EXPECT_EQ(reports.size(), 1) << "going back is no second click";
     EXPECT_TRUE(exits.isEmpty());
-    // A later attempt is a second click.
+    // An attempt one tick within the settling time is still the same click (and starts it anew);
+    // one a whole settling time later is a second click.
+    now += TaskbarClickWatch::kClickSettleMs - 1;
+    window->showNormal();
+    EXPECT_EQ(reports.size(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }, 10000));
+    QTest::qWait(200);
+    now += TaskbarClickWatch::kClickSettleMs;
     window->showNormal();
     EXPECT_EQ(reports.size(), 2);
-    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }));
+    ASSERT_TRUE(pumpUntil([&] { return window->isMinimized(); }, 10000));
 }
 
 TEST_F(NotifierWindowTest, ClosingItIsTheUsersDismissal)

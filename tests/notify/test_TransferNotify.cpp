@@ -10,6 +10,8 @@
 #include <QtEndian>
 
 #include "platform/NotifierContract.h"
+#include "platform/TaskbarClickWatch.h"
+#include "tests/notify/StillTicks.h"
 #include "transfernotify/TransferNotifyLine.h"
 #include "transfernotify/TransferNotifyWindow.h"
 
@@ -212,17 +214,22 @@ TEST_F(TransferNotifyWindowTest, StandsMinimisedWithItsCaptionAndFlashesAsAsked)
 
 TEST_F(TransferNotifyWindowTest, EachRestoreAttemptIsOneClickAndTheWindowStaysInTheTaskbar)
 {
+    // The tick count stands still while the window system's echoes come in, however long a
+    // loaded machine takes to deliver them; the test moves it on by hand between the clicks.
+    StillTicks ticks;
+    uint32_t& now = ticks.now;
     make(true);
     for (int click = 1; click <= 2; ++click) {
         SCOPED_TRACE(click);
         window->showNormal();
         ASSERT_EQ(reports.size(), click);
         EXPECT_EQ(reports.last(), ReportMessage(CD_NOTIFIER_CLICKED, QByteArray(1, '\x0d')));
-        ASSERT_TRUE(pumpTransferNotify([&] { return window->isMinimized(); }));
+        ASSERT_TRUE(pumpTransferNotify([&] { return window->isMinimized(); }, 10000));
         // The window system's echoes of going back are no second click.
-        QTest::qWait(500);
+        QTest::qWait(200);
         EXPECT_TRUE(window->isMinimized());
         EXPECT_EQ(reports.size(), click);
+        now += TaskbarClickWatch::kClickSettleMs;
     }
     EXPECT_TRUE(exits.isEmpty());
 }

@@ -39,12 +39,15 @@ quint32 le32(const QByteArray& b, int at)
 
 TEST(CryptoApi, ContainerIsCreatedOnlyWithNewKeySet)
 {
+    // Containers live as long as the process: a repeated run needs a name not made before.
+    static int run = 0;
+    const QByteArray name = "never-made-" + QByteArray::number(++run);
     HCRYPTPROV p = 0;
-    EXPECT_FALSE(CryptAcquireContextA(&p, "never-made", nullptr, PROV_RSA_AES, 0));
-    EXPECT_TRUE(CryptAcquireContextA(&p, "never-made", nullptr, PROV_RSA_AES, CRYPT_NEWKEYSET));
+    EXPECT_FALSE(CryptAcquireContextA(&p, name.constData(), nullptr, PROV_RSA_AES, 0));
+    EXPECT_TRUE(CryptAcquireContextA(&p, name.constData(), nullptr, PROV_RSA_AES, CRYPT_NEWKEYSET));
     HCRYPTPROV q = 0;
-    EXPECT_FALSE(CryptAcquireContextA(&q, "never-made", nullptr, PROV_RSA_AES, CRYPT_NEWKEYSET));
-    EXPECT_TRUE(CryptAcquireContextA(&q, "never-made", nullptr, PROV_RSA_AES, 0));
+    EXPECT_FALSE(CryptAcquireContextA(&q, name.constData(), nullptr, PROV_RSA_AES, CRYPT_NEWKEYSET));
+    EXPECT_TRUE(CryptAcquireContextA(&q, name.constData(), nullptr, PROV_RSA_AES, 0));
     CryptReleaseContext(p, 0);
     CryptReleaseContext(q, 0);
 }

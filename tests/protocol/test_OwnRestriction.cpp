@@ -132,7 +132,8 @@ TEST_F(Restriction, KindsOneAndFiveShowInChatOrInABox)
     peer.SendCommand(41, notice(2, QStringLiteral("#main"), 1.0 + 1e-9, QStringLiteral("r"), false));
     peer.SendCommand(41, notice(9, QString(), 1.0, QStringLiteral("r"), false));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(QStringLiteral("System"), 41); }));
-    testpeer::PumpFor(30);
+    // The box is shown once the handler has returned.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); }, 5000)) << "the box never came";
     EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 39, QStringLiteral("normal")));
     EXPECT_EQ(rig.messageBoxes.size(), 1);
     EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 40));

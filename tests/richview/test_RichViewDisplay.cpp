@@ -340,17 +340,11 @@ TEST_F(DisplayTest, AnimatedGifAdvancesOnlyWhileVisible)
     view.repaint();
     EXPECT_TRUE(RVAnimator::Instance().IsRunning());
     const int startFrame = gif->CurrentFrameIndex();
-    QTest::qWait(130);
-    EXPECT_NE(gif->CurrentFrameIndex() + 10 * 0, -1);
-    bool changed = false;
-    for (int i = 0; i < 20 && !changed; ++i) {
-        QTest::qWait(20);
-        changed = gif->CurrentFrameIndex() != startFrame;
-    }
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gif->CurrentFrameIndex() != startFrame; }, 5000))
+        << "the animation never moved to its next frame";
     view.hide();
-    QTest::qWait(120);
-    EXPECT_FALSE(RVAnimator::Instance().IsRunning());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !RVAnimator::Instance().IsRunning(); }, 5000))
+        << "the animation went on with nothing shown";
     const int frozen = gif->CurrentFrameIndex();
     QTest::qWait(120);
     EXPECT_EQ(gif->CurrentFrameIndex(), frozen);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QUdpSocket>
@@ -25,6 +26,8 @@ struct ClientRun {
     QByteArray output;
     // An X display to show the client on (xcb); empty: offscreen.
     QString display;
+    // Set in the client's environment after the defaults (a camera, say).
+    QMap<QString, QString> environment;
 };
 
 inline quint16 FreeTcpPort()
@@ -58,10 +61,10 @@ inline bool PrepareClient(ClientRun& run, const QString& base, const QString& na
     return ini.write(text) == text.size();
 }
 
-// Starts the scripted client: server address, own name, partner, profile, then the role's words.
-inline void StartClient(ClientRun& run, const QString& server, const QString& partner, const QStringList& role)
+// Starts a scripted client program with its arguments, in the user's own folders.
+inline void StartProgram(ClientRun& run, const QString& programName, const QStringList& arguments)
 {
-    const QString program = testenv::programFolder() + QStringLiteral("halvenor-e2e-media");
+    const QString program = testenv::programFolder() + programName;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (run.display.isEmpty()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -74,12 +77,21 @@ inline void StartClient(ClientRun& run, const QString& server, const QString& pa
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));
     env.remove(QStringLiteral("HALVENOR_PROGRAM_FOLDER"));
+    for (auto it = run.environment.cbegin(); it != run.environment.cend(); ++it)
+        env.insert(it.key(), it.value());
     run.process.setProcessEnvironment(env);
     run.process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&run.process, &QProcess::readyRead, [&run] { run.output += run.process.readAll(); });
-    run.process.start(program, QStringList{server, run.name, partner, run.profile} + role);
+    run.process.start(program, arguments);
     if (!run.process.waitForStarted(10000))
         run.output += "not started";
+}
+
+// Starts the scripted client of transfers and calls: server address, own name, partner, profile,
+// then the role's words.
+inline void StartClient(ClientRun& run, const QString& server, const QString& partner, const QStringList& role)
+{
+    StartProgram(run, QStringLiteral("halvenor-e2e-media"), QStringList{server, run.name, partner, run.profile} + role);
 }
 
 // Waits until every run ended; one still running after the time is killed (false).

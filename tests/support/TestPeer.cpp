@@ -37,11 +37,13 @@ void PumpFor(int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
+    // At least one turn, also when a loaded machine let the whole time pass before the first:
+    // what is already queued always arrives.
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents();
         QThread::usleep(200);
-    }
+    } while (timer.elapsed() < ms);
 }
 
 }

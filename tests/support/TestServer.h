@@ -247,8 +247,12 @@ void RegisterStandardServerHandlers(TestServer& server);
 void RegisterBoardPostsServerHandlers(TestServer& server);
 // One-to-one call signalling and media relay (TestServerCalls.cpp).
 void RegisterCallsServerHandlers(TestServer& server);
+// Conferences: settings, participants, the tribune, pictures and audio (TestServerConference.cpp).
+void RegisterConferenceServerHandlers(TestServer& server);
 // File-transfer signalling and relay (TestServerTransfers.cpp).
 void RegisterTransfersServerHandlers(TestServer& server);
+// Desktop sharing between the logged-in users (TestServerScreen.cpp).
+void RegisterScreenServerHandlers(TestServer& server);
 // The administration panel's requests (TestServerAdmin.cpp).
 void RegisterAdminServerHandlers(TestServer& server);
 // Personal messages between the logged-in users (TestServerMessages.cpp).

@@ -764,7 +764,9 @@ void RegisterStandardServerHandlers(TestServer& server)
             server.Register(e.command, e.sub, e.handler);
     }
     RegisterCallsServerHandlers(server);
+    RegisterConferenceServerHandlers(server);
     RegisterTransfersServerHandlers(server);
+    RegisterScreenServerHandlers(server);
     RegisterMessagesServerHandlers(server);
     RegisterAdminServerHandlers(server);
     RegisterBoardServerHandlers(server);

@@ -10,6 +10,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <unistd.h>
 
@@ -47,7 +49,7 @@ VirtualDisplay::~VirtualDisplay()
     }
 }
 
-bool VirtualDisplay::Start()
+bool VirtualDisplay::Start(QSize screen)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
@@ -60,7 +62,7 @@ bool VirtualDisplay::Start()
             return false;
         name = QStringLiteral(":%1").arg(n);
         server.setProgram(xvfb);
-        server.setArguments({name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24"),
+        server.setArguments({name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         server.setStandardOutputFile(QProcess::nullDevice());
         server.setStandardErrorFile(QProcess::nullDevice());
@@ -201,6 +203,141 @@ void VirtualDisplay::RequestClose(unsigned long window) const
     XFlush(d);
 }
 
+unsigned long VirtualDisplay::ShowColourWindow(const QRect& rect, QRgb colour) const
+{
+    if (!display)
+        return 0;
+    ::Display* d = dpy(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour & 0xFFFFFF;
+    attributes.event_mask = ButtonPressMask;
+    const ::Window w = XCreateWindow(d, DefaultRootWindow(d), rect.x(), rect.y(), unsigned(rect.width()),
+                                     unsigned(rect.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    XMapRaised(d, w);
+    XSync(d, False);
+    return w;
+}
+
+unsigned long VirtualDisplay::ShowPictureWindow(const QPoint& at, const QImage& picture) const
+{
+    if (!display || picture.isNull())
+        return 0;
+    ::Display* d = dpy(display);
+    const int screen = DefaultScreen(d);
+    if (DefaultDepth(d, screen) != 24)
+        return 0;
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    const ::Window root = DefaultRootWindow(d);
+    const Pixmap pixmap = XCreatePixmap(d, root, unsigned(pixels.width()), unsigned(pixels.height()), 24);
+    // The picture's rows as the server takes 24-bit pixels: 32 bits each, blue first.
+    XImage* image = XCreateImage(d, DefaultVisual(d, screen), 24, ZPixmap, 0,
+                                 const_cast<char*>(reinterpret_cast<const char*>(pixels.constBits())),
+                                 unsigned(pixels.width()), unsigned(pixels.height()), 32, int(pixels.bytesPerLine()));
+    GC gc = XCreateGC(d, pixmap, 0, nullptr);
+    XPutImage(d, pixmap, gc, image, 0, 0, 0, 0, unsigned(pixels.width()), unsigned(pixels.height()));
+    XFreeGC(d, gc);
+    image->data = nullptr;   // the pixels belong to the QImage
+    XDestroyImage(image);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixmap = pixmap;
+    attributes.event_mask = ButtonPressMask;
+    const ::Window w = XCreateWindow(d, root, at.x(), at.y(), unsigned(pixels.width()), unsigned(pixels.height()), 0,
+                                     24, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWEventMask,
+                                     &attributes);
+    XFreePixmap(d, pixmap);
+    XMapRaised(d, w);
+    XSync(d, False);
+    return w;
+}
+
+void VirtualDisplay::MoveWindow(unsigned long window, const QPoint& to) const
+{
+    if (!display)
+        return;
+    XMoveWindow(dpy(display), window, to.x(), to.y());
+    XSync(dpy(display), False);
+}
+
+void VirtualDisplay::DestroyWindow(unsigned long window) const
+{
+    if (!display)
+        return;
+    XDestroyWindow(dpy(display), window);
+    XSync(dpy(display), False);
+}
+
+void VirtualDisplay::SetBackground(QRgb colour) const
+{
+    if (!display)
+        return;
+    ::Display* d = dpy(display);
+    XSetWindowBackground(d, DefaultRootWindow(d), colour & 0xFFFFFF);
+    XClearWindow(d, DefaultRootWindow(d));
+    XSync(d, False);
+}
+
+QPoint VirtualDisplay::Pointer() const
+{
+    if (!display)
+        return QPoint(-1, -1);
+    ::Display* d = dpy(display);
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+    return QPoint(x, y);
+}
+
+int VirtualDisplay::ButtonsHeld() const
+{
+    if (!display)
+        return 0;
+    ::Display* d = dpy(display);
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+    return ((mask & Button1Mask) ? 1 : 0) | ((mask & Button2Mask) ? 2 : 0) | ((mask & Button3Mask) ? 4 : 0);
+}
+
+bool VirtualDisplay::KeyHeld(unsigned long keysym) const
+{
+    if (!display)
+        return false;
+    ::Display* d = dpy(display);
+    const KeyCode code = XKeysymToKeycode(d, keysym);
+    if (!code)
+        return false;
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    return (keys[code / 8] >> (code % 8)) & 1;
+}
+
+QList<int> VirtualDisplay::TakeButtonPresses(unsigned long window) const
+{
+    QList<int> presses;
+    if (!display)
+        return presses;
+    ::Display* d = dpy(display);
+    XSync(d, False);
+    XEvent event{};
+    while (XCheckWindowEvent(d, window, ButtonPressMask, &event))
+        presses << int(event.xbutton.button);
+    return presses;
+}
+
+void VirtualDisplay::MovePointer(const QPoint& to) const
+{
+    if (!display)
+        return;
+    ::Display* d = dpy(display);
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, to.x(), to.y());
+    XSync(d, False);
+}
+
 ProgramsOnDisplay::ProgramsOnDisplay(const VirtualDisplay& display)
     : oldDisplay(qgetenv("DISPLAY")), oldPlatform(qgetenv("QT_QPA_PLATFORM")),
       hadDisplay(qEnvironmentVariableIsSet("DISPLAY")), hadPlatform(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -219,6 +356,48 @@ ProgramsOnDisplay::~ProgramsOnDisplay()
         qputenv("QT_QPA_PLATFORM", oldPlatform);
     else
         qunsetenv("QT_QPA_PLATFORM");
+}
+
+bool VirtualDisplay::PressKey(unsigned long keysym, bool withShift) const
+{
+    if (!display)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(dpy(display), &event, &error, &major, &minor))
+        return false;
+    const KeyCode key = XKeysymToKeycode(dpy(display), KeySym(keysym));
+    const KeyCode shift = XKeysymToKeycode(dpy(display), XK_Shift_L);
+    if (withShift)
+        XTestFakeKeyEvent(dpy(display), shift, True, CurrentTime);
+    XTestFakeKeyEvent(dpy(display), key, True, CurrentTime);
+    XTestFakeKeyEvent(dpy(display), key, False, CurrentTime);
+    if (withShift)
+        XTestFakeKeyEvent(dpy(display), shift, False, CurrentTime);
+    XSync(dpy(display), False);
+    return true;
+}
+
+void VirtualDisplay::GrabKey(unsigned long keysym) const
+{
+    if (!display)
+        return;
+    const KeyCode key = XKeysymToKeycode(dpy(display), KeySym(keysym));
+    XGrabKey(dpy(display), key, 0, DefaultRootWindow(dpy(display)), False, GrabModeAsync, GrabModeAsync);
+    XSync(dpy(display), False);
+}
+
+ThisProcessOnDisplay::ThisProcessOnDisplay(const VirtualDisplay& display)
+    : oldDisplay(qgetenv("DISPLAY")), hadDisplay(qEnvironmentVariableIsSet("DISPLAY"))
+{
+    qputenv("DISPLAY", display.Name().toLatin1());
+}
+
+ThisProcessOnDisplay::~ThisProcessOnDisplay()
+{
+    if (hadDisplay)
+        qputenv("DISPLAY", oldDisplay);
+    else
+        qunsetenv("DISPLAY");
 }
 
 }  // namespace testx11

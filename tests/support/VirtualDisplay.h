@@ -1,7 +1,13 @@
 #pragma once
 #include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QtGui/qrgb.h>
 
 #include <memory>
 
@@ -20,7 +26,7 @@ public:
     VirtualDisplay();
     ~VirtualDisplay();
     // False when Xvfb is missing or would not come up; the tests that need it then skip.
-    bool Start();
+    bool Start(QSize screen = QSize(800, 600));
     QString Name() const { return name; }
 
     // The top-level window of that process with that title; 0 when there is none (yet).
@@ -30,6 +36,33 @@ public:
     void RequestClose(unsigned long window) const;
     // The window's title as the program set it.
     QString Title(unsigned long window) const;
+    // Presses and releases the key of an X keysym as a keyboard would (XTest), with Shift held
+    // around it when asked; false without the XTest extension.
+    bool PressKey(unsigned long keysym, bool withShift = false) const;
+    // A passive grab of the key on the root window by the test's own connection, as another
+    // program holding that key would have.
+    void GrabKey(unsigned long keysym) const;
+
+    // What a desktop shows and where the user's hands are, for tests of screen copies and of
+    // input played into the display. A plain window of one colour, shown at once and not managed
+    // (it stays where it is put); its number, or 0.
+    unsigned long ShowColourWindow(const QRect& rect, QRgb colour) const;
+    // The same with a picture as its contents (the picture's size is the window's).
+    unsigned long ShowPictureWindow(const QPoint& at, const QImage& picture) const;
+    void MoveWindow(unsigned long window, const QPoint& to) const;
+    void DestroyWindow(unsigned long window) const;
+    // The root window's background colour.
+    void SetBackground(QRgb colour) const;
+    // The pointer's place on the screen and the buttons held (1 left, 2 middle, 4 right).
+    QPoint Pointer() const;
+    int ButtonsHeld() const;
+    // Whether the key that types that keysym is held down.
+    bool KeyHeld(unsigned long keysym) const;
+    // Moves the pointer there, as the user's mouse would.
+    void MovePointer(const QPoint& to) const;
+    // The buttons pressed on a colour window since the last call, in order (4 and 5: the wheel
+    // turned away from and towards the user).
+    QList<int> TakeButtonPresses(unsigned long window) const;
 
 private:
     QProcess server;
@@ -52,6 +85,18 @@ public:
 private:
     QByteArray oldDisplay, oldPlatform;
     bool hadDisplay, hadPlatform;
+};
+
+// While it lives, this process's own X connections opened meanwhile (a key grab's) go to the
+// display; the old DISPLAY comes back at the end.
+class ThisProcessOnDisplay {
+public:
+    explicit ThisProcessOnDisplay(const VirtualDisplay& display);
+    ~ThisProcessOnDisplay();
+
+private:
+    QByteArray oldDisplay;
+    bool hadDisplay;
 };
 
 }  // namespace testx11

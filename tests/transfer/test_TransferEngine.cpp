@@ -331,7 +331,9 @@ TEST(TransferEngine, ASocketThatCannotBeMadeEndsTheTransfer)
 // Block sizes at successive next-block requests, by the interval before each one.
 TEST(TransferEngine, BlockSizeFollowsTheAcknowledgementPace)
 {
-    TestClock clock;
+    // The clock moves only by the intervals given: one that also ran with real time would put an
+    // interval at a band's edge across it on a loaded machine.
+    TestClock clock(TestClock::Still);
     FakePipe pipe;
     FakeSide s(pipe, 0, QStringLiteral("ann"));
     FakeSide other(pipe, 1, QStringLiteral("bob"));
@@ -370,7 +372,9 @@ TEST(TransferEngine, BlockSizeFollowsTheAcknowledgementPace)
 
 TEST(TransferEngine, AnIntervalOf300To999LeavesASmallBlockSizeUnchanged)
 {
-    TestClock clock;
+    // The clock moves only by the intervals given: one that also ran with real time would put an
+    // interval at a band's edge across it on a loaded machine.
+    TestClock clock(TestClock::Still);
     FakePipe pipe;
     FakeSide s(pipe, 0, QStringLiteral("ann"));
     FakeSide other(pipe, 1, QStringLiteral("bob"));

@@ -397,17 +397,17 @@ TEST_F(TransferNotifierTest, WhileAModalWindowIsOpenElsewhereTheWindowStaysInThe
     QDialog modal;
     modal.setModal(true);
     modal.show();
-    ASSERT_TRUE(testpeer::PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
+    ASSERT_TRUE(testpeer::PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
 
     // Restored from the taskbar: back there at once.
     window->showMinimized();
     testpeer::PumpFor(20);
     window->showNormal();
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return window->isMinimized(); }, 2000));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return window->isMinimized(); }, 10000));
     // Brought to the front: handled, then back in the taskbar.
     window->showNormal();
     window->activateWindow();
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return window->isMinimized(); }, 2000));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return window->isMinimized(); }, 10000));
 
     // A modal window of its own does not count.
     modal.close();
@@ -416,7 +416,7 @@ TEST_F(TransferNotifierTest, WhileAModalWindowIsOpenElsewhereTheWindowStaysInThe
     own.setModal(true);
     window->showNormal();
     own.show();
-    ASSERT_TRUE(testpeer::PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
+    ASSERT_TRUE(testpeer::PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
     window->activateWindow();
     testpeer::PumpFor(100);
     EXPECT_FALSE(window->isMinimized());

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QRect>
 #include <algorithm>
 #include <atomic>
 #include <sys/mman.h>
@@ -188,6 +189,31 @@ bool EncodeHBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality)
     return true;
 }
 
+bool EncodeBitmapRectToJpeg(const QImage& bitmap, const QRect& rect, QByteArray& output, int quality)
+{
+    if (bitmap.format() != QImage::Format_RGB32 && bitmap.format() != QImage::Format_ARGB32)
+        return false;
+    if (rect.isEmpty() || !bitmap.rect().contains(rect))
+        return false;
+    TurboHandles& h = handles();
+    if (!h.compressor && !(h.compressor = tjInitCompress()))
+        return false;
+    const uchar* first = bitmap.constScanLine(rect.top()) + qsizetype(rect.left()) * 4;
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+    const int rc = tjCompress2(h.compressor, first, rect.width(), int(bitmap.bytesPerLine()), rect.height(),
+                               pixelFormat, &jpeg, &size, TJSAMP_420, std::clamp(quality, 1, 100), 0);
+    if (rc != 0 || !jpeg) {
+        if (jpeg)
+            tjFree(jpeg);
+        return false;
+    }
+    output = QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
+    tjFree(jpeg);
+    return true;
+}
+
 void EncodeBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality)
 {
     EncodeHBitmapToJpeg(bitmap, output, quality);
@@ -239,6 +265,19 @@ qsizetype ScratchBitmapKeptBytes()
     return scratch().kept();
 }
 
+QSize JpegHeaderSize(const QByteArray& jpeg)
+{
+    if (jpeg.size() < 4)
+        return QSize();
+    Decompressor h;
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (!h.decompressor || tjDecompressHeader3(h.decompressor, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                                               static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling,
+                                               &colourspace) != 0)
+        return QSize();
+    return QSize(width, height);
+}
+
 bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image, int scratchSlot)
 {
     if (jpeg.isEmpty() || !PictureDataComplete(jpeg))
@@ -276,6 +315,31 @@ bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImag
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
     if (tjDecompress2(h.decompressor, data, size, out.bits(), bestWidth, int(out.bytesPerLine()), bestHeight,
                       pixelFormat, flags) != 0)
+        return false;
+    image = out;
+    return true;
+}
+
+bool DecodeJpegWithin(const QByteArray& jpeg, int maxWidth, int maxHeight, QImage& image)
+{
+    if (jpeg.isEmpty() || maxWidth <= 0 || maxHeight <= 0)
+        return false;
+    Decompressor h;
+    if (!h.decompressor)
+        return false;
+    auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(h.decompressor, data, size, &width, &height, &subsampling, &colourspace) != 0)
+        return false;
+    if (width <= 0 || height <= 0 || width > maxWidth || height > maxHeight)
+        return false;
+    QImage out(width, height, QImage::Format_RGB32);
+    if (out.isNull())
+        return false;
+    const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+    if (tjDecompress2(h.decompressor, data, size, out.bits(), width, int(out.bytesPerLine()), height, pixelFormat,
+                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
         return false;
     image = out;
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 class QImage;
+class QRect;
 
 // Decoding of any picture the image readers know into a bitmap (a 32-bit QImage) and JPEG
 // encoding of bitmaps at a chosen quality. Safe to call from the media worker threads: nothing
@@ -26,6 +28,9 @@ bool DecodeImageToBitmap(const QByteArray& input, QImage& bitmap, bool applyOrie
 // JPEG (JFIF) of the bitmap at a quality of 0 to 100 into output; false (output untouched) on
 // failure.
 bool EncodeHBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality);
+// JPEG of one rectangle of a 32-bit RGB bitmap, read in place (no copy of the rectangle is made);
+// false (output untouched) when the rectangle is empty or not inside the bitmap.
+bool EncodeBitmapRectToJpeg(const QImage& bitmap, const QRect& rect, QByteArray& output, int quality);
 void EncodeBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality);
 // Quality 90, then 80 ... 10 and finally 1 until the JPEG fits into limit bytes (no limit when
 // limit is 0 or less); false (output untouched) when even quality 1 is too large.
@@ -36,6 +41,13 @@ bool EncodeJpegWithinSize(const QImage& bitmap, QByteArray& output, int limit);
 // before shrinking it. No EXIF orientation is applied. False when the data is no complete JPEG.
 // With a scratch slot (below) the pixels go into that slot's reused memory.
 bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImage& image, int scratchSlot = -1);
+// A JPEG from another computer decoded whole, refused (false, image untouched) before any pixel
+// memory is taken when its header names more than maxWidth x maxHeight pixels.
+bool DecodeJpegWithin(const QByteArray& jpeg, int maxWidth, int maxHeight, QImage& image);
+
+// The size a JPEG's header gives, read without decoding; an invalid size when the bytes carry no
+// JPEG header.
+QSize JpegHeaderSize(const QByteArray& jpeg);
 
 // Pixel memory for large short-lived bitmaps, kept per thread between pictures: preparing one
 // photo after another then writes into pages that are already there instead of faulting in

@@ -1,5 +1,6 @@
 // The main form's start-up: FormCreate and its numbered stages.
 #include "client/foundation/startup/FoundationPart.h"
+#include "client/media/hvUserListVideo.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TestSeams.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -165,7 +166,8 @@ void FoundationPart::LoadInstalledFonts()
             InstalledFonts.append(family);
     }
     if (IsFontInstalled(QStringLiteral("Segoe UI"))) {
-        // The conference tile caption font becomes "Segoe UI" 10 with the conference code.
+        UserListVideo.CaptionFontName = QStringLiteral("Segoe UI");
+        UserListVideo.CaptionFontSize = 10;
         ConferenceOverlayFontName = QStringLiteral("Segoe UI");
         ConferenceOverlayFontSize = 12;
     }

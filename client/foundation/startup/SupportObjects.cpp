@@ -14,7 +14,15 @@
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/media/AudioPreprocess.h"
+#include "client/media/ConferenceObjects.h"
+#include "client/media/hvUserListVideo.h"
+#include "client/media/hvVideoConfAudioOut.h"
+#include "client/media/hvVideoConfCapture.h"
+#include "client/media/hvVideoConfWaveIn.h"
+#include "client/media/hvScreenStreamReceive.h"
+#include "client/media/hvScreenStreamSend.h"
 #include "client/media/hvWaveIn.h"
+#include "client/foundation/wire/hvStringList.h"
 #include "platform/DirectSoundOut.h"
 #include "client/protocol/hvCryptClient.h"
 #include "client/shell/hvBtSmilies.h"
@@ -28,7 +36,7 @@
 /*  6 */ hvChannels Channels;
 //  7 UsersListMain         hvUsersList
 //  8 UsersListStat         hvUsersList
-//  9 UserListVideo         hvUserListVideo
+/*  9 */ hvUserListVideo UserListVideo;
 /* 10 */ hvSmilies Smilies;
 /* 11 */ hvBtSmilies BtSmilies;
 /* 12 */ hvBorders SmiliesPanelBorders;
@@ -36,22 +44,22 @@
 /* 14 */ hvClientLogs ClientLogs;
 /* 15 */ hvWaveIn CallWaveIn;
 /* 16 */ hvAudioPreprocess CallPreprocess;
-// 17 ConferencePreprocess  hvAudioPreprocess
+/* 17 */ hvAudioPreprocess ConferencePreprocess;
 /* 18 */ hvDirectSoundOut CallSoundOut;
 // The decoders of call voice, one per peer, beside the call playback they feed.
 hvSpeexDecoders CallSpeexDecoders;
-// 19 ConferenceSoundOut    hvDirectSoundOut
+/* 19 */ hvDirectSoundOut ConferenceSoundOut;
 // 20 UdpRetryQueue         hvcQueneData
 // 21 TrayPopupMessages     hvTrayPopupMessagesClass
 /* 22 */ hvUserGroups UserGroups;
 // 23 UserPopupMenus        hvUserPopupMenu[7]
-// 24 VideoConfCapture      hvVideoConfCapture
-// 25 VideoConfWaveIn       hvVideoConfWaveIn
-// 26 VideoConfAudioOut     hvVideoConfAudioOut
+/* 24 */ hvVideoConfCapture VideoConfCapture;
+/* 25 */ hvVideoConfWaveIn VideoConfWaveIn;
+/* 26 */ hvVideoConfAudioOut VideoConfAudioOut;
 /* 27 */ hvExternalProcesses ExternalProcesses;
 /* 28 */ hvCryptClient CryptClient;
-// 29 ScreenStreamSend      hvScreenStreamSend
-// 30 ScreenStreamReceive   hvScreenStreamReceive
-// 31 PendingConferenceFrames  hvStringList
+/* 29 */ hvScreenStreamSend ScreenStreamSend;
+/* 30 */ hvScreenStreamReceive ScreenStreamReceive;
+/* 31 */ hvStringList PendingConferenceFrames;
 // 32 SoundOutputDevices       hvStringList
 /* 33 */ hvPopupMenuInputText InputTextMenu;

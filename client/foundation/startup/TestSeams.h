@@ -59,11 +59,13 @@
 //    (platform/DirectSoundOut.h), which takes the test tone's backend (AudioBackend::Test or
 //    TestNoDevice) in a process that began with the real devices; a test puts
 //    DefaultAudioBackend() back.
-// And four environment variables, for runs of the whole program:
+// And five environment variables, for runs of the whole program:
 //  - The program folder: HALVENOR_PROGRAM_FOLDER; quitting once the first window has painted, or
 //    a second after the log-in: HALVENOR_QUIT_AFTER_START=1 or =login (client/foundation/startup/).
 //  - The generated test tone in place of the sound devices: HALVENOR_AUDIO=test, or no device at
 //    all: HALVENOR_AUDIO=test-nodevice (platform/AudioDevices.cpp).
+//  - Generated test cameras in place of the real ones: HALVENOR_CAMERA=test (one camera),
+//    test-two (two) or test-nodevice (none) (platform/Camera.cpp).
 //  - The system's 8-bit code page in place of the one the locale gives: HALVENOR_ANSI_CODEPAGE,
 //    an iconv name such as windows-1251 (platform/AnsiCodePage.h).
 // The image viewer, a program of its own, has one: SetViewerMessageHook (imageviewer/ViewerMessages.h).

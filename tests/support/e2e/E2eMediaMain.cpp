@@ -31,9 +31,21 @@
 //                     ("path: relay <0|1>"), then hangs up by closing the call window ("hung
 //                     up"). Given a tone, it speaks with it and leaves the hanging up to the
 //                     caller ("the partner hung up");
-//   refuse            waits for the ringing call window and closes it ("refused").
+//   refuse            waits for the ringing call window and closes it ("refused");
+//   video-call, video-answer, desktop-call, desktop-answer: the video roles (E2eVideoScript.h).
+//   share, watch      desktop sharing with remote control (E2eScreenRoles.h).
+//   post-link         writes the link of the board's welcome post into "main" as chat markup
+//                     ("link written") and waits until the partner wrote "done <partner>" there;
+//   board             waits for the partner's post link in "main"; closes the main window as the
+//                     user does ("main window: put away") and brings it back with a left click on
+//                     the tray icon ("main window: back in front"); clicks the link and waits for
+//                     the post in the board window ("post <id>: pictures <n>, poll answers <n>,
+//                     files <n>, comments <shown> of <total>, file row icons <n>", and "pictures
+//                     missing: <n>" of the system window), then writes "done <own name>" into
+//                     "main".
 // With HALVENOR_E2E_SHOTS naming a folder, the answering side saves pictures of the peer window
-// and the call window there while the caller's voice plays. Each line the test looks at is printed; a step that does not happen in time is printed
+// and the call window there while the caller's voice plays; the board role saves the restored
+// main window and the opened post. Each line the test looks at is printed; a step that does not happen in time is printed
 // ("step failed: ...") and the program ends with 1. The sound devices are the test backend's,
 // chosen by the environment (HALVENOR_AUDIO=test).
 #include <QApplication>
@@ -46,6 +58,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -54,19 +68,30 @@
 
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/chat/ChatViewItems.h"
+#include "client/chat/hvChanVis.h"
+#include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/wire/hvDataGet.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideo.h"
 #include "client/media/hvWaveIn.h"
+#include "client/messages/BoardPostPacket.h"
+#include "client/messages/TfForum.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"
 #include "platform/DirectSoundOut.h"
+#include "richview/RVDocument.h"
+#include "richview/RVGraphic.h"
+#include "richview/RichView.h"
 #include "tests/support/TestPeer.h"
+#include "tests/support/e2e/E2eScreenRoles.h"
 #include "tests/support/e2e/E2eScript.h"
+#include "tests/support/e2e/E2eVideoScript.h"
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -415,6 +440,136 @@ void refuseScript()
         say(QStringLiteral("refused"));
 }
 
+// ---- the main window, its tray icon and the board ----
+
+const QString kMainChannel = QStringLiteral("main");
+
+// The item of the main channel's view whose text starts with `text` (a link only, when asked);
+// -1 while there is none.
+int itemInMain(const QString& text, bool link)
+{
+    RichView* view = ChanVis.ViewOf(kMainChannel);
+    if (!view)
+        return -1;
+    for (int i = 0; i < view->ItemCount(); ++i)
+        if (view->GetItemText(i).startsWith(text)
+            && (!link || ChatViewItems::TagKind(view->GetItemTag(i)) == ChatViewItems::tagLink))
+            return i;
+    return -1;
+}
+
+bool bothInMain()
+{
+    const int i = Channels.FindByName(kMainChannel);
+    const int partner = ChatUsers.FindByName(opt.partner);
+    if (i < 0 || partner < 0 || !ChanVis.ViewOf(kMainChannel))
+        return false;
+    for (quint16 m : Channels.Items[size_t(i)]->Members)
+        if (m == partner)
+            return true;
+    return false;
+}
+
+void postLinkScript()
+{
+    step("both are in main", bothInMain);
+    if (exitCode != 0)
+        return;
+    fChatClient->SendChatText(QStringLiteral("[url=/bboard: 01000000]the welcome post[/url]"), kMainChannel, false);
+    step("the link came back as a link", [] { return itemInMain(QStringLiteral("the welcome post"), true) >= 0; });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("link written"));
+    step("the partner is done", [] { return itemInMain(QStringLiteral("done ") + opt.partner, false) >= 0; }, 90000);
+}
+
+// The pictures of the post's file row: the items of the board view's tables named File...
+int fileRowIcons(RichView& view)
+{
+    int n = 0;
+    for (int i = 0; i < view.ItemCount(); ++i) {
+        if (view.GetItemType(i) != RVItemType::Table)
+            continue;
+        const RVTable& t = *view.GetTable(i);
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int k = 0; k < t.ColCount(); ++k)
+                for (const RVItem& item : t.Cell(r, k).doc.items)
+                    if (item.type != RVItemType::Text && item.text.startsWith(QLatin1String("File")) && item.data
+                        && item.data->graphic && !item.data->graphic->CurrentImage().isNull())
+                        ++n;
+    }
+    return n;
+}
+
+void boardScript()
+{
+    TfChatClient& c = *fChatClient;
+    const QString shots = qEnvironmentVariable("HALVENOR_E2E_SHOTS");
+    step("the partner's post link arrived in main", [] { return itemInMain(QStringLiteral("the welcome post"), true) >= 0; });
+    step("the main window is shown", [&c] { return c.isVisible() && !c.isMinimized(); });
+    if (exitCode != 0)
+        return;
+
+    // The user closes the main window: it goes to the tray, the program runs on.
+    c.close();
+    step("the main window is put away", [&c] { return (c.isHidden() || c.isMinimized()) && !c.Quitting; });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("main window: put away"));
+    // A left click on the tray icon, as the desktop's tray reports it.
+    if (!c.MainTrayIcon) {
+        fail("the program has a tray icon");
+        return;
+    }
+    emit c.MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    step("the main window is back in front", [&c] { return c.isVisible() && !c.isMinimized() && c.isActiveWindow(); });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("main window: back in front"));
+    if (!shots.isEmpty()) {
+        testpeer::PumpFor(300);
+        c.grab().save(shots + QStringLiteral("/restored-main-window.png"));
+    }
+
+    // A click on the link in the chat opens the post in the board window.
+    const int link = itemInMain(QStringLiteral("the welcome post"), true);
+    emit ChanVis.ViewOf(kMainChannel)->Jump(link);
+    auto postTables = [] {
+        int n = 0;
+        for (int i = 0; i < fForum->rvForumWindow->ItemCount(); ++i)
+            n += fForum->rvForumWindow->GetItemType(i) == RVItemType::Table;
+        return n;
+    };
+    step("the post opened in the board window", [&] {
+        return fForum && fForum->isVisible() && fForum->ViewKind == 2 && fForum->CurrentPostId == 1 && postTables() >= 2
+               && fileRowIcons(*fForum->rvForumWindow) > 0;
+    });
+    if (exitCode != 0)
+        return;
+    hvDataGet d;
+    d.SetData(fForum->StoredPostReply);
+    const sBoardPost post = ReadBoardPost(d);
+    say(QStringLiteral("post %1: pictures %2, poll answers %3, files %4, comments %5 of %6, file row icons %7")
+            .arg(fForum->CurrentPostId)
+            .arg(fForum->PostView.PostPictureList.size())
+            .arg(fForum->findChildren<QRadioButton*>().size())
+            .arg(post.Attachments.size())
+            .arg(post.Comments.size())
+            .arg(post.CommentTotal)
+            .arg(fileRowIcons(*fForum->rvForumWindow)));
+    int missing = 0;
+    for (const QString& line : c.SystemLineStore.Texts(QStringLiteral(";sys")))
+        missing += line.startsWith(QStringLiteral("Graphics file not found"));
+    say(QStringLiteral("pictures missing: %1").arg(missing));
+    if (!shots.isEmpty()) {
+        fForum->resize(760, 1000);
+        testpeer::PumpFor(500);
+        fForum->grab().save(shots + QStringLiteral("/board-post.png"));
+    }
+    c.SendChatText(QStringLiteral("done ") + opt.me, kMainChannel, false);
+    step("own done came back", [] { return itemInMain(QStringLiteral("done ") + opt.me, false) >= 0; });
+}
+
 void script()
 {
     const QString& role = opt.role;
@@ -428,7 +583,12 @@ void script()
         answerScript();
     else if (role == QLatin1String("refuse"))
         refuseScript();
-    else
+    else if (role == QLatin1String("post-link"))
+        postLinkScript();
+    else if (role == QLatin1String("board"))
+        boardScript();
+    else if (!RunVideoRole(role, {opt.partner, say, chooseFromUserMenu})
+             && !e2escreen::RunRole(role, opt.extra, opt.partner, say, chooseFromUserMenu))
         fail("a known role");
     // The partner may still be waiting for what this client sent last.
     testpeer::PumpFor(300);

@@ -1,7 +1,8 @@
 // A local chat server for trying the client by hand: the test server with three scripted users
 // (alice, bob, carol) in the channel "main", who write a line now and then and answer private
 // messages. Any login name that is not online already is accepted; two or three clients on one
-// machine talk to each other through it. It listens on 127.0.0.1 only.
+// machine talk to each other through it, also in the conference of "main". It listens on
+// 127.0.0.1 only.
 //
 //     build/bin/halvenor-test-peer [port] [--admin NAME]...      (default port 7777)
 //
@@ -11,6 +12,7 @@
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerAdmin.h"
 #include "tests/support/TestServerBoardPosts.h"
+#include "tests/support/TestServerConference.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +44,13 @@ int main(int argc, char** argv)
     server.AddScriptedUser(QStringLiteral("bob"), false);
     server.AddScriptedUser(QStringLiteral("carol"), true);
     AddSampleBoardPosts(server);
+    // A conference in "main": a tribune with the speaker's picture, everybody's small picture and
+    // open microphones, Speex audio in 150 ms buffers.
+    ConferenceRecordFields conference;
+    conference.flags = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;
+    conference.audioQuality = 1;
+    conference.audioBufferMs = 150;
+    Conference(server).SettingsRecord = ConferenceSettingsRecord(conference);
     AdminServerState& admin = AdminStateOf(server);
     admin.LogFiles.insert(QStringLiteral("2026\\12\\server.log"),
                           "2026-12-14 09:00:01 server started\r\n2026-12-14 09:00:02 listening on 127.0.0.1\r\n");

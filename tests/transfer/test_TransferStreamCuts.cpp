@@ -615,7 +615,7 @@ SenderOutcome sendRelayed(const ControlCase& c, const Cut& cut)
 
 }  // namespace
 
-TEST(TransferStreamPieces, TheDataStreamOverADirectLinkGivesTheSameWhereverItIsCut)
+TEST(TransferStreamCuts, TheDataStreamOverADirectLinkGivesTheSameWhereverItIsCut)
 {
     for (const DataCase& c : dataCases()) {
         const ReceiverOutcome whole = receiveDirect(c, kWhole);
@@ -625,7 +625,7 @@ TEST(TransferStreamPieces, TheDataStreamOverADirectLinkGivesTheSameWhereverItIsC
     }
 }
 
-TEST(TransferStreamPieces, TheControlRecordsOverADirectLinkGiveTheSameWhereverTheyAreCut)
+TEST(TransferStreamCuts, TheControlRecordsOverADirectLinkGiveTheSameWhereverTheyAreCut)
 {
     for (const ControlCase& c : controlCases()) {
         const SenderOutcome whole = sendDirect(c, kWhole);
@@ -637,7 +637,7 @@ TEST(TransferStreamPieces, TheControlRecordsOverADirectLinkGiveTheSameWhereverTh
 
 // Relayed records reach the same parsers in packets of the server's; a record may come in
 // several of them.
-TEST(TransferStreamPieces, RelayedRecordsGiveTheSameWhereverThePacketsCutThem)
+TEST(TransferStreamCuts, RelayedRecordsGiveTheSameWhereverThePacketsCutThem)
 {
     for (const DataCase& c : dataCases()) {
         const ReceiverOutcome whole = receiveRelayed(c, kWhole);

@@ -1,0 +1,560 @@
+// The conference's protocol and state: joining and leaving, the tribune, the server's conference
+// messages (command 99) and the device controller that decides, every 30 ms, which local devices
+// run. Everything here runs on the user-interface thread.
+#include "client/media/MediaPart.h"
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/text/ConferenceSettings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/foundation/wire/hvStringList.h"
+#include "client/media/AudioPreprocess.h"
+#include "client/media/ConferencePackets.h"
+#include "client/media/MediaPicture.h"
+#include "client/media/TfVideo.h"
+#include "client/media/TfVideoConferenceFullScreen.h"
+#include "client/media/hvUserListVideo.h"
+#include "client/media/hvVideoConfAudioOut.h"
+#include "client/media/hvVideoConfCapture.h"
+#include "client/media/hvVideoConfWaveIn.h"
+#include "client/media/ConferenceObjects.h"
+#include "platform/TickCount.h"
+
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+QString ConferenceOwnName() { return Accounts.CurrentLogin; }
+
+namespace {
+
+hvChannels::sChans* channelAt(int i) { return i >= 0 && i < Channels.Count() ? Channels.Items[size_t(i)].get() : nullptr; }
+
+bool listed(const QString& channel)
+{
+    return sVideoConfSettings.channels.contains(channel, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+bool MediaPart::ChannelHasConference(const QString& channel) const
+{
+    return (sVideoConfSettings.flags & ConfFlagListedChannelsOnly) && listed(channel);
+}
+
+bool MediaPart::AnyConferenceJoined() const
+{
+    for (const auto& c : Channels.Items)
+        if (c->ConferenceJoined)
+            return true;
+    return false;
+}
+
+bool MediaPart::HoldsAnyTribune() const
+{
+    for (const auto& c : Channels.Items)
+        if (c->ConferenceJoined && c->ConferenceSpeaking)
+            return true;
+    return false;
+}
+
+int MediaPart::CurrentConferenceChannel() const { return Channels.FindByName(client().CurrentChatWindowName()); }
+
+bool MediaPart::IsConferenceAudioActive(const QString& user) const
+{
+    if (user == ConferenceOwnName())
+        return VideoConfWaveIn.IsOpen();
+    return VideoConfAudioOut.FindSpeaker(user) >= 0;
+}
+
+void MediaPart::ShowConferenceMessageLater(const QString& text, int icon)
+{
+    // A box inside a server command's handler would stop the connection being read.
+    QTimer::singleShot(0, &client(), [text, icon] { ShowMessageBox(text, icon, mbButtonsOK); });
+}
+
+// ---- Server command 99 ----
+
+void MediaPart::HandleConference(hvDataGet& data)
+{
+    if (data.Remaining() < 1)
+        return;
+    TfChatClient& c = client();
+    switch (data.ReadByte()) {
+    case confwire::kSettings:
+        ApplyConferenceSettings(data.GetRest());
+        break;
+    case confwire::kParticipantPicture: {
+        const QString user = data.ReadStringW8();
+        const QByteArray jpeg = data.ReadStringA24();
+        QueueTileFrame(user, jpeg);
+        break;
+    }
+    case confwire::kSpeakerPicture: {
+        const QString channel = data.ReadStringW8();
+        const QString user = data.ReadStringW8();
+        const QByteArray jpeg = data.ReadStringA24();
+        const QByteArray cursor = data.ReadStringA8();
+        const quint8 desktop = data.Remaining() > 0 ? quint8(data.ReadByte()) : 0;
+        QueueSpeakerFrame(channel, user, desktop, cursor, jpeg);
+        break;
+    }
+    case confwire::kTribune: {
+        const QString channel = data.ReadStringW8();
+        const QString user = data.ReadStringW8();
+        const int state = data.ReadByte();
+        hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
+        if (!ch)
+            return;
+        SetConferenceSpeaker(channel, state ? user : QString());
+        if (user == ConferenceOwnName()) {
+            ch->ConferenceSpeaking = state != 0;
+            UpdateConferencePanel();
+            tmVideoConferenceDeviceControllerTimer();
+        } else {
+            // The tribune passed to someone else.
+            if (state)
+                ch->ConferenceSpeaking = false;
+            if (channel == c.CurrentChatWindowName())
+                UpdateConferencePanel();
+        }
+        break;
+    }
+    case confwire::kParticipant: {
+        const QString channel = data.ReadStringW8();
+        const QString user = data.ReadStringW8();
+        const int state = data.ReadByte();
+        if (Channels.FindByName(channel) < 0)
+            return;
+        // A newcomer's decoder of the own voice starts with a new stream.
+        if (state != 0 && user != ConferenceOwnName())
+            VideoConfWaveIn.StartNewStream();
+        if (state == 0 && channel == c.CurrentChatWindowName()) {
+            const int tile = UserListVideo.FindByName(user);
+            if (tile >= 0) {
+                UserListVideo.ResetTile(tile, true);
+                // A picture of his still being decoded is not drawn over the placeholder.
+                const int pending = PendingConferenceFrames.IndexOf(confwire::TileMarker(user));
+                if (pending >= 0)
+                    PendingConferenceFrames.Delete(pending);
+            }
+        }
+        break;
+    }
+    case confwire::kAudio: {
+        const QString user = data.ReadStringW8();
+        const QByteArray record = data.ReadStringA24();
+        if (AnyConferenceJoined())
+            VideoConfAudioOut.PlayAudio(user, record);
+        break;
+    }
+    case confwire::kRemoved: {
+        const QString channel = data.ReadStringW8();
+        LeaveConference(channel, false);
+        ShowConferenceMessageLater(c.GetLangString(QStringLiteral("MainWindow"), 129), mbIconWarning);
+        break;
+    }
+    case confwire::kNotice: {
+        const QString user = data.ReadStringW8();
+        QString text = c.GetLangString(QStringLiteral("System"), 65);
+        text.replace(QStringLiteral("%NAME%"), user);
+        ShowConferenceMessageLater(text, mbIconInformation);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MediaPart::ApplyConferenceSettings(const QByteArray& record)
+{
+    TfChatClient& c = client();
+    TVideoConfSettings& s = sVideoConfSettings;
+    // 1. The state before.
+    const int oldSpeakerW = s.speakerWidth, oldSpeakerH = s.speakerHeight;
+    const int oldTileW = s.tileWidth, oldTileH = s.tileHeight;
+    const bool old04 = s.flags & ConfFlagSpeakerPlace;
+    const bool old08 = old04 && (s.flags & ConfFlagSpeakerPicture);
+    const bool old10 = s.flags & ConfFlagTilePictures;
+    const QString current = c.CurrentChatWindowName();
+    const bool hadConference = Channels.FindByName(current) >= 0 && ChannelHasConference(current);
+    // 2. The new record; its six switches go to the conference microphone's preprocessor.
+    ReadConferenceSettings(record, s);
+    ConferencePreprocess.Enabled = s.permissions & 0x01;
+    ConferencePreprocess.Wanted[hvAudioPreprocess::EchoCancellation] = s.permissions & 0x02;
+    ConferencePreprocess.Wanted[hvAudioPreprocess::Denoise] = s.permissions & 0x04;
+    ConferencePreprocess.Wanted[hvAudioPreprocess::Agc] = s.permissions & 0x08;
+    ConferencePreprocess.Wanted[hvAudioPreprocess::Vad] = s.permissions & 0x10;
+    ConferencePreprocess.Wanted[hvAudioPreprocess::Dereverb] = s.permissions & 0x20;
+    // 3. Channels the record no longer lists leave their conference.
+    const bool on = s.flags & ConfFlagListedChannelsOnly;
+    if (on) {
+        for (const auto& ch : Channels.Items) {
+            if (listed(ch->Name))
+                continue;
+            ch->ConferenceJoined = false;
+            ch->ConferenceSpeaking = false;
+            ch->Speaker.clear();
+        }
+    }
+    const bool stillJoined = on && AnyConferenceJoined();
+    const bool hasConference = Channels.FindByName(current) >= 0 && ChannelHasConference(current);
+    const bool new04 = s.flags & ConfFlagSpeakerPlace;
+    const bool new08 = new04 && (s.flags & ConfFlagSpeakerPicture);
+    const bool new10 = s.flags & ConfFlagTilePictures;
+    const bool changed04 = old04 != new04;
+    const bool changed08 = old08 != new08;
+    const bool speakerSizeChanged = oldSpeakerW != s.speakerWidth || oldSpeakerH != s.speakerHeight;
+    const bool tileSizeChanged = oldTileW != s.tileWidth || oldTileH != s.tileHeight;
+    CreateConferenceControls();
+    // 4. The tile area.
+    if (hasConference && new10) {
+        if (!ConferenceTileAreaShown())
+            ShowConferenceTileArea(true);
+        UserListVideo.Rebuild();
+    } else {
+        UserListVideo.Clear();
+        if (ConferenceTileAreaShown())
+            ShowConferenceTileArea(false);
+    }
+    // 5. The speaker panel.
+    if (hasConference) {
+        if (!hadConference || (new04 && speakerSizeChanged) || changed04 || changed08)
+            LayoutSpeakerPanel(current);
+        if (sbVideoConferenceSpeaker->isHidden())
+            sbVideoConferenceSpeaker->show();
+    } else if (!sbVideoConferenceSpeaker->isHidden()) {
+        sbVideoConferenceSpeaker->hide();
+    }
+    // 6. The layout updates the panel too (also where no skin lays the window out).
+    if (hadConference || hasConference)
+        c.RelayoutMainWindow(false);
+    if (hasConference)
+        UpdateConferencePanel();
+    // 7. Pictures in flight were made for the old sizes.
+    if (tileSizeChanged || speakerSizeChanged || changed04 || changed08)
+        PendingConferenceFrames.Clear();
+    // 8.
+    if (hasConference)
+        ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
+    // 9. The camera is built again for other sizes; the device controller does it when needed.
+    const bool raw08 = s.flags & ConfFlagSpeakerPicture;
+    const bool rebuild = !stillJoined || changed04 || changed08 || (raw08 && speakerSizeChanged) ||
+                         (!(new04 && raw08) && ((old10 != new10) || (new10 && tileSizeChanged)));
+    if (rebuild)
+        VideoConfCapture.Stop();
+    // 10.
+    if (stillJoined) {
+        VideoConfWaveIn.ReopenIfChanged();
+        tmVideoConferenceDeviceController->start();
+    } else {
+        tmVideoConferenceDeviceController->stop();
+        VideoConfCapture.StopCaptureThread();
+        VideoConfWaveIn.Close();
+        UserListVideo.SetAudioActive(ConferenceOwnName(), false);
+        VideoConfAudioOut.CloseAll();
+    }
+    // 11.
+    ApplySpeakerHotkeyGrab();
+    UpdateKeepAwake();
+}
+
+// ---- Joining, leaving and the tribune ----
+
+void MediaPart::btVideoConferenceConnectClick()
+{
+    TfChatClient& c = client();
+    const QString channel = c.CurrentChatWindowName();
+    hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
+    if (!ch)
+        return;
+    CreateConferenceControls();
+    ch->ConferenceJoined = true;
+    ch->ConferenceSpeaking = false;
+    ch->Speaker.clear();
+    c.SendPacket(198, confwire::BuildJoin(channel, true));
+    LayoutSpeakerPanel(channel);
+    c.RelayoutMainWindow(false);
+    UpdateConferencePanel();
+    ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
+    tmVideoConferenceDeviceController->start();
+    ApplySpeakerHotkeyGrab();
+    UpdateKeepAwake();
+}
+
+void MediaPart::btVideoConferenceDisconnectClick() { LeaveConference(client().CurrentChatWindowName(), true); }
+
+void MediaPart::LeaveConference(const QString& channel, bool tell)
+{
+    TfChatClient& c = client();
+    hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
+    if (!ch || !ch->ConferenceJoined)
+        return;
+    CreateConferenceControls();
+    ch->ConferenceSpeaking = false;
+    ch->ConferenceJoined = false;
+    ch->Speaker.clear();
+    if (tell)
+        c.SendPacket(198, confwire::BuildJoin(channel, false));
+    LayoutSpeakerPanel(channel);
+    c.RelayoutMainWindow(false);
+    UpdateConferencePanel();
+    for (int i = 0; i < UserListVideo.Count(); ++i)
+        UserListVideo.ResetTile(i, true);
+    if (AnyConferenceJoined())
+        return;
+    if (DesktopSourceChecked())
+        btVideoConferenceSendDesktopClick();
+    FreeConferenceRenderer();
+    ApplySpeakerHotkeyGrab();
+    UpdateKeepAwake();
+}
+
+void MediaPart::btVideoConferenceStartRecordClick()
+{
+    TfChatClient& c = client();
+    const QString channel = c.CurrentChatWindowName();
+    hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
+    if (!ch)
+        return;
+    const bool was = ch->ConferenceSpeaking;
+    ch->ConferenceSpeaking = !was;
+    SetConferenceSpeaker(channel, was ? QString() : ConferenceOwnName());
+    c.SendPacket(198, confwire::BuildSpeak(channel, !was));
+    tmVideoConferenceDeviceControllerTimer();
+}
+
+void MediaPart::SetConferenceSpeaker(const QString& channel, const QString& user)
+{
+    hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
+    if (!ch)
+        return;
+    ch->Speaker = user;
+    if (channel != client().CurrentChatWindowName())
+        return;
+    CreateConferenceControls();
+    UpdateConferencePanel();
+    ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
+}
+
+namespace {
+
+// Tribune management of one user: nothing when he is not online; a client too old to follow it
+// gets a box instead of the packet.
+void manageTribune(TfChatClient& c, const QString& channel, const QString& user, bool invite)
+{
+    const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(user));
+    if (!u)
+        return;
+    if (u->ClientVersion < 594) {
+        QString text = c.GetLangString(QStringLiteral("System"), 50);
+        text.replace(QStringLiteral("%VER%"), QStringLiteral("5.92"));
+        ShowMessageBox(text, mbIconInformation, mbButtonsOK);
+        return;
+    }
+    c.SendPacket(198, confwire::BuildTribuneManagement(channel, invite, user));
+}
+
+}  // namespace
+
+void MediaPart::miSpeakerClearClick()
+{
+    TfChatClient& c = client();
+    const hvChannels::sChans* ch = channelAt(CurrentConferenceChannel());
+    if (!ch || ch->Speaker.isEmpty())
+        return;
+    manageTribune(c, ch->Name, ch->Speaker, false);
+}
+
+void MediaPart::InviteItemClick(int tag)
+{
+    TfChatClient& c = client();
+    if (tag < 0 || tag >= InviteNames.size())
+        return;
+    const hvChannels::sChans* ch = channelAt(CurrentConferenceChannel());
+    if (!ch)
+        return;
+    manageTribune(c, ch->Name, InviteNames[tag], true);
+}
+
+// ---- The device controller ----
+
+void MediaPart::tmVideoConferenceDeviceControllerTimer()
+{
+    TfChatClient& c = client();
+    // 1. A height drag's change that waited long enough.
+    const uint32_t now = GetTickCount();
+    if (SpeakerDragActive && SpeakerResizeTick != 0 && now - SpeakerResizeTick >= 30) {
+        ApplySpeakerPanelHeight();
+        SpeakerResizeTick = 0;
+    }
+    // 2.
+    if (!AnyConferenceJoined()) {
+        tmVideoConferenceDeviceController->stop();
+        StopConferenceMedia();
+        return;
+    }
+    // 3. Conference media yield to a one-to-one call.
+    if ((fVideo && fVideo->isVisible()) || c.CallActive())
+        return;
+    const quint16 f = sVideoConfSettings.flags;
+    const bool speakerVideo = (f & ConfFlagSpeakerPlace) && (f & ConfFlagSpeakerPicture);
+    // 4.
+    const bool videoNeeded = (f & ConfFlagTilePictures) || (HoldsAnyTribune() && speakerVideo);
+    // 5.
+    bool micWanted = false;
+    if (f & ConfFlagEveryoneSound)
+        micWanted = true;
+    else if (f & ConfFlagSpeakerPlace)
+        micWanted = HoldsAnyTribune();
+    // 6.
+    if (ConferenceMicMuted || !micWanted) {
+        if (VideoConfWaveIn.IsOpen()) {
+            VideoConfWaveIn.Close();
+            UserListVideo.SetAudioActive(ConferenceOwnName(), false);
+        }
+    } else if (!VideoConfWaveIn.IsOpen()) {
+        if (VideoConfWaveIn.Open())
+            UserListVideo.SetAudioActive(ConferenceOwnName(), true);
+    }
+    // 7.
+    if (videoNeeded) {
+        VideoConfCapture.StartCaptureThread();
+        if (ConferenceCameraOff) {
+            VideoConfCapture.Stop();
+            if (DesktopSourceChecked())
+                tmVideoConferenceOnlySendDesktop->start();
+            else
+                VideoConfCapture.PushEmptyFrame();
+        } else {
+            VideoConfCapture.Start();
+        }
+    } else {
+        VideoConfCapture.StopCaptureThread();
+        VideoConfCapture.Stop();
+    }
+    // 8.
+    VideoConfAudioOut.DropSilentSpeakers();
+    VideoConfAudioOut.ReleaseIfIdle();
+}
+
+void MediaPart::tmVideoConferenceOnlySendDesktopTimer()
+{
+    if (!DesktopSourceChecked() || !ConferenceCameraOff) {
+        tmVideoConferenceOnlySendDesktop->stop();
+        return;
+    }
+    VideoConfCapture.PushEmptyFrame();
+}
+
+void MediaPart::StopConferenceMedia()
+{
+    VideoConfCapture.Stop();
+    VideoConfCapture.StopCaptureThread();
+    VideoConfWaveIn.Close();
+    UserListVideo.SetAudioActive(ConferenceOwnName(), false);
+    VideoConfAudioOut.CloseAll();
+}
+
+// ---- Sessions and users ----
+
+void MediaPart::ConferenceSessionEnded()
+{
+    TfChatClient& c = client();
+    const QString current = c.CurrentChatWindowName();
+    const int currentIndex = Channels.FindByName(current);
+    bool any = false;
+    bool currentHad = false;
+    for (int i = 0; i < Channels.Count(); ++i) {
+        hvChannels::sChans& ch = *Channels.Items[size_t(i)];
+        if (!ch.ConferenceJoined)
+            continue;
+        any = true;
+        currentHad = currentHad || i == currentIndex;
+        ch.ConferenceJoined = false;
+    }
+    if (btVideoConferenceConnect)
+        btVideoConferenceConnect->setEnabled(false);
+    if (!any)
+        return;
+    if (currentHad) {
+        LayoutSpeakerPanel(current);
+        c.RelayoutMainWindow(false);
+        for (int i = 0; i < UserListVideo.Count(); ++i)
+            UserListVideo.ResetTile(i, true);
+    }
+    tmVideoConferenceDeviceController->stop();
+    VideoConfCapture.Stop();
+    VideoConfCapture.StopCaptureThread();
+    VideoConfWaveIn.Close();
+    UserListVideo.SetAudioActive(ConferenceOwnName(), false);
+    VideoConfAudioOut.CloseAll();
+    ApplySpeakerHotkeyGrab();
+}
+
+void MediaPart::ConferenceSessionBegan()
+{
+    if (btVideoConferenceConnect)
+        btVideoConferenceConnect->setEnabled(true);
+}
+
+void MediaPart::ConferenceUserJoinedChannel(const QString& channel, const QString& user)
+{
+    if (channel == client().CurrentChatWindowName() && ConferenceTileAreaShown())
+        UserListVideo.AddUser(user);
+}
+
+void MediaPart::ConferenceUserLeftChannel(const QString& channel, const QString& user)
+{
+    const hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
+    if (ch && !ch->Speaker.isEmpty() && ch->Speaker == user)
+        SetConferenceSpeaker(channel, QString());
+    if (channel == client().CurrentChatWindowName() && ConferenceTileAreaShown())
+        UserListVideo.RemoveUser(user);
+}
+
+void MediaPart::ConferenceUserGone(const QString& user)
+{
+    for (int i = 0; i < Channels.Count(); ++i) {
+        const hvChannels::sChans& ch = *Channels.Items[size_t(i)];
+        if (!ch.Speaker.isEmpty() && ch.Speaker == user)
+            SetConferenceSpeaker(ch.Name, QString());
+    }
+    if (ConferenceTileAreaShown())
+        UserListVideo.RemoveUser(user);
+}
+
+void MediaPart::ConferenceWindowSwitched()
+{
+    TfChatClient& c = client();
+    CreateConferenceControls();
+    if (fVideoConferenceFullScreen && fVideoConferenceFullScreen->isVisible())
+        fVideoConferenceFullScreen->close();
+    const QString name = c.CurrentChatWindowName();
+    const bool has = Channels.FindByName(name) >= 0 && ChannelHasConference(name);
+    if (has && (sVideoConfSettings.flags & ConfFlagTilePictures)) {
+        ShowConferenceTileArea(true);
+        UserListVideo.Rebuild();
+    } else {
+        UserListVideo.Clear();
+        ShowConferenceTileArea(false);
+    }
+    if (has) {
+        LayoutSpeakerPanel(name);
+        sbVideoConferenceSpeaker->show();
+        UpdateConferencePanel();
+        ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
+    } else {
+        sbVideoConferenceSpeaker->hide();
+    }
+}
+
+void MediaPart::RebuildConferenceTiles()
+{
+    if (ConferenceTileAreaShown())
+        UserListVideo.Rebuild();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class InputInjector;
+
+// The one injector remote control plays input through (user-interface thread).
+InputInjector& RemoteInputInjector();

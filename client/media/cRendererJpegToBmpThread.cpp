@@ -1,0 +1,142 @@
+#include "client/media/cRendererJpegToBmpThread.h"
+
+#include "client/foundation/pictures/PictureCodec.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/media/hvScreenStreamReceive.h"
+#include "platform/WorkerThread.h"
+
+#include <array>
+#include <deque>
+#include <memory>
+
+namespace {
+
+struct DecodeJob {
+    int mode = 0;
+    quint8 byteValue = 0;
+    QByteArray extra, key, jpeg;
+    int maxWidth = 0, maxHeight = 0;
+};
+
+// The shared workers. Each takes one picture at a time; the next picture is offered only when the
+// worker's previous one came back, so a worker never holds more than one. Under KeepNewest an
+// offer made while the worker still finishes its last job waits for it instead of being refused.
+struct DecodePool {
+    struct Slot {
+        std::unique_ptr<WorkerThread> worker;
+        bool busy = false;
+    };
+    std::array<Slot, cRendererJpegToBmpThread::kWorkers> workerSlots;
+    std::deque<DecodeJob> waiting;
+
+    void deliver(const DecodeJob& job, const QImage& picture)
+    {
+        if (job.mode == cRendererJpegToBmpThread::RemoteScreen)
+            ScreenStreamReceive.ApplyDecodedFrame(picture, job.key, job.extra);
+        else if (fChatClient)
+            fChatClient->ShowDecodedConferenceFrame(picture, job.key, job.byteValue, job.extra);
+    }
+
+    void run(size_t index, DecodeJob job)
+    {
+        Slot& slot = workerSlots[index];
+        if (!slot.worker)
+            slot.worker = std::make_unique<WorkerThread>(WorkerThread::BusyPolicy::KeepNewest);
+        slot.busy = true;
+        WorkerThread* worker = slot.worker.get();
+        auto shared = std::make_shared<DecodeJob>(std::move(job));
+        const bool offered = worker->Offer([this, index, worker, shared] {
+            QImage picture = cRendererJpegToBmpThread::Decode(shared->jpeg, shared->maxWidth, shared->maxHeight);
+            shared->jpeg.clear();
+            worker->HandBack([this, index, shared, picture] {
+                workerSlots[index].busy = false;
+                deliver(*shared, picture);
+                next();
+            });
+        });
+        if (!offered)
+            slot.busy = false;
+    }
+
+    void next()
+    {
+        for (size_t i = 0; i < workerSlots.size() && !waiting.empty(); ++i) {
+            if (workerSlots[i].busy)
+                continue;
+            DecodeJob job = std::move(waiting.front());
+            waiting.pop_front();
+            run(i, std::move(job));
+        }
+    }
+
+    bool start(DecodeJob job)
+    {
+        for (size_t i = 0; i < workerSlots.size(); ++i) {
+            if (!workerSlots[i].busy) {
+                run(i, std::move(job));
+                return true;
+            }
+        }
+        if (int(waiting.size()) >= cRendererJpegToBmpThread::kWaiting)
+            return false;
+        waiting.push_back(std::move(job));
+        return true;
+    }
+
+    void stop()
+    {
+        waiting.clear();
+        for (Slot& s : workerSlots) {
+            s.worker.reset();
+            s.busy = false;
+        }
+    }
+
+    int inFlight() const
+    {
+        int n = int(waiting.size());
+        for (const Slot& s : workerSlots)
+            n += s.busy;
+        return n;
+    }
+};
+
+DecodePool& decodePool()
+{
+    static DecodePool p;
+    return p;
+}
+
+}  // namespace
+
+bool cRendererJpegToBmpThread::Start(int mode, quint8 byteValue, const QByteArray& extra, const QByteArray& key,
+                                     const QByteArray& jpeg, int maxWidth, int maxHeight)
+{
+    DecodeJob job;
+    job.mode = mode;
+    job.byteValue = byteValue;
+    job.extra = extra;
+    job.key = key;
+    job.jpeg = jpeg;
+    job.maxWidth = maxWidth;
+    job.maxHeight = maxHeight;
+    return decodePool().start(std::move(job));
+}
+
+void cRendererJpegToBmpThread::StopAll()
+{
+    decodePool().stop();
+}
+
+int cRendererJpegToBmpThread::InFlight()
+{
+    return decodePool().inFlight();
+}
+
+QImage cRendererJpegToBmpThread::Decode(const QByteArray& jpeg, int maxWidth, int maxHeight)
+{
+    QImage picture;
+    if (!jpeg.isEmpty() && !DecodeJpegWithin(jpeg, maxWidth, maxHeight, picture))
+        picture = QImage();
+    return picture;
+}

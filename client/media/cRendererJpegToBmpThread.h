@@ -1,0 +1,35 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+
+// Decoding of received pictures off the user-interface thread, for the conference (mode 0) and the
+// remote screen viewer (mode 1). Each picture is one job on a worker of a small shared set; the
+// decoded bitmap comes back on the user-interface thread through the mode's receiver together
+// with the caller's key, byte value and extra bytes, unchanged:
+//   mode 0: TfChatClient::ShowDecodedConferenceFrame (picture, key, byte value, extra);
+//   mode 1: hvScreenStreamReceive::ApplyDecodedFrame (picture, key, extra).
+// A picture that cannot be decoded, or whose header names more than the caller's bounds, comes
+// back empty (0 x 0), as an empty picture does. Pictures from other computers never get more
+// pixel memory than the caller allows.
+//
+// Everything here is called on the user-interface thread.
+class cRendererJpegToBmpThread {
+public:
+    enum Mode { Conference = 0, RemoteScreen = 1 };
+    // Workers that decode at once; more pictures wait in arrival order.
+    static constexpr int kWorkers = 4;
+    // Pictures that may wait for a worker; a picture beyond them is dropped (false).
+    static constexpr int kWaiting = 64;
+
+    // Decodes the JPEG on a worker; false when it was dropped. maxWidth and maxHeight bound the
+    // decoded picture (its header is read before any pixel memory is taken).
+    static bool Start(int mode, quint8 byteValue, const QByteArray& extra, const QByteArray& key,
+                      const QByteArray& jpeg, int maxWidth, int maxHeight);
+    // Ends every worker; results still on their way are dropped (at exit, and between tests).
+    static void StopAll();
+    // Pictures decoding or waiting now.
+    static int InFlight();
+
+    // The decoding itself, as a worker runs it.
+    static QImage Decode(const QByteArray& jpeg, int maxWidth, int maxHeight);
+};

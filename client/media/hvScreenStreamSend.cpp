@@ -1,0 +1,625 @@
+#include "client/media/hvScreenStreamSend.h"
+
+#include "client/chat/files/hvIgnoreList.h"
+#include "client/contacts/ContactStores.h"
+#include "client/contacts/UserMenu.h"
+#include "client/extensions/hvExternalProcesses.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/pictures/PictureScaling.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/media/RemoteInput.h"
+#include "client/media/ScreenSharingWire.h"
+#include "client/shell/hvGraphics.h"
+#include "platform/NotifierContract.h"
+#include "platform/TickCount.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QToolButton>
+
+#include <openssl/crypto.h>
+
+using namespace screenwire;
+
+namespace {
+
+QString screenText(int n)
+{
+    return LangString(QStringLiteral("ScreenStreaming"), n);
+}
+
+QString withName(QString text, const QString& name)
+{
+    return text.replace(QStringLiteral("%NAME%"), name);
+}
+
+int scaled(double s, int size)
+{
+    return int(size * s);
+}
+
+}  // namespace
+
+// ---- the request window ----
+
+TfScreenRequest::TfScreenRequest(QWidget* owner) : QWidget(owner, Qt::Dialog)
+{
+    setObjectName(QStringLiteral("TfScreenRequest"));
+}
+
+void TfScreenRequest::closeEvent(QCloseEvent* event)
+{
+    if (Closing || !ScreenStreamSend.RequestWindowClose(Tag)) {
+        if (!Closing)
+            event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TfScreenRequest::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        ScreenStreamSend.RequestWindowShortCut(27);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- the records ----
+
+hvScreenStreamSend::hvScreenStreamSend()
+{
+    Init();
+}
+
+hvScreenStreamSend::~hvScreenStreamSend() = default;
+
+void hvScreenStreamSend::Init()
+{
+    count = 0;
+    SettingButtons = false;
+    passwordTries = {};
+    remoteLeftButtonHolders.clear();
+}
+
+int hvScreenStreamSend::FindByName(const QString& name) const
+{
+    for (int i = 0; i < count; ++i)
+        if (requests[size_t(i)].ViewerName == name)
+            return i;
+    return -1;
+}
+
+bool hvScreenStreamSend::IsStreaming(const QString& name) const
+{
+    const int i = FindByName(name);
+    return i >= 0 && requests[size_t(i)].Streaming;
+}
+
+bool hvScreenStreamSend::IsControlAllowed(const QString& name) const
+{
+    const int i = FindByName(name);
+    return i >= 0 && requests[size_t(i)].ControlOn;
+}
+
+hvScreenStreamSend::sScreenRequestObject* hvScreenStreamSend::At(int index)
+{
+    return index >= 0 && index < count ? &requests[size_t(index)] : nullptr;
+}
+
+void hvScreenStreamSend::sendState(const QString& name, int state)
+{
+    if (fChatClient)
+        fChatClient->SendPacket(197, Message(SubState, name, ByteToBin(state)));
+}
+
+void hvScreenStreamSend::systemLine(int text, const QString& name)
+{
+    if (fChatClient)
+        fChatClient->AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
+                                   true, true, QStringLiteral("normal"));
+}
+
+void hvScreenStreamSend::setStatus(sScreenRequestObject& r, const QString& text, const QColor& colour)
+{
+    if (!r.Window)
+        return;
+    r.Window->lbStatus->setText(text);
+    QPalette p = r.Window->lbStatus->palette();
+    p.setColor(QPalette::WindowText, colour);
+    r.Window->lbStatus->setPalette(p);
+}
+
+void hvScreenStreamSend::raiseButtons(sScreenRequestObject& r)
+{
+    if (!r.Window)
+        return;
+    SettingButtons = true;
+    r.Window->btView->setChecked(false);
+    r.Window->btControl->setChecked(false);
+    SettingButtons = false;
+}
+
+void hvScreenStreamSend::stopThread(sScreenRequestObject& r)
+{
+    if (r.SendingThread)
+        r.SendingThread->Terminate();
+    r.SendingThread.reset();
+}
+
+// ---- requests ----
+
+void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString& address)
+{
+    if (IgnoreList.HasRule(name, address, 14)) {
+        sendState(name, StateEnded);
+        return;
+    }
+    const int mode = fChatClient ? fChatClient->sMainSettings.DesktopAccessMode : 1;
+    switch (mode) {
+    case 0: sendState(name, StateEnded); break;
+    case 1: HandleRequest(name, false); break;
+    case 2: sendState(name, StatePasswordRequired); break;
+    default: break;
+    }
+}
+
+bool hvScreenStreamSend::passwordTryAllowed(const QString& name)
+{
+    const uint32_t now = GetTickCount();
+    for (const sPasswordTries& t : passwordTries)
+        if (!t.name.isEmpty() && t.name == name && t.wrong >= kFreePasswordTries)
+            return qint32(now - t.blockedUntil) >= 0;
+    return true;
+}
+
+void hvScreenStreamSend::passwordTried(const QString& name, bool right)
+{
+    const uint32_t now = GetTickCount();
+    sPasswordTries* entry = nullptr;
+    for (sPasswordTries& t : passwordTries)
+        if (!t.name.isEmpty() && t.name == name)
+            entry = &t;
+    if (right) {
+        if (entry)
+            *entry = sPasswordTries();
+        return;
+    }
+    if (!entry) {
+        // A new name takes a free place, else the place tried longest ago.
+        entry = &passwordTries[0];
+        for (sPasswordTries& t : passwordTries) {
+            if (t.name.isEmpty()) {
+                entry = &t;
+                break;
+            }
+            if (qint32(t.lastTry - entry->lastTry) < 0)
+                entry = &t;
+        }
+        *entry = sPasswordTries();
+        entry->name = name;
+    }
+    entry->lastTry = now;
+    ++entry->wrong;
+    if (entry->wrong >= kFreePasswordTries) {
+        const int doublings = std::min(entry->wrong - kFreePasswordTries, 6);
+        const uint32_t wait = std::min<uint32_t>(1000u << doublings, 60000u);
+        entry->blockedUntil = now + wait;
+    }
+}
+
+void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& digest)
+{
+    if (!passwordTryAllowed(name)) {
+        // Inside the wait a try is not even looked at: guessing gains nothing by speed.
+        sendState(name, StateWrongPassword);
+        return;
+    }
+    const QByteArray stored = fChatClient ? fChatClient->sMainSettings.DesktopPassword : QByteArray();
+    // Without a stored password every password is wrong; an empty digest never matches.
+    const bool right = stored.size() == 16 && digest.size() == 16
+                       && CRYPTO_memcmp(stored.constData(), digest.constData(), 16) == 0;
+    passwordTried(name, right);
+    if (!right) {
+        sendState(name, StateWrongPassword);
+        return;
+    }
+    HandleRequest(name, true);
+}
+
+void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
+{
+    const int passwordMode = fChatClient ? fChatClient->sMainSettings.DesktopPasswordAccessMode : 0;
+    SettingButtons = true;
+    if (passwordMode == 1) {
+        r.Window->btView->setChecked(false);
+        r.Window->btControl->setChecked(true);
+    } else {
+        r.Window->btControl->setChecked(false);
+        r.Window->btView->setChecked(true);
+    }
+    SettingButtons = false;
+}
+
+void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
+{
+    if (!fChatClient)
+        return;
+    TfChatClient& c = *fChatClient;
+    int index = FindByName(name);
+    if (index >= 0) {
+        sScreenRequestObject& r = requests[size_t(index)];
+        setStatus(r, screenText(11), Qt::gray);
+        // A new request starts over: what the viewer held is let go now, not left pressed, and
+        // the stream of the old request ends.
+        if (r.ControlOn)
+            ReleaseHeldInput(index);
+        stopThread(r);
+        r.ControlOn = false;
+        r.Streaming = false;
+        r.HeldInput.clear();
+        r.Window->btView->setEnabled(true);
+        r.Window->btControl->setEnabled(true);
+        raiseButtons(r);
+        if (acceptAtOnce) {
+            pressAnswer(r);
+            AnswerRequest(index);
+        }
+        return;
+    }
+    if (count >= kMaxRequests)
+        return;
+    index = count;
+    sScreenRequestObject& r = requests[size_t(index)];
+    r = sScreenRequestObject();
+    r.ViewerName = name;
+
+    const double s = c.ScreenScale;
+    auto* w = new TfScreenRequest(&c);
+    r.Window = w;
+    w->Tag = index;
+    w->setWindowTitle(name);
+    w->setFixedSize(scaled(s, 550), scaled(s, 177));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        w->move(screen->geometry().center() - QPoint(w->width() / 2, w->height() / 2));
+    const int cw = w->width(), ch = w->height();
+
+    w->pTop = new QWidget(w);
+    w->pTop->setAutoFillBackground(true);
+    QPalette white = w->pTop->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    w->pTop->setPalette(white);
+    w->pTop->setGeometry(0, 0, cw, scaled(s, 35));
+
+    w->lbName = new QLabel(w->pTop);
+    QFont nameFont = w->lbName->font();
+    nameFont.setPointSize(12);
+    w->lbName->setFont(nameFont);
+    w->lbName->setTextFormat(Qt::RichText);
+    const QString escaped = name.toHtmlEscaped();
+    w->lbName->setText(withName(screenText(10), QStringLiteral("<a href=\"") + escaped + QStringLiteral("\">")
+                                                    + escaped + QStringLiteral("</a>")));
+    QObject::connect(w->lbName, &QLabel::linkActivated, w, [w](const QString&) { ScreenStreamSend.NameLinkClick(w->Tag); });
+    w->lbName->adjustSize();
+    while (w->lbName->width() > cw && nameFont.pointSize() > 1) {
+        nameFont.setPointSize(nameFont.pointSize() - 1);
+        w->lbName->setFont(nameFont);
+        w->lbName->adjustSize();
+    }
+    w->lbName->move(cw / 2 - w->lbName->width() / 2, scaled(s, 7));
+
+    w->imIcon = new QLabel(w);
+    QImage icon;
+    ResizePngKeepAlpha(MainGraphics.GetPng(QStringLiteral("RemoteControl"), QStringLiteral("RequestIcon")), icon,
+                       scaled(s, 128), scaled(s, 128));
+    w->imIcon->setPixmap(QPixmap::fromImage(icon));
+    w->imIcon->setGeometry(scaled(s, 7), w->pTop->height() + scaled(s, 7), scaled(s, 128), scaled(s, 128));
+
+    const auto answerButton = [&](int caption) {
+        auto* b = new QToolButton(w);
+        b->setCheckable(true);
+        QFont f = b->font();
+        f.setPointSize(10);
+        b->setFont(f);
+        b->setText(screenText(caption));
+        return b;
+    };
+    const int left = w->imIcon->x() + w->imIcon->width() + scaled(s, 7);
+    w->btControl = answerButton(13);
+    w->btControl->setGeometry(left, ch - scaled(s, 30) - scaled(s, 7), cw - left - scaled(s, 7), scaled(s, 30));
+    QObject::connect(w->btControl, &QToolButton::clicked, w, [w] { ScreenStreamSend.ControlButtonClick(w->Tag); });
+    w->btView = answerButton(12);
+    w->btView->setGeometry(left, w->btControl->y() - scaled(s, 30) - scaled(s, 7), cw - left - scaled(s, 7),
+                           scaled(s, 30));
+    QObject::connect(w->btView, &QToolButton::clicked, w, [w] { ScreenStreamSend.ViewButtonClick(w->Tag); });
+
+    w->lbStatus = new QLabel(w);
+    w->lbStatus->setWordWrap(true);
+    w->lbStatus->setAlignment(Qt::AlignCenter);
+    QFont statusFont = w->lbStatus->font();
+    statusFont.setPointSize(10);
+    w->lbStatus->setFont(statusFont);
+    const int statusTop = w->pTop->height() + scaled(s, 7);
+    w->lbStatus->setGeometry(left, statusTop, cw - left - scaled(s, 7), w->btView->y() - statusTop - scaled(s, 7));
+    setStatus(r, screenText(11), Qt::gray);
+
+    ++count;
+    c.UpdateClipboardViewer();
+    r.UserMenu = std::make_unique<hvUserPopupMenu>();
+    r.UserMenu->Build(100, w);
+    SyncNotifiers();
+    if (acceptAtOnce) {
+        pressAnswer(requests[size_t(index)]);
+        AnswerRequest(index);
+    }
+}
+
+void hvScreenStreamSend::AnswerRequest(int index)
+{
+    sScreenRequestObject* rp = At(index);
+    if (!rp || !rp->Window)
+        return;
+    sScreenRequestObject& r = *rp;
+    const QString name = r.ViewerName;
+    const auto startStream = [&] {
+        sendState(name, StateAccepted);
+        r.Streaming = true;
+        r.SendingThread = std::make_unique<cScreenSendThread>(0, name);
+        r.SendingThread->Start();
+    };
+    if (r.Window->btView->isChecked()) {
+        setStatus(r, withName(screenText(15), name), QColor(0, 0, 128));
+        if (r.ControlOn) {
+            r.ControlOn = false;
+            sendState(name, StateControlWithdrawn);
+            ReleaseHeldInput(index);
+            systemLine(140, name);
+        }
+        if (!r.Streaming)
+            startStream();
+        systemLine(137, name);
+    } else if (r.Window->btControl->isChecked()) {
+        setStatus(r, withName(screenText(16), name), QColor(0, 128, 0));
+        if (!r.ControlOn) {
+            r.ControlOn = true;
+            sendState(name, StateControlGranted);
+            if (r.Streaming)
+                systemLine(138, name);
+        }
+        if (!r.Streaming)
+            startStream();
+        systemLine(139, name);
+    } else {
+        if (r.Streaming)
+            systemLine(r.ControlOn ? 140 : 138, name);
+        setStatus(r, screenText(11), Qt::gray);
+        sendState(name, StateEnded);
+        if (r.ControlOn)
+            ReleaseHeldInput(index);
+        r.ControlOn = false;
+        r.Streaming = false;
+        stopThread(r);
+    }
+}
+
+void hvScreenStreamSend::StopSharing(const QString& name)
+{
+    const int index = FindByName(name);
+    if (index < 0)
+        return;
+    sScreenRequestObject& r = requests[size_t(index)];
+    if (r.Streaming) {
+        setStatus(r, screenText(6), Qt::red);
+        stopThread(r);
+        systemLine(r.ControlOn ? 140 : 138, name);
+    } else {
+        setStatus(r, screenText(2), Qt::red);
+    }
+    if (r.ControlOn)
+        ReleaseHeldInput(index);
+    r.ControlOn = false;
+    r.Streaming = false;
+    raiseButtons(r);
+    r.Window->btView->setEnabled(false);
+    r.Window->btControl->setEnabled(false);
+    if (fChatClient && fChatClient->sMainSettings.DesktopAccessMode == 2)
+        r.Window->close();
+}
+
+void hvScreenStreamSend::ResumeSending(const QString& name)
+{
+    const int index = FindByName(name);
+    if (index < 0)
+        return;
+    sScreenRequestObject& r = requests[size_t(index)];
+    if (!r.Streaming || !r.SendingThread)
+        return;
+    if (r.SendingThread->Waiting())
+        r.SendingThread->Wake();
+    else
+        r.SendingThread->AcknowledgedWhileBusy = true;
+}
+
+void hvScreenStreamSend::SetStreamMode(const QString& name, int mode)
+{
+    const int index = FindByName(name);
+    if (index < 0 || !requests[size_t(index)].SendingThread)
+        return;
+    cScreenSendThread& t = *requests[size_t(index)].SendingThread;
+    if (t.Waiting())
+        t.Mode = mode;
+    t.RequestedMode = mode;
+}
+
+void hvScreenStreamSend::ShowRequestWindow(const QString& name)
+{
+    const int index = FindByName(name);
+    if (index < 0)
+        return;
+    TfScreenRequest* w = requests[size_t(index)].Window;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void hvScreenStreamSend::ViewButtonClick(int tag)
+{
+    if (SettingButtons || !At(tag))
+        return;
+    // One of the two may be down, or none: pressing one raises the other.
+    TfScreenRequest* w = requests[size_t(tag)].Window;
+    if (w->btView->isChecked()) {
+        SettingButtons = true;
+        w->btControl->setChecked(false);
+        SettingButtons = false;
+    }
+    AnswerRequest(tag);
+}
+
+void hvScreenStreamSend::ControlButtonClick(int tag)
+{
+    if (SettingButtons || !At(tag))
+        return;
+    TfScreenRequest* w = requests[size_t(tag)].Window;
+    if (w->btControl->isChecked()) {
+        SettingButtons = true;
+        w->btView->setChecked(false);
+        SettingButtons = false;
+    }
+    AnswerRequest(tag);
+}
+
+bool hvScreenStreamSend::RequestWindowClose(int tag)
+{
+    sScreenRequestObject* rp = At(tag);
+    if (!rp)
+        return true;
+    sScreenRequestObject& r = *rp;
+    if (r.Streaming) {
+        if (ShowMessageBox(screenText(19), mbIconNone, mbButtonsYesNo) != mbResultYes)
+            return false;
+        // The question may have let the record move (another one closed meanwhile).
+        tag = FindByName(r.ViewerName);
+        if (tag < 0)
+            return true;
+        sScreenRequestObject& again = requests[size_t(tag)];
+        stopThread(again);
+        systemLine(again.ControlOn ? 140 : 138, again.ViewerName);
+    }
+    sScreenRequestObject& q = requests[size_t(tag)];
+    if (q.ControlOn)
+        ReleaseHeldInput(tag);
+    q.ControlOn = false;
+    q.Streaming = false;
+    sendState(q.ViewerName, StateEnded);
+    removeRecord(tag);
+    return true;
+}
+
+void hvScreenStreamSend::removeRecord(int index)
+{
+    sScreenRequestObject& r = requests[size_t(index)];
+    stopThread(r);
+    if (r.UserMenu)
+        r.UserMenu->Destroy();
+    r.UserMenu.reset();
+    if (r.Window) {
+        r.Window->Closing = true;
+        r.Window->hide();
+        r.Window->deleteLater();
+    }
+    for (int i = index; i + 1 < count; ++i) {
+        requests[size_t(i)] = std::move(requests[size_t(i + 1)]);
+        if (requests[size_t(i)].Window)
+            requests[size_t(i)].Window->Tag = i;
+    }
+    requests[size_t(count - 1)] = sScreenRequestObject();
+    --count;
+    SyncNotifiers();
+    if (fChatClient)
+        fChatClient->UpdateClipboardViewer();
+}
+
+void hvScreenStreamSend::RequestWindowShortCut(int key)
+{
+    if (key != 27)
+        return;
+    for (int i = 0; i < count; ++i) {
+        TfScreenRequest* w = requests[size_t(i)].Window;
+        if (w && w->isActiveWindow()) {
+            w->close();
+            return;
+        }
+    }
+}
+
+void hvScreenStreamSend::NameLinkClick(int tag)
+{
+    sScreenRequestObject* r = At(tag);
+    if (!r || !r->UserMenu || !r->UserMenu->Popup)
+        return;
+    r->UserMenu->TargetName = r->ViewerName;
+    r->UserMenu->Popup->popup(QCursor::pos());
+}
+
+void hvScreenStreamSend::SyncNotifiers()
+{
+    if (!fChatClient)
+        return;
+    TfChatClient& c = *fChatClient;
+    hvExternalProcesses& launcher = ExternalProcesses;
+    launcher.ProgramFolder = c.ProgramFolder;
+    launcher.ChannelToken = c.ProgramChannelToken;
+    std::array<bool, hvExternalProcesses::kSlots> wanted{};
+    for (int i = 0; i < count; ++i) {
+        const sScreenRequestObject& r = requests[size_t(i)];
+        const QByteArray custom = notifier::ScreenRequestCustomData(r.ViewerName);
+        int slot = launcher.FindNotifier(custom);
+        // Without the main window's channel a notifier could report nothing back.
+        if (slot < 0 && !c.ProgramChannelName.isEmpty())
+            slot = launcher.RunNotifier(r.ViewerName, custom, r.Window ? r.Window->objectName() : QString(),
+                                        c.ProgramChannelName, true);
+        if (slot >= 0)
+            wanted[size_t(slot)] = true;
+    }
+    for (int slot = 0; slot < hvExternalProcesses::kSlots; ++slot) {
+        if (wanted[size_t(slot)] || !launcher.IsNotifier(slot))
+            continue;
+        const QByteArray custom = launcher.NotifierCustomData(slot);
+        if (!custom.isEmpty() && quint8(custom[0]) == notifier::KindScreenRequest)
+            launcher.EndNotifier(slot);
+    }
+}
+
+void hvScreenStreamSend::StopAll()
+{
+    for (int i = count - 1; i >= 0; --i)
+        if (i < count)
+            StopSharing(requests[size_t(i)].ViewerName);
+}
+
+void hvScreenStreamSend::CloseAll()
+{
+    StopAll();
+    while (count > 0) {
+        const int last = count - 1;
+        sScreenRequestObject& r = requests[size_t(last)];
+        if (r.ControlOn)
+            ReleaseHeldInput(last);
+        r.ControlOn = false;
+        r.Streaming = false;
+        sendState(r.ViewerName, StateEnded);
+        removeRecord(last);
+    }
+    remoteLeftButtonHolders.clear();
+}

@@ -1,0 +1,135 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "client/media/cScreenSendThread.h"
+
+class QLabel;
+class QToolButton;
+class hvUserPopupMenu;
+
+// The request window of one viewer: his name as a link, the request picture, the state in
+// words and the two answers (watch only, watch and control). Hidden until the user opens it from
+// the request's notification program.
+class TfScreenRequest : public QWidget {
+public:
+    explicit TfScreenRequest(QWidget* owner);
+    int Tag = 0;
+    QWidget* pTop = nullptr;
+    QLabel* lbName = nullptr;
+    QLabel* imIcon = nullptr;
+    QLabel* lbStatus = nullptr;
+    QToolButton* btView = nullptr;
+    QToolButton* btControl = nullptr;
+    // Set once the close was allowed: the window goes after its close handling.
+    bool Closing = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The sharing side of desktop sharing: one request record per viewer who asked to see this
+// user's screen, the access decision by the settings, the request windows with their answers,
+// the notification programs that announce the requests, and one sending thread per accepted
+// viewer. All on the user-interface thread. The settings it acts on (access mode, password digest,
+// access with a password) are the main settings' [Desktop] keys, read where they are used.
+class hvScreenStreamSend {
+public:
+    static constexpr int kMaxRequests = 32;
+    // Held keys and buttons kept per viewer (4 bytes each). A press beyond them is not played
+    // unless that key is already held, so everything pressed can be released.
+    static constexpr int kMaxHeldInputs = 256;
+    // Wrong passwords a viewer may try at once; after them each further try waits, twice as long
+    // each time (up to a minute), and tries inside the wait are answered as wrong unchecked.
+    static constexpr int kFreePasswordTries = 3;
+
+    struct sScreenRequestObject {
+        TfScreenRequest* Window = nullptr;
+        QString ViewerName;
+        std::unique_ptr<cScreenSendThread> SendingThread;
+        bool Streaming = false;
+        bool ControlOn = false;
+        std::unique_ptr<hvUserPopupMenu> UserMenu;
+        // Held keys and buttons: u16 code, u16 extra value each, in the order pressed.
+        QByteArray HeldInput;
+    };
+
+    hvScreenStreamSend();
+    ~hvScreenStreamSend();
+    void Init();
+    void Cleanup() {}
+
+    int FindByName(const QString& name) const;
+    bool IsStreaming(const QString& name) const;
+    bool IsControlAllowed(const QString& name) const;
+    int Count() const { return count; }
+    sScreenRequestObject* At(int index);
+
+    // Code 101 from an online viewer (the dispatcher's branches).
+    void HandleRequestMessage(const QString& name, const QString& address);
+    void HandlePassword(const QString& name, const QByteArray& digest);
+    void HandleInput(const QString& name, const QByteArray& record);
+
+    void HandleRequest(const QString& name, bool acceptAtOnce);
+    void AnswerRequest(int index);
+    void StopSharing(const QString& name);
+    void ResumeSending(const QString& name);
+    void SetStreamMode(const QString& name, int mode);
+    void ShowRequestWindow(const QString& name);
+    void ViewButtonClick(int tag);
+    void ControlButtonClick(int tag);
+    // The window's close: false keeps it (the user would not stop a running stream).
+    bool RequestWindowClose(int tag);
+    void RequestWindowShortCut(int key);
+    void NameLinkClick(int tag);
+    void SyncNotifiers();
+
+    // Remote control.
+    // Notes a press or release of a viewer; false when a press must not be played (the list is
+    // full and does not hold that key already).
+    bool TrackHeldInput(const QString& name, int code, bool pressed, int extra);
+    void ReleaseHeldInput(int index);
+    void SendClipboard(const QString& text);
+    // The 50 ms after a remote left press: each viewer's notifier hears that it passed.
+    void CheckForMouseUp();
+
+    // At the end of the session (every record, last first) and of the program (then every window
+    // closes too).
+    void StopAll();
+    void CloseAll();
+
+    // True while the program itself puts the answer buttons up or down.
+    bool SettingButtons = false;
+
+private:
+    void sendState(const QString& name, int state);
+    void systemLine(int text, const QString& name);
+    void stopThread(sScreenRequestObject& r);
+    void setStatus(sScreenRequestObject& r, const QString& text, const QColor& colour);
+    void raiseButtons(sScreenRequestObject& r);
+    void pressAnswer(sScreenRequestObject& r);
+    void removeRecord(int index);
+    bool passwordTryAllowed(const QString& name);
+    void passwordTried(const QString& name, bool right);
+
+    std::array<sScreenRequestObject, kMaxRequests> requests;
+    int count = 0;
+    // Viewers whose remote left presses wait for their notifier's second message (W8 names).
+    QByteArray remoteLeftButtonHolders;
+    // Password tries per viewer: the wrong ones in a row and when the next may be checked.
+    struct sPasswordTries {
+        QString name;
+        int wrong = 0;
+        uint32_t blockedUntil = 0;
+        uint32_t lastTry = 0;
+    };
+    std::array<sPasswordTries, 16> passwordTries{};
+};
+
+extern hvScreenStreamSend ScreenStreamSend;

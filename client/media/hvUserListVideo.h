@@ -1,0 +1,81 @@
+#pragma once
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class MediaPicture;
+class QScrollArea;
+class QWidget;
+class hvUserPopupMenu;
+
+// The conference's participant tiles: while the current channel's conference sends participant
+// pictures, a tile area covers the channel's user list, one tile per member with his latest
+// picture (or a user-icon or no-camera picture), his name and, while his audio plays, an audio
+// mark.
+class hvUserListVideo {
+public:
+    static constexpr int kMaxTiles = 10000;
+
+    struct sUserListVideoItem {
+        QString name;
+        MediaPicture* picture = nullptr;  // its Tag is the tile's index
+        bool placed = false;
+        bool audioActive = false;
+    };
+
+    hvUserListVideo();
+    ~hvUserListVideo();
+    hvUserListVideo(const hvUserListVideo&) = delete;
+    hvUserListVideo& operator=(const hvUserListVideo&) = delete;
+
+    void Init();
+    void Cleanup();
+    // The tile area goes with its window: the tiles and the tiles' menu are forgotten.
+    void Detach();
+    void Clear();
+    int FindByName(const QString& name) const;
+    void Rebuild();
+    void Arrange(bool keepScrollPosition);
+    void AddUser(const QString& name);
+    void RemoveUser(const QString& name);
+    void ResetTile(int index, bool paint);
+    void DrawCaption(int index);
+    void SetAudioActive(const QString& name, bool active);
+    void DrawFrame(const QString& name, const QImage& picture);
+    // Draws the no-camera picture into the user's tile.
+    void DrawNoCamera(const QString& name);
+    void TileClick(int index);
+    void TileMouseDown(int index);
+    void TileMouseUp(int index, int button);
+
+    int Count() const { return int(Tiles.size()); }
+    // Height of the caption strip at the current scale.
+    int CaptionHeight() const;
+    // Width of the audio mark's box at the current scale.
+    int MarkWidth() const;
+    // The picture area of a tile: the tile less the caption.
+    int PictureAreaHeight() const { return TileHeight - CaptionHeight(); }
+
+    QImage UserIconPicture;
+    QImage NoCameraPicture;
+    QScrollArea* TileArea = nullptr;
+    QString ClickedName;
+    std::vector<std::unique_ptr<sUserListVideoItem>> Tiles;
+    int TileWidth = 0;
+    int TileHeight = 0;
+    QString CaptionFontName;
+    int CaptionFontSize = 8;
+    // The display scale; the tiles' sizes are the server's, the captions follow the scale.
+    double Scale = 1.0;
+
+private:
+    QWidget* content() const;
+    MediaPicture* createTile(int index);
+    void refreshPlaceholders();
+    int mouseDownIndex_ = -1;
+    std::unique_ptr<hvUserPopupMenu> menu_;
+};
+
+extern hvUserListVideo UserListVideo;

@@ -1,0 +1,462 @@
+// The call window's video side with the test cameras: frames from the camera reach the peer
+// (read back from what was sent) and the local picture; pausing stops them; the desktop goes as
+// video with its flag; the frame-rate divisor; the buttons and their bar; the statistics line;
+// the quality preview; the window's size rule; a double press on a picture.
+#include "tests/media/VideoFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "client/foundation/text/TextFormat.h"
+#include "client/shell/WindowPositions.h"
+#include "platform/TickCount.h"
+
+namespace {
+
+class CallVideoWindowTest : public VideoFixture {
+protected:
+    struct SentFrame {
+        uint8_t flags = 0;
+        int32_t number = 0;
+        QSize size;
+        int64_t counter = -1;
+        int camera = -1;
+    };
+    // Whole video frames that reached the remote peer, read back.
+    QList<SentFrame> Frames()
+    {
+        QList<SentFrame> out;
+        for (const QByteArray& d : RemoteDatagrams()) {
+            const callmedia::Datagram parsed = callmedia::Parse(d);
+            if (parsed.kind != callmedia::kKindVideo)
+                continue;
+            SentFrame f;
+            f.flags = parsed.flags;
+            f.number = parsed.frameNumber;
+            QImage image;
+            if (DecodeImageToBitmap(parsed.body, image, false)) {
+                f.size = image.size();
+                uint32_t counter = 0;
+                if (ReadTestCameraFrame(image, counter, f.camera))
+                    f.counter = counter;
+            }
+            out << f;
+        }
+        return out;
+    }
+    QList<SentFrame> WaitForFrames(int n, int timeoutMs = 5000)
+    {
+        QList<SentFrame> got;
+        testpeer::PumpUntil(
+            [&] {
+                got += Frames();
+                return got.size() >= n;
+            },
+            timeoutMs);
+        return got;
+    }
+    int ImageOf(QToolButton* b) const { return b->property("ImageIndex").toInt(); }
+};
+
+}  // namespace
+
+TEST_F(CallVideoWindowTest, TheCamerasFramesReachThePeerAndTheLocalPictureUntilVideoIsPaused)
+{
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    ASSERT_GE(ben, 0);
+    video->ShowCallWindow();
+    EXPECT_EQ(format->cbVideoSourceDeviceList->currentIndex(), 1) << "the first camera is chosen";
+    EXPECT_TRUE(video->GraphRunning());
+    EXPECT_FALSE(video->NoLocalVideo);
+    EXPECT_EQ(ImageOf(video->btVideoPause), 5);
+    const QList<SentFrame> frames = WaitForFrames(5);
+    ASSERT_GE(frames.size(), 5);
+    for (int i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].flags, 0x03);
+        EXPECT_EQ(frames[i].number, i + 1) << "frames are numbered from 1 on";
+        EXPECT_EQ(frames[i].size, QSize(320, 240));
+        EXPECT_EQ(frames[i].camera, 0);
+        if (i > 0) {
+            EXPECT_GT(frames[i].counter, frames[i - 1].counter) << "the pictures move on";
+        }
+    }
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CounterShown(video->LocalImage->Picture()) >= 0; }, 5000))
+        << "the local picture shows the camera";
+
+    // The statistics line tells the size and rate of what is sent.
+    video->tmStatisticsTimer();
+    EXPECT_TRUE(video->lbLocalStatistics->text().startsWith(QStringLiteral("320x240@"))) << qPrintable(video->lbLocalStatistics->text());
+
+    video->btVideoPause->click();
+    EXPECT_TRUE(video->VideoPaused);
+    EXPECT_TRUE(video->NoLocalVideo);
+    EXPECT_FALSE(video->GraphRunning());
+    EXPECT_EQ(ImageOf(video->btVideoPause), 6);
+    testpeer::PumpFor(200);
+    RemoteDatagrams();
+    testpeer::PumpFor(400);
+    EXPECT_TRUE(Frames().isEmpty()) << "no frame after the pause";
+    video->tmStatisticsTimer();
+    video->tmStatisticsTimer();
+    EXPECT_TRUE(video->lbLocalStatistics->text().startsWith(QStringLiteral("No video"))) << qPrintable(video->lbLocalStatistics->text());
+
+    video->btVideoPause->click();
+    EXPECT_FALSE(WaitForFrames(1).isEmpty()) << "frames again";
+}
+
+TEST_F(CallVideoWindowTest, WithDefaultAudioOnlyTheWindowOpensWithVideoPaused)
+{
+    c.sMainSettings.DefaultAudioOnly = true;
+    Answered(QStringLiteral("ben"), remote.localPort());
+    video->ShowCallWindow();
+    EXPECT_TRUE(video->VideoPaused);
+    EXPECT_TRUE(video->NoLocalVideo);
+    EXPECT_FALSE(video->GraphRunning());
+    EXPECT_EQ(CounterShown(video->LocalImage->Picture()), -1);
+    EXPECT_FALSE(video->LocalImage->Picture().isNull()) << "the no-video picture";
+    testpeer::PumpFor(300);
+    EXPECT_TRUE(Frames().isEmpty());
+    video->btVideoPause->click();
+    EXPECT_TRUE(video->GraphRunning());
+    EXPECT_FALSE(WaitForFrames(1).isEmpty());
+}
+
+TEST_F(CallVideoWindowTest, TheDesktopGoesAsVideoWithItsFlagInsteadOfTheCamera)
+{
+    Answered(QStringLiteral("ben"), remote.localPort());
+    video->ShowCallWindow();
+    video->btSendDesktop->click();
+    EXPECT_TRUE(video->SendingDesktop);
+    EXPECT_FALSE(video->GraphRunning()) << "the camera stops";
+    EXPECT_TRUE(video->tmDesktopStreaming.isActive());
+    EXPECT_EQ(video->tmDesktopStreaming.interval(), 333);
+    EXPECT_EQ(ImageOf(video->btSendDesktop), 1);
+    testpeer::PumpFor(200);
+    RemoteDatagrams();
+    video->tmDesktopStreamingTimer();
+    const QList<SentFrame> frames = WaitForFrames(1);
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames[0].flags, 0x07);
+    EXPECT_EQ(frames[0].size, TfVideo::GrabDesktop().size());
+    video->btSendDesktop->click();
+    EXPECT_FALSE(video->tmDesktopStreaming.isActive());
+    EXPECT_TRUE(video->GraphRunning());
+    EXPECT_EQ(ImageOf(video->btSendDesktop), 0);
+}
+
+TEST_F(CallVideoWindowTest, TheFrameRateDivisorTakesEverySecondOrFourthCameraFrame)
+{
+    Answered(QStringLiteral("ben"), remote.localPort());
+    for (int divisor : {1, 2}) {
+        SCOPED_TRACE(divisor);
+        c.sMainSettings.FPSIndx = divisor;
+        video->ShowCallWindow();
+        const QList<SentFrame> frames = WaitForFrames(4, 8000);
+        ASSERT_GE(frames.size(), 4);
+        // A frame is taken after `step - 1` skipped ones, or after more when the encoder was
+        // busy; the camera's counter tells which were taken.
+        const int step = divisor == 1 ? 2 : 4;
+        for (int i = 1; i < frames.size(); ++i)
+            EXPECT_EQ((frames[i].counter - frames[i - 1].counter) % step, 0)
+                << frames[i - 1].counter << " then " << frames[i].counter;
+        video->close();
+        testpeer::PumpFor(100);
+        RemoteDatagrams();
+    }
+}
+
+TEST_F(CallVideoWindowTest, ASecondCameraIsOfferedAndTheSwitchSendsItsPictures)
+{
+    format->Cameras = CameraBackend::TestTwoCameras;
+    Answered(QStringLiteral("ben"), remote.localPort());
+    video->ShowCallWindow();
+    EXPECT_TRUE(video->btChangeCamera->isVisibleTo(video));
+    EXPECT_TRUE(video->miChangeCamera->isVisible());
+    QList<SentFrame> frames = WaitForFrames(1);
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames.last().camera, 0);
+    video->btChangeCamera->click();
+    EXPECT_EQ(format->cbVideoSourceDeviceList->currentIndex(), 2);
+    EXPECT_EQ(c.sMainSettings.VideoStreamDevice, QStringLiteral("Test camera 2"));
+    testpeer::PumpFor(200);
+    RemoteDatagrams();
+    frames = WaitForFrames(2);
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames.last().camera, 1) << "the second camera's pictures go out";
+    // From the last camera the switch goes back to the first.
+    video->btChangeCamera->click();
+    EXPECT_EQ(format->cbVideoSourceDeviceList->currentIndex(), 1);
+    // Paused video or the desktop: the switch does nothing.
+    video->btVideoPause->click();
+    video->btChangeCamera->click();
+    EXPECT_EQ(format->cbVideoSourceDeviceList->currentIndex(), 1);
+}
+
+TEST_F(CallVideoWindowTest, TheButtonsStandSevenPixelsApartAndOnlyWhereTheyHaveWork)
+{
+    const struct {
+        CameraBackend cameras;
+        bool pause, change;
+    } cases[] = {
+        {CameraBackend::TestNoDevice, false, false},
+        {CameraBackend::Test, true, false},
+        {CameraBackend::TestTwoCameras, true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int(k.cameras));
+        format->Cameras = k.cameras;
+        video->ShowCallWindow();
+        const int b = video->btAudioPause->width();
+        int x = 7;
+        EXPECT_EQ(video->btVideoPause->isVisibleTo(video), k.pause);
+        EXPECT_EQ(video->miVideoPause->isVisible(), k.pause);
+        if (k.pause) {
+            EXPECT_EQ(video->btVideoPause->x(), x);
+            x += b + 7;
+        }
+        EXPECT_EQ(video->btAudioPause->x(), x);
+        x += b + 7;
+        EXPECT_EQ(video->Bevel1->x(), x);
+        x += video->Bevel1->width() + 7;
+        EXPECT_EQ(video->btConfigure->x(), x);
+        x += b + 7;
+        EXPECT_EQ(video->Bevel2->x(), x);
+        x += video->Bevel2->width() + 7;
+        EXPECT_EQ(video->btSendDesktop->x(), x);
+        x += b + 7;
+        EXPECT_EQ(video->btChangeCamera->isVisibleTo(video), k.change);
+        if (k.change) {
+            EXPECT_EQ(video->btChangeCamera->x(), x);
+            x += b + 7;
+        }
+        EXPECT_EQ(video->btFullScreen->x(), x);
+        EXPECT_EQ(video->pButtonsRight->width(), x + b) << "the bar ends at the full-screen button";
+        EXPECT_EQ(video->ButtonBarHeight(), b + 32);
+        video->close();
+    }
+}
+
+TEST_F(CallVideoWindowTest, TheStatisticsBracketCountsTheConnectedPeers)
+{
+    Answered(QStringLiteral("ben"), 4000);
+    Answered(QStringLiteral("cat"), 4001, "KCAT");
+    Answered(QStringLiteral("dan"), 4002, "KDAN");
+    video->AudioPaused = true;
+    video->tmStatisticsTimer();
+    EXPECT_TRUE(video->lbLocalStatistics->text().endsWith(QStringLiteral(" x3)"))) << qPrintable(video->lbLocalStatistics->text());
+}
+
+TEST_F(CallVideoWindowTest, AQualityChangeShowsTheEncodedFramesForThreeSeconds)
+{
+    Answered(QStringLiteral("ben"), remote.localPort());
+    video->ShowCallWindow();
+    ASSERT_FALSE(WaitForFrames(1).isEmpty());
+    // The local picture has taken the frames' shape and shows them.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return CounterShown(video->LocalImage->Picture()) >= 0; }, 5000))
+        << "the local picture shows no frame";
+    format->tbQuality->setValue(100);
+    EXPECT_EQ(c.sMainSettings.Quality, 80);
+    EXPECT_TRUE(video->PreviewMode);
+    EXPECT_TRUE(video->tmPreview.isActive());
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return video->lbPreview->isVisible(); }, 5000)) << "the next frame shows the preview";
+    EXPECT_GE(CounterShown(video->LocalImage->Picture()), 0) << "the frame decoded again";
+    rig.Advance(3000);
+    video->tmPreviewTimer();
+    EXPECT_TRUE(video->PreviewMode) << "3000 ms is not more than 3000 ms";
+    rig.Advance(1);
+    video->tmPreviewTimer();
+    EXPECT_FALSE(video->PreviewMode);
+    EXPECT_FALSE(video->lbPreview->isVisible());
+    EXPECT_FALSE(video->tmPreview.isActive());
+}
+
+TEST_F(CallVideoWindowTest, ThePictureAreaKeepsItsShapeWhileAnEdgeIsDragged)
+{
+    Answered(QStringLiteral("ben"), remote.localPort());
+    video->ShowCallWindow();
+    ASSERT_FALSE(video->NoLocalVideo);
+    // 320 x 240 frames, no frame known to the encoder yet: the settings' 4:3.
+    video->LocalFrameProcessThread->frameWidth = 0;
+    const int bar = video->ButtonBarHeight();
+    const QSize f = video->frameGeometry().size() - video->size();
+    const int minWidth = f.width() + 337 + 18;
+    const struct {
+        bool widthDriven;
+        QSize asked, got;
+    } cases[] = {
+        {true, {600, 999}, {600, f.height() + bar + int((600 - f.width() - 18) * 3 / 4.0 + 0.5)}},
+        {false, {999, 400}, {f.width() + int((400 - f.height() - bar) * 4 / 3.0 + 0.5) + 18, 400}},
+        {false, {999, 200}, {minWidth, f.height() + bar + int((minWidth - f.width() - 18) * 3 / 4.0 + 0.5)}},
+        {true, {100, 999}, {minWidth, f.height() + bar + int((minWidth - f.width() - 18) * 3 / 4.0 + 0.5)}},
+    };
+    for (const auto& k : cases) {
+        video->WidthDriven = k.widthDriven;
+        EXPECT_EQ(video->FormCanResize(k.asked), k.got) << k.asked.width() << "x" << k.asked.height();
+    }
+    // Without a local picture only the smallest size counts.
+    video->btVideoPause->click();
+    EXPECT_EQ(video->FormCanResize({100, 50}), QSize(minWidth, f.height() + 100));
+    EXPECT_EQ(video->FormCanResize({700, 300}), QSize(700, 300));
+    video->btVideoPause->click();
+
+    // Dragging the right edge: the height follows.
+    video->resize(600, video->height());
+    EXPECT_TRUE(video->WidthDriven);
+    EXPECT_EQ(video->height(), bar + int((600 - 18) * 3 / 4.0 + 0.5));
+    // Dragging the bottom edge: the width follows.
+    video->resize(video->width(), 400);
+    EXPECT_FALSE(video->WidthDriven);
+    EXPECT_EQ(video->width(), int((400 - bar) * 4 / 3.0 + 0.5) + 18);
+}
+
+TEST_F(CallVideoWindowTest, TheLocalPictureTakesTheShapeOfTheFrames)
+{
+    Answered(QStringLiteral("ben"), remote.localPort());
+    video->ShowCallWindow();
+    const int width = video->LocalImage->width();
+    ASSERT_GT(width, 0);
+    video->FitLocalImageToAspect(16, 9);
+    EXPECT_EQ(video->LocalImage->height(), int(width * 9 / 16.0 + 0.5));
+    EXPECT_EQ(video->height(), video->LocalImage->height() + video->ButtonBarHeight());
+    EXPECT_EQ(video->LocalFrameScaleThread->Target(), video->LocalImage->size()) << "frames are scaled to it";
+    video->FitLocalImageToAspect(0, 9);
+    EXPECT_EQ(video->LocalImage->height(), int(width * 9 / 16.0 + 0.5)) << "an unknown size changes nothing";
+}
+
+TEST_F(CallVideoWindowTest, ASecondPressOnThePictureWithin700msOpensTheFullScreenView)
+{
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    TVideoImage* image = CallPeers[size_t(ben)].videoImage;
+    auto press = [&](QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(at), QPointF(at), button, button, Qt::NoModifier);
+        video->VideoImageMouseDown(image, &e);
+    };
+    const struct {
+        uint32_t gap;
+        QPoint second;
+        Qt::MouseButton button;
+        bool opens;
+    } cases[] = {
+        {700, {10, 10}, Qt::LeftButton, true},
+        {701, {10, 10}, Qt::LeftButton, false},
+        {100, {11, 10}, Qt::LeftButton, false},
+        {100, {10, 10}, Qt::RightButton, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.gap << " ms");
+        press({10, 10});
+        rig.Advance(k.gap);
+        press(k.second, k.button);
+        EXPECT_EQ(view->isVisible(), k.opens);
+        view->close();
+        rig.Advance(1000);
+    }
+}
+
+TEST_F(CallVideoWindowTest, TheCallWindowOpensBesideTheCentreOrWhereItWasAndRemembersAMove)
+{
+    sWindowPlace& place = WindowPlaces[wpVideo];
+    const sWindowPlace saved = place;
+    place = sWindowPlace();
+    place.Loaded = true;
+    place.NoSavedPlace = true;
+    video->ShowCallWindow();
+    const QRect area = video->screen()->availableGeometry();
+    // Like every remembered window's, the place is that of the window's client area.
+    const QSize size(498, video->ButtonBarHeight() + 360);
+    // Centred, then 290 pixels to the left, and kept inside the work area.
+    const int left = qMax(area.left(), area.left() + (area.width() - size.width()) / 2 - 290);
+    const int top = area.top() + (area.height() - size.height()) / 2;
+    EXPECT_EQ(video->geometry(), QRect(QPoint(left, top), size));
+    EXPECT_TRUE(place.Placed);
+    video->setGeometry(QRect(QPoint(left + 40, top + 30), video->size()));
+    EXPECT_EQ(place.Left, left + 40) << "a move is remembered";
+    EXPECT_EQ(place.Top, top + 30);
+    EXPECT_EQ(place.Right - place.Left, size.width());
+    video->close();
+
+    // Remembered: it opens there (once per run it is placed; a fresh window is placed again).
+    delete video;
+    video = new TfVideo();
+    fVideo = video;
+    place.Placed = false;
+    place.NoSavedPlace = false;
+    place.Left = area.left() + 10;
+    place.Top = area.top() + 20;
+    place.Right = place.Left + 520;
+    place.Bottom = place.Top + 450;
+    video->ShowCallWindow();
+    EXPECT_EQ(video->geometry().topLeft(), QPoint(area.left() + 10, area.top() + 20));
+    video->close();
+    place = saved;
+}
+
+TEST_F(CallVideoWindowTest, AnsweringWithoutVideoPausesItOnlyInAWindowAlreadyShown)
+{
+    Online(QStringLiteral("ben"));
+    Online(QStringLiteral("cat"));
+    // The window is hidden: showing it takes the pause from the settings, not from the answer.
+    CallSignal(0, QStringLiteral("ben"), "KBEN", Address(remote.localPort()));
+    video->miAcceptCallForbidVideo->setChecked(true);
+    video->AcceptCallClick(video->FindCallPeerByName(QStringLiteral("ben")));
+    ASSERT_TRUE(video->isVisible());
+    EXPECT_FALSE(video->VideoPaused);
+    EXPECT_TRUE(video->GraphRunning());
+    // Shown already: the second answer without video pauses it at once.
+    CallSignal(0, QStringLiteral("cat"), "KCAT", Address(4001));
+    video->miAcceptCallForbidVideo->setChecked(true);
+    video->AcceptCallClick(video->FindCallPeerByName(QStringLiteral("cat")));
+    EXPECT_TRUE(video->VideoPaused);
+    EXPECT_TRUE(video->NoLocalVideo);
+    EXPECT_FALSE(video->GraphRunning());
+    // Esc closes the call window; the calls stay.
+    QTest::keyClick(video, Qt::Key_Escape);
+    EXPECT_FALSE(video->isVisible());
+    EXPECT_TRUE(video->HasActiveCall());
+    EXPECT_FALSE(video->VideoPaused) << "closing clears the pauses";
+}
+
+TEST_F(CallVideoWindowTest, APeersPictureTakesTheShapeOfItsFrames)
+{
+    c.sMainSettings.RemoteUsersStatistics = false;
+    c.sMainSettings.RemoteUsersVolume = false;
+    const int ben = Answered(QStringLiteral("ben"), remote.localPort());
+    sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
+    peer.window->show();
+    peer.window->resize(640, 480);
+    Feed(ben, callmedia::BuildVideo("MINE", 0x03, 1, 0, Jpeg({1280, 720}, 5)));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn > 0; }, 5000));
+    EXPECT_EQ(peer.videoImage->size(), QSize(640, 360));
+    EXPECT_EQ(peer.window->height(), 360) << "the window's height follows";
+    EXPECT_DOUBLE_EQ(c.sMainSettings.RemoteUsersAspectRatio, 1.7777777777777777);
+    EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 5);
+
+    // The size rule with frames showing: the edge dragged decides which side follows.
+    const QSize f = peer.window->frameGeometry().size() - peer.window->size();
+    const struct {
+        bool widthDriven;
+        QSize asked, got;
+    } cases[] = {
+        {true, {800, 100}, {f.width() + 800, f.height() + int(800 * 9 / 16.0 + 0.5)}},
+        {false, {100, 300}, {f.width() + int(300 * 16 / 9.0 + 0.5), f.height() + 300}},
+        {false, {900, 150}, {f.width() + 320, f.height() + int(320 * 9 / 16.0 + 0.5)}},
+        {true, {319, 999}, {f.width() + 320, f.height() + int(320 * 9 / 16.0 + 0.5)}},
+    };
+    for (const auto& k : cases) {
+        video->WidthDriven = k.widthDriven;
+        EXPECT_EQ(video->RemoteWindowCanResize(ben, k.asked + f), k.got) << k.asked.width() << "x" << k.asked.height();
+    }
+    // Dragging the right edge: the picture keeps 16:9.
+    peer.window->resize(480, peer.window->height());
+    EXPECT_EQ(peer.window->size(), QSize(480, 270));
+    EXPECT_EQ(peer.videoImage->size(), QSize(480, 270));
+    // Without frames (the no-video picture) only the smallest size counts.
+    peer.noSignalShown = true;
+    EXPECT_EQ(video->RemoteWindowCanResize(ben, QSize(700, 100) + f), QSize(700, 134) + f);
+}

@@ -1,0 +1,237 @@
+// The conference as a user sees it in the skinned main window with the English texts: the speaker
+// panel above the chat with the speaker's picture and the row of buttons, the tiles over the user
+// list, and the full-screen view. With HALVENOR_SCREENSHOT_DIR set, pictures of both are kept there
+// for people to look at.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "client/accounts/hvAccounts.h"
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/foundation/text/ConferenceSettings.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/foundation/wire/hvDataGet.h"
+#include "client/foundation/wire/hvStringList.h"
+#include "client/language/LanguageApply.h"
+#include "client/media/ConferenceObjects.h"
+#include "client/media/ConferencePackets.h"
+#include "client/media/MediaPicture.h"
+#include "client/media/TfVideoConferenceFullScreen.h"
+#include "client/media/hvUserListVideo.h"
+#include "client/media/hvVideoConfAudioOut.h"
+#include "client/shell/SkinSurface.h"
+#include "client/shell/WindowPositions.h"
+#include "platform/DirectSoundOut.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServerConference.h"
+
+namespace {
+
+// A camera-like picture: a coloured ground, a face and the name.
+QImage portrait(int w, int h, int hue, const QString& name)
+{
+    QImage i(w, h, QImage::Format_RGB32);
+    QPainter p(&i);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor::fromHsv(hue, 90, 230));
+    g.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 160, 120));
+    p.fillRect(i.rect(), g);
+    p.setBrush(QColor(240, 210, 180));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(w / 2, h / 2 - h / 12), w / 7, h / 4);
+    p.setBrush(QColor::fromHsv(hue, 200, 90));
+    p.drawRoundedRect(w / 2 - w / 4, h * 3 / 4, w / 2, h / 2, 20, 20);
+    p.setPen(Qt::white);
+    p.drawText(8, 18, name);
+    return i;
+}
+
+class ConferenceLook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Application.ResetForTest();
+        WindowPlaces[1] = sWindowPlace();
+        ChatUsers.Clear();
+        Channels.Init();
+        sVideoConfSettings = TVideoConfSettings();
+        PendingConferenceFrames.Clear();
+        Accounts.CurrentLogin = QStringLiteral("ann");
+        SetMessageBoxHook([](const sShownMessageBox&) { return mbResultOK; });
+        ConferenceSoundOut.SetBackend(AudioBackend::Test);
+        form = new TfChatClient();
+        fChatClient = form;
+        form->ProgramFolder = testenv::programFolder();
+        form->DataFolder = dir.path() + QLatin1Char('/');
+        form->HistoryFolder = dir.path() + QLatin1Char('/');
+        QDir().mkpath(form->DataFolder + QStringLiteral("Config"));
+        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->PacketCapture = [](int, const QByteArray&) {};
+        ASSERT_TRUE(form->LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
+        fullScreen = new TfVideoConferenceFullScreen();
+        fVideoConferenceFullScreen = fullScreen;
+        form->LoadGraphicPacks();
+        form->CreateImageLists();
+        form->PanelSizeUserList = 330;
+        form->CreatePanelButtons();
+        form->ApplySkin(QStringLiteral(";std"));
+        ASSERT_TRUE(form->SkinApplied);
+        ApplyLanguageToForms(QStringLiteral("English"));
+        form->OutOfSession = false;
+        form->Connected = true;
+        form->ServerVersion = 592;
+        form->ConferenceSessionBegan();
+        form->resize(1180, 820);
+        form->show();
+        QCoreApplication::processEvents();
+        form->OpenChatWindow(QStringLiteral(";sys"), 0);
+        form->SwitchChatWindow(QStringLiteral(";sys"), false);
+        for (const QString& n : {QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid"), QStringLiteral("dora"),
+                                 QStringLiteral("emil"), QStringLiteral("frida")})
+            online(n);
+    }
+    void TearDown() override
+    {
+        form->StopConferenceMedia();
+        delete fullScreen;
+        fVideoConferenceFullScreen = nullptr;
+        delete form;
+        fChatClient = nullptr;
+        VideoConfAudioOut.CloseAll();
+        ConferenceSoundOut.SetBackend(DefaultAudioBackend());
+        sVideoConfSettings = TVideoConfSettings();
+        PendingConferenceFrames.Clear();
+        Channels.Init();
+        ChatUsers.Clear();
+        Accounts.CurrentLogin.clear();
+        SetMessageBoxHook(nullptr);
+        WindowPlaces[1] = sWindowPlace();
+        Application.ResetForTest();
+    }
+    void dispatch(int code, const QByteArray& payload)
+    {
+        const QByteArray body = ByteToBin(code) + payload;
+        hvDataGet d;
+        d.SetData(body);
+        form->DispatchServerPacket(d);
+    }
+    void online(const QString& name)
+    {
+        dispatch(20, WordToBin(0) + ByteToBin(0x11) + WordToBin(595) + PackStringW8(name) + PackStringA8(QByteArray("\x0A\x00\x00\x07", 4)) +
+                         ByteToBin(0) + ByteToBin(1));
+    }
+    void join()
+    {
+        QByteArray members = WordToBin(ChatUsers.Count);
+        for (int i = 0; i < ChatUsers.Count; ++i)
+            members += WordToBin(i);
+        dispatch(12, ByteToBin(0) + PackStringW8(QStringLiteral("main")) + ByteToBin(0) + ByteToBin(0) +
+                         PackStringW8(QStringLiteral("Weekly meeting")) + PackStringW8(QStringLiteral("ben")) + DoubleToBin(45000.5) +
+                         PackStringA16(QByteArray()) + PackStringA24(members));
+        form->SwitchChatWindow(QStringLiteral("main"), false);
+        ConferenceRecordFields f;
+        f.flags = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;
+        f.tileWidth = 128;
+        f.tileHeight = 96;
+        dispatch(99, ByteToBin(0) + ConferenceSettingsRecord(f));
+        form->btVideoConferenceConnectClick();
+        QCoreApplication::processEvents();
+    }
+    // A decoded picture handed to the display as the decoder hands it back.
+    void show(const QByteArray& marker, const QImage& picture)
+    {
+        PendingConferenceFrames.Add(marker);
+        form->ShowDecodedConferenceFrame(picture, marker, 0, QByteArray());
+    }
+    QTemporaryDir dir;
+    TfChatClient* form = nullptr;
+    TfVideoConferenceFullScreen* fullScreen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ConferenceLook, PanelAndTilesInTheSkinnedWindow)
+{
+    join();
+    dispatch(99, ByteToBin(3) + PackStringW8(QStringLiteral("main")) + PackStringW8(QStringLiteral("ben")) + ByteToBin(1));
+    dispatch(99, ByteToBin(5) + PackStringW8(QStringLiteral("ben")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\x20'))));
+    const QSize image = form->imSpeakerFrame->size();
+    show(confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ben")), portrait(image.width(), image.height(), 200, QString()));
+    int hue = 0;
+    for (const auto& t : UserListVideo.Tiles) {
+        if (t->name != QStringLiteral("dora"))
+            show(confwire::TileMarker(t->name), portrait(128, 96, hue += 50, t->name));
+    }
+    show(confwire::TileMarker(QStringLiteral("dora")), QImage());
+    form->DrawConferenceSoundLevel(90);
+    form->RelayoutMainWindow(true);
+    QCoreApplication::processEvents();
+    const QImage shot = form->grab().toImage();
+    const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        shot.save(shots + QStringLiteral("/conference_panel.png"));
+
+    // The panel stands at the top of the chat area and the chat view below it.
+    const QRect panel(form->sbVideoConferenceSpeaker->mapTo(form, QPoint(0, 0)), form->sbVideoConferenceSpeaker->size());
+    EXPECT_EQ(panel.top(), form->pChatWindow->mapTo(form, QPoint(0, 0)).y());
+    EXPECT_EQ(panel.width(), form->pChatWindow->width());
+    // The speaker's picture is on screen, with his name in the lower right corner.
+    const QPoint speaker = form->imSpeakerFrame->mapTo(form, QPoint(image.width() / 2, image.height() / 2));
+    EXPECT_EQ(shot.pixelColor(speaker), portrait(image.width(), image.height(), 200, QString()).pixelColor(image.width() / 2, image.height() / 2));
+    // The tiles cover the user list's place, one per member, each showing its picture.
+    EXPECT_EQ(form->sbVideoConferenceUL->geometry(), form->UserListView->geometry());
+    EXPECT_EQ(UserListVideo.Count(), 6);
+    for (const auto& t : UserListVideo.Tiles) {
+        const QPoint inTile = t->picture->mapTo(form, QPoint(t->picture->width() / 2, 60));
+        if (t->picture->visibleRegion().isEmpty())
+            continue;  // scrolled out of view
+        EXPECT_NE(shot.pixelColor(inTile), QColor(192, 192, 192)) << t->name.toStdString() << " shows a picture, not the user icon";
+    }
+    // The buttons carry the English texts.
+    EXPECT_EQ(form->btVideoConferenceStartRecord->text(), form->GetLangString(QStringLiteral("MainWindow"), 111));
+    EXPECT_FALSE(form->btVideoConferenceStartRecord->text().isEmpty());
+    // The square buttons show their pictures, the leave button's picture 0 too.
+    for (QToolButton* b : {form->btVideoConferenceDisconnect, form->btVideoConferenceConfigureDevices,
+                           form->btVideoConferenceSendDesktop, form->btVideoConferenceFullScreen})
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+}
+
+TEST_F(ConferenceLook, FullScreenView)
+{
+    join();
+    dispatch(99, ByteToBin(3) + PackStringW8(QStringLiteral("main")) + PackStringW8(QStringLiteral("ben")) + ByteToBin(1));
+    fullScreen->showFullScreen();
+    QCoreApplication::processEvents();
+    ASSERT_NE(fullScreen->Image(), nullptr);
+    const QSize size = fullScreen->Image()->size();
+    // A 4:3 picture that fills the view one way, as the scaler makes it.
+    QSize fitted(size.width(), size.width() * 3 / 4);
+    if (fitted.height() > size.height())
+        fitted = QSize(size.height() * 4 / 3, size.height());
+    const QImage picture = portrait(fitted.width(), fitted.height(), 30, QString());
+    show(confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ben")), picture);
+    fullScreen->FormShortCut(0x46);
+    for (int i = 0; i < 31; ++i)
+        fullScreen->CountFrame();
+    QCoreApplication::processEvents();
+    const QImage shot = fullScreen->grab().toImage();
+    const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        shot.save(shots + QStringLiteral("/conference_fullscreen.png"));
+    // The speaker's picture in the middle with black bars beside it.
+    EXPECT_EQ(shot.pixelColor(size.width() / 2, 2), fitted.height() < size.height() ? QColor(Qt::black) : picture.pixelColor(picture.width() / 2, 2));
+    EXPECT_EQ(shot.pixelColor(size.width() / 2, size.height() / 2), picture.pixelColor(picture.width() / 2, picture.height() / 2));
+    EXPECT_FALSE(fullScreen->pFPS->isHidden());
+}

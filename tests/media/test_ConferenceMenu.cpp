@@ -1,0 +1,304 @@
+// The conference device menu: the hotkey item, the tribune items and the invite list, cameras,
+// microphones and outputs, what their clicks change and save, the key dialog and the speak key.
+#include "tests/media/ConferenceFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "platform/GlobalHotkey.h"
+#include "tests/support/TestPeer.h"
+#include "tests/support/VirtualDisplay.h"
+
+namespace {
+
+QStringList captions(QMenu* m)
+{
+    QStringList out;
+    for (QAction* a : m->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QAction* checkedItem(QMenu* m)
+{
+    for (QAction* a : m->actions())
+        if (a->isChecked())
+            return a;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(ConferenceTest, HotkeyItemFollowsTheSetting)
+{
+    JoinConference();
+    const struct {
+        int key;
+        const char* item;
+    } cases[] = {{0, "miSpeakerHotkeyOff"}, {0x70, "miSpeakerHotkeyF1"}, {0x74, "miSpeakerHotkeyF5"},
+                 {0x7B, "miSpeakerHotkeyF12"}, {0x7C, "miSpeakerHotkeyOther"}, {65, "miSpeakerHotkeyOther"}};
+    for (const auto& c : cases) {
+        client->sMainSettings.SpeakerHotkey = uint16_t(c.key);
+        client->pmVideoConferencePopup();
+        QAction* checked = checkedItem(client->miSpeakerHotkey);
+        ASSERT_NE(checked, nullptr) << c.key;
+        EXPECT_EQ(checked->objectName(), QLatin1String(c.item)) << c.key;
+    }
+}
+
+TEST_F(ConferenceTest, HotkeyItemsSetTheKeyAndSaveIt)
+{
+    JoinConference();
+    client->miSpeakerHotkeyOffClick(5);
+    EXPECT_EQ(client->sMainSettings.SpeakerHotkey, 0x74);
+    client->miSpeakerHotkeyOffClick(12);
+    EXPECT_EQ(client->sMainSettings.SpeakerHotkey, 0x7B);
+    client->miSpeakerHotkeyOffClick(0);
+    EXPECT_EQ(client->sMainSettings.SpeakerHotkey, 0);
+}
+
+// The key dialog: Escape closes it and keeps the key; F5 sets 0x74.
+TEST_F(ConferenceTest, KeyDialogTakesAnyKeyButEscape)
+{
+    JoinConference();
+    client->sMainSettings.SpeakerHotkey = 0x41;
+    const struct {
+        Qt::Key key;
+        int expected;
+    } cases[] = {{Qt::Key_Escape, 0x41}, {Qt::Key_F5, 0x74}, {Qt::Key_Q, 0x51}};
+    for (const auto& c : cases) {
+        bool stillOpenAfterShift = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog) {
+                ADD_FAILURE() << "no key dialog";
+                return;
+            }
+            QTest::keyClick(dialog, Qt::Key_Shift);  // a modifier alone is no key
+            stillOpenAfterShift = dialog->isVisible();
+            QTest::keyClick(dialog, c.key);
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* d = QApplication::activeModalWidget())
+                d->close();
+        });
+        guard.start(10000);
+        client->miSpeakerHotkeyOffClick(13);
+        EXPECT_TRUE(guard.isActive()) << "the dialog stayed open until the guard closed it";
+        EXPECT_TRUE(stillOpenAfterShift) << "the Shift key alone closed the dialog";
+        EXPECT_EQ(client->sMainSettings.SpeakerHotkey, c.expected) << c.key;
+    }
+}
+
+// The speak key presses the speak button while the panel and the button are up, in the main window
+// and in the full-screen view.
+TEST_F(ConferenceTest, SpeakKeyPressesTheSpeakButton)
+{
+    JoinConference();
+    client->sMainSettings.SpeakerHotkey = 0x75;  // F6
+    EXPECT_TRUE(client->SpeakButtonReady());
+    client->FormShortCut(Qt::Key_F6, Qt::NoModifier);
+    EXPECT_TRUE(Channel().ConferenceSpeaking);
+    fullScreen->show();
+    EXPECT_TRUE(fullScreen->FormShortCut(0x75));
+    EXPECT_FALSE(Channel().ConferenceSpeaking);
+    fullScreen->close();
+    client->sbVideoConferenceSpeaker->hide();
+    client->FormShortCut(Qt::Key_F6, Qt::NoModifier);
+    EXPECT_FALSE(Channel().ConferenceSpeaking);
+}
+
+// Tribune items only with the conditions: tribune, a speak mode, server 591, joined, may manage.
+TEST_F(ConferenceTest, TribuneItemsNeedEveryCondition)
+{
+    Accounts.Rights = 0x10;
+    JoinConference();
+    ConferenceRecordFields f;
+    f.preprocessSwitches = 0x3F;
+    f.speakMode = 1;
+    Settings(f);
+    ASSERT_TRUE(Accounts.CanManageChannel(QStringLiteral("main")));
+    client->pmVideoConferencePopup();
+    EXPECT_TRUE(client->miSpeakerClear->isVisible());
+    EXPECT_FALSE(client->miSpeakerClear->isEnabled()) << "nobody to release";
+    EXPECT_EQ(captions(client->miSpeakerInvite),
+              (QStringList{QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid")}));
+    Tribune(QStringLiteral("main"), QStringLiteral("ben"), 1);
+    client->pmVideoConferencePopup();
+    EXPECT_TRUE(client->miSpeakerClear->isEnabled());
+    QAction* ben = client->miSpeakerInvite->actions()[2];
+    EXPECT_TRUE(ben->isChecked());
+    EXPECT_FALSE(ben->isEnabled());
+    client->miSpeakerInvite->actions()[1]->trigger();
+    ASSERT_EQ(SentConference(3).size(), 1u);
+    EXPECT_EQ(SentConference(3)[0], confwire::BuildTribuneManagement(QStringLiteral("main"), true, QStringLiteral("ann")));
+    // Each condition alone hides them.
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } spoilers[] = {
+        {"no tribune", [&] { f.flags &= ~0x04; Settings(f); }},
+        {"speak mode 0", [&] { f.speakMode = 0; Settings(f); }},
+        {"server 590", [&] { client->ServerVersion = 590; }},
+        {"not joined", [&] { client->btVideoConferenceDisconnectClick(); }},
+        {"may not manage", [&] { Accounts.Rights = 0; }},
+    };
+    for (const auto& s : spoilers) {
+        f = ConferenceRecordFields();
+        f.preprocessSwitches = 0x3F;
+        f.speakMode = 1;
+        Settings(f);
+        client->ServerVersion = 592;
+        Accounts.Rights = 0x10;
+        if (!Channel().ConferenceJoined)
+            client->btVideoConferenceConnectClick();
+        s.spoil();
+        client->pmVideoConferencePopup();
+        EXPECT_FALSE(client->miSpeakerClear->isVisible()) << s.what;
+        EXPECT_FALSE(client->miSpeakerInvite->menuAction()->isVisible()) << s.what;
+    }
+    Accounts.Rights = 0;
+}
+
+// A channel of 600 members offers the first 500 of its list.
+TEST_F(ConferenceTest, InviteListTakesTheFirst500Members)
+{
+    Accounts.Rights = 0x10;
+    QStringList members;
+    for (int i = 0; i < 600; ++i) {
+        const QString name = QStringLiteral("u%1").arg(i, 3, 10, QLatin1Char('0'));
+        AddOnline(name);
+        members << name;
+    }
+    Join(QStringLiteral("main"), members);
+    ConferenceRecordFields f;
+    f.preprocessSwitches = 0x3F;
+    f.speakMode = 1;
+    f.flags = 0x01 | 0x04;
+    Settings(f);
+    client->btVideoConferenceConnectClick();
+    client->pmVideoConferencePopup();
+    ASSERT_EQ(client->miSpeakerInvite->actions().size(), 500);
+    EXPECT_EQ(client->miSpeakerInvite->actions().first()->text(), QStringLiteral("u000"));
+    EXPECT_EQ(client->miSpeakerInvite->actions().last()->text(), QStringLiteral("u499"));
+    EXPECT_EQ(client->InviteNames.size(), 500);
+    // Opened again, the list is made anew, not added to.
+    client->pmVideoConferencePopup();
+    EXPECT_EQ(client->miSpeakerInvite->actions().size(), 500);
+    Accounts.Rights = 0;
+}
+
+// Microphones: item 2 the system's default input (-1), then the devices; a setting naming no
+// listed device checks the default item and keeps its value.
+TEST_F(ConferenceTest, MicrophoneItems)
+{
+    JoinConference();
+    const struct {
+        int setting;
+        int checkedItem;
+    } cases[] = {{-1, 2}, {0, 3}, {7, 2}};
+    for (const auto& c : cases) {
+        client->sMainSettings.ConferenceAudioCaptureDevice = c.setting;
+        client->pmVideoConferencePopup();
+        const QList<QAction*> items = client->miVCAudioSourceList->actions();
+        ASSERT_EQ(items.size(), 4);  // mute, separator, default, the test device
+        EXPECT_EQ(items[0]->text(), QStringLiteral("MainWindow#114|%NAME%|%VER%"));
+        EXPECT_TRUE(items[1]->isSeparator());
+        EXPECT_EQ(items[3]->text(), QStringLiteral("Test tone"));
+        EXPECT_EQ(client->MicrophoneItemIds[0], -1);
+        EXPECT_EQ(client->MicrophoneItemIds[1], 0);
+        EXPECT_TRUE(items[c.checkedItem]->isChecked()) << c.setting;
+        EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, c.setting);
+    }
+    // One past the last item names no device: nothing changes.
+    client->AudioSourceItemClick(4);
+    EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, 7);
+    client->AudioSourceItemClick(3);
+    EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, 0);
+    EXPECT_EQ(VideoConfWaveIn.DeviceId, 0);
+    client->AudioSourceItemClick(2);
+    EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, -1);
+    client->AudioSourceItemClick(0);
+    EXPECT_TRUE(client->ConferenceMicMuted);
+    client->pmVideoConferencePopup();
+    EXPECT_TRUE(client->miVCAudioSourceList->actions()[0]->isChecked());
+}
+
+// Choosing another microphone while it records opens it again on that device.
+TEST_F(ConferenceTest, ChosenMicrophoneReopens)
+{
+    JoinConference();
+    client->tmVideoConferenceDeviceControllerTimer();
+    ASSERT_TRUE(VideoConfWaveIn.IsOpen());
+    ASSERT_EQ(VideoConfWaveIn.OpenedDeviceId(), -1);
+    client->pmVideoConferencePopup();
+    client->AudioSourceItemClick(3);
+    EXPECT_TRUE(VideoConfWaveIn.IsOpen());
+    EXPECT_EQ(VideoConfWaveIn.OpenedDeviceId(), 0);
+}
+
+// Outputs: one item per device; choosing one saves its identifier and closes the playback slots so
+// they open again on it.
+TEST_F(ConferenceTest, OutputItems)
+{
+    JoinConference();
+    Conf(5, PackStringW8(QStringLiteral("ann")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\x10'))));
+    const int slot = VideoConfAudioOut.FindSpeaker(QStringLiteral("ann"));
+    ASSERT_TRUE(ConferenceSoundOut.SlotCreated(slot));
+    client->pmVideoConferencePopup();
+    ASSERT_EQ(captions(client->miVCAudioOutList), QStringList{QStringLiteral("Test speakers")});
+    EXPECT_TRUE(client->miVCAudioOutList->actions()[0]->isChecked());
+    client->AudioOutItemClick(0);
+    EXPECT_EQ(client->sMainSettings.ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
+    EXPECT_EQ(ConferenceSoundOut.DeviceName, QByteArray(kTestAudioOutputId));
+    EXPECT_FALSE(ConferenceSoundOut.SlotCreated(slot));
+    client->AudioOutItemClick(1);  // past the list: nothing
+    EXPECT_EQ(client->sMainSettings.ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
+}
+
+// Without a camera layer the camera list has only the off switch, checked.
+TEST_F(ConferenceTest, CameraItemsOffSwitch)
+{
+    JoinConference();
+    client->tmVideoConferenceDeviceControllerTimer();
+    client->pmVideoConferencePopup();
+    const QList<QAction*> items = client->miVCVideoSourceList->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("MainWindow#113|%NAME%|%VER%"));
+    EXPECT_EQ(items[0]->isChecked(), client->ConferenceCameraOff);
+    client->VideoSourceItemClick(0);
+    EXPECT_FALSE(client->ConferenceCameraOff);
+    client->VideoSourceItemClick(5);  // no device there: nothing
+    EXPECT_TRUE(client->sMainSettings.ConferenceVideoDevice.isEmpty());
+}
+
+// The speak key is taken from the desktop only while a conference is joined.
+TEST_F(ConferenceTest, GlobalGrabOnlyWhileJoined)
+{
+    testx11::VirtualDisplay display;
+    if (!display.Start())
+        GTEST_SKIP() << "no Xvfb";
+    testx11::ThisProcessOnDisplay on(display);
+    // The grab's connection goes before the display does, whatever the test's outcome.
+    struct DropGrab {
+        TfChatClient* c;
+        ~DropGrab() { c->SpeakerHotkeyGrab.reset(); }
+    } dropGrab{client.get()};
+    client->sMainSettings.SpeakerHotkey = 0x7A;  // F11
+    client->ApplySpeakerHotkeyGrab();
+    ASSERT_NE(client->SpeakerHotkeyGrab, nullptr);
+    EXPECT_EQ(client->SpeakerHotkeyGrab->GrabbedKey(), 0);
+    JoinConference();
+    EXPECT_EQ(client->SpeakerHotkeyGrab->GrabbedKey(), 0x7A);
+    // Pressed anywhere on the desktop, the key takes the tribune.
+    ASSERT_TRUE(display.PressKey(0xffc8));
+    EXPECT_TRUE(testpeer::PumpUntil([&] { return Channel().ConferenceSpeaking; }, 5000)) << "the key did not reach the speak button";
+    client->btVideoConferenceDisconnectClick();
+    EXPECT_EQ(client->SpeakerHotkeyGrab->GrabbedKey(), 0);
+}

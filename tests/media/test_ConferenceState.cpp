@@ -1,0 +1,527 @@
+// The conference's protocol and state: the settings record and what follows from it, joining and
+// leaving, the tribune (own clicks and the server's changes), the participants' messages, the
+// notices, tribune management and the device controller's decisions.
+#include "tests/media/ConferenceFixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QThread>
+
+#include "client/media/AudioPreprocess.h"
+#include "client/media/TfVideo.h"
+#include "client/media/hvWaveIn.h"
+#include "tests/support/FakeScreenSaver.h"
+
+namespace {
+
+ConferenceRecordFields fields(quint16 flags, const QStringList& channels = {QStringLiteral("main")})
+{
+    ConferenceRecordFields f;
+    f.flags = flags;
+    f.channels = channels;
+    return f;
+}
+
+}  // namespace
+
+TEST_F(ConferenceTest, SettingsRecordEndingAfterTheBufferSetsEverySwitchAndTheLegacySpeakMode)
+{
+    for (const int legacy : {0, 3}) {
+        ConferenceRecordFields f;
+        f.legacySpeakMode = quint8(legacy);
+        ConferencePreprocess.Enabled = false;
+        ConferencePreprocess.Wanted = {false, false, false, false, false};
+        Settings(f);
+        EXPECT_EQ(sVideoConfSettings.permissions & 0x3F, 0x3F);
+        EXPECT_TRUE(ConferencePreprocess.Enabled);
+        EXPECT_EQ(ConferencePreprocess.Wanted, (hvAudioPreprocess::Switches{true, true, true, true, true}));
+        EXPECT_EQ(sVideoConfSettings.speakerMode, legacy ? 2 : 0) << legacy;
+    }
+}
+
+// Each switch of the record reaches its own switch of the conference preprocessor.
+TEST_F(ConferenceTest, PreprocessingSwitchesFollowTheRecordBitByBit)
+{
+    using P = hvAudioPreprocess;
+    const struct {
+        int bits;
+        bool enabled;
+        P::Switches wanted;
+    } cases[] = {
+        {0x00, false, {false, false, false, false, false}},
+        {0x01, true, {false, false, false, false, false}},
+        {0x02, false, {true, false, false, false, false}},
+        {0x04, false, {false, true, false, false, false}},
+        {0x08, false, {false, false, true, false, false}},
+        {0x10, false, {false, false, false, true, false}},
+        {0x20, false, {false, false, false, false, true}},
+        {0x3F, true, {true, true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        ConferenceRecordFields f;
+        f.preprocessSwitches = c.bits;
+        f.speakMode = 1;
+        Settings(f);
+        EXPECT_EQ(ConferencePreprocess.Enabled, c.enabled) << c.bits;
+        EXPECT_EQ(ConferencePreprocess.Wanted, c.wanted) << c.bits;
+        EXPECT_EQ(sVideoConfSettings.speakerMode, 1);
+    }
+}
+
+TEST_F(ConferenceTest, ChannelHasAConferenceWhenListedInAnyCaseAndSwitchedOn)
+{
+    Settings(fields(0x01, {QStringLiteral("Main"), QStringLiteral("other")}));
+    EXPECT_TRUE(client->ChannelHasConference(QStringLiteral("main")));
+    EXPECT_TRUE(client->ChannelHasConference(QStringLiteral("OTHER")));
+    EXPECT_FALSE(client->ChannelHasConference(QStringLiteral("third")));
+    Settings(fields(0x00, {QStringLiteral("main")}));
+    EXPECT_FALSE(client->ChannelHasConference(QStringLiteral("main")));
+}
+
+TEST_F(ConferenceTest, JoiningSendsTheJoinAndShowsTheJoinedPanel)
+{
+    Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("ann")});
+    Settings(ConferenceRecordFields());
+    EXPECT_FALSE(client->sbVideoConferenceSpeaker->isHidden());
+    EXPECT_FALSE(client->btVideoConferenceConnect->isHidden());
+    EXPECT_TRUE(client->btVideoConferenceDisconnect->isHidden());
+    Channel().Speaker = QStringLiteral("stale");
+    Channel().ConferenceSpeaking = true;
+    client->btVideoConferenceConnectClick();
+    ASSERT_EQ(SentConference(4).size(), 1u);
+    EXPECT_EQ(SentConference(4)[0], confwire::BuildJoin(QStringLiteral("main"), true));
+    EXPECT_EQ(SentConference(4)[0], QByteArray::fromHex("04" "04" "6d00610069006e00" "01"));
+    EXPECT_TRUE(Channel().ConferenceJoined);
+    EXPECT_FALSE(Channel().ConferenceSpeaking);
+    EXPECT_TRUE(Channel().Speaker.isEmpty());
+    EXPECT_TRUE(client->tmVideoConferenceDeviceController->isActive());
+    EXPECT_TRUE(client->btVideoConferenceConnect->isHidden());
+    EXPECT_FALSE(client->btVideoConferenceDisconnect->isHidden());
+}
+
+TEST_F(ConferenceTest, ConnectClickOutsideAJoinedChannelDoesNothing)
+{
+    Settings(ConferenceRecordFields());
+    client->btVideoConferenceConnectClick();
+    client->btVideoConferenceStartRecordClick();
+    EXPECT_TRUE(SentConference(4).empty());
+    EXPECT_TRUE(SentConference(3).empty());
+}
+
+TEST_F(ConferenceTest, LeavingTellsTheServerOnlyWhenAsked)
+{
+    JoinConference();
+    client->LeaveConference(QStringLiteral("main"), false);
+    EXPECT_FALSE(Channel().ConferenceJoined);
+    EXPECT_EQ(SentConference(4).size(), 1u);
+    client->btVideoConferenceConnectClick();
+    client->btVideoConferenceDisconnectClick();
+    ASSERT_EQ(SentConference(4).size(), 3u);
+    EXPECT_EQ(SentConference(4)[2], confwire::BuildJoin(QStringLiteral("main"), false));
+    // Leaving twice sends nothing more.
+    client->LeaveConference(QStringLiteral("main"), true);
+    EXPECT_EQ(SentConference(4).size(), 3u);
+}
+
+// Closing a channel's tab leaves its conference, telling the server, before the channel goes.
+TEST_F(ConferenceTest, ClosingTheChannelLeavesItsConference)
+{
+    JoinConference();
+    sent.clear();
+    client->CloseChatWindow(QStringLiteral("main"), true);
+    ASSERT_EQ(SentConference(4).size(), 1u);
+    EXPECT_EQ(SentConference(4)[0], confwire::BuildJoin(QStringLiteral("main"), false));
+    EXPECT_FALSE(client->AnyConferenceJoined());
+}
+
+TEST_F(ConferenceTest, SpeakButtonTakesAndGivesUpTheTribune)
+{
+    JoinConference();
+    client->btVideoConferenceStartRecordClick();
+    EXPECT_TRUE(Channel().ConferenceSpeaking);
+    EXPECT_EQ(Channel().Speaker, QStringLiteral("me"));
+    client->btVideoConferenceStartRecordClick();
+    EXPECT_FALSE(Channel().ConferenceSpeaking);
+    EXPECT_TRUE(Channel().Speaker.isEmpty());
+    ASSERT_EQ(SentConference(3).size(), 2u);
+    EXPECT_EQ(SentConference(3)[0], QByteArray::fromHex("03" "04" "6d00610069006e00" "01"));
+    EXPECT_EQ(SentConference(3)[1], QByteArray::fromHex("03" "04" "6d00610069006e00" "00"));
+}
+
+// Taking the tribune while another holds it shows the client as speaker at once; the server's
+// later word that another user has it clears the own flag.
+TEST_F(ConferenceTest, ServerPassingTheTribuneToAnotherClearsTheOwnFlag)
+{
+    JoinConference();
+    Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
+    EXPECT_EQ(Channel().Speaker, QStringLiteral("ann"));
+    client->btVideoConferenceStartRecordClick();
+    EXPECT_EQ(Channel().Speaker, QStringLiteral("me"));
+    EXPECT_TRUE(Channel().ConferenceSpeaking);
+    Tribune(QStringLiteral("main"), QStringLiteral("ben"), 1);
+    EXPECT_EQ(Channel().Speaker, QStringLiteral("ben"));
+    EXPECT_FALSE(Channel().ConferenceSpeaking);
+    // Another user giving it up leaves the own flag alone and clears the speaker.
+    Channel().ConferenceSpeaking = true;
+    Tribune(QStringLiteral("main"), QStringLiteral("ben"), 0);
+    EXPECT_TRUE(Channel().Speaker.isEmpty());
+    EXPECT_TRUE(Channel().ConferenceSpeaking);
+}
+
+// The server's word about the own user sets the own flag, and the device controller runs at once:
+// without open microphones (0x20) the microphone follows the tribune on the same call.
+TEST_F(ConferenceTest, OwnTribuneFromTheServerOpensAndClosesTheMicrophoneAtOnce)
+{
+    JoinConference(fields(0x01 | 0x04));
+    EXPECT_FALSE(VideoConfWaveIn.IsOpen());
+    Tribune(QStringLiteral("main"), QStringLiteral("me"), 1);
+    EXPECT_TRUE(Channel().ConferenceSpeaking);
+    EXPECT_TRUE(VideoConfWaveIn.IsOpen());
+    EXPECT_TRUE(client->IsConferenceAudioActive(QStringLiteral("me")));
+    Tribune(QStringLiteral("main"), QStringLiteral("me"), 0);
+    EXPECT_FALSE(Channel().ConferenceSpeaking);
+    EXPECT_FALSE(VideoConfWaveIn.IsOpen());
+}
+
+TEST_F(ConferenceTest, TribuneChangeForAChannelNotJoinedChangesNothing)
+{
+    JoinConference();
+    Tribune(QStringLiteral("elsewhere"), QStringLiteral("me"), 1);
+    EXPECT_TRUE(Channel().Speaker.isEmpty());
+    EXPECT_FALSE(Channel().ConferenceSpeaking);
+    EXPECT_FALSE(VideoConfWaveIn.IsOpen() && !(sVideoConfSettings.flags & 0x20));
+}
+
+// With 0x20 every joined participant's microphone opens unless muted; with 0x04 alone only the
+// tribune holder's; with neither, nobody's.
+TEST_F(ConferenceTest, MicrophoneRuleOfTheDeviceController)
+{
+    const struct {
+        quint16 flags;
+        bool speaking;
+        bool muted;
+        bool open;
+    } cases[] = {
+        {0x01 | 0x20, false, false, true},
+        {0x01 | 0x20, false, true, false},
+        {0x01 | 0x04, false, false, false},
+        {0x01 | 0x04, true, false, true},
+        {0x01 | 0x04, true, true, false},
+        {0x01, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.speaking << " " << c.muted);
+        JoinConference(fields(c.flags));
+        Channel().ConferenceSpeaking = c.speaking;
+        client->ConferenceMicMuted = c.muted;
+        client->tmVideoConferenceDeviceControllerTimer();
+        EXPECT_EQ(VideoConfWaveIn.IsOpen(), c.open);
+        client->ConferenceMicMuted = false;
+        client->LeaveConference(QStringLiteral("main"), true);
+        client->tmVideoConferenceDeviceControllerTimer();
+        EXPECT_FALSE(VideoConfWaveIn.IsOpen());
+        EXPECT_FALSE(client->tmVideoConferenceDeviceController->isActive());
+    }
+}
+
+// While the call window is shown the controller leaves everything; after the call the next tick
+// opens the microphone again.
+TEST_F(ConferenceTest, DeviceControllerYieldsToTheCallWindow)
+{
+    CallWaveIn.Backend = AudioBackend::Test;
+    TfVideo video;
+    fVideo = &video;
+    JoinConference(fields(0x01 | 0x20));
+    client->PrepareCallWindow();
+    EXPECT_FALSE(VideoConfWaveIn.IsOpen());
+    client->tmVideoConferenceDeviceControllerTimer();
+    EXPECT_FALSE(VideoConfWaveIn.IsOpen());
+    video.hide();
+    client->tmVideoConferenceDeviceControllerTimer();
+    EXPECT_TRUE(VideoConfWaveIn.IsOpen());
+    client->StopConferenceMedia();
+    CallWaveIn.Close();
+    CallWaveIn.Backend = DefaultAudioBackend();
+    fVideo = nullptr;
+}
+
+// Participant pictures (0x10) keep a capture worker; with the camera off and no desktop, the
+// controller's tick drives it and participant pictures go out empty at the tile rate.
+TEST_F(ConferenceTest, WithoutACameraEmptyParticipantPicturesGoOutAtTheTileRate)
+{
+    ConferenceRecordFields f = fields(0x01 | 0x10);
+    f.tileRate = 2;  // every third source tick
+    JoinConference(f);
+    client->tmVideoConferenceDeviceControllerTimer();
+    EXPECT_TRUE(client->ConferenceCameraOff);
+    EXPECT_TRUE(VideoConfCapture.HasThread());
+    const QDeadlineTimer deadline(10000);
+    int ticks = 1;
+    while (SentConference(1).size() < 3 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+        client->tmVideoConferenceDeviceControllerTimer();
+        ++ticks;
+    }
+    ASSERT_EQ(SentConference(1).size(), 3u) << "no participant pictures within 10 s";
+    for (const QByteArray& p : SentConference(1))
+        EXPECT_EQ(p, QByteArray::fromHex("01" "000000"));
+    // The first at once, then one per three ticks that found the worker free.
+    EXPECT_GE(ticks, 7);
+}
+
+// A participant who leaves gets his user-icon placeholder back and a picture of his still being
+// decoded is discarded.
+TEST_F(ConferenceTest, ParticipantLeavingResetsHisTileAndDropsHisPictureInFlight)
+{
+    JoinConference();
+    client->QueueTileFrame(QStringLiteral("ann"), QByteArray("jpeg"));
+    const QByteArray marker = confwire::TileMarker(QStringLiteral("ann"));
+    ASSERT_GE(PendingConferenceFrames.IndexOf(marker), 0);
+    QImage red(sVideoConfSettings.tileWidth, sVideoConfSettings.tileHeight, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    UserListVideo.DrawFrame(QStringLiteral("ann"), red);
+    const int tile = UserListVideo.FindByName(QStringLiteral("ann"));
+    Conf(4, PackStringW8(QStringLiteral("main")) + PackStringW8(QStringLiteral("ann")) + ByteToBin(1));
+    EXPECT_GE(PendingConferenceFrames.IndexOf(marker), 0) << "a join changes nothing";
+    Conf(4, PackStringW8(QStringLiteral("main")) + PackStringW8(QStringLiteral("ann")) + ByteToBin(0));
+    EXPECT_EQ(PendingConferenceFrames.IndexOf(marker), -1);
+    EXPECT_EQ(UserListVideo.Tiles[size_t(tile)]->picture->Picture().pixelColor(UserListVideo.TileWidth / 2, 5),
+              UserListVideo.UserIconPicture.pixelColor(UserListVideo.TileWidth / 2, 5));
+    client->ShowDecodedConferenceFrame(red, marker, 0, QByteArray());
+    EXPECT_NE(UserListVideo.Tiles[size_t(tile)]->picture->Picture().pixelColor(UserListVideo.TileWidth / 2, 5), QColor(Qt::red));
+}
+
+TEST_F(ConferenceTest, RemovedByTheServerLeavesWithoutAWordAndWarnsAfterTheHandler)
+{
+    JoinConference();
+    sent.clear();
+    Conf(6, PackStringW8(QStringLiteral("main")));
+    EXPECT_FALSE(Channel().ConferenceJoined);
+    EXPECT_TRUE(SentConference(4).empty());
+    EXPECT_TRUE(boxes.isEmpty()) << "no box inside the server command's handler";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("MainWindow#129")));
+    EXPECT_EQ(boxIcons[0], mbIconWarning);
+}
+
+TEST_F(ConferenceTest, NoticeNamesTheUser)
+{
+    Conf(7, PackStringW8(QStringLiteral("ann")));
+    EXPECT_TRUE(boxes.isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("System#65|ann|%VER%"));
+    EXPECT_EQ(boxIcons[0], mbIconInformation);
+}
+
+// Releasing or inviting a user whose client is older than 5.92 (version 594) shows a box and sends
+// nothing; from 594 on the packet goes.
+TEST_F(ConferenceTest, TribuneManagementFollowsTheTargetsVersion)
+{
+    AddOnline(QStringLiteral("old"), 593);
+    AddOnline(QStringLiteral("new"), 594);
+    Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("old"), QStringLiteral("new")});
+    ConferenceRecordFields f;
+    f.preprocessSwitches = 0x3F;
+    f.speakMode = 1;
+    Settings(f);
+    client->btVideoConferenceConnectClick();
+    client->InviteNames = {QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("gone")};
+    client->InviteItemClick(0);
+    EXPECT_TRUE(SentConference(3).empty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("System#50|%NAME%|5.92"));
+    client->InviteItemClick(1);
+    client->InviteItemClick(2);  // not online: nothing
+    client->InviteItemClick(3);  // past the list: nothing
+    ASSERT_EQ(SentConference(3).size(), 1u);
+    EXPECT_EQ(SentConference(3)[0], confwire::BuildTribuneManagement(QStringLiteral("main"), true, QStringLiteral("new")));
+    Tribune(QStringLiteral("main"), QStringLiteral("new"), 1);
+    client->miSpeakerClearClick();
+    ASSERT_EQ(SentConference(3).size(), 2u);
+    EXPECT_EQ(SentConference(3)[1], QByteArray::fromHex("03" "04" "6d00610069006e00" "00" "03" "6e0065007700"));
+    Tribune(QStringLiteral("main"), QStringLiteral("new"), 0);
+    client->miSpeakerClearClick();
+    EXPECT_EQ(SentConference(3).size(), 2u) << "no speaker: nothing to release";
+}
+
+// ---- Settings changes ----
+
+// A record with 0x01 clear hides the panel and the tiles and stops every device, but the joined
+// flags stay; a later record that lists the channel again resumes its devices.
+TEST_F(ConferenceTest, ConferencesSwitchedOffStopDevicesButKeepTheJoinedFlag)
+{
+    JoinConference(fields(0x01 | 0x10 | 0x20));
+    client->tmVideoConferenceDeviceControllerTimer();
+    EXPECT_TRUE(VideoConfWaveIn.IsOpen());
+    EXPECT_TRUE(client->ConferenceTileAreaShown());
+    Settings(fields(0x00 | 0x10 | 0x20));
+    EXPECT_TRUE(Channel().ConferenceJoined);
+    EXPECT_TRUE(client->sbVideoConferenceSpeaker->isHidden());
+    EXPECT_FALSE(client->ConferenceTileAreaShown());
+    EXPECT_EQ(UserListVideo.Count(), 0);
+    EXPECT_FALSE(VideoConfWaveIn.IsOpen());
+    EXPECT_FALSE(VideoConfCapture.HasThread());
+    EXPECT_FALSE(client->tmVideoConferenceDeviceController->isActive());
+    Settings(fields(0x01 | 0x10 | 0x20));
+    EXPECT_TRUE(client->tmVideoConferenceDeviceController->isActive());
+    EXPECT_FALSE(client->sbVideoConferenceSpeaker->isHidden());
+    EXPECT_TRUE(client->ConferenceTileAreaShown());
+    client->tmVideoConferenceDeviceControllerTimer();
+    EXPECT_TRUE(VideoConfWaveIn.IsOpen());
+}
+
+// A record with 0x01 that no longer lists the channel drops its joined state and restores the list.
+TEST_F(ConferenceTest, RecordThatDropsTheChannelLeavesItsConference)
+{
+    JoinConference(fields(0x01 | 0x10));
+    Channel().ConferenceSpeaking = true;
+    Channel().Speaker = QStringLiteral("me");
+    Settings(fields(0x01 | 0x10, {QStringLiteral("other")}));
+    EXPECT_FALSE(Channel().ConferenceJoined);
+    EXPECT_FALSE(Channel().ConferenceSpeaking);
+    EXPECT_TRUE(Channel().Speaker.isEmpty());
+    EXPECT_FALSE(client->ConferenceTileAreaShown());
+    EXPECT_TRUE(client->sbVideoConferenceSpeaker->isHidden());
+    EXPECT_FALSE(client->tmVideoConferenceDeviceController->isActive());
+}
+
+// Pictures in flight are forgotten when the sizes or the speaker bits change, not otherwise.
+TEST_F(ConferenceTest, PendingPicturesClearOnlyWhenTheirSizesChange)
+{
+    JoinConference();
+    const struct {
+        const char* what;
+        std::function<void(ConferenceRecordFields&)> change;
+        bool cleared;
+    } cases[] = {
+        {"same record", [](ConferenceRecordFields&) {}, false},
+        {"tile height", [](ConferenceRecordFields& f) { f.tileHeight += 1; }, true},
+        {"speaker width", [](ConferenceRecordFields& f) { f.speakerWidth += 1; }, true},
+        {"speaker place", [](ConferenceRecordFields& f) { f.flags &= ~0x04; }, true},
+        {"speaker picture", [](ConferenceRecordFields& f) { f.flags &= ~0x08; }, true},
+        {"audio buffer", [](ConferenceRecordFields& f) { f.audioBufferMs = 100; }, false},
+    };
+    for (const auto& c : cases) {
+        ConferenceRecordFields f;
+        Settings(f);
+        PendingConferenceFrames.Clear();
+        PendingConferenceFrames.Add(confwire::TileMarker(QStringLiteral("ann")));
+        c.change(f);
+        Settings(f);
+        EXPECT_EQ(PendingConferenceFrames.count() == 0, c.cleared) << c.what;
+    }
+}
+
+// Two identical records: the second keeps the panel's layout, the pending pictures and the camera
+// worker, but still rebuilds the tiles.
+TEST_F(ConferenceTest, RepeatedRecordKeepsLayoutAndWorker)
+{
+    JoinConference();
+    client->tmVideoConferenceDeviceControllerTimer();
+    ASSERT_TRUE(VideoConfCapture.HasThread());
+    const QRect image = client->imSpeakerFrame->geometry();
+    const int tilesBefore = UserListVideo.Count();
+    MediaPicture* firstTile = UserListVideo.Tiles[0]->picture;
+    Settings(ConferenceRecordFields());
+    EXPECT_TRUE(VideoConfCapture.HasThread());
+    EXPECT_EQ(client->imSpeakerFrame->geometry(), image);
+    EXPECT_EQ(UserListVideo.Count(), tilesBefore);
+    EXPECT_NE(UserListVideo.Tiles[0]->picture, firstTile) << "tiles are built anew";
+}
+
+// The session's end leaves every conference without a packet and closes its devices.
+TEST_F(ConferenceTest, SessionEndLeavesEveryConference)
+{
+    JoinConference(fields(0x01 | 0x20 | 0x10));
+    client->tmVideoConferenceDeviceControllerTimer();
+    Conf(5, PackStringW8(QStringLiteral("ann")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\x10'))));
+    ASSERT_TRUE(VideoConfWaveIn.IsOpen());
+    ASSERT_GE(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), 0);
+    sent.clear();
+    client->EndSession();
+    EXPECT_FALSE(Channel().ConferenceJoined);
+    EXPECT_TRUE(SentConference(4).empty());
+    EXPECT_FALSE(VideoConfWaveIn.IsOpen());
+    EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
+    EXPECT_FALSE(VideoConfCapture.HasThread());
+    EXPECT_FALSE(client->tmVideoConferenceDeviceController->isActive());
+    EXPECT_FALSE(client->btVideoConferenceConnect->isEnabled());
+}
+
+// A user who goes offline no longer holds any tribune and loses his tile.
+TEST_F(ConferenceTest, SpeakerGoingOfflineIsCleared)
+{
+    JoinConference();
+    Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
+    ASSERT_GE(UserListVideo.FindByName(QStringLiteral("ann")), 0);
+    Dispatch(22, PackStringW8(QStringLiteral("ann")));
+    EXPECT_TRUE(Channel().Speaker.isEmpty());
+    EXPECT_EQ(UserListVideo.FindByName(QStringLiteral("ann")), -1);
+}
+
+// Users joining and leaving the current channel come and go as tiles; a leaver who spoke leaves
+// the tribune empty.
+TEST_F(ConferenceTest, ChannelMembersComeAndGoAsTiles)
+{
+    AddOnline(QStringLiteral("dan"));
+    JoinConference();
+    EXPECT_EQ(UserListVideo.FindByName(QStringLiteral("dan")), -1);
+    Dispatch(23, PackStringW8(QStringLiteral("dan")) + PackStringW8(QStringLiteral("main")));
+    EXPECT_GE(UserListVideo.FindByName(QStringLiteral("dan")), 0);
+    Tribune(QStringLiteral("main"), QStringLiteral("dan"), 1);
+    Dispatch(24, PackStringW8(QStringLiteral("dan")) + PackStringW8(QStringLiteral("main")));
+    EXPECT_EQ(UserListVideo.FindByName(QStringLiteral("dan")), -1);
+    EXPECT_TRUE(Channel().Speaker.isEmpty());
+}
+
+// Switching to another chat window hides the panel and the tiles and closes the full-screen view;
+// switching back shows them again.
+TEST_F(ConferenceTest, ChatWindowSwitchFollowsTheCurrentChannel)
+{
+    JoinConference();
+    client->OpenChatWindow(QStringLiteral("&ann"), 0);
+    fullScreen->show();
+    client->SwitchChatWindow(QStringLiteral("&ann"), false);
+    EXPECT_FALSE(fullScreen->isVisible());
+    EXPECT_TRUE(client->sbVideoConferenceSpeaker->isHidden());
+    EXPECT_FALSE(client->ConferenceTileAreaShown());
+    EXPECT_EQ(UserListVideo.Count(), 0);
+    client->SwitchChatWindow(QStringLiteral("main"), false);
+    EXPECT_FALSE(client->sbVideoConferenceSpeaker->isHidden());
+    EXPECT_TRUE(client->ConferenceTileAreaShown());
+    EXPECT_EQ(UserListVideo.Count(), 4);
+}
+
+// The display stays awake while a conference is joined: from the join until the last conference
+// is left, while conferences are switched off by the server no longer, and not past the session.
+TEST_F(ConferenceTest, TheDisplayStaysAwakeWhileAConferenceIsJoined)
+{
+    FakeScreenSaver desktop;
+    if (!desktop.Start())
+        GTEST_SKIP() << "no dbus-daemon";
+    client->KeepAwake.SetBusAddress(desktop.Address());
+    Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("ann")});
+    Settings(ConferenceRecordFields());
+    EXPECT_FALSE(client->KeepAwake.Inhibited()) << "a conference offered is not one joined";
+    client->btVideoConferenceConnectClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->KeepAwake.Held(); }, 5000)) << "a joined conference lets the display sleep";
+    client->btVideoConferenceDisconnectClick();
+    EXPECT_FALSE(client->KeepAwake.Inhibited());
+    client->btVideoConferenceConnectClick();
+    EXPECT_TRUE(client->KeepAwake.Inhibited());
+    ConferenceRecordFields off;
+    off.flags = 0x20;
+    Settings(off);
+    EXPECT_TRUE(Channel().ConferenceJoined);
+    EXPECT_FALSE(client->KeepAwake.Inhibited()) << "conferences switched off count as none joined";
+    Settings(ConferenceRecordFields());
+    EXPECT_TRUE(client->KeepAwake.Inhibited());
+    client->EndSession();
+    EXPECT_FALSE(client->KeepAwake.Inhibited());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
+    client->KeepAwake.SetBusAddress(QString());
+}

@@ -1,0 +1,209 @@
+// The participant tiles: one per member of the current conference channel, placed in rows by
+// name, with a caption that fits its name and shows the audio mark, pictures centred above the
+// caption, and the mouse commands of a tile.
+#include "tests/media/ConferenceFixture.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QtTest/QTest>
+
+#include "client/contacts/hvUsersList.h"
+#include "richview/RichViewEdit.h"
+
+namespace {
+
+ConferenceRecordFields tileFields(int width = 160, int height = 120)
+{
+    ConferenceRecordFields f;
+    f.flags = 0x01 | 0x10 | 0x20;
+    f.tileWidth = width;
+    f.tileHeight = height;
+    return f;
+}
+
+}  // namespace
+
+TEST_F(ConferenceTest, TilesAreOnePerMemberSizedByTheSettings)
+{
+    JoinConference(tileFields());
+    ASSERT_TRUE(client->ConferenceTileAreaShown());
+    EXPECT_EQ(client->sbVideoConferenceUL->geometry(), client->UserListView->geometry());
+    EXPECT_TRUE(UsersListMain.ConferencePanelVisible);
+    EXPECT_EQ(UserListVideo.Count(), 4);
+    EXPECT_EQ(UserListVideo.TileWidth, 162);
+    EXPECT_EQ(UserListVideo.TileHeight, 120 + 20 + 2);
+    for (const auto& t : UserListVideo.Tiles)
+        EXPECT_EQ(t->picture->size(), QSize(162, 142));
+}
+
+// Tiles 162 wide in an area 530 wide: three to a row at x = 10, 182, 354, the fourth on the next
+// row; an area 500 wide takes two.
+TEST_F(ConferenceTest, TilesFillRowsByTheAreaWidth)
+{
+    JoinConference(tileFields());
+    const struct {
+        int width;
+        QList<QPoint> places;
+    } cases[] = {
+        {530, {{10, 10}, {182, 10}, {354, 10}, {10, 10 + 142 + 10}}},
+        {500, {{10, 10}, {182, 10}, {10, 162}, {182, 162}}},
+        {171, {{10, 10}, {10, 162}, {10, 314}, {10, 466}}},
+    };
+    for (const auto& c : cases) {
+        client->sbVideoConferenceUL->resize(c.width, 1000);
+        UserListVideo.Arrange(false);
+        QList<QPoint> got;
+        for (const QString& name : {QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid"), QStringLiteral("me")})
+            got << UserListVideo.Tiles[size_t(UserListVideo.FindByName(name))]->picture->pos();
+        EXPECT_EQ(got, c.places) << c.width;
+    }
+}
+
+// Members bob, Alice and carol are placed as Alice, bob, carol whatever their order in the channel.
+TEST_F(ConferenceTest, TilesAreOrderedByName)
+{
+    for (const QString& n : {QStringLiteral("bob"), QStringLiteral("Alice"), QStringLiteral("carol")})
+        AddOnline(n);
+    Join(QStringLiteral("main"), {QStringLiteral("bob"), QStringLiteral("Alice"), QStringLiteral("carol")});
+    Settings(tileFields());
+    client->btVideoConferenceConnectClick();
+    client->sbVideoConferenceUL->resize(600, 1000);
+    UserListVideo.Arrange(false);
+    QList<QPair<int, QString>> byX;
+    for (const auto& t : UserListVideo.Tiles)
+        byX << qMakePair(t->picture->x(), t->name);
+    std::sort(byX.begin(), byX.end());
+    EXPECT_EQ(byX[0].second, QStringLiteral("Alice"));
+    EXPECT_EQ(byX[1].second, QStringLiteral("bob"));
+    EXPECT_EQ(byX[2].second, QStringLiteral("carol"));
+}
+
+// Rebuilding while the conference channel is not a joined channel leaves no tiles.
+TEST_F(ConferenceTest, RebuildOutsideAJoinedChannelLeavesNoTiles)
+{
+    JoinConference(tileFields());
+    client->SwitchChatWindow(QStringLiteral(";sys"), false);
+    UserListVideo.Rebuild();
+    EXPECT_EQ(UserListVideo.Count(), 0);
+}
+
+// A long name ends in ".." within the caption's width, and further shortened with the audio mark.
+TEST_F(ConferenceTest, CaptionShortensLongNames)
+{
+    const QString longName = QStringLiteral("averyveryverylongparticipantname");
+    AddOnline(longName);
+    Join(QStringLiteral("main"), {QStringLiteral("me"), longName});
+    Settings(tileFields(80, 60));
+    client->btVideoConferenceConnectClick();
+    const int i = UserListVideo.FindByName(longName);
+    ASSERT_GE(i, 0);
+    // The caption strip's text: the dark ink in the strip right of x0.
+    auto inkSpan = [&](int x0) {
+        const QImage& p = UserListVideo.Tiles[size_t(i)]->picture->Picture();
+        int first = p.width(), last = -1;
+        for (int y = UserListVideo.TileHeight - 18; y < UserListVideo.TileHeight - 2; ++y)
+            for (int x = x0; x < p.width(); ++x)
+                if (qGray(p.pixel(x, y)) < 100) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return qMakePair(first, last);
+    };
+    const auto plain = inkSpan(0);
+    ASSERT_GE(plain.second, 0);
+    EXPECT_LE(plain.second - plain.first + 1, 82 - 4);
+    EXPECT_NEAR((plain.first + plain.second) / 2.0, 82 / 2.0, 4.0) << "centred over the tile";
+    UserListVideo.SetAudioActive(longName, true);
+    const auto marked = inkSpan(21);
+    ASSERT_GE(marked.second, 0);
+    EXPECT_LE(marked.second - marked.first + 1, 82 - 23);
+    EXPECT_NEAR((marked.first + marked.second) / 2.0, 20 + 62 / 2.0, 4.0) << "centred right of the mark";
+}
+
+// A picture smaller than the picture area is centred, with the placeholder left around it; the
+// caption stays as it was.
+TEST_F(ConferenceTest, PictureIsCentredAboveTheCaption)
+{
+    JoinConference(tileFields());
+    const int i = UserListVideo.FindByName(QStringLiteral("ann"));
+    const QImage before = UserListVideo.Tiles[size_t(i)]->picture->Picture();
+    QImage red(100, 80, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    UserListVideo.DrawFrame(QStringLiteral("ann"), red);
+    const QImage& after = UserListVideo.Tiles[size_t(i)]->picture->Picture();
+    const int left = (162 - 100) / 2;
+    const int top = (142 + 1 - 20) / 2 - 80 / 2;
+    EXPECT_EQ(after.pixelColor(left, top), QColor(Qt::red));
+    EXPECT_EQ(after.pixelColor(left + 99, top + 79), QColor(Qt::red));
+    EXPECT_EQ(after.pixelColor(left - 1, top), before.pixelColor(left - 1, top));
+    EXPECT_EQ(after.pixelColor(left, top + 80), before.pixelColor(left, top + 80));
+    for (int x = 0; x < 162; x += 7)
+        EXPECT_EQ(after.pixelColor(x, 142 - 10), before.pixelColor(x, 142 - 10)) << x;
+}
+
+// The audio mark follows the speaker's playback and the own microphone.
+TEST_F(ConferenceTest, AudioMarkFollowsPlaybackAndMicrophone)
+{
+    JoinConference(tileFields());
+    const int own = UserListVideo.FindByName(QStringLiteral("me"));
+    client->tmVideoConferenceDeviceControllerTimer();
+    ASSERT_TRUE(VideoConfWaveIn.IsOpen());
+    EXPECT_TRUE(UserListVideo.Tiles[size_t(own)]->audioActive);
+    client->ConferenceMicMuted = true;
+    client->tmVideoConferenceDeviceControllerTimer();
+    EXPECT_FALSE(UserListVideo.Tiles[size_t(own)]->audioActive);
+    // The audio mark is drawn as a line at x = 20 in the caption strip.
+    const int ann = UserListVideo.FindByName(QStringLiteral("ann"));
+    const QColor lineBefore = UserListVideo.Tiles[size_t(ann)]->picture->Picture().pixelColor(20, 142 - 5);
+    Conf(5, PackStringW8(QStringLiteral("ann")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\0'))));
+    EXPECT_TRUE(UserListVideo.Tiles[size_t(ann)]->audioActive);
+    EXPECT_NE(UserListVideo.Tiles[size_t(ann)]->picture->Picture().pixelColor(20, 142 - 5), lineBefore);
+}
+
+// Removing a tile moves the last one into its slot; adding an existing name does nothing.
+TEST_F(ConferenceTest, RemovingMovesTheLastTileIntoTheGap)
+{
+    JoinConference(tileFields());
+    const QString last = UserListVideo.Tiles.back()->name;
+    const QString first = UserListVideo.Tiles.front()->name;
+    UserListVideo.RemoveUser(first);
+    EXPECT_EQ(UserListVideo.Count(), 3);
+    EXPECT_EQ(UserListVideo.Tiles.front()->name, last);
+    EXPECT_EQ(UserListVideo.Tiles.front()->picture->Tag, 0);
+    UserListVideo.AddUser(last);
+    EXPECT_EQ(UserListVideo.Count(), 3);
+    UserListVideo.RemoveUser(QStringLiteral("nobody"));
+    EXPECT_EQ(UserListVideo.Count(), 3);
+}
+
+// A click on a tile runs the list's default action on its user (the private chat when that is
+// the default); a middle click addresses him in the chat input.
+TEST_F(ConferenceTest, TileMouseCommands)
+{
+    JoinConference(tileFields());
+    MediaPicture* tile = UserListVideo.Tiles[size_t(UserListVideo.FindByName(QStringLiteral("ann")))]->picture;
+    client->sMainSettings.DefaultPrivate = true;
+    UserListVideo.TileClick(tile->Tag);
+    client->tULExecTimer();
+    EXPECT_TRUE(client->OpenChatWindowNames().contains(QStringLiteral("&ann")));
+    client->SwitchChatWindow(QStringLiteral("main"), false);
+    // Back in the channel its tiles are built anew.
+    tile = UserListVideo.Tiles[size_t(UserListVideo.FindByName(QStringLiteral("ann")))]->picture;
+    UserListVideo.TileMouseDown(tile->Tag);
+    UserListVideo.TileMouseUp(tile->Tag, kMouseMiddle);
+    client->tULExecTimer();
+    ASSERT_NE(ChanVis.CurrentInput(), nullptr);
+    EXPECT_EQ(ChanVis.CurrentInput()->GetPlainText(), QStringLiteral("ann> "));
+}
+
+// A middle button released over another tile than it was pressed on does nothing.
+TEST_F(ConferenceTest, MouseUpOnAnotherTileDoesNothing)
+{
+    JoinConference(tileFields());
+    UserListVideo.TileMouseDown(0);
+    UserListVideo.TileMouseUp(1, kMouseMiddle);
+    client->tULExecTimer();
+    ASSERT_NE(ChanVis.CurrentInput(), nullptr);
+    EXPECT_TRUE(ChanVis.CurrentInput()->GetPlainText().isEmpty());
+}

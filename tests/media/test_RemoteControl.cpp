@@ -1,0 +1,281 @@
+// Remote control between the two sides of one main form: the viewer's mouse, keys and wheel as
+// input records, the pointer updates, and clipboard text in both directions without echo.
+#include "tests/media/ScreenFixture.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/ClipboardWatch.h"
+
+using namespace screenwire;
+
+namespace {
+
+struct RemoteControl : ScreenFixture {
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        // The information box about remote control was silenced by the user before.
+        QDir().mkpath(c.DataFolder + QStringLiteral("Config"));
+        QFile dialogs(c.DataFolder + QStringLiteral("Config/Dialogs.ini"));
+        ASSERT_TRUE(dialogs.open(QIODevice::WriteOnly));
+        dialogs.write("[RemoteControlInformation]\r\nHide=1\r\n");
+        dialogs.close();
+        QGuiApplication::clipboard()->clear();
+        Online(QStringLiteral("ann"));
+        Online(QStringLiteral("ben"));
+    }
+    // ann shares her screen with this user and gives him control; the window is active.
+    hvScreenStreamReceive::sScreenReceiveObject* Controlling()
+    {
+        c.OpenScreenViewer(QStringLiteral("ann"));
+        auto* r = ScreenStreamReceive.At(ScreenStreamReceive.FindByName(QStringLiteral("ann")));
+        r->Window->setWindowState(Qt::WindowNoState);
+        r->Window->resize(400, 200);
+        State(QStringLiteral("ann"), StateAccepted);
+        State(QStringLiteral("ann"), StateControlGranted);
+        r->ScreenImage->resize(400, 200);
+        r->ScreenImage->move(0, 0);
+        r->Window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(r->Window));
+        QApplication::processEvents();
+        return r;
+    }
+    // ben watches this user's screen with control.
+    void BenControls()
+    {
+        Screen(SubRequest, QStringLiteral("ben"));
+        auto* r = ScreenStreamSend.At(ScreenStreamSend.FindByName(QStringLiteral("ben")));
+        r->Window->btControl->click();
+    }
+    std::vector<sInputRecord> Inputs() const
+    {
+        std::vector<sInputRecord> out;
+        for (const Sent197& s : Sent(SubInput)) {
+            hvDataGet d;
+            d.SetData(s.fields);
+            out.push_back(ParseInputRecord(d.ReadStringA8()));
+        }
+        return out;
+    }
+    // The clipboard texts sent, as (to whom, text).
+    std::vector<std::pair<QString, QString>> Clipboards() const
+    {
+        std::vector<std::pair<QString, QString>> out;
+        for (const Sent197& s : Sent(SubClipboard)) {
+            hvDataGet d;
+            d.SetData(s.fields);
+            QString text;
+            EXPECT_TRUE(UnpackClipboardText(d.ReadStringA24(), text));
+            out.emplace_back(s.name, text);
+        }
+        return out;
+    }
+    void ClipboardFrom(const QString& who, const QString& text)
+    {
+        QByteArray packed;
+        ASSERT_TRUE(PackClipboardText(text, packed));
+        Screen(SubClipboard, who, PackStringA24(packed));
+    }
+    static QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
+};
+
+}  // namespace
+
+TEST_F(RemoteControl, ButtonsGoOutAtOnceWithTheirPlaceOnTheImage)
+{
+    auto* r = Controlling();
+    sent.clear();
+    QTest::mousePress(r->ScreenImage, Qt::RightButton, {}, QPoint(200, 100));
+    QTest::mouseRelease(r->ScreenImage, Qt::RightButton, {}, QPoint(200, 100));
+    QTest::mousePress(r->ScreenImage, Qt::LeftButton, {}, QPoint(100, 50));
+    QTest::mouseRelease(r->ScreenImage, Qt::MiddleButton, {}, QPoint(300, 150));
+    const auto in = Inputs();
+    ASSERT_EQ(in.size(), 4u);
+    EXPECT_EQ(in[0].Kind, InputButtonDown);
+    EXPECT_EQ(in[0].Button, 2);
+    EXPECT_EQ(in[0].X, 0.5);
+    EXPECT_EQ(in[0].Y, 0.5);
+    EXPECT_EQ(in[1].Kind, InputButtonUp);
+    EXPECT_EQ(in[2].Button, 0);
+    EXPECT_EQ(in[2].X, 0.25);
+    EXPECT_EQ(in[2].Y, 0.25);
+    EXPECT_EQ(in[3].Button, 1);
+    EXPECT_EQ(in[3].X, 0.75);
+    // Withdrawn: the image is only a picture again.
+    State(QStringLiteral("ann"), StateControlWithdrawn);
+    sent.clear();
+    QTest::mouseClick(r->ScreenImage, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(Inputs().empty());
+}
+
+TEST_F(RemoteControl, PointerMovesGoOutEvery75MillisecondsOnlyWhenTheyChanged)
+{
+    auto* r = Controlling();
+    sent.clear();
+    QTest::mouseMove(r->ScreenImage, QPoint(40, 20));
+    EXPECT_TRUE(Inputs().empty()) << "moves wait for the timer";
+    EXPECT_TRUE(c.RemoteMouseCursorRunning());
+    c.tmRemoteCotrolMouseCursorTimer();
+    ASSERT_EQ(Inputs().size(), 1u);
+    EXPECT_EQ(Inputs()[0].Kind, InputMove);
+    EXPECT_EQ(Inputs()[0].X, 0.1);
+    EXPECT_EQ(Inputs()[0].Y, 0.1);
+    c.tmRemoteCotrolMouseCursorTimer();
+    EXPECT_EQ(Inputs().size(), 1u);
+    // The timer stops once no active window has control.
+    State(QStringLiteral("ann"), StateControlWithdrawn);
+    c.tmRemoteCotrolMouseCursorTimer();
+    EXPECT_FALSE(c.RemoteMouseCursorRunning());
+}
+
+TEST_F(RemoteControl, KeysOfTheActiveControlledWindowGoToTheSharerOnly)
+{
+    auto* r = Controlling();
+    // The password box would take the keys if they reached the window.
+    r->PasswordPanel->show();
+    r->PasswordEdit->setFocus();
+    sent.clear();
+    // Shift+A: Shift down, A down and up, Shift up.
+    QTest::keyClick(r->PasswordEdit, Qt::Key_A, Qt::ShiftModifier);
+    QTest::keyClick(r->PasswordEdit, Qt::Key_Escape);
+    const auto in = Inputs();
+    ASSERT_EQ(in.size(), 6u);
+    const int kinds[] = {InputKeyDown, InputKeyDown, InputKeyUp, InputKeyUp, InputKeyDown, InputKeyUp};
+    const int keys[] = {0x10, 0x41, 0x41, 0x10, 0x1B, 0x1B};
+    const int scans[] = {0x2A, 0x1E, 0x1E, 0x2A, 0x01, 0x01};
+    for (size_t i = 0; i < in.size(); ++i) {
+        EXPECT_EQ(in[i].Kind, kinds[i]) << i;
+        EXPECT_EQ(in[i].VirtualKey, keys[i]) << i;
+        EXPECT_EQ(in[i].ScanCode, scans[i]) << i;
+    }
+    EXPECT_TRUE(r->PasswordEdit->text().isEmpty());
+    EXPECT_EQ(ScreenStreamReceive.Count(), 1) << "Esc went to the sharer, not to the window";
+    // Without control the keys are the window's own again.
+    State(QStringLiteral("ann"), StateControlWithdrawn);
+    sent.clear();
+    QTest::keyClick(r->PasswordEdit, Qt::Key_B);
+    EXPECT_TRUE(Inputs().empty());
+    EXPECT_EQ(r->PasswordEdit->text(), QStringLiteral("b"));
+}
+
+TEST_F(RemoteControl, ANotchOfTheWheelTowardsTheUserIsMinus120AtThePointer)
+{
+    auto* r = Controlling();
+    QTest::mouseMove(r->ScreenImage, QPoint(100, 100));
+    sent.clear();
+    QWheelEvent wheel(QPointF(100, 100), r->ScreenImage->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(r->ScreenImage, &wheel);
+    const auto in = Inputs();
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(in[0].Kind, InputWheel);
+    EXPECT_EQ(in[0].Delta, -120);
+    EXPECT_EQ(in[0].X, 0.25);
+    EXPECT_EQ(in[0].Y, 0.5);
+}
+
+TEST_F(RemoteControl, GrantedControlSendsTheViewersClipboardOnce)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("from the viewer"));
+    Controlling();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !Clipboards().empty(); }, 5000));
+    QApplication::processEvents();
+    ASSERT_EQ(Clipboards().size(), 1u);
+    EXPECT_EQ(Clipboards()[0], std::make_pair(QStringLiteral("ann"), QStringLiteral("from the viewer")));
+}
+
+TEST_F(RemoteControl, GrantedControlWithAPictureOnTheClipboardSendsTheEmptyText)
+{
+    auto* data = new QMimeData;
+    data->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(data);
+    Controlling();
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !Clipboards().empty(); }, 5000));
+    EXPECT_EQ(Clipboards()[0].second, QString());
+}
+
+TEST_F(RemoteControl, AnOldServerCarriesNoClipboard)
+{
+    c.ServerVersion = 590;
+    QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+    Controlling();
+    QTest::qWait(50);
+    BenControls();
+    QGuiApplication::clipboard()->setText(QStringLiteral("y"));
+    QApplication::processEvents();
+    EXPECT_TRUE(Clipboards().empty());
+    // Received text is taken whatever the version.
+    ClipboardFrom(QStringLiteral("ann"), QStringLiteral("z"));
+    EXPECT_EQ(ClipboardText(), QStringLiteral("z"));
+}
+
+TEST_F(RemoteControl, AReceivedTextIsTakenOnlyWhileControlIsOnAndIsNotSentBack)
+{
+    BenControls();
+    c.OpenScreenViewer(QStringLiteral("ann"));
+    State(QStringLiteral("ann"), StateAccepted);
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    sent.clear();
+    // ann lets this user only watch: her text is not taken.
+    ClipboardFrom(QStringLiteral("ann"), QStringLiteral("ann's"));
+    EXPECT_EQ(ClipboardText(), QStringLiteral("mine"));
+    // ben controls this computer: his text is taken, and not echoed to him.
+    ClipboardFrom(QStringLiteral("ben"), QStringLiteral("ben's"));
+    QApplication::processEvents();
+    EXPECT_EQ(ClipboardText(), QStringLiteral("ben's"));
+    EXPECT_TRUE(Clipboards().empty());
+    // The same text again leaves the clipboard alone; an empty one empties it.
+    ClipboardFrom(QStringLiteral("ben"), QStringLiteral("ben's"));
+    EXPECT_TRUE(Clipboards().empty());
+    ClipboardFrom(QStringLiteral("ben"), QString());
+    EXPECT_EQ(ClipboardText(), QString());
+    QApplication::processEvents();
+    EXPECT_TRUE(Clipboards().empty());
+    // The user's own copy goes to ben.
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied here"));
+    QApplication::processEvents();
+    ASSERT_EQ(Clipboards().size(), 1u);
+    EXPECT_EQ(Clipboards()[0], std::make_pair(QStringLiteral("ben"), QStringLiteral("copied here")));
+}
+
+TEST_F(RemoteControl, ACopyOnTheSharerGoesToEveryControllingViewerAndAViewersOnlyToHisSharers)
+{
+    BenControls();
+    Online(QStringLiteral("cid"));
+    Screen(SubRequest, QStringLiteral("cid"));
+    ScreenStreamSend.At(ScreenStreamSend.FindByName(QStringLiteral("cid")))->Window->btControl->click();
+    Online(QStringLiteral("dan"));
+    Screen(SubRequest, QStringLiteral("dan"));
+    ScreenStreamSend.At(ScreenStreamSend.FindByName(QStringLiteral("dan")))->Window->btView->click();
+    QTest::qWait(20);
+    sent.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("to both"));
+    QApplication::processEvents();
+    auto got = Clipboards();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], std::make_pair(QStringLiteral("ben"), QStringLiteral("to both")));
+    EXPECT_EQ(got[1], std::make_pair(QStringLiteral("cid"), QStringLiteral("to both")));
+    // A text of 65,000 units goes nowhere.
+    sent.clear();
+    QGuiApplication::clipboard()->setText(QString(ClipboardTextLimit, QChar(u'q')));
+    QApplication::processEvents();
+    EXPECT_TRUE(Clipboards().empty());
+}
+
+TEST_F(RemoteControl, WithdrawingControlWhileShiftIsHeldLetsGoOfShift)
+{
+    BenControls();
+    Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildKeyRecord(InputKeyDown, 0x10, 0x2A)));
+    auto* r = ScreenStreamSend.At(0);
+    EXPECT_EQ(r->HeldInput, WordToBin(0x10) + WordToBin(0x2A));
+    r->Window->btView->click();
+    EXPECT_TRUE(r->HeldInput.isEmpty());
+    EXPECT_FALSE(r->ControlOn);
+}

@@ -1,0 +1,104 @@
+// The screen request's notifier, the real notification program from the program folder on a
+// display of the test's own: it stands while the request record exists, its click opens the
+// request window, and its dismissal leaves the request alone.
+#include "tests/media/ScreenFixture.h"
+
+#include <QFile>
+
+#include "client/extensions/hvExternalProcesses.h"
+#include "platform/NotifierContract.h"
+#include "platform/Processes.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualDisplay.h"
+
+using namespace screenwire;
+
+namespace {
+
+class RequestNotifier : public ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        if (!displayUp)
+            GTEST_SKIP() << "no Xvfb to show the notifier on";
+        ExternalProcesses.Init();
+        c.ProgramFolder = testenv::programFolder();
+        ASSERT_TRUE(QFile::exists(c.ProgramFolder + QStringLiteral("halvenor-notify")));
+        ASSERT_TRUE(c.OpenProgramChannel());
+        Online(QStringLiteral("ben"));
+    }
+    void TearDown() override
+    {
+        // The requests go, and with them their notifiers, which take the client's quit.
+        ScreenFixture::TearDown();
+        EXPECT_TRUE(testpeer::PumpUntil([] { return ExternalProcesses.RunningCount() == 0; }, 10000));
+        ExternalProcesses.Cleanup();
+        c.CloseProgramChannel();
+    }
+    static int Slot(const QString& name) { return ExternalProcesses.FindNotifier(notifier::ScreenRequestCustomData(name)); }
+    // ben asks while the notifier programs start on the display; the notifier's window.
+    unsigned long RequestOnDisplay()
+    {
+        {
+            testx11::ProgramsOnDisplay scope(*display);
+            Screen(SubRequest, QStringLiteral("ben"));
+        }
+        if (!testpeer::PumpUntil([] { return ExternalProcesses.NotifierReported(Slot(QStringLiteral("ben"))); }, 20000))
+            return 0;
+        const qint64 pid = ExternalProcesses.NotifierPid(Slot(QStringLiteral("ben")));
+        unsigned long w = 0;
+        testpeer::PumpUntil([&] { return (w = display->FindWindow(pid, QStringLiteral("ben"))) != 0; }, 10000);
+        return w;
+    }
+    static void SetUpTestSuite()
+    {
+        display = new testx11::VirtualDisplay;
+        displayUp = display->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete display;
+        display = nullptr;
+    }
+    static inline testx11::VirtualDisplay* display = nullptr;
+    static inline bool displayUp = false;
+};
+
+}  // namespace
+
+TEST_F(RequestNotifier, ARequestIsAnnouncedAndTheClickOpensItsWindow)
+{
+    const unsigned long button = RequestOnDisplay();
+    ASSERT_NE(button, 0u);
+    const int slot = Slot(QStringLiteral("ben"));
+    EXPECT_TRUE(ExternalProcesses.NotifierFlashing(slot));
+    EXPECT_EQ(ExternalProcesses.NotifierCaption(slot), QStringLiteral("ben"));
+    auto* r = ScreenStreamSend.At(0);
+    ASSERT_FALSE(r->Window->isVisible());
+    // The user restores the notifier from the taskbar: that is its click.
+    display->SetIconic(button, true);
+    testpeer::PumpFor(100);
+    display->SetIconic(button, false);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return r->Window->isVisible(); }, 10000));
+    // The request goes with its window, and its notifier with it.
+    const qint64 pid = ExternalProcesses.NotifierPid(slot);
+    r->Window->close();
+    EXPECT_LT(Slot(QStringLiteral("ben")), 0);
+    EXPECT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(pid); }, 10000));
+}
+
+TEST_F(RequestNotifier, ClosingTheNotifierLeavesTheRequestWaiting)
+{
+    const unsigned long button = RequestOnDisplay();
+    ASSERT_NE(button, 0u);
+    const qint64 pid = ExternalProcesses.NotifierPid(Slot(QStringLiteral("ben")));
+    display->RequestClose(button);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(pid); }, 10000));
+    testpeer::PumpFor(100);
+    EXPECT_EQ(ScreenStreamSend.Count(), 1);
+    EXPECT_TRUE(StatesSent().empty());
+    // The next change of the records stands it up again.
+    ScreenStreamSend.SyncNotifiers();
+    EXPECT_GE(Slot(QStringLiteral("ben")), 0);
+}

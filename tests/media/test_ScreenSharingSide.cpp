@@ -1,0 +1,429 @@
+// The sharing side through the dispatcher: the access decision, passwords, the request window's
+// answers with their states and system lines, the stops, and the keys a viewer holds.
+#include "tests/media/ScreenFixture.h"
+
+#include <QTest>
+
+#include "client/foundation/wire/Md5Hex.h"
+#include "platform/TickCount.h"
+
+using namespace screenwire;
+
+namespace {
+
+struct SharingSide : ScreenFixture {
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        Online(QStringLiteral("ben"));
+    }
+    hvScreenStreamSend::sScreenRequestObject* Record(const QString& name = QStringLiteral("ben"))
+    {
+        return ScreenStreamSend.At(ScreenStreamSend.FindByName(name));
+    }
+    // The user presses an answer (a checkable button: a press of the pressed one raises it).
+    void ClickView() { Record()->Window->btView->click(); }
+    void ClickControl() { Record()->Window->btControl->click(); }
+    // Ben asks; the record waits for the answer.
+    void Request() { Screen(SubRequest, QStringLiteral("ben")); }
+    void Password(const QByteArray& digest) { Screen(SubPassword, QStringLiteral("ben"), PackStringA8(digest)); }
+    static QByteArray DigestOf(const QString& text) { return HexToBin16(MD5Hex(text)); }
+    // A key the viewer presses or releases (input record, kind 10 or 11).
+    void Key(int kind, int vk, int scan)
+    {
+        Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildKeyRecord(kind, vk, scan)));
+    }
+    QByteArray Held() { return Record() ? Record()->HeldInput : QByteArray(); }
+    static QByteArray Entry(int code, int extra) { return WordToBin(code) + WordToBin(extra); }
+};
+
+}  // namespace
+
+TEST_F(SharingSide, EachAccessModeAnswersARequestItsOwnWay)
+{
+    struct Case {
+        int mode;
+        std::vector<int> states;
+        bool record;
+    } cases[] = {{0, {StateEnded}, false}, {1, {}, true}, {2, {StatePasswordRequired}, false}, {7, {}, false}};
+    for (const Case& k : cases) {
+        c.sMainSettings.DesktopAccessMode = k.mode;
+        sent.clear();
+        Request();
+        EXPECT_EQ(StatesSent(), k.states) << "mode " << k.mode;
+        EXPECT_EQ(ScreenStreamSend.FindByName(QStringLiteral("ben")) >= 0, k.record) << "mode " << k.mode;
+        c.StopAllScreenSharing();
+    }
+}
+
+TEST_F(SharingSide, ARequestWaitsInAHiddenWindowWithTheUsersName)
+{
+    Request();
+    auto* r = Record();
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->Window->isVisible());
+    EXPECT_EQ(r->Window->windowTitle(), QStringLiteral("ben"));
+    EXPECT_EQ(r->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#11|%NAME%"));
+    EXPECT_TRUE(r->Window->lbName->text().contains(QStringLiteral("<a href=\"ben\">ben</a>")));
+    EXPECT_EQ(r->Window->btView->text(), QStringLiteral("ScreenStreaming#12|%NAME%"));
+    EXPECT_EQ(r->Window->btControl->text(), QStringLiteral("ScreenStreaming#13|%NAME%"));
+    EXPECT_FALSE(r->Streaming);
+    EXPECT_TRUE(StatesSent().empty());
+    // The notifier's click brings it up.
+    c.ShowScreenRequestWindow(QStringLiteral("ben"));
+    EXPECT_TRUE(r->Window->isVisible());
+}
+
+TEST_F(SharingSide, AnIgnoreRuleForScreenRequestsRefusesInEveryMode)
+{
+    hvIgnoreList::sIgnoreList rule;
+    rule.IdentifyType = 0;
+    rule.IdentifyValue = QStringLiteral("ben");
+    rule.IgnoreValue = 0x1000;   // rule 14
+    IgnoreList.SetItem(rule);
+    for (int mode : {0, 1, 2}) {
+        c.sMainSettings.DesktopAccessMode = mode;
+        sent.clear();
+        Request();
+        EXPECT_EQ(StatesSent(), std::vector<int>{StateEnded}) << "mode " << mode;
+        EXPECT_EQ(ScreenStreamSend.Count(), 0);
+    }
+}
+
+TEST_F(SharingSide, MessagesFromUsersWhoAreNotOnlineAreDropped)
+{
+    c.sMainSettings.DesktopAccessMode = 0;
+    for (int sub : {SubRequest, SubAcknowledge, SubState, SubPassword})
+        Screen(sub, QStringLiteral("eve"), ByteToBin(10));
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(SharingSide, PasswordsAreCheckedAgainstTheStoredDigest)
+{
+    c.sMainSettings.DesktopAccessMode = 2;
+    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("right"));
+    Password(DigestOf(QStringLiteral("wrong")));
+    Password(DigestOf(QStringLiteral("Right")));
+    EXPECT_EQ(StatesSent(), (std::vector<int>{StateWrongPassword, StateWrongPassword}));
+    EXPECT_EQ(ScreenStreamSend.Count(), 0);
+    sent.clear();
+    Password(DigestOf(QStringLiteral("right")));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_TRUE(Record()->Window->btView->isChecked());
+    EXPECT_TRUE(Record()->Streaming);
+    EXPECT_FALSE(Record()->ControlOn);
+}
+
+TEST_F(SharingSide, APasswordWithControlGrantsControlBeforeTheStream)
+{
+    c.sMainSettings.DesktopAccessMode = 2;
+    c.sMainSettings.DesktopPasswordAccessMode = 1;
+    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    Password(DigestOf(QStringLiteral("pw")));
+    EXPECT_EQ(StatesSent(), (std::vector<int>{StateControlGranted, StateAccepted}));
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_TRUE(Record()->Window->btControl->isChecked());
+    EXPECT_TRUE(ScreenStreamSend.IsControlAllowed(QStringLiteral("ben")));
+}
+
+TEST_F(SharingSide, WithoutAStoredPasswordEveryPasswordIsWrongEvenAnEmptyOne)
+{
+    c.sMainSettings.DesktopAccessMode = 2;
+    Password(QByteArray());
+    Password(DigestOf(QString()));
+    Password(QByteArray(16, '\0'));
+    EXPECT_EQ(StatesSent(), (std::vector<int>{StateWrongPassword, StateWrongPassword, StateWrongPassword}));
+    EXPECT_EQ(ScreenStreamSend.Count(), 0);
+}
+
+TEST_F(SharingSide, APasswordIsIgnoredUnreadOutsideThePasswordMode)
+{
+    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    for (int mode : {0, 1}) {
+        c.sMainSettings.DesktopAccessMode = mode;
+        Password(DigestOf(QStringLiteral("pw")));
+    }
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(ScreenStreamSend.Count(), 0);
+}
+
+TEST_F(SharingSide, RepeatedWrongPasswordsMakeTheNextTriesWaitLongerAndLonger)
+{
+    c.sMainSettings.DesktopAccessMode = 2;
+    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    for (int i = 0; i < hvScreenStreamSend::kFreePasswordTries; ++i)
+        Password(DigestOf(QStringLiteral("guess%1").arg(i)));
+    sent.clear();
+    // Within the wait even the right password is not looked at.
+    Password(DigestOf(QStringLiteral("pw")));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateWrongPassword});
+    EXPECT_EQ(ScreenStreamSend.Count(), 0);
+    // One step short of the wait it still waits; at its end the password is checked again.
+    rig.Advance(999);
+    sent.clear();
+    Password(DigestOf(QStringLiteral("pw")));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateWrongPassword});
+    rig.Advance(1);
+    sent.clear();
+    Password(DigestOf(QStringLiteral("another")));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateWrongPassword});
+    // That wrong try doubled the wait.
+    rig.Advance(1999);
+    Password(DigestOf(QStringLiteral("pw")));
+    EXPECT_EQ(ScreenStreamSend.Count(), 0);
+    rig.Advance(1);
+    sent.clear();
+    Password(DigestOf(QStringLiteral("pw")));
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    // Another viewer's tries are his own.
+    Online(QStringLiteral("cid"));
+    Screen(SubPassword, QStringLiteral("cid"), PackStringA8(DigestOf(QStringLiteral("pw"))));
+    EXPECT_GE(ScreenStreamSend.FindByName(QStringLiteral("cid")), 0);
+}
+
+TEST_F(SharingSide, TheAnswerButtonsSendTheirStatesAndWriteTheirLines)
+{
+    Request();
+    ClickView();
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+    EXPECT_TRUE(Record()->Streaming);
+    EXPECT_NE(Record()->SendingThread, nullptr);
+    EXPECT_EQ(Record()->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#15|ben"));
+    EXPECT_EQ(SystemLines(), QStringList{QStringLiteral("MainWindow#137|ben")});
+
+    // Control while viewing: state 2, viewing ended and control started.
+    sent.clear();
+    ClickControl();
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateControlGranted});
+    EXPECT_FALSE(Record()->Window->btView->isChecked());
+    EXPECT_EQ(SystemLines().mid(1), (QStringList{QStringLiteral("MainWindow#138|ben"), QStringLiteral("MainWindow#139|ben")}));
+
+    // Back to viewing only: state 3, held keys let go, control ended and viewing started.
+    Key(InputKeyDown, 0x10, 0x2A);
+    EXPECT_EQ(Held(), Entry(0x10, 0x2A));
+    sent.clear();
+    ClickView();
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateControlWithdrawn});
+    EXPECT_TRUE(Held().isEmpty());
+    EXPECT_EQ(SystemLines().mid(3), (QStringList{QStringLiteral("MainWindow#140|ben"), QStringLiteral("MainWindow#137|ben")}));
+
+    // Raising the pressed button ends the stream and keeps the window.
+    sent.clear();
+    ClickView();
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateEnded});
+    EXPECT_FALSE(Record()->Streaming);
+    EXPECT_EQ(Record()->SendingThread, nullptr);
+    EXPECT_EQ(SystemLines().last(), QStringLiteral("MainWindow#138|ben"));
+    EXPECT_EQ(Record()->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#11|%NAME%"));
+    // ...and the user may accept again.
+    sent.clear();
+    ClickView();
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
+}
+
+TEST_F(SharingSide, AcceptingWithControlFromTheStartGrantsItBeforeTheStream)
+{
+    Request();
+    ClickControl();
+    EXPECT_EQ(StatesSent(), (std::vector<int>{StateControlGranted, StateAccepted}));
+    EXPECT_EQ(SystemLines(), QStringList{QStringLiteral("MainWindow#139|ben")});
+}
+
+TEST_F(SharingSide, TheViewerClosingDisablesTheAnswersUntilHeAsksAgain)
+{
+    Request();
+    ClickControl();
+    Key(InputKeyDown, 0x41, 0x1E);
+    sent.clear();
+    State(QStringLiteral("ben"), StateViewerClosed);
+    auto* r = Record();
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->Streaming);
+    EXPECT_FALSE(r->ControlOn);
+    EXPECT_TRUE(r->HeldInput.isEmpty());
+    EXPECT_FALSE(r->Window->btView->isEnabled());
+    EXPECT_FALSE(r->Window->btControl->isEnabled());
+    EXPECT_FALSE(r->Window->btControl->isChecked());
+    EXPECT_EQ(r->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#6|%NAME%"));
+    EXPECT_EQ(SystemLines().last(), QStringLiteral("MainWindow#140|ben"));
+    EXPECT_TRUE(StatesSent().empty());
+    // A new request opens the answers again.
+    Request();
+    EXPECT_TRUE(r->Window->btView->isEnabled());
+    EXPECT_EQ(r->Window->lbStatus->text(), QStringLiteral("ScreenStreaming#11|%NAME%"));
+}
+
+TEST_F(SharingSide, InThePasswordModeAStopRemovesTheRecord)
+{
+    c.sMainSettings.DesktopAccessMode = 2;
+    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    Password(DigestOf(QStringLiteral("pw")));
+    ASSERT_EQ(ScreenStreamSend.Count(), 1);
+    State(QStringLiteral("ben"), StateViewerClosed);
+    EXPECT_EQ(ScreenStreamSend.Count(), 0);
+}
+
+TEST_F(SharingSide, AUserGoingOfflineOrTheSessionEndingStopsTheSharing)
+{
+    Online(QStringLiteral("cid"));
+    Request();
+    Screen(SubRequest, QStringLiteral("cid"));
+    ClickView();
+    Record(QStringLiteral("cid"))->Window->btView->click();
+    // Ben goes offline (command 22).
+    QByteArray offline;
+    AppendStringW8(offline, QStringLiteral("ben"));
+    Dispatch(22, offline);
+    ASSERT_NE(Record(QStringLiteral("ben")), nullptr);
+    EXPECT_FALSE(Record(QStringLiteral("ben"))->Streaming);
+    EXPECT_TRUE(Record(QStringLiteral("cid"))->Streaming);
+    c.EndSession();
+    EXPECT_FALSE(Record(QStringLiteral("cid"))->Streaming);
+    EXPECT_EQ(Record(QStringLiteral("cid"))->SendingThread, nullptr);
+}
+
+TEST_F(SharingSide, ClosingAStreamingWindowAsksFirst)
+{
+    Request();
+    ClickControl();
+    Key(InputKeyDown, 0x10, 0x36);
+    rig.questionAnswer = false;
+    Record()->Window->close();
+    EXPECT_EQ(rig.questions, 1);
+    ASSERT_EQ(ScreenStreamSend.Count(), 1);
+    EXPECT_TRUE(Record()->Streaming);
+    sent.clear();
+    rig.questionAnswer = true;
+    Record()->Window->close();
+    EXPECT_EQ(ScreenStreamSend.Count(), 0);
+    EXPECT_EQ(StatesSent(), std::vector<int>{StateEnded});
+    EXPECT_EQ(SystemLines().last(), QStringLiteral("MainWindow#140|ben"));
+}
+
+TEST_F(SharingSide, ClosingAWindowMovesTheLaterRecordsDown)
+{
+    for (const char* name : {"ann", "cid", "dan"}) {
+        Online(QString::fromLatin1(name));
+        Screen(SubRequest, QString::fromLatin1(name));
+    }
+    ASSERT_EQ(ScreenStreamSend.Count(), 3);
+    ScreenStreamSend.At(0)->Window->close();
+    ASSERT_EQ(ScreenStreamSend.Count(), 2);
+    EXPECT_EQ(ScreenStreamSend.At(0)->ViewerName, QStringLiteral("cid"));
+    EXPECT_EQ(ScreenStreamSend.At(1)->ViewerName, QStringLiteral("dan"));
+    // The moved windows answer for their own record.
+    ScreenStreamSend.At(1)->Window->btView->click();
+    EXPECT_TRUE(ScreenStreamSend.IsStreaming(QStringLiteral("dan")));
+    EXPECT_FALSE(ScreenStreamSend.IsStreaming(QStringLiteral("cid")));
+}
+
+TEST_F(SharingSide, AThirtyThirdRequestGetsNoRecordAndNoAnswer)
+{
+    for (int i = 0; i < hvScreenStreamSend::kMaxRequests; ++i) {
+        const QString name = QStringLiteral("v%1").arg(i);
+        Online(name);
+        Screen(SubRequest, name);
+    }
+    ASSERT_EQ(ScreenStreamSend.Count(), hvScreenStreamSend::kMaxRequests);
+    Online(QStringLiteral("late"));
+    sent.clear();
+    Screen(SubRequest, QStringLiteral("late"));
+    EXPECT_EQ(ScreenStreamSend.Count(), hvScreenStreamSend::kMaxRequests);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(SharingSide, HeldKeysCountEachPressAndAReleaseTakesOne)
+{
+    Request();
+    ClickControl();
+    Key(InputKeyDown, 0x41, 0x1E);
+    Key(InputKeyDown, 0x41, 0x1E);
+    Key(InputKeyDown, 0x10, 0x2A);
+    EXPECT_EQ(Held(), Entry(0x41, 0x1E) + Entry(0x41, 0x1E) + Entry(0x10, 0x2A));
+    Key(InputKeyUp, 0x41, 0x1E);
+    EXPECT_EQ(Held(), Entry(0x41, 0x1E) + Entry(0x10, 0x2A));
+    // A key let go that was never pressed changes nothing.
+    Key(InputKeyUp, 0x42, 0x30);
+    EXPECT_EQ(Held(), Entry(0x41, 0x1E) + Entry(0x10, 0x2A));
+    // Buttons are entries with extra 1: left 1, middle 4, right 2.
+    for (int button : {0, 1, 2})
+        Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildButtonRecord(InputButtonDown, 0.5, 0.5, button)));
+    EXPECT_EQ(Held().mid(8), Entry(1, 1) + Entry(4, 1) + Entry(2, 1));
+    Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildButtonRecord(InputButtonUp, 0.5, 0.5, 1)));
+    EXPECT_EQ(Held().mid(8), Entry(1, 1) + Entry(2, 1));
+}
+
+TEST_F(SharingSide, AReleaseFindsTheLastHeldEntry)
+{
+    Request();
+    ClickControl();
+    Key(InputKeyDown, 0x43, 0x2E);
+    Key(InputKeyUp, 0x43, 0x2E);
+    EXPECT_TRUE(Held().isEmpty());
+    Key(InputKeyDown, 0x41, 0x1E);
+    Key(InputKeyDown, 0x10, 0x2A);
+    Key(InputKeyUp, 0x10, 0x2A);
+    EXPECT_EQ(Held(), Entry(0x41, 0x1E));
+}
+
+TEST_F(SharingSide, InputFromAViewerWithoutControlIsIgnored)
+{
+    Request();
+    Key(InputKeyDown, 0x41, 0x1E);
+    EXPECT_TRUE(Held().isEmpty());
+    ClickView();
+    Key(InputKeyDown, 0x41, 0x1E);
+    EXPECT_TRUE(Held().isEmpty());
+}
+
+TEST_F(SharingSide, TheHeldListIsBoundedAndAHeldKeyMayStillRepeat)
+{
+    Request();
+    ClickControl();
+    for (int i = 0; i < hvScreenStreamSend::kMaxHeldInputs; ++i)
+        Key(InputKeyDown, 0x41, 0x1E);
+    const QByteArray full = Held();
+    EXPECT_EQ(full.size(), 4 * hvScreenStreamSend::kMaxHeldInputs);
+    EXPECT_TRUE(ScreenStreamSend.TrackHeldInput(QStringLiteral("ben"), 0x41, true, 0x1E));
+    EXPECT_FALSE(ScreenStreamSend.TrackHeldInput(QStringLiteral("ben"), 0x42, true, 0x30));
+    Key(InputKeyDown, 0x42, 0x30);
+    EXPECT_EQ(Held(), full);
+    // One place frees: the next new key fits.
+    Key(InputKeyUp, 0x41, 0x1E);
+    EXPECT_TRUE(ScreenStreamSend.TrackHeldInput(QStringLiteral("ben"), 0x42, true, 0x30));
+}
+
+TEST_F(SharingSide, ARepeatedRequestStartsOverAndLetsGoOfWhatWasHeld)
+{
+    Request();
+    ClickControl();
+    Key(InputKeyDown, 0x11, 0x1D);
+    sent.clear();
+    Request();
+    auto* r = Record();
+    EXPECT_TRUE(r->HeldInput.isEmpty());
+    EXPECT_FALSE(r->Streaming);
+    EXPECT_FALSE(r->ControlOn);
+    EXPECT_EQ(r->SendingThread, nullptr);
+    EXPECT_FALSE(r->Window->btControl->isChecked());
+    EXPECT_TRUE(StatesSent().empty());
+}
+
+TEST_F(SharingSide, AcknowledgementsAndModesReachOnlyARecordWithAThread)
+{
+    Request();
+    // No thread yet: nothing happens, nothing breaks.
+    Screen(SubAcknowledge, QStringLiteral("ben"));
+    Screen(SubMode, QStringLiteral("ben"), ByteToBin(3));
+    ClickView();
+    cScreenSendThread* t = Record()->SendingThread.get();
+    ASSERT_NE(t, nullptr);
+    Screen(SubMode, QStringLiteral("ben"), ByteToBin(3));
+    EXPECT_EQ(t->RequestedMode, 3);
+    // Without a screen to copy the thread sends nothing and never waits: the acknowledgement is
+    // kept for its next record.
+    ASSERT_FALSE(t->Waiting());
+    Screen(SubAcknowledge, QStringLiteral("ben"));
+    EXPECT_TRUE(t->AcknowledgedWhileBusy);
+}

@@ -1,0 +1,291 @@
+// One real client, started through the program's own entry with its own profile folder, run by
+// a script for the end-to-end test of a conference of three clients in the channel "main" of the
+// test server (the server's settings: a tribune, open microphones and participant pictures):
+//
+//     halvenor-e2e-conference <server address> <own name> <profile folder>/ <role> <Hz> <level>
+//                             <first's name> <second's name> [Hz...]
+//
+// Each client's microphone is the test backend's tone of that frequency and level. Roles:
+//   first    joins the conference with the panel's connect button and takes the tribune with the
+//            speak button ("speaking"); waits until the tribune went to the second and then to the
+//            listener ("speaker: <name>" each time); leaves with the leave button ("left"), joins
+//            again ("joined again") and listens until the second's voice is played again ("heard
+//            <name> again");
+//   second   joins, waits until the first speaks and is heard, takes the tribune ("took the
+//            tribune"), then waits until the first left and came back ("<name> left", "<name>
+//            came back");
+//   listen   joins with the microphone muted by a click on the level image, waits until the
+//            second holds the tribune ("speaker: <name>"), listens until both others are played, prints what each speaker's slot played ("heard <name>: <Hz>
+//            <rms>") and which share of the two slots mixed lies at each frequency given after the
+//            level ("mixed <Hz>: <share>"),
+//            the tiles it shows ("tile <name>: audio <0|1>"), then takes the tribune itself and
+//            waits until the first left and came back.
+// Each line the test looks at is printed; a step that does not happen in time is printed ("step
+// failed: ...") and the program ends with 1.
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "client/chat/hvChannels.h"
+#include "client/chat/hvChatUsers.h"
+#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/hvApplication.h"
+#include "client/media/MediaPicture.h"
+#include "client/media/hvUserListVideo.h"
+#include "client/media/hvVideoConfAudioOut.h"
+#include "client/media/hvVideoConfWaveIn.h"
+#include "platform/DirectSoundOut.h"
+#include "tests/support/TestPeer.h"
+#include "tests/support/ToneAnalysis.h"
+#include "tests/support/e2e/E2eScript.h"
+
+namespace {
+
+struct Options {
+    QString server, me, profile, role;
+    double hz = 0;
+    int level = 0;
+    QString first, second;  // who speaks first and who takes the tribune second
+    QList<double> probes;   // the listener's: frequencies to look for in the mixture
+};
+Options opt;
+using namespace e2e;
+
+const QString kMain = QStringLiteral("main");
+
+void say(const QString& line)
+{
+    std::printf("%s: %s\n", qPrintable(opt.me), qPrintable(line));
+    std::fflush(stdout);
+}
+
+TfChatClient& c() { return *fChatClient; }
+
+const hvChannels::sChans* mainChannel()
+{
+    const int i = Channels.FindByName(kMain);
+    return i >= 0 ? Channels.Items[size_t(i)].get() : nullptr;
+}
+
+QString speaker() { return mainChannel() ? mainChannel()->Speaker : QString(); }
+
+// The sound a speaker's playback slot played so far, cut into whole halves that carried sound.
+QList<QByteArray> heardFrom(const QString& name)
+{
+    const int slot = VideoConfAudioOut.FindSpeaker(name);
+    if (slot < 0)
+        return {};
+    const int half = ConferenceSoundOut.SlotHalfBytes(slot);
+    return half > 0 ? tone::SoundBlocks(ConferenceSoundOut.TestPlayed(slot), half) : QList<QByteArray>();
+}
+
+// The share of a mixture's power at one frequency (a Goertzel filter over the whole stretch).
+double powerAt(const std::vector<double>& samples, double hz, int rate)
+{
+    const double w = 2 * std::numbers::pi * hz / rate;
+    const double coeff = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (double x : samples) {
+        const double s0 = x + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - coeff * s1 * s2) / (samples.size() * samples.size());
+}
+
+void joinConference()
+{
+    VideoConfWaveIn.TestToneFrequency = opt.hz;
+    VideoConfWaveIn.TestToneAmplitude = opt.level;
+    step("the conference is offered", [] {
+        return c().CurrentChatWindowName() == kMain && c().ChannelHasConference(kMain) && c().btVideoConferenceConnect &&
+               !c().btVideoConferenceConnect->isHidden() && c().btVideoConferenceConnect->isEnabled();
+    });
+    if (exitCode != 0)
+        return;
+    QTest::mouseClick(c().btVideoConferenceConnect, Qt::LeftButton);
+    step("the conference is joined", [] { return mainChannel() && mainChannel()->ConferenceJoined; });
+}
+
+void takeTribune()
+{
+    step("the speak button is ready", [] { return c().SpeakButtonReady(); });
+    if (exitCode != 0)
+        return;
+    QTest::mouseClick(c().btVideoConferenceStartRecord, Qt::LeftButton);
+    step("the server gave the tribune", [] { return mainChannel()->ConferenceSpeaking && speaker() == opt.me; });
+}
+
+void waitForSpeaker(const QString& name)
+{
+    step("the tribune moved", [name] { return speaker() == name; });
+    if (exitCode == 0)
+        say(QStringLiteral("speaker: ") + name);
+}
+
+// Waits until the user's voice stops (his playback slot is dropped) and comes back.
+void waitLeftAndBack(const QString& name)
+{
+    step("the first left", [name] { return VideoConfAudioOut.FindSpeaker(name) < 0; });
+    if (exitCode == 0)
+        say(name + QStringLiteral(" left"));
+    step("the first came back", [name] { return heardFrom(name).size() >= 2; });
+    if (exitCode == 0) {
+        say(name + QStringLiteral(" came back"));
+    } else {
+        const int slot = VideoConfAudioOut.FindSpeaker(name);
+        say(QStringLiteral("slot of %1: %2, played %3 bytes").arg(name).arg(slot).arg(slot >= 0 ? ConferenceSoundOut.TestPlayed(slot).size() : -1));
+    }
+}
+
+void firstScript()
+{
+    joinConference();
+    takeTribune();
+    if (exitCode == 0)
+        say(QStringLiteral("speaking"));
+    // The tribune goes to the second, then to the listener.
+    QString listener;
+    step("the second takes the tribune", [] { return speaker() == opt.second; });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("speaker: ") + opt.second);
+    step("the listener takes the tribune", [&] {
+        if (!speaker().isEmpty() && speaker() != opt.me && speaker() != opt.second)
+            listener = speaker();
+        return !listener.isEmpty();
+    });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("speaker: ") + listener);
+    QTest::mouseClick(c().btVideoConferenceDisconnect, Qt::LeftButton);
+    step("the conference is left", [] { return !mainChannel()->ConferenceJoined && !VideoConfWaveIn.IsOpen(); });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("left"));
+    // Long enough for the others to drop the silent speaker (twice the buffer and 50 ms).
+    testpeer::PumpFor(1500);
+    QTest::mouseClick(c().btVideoConferenceConnect, Qt::LeftButton);
+    step("the conference is joined again", [] { return mainChannel()->ConferenceJoined && VideoConfWaveIn.IsOpen(); });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("joined again"));
+    step("the second is heard again", [] { return heardFrom(opt.second).size() >= 3; });
+    if (exitCode == 0)
+        say(QStringLiteral("heard %1 again").arg(opt.second));
+}
+
+void secondScript()
+{
+    joinConference();
+    step("the first speaks and is heard", [] { return speaker() == opt.first && heardFrom(opt.first).size() >= 2; });
+    if (exitCode != 0)
+        return;
+    takeTribune();
+    if (exitCode == 0)
+        say(QStringLiteral("took the tribune"));
+    waitLeftAndBack(opt.first);
+    // The first listens for this voice after coming back.
+    testpeer::PumpFor(1500);
+}
+
+void listenScript()
+{
+    joinConference();
+    if (exitCode != 0)
+        return;
+    QTest::mouseClick(c().imSoundLevel, Qt::LeftButton);
+    step("the microphone is muted", [] { return c().ConferenceMicMuted && !VideoConfWaveIn.IsOpen(); });
+    // The first speaks from the start; the second takes the tribune once he heard her, and both
+    // microphones stay open.
+    const QString first = opt.first, second = opt.second;
+    step("the second holds the tribune", [] { return speaker() == opt.second; });
+    if (exitCode != 0)
+        return;
+    say(QStringLiteral("speaker: ") + second);
+    // About a second and a half of each. The first blocks are left out: what was on its way when
+    // this client joined is the middle of a stream its decoders did not start with; the speakers
+    // begin new streams as soon as they hear of the join.
+    constexpr int kSkipped = 3;
+    QList<QByteArray> a, b;
+    step("both speakers are played", [&] {
+        a = heardFrom(first);
+        b = heardFrom(second);
+        return a.size() >= kSkipped + 9 && b.size() >= kSkipped + 9;
+    });
+    if (exitCode != 0)
+        return;
+    const int rate = ConferenceSoundOut.SlotSampleRate(VideoConfAudioOut.FindSpeaker(first));
+    for (const auto& [name, blocks] : {std::pair{first, a}, std::pair{second, b}})
+        for (qsizetype i = kSkipped; i < blocks.size(); ++i)
+            say(QStringLiteral("heard %1: %2 %3")
+                    .arg(name)
+                    .arg(tone::Frequency(blocks[i], rate), 0, 'f', 1)
+                    .arg(tone::Rms(blocks[i]), 0, 'f', 1));
+    // The two slots as the sound system mixes them: sample by sample added.
+    std::vector<double> mixed;
+    for (qsizetype i = kSkipped; i < std::min(a.size(), b.size()); ++i) {
+        const std::vector<int16_t> sa = tone::Samples(a[i]), sb = tone::Samples(b[i]);
+        for (size_t k = 0; k < std::min(sa.size(), sb.size()); ++k)
+            mixed.push_back(double(sa[k]) + double(sb[k]));
+    }
+    for (const double hz : opt.probes) {
+        double total = 0;
+        for (double x : mixed)
+            total += x * x;
+        total /= std::max<size_t>(1, mixed.size());
+        say(QStringLiteral("mixed %1: %2").arg(hz, 0, 'f', 0).arg(2 * powerAt(mixed, hz, rate) / std::max(1.0, total), 0, 'f', 3));
+    }
+    for (const QString& name : {first, second, opt.me}) {
+        const int i = UserListVideo.FindByName(name);
+        say(QStringLiteral("tile %1: %2").arg(name, i < 0 ? QStringLiteral("none")
+                                                          : QStringLiteral("audio %1").arg(UserListVideo.Tiles[size_t(i)]->audioActive ? 1 : 0)));
+    }
+    takeTribune();
+    if (exitCode == 0)
+        say(QStringLiteral("took the tribune"));
+    waitLeftAndBack(first);
+}
+
+void script()
+{
+    if (opt.role == QLatin1String("first"))
+        firstScript();
+    else if (opt.role == QLatin1String("second"))
+        secondScript();
+    else if (opt.role == QLatin1String("listen"))
+        listenScript();
+    else
+        fail("a known role");
+    // The others may still be waiting for what this client sent last.
+    testpeer::PumpFor(500);
+    if (exitCode == 0)
+        say(QStringLiteral("all steps done"));
+    quitProgram();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const qint64 startedAtMs = QDateTime::currentMSecsSinceEpoch();
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    hvApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 9) {
+        std::fprintf(stderr, "usage: halvenor-e2e-conference address name profile/ role Hz level first second [Hz...]\n");
+        return 2;
+    }
+    opt = {args[1], args[2], args[3], args[4], args[5].toDouble(), args[6].toInt(), args[7], args[8], {}};
+    for (const QString& probe : args.mid(9))
+        opt.probes << probe.toDouble();
+    e2e::server = opt.server;
+    e2e::me = opt.me;
+    return runScripted(opt.profile, startedAtMs, script, 200000);
+}
