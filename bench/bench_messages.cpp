@@ -115,6 +115,17 @@ struct MessagesBench {
             fMessages->rvMes->SetStyle(rig->client->styleMes);
         fMessages->resize(630, 400);
     }
+    // The board window as the user sees it, at 800 x 600, with the chat's text styles.
+    TfForum* ShowForum()
+    {
+        rig->client->CreateTextStyles();
+        auto* forum = new TfForum();
+        fForum = forum;
+        forum->resize(800, 600);
+        forum->show();
+        QApplication::processEvents();
+        return forum;
+    }
     ~MessagesBench()
     {
         delete fMessages;
@@ -377,13 +388,7 @@ void BM_BoardPostCostPerComment(benchmark::State& state)
     }
     const QByteArray reply = boardbytes::Write(p);
     MessagesBench bench;
-    TfChatClient& c = *bench.rig->client;
-    c.CreateTextStyles();
-    auto* forum = new TfForum();
-    fForum = forum;
-    forum->resize(800, 600);
-    forum->show();
-    QApplication::processEvents();
+    TfForum* forum = bench.ShowForum();
     QPixmap screen(forum->rvForumWindow->viewport()->size());
     for (auto _ : state) {
         hvDataGet d;
@@ -441,13 +446,7 @@ QByteArray boardPostList(int posts)
 void BM_BoardSectionOf1000PostsListedAndSorted(benchmark::State& state)
 {
     MessagesBench bench;
-    TfChatClient& c = *bench.rig->client;
-    c.CreateTextStyles();
-    auto* forum = new TfForum();
-    fForum = forum;
-    forum->resize(800, 600);
-    forum->show();
-    QApplication::processEvents();
+    TfForum* forum = bench.ShowForum();
     const QByteArray reply = boardPostList(1000 / kBenchScale);
     int rows = 0;
     QPixmap screen(forum->rvForumWindow->viewport()->size());

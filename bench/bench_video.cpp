@@ -17,6 +17,7 @@
 // (the peer's frames being its own come back): the process's CPU time over the wall time,
 // including the test camera's drawing (the aim is under 10 % of one core).
 #include "bench/BenchMain.h"
+#include "bench/CallBench.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/pictures/PictureCodec.h"
@@ -95,7 +96,7 @@ struct EchoCall {
         fVideoCallsFullScreen = new TfVideoCallsFullScreen();
         fVideo = new TfVideo();
         peer.bind(QHostAddress::LocalHost, 0);
-        dispatch(20, online());
+        dispatch(20, callbench::BenOnline());
         QByteArray request;
         AppendByte(request, 0);
         AppendStringW8(request, QStringLiteral("ben"));
@@ -135,27 +136,7 @@ struct EchoCall {
         ChatUsers.Clear();
         fChatClient = formBefore;
     }
-    void dispatch(int code, const QByteArray& payload)
-    {
-        QByteArray body;
-        AppendByte(body, code);
-        body += payload;
-        hvDataGet data;
-        data.SetData(body);
-        c.DispatchServerPacket(data);
-    }
-    static QByteArray online()
-    {
-        QByteArray p;
-        AppendWord(p, 0);
-        AppendByte(p, 0x11);
-        AppendWord(p, 595);
-        AppendStringW8(p, QStringLiteral("ben"));
-        AppendStringA8(p, QByteArray("\x7F\x00\x00\x01", 4));
-        AppendByte(p, 0);
-        AppendByte(p, 1);
-        return p;
-    }
+    void dispatch(int code, const QByteArray& payload) { callbench::Dispatch(c, code, payload); }
     TVideoImage* peerPicture() const { return CallPeers[0].videoImage; }
 };
 
@@ -217,8 +198,12 @@ void BM_FrameThreadsVersusTurboJpeg(benchmark::State& state)
         int awaited = drawnBefore;
         QElapsedTimer sinceOffer;
         sinceOffer.start();
+        // Looked at every millisecond rather than on every pass of the event loop: a timer of no
+        // interval would keep the user-interface thread spinning while a frame is on its way and
+        // count that spinning as the path's CPU time.
         QTimer feed;
-        feed.setInterval(0);
+        feed.setTimerType(Qt::PreciseTimer);
+        feed.setInterval(1);
         QObject::connect(&feed, &QTimer::timeout, [&] {
             if (offered >= count)
                 return;

@@ -9,6 +9,7 @@
 // first sample was recorded to the moment the peer's speakers were given it, through the peer's
 // two jitter halves (the aim is under 150 ms).
 #include "bench/BenchMain.h"
+#include "bench/CallBench.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/startup/TfChatClient.h"
@@ -116,7 +117,7 @@ struct LoopbackCall {
         CallWaveIn.Backend = AudioBackend::Test;
         fVideo = new TfVideo();
         peer.bind(QHostAddress::LocalHost, 0);
-        dispatch(20, online());
+        dispatch(20, callbench::BenOnline());
         QByteArray request;
         AppendByte(request, 0);
         AppendStringW8(request, QStringLiteral("ben"));
@@ -140,27 +141,7 @@ struct LoopbackCall {
         ChatUsers.Clear();
         fChatClient = formBefore;
     }
-    void dispatch(int code, const QByteArray& payload)
-    {
-        QByteArray body;
-        AppendByte(body, code);
-        body += payload;
-        hvDataGet data;
-        data.SetData(body);
-        c.DispatchServerPacket(data);
-    }
-    static QByteArray online()
-    {
-        QByteArray p;
-        AppendWord(p, 0);
-        AppendByte(p, 0x11);
-        AppendWord(p, 595);
-        AppendStringW8(p, QStringLiteral("ben"));
-        AppendStringA8(p, QByteArray("\x7F\x00\x00\x01", 4));
-        AppendByte(p, 0);
-        AppendByte(p, 1);
-        return p;
-    }
+    void dispatch(int code, const QByteArray& payload) { callbench::Dispatch(c, code, payload); }
 };
 
 void BM_CallMouthToEar(benchmark::State& state)

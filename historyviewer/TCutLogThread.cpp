@@ -1,4 +1,5 @@
 #include "historyviewer/TCutLogThread.h"
+#include "platform/FileWrite.h"
 
 #include "historyviewer/LogFiles.h"
 #include "client/chat/files/HistoryLogRecord.h"
@@ -6,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cstring>
 
 TCutLogThread::TCutLogThread(int k, const QString& n, const QString& s, double st, double en, const QString& h,
@@ -169,11 +169,6 @@ bool AppendClearingChanges(const QString& path, const std::vector<sClearingChang
             all.clear();
     }
     all.insert(all.end(), changes.begin(), changes.end());
-    QSaveFile out(path);
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-        out.write(EncodeClearingChanges(all));
-        ok = out.commit();
-    }
-    return ok;
+    // Replaced whole or not at all: a cut-off file would lose the record of every earlier cut.
+    return hvReplaceFile(path, EncodeClearingChanges(all));
 }

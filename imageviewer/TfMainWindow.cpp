@@ -1,4 +1,5 @@
 #include "imageviewer/TfMainWindow.h"
+#include "platform/FileWrite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -519,9 +519,9 @@ bool TfMainWindow::SavePictureAs(const QString& fileName)
     if (full.isNull() || !EncodeHBitmapToJpeg(full, jpeg, 90)) {
         failure = QStringLiteral("The picture could not be encoded as JPEG.");
     } else {
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit())
-            failure = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), file.errorString());
+        QString error;
+        if (!hvReplaceFile(target, jpeg, {}, &error))
+            failure = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), error);
     }
     if (failure.isEmpty())
         return true;

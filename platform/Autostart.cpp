@@ -1,9 +1,9 @@
 #include "platform/Autostart.h"
+#include "platform/FileWrite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 QString AutostartFolder()
 {
@@ -94,11 +94,7 @@ bool WriteAutostartEntry(const QString& valueName, const QString& program, const
 {
     if (!QDir().mkpath(AutostartFolder()))
         return false;
-    QSaveFile file(AutostartEntryPath(valueName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(BuildAutostartEntry(valueName, program, arguments));
-    return file.commit();
+    return hvReplaceFile(AutostartEntryPath(valueName), BuildAutostartEntry(valueName, program, arguments));
 }
 
 bool DeleteAutostartEntry(const QString& valueName)

@@ -1,5 +1,9 @@
 #include "platform/FileWrite.h"
 
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -18,4 +22,22 @@ bool hvWriteAll(int fileDescriptor, const char* data, qint64 size)
         done += n;
     }
     return true;
+}
+
+bool hvReplaceFile(const QString& path, const QByteArray& bytes, const hvReplaceFileOptions& options,
+                   QString* errorString)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(options.directWriteFallback);
+    // commit() writes what is still buffered without looking at the result and renames the
+    // cut-off file over the old one, so every byte is flushed and checked before it.
+    const bool ok = file.open(QIODevice::WriteOnly)
+                    && (!options.setPermissions || file.setPermissions(options.permissions))
+                    && file.write(bytes) == bytes.size() && file.flush() && file.commit();
+    if (!ok) {
+        if (errorString)
+            *errorString = file.errorString();
+        file.cancelWriting();
+    }
+    return ok;
 }

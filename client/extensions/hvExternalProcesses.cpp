@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -275,13 +276,63 @@ void hvExternalProcesses::SetNotifierFlashing(int i, bool flash)
     if (!IsNotifier(i))
         return;
     sSlot& s = slots_[size_t(i)];
+    const bool changed = s.Flashing != flash;
     s.Flashing = flash;
-    if (!s.Reported || s.ProgramFlashing == flash)
+    if (!s.Reported || (s.ProgramFlashing == flash && !s.FlashUnsure))
         return;
-    bool ok = false;
-    sendToNotifier(i, notifier::CodeMessage(flash ? notifier::WM_NOTIFIER_FLASH : notifier::WM_NOTIFIER_STOP_FLASH), &ok);
-    if (ok)
-        s.ProgramFlashing = flash;
+    // A new wish earns a fresh set of retries; a repeat of the one still pending waits for them.
+    if (changed || !s.Retry || !s.Retry->isActive()) {
+        s.RetriesLeft = kNotifierRetries;
+        sendUnconfirmed(i);
+    }
+}
+
+void hvExternalProcesses::sendUnconfirmed(int i)
+{
+    if (!IsNotifier(i))
+        return;
+    sSlot& s = slots_[size_t(i)];
+    // An ended notifier (emptied custom data) and one that has not reported take nothing.
+    if (!s.Reported || s.CustomData.isEmpty())
+        return;
+    if (s.Retry)
+        s.Retry->stop();
+    // Taken only when the program says so: a program that did not answer in time (or at all)
+    // keeps its old state here, and the change goes again below.
+    if (s.Flashing != s.ProgramFlashing || s.FlashUnsure) {
+        const bool flash = s.Flashing;
+        bool ok = false;
+        sendToNotifier(i, notifier::CodeMessage(flash ? notifier::WM_NOTIFIER_FLASH : notifier::WM_NOTIFIER_STOP_FLASH),
+                       &ok);
+        s.FlashUnsure = !ok;
+        if (ok)
+            s.ProgramFlashing = flash;
+    }
+    if (s.Caption != s.ProgramCaption || s.CaptionUnsure) {
+        const QString caption = s.Caption;
+        bool ok = false;
+        sendToNotifier(i, notifier::CaptionMessage(caption), &ok);
+        s.CaptionUnsure = !ok;
+        if (ok)
+            s.ProgramCaption = caption;
+    }
+    if ((!s.FlashUnsure && !s.CaptionUnsure) || s.RetriesLeft <= 0)
+        return;
+    --s.RetriesLeft;
+    if (!s.Retry) {
+        s.Retry = new QTimer(s.Process);
+        s.Retry->setSingleShot(true);
+        QProcess* process = s.Process;
+        QObject::connect(s.Retry, &QTimer::timeout, process, [this, i, process] { retryUnconfirmed(i, process); });
+    }
+    s.Retry->start(kNotifierRetryMs);
+}
+
+void hvExternalProcesses::retryUnconfirmed(int i, QProcess* process)
+{
+    // The slot may hold another program by now, or none.
+    if (slots_[size_t(i)].Process == process)
+        sendUnconfirmed(i);
 }
 
 void hvExternalProcesses::EndNotifier(int i)
@@ -290,6 +341,8 @@ void hvExternalProcesses::EndNotifier(int i)
         return;
     sSlot& s = slots_[size_t(i)];
     s.CustomData.clear();
+    if (s.Retry)
+        s.Retry->stop();
     bool ok = false;
     sendToNotifier(i, notifier::CodeMessage(notifier::NOTIFIER_QUIT), &ok);
     if (!ok && s.Process)
@@ -311,10 +364,10 @@ void hvExternalProcesses::NotifierStarted(const QByteArray& custom, quint32 pid)
     sSlot& s = slots_[size_t(i)];
     s.Reported = true;
     // A change of mind between the start and this report reaches the program now.
-    if (s.Flashing != s.ProgramFlashing)
-        SetNotifierFlashing(i, s.Flashing);
-    if (IsNotifier(i) && s.Caption != s.ProgramCaption)
-        SetNotifierCaption(i, s.Caption);
+    if (s.Flashing != s.ProgramFlashing || s.Caption != s.ProgramCaption) {
+        s.RetriesLeft = kNotifierRetries;
+        sendUnconfirmed(i);
+    }
 }
 
 void hvExternalProcesses::SetNotifierCaption(int i, const QString& caption)
@@ -322,14 +375,16 @@ void hvExternalProcesses::SetNotifierCaption(int i, const QString& caption)
     if (!IsNotifier(i))
         return;
     sSlot& s = slots_[size_t(i)];
+    const bool changed = s.Caption != caption;
     s.Caption = caption;
-    // Only a change is sent: the caption follows every block of a transfer, its text far less often.
-    if (!s.Reported || s.ProgramCaption == caption)
+    // Only a change is sent: the caption follows every block of a transfer, its text far less
+    // often. The same text again while one is pending leaves it to the retries.
+    if (!s.Reported || (s.ProgramCaption == caption && !s.CaptionUnsure))
         return;
-    bool ok = false;
-    sendToNotifier(i, notifier::CaptionMessage(caption), &ok);
-    if (ok)
-        s.ProgramCaption = caption;
+    if (changed || !s.Retry || !s.Retry->isActive()) {
+        s.RetriesLeft = kNotifierRetries;
+        sendUnconfirmed(i);
+    }
 }
 
 QString hvExternalProcesses::NotifierCaption(int i) const
@@ -370,6 +425,8 @@ void hvExternalProcesses::Cleanup()
         // Only asked to end: at exit the process object is left to the system, since destroying
         // it would wait for the program. Nothing is relayed.
         s.Process->disconnect();
+        if (s.Retry)
+            s.Retry->stop();
         s.Process->terminate();
         s = sSlot();
     }

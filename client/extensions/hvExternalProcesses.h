@@ -7,6 +7,7 @@
 #include <array>
 
 class QProcess;
+class QTimer;
 class QWidget;
 
 // The companion programs the client starts from its program folder: the history viewer, the
@@ -63,9 +64,16 @@ public:
     bool NotifierReported(int slot) const;
     qint64 NotifierPid(int slot) const;
     // Asks the notifier to flash or to stop; the flag is kept even before it reported.
+    // A change the program does not confirm goes again on a timer until it does, the notifier
+    // is gone or the retries run out (see SetNotifierCaption).
     void SetNotifierFlashing(int slot, bool flash);
     // Gives the notifier a new caption; one that changes before it reported reaches it then.
     void SetNotifierCaption(int slot, const QString& caption);
+    // How often an unconfirmed change goes again, and how long apart: a program slow to answer
+    // (a loaded machine) still ends up showing what the client means, one that hangs is not
+    // asked for ever.
+    static constexpr int kNotifierRetries = 12;
+    static constexpr int kNotifierRetryMs = 400;
     QString NotifierCaption(int slot) const;
     // What the program itself took: the flashing and the caption it last confirmed.
     bool NotifierProgramFlashing(int slot) const;
@@ -104,9 +112,19 @@ private:
         bool Reported = false;     // its started report came
         bool NoRelay = false;
         qint64 Pid = 0;
+        // A message the program did not confirm may still have been taken late: until one is
+        // confirmed, what the program shows is unknown and the client's wish goes again.
+        bool FlashUnsure = false;
+        bool CaptionUnsure = false;
+        QTimer* Retry = nullptr;   // owned by the process: it goes with the notifier
+        int RetriesLeft = 0;
     };
     int start(const QString& program, const QStringList& arguments, int kind, const QByteArray& token = QByteArray());
     void sendToNotifier(int slot, const QByteArray& message, bool* delivered = nullptr);
+    // Sends the flashing and the caption the program has not confirmed; what stays unconfirmed
+    // goes again after kNotifierRetryMs while retries are left.
+    void sendUnconfirmed(int slot);
+    void retryUnconfirmed(int slot, QProcess* process);
     void finished(int slot, QProcess* process, bool started, QProcess::ExitStatus status, int exitCode);
     std::array<sSlot, kSlots> slots_{};
 };

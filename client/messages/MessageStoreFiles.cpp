@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
@@ -285,17 +284,7 @@ bool WriteStoreFile(const QByteArray& bytes, const QString& path)
     if (!makeFolderFor(path))
         return false;
     // Written beside and renamed into place: a failed write leaves the old store whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Flushed here so that a disk that refuses the bytes is seen: the buffered rest would
-    // otherwise be written by commit(), which renames a cut-off file over the store even when
-    // that write failed.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return hvReplaceFile(path, bytes);
 }
 
 bool AppendStoreFile(const QByteArray& bytes, const QString& path)

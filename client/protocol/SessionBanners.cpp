@@ -1,12 +1,12 @@
 // The banner row: up to 16 pictures at the top of the main window, taken from the cache when
 // present and otherwise fetched piece by piece (packet 215 asks, command 59 delivers).
 #include <QApplication>
+#include "platform/FileWrite.h"
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSaveFile>
 
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/pictures/PictureDecoding.h"
@@ -172,11 +172,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
     const QString folder = CacheFolderFor(row, client().DataFolder);
     const QString fileName = BannerCacheFileName(object.Key);
     if (!folder.isEmpty() && !fileName.isEmpty() && QDir().mkpath(folder)) {
-        QSaveFile file(folder + fileName);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(object.Data);
-            if (file.commit()) TrimBannerCache(folder, fileName);
-        }
+        if (hvReplaceFile(folder + fileName, object.Data)) TrimBannerCache(folder, fileName);
     }
     LoadBannerPicture(row, index, object.Data);
     LayoutAdvObjects();

@@ -1,7 +1,7 @@
 #include "client/shell/RecentServerList.h"
+#include "platform/FileWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "client/language/hvLanguageFile.h"
 #include "platform/IniFile.h"
@@ -25,11 +25,7 @@ bool RecentServerList::SaveToFile(const QString& path) const
         bytes.append(char(ch.unicode() & 0xFF));
         bytes.append(char(ch.unicode() >> 8));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return hvReplaceFile(path, bytes);
 }
 
 bool RecentServerList::Add(const QString& address, const QString& path)

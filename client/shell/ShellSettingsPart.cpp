@@ -1,4 +1,5 @@
 #include "client/shell/ShellSettingsPart.h"
+#include "platform/FileWrite.h"
 
 #include <QFile>
 #include <QCheckBox>
@@ -7,7 +8,6 @@
 #include <QSpinBox>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "client/foundation/startup/TfChatClient.h"
@@ -222,11 +222,7 @@ void ShellSettingsPart::tmSaveWindowsTimer()
 {
     if (uint32_t(GetTickCount() - lastWindowsChangeTick_) <= 200)
         return;
-    QSaveFile file(ConfigPath("Windows.hvpos"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(BuildWindowPositions(WindowPlaces));
-        file.commit();
-    }
+    hvReplaceFile(ConfigPath("Windows.hvpos"), BuildWindowPositions(WindowPlaces));
     tmSaveWindows()->stop();
 }
 

@@ -5,10 +5,12 @@
 #include "client/chat/files/hvClientLogs.h"
 #include "platform/IniFile.h"
 #include "richview/RichView.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QToolButton>
@@ -87,6 +89,36 @@ TEST_F(Cut, PeriodInsideAMonthRemovesOneRangeAndItsPictures)
     const QByteArray file = ReadFile(Hvlcc());
     EXPECT_EQ(quint8(file[0]), 0x10);
     EXPECT_EQ(file.mid(1, 16), QCryptographicHash::hash(file.mid(17), QCryptographicHash::Md5));
+}
+
+TEST_F(Cut, ARecordOfCutsTheDiskRefusesLeavesTheEarlierRecordWholeAndIsReported)
+{
+    std::vector<sClearingChange> earlier(40);
+    for (size_t i = 0; i < earlier.size(); ++i) {
+        earlier[i].lead = 'F';
+        earlier[i].kind = 1;
+        earlier[i].month = 2025 * 12 + 3;
+        earlier[i].bytes = qint32(100 + i);
+    }
+    ASSERT_TRUE(AppendClearingChanges(Hvlcc(), earlier));
+    const QByteArray before = ReadFile(Hvlcc());
+    const std::vector<sClearingChange> more(earlier.begin(), earlier.begin() + 1);
+    // Room for a part of the old record only, then for all of the longer new one but one byte.
+    const QByteArray after = EncodeClearingChanges([&] { auto all = earlier; all.push_back(more[0]); return all; }());
+    for (const rlim_t room : {rlim_t(before.size() / 2), rlim_t(after.size() - 1)}) {
+        SCOPED_TRACE(room);
+        {
+            const FileSizeLimit limit(room);
+            EXPECT_FALSE(AppendClearingChanges(Hvlcc(), more)) << "the refused write is reported";
+        }
+        EXPECT_EQ(ReadFile(Hvlcc()), before) << "every earlier cut is still on record";
+        EXPECT_EQ(QDir(hist + "acc/System").entryList(QDir::Files), QStringList{"clearing_changes.hvlcc"})
+            << "nothing half written is left beside the record";
+    }
+    // With room again the new cut is added behind the earlier ones.
+    ASSERT_TRUE(AppendClearingChanges(Hvlcc(), more));
+    EXPECT_EQ(ReadFile(Hvlcc()), after);
+    EXPECT_EQ(Pending().size(), earlier.size() + 1);
 }
 
 TEST_F(Cut, WholeMonthsAcrossYearsDeleteFilesAndASecondDeletionAdds)

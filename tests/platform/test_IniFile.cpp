@@ -1,6 +1,8 @@
 #include "platform/IniFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -254,6 +256,31 @@ TEST(IniFile, MissingOrOversizedFileReadsEmptyAndWriteFailureIsReported)
     // An odd byte at the end of a UTF-16 file is ignored, not read past.
     writeFile(dir.filePath("odd.ini"), utf16le("[A]\r\nB=1\r\n") + QByteArray("\x41", 1));
     EXPECT_EQ(TMemIniFile(dir.filePath("odd.ini")).ReadInteger("A", "B", 0), 1);
+}
+
+TEST(IniFile, ASaveTheDiskRefusesLeavesTheSettingsFileWholeAndIsReported)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Settings.ini");
+    writeFile(path, utf16le(kVclText));
+    const QByteArray before = readFile(path);
+    TMemIniFile ini(path);
+    ini.WriteString("Main", "Language", "English");
+    // Room for a part of the new file only (it is well below the write buffer, so only the final
+    // flush meets the full disk); then room for all of it but one byte.
+    for (const rlim_t room : {rlim_t(before.size() / 2), rlim_t(before.size() - 1)}) {
+        SCOPED_TRACE(room);
+        {
+            const FileSizeLimit limit(room);
+            EXPECT_FALSE(ini.UpdateFile()) << "the refused save is reported";
+        }
+        EXPECT_EQ(readFile(path), before) << "the old settings are still all there";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Settings.ini"})
+            << "nothing half written is left beside the settings";
+    }
+    // With room again the same save goes through.
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(TMemIniFile(path).ReadString("Main", "Language", ""), "English");
 }
 
 TEST(IniFile, UpdateFileAppliesTheRequestedModeAndKeepsAnExistingOne)

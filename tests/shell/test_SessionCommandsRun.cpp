@@ -125,14 +125,15 @@ protected:
     void WhenTopicDialogShows(const std::function<void()>& act)
     {
         dialogSeen = false;
-        QTimer::singleShot(0, [this, act] {
-            testpeer::PumpUntil([] { return fChangeTopic->isVisible(); }, 5000);
-            dialogSeen = fChangeTopic->isVisible();
+        // Both timers belong to this test: one still pending when it ends never fires in the next.
+        QTimer::singleShot(0, &testTimers, [this, act] {
+            testpeer::PumpUntil([] { return fChangeTopic && fChangeTopic->isVisible(); }, 5000);
+            dialogSeen = fChangeTopic && fChangeTopic->isVisible();
             if (dialogSeen)
                 act();
         });
-        QTimer::singleShot(8000, [] {
-            if (fChangeTopic->isVisible())
+        QTimer::singleShot(8000, &testTimers, [] {
+            if (fChangeTopic && fChangeTopic->isVisible())
                 fChangeTopic->reject();
         });
     }
@@ -163,6 +164,7 @@ protected:
     }
 
     bool dialogSeen = false;
+    QObject testTimers;
     bool clickedDisabled = false;
 };
 

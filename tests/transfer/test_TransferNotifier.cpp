@@ -159,13 +159,17 @@ TEST_F(TransferNotifierTest, ASecondStartOnlyStopsTheFlashingAndTheCaptionFollow
     EXPECT_EQ(Pid(), pid);
     EXPECT_EQ(ExternalProcesses.RunningCount(), 1);
     EXPECT_FALSE(ExternalProcesses.NotifierFlashing(Slot()));
-    EXPECT_FALSE(ExternalProcesses.NotifierProgramFlashing(Slot())) << "the program took the stop";
     EXPECT_TRUE(window->isVisible());
+    // A loaded machine may answer late: the stop goes again until the program takes it.
+    ASSERT_TRUE(testpeer::PumpUntil([] { return !ExternalProcesses.NotifierProgramFlashing(Slot()); }, 20000))
+        << "the program never took the stop";
 
     // The window's caption goes to the program, which takes it.
     window->SetNotifierTitle(QStringLiteral("Receiving: 42%"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Receiving: 42%"));
-    EXPECT_EQ(ExternalProcesses.NotifierProgramCaption(Slot()), QStringLiteral("Receiving: 42%"));
+    ASSERT_TRUE(testpeer::PumpUntil(
+        [] { return ExternalProcesses.NotifierProgramCaption(Slot()) == QStringLiteral("Receiving: 42%"); }, 20000))
+        << "the program never took the caption";
 
     // The program answers what it takes and refuses what it does not know, on its own channel
     // with the launch's token only.
@@ -385,7 +389,8 @@ TEST_F(TransferNotifierTest, ActivatingTheWindowStopsTheFlashingAndFocusesAccept
     window->activateWindow();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return window->isActiveWindow(); }, 5000));
     EXPECT_FALSE(ExternalProcesses.NotifierFlashing(Slot()));
-    EXPECT_FALSE(ExternalProcesses.NotifierProgramFlashing(Slot()));
+    EXPECT_TRUE(testpeer::PumpUntil([] { return !ExternalProcesses.NotifierProgramFlashing(Slot()); }, 20000))
+        << "the program never took the stop";
     EXPECT_TRUE(window->btAccept->hasFocus());
 }
 

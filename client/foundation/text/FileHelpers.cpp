@@ -1,4 +1,5 @@
 #include "client/foundation/text/FileHelpers.h"
+#include "platform/FileWrite.h"
 
 #include "platform/EnvironmentStrings.h"
 #include "platform/IniFile.h"
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -122,20 +122,14 @@ void WriteFileBytes(const QByteArray& bytes, const QString& path, int mode)
             QFile::remove(path);
         return;
     }
-    QSaveFile file(path);
+    hvReplaceFileOptions options;
     // A file in a folder we may not create files in is still rewritten in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (mode >= 0 && !file.setPermissions(permissionsOf(mode))) {
-        file.cancelWriting();
-        return;
+    options.directWriteFallback = true;
+    if (mode >= 0) {
+        options.setPermissions = true;
+        options.permissions = permissionsOf(mode);
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    hvReplaceFile(path, bytes, options);
 }
 
 void AppendFileBytes(const QByteArray& bytes, const QString& path)
