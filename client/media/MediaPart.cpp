@@ -48,9 +48,10 @@ void MediaPart::PrepareCallWindow()
 
 void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
 {
-    if (fVideoFormat)
-        fVideoFormat->ApplyServerLocks();
-    if (videoChanged && fVideo && fVideo->isVisible())
+    // A format dialog not built yet takes the locks when it is first shown.
+    if (TfVideoFormat* format = fVideoFormat.Made())
+        format->ApplyServerLocks();
+    if (videoChanged && fVideo.IsVisible())
         fVideo->ApplyVideoSource();
     if (audioChanged) {
         const sMainSettingsRecord& s = client().sMainSettings;

@@ -49,7 +49,7 @@ void save()
 
 bool callWindowShown()
 {
-    return fVideo && fVideo->isVisible();
+    return fVideo.IsVisible();
 }
 
 template <class W>

@@ -70,7 +70,19 @@ TEST_F(StartupForms, EachGlobalBuildsItsOwnFormOnceOnFirstUse)
         EXPECT_FALSE(form->isVisible()) << name.toStdString();
     }
     // In the order they were first used.
-    EXPECT_EQ(classNames(CreatedForms()), kForms);
+    EXPECT_EQ(classNames(CreatedForms()).join(' ').toStdString(), kForms.join(' ').toStdString());
+}
+
+TEST_F(StartupForms, BuildingOneFormBuildsNoOther)
+{
+    // A window whose construction reaches another window's global would build that one too, at a
+    // moment no user asked for it (and, for one the start builds, before the first window shows).
+    for (const QString& name : kForms) {
+        CreateOtherForms();
+        FormsOnDemand::HolderOf(name.toLatin1().constData())->Widget();
+        EXPECT_EQ(classNames(CreatedForms()).join(' ').toStdString(), name.toStdString());
+        DestroyOtherForms();
+    }
 }
 
 TEST_F(StartupForms, AskingWhetherAFormIsShownOrWhichWidgetItIsBuildsNothing)
