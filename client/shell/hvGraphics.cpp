@@ -129,9 +129,13 @@ bool hvGraphics::loadSkinMainWindow(const QString& skinRoot)
             if (!IsMandatoryButton(n) && b.image)
                 b.image->show();
             b.hasPictures = true;
-            if (!LoadSkinPng(b.normal, folder + S("normal.png")) || !LoadSkinPng(b.over, folder + S("over.png")) ||
-                !LoadSkinPng(b.pressed, folder + S("pressed.png")) || !LoadSkinPng(b.disabled, folder + S("disabled.png")))
+            // The other looks must be there; they are read when first shown.
+            if (!LoadSkinPng(b.normal, folder + S("normal.png")) || !SkinFileExists(folder + S("over.png")) ||
+                !SkinFileExists(folder + S("pressed.png")) || !SkinFileExists(folder + S("disabled.png")))
                 return false;
+            b.over = b.pressed = b.disabled = QImage();
+            b.pictureFolder = folder;
+            b.looksRead = 0;
         } else {
             b.Left = 0;
             b.Top = -10;
@@ -139,6 +143,8 @@ bool hvGraphics::loadSkinMainWindow(const QString& skinRoot)
                 b.image->hide();
             b.normal = b.over = b.pressed = b.disabled = QImage();
             b.hasPictures = false;
+            b.pictureFolder.clear();
+            b.looksRead = 0;
         }
     }
     return true;
@@ -352,6 +358,18 @@ bool hvGraphics::loadSkinUserListIcons(const QString& skinRoot)
         }
     }
     return true;
+}
+
+const QImage& hvGraphics::buttonLook(sMyButtons& b, ButtonLook look)
+{
+    QImage& picture = look == LookOver ? b.over : look == LookPressed ? b.pressed : b.disabled;
+    if (!(b.looksRead & look) && !b.pictureFolder.isEmpty()) {
+        b.looksRead |= look;
+        const char* file = look == LookOver ? "over.png" : look == LookPressed ? "pressed.png" : "disabled.png";
+        // A picture that does not decode leaves the button as it is.
+        LoadSkinPng(picture, b.pictureFolder + S(file));
+    }
+    return picture;
 }
 
 // Button images take their normal picture's size.
@@ -588,8 +606,8 @@ void hvGraphics::SetButtonEnabled(int number, quint8 enabled)
     } else {
         b.enabled = false;
         b.image->setEnabled(false);
-        if (!b.disabled.isNull())
-            b.image->AssignPng(b.disabled);
+        if (const QImage& disabled = buttonLook(b, LookDisabled); !disabled.isNull())
+            b.image->AssignPng(disabled);
     }
 }
 
@@ -610,8 +628,10 @@ void hvGraphics::BringButtonsToFront()
 void hvGraphics::ButtonMouseEnter(SkinImage* image)
 {
     sMyButtons& b = buttons[image->Tag];
-    if (b.enabled && !b.over.isNull())
-        image->AssignPng(b.over);
+    if (b.enabled) {
+        if (const QImage& over = buttonLook(b, LookOver); !over.isNull())
+            image->AssignPng(over);
+    }
 }
 
 void hvGraphics::ButtonMouseLeave(SkinImage* image)
@@ -627,8 +647,10 @@ void hvGraphics::ButtonMouseDown(SkinImage* image, Qt::MouseButton button)
     if (n >= 0 && n <= 9 && n != 6 && OnHideSmiliesPanel)
         OnHideSmiliesPanel();
     sMyButtons& b = buttons[n];
-    if (button == Qt::LeftButton && b.enabled && !b.pressed.isNull())
-        image->AssignPng(b.pressed);
+    if (button == Qt::LeftButton && b.enabled) {
+        if (const QImage& pressed = buttonLook(b, LookPressed); !pressed.isNull())
+            image->AssignPng(pressed);
+    }
 }
 
 void hvGraphics::ButtonMouseUp(SkinImage*) {}
@@ -639,8 +661,8 @@ void hvGraphics::ButtonClick(SkinImage* image)
     sMyButtons& b = buttons[n];
     if (!b.enabled)
         return;
-    if (!b.over.isNull())
-        image->AssignPng(b.over);
+    if (const QImage& over = buttonLook(b, LookOver); !over.isNull())
+        image->AssignPng(over);
     if (OnButtonClick)
         OnButtonClick(n);
 }

@@ -33,6 +33,11 @@ public:
         bool enabled = true;
         QImage normal, over, pressed, disabled;
         bool hasPictures = false;
+        // Where the skin keeps this button's pictures. The normal look is read with the skin;
+        // the hover, pressed and disabled looks are read the first time the button shows them
+        // (most are never shown in a session, and a start shows none of the first two).
+        QString pictureFolder;
+        quint8 looksRead = 0;
     };
     struct TRectSkin {
         int left = 0, top = 0, right = 0, bottom = 0;
@@ -156,6 +161,9 @@ private:
     bool loadSkinTabPictures(const QString& skinRoot);
     bool loadSkinUserListIcons(const QString& skinRoot);
     void fitButtonImages();
+    enum ButtonLook : quint8 { LookOver = 1, LookPressed = 2, LookDisabled = 4 };
+    // A button's hover, pressed or disabled picture, read from the skin when first asked for.
+    const QImage& buttonLook(sMyButtons& b, ButtonLook look);
     const QImage& lookup(const QString& pack, const QString& name, quint8 kind);
     static void reportMissing(const QString& text);
     void loadPackArchive(const QString& archivePath);
