@@ -1,8 +1,9 @@
 // The floor for the client's start-up: a bare Qt window, started and measured the way the client
-// is (HALVENOR_QUIT_AFTER_START=1 prints the time from main() to the shown window and the
-// resident size, then quits). bench_startup launches both in one run.
+// is (HALVENOR_QUIT_AFTER_START=1 prints the time from main() to the window's first paint and the
+// resident size then, and quits). bench_startup launches both in one run.
 #include <QApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +20,32 @@ long long residentKilobytes()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
+
+void report(qint64 startedAtMs, const QWidget& window)
+{
+    std::printf("startup-ms=%lld rss-kb=%lld window=%s\n",
+                static_cast<long long>(QDateTime::currentMSecsSinceEpoch() - startedAtMs), residentKilobytes(),
+                window.isVisible() ? "shown" : "hidden");
+    std::fflush(stdout);
+}
+
+// Reports once the window's first round of painting is over, as the client's own report does.
+struct FirstPaint : QObject {
+    QWidget* window = nullptr;
+    qint64 startedAtMs = 0;
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && watched == window) {
+            painted = true;
+            QTimer::singleShot(0, this, [this] {
+                report(startedAtMs, *window);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -27,14 +54,10 @@ int main(int argc, char** argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     QWidget window;
-    // As in the client: a timer started before the window reports once the event loop runs.
-    QTimer::singleShot(10, &app, [&] {
-        std::printf("startup-ms=%lld rss-kb=%lld window=%s\n",
-                    static_cast<long long>(QDateTime::currentMSecsSinceEpoch() - startedAtMs),
-                    residentKilobytes(), window.isVisible() ? "shown" : "hidden");
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
+    FirstPaint paint;
+    paint.window = &window;
+    paint.startedAtMs = startedAtMs;
+    app.installEventFilter(&paint);
     window.resize(800, 600);
     window.setWindowTitle(QStringLiteral("Halvenor"));
     window.show();

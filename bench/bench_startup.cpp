@@ -1,22 +1,41 @@
-// Start-up of the client program with an empty profile, to its first shown window, against a bare
-// Qt window started the same way in the same run: each program is launched with
-// HALVENOR_QUIT_AFTER_START=1 and reports its own start-up time and resident size.
-// Counters: startup_ms (inside the program, from main() to the first window), rss_kb (resident
-// size at that moment); the client's run also gives both as multiples of the bare window's
-// (times_bare_window, rss_times_bare_window). The iteration time is the launch-to-exit wall time.
+// Start-up as a user meets it: from starting the client's process to its first painted window, and
+// the memory it holds then and when it sits idle after logging in, each against a bare Qt window
+// started the same way in the same run. The two programs are launched in turn, every launch with a
+// fresh profile, so that both meet the same machine; the figures are the medians of the launches.
+//
+// Each program is launched with HALVENOR_QUIT_AFTER_START and reports its resident size itself
+// (the client once its main window has painted, or a second after the log-in); the time is taken
+// here, from just before the process is started to the moment its report arrives, so it holds the
+// loading and relocating of the program and its libraries as well.
+//
+// Counters of BM_StartupAgainstBareWindow: client_ms and bare_ms (process start to the first
+// painted window), times_bare_window (their ratio), client_rss_kb and bare_rss_kb (resident size
+// at that moment), rss_times_bare_window, and client_from_main_ms / bare_from_main_ms (the same
+// start measured inside each program, from main()). The client starts as a new user does: no
+// server address yet, so its window comes with the first-start dialog over it.
+// Counters of BM_IdleAfterLoginAgainstBareWindow: login_rss_kb (the client a second after the test
+// server accepted its saved account), bare_rss_kb and rss_times_bare_window. It is skipped with
+// a message when the test server program is not built.
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,133 +43,286 @@ extern char** environ;
 
 namespace {
 
-std::string programPath()
-{
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    return (self.parent_path().parent_path() / "bin" / "halvenor").string();
-}
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-std::string bareWindowPath()
-{
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    return (self.parent_path() / "halvenor-bare-window").string();
-}
+fs::path benchFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+std::string clientPath() { return (benchFolder().parent_path() / "bin" / "halvenor").string(); }
+std::string bareWindowPath() { return (benchFolder() / "halvenor-bare-window").string(); }
+std::string testServerPath() { return (benchFolder().parent_path() / "bin" / "halvenor-test-peer").string(); }
 
-// The bare window's averages, for the client's run that follows it.
-double g_bareMs = 0, g_bareRssKb = 0;
+// A running child process with its standard output on a pipe.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    std::string text;
 
-struct LaunchResult {
+    // Starts program with the arguments and this process's environment, less the variables
+    // named in `drop`, plus `extra`.
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& drop, const std::vector<std::string>& extra)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e; ++e) {
+            const bool dropped = std::any_of(drop.begin(), drop.end(), [e](const std::string& name) {
+                return std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=';
+            });
+            if (!dropped)
+                envStrings.emplace_back(*e);
+        }
+        envStrings.insert(envStrings.end(), extra.begin(), extra.end());
+        std::vector<char*> envp;
+        for (std::string& s : envStrings)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = {program};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            pid = -1;
+            return false;
+        }
+        out = fds[0];
+        return true;
+    }
+
+    // Reads until a whole line holding `marker` has arrived (true), the output ends or the time
+    // runs out (false).
+    bool WaitForLine(const char* marker, int timeoutMs)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const size_t at = text.find(marker);
+            if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+                return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd p{out, POLLIN, 0};
+            if (poll(&p, 1, int(left)) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t n = read(out, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            text.append(buffer, size_t(n));
+        }
+    }
+
+    // Reads what is left and waits for the exit; true when the program ended with code 0.
+    bool Finish(int timeoutMs)
+    {
+        WaitForLine("\x01", timeoutMs);  // a marker no program prints: reads to the end
+        if (out >= 0)
+            close(out);
+        out = -1;
+        // The output ends a moment before the process has ended.
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return false;
+            }
+            usleep(1000);
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // The number after `key` in the line holding `marker`.
+    double Value(const char* marker, const char* key) const
+    {
+        const size_t line = text.find(marker);
+        const size_t at = line == std::string::npos ? line : text.find(key, line);
+        return at == std::string::npos ? -1 : std::atof(text.c_str() + at + std::strlen(key));
+    }
+};
+
+struct Launch {
     bool ok = false;
-    double startupMs = 0;
+    double wallMs = 0;      // process start to the report
+    double fromMainMs = 0;  // as the program measured it, from main()
     double rssKb = 0;
 };
 
-LaunchResult launchOnce(const std::string& program, const std::string& profile, const std::string& dataHome)
+// One launch with a fresh profile folder of its own; `prepare` fills the profile before the start.
+template <class Prepare>
+Launch LaunchOnce(const std::string& program, const char* quitAfter, const char* marker, Prepare prepare)
 {
-    LaunchResult r;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    Launch r;
+    char pattern[] = "/tmp/halvenor-bench-XXXXXX";
+    const char* base = mkdtemp(pattern);
+    if (!base)
         return r;
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
-            envStrings.emplace_back(*e);
+    const std::string profile = std::string(base) + "/profile/";
+    fs::create_directories(profile + "Config");
+    prepare(profile);
+    Child child;
+    const auto t0 = Clock::now();
+    if (child.Start(program, {"-cfg_" + profile},
+                    {"QT_QPA_PLATFORM", "XDG_DATA_HOME", "HALVENOR_QUIT_AFTER_START"},
+                    {"QT_QPA_PLATFORM=offscreen", std::string("HALVENOR_QUIT_AFTER_START=") + quitAfter,
+                     "XDG_DATA_HOME=" + std::string(base) + "/share"})) {
+        const bool reported = child.WaitForLine(marker, 60000);
+        const auto t1 = Clock::now();
+        const bool ended = child.Finish(30000);
+        if (reported && ended) {
+            r.ok = true;
+            r.wallMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            r.fromMainMs = child.Value(marker, "-ms=");
+            r.rssKb = child.Value(marker, "rss-kb=");
+        }
     }
-    envStrings.emplace_back("QT_QPA_PLATFORM=offscreen");
-    envStrings.emplace_back("HALVENOR_QUIT_AFTER_START=1");
-    envStrings.emplace_back("XDG_DATA_HOME=" + dataHome);
-    std::vector<char*> envp;
-    for (std::string& s : envStrings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string cfg = "-cfg_" + profile + "/";
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), cfg.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (rc != 0) {
-        close(pipeFds[0]);
-        return r;
-    }
-    std::string out;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
-        out.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    long long ms = 0, rss = 0;
-    const size_t at = out.find("startup-ms=");
-    if (at != std::string::npos && std::sscanf(out.c_str() + at, "startup-ms=%lld rss-kb=%lld", &ms, &rss) == 2) {
-        r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        r.startupMs = double(ms);
-        r.rssKb = double(rss);
-    }
+    fs::remove_all(base);
     return r;
 }
 
-void StartupToFirstWindow(benchmark::State& state, const std::string& program, bool bare)
+double Median(std::vector<double> v)
 {
-    if (!std::filesystem::exists(program)) {
-        state.SkipWithError("the program is not built");
-        return;
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Series {
+    std::vector<double> wallMs, fromMainMs, rssKb;
+    void Add(const Launch& l)
+    {
+        wallMs.push_back(l.wallMs);
+        fromMainMs.push_back(l.fromMainMs);
+        rssKb.push_back(l.rssKb);
     }
-    double totalMs = 0, totalRss = 0;
-    int runs = 0;
+};
+
+void NoProfile(const std::string&) {}
+
+void BM_StartupAgainstBareWindow(benchmark::State& state)
+{
+    for (const std::string& p : {clientPath(), bareWindowPath()})
+        if (!fs::exists(p)) {
+            state.SkipWithError(("not built: " + p).c_str());
+            return;
+        }
+    Series client, bare;
     for (auto _ : state) {
-        // Every launch gets a fresh, empty profile.
-        char tmpl[] = "/tmp/halvenor-bench-XXXXXX";
-        const char* base = mkdtemp(tmpl);
-        if (!base) {
-            state.SkipWithError("no temporary folder");
+        const Launch b = LaunchOnce(bareWindowPath(), "1", "startup-ms=", NoProfile);
+        const Launch c = LaunchOnce(clientPath(), "1", "startup-ms=", NoProfile);
+        if (!b.ok || !c.ok) {
+            state.SkipWithError(b.ok ? "the client did not start and quit cleanly" : "the bare window did not start");
             return;
         }
-        const std::string profile = std::string(base) + "/profile";
-        std::filesystem::create_directories(profile);
-        const auto t0 = std::chrono::steady_clock::now();
-        const LaunchResult r = launchOnce(program, profile, std::string(base) + "/share");
-        const auto t1 = std::chrono::steady_clock::now();
-        std::filesystem::remove_all(base);
-        if (!r.ok) {
-            state.SkipWithError("the program did not start and quit cleanly");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        totalMs += r.startupMs;
-        totalRss += r.rssKb;
-        ++runs;
+        state.SetIterationTime((b.wallMs + c.wallMs) / 1000);
+        bare.Add(b);
+        client.Add(c);
     }
-    if (runs == 0)
+    const double clientMs = Median(client.wallMs), bareMs = Median(bare.wallMs);
+    const double clientRss = Median(client.rssKb), bareRss = Median(bare.rssKb);
+    state.counters["client_ms"] = clientMs;
+    state.counters["bare_ms"] = bareMs;
+    state.counters["times_bare_window"] = clientMs / bareMs;
+    state.counters["client_rss_kb"] = clientRss;
+    state.counters["bare_rss_kb"] = bareRss;
+    state.counters["rss_times_bare_window"] = clientRss / bareRss;
+    state.counters["client_from_main_ms"] = Median(client.fromMainMs);
+    state.counters["bare_from_main_ms"] = Median(bare.fromMainMs);
+}
+BENCHMARK(BM_StartupAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(15));
+
+// A loopback port free at this moment.
+int FreePort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = -1;
+    if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+        && getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0)
+        close(s);
+    return port;
+}
+
+void BM_IdleAfterLoginAgainstBareWindow(benchmark::State& state)
+{
+    for (const std::string& p : {clientPath(), bareWindowPath()})
+        if (!fs::exists(p)) {
+            state.SkipWithError(("not built: " + p).c_str());
+            return;
+        }
+    if (!fs::exists(testServerPath())) {
+        state.SkipWithError("the test server (halvenor-test-peer) is not built: the log-in is not measured");
         return;
-    const double ms = totalMs / runs, rss = totalRss / runs;
-    state.counters["startup_ms"] = ms;
-    state.counters["rss_kb"] = rss;
-    if (bare) {
-        g_bareMs = ms;
-        g_bareRssKb = rss;
-    } else if (g_bareMs > 0 && g_bareRssKb > 0) {
-        state.counters["times_bare_window"] = ms / g_bareMs;
-        state.counters["rss_times_bare_window"] = rss / g_bareRssKb;
     }
+    const int port = FreePort();
+    Child server;
+    if (port <= 0 || !server.Start(testServerPath(), {std::to_string(port)}, {}, {})
+        || !server.WaitForLine("test server on", 30000)) {
+        if (server.pid > 0)
+            kill(server.pid, SIGTERM);
+        state.SkipWithError("the test server did not start");
+        return;
+    }
+    // The server writes a line for every command it gets: read them away, or its pipe fills and
+    // it stops answering.
+    std::thread drain([fd = server.out] {
+        char buffer[4096];
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+    });
+    // A returning user: the server's address and a saved account that logs in by itself.
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    int user = 0;
+    Series client, bare;
+    for (auto _ : state) {
+        const std::string login = "bench" + std::to_string(user++);
+        auto returningUser = [&](const std::string& profile) {
+            std::ofstream(profile + "Config/Network.ini") << "[Main]\r\nServer_address=" << address << "\r\n";
+            fs::create_directories(profile + "Config/Accounts");
+            std::ofstream(profile + "Config/Accounts/Accounts.ini")
+                << "[Accounts]\r\nCount=1\r\nCurrent=0\r\nHideWindow=1\r\n[Account_0]\r\nLogin=" << login
+                << "\r\nSavePassword=1\r\nPassword=bench\r\n";
+        };
+        const Launch b = LaunchOnce(bareWindowPath(), "1", "startup-ms=", NoProfile);
+        const Launch c = LaunchOnce(clientPath(), "login", "login-ms=", returningUser);
+        if (!b.ok || !c.ok) {
+            state.SkipWithError(b.ok ? "the client did not log in and quit cleanly" : "the bare window did not start");
+            break;
+        }
+        state.SetIterationTime((b.wallMs + c.wallMs) / 1000);
+        bare.Add(b);
+        client.Add(c);
+    }
+    kill(server.pid, SIGTERM);
+    drain.join();
+    close(server.out);
+    waitpid(server.pid, nullptr, 0);
+    if (client.rssKb.empty())
+        return;
+    const double loginRss = Median(client.rssKb), bareRss = Median(bare.rssKb);
+    state.counters["login_rss_kb"] = loginRss;
+    state.counters["bare_rss_kb"] = bareRss;
+    state.counters["rss_times_bare_window"] = loginRss / bareRss;
 }
-
-void BM_StartupToFirstWindow_BareQt(benchmark::State& state)
-{
-    StartupToFirstWindow(state, bareWindowPath(), true);
-}
-BENCHMARK(BM_StartupToFirstWindow_BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(10));
-
-void BM_StartupToFirstWindow(benchmark::State& state)
-{
-    StartupToFirstWindow(state, programPath(), false);
-}
-BENCHMARK(BM_StartupToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(10));
+BENCHMARK(BM_IdleAfterLoginAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(7));
 
 }  // namespace

@@ -10,6 +10,11 @@
 // throughput, "mem_above_idle_MB" the peak resident memory during the transfer above the
 // resident memory before it.
 #include "tests/transfer/EnginePair.h"
+#include "tests/support/E2eMediaRun.h"
+#include "tests/support/RefusingPort.h"
+#include "tests/support/TestServer.h"
+#include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/hvDataGet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +22,15 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -445,5 +454,307 @@ BENCHMARK(BM_DirectTransfer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RelayedTransfer(benchmark::State& state) { RunTransfer(state, 2); }
 BENCHMARK(BM_RelayedTransfer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Two client processes, beside the tools a user would compare them with ----
+//
+// The transfer as a user meets it: two real client processes (the scripted client of the
+// end-to-end tests, halvenor-e2e-media) logged in to the test server, one sending a mixed tree of
+// many small and some large files from the user menu, the other accepting it, directly and
+// through the server's relay. Beside them, in the same run and on the same tree: the same bytes as
+// one raw loopback stream through socat with 1 MB buffers from one file into one file, and the
+// tree through `tar | nc` into `nc | tar`. Each iteration runs every series once, in turn, so that all meet the
+// same machine; the figures are the medians. A series whose tools are not installed is left out
+// with a message.
+// The relayed transfer moves a smaller tree of the same kind (see RelayedMixedTree).
+// Counters: direct_MB/s, relayed_MB/s, socat_MB/s, tar_nc_MB/s, direct_of_socat,
+// direct_of_tar_nc, and sender_/receiver_mem_above_idle_MB (the direct transfer's highest resident
+// size above the client's resident size before it).
+
+// A tree as a user sends one: thousands of small files and some large ones. About the wanted
+// total: 15 % in small files (1 to 60 kB, up to 10,000 of them), 25 % in 3 MB files, the rest in
+// files of up to 100 MB.
+struct MixedTree {
+    QTemporaryDir dir;
+    QString root;
+    qint64 total = 0;
+    int files = 0;
+    explicit MixedTree(qint64 want)
+    {
+        root = dir.path() + QStringLiteral("/tree/");
+        auto add = [&](const QString& rel, qint64 size) {
+            WriteFile(root + rel, size, files++);
+            total += size;
+        };
+        for (int i = 0; i < 10000 && total < want * 15 / 100; ++i)
+            add(QStringLiteral("small/%1/s%2.txt").arg(i / 500).arg(i), 1000 + (i * 7919) % 60000);
+        for (int i = 0; total < want * 40 / 100; ++i)
+            add(QStringLiteral("medium/m%1.bin").arg(i), 3 * 1000 * 1000 + 7 * i);
+        for (int i = 0; total < want; ++i)
+            add(QStringLiteral("large/l%1.dat").arg(i), qMin<qint64>(want - total + 1, 100 * 1000 * 1000));
+    }
+    QStringList Files() const
+    {
+        QStringList out;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
+    }
+};
+
+MixedTree& SharedMixedTree()
+{
+    static MixedTree tree(TreeBytes());
+    return tree;
+}
+
+// The relay runs through the test server's own event loop in this process, far slower than any
+// direct path: it moves a tree of at most 64 MB, enough for its rate.
+MixedTree& RelayedMixedTree()
+{
+    static MixedTree tree(qMin<qint64>(TreeBytes(), 64 * 1000 * 1000 / kBenchScale));
+    return tree;
+}
+
+qint64 BytesUnder(const QString& folder)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return bytes;
+}
+
+// Whether something listens on the loopback port (the tools' receivers are waited for this way:
+// a probe connection would be taken for the stream).
+bool Listening(quint16 port)
+{
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local = QByteArray(":") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1].endsWith(local) && fields[3] == "0A")
+            return true;
+    }
+    return false;
+}
+
+// One run of a receiving and a sending shell pipeline; the seconds from the sender's start to the
+// receiver's end, or a negative number when it failed.
+double RunPipelines(const QString& receiver, const QString& sender, quint16 port)
+{
+    QProcess in, out;
+    in.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), receiver});
+    if (!in.waitForStarted(10000) || !RunUntil([&] { return Listening(port); }, 10000)) {
+        in.kill();
+        in.waitForFinished(5000);
+        return -1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    out.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), sender});
+    const bool ended = out.waitForFinished(3600 * 1000) && in.waitForFinished(3600 * 1000);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!ended || in.exitCode() != 0 || out.exitCode() != 0) {
+        in.kill();
+        out.kill();
+        return -1;
+    }
+    return seconds;
+}
+
+QString Quoted(const QString& path) { return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\''); }
+
+quint16 FreeLoopbackPort()
+{
+    sockaddr_in a{};
+    const int s = LoopbackListener(a);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// The tree's bytes as one stream through socat, from one file into one file: the seconds, or
+// negative. The file holding the tree's bytes in a row is made once, before the first measure, so
+// that the stream carries nothing but the bytes (reading 10,000 files through a pipe into socat
+// would measure the pipe and the reads, not the stream).
+double SocatSeconds(const MixedTree& tree, const QString& scratch)
+{
+    const quint16 port = FreeLoopbackPort();
+    const QString source = scratch + QStringLiteral("/bytes");
+    if (QFileInfo(source).size() != tree.total) {
+        QFile out(source);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return -1;
+        for (const QString& path : tree.Files()) {
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly) || out.write(in.readAll()) != in.size())
+                return -1;
+        }
+        out.close();
+        if (QFileInfo(source).size() != tree.total)
+            return -1;
+    }
+    const QString target = scratch + QStringLiteral("/stream");
+    const double seconds = RunPipelines(
+        QStringLiteral("socat -u -b 1048576 TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr CREATE:%2").arg(port).arg(Quoted(target)),
+        QStringLiteral("socat -u -b 1048576 OPEN:%1,rdonly TCP:127.0.0.1:%2").arg(Quoted(source)).arg(port),
+        port);
+    const bool whole = QFileInfo(target).size() == tree.total;
+    QFile::remove(target);
+    return whole ? seconds : -1;
+}
+
+// The tree through tar | nc into nc | tar: the seconds, or negative.
+double TarNcSeconds(const MixedTree& tree, const QString& scratch)
+{
+    const quint16 port = FreeLoopbackPort();
+    const QString target = scratch + QStringLiteral("/untarred");
+    QDir().mkpath(target);
+    const double seconds = RunPipelines(
+        QStringLiteral("nc -l 127.0.0.1 %1 | tar -C %2 -xf -").arg(port).arg(Quoted(target)),
+        QStringLiteral("tar -C %1 -cf - . | nc -N 127.0.0.1 %2").arg(Quoted(tree.root)).arg(port), port);
+    const bool whole = BytesUnder(target) == tree.total;
+    QDir(target).removeRecursively();
+    return whole ? seconds : -1;
+}
+
+struct ClientsRun {
+    double seconds = -1;
+    double senderAboveMb = 0, receiverAboveMb = 0;
+};
+
+// "transfer: <ms> ms, idle <kB> kB, peak <kB> kB" of one client.
+bool ParseCost(const e2emedia::ClientRun& run, double& ms, double& aboveMb)
+{
+    const QStringList parts = e2emedia::LineAfter(run, QStringLiteral("transfer: ")).split(QLatin1Char(' '));
+    if (parts.size() < 8)
+        return false;
+    ms = parts[0].toDouble();
+    aboveMb = (parts[6].toDouble() - parts[3].toDouble()) / 1024.0;
+    return ms > 0;
+}
+
+// The tree between two client processes through the test server; relayed when no direct
+// connection can be made (every listening announcement names a refusing port).
+ClientsRun TwoClientsRun(const MixedTree& tree, bool relayed)
+{
+    ClientsRun r;
+    QTemporaryDir dir;
+    TestServer server;
+    if (!server.Listen())
+        return r;
+    RefusingPort refusing;
+    if (relayed) {
+        const quint16 port = refusing.port;
+        server.Register(204, 1, [port](TestServer& s, ServerSession& session, hvDataGet& data) {
+            const QString peer = data.ReadStringW8();
+            data.ReadWord();
+            QByteArray out;
+            AppendByte(out, 1);
+            AppendStringW8(out, session.Login);
+            AppendWord(out, port);
+            AppendStringA8(out, data.ReadStringA8());
+            AppendStringA8(out, QByteArray());
+            s.SendTo(peer, 83, out);
+        });
+    }
+    e2emedia::ClientRun ann, ben;
+    if (!e2emedia::PrepareClient(ann, dir.path(), QStringLiteral("ann"))
+        || !e2emedia::PrepareClient(ben, dir.path(), QStringLiteral("ben")))
+        return r;
+    // The tree's own folder is sent, so that it arrives as one folder in the receiver's.
+    QString folder = tree.root;
+    folder.chop(1);
+    e2emedia::StartClient(ben, server.Address(), ann.name, {QStringLiteral("receive")});
+    e2emedia::StartClient(ann, server.Address(), ben.name, {QStringLiteral("send"), folder});
+    const bool ended = e2emedia::WaitEnded({&ann, &ben}, 3600 * 1000);
+    double sentMs = 0, receivedMs = 0;
+    if (!ended || !e2emedia::EndedClean(ann) || !e2emedia::EndedClean(ben) || !ParseCost(ann, sentMs, r.senderAboveMb)
+        || !ParseCost(ben, receivedMs, r.receiverAboveMb)) {
+        std::fprintf(stderr, "%s\n", e2emedia::BothOutputs(ann, ben).c_str());
+        return r;
+    }
+    const QString received = e2emedia::LineAfter(ben, QStringLiteral("received into ")).section(QStringLiteral(": "), 0, 0);
+    if (BytesUnder(received + QStringLiteral("tree")) != tree.total)
+        return r;
+    r.seconds = receivedMs / 1000;
+    return r;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool Installed(const char* tool)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
+}
+
+void BM_TwoClientsBesideSocatAndTarNc(benchmark::State& state)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor-e2e-media"))) {
+        state.SkipWithError("the scripted client (halvenor-e2e-media) is not built");
+        return;
+    }
+    MixedTree& tree = SharedMixedTree();
+    const bool socat = Installed("socat");
+    const bool tarNc = Installed("nc") && Installed("tar");
+    if (!socat)
+        std::fprintf(stderr, "socat is not installed: the raw stream is left out\n");
+    if (!tarNc)
+        std::fprintf(stderr, "nc or tar is not installed: tar | nc is left out\n");
+    QTemporaryDir scratch;
+    std::vector<double> direct, relayed, socatS, tarS, senderMb, receiverMb;
+    for (auto _ : state) {
+        if (socat) {
+            TouchMemory(tree.total);
+            socatS.push_back(SocatSeconds(tree, scratch.path()));
+        }
+        if (tarNc) {
+            TouchMemory(tree.total);
+            tarS.push_back(TarNcSeconds(tree, scratch.path()));
+        }
+        TouchMemory(tree.total);
+        const ClientsRun d = TwoClientsRun(tree, false);
+        MixedTree& relayTree = RelayedMixedTree();
+        TouchMemory(relayTree.total);
+        const ClientsRun r = TwoClientsRun(relayTree, true);
+        if (d.seconds <= 0 || r.seconds <= 0 || (socat && socatS.back() <= 0) || (tarNc && tarS.back() <= 0)) {
+            state.SkipWithError("a transfer did not complete");
+            return;
+        }
+        state.SetIterationTime(d.seconds);
+        direct.push_back(d.seconds);
+        relayed.push_back(r.seconds * double(tree.total) / double(relayTree.total));
+        senderMb.push_back(d.senderAboveMb);
+        receiverMb.push_back(d.receiverAboveMb);
+    }
+    const double mb = double(tree.total) / 1e6;
+    state.SetBytesProcessed(state.iterations() * tree.total);
+    state.counters["files"] = tree.files;
+    state.counters["direct_MB/s"] = mb / Median(direct);
+    state.counters["relayed_MB/s"] = mb / Median(relayed);
+    state.counters["sender_mem_above_idle_MB"] = Median(senderMb);
+    state.counters["receiver_mem_above_idle_MB"] = Median(receiverMb);
+    if (socat) {
+        state.counters["socat_MB/s"] = mb / Median(socatS);
+        state.counters["direct_of_socat"] = Median(socatS) / Median(direct);
+    }
+    if (tarNc) {
+        state.counters["tar_nc_MB/s"] = mb / Median(tarS);
+        state.counters["direct_of_tar_nc"] = Median(tarS) / Median(direct);
+    }
+}
+BENCHMARK(BM_TwoClientsBesideSocatAndTarNc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(MeasuringIterations(3));
 
 }  // namespace

@@ -15,13 +15,9 @@ dir=build-test
 # this halves the build.
 # Each test program runs as one process, its cases shuffled (CTest lists programs; the failures
 # name their cases and the order's seed).
-# A compiler cache pays only once it holds something: filling an empty one makes a first build
-# about a third slower (every compile hashes a precompiled header of some 200 MB and stores a large
-# sanitizer object), so a machine whose cache is empty (a fresh CI machine) builds without it.
-cached=$(ccache --print-stats 2>/dev/null | awk -F'\t' '$1 == "files_in_cache" {print $2}' || true)
-ccache_option=-DHALVENOR_CCACHE=ON
-[ "${cached:-0}" -gt 0 ] || ccache_option=-DHALVENOR_CCACHE=OFF
-bash scripts/build.sh "$dir" "$ccache_option" -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
+# A machine whose compiler cache is empty (a fresh CI machine) builds without it
+# (scripts/ccache-option.sh says why).
+bash scripts/build.sh "$dir" "$(bash scripts/ccache-option.sh)" -DCMAKE_BUILD_TYPE=Debug -DHALVENOR_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" \
   -DHALVENOR_UNITY=ON -DHALVENOR_TESTS_PER_PROGRAM=ON
 
 # Qt's own start-up keeps caches alive to the end of the process; leaks are not what this run is for.

@@ -10,9 +10,9 @@ void AccountsPart::CloseOwnProfileEditor()
 {
     // The account is gone: nothing typed into its profile can be sent any more. The photo crop
     // editor, opened from the profile editor, goes first so no nested dialog outlives it.
-    if (fUserPhotoAdvanced && fUserPhotoAdvanced->isVisible())
+    if (fUserPhotoAdvanced.IsVisible())
         fUserPhotoAdvanced->reject();
-    if (fSetupProfiles && fSetupProfiles->isVisible())
+    if (fSetupProfiles.IsVisible())
         fSetupProfiles->reject();
 }
 

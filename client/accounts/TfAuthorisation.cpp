@@ -31,7 +31,7 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
 
-TfAuthorisation* fAuthorisation = nullptr;
+FORM_GLOBAL(TfAuthorisation, fAuthorisation);
 
 namespace {
 const char* const PanelNames[] = {"pAuthorisation", "pFirstAuthorisation", "pUserRegistered",

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QDialog>
 
@@ -165,4 +166,4 @@ private:
     int scaled(double v) const;
 };
 
-extern TfAuthorisation* fAuthorisation;
+extern FormHolder<TfAuthorisation> fAuthorisation;

@@ -20,7 +20,7 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
 
-TfChangePassword* fChangePassword = nullptr;
+FORM_GLOBAL(TfChangePassword, fChangePassword);
 
 TfChangePassword::TfChangePassword(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fChangePassword"));

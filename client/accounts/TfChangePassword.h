@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QCheckBox;
@@ -37,4 +38,4 @@ private:
     bool result = false;
 };
 
-extern TfChangePassword* fChangePassword;
+extern FormHolder<TfChangePassword> fChangePassword;

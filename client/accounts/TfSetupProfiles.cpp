@@ -30,7 +30,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/shell/hvGraphics.h"
 
-TfSetupProfiles* fSetupProfiles = nullptr;
+FORM_GLOBAL(TfSetupProfiles, fSetupProfiles);
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QDialog>
 
@@ -84,4 +85,4 @@ private:
     void photoCaption();
 };
 
-extern TfSetupProfiles* fSetupProfiles;
+extern FormHolder<TfSetupProfiles> fSetupProfiles;

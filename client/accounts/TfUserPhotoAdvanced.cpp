@@ -13,7 +13,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/language/LanguagePart.h"
 
-TfUserPhotoAdvanced* fUserPhotoAdvanced = nullptr;
+FORM_GLOBAL(TfUserPhotoAdvanced, fUserPhotoAdvanced);
 
 namespace {
 

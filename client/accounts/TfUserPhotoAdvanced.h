@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 #include <QImage>
 
@@ -90,4 +91,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-extern TfUserPhotoAdvanced* fUserPhotoAdvanced;
+extern FormHolder<TfUserPhotoAdvanced> fUserPhotoAdvanced;

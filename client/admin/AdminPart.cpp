@@ -22,20 +22,31 @@ void AdminPart::OpenAdminTab(int tab, const QString& name, const QString& text)
 
 void AdminPart::ShowAdminTabs(const sAdminRightsView& view)
 {
-    if (fAdminPanel)
-        fAdminPanel->ShowTabs(view);
+    AdminTabsShown = true;
+    // A panel not built yet takes the tabs when it is built.
+    if (TfAdminPanel* panel = fAdminPanel.Made())
+        panel->ShowTabs(view);
 }
 
 void AdminPart::UpdateAdminWaitIndicator()
 {
-    if (fAdminPanel)
-        fAdminPanel->UpdateWaitIndicator();
+    if (TfAdminPanel* panel = fAdminPanel.Made())
+        panel->UpdateWaitIndicator();
+}
+
+void AdminPart::ApplyAdminStateToLateForm(QWidget* form)
+{
+    if (!AdminTabsShown || form != fAdminPanel)
+        return;
+    fAdminPanel->ShowTabs(client().AdminRightsShown);
+    fAdminPanel->UpdateWaitIndicator();
 }
 
 void AdminPart::LoadAdminAccountIcons()
 {
-    if (fAdminPanel)
-        fAdminPanel->LoadAccountIcons();
+    // A panel built later loads them as it is built.
+    if (TfAdminPanel* panel = fAdminPanel.Made())
+        panel->LoadAccountIcons();
 }
 
 QByteArray ServerLogData;
@@ -64,18 +75,19 @@ void HandleChannelRenameResult(TfChatClient&, hvDataGet& data)
 
 void AdminChannelRenamed(const QString& oldName, const QString& newName)
 {
-    if (fAdminPanel) {
-        if (fAdminPanel->isVisible())
-            fAdminPanel->RenameChannelInChooser(oldName, newName);
-        fAdminPanel->RenameChannelInRights(oldName, newName);
+    // Windows not built yet hold no channel names to rename.
+    if (TfAdminPanel* panel = fAdminPanel.Made()) {
+        if (panel->isVisible())
+            panel->RenameChannelInChooser(oldName, newName);
+        panel->RenameChannelInRights(oldName, newName);
     }
-    if (fAddRestriction)
-        fAddRestriction->RenameChannel(oldName, newName);
+    if (TfAddRestriction* restriction = fAddRestriction.Made())
+        restriction->RenameChannel(oldName, newName);
 }
 
 void HandleServerLogPiece(TfChatClient& client, hvDataGet& data)
 {
-    if (!fAdminPanel || !fAdminPanel->isVisible() || fAdminPanel->ActivePage() != fAdminPanel->tsServerLogs) {
+    if (!fAdminPanel.IsVisible() || fAdminPanel->ActivePage() != fAdminPanel->tsServerLogs) {
         ServerLogData.clear();
         ServerLogOffset = 0;
         return;

@@ -2,6 +2,7 @@
 struct sAdminRightsView;
 #include <QString>
 
+class QWidget;
 class TfChatClient;
 
 // The main form's members for administration. TfChatClient derives from this class; its
@@ -13,6 +14,10 @@ public:
     // Tabs and controls shown by the rights; a tab made invisible loses its loaded mark.
     void ShowAdminTabs(const sAdminRightsView& view);
     void UpdateAdminWaitIndicator();
+    // Whether the rights have chosen the tabs once: a panel built later shows the same tabs.
+    bool AdminTabsShown = false;
+    // A panel built after the rights arrived takes their tabs.
+    void ApplyAdminStateToLateForm(QWidget* form);
     // The accounts page's icons and row sizes again, after the user-list icon size changed.
     void LoadAdminAccountIcons();
 

@@ -30,7 +30,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguagePart.h"
 
-TfAddRestriction* fAddRestriction = nullptr;
+FORM_GLOBAL(TfAddRestriction, fAddRestriction);
 
 namespace {
 QString BansLang(int index) { return LangString(QStringLiteral("Bans"), index); }
@@ -461,7 +461,7 @@ bool TfAddRestriction::SendRestriction(bool precheck)
         }
         pendingReplaceId = 0;
         close();
-        if (fAdminPanel && fAdminPanel->isVisible() && fAdminPanel->ActivePage() == fAdminPanel->tsRestrictions)
+        if (fAdminPanel.IsVisible() && fAdminPanel->ActivePage() == fAdminPanel->tsRestrictions)
             fAdminPanel->RequestTabData(TfAdminPanel::tabRestrictions);
     }
 
@@ -521,7 +521,7 @@ void TfAddRestriction::HandleReply(hvDataGet& data)
         pendingReplaceId = 0;
         Waiting = false;
         close();
-        if (fAdminPanel && fAdminPanel->isVisible() && fAdminPanel->ActivePage() == fAdminPanel->tsRestrictions)
+        if (fAdminPanel.IsVisible() && fAdminPanel->ActivePage() == fAdminPanel->tsRestrictions)
             fAdminPanel->RequestTabData(TfAdminPanel::tabRestrictions);
         break;
     case 1:

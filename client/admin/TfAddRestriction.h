@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 #include <QList>
 
@@ -92,4 +93,4 @@ private:
     QWidget* userRow = nullptr;
 };
 
-extern TfAddRestriction* fAddRestriction;
+extern FormHolder<TfAddRestriction> fAddRestriction;

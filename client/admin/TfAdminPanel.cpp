@@ -36,7 +36,7 @@
 #include "client/shell/WindowPositions.h"
 #include "richview/RichView.h"
 
-TfAdminPanel* fAdminPanel = nullptr;
+FORM_GLOBAL(TfAdminPanel, fAdminPanel);
 
 namespace {
 // Request sub-code of each tab (-1: the tab is filled without a request).

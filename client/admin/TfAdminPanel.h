@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -622,4 +623,4 @@ private:
     bool pageSwitching = false;
 };
 
-extern TfAdminPanel* fAdminPanel;
+extern FormHolder<TfAdminPanel> fAdminPanel;

@@ -15,7 +15,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/language/LanguagePart.h"
 
-TfProcessAccountActivation* fProcessAccountActivation = nullptr;
+FORM_GLOBAL(TfProcessAccountActivation, fProcessAccountActivation);
 
 namespace {
 

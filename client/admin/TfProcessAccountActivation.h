@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QComboBox;
@@ -43,4 +44,4 @@ private:
     bool m_result = false;
 };
 
-extern TfProcessAccountActivation* fProcessAccountActivation;
+extern FormHolder<TfProcessAccountActivation> fProcessAccountActivation;

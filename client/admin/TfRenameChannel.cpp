@@ -14,7 +14,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguagePart.h"
 
-TfRenameChannel* fRenameChannel = nullptr;
+FORM_GLOBAL(TfRenameChannel, fRenameChannel);
 QString RenameOldName;
 
 TfRenameChannel::TfRenameChannel(QWidget* parent) : QDialog(parent)

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QLabel;
@@ -34,6 +35,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-extern TfRenameChannel* fRenameChannel;
+extern FormHolder<TfRenameChannel> fRenameChannel;
 // The name the rename dialog was opened for.
 extern QString RenameOldName;

@@ -87,9 +87,11 @@ void ChatPart::HandleStoredReplay(hvDataGet& data)
 {
     const int sub = data.ReadByte();
     if (sub == 2) {
-        // The server keeps earlier channel messages: the settings dialog offers the choice.
-        if (fOptions)
-            fOptions->RevealStoredMessagesOption();
+        // The server keeps earlier channel messages: the settings dialog offers the choice (one
+        // built later offers it when built).
+        StoredMessagesOffered = true;
+        if (TfOptions* options = fOptions.Made())
+            options->RevealStoredMessagesOption();
         return;
     }
     const QString name = data.ReadStringW8();

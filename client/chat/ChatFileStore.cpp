@@ -312,7 +312,7 @@ void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QS
 
 void ChatPart::CloseTransferWindows()
 {
-    if (fSendImageProgress && fSendImageProgress->isVisible())
+    if (fSendImageProgress.IsVisible())
         fSendImageProgress->ConnectionLost();
     Composer.OriginalData.clear();
     Composer.OriginalId.clear();

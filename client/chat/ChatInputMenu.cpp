@@ -7,7 +7,6 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "richview/RichViewEdit.h"
 
-#include <QTimer>
 
 void ChatPart::AttachSpellChecking(RichViewEdit& input)
 {
@@ -31,22 +30,16 @@ void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
     InputTextMenu.SetTarget(input, nullptr);
 }
 
-namespace {
-constexpr int kSpellLoadDelayMs = 250;
-}
-
 void ChatPart::LoadSpellDictionaries(const QString& language)
 {
     TfChatClient& c = client();
     const QString folder = c.ProgramFolder + QStringLiteral("Spellcheck/");
     SpellChecker.Clear();
-    // The dictionaries are read a moment after the event loop starts, once the window has shown
-    // and painted (or earlier, when a check needs them). A zero timer would run before the first
-    // paint: posted calls come before the window's expose and paint.
+    // The dictionaries are read when the first check needs them (the first word typed into an
+    // editor, a suggestion asked for): they take tens of megabytes and a noticeable moment to
+    // read, and a client that only reads its chats never needs them.
     for (const QString& name : SpellDictionaryNames(folder, language, c.sMainSettings.SpellcheckEnabled))
         SpellChecker.AddDictionaryLater(folder, name);
-    if (SpellChecker.HasPending())
-        QTimer::singleShot(kSpellLoadDelayMs, &c, [] { SpellChecker.LoadPending(); });
     InputTextMenu.ApplyLanguage();
     for (int p = 0; p < ChanVis.Count; ++p)
         if (RichViewEdit* input = ChanVis.SlotAt(p)->Input)

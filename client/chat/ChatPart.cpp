@@ -113,7 +113,7 @@ void ChatPart::ApplyForumFonts()
     for (int i = 0; i < styleForumWindow->TextStyleCount(); ++i)
         if (i != 7)
             ApplyFontToTextStyle(styleForumWindow->EditTextStyle(i), font);
-    if (fForum && fForum->isVisible())
+    if (fForum.IsVisible())
         fForum->rvForumWindow->Format();
 }
 
@@ -282,8 +282,9 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
         client().SendPacket(216, request);
     // Both emoticon panels show the progress.
     SmiliesPanel.Refresh(client());
-    if (fSendMessages && fSendMessages->pSmilies && !fSendMessages->pSmilies->isHidden())
-        fSendMessages->BuildSmiliesPanel();
+    TfSendMessages* composer = fSendMessages.Made();
+    if (composer && composer->pSmilies && !composer->pSmilies->isHidden())
+        composer->BuildSmiliesPanel();
 }
 
 bool ChatPart::CheckActionRate(int category)

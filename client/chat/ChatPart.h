@@ -237,6 +237,8 @@ public:
     // The window side of the own join (code 12) and the other channel commands of the server.
     void HandleOwnJoinWindow(int mode, const QString& name, const QString& inviter);
     void HandleStoredReplay(hvDataGet& data);       // 91
+    // Whether the server said it keeps earlier channel messages.
+    bool StoredMessagesOffered = false;
     void HandleChannelChange(hvDataGet& data);      // 30
     void HandleAdminNotice(hvDataGet& data);        // 52
     void HandleRefusalNotice(hvDataGet& data);      // 60

@@ -12,7 +12,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/language/LanguagePart.h"
 
-TfAddLink* fAddLink = nullptr;
+FORM_GLOBAL(TfAddLink, fAddLink);
 
 namespace {
 

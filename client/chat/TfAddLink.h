@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QString>
@@ -63,4 +64,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-extern TfAddLink* fAddLink;
+extern FormHolder<TfAddLink> fAddLink;

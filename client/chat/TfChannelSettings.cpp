@@ -18,7 +18,7 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/language/LanguagePart.h"
 
-TfChannelSettings* fChannelSettings = nullptr;
+FORM_GLOBAL(TfChannelSettings, fChannelSettings);
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 #include <QString>
 
@@ -67,4 +68,4 @@ private:
     void fitTexts();
 };
 
-extern TfChannelSettings* fChannelSettings;
+extern FormHolder<TfChannelSettings> fChannelSettings;

@@ -37,7 +37,7 @@
 #include "client/language/LanguagePart.h"
 #include "platform/TickCount.h"
 
-TfChannels* fChannels = nullptr;
+FORM_GLOBAL(TfChannels, fChannels);
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -94,4 +95,4 @@ private:
     bool sortDescending = true;
 };
 
-extern TfChannels* fChannels;
+extern FormHolder<TfChannels> fChannels;

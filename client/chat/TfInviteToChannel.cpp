@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <vector>
 
-TfInviteToChannel* fInviteToChannel = nullptr;
+FORM_GLOBAL(TfInviteToChannel, fInviteToChannel);
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 #include <QString>
 
@@ -59,4 +60,4 @@ private:
     bool answered = true;
 };
 
-extern TfInviteToChannel* fInviteToChannel;
+extern FormHolder<TfInviteToChannel> fInviteToChannel;

@@ -9,7 +9,7 @@
 #include "client/foundation/text/NameRules.h"
 #include "client/language/LanguagePart.h"
 
-TfNewChannel* fNewChannel = nullptr;
+FORM_GLOBAL(TfNewChannel, fNewChannel);
 
 namespace {
 // Set when the dialog is left through OK; cleared each time it is shown.

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QCheckBox;
@@ -42,4 +43,4 @@ private:
     bool changing = false;
 };
 
-extern TfNewChannel* fNewChannel;
+extern FormHolder<TfNewChannel> fNewChannel;

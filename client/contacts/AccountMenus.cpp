@@ -220,7 +220,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
             return;
         }
         c.CloseBulletinBoardWindow();
-        if (fAuthorisation && fAuthorisation->isVisible())
+        if (fAuthorisation.IsVisible())
             fAuthorisation->CloseWithoutQuitting();
         const QByteArray credential = Accounts.GetLoginCredential(i, &c);
         if (credential.isEmpty() || credential.at(0) == 0)
@@ -268,7 +268,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
         const QString question = ReplaceFirst(c.GetLangString(S("Authorisation"), 1), S("%NAME%"), login);
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
             return;
-        if (fAuthorisation && fAuthorisation->isVisible())
+        if (fAuthorisation.IsVisible())
             fAuthorisation->CloseWithoutQuitting();
         const bool wasCurrent = i == Accounts.CurrentIndex;
         Accounts.DeleteAccount(i, true);

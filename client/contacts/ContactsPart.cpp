@@ -46,9 +46,9 @@ void ContactsPart::RefreshUserLists()
         list->Rebuild();
     }
     // The group editor, the recipient chooser and the administration panel's accounts page show
-    // the same icons at the same size.
-    if (fUserGroupsConfigure)
-        fUserGroupsConfigure->LoadIcons();
+    // the same icons at the same size (a window built later loads them then).
+    if (TfUserGroupsConfigure* editor = fUserGroupsConfigure.Made())
+        editor->LoadIcons();
     client().LoadRecipientChooserIcons();
     client().LoadAdminAccountIcons();
 }
@@ -90,7 +90,7 @@ bool ContactsPart::ScrollUserListsAt(const QPoint& screenPos, bool up)
         ScrollTwoLines(*UsersListMain.Tree, up);
         return true;
     }
-    if (fUsersStat && fUsersStat->isVisible() && UsersListStat.Tree) {
+    if (fUsersStat.IsVisible() && UsersListStat.Tree) {
         const QWidget* list = UsersListStat.Tree;
         if (QRect(list->mapToGlobal(QPoint(0, 0)), list->size()).contains(screenPos)) {
             ScrollTwoLines(*UsersListStat.Tree, up);
@@ -109,7 +109,7 @@ bool ListWindowVisible(const hvUsersList& list, const TfChatClient& c)
 {
     if (&list == &UsersListMain)
         return c.isVisible();
-    return fUsersStat && fUsersStat->isVisible();
+    return fUsersStat.IsVisible();
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ void ContactsPart::HandleServerGroups(hvDataGet& data)
         client().ShowUserGroupsEntries(false);
         // The server's groups are not the user's to edit: an editor left open would write its
         // working copy over them.
-        if (fUserGroupsConfigure && fUserGroupsConfigure->isVisible())
+        if (fUserGroupsConfigure.IsVisible())
             fUserGroupsConfigure->close();
         UserGroups.LoadFromPacket(data);
         break;

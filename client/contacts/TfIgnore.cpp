@@ -28,7 +28,7 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "client/language/LanguagePart.h"
 
-TfIgnore* fIgnore = nullptr;
+FORM_GLOBAL(TfIgnore, fIgnore);
 
 const int TfIgnore::kActionBits[12] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 #include <QString>
 #include <vector>
@@ -98,4 +99,4 @@ private:
     qint32 colours[3] = {0, 0, 0};
 };
 
-extern TfIgnore* fIgnore;
+extern FormHolder<TfIgnore> fIgnore;

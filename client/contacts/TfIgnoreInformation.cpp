@@ -7,7 +7,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguagePart.h"
 
-TfIgnoreInformation* fIgnoreInformation = nullptr;
+FORM_GLOBAL(TfIgnoreInformation, fIgnoreInformation);
 
 TfIgnoreInformation::TfIgnoreInformation(QWidget* parent) : QDialog(parent)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 #include <QString>
 
@@ -30,4 +31,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-extern TfIgnoreInformation* fIgnoreInformation;
+extern FormHolder<TfIgnoreInformation> fIgnoreInformation;

@@ -23,7 +23,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/shell/hvGraphics.h"
 
-TfUserGroupsConfigure* fUserGroupsConfigure = nullptr;
+FORM_GLOBAL(TfUserGroupsConfigure, fUserGroupsConfigure);
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -105,4 +106,4 @@ private:
     bool draggingGroups = false;
 };
 
-extern TfUserGroupsConfigure* fUserGroupsConfigure;
+extern FormHolder<TfUserGroupsConfigure> fUserGroupsConfigure;

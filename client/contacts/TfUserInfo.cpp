@@ -30,7 +30,7 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
-TfUserInfo* fUserInfo = nullptr;
+FORM_GLOBAL(TfUserInfo, fUserInfo);
 QString UserInfoClickedTarget;
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -106,7 +107,7 @@ private:
     RVStyle* style;
 };
 
-extern TfUserInfo* fUserInfo;
+extern FormHolder<TfUserInfo> fUserInfo;
 // After a right click in one of the three views: "C", "W" or "N" for the view, or the target of
 // the link that was clicked.
 extern QString UserInfoClickedTarget;

@@ -10,7 +10,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/language/LanguagePart.h"
 
-TfUserListExternalCommandsConfigure* fUserListExternalCommandsConfigure = nullptr;
+FORM_GLOBAL(TfUserListExternalCommandsConfigure, fUserListExternalCommandsConfigure);
 
 TfUserListExternalCommandsConfigure::TfUserListExternalCommandsConfigure(QWidget* parent) : QDialog(parent)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QGroupBox;
@@ -38,4 +39,4 @@ private:
     bool accepted = false;
 };
 
-extern TfUserListExternalCommandsConfigure* fUserListExternalCommandsConfigure;
+extern FormHolder<TfUserListExternalCommandsConfigure> fUserListExternalCommandsConfigure;

@@ -18,7 +18,7 @@
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
 
-TfUsersStat* fUsersStat = nullptr;
+FORM_GLOBAL(TfUsersStat, fUsersStat);
 
 TfUsersStat::TfUsersStat(QWidget* parent) : QWidget(parent)
 {

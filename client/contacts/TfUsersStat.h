@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QWidget>
 
 #include "client/foundation/text/WindowPlacement.h"
@@ -66,4 +67,4 @@ private:
     bool skinLoaded_ = false;
 };
 
-extern TfUsersStat* fUsersStat;
+extern FormHolder<TfUsersStat> fUsersStat;

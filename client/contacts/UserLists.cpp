@@ -87,7 +87,7 @@ void CreateMainUserList(TfChatClient& c)
     UsersListMain.Setup(1);
     c.UserListFastSearch = UsersListMain.Options.FastSearchVisible == 1;
     // The detached list stays inactive until its window is shown.
-    if (!fUsersStat || !fUsersStat->isVisible())
+    if (!fUsersStat.IsVisible())
         UsersListStat.SetActive(0);
     UsersListMain.BuildStateImages();
     if (c.SkinApplied)
@@ -106,9 +106,10 @@ void ApplyUserListsSkin(const QString& skinRoot)
             list->TreeResize();
         }
     }
-    if (fUsersStat) {
-        fUsersStat->ApplySkin();
-        fUsersStat->UpdateLayout();
+    // A detached list window not built yet takes the skin when it is built.
+    if (TfUsersStat* stat = fUsersStat.Made()) {
+        stat->ApplySkin();
+        stat->UpdateLayout();
     }
 }
 

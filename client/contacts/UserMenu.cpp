@@ -367,7 +367,7 @@ void hvUserPopupMenu::OnMoveToGroupClick(int n)
     TfChatClient* c = fChatClient;
     if (!c || n == 1 || n == 3)
         return;
-    if (fUserGroupsConfigure && fUserGroupsConfigure->isVisible()) {
+    if (fUserGroupsConfigure.IsVisible()) {
         if (ShowMessageBox(lang("UserGroupsConfigure", 8), mbIconWarning, mbButtonsYesNo) != mbResultYes)
             return;
         fUserGroupsConfigure->close();

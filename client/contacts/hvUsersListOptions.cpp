@@ -452,8 +452,9 @@ namespace {
 void RelayoutOwner(hvUsersList& list)
 {
     if (&list == &UsersListStat) {
-        if (fUsersStat)
-            fUsersStat->UpdateLayout();
+        // A window not built yet lays itself out when it is built.
+        if (TfUsersStat* window = fUsersStat.Made())
+            window->UpdateLayout();
     } else if (fChatClient) {
         fChatClient->UserListFastSearch = list.SearchEdit && !list.SearchEdit->isHidden();
         if (fChatClient->SkinApplied)

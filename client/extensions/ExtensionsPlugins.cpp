@@ -169,9 +169,10 @@ void ExtensionsPart::WMPluginStop(TMessage& message)
         return;
     WriteStarted(client(), Plugins.Slots[size_t(slot)].fileName, false);
     Plugins.StopPlugin(slot);
-    // The settings dialog marks the row and its buttons the way its own Stop button does.
-    if (fOptions)
-        fOptions->StopPlugin(slot);
+    // The settings dialog marks the row and its buttons the way its own Stop button does; one not
+    // built yet reads the plug-ins' state when it is.
+    if (TfOptions* options = fOptions.Made())
+        options->StopPlugin(slot);
 }
 
 QList<sPluginSlotInfo> ExtensionsPart::ScanPlugins()

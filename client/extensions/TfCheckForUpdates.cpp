@@ -25,7 +25,7 @@
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
 
-TfCheckForUpdates* fCheckForUpdates = nullptr;
+FORM_GLOBAL(TfCheckForUpdates, fCheckForUpdates);
 
 namespace {
 
@@ -149,7 +149,7 @@ void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
         fChatClient->AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
 }
 
-QString TfCheckForUpdates::UpdateHost(quint16& port) const
+QString TfCheckForUpdates::UpdateHost(quint16& port)
 {
     port = CheckPort;
     if (!fChatClient || fChatClient->DataFolder.isEmpty())
@@ -344,7 +344,7 @@ void TfCheckForUpdates::ShowResult()
     TfChatClient& c = *fChatClient;
     if (!manualCheck && !serverCheck && !c.sMainSettings.CheckForUpdatesEnabled)
         return;
-    const bool overAbout = manualCheck && fAbout && fAbout->isVisible();
+    const bool overAbout = manualCheck && fAbout.IsVisible();
     auto noNewer = [&] {
         AddLine(Answer.SystemLine.isEmpty() ? Text(3) : Answer.SystemLine, false);
         if (overAbout)
@@ -396,7 +396,7 @@ void TfCheckForUpdates::ShowAutoUpdatePanel(bool visible)
 
 void TfCheckForUpdates::tmShowFormCheckForUpdatesTimer()
 {
-    if (manualCheck && fAbout && fAbout->isVisible()) {
+    if (manualCheck && fAbout.IsVisible()) {
         setParent(fAbout, windowFlags());
         exec();
         return;

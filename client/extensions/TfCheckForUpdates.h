@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -38,6 +39,8 @@ public:
     // A check: by the main window's timer (neither flag), the about box (manual) or the server
     // (server-triggered). Does nothing while a check is under way.
     void StartCheck(bool manual, bool serverTriggered);
+    // The service's host from the settings (empty: checking is off), and its port.
+    static QString UpdateHost(quint16& port);
     bool Connected() const;
     void Connect();
     void CloseConnection(bool show);
@@ -85,7 +88,6 @@ protected:
 
 private:
     QByteArray CheckRequest() const;
-    QString UpdateHost(quint16& port) const;
     QString Text(int index) const;
     void AddLine(const QString& text, bool withTime);
 
@@ -101,4 +103,4 @@ private:
     int checkDay = 0;
 };
 
-extern TfCheckForUpdates* fCheckForUpdates;
+extern FormHolder<TfCheckForUpdates> fCheckForUpdates;

@@ -173,11 +173,12 @@ void hvExternalProcesses::RelayResult(const QByteArray& custom)
     case notifier::KindFileTransfer:
         // The user closed the transfers' button: the window goes when it is up, else the
         // transfer itself (an offer nobody looked at) is declined.
-        if (fFilesTransfer) {
-            if (fFilesTransfer->isVisible())
-                fFilesTransfer->close();
+        // A transfer lives in its window: no window, no transfer.
+        if (TfFilesTransfer* window = fFilesTransfer.Made()) {
+            if (window->isVisible())
+                window->close();
             else
-                fFilesTransfer->CancelTransfer();
+                window->CancelTransfer();
         }
         break;
     default:

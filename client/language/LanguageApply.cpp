@@ -76,152 +76,122 @@ const struct {
     {194, "Options", 94},  {210, "Options", 104}, {211, "Options", 105}, {212, "Options", 106},
 };
 
-template <class F>
-void ApplyTo(F* form)
-{
-    if (form)
-        form->ApplyLanguage();
-}
-
-}  // namespace
-
-QWidget* LanguageFormOf(const char* formClass)
-{
-    const QByteArray name(formClass);
-#define HV_LANGUAGE_FORM(cls, instance) \
-    if (name == #cls)                   \
-        return instance;
-    HV_LANGUAGE_FORM(TfChatClient, fChatClient)
-    HV_LANGUAGE_FORM(TfInputBox, fInputBox)
-    HV_LANGUAGE_FORM(TfSendImageProgress, fSendImageProgress)
-    HV_LANGUAGE_FORM(TfFirstStart, fFirstStart)
-    HV_LANGUAGE_FORM(TfOptions, fOptions)
-    HV_LANGUAGE_FORM(TfProxySetup, fProxySetup)
-    HV_LANGUAGE_FORM(TfAddState, fAddState)
-    HV_LANGUAGE_FORM(TfChoseFiles, fChoseFiles)
-    HV_LANGUAGE_FORM(TfAbout, fAbout)
-    HV_LANGUAGE_FORM(TfAuthorisation, fAuthorisation)
-    HV_LANGUAGE_FORM(TfForum, fForum)
-    HV_LANGUAGE_FORM(TfAddBulletin, fAddBulletin)
-    HV_LANGUAGE_FORM(TfIgnoreInformation, fIgnoreInformation)
-    HV_LANGUAGE_FORM(TfChangeTopic, fChangeTopic)
-    HV_LANGUAGE_FORM(TfFilesTransfer, fFilesTransfer)
-    HV_LANGUAGE_FORM(TfChangePassword, fChangePassword)
-    HV_LANGUAGE_FORM(TfMessages, fMessages)
-    HV_LANGUAGE_FORM(TfSendMessages, fSendMessages)
-    HV_LANGUAGE_FORM(TfSendMesChoseUsers, fSendMesChoseUsers)
-    HV_LANGUAGE_FORM(TfUserInfo, fUserInfo)
-    HV_LANGUAGE_FORM(TfUserGroupsConfigure, fUserGroupsConfigure)
-    HV_LANGUAGE_FORM(TfChannelSettings, fChannelSettings)
-    HV_LANGUAGE_FORM(TfAdminPanel, fAdminPanel)
-    HV_LANGUAGE_FORM(TfChannels, fChannels)
-    HV_LANGUAGE_FORM(TfInviteToChannel, fInviteToChannel)
-    HV_LANGUAGE_FORM(TfCustomDialog, fCustomDialog)
-    HV_LANGUAGE_FORM(TfChangeAddressWarningDialog, fChangeAddressWarningDialog)
-    HV_LANGUAGE_FORM(TfUserListExternalCommandsConfigure, fUserListExternalCommandsConfigure)
-    HV_LANGUAGE_FORM(TfProcessAccountActivation, fProcessAccountActivation)
-    HV_LANGUAGE_FORM(TfEditList, fEditList)
-    HV_LANGUAGE_FORM(TfAddRestriction, fAddRestriction)
-    HV_LANGUAGE_FORM(TfRenameChannel, fRenameChannel)
-    HV_LANGUAGE_FORM(TfEditAccount, fEditAccount)
-    HV_LANGUAGE_FORM(TfInputPassword, fInputPassword)
-    HV_LANGUAGE_FORM(TfNewChannel, fNewChannel)
-    HV_LANGUAGE_FORM(TfAddLink, fAddLink)
-    HV_LANGUAGE_FORM(TfCheckForUpdates, fCheckForUpdates)
-    HV_LANGUAGE_FORM(TfAddUserObject, fAddUserObject)
-    HV_LANGUAGE_FORM(TfIgnore, fIgnore)
-    HV_LANGUAGE_FORM(TfSetupProfiles, fSetupProfiles)
-    HV_LANGUAGE_FORM(TfUserPhotoAdvanced, fUserPhotoAdvanced)
-    HV_LANGUAGE_FORM(TfVideo, fVideo)
-    HV_LANGUAGE_FORM(TfVideoCallsFullScreen, fVideoCallsFullScreen)
-    HV_LANGUAGE_FORM(TfVideoFormat, fVideoFormat)
-#undef HV_LANGUAGE_FORM
-    return nullptr;
-}
-
-namespace {
-
 // The window's own code first, then the table's texts over it: the table is what every window
 // shows, whatever numbers older code of a window still looks up.
 template <class F>
-void Relabel(F* form, const char* formClass)
+void relabel(QWidget* widget, const char* formClass, const QString&)
 {
-    if (!form)
-        return;
-    form->ApplyLanguage();
-    ApplyLanguageBindings(form, formClass);
+    static_cast<F*>(widget)->ApplyLanguage();
+    ApplyLanguageBindings(widget, formClass);
 }
 
 // Windows built around the table: its texts first, then the window's code sets what depends on
 // its state (a countdown, the automatic scale, the plug-ins node) over them.
 template <class F>
-void RelabelStateful(F* form, const char* formClass)
+void relabelStateful(QWidget* widget, const char* formClass, const QString&)
 {
-    if (!form)
-        return;
-    ApplyLanguageBindings(form, formClass);
-    form->ApplyLanguage();
+    ApplyLanguageBindings(widget, formClass);
+    static_cast<F*>(widget)->ApplyLanguage();
 }
 
+// Windows without rows of their own.
+template <class F>
+void applyOwn(QWidget* widget, const char*, const QString&)
+{
+    static_cast<F*>(widget)->ApplyLanguage();
+}
+
+// The about box carries its own few texts per language.
+void relabelAbout(QWidget* widget, const char* formClass, const QString& languageName)
+{
+    ApplyLanguageBindings(widget, formClass);
+    static_cast<TfAbout*>(widget)->SetLanguageTexts(languageName);
+}
+
+struct LanguageForm {
+    const FormHolderBase& global;
+    void (*apply)(QWidget* form, const char* formClass, const QString& languageName);
+};
+
+// Every window that takes its texts from the language file, in the order a load relabels them.
+const LanguageForm kLanguageForms[] = {
+    {fInputBox, relabel<TfInputBox>},
+    {fSendImageProgress, relabel<TfSendImageProgress>},
+    {fFirstStart, relabel<TfFirstStart>},
+    {fOptions, relabelStateful<TfOptions>},
+    {fProxySetup, relabelStateful<TfProxySetup>},
+    {fAddState, relabel<TfAddState>},
+    {fChoseFiles, relabel<TfChoseFiles>},
+    {fAbout, relabelAbout},
+    {fAuthorisation, relabel<TfAuthorisation>},
+    {fForum, relabel<TfForum>},
+    {fAddBulletin, relabel<TfAddBulletin>},
+    {fIgnoreInformation, relabel<TfIgnoreInformation>},
+    {fChangeTopic, relabel<TfChangeTopic>},
+    {fFilesTransfer, relabel<TfFilesTransfer>},
+    {fChangePassword, relabel<TfChangePassword>},
+    {fMessages, relabel<TfMessages>},
+    {fSendMessages, relabel<TfSendMessages>},
+    {fSendMesChoseUsers, relabel<TfSendMesChoseUsers>},
+    {fUserInfo, relabel<TfUserInfo>},
+    {fUserGroupsConfigure, relabel<TfUserGroupsConfigure>},
+    {fChannelSettings, relabel<TfChannelSettings>},
+    {fAdminPanel, relabel<TfAdminPanel>},
+    {fChannels, relabelStateful<TfChannels>},
+    {fInviteToChannel, relabelStateful<TfInviteToChannel>},
+    {fCustomDialog, relabel<TfCustomDialog>},
+    {fChangeAddressWarningDialog, relabelStateful<TfChangeAddressWarningDialog>},
+    {fUserListExternalCommandsConfigure, relabel<TfUserListExternalCommandsConfigure>},
+    {fProcessAccountActivation, relabel<TfProcessAccountActivation>},
+    {fEditList, relabel<TfEditList>},
+    {fAddRestriction, relabel<TfAddRestriction>},
+    {fRenameChannel, relabel<TfRenameChannel>},
+    {fEditAccount, relabel<TfEditAccount>},
+    {fInputPassword, relabel<TfInputPassword>},
+    {fNewChannel, relabelStateful<TfNewChannel>},
+    {fAddLink, relabel<TfAddLink>},
+    {fCheckForUpdates, relabel<TfCheckForUpdates>},
+    {fAddUserObject, relabel<TfAddUserObject>},
+    {fIgnore, relabel<TfIgnore>},
+    {fSetupProfiles, relabel<TfSetupProfiles>},
+    {fUserPhotoAdvanced, relabel<TfUserPhotoAdvanced>},
+    {fVideo, relabel<TfVideo>},
+    {fVideoCallsFullScreen, relabel<TfVideoCallsFullScreen>},
+    {fVideoFormat, relabel<TfVideoFormat>},
+    {fUsersStat, applyOwn<TfUsersStat>},
+    {fVideoConferenceFullScreen, applyOwn<TfVideoConferenceFullScreen>},
+    {fChatInTip, applyOwn<TfChatInTip>},
+};
+
 }  // namespace
+
+QWidget* LanguageFormOf(const char* formClass)
+{
+    if (qstrcmp(formClass, "TfChatClient") == 0)
+        return fChatClient;
+    for (const LanguageForm& f : kLanguageForms)
+        if (qstrcmp(f.global.ClassName(), formClass) == 0)
+            return f.global.MadeWidget();
+    return nullptr;
+}
 
 void ApplyLanguageToForms(const QString& languageName)
 {
     // The main window's own menus, tabs and panels.
     ApplyLanguageBindings(fChatClient, "TfChatClient");
-    Relabel(fInputBox, "TfInputBox");
-    Relabel(fSendImageProgress, "TfSendImageProgress");
-    Relabel(fFirstStart, "TfFirstStart");
-    RelabelStateful(fOptions, "TfOptions");
-    RelabelStateful(fProxySetup, "TfProxySetup");
-    Relabel(fAddState, "TfAddState");
-    Relabel(fChoseFiles, "TfChoseFiles");
-    // The about box carries its own few texts per language.
-    if (fAbout) {
-        ApplyLanguageBindings(fAbout, "TfAbout");
-        fAbout->SetLanguageTexts(languageName);
-    }
-    Relabel(fAuthorisation, "TfAuthorisation");
-    Relabel(fForum, "TfForum");
-    Relabel(fAddBulletin, "TfAddBulletin");
-    Relabel(fIgnoreInformation, "TfIgnoreInformation");
-    Relabel(fChangeTopic, "TfChangeTopic");
-    Relabel(fFilesTransfer, "TfFilesTransfer");
-    Relabel(fChangePassword, "TfChangePassword");
-    Relabel(fMessages, "TfMessages");
-    Relabel(fSendMessages, "TfSendMessages");
-    Relabel(fSendMesChoseUsers, "TfSendMesChoseUsers");
-    Relabel(fUserInfo, "TfUserInfo");
-    Relabel(fUserGroupsConfigure, "TfUserGroupsConfigure");
-    Relabel(fChannelSettings, "TfChannelSettings");
     // The text-input menus of the editors; the chat editors share one.
     InputTextMenu.ApplyLanguage();
-    Relabel(fAdminPanel, "TfAdminPanel");
-    RelabelStateful(fChannels, "TfChannels");
-    RelabelStateful(fInviteToChannel, "TfInviteToChannel");
-    Relabel(fCustomDialog, "TfCustomDialog");
-    RelabelStateful(fChangeAddressWarningDialog, "TfChangeAddressWarningDialog");
-    Relabel(fUserListExternalCommandsConfigure, "TfUserListExternalCommandsConfigure");
-    Relabel(fProcessAccountActivation, "TfProcessAccountActivation");
-    Relabel(fEditList, "TfEditList");
-    Relabel(fAddRestriction, "TfAddRestriction");
-    Relabel(fRenameChannel, "TfRenameChannel");
-    Relabel(fEditAccount, "TfEditAccount");
-    Relabel(fInputPassword, "TfInputPassword");
-    RelabelStateful(fNewChannel, "TfNewChannel");
-    Relabel(fAddLink, "TfAddLink");
-    Relabel(fCheckForUpdates, "TfCheckForUpdates");
-    Relabel(fAddUserObject, "TfAddUserObject");
-    Relabel(fIgnore, "TfIgnore");
-    Relabel(fSetupProfiles, "TfSetupProfiles");
-    Relabel(fUserPhotoAdvanced, "TfUserPhotoAdvanced");
-    Relabel(fVideo, "TfVideo");
-    Relabel(fVideoCallsFullScreen, "TfVideoCallsFullScreen");
-    Relabel(fVideoFormat, "TfVideoFormat");
-    // Windows without rows of their own.
-    ApplyTo(fUsersStat);
-    ApplyTo(fVideoConferenceFullScreen);
-    ApplyTo(fChatInTip);
+    // A window not built yet takes the texts when it is built.
+    for (const LanguageForm& f : kLanguageForms)
+        if (QWidget* form = f.global.MadeWidget())
+            f.apply(form, f.global.ClassName(), languageName);
+}
+
+void ApplyLanguageToForm(QWidget* form, const char* formClass, const QString& languageName)
+{
+    for (const LanguageForm& f : kLanguageForms)
+        if (qstrcmp(f.global.ClassName(), formClass) == 0)
+            f.apply(form, formClass, languageName);
 }
 
 void ApplyLanguageToUserList(hvUsersList& list)

@@ -135,7 +135,14 @@ bool LanguagePart::LoadLanguage()
     c.ShowCurrentTopic();
     LoadSpellcheckDictionaries(ProgramFolderOf(c), c.sMainSettings.Language, c.sMainSettings.SpellcheckEnabled);
     c.LoadSpellDictionaries(name);
+    LanguageLoaded = true;
     return true;
+}
+
+void LanguagePart::ApplyLanguageToLateForm(QWidget* form, const char* className)
+{
+    if (LanguageLoaded)
+        ApplyLanguageToForm(form, className, client().sMainSettings.Language);
 }
 
 void LanguagePart::LanguageItemClick(QAction* sender)

@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 class TfChatClient;
 class hvDataGet;
 
@@ -35,6 +36,10 @@ public:
     // language), indexes it and hands the texts to every window. False when no file could be
     // loaded; the program then ends.
     bool LoadLanguage();
+    // Whether a language file has been loaded and handed to the windows.
+    bool LanguageLoaded = false;
+    // A window built after the load takes the loaded texts.
+    void ApplyLanguageToLateForm(QWidget* form, const char* className);
     void LanguageItemClick(QAction* sender);
     // The path of a language's file, the file name matched without regard to case as the
     // settings name it; empty when there is none.

@@ -29,7 +29,7 @@ namespace {
 
 const QColor kNoCameraFill(0x2B, 0x2A, 0x29);
 
-bool fullScreenShown() { return fVideoConferenceFullScreen && fVideoConferenceFullScreen->isVisible(); }
+bool fullScreenShown() { return fVideoConferenceFullScreen.IsVisible(); }
 
 // A joined channel that is the current chat window, by name.
 const hvChannels::sChans* currentJoined(const TfChatClient& c, const QString& channel)

@@ -405,7 +405,7 @@ void MediaPart::tmVideoConferenceDeviceControllerTimer()
         return;
     }
     // 3. Conference media yield to a one-to-one call.
-    if ((fVideo && fVideo->isVisible()) || c.CallActive())
+    if (fVideo.IsVisible() || c.CallActive())
         return;
     const quint16 f = sVideoConfSettings.flags;
     const bool speakerVideo = (f & ConfFlagSpeakerPlace) && (f & ConfFlagSpeakerPicture);
@@ -538,7 +538,7 @@ void MediaPart::ConferenceWindowSwitched()
 {
     TfChatClient& c = client();
     CreateConferenceControls();
-    if (fVideoConferenceFullScreen && fVideoConferenceFullScreen->isVisible())
+    if (fVideoConferenceFullScreen.IsVisible())
         fVideoConferenceFullScreen->close();
     const QString name = c.CurrentChatWindowName();
     const bool has = Channels.FindByName(name) >= 0 && ChannelHasConference(name);

@@ -20,14 +20,17 @@ void MediaPart::UpdateKeepAwake()
     KeepAwake.SetInhibited(busy, QStringLiteral("A call, a conference or a file transfer is under way"));
 }
 
+// A call window not built yet holds no call: asking about calls does not build it.
 bool MediaPart::CallActive() const
 {
-    return fVideo && fVideo->HasActiveCall();
+    const TfVideo* window = fVideo.Made();
+    return window && window->HasActiveCall();
 }
 
 int MediaPart::FindCallPeerByName(const QString& name) const
 {
-    return fVideo ? fVideo->FindCallPeerByName(name) : -1;
+    const TfVideo* window = fVideo.Made();
+    return window ? window->FindCallPeerByName(name) : -1;
 }
 
 bool MediaPart::StartOutgoingCall(const QString& name, const QByteArray& key)
@@ -45,9 +48,10 @@ void MediaPart::PrepareCallWindow()
 
 void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
 {
-    if (fVideoFormat)
-        fVideoFormat->ApplyServerLocks();
-    if (videoChanged && fVideo && fVideo->isVisible())
+    // A format dialog not built yet takes the locks when it is first shown.
+    if (TfVideoFormat* format = fVideoFormat.Made())
+        format->ApplyServerLocks();
+    if (videoChanged && fVideo.IsVisible())
         fVideo->ApplyVideoSource();
     if (audioChanged) {
         const sMainSettingsRecord& s = client().sMainSettings;
@@ -60,8 +64,8 @@ void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
 
 void MediaPart::ShowCallSoundLevel(int level)
 {
-    if (fVideo)
-        fVideo->ShowSoundLevel(level);
+    if (TfVideo* window = fVideo.Made())
+        window->ShowSoundLevel(level);
 }
 
 void MediaPart::HandleCallSignalling(hvDataGet& data)
@@ -109,18 +113,18 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
 
 void MediaPart::EndCallWith(const QString& name)
 {
-    if (fVideo)
-        fVideo->HandleCallEnded(name);
+    if (TfVideo* window = fVideo.Made())
+        window->HandleCallEnded(name);
 }
 
 void MediaPart::EndAllCalls()
 {
-    if (fVideo)
-        fVideo->EndAllCalls();
+    if (TfVideo* window = fVideo.Made())
+        window->EndAllCalls();
 }
 
 void MediaPart::RenameCallPeer(const QString& oldName, const QString& newName)
 {
-    if (fVideo)
-        fVideo->HandleUserRenamed(oldName, newName);
+    if (TfVideo* window = fVideo.Made())
+        window->HandleUserRenamed(oldName, newName);
 }

@@ -45,7 +45,7 @@
 
 #include <cmath>
 
-TfVideo* fVideo = nullptr;
+FORM_GLOBAL(TfVideo, fVideo);
 std::array<sVoiceVideoRemoteUsers, kCallPeerCount> CallPeers;
 
 namespace {
@@ -306,7 +306,7 @@ void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, boo
     RemoteFrameProcessThreads[size_t(slot)] = std::make_unique<cRemoteFrameProcessThread>(slot);
     RemoteFrameScaleThreads[size_t(slot)] = std::make_unique<cRemoteFrameScaleThread>(slot);
     RemoteFrameScaleThreads[size_t(slot)]->threshold = CallScaleThreshold;
-    if (fVideoCallsFullScreen && fVideoCallsFullScreen->isVisible())
+    if (fVideoCallsFullScreen.IsVisible())
         fVideoCallsFullScreen->Arrange();
     if (fChatClient)
         fChatClient->UpdateKeepAwake();
@@ -608,7 +608,7 @@ void TfVideo::RemoteWindowClose(int slot)
     if (!CallSoundOut.AnySlotOpen())
         CallSoundOut.ReleaseDevice();
     CallSpeexDecoders.Close(slot);
-    if (fVideoCallsFullScreen && fVideoCallsFullScreen->isVisible())
+    if (fVideoCallsFullScreen.IsVisible())
         fVideoCallsFullScreen->Arrange();
     if (c)
         c->UpdateKeepAwake();
@@ -888,7 +888,7 @@ void TfVideo::closeEvent(QCloseEvent* event)
     VideoPaused = false;
     tmRingin.stop();
     tmNoSignal.stop();
-    if (fVideoFormat && fVideoFormat->isVisible())
+    if (fVideoFormat.IsVisible())
         fVideoFormat->close();
     stopLocalSide();
     event->accept();

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
@@ -285,4 +286,4 @@ private:
     bool remoteSizing = false;
 };
 
-extern TfVideo* fVideo;
+extern FormHolder<TfVideo> fVideo;

@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-TfVideoCallsFullScreen* fVideoCallsFullScreen = nullptr;
+FORM_GLOBAL(TfVideoCallsFullScreen, fVideoCallsFullScreen);
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include "platform/WindowMessages.h"
 
 #include <QImage>
@@ -84,4 +85,4 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
-extern TfVideoCallsFullScreen* fVideoCallsFullScreen;
+extern FormHolder<TfVideoCallsFullScreen> fVideoCallsFullScreen;

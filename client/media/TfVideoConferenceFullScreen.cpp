@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 
-TfVideoConferenceFullScreen* fVideoConferenceFullScreen = nullptr;
+FORM_GLOBAL(TfVideoConferenceFullScreen, fVideoConferenceFullScreen);
 
 TfVideoConferenceFullScreen::TfVideoConferenceFullScreen(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QImage>
 #include <QWidget>
 
@@ -59,7 +60,7 @@ private:
     uint32_t frameStartTick_ = 0;
 };
 
-extern TfVideoConferenceFullScreen* fVideoConferenceFullScreen;
+extern FormHolder<TfVideoConferenceFullScreen> fVideoConferenceFullScreen;
 
 // The frame-rate caption for 30 frames in that many seconds: tenths with a point before the last
 // digit ("0." before a single digit) and " fps"; empty when no time passed.

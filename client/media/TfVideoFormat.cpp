@@ -28,7 +28,7 @@
 
 #include <cmath>
 
-TfVideoFormat* fVideoFormat = nullptr;
+FORM_GLOBAL(TfVideoFormat, fVideoFormat);
 
 namespace {
 
@@ -49,7 +49,7 @@ void save()
 
 bool callWindowShown()
 {
-    return fVideo && fVideo->isVisible();
+    return fVideo.IsVisible();
 }
 
 template <class W>

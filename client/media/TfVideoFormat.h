@@ -1,4 +1,6 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
+#include <QDialog>
 #include "platform/Camera.h"
 
 #include <QByteArray>
@@ -125,4 +127,4 @@ private:
     bool qualityChanged_ = false;
 };
 
-extern TfVideoFormat* fVideoFormat;
+extern FormHolder<TfVideoFormat> fVideoFormat;

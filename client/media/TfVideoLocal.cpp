@@ -222,8 +222,11 @@ void TfVideo::ArrangeButtons()
 {
     const int b = btAudioPause->height();
     const int y = (pButtonsRight->height() - b) / 2;
-    const bool cameraChosen = fVideoFormat && fVideoFormat->cbVideoSourceDeviceList->currentIndex() > 0;
-    const bool twoCameras = fVideoFormat && fVideoFormat->cbVideoSourceDeviceList->count() >= 3;
+    // Asked without building the format dialog: the window lays out its buttons while it is being
+    // built, and a dialog not built yet has no camera list, so no camera is chosen.
+    const TfVideoFormat* format = fVideoFormat.Made();
+    const bool cameraChosen = format && format->cbVideoSourceDeviceList->currentIndex() > 0;
+    const bool twoCameras = format && format->cbVideoSourceDeviceList->count() >= 3;
     int x = 7;
     placeControl(btVideoPause, x, y, cameraChosen);
     miVideoPause->setVisible(cameraChosen);

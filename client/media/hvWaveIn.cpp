@@ -123,7 +123,7 @@ bool hvWaveIn::SendCapturedBuffer(const QByteArray& buffer)
         // that begins to listen gets a new stream from his first buffer on. Peers that heard the
         // old stream follow the new one after its first frame (20 ms of a small step), where a
         // decoder that joined in the middle would stay out of step for good.
-        if (fVideo && fVideo->VoiceStartsForAPeer())
+        if (fVideo.Made() && fVideo->VoiceStartsForAPeer())
             encoder_.Close();
         QByteArray frames;
         encoder_.Encode(pcm, frames, quality, openedRate_);
@@ -131,8 +131,9 @@ bool hvWaveIn::SendCapturedBuffer(const QByteArray& buffer)
                                                encoder_.FrameSize(), frames);
     }
     BytesProduced += int(datagram_.size());
-    if (fVideo)
-        fVideo->SendToCallPeers(datagram_, callmedia::kKindPcm);
+    // Without a call window there are no call peers to send to.
+    if (TfVideo* video = fVideo.Made())
+        video->SendToCallPeers(datagram_, callmedia::kKindPcm);
     c->ShowCallSoundLevel(PeakLevel(buffer));
     return true;
 }

@@ -4,6 +4,7 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/UserRecords.h"
 #include "client/extensions/hvPluginsClass.h"
+#include "client/chat/files/hvClientLogs.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
 #include "client/chat/hvChanVis.h"
@@ -163,8 +164,9 @@ void MessagesPart::RequestForumSections()
 
 void MessagesPart::LoadRecipientChooserIcons()
 {
-    if (fSendMesChoseUsers)
-        fSendMesChoseUsers->LoadIcons();
+    // A chooser built later loads them as it is built.
+    if (TfSendMesChoseUsers* chooser = fSendMesChoseUsers.Made())
+        chooser->LoadIcons();
 }
 
 double MessagesPart::BoardLastSeenTime() const

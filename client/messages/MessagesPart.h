@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
 class TfChatClient;
 
 // The main form's members for personal messages and the bulletin board. TfChatClient derives from this class; its

@@ -43,7 +43,7 @@
 #include <algorithm>
 #include <cmath>
 
-TfAddBulletin* fAddBulletin = nullptr;
+FORM_GLOBAL(TfAddBulletin, fAddBulletin);
 
 // The editor's upload of a post's new files into the server's file store (store 2); the server's
 // offsets drive it, as they drive the composer's.

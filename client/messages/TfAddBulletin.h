@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -147,4 +148,4 @@ private:
     bool uploadNewFiles();
 };
 
-extern TfAddBulletin* fAddBulletin;
+extern FormHolder<TfAddBulletin> fAddBulletin;

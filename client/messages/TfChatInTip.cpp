@@ -7,7 +7,7 @@
 
 #include <QMouseEvent>
 
-TfChatInTip* fChatInTip = nullptr;
+FORM_GLOBAL(TfChatInTip, fChatInTip);
 
 TfChatInTip::TfChatInTip(QWidget* parent) : QWidget(parent)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -44,4 +45,4 @@ private:
     void prepareStyles();
 };
 
-extern TfChatInTip* fChatInTip;
+extern FormHolder<TfChatInTip> fChatInTip;

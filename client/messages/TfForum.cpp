@@ -41,7 +41,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-TfForum* fForum = nullptr;
+FORM_GLOBAL(TfForum, fForum);
 
 namespace {
 

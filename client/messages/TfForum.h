@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -214,4 +215,4 @@ private:
     bool queryBlocked() const;
 };
 
-extern TfForum* fForum;
+extern FormHolder<TfForum> fForum;

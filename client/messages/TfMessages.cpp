@@ -59,7 +59,7 @@
 
 #include <cmath>
 
-TfMessages* fMessages = nullptr;
+FORM_GLOBAL(TfMessages, fMessages);
 
 namespace {
 

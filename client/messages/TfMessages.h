@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -129,4 +130,4 @@ private:
     void markDownloaded(int index);
 };
 
-extern TfMessages* fMessages;
+extern FormHolder<TfMessages> fMessages;

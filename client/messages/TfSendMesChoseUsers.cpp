@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <numeric>
 
-TfSendMesChoseUsers* fSendMesChoseUsers = nullptr;
+FORM_GLOBAL(TfSendMesChoseUsers, fSendMesChoseUsers);
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QCollatorSortKey>
 #include <QDialog>
 #include <QString>
@@ -98,4 +99,4 @@ private:
     bool orderValid = false;
 };
 
-extern TfSendMesChoseUsers* fSendMesChoseUsers;
+extern FormHolder<TfSendMesChoseUsers> fSendMesChoseUsers;

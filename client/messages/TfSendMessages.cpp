@@ -49,7 +49,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-TfSendMessages* fSendMessages = nullptr;
+FORM_GLOBAL(TfSendMessages, fSendMessages);
 
 // The composer's upload into the server's file store; the server's offsets drive it.
 hvAttachmentUpload ComposerUpload;
@@ -800,9 +800,9 @@ bool TfSendMessages::ForeignModalOpen() const
             ++modal;
     if (modal != 1)
         return false;
-    if (fSendMesChoseUsers && fSendMesChoseUsers->isVisible())
+    if (fSendMesChoseUsers.IsVisible())
         return false;
-    if (fAddLink && fAddLink->isVisible() && fAddLink->parentWidget() == this)
+    if (fAddLink.IsVisible() && fAddLink->parentWidget() == this)
         return false;
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QLabel>
 #include <QPixmap>
@@ -187,4 +188,4 @@ private:
     bool placed = false;
 };
 
-extern TfSendMessages* fSendMessages;
+extern FormHolder<TfSendMessages> fSendMessages;

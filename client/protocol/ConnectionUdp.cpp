@@ -99,11 +99,13 @@ void ConnectionPart::WMUdpSocket(TMessage& message)
             hvDataGet data;
             data.SetData(datagram, datagram.size());
             const QByteArray key = data.ReadBytes(5);
-            if (!fVideo)
+            // Without a call window there is no call for a datagram to belong to.
+            TfVideo* video = fVideo.Made();
+            if (!video)
                 continue;
-            const int slot = fVideo->FindCallPeerByKey(connaddr::HostOrderToBin(from), key);
+            const int slot = video->FindCallPeerByKey(connaddr::HostOrderToBin(from), key);
             if (slot >= 0)
-                fVideo->ProcessCallMedia(data, slot);
+                video->ProcessCallMedia(data, slot);
             // What the datagram set off may have closed the socket (the call ended).
             if (s != UdpSocket)
                 return;

@@ -161,7 +161,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
         LoginWithTemplateName(Accounts.ExpandLoginTemplate());
     } else {
         c.SetEnterMenuEnabled(true);
-        if (fAuthorisation && fAuthorisation->isVisible()) {
+        if (fAuthorisation.IsVisible()) {
             fAuthorisation->SetRunTimeButtonsEnabled(true);
         } else if (Accounts.ShowLoginWindow || Accounts.Current < 0 || Accounts.Current >= Accounts.Count) {
             if (fAuthorisation) {
@@ -231,7 +231,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
     // Every later hello of this run says that a login was accepted.
     c.LoginAcceptedThisRun = true;
     if (fAuthorisation) fAuthorisation->CloseQuitsProgram = false;
-    const bool visible = fAuthorisation && fAuthorisation->isVisible();
+    const bool visible = fAuthorisation.IsVisible();
     if (password.isEmpty()) {
         Accounts.AcceptLogin(BinToHex16(Accounts.PendingDigest), reloadStores);
         if (visible) fAuthorisation->close();
@@ -301,7 +301,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
         ChatUsers.SetName(own, newName);
     }
     AcceptWithServerPassword(password, true);
-    if (password.isEmpty() && fAuthorisation && fAuthorisation->isVisible()) fAuthorisation->close();
+    if (password.isEmpty() && fAuthorisation.IsVisible()) fAuthorisation->close();
     if (hasBoardTime) c.UpdateBulletinBoardButton(boardTime);
     c.RebuildAccountsMenu();
     c.SetNameStatePanelsEnabled(true);
@@ -441,7 +441,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
         }
         Accounts.DeleteAccount(i, true);
         c.RebuildAccountsMenu();
-        if (fAuthorisation && fAuthorisation->isVisible()) fAuthorisation->ShowStartPanel();
+        if (fAuthorisation.IsVisible()) fAuthorisation->ShowStartPanel();
         break;
     }
     case 4: {

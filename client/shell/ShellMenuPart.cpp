@@ -215,8 +215,19 @@ void ShellMenuPart::ShowUserGroupsEntries(bool shown)
     UserGroupsEntriesShown = shown;
     if (miMainMenuUserGroups)
         miMainMenuUserGroups->setVisible(shown);
-    if (fOptions && fOptions->btOpenGroupsConfigure)
-        fOptions->btOpenGroupsConfigure->setEnabled(shown);
+    // A settings dialog built later takes the choice when it is built.
+    if (TfOptions* options = fOptions.Made(); options && options->btOpenGroupsConfigure)
+        options->btOpenGroupsConfigure->setEnabled(shown);
+}
+
+void ShellMenuPart::ApplyShellStateToLateForm(QWidget* form)
+{
+    if (form != fOptions)
+        return;
+    if (fOptions->btOpenGroupsConfigure)
+        fOptions->btOpenGroupsConfigure->setEnabled(UserGroupsEntriesShown);
+    if (client().StoredMessagesOffered)
+        fOptions->RevealStoredMessagesOption();
 }
 
 void ShellMenuPart::nAdminPanelClick()
@@ -268,7 +279,7 @@ void ShellMenuPart::N3Click()
 
 void ShellMenuPart::miAccountConfigClick()
 {
-    if (fAuthorisation && fAuthorisation->isVisible())
+    if (fAuthorisation.IsVisible())
         fAuthorisation->CloseWithoutQuitting();
     client().LoadOwnProfileIntoEditor(false);
     if (fSetupProfiles)
@@ -421,7 +432,8 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
     if (N32_2)
         N32_2->setVisible(AdminRightsShown.channelOptions);
     c.ShowAdminTabs(AdminRightsShown);
-    if (fAddBulletin)
-        fAddBulletin->cbImportantPost->setEnabled(AdminRightsShown.forum);
+    // A post editor built later reads the rights itself.
+    if (TfAddBulletin* editor = fAddBulletin.Made())
+        editor->cbImportantPost->setEnabled(AdminRightsShown.forum);
     c.UpdateAdminWaitIndicator();
 }

@@ -12,6 +12,7 @@
 class QAction;
 class QMenu;
 class QObject;
+class QWidget;
 class TfChatClient;
 
 // The main form's members for the main menu, the main window's keyboard shortcuts, the panel
@@ -77,6 +78,8 @@ public:
     // imposes its groups (mode 3). The menu, built later, takes the state when it is built.
     void ShowUserGroupsEntries(bool shown);
     bool UserGroupsEntriesShown = true;
+    // A settings dialog built after the server's choices takes them.
+    void ApplyShellStateToLateForm(QWidget* form);
 
     // Panel commands that follow the server.
     void UpdateBulletinBoardButton(double newestPostTime);

@@ -210,11 +210,12 @@ void ShellSkinPart::ApplySkin(const QString& name)
     const QString root = c.ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
     if (OpenSkinStore(c.ProgramFolder, root) && LoadAndApplySkin(root)) {
         SkinApplied = true;
+        AppliedSkinRoot = root;
         UserListWidth = c.PanelSizeUserList;
         InputHeight = c.PanelSizeInput;
         RelayoutMainWindow(true);
-        if (fUsersStat)
-            fUsersStat->UpdateLayout();
+        if (TfUsersStat* stat = fUsersStat.Made())
+            stat->UpdateLayout();
         if (name != QLatin1String(";std")) {
             c.sMainSettings.CurrentSkin = name;
             c.SaveMainSettings();
@@ -257,9 +258,10 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         return false;
     if (!SmiliesPanelBorders.LoadFromSkin(skinFolder, S("SmiliesPanel"), false))
         return false;
-    if (fSendMessages) {
-        fSendMessages->HideSmiliesPanel();
-        fSendMessages->LoadSmiliesPanelSkin(skinRoot);
+    // A composer not built yet loads its panel's skin when it is built.
+    if (TfSendMessages* composer = fSendMessages.Made()) {
+        composer->HideSmiliesPanel();
+        composer->LoadSmiliesPanelSkin(skinRoot);
     }
     // The skinned pieces report to the windows that own what they stand for: a tab caption
     // "LNGn" is the language's System text n, a click on a header panel is the chat windows'
@@ -353,6 +355,37 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     return true;
 }
 
+void ShellSkinPart::ApplySkinToLateForm(QWidget* form, const char*)
+{
+    if (form == fUsersStat && PanelButtonsCreated)
+        CreateDetachedListButtons();
+    if (!SkinApplied)
+        return;
+    if (form == fSendMessages) {
+        fSendMessages->HideSmiliesPanel();
+        fSendMessages->LoadSmiliesPanelSkin(AppliedSkinRoot);
+    } else if (form == fUsersStat) {
+        fUsersStat->ApplySkin();
+        fUsersStat->UpdateLayout();
+    }
+}
+
+void ShellSkinPart::CreateDetachedListButtons()
+{
+    for (int n : {16, 17}) {
+        hvGraphics::sMyButtons& b = MainGraphics.buttons[n];
+        if (b.image)
+            continue;
+        b.image = new SkinImage(fUsersStat);
+        MainGraphics.BindButtonEvents(n);
+        // As the skin leaves a button it has no pictures for.
+        if (SkinApplied && !b.hasPictures)
+            b.image->hide();
+        MainGraphics.FitButtonImage(n);
+    }
+    fUsersStat->BindFrameButton(MainGraphics.buttons[16].image);
+}
+
 void ShellSkinPart::ColorFileTransferFrames()
 {
     const QPalette pal = QApplication::palette();
@@ -384,7 +417,8 @@ void ShellSkinPart::LoadGraphicPacks()
     // Every window carries the program's icon: the pack's first online tray icon.
     for (int i = 0; i < MainGraphics.objectCount; ++i) {
         const hvGraphics::sGraphicsObject& o = MainGraphics.objects[i];
-        if (o.kind == 4 && o.pack == QLatin1String("trayicons") && o.name == QLatin1String("state1_1") && !o.picture.isNull()) {
+        if (o.kind == 4 && o.pack == QLatin1String("trayicons") && o.name == QLatin1String("state1_1")
+            && !MainGraphics.Picture(i).isNull()) {
             QApplication::setWindowIcon(QIcon(QPixmap::fromImage(o.picture)));
             break;
         }
@@ -491,22 +525,18 @@ void ShellSkinPart::CreatePanelButtons()
     TfChatClient& c = client();
     SkinSurface* surface = EnsureMainSurface();
     for (int n = 0; n < hvGraphics::ButtonCount; ++n) {
-        if (n == 10 || MainGraphics.buttons[n].image)
+        // The detached list's two buttons sit on its window and come with it.
+        if (n == 10 || n == 16 || n == 17 || MainGraphics.buttons[n].image)
             continue;
-        // The detached list's two buttons sit on its window, whose layout places them.
-        QWidget* host = (n == 16 || n == 17) ? static_cast<QWidget*>(fUsersStat) : surface;
-        MainGraphics.buttons[n].image = new SkinImage(host);
+        MainGraphics.buttons[n].image = new SkinImage(surface);
     }
     MainGraphics.OnButtonClick = [this](int n) { MainPanelButtonClick(n); };
     MainGraphics.BindButtonEvents();
-    if (fUsersStat)
-        fUsersStat->BindFrameButton(MainGraphics.buttons[16].image);
+    PanelButtonsCreated = true;
+    if (fUsersStat.Made())
+        CreateDetachedListButtons();
     for (int n : {9, 14, 18})
         MainGraphics.buttons[n].image->hide();
-    for (int n : {16, 17}) {
-        if (!fUsersStat)
-            MainGraphics.buttons[n].image->hide();
-    }
     HideIdlePanelButtons();
     // The main menu and the window's shortcuts come with the buttons that pop the menu up.
     c.BuildMainMenu();
@@ -607,7 +637,7 @@ void ShellSkinPart::MainPanelButtonClick(int number)
         break;
     case 8:
     case 9:
-        if (number == 8 && fForum && fForum->isVisible()) {
+        if (number == 8 && fForum.IsVisible()) {
             fForum->raise();
             fForum->activateWindow();
             break;

@@ -38,6 +38,10 @@ public:
     void ColorFileTransferFrames();
     void SetSkinActiveLook(quint8 active);
     bool SkinApplied = false;
+    // The folder of the skin last applied (ends with "/"), for windows built after it.
+    QString AppliedSkinRoot;
+    // A window built after the skin was applied takes the skin's pieces it shows.
+    void ApplySkinToLateForm(QWidget* form, const char* className);
     // The file-transfer window's frame colours (brush and pen) set at start-up.
     QColor TransferFrameBrush{236, 233, 216};
     QColor TransferFramePen{173, 165, 157};
@@ -61,6 +65,9 @@ public:
 
     // Main-panel buttons.
     void CreatePanelButtons();
+    bool PanelButtonsCreated = false;
+    // Buttons 16 and 17 on the detached user-list window, made with that window.
+    void CreateDetachedListButtons();
     void MainPanelButtonClick(int number);
     // Enables or disables a main-panel button for the subsystem that owns the state behind it
     // (connection, server flags, current window, emoticon pack).

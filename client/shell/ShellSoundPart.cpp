@@ -85,8 +85,9 @@ void ShellSoundPart::N14Click()
 {
     TfChatClient& c = client();
     c.sMainSettings.Sounds = !c.sMainSettings.Sounds;
-    if (fOptions)
-        fOptions->ShowSoundsSwitch(c.sMainSettings.Sounds);
+    // A settings dialog shows the switch from the settings whenever it opens.
+    if (TfOptions* options = fOptions.Made())
+        options->ShowSoundsSwitch(c.sMainSettings.Sounds);
     c.SaveMainSettings();
     if (!c.sMainSettings.Sounds)
         PlaySoundFile(QString());

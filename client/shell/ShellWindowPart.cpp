@@ -186,7 +186,7 @@ void ShellWindowPart::RestoreFromTray()
     Application.Restore();
     if (c.isHidden())
         c.show();
-    if (fMessages && fMessages->isVisible() && fMessages->isMinimized())
+    if (fMessages.IsVisible() && fMessages->isMinimized())
         fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
     QWidget* popup = QApplication::activeModalWidget();
     QWidget* front = popup && popup->isVisible() ? popup : static_cast<QWidget*>(&c);
@@ -225,7 +225,7 @@ void ShellWindowPart::ApplicationEvents1Restore()
     TfChatClient& c = client();
     if (QApplication::activeWindow() == &c)
         client().SetSkinActiveLook(true);
-    if (fMessages && fMessages->isVisible() && fMessages->isMinimized())
+    if (fMessages.IsVisible() && fMessages->isMinimized())
         fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
 }
 
@@ -260,7 +260,10 @@ void ShellWindowPart::tmCheckForUpdatesTimer()
     if (now < UpdateCheckStartTick)
         UpdateCheckStartTick = now;
     if (now - UpdateCheckStartTick > 3000) {
-        if (fCheckForUpdates)
+        // With no update service set up a scheduled check does nothing: the checker's window is
+        // not built for it.
+        quint16 port = 0;
+        if (fCheckForUpdates.Made() || !TfCheckForUpdates::UpdateHost(port).isEmpty())
             fCheckForUpdates->StartCheck(false, false);
         ShellTimers().tmCheckForUpdates.setInterval(18000000);
     }

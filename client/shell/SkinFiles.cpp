@@ -5,9 +5,15 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 bool SkinInArchive = false;
@@ -19,6 +25,30 @@ namespace {
 
 // Skins are small; an entry claiming more than this is treated as unreadable.
 constexpr zip_uint64_t MaxSkinEntryBytes = 64u * 1024u * 1024u;
+
+// The whole of an open file when it is a regular file (not a folder or a pipe).
+bool readRegularFile(int fd, QByteArray& bytes)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // Room for one byte more than the size said, so that the end is found without growing the
+    // buffer; a file that grew since it was measured is still read to its end.
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype have = 0;
+    for (;;) {
+        if (have == bytes.size())
+            bytes.resize(have + qMax<qsizetype>(4096, have / 2));
+        const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        have += n;
+    }
+    bytes.truncate(have);
+    return true;
+}
 
 }  // namespace
 
@@ -158,6 +188,11 @@ bool SkinFileExists(const QString& path)
         SkinZipEntryName(entry);
         return SkinEntryList.contains(QLatin1Char('\t') + entry, Qt::CaseSensitive);
     }
+    // A skin asks about hundreds of files at start: the name as written is one look-up, and only
+    // a name that is not there that way is searched for without regard to case.
+    struct stat st;
+    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return IsFolderPath(path) ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
     return FileOrFolderExists(ResolvePathIgnoringCase(path));
 }
 
@@ -170,6 +205,19 @@ bool ReadSkinFileBytes(const QString& path, QByteArray& bytes)
         int extracted = 0;
         bytes = SkinArchive.Extract(entry, &extracted);
         return extracted == 1;
+    }
+    // The name as written is opened at once; only a name that is not there is searched for
+    // without regard to case. Opened without waiting, so that a pipe of that name is refused
+    // rather than waited on.
+    if (!path.isEmpty()) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            const bool read = readRegularFile(fd, bytes);
+            ::close(fd);
+            return read;
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return false;
     }
     const QString resolved = ResolvePathIgnoringCase(path);
     if (!QFileInfo(resolved).isFile())

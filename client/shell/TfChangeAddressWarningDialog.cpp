@@ -10,7 +10,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/shell/TfOptions.h"
 
-TfChangeAddressWarningDialog* fChangeAddressWarningDialog = nullptr;
+FORM_GLOBAL(TfChangeAddressWarningDialog, fChangeAddressWarningDialog);
 
 TfChangeAddressWarningDialog::TfChangeAddressWarningDialog(QWidget* parent) : QDialog(parent)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QLabel;
@@ -36,4 +37,4 @@ private:
     QString UnlockCaption(bool counting) const;
 };
 
-extern TfChangeAddressWarningDialog* fChangeAddressWarningDialog;
+extern FormHolder<TfChangeAddressWarningDialog> fChangeAddressWarningDialog;

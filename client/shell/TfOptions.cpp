@@ -52,7 +52,7 @@
 #include "client/shell/TfProxySetup.h"
 #include "client/shell/hvGraphics.h"
 
-TfOptions* fOptions = nullptr;
+FORM_GLOBAL(TfOptions, fOptions);
 bool TfOptions::OptionsFilling = false;
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
@@ -222,4 +223,4 @@ private:
     sFontSettings DefaultExampleFont(int i) const;
 };
 
-extern TfOptions* fOptions;
+extern FormHolder<TfOptions> fOptions;

@@ -16,7 +16,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/shell/TfOptions.h"
 
-TfProxySetup* fProxySetup = nullptr;
+FORM_GLOBAL(TfProxySetup, fProxySetup);
 
 TfProxySetup::TfProxySetup(QWidget* parent) : QDialog(parent)
 {

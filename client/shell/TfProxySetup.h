@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 #include "client/shell/NetworkSettings.h"
@@ -57,4 +58,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-extern TfProxySetup* fProxySetup;
+extern FormHolder<TfProxySetup> fProxySetup;

@@ -129,9 +129,13 @@ bool hvGraphics::loadSkinMainWindow(const QString& skinRoot)
             if (!IsMandatoryButton(n) && b.image)
                 b.image->show();
             b.hasPictures = true;
-            if (!LoadSkinPng(b.normal, folder + S("normal.png")) || !LoadSkinPng(b.over, folder + S("over.png")) ||
-                !LoadSkinPng(b.pressed, folder + S("pressed.png")) || !LoadSkinPng(b.disabled, folder + S("disabled.png")))
+            // The other looks must be there; they are read when first shown.
+            if (!LoadSkinPng(b.normal, folder + S("normal.png")) || !SkinFileExists(folder + S("over.png")) ||
+                !SkinFileExists(folder + S("pressed.png")) || !SkinFileExists(folder + S("disabled.png")))
                 return false;
+            b.over = b.pressed = b.disabled = QImage();
+            b.pictureFolder = folder;
+            b.looksRead = 0;
         } else {
             b.Left = 0;
             b.Top = -10;
@@ -139,6 +143,8 @@ bool hvGraphics::loadSkinMainWindow(const QString& skinRoot)
                 b.image->hide();
             b.normal = b.over = b.pressed = b.disabled = QImage();
             b.hasPictures = false;
+            b.pictureFolder.clear();
+            b.looksRead = 0;
         }
     }
     return true;
@@ -354,14 +360,30 @@ bool hvGraphics::loadSkinUserListIcons(const QString& skinRoot)
     return true;
 }
 
+const QImage& hvGraphics::buttonLook(sMyButtons& b, ButtonLook look)
+{
+    QImage& picture = look == LookOver ? b.over : look == LookPressed ? b.pressed : b.disabled;
+    if (!(b.looksRead & look) && !b.pictureFolder.isEmpty()) {
+        b.looksRead |= look;
+        const char* file = look == LookOver ? "over.png" : look == LookPressed ? "pressed.png" : "disabled.png";
+        // A picture that does not decode leaves the button as it is.
+        LoadSkinPng(picture, b.pictureFolder + S(file));
+    }
+    return picture;
+}
+
 // Button images take their normal picture's size.
 void hvGraphics::fitButtonImages()
 {
-    for (int n = 0; n < ButtonCount; ++n) {
-        if (n == 10 || !buttons[n].image)
-            continue;
-        buttons[n].image->resize(buttons[n].normal.isNull() ? QSize(0, 0) : buttons[n].normal.size());
-    }
+    for (int n = 0; n < ButtonCount; ++n)
+        FitButtonImage(n);
+}
+
+void hvGraphics::FitButtonImage(int n)
+{
+    if (n == 10 || !buttons[n].image)
+        return;
+    buttons[n].image->resize(buttons[n].normal.isNull() ? QSize(0, 0) : buttons[n].normal.size());
 }
 
 // ---- Graphic packs ----
@@ -384,8 +406,8 @@ void hvGraphics::loadPackArchive(const QString& archivePath)
         o.name = dot < 0 ? lower : lower.left(dot);
         o.pack = pack;
         if (o.kind >= 1 && o.kind <= 4) {
-            static const char* const formats[5] = {nullptr, "jpg", "bmp", "png", "ico"};
-            o.picture = DecodeSkinPicture(reader.Extract(entry), formats[o.kind]);
+            o.archive = archivePath;
+            o.entry = entry;
         }
         ++objectCount;
     }
@@ -450,13 +472,27 @@ int hvGraphics::LoadFromDefaultPack(const QString& pack, const QString& name, qu
     return -1;
 }
 
+const QImage& hvGraphics::Picture(int n)
+{
+    sGraphicsObject& o = objects[n];
+    if (!o.archive.isEmpty()) {
+        static const char* const formats[5] = {nullptr, "jpg", "bmp", "png", "ico"};
+        hvSkinArchive reader;
+        if (reader.Bind(o.archive))
+            o.picture = DecodeSkinPicture(reader.Extract(o.entry), formats[o.kind]);
+        o.archive.clear();
+        o.entry.clear();
+    }
+    return o.picture;
+}
+
 const QImage& hvGraphics::lookup(const QString& packIn, const QString& nameIn, quint8 kind)
 {
     const QString pack = packIn.toLower();
     const QString name = nameIn.toLower();
     for (int i = 0; i < objectCount; ++i)
         if (objects[i].kind == kind && objects[i].pack == pack && objects[i].name == name)
-            return objects[i].picture.isNull() ? placeholder_ : objects[i].picture;
+            return Picture(i).isNull() ? placeholder_ : objects[i].picture;
     const int loaded = LoadFromDefaultPack(pack, name, kind);
     if (loaded >= 0)
         return objects[loaded].picture.isNull() ? placeholder_ : objects[loaded].picture;
@@ -512,20 +548,24 @@ const QImage& hvGraphics::GetPng(const QString& pack, const QString& name) { ret
 
 void hvGraphics::BindButtonEvents()
 {
-    for (int n = 0; n < ButtonCount; ++n) {
-        SkinImage* image = buttons[n].image;
-        if (n == 10 || !image)
-            continue;
-        image->Tag = n;
-        image->show();
-        if (n == 16)
-            continue;  // the detached list's window binds its own drag handlers to it
-        image->OnMouseEnter = [this](SkinImage* i) { ButtonMouseEnter(i); };
-        image->OnMouseLeave = [this](SkinImage* i) { ButtonMouseLeave(i); };
-        image->OnMouseDown = [this](SkinImage* i, Qt::MouseButton b, int, int) { ButtonMouseDown(i, b); };
-        image->OnMouseUp = [this](SkinImage* i, Qt::MouseButton, int, int) { ButtonMouseUp(i); };
-        image->OnClick = [this](SkinImage* i) { ButtonClick(i); };
-    }
+    for (int n = 0; n < ButtonCount; ++n)
+        BindButtonEvents(n);
+}
+
+void hvGraphics::BindButtonEvents(int n)
+{
+    SkinImage* image = buttons[n].image;
+    if (n == 10 || !image)
+        return;
+    image->Tag = n;
+    image->show();
+    if (n == 16)
+        return;  // the detached list's window binds its own drag handlers to it
+    image->OnMouseEnter = [this](SkinImage* i) { ButtonMouseEnter(i); };
+    image->OnMouseLeave = [this](SkinImage* i) { ButtonMouseLeave(i); };
+    image->OnMouseDown = [this](SkinImage* i, Qt::MouseButton b, int, int) { ButtonMouseDown(i, b); };
+    image->OnMouseUp = [this](SkinImage* i, Qt::MouseButton, int, int) { ButtonMouseUp(i); };
+    image->OnClick = [this](SkinImage* i) { ButtonClick(i); };
 }
 
 void hvGraphics::PlaceButtons()
@@ -566,8 +606,8 @@ void hvGraphics::SetButtonEnabled(int number, quint8 enabled)
     } else {
         b.enabled = false;
         b.image->setEnabled(false);
-        if (!b.disabled.isNull())
-            b.image->AssignPng(b.disabled);
+        if (const QImage& disabled = buttonLook(b, LookDisabled); !disabled.isNull())
+            b.image->AssignPng(disabled);
     }
 }
 
@@ -588,8 +628,10 @@ void hvGraphics::BringButtonsToFront()
 void hvGraphics::ButtonMouseEnter(SkinImage* image)
 {
     sMyButtons& b = buttons[image->Tag];
-    if (b.enabled && !b.over.isNull())
-        image->AssignPng(b.over);
+    if (b.enabled) {
+        if (const QImage& over = buttonLook(b, LookOver); !over.isNull())
+            image->AssignPng(over);
+    }
 }
 
 void hvGraphics::ButtonMouseLeave(SkinImage* image)
@@ -605,8 +647,10 @@ void hvGraphics::ButtonMouseDown(SkinImage* image, Qt::MouseButton button)
     if (n >= 0 && n <= 9 && n != 6 && OnHideSmiliesPanel)
         OnHideSmiliesPanel();
     sMyButtons& b = buttons[n];
-    if (button == Qt::LeftButton && b.enabled && !b.pressed.isNull())
-        image->AssignPng(b.pressed);
+    if (button == Qt::LeftButton && b.enabled) {
+        if (const QImage& pressed = buttonLook(b, LookPressed); !pressed.isNull())
+            image->AssignPng(pressed);
+    }
 }
 
 void hvGraphics::ButtonMouseUp(SkinImage*) {}
@@ -617,8 +661,8 @@ void hvGraphics::ButtonClick(SkinImage* image)
     sMyButtons& b = buttons[n];
     if (!b.enabled)
         return;
-    if (!b.over.isNull())
-        image->AssignPng(b.over);
+    if (const QImage& over = buttonLook(b, LookOver); !over.isNull())
+        image->AssignPng(over);
     if (OnButtonClick)
         OnButtonClick(n);
 }

@@ -20,6 +20,10 @@ public:
         quint8 kind = 10;
         QString name;
         QString pack;
+        // Where the picture is read from on first use: a pack holds far more pictures than a
+        // start shows, so they are listed at start and each is decoded when first asked for.
+        QString archive;
+        QString entry;
     };
     struct sMyButtons {
         int Top = 0;
@@ -29,6 +33,11 @@ public:
         bool enabled = true;
         QImage normal, over, pressed, disabled;
         bool hasPictures = false;
+        // Where the skin keeps this button's pictures. The normal look is read with the skin;
+        // the hover, pressed and disabled looks are read the first time the button shows them
+        // (most are never shown in a session, and a start shows none of the first two).
+        QString pictureFolder;
+        quint8 looksRead = 0;
     };
     struct TRectSkin {
         int left = 0, top = 0, right = 0, bottom = 0;
@@ -54,9 +63,14 @@ public:
     // What a lookup hands out for a picture the packs lack.
     static QImage MissingPicture();
     int LoadFromDefaultPack(const QString& pack, const QString& name, quint8 kind);
+    // Object n's picture, read from its pack now if it was not yet.
+    const QImage& Picture(int n);
 
     // Main-panel buttons.
     void BindButtonEvents();
+    // One button's part of BindButtonEvents, and its picture's size, for a button made later.
+    void BindButtonEvents(int number);
+    void FitButtonImage(int number);
     void PlaceButtons();
     void SetButtonEnabled(int number, quint8 enabled);
     bool IsButtonEnabled(int number) const;
@@ -147,6 +161,9 @@ private:
     bool loadSkinTabPictures(const QString& skinRoot);
     bool loadSkinUserListIcons(const QString& skinRoot);
     void fitButtonImages();
+    enum ButtonLook : quint8 { LookOver = 1, LookPressed = 2, LookDisabled = 4 };
+    // A button's hover, pressed or disabled picture, read from the skin when first asked for.
+    const QImage& buttonLook(sMyButtons& b, ButtonLook look);
     const QImage& lookup(const QString& pack, const QString& name, quint8 kind);
     static void reportMissing(const QString& text);
     void loadPackArchive(const QString& archivePath);

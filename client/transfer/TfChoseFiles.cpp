@@ -17,7 +17,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/transfer/TfFilesTransfer.h"
 
-TfChoseFiles* fChoseFiles = nullptr;
+FORM_GLOBAL(TfChoseFiles, fChoseFiles);
 
 TfChoseFiles::TfChoseFiles(QWidget* parent) : QDialog(parent)
 {

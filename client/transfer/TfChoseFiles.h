@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 #include <QStringList>
 
@@ -56,4 +57,4 @@ private:
     void setLocked(bool locked);
 };
 
-extern TfChoseFiles* fChoseFiles;
+extern FormHolder<TfChoseFiles> fChoseFiles;

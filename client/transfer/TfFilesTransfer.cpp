@@ -33,7 +33,7 @@
 #include "client/transfer/TransferTexts.h"
 #include "platform/NotifierContract.h"
 
-TfFilesTransfer* fFilesTransfer = nullptr;
+FORM_GLOBAL(TfFilesTransfer, fFilesTransfer);
 
 namespace {
 
@@ -384,7 +384,7 @@ void TfFilesTransfer::pmAdditionalOptionsReceiveFilesPopup()
 
 void TfFilesTransfer::CancelTransfer()
 {
-    if (fChoseFiles && fChoseFiles->isVisible()) {
+    if (fChoseFiles.IsVisible()) {
         fChoseFiles->ChooserClosesTransfer = false;
         fChoseFiles->close();
     }
@@ -401,7 +401,7 @@ void TfFilesTransfer::FormActivate()
     if (btAccept->isVisible() && btAccept->isEnabled())
         btAccept->setFocus();
     // The chooser belongs in front of the window it fills.
-    if (fChoseFiles && fChoseFiles->isVisible()) {
+    if (fChoseFiles.IsVisible()) {
         fChoseFiles->show();
         fChoseFiles->raise();
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QWidget>
 
 #include "client/transfer/TransferEngine.h"
@@ -113,4 +114,4 @@ private:
     bool closing = false;
 };
 
-extern TfFilesTransfer* fFilesTransfer;
+extern FormHolder<TfFilesTransfer> fFilesTransfer;

@@ -11,14 +11,17 @@
 TfChatClient& TransferPart::client() { return static_cast<TfChatClient&>(*this); }
 const TfChatClient& TransferPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
+// A transfer window not built yet has no transfer: the questions below do not build it.
 QString TransferPart::TransferPeerName() const
 {
-    return fFilesTransfer ? fFilesTransfer->Engine.PeerName : QString();
+    const TfFilesTransfer* window = fFilesTransfer.Made();
+    return window ? window->Engine.PeerName : QString();
 }
 
 bool TransferPart::FileTransferRunning() const
 {
-    return fFilesTransfer && !fFilesTransfer->Engine.Idle;
+    const TfFilesTransfer* window = fFilesTransfer.Made();
+    return window && !window->Engine.Idle;
 }
 
 void TransferPart::StartFileTransferTo(const QString& name)
@@ -54,24 +57,26 @@ void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
 
 void TransferPart::TransferSessionEnded()
 {
-    if (!fFilesTransfer)
+    TfFilesTransfer* window = fFilesTransfer.Made();
+    if (!window)
         return;
-    fFilesTransfer->OnServerConnectionLost();
-    fFilesTransfer->Engine.WaitForServerReconnect();
+    window->OnServerConnectionLost();
+    window->Engine.WaitForServerReconnect();
 }
 
 void TransferPart::TransferUserWentOffline(const QString& name)
 {
-    if (!fFilesTransfer || fFilesTransfer->Engine.Idle || name != fFilesTransfer->Engine.PeerName)
+    TfFilesTransfer* window = fFilesTransfer.Made();
+    if (!window || window->Engine.Idle || name != window->Engine.PeerName)
         return;
-    fFilesTransfer->OnOfferingUserLeft();
-    fFilesTransfer->Engine.WaitForServerReconnect();
+    window->OnOfferingUserLeft();
+    window->Engine.WaitForServerReconnect();
 }
 
 void TransferPart::TransferUsersCameOnline()
 {
-    if (fFilesTransfer)
-        fFilesTransfer->Engine.ResumeAfterServerReconnect();
+    if (TfFilesTransfer* window = fFilesTransfer.Made())
+        window->Engine.ResumeAfterServerReconnect();
 }
 
 void HandleFileTransferSignal(TfChatClient&, hvDataGet& data)

@@ -91,8 +91,9 @@ protected:
         fChatClient->FormCreate();
         ASSERT_FALSE(fChatClient->StartupFailed) << "stage " << fChatClient->StartupStage;
         CreateOtherForms();
-        ASSERT_NE(fFirstStart, nullptr);
-        ASSERT_NE(fAuthorisation, nullptr);
+        // The windows are declared; the start's own steps build the first-start and login
+        // dialogs when they show them.
+        ASSERT_TRUE(FormsOnDemand::Available());
         RunPostStartSteps();
     }
     void Stop() {

@@ -256,6 +256,9 @@ TEST_F(ProfileEditorsTest, PhotoChooserOpensAtHomeThenWhereThePhotoWasChosen) {
 }
 
 TEST_F(ProfileEditorsTest, GenderPicturesComeFromTheUserIconsPackAndSelectTheirButton) {
+    // Pictures are read from their pack when first shown: the list starts from the program's own
+    // packs, not from those of the temporary program folders earlier tests listed and removed.
+    MainGraphics.objectCount = 0;
     MainGraphics.LoadGraphicPacks(testenv::programFolder());
     struct Case {
         double scale;

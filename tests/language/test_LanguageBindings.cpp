@@ -3,6 +3,9 @@
 // and the spell-check setting.
 #include <gtest/gtest.h>
 
+#include "client/foundation/dialogs/OnDemandForm.h"
+#include "client/foundation/startup/FormCreation.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QAction>
@@ -156,9 +159,8 @@ protected:
     }
     void TearDown() override
     {
-        for (auto it = owned.rbegin(); it != owned.rend(); ++it)
-            (*it)();
-        owned.clear();
+        DestroyOtherForms();
+        DestroyForms();
         fChatClient = nullptr;
         form.reset();
         SetMessageBoxHook(nullptr);
@@ -166,13 +168,19 @@ protected:
     }
     // Every window the binding table names, as the program creates them at start-up.
     template <class F>
-    void Create(F*& instance)
+    void Create(FormHolder<F>& instance)
     {
         instance = new F;
         owned.push_back([&instance] {
-            delete instance;
+            delete instance.Made();
             instance = nullptr;
         });
+    }
+    void DestroyForms()
+    {
+        for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+            (*it)();
+        owned.clear();
     }
     void CreateForms()
     {
@@ -360,6 +368,30 @@ TEST_F(LanguageBindingsTest, SwitchingTheLanguageRelabelsEveryRowOfEveryWindow)
             EXPECT_EQ(text.toStdString(), Expected(rows[i]).toStdString()) << qPrintable(Where(rows[i]));
             EXPECT_FALSE(text.startsWith(QStringLiteral("Zz "))) << qPrintable(Where(rows[i]));
         }
+    }
+}
+
+TEST_F(LanguageBindingsTest, AWindowBuiltAfterTheLanguageLoadedShowsItsTexts)
+{
+    // The program builds its windows on first use, most of them long after the language loaded:
+    // each must come up with the loaded texts, not its design captions.
+    DestroyForms();
+    CreateOtherForms();
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    form->ListLanguages();
+    SwitchTo(QStringLiteral("Zz"));
+    ASSERT_TRUE(CreatedForms().isEmpty());
+    for (const FormHolderBase* holder : FormsOnDemand::Holders())
+        ASSERT_NE(holder->Widget(), nullptr) << holder->ClassName();
+    for (const sLanguageBinding& row : LanguageBindings()) {
+        if (qstrcmp(row.form, "TfChatClient") == 0)
+            continue;
+        const QString where = Where(row);
+        ASSERT_NE(FormOf(row.form), nullptr) << qPrintable(where);
+        // What a window shows only in a state of its own (a third access mode, an open menu) is
+        // not there in a window just built.
+        for (const QString& shown : Shown(row))
+            EXPECT_EQ(shown.toStdString(), Expected(row).toStdString()) << qPrintable(where);
     }
 }
 

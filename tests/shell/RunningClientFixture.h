@@ -75,6 +75,13 @@ protected:
     // The program entry's steps up to the message loop, then the window shown as it shows it.
     void Start()
     {
+        StartWithoutPostSteps();
+        RunPostStartSteps();
+        fChatClient->show();
+    }
+    // The main form and the other windows declared, before the post-start steps.
+    void StartWithoutPostSteps()
+    {
         Application.ResetForTest();
         Accounts.Init();
         WasLoggedIn = false;
@@ -86,8 +93,6 @@ protected:
         fChatClient->FormCreate();
         ASSERT_FALSE(fChatClient->StartupFailed) << "stage " << fChatClient->StartupStage;
         CreateOtherForms();
-        RunPostStartSteps();
-        fChatClient->show();
     }
     void Stop()
     {

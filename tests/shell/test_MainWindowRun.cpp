@@ -52,6 +52,24 @@ protected:
     }
 };
 
+TEST_F(MainWindowRun, TheStartBuildsNoOtherWindowAndTheLogInOnlyTheLoginDialog)
+{
+    // What the user does not open is not built: the start shows the main window alone, and a
+    // new user's log-in needs only the login dialog.
+    auto built = [] {
+        QStringList names;
+        for (QWidget* w : CreatedForms())
+            names << QString::fromLatin1(w->metaObject()->className());
+        return names;
+    };
+    Start();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built(), QStringList()) << built().join(' ').toStdString();
+    LogIn();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built(), QStringList{"TfAuthorisation"}) << built().join(' ').toStdString();
+}
+
 TEST_F(MainWindowRun, FirstShowIsCentredThenMovesAreSavedAndTheNextStartRestoresThem)
 {
     Start();

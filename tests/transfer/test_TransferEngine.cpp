@@ -244,12 +244,23 @@ TEST(TransferEngine, ResumeAfterKilledLinkResendsLessThanOneBlock)
     p.ann.StartSendingTo({src});
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.bob.engine.TotalWritten > 4 * 1000 * 1000; }, 30000));
     ASSERT_NE(p.bob.engine.AcceptedSocket, INVALID_SOCKET);
-    // The link dies under both sides: the sender's next write fails, the receiver hears nothing.
+    // The link dies under both sides. A sender still writing a block finds it at its next write
+    // and connects again; one that has handed its whole block on and waits for the receiver's
+    // request writes nothing more, and a quiet end of its link changes nothing: the silence watch
+    // below finds that one. Which of the two it meets depends on how far the block had gone.
     ::shutdown(hvSocketDescriptor(p.bob.engine.AcceptedSocket), SHUT_RDWR);
     ::shutdown(hvSocketDescriptor(p.ann.engine.ConnectingSocket), SHUT_RDWR);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.ann.engine.ConnectingSocket == INVALID_SOCKET
-                                             || p.ann.engine.tmReconnect.isActive(); }, 10000));
-    // The receiver finds its link silent after 30 s and listens again on the same port.
+    const auto senderNoticed = [&] {
+        return p.ann.engine.ConnectingSocket == INVALID_SOCKET || p.ann.engine.tmReconnect.isActive();
+    };
+    const auto senderWaitsForRequest = [&] {
+        return p.ann.engine.InFlightRecord.isEmpty() && p.ann.engine.InFlightSpans.isEmpty()
+               && p.ann.engine.ConnectQueue.Used() == 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return senderNoticed() || senderWaitsForRequest(); }, 10000))
+        << "the sender neither noticed the dead link nor finished writing its block";
+    // The receiver finds its link silent after 30 s and listens again on the same port; a sender
+    // that did not notice finds its own link silent and connects again.
     clock.Advance(31000);
     ASSERT_TRUE(WaitBothIdle(p.ann, p.bob));
     EXPECT_EQ(p.ann.finished, 1);

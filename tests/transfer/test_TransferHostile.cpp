@@ -170,8 +170,9 @@ TEST_P(ReceiveFolderLinks, NoReceivedNameIsWrittenThroughALink)
         EXPECT_EQ(QDir(top + QStringLiteral("out")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
             << c.label;
     }
-    if (GetParam() == Resolution::Walk)
+    if (GetParam() == Resolution::Walk) {
         EXPECT_GT(walks, 0) << "the walk was never asked for";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ReceiveFolderLinks, ::testing::Values(Resolution::Kernel, Resolution::Walk),

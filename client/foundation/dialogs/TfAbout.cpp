@@ -10,7 +10,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/foundation/startup/TfChatClient.h"
 
-TfAbout* fAbout = nullptr;
+FORM_GLOBAL(TfAbout, fAbout);
 
 namespace {
 const char* const HomePage = "https://halvenor.example/";

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QLabel;
@@ -41,4 +42,4 @@ private:
     void layoutBox();
 };
 
-extern TfAbout* fAbout;
+extern FormHolder<TfAbout> fAbout;

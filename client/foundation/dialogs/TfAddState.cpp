@@ -12,7 +12,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
-TfAddState* fAddState = nullptr;
+FORM_GLOBAL(TfAddState, fAddState);
 
 TfAddState::TfAddState(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fAddState"));

@@ -14,7 +14,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 
-TfAddUserObject* fAddUserObject = nullptr;
+FORM_GLOBAL(TfAddUserObject, fAddUserObject);
 
 
 TfAddUserObject::TfAddUserObject(QWidget* parent) : QDialog(parent) {

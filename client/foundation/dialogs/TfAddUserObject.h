@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QComboBox;
@@ -47,4 +48,4 @@ private:
     bool confirmed = false;
 };
 
-extern TfAddUserObject* fAddUserObject;
+extern FormHolder<TfAddUserObject> fAddUserObject;

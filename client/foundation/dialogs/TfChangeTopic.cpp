@@ -15,7 +15,7 @@
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/startup/TfChatClient.h"
 
-TfChangeTopic* fChangeTopic = nullptr;
+FORM_GLOBAL(TfChangeTopic, fChangeTopic);
 
 
 TfChangeTopic::TfChangeTopic(QWidget* parent) : QDialog(parent) {

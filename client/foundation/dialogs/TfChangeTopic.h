@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QLabel;
@@ -31,4 +32,4 @@ private:
     bool confirmed = false;
 };
 
-extern TfChangeTopic* fChangeTopic;
+extern FormHolder<TfChangeTopic> fChangeTopic;

@@ -7,7 +7,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
-TfCustomDialog* fCustomDialog = nullptr;
+FORM_GLOBAL(TfCustomDialog, fCustomDialog);
 
 TfCustomDialog::TfCustomDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fCustomDialog"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QLabel;
@@ -32,4 +33,4 @@ private:
     int answer_ = 0;
 };
 
-extern TfCustomDialog* fCustomDialog;
+extern FormHolder<TfCustomDialog> fCustomDialog;

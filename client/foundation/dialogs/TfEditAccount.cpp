@@ -10,7 +10,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 
-TfEditAccount* fEditAccount = nullptr;
+FORM_GLOBAL(TfEditAccount, fEditAccount);
 
 
 TfEditAccount::TfEditAccount(QWidget* parent) : QDialog(parent) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QPushButton;
@@ -31,4 +32,4 @@ private:
     bool confirmed = false;
 };
 
-extern TfEditAccount* fEditAccount;
+extern FormHolder<TfEditAccount> fEditAccount;

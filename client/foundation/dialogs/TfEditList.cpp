@@ -10,7 +10,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
-TfEditList* fEditList = nullptr;
+FORM_GLOBAL(TfEditList, fEditList);
 
 TfEditList::TfEditList(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fEditList"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 #include <QStringList>
 
@@ -38,4 +39,4 @@ private:
     bool confirmed = false;
 };
 
-extern TfEditList* fEditList;
+extern FormHolder<TfEditList> fEditList;

@@ -19,7 +19,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 
-TfFirstStart* fFirstStart = nullptr;
+FORM_GLOBAL(TfFirstStart, fFirstStart);
 bool FirstStartAccepted = false;
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QCheckBox;
@@ -57,4 +58,4 @@ protected:
 
 // Set once OK has stored the settings; the dialog is shown at most once per run.
 extern bool FirstStartAccepted;
-extern TfFirstStart* fFirstStart;
+extern FormHolder<TfFirstStart> fFirstStart;

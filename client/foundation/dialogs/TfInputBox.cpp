@@ -13,7 +13,7 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
-TfInputBox* fInputBox = nullptr;
+FORM_GLOBAL(TfInputBox, fInputBox);
 
 TfInputBox::TfInputBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fInputBox"));

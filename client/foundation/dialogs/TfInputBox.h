@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QCheckBox;
@@ -35,4 +36,4 @@ private:
     bool confirmed = false;
 };
 
-extern TfInputBox* fInputBox;
+extern FormHolder<TfInputBox> fInputBox;

@@ -11,7 +11,7 @@
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/accounts/hvAccounts.h"
 
-TfInputPassword* fInputPassword = nullptr;
+FORM_GLOBAL(TfInputPassword, fInputPassword);
 
 TfInputPassword::TfInputPassword(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fInputPassword"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QCheckBox;
@@ -36,4 +37,4 @@ private:
     bool confirmed = false;
 };
 
-extern TfInputPassword* fInputPassword;
+extern FormHolder<TfInputPassword> fInputPassword;

@@ -6,7 +6,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 
-TfSendImageProgress* fSendImageProgress = nullptr;
+FORM_GLOBAL(TfSendImageProgress, fSendImageProgress);
 
 TfSendImageProgress::TfSendImageProgress(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fSendImageProgress"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include <QDialog>
 
 class QProgressBar;
@@ -31,4 +32,4 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-extern TfSendImageProgress* fSendImageProgress;
+extern FormHolder<TfSendImageProgress> fSendImageProgress;

@@ -3,10 +3,12 @@
 
 class QWidget;
 
-// The forms after the main form, created in their fixed order (the main form comes first and is
-// created by the program entry itself). All of them live until the program ends.
+// The forms after the main form (the main form comes first and is created by the program entry
+// itself). CreateOtherForms declares them all; each is built the first time something uses its
+// global (client/foundation/dialogs/OnDemandForm.h), and then lives until the program ends.
 void CreateOtherForms();
-// Destroys the forms that CreateOtherForms made, the last created first.
+// Destroys the forms built since CreateOtherForms, the last built first, and sets their globals to
+// null.
 void DestroyOtherForms();
-// The forms created so far, in creation order (the main form not included).
+// The forms built so far, in the order they were built (the main form not included).
 QList<QWidget*> CreatedForms();

@@ -11,6 +11,7 @@
 
 class hvLibrary;
 class QObject;
+class QWidget;
 class TfChatClient;
 
 // The shim library's process-name query: process id, UTF-16 buffer, its size in characters ->
@@ -111,6 +112,13 @@ public:
     void ApplicationEvents1Deactivate();
     void CreateTrayIcons();
     void StartTrayIconBlink();
+    // Whether StartTrayIconBlink has run: a settings window built later starts its blink timer.
+    bool TrayIconBlinkStarted = false;
+
+    // ---- Windows built on first use ----
+    // A window built after the start-up steps takes up what they gave the windows that existed
+    // then: the loaded language's texts, the skin's pieces, the running timers.
+    void TakeUpStartedState(QWidget* form, const char* className);
 
 protected:
     FoundationPart() = default;

@@ -17,8 +17,10 @@ void FoundationPart::QuitProgram(bool ask)
     if (ask && ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 62), mbIconNone, mbButtonsYesNo)
                    != mbResultYes)
         return;
-    // A running transfer is asked about even when the user already confirmed the quit.
-    if (fFilesTransfer && !fFilesTransfer->Finished && !fFilesTransfer->HasNoPeerConnection()
+    // A running transfer is asked about even when the user already confirmed the quit (a
+    // transfer window never built has none).
+    const TfFilesTransfer* transfer = fFilesTransfer.Made();
+    if (transfer && !transfer->Finished && !transfer->HasNoPeerConnection()
         && ShowMessageBox(c.GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
                != mbResultYes)
         return;
@@ -91,6 +93,21 @@ void FoundationPart::CreateTrayIcons()
 void FoundationPart::StartTrayIconBlink()
 {
     TraceCheckpoint(117);
-    if (fOptions)
+    TrayIconBlinkStarted = true;
+    // The timer drives the settings window's tray-icon preview; a window not built yet starts
+    // it when it is built.
+    if (TfOptions* options = fOptions.Made())
+        options->tmOptionsTrayIconsBlink->start();
+}
+
+void FoundationPart::TakeUpStartedState(QWidget* form, const char* className)
+{
+    TfChatClient& c = client();
+    c.ApplyLanguageToLateForm(form, className);
+    c.ApplySkinToLateForm(form, className);
+    c.ApplyAdminStateToLateForm(form);
+    c.ApplySessionStateToLateForm(form);
+    c.ApplyShellStateToLateForm(form);
+    if (TrayIconBlinkStarted && form == fOptions)
         fOptions->tmOptionsTrayIconsBlink->start();
 }

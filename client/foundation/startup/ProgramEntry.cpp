@@ -1,11 +1,13 @@
 #include "client/foundation/startup/ProgramEntry.h"
 #include "client/foundation/startup/FormCreation.h"
 #include "client/foundation/dialogs/MessageBox.h"
+#include "client/accounts/hvAccounts.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -27,27 +29,76 @@ qint64 residentKilobytes()
     return -1;
 }
 
-void quitAfterStart(qint64 startedAtMs)
-{
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
+// HALVENOR_QUIT_AFTER_START: what a run that quits by itself reports, and when.
+struct QuitAfterStart : QObject {
+    qint64 startedAtMs = 0;
+    bool waitForLogin = false;
+    bool painted = false;
+    bool startReported = false;
+    qint64 loggedInAtMs = 0;
+    bool quitting = false;
+    bool quitAsked = false;
+
+    // The first paint of the main window or of anything inside it: the moment the user sees it.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType() && fChatClient
+            && static_cast<QWidget*>(watched)->window() == fChatClient) {
+            painted = true;
+            // Reported as soon as this round of painting is over.
+            QTimer::singleShot(0, this, [this] { step(); });
+        }
+        return false;
+    }
+
+    void report(const char* what)
+    {
         const qint64 ms = QDateTime::currentMSecsSinceEpoch() - startedAtMs;
         const bool shown = fChatClient && fChatClient->isVisible();
-        std::printf("startup-ms=%lld rss-kb=%lld window=%s\n", static_cast<long long>(ms),
+        std::printf("%s-ms=%lld rss-kb=%lld window=%s\n", what, static_cast<long long>(ms),
                     static_cast<long long>(residentKilobytes()), shown ? "shown" : "hidden");
         std::fflush(stdout);
-        if (fChatClient)
-            fChatClient->Close1Click();
-        Application.Terminate();
     }
-    // A modal dialog of the start (the first-start dialog) is closed unconfirmed; this runs again
-    // from every event loop until the program's own loop has ended.
-    if (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    if (Application.MessageLoopRunning())
-        QCoreApplication::exit(0);
-}
+
+    void step()
+    {
+        if (!quitting && !startReported) {
+            // A shown window is reported once it has painted; a minimised or hidden one paints
+            // nothing and is reported at once.
+            const bool waitsForPaint = fChatClient && fChatClient->isVisible() && !fChatClient->isMinimized();
+            if (waitsForPaint && !painted)
+                return;
+            startReported = true;
+            report("startup");
+            quitting = !waitForLogin;
+        }
+        if (!quitting) {
+            // Idle after the log-in: a second after the server accepted it, with the channel,
+            // the user lists and the first lines in.
+            if (!WasLoggedIn)
+                return;
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (loggedInAtMs == 0)
+                loggedInAtMs = now;
+            if (now - loggedInAtMs < 1000)
+                return;
+            report("login");
+            quitting = true;
+        }
+        if (!quitAsked) {
+            quitAsked = true;
+            if (fChatClient)
+                fChatClient->Close1Click();
+            Application.Terminate();
+        }
+        // A modal dialog of the start (the first-start dialog) is closed unconfirmed; this runs
+        // again from every event loop until the program's own loop has ended.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        if (Application.MessageLoopRunning())
+            QCoreApplication::exit(0);
+    }
+};
 
 }  // namespace
 
@@ -79,9 +130,15 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
         // The client lives in the tray: hiding its last window must not end it.
         QApplication::setQuitOnLastWindowClosed(false);
 
-        if (qEnvironmentVariable("HALVENOR_QUIT_AFTER_START") == QLatin1String("1")) {
-            auto* quitTimer = new QTimer(qApp);
-            QObject::connect(quitTimer, &QTimer::timeout, qApp, [startedAtMs] { quitAfterStart(startedAtMs); });
+        const QString quitAfter = qEnvironmentVariable("HALVENOR_QUIT_AFTER_START");
+        if (quitAfter == QLatin1String("1") || quitAfter == QLatin1String("login")) {
+            auto* quit = new QuitAfterStart;
+            quit->setParent(qApp);
+            quit->startedAtMs = startedAtMs;
+            quit->waitForLogin = quitAfter == QLatin1String("login");
+            qApp->installEventFilter(quit);
+            auto* quitTimer = new QTimer(quit);
+            QObject::connect(quitTimer, &QTimer::timeout, quit, [quit] { quit->step(); });
             quitTimer->start(10);
         }
 
@@ -111,7 +168,7 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
     } catch (...) {
         ShowMessageBox(QString(), mbIconError, mbButtonsOK);
     }
-    if (qEnvironmentVariable("HALVENOR_QUIT_AFTER_START") == QLatin1String("1")) {
+    if (!qEnvironmentVariable("HALVENOR_QUIT_AFTER_START").isEmpty()) {
         std::printf("ended failed=%d\n", fChatClient && fChatClient->StartupFailed ? 1 : 0);
         std::fflush(stdout);
     }

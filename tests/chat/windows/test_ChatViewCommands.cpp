@@ -294,7 +294,7 @@ TEST_F(ChatWindowTest, WithoutADictionaryOrWithSpellingOffNothingIsMarkedOrSugge
     SpellChecker.Clear();
 }
 
-TEST_F(ChatWindowTest, DictionariesAreReadOnceTheEventLoopRunsOrWhenACheckNeedsThem)
+TEST_F(ChatWindowTest, DictionariesAreReadWhenACheckFirstNeedsThem)
 {
     const QString folder = DebianDictionaries();
     if (folder.isEmpty())
@@ -308,21 +308,26 @@ TEST_F(ChatWindowTest, DictionariesAreReadOnceTheEventLoopRunsOrWhenACheckNeedsT
     client->sMainSettings.SpellcheckEnabled = true;
     SpellChecker.Clear();
     client->LoadSpellDictionaries(QStringLiteral("English"));
-    // Listed at once, read later.
+    // Listed at once, read only when needed: an idle client never reads them.
     EXPECT_EQ(SpellChecker.Names(), (QStringList{"en_US", "ru_RU"}));
     EXPECT_TRUE(SpellChecker.HasPending());
-    // Not in the event loop's first pass (the window paints first), soon after.
-    QApplication::processEvents();
+    QTest::qWait(400);
     EXPECT_TRUE(SpellChecker.HasPending());
-    for (int i = 0; i < 200 && SpellChecker.HasPending(); ++i)
-        QTest::qWait(10);
+    // The first check reads them on the spot.
+    EXPECT_FALSE(SpellChecker.Check(QStringLiteral("hous")));
     EXPECT_FALSE(SpellChecker.HasPending());
     EXPECT_EQ(SpellChecker.LoadedCount(), 1);
-    EXPECT_FALSE(SpellChecker.Check(QStringLiteral("hous")));
-    // A check before the event loop has run reads them on the spot.
+    // So does the first suggestion, and the first count.
     SpellChecker.Clear();
     client->LoadSpellDictionaries(QStringLiteral("English"));
     ASSERT_TRUE(SpellChecker.HasPending());
+    EXPECT_FALSE(SpellChecker.Suggest(QStringLiteral("hous")).isEmpty());
+    EXPECT_FALSE(SpellChecker.HasPending());
+    SpellChecker.Clear();
+    client->LoadSpellDictionaries(QStringLiteral("English"));
+    ASSERT_TRUE(SpellChecker.HasPending());
+    EXPECT_EQ(SpellChecker.LoadedCount(), 1);
+    EXPECT_FALSE(SpellChecker.HasPending());
     EXPECT_FALSE(SpellChecker.Check(QStringLiteral("hous")));
     EXPECT_TRUE(SpellChecker.Check(QStringLiteral("house")));
     EXPECT_FALSE(SpellChecker.HasPending());

@@ -1,6 +1,8 @@
 // The built client program started as a process on a private program folder: it starts, shows its
 // window (or only the tray), lays out its data folder and quits cleanly.
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestPeer.h"
+#include "tests/support/TestServer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -57,13 +59,13 @@ protected:
         }
     }
 
-    RunResult run(const QStringList& arguments)
+    RunResult run(const QStringList& arguments, const QString& quitAfter = QStringLiteral("1"))
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HALVENOR_PROGRAM_FOLDER"), program);
-        env.insert(QStringLiteral("HALVENOR_QUIT_AFTER_START"), QStringLiteral("1"));
+        env.insert(QStringLiteral("HALVENOR_QUIT_AFTER_START"), quitAfter);
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("share"));
         env.insert(QStringLiteral("HOME"), home);
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
@@ -78,7 +80,8 @@ protected:
         RunResult r;
         if (!p.waitForStarted(10000))
             return r;
-        r.finished = p.waitForFinished(60000);
+        // The events of this process go on meanwhile: a test server here answers the program.
+        r.finished = testpeer::PumpUntil([&p] { return p.state() == QProcess::NotRunning; }, 60000);
         if (!r.finished) {
             p.kill();
             p.waitForFinished(5000);
@@ -117,6 +120,42 @@ TEST_F(StartupProgram, PortableStartShowsTheWindowAndQuitsCleanly)
         EXPECT_TRUE(QFileInfo(program + QLatin1String(sub)).isDir()) << sub;
     // Portable mode leaves the user's folders alone.
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("share/Halvenor/Default")));
+}
+
+TEST_F(StartupProgram, QuitAfterLogInReportsTheClientOnceTheServerAcceptedItsSavedAccount)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor")))
+        GTEST_SKIP() << "the client program is not built";
+    TestServer server;
+    QStringList logins;
+    server.LoginHooks.push_back([&logins](ServerSession& session) { logins << session.Login; });
+    ASSERT_TRUE(server.Listen());
+    // A returning user: the server's address and a saved account that logs in by itself.
+    const QString profile = dir.path() + QStringLiteral("/profile/");
+    QDir().mkpath(profile + QStringLiteral("Config/Accounts"));
+    QFile network(profile + QStringLiteral("Config/Network.ini"));
+    ASSERT_TRUE(network.open(QIODevice::WriteOnly));
+    network.write("[Main]\r\nServer_address=" + server.Address().toUtf8() + "\r\n");
+    network.close();
+    QFile accounts(profile + QStringLiteral("Config/Accounts/Accounts.ini"));
+    ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
+    accounts.write("[Accounts]\r\nCount=1\r\nCurrent=0\r\nHideWindow=1\r\n"
+                   "[Account_0]\r\nLogin=returning\r\nSavePassword=1\r\nPassword=secret\r\n");
+    accounts.close();
+    const RunResult r = run({QStringLiteral("-cfg_") + profile}, QStringLiteral("login"));
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const QRegularExpressionMatch start =
+        QRegularExpression(QStringLiteral("startup-ms=(\\d+) rss-kb=\\d+ window=shown")).match(r.output);
+    const QRegularExpressionMatch login =
+        QRegularExpression(QStringLiteral("login-ms=(\\d+) rss-kb=\\d+ window=shown")).match(r.output);
+    ASSERT_TRUE(start.hasMatch()) << r.output.toStdString();
+    ASSERT_TRUE(login.hasMatch()) << r.output.toStdString();
+    // The report comes a second after the log-in, which came after the first window.
+    EXPECT_GE(login.captured(1).toLongLong(), start.captured(1).toLongLong() + 1000) << r.output.toStdString();
+    EXPECT_LT(start.capturedStart(), login.capturedStart());
+    EXPECT_TRUE(r.output.contains(QStringLiteral("ended failed=0"))) << r.output.toStdString();
+    EXPECT_EQ(logins, QStringList{QStringLiteral("returning")}) << r.output.toStdString();
 }
 
 TEST_F(StartupProgram, TrayStartWithoutServerStillShowsTheWindow)

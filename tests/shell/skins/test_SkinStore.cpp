@@ -14,6 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace skinfixture;
@@ -263,6 +270,140 @@ TEST_F(SkinStore, OptionalButtonsSwitchOffMandatoryOnesFail)
     EXPECT_FALSE(g.LoadSkin(root));
 }
 
+// A button's hover, pressed and disabled looks are read from the skin when the button first
+// shows them, each once; the skin is still refused when one of them is missing.
+TEST_F(SkinStore, ButtonLooksAreReadWhenFirstShownAndMustExist)
+{
+    copyDefaultSkin(program, QStringLiteral("L"));
+    ASSERT_TRUE(zipFolder(program + QStringLiteral("Skins/L"), program + QStringLiteral("Skins/Lz.zip")));
+    for (const char* name : {"L", "Lz"}) {
+        SCOPED_TRACE(name);
+        const QString root = program + QStringLiteral("Skins/") + QLatin1String(name) + QLatin1Char('/');
+        ASSERT_TRUE(OpenSkinStore(program, root));
+        hvGraphics g;
+        QWidget host;
+        g.buttons[0].image = new SkinImage(&host);
+        ASSERT_TRUE(g.LoadSkin(root));
+        hvGraphics::sMyButtons& b = g.buttons[0];
+        EXPECT_FALSE(b.normal.isNull());
+        EXPECT_TRUE(b.over.isNull());
+        EXPECT_TRUE(b.pressed.isNull());
+        EXPECT_TRUE(b.disabled.isNull());
+        // Each look comes from the skin's own file as the button shows it.
+        QImage expectOver, expectPressed, expectDisabled;
+        ASSERT_TRUE(LoadSkinPng(expectOver, root + QStringLiteral("Buttons/MainPanel_0/over.png")));
+        ASSERT_TRUE(LoadSkinPng(expectPressed, root + QStringLiteral("Buttons/MainPanel_0/pressed.png")));
+        ASSERT_TRUE(LoadSkinPng(expectDisabled, root + QStringLiteral("Buttons/MainPanel_0/disabled.png")));
+        g.ButtonMouseEnter(b.image);
+        EXPECT_EQ(b.image->PictureImage(), expectOver);
+        EXPECT_TRUE(b.pressed.isNull());
+        g.ButtonMouseDown(b.image, Qt::LeftButton);
+        EXPECT_EQ(b.image->PictureImage(), expectPressed);
+        g.SetButtonEnabled(0, 0);
+        EXPECT_EQ(b.image->PictureImage(), expectDisabled);
+        g.SetButtonEnabled(0, 1);
+        EXPECT_EQ(b.image->PictureImage(), b.normal);
+        g.ButtonMouseEnter(b.image);
+        EXPECT_EQ(b.image->PictureImage(), expectOver);
+    }
+    // Read once: a look already shown stays as it was read; one never shown is read from the
+    // skin as it is then, and one that does not decode leaves the button as it was.
+    const QString root = program + QStringLiteral("Skins/L/");
+    const QString button = root + QStringLiteral("Buttons/MainPanel_0/");
+    {
+        ASSERT_TRUE(OpenSkinStore(program, root));
+        hvGraphics g;
+        QWidget host;
+        g.buttons[0].image = new SkinImage(&host);
+        ASSERT_TRUE(g.LoadSkin(root));
+        g.ButtonMouseEnter(g.buttons[0].image);
+        const QImage firstOver = g.buttons[0].image->PictureImage();
+        ASSERT_TRUE(QFile::rename(button + QStringLiteral("over.png"), button + QStringLiteral("over.keep")));
+        ASSERT_TRUE(QFile::rename(button + QStringLiteral("pressed.png"), button + QStringLiteral("pressed.keep")));
+        writeFile(button + QStringLiteral("over.png"), "no picture");
+        writeFile(button + QStringLiteral("pressed.png"), "no picture");
+        g.ButtonMouseLeave(g.buttons[0].image);
+        g.ButtonMouseEnter(g.buttons[0].image);
+        EXPECT_EQ(g.buttons[0].image->PictureImage(), firstOver);
+        g.ButtonMouseDown(g.buttons[0].image, Qt::LeftButton);
+        EXPECT_EQ(g.buttons[0].image->PictureImage(), firstOver);
+        EXPECT_TRUE(g.buttons[0].pressed.isNull());
+        for (const char* look : {"over", "pressed"}) {
+            ASSERT_TRUE(QFile::remove(button + QLatin1String(look) + QStringLiteral(".png")));
+            ASSERT_TRUE(QFile::rename(button + QLatin1String(look) + QStringLiteral(".keep"),
+                                      button + QLatin1String(look) + QStringLiteral(".png")));
+        }
+    }
+
+    // Every look must be there.
+    for (const char* look : {"over.png", "pressed.png", "disabled.png"}) {
+        SCOPED_TRACE(look);
+        ASSERT_TRUE(QFile::rename(button + QLatin1String(look), button + QStringLiteral("away")));
+        ASSERT_TRUE(OpenSkinStore(program, root));
+        hvGraphics refused;
+        EXPECT_FALSE(refused.LoadSkin(root));
+        ASSERT_TRUE(QFile::rename(button + QStringLiteral("away"), button + QLatin1String(look)));
+    }
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    hvGraphics whole;
+    EXPECT_TRUE(whole.LoadSkin(root));
+}
+
+// Skin files are opened by the name as written and searched for without regard to case only
+// when that name is not there; folders and pipes are never read as files.
+TEST_F(SkinStore, SkinFilesAreFoundByTheirNameOrWithoutRegardToCase)
+{
+    const QString root = program + QStringLiteral("Skins/C/");
+    writeFile(root + QStringLiteral("Main.ini"), "[Size]\r\n");
+    writeFile(root + QStringLiteral("ChatWindow/properties.ini"), "[Background]\r\nDrawStyle=Stretched\r\n");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    ASSERT_FALSE(SkinInArchive);
+    QByteArray bytes;
+    EXPECT_TRUE(ReadSkinFileBytes(root + QStringLiteral("ChatWindow/properties.ini"), bytes));
+    EXPECT_EQ(bytes, QByteArray("[Background]\r\nDrawStyle=Stretched\r\n"));
+    bytes.clear();
+    EXPECT_TRUE(ReadSkinFileBytes(root + QStringLiteral("chatwindow/PROPERTIES.INI"), bytes));
+    EXPECT_EQ(bytes, QByteArray("[Background]\r\nDrawStyle=Stretched\r\n"));
+    EXPECT_FALSE(ReadSkinFileBytes(root + QStringLiteral("ChatWindow"), bytes));
+    EXPECT_FALSE(ReadSkinFileBytes(root + QStringLiteral("ChatWindow/none.ini"), bytes));
+    writeFile(root + QStringLiteral("Empty.ini"), QByteArray());
+    bytes = "left over";
+    EXPECT_TRUE(ReadSkinFileBytes(root + QStringLiteral("Empty.ini"), bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+
+    EXPECT_TRUE(SkinFileExists(root + QStringLiteral("ChatWindow/")));
+    EXPECT_TRUE(SkinFileExists(root + QStringLiteral("chatWINDOW/")));
+    EXPECT_TRUE(SkinFileExists(root + QStringLiteral("ChatWindow/properties.ini")));
+    EXPECT_TRUE(SkinFileExists(root + QStringLiteral("CHATWINDOW/Properties.ini")));
+    EXPECT_FALSE(SkinFileExists(root + QStringLiteral("ChatWindow")));  // a folder asked for as a file
+    EXPECT_FALSE(SkinFileExists(root + QStringLiteral("ChatWindow/properties.ini/")));  // and the other way
+    EXPECT_FALSE(SkinFileExists(root + QStringLiteral("chatwindow")));
+    EXPECT_FALSE(SkinFileExists(root + QStringLiteral("Nothing/")));
+
+    // A pipe in the place of a skin file is refused at once rather than waited on. Should the
+    // read wait, a writer opens the pipe after five seconds and lets it go.
+    const QByteArray fifo = QFile::encodeName(root + QStringLiteral("Transparent.ini"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> rescued{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 500 && !done; ++i)
+            usleep(10000);
+        if (!done) {
+            rescued = true;
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    const bool read = ReadSkinFileBytes(root + QStringLiteral("Transparent.ini"), bytes);
+    done = true;
+    rescue.join();
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(rescued) << "the read waited on the pipe";
+    EXPECT_TRUE(SkinFileExists(root + QStringLiteral("Transparent.ini")));
+}
+
 TEST_F(SkinStore, ATabTopBelowMinusTenIsWarnedAndClamped)
 {
     copyDefaultSkin(program, QStringLiteral("W"));
@@ -360,6 +501,29 @@ TEST_F(GraphicPacks, CustomPackReplacesTheDefaultWholeAndMissingPicturesComeOnDe
     EXPECT_EQ(&g.GetIcon(QStringLiteral("userlist"), QStringLiteral("Female16")), &g.GetIcon(QStringLiteral("USERLIST"), QStringLiteral("female16")));
     EXPECT_EQ(g.GetIcon(QStringLiteral("icons"), QStringLiteral("male16")).width(), 16);
     EXPECT_EQ(g.GetPng(QStringLiteral("icons"), QStringLiteral("male16")).width(), 8);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(GraphicPacks, APictureIsReadFromItsPackWhenFirstAskedFor)
+{
+    // A pack holds more pictures than a start shows: the start lists them, and each is read when
+    // first asked for, the same one from then on.
+    pack(QStringLiteral("Default"), QStringLiteral("Other.zip"),
+         {{QStringLiteral("a.png"), solid(4, 4, Qt::blue)}, {QStringLiteral("b.png"), solid(4, 4, Qt::red)}});
+    hvGraphics g;
+    g.LoadGraphicPacks(program);
+    EXPECT_EQ(g.objectCount, 2);
+    EXPECT_EQ(g.GetPng(QStringLiteral("other"), QStringLiteral("a")).pixelColor(1, 1), QColor(Qt::blue));
+    // The pack changes on disk after the start: a picture already read stays as it was read, one
+    // not read yet comes from the pack as it is now.
+    QDir(program + QStringLiteral("packsrc")).removeRecursively();
+    QFile::remove(program + QStringLiteral("Graphics/Default/Other.zip"));
+    pack(QStringLiteral("Default"), QStringLiteral("Other.zip"),
+         {{QStringLiteral("a.png"), solid(4, 4, Qt::green)}, {QStringLiteral("b.png"), solid(4, 4, Qt::yellow)}});
+    EXPECT_EQ(g.GetPng(QStringLiteral("other"), QStringLiteral("a")).pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(g.GetPng(QStringLiteral("other"), QStringLiteral("b")).pixelColor(1, 1), QColor(Qt::yellow));
+    EXPECT_EQ(&g.GetPng(QStringLiteral("other"), QStringLiteral("b")), &g.GetPng(QStringLiteral("OTHER"), QStringLiteral("B")));
+    EXPECT_EQ(g.objectCount, 2);
     EXPECT_TRUE(messages.isEmpty());
 }
 

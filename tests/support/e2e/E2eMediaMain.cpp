@@ -11,6 +11,9 @@
 //   receive           waits for the offer, clicks the notifier that announces it, presses Accept
 //                     in the transfer window that comes up and waits until
 //                     everything was written ("received into <folder>: relay <0|1>");
+//                     both sides then say how long their part took and the memory it needed
+//                     ("transfer: <ms> ms, idle <kB> kB, peak <kB> kB": from the press to the
+//                     end, the resident size before the press and the highest one since);
 //   call <Hz> <level> [listen]
 //                     records that tone (the test sound devices), chooses "call" in the user menu
 //                     (the partner's name may list several, "ben,cid": one call to them all) and
@@ -141,6 +144,36 @@ void sayTransferState()
             .arg(fFilesTransfer->lbStatus->text()));
 }
 
+qint64 statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The time and memory of one side's part of a transfer, from the press that starts it.
+struct TransferCost {
+    QElapsedTimer timer;
+    qint64 idleKb = 0;
+    void Start()
+    {
+        // The highest resident size is counted from here on.
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        idleKb = statusKb("VmRSS:");
+        timer.start();
+    }
+    void Say() const
+    {
+        say(QStringLiteral("transfer: %1 ms, idle %2 kB, peak %3 kB").arg(timer.elapsed()).arg(idleKb).arg(statusKb("VmHWM:")));
+    }
+};
+
 // Waits for the running transfer's end; true when it succeeded, with whether the relay carried
 // any of it.
 bool transferEnded(const char* name, bool& relay)
@@ -172,10 +205,13 @@ void sendScript()
     step("the folder is chosen", [] { return fChoseFiles->ChosenCount() == 1 && fChoseFiles->btReady->isEnabled(); });
     if (exitCode != 0)
         return;
+    TransferCost cost;
+    cost.Start();
     QTest::mouseClick(fChoseFiles->btReady, Qt::LeftButton);
     bool relay = false;
     if (!transferEnded("the transfer finished", relay))
         return;
+    cost.Say();
     say(QStringLiteral("sent: relay %1").arg(relay ? 1 : 0));
 }
 
@@ -198,10 +234,13 @@ void receiveScript()
         fail("the offer comes from the partner");
         return;
     }
+    TransferCost cost;
+    cost.Start();
     QTest::mouseClick(fFilesTransfer->btAccept, Qt::LeftButton);
     bool relay = false;
     if (!transferEnded("everything was received", relay))
         return;
+    cost.Say();
     say(QStringLiteral("received into %1: relay %2").arg(fFilesTransfer->Engine.ReceiveFolder).arg(relay ? 1 : 0));
 }
 
