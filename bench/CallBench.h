@@ -7,6 +7,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 
 #include <QByteArray>
+#include "client/protocol/SessionPart.h"
 
 namespace callbench {
 
@@ -17,7 +18,7 @@ inline void Dispatch(TfChatClient& client, int code, const QByteArray& payload)
     body += payload;
     hvDataGet data;
     data.SetData(body);
-    client.DispatchServerPacket(data);
+    client.sessionPart().DispatchServerPacket(data);
 }
 
 inline QByteArray BenOnline()

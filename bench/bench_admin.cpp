@@ -24,6 +24,10 @@
 #include "richview/RichView.h"
 #include <QDate>
 #include "client/admin/AccountsListModel.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
 
 namespace {
 
@@ -47,11 +51,11 @@ struct AdminBench {
     {
         client = new TfChatClient();
         fChatClient = client;
-        client->Connected = true;
-        client->PacketCapture = [](int, const QByteArray&) {};
-        client->ServerVersion = 592;
+        client->connectionPart().Connected = true;
+        client->connectionPart().PacketCapture = [](int, const QByteArray&) {};
+        client->loginPart().ServerVersion = 592;
         fAdminPanel = new TfAdminPanel();
-        client->ApplyAdminRights(0x0200, {});
+        client->shellMenuPart().ApplyAdminRights(0x0200, {});
         fAdminPanel->OpenTab(QString(), QString(), 0);
         log = MakeLog();
     }
@@ -109,7 +113,7 @@ void BM_ServerLogFirstScreen(benchmark::State& state)
         state.PauseTiming();
         hvDataGet head;
         head.SetData(first);
-        b.client->DispatchServerPacket(head);
+        b.client->sessionPart().DispatchServerPacket(head);
         state.ResumeTiming();
         QElapsedTimer clock;
         qint64 firstScreenAt = -1, cancelAt = -1;
@@ -124,7 +128,7 @@ void BM_ServerLogFirstScreen(benchmark::State& state)
         hvDataGet data;
         data.SetData(piece);
         clock.start();
-        b.client->DispatchServerPacket(data);
+        b.client->sessionPart().DispatchServerPacket(data);
         const qint64 endedAt = clock.nsecsElapsed();
         if (firstScreenAt < 0) {
             state.SkipWithError("the fill ended without a pause");

@@ -31,6 +31,8 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <vector>
+#include "client/chat/ChatPart.h"
+#include "client/chat/ChatWindowOpening.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
         TfChatClient& c = *rig->client;
-        c.CreateTextStyles();
+        c.chatPart().CreateTextStyles();
         rig->ConnectTo(peer);
         peer.TakePacket(244);
         rig->WaitForMode(1);
@@ -97,8 +99,8 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
         Channels.AddChannel(QStringLiteral("#bench"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
         // The events window holds tab position 0, as after start-up.
-        c.OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        c.OpenChatWindow(QStringLiteral("#bench"), ChatWindowOpening::Silent);
+        c.chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c.chatPart().OpenChatWindow(QStringLiteral("#bench"), ChatWindowOpening::Silent);
         RichView* view = ChanVis.ViewOf(QStringLiteral("#bench"));
         if (!view) {
             state.SkipWithError("the chat window did not open");

@@ -24,6 +24,9 @@
 #include "client/protocol/SessionTimers.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
+#include "client/chat/ChatPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -132,7 +135,7 @@ void BM_UploadHundredMegabytesToTheStore(benchmark::State& state)
         rig.ConnectTo(peer);
         peer.TakePacket(244);
         rig.WaitForMode(1);
-        c.ServerVersion = 600;
+        c.loginPart().ServerVersion = 600;
         qint64 received = 0;
         qint64 peak = 0;
         peer.OnFrame = [&](const PeerFrame& f) {
@@ -149,7 +152,7 @@ void BM_UploadHundredMegabytesToTheStore(benchmark::State& state)
         };
         const qint64 idle = ResidentKB();
         state.ResumeTiming();
-        c.SendFileToChat(QStringLiteral("#bench"), path);
+        c.chatPart().SendFileToChat(QStringLiteral("#bench"), path);
         state.PauseTiming();
         if (received != kSize) {
             state.SkipWithError("the upload did not complete");
@@ -157,10 +160,10 @@ void BM_UploadHundredMegabytesToTheStore(benchmark::State& state)
         }
         peakAbove = qMax(peakAbove, peak - idle);
         peer.OnFrame = nullptr;
-        c.Events().tmReconnect.stop();
-        c.Events().tmtstcn.stop();
-        c.Timers().tmITAP.stop();
-        c.CloseServerSocket();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().Events().tmtstcn.stop();
+        c.sessionPart().Timers().tmITAP.stop();
+        c.connectionPart().CloseServerSocket();
         Channels.RemoveChannel(QStringLiteral("#bench"));
         Accounts.CurrentLogin.clear();
         SetCacheFolder(QString());

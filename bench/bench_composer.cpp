@@ -29,6 +29,8 @@
 #include "client/protocol/SessionTimers.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -42,8 +44,8 @@ struct ChooserSetup {
         client = new TfChatClient();
         fChatClient = client;
         for (int i = 0; i < kNames; ++i)
-            client->RegisteredUserNames.append(QStringLiteral("user%1").arg(i * 7919 % 100000, 5, 10, QLatin1Char('0')));
-        client->RegisteredUserNamesSorted = false;
+            client->sessionPart().RegisteredUserNames.append(QStringLiteral("user%1").arg(i * 7919 % 100000, 5, 10, QLatin1Char('0')));
+        client->sessionPart().RegisteredUserNamesSorted = false;
         fSendMessages = new TfSendMessages();
         fSendMesChoseUsers = new TfSendMesChoseUsers();
         DraftHistory.Add(PackRecipientList({QStringLiteral("user00000")}), QString(), -1, 1, QByteArray(), QByteArray(),
@@ -140,7 +142,7 @@ void BM_SendMessageWithHundredMegabyteAttachment(benchmark::State& state)
         rig.ConnectTo(peer);
         peer.TakePacket(244);
         rig.WaitForMode(1);
-        c.ServerVersion = 600;
+        c.loginPart().ServerVersion = 600;
         auto* composer = new TfSendMessages();
         fSendMessages = composer;
         qint64 received = 0, peak = 0;
@@ -177,10 +179,10 @@ void BM_SendMessageWithHundredMegabyteAttachment(benchmark::State& state)
         DraftHistory.Clear();
         DraftHistory.Current = -1;
         PendingPersonalMessages.Clear();
-        c.Events().tmReconnect.stop();
-        c.Events().tmtstcn.stop();
-        c.Timers().tmITAP.stop();
-        c.CloseServerSocket();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().Events().tmtstcn.stop();
+        c.sessionPart().Timers().tmITAP.stop();
+        c.connectionPart().CloseServerSocket();
         Accounts.CurrentLogin.clear();
         SetMessageBoxHook(nullptr);
         fChatClient = nullptr;

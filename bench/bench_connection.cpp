@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TfChatClient& mainForm()
     static TfChatClient* form = nullptr;
     if (!form) {
         form = new TfChatClient();
-        form->Connected = true;
+        form->connectionPart().Connected = true;
     }
     return *form;
 }
@@ -70,7 +71,7 @@ QByteArray makeStream(int mode, int count, int bodySize)
 
 // Bodies that reached the command table's handler for code 0 (which has none of its own).
 int dispatchedBodies = 0;
-void countBody(TfChatClient&, hvDataGet&) { ++dispatchedBodies; }
+void countBody(hvPartLinks&, hvDataGet&) { ++dispatchedBodies; }
 
 void parse(benchmark::State& state, int mode, int count, int bodySize)
 {
@@ -80,8 +81,8 @@ void parse(benchmark::State& state, int mode, int count, int bodySize)
     dispatchedBodies = 0;
     const ServerCommandHandler own = ReplaceServerCommandHandler(0, countBody);
     for (auto _ : state) {
-        c.ReceiveBuffer = stream;
-        c.ParseIncomingFrames();
+        c.connectionPart().ReceiveBuffer = stream;
+        c.connectionPart().ParseIncomingFrames();
         benchmark::DoNotOptimize(dispatchedBodies);
     }
     ReplaceServerCommandHandler(0, own);

@@ -51,6 +51,9 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
+#include "client/chat/ChatPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -102,7 +105,7 @@ struct MessagesBench {
         soundplayback::SetHook([](soundplayback::Request, const QString&) {});
         rig = std::make_unique<ConnectionRig>();
         fChatClient = rig->client.get();
-        rig->client->ConnSettings.Server_address = kServer;
+        rig->client->connectionPart().ConnSettings.Server_address = kServer;
         savedRoot = ClientLogs.HistoryFolder;
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
@@ -110,15 +113,15 @@ struct MessagesBench {
         Accounts.MessageStoreLogin = QStringLiteral("me");
         ReceivedMessageStore.Reset();
         fMessages = new TfMessages();
-        rig->client->EnsureChatStyles();
-        if (rig->client->styleMes)
-            fMessages->rvMes->SetStyle(rig->client->styleMes);
+        rig->client->chatPart().EnsureChatStyles();
+        if (rig->client->chatPart().styleMes)
+            fMessages->rvMes->SetStyle(rig->client->chatPart().styleMes);
         fMessages->resize(630, 400);
     }
     // The board window as the user sees it, at 800 x 600, with the chat's text styles.
     TfForum* ShowForum()
     {
-        rig->client->CreateTextStyles();
+        rig->client->chatPart().CreateTextStyles();
         auto* forum = new TfForum();
         fForum = forum;
         forum->resize(800, 600);
@@ -144,15 +147,15 @@ struct MessagesBench {
         rig->ConnectTo(peer);
         peer.TakePacket(244);
         rig->WaitForMode(1);
-        rig->client->ServerVersion = 600;
+        rig->client->loginPart().ServerVersion = 600;
     }
     void Disconnect()
     {
         TfChatClient& c = *rig->client;
-        c.Events().tmReconnect.stop();
-        c.Events().tmtstcn.stop();
-        c.Timers().tmITAP.stop();
-        c.CloseServerSocket();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().Events().tmtstcn.stop();
+        c.sessionPart().Timers().tmITAP.stop();
+        c.connectionPart().CloseServerSocket();
     }
     QTemporaryDir history;
     QString savedRoot;
@@ -295,7 +298,7 @@ void BM_SendMessageWith10MBPicture(benchmark::State& state)
             m.PictureId = QByteArray(16, 'p');
             // Built and handed to the connection the way the composer sends: the packet is
             // written as its own frame, and the resend list keeps the message, sharing the picture.
-            SendPersonalMessage(*bench.rig->client, m);
+            SendPersonalMessage(bench.rig->client->connectionPart(), m);
         }
         // The peer runs on this thread and has not read a byte yet: so far the peak is the
         // client's alone (building, framing and the first writes to the socket). While the loop

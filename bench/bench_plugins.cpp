@@ -17,6 +17,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "tests/support/plugin/SamplePluginState.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -30,10 +32,10 @@ public:
         for (int i = 0; i < count; ++i)
             QFile::copy(sample, folder.path() + QStringLiteral("/Plugins/p%1.hvplug").arg(i, 2, 10, QLatin1Char('0')));
         client = std::make_unique<TfChatClient>();
-        client->ProgramFolder = folder.path() + QLatin1Char('/');
-        client->ScanPlugins();
+        client->foundationPart().ProgramFolder = folder.path() + QLatin1Char('/');
+        client->extensionsPart().ScanPlugins();
         for (int i = 0; i < int(Plugins.count); ++i) {
-            client->StartPlugin(i);
+            client->extensionsPart().StartPlugin(i);
             void* h = dlopen(QFile::encodeName(folder.path() + QStringLiteral("/Plugins/") + Plugins.Slots[size_t(i)].fileName)
                                  .constData(),
                              RTLD_NOW | RTLD_NOLOAD);

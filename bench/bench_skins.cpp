@@ -16,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -66,12 +69,12 @@ struct Form {
         SetMessageBoxHook([](const sShownMessageBox&) { return mbResultOK; });
         form = new TfChatClient();
         fChatClient = form;
-        form->ProgramFolder = programFolder;
-        form->DataFolder = data.path() + QLatin1Char('/');
-        QDir().mkpath(form->DataFolder + QStringLiteral("Config"));
-        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
-        form->CreatePanelButtons();
+        form->foundationPart().ProgramFolder = programFolder;
+        form->foundationPart().DataFolder = data.path() + QLatin1Char('/');
+        QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
+        form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->shellSkinPart().CreatePanelButtons();
         form->resize(900, 600);
     }
     ~Form()
@@ -86,10 +89,10 @@ void applySkin(benchmark::State& state, const QString& programFolder)
 {
     Form f(programFolder);
     for (auto _ : state) {
-        f.form->ApplySkin(QStringLiteral(";std"));
-        benchmark::DoNotOptimize(f.form->SkinApplied);
+        f.form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
+        benchmark::DoNotOptimize(f.form->shellSkinPart().SkinApplied);
     }
-    if (!f.form->SkinApplied)
+    if (!f.form->shellSkinPart().SkinApplied)
         state.SkipWithError("the default skin did not apply");
 }
 
@@ -99,14 +102,14 @@ void BM_ApplyDefaultSkinZip(benchmark::State& state) { applySkin(state, zippedPr
 void BM_RelayoutMainWindow(benchmark::State& state)
 {
     Form f(testenv::programFolder());
-    f.form->ApplySkin(QStringLiteral(";std"));
+    f.form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
     f.form->show();
     int w = 900;
     for (auto _ : state) {
         // Alternate the size so every pass moves and repaints what a real resize does.
         w = w == 900 ? 901 : 900;
-        f.form->MainSurface->resize(w, 600);
-        f.form->RelayoutMainWindow(true);
+        f.form->shellSkinPart().MainSurface->resize(w, 600);
+        f.form->shellSkinPart().RelayoutMainWindow(true);
     }
 }
 

@@ -29,6 +29,11 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "tests/support/SessionBodies.h"
 #include "tests/support/TestEnvironment.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -65,23 +70,23 @@ struct Lists {
     Lists()
     {
         SetMessageBoxHook([](const sShownMessageBox&) { return mbResultOK; });
-        client.ProgramFolder = testenv::programFolder();
-        client.DataFolder = data.path() + QLatin1Char('/');
-        QDir().mkpath(client.DataFolder + QStringLiteral("Config"));
-        client.InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        client.sMainSettings.CurrentSkin = QStringLiteral("Modern");
-        client.Connected = true;
+        client.foundationPart().ProgramFolder = testenv::programFolder();
+        client.foundationPart().DataFolder = data.path() + QLatin1Char('/');
+        QDir().mkpath(client.foundationPart().DataFolder + QStringLiteral("Config"));
+        client.foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        client.shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        client.connectionPart().Connected = true;
         fChatClient = &client;
         CreateMainUserList(client);
-        client.CreatePanelButtons();
-        client.ApplySkin(QStringLiteral(";std"));
+        client.shellSkinPart().CreatePanelButtons();
+        client.shellSkinPart().ApplySkin(QStringLiteral(";std"));
         client.resize(900, 600);
         client.show();
         fUsersStat = new TfUsersStat();
         fUsersStat->resize(300, 600);
         fUsersStat->show();
         QApplication::processEvents();
-        client.RelayoutMainWindow(true);
+        client.shellSkinPart().RelayoutMainWindow(true);
         QApplication::processEvents();
     }
     ~Lists()
@@ -95,7 +100,7 @@ struct Lists {
     {
         hvDataGet data;
         data.SetData(body);
-        client.DispatchServerPacket(data);
+        client.sessionPart().DispatchServerPacket(data);
     }
 };
 

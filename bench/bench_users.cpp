@@ -14,6 +14,8 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "tests/support/SessionBodies.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -51,12 +53,12 @@ QByteArray FullListBody(int n) {
 void Dispatch(TfChatClient& client, const QByteArray& body) {
     hvDataGet data;
     data.SetData(body);
-    client.DispatchServerPacket(data);
+    client.sessionPart().DispatchServerPacket(data);
 }
 
 void BM_OnlineOfflineEvents(benchmark::State& state) {
     TfChatClient client;
-    client.Connected = true;
+    client.connectionPart().Connected = true;
 
     constexpr int kUsers = 10000;
     constexpr int kEvents = 100000;

@@ -51,6 +51,9 @@
 #include <algorithm>
 #include <ctime>
 #include <vector>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -78,17 +81,17 @@ struct EchoCall {
         fChatClient = &c;
         ChatUsers.Clear();
         Accounts.CurrentLogin = QStringLiteral("me");
-        c.OwnUserFlags = 0x10;
-        c.OutOfSession = false;
-        c.Connected = true;
-        c.LocalIpText = "127.0.0.1";
-        c.ConnSettings.Client_UDP_port = 0;
-        c.sMainSettings.VideoStreamEnabled = true;
-        c.sMainSettings.VideoWidth = 320;
-        c.sMainSettings.VideoHeight = 240;
-        c.sMainSettings.Quality = 40;
-        c.sMainSettings.FPSIndx = fpsIndx;
-        c.sMainSettings.DefaultAudioOnly = false;
+        c.foundationPart().OwnUserFlags = 0x10;
+        c.sessionPart().OutOfSession = false;
+        c.connectionPart().Connected = true;
+        c.connectionPart().LocalIpText = "127.0.0.1";
+        c.connectionPart().ConnSettings.Client_UDP_port = 0;
+        c.shellSettingsPart().sMainSettings.VideoStreamEnabled = true;
+        c.shellSettingsPart().sMainSettings.VideoWidth = 320;
+        c.shellSettingsPart().sMainSettings.VideoHeight = 240;
+        c.shellSettingsPart().sMainSettings.Quality = 40;
+        c.shellSettingsPart().sMainSettings.FPSIndx = fpsIndx;
+        c.shellSettingsPart().sMainSettings.DefaultAudioOnly = false;
         CallSoundOut.SetBackend(AudioBackend::Test);
         CallWaveIn.Backend = AudioBackend::TestNoDevice;
         fVideoFormat = new TfVideoFormat();
@@ -109,7 +112,7 @@ struct EchoCall {
         sinceCameraStart.start();
         fVideo->AcceptCallClick(0);
         quint32 a = 0;
-        hvSocketGetName(c.UdpSocket, a, clientPort);
+        hvSocketGetName(c.connectionPart().UdpSocket, a, clientPort);
         const QByteArray key = CallPeers[0].ownKey;
         QObject::connect(&peer, &QUdpSocket::readyRead, &peer, [this, key] {
             while (peer.hasPendingDatagrams()) {
@@ -129,8 +132,8 @@ struct EchoCall {
         fVideoCallsFullScreen = nullptr;
         delete fVideoFormat;
         fVideoFormat = nullptr;
-        c.CloseUdpSocket();
-        c.Connected = false;
+        c.connectionPart().CloseUdpSocket();
+        c.connectionPart().Connected = false;
         CallSoundOut.SetBackend(DefaultAudioBackend());
         CallWaveIn.Backend = DefaultAudioBackend();
         ChatUsers.Clear();

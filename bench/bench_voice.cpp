@@ -39,6 +39,9 @@
 #include <ctime>
 #include <numbers>
 #include <vector>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -106,13 +109,13 @@ struct LoopbackCall {
         fChatClient = &c;
         ChatUsers.Clear();
         Accounts.CurrentLogin = QStringLiteral("me");
-        c.OwnUserFlags = 0x10;
-        c.OutOfSession = false;
+        c.foundationPart().OwnUserFlags = 0x10;
+        c.sessionPart().OutOfSession = false;
         // Counts as connected, so the dispatcher takes the call's signalling.
-        c.Connected = true;
-        c.LocalIpText = "127.0.0.1";
-        c.ConnSettings.Client_UDP_port = 0;
-        c.sMainSettings.Delay = delay;
+        c.connectionPart().Connected = true;
+        c.connectionPart().LocalIpText = "127.0.0.1";
+        c.connectionPart().ConnSettings.Client_UDP_port = 0;
+        c.shellSettingsPart().sMainSettings.Delay = delay;
         CallSoundOut.SetBackend(AudioBackend::Test);
         CallWaveIn.Backend = AudioBackend::Test;
         fVideo = new TfVideo();
@@ -135,8 +138,8 @@ struct LoopbackCall {
     {
         delete fVideo;
         fVideo = nullptr;
-        c.CloseUdpSocket();
-        c.Connected = false;
+        c.connectionPart().CloseUdpSocket();
+        c.connectionPart().Connected = false;
         CallSoundOut.SetBackend(DefaultAudioBackend());
         ChatUsers.Clear();
         fChatClient = formBefore;
@@ -218,7 +221,7 @@ void BM_OngoingCallCpu(benchmark::State& state)
                                                             enc.FrameSize(), frames);
         quint32 address = 0;
         quint16 port = 0;
-        hvSocketGetName(call.c.UdpSocket, address, port);
+        hvSocketGetName(call.c.connectionPart().UdpSocket, address, port);
         QTimer talk;
         talk.setInterval(160);
         QObject::connect(&talk, &QTimer::timeout, [&] {

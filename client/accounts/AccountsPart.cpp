@@ -1,10 +1,8 @@
 #include "client/accounts/AccountsPart.h"
 #include "client/accounts/TfSetupProfiles.h"
 #include "client/accounts/TfUserPhotoAdvanced.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/parts/PartLinks.h"
 
-TfChatClient& AccountsPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& AccountsPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void AccountsPart::CloseOwnProfileEditor()
 {

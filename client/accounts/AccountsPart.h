@@ -1,10 +1,11 @@
 #pragma once
+#include "client/parts/PartLinks.h"
 
 class TfChatClient;
 
-// The main form's members for saved accounts, login and own profile. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class AccountsPart {
+// The main form's members for saved accounts, login and own profile. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class AccountsPart : public hvPartLinks {
 public:
     // The own-profile editor: opened after a login the server asks a profile for, closed when
     // the account is deleted.
@@ -13,9 +14,8 @@ public:
     // registration notice when activated.
     void LoadOwnProfileIntoEditor(bool noticeOnActivate);
 
-protected:
+public:
     AccountsPart() = default;
     ~AccountsPart() = default;
-    TfChatClient& client();
-    const TfChatClient& client() const;
+
 };

@@ -21,7 +21,12 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/hvClickLabel.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
 #include "platform/TickCount.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -74,18 +79,18 @@ void setColour(QLabel* l, const char* colour) { l->setStyleSheet(QStringLiteral(
 }  // namespace
 
 namespace {
-double screenScaleOf(const TfChatClient* c) {
-    return c && c->ScreenScale > 0 ? c->ScreenScale : 1.0;
+double screenScaleOf(const hvPartLinks* c) {
+    return c && c->foundationPart().ScreenScale > 0 ? c->foundationPart().ScreenScale : 1.0;
 }
 }  // namespace
 
-int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(fChatClient)); }
+int TfAuthorisation::scaled(double v) const { return static_cast<int>(v * screenScaleOf(MainFormPartLinks())); }
 
 QString TfAuthorisation::lang(const char* section, int index) const {
     return LangString(QString::fromLatin1(section), index);
 }
 
-bool TfAuthorisation::connected() const { return fChatClient && fChatClient->Connected; }
+bool TfAuthorisation::connected() const { return MainFormWindow() && connectionPart().Connected; }
 
 void TfAuthorisation::showNotConnected() { ShowMessageBox(lang("System", 9), 3, 0); }
 
@@ -244,7 +249,7 @@ TfAuthorisation::TfAuthorisation(QWidget* parent) : QDialog(parent) {
     btOtherUsingAccountExit = makeButton(pOtherUsingAccount, QRect(152, 216, 128, 25));
     connect(btOtherUsingAccountReconnect, &QPushButton::clicked, this, [this] { ReconnectNow(); });
     connect(btOtherUsingAccountExit, &QPushButton::clicked, this, [] {
-        if (fChatClient) fChatClient->Close1Click();
+        if (MainFormWindow()) foundationPart().Close1Click();
     });
 
     // pIPLimitIsOver
@@ -534,7 +539,7 @@ void TfAuthorisation::AccountButtonClick(int tag) {
 void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
     if (index < 0 || index >= Accounts.Count) return;
     const QString login = Accounts.SavedAccounts[index].Login;
-    if (fChatClient && fChatClient->FindOwnUser() >= 0 && Accounts.CurrentLogin == login) {
+    if (MainFormWindow() && sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == login) {
         close();
         return;
     }
@@ -545,15 +550,15 @@ void TfAuthorisation::LoginWithAccount(int index, bool savedLogin) {
         return;
     }
     SetRunTimeButtonsEnabled(false);
-    if (fChatClient)
-        fChatClient->SendAuthorisation(login, HexToBin16(credential.mid(1)), savedLogin,
+    if (MainFormWindow())
+        loginPart().SendAuthorisation(login, HexToBin16(credential.mid(1)), savedLogin,
                                        mMessageToModerator->toPlainText(), false);
 }
 
 void TfAuthorisation::eFirstLoginChange() {
     const int caret = eFirstLogin->cursorPosition();
     QString text = eFirstLogin->text();
-    const int version = fChatClient ? fChatClient->ServerVersion : 100;
+    const int version = MainFormWindow() ? loginPart().ServerVersion : 100;
     if (version < 588 && text.size() > 40) text = text.left(40);
     text = NormaliseNick(text, false);
     if (text != eFirstLogin->text()) eFirstLogin->setText(text);
@@ -568,7 +573,7 @@ void TfAuthorisation::btRegisterClick() {
         showNotConnected();
         return;
     }
-    if (fChatClient && fChatClient->FindOwnUser() >= 0 && Accounts.CurrentLogin == name) {
+    if (MainFormWindow() && sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == name) {
         close();
         return;
     }
@@ -580,8 +585,8 @@ void TfAuthorisation::btRegisterClick() {
     btRegister->setEnabled(false);
     if (i >= 0)
         LoginWithAccount(i, true);
-    else if (fChatClient)
-        fChatClient->SendAuthorisation(name, QByteArray(), false, QString(), true);
+    else if (MainFormWindow())
+        loginPart().SendAuthorisation(name, QByteArray(), false, QString(), true);
 }
 
 void TfAuthorisation::imGenderMaleClick() {
@@ -612,8 +617,8 @@ void TfAuthorisation::btWrongPasswordOKClick() {
     btWrongPasswordCancel->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordWrongPassword->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordPasswordWrong->isChecked());
-    fChatClient->RebuildAccountsMenu();
-    fChatClient->SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false, QString(), false);
+    contactsPart().RebuildAccountsMenu();
+    loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false, QString(), false);
 }
 
 void TfAuthorisation::btActivationOKClick() {
@@ -621,15 +626,15 @@ void TfAuthorisation::btActivationOKClick() {
         showNotConnected();
         return;
     }
-    if (fChatClient->FindOwnUser() >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
+    if (sessionPart().FindOwnUser() >= 0 && Accounts.CurrentLogin == Accounts.PendingLogin) {
         close();
         return;
     }
     btActivationOK->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordActivation->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordActivation->isChecked());
-    fChatClient->RebuildAccountsMenu();
-    fChatClient->SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false,
+    contactsPart().RebuildAccountsMenu();
+    loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false,
                                    mMessageToModerator->toPlainText(), false);
 }
 
@@ -648,18 +653,18 @@ void TfAuthorisation::tmRememberPasswordTimer() {
 void TfAuthorisation::btUserPasswordOKClick() {
     if (!cbSavePasswordOnPC->isChecked()) {
         Accounts.SetCurrentSavePassword(QByteArray(), false);
-        if (fChatClient) fChatClient->RebuildAccountsMenu();
+        if (MainFormWindow()) contactsPart().RebuildAccountsMenu();
     }
     tmRememberPassword->stop();
     close();
-    if (!Accounts.NoProfilePrompt && fChatClient) fChatClient->OpenOwnProfileEditor();
+    if (!Accounts.NoProfilePrompt && MainFormWindow()) shellMenuPart().OpenOwnProfileEditor();
 }
 
 void TfAuthorisation::btIPLimitIsOverSendClick() {
     const QString text = TrimBlanksAndControls(mIPLimitIsOverText->toPlainText()).left(1000);
     if (text.isEmpty()) return;
-    if (!fChatClient) return;
-    fChatClient->SendPacket(PacketModeratorRequest, BuildModeratorRequest(text, fChatClient->MachineIdentifier()));
+    if (!MainFormWindow()) return;
+    connectionPart().SendPacket(PacketModeratorRequest, BuildModeratorRequest(text, loginPart().MachineIdentifier()));
     lInformation->setText(lang("Authorisation", 35));
     ShowPanel("pInformation");
 }
@@ -695,23 +700,23 @@ void TfAuthorisation::ReconnectNow() {
     Accounts.CurrentIndex = -1;
     Accounts.Current = -1;
     WasLoggedIn = false;
-    if (fChatClient) {
-        fChatClient->LoginAcceptedThisRun = false;
-        fChatClient->ReconnectEnabled = true;
-        fChatClient->ScheduleReconnect(1, 1, true, false);
+    if (MainFormWindow()) {
+        connectionPart().LoginAcceptedThisRun = false;
+        connectionPart().ReconnectEnabled = true;
+        connectionPart().ScheduleReconnect(1, 1, true, false);
     }
     close();
 }
 
 void TfAuthorisation::closeEvent(QCloseEvent* event) {
     if (CloseQuitsProgram) {
-        if (fChatClient) fChatClient->Close1Click();
+        if (MainFormWindow()) foundationPart().Close1Click();
         event->accept();
         return;
     }
-    if (fChatClient && fChatClient->isVisible() && isActiveWindow()) {
-        fChatClient->raise();
-        fChatClient->activateWindow();
+    if (MainFormWindow() && MainFormWindow()->isVisible() && isActiveWindow()) {
+        MainFormWindow()->raise();
+        MainFormWindow()->activateWindow();
     }
     storeShowAtStartChoice();
     tmRememberPassword->stop();

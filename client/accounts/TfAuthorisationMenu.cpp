@@ -10,7 +10,8 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -42,8 +43,8 @@ void TfAuthorisation::miSavePasswordClick() {
         showNotConnected();
         return;
     }
-    fChatClient->SetAccountServerOpsEnabled(false);
-    fChatClient->SendPacket(PacketAccountOperation,
+    contactsPart().SetAccountServerOpsEnabled(false);
+    connectionPart().SendPacket(PacketAccountOperation,
                                  BuildRememberPasswordRequest(Accounts.SavedAccounts[i].Login,
                                                               PasswordDigestBytes(fInputPassword->PasswordText()),
                                                               !Accounts.SavedAccounts[i].SavePassword));
@@ -57,8 +58,8 @@ void TfAuthorisation::miChangePasswordClick() {
         showNotConnected();
         return;
     }
-    fChatClient->SetAccountServerOpsEnabled(false);
-    fChatClient->SendPacket(PacketAccountOperation,
+    contactsPart().SetAccountServerOpsEnabled(false);
+    connectionPart().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.SavedAccounts[i].Login,
                                                             PasswordDigestBytes(fChangePassword->eOldPassword->text()),
                                                             PasswordDigestBytes(fChangePassword->eNewPassword->text())));
@@ -76,9 +77,9 @@ void TfAuthorisation::miDeleteFromServerClick() {
         showNotConnected();
         return;
     }
-    fChatClient->SendPacket(PacketAccountOperation,
+    connectionPart().SendPacket(PacketAccountOperation,
                                  BuildDeleteAccountRequest(Accounts.SavedAccounts[i].Login, PasswordDigestBytes(password)));
-    fChatClient->SetAccountServerOpsEnabled(false);
+    contactsPart().SetAccountServerOpsEnabled(false);
 }
 
 void TfAuthorisation::miDeleteFromClientClick() {
@@ -89,12 +90,12 @@ void TfAuthorisation::miDeleteFromClientClick() {
     if (ShowMessageBox(question, 0, 1) != 6) return;
     if (i == Accounts.CurrentIndex) {
         Accounts.DeleteAccount(i, true);
-        if (fChatClient) fChatClient->RebuildAccountsMenu();
+        if (MainFormWindow()) contactsPart().RebuildAccountsMenu();
         ReconnectNow();
     } else {
         Accounts.DeleteAccount(i, true);
         ShowStartPanel();
-        if (fChatClient) fChatClient->RebuildAccountsMenu();
+        if (MainFormWindow()) contactsPart().RebuildAccountsMenu();
     }
 }
 
@@ -105,7 +106,7 @@ void TfAuthorisation::btPassChangePasswordClick() {
     }
     if (!fInputPassword || !fInputPassword->Execute(-1, false, this)) return;
     btPassChangePassword->setEnabled(false);
-    fChatClient->SendPacket(PacketAccountOperation,
+    connectionPart().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.CurrentLogin, PasswordDigestBytes(eUserPassword->text()),
                                                             PasswordDigestBytes(fInputPassword->PasswordText())));
 }

@@ -10,7 +10,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/TextRoom.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -91,7 +91,7 @@ bool TfChangePassword::Execute(QWidget* owner) {
 }
 
 void TfChangePassword::btOKClick() {
-    if (fChatClient && fChatClient->Connected) {
+    if (MainFormWindow() && connectionPart().Connected) {
         result = true;
         accept();
         return;

@@ -23,7 +23,11 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -121,7 +125,7 @@ TfSetupProfiles::TfSetupProfiles(QWidget* parent) : QDialog(parent)
         {pmContacts.get(), mContacts}, {pmWork.get(), mWork}, {pmNotes.get(), mNotes}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
+        menu->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     btOK->setObjectName(QStringLiteral("btOK"));
@@ -170,7 +174,7 @@ void TfSetupProfiles::loadGenderPictures()
     // The graphic packs are loaded early in the start-up; without them there is nothing to ask.
     if (MainGraphics.ProgramFolder.isEmpty())
         return;
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const int side = int(16 * scale);
     QLabel* const pictures[2] = {im2, if2};
     const char* const names[2] = {"Male", "Female"};
@@ -215,7 +219,7 @@ bool TfSetupProfiles::showPhoto(const QByteArray& photo)
     }
     int w = imPhoto->PictureWidth();
     int h = imPhoto->PictureHeight();
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const QRect client = Panel4->contentsRect();
     if (scale > 1.0 && (w >= 300 || h >= 400)) {
         if (h >= 400) {
@@ -359,12 +363,12 @@ void TfSetupProfiles::btOKClick()
     Accounts.SendProfileInfo();
     Accounts.SaveAccountData();
     const bool female = !rbMale1->isChecked();
-    if (female != Accounts.IsCurrentFemale() && fChatClient) {
-        if (fChatClient->CheckActionRate(0))
+    if (female != Accounts.IsCurrentFemale() && MainFormWindow()) {
+        if (chatPart().CheckActionRate(0))
             return;
-        fChatClient->SendPacket(222, ByteToBin(female ? 1 : 0));
+        connectionPart().SendPacket(222, ByteToBin(female ? 1 : 0));
         // Only the name panel waits for the server's answer; the state menu stays usable.
-        fChatClient->SetNamePanelEnabled(false);
+        contactsPart().SetNamePanelEnabled(false);
     }
     btCancelClick();
 }

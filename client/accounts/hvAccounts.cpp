@@ -1,7 +1,8 @@
 #include "client/accounts/hvAccounts.h"
 
 #include "client/foundation/wire/Md5Hex.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/messages/MessagesPart.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
 #include "platform/AnsiCodePage.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "client/foundation/startup/FoundationPart.h"
 
 // Accounts is built with the other support objects of the main form, in their fixed order
 // (client/foundation/SupportObjects.cpp).
@@ -205,9 +207,9 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     AcceptedDigest = HexToBin16(digestHex);
     WasLoggedIn = true;
     if (reloadStores) {
-        if (MessageStoreLogin != PendingLogin && fChatClient) {
+        if (MessageStoreLogin != PendingLogin && MainFormWindow()) {
             LoadMessageStore(PendingLogin);
-            fChatClient->LoadUnreadPrivateChats(PendingLogin);
+            messagesPart().LoadUnreadPrivateChats(PendingLogin);
         }
         MessageStoreLogin = PendingLogin;
     }
@@ -216,7 +218,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
         if (!IsSafeFolderName(PendingLogin)) return;
         if (Count >= MaxAccounts) {
             // No room: the login is still accepted, but the name is not saved.
-            if (fChatClient) fChatClient->SetHistoryAccount(PendingLogin);
+            if (MainFormWindow()) chatPart().SetHistoryAccount(PendingLogin);
             return;
         }
         i = Count++;
@@ -228,7 +230,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     SavedAccounts[i].Password = SavedAccounts[i].SavePassword ? digestHex : QByteArray();
     SelectAccount(i);
     SaveAccounts();
-    if (fChatClient) fChatClient->SetHistoryAccount(PendingLogin);
+    if (MainFormWindow()) chatPart().SetHistoryAccount(PendingLogin);
 }
 
 void hvAccounts::DeleteAccount(int index, bool save) {

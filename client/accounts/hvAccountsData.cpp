@@ -7,7 +7,8 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "platform/IniFile.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/TZlib.h"
@@ -90,7 +91,7 @@ void hvAccounts::SelectAccount(int index) {
             ++i;
         }
     }
-    if (fChatClient) fChatClient->LoadChannelOrder(f);
+    if (MainFormWindow()) chatPart().LoadChannelOrder(f);
     if (!countPresent) SaveAccountData();
 }
 
@@ -155,7 +156,7 @@ void hvAccounts::SendProfileInfo() {
         }
         ProfileDigest = HexToBin16(MD5Hex(ProfileBlob));
     }
-    if (ProfileDigest != old && fChatClient) fChatClient->SendPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
+    if (ProfileDigest != old && MainFormWindow()) connectionPart().SendPacket(213, PackStringA8(ProfileDigest) + PackStringA16(ProfileBlob));
 }
 
 QByteArray hvAccounts::GetProfileDigest(const QString& login) const {

@@ -4,15 +4,14 @@
 #include "client/admin/TfAddRestriction.h"
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/TfRenameChannel.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/TickCount.h"
 
 #include <cstring>
+#include "client/shell/ShellMenuPart.h"
 
-TfChatClient& AdminPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& AdminPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void AdminPart::OpenAdminTab(int tab, const QString& name, const QString& text)
 {
@@ -38,7 +37,7 @@ void AdminPart::ApplyAdminStateToLateForm(QWidget* form)
 {
     if (!AdminTabsShown || form != fAdminPanel)
         return;
-    fAdminPanel->ShowTabs(client().AdminRightsShown);
+    fAdminPanel->ShowTabs(shellMenuPart().AdminRightsShown);
     fAdminPanel->UpdateWaitIndicator();
 }
 
@@ -55,19 +54,19 @@ quint32 ServerLogProgressTick = 0;
 bool ServerLogInterrupt = false;
 bool ServerLogShowing = false;
 
-void HandleAdminTabData(TfChatClient&, hvDataGet& data)
+void HandleAdminTabData(hvPartLinks&, hvDataGet& data)
 {
     if (fAdminPanel)
         fAdminPanel->RouteTabData(data);
 }
 
-void HandleRestrictionVerdict(TfChatClient&, hvDataGet& data)
+void HandleRestrictionVerdict(hvPartLinks&, hvDataGet& data)
 {
     if (fAddRestriction)
         fAddRestriction->HandleReply(data);
 }
 
-void HandleChannelRenameResult(TfChatClient&, hvDataGet& data)
+void HandleChannelRenameResult(hvPartLinks&, hvDataGet& data)
 {
     if (fRenameChannel)
         fRenameChannel->HandleReply(data);
@@ -85,7 +84,7 @@ void AdminChannelRenamed(const QString& oldName, const QString& newName)
         restriction->RenameChannel(oldName, newName);
 }
 
-void HandleServerLogPiece(TfChatClient& client, hvDataGet& data)
+void HandleServerLogPiece(hvPartLinks& client, hvDataGet& data)
 {
     if (!fAdminPanel.IsVisible() || fAdminPanel->ActivePage() != fAdminPanel->tsServerLogs) {
         ServerLogData.clear();
@@ -116,7 +115,7 @@ void HandleServerLogPiece(TfChatClient& client, hvDataGet& data)
     memcpy(ServerLogData.data() + offset, piece.constData(), size_t(piece.size()));
     ServerLogOffset += piece.size();
     if (ServerLogOffset < ServerLogData.size()) {
-        client.SendPacket(202, ByteToBin(1));
+        client.connectionPart().SendPacket(202, ByteToBin(1));
         const quint32 now = GetTickCount();
         if (now < ServerLogProgressTick || now - ServerLogProgressTick > 1000) {
             ServerLogProgressTick = now;

@@ -1,13 +1,14 @@
 #pragma once
 struct sAdminRightsView;
 #include <QString>
+#include "client/parts/PartLinks.h"
 
 class QWidget;
 class TfChatClient;
 
-// The main form's members for administration. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class AdminPart {
+// The main form's members for administration. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class AdminPart : public hvPartLinks {
 public:
     // The administration panel as the main menu and the rights use it.
     void OpenAdminTab(int tab, const QString& name, const QString& text);
@@ -21,9 +22,8 @@ public:
     // The accounts page's icons and row sizes again, after the user-list icon size changed.
     void LoadAdminAccountIcons();
 
-protected:
+public:
     AdminPart() = default;
     ~AdminPart() = default;
-    TfChatClient& client();
-    const TfChatClient& client() const;
+
 };

@@ -4,14 +4,15 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include "client/parts/PartLinks.h"
 
 class hvDataGet;
 class TfChatClient;
 
-void HandleAdminTabData(TfChatClient& client, hvDataGet& data);        // 42
-void HandleRestrictionVerdict(TfChatClient& client, hvDataGet& data);  // 81
-void HandleChannelRenameResult(TfChatClient& client, hvDataGet& data); // 82
-void HandleServerLogPiece(TfChatClient& client, hvDataGet& data);      // 90
+void HandleAdminTabData(hvPartLinks& client, hvDataGet& data);        // 42
+void HandleRestrictionVerdict(hvPartLinks& client, hvDataGet& data);  // 81
+void HandleChannelRenameResult(hvPartLinks& client, hvDataGet& data); // 82
+void HandleServerLogPiece(hvPartLinks& client, hvDataGet& data);      // 90
 // A channel the server renamed (code 30 sub-code 3), after the chat layer's own tables.
 void AdminChannelRenamed(const QString& oldName, const QString& newName);
 

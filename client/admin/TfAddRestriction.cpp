@@ -21,7 +21,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -447,17 +447,17 @@ bool TfAddRestriction::SendRestriction(bool precheck)
     AppendStringA8(p, hardwareId);
     p += PackStringW8(reason);
     AppendByte(p, cbAnonymousRestriction->isChecked() ? 1 : 0);
-    if (fChatClient)
-        fChatClient->SendPacket(230, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(230, p);
     if (precheck) {
         SetWaiting(true);
     } else {
         // The new restriction has gone out: now the one it replaces may go.
-        if (pendingReplaceId != 0 && fChatClient) {
+        if (pendingReplaceId != 0 && MainFormWindow()) {
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            fChatClient->SendPacket(230, remove);
+            connectionPart().SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         close();
@@ -512,11 +512,11 @@ void TfAddRestriction::HandleReply(hvDataGet& data)
     const int result = data.ReadByte();
     switch (result) {
     case 0:
-        if (pendingReplaceId != 0 && fChatClient) {
+        if (pendingReplaceId != 0 && MainFormWindow()) {
             QByteArray remove = ByteToBin(2);
             AppendInt(remove, pendingReplaceId);
             remove += PackStringW8(QString());
-            fChatClient->SendPacket(230, remove);
+            connectionPart().SendPacket(230, remove);
         }
         pendingReplaceId = 0;
         Waiting = false;

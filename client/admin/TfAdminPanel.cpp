@@ -26,7 +26,10 @@
 #include "client/admin/AdminModels.h"
 #include "client/admin/TfAddRestriction.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -45,7 +48,7 @@ constexpr std::array<int, TfAdminPanel::kTabCount> kRequestSubCode{0, -1, 1, 3, 
 double PanelScale() { return AdminScreenScale(); }
 }  // namespace
 
-double AdminScreenScale() { return fChatClient ? fChatClient->ScreenScale : 1.0; }
+double AdminScreenScale() { return MainFormWindow() ? foundationPart().ScreenScale : 1.0; }
 
 TfAdminPanel::TfAdminPanel(QWidget* parent) : QWidget(parent)
 {
@@ -195,7 +198,7 @@ void TfAdminPanel::FormCreate()
                                                                           {pmActivationMessageText.get(), mActivationMessageText}};
     for (const auto& [menu, memo] : menus) {
         menu->ButtonText = [](int n) { return LangString(QStringLiteral("Buttons"), n); };
-        menu->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
+        menu->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };
         menu->Attach(this, nullptr, memo);
     }
     LoadAccountIcons();
@@ -354,8 +357,8 @@ void TfAdminPanel::RequestTabData(int tab)
     }
     SetTag(tab, 1);
     UpdateWaitIndicator();
-    if (fChatClient)
-        fChatClient->SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
+    if (MainFormWindow())
+        connectionPart().SendPacket(229, ByteToBin(kRequestSubCode[size_t(tab)]));
 }
 
 void TfAdminPanel::TabDataLoaded(int tab)
@@ -518,7 +521,7 @@ void TfAdminPanel::FormShow()
 {
     sWindowPlace& place = WindowPlaces[wpAdminPanel];
     if (place.Loaded && !place.Placed) {
-        QScreen* screen = fChatClient ? fChatClient->screen() : QGuiApplication::primaryScreen();
+        QScreen* screen = MainFormWindow() ? MainFormWindow()->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         const double scale = PanelScale();
         TRect inner;
@@ -547,7 +550,7 @@ void TfAdminPanel::FormShow()
     tags.fill(0);
     UpdateWaitIndicator();
     if (miALUserInfo)
-        miALUserInfo->setVisible(fChatClient && fChatClient->ServerVersion > 520);
+        miALUserInfo->setVisible(MainFormWindow() && loginPart().ServerVersion > 520);
 }
 
 void TfAdminPanel::resizeEvent(QResizeEvent* e)
@@ -577,8 +580,8 @@ void TfAdminPanel::FormResize()
             place.Right = r.Right;
             place.Bottom = r.Bottom;
             place.Maximized = zoomed;
-            if (fChatClient)
-                fChatClient->ScheduleSaveWindowPositions();
+            if (MainFormWindow())
+                shellSettingsPart().ScheduleSaveWindowPositions();
         }
     }
     SizeRestrictionColumns();
@@ -617,7 +620,7 @@ void TfAdminPanel::pcAdministrationChange(int index)
         const bool go = pcAdministrationChanging();
         if (!go)
             return;
-        if (pcAdministration->widget(lastPageIndex) == tsServerLogs && fChatClient) {
+        if (pcAdministration->widget(lastPageIndex) == tsServerLogs && MainFormWindow()) {
             ServerLogData.clear();
             ServerLogOffset = 0;
         }
@@ -726,11 +729,11 @@ bool TfAdminPanel::FormClose()
     RightsFilterText.clear();
     LogTreeLoading = true;
     ClearServerLogView();
-    if (fChatClient)
+    if (MainFormWindow())
         ServerLogInterrupt = true;
     ClearServerLogTree();
     LogTreeLoading = false;
-    if (fChatClient) {
+    if (MainFormWindow()) {
         ServerLogData.clear();
         ServerLogOffset = 0;
     }

@@ -24,7 +24,10 @@
 #include "client/contacts/TfUserInfo.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -147,11 +150,11 @@ void TfAdminPanel::LoadAccountIcons()
 {
     if (!AccountsModel)
         return;
-    int sizeSetting = fChatClient ? fChatClient->sMainSettings.UserListItemSize : 0;
+    int sizeSetting = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 0;
     if (sizeSetting > 2) {
         sizeSetting = 0;
-        if (fChatClient)
-            fChatClient->sMainSettings.UserListItemSize = 0;
+        if (MainFormWindow())
+            shellSettingsPart().sMainSettings.UserListItemSize = 0;
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
     const int widths[3][3] = {{100, 130, 170}, {160, 210, 260}, {130, 170, 200}};
@@ -164,7 +167,7 @@ void TfAdminPanel::LoadAccountIcons()
     };
     AccountsModel->SetIcons(icon("Male"), icon("Female"));
     VSTAccountsList->setIconSize(QSize(size, size));
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const double f = scale >= 1 ? (scale - 1) * 0.5 + 1 : 1;
     QFont font = VSTAccountsList->font();
     font.setPointSize(int(size * 0.5 / f + 0.5));
@@ -173,7 +176,7 @@ void TfAdminPanel::LoadAccountIcons()
 
 void TfAdminPanel::SetAccountsButtonCaptions(double received)
 {
-    const qint32 size = fChatClient ? fChatClient->AccountsListSize : 1024;
+    const qint32 size = MainFormWindow() ? sessionPart().AccountsListSize : 1024;
     const QString kilobytes = QString::number(size / 1024);
     btDownloadAccountsList->setText(ReplaceFirst(AdminText(77), QStringLiteral("%SIZE%"), kilobytes));
     static_cast<QPushButton*>(btDownloadActualAccountsBase)->setText(ReplaceFirst(AdminText(23), QStringLiteral("%SIZE%"), kilobytes));
@@ -192,12 +195,12 @@ void TfAdminPanel::RequestAccountsList()
     if (!eFastSearch->text().isEmpty())
         eFastSearch->setText(QString());
     SetAccountsButtonCaptions(0);
-    const qint32 size = fChatClient ? fChatClient->AccountsListSize : 1024;
+    const qint32 size = MainFormWindow() ? sessionPart().AccountsListSize : 1024;
     if (!AccountsListIsLarge(size)) {
         btDownloadAccountsListClick();
         return;
     }
-    const QString identity = AccountsCacheIdentity(fChatClient ? fChatClient->ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(MainFormWindow() ? connectionPart().ServerAddressText() : QString());
     const sAccountsCacheChoice choice = ReadAccountsCache(AccountsCachePath(CurrentDataFolder()), identity, VclNow());
     AccountsListData = choice.data;
     SetAccountsButtonCaptions(choice.received);
@@ -220,8 +223,8 @@ void TfAdminPanel::btDownloadAccountsListClick()
     SetTag(tabAccounts, 1);
     UpdateWaitIndicator();
     pAdvancedAccountsList->hide();
-    if (fChatClient)
-        fChatClient->SendPacket(229, ByteToBin(3));
+    if (MainFormWindow())
+        connectionPart().SendPacket(229, ByteToBin(3));
 }
 
 void TfAdminPanel::btUseOldAccountsBaseClick()
@@ -236,7 +239,7 @@ void TfAdminPanel::StoreAccountsList(const QByteArray& data)
 {
     AccountsModel->SetSort(0, Qt::DescendingOrder);
     VSTAccountsList->header()->setSortIndicator(0, Qt::DescendingOrder);
-    const QString identity = AccountsCacheIdentity(fChatClient ? fChatClient->ServerAddressText() : QString());
+    const QString identity = AccountsCacheIdentity(MainFormWindow() ? connectionPart().ServerAddressText() : QString());
     AccountsListData = MakeAccountsListData(identity, VclNow(), data);
     const QString folder = CurrentDataFolder();
     if (!folder.isEmpty())
@@ -345,14 +348,14 @@ void TfAdminPanel::miALConfogureRightsClick()
 void TfAdminPanel::miALUserInfoClick()
 {
     const QList<int> rows = SelectedAccountRows();
-    if (rows.isEmpty() || !fUserInfo || !fChatClient)
+    if (rows.isEmpty() || !fUserInfo || !MainFormWindow())
         return;
     const sAccountsListClient& row = AccountsModel->Row(rows.first());
     fUserInfo->Prepare(row.name, row.address);
     if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
-        fUserInfo->ShowProfile(fChatClient->ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
+        fUserInfo->ShowProfile(foundationPart().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
     else
-        fChatClient->SendPacket(212, UserInfoRequestPacket(row.name));
+        connectionPart().SendPacket(212, UserInfoRequestPacket(row.name));
     fUserInfo->show();
 }
 
@@ -389,8 +392,8 @@ void TfAdminPanel::ChangeAccountPassword(const QString& name)
         if (!fInputBox->Execute(prompt, password, this, QString(), true))
             return;
     } while (password.isEmpty());
-    if (fChatClient)
-        fChatClient->SendPacket(217, AccountPasswordPacket(name, password));
+    if (MainFormWindow())
+        connectionPart().SendPacket(217, AccountPasswordPacket(name, password));
     ShowMessageBox(LangString(QStringLiteral("Authorisation"), 14), mbIconInformation, mbButtonsOK);
 }
 
@@ -401,8 +404,8 @@ bool TfAdminPanel::DeleteAccountOnServer(const QString& name)
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
             return false;
     }
-    if (fChatClient)
-        fChatClient->SendPacket(217, AccountDeletePacket(name));
+    if (MainFormWindow())
+        connectionPart().SendPacket(217, AccountDeletePacket(name));
     return true;
 }
 

@@ -30,7 +30,11 @@
 #include "client/admin/TfProcessAccountActivation.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -272,8 +276,8 @@ void TfAdminPanel::BuildActivationPage()
         UpdateActivationSettingsState();
     });
     connect(btPlaySoundActivationRequest, &QPushButton::clicked, this, [] {
-        if (fChatClient)
-            fChatClient->PlayEventSound(EventSound::ActivationRequest, QString());
+        if (MainFormWindow())
+            shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
     });
     connect(btAuthorisationTypeApply, &QPushButton::clicked, this, &TfAdminPanel::btAuthorisationTypeApplyClick);
     connect(btActivationExceptionAdd, &QPushButton::clicked, this, &TfAdminPanel::btActivationExceptionAddClick);
@@ -310,11 +314,11 @@ void TfAdminPanel::FreeActivationRequests()
 void TfAdminPanel::LoadActivation(hvDataGet& data)
 {
     FreeActivationRequests();
-    const int version = fChatClient ? fChatClient->ServerVersion : 0;
+    const int version = MainFormWindow() ? loginPart().ServerVersion : 0;
     sActivationReply reply;
     ReadActivationReply(data, version, reply);
 
-    cbActivationRequestSound->setChecked(fChatClient && fChatClient->sMainSettings.SoundActivationRequest);
+    cbActivationRequestSound->setChecked(MainFormWindow() && shellSettingsPart().sMainSettings.SoundActivationRequest);
     ActivationRequiredReceived = reply.required;
     ActivationMessageReceived = reply.message;
     (reply.required ? rbActivationOn : rbActivationOff)->setChecked(true);
@@ -428,7 +432,7 @@ QStringList TfAdminPanel::ActivationNames(QTreeWidget* list, bool all) const
 
 void TfAdminPanel::SendActivationCommand(const QByteArray& packet)
 {
-    fChatClient->SendPacket(220, packet);
+    connectionPart().SendPacket(220, packet);
     RequestTabData(tabActivation);
 }
 
@@ -511,7 +515,7 @@ void TfAdminPanel::UpdateActivationSettingsState()
         items << lbActivationExceptions->item(i)->text();
     hvIPExceptions parsed;
     parsed.FromStrings(items);
-    const bool sound = fChatClient && fChatClient->sMainSettings.SoundActivationRequest;
+    const bool sound = MainFormWindow() && shellSettingsPart().sMainSettings.SoundActivationRequest;
     const bool same = rbActivationOn->isChecked() == ActivationRequiredReceived
                       && ActivationMessageEdited == ActivationMessageReceived
                       && cbActivationRequestSound->isChecked() == sound && parsed.Equals(ActivationExceptions);
@@ -527,9 +531,9 @@ void TfAdminPanel::UpdateActivationSettingsState()
 
 void TfAdminPanel::btAuthorisationTypeApplyClick()
 {
-    if (fChatClient && cbActivationRequestSound->isChecked() != fChatClient->sMainSettings.SoundActivationRequest) {
-        fChatClient->sMainSettings.SoundActivationRequest = cbActivationRequestSound->isChecked();
-        fChatClient->SaveMainSettings();
+    if (MainFormWindow() && cbActivationRequestSound->isChecked() != shellSettingsPart().sMainSettings.SoundActivationRequest) {
+        shellSettingsPart().sMainSettings.SoundActivationRequest = cbActivationRequestSound->isChecked();
+        shellSettingsPart().SaveMainSettings();
     }
     QStringList items;
     for (int i = 0; i < lbActivationExceptions->count(); ++i)
@@ -538,7 +542,7 @@ void TfAdminPanel::btAuthorisationTypeApplyClick()
     parsed.FromStrings(items);
     if (rbActivationOn->isChecked() != ActivationRequiredReceived || ActivationMessageEdited != ActivationMessageReceived
         || !parsed.Equals(ActivationExceptions)) {
-        const int version = fChatClient ? fChatClient->ServerVersion : 0;
+        const int version = MainFormWindow() ? loginPart().ServerVersion : 0;
         SendActivationCommand(
             ActivationSettingsPacket(rbActivationOn->isChecked(), ActivationMessageEdited, version, parsed));
         return;
@@ -550,7 +554,7 @@ void TfAdminPanel::btActivationExceptionAddClick()
 {
     if (lbActivationExceptions->count() >= MaxActivationExceptions)
         return;
-    if (!fChatClient || fChatClient->ServerVersion < ActivationExceptionsMinVersion) {
+    if (!MainFormWindow() || loginPart().ServerVersion < ActivationExceptionsMinVersion) {
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
         return;
     }
@@ -579,7 +583,7 @@ void TfAdminPanel::LoadPlayButtonImage()
     if (MainGraphics.ProgramFolder.isEmpty())
         return;
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const int side = int(16 * scale);
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(MainGraphics.GetIcon(pack, QStringLiteral("Play"))), QIcon::Normal);

@@ -17,7 +17,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -226,8 +226,8 @@ void TfAdminPanel::btApplyChannelOptionsClick()
     AppendByte(p, flags);
     AppendByte(p, qMax(0, cbPictures->currentIndex()));
     AppendStringA16(p, welcome);
-    if (fChatClient)
-        fChatClient->SendPacket(227, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(227, p);
     btApplyChannelOptions->setEnabled(false);
 }
 
@@ -239,8 +239,8 @@ void TfAdminPanel::btCloseChannelClick()
         return;
     QByteArray p = ByteToBin(2);
     p += PackStringW8(cbChannelsChanOpt->currentText());
-    if (fChatClient)
-        fChatClient->SendPacket(227, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(227, p);
 }
 
 void TfAdminPanel::btRenameChannelClick()

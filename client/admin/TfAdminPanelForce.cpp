@@ -18,7 +18,8 @@
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfEditList.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/language/LanguagePart.h"
@@ -287,8 +288,8 @@ void TfAdminPanel::btForceChannelsEditChannelListClick()
 void TfAdminPanel::btForceChannelsApplyClick()
 {
     ServForceChannels->CopyWorkingToReceived();
-    if (fChatClient)
-        fChatClient->SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
+    if (MainFormWindow())
+        connectionPart().SendPacket(194, ForcedChannelsPacket(*ServForceChannels, cbForceChannelsEnabled->isChecked(),
                                                           cbForceChannelsForbidOther->isChecked()));
     if (Tag(tabForceChannels) != 1)
         RequestTabData(tabForceChannels);
@@ -311,7 +312,7 @@ void TfAdminPanel::LoadForceButtonImages()
         {btUserInGroupDelete, "Delete"},      {btUserInGroupEdit, "Edit"},
     };
     const QString pack = QStringLiteral("ListButtons");
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const int side = int(32 * scale);
     for (const auto& b : buttons) {
         const QString name = QLatin1String(b.picture);
@@ -597,8 +598,8 @@ void TfAdminPanel::btUserInGroupDeleteClick()
 void TfAdminPanel::btForceGroupsApplyClick()
 {
     const int mode = cbForceUserGroupsMode->currentIndex() < 0 ? ForceGroupsReceivedMode : cbForceUserGroupsMode->currentIndex();
-    if (fChatClient)
-        fChatClient->SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
+    if (MainFormWindow())
+        connectionPart().SendPacket(194, ForcedGroupsPacket(mode, *ForceGroupsWorking));
     if (Tag(tabForceGroups) != 1)
         RequestTabData(tabForceGroups);
 }

@@ -28,7 +28,7 @@
 #include "client/admin/TfAddRestriction.h"
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -426,8 +426,8 @@ void TfAdminPanel::nDelClick()
         QByteArray p = ByteToBin(2);
         AppendInt(p, RestrictionItems[size_t(record)].Id);
         p += PackStringW8(comment);
-        if (fChatClient)
-            fChatClient->SendPacket(230, p);
+        if (MainFormWindow())
+            connectionPart().SendPacket(230, p);
     }
     RequestTabData(tabRestrictions);
 }

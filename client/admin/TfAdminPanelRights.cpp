@@ -25,7 +25,8 @@
 #include "client/chat/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -37,7 +38,7 @@ namespace {
 // The fixed upper bits of every word the page sends.
 quint16 FixedRightsBits()
 {
-    const int version = fChatClient ? fChatClient->ServerVersion : 100;
+    const int version = MainFormWindow() ? loginPart().ServerVersion : 100;
     return quint16(0x8000 | (version <= 590 ? 0x2000 : 0));
 }
 
@@ -441,8 +442,8 @@ void TfAdminPanel::RightsBoxClicked(QCheckBox* box)
         cbChannelsListedModerator->setChecked(false);
     if (box == cbChannelsListedModerator && box->isChecked())
         cbAllChannelsModerator->setChecked(false);
-    if ((box == cbAccessToServerLogs || box == cbAccessToForcingSettings) && !RightsBoxesSetting && fChatClient &&
-        fChatClient->ServerVersion <= 503)
+    if ((box == cbAccessToServerLogs || box == cbAccessToForcingSettings) && !RightsBoxesSetting && MainFormWindow() &&
+        loginPart().ServerVersion <= 503)
         ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconError, mbButtonsOK);
     UpdateRightsControls();
 }
@@ -470,8 +471,8 @@ void TfAdminPanel::btReplaceClick()
     p += PackStringW8(RightsEditedName);
     AppendWord(p, RightsFromBoxes() | FixedRightsBits());
     AppendStringA16(p, PackModerateChannels());
-    if (fChatClient)
-        fChatClient->SendPacket(219, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 
@@ -508,8 +509,8 @@ bool TfAdminPanel::AddRightsItem(const QString& name)
     p += PackStringW8(name);
     AppendWord(p, FixedRightsBits());
     AppendStringA16(p, ByteToBin(0));
-    if (fChatClient)
-        fChatClient->SendPacket(219, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(219, p);
     RequestTabData(tabRights);
     RightsScrollToName = name;
     return true;
@@ -522,8 +523,8 @@ void TfAdminPanel::btDeleteRightsItemClick()
         return;
     QByteArray p = ByteToBin(1);
     p += PackStringW8(name);
-    if (fChatClient)
-        fChatClient->SendPacket(219, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(219, p);
     RequestTabData(tabRights);
 }
 

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -177,7 +177,7 @@ void TfAdminPanel::LoadServerLogTree(hvDataGet& data)
 {
     LogTreeLoading = true;
     ClearServerLogView();
-    if (fChatClient)
+    if (MainFormWindow())
         ServerLogInterrupt = true;
     VSTServerLogStructure->setUpdatesEnabled(false);
     ClearServerLogTree();
@@ -275,15 +275,15 @@ void TfAdminPanel::VSTServerLogStructureChange()
     const QString path = node->data(0, kPathRole).toString();
     if (path.endsWith(QLatin1Char('\\')))
         return;
-    if (fChatClient) {
+    if (MainFormWindow()) {
         ServerLogProgressTick = GetTickCount();
         ServerLogData.clear();
         ServerLogOffset = 0;
     }
     ShowServerLogLine(LangString(QStringLiteral("System"), 2));
-    if (fChatClient) {
+    if (MainFormWindow()) {
         ServerLogInterrupt = true;
-        fChatClient->SendPacket(202, ByteToBin(0) + PackStringW8(path));
+        connectionPart().SendPacket(202, ByteToBin(0) + PackStringW8(path));
     }
 }
 
@@ -322,7 +322,7 @@ private:
 
 void TfAdminPanel::ShowServerLog(const QByteArray& bytes)
 {
-    TfChatClient* c = fChatClient;
+    hvPartLinks* c = MainFormPartLinks();
     if (!c)
         return;
     qsizetype skip = 0;

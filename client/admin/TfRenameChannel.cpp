@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -110,8 +110,8 @@ void TfRenameChannel::btOKClick()
     QByteArray p = ByteToBin(3);
     p += PackStringW8(RenameOldName);
     p += PackStringW8(name);
-    if (fChatClient)
-        fChatClient->SendPacket(227, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(227, p);
 }
 
 void TfRenameChannel::HandleReply(hvDataGet& data)

@@ -10,7 +10,8 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/language/LanguagePart.h"
 #include "client/messages/TfSendMessages.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/chat/UserRecords.h"
@@ -32,15 +33,15 @@ QString ReadGreeting(const QByteArray& field)
     return BinToStringW(field.at(0) != 0 ? DecompressString(text) : text);
 }
 
-QString Lang(TfChatClient& c, const char* section, int index)
+QString Lang(hvPartLinks& c, const char* section, int index)
 {
-    return c.GetLangString(QString::fromLatin1(section), index);
+    return c.languagePart().GetLangString(QString::fromLatin1(section), index);
 }
 }  // namespace
 
 void ChatPart::HandleOwnJoinWindow(int mode, const QString& name, const QString& inviter)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     OpenChatWindow(name, (mode == 2 || mode == 3) ? ChatWindowOpening::Silent : ChatWindowOpening::WithSound);
     if (mode != 2 && mode != 3 && mode != 4)
         SwitchChatWindow(name, true);
@@ -80,7 +81,7 @@ void ChatPart::HandleOwnJoinWindow(int mode, const QString& name, const QString&
         }
         RestoreActiveWindow();
     }
-    c.NotifyPlugins(PluginEvent::OwnChannelJoin, PackStringW32(name));
+    c.extensionsPart().NotifyPlugins(PluginEvent::OwnChannelJoin, PackStringW32(name));
 }
 
 void ChatPart::HandleStoredReplay(hvDataGet& data)
@@ -114,7 +115,7 @@ void ChatPart::HandleStoredReplay(hvDataGet& data)
 
 void ChatPart::HandleChannelChange(hvDataGet& data)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int sub = data.ReadByte();
     if (HistoryReplayRunning && sub != 0)
         return;
@@ -132,7 +133,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
         const QString author = data.ReadStringW8();
         const double time = data.ReadDouble();
         if (!HistoryReplayRunning) {
-            if (c.PluginsLoaded())
+            if (c.extensionsPart().PluginsLoaded())
                 Plugins.Premoderate(5, topic, 255);
             hvChannels::sChans& ch = *Channels.Items[size_t(channel)];
             ch.Topic = topic;
@@ -143,7 +144,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
             QByteArray event = BuildUserRecord(user);
             event += PackStringW32(name);
             event += PackStringW32(Channels.GetTopicText(channel, Lang(c, "Topic", 2)));
-            c.NotifyPlugins(PluginEvent::TopicChanged, event);
+            c.extensionsPart().NotifyPlugins(PluginEvent::TopicChanged, event);
         } else {
             ReplayedMessageTime = data.ReadDouble();
         }
@@ -204,7 +205,7 @@ void ChatPart::RenameChannel(const QString& oldName, const QString& newName)
 
 void ChatPart::HandleAdminNotice(hvDataGet& data)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     data.ReadByte();
     const QString channel = data.ReadStringW8();
     const QString user = data.ReadStringW8();
@@ -229,7 +230,7 @@ void ChatPart::HandleAdminNotice(hvDataGet& data)
 
 void ChatPart::HandleRefusalNotice(hvDataGet& data)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int sub = data.ReadByte();
     switch (sub) {
     case 0: {

@@ -7,7 +7,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -38,5 +38,5 @@ void ChatPart::HandleChannelInvitation(hvDataGet& data)
     } else {
         payload = ByteToBin(2) + PackStringW8(channel);
     }
-    client().SendPacket(252, payload);
+    connectionPart().SendPacket(252, payload);
 }

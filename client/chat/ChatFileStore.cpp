@@ -28,7 +28,11 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -64,17 +68,17 @@ void closeProgress(QDialog* form, bool done)
         form->done(done ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void sendPacket201(TfChatClient& c, int sub, const QByteArray& fields)
+void sendPacket201(hvPartLinks& c, int sub, const QByteArray& fields)
 {
     QByteArray p;
     AppendByte(p, sub);
     p += fields;
-    c.SendPacket(201, p);
+    c.connectionPart().SendPacket(201, p);
 }
 
-QString textOf(TfChatClient& c, const char* section, int index)
+QString textOf(hvPartLinks& c, const char* section, int index)
 {
-    return c.GetLangString(QString::fromLatin1(section), index);
+    return c.languagePart().GetLangString(QString::fromLatin1(section), index);
 }
 
 void info(const QString& text) { ShowMessageBox(text, mbIconInformation, mbButtonsOK); }
@@ -198,9 +202,9 @@ QString WriteNewFileIn(const QString& folder, const QString& name, const QByteAr
 
 QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return {};
-    const QString folder = Composer.GetReceivedFilesFolder(*fChatClient);
+    const QString folder = Composer.GetReceivedFilesFolder(MainFormLinks());
     if (folder.isEmpty())
         return {};
     return WriteNewFileIn(folder, name, bytes);
@@ -208,12 +212,12 @@ QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
 
 void ChatPart::SendFileToChat(const QString& window, const QString& file)
 {
-    Composer.SendFileToChat(client(), window, file);
+    Composer.SendFileToChat(links(), window, file);
 }
 
 // Starts an upload (sub-code 0, with the size) or a download (sub-code 2, from offset 0) and keeps
 // the modal progress open until the exchange ends; true when it completed.
-bool hvComposer::RunServerFileExchange(TfChatClient& c, QWidget* parent, const QString& caption, int sub,
+bool hvComposer::RunServerFileExchange(hvPartLinks& c, QWidget* parent, const QString& caption, int sub,
                                        const QByteArray& key, qint32 value, int purpose)
 {
     ServerFileProgressForm = makeProgressForm(parent, caption);
@@ -229,9 +233,9 @@ bool hvComposer::RunServerFileExchange(TfChatClient& c, QWidget* parent, const Q
     return ServerFileDone;
 }
 
-void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QString& file)
+void hvComposer::SendFileToChat(hvPartLinks& c, const QString& window, const QString& file)
 {
-    if (c.ServerVersion <= 571) {
+    if (c.loginPart().ServerVersion <= 571) {
         info(textOf(c, "System", 33));
         return;
     }
@@ -262,7 +266,7 @@ void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QS
     QString path = file;
     if (path.isEmpty()) {
         // The dialog stays open for a file above the window's limit.
-        path = ChooseFittingFileToOpen(&c, textOf(c, "FileTransfer", 57), chooserfolder::StartFolder(), QString(),
+        path = ChooseFittingFileToOpen(&c.formWindow(), textOf(c, "FileTransfer", 57), chooserfolder::StartFolder(), QString(),
                                        [&](const QString& chosen) {
                                            chooserfolder::RememberFile(chosen);
                                            if (qint64(QFileInfo(chosen).size()) <= limitKB * 1024)
@@ -297,12 +301,12 @@ void hvComposer::SendFileToChat(TfChatClient& c, const QString& window, const QS
     ServerFileKey = key;
     ServerFileSize = size;
     UploadOwner = 1;
-    if (RunServerFileExchange(c, &c, textOf(c, "Messages", 17), 0, ServerFileKey, qint32(size), ServerFilePurpose)) {
+    if (RunServerFileExchange(c, &c.formWindow(), textOf(c, "Messages", 17), 0, ServerFileKey, qint32(size), ServerFilePurpose)) {
         QByteArray p;
         AppendByte(p, 4);
         AppendStringW8(p, privateChat ? window.mid(1) : window);
         AppendStringA16(p, PackServerFileRecord({ServerFileKey, name, size}));
-        c.SendPacket(privateChat ? 246 : 248, p);
+        c.connectionPart().SendPacket(privateChat ? 246 : 248, p);
     }
     ServerFileUploadPath.clear();
     ServerFileData.clear();
@@ -323,7 +327,7 @@ void ChatPart::CloseTransferWindows()
     closeProgress(Composer.ServerFileProgressForm, false);
 }
 
-void hvComposer::UploadServerFileChunk(TfChatClient& c, qint64 offset)
+void hvComposer::UploadServerFileChunk(hvPartLinks& c, qint64 offset)
 {
     // The server's upload requests count only while this client uploads: during a download an
     // offset past the end would otherwise end the transfer as done with unchecked data.
@@ -345,7 +349,7 @@ void hvComposer::UploadServerFileChunk(TfChatClient& c, qint64 offset)
     sendPacket201(c, 1, p);
 }
 
-bool hvComposer::DownloadServerFile(TfChatClient& c, int purpose, const QByteArray& record, QString& outName,
+bool hvComposer::DownloadServerFile(hvPartLinks& c, int purpose, const QByteArray& record, QString& outName,
                                     QWidget* parent)
 {
     ServerFilePurpose = purpose;
@@ -375,7 +379,7 @@ bool hvComposer::DownloadServerFile(TfChatClient& c, int purpose, const QByteArr
         ServerFileData = cached;
         return true;
     }
-    if (!RunServerFileExchange(c, parent ? parent : &c, r.Name, 2, r.Key, 0, purpose)) {
+    if (!RunServerFileExchange(c, parent ? parent : &c.formWindow(), r.Name, 2, r.Key, 0, purpose)) {
         ServerFileData.clear();
         ServerFileKey.clear();
         ServerFileSize = 0;
@@ -383,7 +387,7 @@ bool hvComposer::DownloadServerFile(TfChatClient& c, int purpose, const QByteArr
     return ServerFileDone;
 }
 
-void hvComposer::ReceiveServerFileChunk(TfChatClient& c, const QByteArray& key, const QByteArray& piece)
+void hvComposer::ReceiveServerFileChunk(hvPartLinks& c, const QByteArray& key, const QByteArray& piece)
 {
     if (key != ServerFileKey || !ServerFileProgressForm)
         return;
@@ -414,7 +418,7 @@ void hvComposer::ReceiveServerFileChunk(TfChatClient& c, const QByteArray& key, 
     }
 }
 
-void hvComposer::HandleServerFileStore(TfChatClient& c, hvDataGet& data)
+void hvComposer::HandleServerFileStore(hvPartLinks& c, hvDataGet& data)
 {
     const int sub = data.ReadByte();
     if (sub == 0) {
@@ -444,9 +448,9 @@ void hvComposer::HandleServerFileStore(TfChatClient& c, hvDataGet& data)
     }
 }
 
-bool hvComposer::CheckSendRights(TfChatClient& c, int kind)
+bool hvComposer::CheckSendRights(hvPartLinks& c, int kind)
 {
-    if (!c.Connected || Accounts.CurrentLogin.isEmpty()) {
+    if (!c.connectionPart().Connected || Accounts.CurrentLogin.isEmpty()) {
         info(textOf(c, "System", 9));
         return false;
     }
@@ -459,11 +463,11 @@ bool hvComposer::CheckSendRights(TfChatClient& c, int kind)
     return true;
 }
 
-QString hvComposer::GetReceivedFilesFolder(TfChatClient& c)
+QString hvComposer::GetReceivedFilesFolder(hvPartLinks& c)
 {
-    QString folder = c.sMainSettings.ReceivedFilesDirectory;
+    QString folder = c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
     if (folder.isEmpty())
-        folder = c.ReceivedFilesFolder;
+        folder = c.foundationPart().ReceivedFilesFolder;
     folder = ExpandEnvironmentText(folder);
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))

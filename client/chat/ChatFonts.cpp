@@ -3,7 +3,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/chat/hvChanVis.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/shell/MainSettings.h"
 #include "richview/RVStyle.h"
 
@@ -24,9 +24,9 @@ void ChatPart::ApplyFontToTextStyle(RVTextStyle& style, const sFontSettings& fon
 
 void ChatPart::ApplyChatFont()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     EnsureChatStyles();
-    const sFontSettings& font = c.sMainSettings.Font;
+    const sFontSettings& font = c.shellSettingsPart().sMainSettings.Font;
     if (font.Name.isEmpty() || font.Size <= 0)
         return;
     for (int i = 0; i < styleMain->TextStyleCount(); ++i)
@@ -57,21 +57,21 @@ bool SameFont(const sFontSettings& a, const sFontSettings& b)
 
 void ChatPart::miFontClick()
 {
-    TfChatClient& c = client();
-    sFontSettings chosen = c.sMainSettings.Font;
+    hvPartLinks& c = links();
+    sFontSettings chosen = c.shellSettingsPart().sMainSettings.Font;
     QFont f(chosen.Name);
     f.setPointSize(std::max(1, chosen.Size));
     f.setBold(chosen.Bold);
     f.setItalic(chosen.Italic);
-    if (!ChooseFont(f, &c))
+    if (!ChooseFont(f, &c.formWindow()))
         return;
     chosen.Name = f.family();
     chosen.Size = f.pointSize();
     chosen.Bold = f.bold();
     chosen.Italic = f.italic();
-    if (SameFont(chosen, c.sMainSettings.Font))
+    if (SameFont(chosen, c.shellSettingsPart().sMainSettings.Font))
         return;
     // Stored with the next save of the settings, not here.
-    c.sMainSettings.Font = chosen;
+    c.shellSettingsPart().sMainSettings.Font = chosen;
     ApplyChatFont();
 }

@@ -13,7 +13,11 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -30,7 +34,7 @@ constexpr int kHistoryKept = 31;
 // Hands an input editor's keys to the composer before the editor sees them.
 class InputKeys : public QObject {
 public:
-    InputKeys(TfChatClient& c, RichViewEdit* input, std::function<QString()> window)
+    InputKeys(hvPartLinks& c, RichViewEdit* input, std::function<QString()> window)
         : QObject(input), client(c), editor(input), name(std::move(window)) {}
 
 protected:
@@ -42,7 +46,7 @@ protected:
     }
 
 private:
-    TfChatClient& client;
+    hvPartLinks& client;
     RichViewEdit* editor;
     std::function<QString()> name;
 };
@@ -91,12 +95,12 @@ void hvComposer::InputHistoryNewer(RichViewEdit* input)
     input->Format();
 }
 
-void hvComposer::SendInputText(TfChatClient& c, RichViewEdit* input, const QString& window, bool action)
+void hvComposer::SendInputText(hvPartLinks& c, RichViewEdit* input, const QString& window, bool action)
 {
     if (!input || window.isEmpty())
         return;
     if (!action && input->IsSingleLineStartingWithPicture()) {
-        if (c.ConfirmPrivateSend(window))
+        if (c.chatPart().ConfirmPrivateSend(window))
             SendPastedPicture(c, input, window);
         return;
     }
@@ -106,7 +110,7 @@ void hvComposer::SendInputText(TfChatClient& c, RichViewEdit* input, const QStri
     const bool privateChat = window.startsWith(QLatin1Char('&'));
     const int limit = privateChat ? ChatPrivateTextLimit() : ChatChannelTextLimit();
     if (text.size() > limit) {
-        QString question = c.GetLangString(QStringLiteral("Messages"), 10);
+        QString question = c.languagePart().GetLangString(QStringLiteral("Messages"), 10);
         question.replace(QStringLiteral("%MAX%"), QString::number(limit));
         question.replace(QStringLiteral("%NUM%"), QString::number(text.size()));
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
@@ -121,16 +125,16 @@ void hvComposer::SendInputText(TfChatClient& c, RichViewEdit* input, const QStri
     }
     if (text.isEmpty())
         return;
-    if (c.CheckActionRate(privateChat ? 2 : 0))
+    if (c.chatPart().CheckActionRate(privateChat ? 2 : 0))
         return;
     const quint8 repeats = sServerOptions.RepeatRunMax;
     if (!privateChat && repeats > 0 && HasRepeatedCharRun(text, repeats, (Accounts.Rights & 0x80) != 0)) {
-        ShowMessageBox(ReplaceFirst(c.GetLangString(QStringLiteral("System"), 30), QStringLiteral("%COUNT%"),
+        ShowMessageBox(ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 30), QStringLiteral("%COUNT%"),
                                     QString::number(repeats)),
                        mbIconInformation, mbButtonsOK);
         return;
     }
-    if (!c.ConfirmPrivateSend(window))
+    if (!c.chatPart().ConfirmPrivateSend(window))
         return;
     SendChatText(c, text, window, action);
     while (InputHistory.size() > kHistoryKept - 1)
@@ -140,10 +144,10 @@ void hvComposer::SendInputText(TfChatClient& c, RichViewEdit* input, const QStri
     LastSentTick = GetTickCount();
     clearEditor(input);
     if (!action)
-        c.PlayEventSound(EventSound::CaretRet, window);
+        c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 
-void hvComposer::SendPastedPicture(TfChatClient& c, RichViewEdit* input, const QString& window)
+void hvComposer::SendPastedPicture(hvPartLinks& c, RichViewEdit* input, const QString& window)
 {
     if (!input || window.isEmpty() || !input->IsSingleLineStartingWithPicture())
         return;
@@ -160,10 +164,10 @@ void hvComposer::SendPastedPicture(TfChatClient& c, RichViewEdit* input, const Q
     clearEditor(input);
     input->SetCaret(0, 0);
     input->viewport()->update();
-    c.PlayEventSound(EventSound::CaretRet, window);
+    c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 
-bool hvComposer::InputEditorKeyDown(TfChatClient& c, RichViewEdit* input, const QString& window, QKeyEvent* key)
+bool hvComposer::InputEditorKeyDown(hvPartLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key)
 {
     if (!input || !key)
         return false;
@@ -191,7 +195,7 @@ bool hvComposer::InputEditorKeyDown(TfChatClient& c, RichViewEdit* input, const 
         }
         return false;
     }
-    const bool ctrlEnter = c.sMainSettings.Ctrl_Enter;
+    const bool ctrlEnter = c.shellSettingsPart().sMainSettings.Ctrl_Enter;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     // The send key is Enter, or Ctrl+Enter when that is chosen; Shift+Enter sends too while
@@ -230,14 +234,14 @@ bool hvComposer::PasteIntoChatInput(RichViewEdit* input, const QMimeData* mime)
     return true;
 }
 
-void hvComposer::ChatWindowDropFiles(TfChatClient& c, const QString& window, const QStringList& paths)
+void hvComposer::ChatWindowDropFiles(hvPartLinks& c, const QString& window, const QStringList& paths)
 {
-    if (!c.Connected || Accounts.CurrentLogin.isEmpty()) {
-        ShowMessageBox(c.GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
+    if (!c.connectionPart().Connected || Accounts.CurrentLogin.isEmpty()) {
+        ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("System"), 9), mbIconInformation, mbButtonsOK);
         return;
     }
     if (paths.size() > 1 && window.startsWith(QLatin1Char('&'))) {
-        c.SendFilesTo(window.mid(1), paths);   // several files go to the partner peer to peer
+        c.transferPart().SendFilesTo(window.mid(1), paths);   // several files go to the partner peer to peer
         return;
     }
     if (paths.size() != 1 || window.isEmpty())
@@ -246,19 +250,19 @@ void hvComposer::ChatWindowDropFiles(TfChatClient& c, const QString& window, con
     const QString extension = GetNormalisedExtension(path);
     if (extension == QLatin1String("bmp") || extension == QLatin1String("jpg") || extension == QLatin1String("png")) {
         int bytes = 0, pixels = 0;
-        c.GetPictureLimits(window, bytes, pixels);
+        c.chatPart().GetPictureLimits(window, bytes, pixels);
         if (bytes == 0 || pixels == 0) {
-            ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
             return;
         }
-        if (c.ConfirmPrivateSend(window))
+        if (c.chatPart().ConfirmPrivateSend(window))
             SendPicture(c, window, path, false, -1, nullptr, nullptr);
         return;
     }
     SendFileToChat(c, window, path);
 }
 
-void hvComposer::AttachChatInput(TfChatClient& c, RichViewEdit* input, std::function<QString()> window)
+void hvComposer::AttachChatInput(hvPartLinks& c, RichViewEdit* input, std::function<QString()> window)
 {
     if (!input)
         return;
@@ -266,7 +270,7 @@ void hvComposer::AttachChatInput(TfChatClient& c, RichViewEdit* input, std::func
     input->OnPasteContent = [this, input](const QMimeData* mime) { return PasteIntoChatInput(input, mime); };
 }
 
-void hvComposer::AttachChatView(TfChatClient& c, RichView* view, std::function<QString()> window)
+void hvComposer::AttachChatView(hvPartLinks& c, RichView* view, std::function<QString()> window)
 {
     if (!view)
         return;

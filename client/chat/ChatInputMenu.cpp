@@ -4,7 +4,9 @@
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvPopupMenuInputText.h"
 #include "client/chat/hvSpellCheck.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "richview/RichViewEdit.h"
 
 
@@ -17,14 +19,14 @@ void ChatPart::AttachSpellChecking(RichViewEdit& input)
 
 void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
 {
-    TfChatClient& c = client();
-    if (!InputTextMenu.MenuPopup || InputTextMenu.MenuOwner != &c) {
+    hvPartLinks& c = links();
+    if (!InputTextMenu.MenuPopup || InputTextMenu.MenuOwner != &c.formWindow()) {
         InputTextMenu.Init();
         InputTextMenu.MenuMode = 1;
         InputTextMenu.ChatClient = &c;
-        InputTextMenu.SpellcheckOn = [&c] { return c.sMainSettings.SpellcheckEnabled; };
-        InputTextMenu.ButtonText = [&c](int n) { return c.GetLangString(QStringLiteral("Buttons"), n); };
-        InputTextMenu.Attach(&c, input, nullptr);
+        InputTextMenu.SpellcheckOn = [&c] { return c.shellSettingsPart().sMainSettings.SpellcheckEnabled; };
+        InputTextMenu.ButtonText = [&c](int n) { return c.languagePart().GetLangString(QStringLiteral("Buttons"), n); };
+        InputTextMenu.Attach(&c.formWindow(), input, nullptr);
         return;
     }
     InputTextMenu.SetTarget(input, nullptr);
@@ -32,13 +34,13 @@ void ChatPart::SetInputTextMenuTarget(RichViewEdit* input)
 
 void ChatPart::LoadSpellDictionaries(const QString& language)
 {
-    TfChatClient& c = client();
-    const QString folder = c.ProgramFolder + QStringLiteral("Spellcheck/");
+    hvPartLinks& c = links();
+    const QString folder = c.foundationPart().ProgramFolder + QStringLiteral("Spellcheck/");
     SpellChecker.Clear();
     // The dictionaries are read when the first check needs them (the first word typed into an
     // editor, a suggestion asked for): they take tens of megabytes and a noticeable moment to
     // read, and a client that only reads its chats never needs them.
-    for (const QString& name : SpellDictionaryNames(folder, language, c.sMainSettings.SpellcheckEnabled))
+    for (const QString& name : SpellDictionaryNames(folder, language, c.shellSettingsPart().sMainSettings.SpellcheckEnabled))
         SpellChecker.AddDictionaryLater(folder, name);
     InputTextMenu.ApplyLanguage();
     for (int p = 0; p < ChanVis.Count; ++p)

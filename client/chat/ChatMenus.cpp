@@ -6,7 +6,10 @@
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/foundation/dialogs/TfChangeTopic.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
 #include "richview/RichView.h"
 
 #include <QApplication>
@@ -38,49 +41,49 @@ QAction* ChatPart::ChatMenuItem(ChatMenu menu, const QString& name)
 
 QMenu* ChatPart::ChatMenuOf(ChatMenu which)
 {
-    TfChatClient& c = client();
-    auto lang = [&c](const char* section, int n) { return c.GetLangString(QString::fromLatin1(section), n); };
+    hvPartLinks& c = links();
+    auto lang = [&c](const char* section, int n) { return c.languagePart().GetLangString(QString::fromLatin1(section), n); };
     switch (which) {
     case ChatMenu::View:
         if (!pmChatMemo) {
-            pmChatMemo = new QMenu(&c);
+            pmChatMemo = new QMenu(&c.formWindow());
             pmChatMemo->setObjectName(QStringLiteral("pmChatMemo"));
-            QObject::connect(Item(pmChatMemo, "N16", lang("MainWindow", 17)), &QAction::triggered, &c,
+            QObject::connect(Item(pmChatMemo, "N16", lang("MainWindow", 17)), &QAction::triggered, &c.formWindow(),
                              [this] { ClearChatWindow(ChanVis.Current); });
             QAction* find = Item(pmChatMemo, "miChannelFind", lang("Buttons", 62));
             find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-            QObject::connect(find, &QAction::triggered, &c, [this] { ShowFindDialog(); });
+            QObject::connect(find, &QAction::triggered, &c.formWindow(), [this] { ShowFindDialog(); });
             QAction* all = Item(pmChatMemo, "N17", lang("MainWindow", 19));
             all->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-            QObject::connect(all, &QAction::triggered, &c, [] {
+            QObject::connect(all, &QAction::triggered, &c.formWindow(), [] {
                 if (RichView* v = ChanVis.CurrentView()) {
                     v->SelectAll();
                     v->viewport()->update();
                 }
             });
-            QObject::connect(Item(pmChatMemo, "N31", lang("MainWindow", 20)), &QAction::triggered, &c,
+            QObject::connect(Item(pmChatMemo, "N31", lang("MainWindow", 20)), &QAction::triggered, &c.formWindow(),
                              [this] { SaveCurrentViewAsRtfAsk(); });
             QObject::connect(Item(pmChatMemo, "miCurrentChannelHistory", lang("MainWindow", 21)), &QAction::triggered,
-                             &c, [this] { OpenWindowHistory(ChanVis.GetCurrentName()); });
-            QObject::connect(Item(pmChatMemo, "miConfigureChannel", lang("MainWindow", 22)), &QAction::triggered, &c,
+                             &c.formWindow(), [this] { OpenWindowHistory(ChanVis.GetCurrentName()); });
+            QObject::connect(Item(pmChatMemo, "miConfigureChannel", lang("MainWindow", 22)), &QAction::triggered, &c.formWindow(),
                              [this] { OpenChannelSettings(); });
-            QObject::connect(Item(pmChatMemo, "miFont", lang("MainWindow", 29)), &QAction::triggered, &c,
+            QObject::connect(Item(pmChatMemo, "miFont", lang("MainWindow", 29)), &QAction::triggered, &c.formWindow(),
                              [this] { miFontClick(); });
             Item(pmChatMemo, "N32_2", lang("MainWindow", 23))->setVisible(false);
-            QObject::connect(Item(pmChatMemo, "N4", lang("MainWindow", 24)), &QAction::triggered, &c, [this, &c] {
-                if (!c.ForcedChannels.contains(PopupTargetName))
+            QObject::connect(Item(pmChatMemo, "N4", lang("MainWindow", 24)), &QAction::triggered, &c.formWindow(), [this, &c] {
+                if (!c.sessionPart().ForcedChannels.contains(PopupTargetName))
                     CloseChatWindow(PopupTargetName, true);
             });
-            QObject::connect(pmChatMemo, &QMenu::aboutToShow, &c, [this] { ChatMenuPopup(ChatMenu::View); });
+            QObject::connect(pmChatMemo, &QMenu::aboutToShow, &c.formWindow(), [this] { ChatMenuPopup(ChatMenu::View); });
         }
         return pmChatMemo;
     case ChatMenu::Selected:
         if (!pmChatMemoSelected) {
-            pmChatMemoSelected = new QMenu(&c);
+            pmChatMemoSelected = new QMenu(&c.formWindow());
             pmChatMemoSelected->setObjectName(QStringLiteral("pmChatMemoSelected"));
             QAction* copy = Item(pmChatMemoSelected, "N29", lang("MainWindow", 25));
             copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-            QObject::connect(copy, &QAction::triggered, &c, [] {
+            QObject::connect(copy, &QAction::triggered, &c.formWindow(), [] {
                 if (RichView* v = ChanVis.CurrentView())
                     v->CopyDef();
             });
@@ -88,45 +91,45 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
         return pmChatMemoSelected;
     case ChatMenu::Tab:
         if (!pmCloseChan) {
-            pmCloseChan = new QMenu(&c);
+            pmCloseChan = new QMenu(&c.formWindow());
             pmCloseChan->setObjectName(QStringLiteral("pmCloseChan"));
-            QObject::connect(Item(pmCloseChan, "miButtonClearChannel", lang("MainWindow", 17)), &QAction::triggered, &c,
+            QObject::connect(Item(pmCloseChan, "miButtonClearChannel", lang("MainWindow", 17)), &QAction::triggered, &c.formWindow(),
                              [this] {
                                  const int p = ChanVis.FindWindow(PopupTargetName);
                                  if (p >= 0)
                                      ClearChatWindow(p);
                              });
-            QObject::connect(Item(pmCloseChan, "N24", lang("MainWindow", 21)), &QAction::triggered, &c, [this] {
+            QObject::connect(Item(pmCloseChan, "N24", lang("MainWindow", 21)), &QAction::triggered, &c.formWindow(), [this] {
                 if (ChanVis.FindWindow(PopupTargetName) >= 0)
                     OpenWindowHistory(PopupTargetName);
             });
             QObject::connect(Item(pmCloseChan, "miButtonConfigureChannel", lang("MainWindow", 22)), &QAction::triggered,
-                             &c, [this] {
+                             &c.formWindow(), [this] {
                                  if (ChanVis.FindWindow(PopupTargetName) >= 0)
                                      OpenChannelSettings();
                              });
-            QObject::connect(Item(pmCloseChan, "N15", lang("MainWindow", 24)), &QAction::triggered, &c, [this, &c] {
-                if (ChanVis.FindWindow(PopupTargetName) >= 0 && !c.ForcedChannels.contains(PopupTargetName))
+            QObject::connect(Item(pmCloseChan, "N15", lang("MainWindow", 24)), &QAction::triggered, &c.formWindow(), [this, &c] {
+                if (ChanVis.FindWindow(PopupTargetName) >= 0 && !c.sessionPart().ForcedChannels.contains(PopupTargetName))
                     CloseChatWindow(PopupTargetName, true);
             });
-            QObject::connect(pmCloseChan, &QMenu::aboutToShow, &c, [this] { ChatMenuPopup(ChatMenu::Tab); });
+            QObject::connect(pmCloseChan, &QMenu::aboutToShow, &c.formWindow(), [this] { ChatMenuPopup(ChatMenu::Tab); });
         }
         return pmCloseChan;
     case ChatMenu::Topic:
         if (!pmTopic) {
-            pmTopic = new QMenu(&c);
+            pmTopic = new QMenu(&c.formWindow());
             pmTopic->setObjectName(QStringLiteral("pmTopic"));
             QAction* change = Item(pmTopic, "miTopicChange", lang("MainWindow", 26));
             pmTopic->setDefaultAction(change);
-            QObject::connect(change, &QAction::triggered, &c, [this] { ChatHeaderButtonClick(10, Qt::LeftButton); });
-            QObject::connect(Item(pmTopic, "miTopicClear", lang("MainWindow", 27)), &QAction::triggered, &c,
+            QObject::connect(change, &QAction::triggered, &c.formWindow(), [this] { ChatHeaderButtonClick(10, Qt::LeftButton); });
+            QObject::connect(Item(pmTopic, "miTopicClear", lang("MainWindow", 27)), &QAction::triggered, &c.formWindow(),
                              [this] { ClearCurrentTopic(); });
-            QObject::connect(Item(pmTopic, "miTopicCopy", lang("MainWindow", 28)), &QAction::triggered, &c, [] {
+            QObject::connect(Item(pmTopic, "miTopicCopy", lang("MainWindow", 28)), &QAction::triggered, &c.formWindow(), [] {
                 const int ch = Channels.FindByName(ChanVis.GetCurrentName());
                 if (ch >= 0)
                     QApplication::clipboard()->setText(Channels.Items[size_t(ch)]->Topic);
             });
-            QObject::connect(pmTopic, &QMenu::aboutToShow, &c, [this] { ChatMenuPopup(ChatMenu::Topic); });
+            QObject::connect(pmTopic, &QMenu::aboutToShow, &c.formWindow(), [this] { ChatMenuPopup(ChatMenu::Topic); });
         }
         return pmTopic;
     }
@@ -135,19 +138,19 @@ QMenu* ChatPart::ChatMenuOf(ChatMenu which)
 
 void ChatPart::ChatMenuPopup(ChatMenu which)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     QMenu* menu = ChatMenuOf(which);
     auto item = [menu](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
     if (which == ChatMenu::View) {
         const QString current = ChanVis.GetCurrentName();
         item("miConfigureChannel")->setEnabled(!current.isEmpty() && hvChanVis::IsChannelName(current));
-        item("N4")->setEnabled(!c.ForcedChannels.contains(current));
+        item("N4")->setEnabled(!c.sessionPart().ForcedChannels.contains(current));
         item("N4")->setVisible(!hvChanVis::IsEventsName(PopupTargetName));
         if (item("N32_2")->isVisible())
             item("N32_2")->setEnabled(hvChanVis::IsChannelName(current) && Accounts.CanManageChannel(current));
     } else if (which == ChatMenu::Tab) {
         item("miButtonConfigureChannel")->setEnabled(hvChanVis::IsChannelName(PopupTargetName));
-        item("N15")->setEnabled(!c.ForcedChannels.contains(PopupTargetName));
+        item("N15")->setEnabled(!c.sessionPart().ForcedChannels.contains(PopupTargetName));
     } else if (which == ChatMenu::Topic) {
         const bool allowed = TopicChangeAllowed();
         const QString current = ChanVis.GetCurrentName();
@@ -184,7 +187,7 @@ void ChatPart::ClearCurrentTopic()
 {
     if (!TopicChangeAllowed())
         return;
-    client().SendChannelTopic(QString(), ChanVis.GetCurrentName());
+    contactsPart().SendChannelTopic(QString(), ChanVis.GetCurrentName());
 }
 
 void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
@@ -201,22 +204,22 @@ void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
         if (ch < 0 || !fChangeTopic)
             return;
         QString topic;
-        if (!fChangeTopic->Execute(Channels.Items[size_t(ch)]->Topic, &client(), topic))
+        if (!fChangeTopic->Execute(Channels.Items[size_t(ch)]->Topic, &formWindow(), topic))
             return;
         // The dialog's loop may have let the channel go (a kick, the session's end): the topic
         // goes to the channel the dialog was opened for, and only while it is still joined.
         if (Channels.FindByName(current) >= 0)
-            client().SendChannelTopic(topic, current);
+            contactsPart().SendChannelTopic(topic, current);
         return;
     }
     if (panel == 11 || panel == 12)
-        client().PopupAccountOrStateMenu(panel, QCursor::pos());
+        contactsPart().PopupAccountOrStateMenu(panel, QCursor::pos());
 }
 
 void ChatPart::SaveCurrentViewAsRtfAsk()
 {
-    TfChatClient& c = client();
-    const QString file = ChooseFileToSave(&c, QString(), chooserfolder::StartFolder(), QStringLiteral("RTF (*.rtf)"),
+    hvPartLinks& c = links();
+    const QString file = ChooseFileToSave(&c.formWindow(), QString(), chooserfolder::StartFolder(), QStringLiteral("RTF (*.rtf)"),
                                           QFileDialog::DontUseNativeDialog);
     chooserfolder::RememberFile(file);
     if (file.isEmpty())
@@ -227,14 +230,14 @@ void ChatPart::SaveCurrentViewAsRtfAsk()
 void ChatPart::OpenWindowHistory(const QString& name)
 {
     if (const hvChanVis::sChanVisBase* s = ChanVis.Find(name))
-        client().RunHistoryViewer(s->Name, s->FileName, QString());
+        extensionsPart().RunHistoryViewer(s->Name, s->FileName, QString());
 }
 
 bool ChatPart::ShowFindDialog()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!findMain) {
-        findMain = new QDialog(&c);
+        findMain = new QDialog(&c.formWindow());
         findMain->setObjectName(QStringLiteral("findMain"));
         auto* layout = new QVBoxLayout(findMain);
         auto* text = new QLineEdit(findMain);
@@ -256,21 +259,21 @@ bool ChatPart::ShowFindDialog()
         layout->addWidget(text);
         layout->addLayout(row);
         layout->addWidget(next);
-        QObject::connect(next, &QPushButton::clicked, &c, [text, down, matchCase] {
+        QObject::connect(next, &QPushButton::clicked, &c.formWindow(), [text, down, matchCase] {
             if (RichView* v = ChanVis.CurrentView())
                 v->SearchText(text->text(), down->isChecked(), matchCase->isChecked());
         });
     }
     // The texts follow the language chosen since the dialog was made.
-    const QString command = c.GetLangString(QStringLiteral("Buttons"), 62);
+    const QString command = c.languagePart().GetLangString(QStringLiteral("Buttons"), 62);
     QString title = command;
     while (title.endsWith(QLatin1Char('.')) || title.endsWith(QChar(0x2026)))
         title.chop(1);
     findMain->setWindowTitle(title.trimmed());
-    findMain->findChild<QCheckBox*>(QStringLiteral("cbMatchCase"))->setText(c.GetLangString(QStringLiteral("Buttons"), 69));
-    findMain->findChild<QRadioButton*>(QStringLiteral("rbUp"))->setText(c.GetLangString(QStringLiteral("Buttons"), 70));
-    findMain->findChild<QRadioButton*>(QStringLiteral("rbDown"))->setText(c.GetLangString(QStringLiteral("Buttons"), 71));
-    findMain->findChild<QPushButton*>(QStringLiteral("btFindNext"))->setText(c.GetLangString(QStringLiteral("Buttons"), 68));
+    findMain->findChild<QCheckBox*>(QStringLiteral("cbMatchCase"))->setText(c.languagePart().GetLangString(QStringLiteral("Buttons"), 69));
+    findMain->findChild<QRadioButton*>(QStringLiteral("rbUp"))->setText(c.languagePart().GetLangString(QStringLiteral("Buttons"), 70));
+    findMain->findChild<QRadioButton*>(QStringLiteral("rbDown"))->setText(c.languagePart().GetLangString(QStringLiteral("Buttons"), 71));
+    findMain->findChild<QPushButton*>(QStringLiteral("btFindNext"))->setText(c.languagePart().GetLangString(QStringLiteral("Buttons"), 68));
     findMain->show();
     findMain->raise();
     return true;

@@ -18,7 +18,17 @@
 #include "client/chat/hvPopupMenuInputText.h"
 #include "richview/RichViewEdit.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -32,8 +42,6 @@
 #include <QRandomGenerator>
 #include <limits>
 
-TfChatClient& ChatPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ChatPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void ChatPart::AddSystemLine(const QString& text, const QString& window, bool toHistory, bool withTime,
                              const QString& style)
@@ -68,20 +76,20 @@ void ChatPart::AddSystemLineToAll(const QString& text, const QString& style)
 
 void ChatPart::UpdateChannelNotifiers()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     // The private chats of the unread list are being reopened: one update follows when all are.
-    if (c.UnreadChatsLoading)
+    if (c.messagesPart().UnreadChatsLoading)
         return;
     hvExternalProcesses& launcher = ExternalProcesses;
-    launcher.ProgramFolder = c.ProgramFolder;
-    launcher.ChannelToken = c.ProgramChannelToken;
+    launcher.ProgramFolder = c.foundationPart().ProgramFolder;
+    launcher.ChannelToken = c.shellWindowPart().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
     for (int p = 0; p < ChanVis.Count; ++p) {
         const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
         if (!s)
             continue;
-        const bool allowed = hvChanVis::IsPrivateName(s->Name) ? c.sMainSettings.TaskbarPrivateChannelNotification
-                                                               : c.sMainSettings.TaskbarPublicChannelNotification;
+        const bool allowed = hvChanVis::IsPrivateName(s->Name) ? c.shellSettingsPart().sMainSettings.TaskbarPrivateChannelNotification
+                                                               : c.shellSettingsPart().sMainSettings.TaskbarPublicChannelNotification;
         const bool unread = s->State == 2 || (s->State == 1 && ChanVis.CurrentUnread);
         if (!allowed || !unread)
             continue;
@@ -89,8 +97,8 @@ void ChatPart::UpdateChannelNotifiers()
         int slot = launcher.FindNotifier(custom);
         // (Without the main window's channel a notifier could report nothing back.) Both its
         // windows are the main window: a click switches to the chat there.
-        if (slot < 0 && !c.ProgramChannelName.isEmpty())
-            slot = launcher.RunNotifier(s->Caption, custom, c.ProgramChannelName, c.ProgramChannelName, true);
+        if (slot < 0 && !c.shellWindowPart().ProgramChannelName.isEmpty())
+            slot = launcher.RunNotifier(s->Caption, custom, c.shellWindowPart().ProgramChannelName, c.shellWindowPart().ProgramChannelName, true);
         // No free slot: nothing is started now; the next update tries again.
         if (slot >= 0)
             wanted[size_t(slot)] = true;
@@ -109,7 +117,7 @@ void ChatPart::ApplyForumFonts()
     if (!styleForumWindow)
         return;
     // Style 7 keeps its own font.
-    const sFontSettings& font = client().sMainSettings.FontBB;
+    const sFontSettings& font = shellSettingsPart().sMainSettings.FontBB;
     for (int i = 0; i < styleForumWindow->TextStyleCount(); ++i)
         if (i != 7)
             ApplyFontToTextStyle(styleForumWindow->EditTextStyle(i), font);
@@ -159,19 +167,19 @@ void ChatPart::HandleOwnJoin(hvDataGet& data)
 
 void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const QString name = data.ReadStringW8();
     const QString channel = data.ReadStringW8();
     if (data.Remaining() > 0)
-        c.EventVariantByte = quint8(data.ReadByte());
+        c.languagePart().EventVariantByte = quint8(data.ReadByte());
     const int user = ChatUsers.FindByName(name);
     if (user < 0 && !HistoryReplayRunning) {
-        c.ReportModuleError(ErrorModule::OnlineListMismatch, 2, false);
+        c.foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 2, false);
         return;
     }
     const int i = Channels.FindByName(channel);
     if (i >= 0 && !HistoryReplayRunning && Channels.FindMember(i, user) >= 0) {
-        c.ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
+        c.foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
         return;
     }
     if (!HistoryReplayRunning)
@@ -179,25 +187,25 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
     ShowChannelEvent(ceJoined, user, QString(), channel, QStringLiteral("N/A"), name);
     if (HistoryReplayRunning)
         return;
-    c.ConferenceUserJoinedChannel(channel, name);
+    c.mediaPart().ConferenceUserJoinedChannel(channel, name);
     if (CurrentChatWindowName() == channel)
-        c.MarkUserInCurrentWindow(name);
+        c.contactsPart().MarkUserInCurrentWindow(name);
     ChanVis.DrawTab(channel);
-    if (c.PluginsLoaded())
-        c.NotifyPlugins(PluginEvent::UserJoinedChannel, PackStringW32(channel) + BuildUserRecord(user));
+    if (c.extensionsPart().PluginsLoaded())
+        c.extensionsPart().NotifyPlugins(PluginEvent::UserJoinedChannel, PackStringW32(channel) + BuildUserRecord(user));
     // Someone who just came online with his own sound is not announced twice.
     if (name == LastOnlineUserName && GetTickCount() - LastOnlineUserTick < 800)
         return;
-    c.PlayEventSound(EventSound::UserIn, channel);
+    c.shellSoundPart().PlayEventSound(EventSound::UserIn, channel);
 }
 
 void ChatPart::HandleUserLeftChannel(hvDataGet& data)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const QString name = data.ReadStringW8();
     const QString channel = data.ReadStringW8();
     if (data.Remaining() > 0)
-        c.EventVariantByte = quint8(data.ReadByte());
+        c.languagePart().EventVariantByte = quint8(data.ReadByte());
     const int user = ChatUsers.FindByName(name);
     if (user < 0 && !HistoryReplayRunning)
         return;
@@ -206,25 +214,25 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
     ShowChannelEvent(ceLeft, user, QString(), channel, QStringLiteral("N/A"), name);
     if (HistoryReplayRunning)
         return;
-    c.ConferenceUserLeftChannel(channel, name);
+    c.mediaPart().ConferenceUserLeftChannel(channel, name);
     if (CurrentChatWindowName() == channel)
-        c.MarkUserOutOfCurrentWindow(name);
+        c.contactsPart().MarkUserOutOfCurrentWindow(name);
     ChanVis.DrawTab(channel);
-    if (c.PluginsLoaded())
-        c.NotifyPlugins(PluginEvent::UserLeftChannel, PackStringW32(channel) + BuildUserRecord(user));
-    c.PlayEventSound(EventSound::UserOut, channel);
+    if (c.extensionsPart().PluginsLoaded())
+        c.extensionsPart().NotifyPlugins(PluginEvent::UserLeftChannel, PackStringW32(channel) + BuildUserRecord(user));
+    c.shellSoundPart().PlayEventSound(EventSound::UserOut, channel);
 }
 
 void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
 {
-    TfChatClient& c = client();
-    Smilies.ProgramFolder = c.ProgramFolder;
-    Smilies.DataFolder = c.DataFolder;
-    Smilies.HistoryFolder = c.HistoryFolder;
-    Smilies.FavouritesGroupName = c.GetLangString(QStringLiteral("Smilies"), 0);
+    hvPartLinks& c = links();
+    Smilies.ProgramFolder = c.foundationPart().ProgramFolder;
+    Smilies.DataFolder = c.foundationPart().DataFolder;
+    Smilies.HistoryFolder = c.foundationPart().HistoryFolder;
+    Smilies.FavouritesGroupName = c.languagePart().GetLangString(QStringLiteral("Smilies"), 0);
     Smilies.EnableButtons = [&c] {
-        c.SetPanelButtonEnabled(6, true);
-        c.SetPanelButtonEnabled(10, true);
+        c.shellSkinPart().SetPanelButtonEnabled(6, true);
+        c.shellSkinPart().SetPanelButtonEnabled(10, true);
     };
     Smilies.SelectPack(announcement);
     if (Smilies.State != 1)
@@ -251,7 +259,7 @@ void ChatPart::SelectSmiliesPack(const QByteArray& announcement)
 
 void ChatPart::SetHistoryAccount(const QString& login)
 {
-    const sMainSettingsRecord& s = client().sMainSettings;
+    const sMainSettingsRecord& s = shellSettingsPart().sMainSettings;
     ClientLogs.Users = s.HistoryUsers;
     ClientLogs.Channels = s.HistoryChannels;
     ClientLogs.Events = s.HistoryEvents;
@@ -270,7 +278,7 @@ void ChatPart::StartSmiliesDownload()
 {
     if (Smilies.State != 1 && Smilies.State != 4)
         return;
-    client().SendPacket(216, Smilies.StartDownload());
+    connectionPart().SendPacket(216, Smilies.StartDownload());
 }
 
 void ChatPart::HandleSmiliesPiece(hvDataGet& data)
@@ -279,9 +287,9 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
         return;
     QByteArray request;
     if (Smilies.ReceiveChunk(data.GetRest(), request) == hvSmilies::ChunkResult::RequestMore)
-        client().SendPacket(216, request);
+        connectionPart().SendPacket(216, request);
     // Both emoticon panels show the progress.
-    SmiliesPanel.Refresh(client());
+    SmiliesPanel.Refresh(links());
     TfSendMessages* composer = fSendMessages.Made();
     if (composer && composer->pSmilies && !composer->pSmilies->isHidden())
         composer->BuildSmiliesPanel();
@@ -289,7 +297,7 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
 
 bool ChatPart::CheckActionRate(int category)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if ((Accounts.Rights & 0x80) != 0)
         return false;
     if (category < 0 || category >= hvActionRateLimiter::kCategories)
@@ -298,7 +306,7 @@ bool ChatPart::CheckActionRate(int category)
     const int count = sServerOptions.FloodCount[category];
     if (!ActionRateTicks.Check(category, GetTickCount(), period, count))
         return false;
-    QString text = c.GetLangString(QStringLiteral("System"), 29);
+    QString text = c.languagePart().GetLangString(QStringLiteral("System"), 29);
     text = ReplaceFirst(text, QStringLiteral("%TIME%"), QString::number(period));
     text = ReplaceFirst(text, QStringLiteral("%COUNT%"), QString::number(count));
     ShowMessageBox(text, mbIconInformation, mbButtonsOK);
@@ -346,7 +354,7 @@ void ChatPart::AddressUserInChatInput(const QString& name)
     input->SetCaret(input->ItemCount() - 1, std::numeric_limits<int>::max());
     // Giving the focus cannot fail here as it could on the original platform, so there is no
     // module error to report.
-    if (client().isVisible())
+    if (formWindow().isVisible())
         input->setFocus();
 }
 
@@ -360,7 +368,7 @@ void ChatPart::OpenChannelSettings()
 {
     if (!fChannelSettings)
         return;
-    fChannelSettings->setParent(&client(), fChannelSettings->windowFlags() | Qt::Dialog);
+    fChannelSettings->setParent(&formWindow(), fChannelSettings->windowFlags() | Qt::Dialog);
     fChannelSettings->show();
     fChannelSettings->raise();
 }

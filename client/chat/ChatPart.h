@@ -12,6 +12,7 @@
 #include "client/chat/SystemLineStore.h"
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
+#include "client/parts/PartLinks.h"
 
 class QAction;
 class QDialog;
@@ -29,9 +30,9 @@ struct sFontSettings;
 class TfChatClient;
 class hvDataGet;
 
-// The main form's members for online users, channels and chat windows. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class ChatPart {
+// The main form's members for online users, channels and chat windows. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class ChatPart : public hvPartLinks {
 public:
     // Adds a line to the chat window of that name; ";sys" is the system window.
     void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,
@@ -306,11 +307,9 @@ public:
                           const QString& name);
     void ShowNoGreetingLine(const QString& window);
 
-protected:
+public:
     ChatPart() = default;
     ~ChatPart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     QTimer* chanVisBtnMove = nullptr;

@@ -20,7 +20,11 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -95,18 +99,18 @@ QByteArray readAll(QIODevice* stream)
     return stream->readAll();
 }
 
-void sendPacket199(TfChatClient& c, int sub, const QByteArray& fields)
+void sendPacket199(hvPartLinks& c, int sub, const QByteArray& fields)
 {
     QByteArray p;
     AppendByte(p, sub);
     p += fields;
-    c.SendPacket(199, p);
+    c.connectionPart().SendPacket(199, p);
 }
 
-TfSendImageProgress* pictureProgress(TfChatClient& c)
+TfSendImageProgress* pictureProgress(hvPartLinks& c)
 {
     if (!fSendImageProgress)
-        fSendImageProgress = new TfSendImageProgress(&c);
+        fSendImageProgress = new TfSendImageProgress(&c.formWindow());
     return fSendImageProgress;
 }
 
@@ -292,25 +296,25 @@ void hvComposer::PreparePicture(QByteArray& original, QByteArray& picture, bool 
 
 void ChatPart::SendPicture(const QString& window, const QString& file)
 {
-    Composer.SendPicture(client(), window, file, false, -1, nullptr, nullptr);
+    Composer.SendPicture(links(), window, file, false, -1, nullptr, nullptr);
 }
 
-void hvComposer::SendPicture(TfChatClient& c, const QString& window, const QString& source, bool silent, int kind,
+void hvComposer::SendPicture(hvPartLinks& c, const QString& window, const QString& source, bool silent, int kind,
                              QIODevice* stream, const sPictureGraphic* graphic)
 {
     if (window.startsWith(QLatin1Char(';')))
         return;
     int byteLimit = 0, pixelLimit = 0;
-    c.GetPictureLimits(window, byteLimit, pixelLimit);
+    c.chatPart().GetPictureLimits(window, byteLimit, pixelLimit);
     if (byteLimit == 0 || pixelLimit == 0) {
         if (!silent)
-            ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
     }
     // One picture at a time: the last one must have come back from the server first.
-    if (!c.LastSentPicture.isEmpty()) {
+    if (!c.chatPart().LastSentPicture.isEmpty()) {
         if (!silent)
-            ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
         return;
     }
     QByteArray picture;
@@ -318,19 +322,19 @@ void hvComposer::SendPicture(TfChatClient& c, const QString& window, const QStri
     OriginalId = OriginalData.isEmpty() ? QByteArray() : HexToBin16(MD5Hex(OriginalData));
     if (picture.isEmpty()) {
         if (!silent)
-            ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 60), mbIconInformation, mbButtonsOK);
+            ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 60), mbIconInformation, mbButtonsOK);
         OriginalData.clear();
         OriginalId.clear();
         return;
     }
-    if (!silent && !OriginalData.isEmpty() && c.ServerVersion > 550) {
+    if (!silent && !OriginalData.isEmpty() && c.loginPart().ServerVersion > 550) {
         StoreCachedFile(OriginalData, BinToHex16(OriginalId), QStringLiteral("jpg"));
         QByteArray start;
         AppendStringA8(start, OriginalId);
         AppendInt(start, qint32(OriginalData.size()));
         sendPacket199(c, 0, start);
         TfSendImageProgress* progress = pictureProgress(c);
-        progress->Execute(&c, true);
+        progress->Execute(&c.formWindow(), true);
         if (!progress->Completed) {
             QByteArray cancel;
             AppendStringA8(cancel, OriginalId);
@@ -349,21 +353,21 @@ void hvComposer::SendPicture(TfChatClient& c, const QString& window, const QStri
     }
     const bool privateChat = window.startsWith(QLatin1Char('&'));
     if (!silent) {
-        if (c.CheckActionRate(privateChat ? 2 : 0) || c.CheckActionRate(privateChat ? 3 : 1))
+        if (c.chatPart().CheckActionRate(privateChat ? 2 : 0) || c.chatPart().CheckActionRate(privateChat ? 3 : 1))
             return;
     }
     // The server's echo of this message carries no picture: it shows this one, then empties it.
-    c.LastSentPicture = picture;
+    c.chatPart().LastSentPicture = picture;
     QByteArray p;
     AppendByte(p, 2);
     AppendStringW8(p, privateChat ? window.mid(1) : window);
     AppendStringA24(p, picture);
     AppendStringA8(p, OriginalId);
-    c.SendPacket(privateChat ? 246 : 248, p);
-    c.PlayEventSound(EventSound::CaretRet, window);
+    c.connectionPart().SendPacket(privateChat ? 246 : 248, p);
+    c.shellSoundPart().PlayEventSound(EventSound::CaretRet, window);
 }
 
-void hvComposer::HandlePictureTransfer(TfChatClient& c, hvDataGet& data)
+void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
 {
     const int sub = data.ReadByte();
     if (sub == 0) {
@@ -405,7 +409,7 @@ void hvComposer::HandlePictureTransfer(TfChatClient& c, hvDataGet& data)
             StoreCachedFile(OriginalDownload, hex.toLatin1(), QStringLiteral("jpg"));
             if (fSendImageProgress)
                 fSendImageProgress->Finish(true);
-            c.RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
+            c.extensionsPart().RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
             return;
         }
         if (fSendImageProgress)
@@ -418,11 +422,11 @@ void hvComposer::HandlePictureTransfer(TfChatClient& c, hvDataGet& data)
         data.ReadStringA8();
         if (fSendImageProgress)
             fSendImageProgress->Finish(false);
-        ShowMessageBox(c.GetLangString(QStringLiteral("Messages"), 28), mbIconInformation, mbButtonsOK);
+        ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("Messages"), 28), mbIconInformation, mbButtonsOK);
     }
 }
 
-void hvComposer::OpenOriginalPicture(TfChatClient& c)
+void hvComposer::OpenOriginalPicture(hvPartLinks& c)
 {
     if (ClickedOriginalId.size() != 16) {
         ClickedOriginalId.clear();
@@ -430,7 +434,7 @@ void hvComposer::OpenOriginalPicture(TfChatClient& c)
     }
     const QByteArray hex = BinToHex16(ClickedOriginalId);
     if (IsFileCached(hex, QStringLiteral("jpg"))) {
-        c.RunImageViewer(CacheFolder() + QString::fromLatin1(hex) + QStringLiteral(".jpg"));
+        c.extensionsPart().RunImageViewer(CacheFolder() + QString::fromLatin1(hex) + QStringLiteral(".jpg"));
         ClickedOriginalId.clear();
         return;
     }
@@ -440,7 +444,7 @@ void hvComposer::OpenOriginalPicture(TfChatClient& c)
     AppendStringA8(ask, ClickedOriginalId);
     AppendInt(ask, 0);
     sendPacket199(c, 4, ask);
-    pictureProgress(c)->Execute(&c, false);
+    pictureProgress(c)->Execute(&c.formWindow(), false);
     ClickedOriginalId.clear();
     OriginalDownload.clear();
 }
@@ -451,6 +455,6 @@ bool ChatPart::ConfirmPrivateSend(const QString& window)
         return true;
     if (ChatUsers.FindByName(window.mid(1)) >= 0)
         return true;
-    return ShowMessageBox(client().GetLangString(QStringLiteral("Messages"), 11), mbIconNone, mbButtonsYesNo)
+    return ShowMessageBox(languagePart().GetLangString(QStringLiteral("Messages"), 11), mbIconNone, mbButtonsYesNo)
         == mbResultYes;
 }

@@ -15,7 +15,11 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -113,7 +117,7 @@ void ChatPart::AddMarkupText(const QString& text, RichView& target, bool quote, 
 {
     MarkupWriter& w = ChatMarkupWriter();
     w.Smilies = &Smilies;
-    w.ShowSmilies = client().sMainSettings.Smilies;
+    w.ShowSmilies = shellSettingsPart().sMainSettings.Smilies;
     w.DropAnyCharBeforeLineFeedTag = false;
     if (author.isEmpty())
         w.OnSingleItemRun = nullptr;
@@ -140,7 +144,7 @@ QString ChatPart::MessageTimeStamp() const
 
 QString ChatPart::BuildSenderHeader(const QString& author, const QString& address) const
 {
-    const bool showAddress = client().sMainSettings.ChatWindow3;
+    const bool showAddress = shellSettingsPart().sMainSettings.ChatWindow3;
     const QString name = ChatUsers.Count > 0 ? author : QStringLiteral("Name");
     return showAddress ? name + QStringLiteral(" (") + address + QStringLiteral("):") : name + QLatin1Char(':');
 }
@@ -150,7 +154,7 @@ int ChatPart::GetHeaderStyle(const QString& author, const QString& address)
     EnsureChatStyles();
     const qint32 colour = IgnoreList.FindChannelColor(author, address);
     if (colour < 0)
-        return client().IsOwnName(author) ? ChatStyles::stHeaderMy : ChatStyles::stHeader;
+        return sessionPart().IsOwnName(author) ? ChatStyles::stHeaderMy : ChatStyles::stHeader;
     const QColor wanted = TColorToColor(colour);
     for (int i = styleMain->TextStyleCount() - 1; i >= FirstUserHeaderStyle; --i)
         if (styleMain->TextStyle(i).Color == wanted)
@@ -166,9 +170,9 @@ void ChatPart::CreateTextStyles()
 {
     EnsureChatStyles();
     if (!styleMes) {
-        styleMes = new RVStyle(&client());
-        styleForumWindow = new RVStyle(&client());
-        styleUserInformation = new RVStyle(&client());
+        styleMes = new RVStyle(&formWindow());
+        styleForumWindow = new RVStyle(&formWindow());
+        styleUserInformation = new RVStyle(&formWindow());
     }
     ChatStyles::CreateTextStyles(*styleMain, *styleMes, *styleForumWindow, *styleUserInformation);
     FirstUserHeaderStyle = styleMain->TextStyleCount();
@@ -203,12 +207,12 @@ double ChatPart::AddMessageHead(RichView& view, const QString& author, const QSt
 void ChatPart::FinishMessage(const QString& window, int position, const QString& author, const QString& address,
                              bool stored)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const bool isPrivate = window.startsWith(QLatin1Char('&'));
     const bool indicate = Channels.GetIndividualSetting(window, 0, true);
-    if (!stored && !HistoryReplayRunning && !c.IsOwnName(author) && !SkipNextMessageSound) {
-        if (!c.PlayUserSound(author, address, isPrivate ? 5 : 4))
-            c.PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, window);
+    if (!stored && !HistoryReplayRunning && !c.sessionPart().IsOwnName(author) && !SkipNextMessageSound) {
+        if (!c.shellSoundPart().PlayUserSound(author, address, isPrivate ? 5 : 4))
+            c.shellSoundPart().PlayEventSound(isPrivate ? EventSound::ChatRetPriv : EventSound::ChatRet, window);
     }
     if (!HistoryReplayRunning && !stored && !QApplication::activeWindow() && ChanVis.Current == position
         && indicate)
@@ -223,16 +227,16 @@ void ChatPart::FinishMessage(const QString& window, int position, const QString&
 
 // A tray popup announces a message of a window whose popup mode is on (the tray popup setting
 // by default) while the main window is not in front or another window is current.
-static bool wantsTrayPopup(TfChatClient& c, const QString& window, int position)
+static bool wantsTrayPopup(hvPartLinks& c, const QString& window, int position)
 {
-    return Channels.GetIndividualSetting(window, 1, c.sMainSettings.TrayPopupMessagesEnabled)
-        && (!c.isActiveWindow() || ChanVis.Current != position);
+    return Channels.GetIndividualSetting(window, 1, c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled)
+        && (!c.formWindow().isActiveWindow() || ChanVis.Current != position);
 }
 
 void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool stored, int number,
                                const QString& addressIn, const QString& authorIn, int user)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     auto [slot, author, address, position] = FindMessageWindow(user, window, authorIn, addressIn);
     if (!slot)
         return;
@@ -240,7 +244,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
         return;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
-    const int own = c.FindOwnUser();
+    const int own = c.sessionPart().FindOwnUser();
     const double time = AddMessageHead(view, author, address, number);
     if (!stored && wantsTrayPopup(c, window, position))
         TrayPopupMessages.AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), text, QByteArray(), 0,
@@ -269,7 +273,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
     // The server's file rights (its second flag byte; all set when it sends none) allow players.
     const bool playersAllowed = (sServerOptions.Flags2 & 0x01) && !(channel >= 0 && (Channels.Items[size_t(channel)]->Flags & 0x08))
                                 && !IgnoreList.HasRule(author, address, window.startsWith(QLatin1Char('&')) ? IgnoreRule::PicturesPrivate : IgnoreRule::PicturesPublic)
-                                && Channels.GetIndividualSetting(window, 6, c.sMainSettings.ShowVideoClips);
+                                && Channels.GetIndividualSetting(window, 6, c.shellSettingsPart().sMainSettings.ShowVideoClips);
     if (playersAllowed && RecognisePlayerLink(rest, service, playerAddress)) {
         const QString link = rest.mid(5, rest.size() - 11);
         AddMarkupText(QStringLiteral("[url=") + link + QLatin1Char(']') + service + QStringLiteral("[/url]"), view,
@@ -277,7 +281,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
         if (PlayerNoticePending) {
             view.AddText(QString(), ChatStyles::stPlain, 0);
             view.AddText(QString(), ChatStyles::stPlain, 0);
-            AddMarkupText(c.GetLangString(QStringLiteral("MainWindow"), 108), view, false, 1, window, ringAuthor);
+            AddMarkupText(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 108), view, false, 1, window, ringAuthor);
             view.AddText(QString(), ChatStyles::stPlain, 0);
             PlayerNoticePending = false;
         }
@@ -291,7 +295,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
 
 void ChatPart::ShowActionMessage(const QString& text, const QString& window, int number, const QString& author)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(author));
     const QString address = u ? u->Address : QStringLiteral("N/A");
     int position = -1;
@@ -308,7 +312,7 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
     AddMarkupText(text, view, false, 1, window, author);
     view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
     FinishTail(view);
-    if (wantsTrayPopup(c, window, position) && !c.IsOwnName(author)) {
+    if (wantsTrayPopup(c, window, position) && !c.sessionPart().IsOwnName(author)) {
         // The name and the action stand on one line.
         const QByteArray parts = PackStringW16(QString()) + PackStringW16(text) + PackStringW16(author);
         TrayPopupMessages.AddTextPopup(QString(), author + QLatin1Char(' ') + text, parts, 1, window, 1,
@@ -316,7 +320,7 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
     }
     TrimChatView(position);
     if (!SkipNextMessageSound)
-        c.PlayEventSound(EventSound::Changes, window);
+        c.shellSoundPart().PlayEventSound(EventSound::Changes, window);
     SkipNextMessageSound = false;
     if (!HistoryReplayRunning && Channels.GetIndividualSetting(window, 0, true)) {
         ChanVis.SetIndication(window, 2);
@@ -333,7 +337,7 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
 void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& fullSizeId, int number,
                                   const QString& addressIn, const QString& authorIn, int user, const QString& window)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     auto [slot, author, address, position] = FindMessageWindow(user, window, authorIn, addressIn);
     if (!slot)
         return;
@@ -363,7 +367,7 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
         QImage image;
         if (DecodeImageToBitmap(data, image, false) && image.width() >= 6
             && qint64(image.width()) * image.height() <= pixelLimit + 100) {
-            const double scale = c.ScreenScale;
+            const double scale = c.foundationPart().ScreenScale;
             if (scale >= 1.5) {
                 const QImage big = image.scaled(int(image.width() * scale + 0.5), int(image.height() * scale + 0.5),
                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -375,12 +379,12 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
             }
         }
     }
-    const QString pictureText = c.GetLangString(QStringLiteral("MainWindow"), 19);
+    const QString pictureText = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
     if (wantsTrayPopup(c, window, position)) {
         const QString title = BuildSenderHeader(author, address);
         QImage thumbnail;
         if (graphic && DecodeImageToBitmap(data, thumbnail, false)) {
-            const QSize box(int(240 * c.ScreenScale), int(180 * c.ScreenScale));
+            const QSize box(int(240 * c.foundationPart().ScreenScale), int(180 * c.foundationPart().ScreenScale));
             if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
                 thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             TrayPopupMessages.AddPicturePopup(title, GetHeaderStyle(author, address), window,
@@ -430,7 +434,7 @@ void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& wind
     RichView& view = *slot->View;
     ApplyScrollRule(view);
     const double time = AddMessageHead(view, author, address, number);
-    if (wantsTrayPopup(client(), window, position))
+    if (wantsTrayPopup(links(), window, position))
         TrayPopupMessages.AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), description, QByteArray(),
                                        0, window, 2, GetHeaderStyle(author, address));
     ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, description, IPv4ToBin(address), author, time,
@@ -453,7 +457,7 @@ void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& wind
 void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const QString& window,
                                 const QString& addressIn, const QString& nameIn)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     QString name = nameIn, address = addressIn;
     bool female = false;
     if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
@@ -465,7 +469,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     if (IgnoreList.HasRule(name, address, IgnoreRule::SystemLines))
         return;
-    const sMainSettingsRecord& s = c.sMainSettings;
+    const sMainSettingsRecord& s = c.shellSettingsPart().sMainSettings;
     if (kind == ceTopic && !s.SM2)
         return;
     if ((kind == ceJoined || kind == ceLeft) && !Channels.GetIndividualSetting(window, 4, s.SM1))
@@ -487,9 +491,9 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         // holding tags shows as typed.
         const QString shown = s.ChatWindow3 ? name + QStringLiteral(" (") + address + QLatin1Char(')') : name;
         if (kind == ceInvitedIn)
-            eventText = ReplaceFirst(c.GetLangString(mainWindow, female ? 74 : 73), QStringLiteral("%CHAN%"), window);
+            eventText = ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 74 : 73), QStringLiteral("%CHAN%"), window);
         else
-            eventText = c.GetChannelEventText(kind, female ? 1 : 0);
+            eventText = c.languagePart().GetChannelEventText(kind, female ? 1 : 0);
         const int p = int(eventText.indexOf(QStringLiteral("%NAME%")));
         const QString before = p >= 0 ? eventText.left(p) : eventText;
         const QString after = p >= 0 ? eventText.mid(p + 6) : QString();
@@ -500,12 +504,12 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
             view.AddText(after, ChatStyles::stSystem, -1);
     } else if (kind == ceTopic || kind == ceState) {
         if (kind == ceTopic)
-            eventText = text.isEmpty() ? c.GetLangString(mainWindow, female ? 28 : 27)
-                                       : ReplaceFirst(c.GetLangString(mainWindow, female ? 30 : 29),
+            eventText = text.isEmpty() ? c.languagePart().GetLangString(mainWindow, female ? 28 : 27)
+                                       : ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 30 : 29),
                                                       QStringLiteral("%TOPIC%"), text);
         else
-            eventText = text.isEmpty() ? c.GetLangString(mainWindow, female ? 32 : 31)
-                                       : ReplaceFirst(c.GetLangString(mainWindow, female ? 34 : 33),
+            eventText = text.isEmpty() ? c.languagePart().GetLangString(mainWindow, female ? 32 : 31)
+                                       : ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 34 : 33),
                                                       QStringLiteral("%STATE%"), text);
         view.AddText(MessageTimeStamp() + QLatin1Char(' '), ChatStyles::stSystem, 0);
         view.AddText(BuildSenderHeader(name, address), header, -1, nameTag);
@@ -515,7 +519,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     }
     FinishTail(view);
-    if (wantsTrayPopup(c, window, position) && user != c.FindOwnUser()) {
+    if (wantsTrayPopup(c, window, position) && user != c.sessionPart().FindOwnUser()) {
         if (kind == ceJoined || kind == ceLeft) {
             const QString shown = s.ChatWindow3 ? name + QStringLiteral(" (") + address + QLatin1Char(')') : name;
             const int p = int(eventText.indexOf(QStringLiteral("%NAME%")));
@@ -534,7 +538,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     }
     TrimChatView(position);
     if (!HistoryReplayRunning && (kind == ceTopic || kind == ceState) && !SkipNextMessageSound)
-        c.PlayEventSound(EventSound::Changes, window);
+        c.shellSoundPart().PlayEventSound(EventSound::Changes, window);
     const int logKind = LogKindOf(window);
     const QByteArray ip = IPv4ToBin(address);
     switch (kind) {
@@ -544,7 +548,7 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     case ceState: ClientLogs.WriteUserEvent(logKind, LogKind::UserState, female, text, ip, name, slot->FileName); break;
     case ceInvitedIn:
         ClientLogs.WriteTextMessage(logKind, slot->FileName,
-                                    ReplaceFirst(c.GetLangString(mainWindow, female ? 74 : 73),
+                                    ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 74 : 73),
                                                  QStringLiteral("%CHAN%"), window),
                                     ip, name, 0, 0x20 | 0x04);
         break;
@@ -561,7 +565,7 @@ void ChatPart::ShowNoGreetingLine(const QString& window)
         return;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
-    view.AddText(client().GetLangString(QStringLiteral("MainWindow"), 36), ChatStyles::stSystem, 0);
+    view.AddText(languagePart().GetLangString(QStringLiteral("MainWindow"), 36), ChatStyles::stSystem, 0);
     FinishTail(view);
     TrimChatView(position);
     SkipNextMessageSound = false;
@@ -604,13 +608,13 @@ void ChatPart::RenderSystemLine(const sSystemLine& line)
 
 void ChatPart::MarkChannelMessageDeleted(const QString& window, int number, const QString& reason)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     RichView* view = ChanVis.ViewOf(window);
     if (!view)
         return;
     const QString notice = reason.isEmpty()
-                               ? c.GetLangString(QStringLiteral("MainWindow"), 17)
-                               : ReplaceFirst(c.GetLangString(QStringLiteral("MainWindow"), 18),
+                               ? c.languagePart().GetLangString(QStringLiteral("MainWindow"), 17)
+                               : ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 18),
                                               QStringLiteral("%REASON%"), reason);
     QString author;
     double time = 0;

@@ -6,7 +6,9 @@
 #include "client/chat/hvComposer.h"
 #include "client/chat/TfAddLink.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
@@ -22,9 +24,9 @@ const QString kBannerProbe = QStringLiteral("/zz_probe_banner_layout ");
 
 hvComposer Composer;
 
-void hvComposer::SendChatText(TfChatClient& c, const QString& text, const QString& target, bool action)
+void hvComposer::SendChatText(hvPartLinks& c, const QString& text, const QString& target, bool action)
 {
-    BannerRow& row = c.Banners();
+    BannerRow& row = c.sessionPart().Banners();
     if (text.size() < 28 && text.left(24) == kBannerProbe && row.BannerCount == 0 && row.BannerRowHeight == 0
         && !row.Controls[0]) {
         bool ok = false;
@@ -34,8 +36,8 @@ void hvComposer::SendChatText(TfChatClient& c, const QString& text, const QStrin
         n = qBound(50, n, 200);
         row.BannerRowHeight = n;
         row.BannerCount = 1;
-        c.RelayoutMainWindow(true);
-        auto* frame = new TImage(&c);
+        c.shellSkinPart().RelayoutMainWindow(true);
+        auto* frame = new TImage(&c.formWindow());
         frame->setObjectName(QStringLiteral("BannerProbe"));
         frame->setCursor(Qt::PointingHandCursor);
         QImage bitmap(3 * n, n, QImage::Format_RGB32);
@@ -51,7 +53,7 @@ void hvComposer::SendChatText(TfChatClient& c, const QString& text, const QStrin
         row.Controls[0] = frame;
         row.Objects[0].Left = 0;
         row.Objects[0].Top = 0;
-        c.LayoutAdvObjects();
+        c.sessionPart().LayoutAdvObjects();
         return;
     }
     QString body = text;
@@ -62,7 +64,7 @@ void hvComposer::SendChatText(TfChatClient& c, const QString& text, const QStrin
     AppendByte(p, action ? 1 : 0);
     AppendStringW8(p, privateChat ? target.mid(1) : target);
     AppendStringA16(p, CompressString(StringWToBin(body)));
-    c.SendPacket(privateChat ? 246 : 248, p);
+    c.connectionPart().SendPacket(privateChat ? 246 : 248, p);
 }
 
 int ChatChannelTextLimit() { return sServerOptions.ChannelTextMax > 0 ? sServerOptions.ChannelTextMax : 20000; }

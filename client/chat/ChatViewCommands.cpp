@@ -7,7 +7,9 @@
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/contacts/UserMenu.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/text/TextFormat.h"
@@ -86,14 +88,14 @@ void ChatPart::SaveCurrentViewAsRtf(const QString& file)
 
 QString ChatPart::ChatViewItemHint(RichView& view, int item)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!view.ValidItem(item))
         return {};
     const QByteArray tag = UnpackBytesFromStringW(view.GetItemTag(item));
     if (tag.isEmpty())
         return {};
     switch (quint8(tag.at(0))) {
-    case 1: return c.DescribeInternalLink(view.GetItemText(item));
+    case 1: return c.chatPart().DescribeInternalLink(view.GetItemText(item));
     case 10: {
         // A 1-byte length, the 4 address bytes, then the name as raw UTF-16.
         const int length = tag.size() > 1 ? quint8(tag.at(1)) : 0;
@@ -113,11 +115,11 @@ QString ChatPart::ChatViewItemHint(RichView& view, int item)
             octets.append(QString::number(quint8(b)));
         return hint + octets.join(QLatin1Char('.'));
     }
-    case 50: return c.GetLangString(QStringLiteral("Buttons"), 59);
-    case 51: return c.GetLangString(QStringLiteral("Buttons"), 14);
-    case 52: return c.GetLangString(QStringLiteral("Buttons"), 18);
-    case 53: return c.GetLangString(QStringLiteral("Buttons"), 61);
-    case 60: return c.GetLangString(QStringLiteral("MainWindow"), 9);
+    case 50: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 59);
+    case 51: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 14);
+    case 52: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 18);
+    case 53: return c.languagePart().GetLangString(QStringLiteral("Buttons"), 61);
+    case 60: return c.languagePart().GetLangString(QStringLiteral("MainWindow"), 9);
     default: return {};
     }
 }
@@ -134,7 +136,7 @@ quint8 TagKind(RichView& view, int item)
 
 void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     RichView* view = ChanVis.CurrentView();
     if (!view)
         return;
@@ -153,7 +155,7 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
                 return;
             }
             view->SelectItem(item);
-            if (c.isVisible())
+            if (c.formWindow().isVisible())
                 view->setFocus();
             ChanVis.ClickedUserName = name;
             ChanVis.ClickedUserAddress.clear();
@@ -178,7 +180,7 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
                 }
                 ChanVis.ClickedMessageExcerpt = excerpt;
                 ClickedMessageItemsShown = true;
-                ClickedMessageDeletable = !c.OutOfSession && item + 1 >= view->GetLastCheckpoint();
+                ClickedMessageDeletable = !c.sessionPart().OutOfSession && item + 1 >= view->GetLastCheckpoint();
             }
             sUserMenuTargets targets;
             targets.Names = {name};
@@ -189,12 +191,12 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
                 targets.MessageExcerpt = ChanVis.ClickedMessageExcerpt;
                 targets.MessageDeletable = ClickedMessageDeletable;
             }
-            c.ShowUserMenu(2, targets, QCursor::pos());
+            c.contactsPart().ShowUserMenu(2, targets, QCursor::pos());
             return;
         }
         // A left click addresses the user in the input (user-list command 29): one name, no address.
         if (button == Qt::LeftButton)
-            c.QueueUserListCommand(29, PackUserListCommand({name}, QByteArray(), QString()));
+            c.contactsPart().QueueUserListCommand(29, PackUserListCommand({name}, QByteArray(), QString()));
         return;
     }
     if (button != Qt::RightButton)
@@ -227,31 +229,31 @@ void ChatPart::ChatViewMouseDown(Qt::MouseButton button, const QPoint&, int item
 
 QMenu* ChatPart::ChatViewPictureMenu()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!pmChatMemoPicture) {
-        pmChatMemoPicture = new QMenu(&c);
+        pmChatMemoPicture = new QMenu(&c.formWindow());
         pmChatMemoPicture->setObjectName(QStringLiteral("pmChatMemoPicture"));
         auto item = [this](const char* name, const QString& text, void (ChatPart::*click)()) {
             QAction* a = pmChatMemoPicture->addAction(text);
             a->setObjectName(QString::fromLatin1(name));
-            QObject::connect(a, &QAction::triggered, &client(), [this, click] { (this->*click)(); });
+            QObject::connect(a, &QAction::triggered, &formWindow(), [this, click] { (this->*click)(); });
         };
-        item("miOpenOriginalImage", c.GetLangString(QStringLiteral("Messages"), 29), &ChatPart::miOpenOriginalImageClick);
-        item("nCopyPicture", c.GetLangString(QStringLiteral("Buttons"), 31), &ChatPart::nCopyPictureClick);
-        item("nSavePictureAs", c.GetLangString(QStringLiteral("Buttons"), 32), &ChatPart::nSavePictureAsClick);
+        item("miOpenOriginalImage", c.languagePart().GetLangString(QStringLiteral("Messages"), 29), &ChatPart::miOpenOriginalImageClick);
+        item("nCopyPicture", c.languagePart().GetLangString(QStringLiteral("Buttons"), 31), &ChatPart::nCopyPictureClick);
+        item("nSavePictureAs", c.languagePart().GetLangString(QStringLiteral("Buttons"), 32), &ChatPart::nSavePictureAsClick);
     }
     return pmChatMemoPicture;
 }
 
 QMenu* ChatPart::ChatViewLinkMenu()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!pmChatMemoHyperlink) {
-        pmChatMemoHyperlink = new QMenu(&c);
+        pmChatMemoHyperlink = new QMenu(&c.formWindow());
         pmChatMemoHyperlink->setObjectName(QStringLiteral("pmChatMemoHyperlink"));
-        QAction* copy = pmChatMemoHyperlink->addAction(c.GetLangString(QStringLiteral("Buttons"), 25));
+        QAction* copy = pmChatMemoHyperlink->addAction(c.languagePart().GetLangString(QStringLiteral("Buttons"), 25));
         copy->setObjectName(QStringLiteral("N28"));
-        QObject::connect(copy, &QAction::triggered, &c, [this] { N28Click(); });
+        QObject::connect(copy, &QAction::triggered, &c.formWindow(), [this] { N28Click(); });
     }
     return pmChatMemoHyperlink;
 }
@@ -284,7 +286,7 @@ void ChatPart::nSavePictureAsClick()
         return;
     }
     const std::shared_ptr<RVGraphic> picture = ClickedPicture;
-    QFileDialog dialog(&client());
+    QFileDialog dialog(&formWindow());
     dialog.setObjectName(QStringLiteral("SavePictureDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -309,7 +311,7 @@ void ChatPart::nSavePictureAsClick()
 
 void ChatPart::miOpenOriginalImageClick()
 {
-    Composer.OpenOriginalPicture(client());
+    Composer.OpenOriginalPicture(links());
 }
 
 void ChatPart::N28Click()
@@ -319,7 +321,7 @@ void ChatPart::N28Click()
 
 void ChatPart::SendChatText(const QString& text, const QString& target, bool action)
 {
-    Composer.SendChatText(client(), text, target, action);
+    Composer.SendChatText(links(), text, target, action);
 }
 
 void ChatPart::InputHistoryOlder()
@@ -334,23 +336,23 @@ void ChatPart::InputHistoryNewer()
 
 void ChatPart::SendInputAction()
 {
-    Composer.SendInputText(client(), ChanVis.CurrentInput(), ChanVis.GetCurrentName(), true);
+    Composer.SendInputText(links(), ChanVis.CurrentInput(), ChanVis.GetCurrentName(), true);
 }
 
 void ChatPart::SendInputText()
 {
-    Composer.SendInputText(client(), ChanVis.CurrentInput(), ChanVis.GetCurrentName(), false);
+    Composer.SendInputText(links(), ChanVis.CurrentInput(), ChanVis.GetCurrentName(), false);
 }
 
 void ChatPart::ShowCurrentTopic()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     hvBtPanel& panel = MainGraphics.topicPanel;
     const int ch = Channels.FindByName(ChanVis.GetCurrentName());
     if (ch >= 0 && !ChanVis.GetCurrentName().isEmpty()) {
         TopicActionsEnabled = true;
-        const QString none = c.GetLangString(QStringLiteral("Topic"), 2);
-        const QString hint = c.GetLangString(QStringLiteral("Topic"), 1);
+        const QString none = c.languagePart().GetLangString(QStringLiteral("Topic"), 2);
+        const QString hint = c.languagePart().GetLangString(QStringLiteral("Topic"), 1);
         if (panel.image) {
             panel.SetCaption(Channels.GetTopicText(ch, none));
             panel.SetHint(Channels.GetTopicHint(ch, none, hint));
@@ -376,29 +378,29 @@ bool StrictlyInside(const QWidget* w, const QPoint& screenPos)
 
 bool ChatPart::FormMouseWheelUp(const QPoint& screenPos)
 {
-    TfChatClient& c = client();
-    if (c.MainUserListHasFocus())
+    hvPartLinks& c = links();
+    if (c.contactsPart().MainUserListHasFocus())
         return false;
     RichView* view = ChanVis.CurrentView();
     if (StrictlyInside(view, screenPos))
         view->SetVScrollPos(view->VScrollPos() - 30);
     else
-        c.ScrollUserListsAt(screenPos, true);
+        c.contactsPart().ScrollUserListsAt(screenPos, true);
     // Wheel-up is taken wherever the mouse is.
     return true;
 }
 
 bool ChatPart::FormMouseWheelDown(const QPoint& screenPos)
 {
-    TfChatClient& c = client();
-    if (c.MainUserListHasFocus())
+    hvPartLinks& c = links();
+    if (c.contactsPart().MainUserListHasFocus())
         return false;
     RichView* view = ChanVis.CurrentView();
     if (StrictlyInside(view, screenPos)) {
         view->SetVScrollPos(view->VScrollPos() + 30);
         return true;
     }
-    return c.ScrollUserListsAt(screenPos, false);
+    return c.contactsPart().ScrollUserListsAt(screenPos, false);
 }
 
 namespace {
@@ -450,6 +452,6 @@ void ChatPart::RouteWheelToMainWindow(QWidget* widget)
     if (!widget)
         return;
     if (!mainWindowWheel)
-        mainWindowWheel = new MainWindowWheel(*this, &client());
+        mainWindowWheel = new MainWindowWheel(*this, &formWindow());
     widget->installEventFilter(mainWindowWheel);
 }

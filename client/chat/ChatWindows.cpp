@@ -10,7 +10,17 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/SmiliesPanel.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/shell/ShellTrayPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/TextFormat.h"
@@ -75,22 +85,22 @@ QString ChatPart::CurrentChatWindowName() const { return ChanVis.GetCurrentName(
 
 void ChatPart::UpdateCurrentInputState()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     hvChanVis::sChanVisBase* s = ChanVis.Current >= 0 ? ChanVis.SlotAt(ChanVis.Current) : nullptr;
     if (!s)
         return;
-    const bool readOnly = c.OutOfSession || hvChanVis::IsEventsName(s->Name);
+    const bool readOnly = c.sessionPart().OutOfSession || hvChanVis::IsEventsName(s->Name);
     if (s->Input)
         s->Input->SetReadOnly(readOnly);
-    c.SetPanelButtonEnabled(5, !readOnly);
-    c.SetPanelButtonEnabled(19, !readOnly);
+    c.shellSkinPart().SetPanelButtonEnabled(5, !readOnly);
+    c.shellSkinPart().SetPanelButtonEnabled(19, !readOnly);
 }
 
 void ChatPart::ApplyLanguageToChatTabs()
 {
     // The events window opens during start-up, before the language is read.
     if (hvChanVis::sChanVisBase* first = ChanVis.SlotAt(0))
-        first->Caption = client().GetLangString(QStringLiteral("System"), 35);
+        first->Caption = languagePart().GetLangString(QStringLiteral("System"), 35);
     ChanVis.DrawTab(QStringLiteral(";sys"));
 }
 
@@ -104,13 +114,13 @@ QStringList ChatPart::OpenChatWindowNames() const
 
 void ChatPart::EnsureChatStyles()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!styleMain) {
-        styleMain = new RVStyle(&c);
+        styleMain = new RVStyle(&c.formWindow());
         styleMain->setObjectName(QStringLiteral("styleMain"));
     }
     if (!styleIn) {
-        styleIn = new RVStyle(&c);
+        styleIn = new RVStyle(&c.formWindow());
         styleIn->setObjectName(QStringLiteral("styleIn"));
     }
     if (styleMain->TextStyleCount() == 0)
@@ -124,32 +134,32 @@ void ChatPart::EnsureChatStyles()
 }
 
 namespace {
-void BindEnvironment(TfChatClient& c)
+void BindEnvironment(hvPartLinks& c)
 {
     hvChanVis::sEnvironment& env = ChanVis.Env;
-    env.EventsCaption = [&c] { return c.GetLangString(QStringLiteral("System"), 35); };
+    env.EventsCaption = [&c] { return c.languagePart().GetLangString(QStringLiteral("System"), 35); };
     env.MemberCount = [](const QString& name) { return Channels.GetWindowMemberCount(name, Accounts.CurrentLogin); };
-    env.PrivateHistoryOn = [&c] { return c.sMainSettings.HistoryUsers; };
+    env.PrivateHistoryOn = [&c] { return c.shellSettingsPart().sMainSettings.HistoryUsers; };
     env.OwnLogin = [] { return Accounts.CurrentLogin; };
-    env.HistoryFolder = [&c] { return c.HistoryFolder; };
-    env.PrivateNotification = [&c] { return c.sMainSettings.TrayPrivateChannelNotification; };
-    env.PublicNotification = [&c] { return c.sMainSettings.TrayPublicChannelNotification; };
+    env.HistoryFolder = [&c] { return c.foundationPart().HistoryFolder; };
+    env.PrivateNotification = [&c] { return c.shellSettingsPart().sMainSettings.TrayPrivateChannelNotification; };
+    env.PublicNotification = [&c] { return c.shellSettingsPart().sMainSettings.TrayPublicChannelNotification; };
     env.IndicationChanged = [&c](const QString&, bool isPrivate) {
-        c.UpdateChannelNotifiers();
+        c.chatPart().UpdateChannelNotifiers();
         if (isPrivate)
             SaveUnreadPrivateChats(c);
     };
     env.WindowClosed = [&c] {
-        c.UpdateChannelNotifiers();
+        c.chatPart().UpdateChannelNotifiers();
         SaveUnreadPrivateChats(c);
     };
-    env.Owner = static_cast<const ChatPart*>(&c);
+    env.Owner = &c.chatPart();
 }
 }  // namespace
 
 void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (ChanVis.FindWindow(name) >= 0 || ChanVis.FindSlot(name) >= 0)
         return;
     const int slot = ChanVis.FindSlot(QString());
@@ -157,10 +167,10 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
         return;
     BindEnvironment(c);
     EnsureChatStyles();
-    c.EnsureMainSurface();
+    c.shellSkinPart().EnsureMainSurface();
     hvChanVis::sChanVisBase& s = ChanVis.Slots[slot];
 
-    auto* view = new RichView(c.pChatWindow);
+    auto* view = new RichView(c.shellSkinPart().pChatWindow);
     view->setObjectName(QStringLiteral("ChatView_%1").arg(slot));
     view->hide();
     FillParent(view);
@@ -174,17 +184,17 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     view->setFocusPolicy(Qt::ClickFocus);
     if (!MainGraphics.chatBackground.isNull())
         view->SetBackgroundImage(QPixmap::fromImage(MainGraphics.chatBackground), BackgroundStyle(MainGraphics.chatDrawStyle));
-    QObject::connect(view, &RichView::RVMouseDown, &c, [this, view](Qt::MouseButton b, const QPoint& pos, int item, int) {
+    QObject::connect(view, &RichView::RVMouseDown, &c.formWindow(), [this, view](Qt::MouseButton b, const QPoint& pos, int item, int) {
         if (ChanVis.CurrentView() == view)
             ChatViewMouseDown(b, pos, item);
     });
-    QObject::connect(view, &RichView::KeyDown, &c, [view](QKeyEvent* e) {
+    QObject::connect(view, &RichView::KeyDown, &c.formWindow(), [view](QKeyEvent* e) {
         if (e->key() == Qt::Key_A && (e->modifiers() & Qt::ControlModifier)) {
             view->SelectAll();
             view->viewport()->update();
         }
     });
-    QObject::connect(view, &RichView::Exit, &c, [view] {
+    QObject::connect(view, &RichView::Exit, &c.formWindow(), [view] {
         view->Deselect();
         view->viewport()->update();
     });
@@ -199,9 +209,9 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
         return true;
     };
     view->OnItemHint = [this, view](int item) { return ChatViewItemHint(*view, item); };
-    QObject::connect(view, &RichView::Jump, &c, [&c, view](int item) { Composer.ChatViewJump(c, view->GetItemTag(item)); });
+    QObject::connect(view, &RichView::Jump, &c.formWindow(), [&c, view](int item) { Composer.ChatViewJump(c, view->GetItemTag(item)); });
 
-    QWidget* inputParent = c.InputView ? static_cast<QWidget*>(c.InputView) : static_cast<QWidget*>(&c);
+    QWidget* inputParent = c.shellSkinPart().InputView ? static_cast<QWidget*>(c.shellSkinPart().InputView) : static_cast<QWidget*>(&c.formWindow());
     auto* input = new RichViewEdit(inputParent);
     input->setObjectName(QStringLiteral("ChatInput_%1").arg(slot));
     input->hide();
@@ -219,11 +229,11 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     const auto windowName = [slot] { return ChanVis.Slots[slot].Name; };
     Composer.AttachChatInput(c, input, windowName);
     Composer.AttachChatView(c, view, windowName);
-    QObject::connect(input, &RichViewEdit::Changed, &c, [this] { ChatInputChange(); });
+    QObject::connect(input, &RichViewEdit::Changed, &c.formWindow(), [this] { ChatInputChange(); });
     AttachSpellChecking(*input);
 
     auto makeTab = [&](int piece) {
-        auto* image = new SkinImage(c.MainSurface);
+        auto* image = new SkinImage(c.shellSkinPart().MainSurface);
         image->setObjectName(QStringLiteral("Tab_%1_%2").arg(slot).arg(piece));
         image->hide();
         image->OnMouseDown = [this](SkinImage* im, Qt::MouseButton b, int x, int y) { TabMouseDown(im, b, x, y); };
@@ -243,10 +253,10 @@ void ChatPart::OpenChatWindow(const QString& name, ChatWindowOpening opening)
     LayoutChatTabs();
     if (hvChanVis::IsEventsName(name))
         return;
-    if (hvChanVis::IsPrivateName(name) && c.sMainSettings.HistoryUsers)
+    if (hvChanVis::IsPrivateName(name) && c.shellSettingsPart().sMainSettings.HistoryUsers)
         ReplayRecentPrivate(name);
     if (opening == ChatWindowOpening::WithSound)
-        c.PlayEventSound(EventSound::JoinChan, name);
+        c.shellSoundPart().PlayEventSound(EventSound::JoinChan, name);
 }
 
 void ChatPart::ReplayRecentPrivate(const QString& name)
@@ -289,18 +299,18 @@ void ChatPart::ReplayRecentPrivate(const QString& name)
 
 void ChatPart::LayoutChatTabs()
 {
-    TfChatClient& c = client();
-    if (!c.MainSurface)
+    hvPartLinks& c = links();
+    if (!c.shellSkinPart().MainSurface)
         return;
     // The strip's own top edge: the tabs' skin offset is added by the layout.
     ChanVis.TabStripTop = MainGraphics.borders[hvGraphics::bChannelsList].outerTop +
                           MainGraphics.borders[hvGraphics::bChannelsList].topHeight;
-    ChanVis.LayoutTabs(c.MainSurface->width() - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight);
+    ChanVis.LayoutTabs(c.shellSkinPart().MainSurface->width() - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight);
 }
 
 bool ChatPart::SwitchChatWindow(const QString& name, bool save)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int p = ChanVis.FindWindow(name);
     if (p < 0)
         return false;
@@ -313,31 +323,31 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
         ChanVis.ShowWindow(p, ChanVis.Current);
         ShowCurrentTopic();
         // The lists split the users by the current window's channel.
-        c.RebuildUserListsForCurrentWindow();
-        c.ConferenceWindowSwitched();
+        c.contactsPart().RebuildUserListsForCurrentWindow();
+        c.mediaPart().ConferenceWindowSwitched();
         UpdateCurrentInputState();
         if (save && hvChanVis::IsChannelName(name))
             SaveChannelOrder();
         SetInputTextMenuTarget(hvChanVis::IsEventsName(name) ? nullptr : s->Input.data());
-        c.RelayoutMainWindow(false);
+        c.shellSkinPart().RelayoutMainWindow(false);
         // The window is read now (and the one left is no longer current): a notifier that stood
         // for it has done its job.
         UpdateChannelNotifiers();
-        if (c.isVisible() && c.isActiveWindow() && !hvChanVis::IsEventsName(name)) {
+        if (c.formWindow().isVisible() && c.formWindow().isActiveWindow() && !hvChanVis::IsEventsName(name)) {
             if (s->Input && s->Input->isVisible() && s->Input->isEnabled())
                 s->Input->setFocus();
             else
-                c.ReportModuleError(ErrorModule::MainForm, 11, false);
+                c.foundationPart().ReportModuleError(ErrorModule::MainForm, 11, false);
         }
     }
     UpdateTrayUnreadState();
-    c.NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(name));
+    c.extensionsPart().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(name));
     return true;
 }
 
 void ChatPart::CloseChatWindow(const QString& name, bool byUser)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     RecentMessages.ClearWindow(name);
     const int p = ChanVis.FindWindow(name);
     // The events window stays for the life of the program.
@@ -346,10 +356,10 @@ void ChatPart::CloseChatWindow(const QString& name, bool byUser)
     const QString own = ChanVis.SlotAt(p)->Name;
     const bool isPrivate = hvChanVis::IsPrivateName(own);
     if (!isPrivate) {
-        c.LeaveConference(own, true);
+        c.mediaPart().LeaveConference(own, true);
         Channels.RemoveChannel(own);
         if (byUser)
-            c.SendPacket(249, PackStringW8(own));
+            c.connectionPart().SendPacket(249, PackStringW8(own));
     }
     if (p == ChanVis.Current && p > 0)
         SwitchChatWindow(ChanVis.SlotAt(p - 1)->Name, byUser);
@@ -358,7 +368,7 @@ void ChatPart::CloseChatWindow(const QString& name, bool byUser)
     if (byUser)
         SaveChannelOrder();
     if (!isPrivate)
-        c.NotifyPlugins(PluginEvent::ChannelWindowClosed, PackStringW32(own));
+        c.extensionsPart().NotifyPlugins(PluginEvent::ChannelWindowClosed, PackStringW32(own));
 }
 
 void ChatPart::CloseChatWindowsKeeping(int keep)
@@ -432,8 +442,8 @@ void ChatPart::RestoreActiveWindow()
         return;
     }
     // No switch happened, so the lists are split by the window that stayed current.
-    client().RebuildUserListsForCurrentWindow();
-    client().RebuildConferenceTiles();
+    contactsPart().RebuildUserListsForCurrentWindow();
+    mediaPart().RebuildConferenceTiles();
 }
 
 void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner)
@@ -448,7 +458,7 @@ void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& u
         texts.append(data.ReadStringW16());
     const int partner = ChatUsers.FindByName(user);
     const QString own = Accounts.CurrentLogin;
-    const int ownIndex = client().OutOfSession ? -2 : ChatUsers.FindByName(own);
+    const int ownIndex = sessionPart().OutOfSession ? -2 : ChatUsers.FindByName(own);
     for (int i = int(texts.size()) - 1; i >= 0; --i) {
         const bool fromPartner = (i % 2 == 0) == firstIsPartner;
         if (fromPartner)
@@ -461,10 +471,10 @@ void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& u
 QTimer* ChatPart::tmChanVisBtnMove()
 {
     if (!chanVisBtnMove) {
-        chanVisBtnMove = new QTimer(&client());
+        chanVisBtnMove = new QTimer(&formWindow());
         chanVisBtnMove->setObjectName(QStringLiteral("tmChanVisBtnMove"));
         chanVisBtnMove->setInterval(10);
-        QObject::connect(chanVisBtnMove, &QTimer::timeout, &client(), [this] { tmChanVisBtnMoveTimer(); });
+        QObject::connect(chanVisBtnMove, &QTimer::timeout, &formWindow(), [this] { tmChanVisBtnMoveTimer(); });
     }
     return chanVisBtnMove;
 }
@@ -487,7 +497,7 @@ void ChatPart::TabMouseDown(SkinImage* image, Qt::MouseButton button, int x, int
 
 void ChatPart::TabMouseUp(SkinImage* image, Qt::MouseButton button, int, int)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int slot = SlotOfTab(image);
     if (slot <= 0 || slot >= hvChanVis::kSlots)
         return;
@@ -501,7 +511,7 @@ void ChatPart::TabMouseUp(SkinImage* image, Qt::MouseButton button, int, int)
         ChanVis.DragAnchor = 0;
         tmChanVisBtnMove()->stop();
     } else if (button == Qt::MiddleButton) {
-        if (!c.ForcedChannels.contains(name))
+        if (!c.sessionPart().ForcedChannels.contains(name))
             CloseChatWindow(name, true);
     }
 }
@@ -574,7 +584,7 @@ void ChatPart::JoinChannel(const QString& name, bool listed, bool invitationOnly
     QByteArray payload = ByteToBin(1);
     payload += PackStringW8(name);
     payload += ByteToBin((listed ? 1 : 0) | (invitationOnly ? 2 : 0));
-    client().SendPacket(250, payload);
+    connectionPart().SendPacket(250, payload);
 }
 
 void ChatPart::JoinChannelByName(const QString& typed)
@@ -590,24 +600,24 @@ void ChatPart::JoinChannelByName(const QString& typed)
     }
     QByteArray payload = ByteToBin(0);
     payload += PackStringW8(name);
-    client().SendPacket(250, payload);
+    connectionPart().SendPacket(250, payload);
 }
 
 void ChatPart::InviteToChannel(int channel, const QString& user)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (ChatUsers.FindByName(user) >= 0 && channel >= 0 && channel < Channels.Count()) {
         QByteArray payload = ByteToBin(0);
         payload += PackStringW8(Channels.Items[size_t(channel)]->Name);
         payload += PackStringW8(user);
-        c.SendPacket(252, payload);
+        c.connectionPart().SendPacket(252, payload);
     }
-    if (c.isVisible()) {
+    if (c.formWindow().isVisible()) {
         RichViewEdit* input = ChanVis.CurrentInput();
         if (input && input->isVisible() && input->isEnabled())
             input->setFocus();
         else
-            c.ReportModuleError(ErrorModule::InputFocus, 8, false);
+            c.foundationPart().ReportModuleError(ErrorModule::InputFocus, 8, false);
     }
 }
 
@@ -617,7 +627,7 @@ void ChatPart::SetCurrentWindowUnread(bool unread)
         return;
     ChanVis.CurrentUnread = unread;
     UpdateChannelNotifiers();
-    SaveUnreadPrivateChats(client());
+    SaveUnreadPrivateChats(links());
 }
 
 void ChatPart::ApplySkinToChatWindows()
@@ -687,7 +697,7 @@ bool ChatPart::ReplayingSavedMessages() const { return HistoryReplayRunning; }
 bool ChatPart::WindowSoundsOn(const QString& window) const
 {
     constexpr int SoundsMode = 2;
-    return Channels.GetIndividualSetting(window, SoundsMode, client().sMainSettings.Sounds);
+    return Channels.GetIndividualSetting(window, SoundsMode, shellSettingsPart().sMainSettings.Sounds);
 }
 
 void ChatPart::FitChatViews(int width, int height, int top)
@@ -761,7 +771,7 @@ void ChatPart::SwitchToUnreadChatWindow()
     UpdateTrayUnreadState();
 }
 
-void ChatPart::UpdateTrayUnreadState() { client().SetTrayNotifyState(ChanVis.GetUnreadState()); }
+void ChatPart::UpdateTrayUnreadState() { shellTrayPart().SetTrayNotifyState(ChanVis.GetUnreadState()); }
 
 void ChatPart::FocusChatInput()
 {

@@ -20,7 +20,9 @@
 #include "client/chat/hvComposer.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/language/LanguagePart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/TextFormat.h"
@@ -133,23 +135,23 @@ QString SafeDesktopTarget(const QString& target)
 
 QString ChatPart::DescribeInternalLink(const QString& link)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (link.isEmpty())
         return {};
     QString hint = link;
     if (link.startsWith(kMessage)) {
         const QString name = NormaliseNick(link.mid(kMessage.size()), true);
-        hint = ReplaceFirst(c.GetLangString(QStringLiteral("Messages"), 2), QStringLiteral("%NAME%"), name);
+        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("Messages"), 2), QStringLiteral("%NAME%"), name);
     } else if (link.startsWith(kPrivate)) {
         const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
-        hint = ReplaceFirst(c.GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
+        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
     } else if (link.startsWith(kChannel)) {
         const QString name = NormaliseChannelName(link.mid(kChannel.size()), true);
-        hint = ReplaceFirst(c.GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
+        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
     } else if (link.startsWith(kBoard)) {
         const QString rest = link.mid(kBoard.size()).trimmed();
         hint = rest.size() == 8
-            ? ReplaceFirst(c.GetLangString(QStringLiteral("Board"), 31), QStringLiteral("%ID%"), rest)
+            ? ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("Board"), 31), QStringLiteral("%ID%"), rest)
             : rest;
     } else if (link.startsWith(kShowFile) && link.indexOf(QLatin1Char('|'), kShowFile.size() + 1) >= 0) {
         hint = link.mid(link.indexOf(QLatin1Char('|')) + 1);
@@ -159,7 +161,7 @@ QString ChatPart::DescribeInternalLink(const QString& link)
 
 void ChatPart::FollowInternalLink(const QString& link, int source)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const bool byUser = source != 0;
     const sLinkDecision decision = DecideLinkFollowing(link);
     if (decision.Action == LinkAction::Nothing)
@@ -171,13 +173,13 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
     if (decision.Action == LinkAction::Confirm) {
         // Banner links are confirmed too: a banner may point at a program on this machine.
         Q_UNUSED(byUser);
-        const QString text = ReplaceFirst(c.GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
+        const QString text = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
         if (ShowMessageBox(text, mbIconWarning, mbButtonsYesNo) != mbResultYes)
             return;
         desktopopen::Open(SafeDesktopTarget(decision.Target));
         return;
     }
-    const bool loggedIn = c.Connected && !Accounts.CurrentLogin.isEmpty();
+    const bool loggedIn = c.connectionPart().Connected && !Accounts.CurrentLogin.isEmpty();
     if (link.startsWith(kShowFile)) {
         const int bar = link.indexOf(QLatin1Char('|'), kShowFile.size() + 1);
         if (bar < 0)
@@ -193,33 +195,33 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
     if (link.startsWith(kMessage)) {
         const QString name = NormaliseNick(link.mid(kMessage.size()), true);
         if (!name.isEmpty())
-            c.StartMessage(QStringList{name}, QString());
+            c.messagesPart().StartMessage(QStringList{name}, QString());
     } else if (link.startsWith(kPrivate)) {
         const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
         if (name.isEmpty())
             return;
-        c.OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
-        c.SwitchChatWindow(QStringLiteral("&") + name, c.isVisible());
+        c.chatPart().OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
+        c.chatPart().SwitchChatWindow(QStringLiteral("&") + name, c.formWindow().isVisible());
     } else if (link.startsWith(kChannel)) {
-        c.JoinChannelByName(link.mid(kChannel.size()));
+        c.chatPart().JoinChannelByName(link.mid(kChannel.size()));
     } else if (link.startsWith(kBoard)) {
         const QString rest = link.mid(kBoard.size()).trimmed();
         // The board's own links: "list", a post by its id (8 hexadecimal digits, the id's bytes
         // in little-endian order), or "section" and a section's id in the same form.
         const QString sectionWord = QStringLiteral("section ");
         if (rest == QLatin1String("list")) {
-            if (!c.CheckActionRate(4)) {
-                c.RequestForumSections();
+            if (!c.chatPart().CheckActionRate(4)) {
+                c.messagesPart().RequestForumSections();
                 if (fForum)
                     fForum->show();
             }
         } else if (rest.size() == 8) {
-            if (!c.CheckActionRate(4) && fForum) {
+            if (!c.chatPart().CheckActionRate(4) && fForum) {
                 fForum->RequestPostById(Hex8ToInt(rest.toLatin1()));
                 fForum->show();
             }
         } else if (rest.startsWith(sectionWord) && rest.mid(sectionWord.size()).trimmed().size() == 8) {
-            if (!c.CheckActionRate(4) && fForum) {
+            if (!c.chatPart().CheckActionRate(4) && fForum) {
                 fForum->SavedScrollPosition = 0;
                 fForum->RequestSection(Hex8ToInt(rest.mid(sectionWord.size()).trimmed().toLatin1()));
                 fForum->show();
@@ -228,7 +230,7 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
     }
 }
 
-void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
+void hvComposer::ChatViewJump(hvPartLinks& c, const QString& tagText)
 {
     const QByteArray tag = UnpackBytesFromStringW(tagText);
     if (tag.isEmpty())
@@ -238,11 +240,11 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
     if (kind == 1) {
         const QString link = BinToStringW(data);
         if (!link.isEmpty())
-            c.FollowInternalLink(link, 1);
+            c.chatPart().FollowInternalLink(link, 1);
         return;
     }
     if (kind == 60) {
-        c.OpenWindowHistory(c.CurrentChatWindowName());
+        c.chatPart().OpenWindowHistory(c.chatPart().CurrentChatWindowName());
         return;
     }
     if (kind == 70) {
@@ -252,7 +254,7 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
     }
     if (kind < 50 || kind > 53)
         return;
-    const QString window = c.CurrentChatWindowName();
+    const QString window = c.chatPart().CurrentChatWindowName();
     if (window.isEmpty())
         return;
     const int fileKind = window.startsWith(QLatin1Char('&')) ? 0 : 1;
@@ -260,7 +262,7 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
     if (kind == 51) {
         const QString extension = GetNormalisedExtension(record.Name);
         if (extension == QLatin1String("exe") || extension == QLatin1String("bat") || extension == QLatin1String("cmd")) {
-            if (ShowMessageBox(c.GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
+            if (ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
                 != mbResultYes)
                 return;
         }
@@ -273,7 +275,7 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
         const QString filter = extension.isEmpty()
             ? QString()
             : QStringLiteral("*.%1;;All (*)").arg(extension);
-        target = ChooseFileToSave(&c, QString(), chooserfolder::StartPath(SafeReceivedFileName(record.Name)), filter);
+        target = ChooseFileToSave(&c.formWindow(), QString(), chooserfolder::StartPath(SafeReceivedFileName(record.Name)), filter);
         chooserfolder::RememberFile(target);
         if (target.isEmpty())
             return;
@@ -281,7 +283,7 @@ void hvComposer::ChatViewJump(TfChatClient& c, const QString& tagText)
             target += QLatin1Char('.') + extension;
     }
     QString name;
-    if (!DownloadServerFile(c, fileKind, data, name, &c))
+    if (!DownloadServerFile(c, fileKind, data, name, &c.formWindow()))
         return;
     // A launcher from someone else never lands where the desktop looks for launchers: there it
     // is kept as text.

@@ -12,7 +12,9 @@
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/shell/SkinImage.h"
@@ -29,11 +31,11 @@ namespace PanelView = SmiliesPanelView;
 hvSmiliesPanel SmiliesPanel;
 
 // The main window's commands reach the panel through the chat part.
-void ChatPart::ShowSmiliesPanel(bool show) { SmiliesPanel.Show(client(), show); }
+void ChatPart::ShowSmiliesPanel(bool show) { SmiliesPanel.Show(links(), show); }
 bool ChatPart::SmiliesPanelShown() const { return SmiliesPanel.Shown(); }
-void ChatPart::RunDueSmiliesDownload() { SmiliesPanel.RunDueDownload(client()); }
+void ChatPart::RunDueSmiliesDownload() { SmiliesPanel.RunDueDownload(links()); }
 
-void hvSmiliesPanel::Show(TfChatClient& c, bool show)
+void hvSmiliesPanel::Show(hvPartLinks& c, bool show)
 {
     if (!show) {
         if (pSmilies)
@@ -59,16 +61,16 @@ void hvSmiliesPanel::Show(TfChatClient& c, bool show)
 // Shown as far as the panel goes: the main window itself may be hidden (in the tray).
 bool hvSmiliesPanel::Shown() const { return pSmilies && !pSmilies->isHidden(); }
 
-void hvSmiliesPanel::Hide(TfChatClient& c)
+void hvSmiliesPanel::Hide(hvPartLinks& c)
 {
     if (!Shown())
         return;
     Show(c, false);
-    if (c.isVisible() && Input)
+    if (c.formWindow().isVisible() && Input)
         Input->setFocus();
 }
 
-void hvSmiliesPanel::RunDueDownload(TfChatClient& c)
+void hvSmiliesPanel::RunDueDownload(hvPartLinks& c)
 {
     if (tmSmiliesDownload && tmSmiliesDownload->isActive() && Smilies.State == 1) {
         Smilies.DueTick = GetTickCount();
@@ -76,18 +78,18 @@ void hvSmiliesPanel::RunDueDownload(TfChatClient& c)
     }
 }
 
-void hvSmiliesPanel::ArmDownload(TfChatClient& c)
+void hvSmiliesPanel::ArmDownload(hvPartLinks& c)
 {
     if (!tmSmiliesDownload) {
-        tmSmiliesDownload = new QTimer(&c);
+        tmSmiliesDownload = new QTimer(&c.formWindow());
         tmSmiliesDownload->setObjectName(QStringLiteral("tmSmiliesDownload"));
         tmSmiliesDownload->setInterval(1000);
-        QObject::connect(tmSmiliesDownload, &QTimer::timeout, &c, [this, &c] { DownloadTimer(c); });
+        QObject::connect(tmSmiliesDownload, &QTimer::timeout, &c.formWindow(), [this, &c] { DownloadTimer(c); });
     }
     tmSmiliesDownload->start();
 }
 
-void hvSmiliesPanel::Refresh(TfChatClient& c)
+void hvSmiliesPanel::Refresh(hvPartLinks& c)
 {
     if (Shown())
         Build(c);
@@ -102,7 +104,7 @@ void hvSmiliesPanel::Free()
         tab = nullptr;
 }
 
-void hvSmiliesPanel::create(TfChatClient& c)
+void hvSmiliesPanel::create(hvPartLinks& c)
 {
     // Tabs and frame pieces of an earlier main window went with it.
     for (auto& tab : BtSmilies.tabs)
@@ -110,33 +112,33 @@ void hvSmiliesPanel::create(TfChatClient& c)
     for (auto& piece : SmiliesPanelBorders.pieces)
         piece.image = nullptr;
     {
-        pSmilies = new QWidget(&c);
+        pSmilies = new QWidget(&c.formWindow());
         pSmilies->setObjectName(QStringLiteral("pSmilies"));
         pSmilies->hide();
         rvSmilies = new RichView(pSmilies);
         rvSmilies->setObjectName(QStringLiteral("rvSmilies"));
         rvSmilies->setFrameShape(QFrame::NoFrame);
         PanelView::SetUpView(rvSmilies, pSmilies);
-        c.ApplySkinToSmiliesPanel();
-        QObject::connect(rvSmilies, &RichView::Jump, &c, [this, &c](int item) { Jump(c, item); });
-        QObject::connect(rvSmilies, &RichView::RVMouseDown, &c,
+        c.chatPart().ApplySkinToSmiliesPanel();
+        QObject::connect(rvSmilies, &RichView::Jump, &c.formWindow(), [this, &c](int item) { Jump(c, item); });
+        QObject::connect(rvSmilies, &RichView::RVMouseDown, &c.formWindow(),
                          [this](Qt::MouseButton b, const QPoint& pos, int item, int) {
                              MouseDown(int(b), item, rvSmilies->viewport()->mapToGlobal(pos));
                          });
-        QObject::connect(rvSmilies, &RichView::RVMouseUp, &c, [this](Qt::MouseButton, const QPoint&, int, int) {
+        QObject::connect(rvSmilies, &RichView::RVMouseUp, &c.formWindow(), [this](Qt::MouseButton, const QPoint&, int, int) {
             rvSmilies->Deselect();
         });
-        QObject::connect(rvSmilies, &RichView::Exit, &c, [this, &c] { Hide(c); });
+        QObject::connect(rvSmilies, &RichView::Exit, &c.formWindow(), [this, &c] { Hide(c); });
         rvSmilies->OnItemHint = [this](int item) { return PanelView::Hint(rvSmilies, item); };
-        pmSmilie = new QMenu(&c);
+        pmSmilie = new QMenu(&c.formWindow());
         pmSmilie->setObjectName(QStringLiteral("pmSmilie"));
-        QAction* insert = pmSmilie->addAction(QString(), &c, [this, &c] { InsertClick(c); });
+        QAction* insert = pmSmilie->addAction(QString(), &c.formWindow(), [this, &c] { InsertClick(c); });
         insert->setObjectName(QStringLiteral("miInsertSmilie"));
         pmSmilie->setDefaultAction(insert);
         pmSmilie->addSeparator();
-        pmSmilie->addAction(QString(), &c, [this, &c] { AddToFavouritesClick(c); })
+        pmSmilie->addAction(QString(), &c.formWindow(), [this, &c] { AddToFavouritesClick(c); })
             ->setObjectName(QStringLiteral("miAddSmilieToFavorites"));
-        pmSmilie->addAction(QString(), &c, [this, &c] { DeleteFromFavouritesClick(c); })
+        pmSmilie->addAction(QString(), &c.formWindow(), [this, &c] { DeleteFromFavouritesClick(c); })
             ->setObjectName(QStringLiteral("miDeleteFromFavorites"));
         for (int i = 0; i < 8; ++i)
             if (!SmiliesPanelBorders.pieces[i].image)
@@ -144,14 +146,14 @@ void hvSmiliesPanel::create(TfChatClient& c)
     }
 }
 
-void hvSmiliesPanel::Build(TfChatClient& c)
+void hvSmiliesPanel::Build(hvPartLinks& c)
 {
     if (!pSmilies)
         create(c);
     const QList<QAction*> items = pmSmilie->actions();
-    items[0]->setText(c.GetLangString(QStringLiteral("Smilies"), 1));
-    items[2]->setText(c.GetLangString(QStringLiteral("Smilies"), 2));
-    items[3]->setText(c.GetLangString(QStringLiteral("Smilies"), 3));
+    items[0]->setText(c.languagePart().GetLangString(QStringLiteral("Smilies"), 1));
+    items[2]->setText(c.languagePart().GetLangString(QStringLiteral("Smilies"), 2));
+    items[3]->setText(c.languagePart().GetLangString(QStringLiteral("Smilies"), 3));
 
     if (Smilies.State == 0) {
         pSmilies->hide();
@@ -160,7 +162,7 @@ void hvSmiliesPanel::Build(TfChatClient& c)
         return;
     }
     Smilies.UpdateFavouritesGroup();
-    const double scale = c.ScreenScale;
+    const double scale = c.foundationPart().ScreenScale;
     const int viewHeight = qRound(Smilies.Height * scale);
     const int viewWidth = qRound(Smilies.Width * scale);
     const int left = SmiliesPanelBorders.leftWidth;
@@ -176,19 +178,19 @@ void hvSmiliesPanel::Build(TfChatClient& c)
     // Every rebuild (showing, favourites, download progress) keeps the panel on the chat area's
     // bottom-left corner, whatever size it has now.
     if (ChatArea) {
-        const QPoint bottomLeft = ChatArea->mapTo(&c, QPoint(0, ChatArea->height()));
+        const QPoint bottomLeft = ChatArea->mapTo(&c.formWindow(), QPoint(0, ChatArea->height()));
         pSmilies->move(bottomLeft.x(), bottomLeft.y() - pSmilies->height());
     }
     ShowGroup(c, -1);
 }
 
-void hvSmiliesPanel::ShowGroup(TfChatClient& c, int g)
+void hvSmiliesPanel::ShowGroup(hvPartLinks& c, int g)
 {
     if (!rvSmilies)
         return;
     g = PanelView::ResolveGroup(Smilies, g);
-    const PanelView::sTexts texts{c.GetLangString(QStringLiteral("System"), 27), QStringLiteral(" KB"),
-                             c.GetLangString(QStringLiteral("System"), 28)};
+    const PanelView::sTexts texts{c.languagePart().GetLangString(QStringLiteral("System"), 27), QStringLiteral(" KB"),
+                             c.languagePart().GetLangString(QStringLiteral("System"), 28)};
     PanelView::Fill(rvSmilies, Smilies, ChatMarkupWriter(), g, texts, [this](int shown) { LayoutTabs(shown); });
 }
 
@@ -204,14 +206,14 @@ void hvSmiliesPanel::LayoutTabs(int selected)
                             PanelView::TabWidths(rvSmilies->width(), int(groups.size())), groups, names, selected);
 }
 
-void hvSmiliesPanel::TabClick(TfChatClient& c, int tab)
+void hvSmiliesPanel::TabClick(hvPartLinks& c, int tab)
 {
     if (tab < 0 || tab >= hvBtSmilies::MaxTabs || !BtSmilies.tabs[tab] || BtSmilies.tabStates[tab] == 3)
         return;
     ShowGroup(c, BtSmilies.tabs[tab]->Tag);
 }
 
-void hvSmiliesPanel::InsertSmilieCode(TfChatClient& c, int index)
+void hvSmiliesPanel::InsertSmilieCode(hvPartLinks& c, int index)
 {
     if (index < 0 || index >= Smilies.SmilieCount())
         return;
@@ -219,11 +221,11 @@ void hvSmiliesPanel::InsertSmilieCode(TfChatClient& c, int index)
     if (!input || !input->isEnabled())
         return;
     input->InsertText(Smilies.Smilies[size_t(index)].code);
-    if (c.isActiveWindow() && c.isVisible())
+    if (c.formWindow().isActiveWindow() && c.formWindow().isVisible())
         input->setFocus();
 }
 
-void hvSmiliesPanel::Jump(TfChatClient& c, int item)
+void hvSmiliesPanel::Jump(hvPartLinks& c, int item)
 {
     int emoticon = 0;
     switch (PanelView::Clicked(rvSmilies, Smilies, item, &emoticon)) {
@@ -234,7 +236,7 @@ void hvSmiliesPanel::Jump(TfChatClient& c, int item)
     case PanelView::Click::DownloadOffer: {
         const QByteArray request = Smilies.StartDownload();
         Build(c);
-        c.SendPacket(216, request);
+        c.connectionPart().SendPacket(216, request);
         break;
     }
     case PanelView::Click::Nothing:
@@ -257,7 +259,7 @@ void hvSmiliesPanel::MouseDown(int button, int item, const QPoint& globalPos)
     pmSmilie->popup(globalPos);
 }
 
-void hvSmiliesPanel::InsertClick(TfChatClient& c)
+void hvSmiliesPanel::InsertClick(hvPartLinks& c)
 {
     if (MenuTag < 0 || MenuTag >= Smilies.SmilieCount())
         return;
@@ -265,7 +267,7 @@ void hvSmiliesPanel::InsertClick(TfChatClient& c)
     Show(c, false);
 }
 
-void hvSmiliesPanel::AddToFavouritesClick(TfChatClient& c)
+void hvSmiliesPanel::AddToFavouritesClick(hvPartLinks& c)
 {
     if (!PanelView::AddFavourite(Smilies, MenuTag))
         return;
@@ -273,7 +275,7 @@ void hvSmiliesPanel::AddToFavouritesClick(TfChatClient& c)
     Smilies.SaveFavourites();
 }
 
-void hvSmiliesPanel::DeleteFromFavouritesClick(TfChatClient& c)
+void hvSmiliesPanel::DeleteFromFavouritesClick(hvPartLinks& c)
 {
     if (!PanelView::RemoveFavourite(Smilies, MenuTag))
         return;
@@ -281,11 +283,11 @@ void hvSmiliesPanel::DeleteFromFavouritesClick(TfChatClient& c)
     Smilies.SaveFavourites();
 }
 
-void hvSmiliesPanel::DownloadTimer(TfChatClient& c)
+void hvSmiliesPanel::DownloadTimer(hvPartLinks& c)
 {
     if (!tmSmiliesDownload)
         return;
-    if (Smilies.State != 1 || Smilies.DueTick == 0 || Accounts.CurrentLogin.isEmpty() || !c.Connected) {
+    if (Smilies.State != 1 || Smilies.DueTick == 0 || Accounts.CurrentLogin.isEmpty() || !c.connectionPart().Connected) {
         tmSmiliesDownload->stop();
         return;
     }
@@ -294,7 +296,7 @@ void hvSmiliesPanel::DownloadTimer(TfChatClient& c)
     const QByteArray request = Smilies.StartDownload();
     if (Shown())
         Build(c);
-    c.SendPacket(216, request);
+    c.connectionPart().SendPacket(216, request);
     Smilies.DueTick = 0;
     tmSmiliesDownload->stop();
 }

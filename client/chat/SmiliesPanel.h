@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "richview/RichViewEdit.h"
+#include "client/parts/PartLinks.h"
 
 class QPoint;
 class TfChatClient;
@@ -29,31 +30,31 @@ public:
     int MenuTag = -1;
     QPointer<QTimer> tmSmiliesDownload;
 
-    void Show(TfChatClient& c, bool show);
+    void Show(hvPartLinks& c, bool show);
     bool Shown() const;
-    void Hide(TfChatClient& c);
-    void Build(TfChatClient& c);
-    void ShowGroup(TfChatClient& c, int group);
+    void Hide(hvPartLinks& c);
+    void Build(hvPartLinks& c);
+    void ShowGroup(hvPartLinks& c, int group);
     void LayoutTabs(int selected);
-    void InsertSmilieCode(TfChatClient& c, int index);
-    void TabClick(TfChatClient& c, int tab);
-    void Jump(TfChatClient& c, int item);
+    void InsertSmilieCode(hvPartLinks& c, int index);
+    void TabClick(hvPartLinks& c, int tab);
+    void Jump(hvPartLinks& c, int item);
     void MouseDown(int button, int item, const QPoint& globalPos);
-    void InsertClick(TfChatClient& c);
-    void AddToFavouritesClick(TfChatClient& c);
-    void DeleteFromFavouritesClick(TfChatClient& c);
+    void InsertClick(hvPartLinks& c);
+    void AddToFavouritesClick(hvPartLinks& c);
+    void DeleteFromFavouritesClick(hvPartLinks& c);
     // The pack download's timer: armed at login when a pack must be fetched.
-    void ArmDownload(TfChatClient& c);
-    void DownloadTimer(TfChatClient& c);
+    void ArmDownload(hvPartLinks& c);
+    void DownloadTimer(hvPartLinks& c);
     // Opening the panel while the download waits for its tick starts it at once.
-    void RunDueDownload(TfChatClient& c);
+    void RunDueDownload(hvPartLinks& c);
     // The server's pack pieces move the progress shown.
-    void Refresh(TfChatClient& c);
+    void Refresh(hvPartLinks& c);
     // Frees the widgets (before the main window goes).
     void Free();
 
 private:
-    void create(TfChatClient& c);
+    void create(hvPartLinks& c);
 };
 
 extern hvSmiliesPanel SmiliesPanel;

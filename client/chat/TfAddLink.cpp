@@ -9,7 +9,7 @@
 
 #include "client/chat/hvChannels.h"
 #include "client/foundation/dialogs/DialogButtons.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/SessionPart.h"
 #include "client/language/LanguagePart.h"
 
 FORM_GLOBAL(TfAddLink, fAddLink);
@@ -179,8 +179,8 @@ void TfAddLink::cbLinkModeChange()
                 cbAddress->addItem(channel->Name);
         } else {
             cbAddress->OnDropDown = [](QComboBox* box) {
-                if (fChatClient)
-                    fChatClient->FillUserNamesOnDropDown(box);
+                if (MainFormWindow())
+                    sessionPart().FillUserNamesOnDropDown(box);
             };
         }
         cbAddress->setEditText(typed);

@@ -29,7 +29,10 @@
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfChangeTopic.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -189,7 +192,7 @@ TfChannels::TfChannels(QWidget* parent) : QWidget(parent)
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(true);
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     header->resizeSection(0, int(100 * scale));
     header->resizeSection(1, int(100 * scale));
     header->resizeSection(2, 260);
@@ -380,8 +383,8 @@ void TfChannels::VSTChannelsListDblClick()
     if (row < 0 || model->nodes[size_t(row)].Name.isEmpty())
         return;
     const QString name = model->nodes[size_t(row)].Name;
-    if (fChatClient)
-        fChatClient->JoinChannelByName(name);
+    if (MainFormWindow())
+        chatPart().JoinChannelByName(name);
     close();
 }
 
@@ -400,8 +403,8 @@ void TfChannels::btJoinToChannelClick()
     const QString name = TrimBlanksAndControls(d->eChanName->text());
     if (name.isEmpty())
         return;
-    if (fChatClient)
-        fChatClient->JoinChannelByName(name);
+    if (MainFormWindow())
+        chatPart().JoinChannelByName(name);
     close();
 }
 
@@ -420,8 +423,8 @@ void TfChannels::btCreateChannelClick()
     const QString name = TrimBlanksAndControls(d->eChanName->text());
     if (name.isEmpty())
         return;
-    if (fChatClient)
-        fChatClient->JoinChannel(name, d->cbChannelVisible->isChecked(), d->cbChannelInviteOnly->isChecked());
+    if (MainFormWindow())
+        chatPart().JoinChannel(name, d->cbChannelVisible->isChecked(), d->cbChannelInviteOnly->isChecked());
     close();
 }
 
@@ -454,8 +457,8 @@ void TfChannels::nCloseChannelClick()
         return;
     QByteArray payload = ByteToBin(2);
     payload += PackStringW8(model->nodes[size_t(row)].Name);
-    if (fChatClient)
-        fChatClient->SendPacket(227, payload);
+    if (MainFormWindow())
+        connectionPart().SendPacket(227, payload);
     // The row goes at once; a channel the server keeps comes back with the next list.
     model->removeAt(row);
 }
@@ -473,8 +476,8 @@ void TfChannels::nChangeTopicClick()
     QString newTopic;
     if (!fChangeTopic->Execute(topic, this, newTopic))
         return;
-    if (fChatClient)
-        fChatClient->SendChannelTopic(newTopic, name);
+    if (MainFormWindow())
+        contactsPart().SendChannelTopic(newTopic, name);
     // The row may have moved while the dialog was open only through this window, so it is found
     // again by name.
     for (size_t i = 0; i < model->nodes.size(); ++i)

@@ -11,7 +11,9 @@
 #include "client/chat/markup/MarkupStyles.h"
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/contacts/UserMenu.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSoundPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguagePart.h"
@@ -54,8 +56,8 @@ void addSentence(RichView& view, const QString& text, const QString& channel, co
     auto markup = [&view](const QString& piece) {
         if (piece.isEmpty())
             return;
-        if (fChatClient)
-            fChatClient->AddMarkupText(piece, view, false, 0, QString(), QString());
+        if (MainFormWindow())
+            chatPart().AddMarkupText(piece, view, false, 0, QString(), QString());
         else
             view.AddText(piece, 0, -1);
     };
@@ -90,7 +92,7 @@ TfInviteToChannel::TfInviteToChannel(QWidget* parent) : QDialog(parent)
     style->SetTextStyles(MarkupStyles::DesignedTextStyles());
     MarkupStyles::AppendComposedStyles(*style);
     style->SetParaStyles(MarkupStyles::AlignedParaStyles());
-    rvInviteToChannel->SetStyle(fChatClient && fChatClient->styleUserInformation ? fChatClient->styleUserInformation
+    rvInviteToChannel->SetStyle(MainFormWindow() && chatPart().styleUserInformation ? chatPart().styleUserInformation
                                                                                    : style);
     rvInviteToChannel->SetDocVAlign(RVDocVAlign::Center);
     rvInviteToChannel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -147,11 +149,11 @@ int TfInviteToChannel::QueuedCount() const { return int(InvitationQueue.size());
 
 bool TfInviteToChannel::IsMainInputIdle()
 {
-    if (!fChatClient || fChatClient->CurrentChatWindowName().isEmpty())
+    if (!MainFormWindow() || chatPart().CurrentChatWindowName().isEmpty())
         return false;
-    if (QApplication::activeWindow() != fChatClient)
+    if (QApplication::activeWindow() != MainFormWindow())
         return true;
-    return fChatClient->IsCurrentChatInputEmpty();
+    return chatPart().IsCurrentChatInputEmpty();
 }
 
 bool TfInviteToChannel::IsMessageInputIdle()
@@ -189,16 +191,16 @@ void TfInviteToChannel::ShowNextInvitation()
     InviteChannel = channel;
 
     // The main window's sheet may be made after this form.
-    if (fChatClient && fChatClient->styleUserInformation && rvInviteToChannel->Style() != fChatClient->styleUserInformation)
-        rvInviteToChannel->SetStyle(fChatClient->styleUserInformation);
+    if (MainFormWindow() && chatPart().styleUserInformation && rvInviteToChannel->Style() != chatPart().styleUserInformation)
+        rvInviteToChannel->SetStyle(chatPart().styleUserInformation);
     const QString sentence = LangString(QStringLiteral("MainWindow"), user->Female ? 74 : 73);
     rvInviteToChannel->Clear();
     rvInviteToChannel->AddText(QString(), 0, 1);
     addSentence(*rvInviteToChannel, sentence, channel, InviterName);
     rvInviteToChannel->AddText(QString(), 0, 1);
     const QString question = LangString(QStringLiteral("Invite"), 1);
-    if (fChatClient)
-        fChatClient->AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
+    if (MainFormWindow())
+        chatPart().AddMarkupText(question, *rvInviteToChannel, false, 0, QString(), QString());
     else
         rvInviteToChannel->AddText(question, 0, -1);
     rvInviteToChannel->Format();
@@ -206,8 +208,8 @@ void TfInviteToChannel::ShowNextInvitation()
     InvitationAccepted = false;
     answered = false;
     show();
-    if (fChatClient)
-        fChatClient->PlayEventSound(EventSound::Messages, channel);
+    if (MainFormWindow())
+        shellSoundPart().PlayEventSound(EventSound::Messages, channel);
 }
 
 void TfInviteToChannel::btApplyInviteClick()
@@ -232,8 +234,8 @@ void TfInviteToChannel::done(int result)
             payload = ByteToBin(1) + PackStringW8(InviteChannel) + PackStringW8(InviterName);
         else
             payload = ByteToBin(2) + PackStringW8(InviteChannel);
-        if (fChatClient)
-            fChatClient->SendPacket(252, payload);
+        if (MainFormWindow())
+            connectionPart().SendPacket(252, payload);
     }
     QDialog::done(result);
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include "client/parts/PartLinks.h"
 
 class QDialog;
 class QIODevice;
@@ -29,24 +30,24 @@ class hvComposer {
 public:
     // ---- text ----
     // A text or action message: packet 248 for a channel, 246 for a private chat ("&" + name).
-    void SendChatText(TfChatClient& c, const QString& text, const QString& target, bool action);
+    void SendChatText(hvPartLinks& c, const QString& text, const QString& target, bool action);
     // The chat input editor of a window: its send item (with action true the F9 item), the
     // history items, a picture pasted as its only content, its keys and pasted content, and
     // files dropped on the window's chat view. The window's name says what it is ("&" private
     // chat, ";" the events window, else a channel).
-    void SendInputText(TfChatClient& c, RichViewEdit* input, const QString& window, bool action);
+    void SendInputText(hvPartLinks& c, RichViewEdit* input, const QString& window, bool action);
     void InputHistoryOlder(RichViewEdit* input);
     void InputHistoryNewer(RichViewEdit* input);
-    void SendPastedPicture(TfChatClient& c, RichViewEdit* input, const QString& window);
+    void SendPastedPicture(hvPartLinks& c, RichViewEdit* input, const QString& window);
     // True when the key was used (the editor must not see it).
-    bool InputEditorKeyDown(TfChatClient& c, RichViewEdit* input, const QString& window, QKeyEvent* key);
+    bool InputEditorKeyDown(hvPartLinks& c, RichViewEdit* input, const QString& window, QKeyEvent* key);
     // True when the pasted or dropped content was a picture and went into the editor.
     bool PasteIntoChatInput(RichViewEdit* input, const QMimeData* mime);
-    void ChatWindowDropFiles(TfChatClient& c, const QString& window, const QStringList& paths);
+    void ChatWindowDropFiles(hvPartLinks& c, const QString& window, const QStringList& paths);
     // Binds a chat window's input editor and chat view to the above: keys, pasted and dropped
     // pictures, dropped files. window() names the window they belong to when the event comes.
-    void AttachChatInput(TfChatClient& c, RichViewEdit* input, std::function<QString()> window);
-    void AttachChatView(TfChatClient& c, RichView* view, std::function<QString()> window);
+    void AttachChatInput(hvPartLinks& c, RichViewEdit* input, std::function<QString()> window);
+    void AttachChatView(hvPartLinks& c, RichView* view, std::function<QString()> window);
 
     QStringList InputHistory;
     int InputHistoryPosition = 0;
@@ -61,11 +62,11 @@ public:
                         const QString& source);
     int GetOriginalByteLimit() const;
     int GetOriginalPixelLimit() const;
-    void SendPicture(TfChatClient& c, const QString& window, const QString& source, bool silent, int kind,
+    void SendPicture(hvPartLinks& c, const QString& window, const QString& source, bool silent, int kind,
                      QIODevice* stream, const sPictureGraphic* graphic);
     // Server code 97: the picture store's upload requests and download pieces.
-    void HandlePictureTransfer(TfChatClient& c, hvDataGet& data);
-    void OpenOriginalPicture(TfChatClient& c);
+    void HandlePictureTransfer(hvPartLinks& c, hvDataGet& data);
+    void OpenOriginalPicture(hvPartLinks& c);
 
     QByteArray OriginalData;
     QByteArray OriginalId;
@@ -74,15 +75,15 @@ public:
     qint64 OriginalReceived = 0;
 
     // ---- the server's file store (packet 201, server code 95) ----
-    void SendFileToChat(TfChatClient& c, const QString& window, const QString& path);
-    void HandleServerFileStore(TfChatClient& c, hvDataGet& data);
-    void UploadServerFileChunk(TfChatClient& c, qint64 offset);
-    void ReceiveServerFileChunk(TfChatClient& c, const QByteArray& key, const QByteArray& piece);
-    bool DownloadServerFile(TfChatClient& c, int purpose, const QByteArray& record, QString& outName, QWidget* parent);
-    bool CheckSendRights(TfChatClient& c, int kind);
-    QString GetReceivedFilesFolder(TfChatClient& c);
+    void SendFileToChat(hvPartLinks& c, const QString& window, const QString& path);
+    void HandleServerFileStore(hvPartLinks& c, hvDataGet& data);
+    void UploadServerFileChunk(hvPartLinks& c, qint64 offset);
+    void ReceiveServerFileChunk(hvPartLinks& c, const QByteArray& key, const QByteArray& piece);
+    bool DownloadServerFile(hvPartLinks& c, int purpose, const QByteArray& record, QString& outName, QWidget* parent);
+    bool CheckSendRights(hvPartLinks& c, int kind);
+    QString GetReceivedFilesFolder(hvPartLinks& c);
     // A click on a chat view's item, by the tag text the renderer stored with it.
-    void ChatViewJump(TfChatClient& c, const QString& tagText);
+    void ChatViewJump(hvPartLinks& c, const QString& tagText);
 
     // The file being uploaded is read piece by piece from disk, never whole.
     QString ServerFileUploadPath;
@@ -93,7 +94,7 @@ public:
     int UploadOwner = 1;
     bool ServerFileDone = false;
     QDialog* ServerFileProgressForm = nullptr;
-    bool RunServerFileExchange(TfChatClient& c, QWidget* parent, const QString& caption, int sub,
+    bool RunServerFileExchange(hvPartLinks& c, QWidget* parent, const QString& caption, int sub,
                                const QByteArray& key, qint32 value, int purpose);
 };
 

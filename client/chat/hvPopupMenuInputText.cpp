@@ -2,7 +2,7 @@
 #include "client/chat/TfAddLink.h"
 #include "client/chat/hvComposer.h"
 #include "client/chat/hvSpellCheck.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
 #include "richview/RichViewEdit.h"
 
 #include <QLineEdit>
@@ -83,19 +83,19 @@ void hvPopupMenuInputText::Attach(QWidget* owner, RichViewEdit* editor, QWidget*
             InputItems[t] = make(MenuPopup, kInput[t], t);
         QObject::connect(InputItems[1], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->InputHistoryOlder();
+                ChatClient->chatPart().InputHistoryOlder();
         });
         QObject::connect(InputItems[2], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->InputHistoryNewer();
+                ChatClient->chatPart().InputHistoryNewer();
         });
         QObject::connect(InputItems[4], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->SendInputAction();
+                ChatClient->chatPart().SendInputAction();
         });
         QObject::connect(InputItems[5], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->SendInputText();
+                ChatClient->chatPart().SendInputText();
         });
     }
     QObject::connect(MenuPopup, &QMenu::aboutToShow, MenuPopup, [this] { OnMenuPopup(); });

@@ -15,7 +15,16 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfAddState.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellWindowPart.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -57,40 +66,40 @@ void RepaintPanel(hvBtPanel& panel)
 namespace {
 
 // The form's own items come first in both menus; they are made once.
-void EnsureMenus(ContactsPart& part, TfChatClient& c)
+void EnsureMenus(ContactsPart& part, hvPartLinks& c)
 {
     if (!part.pmAccounts) {
-        part.pmAccounts = new QMenu(&c);
+        part.pmAccounts = new QMenu(&c.formWindow());
         part.pmAccounts->setObjectName(S("pmAccounts"));
         part.miAccountConfig = part.pmAccounts->addAction(QString());
         part.miAccountConfig->setObjectName(S("miAccountConfig"));
-        QObject::connect(part.miAccountConfig, &QAction::triggered, &c, [&c] { c.miAccountConfigClick(); });
+        QObject::connect(part.miAccountConfig, &QAction::triggered, &c.formWindow(), [&c] { c.shellMenuPart().miAccountConfigClick(); });
         part.pmAccounts->addSeparator();
         part.miEnter = part.pmAccounts->addAction(QString());
         part.miEnter->setObjectName(S("miEnter"));
-        part.miEnter->setEnabled(c.EnterMenuEnabled);
-        QObject::connect(part.miEnter, &QAction::triggered, &c, [&c] { c.miEnterClick(); });
+        part.miEnter->setEnabled(c.shellWindowPart().EnterMenuEnabled);
+        QObject::connect(part.miEnter, &QAction::triggered, &c.formWindow(), [&c] { c.shellMenuPart().miEnterClick(); });
         part.pmAccounts->addSeparator();
     }
     if (!part.pmStates) {
-        part.pmStates = new QMenu(&c);
+        part.pmStates = new QMenu(&c.formWindow());
         part.pmStates->setObjectName(S("pmStates"));
         part.miNewState = part.pmStates->addAction(QString());
         part.miNewState->setObjectName(S("miNewState"));
-        QObject::connect(part.miNewState, &QAction::triggered, &c, [&c] { c.miNewStateClick(); });
+        QObject::connect(part.miNewState, &QAction::triggered, &c.formWindow(), [&c] { c.contactsPart().miNewStateClick(); });
         part.nBar10 = part.pmStates->addSeparator();
-        QObject::connect(part.pmStates, &QMenu::aboutToShow, &c, [&c] { c.pmStatesPopup(); });
+        QObject::connect(part.pmStates, &QMenu::aboutToShow, &c.formWindow(), [&c] { c.contactsPart().pmStatesPopup(); });
     }
-    part.miAccountConfig->setText(c.GetLangString(S("MainWindow"), 75));
-    part.miEnter->setText(c.GetLangString(S("MainWindow"), 76));
-    part.miNewState->setText(c.GetLangString(S("MainWindow"), 77));
+    part.miAccountConfig->setText(c.languagePart().GetLangString(S("MainWindow"), 75));
+    part.miEnter->setText(c.languagePart().GetLangString(S("MainWindow"), 76));
+    part.miNewState->setText(c.languagePart().GetLangString(S("MainWindow"), 77));
 }
 
 }  // namespace
 
 void ContactsPart::RebuildAccountsMenu()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     EnsureMenus(*this, c);
     // 1. The submenus own their items; an item may be the one whose click runs this rebuild, so
     // the menus go once that click has returned.
@@ -119,12 +128,12 @@ void ContactsPart::RebuildAccountsMenu()
                 item = sub->addSeparator();
             } else {
                 static const int captions[AccountColumns] = {0, 17, 0, 36, 0, 37, 0, 38, 39};
-                QString text = c.GetLangString(S("Authorisation"), captions[j]);
+                QString text = c.languagePart().GetLangString(S("Authorisation"), captions[j]);
                 if (j == 1)
                     text = ReplaceFirst(text, S("%NAME%"), login);
                 item = sub->addAction(text);
                 const int tag = i * AccountColumns + j;
-                QObject::connect(item, &QAction::triggered, &c, [&c, tag] { c.OnAccountMenuClick(tag); });
+                QObject::connect(item, &QAction::triggered, &c.formWindow(), [&c, tag] { c.contactsPart().OnAccountMenuClick(tag); });
             }
             item->setData(i * AccountColumns + j);
             AccountMenuItems[i][j] = item;
@@ -182,62 +191,62 @@ void ContactsPart::SetStatePanelEnabled(bool enabled)
 
 void ContactsPart::PopupAccountOrStateMenu(int panel, const QPoint& global)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     hvBtPanel& source = panel == 11 ? MainGraphics.namePanel : MainGraphics.statePanel;
     if ((panel != 11 && panel != 12) || !source.enabled)
         return;
     EnsureMenus(*this, c);
-    c.ShowSmiliesPanel(false);
+    c.chatPart().ShowSmiliesPanel(false);
     (panel == 11 ? pmAccounts : pmStates)->popup(global);
 }
 
 void ContactsPart::OnAccountMenuClick(int tag)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (tag < 0)
         return;
     const int i = tag / AccountColumns;
     const int j = tag % AccountColumns;
     // 1. A stale tag of an account that is gone does nothing either.
-    if (Accounts.CurrentIndex < 0 || (c.Connected && c.FindOwnUser() < 0) || i > 6 || i >= Accounts.Count)
+    if (Accounts.CurrentIndex < 0 || (c.connectionPart().Connected && c.sessionPart().FindOwnUser() < 0) || i > 6 || i >= Accounts.Count)
         return;
     const QString login = Accounts.SavedAccounts[i].Login;
     // An account operation needs the server: offline it is refused with a note.
     auto sendAccountRequest = [&](const QByteArray& request) {
-        if (!c.Connected) {
-            ShowMessageBox(c.GetLangString(S("System"), 9), mbIconInformation, mbButtonsOK);
+        if (!c.connectionPart().Connected) {
+            ShowMessageBox(c.languagePart().GetLangString(S("System"), 9), mbIconInformation, mbButtonsOK);
             return;
         }
         SetAccountServerOpsEnabled(false);
-        c.SendPacket(PacketAccountOperation, request);
+        c.connectionPart().SendPacket(PacketAccountOperation, request);
     };
     switch (j) {
     case 1: {
         if (i == Accounts.CurrentIndex)
             return;
-        if (c.CallActive() || c.FileTransferRunning()) {
-            ShowMessageBox(c.GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
+        if (c.mediaPart().CallActive() || c.transferPart().FileTransferRunning()) {
+            ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
             return;
         }
-        c.CloseBulletinBoardWindow();
+        c.messagesPart().CloseBulletinBoardWindow();
         if (fAuthorisation.IsVisible())
             fAuthorisation->CloseWithoutQuitting();
-        const QByteArray credential = Accounts.GetLoginCredential(i, &c);
+        const QByteArray credential = Accounts.GetLoginCredential(i, &c.formWindow());
         if (credential.isEmpty() || credential.at(0) == 0)
             return;
         // The unread private chats of this account are not saved again until the next account's
         // list is loaded; a cancelled password leaves the saving as it was.
-        c.UnreadChatsLoading = true;
+        c.messagesPart().UnreadChatsLoading = true;
         const QByteArray digestHex = credential.mid(1);
         Accounts.SetPendingLogin(login, HexToBin16(digestHex));
-        if (c.Connected) {
+        if (c.connectionPart().Connected) {
             LoginRequest r;
             r.Login = login;
             r.Digest = HexToBin16(digestHex);
             r.SavedLogin = true;
             r.Female = Accounts.SavedAccounts[i].CurrentIcon != 0;
             r.AppActive = QApplication::applicationState() == Qt::ApplicationActive;
-            c.SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
+            c.connectionPart().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
             SetNameStatePanelsEnabled(false);
         } else {
             Accounts.AcceptLogin(digestHex, true);
@@ -251,21 +260,21 @@ void ContactsPart::OnAccountMenuClick(int tag)
         // The check follows the server's answer, not the click.
         if (AccountMenuItems[i][3])
             AccountMenuItems[i][3]->setChecked(Accounts.SavedAccounts[i].SavePassword);
-        if (!fInputPassword || !fInputPassword->Execute(i, false, &c))
+        if (!fInputPassword || !fInputPassword->Execute(i, false, &c.formWindow()))
             return;
         sendAccountRequest(BuildRememberPasswordRequest(login, PasswordDigestBytes(fInputPassword->PasswordText()),
                                                         !Accounts.SavedAccounts[i].SavePassword));
         return;
     }
     case 5: {
-        if (!fChangePassword || !fChangePassword->Execute(&c))
+        if (!fChangePassword || !fChangePassword->Execute(&c.formWindow()))
             return;
         sendAccountRequest(BuildChangePasswordRequest(login, PasswordDigestBytes(fChangePassword->eOldPassword->text()),
                                                       PasswordDigestBytes(fChangePassword->eNewPassword->text())));
         return;
     }
     case 7: {
-        const QString question = ReplaceFirst(c.GetLangString(S("Authorisation"), 1), S("%NAME%"), login);
+        const QString question = ReplaceFirst(c.languagePart().GetLangString(S("Authorisation"), 1), S("%NAME%"), login);
         if (ShowMessageBox(question, mbIconNone, mbButtonsYesNo) != mbResultYes)
             return;
         if (fAuthorisation.IsVisible())
@@ -280,7 +289,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
     case 8: {
         QString password;
         if (!Accounts.NoPasswordNeeded) {
-            if (!fInputPassword || !fInputPassword->Execute(i, false, &c))
+            if (!fInputPassword || !fInputPassword->Execute(i, false, &c.formWindow()))
                 return;
             password = fInputPassword->PasswordText();
         }
@@ -294,7 +303,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
 
 void ContactsPart::RebuildStatesMenu()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     EnsureMenus(*this, c);
     // 1.
     for (QAction*& item : StateMenuItems) {
@@ -322,14 +331,14 @@ void ContactsPart::RebuildStatesMenu()
         captions[i] = Accounts.States[i].State;
     if (count > 0) {
         Accounts.States[0].State.clear();
-        captions[0] = c.GetLangString(S("AddState"), 0);
+        captions[0] = c.languagePart().GetLangString(S("AddState"), 0);
     }
     if (count > 1)
-        captions[1] = Accounts.States[1].State = c.GetLangString(S("AddState"), 1);
+        captions[1] = Accounts.States[1].State = c.languagePart().GetLangString(S("AddState"), 1);
     if (count > 2)
-        captions[2] = Accounts.States[2].State = c.GetLangString(S("AddState"), 3);
+        captions[2] = Accounts.States[2].State = c.languagePart().GetLangString(S("AddState"), 3);
     // 2.
-    const auto& icons = c.ilStateModeIcons.images;
+    const auto& icons = c.shellSkinPart().ilStateModeIcons.images;
     for (int i = 0; i < count; ++i) {
         const hvAccounts::sStates& s = Accounts.States[i];
         QAction* item = pmStates->addAction(captions[i]);
@@ -337,19 +346,19 @@ void ContactsPart::RebuildStatesMenu()
         const int icon = StateIconIndex(s.Sounds, s.MesImportance, s.TrayPopupMessages);
         if (icon >= 0 && icon < icons.size())
             item->setIcon(QIcon(QPixmap::fromImage(icons[icon])));
-        QObject::connect(item, &QAction::triggered, &c, [&c, i] { c.OnStateMenuClick(i); });
+        QObject::connect(item, &QAction::triggered, &c.formWindow(), [&c, i] { c.contactsPart().OnStateMenuClick(i); });
         StateMenuItems[i] = item;
     }
     // 4.
     DeleteStateSeparator = pmStates->addSeparator();
-    DeleteStateMenu = new QMenu(c.GetLangString(S("Buttons"), 20), pmStates);
+    DeleteStateMenu = new QMenu(c.languagePart().GetLangString(S("Buttons"), 20), pmStates);
     DeleteStateMenu->setObjectName(S("DeleteStateMenu"));
     pmStates->addMenu(DeleteStateMenu);
     for (int i = 0; i < count; ++i) {
         QAction* item = DeleteStateMenu->addAction(captions[i]);
         item->setData(i);
         item->setEnabled(i >= 3);
-        QObject::connect(item, &QAction::triggered, &c, [&c, i] { c.OnDeleteStateClick(i); });
+        QObject::connect(item, &QAction::triggered, &c.formWindow(), [&c, i] { c.contactsPart().OnDeleteStateClick(i); });
         DeleteStateMenuItems[i] = item;
     }
     // 5.
@@ -370,7 +379,7 @@ void ContactsPart::OnStateMenuClick(int tag)
 
 void ContactsPart::SelectState(int index)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     // 1. An index past the saved states (or no states at all) selects nothing.
     if (index >= Accounts.StatesCount)
         return;
@@ -384,12 +393,12 @@ void ContactsPart::SelectState(int index)
         s.MesImportance == Accounts.StateMesImportance && s.TrayPopupMessages == Accounts.StateTrayPopupMessages)
         return;
     // 3.
-    if (c.CheckActionRate(0))
+    if (c.chatPart().CheckActionRate(0))
         return;
     // 4.
     const quint8 limit = sServerOptions.StateRepeatRunMax;
     if (limit != 0 && HasRepeatedCharRun(s.State, limit, (Accounts.Rights & 0x80) != 0)) {
-        ShowMessageBox(ReplaceFirst(c.GetLangString(S("System"), 30), S("%COUNT%"), QString::number(limit)),
+        ShowMessageBox(ReplaceFirst(c.languagePart().GetLangString(S("System"), 30), S("%COUNT%"), QString::number(limit)),
                        mbIconInformation, mbButtonsOK);
         return;
     }
@@ -400,14 +409,14 @@ void ContactsPart::SelectState(int index)
 
 void ContactsPart::SetState(const QString& text, bool sounds, bool trayPopupMessages, bool mesImportance)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     // 1.
     Accounts.StateSounds = sounds;
     Accounts.StateTrayPopupMessages = trayPopupMessages;
     Accounts.StateMesImportance = mesImportance;
     // 2. The server's confirmation sets the text and rebuilds the menu.
     if (text != Accounts.StateText) {
-        c.SendPacket(221, PackStringW8(text));
+        c.connectionPart().SendPacket(221, PackStringW8(text));
         SetStatePanelEnabled(false);
     } else {
         RebuildStatesMenu();
@@ -434,9 +443,9 @@ void ContactsPart::OnDeleteStateClick(int tag)
 
 void ContactsPart::miNewStateClick()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     // 1.
-    if (c.CheckActionRate(0))
+    if (c.chatPart().CheckActionRate(0))
         return;
     // 2.
     if (!fAddState || !fAddState->Execute())
@@ -445,7 +454,7 @@ void ContactsPart::miNewStateClick()
     // 3.
     const quint8 limit = sServerOptions.StateRepeatRunMax;
     if (limit != 0 && HasRepeatedCharRun(text, limit, (Accounts.Rights & 0x80) != 0)) {
-        ShowMessageBox(ReplaceFirst(c.GetLangString(S("System"), 30), S("%COUNT%"), QString::number(limit)),
+        ShowMessageBox(ReplaceFirst(c.languagePart().GetLangString(S("System"), 30), S("%COUNT%"), QString::number(limit)),
                        mbIconInformation, mbButtonsOK);
         return;
     }

@@ -1,7 +1,7 @@
 #include "client/contacts/ContactsPart.h"
 
 #include "client/chat/hvChannels.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 
@@ -11,5 +11,5 @@ void ContactsPart::SendChannelTopic(const QString& topic, const QString& channel
     const int joined = Channels.FindByName(channel);
     if (joined >= 0 && Channels.Items[size_t(joined)]->Topic == text)
         return;
-    client().SendPacket(227, ByteToBin(0) + PackStringW8(channel) + PackStringW8(text));
+    connectionPart().SendPacket(227, ByteToBin(0) + PackStringW8(channel) + PackStringW8(text));
 }

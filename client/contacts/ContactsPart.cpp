@@ -11,15 +11,17 @@
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/admin/AdminPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellMenuPart.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 
-TfChatClient& ContactsPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ContactsPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 QStringList ContactsPart::UserGroupNames() const
 {
@@ -49,8 +51,8 @@ void ContactsPart::RefreshUserLists()
     // the same icons at the same size (a window built later loads them then).
     if (TfUserGroupsConfigure* editor = fUserGroupsConfigure.Made())
         editor->LoadIcons();
-    client().LoadRecipientChooserIcons();
-    client().LoadAdminAccountIcons();
+    messagesPart().LoadRecipientChooserIcons();
+    adminPart().LoadAdminAccountIcons();
 }
 
 void ContactsPart::RebuildUserListsForCurrentWindow()
@@ -105,10 +107,10 @@ namespace {
 // The idle counter updates every idle user each second; the rows are painted once afterwards.
 bool RepaintPending = false;
 
-bool ListWindowVisible(const hvUsersList& list, const TfChatClient& c)
+bool ListWindowVisible(const hvUsersList& list, const hvPartLinks& c)
 {
     if (&list == &UsersListMain)
-        return c.isVisible();
+        return c.formWindow().isVisible();
     return fUsersStat.IsVisible();
 }
 
@@ -121,14 +123,14 @@ void ContactsPart::UpdateUserActivity(int user, const QString& idleText, bool ac
         return;
     bool any = false;
     for (hvUsersList* list : {&UsersListMain, &UsersListStat}) {
-        if (!ListWindowVisible(*list, client()))
+        if (!ListWindowVisible(*list, links()))
             continue;
         list->UpdateUserActivity(record->Name, idleText, active ? 1 : 0, QString());
         any = true;
     }
     if (any && !RepaintPending) {
         RepaintPending = true;
-        QTimer::singleShot(0, &client(), [] {
+        QTimer::singleShot(0, &formWindow(), [] {
             RepaintPending = false;
             RepaintUserLists();
         });
@@ -149,7 +151,7 @@ void ContactsPart::HandleIgnoreInformation(hvDataGet& data)
         AppendByte(packet, 1);
         AppendStringW8(packet, name);
         AppendWord(packet, IgnoreList.RuleMask(name, ChatUsers.At(i)->Address));
-        client().SendPacket(203, packet);
+        connectionPart().SendPacket(203, packet);
     }
     if (sub == 11) {
         const QString name = data.ReadStringW8();
@@ -161,12 +163,12 @@ void ContactsPart::HandleIgnoreInformation(hvDataGet& data)
 
 void ContactsPart::HandleServerGroups(hvDataGet& data)
 {
-    client().ShowUserGroupsEntries(true);
+    shellMenuPart().ShowUserGroupsEntries(true);
     UserGroups.ServerLockedNames.reset();
     ServerGroupsMode = data.ReadByte();
     switch (ServerGroupsMode) {
     case 1:
-        if (FileOrFolderExists(client().DataFolder + QStringLiteral("Config/Groups.ini")))
+        if (FileOrFolderExists(foundationPart().DataFolder + QStringLiteral("Config/Groups.ini")))
             return;
         UserGroups.LoadFromPacket(data);
         break;
@@ -174,7 +176,7 @@ void ContactsPart::HandleServerGroups(hvDataGet& data)
         UserGroups.MergeFromPacket(data);
         break;
     case 3:
-        client().ShowUserGroupsEntries(false);
+        shellMenuPart().ShowUserGroupsEntries(false);
         // The server's groups are not the user's to edit: an editor left open would write its
         // working copy over them.
         if (fUserGroupsConfigure.IsVisible())

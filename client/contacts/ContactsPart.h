@@ -6,15 +6,16 @@
 #include <QStringList>
 
 #include "client/contacts/UserMenu.h"
+#include "client/parts/PartLinks.h"
 
 class QAction;
 class QMenu;
 class TfChatClient;
 class hvDataGet;
 
-// The main form's members for user lists, contact groups and ignore rules. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class ContactsPart {
+// The main form's members for user lists, contact groups and ignore rules. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class ContactsPart : public hvPartLinks {
 public:
     // The account menus: rebuilt whenever the saved accounts or the current one change; the
     // items that need the server follow the connection.
@@ -105,9 +106,8 @@ public:
     // message, 4 channel, 5 private chat, 6 call) from the per-user rules; empty when none.
     QString UserSoundName(const QString& login, const QString& address, int slot) const;
 
-protected:
+public:
     ContactsPart() = default;
     ~ContactsPart() = default;
-    TfChatClient& client();
-    const TfChatClient& client() const;
+
 };

@@ -5,7 +5,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/contacts/TfUserInfo.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -34,7 +34,7 @@ void ContactsPart::HandleProfileRequest(hvDataGet& data)
         return;
     QByteArray payload = PackStringA24(Accounts.ProfileBlob);
     payload += PackStringW8(requester);
-    client().SendPacket(210, payload);
+    connectionPart().SendPacket(210, payload);
 }
 
 void ContactsPart::HandleUserPhoto(hvDataGet& data)

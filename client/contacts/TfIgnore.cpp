@@ -24,7 +24,9 @@
 
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/TfAddUserObject.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/language/LanguagePart.h"
 
@@ -42,7 +44,7 @@ qint32 fromQColor(const QColor& c) { return qint32(c.red() | (c.green() << 8) | 
 
 QString soundsFolder()
 {
-    return fChatClient ? fChatClient->DataFolder + QStringLiteral("Config/Sounds/") : QString();
+    return MainFormWindow() ? foundationPart().DataFolder + QStringLiteral("Config/Sounds/") : QString();
 }
 
 }  // namespace
@@ -504,15 +506,15 @@ void TfIgnore::btDeleteClick()
 
 bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
 {
-    if (fChatClient)
-        fChatClient->PlaySoundFile(QString());
+    if (MainFormWindow())
+        shellSoundPart().PlaySoundFile(QString());
     QDir().mkpath(soundsFolder());
     QFile::remove(baseName + QStringLiteral(".mp3"));
     QFile::remove(baseName + QStringLiteral(".wav"));
     const QString target = baseName + QLatin1Char('.') + GetNormalisedExtension(QFileInfo(path).fileName());
     if (!QFile::copy(path, target)) {
-        if (fChatClient)
-            fChatClient->ReportModuleError(ErrorModule::SoundInstall, int(QFile(path).error()));
+        if (MainFormWindow())
+            foundationPart().ReportModuleError(ErrorModule::SoundInstall, int(QFile(path).error()));
         return false;
     }
     return true;
@@ -520,21 +522,21 @@ bool TfIgnore::InstallSoundFile(const QString& path, const QString& baseName)
 
 void TfIgnore::PlaySlotSound(int slot)
 {
-    if (lIgnore->selectedItems().isEmpty() || !fChatClient)
+    if (lIgnore->selectedItems().isEmpty() || !MainFormWindow())
         return;
     const QString base = SlotBaseName(slot);
     if (QFile::exists(base + QStringLiteral(".wav"))) {
         PlayingSound = base + QStringLiteral(".wav");
-        fChatClient->PlaySoundFile(PlayingSound);
+        shellSoundPart().PlaySoundFile(PlayingSound);
     } else if (QFile::exists(base + QStringLiteral(".mp3"))) {
         const QString mp3 = base + QStringLiteral(".mp3");
         // A second press on a playing MP3 stops it.
-        if (fChatClient->Mp3Playing && PlayingSound == mp3) {
-            fChatClient->PlaySoundFile(QString());
+        if (shellSoundPart().Mp3Playing && PlayingSound == mp3) {
+            shellSoundPart().PlaySoundFile(QString());
             PlayingSound.clear();
         } else {
             PlayingSound = mp3;
-            fChatClient->PlaySoundFile(mp3);
+            shellSoundPart().PlaySoundFile(mp3);
         }
     }
 }
@@ -577,10 +579,10 @@ void TfIgnore::done(int result)
     }
     ProvisionalItemValue.clear();
     CurrentItemValue.clear();
-    if (fChatClient && (AlwaysShowChanged || ColoursChanged)) {
+    if (MainFormWindow() && (AlwaysShowChanged || ColoursChanged)) {
         if (AlwaysShowChanged)
             IgnoreList.RebuildOfflineList(true);
-        fChatClient->RefreshUserLists();
+        contactsPart().RefreshUserLists();
     }
     QDialog::done(result);
 }

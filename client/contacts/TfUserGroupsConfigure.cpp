@@ -18,7 +18,9 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/hvGraphics.h"
@@ -153,15 +155,15 @@ void TfUserGroupsConfigure::LoadIcons()
 {
     GroupIcon = QIcon();
     MemberIcon = QIcon();
-    quint8 setting = fChatClient ? fChatClient->sMainSettings.UserListItemSize : 0;
+    quint8 setting = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 0;
     if (setting > 2) {
         setting = 0;
-        if (fChatClient)
-            fChatClient->sMainSettings.UserListItemSize = 0;
+        if (MainFormWindow())
+            shellSettingsPart().sMainSettings.UserListItemSize = 0;
     }
     const int side = setting == 0 ? 16 : setting == 1 ? 24 : 32;
     IconSide = side;
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     int rowHeight = side + 2;
     if (side == 32 || scale >= 2.0)
         rowHeight = scale >= 3.0 ? side + 6 : side + 4;
@@ -620,12 +622,12 @@ void TfUserGroupsConfigure::btApplyClick()
         for (int i = 0; i < group->childCount(); ++i)
             UserGroups.AppendMember(last, NodeName(group->child(i)));
     }
-    if (fChatClient)
-        UserGroups.SaveToFile(fChatClient->DataFolder + QStringLiteral("Config/Groups.ini"));
+    if (MainFormWindow())
+        UserGroups.SaveToFile(foundationPart().DataFolder + QStringLiteral("Config/Groups.ini"));
     btApply->setEnabled(false);
     IgnoreList.RebuildOfflineList(true);
-    if (fChatClient)
-        fChatClient->RefreshUserLists();
+    if (MainFormWindow())
+        contactsPart().RefreshUserLists();
 }
 
 void TfUserGroupsConfigure::btOKClick()

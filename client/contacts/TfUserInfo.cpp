@@ -19,7 +19,9 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -112,7 +114,7 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
     // its sheet would fall back to a sheet of its own while it is being destroyed.
     style = new RVStyle(this);
     for (RichView* v : {rvContacts, rvWork, rvNotes}) {
-        v->SetStyle(fChatClient && fChatClient->styleUserInformation ? fChatClient->styleUserInformation : style);
+        v->SetStyle(MainFormWindow() && chatPart().styleUserInformation ? chatPart().styleUserInformation : style);
         v->OnItemHint = [this, v](int item) { return rvContactsItemHint(v, item); };
         connect(v, &RichView::Jump, this, [this, v](int item) { rvContactsJump(v, item); });
         connect(v, &RichView::RVMouseDown, this, [this, v](Qt::MouseButton b, const QPoint& pos, int item, int offset) {
@@ -202,13 +204,13 @@ void TfUserInfo::photoAreaText(const QString& text)
 void TfUserInfo::setViewText(RichView* view, const QString& text)
 {
     // The main window's sheet holds the markup styles; it may be made after this form.
-    if (fChatClient && fChatClient->styleUserInformation && view->Style() != fChatClient->styleUserInformation)
-        view->SetStyle(fChatClient->styleUserInformation);
+    if (MainFormWindow() && chatPart().styleUserInformation && view->Style() != chatPart().styleUserInformation)
+        view->SetStyle(chatPart().styleUserInformation);
     view->Clear();
     if (!text.isEmpty()) {
         // Users write their contacts, work and notes with chat markup: tags and links work here.
-        if (fChatClient)
-            fChatClient->AddMarkupText(text, *view, false, 0, QString(), QString());
+        if (MainFormWindow())
+            chatPart().AddMarkupText(text, *view, false, 0, QString(), QString());
         else
             view->AddText(text, 0, 0);
     }
@@ -301,8 +303,8 @@ void TfUserInfo::ShowProfile(const QString& version, const QByteArray& profile, 
         if (!shown) {
             ClearPhoto();
             photoAreaText(LangString(QStringLiteral("Account"), 2));
-            if (fChatClient)
-                fChatClient->SendPacket(211, PackStringW8(name));
+            if (MainFormWindow())
+                connectionPart().SendPacket(211, PackStringW8(name));
         }
     }
     showBlocks();
@@ -333,7 +335,7 @@ bool TfUserInfo::ShowPhoto(const QByteArray& photo, bool store)
     }
     int w = PhotoImage->PictureWidth();
     int h = PhotoImage->PictureHeight();
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const int border = pPhotoBorders->width() - pPhotoBorders->contentsRect().width();
     if (scale > 1 && (w >= 300 || h >= 400)) {
         if (h >= 400) {
@@ -470,16 +472,16 @@ void TfUserInfo::miSelectAllClick()
 QString TfUserInfo::rvContactsItemHint(RichView* view, int item) const
 {
     const QString target = linkTargetOf(*view, item);
-    if (target.isEmpty() || !fChatClient)
+    if (target.isEmpty() || !MainFormWindow())
         return QString();
-    return fChatClient->DescribeInternalLink(target);
+    return chatPart().DescribeInternalLink(target);
 }
 
 void TfUserInfo::rvContactsJump(RichView* view, int item)
 {
     const QString target = linkTargetOf(*view, item);
-    if (!target.isEmpty() && fChatClient)
-        fChatClient->FollowInternalLink(target, 1);
+    if (!target.isEmpty() && MainFormWindow())
+        chatPart().FollowInternalLink(target, 1);
 }
 
 QMenu* TfUserInfo::rvContactsRVMouseDown(RichView* view, Qt::MouseButton button, int item, int offset,

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "client/foundation/dialogs/DialogButtons.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/language/LanguagePart.h"
 
 FORM_GLOBAL(TfUserListExternalCommandsConfigure, fUserListExternalCommandsConfigure);
@@ -66,19 +66,19 @@ bool TfUserListExternalCommandsConfigure::Execute(QWidget* owner)
 {
     AdoptCaller(this, owner);
     accepted = false;
-    if (!fChatClient)
+    if (!MainFormWindow())
         return false;
     for (int i = 0; i < 3; ++i) {
-        eocn[i]->setText(fChatClient->ExternalCommands[i].Name);
-        eoc[i]->setText(fChatClient->ExternalCommands[i].Command);
+        eocn[i]->setText(shellSettingsPart().ExternalCommands[i].Name);
+        eoc[i]->setText(shellSettingsPart().ExternalCommands[i].Command);
     }
     exec();
     if (accepted) {
         for (int i = 0; i < 3; ++i) {
-            fChatClient->ExternalCommands[i].Name = eocn[i]->text();
-            fChatClient->ExternalCommands[i].Command = eoc[i]->text();
+            shellSettingsPart().ExternalCommands[i].Name = eocn[i]->text();
+            shellSettingsPart().ExternalCommands[i].Command = eoc[i]->text();
         }
-        fChatClient->SaveExternalCommands();
+        shellSettingsPart().SaveExternalCommands();
     }
     return accepted;
 }

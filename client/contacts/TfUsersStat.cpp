@@ -13,7 +13,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/foundation/startup/FoundationPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
@@ -66,8 +66,8 @@ TfUsersStat::~TfUsersStat()
 
 void TfUsersStat::ApplyLanguage()
 {
-    if (fChatClient)
-        setWindowTitle(fChatClient->windowTitle());
+    if (MainFormWindow())
+        setWindowTitle(MainFormWindow()->windowTitle());
     // The column captions are read from the language when the header paints.
     if (Tree)
         Tree->header()->viewport()->update();
@@ -132,15 +132,15 @@ void TfUsersStat::recordPlacement()
     place.Right = r.Right;
     place.Bottom = r.Bottom;
     place.NoSavedPlace = false;
-    if (fChatClient)
-        fChatClient->ScheduleSaveWindowPositions();
+    if (MainFormWindow())
+        shellSettingsPart().ScheduleSaveWindowPositions();
 }
 
 void TfUsersStat::showEvent(QShowEvent* e)
 {
     placeOnFirstShow();
-    if (fChatClient)
-        setWindowTitle(fChatClient->windowTitle());
+    if (MainFormWindow())
+        setWindowTitle(MainFormWindow()->windowTitle());
     QWidget::showEvent(e);
     UsersListStat.SetActive(1);
 }

@@ -11,7 +11,9 @@
 #include "client/contacts/TfUsersStat.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/shell/SkinSurface.h"
 
 void RebuildUserLists()
@@ -66,32 +68,32 @@ void RepaintUserLists()
             list->Tree->viewport()->update();
 }
 
-void CreateMainUserList(TfChatClient& c)
+void CreateMainUserList(hvPartLinks& c)
 {
     if (UsersListMain.Tree)
         return;
-    c.EnsureMainSurface();
-    auto* tree = new hvUsersTree(UsersListMain, c.UserListView);
+    c.shellSkinPart().EnsureMainSurface();
+    auto* tree = new hvUsersTree(UsersListMain, c.shellSkinPart().UserListView);
     tree->setObjectName(QStringLiteral("UserListTree"));
-    auto* layout = new QVBoxLayout(c.UserListView);
+    auto* layout = new QVBoxLayout(c.shellSkinPart().UserListView);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree);
     UsersListMain.Tree = tree;
     // Over the list the wheel scrolls two lines unless the list has the focus.
-    c.RouteWheelToMainWindow(tree->viewport());
+    c.chatPart().RouteWheelToMainWindow(tree->viewport());
     UsersListMain.OwnerKind = 0;
-    UsersListMain.SearchEdit = c.UserListSearchEdit;
-    UsersListMain.SearchTimer = new QTimer(&c);
-    UsersListMain.OptionsMenu = new QMenu(&c);
-    UsersListMain.Options.IniPath = c.DataFolder.isEmpty() ? QString() : c.DataFolder + QStringLiteral("Config/UsersList1.ini");
+    UsersListMain.SearchEdit = c.shellSkinPart().UserListSearchEdit;
+    UsersListMain.SearchTimer = new QTimer(&c.formWindow());
+    UsersListMain.OptionsMenu = new QMenu(&c.formWindow());
+    UsersListMain.Options.IniPath = c.foundationPart().DataFolder.isEmpty() ? QString() : c.foundationPart().DataFolder + QStringLiteral("Config/UsersList1.ini");
     UsersListMain.Setup(1);
-    c.UserListFastSearch = UsersListMain.Options.FastSearchVisible == 1;
+    c.shellSkinPart().UserListFastSearch = UsersListMain.Options.FastSearchVisible == 1;
     // The detached list stays inactive until its window is shown.
     if (!fUsersStat.IsVisible())
         UsersListStat.SetActive(0);
     UsersListMain.BuildStateImages();
-    if (c.SkinApplied)
-        c.RelayoutMainWindow(true);
+    if (c.shellSkinPart().SkinApplied)
+        c.shellSkinPart().RelayoutMainWindow(true);
 }
 
 void ApplyUserListsSkin(const QString& skinRoot)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include "client/parts/PartLinks.h"
 
 class TfChatClient;
 
@@ -17,7 +18,7 @@ void UserListsUpdateActivity(int user, const QString& idleText, bool active, con
 // Repaints the visible rows of both lists once (after a batch of activity reports).
 void RepaintUserLists();
 // Start-up: the main window's list control goes into the skinned layout's list area.
-void CreateMainUserList(TfChatClient& client);
+void CreateMainUserList(hvPartLinks& client);
 // After a skin is loaded: both lists take their skin folders and state images.
 void ApplyUserListsSkin(const QString& skinRoot);
 // The options of a user list that the settings dialog edits and the server may impose.

@@ -14,7 +14,16 @@
 #include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -103,8 +112,8 @@ void hvUserPopupMenu::Build(int kind, QWidget* owner)
     Popup->setDefaultAction(Items[0]);
     // The message, file and call items carry the main window's small pictures; at a larger
     // screen scale those 16-pixel pictures would look blurred, so the menu goes without.
-    if (fChatClient && fChatClient->ScreenScale <= 1.0) {
-        const QList<QImage>& images = fChatClient->imPopUserList.images;
+    if (MainFormWindow() && foundationPart().ScreenScale <= 1.0) {
+        const QList<QImage>& images = shellSkinPart().imPopUserList.images;
         const int withImage[3] = {0, 2, 4};
         for (int i = 0; i < 3 && i < images.size(); ++i)
             if (!images[i].isNull())
@@ -170,16 +179,16 @@ QString hvUserPopupMenu::GetTargetGroup() const
 
 void hvUserPopupMenu::OnMenuPopup()
 {
-    TfChatClient* c = fChatClient;
+    hvPartLinks* c = MainFormPartLinks();
     if (!c || !Popup)
         return;
     // 1. The default item of the lists and the board follows the DefaultPrivate setting.
     if (OwnerKind == 0 || OwnerKind == 1 || OwnerKind == 3 || OwnerKind == 100)
-        Popup->setDefaultAction(c->sMainSettings.DefaultPrivate ? Items[6] : Items[0]);
+        Popup->setDefaultAction(c->shellSettingsPart().sMainSettings.DefaultPrivate ? Items[6] : Items[0]);
     // 2. Rights and forced channels.
     Items[14]->setVisible((Accounts.Rights & 0x38) != 0);
     Items[23]->setVisible((Accounts.Rights & 0x02) != 0);
-    Items[7]->setVisible(!c->ChannelsRestricted);
+    Items[7]->setVisible(!c->sessionPart().ChannelsRestricted);
     // 3. Captions.
     Items[0]->setText(lang("UserList", 3));
     Items[2]->setText(lang("UserList", 4));
@@ -219,7 +228,7 @@ void hvUserPopupMenu::OnMenuPopup()
             a->setEnabled(false);
         if (loggedIn && ((sServerOptions.Flags & 0x08) || (Accounts.Rights & 0x04)))
             Items[0]->setEnabled(true);
-        if (loggedIn && c->ServerVersion > 510)
+        if (loggedIn && c->loginPart().ServerVersion > 510)
             Items[4]->setEnabled(true);
         Items[16]->setEnabled(!GetTargetGroup().isEmpty());
         Items[25]->setEnabled(true);
@@ -234,16 +243,16 @@ void hvUserPopupMenu::OnMenuPopup()
         for (int tag = 0; tag < kItems; ++tag)
             if (tag != 19)
                 Items[tag]->setEnabled(true);
-        Items[4]->setEnabled(c->FindCallPeerByName(name) < 0);
-        Items[2]->setEnabled(!c->FileTransferRunning());
-        QString folder = c->sMainSettings.ReceivedFilesDirectory.isEmpty() ? c->ReceivedFilesFolder
-                                                                             : c->sMainSettings.ReceivedFilesDirectory;
+        Items[4]->setEnabled(c->mediaPart().FindCallPeerByName(name) < 0);
+        Items[2]->setEnabled(!c->transferPart().FileTransferRunning());
+        QString folder = c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty() ? c->foundationPart().ReceivedFilesFolder
+                                                                             : c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
         folder = ExpandEnvironmentText(folder);
-        if (c->sMainSettings.DivideFilesFromDifferentUsers)
+        if (c->shellSettingsPart().sMainSettings.DivideFilesFromDifferentUsers)
             folder += name + QLatin1Char('/');
         Items[20]->setEnabled(FileOrFolderExists(folder));
         for (int i = 0; i < 3; ++i) {
-            const QString caption = c->ExternalCommands[i].Name;
+            const QString caption = c->shellSettingsPart().ExternalCommands[i].Name;
             Items[10 + i]->setVisible(user && !caption.isEmpty());
             if (user) {
                 QString text = ReplaceFirst(caption, QStringLiteral("%NAME%"), name);
@@ -257,10 +266,10 @@ void hvUserPopupMenu::OnMenuPopup()
         if (!user) {
             for (int tag : {26, 2, 4, 7})
                 Items[tag]->setEnabled(false);
-            if (c->ServerVersion < 521)
+            if (c->loginPart().ServerVersion < 521)
                 Items[15]->setEnabled(false);
             Items[17]->setEnabled(false);
-            if (!c->Connected) {
+            if (!c->connectionPart().Connected) {
                 Items[14]->setEnabled(false);
                 Items[23]->setEnabled(false);
             }
@@ -276,17 +285,17 @@ void hvUserPopupMenu::OnMenuPopup()
             }
             const quint16 r = user->Restrictions;
             Items[4]->setVisible(!(r & 0x0002) && (sServerOptions.Flags & 0x01));
-            Items[26]->setVisible(c->ServerVersion < 584 || (!(r & 0x1000) && (sServerOptions.Flags2 & 0x10)));
+            Items[26]->setVisible(c->loginPart().ServerVersion < 584 || (!(r & 0x1000) && (sServerOptions.Flags2 & 0x10)));
             const bool files = !(r & 0x0004) && (sServerOptions.Flags & 0x02);
             Items[2]->setVisible(files);
             Items[20]->setVisible(files);
-            Items[7]->setVisible(!(r & 0x0040) && !c->ChannelsRestricted);
+            Items[7]->setVisible(!(r & 0x0040) && !c->sessionPart().ChannelsRestricted);
             Items[6]->setVisible(!(r & 0x0080));
             Items[0]->setVisible(!(r & 0x0100));
         }
     }
     // While no personal message can be written the item is neither offered nor the default.
-    if (!c->CanStartMessage()) {
+    if (!c->messagesPart().CanStartMessage()) {
         Items[0]->setVisible(false);
         if (Popup->defaultAction() == Items[0])
             Popup->setDefaultAction(nullptr);
@@ -295,8 +304,8 @@ void hvUserPopupMenu::OnMenuPopup()
     UserMenuSpeakerFlag = false;
     bool member = false;
     if ((sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && count == 1 &&
-        ChatUsers.FindByName(names.value(0)) >= 0 && c->ServerVersion >= 591) {
-        const int ch = Channels.FindByName(c->CurrentChatWindowName());
+        ChatUsers.FindByName(names.value(0)) >= 0 && c->loginPart().ServerVersion >= 591) {
+        const int ch = Channels.FindByName(c->chatPart().CurrentChatWindowName());
         if (ch >= 0 && Channels.Items[size_t(ch)]->ConferenceJoined && Accounts.CanManageChannel(Channels.Items[size_t(ch)]->Name)) {
             if (Channels.FindMember(ch, ChatUsers.FindByName(names.value(0))) >= 0) {
                 member = true;
@@ -345,26 +354,26 @@ void hvUserPopupMenu::OnMenuPopup()
 
 void hvUserPopupMenu::OnItemClick(int tag)
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
     const QByteArray data = PackUserListCommand(GetTargetNames(), GetTargetAddress(), GetTargetGroup());
     // The message a delete acts on is the one right-clicked now; the runner must not look at
     // whatever chat window is current once the reason box has closed.
     if (tag == 19)
-        fChatClient->CaptureClickedMessage(Targets.Channel, Targets.MessageNumber, Targets.MessageExcerpt);
-    fChatClient->QueueUserListCommand(tag, data);
+        contactsPart().CaptureClickedMessage(Targets.Channel, Targets.MessageNumber, Targets.MessageExcerpt);
+    contactsPart().QueueUserListCommand(tag, data);
 }
 
 void hvUserPopupMenu::OnInviteClick(int channel)
 {
     const QString name = GetTargetNames().value(0);
-    if (fChatClient && ChatUsers.FindByName(name) >= 0)
-        fChatClient->InviteToChannel(channel, name);
+    if (MainFormWindow() && ChatUsers.FindByName(name) >= 0)
+        chatPart().InviteToChannel(channel, name);
 }
 
 void hvUserPopupMenu::OnMoveToGroupClick(int n)
 {
-    TfChatClient* c = fChatClient;
+    hvPartLinks* c = MainFormPartLinks();
     if (!c || n == 1 || n == 3)
         return;
     if (fUserGroupsConfigure.IsVisible()) {
@@ -404,9 +413,9 @@ void hvUserPopupMenu::OnMoveToGroupClick(int n)
     }
     if (!changed)
         return;
-    UserGroups.SaveToFile(c->DataFolder + QStringLiteral("Config/Groups.ini"));
+    UserGroups.SaveToFile(c->foundationPart().DataFolder + QStringLiteral("Config/Groups.ini"));
     IgnoreList.RebuildOfflineList(true);
-    c->RefreshUserLists();
+    c->contactsPart().RefreshUserLists();
 }
 
 void ContactsPart::ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, const QPoint& at)
@@ -415,9 +424,9 @@ void ContactsPart::ShowUserMenu(int ownerKind, const sUserMenuTargets& targets, 
         return;
     hvUserPopupMenu& menu = UserPopupMenus[ownerKind];
     // Built on first use: the menus' owners come and go with the forms of each run.
-    if (!menu.Popup || !menu.PopupAlive || menu.Owner != &client()) {
+    if (!menu.Popup || !menu.PopupAlive || menu.Owner != &formWindow()) {
         menu.Destroy();
-        menu.Build(ownerKind, &client());
+        menu.Build(ownerKind, &formWindow());
     }
     menu.Targets = targets;
     if (ownerKind == 2) {

@@ -15,7 +15,10 @@
 #include "client/contacts/hvUsersTree.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/foundation/startup/FoundationPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -296,14 +299,14 @@ void hvUsersList::OptionsMenuPopup()
                                        {132, "UserList", 27}, {104, "UserList", 21}, {160, "General", 3},
                                        {161, "General", 46},  {162, "General", 47},  {106, "UserList", 22},
                                        {107, "UserList", 23}, {110, "UserList", 35}};
-    if (fChatClient) {
+    if (MainFormWindow()) {
         for (const Caption& c : captions) {
-            const QString text = fChatClient->GetLangString(S(c.section), c.index);
+            const QString text = languagePart().GetLangString(S(c.section), c.index);
             if (QAction* item = OptionItem(c.tag); item && !text.isEmpty())
                 item->setText(text);
         }
     }
-    const int size = fChatClient ? fChatClient->sMainSettings.UserListItemSize : 1;
+    const int size = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 1;
     auto check = [&](int tag, bool on) {
         if (QAction* item = OptionItem(tag))
             item->setChecked(on);
@@ -390,10 +393,10 @@ void hvUsersList::OptionsMenuClick(int tag)
     case 210:
     case 211:
     case 212:
-        if (fChatClient) {
-            fChatClient->sMainSettings.UserListItemSize = quint8(tag - 210);
-            fChatClient->RefreshUserLists();
-            fChatClient->SaveMainSettings();
+        if (MainFormWindow()) {
+            shellSettingsPart().sMainSettings.UserListItemSize = quint8(tag - 210);
+            contactsPart().RefreshUserLists();
+            shellSettingsPart().SaveMainSettings();
         }
         break;
     default:
@@ -455,10 +458,10 @@ void RelayoutOwner(hvUsersList& list)
         // A window not built yet lays itself out when it is built.
         if (TfUsersStat* window = fUsersStat.Made())
             window->UpdateLayout();
-    } else if (fChatClient) {
-        fChatClient->UserListFastSearch = list.SearchEdit && !list.SearchEdit->isHidden();
-        if (fChatClient->SkinApplied)
-            fChatClient->RelayoutMainWindow(false);
+    } else if (MainFormWindow()) {
+        shellSkinPart().UserListFastSearch = list.SearchEdit && !list.SearchEdit->isHidden();
+        if (shellSkinPart().SkinApplied)
+            shellSkinPart().RelayoutMainWindow(false);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/foundation/startup/FoundationPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinFiles.h"
 #include "platform/IniFile.h"
@@ -28,7 +28,7 @@ QColor Colour(const TMemIniFile& ini, const char* section, const char* key, cons
 bool FontInstalled(const QString& name)
 {
     const QStringList installed =
-        fChatClient && !fChatClient->InstalledFonts.isEmpty() ? fChatClient->InstalledFonts : QFontDatabase::families();
+        MainFormWindow() && !foundationPart().InstalledFonts.isEmpty() ? foundationPart().InstalledFonts : QFontDatabase::families();
     return installed.contains(name, Qt::CaseInsensitive);
 }
 

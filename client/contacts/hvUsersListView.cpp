@@ -20,7 +20,13 @@
 #include "client/contacts/hvUsersTree.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/FoundationPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -36,7 +42,7 @@ namespace {
 
 QString Lang(const char* section, int index)
 {
-    return fChatClient ? fChatClient->GetLangString(S(section), index) : QString();
+    return MainFormWindow() ? languagePart().GetLangString(S(section), index) : QString();
 }
 
 // A colour value as the settings files keep it: red in the low byte.
@@ -76,11 +82,11 @@ std::vector<QPixmap> UserListStateImages(int sizeIndex)
 void hvUsersList::BuildStateImages()
 {
     StateImages.clear();
-    int size = fChatClient ? fChatClient->sMainSettings.UserListItemSize : 1;
+    int size = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 1;
     if (size > 2) {
         size = 1;
-        if (fChatClient)
-            fChatClient->sMainSettings.UserListItemSize = 1;
+        if (MainFormWindow())
+            shellSettingsPart().sMainSettings.UserListItemSize = 1;
     }
     const int px = size == 0 ? 16 : size == 1 ? 24 : 32;
     const double d = CurrentScreenScale();
@@ -161,7 +167,7 @@ QString hvUsersList::GetText(const Node* node, int column) const
             if (eventsWindowCurrent())
                 return ReplaceFirst(Lang("UserList", 31), S("%USERS%"), users);
             // The window's caption: a private chat shows the partner's name without its mark.
-            const QString current = fChatClient ? fChatClient->CurrentChatWindowName() : QString();
+            const QString current = MainFormWindow() ? chatPart().CurrentChatWindowName() : QString();
             const hvChanVis::sChanVisBase* window = ChanVis.Find(current);
             const QString caption = window ? window->Caption : current;
             return ReplaceFirst(ReplaceFirst(Lang("UserList", 33), S("%USERS%"), users), S("%CHAN%"), caption);
@@ -454,8 +460,8 @@ void hvUsersList::queueClickCommand(int code)
     data += char(0);
     data += PackStringW8(GetFirstSelectedUserName());
     data += PackStringA8(QByteArray());
-    if (fChatClient)
-        fChatClient->QueueUserListCommand(code, data);
+    if (MainFormWindow())
+        contactsPart().QueueUserListCommand(code, data);
 }
 
 void hvUsersList::popupOptionsMenu(const QPoint& globalPos)
@@ -466,13 +472,13 @@ void hvUsersList::popupOptionsMenu(const QPoint& globalPos)
 
 void hvUsersList::popupUserMenu(const QPoint& globalPos)
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
     sUserMenuTargets targets;
     GetSelectedUserNames(targets.Names);
     targets.Address = GetSelectedUserAddress();
     targets.Group = GetSelectedGroupName();
-    fChatClient->ShowUserMenu(OwnerKind, targets, globalPos);
+    contactsPart().ShowUserMenu(OwnerKind, targets, globalPos);
 }
 
 void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& pos)
@@ -511,9 +517,9 @@ void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
     if ((button == Qt::LeftButton || button == Qt::MiddleButton) && n == 1 && same) {
         if (button == Qt::MiddleButton)
             queueClickCommand(29);
-        else if (fChatClient && fChatClient->sMainSettings.DefaultPrivate)
+        else if (MainFormWindow() && shellSettingsPart().sMainSettings.DefaultPrivate)
             queueClickCommand(6);
-        else if (fChatClient && fChatClient->CanStartMessage())
+        else if (MainFormWindow() && messagesPart().CanStartMessage())
             queueClickCommand(0);
     }
 }
@@ -610,13 +616,13 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
     if (Tree)
         Tree->viewport()->update();
     Node* node = NodeAt(pos);
-    if (!node || node->IsParentRow || !fChatClient)
+    if (!node || node->IsParentRow || !MainFormWindow())
         return;
     const int i = ChatUsers.FindByName(node->Data.Name);
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
-    if (!user || fChatClient->FileTransferRunning() || (user->Restrictions & 0x04))
+    if (!user || transferPart().FileTransferRunning() || (user->Restrictions & 0x04))
         return;
-    if (!EqualBits6To7(fChatClient->OwnUserFlags, user->UserFlags)) {
+    if (!EqualBits6To7(foundationPart().OwnUserFlags, user->UserFlags)) {
         QString text = Lang("MainWindow", 63);
         text.replace(S("%NAME%"), user->Name);
         ShowMessageBox(text, mbIconInformation, mbButtonsOK);
@@ -637,7 +643,7 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
     }
     if (fChoseFiles->ChosenCount() > 0)
         fChoseFiles->btReadyClick();
-    fChatClient->UpdateKeepAwake();
+    mediaPart().UpdateKeepAwake();
 }
 
 // ---- Selection ----

@@ -18,7 +18,16 @@
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/admin/AdminPart.h"
+#include "client/chat/ChatPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -81,7 +90,7 @@ void ContactsPart::QueueUserListCommand(int code, const QByteArray& data)
     PendingData = data;
     QPointer<QTimer>& timer = runnerTimer();
     if (!timer) {
-        timer = new QTimer(&client());
+        timer = new QTimer(&formWindow());
         timer->setObjectName(QStringLiteral("tULExec"));
         timer->setInterval(1);
         QObject::connect(timer, &QTimer::timeout, timer, [this] { tULExecTimer(); });
@@ -91,7 +100,7 @@ void ContactsPart::QueueUserListCommand(int code, const QByteArray& data)
 
 void ContactsPart::tULExecTimer()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (runnerTimer())
         runnerTimer()->stop();
     if (PendingCode == -1)
@@ -130,19 +139,19 @@ void ContactsPart::tULExecTimer()
         case 0: {
             if (user && (user->Restrictions & 0x0100))
                 break;
-            c.StartMessage(UserListWork, QString());
+            c.messagesPart().StartMessage(UserListWork, QString());
             break;
         }
         case 2: {
             if (!user)
                 break;
-            if ((c.OwnUserFlags & 0xC0) != (user->UserFlags & 0xC0)) {
+            if ((c.foundationPart().OwnUserFlags & 0xC0) != (user->UserFlags & 0xC0)) {
                 ShowMessageBox(ReplaceFirst(LangString(QStringLiteral("MainWindow"), 63), QStringLiteral("%NAME%"), firstName),
                                mbIconInformation, mbButtonsOK);
                 break;
             }
-            if (!c.FileTransferRunning())
-                c.StartFileTransferTo(firstName);
+            if (!c.transferPart().FileTransferRunning())
+                c.transferPart().StartFileTransferTo(firstName);
             break;
         }
         case 4: {
@@ -153,35 +162,35 @@ void ContactsPart::tULExecTimer()
                 const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
                 if (!u)
                     continue;
-                if ((c.OwnUserFlags & 0x30) != (u->UserFlags & 0x30)) {
+                if ((c.foundationPart().OwnUserFlags & 0x30) != (u->UserFlags & 0x30)) {
                     ShowMessageBox(ReplaceFirst(LangString(QStringLiteral("MainWindow"), 63), QStringLiteral("%NAME%"), name),
                                    mbIconInformation, mbButtonsOK);
                     continue;
                 }
-                if (c.FindCallPeerByName(name) >= 0 || !c.OpenUdpSocket())
+                if (c.mediaPart().FindCallPeerByName(name) >= 0 || !c.connectionPart().OpenUdpSocket())
                     continue;
-                c.PrepareCallWindow();
+                c.mediaPart().PrepareCallWindow();
                 const QByteArray key = RandomBytes4();
                 const bool own = name == Accounts.CurrentLogin;
                 if (UserListWork.size() == 1) {
-                    if (own || c.StartOutgoingCall(name, key))
-                        c.SendPacket(214, ByteToBin(0) + PackStringW8(name) + PackStringA8(key));
-                } else if (own || c.StartOutgoingCall(name, key)) {
+                    if (own || c.mediaPart().StartOutgoingCall(name, key))
+                        c.connectionPart().SendPacket(214, ByteToBin(0) + PackStringW8(name) + PackStringA8(key));
+                } else if (own || c.mediaPart().StartOutgoingCall(name, key)) {
                     entries += PackStringW8(name) + PackStringA8(key);
                     ++entryCount;
                 }
             }
             if (UserListWork.size() > 1)
-                c.SendPacket(214, ByteToBin(3) + ByteToBin(entryCount) + entries);
+                c.connectionPart().SendPacket(214, ByteToBin(3) + ByteToBin(entryCount) + entries);
             break;
         }
         case 6: {
             if (user && (user->Restrictions & 0x0080))
                 break;
-            c.OpenChatWindow(QStringLiteral("&") + firstName, ChatWindowOpening::Silent);
-            c.SwitchChatWindow(QStringLiteral("&") + firstName, true);
-            if (c.isVisible())
-                c.FocusChatInput();
+            c.chatPart().OpenChatWindow(QStringLiteral("&") + firstName, ChatWindowOpening::Silent);
+            c.chatPart().SwitchChatWindow(QStringLiteral("&") + firstName, true);
+            if (c.formWindow().isVisible())
+                c.chatPart().FocusChatInput();
             break;
         }
         case 10:
@@ -189,22 +198,22 @@ void ContactsPart::tULExecTimer()
         case 12: {
             if (!user)
                 break;
-            const QStringList command = BuildExternalCommand(c.ExternalCommands[code - 10].Command, firstName, user->Address);
+            const QStringList command = BuildExternalCommand(c.shellSettingsPart().ExternalCommands[code - 10].Command, firstName, user->Address);
             if (!command.isEmpty())
                 StartProgram(command.first(), command.mid(1), QDir::currentPath());
             break;
         }
-        case 14: c.OpenAdminTab(0, firstName, addressText()); break;
+        case 14: c.adminPart().OpenAdminTab(0, firstName, addressText()); break;
         case 15: {
-            if (c.isVisible())
-                c.FocusChatInput();
+            if (c.formWindow().isVisible())
+                c.chatPart().FocusChatInput();
             if (!fUserInfo)
                 break;
             fUserInfo->Prepare(firstName, addressText());
             if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
-                fUserInfo->ShowProfile(c.ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
+                fUserInfo->ShowProfile(c.foundationPart().ProgramVersionText, Accounts.ProfileBlob, Accounts.CurrentLogin);
             else
-                c.SendPacket(212, PackStringW8(firstName));
+                c.connectionPart().SendPacket(212, PackStringW8(firstName));
             fUserInfo->show();
             break;
         }
@@ -222,7 +231,7 @@ void ContactsPart::tULExecTimer()
             if (!user || !fIgnoreInformation)
                 break;
             fIgnoreInformation->AskAbout(firstName);
-            c.SendPacket(203, ByteToBin(0) + PackStringW8(firstName));
+            c.connectionPart().SendPacket(203, ByteToBin(0) + PackStringW8(firstName));
             fIgnoreInformation->show();
             break;
         }
@@ -235,31 +244,31 @@ void ContactsPart::tULExecTimer()
             const int number = ClickedNumber;
             const QString excerpt = ClickedExcerpt.trimmed();
             QString reason;
-            if (!fInputBox->Execute(LangString(QStringLiteral("MainWindow"), 61), reason, &c,
-                                    c.DataFolder + QStringLiteral("Config/DeleteMessageReasonList.txt"), false))
+            if (!fInputBox->Execute(LangString(QStringLiteral("MainWindow"), 61), reason, &c.formWindow(),
+                                    c.foundationPart().DataFolder + QStringLiteral("Config/DeleteMessageReasonList.txt"), false))
                 break;
-            c.SendPacket(243, PackStringW8(channel) + WordToBin(number) + PackStringW8(reason) + PackStringW8(excerpt));
-            if (!c.CurrentChatWindowName().isEmpty())
-                c.FocusChatInput();
+            c.connectionPart().SendPacket(243, PackStringW8(channel) + WordToBin(number) + PackStringW8(reason) + PackStringW8(excerpt));
+            if (!c.chatPart().CurrentChatWindowName().isEmpty())
+                c.chatPart().FocusChatInput();
             break;
         }
         case 20: {
-            QString folder = c.sMainSettings.ReceivedFilesDirectory.isEmpty() ? c.ReceivedFilesFolder
-                                                                                : c.sMainSettings.ReceivedFilesDirectory;
+            QString folder = c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty() ? c.foundationPart().ReceivedFilesFolder
+                                                                                : c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
             folder = ExpandEnvironmentText(folder);
-            if (c.sMainSettings.DivideFilesFromDifferentUsers)
+            if (c.shellSettingsPart().sMainSettings.DivideFilesFromDifferentUsers)
                 folder += firstName + QLatin1Char('/');
             desktopopen::Open(folder);
             break;
         }
-        case 21: c.RunHistoryViewer(QString(), QString(), firstName); break;
-        case 23: c.OpenAdminTab(2, firstName, addressText()); break;
+        case 21: c.extensionsPart().RunHistoryViewer(QString(), QString(), firstName); break;
+        case 23: c.adminPart().OpenAdminTab(2, firstName, addressText()); break;
         case 26: {
             if (!user)
                 break;
-            if (c.ShowScreenViewer(firstName))
+            if (c.mediaPart().ShowScreenViewer(firstName))
                 break;
-            if (c.ServerVersion < 584) {
+            if (c.loginPart().ServerVersion < 584) {
                 ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconInformation, mbButtonsOK);
                 break;
             }
@@ -267,13 +276,13 @@ void ContactsPart::tULExecTimer()
                 tooOld("5.85");
                 break;
             }
-            c.SendPacket(197, ByteToBin(0) + PackStringW8(firstName));
-            c.OpenScreenViewer(firstName);
+            c.connectionPart().SendPacket(197, ByteToBin(0) + PackStringW8(firstName));
+            c.mediaPart().OpenScreenViewer(firstName);
             break;
         }
         case 29:
-            if (!c.CurrentChatWindowName().isEmpty())
-                c.AddressUserInChatInput(firstName);
+            if (!c.chatPart().CurrentChatWindowName().isEmpty())
+                c.chatPart().AddressUserInChatInput(firstName);
             break;
         case 30: {
             if (!user)
@@ -282,16 +291,16 @@ void ContactsPart::tULExecTimer()
                 tooOld("5.92");
                 break;
             }
-            const QString channel = c.CurrentChatWindowName();
+            const QString channel = c.chatPart().CurrentChatWindowName();
             if (Channels.FindByName(channel) < 0)
                 break;
-            c.SendPacket(198, ByteToBin(3) + PackStringW8(channel) + ByteToBin(UserMenuSpeakerFlag ? 0 : 1) +
+            c.connectionPart().SendPacket(198, ByteToBin(3) + PackStringW8(channel) + ByteToBin(UserMenuSpeakerFlag ? 0 : 1) +
                                   PackStringW8(firstName));
             break;
         }
         default: break;
         }
     } catch (const std::exception&) {
-        c.ReportModuleError(ErrorModule::UserListCommand, code);
+        c.foundationPart().ReportModuleError(ErrorModule::UserListCommand, code);
     }
 }

@@ -1,10 +1,9 @@
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/extensions/hvExternalProcesses.h"
 
-TfChatClient& ExtensionsPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ExtensionsPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void ExtensionsPart::StartManualUpdateCheck()
 {
@@ -13,21 +12,21 @@ void ExtensionsPart::StartManualUpdateCheck()
 }
 
 namespace {
-hvExternalProcesses& Launcher(TfChatClient& c)
+hvExternalProcesses& Launcher(hvPartLinks& c)
 {
-    ExternalProcesses.ProgramFolder = c.ProgramFolder;
-    ExternalProcesses.HistoryFolder = c.HistoryFolder;
-    ExternalProcesses.LanguageName = c.sMainSettings.Language;
+    ExternalProcesses.ProgramFolder = c.foundationPart().ProgramFolder;
+    ExternalProcesses.HistoryFolder = c.foundationPart().HistoryFolder;
+    ExternalProcesses.LanguageName = c.shellSettingsPart().sMainSettings.Language;
     return ExternalProcesses;
 }
 }  // namespace
 
 void ExtensionsPart::RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName)
 {
-    Launcher(client()).RunHistoryViewer(windowName, fileName, &client(), userName);
+    Launcher(links()).RunHistoryViewer(windowName, fileName, &formWindow(), userName);
 }
 
 void ExtensionsPart::RunImageViewer(const QString& picturePath)
 {
-    Launcher(client()).RunImageViewer(picturePath, &client());
+    Launcher(links()).RunImageViewer(picturePath, &formWindow());
 }

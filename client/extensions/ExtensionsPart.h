@@ -6,6 +6,7 @@ class QScreen;
 
 #include <QByteArray>
 #include <QList>
+#include "client/parts/PartLinks.h"
 
 struct TMessage;
 
@@ -21,9 +22,9 @@ struct sPluginSlotInfo {
     bool HasAbout = false;
 };
 
-// The main form's members for plug-ins, updates and linked programs. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class ExtensionsPart {
+// The main form's members for plug-ins, updates and linked programs. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class ExtensionsPart : public hvPartLinks {
 public:
     // Plug-ins: event queue, whether any is loaded, start and removal, their window messages.
     void NotifyPlugins(PluginEvent event, const QByteArray& data);
@@ -46,9 +47,8 @@ public:
     // Starts the image viewer on a picture file.
     void RunImageViewer(const QString& picturePath);
 
-protected:
+public:
     ExtensionsPart() = default;
     ~ExtensionsPart() = default;
-    TfChatClient& client();
-    const TfChatClient& client() const;
+
 };

@@ -9,22 +9,26 @@
 
 #include "client/extensions/PluginHost.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/TfOptions.h"
 #include "platform/IniFile.h"
 #include "platform/Library.h"
+#include "client/shell/ShellWindowPart.h"
+#include "platform/WindowMessages.h"
 
 namespace {
 
 // A plug-in's callback blocks are copied; none larger than this is taken.
 constexpr uint32_t kMaxCallbackInput = 16 * 1024 * 1024;
 
-void WriteStarted(const TfChatClient& c, const QString& fileName, bool started)
+void WriteStarted(const hvPartLinks& c, const QString& fileName, bool started)
 {
-    if (c.DataFolder.isEmpty())
+    if (c.foundationPart().DataFolder.isEmpty())
         return;
-    TMemIniFile ini(c.DataFolder + QStringLiteral("Config/Plugins.ini"));
+    TMemIniFile ini(c.foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini"));
     ini.WriteBool(QStringLiteral("Started"), fileName, started);
     ini.UpdateFile();
 }
@@ -63,7 +67,7 @@ extern "C" void ProcessPluginRequest(uint32_t key, uint32_t command, const uint8
     const int slot = Plugins.FindActiveKey(key);
     if (slot < 0 || !Plugins.Owner)
         return;
-    TfChatClient& c = *Plugins.Owner;
+    hvPartLinks& c = *Plugins.Owner;
     const QByteArray copy = CopyBlock(data, length);
     if (copy.isEmpty() && length > kMaxCallbackInput)
         return;
@@ -105,34 +109,34 @@ extern "C" uint32_t GetDataForPlugin(uint32_t key, uint32_t request, uint8_t* ou
 }
 
 namespace {
-void TakeHost(TfChatClient& c)
+void TakeHost(hvPartLinks& c)
 {
     Plugins.Owner = &c;
-    Plugins.PluginFolder = c.ProgramFolder.isEmpty() ? QString() : c.ProgramFolder + QStringLiteral("Plugins/");
+    Plugins.PluginFolder = c.foundationPart().ProgramFolder.isEmpty() ? QString() : c.foundationPart().ProgramFolder + QStringLiteral("Plugins/");
 }
 }  // namespace
 
 void ExtensionsPart::NotifyPlugins(PluginEvent event, const QByteArray& data)
 {
-    if (Plugins.count == 0 || Plugins.Owner != &client())
+    if (Plugins.count == 0 || Plugins.Owner != &links())
         return;
     Plugins.QueueEvent(event, data);
-    PostMessage(&client(), ShellWindowPart::WM_PLUGIN_EVENTS, 0, 0);
+    PostMessage(&formWindow(), ShellWindowPart::WM_PLUGIN_EVENTS, 0, 0);
 }
 
 bool ExtensionsPart::PluginsLoaded() const
 {
-    return Plugins.count > 0 && Plugins.Owner == &client();
+    return Plugins.count > 0 && Plugins.Owner == &links();
 }
 
 void ExtensionsPart::StartSavedPlugins()
 {
-    if (Plugins.Owner != &client())
+    if (Plugins.Owner != &links())
         return;
-    TfChatClient& c = client();
-    if (Plugins.count == 0 || c.DataFolder.isEmpty())
+    hvPartLinks& c = links();
+    if (Plugins.count == 0 || c.foundationPart().DataFolder.isEmpty())
         return;
-    TMemIniFile ini(c.DataFolder + QStringLiteral("Config/Plugins.ini"));
+    TMemIniFile ini(c.foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini"));
     bool changed = false;
     for (int i = 0; i < int(Plugins.count); ++i) {
         const QString file = Plugins.Slots[size_t(i)].fileName;
@@ -147,7 +151,7 @@ void ExtensionsPart::StartSavedPlugins()
 
 void ExtensionsPart::RemoveAllPlugins()
 {
-    if (Plugins.Owner != &client())
+    if (Plugins.Owner != &links())
         return;
     for (int i = 0; i < hvPluginsClass::PluginSlotCount && Plugins.count > 0; ++i)
         Plugins.RemovePlugin(0);
@@ -156,18 +160,18 @@ void ExtensionsPart::RemoveAllPlugins()
 
 void ExtensionsPart::WMPluginEvents(TMessage&)
 {
-    if (Plugins.Owner == &client())
+    if (Plugins.Owner == &links())
         Plugins.DeliverEvents();
 }
 
 void ExtensionsPart::WMPluginStop(TMessage& message)
 {
-    if (Plugins.Owner != &client())
+    if (Plugins.Owner != &links())
         return;
     const int slot = Plugins.FindActiveKey(uint32_t(message.LParam));
     if (slot < 0)
         return;
-    WriteStarted(client(), Plugins.Slots[size_t(slot)].fileName, false);
+    WriteStarted(links(), Plugins.Slots[size_t(slot)].fileName, false);
     Plugins.StopPlugin(slot);
     // The settings dialog marks the row and its buttons the way its own Stop button does; one not
     // built yet reads the plug-ins' state when it is.
@@ -177,7 +181,7 @@ void ExtensionsPart::WMPluginStop(TMessage& message)
 
 QList<sPluginSlotInfo> ExtensionsPart::ScanPlugins()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (Plugins.Owner && Plugins.Owner != &c)
         return {};
     TakeHost(c);
@@ -198,20 +202,20 @@ QList<sPluginSlotInfo> ExtensionsPart::ScanPlugins()
 
 bool ExtensionsPart::StartPlugin(int slot)
 {
-    if (Plugins.Owner != &client())
+    if (Plugins.Owner != &links())
         return false;
     return Plugins.StartPlugin(slot);
 }
 
 void ExtensionsPart::StopPluginSlot(int slot)
 {
-    if (Plugins.Owner == &client())
+    if (Plugins.Owner == &links())
         Plugins.StopPlugin(slot);
 }
 
 void ExtensionsPart::ShowPluginOptions(int slot)
 {
-    if (Plugins.Owner != &client() || !Plugins.IsSlot(slot))
+    if (Plugins.Owner != &links() || !Plugins.IsSlot(slot))
         return;
     hvPluginsClass::sHalvenorPlugins& s = Plugins.Slots[size_t(slot)];
     if (s.active && s.library && s.PluginShowOptions)
@@ -220,14 +224,14 @@ void ExtensionsPart::ShowPluginOptions(int slot)
 
 void ExtensionsPart::ShowPluginAbout(int slot)
 {
-    if (Plugins.Owner != &client() || !Plugins.IsSlot(slot))
+    if (Plugins.Owner != &links() || !Plugins.IsSlot(slot))
         return;
     hvPluginsClass::sHalvenorPlugins& s = Plugins.Slots[size_t(slot)];
     if (s.active && s.library && s.PluginShowAbout)
         Plugins.Guarded(slot, [](hvPluginsClass::sHalvenorPlugins& p) { p.PluginShowAbout(); });
 }
 
-bool CallPluginStart(TfChatClient&, int slot)
+bool CallPluginStart(hvPartLinks&, int slot)
 {
     if (!Plugins.IsSlot(slot) || !Plugins.Slots[size_t(slot)].PluginStart)
         return false;
@@ -238,20 +242,20 @@ bool CallPluginStart(TfChatClient&, int slot)
     return ok && result != 0;
 }
 
-void ReportPluginError(TfChatClient& c, int slot, int type, int number)
+void ReportPluginError(hvPartLinks& c, int slot, int type, int number)
 {
     if (!Plugins.IsSlot(slot))
         return;
     QString text;
     switch (type) {
-    case 1: text = c.GetLangString(QStringLiteral("Plugins"), 6); break;
-    case 2: text = c.GetLangString(QStringLiteral("Plugins"), 8); break;
+    case 1: text = c.languagePart().GetLangString(QStringLiteral("Plugins"), 6); break;
+    case 2: text = c.languagePart().GetLangString(QStringLiteral("Plugins"), 8); break;
     case 3: text = QStringLiteral("Error in plugin '%NAME%' (Premoderation %NUM%). Plugin is disactivated."); break;
     default: break;
     }
     text.replace(QStringLiteral("%NAME%"), Plugins.Slots[size_t(slot)].fileName);
     text.replace(QStringLiteral("%NUM%"), QString::number(number));
-    c.AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    c.chatPart().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     if (Plugins.Slots[size_t(slot)].active)
         Plugins.StopPlugin(slot);
 }

@@ -13,7 +13,11 @@
 #include "client/chat/hvComposer.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -22,6 +26,8 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
+#include "client/shell/ShellWindowPart.h"
+#include "platform/WindowMessages.h"
 
 namespace {
 
@@ -112,10 +118,10 @@ QByteArray GreetingField(const QString& greeting)
 
 }  // namespace
 
-void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
+void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
 {
     // Logged in: connected, and the session of an accepted login has begun.
-    const bool loggedIn = c.Connected && !c.OutOfSession && !Accounts.CurrentLogin.isEmpty();
+    const bool loggedIn = c.connectionPart().Connected && !c.sessionPart().OutOfSession && !Accounts.CurrentLogin.isEmpty();
     auto sendPicture = [&](const QString& target, quint32 format, const QByteArray& picture) {
         const int kind = PictureKindOfFormat(format);
         if (picture.isEmpty() || kind < 0)
@@ -133,7 +139,7 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         const quint32 kind = quint32(d.ReadInt());
         const QString text = d.ReadStringW32();
         if (IsValidChannelName(channel) && kind <= 1)
-            c.SendChatText(text, channel, kind == 1);
+            c.chatPart().SendChatText(text, channel, kind == 1);
         return;
     }
     case HV_COMMAND_CHANNEL_PICTURE: {
@@ -151,7 +157,7 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
             return;
         const QByteArray p = RestrictionPacket(d);
         if (!p.isEmpty())
-            c.SendPacket(230, p);
+            c.connectionPart().SendPacket(230, p);
         return;
     }
     case HV_COMMAND_STATE: {
@@ -161,7 +167,7 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         const bool noImportant = d.ReadInt() == 1;
         const bool noSounds = d.ReadInt() == 1;
         const bool noPopups = d.ReadInt() == 1;
-        c.SetState(state, !noSounds, !noPopups, !noImportant);
+        c.contactsPart().SetState(state, !noSounds, !noPopups, !noImportant);
         return;
     }
     case HV_COMMAND_TOPIC: {
@@ -169,7 +175,7 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
             return;
         const QString channel = d.ReadStringW32();
         const QString topic = d.ReadStringW32().left(255);
-        c.SendChannelTopic(topic, channel);
+        c.contactsPart().SendChannelTopic(topic, channel);
         return;
     }
     case HV_COMMAND_GREETING: {
@@ -188,7 +194,7 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         AppendByte(p, ch.Flags);
         AppendByte(p, ch.PictureLevel);
         AppendStringA16(p, GreetingField(greeting));
-        c.SendPacket(227, p);
+        c.connectionPart().SendPacket(227, p);
         return;
     }
     case HV_COMMAND_PRIVATE_TEXT: {
@@ -199,9 +205,9 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         const QString text = d.ReadStringW32();
         if (!IsValidNick(name))
             return;
-        c.OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
+        c.chatPart().OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
         if (kind <= 1)
-            c.SendChatText(text, QStringLiteral("&") + name, kind == 1);
+            c.chatPart().SendChatText(text, QStringLiteral("&") + name, kind == 1);
         return;
     }
     case HV_COMMAND_PRIVATE_PICTURE: {
@@ -215,15 +221,15 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         return;
     }
     case HV_COMMAND_CLOSE_PRIVATE:
-        c.CloseChatWindow(QStringLiteral("&") + d.ReadStringW32(), false);
+        c.chatPart().CloseChatWindow(QStringLiteral("&") + d.ReadStringW32(), false);
         return;
     case HV_COMMAND_LEAVE_CHANNEL: {
         if (!loggedIn)
             return;
         const QString channel = d.ReadStringW32();
-        if (channel == QLatin1String(";sys") || c.ForcedChannels.contains(channel))
+        if (channel == QLatin1String(";sys") || c.sessionPart().ForcedChannels.contains(channel))
             return;
-        c.CloseChatWindow(channel, false);
+        c.chatPart().CloseChatWindow(channel, false);
         return;
     }
     case HV_COMMAND_JOIN_CHANNEL: {
@@ -233,7 +239,7 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         const QString channel = NormaliseChannelName(d.ReadStringW32(), true);
         if (channel.isEmpty() || channel.startsWith(QLatin1Char(';')))
             return;
-        c.JoinChannel(channel, flags == 1 || flags == 3, flags == 2 || flags == 3);
+        c.chatPart().JoinChannel(channel, flags == 1 || flags == 3, flags == 2 || flags == 3);
         return;
     }
     case HV_COMMAND_PERSONAL_MESSAGE: {
@@ -252,7 +258,7 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         AppendByte(p, important ? 2 : 0);
         AppendStringW8(p, name);
         AppendStringA16(p, CompressString(block));
-        c.SendPacket(242, p);
+        c.connectionPart().SendPacket(242, p);
         return;
     }
     case HV_COMMAND_CLEAR_WINDOW: {
@@ -261,7 +267,7 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
             return;
         const int position = ChanVis.FindWindow(window);
         if (position >= 0)
-            c.ClearChatWindow(position);
+            c.chatPart().ClearChatWindow(position);
         return;
     }
     case HV_COMMAND_PROFILE: {
@@ -273,11 +279,11 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         Accounts.Notes = CutTrim(d.ReadStringW32(), 1000);
         const int photoKind = d.ReadInt();
         const QByteArray photo = d.ReadStringA32();
-        Accounts.Photo = photo.isEmpty() ? QByteArray() : TfSetupProfiles::PreparePhoto(photo, photoKind, true, &c);
+        Accounts.Photo = photo.isEmpty() ? QByteArray() : TfSetupProfiles::PreparePhoto(photo, photoKind, true, &c.formWindow());
         Accounts.SendProfileInfo();
         Accounts.SaveAccountData();
         if (female != Accounts.IsCurrentFemale())
-            c.SendPacket(222, ByteToBin(female ? 1 : 0));
+            c.connectionPart().SendPacket(222, ByteToBin(female ? 1 : 0));
         return;
     }
     case HV_COMMAND_SYSTEM_LINE: {
@@ -287,11 +293,11 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         const QString text = d.ReadStringW32();
         static const char* const styles[] = {"normal", "system", "error"};
         const QString styleName = style <= 2 ? QString::fromLatin1(styles[style]) : QString();
-        c.AddSystemLine(text, QStringLiteral(";sys"), !noHistory, !noTime, styleName);
+        c.chatPart().AddSystemLine(text, QStringLiteral(";sys"), !noHistory, !noTime, styleName);
         return;
     }
     case HV_COMMAND_SEND_PLUGIN_DATA: {
-        if (Accounts.CurrentLogin.isEmpty() || c.ServerVersion < 589)
+        if (Accounts.CurrentLogin.isEmpty() || c.loginPart().ServerVersion < 589)
             return;
         const QString name = d.ReadStringW32();
         const QByteArray data = d.ReadStringA32();
@@ -301,12 +307,12 @@ void ExecutePluginCommand(TfChatClient& c, int slot, int command, hvDataGet& d)
         AppendByte(p, 0);
         AppendStringW8(p, name);
         AppendStringA24(p, data);
-        c.SendPacket(195, p);
+        c.connectionPart().SendPacket(195, p);
         return;
     }
     case HV_COMMAND_STOP_ME:
         // The plug-in's own code is running: it is stopped once this call has returned.
-        PostMessage(&c, ShellWindowPart::WM_PLUGIN_STOP, 0, LPARAM(Plugins.Slots[size_t(slot)].key));
+        PostMessage(&c.formWindow(), ShellWindowPart::WM_PLUGIN_STOP, 0, LPARAM(Plugins.Slots[size_t(slot)].key));
         return;
     default:
         return;

@@ -9,7 +9,9 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -61,16 +63,16 @@ quint32 IdleSecondsOf(hvChatUsers::sUsers& u)
 
 }  // namespace
 
-QByteArray PluginDataAnswer(TfChatClient& c, int request, hvDataGet& input, bool& refused)
+QByteArray PluginDataAnswer(hvPartLinks& c, int request, hvDataGet& input, bool& refused)
 {
     QByteArray a;
     refused = false;
     switch (request) {
     case HV_REQUEST_SERVER_ADDRESS:
-        AppendStringW32(a, c.ServerAddressText());
+        AppendStringW32(a, c.connectionPart().ServerAddressText());
         break;
     case HV_REQUEST_CONNECTION_STATE:
-        AppendInt(a, !c.Connected ? 0 : (Accounts.CurrentLogin.isEmpty() || c.OutOfSession) ? 1 : 2);
+        AppendInt(a, !c.connectionPart().Connected ? 0 : (Accounts.CurrentLogin.isEmpty() || c.sessionPart().OutOfSession) ? 1 : 2);
         break;
     case HV_REQUEST_OWN_USER: {
         const int own = Accounts.CurrentLogin.isEmpty() ? -1 : ChatUsers.FindByName(Accounts.CurrentLogin);
@@ -191,10 +193,10 @@ QByteArray PluginDataAnswer(TfChatClient& c, int request, hvDataGet& input, bool
         AppendInt(a, 1);
         break;
     case HV_REQUEST_VERSION:
-        AppendStringW32(a, c.ProgramVersionText);
+        AppendStringW32(a, c.foundationPart().ProgramVersionText);
         break;
     case HV_REQUEST_DATA_FOLDER:
-        AppendStringW32(a, c.DataFolder.isEmpty() ? QString() : c.DataFolder + QStringLiteral("PluginsData/"));
+        AppendStringW32(a, c.foundationPart().DataFolder.isEmpty() ? QString() : c.foundationPart().DataFolder + QStringLiteral("PluginsData/"));
         break;
     default:
         break;

@@ -15,7 +15,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfAbout.h"
 #include "client/foundation/startup/TestSeams.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -24,6 +24,11 @@
 #include "client/shell/SettingDescriptors.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 FORM_GLOBAL(TfCheckForUpdates, fCheckForUpdates);
 
@@ -71,7 +76,7 @@ TfCheckForUpdates::TfCheckForUpdates(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fCheckForUpdates"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     resize(int(390 * scale), int(211 * scale));
     auto* layout = new QVBoxLayout(this);
     lInformation = new QLabel(this);
@@ -140,21 +145,21 @@ void TfCheckForUpdates::ApplyLanguage()
 
 QString TfCheckForUpdates::Text(int index) const
 {
-    return fChatClient ? fChatClient->GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
+    return MainFormWindow() ? languagePart().GetLangString(QStringLiteral("CheckForUpdates"), index) : QString();
 }
 
 void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
 {
-    if (fChatClient)
-        fChatClient->AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
+    if (MainFormWindow())
+        chatPart().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
 }
 
 QString TfCheckForUpdates::UpdateHost(quint16& port)
 {
     port = CheckPort;
-    if (!fChatClient || fChatClient->DataFolder.isEmpty())
+    if (!MainFormWindow() || foundationPart().DataFolder.isEmpty())
         return {};
-    TMemIniFile ini(fChatClient->DataFolder + QStringLiteral("Config/Main.ini"));
+    TMemIniFile ini(foundationPart().DataFolder + QStringLiteral("Config/Main.ini"));
     QString host = ReadSettingText(ini, SettingRow(SettingName::CheckForUpdatesHost)).trimmed();
     // "host:port"; a port alone names no service.
     const int colon = host.lastIndexOf(QLatin1Char(':'));
@@ -171,18 +176,18 @@ QString TfCheckForUpdates::UpdateHost(quint16& port)
 
 void TfCheckForUpdates::StartCheck(bool manual, bool serverTriggered)
 {
-    if (Connected() || !fChatClient)
+    if (Connected() || !MainFormWindow())
         return;
-    TfChatClient& c = *fChatClient;
+    hvPartLinks& c = MainFormLinks();
     const int today = testseams::CurrentDayNumber();
-    const int last = c.sMainSettings.CheckForUpdatesLast;
+    const int last = c.shellSettingsPart().sMainSettings.CheckForUpdatesLast;
     if (!manual && !serverTriggered) {
-        if (c.sMainSettings.BetaVersions ? last == today : today - last <= 7)
+        if (c.shellSettingsPart().sMainSettings.BetaVersions ? last == today : today - last <= 7)
             return;
     }
     quint16 port = 0;
     const QString host = UpdateHost(port);
-    const bool shown = c.sMainSettings.CheckForUpdatesEnabled || manual || serverTriggered;
+    const bool shown = c.shellSettingsPart().sMainSettings.CheckForUpdatesEnabled || manual || serverTriggered;
     manualCheck = manual;
     serverCheck = serverTriggered;
     if (host.isEmpty()) {
@@ -252,11 +257,11 @@ void TfCheckForUpdates::CloseConnection(bool show)
 
 QByteArray TfCheckForUpdates::CheckRequest() const
 {
-    const TfChatClient& c = *fChatClient;
+    const hvPartLinks& c = MainFormLinks();
     QByteArray p;
-    AppendWord(p, TfChatClient::ClientBuild);
-    AppendWord(p, c.ServerVersion);
-    QByteArray lang = c.sMainSettings.Language.toLower().toLatin1().left(2);
+    AppendWord(p, FoundationPart::ClientBuild);
+    AppendWord(p, c.loginPart().ServerVersion);
+    QByteArray lang = c.shellSettingsPart().sMainSettings.Language.toLower().toLatin1().left(2);
     if (lang.size() < 2)
         lang = "xx";
     p += lang;
@@ -264,13 +269,13 @@ QByteArray TfCheckForUpdates::CheckRequest() const
     // The service learns nothing about which chat server the user talks to.
     p += QByteArray(16, '\0');
     int flags = 0;
-    if (c.sMainSettings.BetaVersions)
+    if (c.shellSettingsPart().sMainSettings.BetaVersions)
         flags |= 0x01;
     if (manualCheck)
         flags |= 0x02;
     if (serverCheck)
         flags |= 0x04;
-    if (c.sMainSettings.CheckForUpdatesEnabled)
+    if (c.shellSettingsPart().sMainSettings.CheckForUpdatesEnabled)
         flags |= 0x08;
     AppendByte(p, flags);
     AppendByte(p, daysSinceLast);
@@ -324,12 +329,12 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
     Answer.SystemLine = CutTextToUnits(d.ReadStringW16(), MaxLineText);
     // A trailer addressed to the chat server is not passed on: the update service has no say in
     // what this client sends to the chat server.
-    if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && fChatClient) {
+    if (Answer.VersionNumber != 0 && !Answer.VersionText.isEmpty() && MainFormWindow()) {
         // The day of the last check counts only once a check got its answer.
-        TfChatClient& c = *fChatClient;
-        c.sMainSettings.CheckForUpdatesLast = checkDay;
-        if (!c.DataFolder.isEmpty()) {
-            TMemIniFile ini(c.DataFolder + QStringLiteral("Config/Main.ini"));
+        hvPartLinks& c = MainFormLinks();
+        c.shellSettingsPart().sMainSettings.CheckForUpdatesLast = checkDay;
+        if (!c.foundationPart().DataFolder.isEmpty()) {
+            TMemIniFile ini(c.foundationPart().DataFolder + QStringLiteral("Config/Main.ini"));
             WriteSettingNumber(ini, SettingRow(SettingName::CheckForUpdatesLast), checkDay);
             ini.UpdateFile();
         }
@@ -339,10 +344,10 @@ void TfCheckForUpdates::HandleFrame(const QByteArray& body)
 
 void TfCheckForUpdates::ShowResult()
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    TfChatClient& c = *fChatClient;
-    if (!manualCheck && !serverCheck && !c.sMainSettings.CheckForUpdatesEnabled)
+    hvPartLinks& c = MainFormLinks();
+    if (!manualCheck && !serverCheck && !c.shellSettingsPart().sMainSettings.CheckForUpdatesEnabled)
         return;
     const bool overAbout = manualCheck && fAbout.IsVisible();
     auto noNewer = [&] {
@@ -417,7 +422,7 @@ QString TfCheckForUpdates::NewsPage(const QString& languageName)
 
 void TfCheckForUpdates::FormShow()
 {
-    const QString language = fChatClient ? fChatClient->sMainSettings.Language : QString();
+    const QString language = MainFormWindow() ? shellSettingsPart().sMainSettings.Language : QString();
     lbDownloadLink->setToolTip(DownloadPage(language));
     lbChangesLink->setToolTip(NewsPage(language));
 }

@@ -1,7 +1,7 @@
 #include "client/extensions/hvExternalProcesses.h"
 
 #include "client/chat/files/HistoryFileName.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/TfMessages.h"
 #include "client/transfer/TfFilesTransfer.h"
@@ -167,8 +167,8 @@ void hvExternalProcesses::RelayResult(const QByteArray& custom)
             fMessages->DeleteMessage(data.ReadInt());
         break;
     case notifier::KindChatWindow:
-        if (fChatClient)
-            fChatClient->SwitchChatWindow(data.ReadStringW8(), true);
+        if (MainFormWindow())
+            chatPart().SwitchChatWindow(data.ReadStringW8(), true);
         break;
     case notifier::KindFileTransfer:
         // The user closed the transfers' button: the window goes when it is up, else the

@@ -8,6 +8,7 @@
 
 #include "client/extensions/PluginEvent.h"
 #include "plugin-sdk/halvenor_plugin.h"
+#include "client/parts/PartLinks.h"
 
 class hvLibrary;
 class TfChatClient;
@@ -52,7 +53,7 @@ public:
     std::array<sHalvenorPlugins, PluginSlotCount> Slots;
     // The folder the plug-ins come from: the program folder's "Plugins/", ending with '/'.
     QString PluginFolder;
-    TfChatClient* Owner = nullptr;
+    hvPartLinks* Owner = nullptr;
 
     void Init();
     void Cleanup() {}

@@ -60,6 +60,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeView>
+#include "client/language/LanguagePart.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ const LanguageForm kLanguageForms[] = {
 QWidget* LanguageFormOf(const char* formClass)
 {
     if (qstrcmp(formClass, "TfChatClient") == 0)
-        return fChatClient;
+        return MainFormWindow();
     for (const LanguageForm& f : kLanguageForms)
         if (qstrcmp(f.global.ClassName(), formClass) == 0)
             return f.global.MadeWidget();
@@ -178,7 +179,7 @@ QWidget* LanguageFormOf(const char* formClass)
 void ApplyLanguageToForms(const QString& languageName)
 {
     // The main window's own menus, tabs and panels.
-    ApplyLanguageBindings(fChatClient, "TfChatClient");
+    ApplyLanguageBindings(MainFormWindow(), "TfChatClient");
     // The text-input menus of the editors; the chat editors share one.
     InputTextMenu.ApplyLanguage();
     // A window not built yet takes the texts when it is built.

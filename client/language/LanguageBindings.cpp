@@ -16,6 +16,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/SettingDescriptors.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -924,7 +925,7 @@ QString LanguageBindingText(const sLanguageBinding& row)
     QString text = LangString(QString::fromLatin1(row.section), row.text);
     switch (row.target) {
     case LangTarget::ScaleItem: {
-        const double scale = fChatClient && fChatClient->ScreenScale > 0 ? fChatClient->ScreenScale : 1.0;
+        const double scale = MainFormWindow() && foundationPart().ScreenScale > 0 ? foundationPart().ScreenScale : 1.0;
         const QString automatic =
             scale > 1.75 ? QStringLiteral("225%") : scale > 1.25 ? QStringLiteral("150%") : QStringLiteral("100%");
         const int at = text.indexOf(QStringLiteral("%VALUE%"));

@@ -6,15 +6,18 @@
 #include <QMenu>
 
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellTrayPart.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/language/LanguageApply.h"
 #include "client/language/SpellcheckDictionaries.h"
 #include "client/contacts/hvUsersList.h"
 #include <QCoreApplication>
 
-TfChatClient& LanguagePart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& LanguagePart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 LanguagePart::LanguagePart() = default;
 LanguagePart::~LanguagePart() = default;
@@ -22,9 +25,9 @@ LanguagePart::~LanguagePart() = default;
 namespace {
 
 // The program folder (ends with "/"); the running program's own folder until start-up has set it.
-QString ProgramFolderOf(const TfChatClient& c)
+QString ProgramFolderOf(const hvPartLinks& c)
 {
-    QString folder = c.ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : c.ProgramFolder;
+    QString folder = c.foundationPart().ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : c.foundationPart().ProgramFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -45,7 +48,7 @@ QString LanguagePart::GetLangString(const QString& section, int index) const
 void LanguagePart::ListLanguages()
 {
     LanguageList.clear();
-    const QDir folder(LanguagesFolder(ProgramFolderOf(client())));
+    const QDir folder(LanguagesFolder(ProgramFolderOf(links())));
     // Directory order, as the folder search returns it; the list is not sorted.
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
@@ -58,7 +61,7 @@ void LanguagePart::ListLanguages()
 
     if (!nLang) {
         // The language menu stays hidden; the language is chosen in the settings dialog.
-        nLang = new QMenu(&client());
+        nLang = new QMenu(&formWindow());
         nLang->setObjectName(QStringLiteral("nLang"));
         nLang->menuAction()->setVisible(false);
     }
@@ -71,7 +74,7 @@ void LanguagePart::ListLanguages()
         QAction* item = new QAction(LanguageList.at(i), nLang);
         item->setCheckable(true);
         item->setData(i);   // the item's tag
-        QObject::connect(item, &QAction::triggered, &client(), [this, item] { LanguageItemClick(item); });
+        QObject::connect(item, &QAction::triggered, &formWindow(), [this, item] { LanguageItemClick(item); });
         nLang->addAction(item);
         LanguageMenuItems[i] = item;
     }
@@ -83,7 +86,7 @@ QString LanguagePart::LanguageFilePath(const QString& name) const
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return QString();
-    const QString folder = LanguagesFolder(ProgramFolderOf(client()));
+    const QString folder = LanguagesFolder(ProgramFolderOf(links()));
     const QString exact = folder + name + QStringLiteral(".lng");
     if (QFileInfo(exact).isFile())
         return exact;
@@ -99,8 +102,8 @@ QString LanguagePart::LanguageFilePath(const QString& name) const
 
 bool LanguagePart::LoadLanguage()
 {
-    TfChatClient& c = client();
-    QString& name = c.sMainSettings.Language;
+    hvPartLinks& c = links();
+    QString& name = c.shellSettingsPart().sMainSettings.Language;
     QString path = LanguageFilePath(name);
     if (path.isEmpty()) {
         name = QStringLiteral("English");
@@ -110,7 +113,7 @@ bool LanguagePart::LoadLanguage()
     }
     if (path.isEmpty() || !LanguageFile.LoadFromFile(path)) {
         ShowMessageBox(QStringLiteral("Program's start-up folder is corrupted (400)"), mbIconError, mbButtonsOK);
-        c.StartupFailed = true;
+        c.foundationPart().StartupFailed = true;
         Application.Terminate();
         return false;
     }
@@ -119,22 +122,22 @@ bool LanguagePart::LoadLanguage()
             item->setChecked(item->text() == name);
     }
     // The main form's menus belong to it from the start, so every load finds them to re-label.
-    c.BuildMainMenu();
-    c.BuildTrayMenu();
+    c.shellMenuPart().BuildMainMenu();
+    c.shellTrayPart().BuildTrayMenu();
     for (ChatPart::ChatMenu menu : {ChatPart::ChatMenu::View, ChatPart::ChatMenu::Selected, ChatPart::ChatMenu::Tab,
                                     ChatPart::ChatMenu::Topic})
-        c.ChatMenuOf(menu);
+        c.chatPart().ChatMenuOf(menu);
     ApplyLanguageToForms(name);
     ApplyLanguageToMainPanel();
-    c.ApplyLanguageToChatTabs();
+    c.chatPart().ApplyLanguageToChatTabs();
     ApplyLanguageToUserList(UsersListMain);
     ApplyLanguageToUserList(UsersListStat);
     for (const LanguageApplier& applier : appliers_)
         applier();
-    c.RebuildAccountsMenu();
-    c.ShowCurrentTopic();
-    LoadSpellcheckDictionaries(ProgramFolderOf(c), c.sMainSettings.Language, c.sMainSettings.SpellcheckEnabled);
-    c.LoadSpellDictionaries(name);
+    c.contactsPart().RebuildAccountsMenu();
+    c.chatPart().ShowCurrentTopic();
+    LoadSpellcheckDictionaries(ProgramFolderOf(c), c.shellSettingsPart().sMainSettings.Language, c.shellSettingsPart().sMainSettings.SpellcheckEnabled);
+    c.chatPart().LoadSpellDictionaries(name);
     LanguageLoaded = true;
     return true;
 }
@@ -142,19 +145,19 @@ bool LanguagePart::LoadLanguage()
 void LanguagePart::ApplyLanguageToLateForm(QWidget* form, const char* className)
 {
     if (LanguageLoaded)
-        ApplyLanguageToForm(form, className, client().sMainSettings.Language);
+        ApplyLanguageToForm(form, className, shellSettingsPart().sMainSettings.Language);
 }
 
 void LanguagePart::LanguageItemClick(QAction* sender)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int tag = sender ? sender->data().toInt() : -1;
     if (tag >= 0 && tag < LanguageList.size()) {
-        c.sMainSettings.Language = LanguageList.at(tag);
+        c.shellSettingsPart().sMainSettings.Language = LanguageList.at(tag);
         LoadLanguage();
-        c.SaveViewerLanguage(LanguageList.at(tag));
+        c.chatPart().SaveViewerLanguage(LanguageList.at(tag));
     }
-    c.SaveMainSettings();
+    c.shellSettingsPart().SaveMainSettings();
 }
 
 void LanguagePart::AddLanguageApplier(LanguageApplier applier)
@@ -178,7 +181,7 @@ QString LanguagePart::GetChannelEventText(int kind, int female) const
     if (kind != 2 && kind != 3)
         return QString();
     QString text;
-    if (FindReplacementText(ReplacementTexts, ReplacementTextsCount, client().sMainSettings.Language, kind, female,
+    if (FindReplacementText(ReplacementTexts, ReplacementTextsCount, shellSettingsPart().sMainSettings.Language, kind, female,
                             EventVariantByte, text))
         return text;
     if (kind == 2)
@@ -188,5 +191,5 @@ QString LanguagePart::GetChannelEventText(int kind, int female) const
 
 QString LangString(const QString& section, int index)
 {
-    return fChatClient ? fChatClient->GetLangString(section, index) : QString();
+    return MainFormWindow() ? languagePart().GetLangString(section, index) : QString();
 }

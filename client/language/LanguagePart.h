@@ -9,6 +9,7 @@
 
 #include "client/language/ReplacementTexts.h"
 #include "client/language/hvLanguageFile.h"
+#include "client/parts/PartLinks.h"
 
 class QAction;
 class QMenu;
@@ -16,12 +17,12 @@ class QWidget;
 class TfChatClient;
 class hvDataGet;
 
-// The main form's members for the loaded language file and text lookup. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
+// The main form's members for the loaded language file and text lookup. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
 // String N of a section of the running client's language file; empty before the main form exists.
 QString LangString(const QString& section, int index);
 
-class LanguagePart {
+class LanguagePart : public hvPartLinks {
 public:
     // Line index of the named section of the loaded language file, or an empty text.
     QString GetLangString(const QString& section, int index) const;
@@ -62,11 +63,9 @@ public:
     void FillReplacementTexts(hvDataGet& data);
     QString GetChannelEventText(int kind, int female) const;
 
-protected:
+public:
     LanguagePart();
     ~LanguagePart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     std::vector<LanguageApplier> appliers_;

@@ -7,7 +7,10 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/hvVideoConfAudioOut.h"
 #include "client/media/hvVideoConfCapture.h"
@@ -50,54 +53,54 @@ private:
 
 void MediaPart::CreateConferenceMenu()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (pmVideoConference)
         return;
-    pmVideoConference = new QMenu(&c);
+    pmVideoConference = new QMenu(&c.formWindow());
     pmVideoConference->setObjectName(QStringLiteral("pmVideoConference"));
-    QObject::connect(pmVideoConference, &QMenu::aboutToShow, &c, [this] { pmVideoConferencePopup(); });
+    QObject::connect(pmVideoConference, &QMenu::aboutToShow, &c.formWindow(), [this] { pmVideoConferencePopup(); });
     auto named = [](QAction* a, const char* name) {
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    miSpeakerClear = named(pmVideoConference->addAction(c.GetLangString(QStringLiteral("UserList"), 56)), "miSpeakerClear");
-    QObject::connect(miSpeakerClear, &QAction::triggered, &c, [this] { miSpeakerClearClick(); });
-    miSpeakerInvite = pmVideoConference->addMenu(c.GetLangString(QStringLiteral("UserList"), 55));
+    miSpeakerClear = named(pmVideoConference->addAction(c.languagePart().GetLangString(QStringLiteral("UserList"), 56)), "miSpeakerClear");
+    QObject::connect(miSpeakerClear, &QAction::triggered, &c.formWindow(), [this] { miSpeakerClearClick(); });
+    miSpeakerInvite = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("UserList"), 55));
     miSpeakerInvite->setObjectName(QStringLiteral("miSpeakerInvite"));
     miSpeakerSeparator = pmVideoConference->addSeparator();
-    miVideoConferenceFullScreen = named(pmVideoConference->addAction(c.GetLangString(QStringLiteral("MainWindow"), 115)),
+    miVideoConferenceFullScreen = named(pmVideoConference->addAction(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 115)),
                                         "miVideoConferenceFullScreen");
     miVideoConferenceFullScreen->setVisible(false);
-    QObject::connect(miVideoConferenceFullScreen, &QAction::triggered, &c, [this] { miVideoConferenceFullScreenClick(); });
+    QObject::connect(miVideoConferenceFullScreen, &QAction::triggered, &c.formWindow(), [this] { miVideoConferenceFullScreenClick(); });
     pmVideoConference->addSeparator()->setVisible(false);
-    miVideoConferenceSourceDesktop = named(pmVideoConference->addAction(c.GetLangString(QStringLiteral("MainWindow"), 116)),
+    miVideoConferenceSourceDesktop = named(pmVideoConference->addAction(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 116)),
                                            "miVideoConferenceSourceDesktop");
     miVideoConferenceSourceDesktop->setCheckable(true);
     miVideoConferenceSourceDesktop->setVisible(false);
     // The button toggles the check itself: a triggered action is already toggled by Qt.
-    QObject::connect(miVideoConferenceSourceDesktop, &QAction::triggered, &c, [this] {
+    QObject::connect(miVideoConferenceSourceDesktop, &QAction::triggered, &c.formWindow(), [this] {
         miVideoConferenceSourceDesktop->setChecked(!miVideoConferenceSourceDesktop->isChecked());
         miVideoConferenceSourceDesktopClick();
     });
     pmVideoConference->addSeparator()->setVisible(false);
-    miVCVideoSourceList = pmVideoConference->addMenu(c.GetLangString(QStringLiteral("MainWindow"), 119));
+    miVCVideoSourceList = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 119));
     miVCVideoSourceList->setObjectName(QStringLiteral("miVCVideoSourceList"));
-    miVCAudioSourceList = pmVideoConference->addMenu(c.GetLangString(QStringLiteral("MainWindow"), 120));
+    miVCAudioSourceList = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 120));
     miVCAudioSourceList->setObjectName(QStringLiteral("miVCAudioSourceList"));
-    miVCAudioOutList = pmVideoConference->addMenu(c.GetLangString(QStringLiteral("MainWindow"), 121));
+    miVCAudioOutList = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 121));
     miVCAudioOutList->setObjectName(QStringLiteral("miVCAudioOutList"));
-    miSpeakerHotkey = pmVideoConference->addMenu(c.GetLangString(QStringLiteral("MainWindow"), 122));
+    miSpeakerHotkey = pmVideoConference->addMenu(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 122));
     miSpeakerHotkey->setObjectName(QStringLiteral("miSpeakerHotkey"));
     auto* group = new QActionGroup(miSpeakerHotkey);
     for (int tag = 0; tag <= 13; ++tag) {
         QString caption;
         QString name;
         if (tag == 0) {
-            caption = c.GetLangString(QStringLiteral("MainWindow"), 123);
+            caption = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 123);
             name = QStringLiteral("miSpeakerHotkeyOff");
         } else if (tag == 13) {
             miSpeakerHotkey->addSeparator();
-            caption = c.GetLangString(QStringLiteral("MainWindow"), 124);
+            caption = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 124);
             name = QStringLiteral("miSpeakerHotkeyOther");
         } else {
             caption = QStringLiteral("F%1").arg(tag);
@@ -108,7 +111,7 @@ void MediaPart::CreateConferenceMenu()
         a->setCheckable(true);
         a->setData(tag);
         group->addAction(a);
-        QObject::connect(a, &QAction::triggered, &c, [this, tag] { miSpeakerHotkeyOffClick(tag); });
+        QObject::connect(a, &QAction::triggered, &c.formWindow(), [this, tag] { miSpeakerHotkeyOffClick(tag); });
         miSpeakerHotkeyItems[tag] = a;
         if (tag == 0)
             miSpeakerHotkey->addSeparator();
@@ -121,9 +124,9 @@ namespace {
 // The tribune may be managed from the menu: the conference has one, the speak mode lets managers
 // act, the server understands it, the channel's conference is joined and the own account may
 // manage the channel.
-bool tribuneManagement(const TfChatClient& c, const hvChannels::sChans* ch)
+bool tribuneManagement(const hvPartLinks& c, const hvChannels::sChans* ch)
 {
-    return (sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && c.ServerVersion >= 591 &&
+    return (sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && c.loginPart().ServerVersion >= 591 &&
            ch && ch->ConferenceJoined && Accounts.CanManageChannel(ch->Name);
 }
 
@@ -131,10 +134,10 @@ bool tribuneManagement(const TfChatClient& c, const hvChannels::sChans* ch)
 
 void MediaPart::pmVideoConferencePopup()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     CreateConferenceControls();
     // 1. The hotkey item.
-    const int key = c.sMainSettings.SpeakerHotkey;
+    const int key = c.shellSettingsPart().sMainSettings.SpeakerHotkey;
     int hotkeyTag = 13;
     if (key == 0)
         hotkeyTag = 0;
@@ -165,7 +168,7 @@ void MediaPart::pmVideoConferencePopup()
                 a->setChecked(true);
                 a->setEnabled(false);
             }
-            QObject::connect(a, &QAction::triggered, &c, [this, tag] { InviteItemClick(tag); });
+            QObject::connect(a, &QAction::triggered, &c.formWindow(), [this, tag] { InviteItemClick(tag); });
             InviteNames.append(name);
         }
         miSpeakerClear->setEnabled(!ch->Speaker.isEmpty());
@@ -174,11 +177,11 @@ void MediaPart::pmVideoConferencePopup()
     VideoConfCapture.RefreshDeviceList();
     {
         auto* group = new QActionGroup(miVCVideoSourceList);
-        QAction* off = miVCVideoSourceList->addAction(c.GetLangString(QStringLiteral("MainWindow"), 113));
+        QAction* off = miVCVideoSourceList->addAction(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 113));
         off->setCheckable(true);
         off->setChecked(ConferenceCameraOff);
         off->setData(0);
-        QObject::connect(off, &QAction::triggered, &c, [this] { VideoSourceItemClick(0); });
+        QObject::connect(off, &QAction::triggered, &c.formWindow(), [this] { VideoSourceItemClick(0); });
         miVCVideoSourceList->addSeparator()->setData(1);
         bool checked = false;
         for (int k = 0; k < VideoConfCapture.DeviceList.size() && k + 2 < kDeviceItems; ++k) {
@@ -186,11 +189,11 @@ void MediaPart::pmVideoConferencePopup()
             a->setCheckable(true);
             a->setData(k + 2);
             group->addAction(a);
-            if (!checked && VideoConfCapture.DeviceList[k] == c.sMainSettings.ConferenceVideoDevice) {
+            if (!checked && VideoConfCapture.DeviceList[k] == c.shellSettingsPart().sMainSettings.ConferenceVideoDevice) {
                 a->setChecked(true);
                 checked = true;
             }
-            QObject::connect(a, &QAction::triggered, &c, [this, k] { VideoSourceItemClick(k + 2); });
+            QObject::connect(a, &QAction::triggered, &c.formWindow(), [this, k] { VideoSourceItemClick(k + 2); });
         }
         if (!checked && !VideoConfCapture.DeviceList.isEmpty())
             miVCVideoSourceList->actions().value(2)->setChecked(true);
@@ -207,11 +210,11 @@ void MediaPart::pmVideoConferencePopup()
             a->setCheckable(true);
             a->setData(k);
             group->addAction(a);
-            if (!checked && QString::fromUtf8(outputs[k].id) == c.sMainSettings.ConferenceAudioOutDevice) {
+            if (!checked && QString::fromUtf8(outputs[k].id) == c.shellSettingsPart().sMainSettings.ConferenceAudioOutDevice) {
                 a->setChecked(true);
                 checked = true;
             }
-            QObject::connect(a, &QAction::triggered, &c, [this, k] { AudioOutItemClick(k); });
+            QObject::connect(a, &QAction::triggered, &c.formWindow(), [this, k] { AudioOutItemClick(k); });
         }
         if (!checked && !miVCAudioOutList->actions().isEmpty())
             miVCAudioOutList->actions().first()->setChecked(true);
@@ -219,11 +222,11 @@ void MediaPart::pmVideoConferencePopup()
     // 7. Microphones: the system's default input (identifier -1), then each input device.
     {
         const QList<AudioDevice> inputs = AudioInputDevices(VideoConfWaveIn.Backend);
-        QAction* mute = miVCAudioSourceList->addAction(c.GetLangString(QStringLiteral("MainWindow"), 114));
+        QAction* mute = miVCAudioSourceList->addAction(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 114));
         mute->setCheckable(true);
         mute->setChecked(ConferenceMicMuted);
         mute->setData(0);
-        QObject::connect(mute, &QAction::triggered, &c, [this] { AudioSourceItemClick(0); });
+        QObject::connect(mute, &QAction::triggered, &c.formWindow(), [this] { AudioSourceItemClick(0); });
         miVCAudioSourceList->addSeparator()->setData(1);
         auto* group = new QActionGroup(miVCAudioSourceList);
         bool checked = false;
@@ -238,11 +241,11 @@ void MediaPart::pmVideoConferencePopup()
             a->setData(item);
             group->addAction(a);
             MicrophoneItemIds[item - 2] = id;
-            if (!checked && id == c.sMainSettings.ConferenceAudioCaptureDevice) {
+            if (!checked && id == c.shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice) {
                 a->setChecked(true);
                 checked = true;
             }
-            QObject::connect(a, &QAction::triggered, &c, [this, item] { AudioSourceItemClick(item); });
+            QObject::connect(a, &QAction::triggered, &c.formWindow(), [this, item] { AudioSourceItemClick(item); });
         }
         if (!checked)
             miVCAudioSourceList->actions().value(2)->setChecked(true);
@@ -262,7 +265,7 @@ void MediaPart::FreeConferenceMenuItems()
 
 void MediaPart::VideoSourceItemClick(int tag)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (tag == 0) {
         ConferenceCameraOff = !ConferenceCameraOff;
         return;
@@ -270,9 +273,9 @@ void MediaPart::VideoSourceItemClick(int tag)
     const int k = tag - 2;
     if (k < 0 || k >= VideoConfCapture.DeviceList.size())
         return;
-    c.sMainSettings.ConferenceVideoDevice = VideoConfCapture.DeviceList[k];
-    VideoConfCapture.CameraName = c.sMainSettings.ConferenceVideoDevice;
-    c.SaveMainSettings();
+    c.shellSettingsPart().sMainSettings.ConferenceVideoDevice = VideoConfCapture.DeviceList[k];
+    VideoConfCapture.CameraName = c.shellSettingsPart().sMainSettings.ConferenceVideoDevice;
+    c.shellSettingsPart().SaveMainSettings();
     if (VideoConfCapture.Running) {
         VideoConfCapture.Stop();
         VideoConfCapture.Start();
@@ -281,7 +284,7 @@ void MediaPart::VideoSourceItemClick(int tag)
 
 void MediaPart::AudioSourceItemClick(int tag)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (tag == 0) {
         ConferenceMicMuted = !ConferenceMicMuted;
         DrawConferenceSoundLevel(-1);
@@ -290,20 +293,20 @@ void MediaPart::AudioSourceItemClick(int tag)
     // Only an item of the list made at the last opening names a device.
     if (tag < 2 || tag >= kDeviceItems || !miVCAudioSourceList || tag >= miVCAudioSourceList->actions().size())
         return;
-    c.sMainSettings.ConferenceAudioCaptureDevice = MicrophoneItemIds[tag - 2];
-    VideoConfWaveIn.DeviceId = c.sMainSettings.ConferenceAudioCaptureDevice;
-    c.SaveMainSettings();
+    c.shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice = MicrophoneItemIds[tag - 2];
+    VideoConfWaveIn.DeviceId = c.shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice;
+    c.shellSettingsPart().SaveMainSettings();
     VideoConfWaveIn.ReopenIfChanged();
 }
 
 void MediaPart::AudioOutItemClick(int tag)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (tag < 0 || tag >= SoundOutputDevices.size())
         return;
-    c.sMainSettings.ConferenceAudioOutDevice = QString::fromUtf8(SoundOutputDevices[tag]);
+    c.shellSettingsPart().sMainSettings.ConferenceAudioOutDevice = QString::fromUtf8(SoundOutputDevices[tag]);
     ConferenceSoundOut.DeviceName = SoundOutputDevices[tag];
-    c.SaveMainSettings();
+    c.shellSettingsPart().SaveMainSettings();
     // Playback opens again on the new device with the next audio.
     ConferenceSoundOut.CloseAll();
 }
@@ -314,40 +317,40 @@ bool MediaPart::HotkeyDialogShortCut(int virtualKey)
     if (virtualKey == 0)
         return false;
     if (virtualKey != 0x1B)
-        client().sMainSettings.SpeakerHotkey = uint16_t(virtualKey);
+        shellSettingsPart().sMainSettings.SpeakerHotkey = uint16_t(virtualKey);
     return true;
 }
 
 void MediaPart::miSpeakerHotkeyOffClick(int tag)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (tag == 0) {
-        c.sMainSettings.SpeakerHotkey = 0;
+        c.shellSettingsPart().sMainSettings.SpeakerHotkey = 0;
     } else if (tag >= 1 && tag <= 12) {
-        c.sMainSettings.SpeakerHotkey = uint16_t(0x6F + tag);
+        c.shellSettingsPart().sMainSettings.SpeakerHotkey = uint16_t(0x6F + tag);
     } else if (tag == 13) {
-        HotkeyDialog dialog(&c, [this](int key) { return HotkeyDialogShortCut(key); });
+        HotkeyDialog dialog(&c.formWindow(), [this](int key) { return HotkeyDialogShortCut(key); });
         dialog.setObjectName(QStringLiteral("HotkeyDialog"));
-        dialog.setWindowTitle(c.windowTitle());
-        const double scale = c.ScreenScale;
+        dialog.setWindowTitle(c.formWindow().windowTitle());
+        const double scale = c.foundationPart().ScreenScale;
         dialog.setFixedSize(int(600 * scale), int(100 * scale));
-        auto* label = new QLabel(c.GetLangString(QStringLiteral("MainWindow"), 125), &dialog);
+        auto* label = new QLabel(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 125), &dialog);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         auto* layout = new QVBoxLayout(&dialog);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(label);
-        if (QScreen* screen = c.screen())
+        if (QScreen* screen = c.formWindow().screen())
             dialog.move(screen->geometry().center() - dialog.rect().center());
         dialog.exec();
     }
-    c.SaveMainSettings();
+    c.shellSettingsPart().SaveMainSettings();
     ApplySpeakerHotkeyGrab();
 }
 
 void MediaPart::ApplySpeakerHotkeyGrab()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!SpeakerHotkeyGrab) {
         SpeakerHotkeyGrab = std::make_unique<GlobalHotkey>();
         SpeakerHotkeyGrab->OnPressed = [this] {
@@ -357,7 +360,7 @@ void MediaPart::ApplySpeakerHotkeyGrab()
     }
     // The key is taken from the desktop only while a conference is joined: at other times it
     // belongs to whatever program has the focus.
-    const int wanted = AnyConferenceJoined() ? c.sMainSettings.SpeakerHotkey : 0;
+    const int wanted = AnyConferenceJoined() ? c.shellSettingsPart().sMainSettings.SpeakerHotkey : 0;
     const bool grabbed = SpeakerHotkeyGrab->Grab(wanted);
     // Where the desktop offers no key grab the key works while a window of the program has the
     // focus; the menu says so.

@@ -9,7 +9,11 @@
 #include "client/chat/hvChannels.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/MediaPicture.h"
 #include "client/media/TfVideoConferenceFullScreen.h"
@@ -74,9 +78,9 @@ QIcon iconOf(const ShellSkinPart::sImageList& list, int index)
 
 int roundHalfUp(double x) { return int(x + 0.5); }
 
-const hvChannels::sChans* currentJoinedChannel(const TfChatClient& c)
+const hvChannels::sChans* currentJoinedChannel(const hvPartLinks& c)
 {
-    const int i = Channels.FindByName(c.CurrentChatWindowName());
+    const int i = Channels.FindByName(c.chatPart().CurrentChatWindowName());
     return i >= 0 ? Channels.Items[size_t(i)].get() : nullptr;
 }
 
@@ -94,24 +98,24 @@ void MediaPart::CreateConferenceControls()
 {
     if (sbVideoConferenceSpeaker)
         return;
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     // The main surface builds the conference's controls as soon as it has its chat area.
-    if (!c.pChatWindow) {
-        c.EnsureMainSurface();
+    if (!c.shellSkinPart().pChatWindow) {
+        c.shellSkinPart().EnsureMainSurface();
         return;
     }
-    tmVideoConferenceDeviceController = new QTimer(&c);
+    tmVideoConferenceDeviceController = new QTimer(&c.formWindow());
     tmVideoConferenceDeviceController->setObjectName(QStringLiteral("tmVideoConferenceDeviceController"));
     tmVideoConferenceDeviceController->setInterval(30);
-    QObject::connect(tmVideoConferenceDeviceController, &QTimer::timeout, &c, [this] { tmVideoConferenceDeviceControllerTimer(); });
-    tmVideoConferenceOnlySendDesktop = new QTimer(&c);
+    QObject::connect(tmVideoConferenceDeviceController, &QTimer::timeout, &c.formWindow(), [this] { tmVideoConferenceDeviceControllerTimer(); });
+    tmVideoConferenceOnlySendDesktop = new QTimer(&c.formWindow());
     tmVideoConferenceOnlySendDesktop->setObjectName(QStringLiteral("tmVideoConferenceOnlySendDesktop"));
     tmVideoConferenceOnlySendDesktop->setInterval(33);
-    QObject::connect(tmVideoConferenceOnlySendDesktop, &QTimer::timeout, &c, [this] { tmVideoConferenceOnlySendDesktopTimer(); });
+    QObject::connect(tmVideoConferenceOnlySendDesktop, &QTimer::timeout, &c.formWindow(), [this] { tmVideoConferenceOnlySendDesktopTimer(); });
 
-    const int B = c.ConferenceButtonSize;
-    const double scale = c.ScreenScale;
-    auto* panel = new MediaPicture(c.pChatWindow);
+    const int B = c.foundationPart().ConferenceButtonSize;
+    const double scale = c.foundationPart().ScreenScale;
+    auto* panel = new MediaPicture(c.shellSkinPart().pChatWindow);
     panel->setObjectName(QStringLiteral("sbVideoConferenceSpeaker"));
     panel->hide();
     sbVideoConferenceSpeaker = panel;
@@ -152,40 +156,40 @@ void MediaPart::CreateConferenceControls()
         b->resize(width, height);
         b->setAutoRaise(false);
         if (picture >= 0) {
-            b->setIcon(iconOf(c.ilVideoConferenceButtons, picture));
-            b->setIconSize(QSize(c.ilVideoConferenceButtons.width, c.ilVideoConferenceButtons.height));
+            b->setIcon(iconOf(c.shellSkinPart().ilVideoConferenceButtons, picture));
+            b->setIconSize(QSize(c.shellSkinPart().ilVideoConferenceButtons.width, c.shellSkinPart().ilVideoConferenceButtons.height));
         }
         b->hide();
         return b;
     };
-    QFont small = c.font();
+    QFont small = c.formWindow().font();
     small.setPointSize(8);
     btVideoConferenceConnect = button(new QToolButton(panel), "btVideoConferenceConnect", int(scale * 216), B, -1);
     btVideoConferenceConnect->setFont(small);
     btVideoConferenceConnect->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btVideoConferenceConnect->setEnabled(!c.OutOfSession);
-    QObject::connect(btVideoConferenceConnect, &QToolButton::clicked, &c, [this] { btVideoConferenceConnectClick(); });
+    btVideoConferenceConnect->setEnabled(!c.sessionPart().OutOfSession);
+    QObject::connect(btVideoConferenceConnect, &QToolButton::clicked, &c.formWindow(), [this] { btVideoConferenceConnectClick(); });
     auto* speak = new SpeakButton(panel);
     btVideoConferenceStartRecord = button(speak, "btVideoConferenceStartRecord", 3 * B + 16, B, -1);
     speak->setFont(small);
-    speak->setIconSize(QSize(c.ilVideoConferenceButtonsMini.width, c.ilVideoConferenceButtonsMini.height));
-    speak->setIcon(iconOf(c.ilVideoConferenceButtonsMini, 0));
-    speak->setText(c.GetLangString(QStringLiteral("MainWindow"), 111));
+    speak->setIconSize(QSize(c.shellSkinPart().ilVideoConferenceButtonsMini.width, c.shellSkinPart().ilVideoConferenceButtonsMini.height));
+    speak->setIcon(iconOf(c.shellSkinPart().ilVideoConferenceButtonsMini, 0));
+    speak->setText(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 111));
     speak->setProperty("speaking", false);
     speak->setProperty("picture", 0);
-    QObject::connect(speak, &QToolButton::clicked, &c, [this] { btVideoConferenceStartRecordClick(); });
+    QObject::connect(speak, &QToolButton::clicked, &c.formWindow(), [this] { btVideoConferenceStartRecordClick(); });
     btVideoConferenceDisconnect = button(new QToolButton(panel), "btVideoConferenceDisconnect", B, B, 0);
-    QObject::connect(btVideoConferenceDisconnect, &QToolButton::clicked, &c, [this] { btVideoConferenceDisconnectClick(); });
+    QObject::connect(btVideoConferenceDisconnect, &QToolButton::clicked, &c.formWindow(), [this] { btVideoConferenceDisconnectClick(); });
     btVideoConferenceConfigureDevices = button(new QToolButton(panel), "btVideoConferenceConfigureDevices", B, B, 4);
-    QObject::connect(btVideoConferenceConfigureDevices, &QToolButton::clicked, &c, [this] { btVideoConferenceConfigureDevicesClick(); });
+    QObject::connect(btVideoConferenceConfigureDevices, &QToolButton::clicked, &c.formWindow(), [this] { btVideoConferenceConfigureDevicesClick(); });
     btVideoConferenceSendDesktop = button(new QToolButton(panel), "btVideoConferenceSendDesktop", B, B, 1);
     btVideoConferenceSendDesktop->setProperty("picture", 1);
-    QObject::connect(btVideoConferenceSendDesktop, &QToolButton::clicked, &c, [this] { btVideoConferenceSendDesktopClick(); });
+    QObject::connect(btVideoConferenceSendDesktop, &QToolButton::clicked, &c.formWindow(), [this] { btVideoConferenceSendDesktopClick(); });
     btVideoConferenceFullScreen = button(new QToolButton(panel), "btVideoConferenceFullScreen", B, B, 3);
-    QObject::connect(btVideoConferenceFullScreen, &QToolButton::clicked, &c, [this] { btVideoConferenceFullScreenClick(); });
+    QObject::connect(btVideoConferenceFullScreen, &QToolButton::clicked, &c.formWindow(), [this] { btVideoConferenceFullScreenClick(); });
 
     // The tile area, over the user list's place when shown.
-    sbVideoConferenceUL = new QScrollArea(c.MainSurface);
+    sbVideoConferenceUL = new QScrollArea(c.shellSkinPart().MainSurface);
     sbVideoConferenceUL->setObjectName(QStringLiteral("sbVideoConferenceUL"));
     sbVideoConferenceUL->setFrameShape(QFrame::NoFrame);
     sbVideoConferenceUL->setWidgetResizable(false);
@@ -207,7 +211,7 @@ bool MediaPart::SpeakButtonOffered() const
     const int mode = sVideoConfSettings.speakerMode;
     if (mode == 0 || mode == 1)
         return true;
-    const hvChannels::sChans* ch = currentJoinedChannel(client());
+    const hvChannels::sChans* ch = currentJoinedChannel(links());
     return mode == 2 && ch && Accounts.CanManageChannel(ch->Name);
 }
 
@@ -221,17 +225,17 @@ bool MediaPart::SpeakButtonReady() const
 
 void MediaPart::UpdateConferencePanel()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const hvChannels::sChans* ch = currentJoinedChannel(c);
     if (!ch)
         return;
     CreateConferenceControls();
     MediaPicture* panel = sbVideoConferenceSpeaker;
-    if (c.pChatWindow && panel->width() != c.pChatWindow->width())
-        panel->resize(c.pChatWindow->width(), panel->height());
+    if (c.shellSkinPart().pChatWindow && panel->width() != c.shellSkinPart().pChatWindow->width())
+        panel->resize(c.shellSkinPart().pChatWindow->width(), panel->height());
     const int W = panel->width();
-    const int B = c.ConferenceButtonSize;
-    const double scale = c.ScreenScale;
+    const int B = c.foundationPart().ConferenceButtonSize;
+    const double scale = c.foundationPart().ScreenScale;
     const quint16 f = sVideoConfSettings.flags;
     const bool has04 = f & ConfFlagSpeakerPlace, has08 = f & ConfFlagSpeakerPicture, has20 = f & ConfFlagEveryoneSound;
     const bool speaking = ch->ConferenceSpeaking;
@@ -341,12 +345,12 @@ void MediaPart::UpdateConferencePanel()
     auto* button = static_cast<SpeakButton*>(speak);
     const int picture = speaking ? 1 : 0;
     if (speak->property("picture").toInt() != picture || button->PictureBelow != speaking) {
-        speak->setIcon(iconOf(c.ilVideoConferenceButtonsMini, picture));
+        speak->setIcon(iconOf(c.shellSkinPart().ilVideoConferenceButtonsMini, picture));
         speak->setProperty("picture", picture);
         button->PictureBelow = speaking;
         speak->update();
     }
-    const QString caption = c.GetLangString(QStringLiteral("MainWindow"), speaking ? 112 : 111);
+    const QString caption = c.languagePart().GetLangString(QStringLiteral("MainWindow"), speaking ? 112 : 111);
     if (speak->text() != caption)
         speak->setText(caption);
     speak->setProperty("speaking", speaking);
@@ -357,7 +361,7 @@ void MediaPart::UpdateConferencePanel()
 
 void MediaPart::UpdateSpeakButtonEnabled()
 {
-    const hvChannels::sChans* ch = currentJoinedChannel(client());
+    const hvChannels::sChans* ch = currentJoinedChannel(links());
     if (!ch || !btVideoConferenceStartRecord)
         return;
     const bool notSpeakingLook = !btVideoConferenceStartRecord->property("speaking").toBool();
@@ -367,9 +371,9 @@ void MediaPart::UpdateSpeakButtonEnabled()
 
 void MediaPart::SpeakerPanelLimits(int& lower, int& upper) const
 {
-    const TfChatClient& c = client();
-    const double scale = c.ScreenScale;
-    const int H = btVideoConferenceStartRecord ? btVideoConferenceStartRecord->height() : c.ConferenceButtonSize;
+    const hvPartLinks& c = links();
+    const double scale = c.foundationPart().ScreenScale;
+    const int H = btVideoConferenceStartRecord ? btVideoConferenceStartRecord->height() : c.foundationPart().ConferenceButtonSize;
     upper = int(sVideoConfSettings.speakerHeight * scale + 24 + H);
     upper = std::max(upper, int(scale * 360 + 24 + H));
     lower = int(scale * 60 + 24 + H);
@@ -393,7 +397,7 @@ QSize speakerImageSize(int imageHeight)
 
 void MediaPart::LayoutSpeakerPanel(const QString& channel)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int i = Channels.FindByName(channel);
     if (i < 0)
         return;
@@ -405,8 +409,8 @@ void MediaPart::LayoutSpeakerPanel(const QString& channel)
         sbVideoConferenceSpeaker->resize(sbVideoConferenceSpeaker->width(), btVideoConferenceConnect->height() + 32);
         return;
     }
-    const int chatH = c.pChatWindow ? c.pChatWindow->height() : 0;
-    const int chatW = c.pChatWindow ? c.pChatWindow->width() : 0;
+    const int chatH = c.shellSkinPart().pChatWindow ? c.shellSkinPart().pChatWindow->height() : 0;
+    const int chatW = c.shellSkinPart().pChatWindow ? c.shellSkinPart().pChatWindow->width() : 0;
     int L = 0, U = 0;
     SpeakerPanelLimits(L, U);
     int h = SpeakerPanelHeight <= 0 ? U : std::clamp(SpeakerPanelHeight, L, U);
@@ -463,21 +467,21 @@ void MediaPart::ApplySpeakerPanelHeight()
 
 void MediaPart::FitChatViewsBelowSpeakerPanel()
 {
-    TfChatClient& c = client();
-    if (!c.pChatWindow)
+    hvPartLinks& c = links();
+    if (!c.shellSkinPart().pChatWindow)
         return;
     const int R = sbVideoConferenceSpeaker && !sbVideoConferenceSpeaker->isHidden() ? sbVideoConferenceSpeaker->height() : 0;
-    c.FitChatViews(c.pChatWindow->width(), std::max(5, c.pChatWindow->height() - R), R);
+    c.chatPart().FitChatViews(c.shellSkinPart().pChatWindow->width(), std::max(5, c.shellSkinPart().pChatWindow->height() - R), R);
 }
 
 // ---- The level image ----
 
 void MediaPart::DrawConferenceSoundLevel(int level)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!imSoundLevel)
         return;
-    const int B = c.ConferenceButtonSize;
+    const int B = c.foundationPart().ConferenceButtonSize;
     const int half = B / 2;
     if (SoundLevelPoints.size() != half + 1)
         SoundLevelPoints = QList<int>(half + 1, half);
@@ -562,7 +566,7 @@ bool speakerVideoOn()
 
 void MediaPart::sbVideoConferenceSpeakerMouseDown(int button, int y)
 {
-    const hvChannels::sChans* ch = currentJoinedChannel(client());
+    const hvChannels::sChans* ch = currentJoinedChannel(links());
     if (button != kMouseLeft || !speakerVideoOn() || !ch || !ch->ConferenceJoined)
         return;
     SpeakerDragActive = true;
@@ -596,7 +600,7 @@ void MediaPart::sbVideoConferenceSpeakerMouseUp(int button, int y)
         return;
     SpeakerResizeTick = 0;
     sbVideoConferenceSpeakerMouseMove(y);
-    const hvChannels::sChans* ch = currentJoinedChannel(client());
+    const hvChannels::sChans* ch = currentJoinedChannel(links());
     if (ch && ch->ConferenceJoined) {
         SpeakerDragActive = false;
         SpeakerResizeTick = 0;
@@ -613,11 +617,11 @@ void MediaPart::btVideoConferenceConfigureDevicesClick()
 
 void MediaPart::btVideoConferenceSendDesktopClick()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     CreateConferenceControls();
     miVideoConferenceSourceDesktop->setChecked(!miVideoConferenceSourceDesktop->isChecked());
     const bool on = miVideoConferenceSourceDesktop->isChecked();
-    btVideoConferenceSendDesktop->setIcon(iconOf(c.ilVideoConferenceButtons, on ? 2 : 1));
+    btVideoConferenceSendDesktop->setIcon(iconOf(c.shellSkinPart().ilVideoConferenceButtons, on ? 2 : 1));
     btVideoConferenceSendDesktop->setProperty("picture", on ? 2 : 1);
     if (on && ConferenceCameraOff)
         EnableConferenceTimer(tmVideoConferenceOnlySendDesktop);
@@ -644,11 +648,11 @@ bool MediaPart::ConferenceTileAreaShown() const { return sbVideoConferenceUL && 
 
 void MediaPart::ShowConferenceTileArea(bool show)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     CreateConferenceControls();
     if (show) {
-        if (c.UserListView)
-            sbVideoConferenceUL->setGeometry(c.UserListView->geometry());
+        if (c.shellSkinPart().UserListView)
+            sbVideoConferenceUL->setGeometry(c.shellSkinPart().UserListView->geometry());
         sbVideoConferenceUL->raise();
         const bool was = ConferenceTileAreaShown();
         sbVideoConferenceUL->show();

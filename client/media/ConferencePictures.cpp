@@ -7,7 +7,9 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChannels.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/LoginPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvStringList.h"
@@ -32,9 +34,9 @@ const QColor kNoCameraFill(0x2B, 0x2A, 0x29);
 bool fullScreenShown() { return fVideoConferenceFullScreen.IsVisible(); }
 
 // A joined channel that is the current chat window, by name.
-const hvChannels::sChans* currentJoined(const TfChatClient& c, const QString& channel)
+const hvChannels::sChans* currentJoined(const hvPartLinks& c, const QString& channel)
 {
-    if (channel != c.CurrentChatWindowName())
+    if (channel != c.chatPart().CurrentChatWindowName())
         return nullptr;
     const int i = Channels.FindByName(channel);
     return i >= 0 ? Channels.Items[size_t(i)].get() : nullptr;
@@ -92,10 +94,10 @@ void MediaPart::StartConferenceDecode(const QByteArray& key, const QByteArray& j
 }
 void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (fullScreenShown())
         return;
-    const hvChannels::sChans* ch = currentJoined(c, c.CurrentChatWindowName());
+    const hvChannels::sChans* ch = currentJoined(c, c.chatPart().CurrentChatWindowName());
     if (!ch || !ch->ConferenceJoined)
         return;
     const QByteArray marker = confwire::TileMarker(user);
@@ -109,7 +111,7 @@ void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)
 void MediaPart::QueueSpeakerFrame(const QString& channel, const QString& user, quint8 desktop, const QByteArray& cursor,
                                   const QByteArray& jpeg)
 {
-    const hvChannels::sChans* ch = currentJoined(client(), channel);
+    const hvChannels::sChans* ch = currentJoined(links(), channel);
     if (!ch || !speakerAllowed(*ch, user))
         return;
     const QByteArray marker = confwire::SpeakerMarker(channel, user);
@@ -127,14 +129,14 @@ void MediaPart::QueueSpeakerFrame(const QString& channel, const QString& user, q
 void MediaPart::ShowDecodedConferenceFrame(const QImage& picture, const QByteArray& key, quint8 byteValue,
                                            const QByteArray& extra)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!takeMarker(key))
         return;
     QByteArray rest = key.mid(1);
     switch (key.isEmpty() ? 0 : quint8(key[0])) {
     case confwire::kMarkerTile: {
         const QString user = CutStringW8(rest);
-        const hvChannels::sChans* ch = currentJoined(c, c.CurrentChatWindowName());
+        const hvChannels::sChans* ch = currentJoined(c, c.chatPart().CurrentChatWindowName());
         if (!ch || !ch->ConferenceJoined)
             return;
         // Pictures are the server's tile size at most; a taller one is not drawn over the caption.
@@ -175,7 +177,7 @@ void MediaPart::ShowDecodedConferenceFrame(const QImage& picture, const QByteArr
 
 void MediaPart::ScaleSpeakerFrame(const QString& channel, const QString& user, quint8 byteValue, QImage picture)
 {
-    const hvChannels::sChans* ch = currentJoined(client(), channel);
+    const hvChannels::sChans* ch = currentJoined(links(), channel);
     if (!ch || !speakerAllowed(*ch, user))
         return;
     const QByteArray marker = confwire::ScaleMarker(channel, user);
@@ -248,7 +250,7 @@ bool MediaPart::TakeWaitingSpeakerFrame()
 
 void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!takeMarker(marker))
         return;
     QByteArray rest = marker.mid(1);
@@ -261,8 +263,8 @@ void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
     {
         const double s = std::clamp(picture.width() / 560.0, 0.5, 1.6);
         const int margin = int(8 * s);
-        QFont font(c.ConferenceOverlayFontName);
-        font.setPointSize(std::max(1, int(c.ConferenceOverlayFontSize * s)));
+        QFont font(c.foundationPart().ConferenceOverlayFontName);
+        font.setPointSize(std::max(1, int(c.foundationPart().ConferenceOverlayFontSize * s)));
         const QFontMetrics fm(font);
         QString name = user;
         if (fm.horizontalAdvance(name) > picture.width() / 2) {
@@ -317,7 +319,7 @@ void MediaPart::DropPendingSpeakerFrames()
 
 void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     CreateConferenceControls();
     // 1. The same speaker at the same size keeps what is drawn.
     if (!user.isEmpty() && user == ShownSpeaker && width == ShownSpeakerWidth && height == ShownSpeakerHeight)
@@ -326,7 +328,7 @@ void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
     ShownSpeakerWidth = width;
     ShownSpeakerHeight = height;
     // 2. Servers before tribune management keep the speak button off while another speaks.
-    if (c.ServerVersion < 591 && btVideoConferenceStartRecord) {
+    if (c.loginPart().ServerVersion < 591 && btVideoConferenceStartRecord) {
         const bool notSpeakingLook = !btVideoConferenceStartRecord->property("speaking").toBool();
         if ((sVideoConfSettings.flags & 0x80) && notSpeakingLook)
             btVideoConferenceStartRecord->setEnabled(user.isEmpty());

@@ -8,7 +8,10 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/foundation/wire/hvStringList.h"
@@ -68,7 +71,7 @@ bool MediaPart::HoldsAnyTribune() const
     return false;
 }
 
-int MediaPart::CurrentConferenceChannel() const { return Channels.FindByName(client().CurrentChatWindowName()); }
+int MediaPart::CurrentConferenceChannel() const { return Channels.FindByName(chatPart().CurrentChatWindowName()); }
 
 bool MediaPart::IsConferenceAudioActive(const QString& user) const
 {
@@ -80,7 +83,7 @@ bool MediaPart::IsConferenceAudioActive(const QString& user) const
 void MediaPart::ShowConferenceMessageLater(const QString& text, int icon)
 {
     // A box inside a server command's handler would stop the connection being read.
-    QTimer::singleShot(0, &client(), [text, icon] { ShowMessageBox(text, icon, mbButtonsOK); });
+    QTimer::singleShot(0, &formWindow(), [text, icon] { ShowMessageBox(text, icon, mbButtonsOK); });
 }
 
 // ---- Server command 99 ----
@@ -89,7 +92,7 @@ void MediaPart::HandleConference(hvDataGet& data)
 {
     if (data.Remaining() < 1)
         return;
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     switch (data.ReadByte()) {
     case confwire::kSettings:
         ApplyConferenceSettings(data.GetRest());
@@ -125,7 +128,7 @@ void MediaPart::HandleConference(hvDataGet& data)
             // The tribune passed to someone else.
             if (state)
                 ch->ConferenceSpeaking = false;
-            if (channel == c.CurrentChatWindowName())
+            if (channel == c.chatPart().CurrentChatWindowName())
                 UpdateConferencePanel();
         }
         break;
@@ -139,7 +142,7 @@ void MediaPart::HandleConference(hvDataGet& data)
         // A newcomer's decoder of the own voice starts with a new stream.
         if (state != 0 && user != ConferenceOwnName())
             VideoConfWaveIn.StartNewStream();
-        if (state == 0 && channel == c.CurrentChatWindowName()) {
+        if (state == 0 && channel == c.chatPart().CurrentChatWindowName()) {
             const int tile = UserListVideo.FindByName(user);
             if (tile >= 0) {
                 UserListVideo.ResetTile(tile, true);
@@ -161,12 +164,12 @@ void MediaPart::HandleConference(hvDataGet& data)
     case confwire::kRemoved: {
         const QString channel = data.ReadStringW8();
         LeaveConference(channel, false);
-        ShowConferenceMessageLater(c.GetLangString(QStringLiteral("MainWindow"), 129), mbIconWarning);
+        ShowConferenceMessageLater(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 129), mbIconWarning);
         break;
     }
     case confwire::kNotice: {
         const QString user = data.ReadStringW8();
-        QString text = c.GetLangString(QStringLiteral("System"), 65);
+        QString text = c.languagePart().GetLangString(QStringLiteral("System"), 65);
         text.replace(QStringLiteral("%NAME%"), user);
         ShowConferenceMessageLater(text, mbIconInformation);
         break;
@@ -178,7 +181,7 @@ void MediaPart::HandleConference(hvDataGet& data)
 
 void MediaPart::ApplyConferenceSettings(const QByteArray& record)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     TVideoConfSettings& s = sVideoConfSettings;
     // 1. The state before.
     const int oldSpeakerW = s.speakerWidth, oldSpeakerH = s.speakerHeight;
@@ -186,7 +189,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     const bool old04 = s.flags & ConfFlagSpeakerPlace;
     const bool old08 = old04 && (s.flags & ConfFlagSpeakerPicture);
     const bool old10 = s.flags & ConfFlagTilePictures;
-    const QString current = c.CurrentChatWindowName();
+    const QString current = c.chatPart().CurrentChatWindowName();
     const bool hadConference = Channels.FindByName(current) >= 0 && ChannelHasConference(current);
     // 2. The new record; its six switches go to the conference microphone's preprocessor.
     ReadConferenceSettings(record, s);
@@ -238,7 +241,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     }
     // 6. The layout updates the panel too (also where no skin lays the window out).
     if (hadConference || hasConference)
-        c.RelayoutMainWindow(false);
+        c.shellSkinPart().RelayoutMainWindow(false);
     if (hasConference)
         UpdateConferencePanel();
     // 7. Pictures in flight were made for the old sizes.
@@ -273,8 +276,8 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
 
 void MediaPart::btVideoConferenceConnectClick()
 {
-    TfChatClient& c = client();
-    const QString channel = c.CurrentChatWindowName();
+    hvPartLinks& c = links();
+    const QString channel = c.chatPart().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch)
         return;
@@ -282,9 +285,9 @@ void MediaPart::btVideoConferenceConnectClick()
     ch->ConferenceJoined = true;
     ch->ConferenceSpeaking = false;
     ch->Speaker.clear();
-    c.SendPacket(198, confwire::BuildJoin(channel, true));
+    c.connectionPart().SendPacket(198, confwire::BuildJoin(channel, true));
     LayoutSpeakerPanel(channel);
-    c.RelayoutMainWindow(false);
+    c.shellSkinPart().RelayoutMainWindow(false);
     UpdateConferencePanel();
     ResetSpeakerFrame(QString(), imSpeakerFrame->width(), imSpeakerFrame->height());
     EnableConferenceTimer(tmVideoConferenceDeviceController);
@@ -292,11 +295,11 @@ void MediaPart::btVideoConferenceConnectClick()
     UpdateKeepAwake();
 }
 
-void MediaPart::btVideoConferenceDisconnectClick() { LeaveConference(client().CurrentChatWindowName(), true); }
+void MediaPart::btVideoConferenceDisconnectClick() { LeaveConference(chatPart().CurrentChatWindowName(), true); }
 
 void MediaPart::LeaveConference(const QString& channel, bool tell)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch || !ch->ConferenceJoined)
         return;
@@ -305,9 +308,9 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
     ch->ConferenceJoined = false;
     ch->Speaker.clear();
     if (tell)
-        c.SendPacket(198, confwire::BuildJoin(channel, false));
+        c.connectionPart().SendPacket(198, confwire::BuildJoin(channel, false));
     LayoutSpeakerPanel(channel);
-    c.RelayoutMainWindow(false);
+    c.shellSkinPart().RelayoutMainWindow(false);
     UpdateConferencePanel();
     for (int i = 0; i < UserListVideo.Count(); ++i)
         UserListVideo.ResetTile(i, true);
@@ -322,15 +325,15 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
 
 void MediaPart::btVideoConferenceStartRecordClick()
 {
-    TfChatClient& c = client();
-    const QString channel = c.CurrentChatWindowName();
+    hvPartLinks& c = links();
+    const QString channel = c.chatPart().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch)
         return;
     const bool was = ch->ConferenceSpeaking;
     ch->ConferenceSpeaking = !was;
     SetConferenceSpeaker(channel, was ? QString() : ConferenceOwnName());
-    c.SendPacket(198, confwire::BuildSpeak(channel, !was));
+    c.connectionPart().SendPacket(198, confwire::BuildSpeak(channel, !was));
     tmVideoConferenceDeviceControllerTimer();
 }
 
@@ -340,7 +343,7 @@ void MediaPart::SetConferenceSpeaker(const QString& channel, const QString& user
     if (!ch)
         return;
     ch->Speaker = user;
-    if (channel != client().CurrentChatWindowName())
+    if (channel != chatPart().CurrentChatWindowName())
         return;
     CreateConferenceControls();
     UpdateConferencePanel();
@@ -351,25 +354,25 @@ namespace {
 
 // Tribune management of one user: nothing when he is not online; a client too old to follow it
 // gets a box instead of the packet.
-void manageTribune(TfChatClient& c, const QString& channel, const QString& user, bool invite)
+void manageTribune(hvPartLinks& c, const QString& channel, const QString& user, bool invite)
 {
     const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(user));
     if (!u)
         return;
     if (u->ClientVersion < 594) {
-        QString text = c.GetLangString(QStringLiteral("System"), 50);
+        QString text = c.languagePart().GetLangString(QStringLiteral("System"), 50);
         text.replace(QStringLiteral("%VER%"), QStringLiteral("5.92"));
         ShowMessageBox(text, mbIconInformation, mbButtonsOK);
         return;
     }
-    c.SendPacket(198, confwire::BuildTribuneManagement(channel, invite, user));
+    c.connectionPart().SendPacket(198, confwire::BuildTribuneManagement(channel, invite, user));
 }
 
 }  // namespace
 
 void MediaPart::miSpeakerClearClick()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const hvChannels::sChans* ch = channelAt(CurrentConferenceChannel());
     if (!ch || ch->Speaker.isEmpty())
         return;
@@ -378,7 +381,7 @@ void MediaPart::miSpeakerClearClick()
 
 void MediaPart::InviteItemClick(int tag)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (tag < 0 || tag >= InviteNames.size())
         return;
     const hvChannels::sChans* ch = channelAt(CurrentConferenceChannel());
@@ -391,7 +394,7 @@ void MediaPart::InviteItemClick(int tag)
 
 void MediaPart::tmVideoConferenceDeviceControllerTimer()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     // 1. A height drag's change that waited long enough.
     const uint32_t now = GetTickCount();
     if (SpeakerDragActive && SpeakerResizeTick != 0 && now - SpeakerResizeTick >= 30) {
@@ -405,7 +408,7 @@ void MediaPart::tmVideoConferenceDeviceControllerTimer()
         return;
     }
     // 3. Conference media yield to a one-to-one call.
-    if (fVideo.IsVisible() || c.CallActive())
+    if (fVideo.IsVisible() || c.mediaPart().CallActive())
         return;
     const quint16 f = sVideoConfSettings.flags;
     const bool speakerVideo = (f & ConfFlagSpeakerPlace) && (f & ConfFlagSpeakerPicture);
@@ -470,8 +473,8 @@ void MediaPart::StopConferenceMedia()
 
 void MediaPart::ConferenceSessionEnded()
 {
-    TfChatClient& c = client();
-    const QString current = c.CurrentChatWindowName();
+    hvPartLinks& c = links();
+    const QString current = c.chatPart().CurrentChatWindowName();
     const int currentIndex = Channels.FindByName(current);
     bool any = false;
     bool currentHad = false;
@@ -489,7 +492,7 @@ void MediaPart::ConferenceSessionEnded()
         return;
     if (currentHad) {
         LayoutSpeakerPanel(current);
-        c.RelayoutMainWindow(false);
+        c.shellSkinPart().RelayoutMainWindow(false);
         for (int i = 0; i < UserListVideo.Count(); ++i)
             UserListVideo.ResetTile(i, true);
     }
@@ -510,7 +513,7 @@ void MediaPart::ConferenceSessionBegan()
 
 void MediaPart::ConferenceUserJoinedChannel(const QString& channel, const QString& user)
 {
-    if (channel == client().CurrentChatWindowName() && ConferenceTileAreaShown())
+    if (channel == chatPart().CurrentChatWindowName() && ConferenceTileAreaShown())
         UserListVideo.AddUser(user);
 }
 
@@ -519,7 +522,7 @@ void MediaPart::ConferenceUserLeftChannel(const QString& channel, const QString&
     const hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (ch && !ch->Speaker.isEmpty() && ch->Speaker == user)
         SetConferenceSpeaker(channel, QString());
-    if (channel == client().CurrentChatWindowName() && ConferenceTileAreaShown())
+    if (channel == chatPart().CurrentChatWindowName() && ConferenceTileAreaShown())
         UserListVideo.RemoveUser(user);
 }
 
@@ -536,11 +539,11 @@ void MediaPart::ConferenceUserGone(const QString& user)
 
 void MediaPart::ConferenceWindowSwitched()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     CreateConferenceControls();
     if (fVideoConferenceFullScreen.IsVisible())
         fVideoConferenceFullScreen->close();
-    const QString name = c.CurrentChatWindowName();
+    const QString name = c.chatPart().CurrentChatWindowName();
     const bool has = Channels.FindByName(name) >= 0 && ChannelHasConference(name);
     if (has && (sVideoConfSettings.flags & ConfFlagTilePictures)) {
         ShowConferenceTileArea(true);

@@ -1,22 +1,22 @@
 #include "client/media/MediaPart.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
 #include "client/media/TfVideoFormat.h"
 #include "client/media/hvWaveIn.h"
 
-TfChatClient& MediaPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& MediaPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void MediaPart::UpdateKeepAwake()
 {
     // Conferences switched off by the server count as none joined, though the channels keep
     // their joined flags for a record that switches them on again.
     const bool conference = (sVideoConfSettings.flags & ConfFlagListedChannelsOnly) && AnyConferenceJoined();
-    const bool busy = CallActive() || conference || client().FileTransferRunning();
+    const bool busy = CallActive() || conference || transferPart().FileTransferRunning();
     KeepAwake.SetInhibited(busy, QStringLiteral("A call, a conference or a file transfer is under way"));
 }
 
@@ -54,7 +54,7 @@ void MediaPart::ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged)
     if (videoChanged && fVideo.IsVisible())
         fVideo->ApplyVideoSource();
     if (audioChanged) {
-        const sMainSettingsRecord& s = client().sMainSettings;
+        const sMainSettingsRecord& s = shellSettingsPart().sMainSettings;
         CallWaveIn.Delay = s.Delay;
         CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
         CallWaveIn.CalcBufferLength();
@@ -78,7 +78,7 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
     if (!user)
         return;
     // Clients of the other kind (voice and video bits of the flags) do not call each other.
-    if ((client().OwnUserFlags & 0x30) != (user->UserFlags & 0x30))
+    if ((foundationPart().OwnUserFlags & 0x30) != (user->UserFlags & 0x30))
         return;
     switch (sub) {
     case 0: {

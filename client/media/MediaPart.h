@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/ScreenSaverInhibit.h"
+#include "client/parts/PartLinks.h"
 
 struct TMessage;
 class ClipboardWatch;
@@ -30,9 +31,9 @@ class GlobalHotkey;
 
 class TfChatClient;
 
-// The main form's members for voice, video and screen sharing. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class MediaPart {
+// The main form's members for voice, video and screen sharing. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class MediaPart : public hvPartLinks {
 public:
     // Keeps the display awake while a one-to-one call or a file transfer runs (conferences join
     // the rule when they are built), and lets it sleep again after.
@@ -265,11 +266,9 @@ public:
     void tmRemoteControlCheckForLangChangeTimer();
     bool RemoteMouseCursorRunning() const;
 
-protected:
+public:
     MediaPart();
     ~MediaPart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     struct sScreenSharingState;

@@ -3,7 +3,8 @@
 #include "client/media/MediaPart.h"
 
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/media/cRendererJpegToBmpThread.h"
@@ -16,6 +17,7 @@
 #include "platform/WorkerThread.h"
 
 #include <QTimer>
+#include "platform/WindowMessages.h"
 
 using namespace screenwire;
 
@@ -42,11 +44,11 @@ MediaPart::sScreenSharingState& MediaPart::screenState()
         screenSharing->tmRemoteCotrolMouseCursor.setInterval(75);
         screenSharing->tmRemoteControlCheckForMouseUp.setInterval(50);
         screenSharing->tmRemoteControlCheckForLangChange.setInterval(500);
-        QObject::connect(&screenSharing->tmRemoteCotrolMouseCursor, &QTimer::timeout, &client(),
+        QObject::connect(&screenSharing->tmRemoteCotrolMouseCursor, &QTimer::timeout, &formWindow(),
                          [this] { tmRemoteCotrolMouseCursorTimer(); });
-        QObject::connect(&screenSharing->tmRemoteControlCheckForMouseUp, &QTimer::timeout, &client(),
+        QObject::connect(&screenSharing->tmRemoteControlCheckForMouseUp, &QTimer::timeout, &formWindow(),
                          [this] { tmRemoteControlCheckForMouseUpTimer(); });
-        QObject::connect(&screenSharing->tmRemoteControlCheckForLangChange, &QTimer::timeout, &client(),
+        QObject::connect(&screenSharing->tmRemoteControlCheckForLangChange, &QTimer::timeout, &formWindow(),
                          [this] { tmRemoteControlCheckForLangChangeTimer(); });
     }
     return *screenSharing;
@@ -86,7 +88,7 @@ void MediaPart::HandleScreenSharing(hvDataGet& data)
             ScreenStreamSend.HandleInput(name, data.ReadStringA8());
         break;
     case SubPassword:
-        if (client().sMainSettings.DesktopAccessMode == 2)
+        if (shellSettingsPart().sMainSettings.DesktopAccessMode == 2)
             ScreenStreamSend.HandlePassword(name, data.ReadStringA8());
         break;
     case SubClipboard:
@@ -152,7 +154,7 @@ void MediaPart::UpdateClipboardViewer()
     if (wanted && !watch.Joined()) {
         // A change of the clipboard reaches the main window the way the system's clipboard
         // message would.
-        watch.Join([this] { SendMessage(&client(), ShellWindowPart::WM_DRAWCLIPBOARD, 0, 0); });
+        watch.Join([this] { SendMessage(&formWindow(), ShellWindowPart::WM_DRAWCLIPBOARD, 0, 0); });
     } else if (!wanted && watch.Joined()) {
         watch.Leave();
     }
@@ -160,7 +162,7 @@ void MediaPart::UpdateClipboardViewer()
 
 void MediaPart::WMDrawClipboard(TMessage&)
 {
-    if (client().ServerVersion <= 590)
+    if (loginPart().ServerVersion <= 590)
         return;
     QString text;
     if (!RemoteClipboard().TakeUserText(text))

@@ -5,7 +5,8 @@
 #include "client/media/hvScreenStreamSend.h"
 
 #include "client/extensions/hvExternalProcesses.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -109,8 +110,8 @@ void hvScreenStreamSend::HandleInput(const QString& name, const QByteArray& byte
                 listed = holders.ReadStringW8() == name;
             if (!listed)
                 remoteLeftButtonHolders += packed;
-            if (fChatClient)
-                fChatClient->StartRemoteMouseUpCheck();
+            if (MainFormWindow())
+                mediaPart().StartRemoteMouseUpCheck();
         } else if (in.Button == 1) {
             if (TrackHeldInput(name, 4, true, 1))
                 injector.SetButton(InputInjector::Middle, true);
@@ -161,7 +162,7 @@ void hvScreenStreamSend::CheckForMouseUp()
 
 void hvScreenStreamSend::SendClipboard(const QString& text)
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
     QByteArray packed;
     if (!PackClipboardText(text, packed))
@@ -170,5 +171,5 @@ void hvScreenStreamSend::SendClipboard(const QString& text)
     AppendStringA24(fields, packed);
     for (int i = 0; i < count; ++i)
         if (requests[size_t(i)].ControlOn)
-            fChatClient->SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
+            connectionPart().SendPacket(197, Message(SubClipboard, requests[size_t(i)].ViewerName, fields));
 }

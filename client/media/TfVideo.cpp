@@ -3,7 +3,13 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSoundPart.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
@@ -57,7 +63,7 @@ constexpr uint32_t kRelayFallbackMs = 3500;
 
 double remoteScale()
 {
-    return fChatClient ? fChatClient->ScreenScale : 1.0;
+    return MainFormWindow() ? foundationPart().ScreenScale : 1.0;
 }
 
 int scaledPixels(int pixels)
@@ -308,8 +314,8 @@ void TfVideo::CreateCallPeer(const QByteArray& address, const QString& name, boo
     RemoteFrameScaleThreads[size_t(slot)]->threshold = CallScaleThreshold;
     if (fVideoCallsFullScreen.IsVisible())
         fVideoCallsFullScreen->Arrange();
-    if (fChatClient)
-        fChatClient->UpdateKeepAwake();
+    if (MainFormWindow())
+        mediaPart().UpdateKeepAwake();
 }
 
 void TfVideo::buildRemoteWindow(int slot)
@@ -421,8 +427,8 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
         CallSpeexDecoders.Close(slot);
         if (peer.window)
             peer.window->setWindowTitle(name);
-        if (peer.accepted && fChatClient)
-            fChatClient->SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
+        if (peer.accepted && MainFormWindow())
+            connectionPart().SendPacket(214, ByteToBin(1) + PackStringW8(name) + PackStringA8(peer.ownKey));
         return true;
     }
     CreateCallPeer(address, name, true);
@@ -434,7 +440,7 @@ bool TfVideo::HandleCallRequest(const QString& name, const QByteArray& address, 
     peer.peerKey = key;
     if (QWidget* w = peer.window) {
         PlaceRemoteWindow(w);
-        if (fChatClient && fChatClient->sMainSettings.RequestOnTop) {
+        if (MainFormWindow() && shellSettingsPart().sMainSettings.RequestOnTop) {
             // The call comes up over everything: a program minimised to the taskbar comes back.
             Application.Restore();
             w->showNormal();
@@ -476,14 +482,14 @@ void TfVideo::applyRelayMode(int slot)
 
 void TfVideo::AcceptCallClick(int slot)
 {
-    if (slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse || !fChatClient)
+    if (slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse || !MainFormWindow())
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     if (peer.accepted)
         return;
     // Without the media socket the call cannot be answered (the user has been told why): it
     // ends on both sides rather than ringing here and waiting there for ever.
-    if (!fChatClient->OpenUdpSocket()) {
+    if (!connectionPart().OpenUdpSocket()) {
         if (CallPeers[size_t(slot)].inUse && CallPeers[size_t(slot)].window)
             CallPeers[size_t(slot)].window->close();
         return;
@@ -511,7 +517,7 @@ void TfVideo::AcceptCallClick(int slot)
         ShowCallWindow();
     peer.ringing = false;
     peer.accepted = true;
-    fChatClient->SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
+    connectionPart().SendPacket(214, ByteToBin(1) + PackStringW8(peer.name) + PackStringA8(peer.ownKey));
     applyRelayMode(slot);
     if (peer.videoImage) {
         // The no-video picture stands where the answer button was until frames come.
@@ -584,13 +590,13 @@ void TfVideo::RemoteWindowClose(int slot)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     peer.inUse = false;
-    TfChatClient* c = fChatClient;
+    hvPartLinks* c = MainFormPartLinks();
     if (c && !HasActiveCall())
-        c->CloseUdpSocket();
+        c->connectionPart().CloseUdpSocket();
     if (c && !peer.endedRemotely)
-        c->SendPacket(214, ByteToBin(2) + PackStringW8(peer.name));
+        c->connectionPart().SendPacket(214, ByteToBin(2) + PackStringW8(peer.name));
     if (c)
-        c->PlaySoundFile(QString());
+        c->shellSoundPart().PlaySoundFile(QString());
     if (!isVisible())
         tmRingin.stop();
     peer.address.clear();
@@ -611,7 +617,7 @@ void TfVideo::RemoteWindowClose(int slot)
     if (fVideoCallsFullScreen.IsVisible())
         fVideoCallsFullScreen->Arrange();
     if (c)
-        c->UpdateKeepAwake();
+        c->mediaPart().UpdateKeepAwake();
 }
 
 void TfVideo::RemoteWindowActivate(int slot)
@@ -622,8 +628,8 @@ void TfVideo::RemoteWindowActivate(int slot)
     if (!peer.ringing)
         return;
     peer.ringing = false;
-    if (fChatClient)
-        fChatClient->PlaySoundFile(QString());
+    if (MainFormWindow())
+        shellSoundPart().PlaySoundFile(QString());
 }
 
 void TfVideo::tmRinginTimer()
@@ -633,20 +639,20 @@ void TfVideo::tmRinginTimer()
         if (!peer.inUse || !peer.ringing)
             continue;
         any = true;
-        TfChatClient* c = fChatClient;
+        hvPartLinks* c = MainFormPartLinks();
         if (!c)
             continue;
         const QString ip = IPv4OfBin6(peer.address);
         // The caller's own ring waits while his MP3 still plays from the last ring; the common
         // ring plays whatever else sounds.
-        if (c->UserSoundName(peer.name, ip, 6).isEmpty()) {
-            c->PlayEventSound(EventSound::RingIn, QString());
+        if (c->contactsPart().UserSoundName(peer.name, ip, 6).isEmpty()) {
+            c->shellSoundPart().PlayEventSound(EventSound::RingIn, QString());
             continue;
         }
-        if (c->Mp3Playing)
+        if (c->shellSoundPart().Mp3Playing)
             continue;
-        if (!c->PlayUserSound(peer.name, ip, 6))
-            c->PlayEventSound(EventSound::RingIn, QString());
+        if (!c->shellSoundPart().PlayUserSound(peer.name, ip, 6))
+            c->shellSoundPart().PlayEventSound(EventSound::RingIn, QString());
     }
     // Nothing rings any more (answered, noticed or ended): the timer rests until the next call.
     if (!any)
@@ -699,11 +705,11 @@ int TfVideo::FindCallPeerByKey(const QByteArray& address4, const QByteArray& key
 void TfVideo::tellNoSound(int slot)
 {
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    if (peer.soundFailureShown || !fChatClient)
+    if (peer.soundFailureShown || !MainFormWindow())
         return;
     peer.soundFailureShown = true;
     const QString text = ReplaceFirst(LangString(QStringLiteral("Voice"), 40), QStringLiteral("%NAME%"), peer.name);
-    fChatClient->AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+    chatPart().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
 void TfVideo::ProcessCallMedia(hvDataGet& data, int slot, bool relayed)
@@ -797,7 +803,7 @@ bool TfVideo::VoiceStartsForAPeer() const
 
 void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
 {
-    TfChatClient* c = fChatClient;
+    hvPartLinks* c = MainFormPartLinks();
     if (!c || datagram.size() < 5)
         return;
     const bool voice = kind != callmedia::kKindVideo;
@@ -812,7 +818,7 @@ void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
             continue;
         }
         callmedia::WriteKey(datagram, peer.peerKey);
-        c->SendDatagram(datagram, peer.address, false);
+        c->connectionPart().SendDatagram(datagram, peer.address, false);
     }
     if (relayed.isEmpty())
         return;
@@ -820,8 +826,8 @@ void TfVideo::SendToCallPeers(QByteArray& datagram, char kind)
     if (payload.isEmpty())
         return;
     const int subKind = kind == callmedia::kKindVideo ? 10 : 11;
-    c->CancelQueuedCallFrames(subKind);
-    c->SendCancellablePacket(214, payload, ByteToBin(subKind));
+    c->connectionPart().CancelQueuedCallFrames(subKind);
+    c->connectionPart().SendCancellablePacket(214, payload, ByteToBin(subKind));
 }
 
 // ---- The window -----------------------------------------------------------------------------------
@@ -843,8 +849,8 @@ void TfVideo::ApplyAudioSource()
     if (AudioPaused || !haveInput) {
         CallWaveIn.Close();
     } else {
-        if (fChatClient) {
-            const sMainSettingsRecord& s = fChatClient->sMainSettings;
+        if (MainFormWindow()) {
+            const sMainSettingsRecord& s = shellSettingsPart().sMainSettings;
             CallWaveIn.Delay = s.Delay;
             CallWaveIn.Compression = s.Compression >= 0 && s.Compression <= 3 ? s.Compression : 1;
             CallPreprocess.Enabled = s.AudioPreprocessEnabled;
@@ -927,7 +933,7 @@ void TfVideo::tmStatisticsTimer()
     total += audioRate;
     QString audio = AudioPaused ? QStringLiteral(", no audio")
                                 : QStringLiteral(", ") +
-                                      QString::number(fChatClient ? fChatClient->sMainSettings.Delay : CallWaveIn.Delay) +
+                                      QString::number(MainFormWindow() ? shellSettingsPart().sMainSettings.Delay : CallWaveIn.Delay) +
                                       QStringLiteral("ms");
     QString bracket = QStringLiteral(" (") + FormatBitrate(qint32(qMin<qint64>(total, INT32_MAX)));
     if (connected >= 2)
@@ -1017,7 +1023,7 @@ void TfVideo::PlaceRemoteWindow(QWidget* window)
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     if (place.NoSavedPlace) {
         // The default place becomes the remembered one.
-        const TRect stored = defaultRemoteRect(area, fChatClient ? fChatClient->ScreenScale : 1.0);
+        const TRect stored = defaultRemoteRect(area, MainFormWindow() ? foundationPart().ScreenScale : 1.0);
         place.Left = stored.Left;
         place.Top = stored.Top;
         place.Right = stored.Right;
@@ -1056,19 +1062,19 @@ void TfVideo::tmSaveRemoteUserPosTimer()
     place.Top = r.Top;
     place.Right = r.Right;
     place.Bottom = r.Bottom;
-    if (fChatClient)
-        fChatClient->ScheduleSaveWindowPositions();
+    if (MainFormWindow())
+        shellSettingsPart().ScheduleSaveWindowPositions();
 }
 
 // ---- Peer window layout --------------------------------------------------------------------------
 
 int TfVideo::RemotePanelsHeight(int slot) const
 {
-    if (slot < 0 || slot >= kCallPeerCount || !fChatClient)
+    if (slot < 0 || slot >= kCallPeerCount || !MainFormWindow())
         return 0;
     const sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    const bool volume = fChatClient->sMainSettings.RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
-    const bool statistics = fChatClient->sMainSettings.RemoteUsersStatistics && peer.statisticsLabel;
+    const bool volume = shellSettingsPart().sMainSettings.RemoteUsersVolume && peer.levelPanel && peer.volumeBar;
+    const bool statistics = shellSettingsPart().sMainSettings.RemoteUsersStatistics && peer.statisticsLabel;
     const int panel = volume ? peer.levelPanel->height() : 0;
     const int bar = volume ? peer.volumeBar->height() : 0;
     const int label = statistics ? peer.statisticsLabel->height() : 0;
@@ -1088,8 +1094,8 @@ void TfVideo::ArrangeRemotePanels(int slot)
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     if (!peer.window || !peer.videoImage)
         return;
-    const bool volume = fChatClient && fChatClient->sMainSettings.RemoteUsersVolume;
-    const bool statistics = fChatClient && fChatClient->sMainSettings.RemoteUsersStatistics;
+    const bool volume = MainFormWindow() && shellSettingsPart().sMainSettings.RemoteUsersVolume;
+    const bool statistics = MainFormWindow() && shellSettingsPart().sMainSettings.RemoteUsersStatistics;
     const int gap = scaledPixels(7);
     int y = peer.videoImage->height();
     if (volume && peer.levelPanel && peer.volumeBar) {
@@ -1226,27 +1232,27 @@ void TfVideo::RelayoutRemoteWindows()
 
 void TfVideo::pmRemoteVideoPopup()
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    miVideoRemoteUsersShowStatistics->setChecked(fChatClient->sMainSettings.RemoteUsersStatistics);
-    miVideoRemoteUsersShowVolume->setChecked(fChatClient->sMainSettings.RemoteUsersVolume);
+    miVideoRemoteUsersShowStatistics->setChecked(shellSettingsPart().sMainSettings.RemoteUsersStatistics);
+    miVideoRemoteUsersShowVolume->setChecked(shellSettingsPart().sMainSettings.RemoteUsersVolume);
 }
 
 void TfVideo::miVideoRemoteUsersShowStatisticsClick()
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    fChatClient->sMainSettings.RemoteUsersStatistics = !fChatClient->sMainSettings.RemoteUsersStatistics;
-    fChatClient->SaveMainSettings();
+    shellSettingsPart().sMainSettings.RemoteUsersStatistics = !shellSettingsPart().sMainSettings.RemoteUsersStatistics;
+    shellSettingsPart().SaveMainSettings();
     RelayoutRemoteWindows();
 }
 
 void TfVideo::miVideoRemoteUsersShowVolumeClick()
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    fChatClient->sMainSettings.RemoteUsersVolume = !fChatClient->sMainSettings.RemoteUsersVolume;
-    fChatClient->SaveMainSettings();
+    shellSettingsPart().sMainSettings.RemoteUsersVolume = !shellSettingsPart().sMainSettings.RemoteUsersVolume;
+    shellSettingsPart().SaveMainSettings();
     RelayoutRemoteWindows();
 }
 
@@ -1335,7 +1341,7 @@ void TfVideo::rememberPlace()
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     if (normal.width() <= 0)
         return;
-    if (RecordWindowPlace(WindowPlaces[wpVideo], RectFromQRect(normal), isMaximized()) && fChatClient)
-        fChatClient->ScheduleSaveWindowPositions();
+    if (RecordWindowPlace(WindowPlaces[wpVideo], RectFromQRect(normal), isMaximized()) && MainFormWindow())
+        shellSettingsPart().ScheduleSaveWindowPositions();
 }
 

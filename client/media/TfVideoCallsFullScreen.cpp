@@ -1,6 +1,6 @@
 #include "client/media/TfVideoCallsFullScreen.h"
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/CallFrameThreads.h"
 #include "client/media/CallPeers.h"
@@ -95,7 +95,7 @@ void TfVideoCallsFullScreen::Arrange()
             TileDirty[i] = false;
         }
     }
-    const sMainSettingsRecord* settings = fChatClient ? &fChatClient->sMainSettings : nullptr;
+    const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().sMainSettings : nullptr;
     TfVideo* v = fVideo;
     const bool localPicture = v && !v->NoLocalVideo;
     // The inset keeps the local frame's shape in the bottom-right corner, at most a fifth of the

@@ -1,7 +1,8 @@
 #include "client/media/TfVideoConferenceFullScreen.h"
 
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/media/MediaPicture.h"
 #include "client/shell/ShellCommands.h"
 #include "client/shell/hvGraphics.h"
@@ -88,7 +89,7 @@ void TfVideoConferenceFullScreen::FormShow()
     image_->setGeometry(rect());
     if (image_->Picture().size() != image_->size())
         image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!fChatClient || fChatClient->ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormResize()
@@ -96,7 +97,7 @@ void TfVideoConferenceFullScreen::FormResize()
     if (!image_ || image_->Picture().size() == image_->size())
         return;
     image_->SetPictureSize(image_->width(), image_->height());
-    ResetView(!fChatClient || fChatClient->ShownSpeaker.isEmpty());
+    ResetView(!MainFormWindow() || mediaPart().ShownSpeaker.isEmpty());
 }
 
 void TfVideoConferenceFullScreen::FormClose()
@@ -114,9 +115,9 @@ bool TfVideoConferenceFullScreen::FormShortCut(int virtualKey)
         close();
         return true;
     }
-    TfChatClient* c = fChatClient;
-    if (c && c->sMainSettings.SpeakerHotkey != 0 && virtualKey == c->sMainSettings.SpeakerHotkey && c->SpeakButtonReady()) {
-        c->btVideoConferenceStartRecordClick();
+    hvPartLinks* c = MainFormPartLinks();
+    if (c && c->shellSettingsPart().sMainSettings.SpeakerHotkey != 0 && virtualKey == c->shellSettingsPart().sMainSettings.SpeakerHotkey && c->mediaPart().SpeakButtonReady()) {
+        c->mediaPart().btVideoConferenceStartRecordClick();
         return true;
     }
     if (virtualKey == 0x46) {

@@ -1,7 +1,8 @@
 #include "client/media/TfVideoFormat.h"
 
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/EnforcedSettings.h"
@@ -38,13 +39,13 @@ constexpr int kMaxColourEntries = 99;
 
 sMainSettingsRecord* settings()
 {
-    return fChatClient ? &fChatClient->sMainSettings : nullptr;
+    return MainFormWindow() ? &shellSettingsPart().sMainSettings : nullptr;
 }
 
 void save()
 {
-    if (fChatClient)
-        fChatClient->SaveMainSettings();
+    if (MainFormWindow())
+        shellSettingsPart().SaveMainSettings();
 }
 
 bool callWindowShown()
@@ -218,13 +219,13 @@ bool TfVideoFormat::eventFilter(QObject* watched, QEvent* event)
 
 bool TfVideoFormat::locked(const char* control) const
 {
-    return fChatClient && fChatClient->Enforced().IsLocked(QLatin1String(control));
+    return MainFormWindow() && sessionPart().Enforced().IsLocked(QLatin1String(control));
 }
 
 void TfVideoFormat::ApplyServerLocks()
 {
-    if (fChatClient) {
-        const EnforcedSettingsState& e = fChatClient->Enforced();
+    if (MainFormWindow()) {
+        const EnforcedSettingsState& e = sessionPart().Enforced();
         ResolutionLocked = e.ResolutionFixed;
         FrameRateLocked = e.FrameRateFixed;
         QualityLocked = e.QualityFixed;

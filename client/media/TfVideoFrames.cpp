@@ -2,7 +2,9 @@
 // sending of encoded frames to the peers, and the pictures' shapes following the frames.
 #include "client/media/TfVideo.h"
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/media/CallFrameThreads.h"
 #include "client/media/CallMedia.h"
@@ -36,7 +38,7 @@ void TfVideo::DetectCpuClass()
 
 int TfVideo::BuildCaptureGraph()
 {
-    const sMainSettingsRecord* settings = fChatClient ? &fChatClient->sMainSettings : nullptr;
+    const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().sMainSettings : nullptr;
     if (settings && !settings->VideoStreamEnabled)
         return 0;
     frameRateDivisor_ = settings ? settings->FPSIndx : 0;
@@ -146,8 +148,8 @@ void TfVideo::UpdateLocalFrameTarget()
 
 void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool desktop)
 {
-    TfChatClient* c = fChatClient;
-    if (!c || c->OutOfSession || !HasActiveCall())
+    hvPartLinks* c = MainFormPartLinks();
+    if (!c || c->sessionPart().OutOfSession || !HasActiveCall())
         return;
     const qsizetype length = jpeg.size();
     const uint8_t desktopFlag = desktop ? callmedia::kDesktop : 0;
@@ -175,14 +177,14 @@ void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool d
                 relayed.append({peer.name, peer.peerKey});
             } else if (length <= callmedia::kVideoPieceBytes) {
                 callmedia::WriteKey(datagram, peer.peerKey);
-                c->SendDatagram(datagram, peer.address, false);
+                c->connectionPart().SendDatagram(datagram, peer.address, false);
             }
         }
         if (!relayed.isEmpty()) {
             QByteArray payload = callmedia::BuildRelayRequest(relayed, datagram);
             if (!payload.isEmpty()) {
-                c->CancelQueuedCallFrames(10);
-                c->SendCancellablePacket(214, payload, ByteToBin(10));
+                c->connectionPart().CancelQueuedCallFrames(10);
+                c->connectionPart().SendCancellablePacket(214, payload, ByteToBin(10));
             }
         }
     }
@@ -197,7 +199,7 @@ void TfVideo::SendVideoFrame(const QByteArray& jpeg, int32_t frameNumber, bool d
                 if (!CallPeerTakesMedia(peer) || peer.relay)
                     continue;
                 callmedia::WriteKey(datagram, peer.peerKey);
-                c->SendDatagram(datagram, peer.address, false);
+                c->connectionPart().SendDatagram(datagram, peer.address, false);
             }
         }
     }
@@ -273,10 +275,10 @@ void TfVideo::ShowScaledRemoteFrame(int slot, const QImage& bitmap, int height, 
 
 void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
 {
-    if (slot < 0 || slot >= kCallPeerCount || !fChatClient)
+    if (slot < 0 || slot >= kCallPeerCount || !MainFormWindow())
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    double& stored = fChatClient->sMainSettings.RemoteUsersAspectRatio;
+    double& stored = shellSettingsPart().sMainSettings.RemoteUsersAspectRatio;
     const double a = width > 0 && height > 0 ? double(width) / height : stored;
     if (peer.window && peer.videoImage) {
         remoteSizing = true;
@@ -292,7 +294,7 @@ void TfVideo::FitRemoteImageToAspect(int slot, int width, int height)
     }
     if (a != stored) {
         stored = a;
-        fChatClient->SaveMainSettings();
+        shellSettingsPart().SaveMainSettings();
     }
 }
 
@@ -311,7 +313,7 @@ QSize TfVideo::RemoteWindowCanResize(int slot, QSize proposed)
         out.setHeight(qMax(proposed.height(), f.height() + p + 134));
         return out;
     }
-    double a = fChatClient ? fChatClient->sMainSettings.RemoteUsersAspectRatio : 4.0 / 3.0;
+    double a = MainFormWindow() ? shellSettingsPart().sMainSettings.RemoteUsersAspectRatio : 4.0 / 3.0;
     if (peer.frameWidth > 0 && peer.frameHeight > 0)
         a = double(peer.frameWidth) / peer.frameHeight;
     auto heightFor = [&](int w) { return int(std::trunc(f.height() + p + (w - f.width()) / a + 0.5)); };

@@ -6,7 +6,8 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/CallFrameThreads.h"
@@ -49,12 +50,12 @@ constexpr uint32_t kDoublePressMs = 700;
 
 int buttonSize()
 {
-    return fChatClient ? fChatClient->ConferenceButtonSize : 48;
+    return MainFormWindow() ? foundationPart().ConferenceButtonSize : 48;
 }
 
 double screenScale()
 {
-    return fChatClient ? fChatClient->ScreenScale : 1.0;
+    return MainFormWindow() ? foundationPart().ScreenScale : 1.0;
 }
 
 QToolButton* makeButton(QWidget* parent, const char* name)
@@ -257,8 +258,8 @@ void TfVideo::ArrangeButtons()
 void TfVideo::formShow()
 {
     localSizing_ = true;
-    if (fChatClient)
-        VideoPaused = fChatClient->sMainSettings.DefaultAudioOnly;
+    if (MainFormWindow())
+        VideoPaused = shellSettingsPart().sMainSettings.DefaultAudioOnly;
     SendingDesktop = false;
     tmNoSignal.start();
     setWindowTitle(Accounts.CurrentLogin);
@@ -473,7 +474,7 @@ QImage TfVideo::GrabDesktop()
 
 int TfVideo::QualitySetting() const
 {
-    const int q = fChatClient ? fChatClient->sMainSettings.Quality : 40;
+    const int q = MainFormWindow() ? shellSettingsPart().sMainSettings.Quality : 40;
     return q < 10 ? 10 : (q > 80 ? 40 : q);
 }
 
@@ -576,7 +577,7 @@ QSize TfVideo::FormCanResize(QSize proposed)
     if (NoLocalVideo)
         return out;
     double a = 16.0 / 9.0;
-    const sMainSettingsRecord* settings = fChatClient ? &fChatClient->sMainSettings : nullptr;
+    const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().sMainSettings : nullptr;
     if (LocalFrameProcessThread && LocalFrameProcessThread->frameWidth > 0 && LocalFrameProcessThread->frameHeight > 0)
         a = double(LocalFrameProcessThread->frameWidth) / LocalFrameProcessThread->frameHeight;
     else if (settings && settings->VideoWidth > 0 && settings->VideoHeight > 0)

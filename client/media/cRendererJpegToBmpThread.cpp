@@ -1,7 +1,7 @@
 #include "client/media/cRendererJpegToBmpThread.h"
 
 #include "client/foundation/pictures/PictureCodec.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/media/MediaPart.h"
 #include "client/media/hvScreenStreamReceive.h"
 #include "platform/WorkerThread.h"
 
@@ -33,8 +33,8 @@ struct DecodePool {
     {
         if (job.mode == cRendererJpegToBmpThread::RemoteScreen)
             ScreenStreamReceive.ApplyDecodedFrame(picture, job.key, job.extra);
-        else if (fChatClient)
-            fChatClient->ShowDecodedConferenceFrame(picture, job.key, job.byteValue, job.extra);
+        else if (MainFormWindow())
+            mediaPart().ShowDecodedConferenceFrame(picture, job.key, job.byteValue, job.extra);
     }
 
     void run(size_t index, DecodeJob job)

@@ -3,7 +3,7 @@
 #include "client/media/ScreenFrameEncoder.h"
 
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/media/ScreenSharingWire.h"
 #include "client/media/hvScreenStreamSend.h"
 #include "platform/ScreenCapture.h"
@@ -130,10 +130,10 @@ void cScreenSendThread::sendFrame(const sResult& result)
         LastRecordTick = now;
         built = true;
         ++RecordsBuilt;
-        if (ScreenStreamSend.IsStreaming(ViewerName) && fChatClient) {
+        if (ScreenStreamSend.IsStreaming(ViewerName) && MainFormWindow()) {
             QByteArray fields;
             AppendStringA24(fields, screenwire::BuildFrameRecord(record));
-            fChatClient->SendPacket(197, screenwire::Message(screenwire::SubFrame, ViewerName, fields));
+            connectionPart().SendPacket(197, screenwire::Message(screenwire::SubFrame, ViewerName, fields));
         }
     }
     if (AcknowledgedWhileBusy)

@@ -2,7 +2,10 @@
 
 #include "client/foundation/dialogs/hvInformationDialog.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -32,6 +35,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include "client/language/LanguagePart.h"
 
 using namespace screenwire;
 
@@ -44,7 +48,7 @@ QString viewerText(int n)
 
 int byScale(int size)
 {
-    const double s = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     return int(size * s);
 }
 
@@ -246,8 +250,8 @@ hvScreenStreamReceive::sScreenReceiveObject* hvScreenStreamReceive::At(int index
 
 void hvScreenStreamReceive::send(const QString& name, int subKind, const QByteArray& fields)
 {
-    if (fChatClient)
-        fChatClient->SendPacket(197, Message(subKind, name, fields));
+    if (MainFormWindow())
+        connectionPart().SendPacket(197, Message(subKind, name, fields));
 }
 
 bool hvScreenStreamReceive::ShowViewer(const QString& name)
@@ -264,7 +268,7 @@ bool hvScreenStreamReceive::ShowViewer(const QString& name)
 
 void hvScreenStreamReceive::OpenViewer(const QString& name)
 {
-    if (count >= kMaxViewers || FindByName(name) >= 0 || !fChatClient)
+    if (count >= kMaxViewers || FindByName(name) >= 0 || !MainFormWindow())
         return;
     const int index = count;
     sScreenReceiveObject& r = viewers[size_t(index)];
@@ -319,7 +323,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     r.LayoutLabel->setPalette(navy);
     r.LayoutLabel->adjustSize();
     r.LayoutLabel->move(r.PasswordEdit->x(), r.PasswordEdit->y() + r.PasswordEdit->height() + byScale(7)
-                                                 + int(12.5 * (fChatClient->ScreenScale)) - r.LayoutLabel->height() / 2);
+                                                 + int(12.5 * (foundationPart().ScreenScale)) - r.LayoutLabel->height() / 2);
     r.OkButton = new QPushButton(LangString(QStringLiteral("Buttons"), 3), r.PasswordPanel);
     r.OkButton->setObjectName(QStringLiteral("btPasswordOK"));
     r.OkButton->setGeometry(r.PasswordEdit->x() + r.PasswordEdit->width() - byScale(75),
@@ -422,7 +426,7 @@ void hvScreenStreamReceive::OpenViewer(const QString& name)
     }
     ViewerResize(index);
     w->showMaximized();
-    fChatClient->UpdateClipboardViewer();
+    mediaPart().UpdateClipboardViewer();
 }
 
 // ---- frames ----
@@ -667,8 +671,8 @@ void hvScreenStreamReceive::AskPassword(const QString& name)
     r->PasswordPanel->show();
     r->PasswordPanel->raise();
     r->PasswordEdit->setFocus();
-    if (fChatClient)
-        fChatClient->StartLayoutCheck();
+    if (MainFormWindow())
+        mediaPart().StartLayoutCheck();
 }
 
 void hvScreenStreamReceive::ShowWrongPassword(const QString& name)
@@ -709,7 +713,7 @@ void hvScreenStreamReceive::SetControlGranted(const QString& name, bool granted)
 void hvScreenStreamReceive::grantedLater(const QString& name)
 {
     sScreenReceiveObject* r = At(FindByName(name));
-    if (!r || !r->ControlGranted || !fChatClient || fChatClient->ServerVersion <= 590)
+    if (!r || !r->ControlGranted || !MainFormWindow() || loginPart().ServerVersion <= 590)
         return;
     // The viewer's clipboard goes to the sharer once; without text it is the empty text.
     QString text;
@@ -831,8 +835,8 @@ void hvScreenStreamReceive::removeRecord(int index)
         qApp->removeEventFilter(keyFilter.get());
         keyFilter.reset();
     }
-    if (fChatClient)
-        fChatClient->UpdateClipboardViewer();
+    if (MainFormWindow())
+        mediaPart().UpdateClipboardViewer();
 }
 
 bool hvScreenStreamReceive::ViewerShortCut(int key)
@@ -998,8 +1002,8 @@ void hvScreenStreamReceive::ScreenMouseMove(int tag, const QPointF& at)
         return;
     r->MouseX = at.x() / r->ScreenImage->width();
     r->MouseY = at.y() / r->ScreenImage->height();
-    if (fChatClient)
-        fChatClient->StartRemoteMouseCursor();
+    if (MainFormWindow())
+        mediaPart().StartRemoteMouseCursor();
 }
 
 bool hvScreenStreamReceive::SendMousePosition()

@@ -6,7 +6,12 @@
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/media/RemoteInput.h"
@@ -26,6 +31,7 @@
 #include <QToolButton>
 
 #include <openssl/crypto.h>
+#include "client/language/LanguagePart.h"
 
 using namespace screenwire;
 
@@ -119,14 +125,14 @@ hvScreenStreamSend::sScreenRequestObject* hvScreenStreamSend::At(int index)
 
 void hvScreenStreamSend::sendState(const QString& name, int state)
 {
-    if (fChatClient)
-        fChatClient->SendPacket(197, Message(SubState, name, ByteToBin(state)));
+    if (MainFormWindow())
+        connectionPart().SendPacket(197, Message(SubState, name, ByteToBin(state)));
 }
 
 void hvScreenStreamSend::systemLine(int text, const QString& name)
 {
-    if (fChatClient)
-        fChatClient->AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
+    if (MainFormWindow())
+        chatPart().AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
                                    true, true, QStringLiteral("normal"));
 }
 
@@ -165,7 +171,7 @@ void hvScreenStreamSend::HandleRequestMessage(const QString& name, const QString
         sendState(name, StateEnded);
         return;
     }
-    const int mode = fChatClient ? fChatClient->sMainSettings.DesktopAccessMode : 1;
+    const int mode = MainFormWindow() ? shellSettingsPart().sMainSettings.DesktopAccessMode : 1;
     switch (mode) {
     case 0: sendState(name, StateEnded); break;
     case 1: HandleRequest(name, false); break;
@@ -225,7 +231,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
         sendState(name, StateWrongPassword);
         return;
     }
-    const QByteArray stored = fChatClient ? fChatClient->sMainSettings.DesktopPassword : QByteArray();
+    const QByteArray stored = MainFormWindow() ? shellSettingsPart().sMainSettings.DesktopPassword : QByteArray();
     // Without a stored password every password is wrong; an empty digest never matches.
     const bool right = stored.size() == 16 && digest.size() == 16
                        && CRYPTO_memcmp(stored.constData(), digest.constData(), 16) == 0;
@@ -239,7 +245,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
 
 void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 {
-    const int passwordMode = fChatClient ? fChatClient->sMainSettings.DesktopPasswordAccessMode : 0;
+    const int passwordMode = MainFormWindow() ? shellSettingsPart().sMainSettings.DesktopPasswordAccessMode : 0;
     SettingButtons = true;
     if (passwordMode == 1) {
         r.Window->btView->setChecked(false);
@@ -253,9 +259,9 @@ void hvScreenStreamSend::pressAnswer(sScreenRequestObject& r)
 
 void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    TfChatClient& c = *fChatClient;
+    hvPartLinks& c = MainFormLinks();
     int index = FindByName(name);
     if (index >= 0) {
         sScreenRequestObject& r = requests[size_t(index)];
@@ -284,8 +290,8 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
     r = sScreenRequestObject();
     r.ViewerName = name;
 
-    const double s = c.ScreenScale;
-    auto* w = new TfScreenRequest(&c);
+    const double s = c.foundationPart().ScreenScale;
+    auto* w = new TfScreenRequest(&c.formWindow());
     r.Window = w;
     w->Tag = index;
     w->setWindowTitle(name);
@@ -354,7 +360,7 @@ void hvScreenStreamSend::HandleRequest(const QString& name, bool acceptAtOnce)
     setStatus(r, screenText(11), Qt::gray);
 
     ++count;
-    c.UpdateClipboardViewer();
+    c.mediaPart().UpdateClipboardViewer();
     r.UserMenu = std::make_unique<hvUserPopupMenu>();
     r.UserMenu->Build(100, w);
     SyncNotifiers();
@@ -432,7 +438,7 @@ void hvScreenStreamSend::StopSharing(const QString& name)
     raiseButtons(r);
     r.Window->btView->setEnabled(false);
     r.Window->btControl->setEnabled(false);
-    if (fChatClient && fChatClient->sMainSettings.DesktopAccessMode == 2)
+    if (MainFormWindow() && shellSettingsPart().sMainSettings.DesktopAccessMode == 2)
         r.Window->close();
 }
 
@@ -546,8 +552,8 @@ void hvScreenStreamSend::removeRecord(int index)
     requests[size_t(count - 1)] = sScreenRequestObject();
     --count;
     SyncNotifiers();
-    if (fChatClient)
-        fChatClient->UpdateClipboardViewer();
+    if (MainFormWindow())
+        mediaPart().UpdateClipboardViewer();
 }
 
 void hvScreenStreamSend::RequestWindowShortCut(int key)
@@ -574,21 +580,21 @@ void hvScreenStreamSend::NameLinkClick(int tag)
 
 void hvScreenStreamSend::SyncNotifiers()
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    TfChatClient& c = *fChatClient;
+    hvPartLinks& c = MainFormLinks();
     hvExternalProcesses& launcher = ExternalProcesses;
-    launcher.ProgramFolder = c.ProgramFolder;
-    launcher.ChannelToken = c.ProgramChannelToken;
+    launcher.ProgramFolder = c.foundationPart().ProgramFolder;
+    launcher.ChannelToken = c.shellWindowPart().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
     for (int i = 0; i < count; ++i) {
         const sScreenRequestObject& r = requests[size_t(i)];
         const QByteArray custom = notifier::ScreenRequestCustomData(r.ViewerName);
         int slot = launcher.FindNotifier(custom);
         // Without the main window's channel a notifier could report nothing back.
-        if (slot < 0 && !c.ProgramChannelName.isEmpty())
+        if (slot < 0 && !c.shellWindowPart().ProgramChannelName.isEmpty())
             slot = launcher.RunNotifier(r.ViewerName, custom, r.Window ? r.Window->objectName() : QString(),
-                                        c.ProgramChannelName, true);
+                                        c.shellWindowPart().ProgramChannelName, true);
         if (slot >= 0)
             wanted[size_t(slot)] = true;
     }

@@ -6,7 +6,11 @@
 #include "client/contacts/UserMenu.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -53,7 +57,7 @@ QString fitName(const QString& name, const QFontMetrics& fm, int width)
 
 QString currentWindow()
 {
-    return fChatClient ? fChatClient->CurrentChatWindowName() : QString();
+    return MainFormWindow() ? chatPart().CurrentChatWindowName() : QString();
 }
 
 }  // namespace
@@ -93,8 +97,8 @@ QWidget* hvUserListVideo::content() const { return TileArea ? TileArea->widget()
 
 void hvUserListVideo::Clear()
 {
-    if (fChatClient)
-        Scale = fChatClient->ScreenScale;
+    if (MainFormWindow())
+        Scale = foundationPart().ScreenScale;
     for (auto& t : Tiles)
         delete t->picture;
     Tiles.clear();
@@ -140,7 +144,7 @@ void hvUserListVideo::Rebuild()
             continue;
         auto item = std::make_unique<sUserListVideoItem>();
         item->name = user->Name;
-        item->audioActive = fChatClient && fChatClient->IsConferenceAudioActive(user->Name);
+        item->audioActive = MainFormWindow() && mediaPart().IsConferenceAudioActive(user->Name);
         Tiles.push_back(std::move(item));
         Tiles.back()->picture = createTile(Count() - 1);
         ResetTile(Count() - 1, true);
@@ -294,7 +298,7 @@ void hvUserListVideo::DrawCaption(int index)
 
 void hvUserListVideo::SetAudioActive(const QString& name, bool active)
 {
-    if (!fChatClient || !fChatClient->ConferenceTileAreaShown())
+    if (!MainFormWindow() || !mediaPart().ConferenceTileAreaShown())
         return;
     const int i = FindByName(name);
     if (i < 0 || Tiles[size_t(i)]->audioActive == active)
@@ -338,7 +342,7 @@ void hvUserListVideo::AddUser(const QString& name)
         return;
     auto item = std::make_unique<sUserListVideoItem>();
     item->name = name;
-    item->audioActive = fChatClient && fChatClient->IsConferenceAudioActive(name);
+    item->audioActive = MainFormWindow() && mediaPart().IsConferenceAudioActive(name);
     Tiles.push_back(std::move(item));
     Tiles.back()->picture = createTile(Count() - 1);
     ResetTile(Count() - 1, true);
@@ -371,9 +375,9 @@ QByteArray packedOne(const QString& name)
 
 void hvUserListVideo::TileClick(int index)
 {
-    if (index < 0 || index >= Count() || !fChatClient)
+    if (index < 0 || index >= Count() || !MainFormWindow())
         return;
-    fChatClient->QueueUserListCommand(fChatClient->sMainSettings.DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
+    contactsPart().QueueUserListCommand(shellSettingsPart().sMainSettings.DefaultPrivate ? 6 : 0, packedOne(Tiles[size_t(index)]->name));
 }
 
 void hvUserListVideo::TileMouseDown(int index) { mouseDownIndex_ = index; }
@@ -382,11 +386,11 @@ void hvUserListVideo::TileMouseUp(int index, int button)
 {
     const bool same = index == mouseDownIndex_ && index >= 0 && index < Count();
     mouseDownIndex_ = -1;
-    if (!same || !fChatClient)
+    if (!same || !MainFormWindow())
         return;
     const QString name = Tiles[size_t(index)]->name;
     if (button == kMouseMiddle) {
-        fChatClient->QueueUserListCommand(29, packedOne(name));
+        contactsPart().QueueUserListCommand(29, packedOne(name));
     } else if (button == kMouseRight) {
         ClickedName = name;
         UsersListMain.ConferenceUserName = name;

@@ -4,7 +4,10 @@
 #include "client/chat/hvChannels.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/ConferencePackets.h"
 #include "client/media/TfVideoConferenceFullScreen.h"
@@ -135,15 +138,15 @@ int hvVideoConfCapture::Start()
         return 0;
     // A camera that cannot be had counts as switched off; the conference goes on without it.
     const auto fail = [](int code) {
-        if (fChatClient)
-            fChatClient->ConferenceCameraOff = true;
+        if (MainFormWindow())
+            mediaPart().ConferenceCameraOff = true;
         return code;
     };
     RefreshDeviceList();
     if (DeviceList.isEmpty())
         return fail(6);
-    if (fChatClient)
-        CameraName = fChatClient->sMainSettings.ConferenceVideoDevice;
+    if (MainFormWindow())
+        CameraName = shellSettingsPart().sMainSettings.ConferenceVideoDevice;
     // A configured camera that is gone: the first one, the setting kept for when it is back.
     int device = 0;
     for (int i = 0; i < DeviceList.size(); ++i)
@@ -247,8 +250,8 @@ void hvVideoConfCapture::ReadSettings(Run& run)
     run.fullScreenForeground = fVideoConferenceFullScreen && fVideoConferenceFullScreen->isVisible() &&
                                fVideoConferenceFullScreen->isActiveWindow();
     run.noCameraFrame = run.camera.width() <= 0 || run.camera.height() <= 0;
-    const bool tribune = fChatClient && fChatClient->HoldsAnyTribune();
-    const bool desktop = fChatClient && fChatClient->DesktopSourceChecked();
+    const bool tribune = MainFormWindow() && mediaPart().HoldsAnyTribune();
+    const bool desktop = MainFormWindow() && mediaPart().DesktopSourceChecked();
     const int step = Skipped + 1;
     run.speakerDue = run.tileDue = run.desktopDue = false;
     if (tribune && !desktop) {
@@ -312,17 +315,17 @@ void hvVideoConfCapture::MakePictures(Run& run, DesktopSource& desktop)
 
 void hvVideoConfCapture::SendFrames(const Run& run)
 {
-    TfChatClient* c = fChatClient;
-    if (!c || c->OutOfSession)
+    hvPartLinks* c = MainFormPartLinks();
+    if (!c || c->sessionPart().OutOfSession)
         return;
     const QString own = Accounts.CurrentLogin;
     if (run.tileDue) {
         const QByteArray jpeg = run.noCameraFrame ? QByteArray() : run.participantJpeg;
         const QByteArray key = confwire::ParticipantPictureKey();
-        c->CancelQueuedConferenceFrames(0, key);
+        c->connectionPart().CancelQueuedConferenceFrames(0, key);
         QByteArray payload = confwire::BuildParticipantPicture(jpeg);
-        c->SendCancellablePacket(198, payload, key);
-        c->QueueTileFrame(own, jpeg);
+        c->connectionPart().SendCancellablePacket(198, payload, key);
+        c->mediaPart().QueueTileFrame(own, jpeg);
     }
     if (run.speakerDue || run.desktopDue) {
         for (const auto& ch : Channels.Items) {
@@ -333,10 +336,10 @@ void hvVideoConfCapture::SendFrames(const Run& run)
             if (run.noCameraFrame && !run.haveDesktop)
                 jpeg.clear();
             const QByteArray key = confwire::SpeakerPictureKey(ch->Name);
-            c->CancelQueuedConferenceFrames(0, key);
+            c->connectionPart().CancelQueuedConferenceFrames(0, key);
             QByteArray payload = confwire::BuildSpeakerPicture(ch->Name, jpeg, cursor, run.desktopDue);
-            c->SendCancellablePacket(198, payload, key);
-            c->QueueSpeakerFrame(ch->Name, own, run.desktopDue ? 1 : 0, cursor, jpeg);
+            c->connectionPart().SendCancellablePacket(198, payload, key);
+            c->mediaPart().QueueSpeakerFrame(ch->Name, own, run.desktopDue ? 1 : 0, cursor, jpeg);
         }
     }
 }

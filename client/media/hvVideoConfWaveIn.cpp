@@ -1,6 +1,9 @@
 #include "client/media/hvVideoConfWaveIn.h"
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/media/AudioPreprocess.h"
 #include "client/media/ConferenceObjects.h"
@@ -95,9 +98,9 @@ int hvVideoConfWaveIn::PeakLevel(const QByteArray& data) { return AudioPeakLevel
 
 bool hvVideoConfWaveIn::SendCapturedBuffer(const QByteArray& buffer)
 {
-    TfChatClient* c = fChatClient;
+    hvPartLinks* c = MainFormPartLinks();
     // Between sessions the recording goes on, but nothing is sent and the meter stays.
-    if (!c || c->OutOfSession)
+    if (!c || c->sessionPart().OutOfSession)
         return true;
     const int quality = QualityOf(sVideoConfSettings.audioQuality);
     QByteArray pcm = buffer;
@@ -108,19 +111,19 @@ bool hvVideoConfWaveIn::SendCapturedBuffer(const QByteArray& buffer)
     } else {
         // Two audio packets waiting unsent: queueing this one cuts the older, and the others miss it.
         int waiting = 0;
-        for (int i = 0; i < c->OutgoingFramesCount; ++i)
-            if (c->OutgoingFrames[size_t(i)]->code == 198 && c->OutgoingFrames[size_t(i)]->key == confwire::AudioKey())
+        for (int i = 0; i < c->connectionPart().OutgoingFramesCount; ++i)
+            if (c->connectionPart().OutgoingFrames[size_t(i)]->code == 198 && c->connectionPart().OutgoingFrames[size_t(i)]->key == confwire::AudioKey())
                 ++waiting;
-        if (waiting >= 2 && c->ServerVersion >= 553)
+        if (waiting >= 2 && c->loginPart().ServerVersion >= 553)
             StartNewStream();
         QByteArray frames;
         encoder_.Encode(pcm, frames, quality, confwire::kAudioRate);
         record = confwire::BuildSpeexRecord(CalcBufferLength(sVideoConfSettings.audioBufferMs), encoder_.FrameSize(), frames);
     }
     // A congested connection keeps only the newest audio waiting besides the one being written.
-    c->CancelQueuedConferenceFrames(1, confwire::AudioKey());
+    c->connectionPart().CancelQueuedConferenceFrames(1, confwire::AudioKey());
     QByteArray payload = confwire::BuildAudio(record);
-    c->SendCancellablePacket(198, payload, confwire::AudioKey());
-    c->DrawConferenceSoundLevel(PeakLevel(buffer));
+    c->connectionPart().SendCancellablePacket(198, payload, confwire::AudioKey());
+    c->mediaPart().DrawConferenceSoundLevel(PeakLevel(buffer));
     return true;
 }

@@ -1,7 +1,8 @@
 #include "client/media/hvWaveIn.h"
 
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/media/AudioPreprocess.h"
 #include "client/media/CallMedia.h"
 #include "client/media/CallPeers.h"
@@ -91,9 +92,9 @@ int hvWaveIn::PeakLevel(const QByteArray& data) const
 
 bool hvWaveIn::SendCapturedBuffer(const QByteArray& buffer)
 {
-    TfChatClient* c = fChatClient;
+    hvPartLinks* c = MainFormPartLinks();
     // Between sessions the recording goes on but nothing is sent or metered.
-    if (!c || c->OutOfSession)
+    if (!c || c->sessionPart().OutOfSession)
         return true;
     int quality = QualityOf(Compression);
     // A peer whose client predates Speex voice gets raw PCM, and so does everybody with him.
@@ -134,6 +135,6 @@ bool hvWaveIn::SendCapturedBuffer(const QByteArray& buffer)
     // Without a call window there are no call peers to send to.
     if (TfVideo* video = fVideo.Made())
         video->SendToCallPeers(datagram_, callmedia::kKindPcm);
-    c->ShowCallSoundLevel(PeakLevel(buffer));
+    c->mediaPart().ShowCallSoundLevel(PeakLevel(buffer));
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "client/chat/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/messages/ComposerText.h"
 #include "client/messages/PersonalMessagePackets.h"
 
@@ -16,7 +16,7 @@
 void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset)
 {
     QDialog* progress = Composer.ServerFileProgressForm;
-    if (!progress || !fChatClient)
+    if (!progress || !MainFormWindow())
         return;
     QProgressBar* bar = progress->findChild<QProgressBar*>();
     const sUploadStep step = upload.Next(offset, bar ? bar->value() : -1);
@@ -30,7 +30,7 @@ void SendNextAttachmentUploadPiece(hvAttachmentUpload& upload, qint32 offset)
         return;
     }
     if (step.Command != 0)
-        fChatClient->SendPacket(step.Command, step.Payload);
+        connectionPart().SendPacket(step.Command, step.Payload);
     if (bar && step.Percent >= 0)
         bar->setValue(step.Percent);
     if (step.Completed) {

@@ -2,7 +2,8 @@
 
 #include "client/chat/InputTextTools.h"
 #include "client/chat/hvComposer.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
 #include "client/chat/ChatPictures.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -77,7 +78,7 @@ void ConvertComposerText(RichViewEdit& editor, bool switchLayout)
 
 QString composerLang(const char* section, int index)
 {
-    return fChatClient ? fChatClient->GetLangString(QLatin1String(section), index) : QString();
+    return MainFormWindow() ? languagePart().GetLangString(QLatin1String(section), index) : QString();
 }
 
-int composerScaled(int value) { return int(value * (fChatClient ? fChatClient->ScreenScale : 1.0)); }
+int composerScaled(int value) { return int(value * (MainFormWindow() ? foundationPart().ScreenScale : 1.0)); }

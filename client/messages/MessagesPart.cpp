@@ -1,5 +1,13 @@
 #include "client/messages/MessagesPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/UserRecords.h"
@@ -36,8 +44,6 @@
 
 #include <QtEndian>
 
-TfChatClient& MessagesPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& MessagesPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void LoadMessageStore(const QString& login)
 {
@@ -46,24 +52,24 @@ void LoadMessageStore(const QString& login)
 
 void MessagesPart::LoadUnreadPrivateChats(const QString& login)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     UnreadChatsLoading = true;
     const QByteArray bytes =
-        ReadFileBytes(UnreadPrivateChatsPath(ClientLogs.HistoryFolder, login, c.ServerAddressText()));
+        ReadFileBytes(UnreadPrivateChatsPath(ClientLogs.HistoryFolder, login, c.connectionPart().ServerAddressText()));
     for (const QString& name : ParseUnreadPrivateChats(bytes)) {
         if (name.isEmpty())
             continue;
         const QString window = QLatin1Char('&') + name;
-        c.OpenChatWindow(window, ChatWindowOpening::Silent);
+        c.chatPart().OpenChatWindow(window, ChatWindowOpening::Silent);
         ChanVis.SetIndication(window, 2);
     }
     UnreadChatsLoading = false;
-    c.UpdateChannelNotifiers();
+    c.chatPart().UpdateChannelNotifiers();
 }
 
-void SaveUnreadPrivateChats(TfChatClient& c)
+void SaveUnreadPrivateChats(hvPartLinks& c)
 {
-    if (c.UnreadChatsLoading)
+    if (c.messagesPart().UnreadChatsLoading)
         return;
     const QString owner = Accounts.MessageStoreLogin;
     if (owner.isEmpty())
@@ -76,15 +82,15 @@ void SaveUnreadPrivateChats(TfChatClient& c)
         if (s->State == 2 || (s->State == 1 && ChanVis.CurrentUnread))
             names.append(s->Name.mid(1));
     }
-    const QString path = UnreadPrivateChatsPath(ClientLogs.HistoryFolder, owner, c.ServerAddressText());
+    const QString path = UnreadPrivateChatsPath(ClientLogs.HistoryFolder, owner, c.connectionPart().ServerAddressText());
     if (names.isEmpty()) {
         if (FileOrFolderExists(path))
             WriteStoreFile(QByteArray(), path);
         return;
     }
     if (!WriteStoreFile(BuildUnreadPrivateChats(names), path))
-        c.AddSystemLine(
-            c.GetLangString(QStringLiteral("Messages"), 47).replace(QStringLiteral("%NAME%"), path),
+        c.chatPart().AddSystemLine(
+            c.languagePart().GetLangString(QStringLiteral("Messages"), 47).replace(QStringLiteral("%NAME%"), path),
             QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
@@ -96,12 +102,12 @@ void MessagesPart::CloseBulletinBoardWindow()
 
 void MessagesPart::UpdateMessageNotifiers()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     hvExternalProcesses& launcher = ExternalProcesses;
-    launcher.ProgramFolder = c.ProgramFolder;
-    launcher.ChannelToken = c.ProgramChannelToken;
+    launcher.ProgramFolder = c.foundationPart().ProgramFolder;
+    launcher.ChannelToken = c.shellWindowPart().ProgramChannelToken;
     std::array<bool, hvExternalProcesses::kSlots> wanted{};
-    const int first = qMax(0, ReceivedMessages.Count - qMax(0, c.sMainSettings.MessageNotificationCount));
+    const int first = qMax(0, ReceivedMessages.Count - qMax(0, c.shellSettingsPart().sMainSettings.MessageNotificationCount));
     for (int i = first; i < ReceivedMessages.Count; ++i) {
         const hvMesVis::sMessageVisual& m = ReceivedMessages.At(i);
         const QByteArray custom = notifier::MessageCustomData(m.Id);
@@ -110,12 +116,12 @@ void MessagesPart::UpdateMessageNotifiers()
         if (slot >= 0) {
             if (launcher.NotifierFlashing(slot) != unread)
                 launcher.SetNotifierFlashing(slot, unread);
-        } else if (!c.ProgramChannelName.isEmpty()) {
+        } else if (!c.shellWindowPart().ProgramChannelName.isEmpty()) {
             // (Without the main window's channel a notifier could report nothing back.)
             const QString caption =
-                c.GetLangString(QStringLiteral("Messages"), 3).replace(QStringLiteral("%NAME%"), m.SenderName);
+                c.languagePart().GetLangString(QStringLiteral("Messages"), 3).replace(QStringLiteral("%NAME%"), m.SenderName);
             slot = launcher.RunNotifier(caption, custom, fMessages ? fMessages->objectName() : QString(),
-                                        c.ProgramChannelName, unread);
+                                        c.shellWindowPart().ProgramChannelName, unread);
         }
         // No free slot: nothing is started now; the next update tries again.
         if (slot >= 0)
@@ -179,15 +185,15 @@ double MessagesPart::BoardLastSeenTime() const
 
 bool MessagesPart::UnderBoardRestriction() const
 {
-    return client().UnderPostingAndBoardRestriction();
+    return connectionPart().UnderPostingAndBoardRestriction();
 }
 
-void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
+void HandlePersonalMessage(hvPartLinks& c, hvDataGet& data)
 {
-    const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.ServerVersion);
+    const sIncomingPersonalMessage m = ReadPersonalMessage(data, c.loginPart().ServerVersion);
     // The receipt goes before any rule is looked at: the server counts the message delivered.
     if (PersonalMessageWantsReceipt(m.Flags))
-        c.SendPacket(206, PackStringW8(m.Sender));
+        c.connectionPart().SendPacket(206, PackStringW8(m.Sender));
     const int user = ChatUsers.FindByName(m.Sender);
     const hvChatUsers::sUsers* u = ChatUsers.At(user);
     const QString address = u ? u->Address : QStringLiteral("N/A");
@@ -202,7 +208,7 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     // Read once: the plug-ins, the history log, the store and the window all take this form.
     hvReceivedMessageText text(packed);
     // A plug-in may rewrite the main text (item 1); the other items stay as they came.
-    if (c.PluginsLoaded() && text.ItemCount() >= 1) {
+    if (c.extensionsPart().PluginsLoaded() && text.ItemCount() >= 1) {
         QString main = text.MainText();
         if (Plugins.Premoderate(12, main, 40000))
             text.ReplaceMainText(main);
@@ -214,14 +220,14 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     bool important = (m.Flags & 0x02) != 0;
     if (!Accounts.StateMesImportance || IgnoreList.HasRule(m.Sender, address, IgnoreRule::MessageImportance))
         important = false;
-    if (c.sMainSettings.AllMessagesImportant)
+    if (c.shellSettingsPart().sMainSettings.AllMessagesImportant)
         important = true;
     int position = -1;
     if (m.Flags & 0x04)
         position = CutU24(picture);
-    const QString pictureMark = c.GetLangString(QStringLiteral("MainWindow"), 19);
+    const QString pictureMark = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
 
-    if (c.PluginsLoaded()) {
+    if (c.extensionsPart().PluginsLoaded()) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(m.Sender);
         AppendInt(event, 3);
         // The mark goes where the picture stands; without a picture, or past the text's end, the
@@ -231,9 +237,9 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
         AppendStringW32(event, main);
         AppendStringA32(event, position >= 0 ? picture.mid(1) : QByteArray());
         AppendInt(event, position);
-        c.NotifyPlugins(PluginEvent::PrivateMessage, event);
+        c.extensionsPart().NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
-    if (c.sMainSettings.DisableMessages)
+    if (c.shellSettingsPart().sMainSettings.DisableMessages)
         return;
     if ((m.Flags & 0x01) && IgnoreList.HasRule(m.Sender, address, IgnoreRule::MultipleRecipients))
         return;
@@ -241,7 +247,7 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
         return;
 
     const QByteArray ipv4 = IPv4ToBin(address);
-    if (!c.sMainSettings.HistoryImages && (m.Flags & 0x04)) {
+    if (!c.shellSettingsPart().sMainSettings.HistoryImages && (m.Flags & 0x04)) {
         QString logged = text.QuotedText();
         text.QuotedTextWithInsertion(position, pictureMark, logged);
         ClientLogs.WritePersonalMessage(MakeSafeFileName(m.Sender), m.Sender, QByteArray(), QByteArray(), -1, false,
@@ -254,8 +260,8 @@ void HandlePersonalMessage(TfChatClient& c, hvDataGet& data)
     ReceivedMessageStore.AddReceived(m.Sender, text, m.Attachments,
                                      position >= 0 ? BuildPictureBlock(position, m.PictureKey, picture) : QByteArray(),
                                      m.Time);
-    if (!c.PlayUserSound(m.Sender, address, 3))
-        c.PlayEventSound(EventSound::Messages, QString());
+    if (!c.shellSoundPart().PlayUserSound(m.Sender, address, 3))
+        c.shellSoundPart().PlayEventSound(EventSound::Messages, QString());
     if (important && fMessages) {
         if (Application.Minimized())
             Application.Restore();

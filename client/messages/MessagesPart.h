@@ -5,13 +5,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include "client/parts/PartLinks.h"
 
 class QWidget;
 class TfChatClient;
 
-// The main form's members for personal messages and the bulletin board. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class MessagesPart {
+// The main form's members for personal messages and the bulletin board. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class MessagesPart : public hvPartLinks {
 public:
     // Set while the unread private chats of the account are being loaded after a login.
     bool UnreadChatsLoading = false;
@@ -35,9 +36,8 @@ public:
     // True while the server restricts the user (both flags of its restriction notice).
     bool UnderBoardRestriction() const;
 
-protected:
+public:
     MessagesPart() = default;
     ~MessagesPart() = default;
-    TfChatClient& client();
-    const TfChatClient& client() const;
+
 };

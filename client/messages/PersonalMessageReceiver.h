@@ -1,14 +1,15 @@
 #pragma once
 #include <QString>
+#include "client/parts/PartLinks.h"
 
 class TfChatClient;
 class hvDataGet;
 
 // Server code 31: one personal message, stored, logged and answered with the receipt.
-void HandlePersonalMessage(TfChatClient& client, hvDataGet& data);
+void HandlePersonalMessage(hvPartLinks& client, hvDataGet& data);
 // After a login under another account: its message store (the unread private chats come with
 // TfChatClient::LoadUnreadPrivateChats).
 void LoadMessageStore(const QString& login);
 // Writes the list of private chats with unread text of the store's account (nothing while the
 // list is being loaded).
-void SaveUnreadPrivateChats(TfChatClient& client);
+void SaveUnreadPrivateChats(hvPartLinks& client);

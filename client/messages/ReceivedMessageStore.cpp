@@ -2,7 +2,10 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/model/hvMesVis.h"
 
@@ -17,31 +20,31 @@ public:
         sMessageStorePlace place;
         place.HistoryRoot = ClientLogs.HistoryFolder;
         place.Owner = Accounts.MessageStoreLogin;
-        place.ServerAddress = fChatClient ? fChatClient->ServerAddressText() : QString();
-        place.LoggedIn = fChatClient && !Accounts.CurrentLogin.isEmpty();
+        place.ServerAddress = MainFormWindow() ? connectionPart().ServerAddressText() : QString();
+        place.LoggedIn = MainFormWindow() && !Accounts.CurrentLogin.isEmpty();
         return place;
     }
     void StoreWriteFailed(const QString& path) override
     {
-        if (fChatClient)
-            systemError(ReplaceFirst(fChatClient->GetLangString(QStringLiteral("Messages"), 47),
+        if (MainFormWindow())
+            systemError(ReplaceFirst(languagePart().GetLangString(QStringLiteral("Messages"), 47),
                                      QStringLiteral("%NAME%"), path));
     }
     void ListFull() override
     {
-        if (fChatClient)
-            systemError(fChatClient->GetLangString(QStringLiteral("Messages"), 48));
+        if (MainFormWindow())
+            systemError(languagePart().GetLangString(QStringLiteral("Messages"), 48));
     }
     void UnreadMarksChanged() override
     {
-        if (fChatClient)
-            fChatClient->UpdateMessageNotifiers();
+        if (MainFormWindow())
+            messagesPart().UpdateMessageNotifiers();
     }
 
 private:
     static void systemError(const QString& text)
     {
-        fChatClient->AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+        chatPart().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
     }
 };
 

@@ -6,7 +6,11 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -245,11 +249,11 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
     for (QSpinBox* s : {seDays, seHours, seMins})
         connect(s, &QSpinBox::valueChanged, this, [this] { eTitleChange(); });
     connect(rvText, &RichViewEdit::Changed, this, [this] { rvTextChange(); });
-    if (fChatClient)
-        fChatClient->AttachSpellChecking(*rvText);
+    if (MainFormWindow())
+        chatPart().AttachSpellChecking(*rvText);
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
-    pmInputText->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
+    pmInputText->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };
     pmInputText->Attach(this, rvText, nullptr);
     // Only a user with the board's administration right marks a post important; the rights that
     // arrive with each login set it again.
@@ -295,7 +299,7 @@ void TfAddBulletin::SetPostMode()
     ResetEditor();
     pcPost->setCurrentWidget(tsText);
     setPageVisible(tsVoting, true);
-    const bool files = (sServerOptions.Flags2 & 0x08) && fChatClient && fChatClient->ServerVersion >= 573;
+    const bool files = (sServerOptions.Flags2 & 0x08) && MainFormWindow() && loginPart().ServerVersion >= 573;
     setPageVisible(tsFiles, files);
     gbTitle->setVisible(true);
     pPostOptions->setVisible(true);
@@ -412,7 +416,7 @@ void TfAddBulletin::placeAnswerBoxes()
     QWidget* inner = contentOf(sbVotingVariants);
     const int width = qMax(50, sbVotingVariants->viewport()->width());
     const int height = AnswerBoxes[0] ? AnswerBoxes[0]->sizeHint().height() : 20;
-    const int step = height + int(3 * (fChatClient ? fChatClient->ScreenScale : 1.0));
+    const int step = height + int(3 * (MainFormWindow() ? foundationPart().ScreenScale : 1.0));
     int last = 0;
     for (int i = 0; i < BoardPollSlots; ++i) {
         if (!AnswerBoxes[size_t(i)])
@@ -491,7 +495,7 @@ void TfAddBulletin::ShowPictures()
         delete w;
     PictureControls.clear();
     QWidget* inner = contentOf(sbPictures);
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const int width = qMax(100, sbPictures->viewport()->width());
     int top = int(7 * scale);
     for (int i = 0; i < Pictures.size(); ++i) {
@@ -597,7 +601,7 @@ void TfAddBulletin::ShowFiles()
         delete w;
     FileControls.clear();
     QWidget* inner = contentOf(sbFiles);
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const int width = qMax(120, sbFiles->viewport()->width() - int(14 * scale));
     const int rowHeight = int(40 * scale), gap = int(7 * scale);
     int top = gap;
@@ -719,7 +723,7 @@ bool TfAddBulletin::uploadNewFiles()
     BoardUpload.TruncatePercent = true;
     BoardUpload.Start(upload);
     Composer.UploadOwner = 2;
-    const bool done = Composer.RunServerFileExchange(*fChatClient, this, composerLang("Messages", 17), 0,
+    const bool done = Composer.RunServerFileExchange(MainFormLinks(), this, composerLang("Messages", 17), 0,
                                                      upload[0].Id, qint32(upload[0].Size), 2);
     Composer.UploadOwner = 1;
     return done;
@@ -746,10 +750,10 @@ void TfAddBulletin::reloadBoardAfterSend(bool newItem)
 
 void TfAddBulletin::btOKClick()
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    TfChatClient& c = *fChatClient;
-    if (!c.Connected) {
+    hvPartLinks& c = MainFormLinks();
+    if (!c.connectionPart().Connected) {
         boardInfo(composerLang("System", 9));
         return;
     }
@@ -764,7 +768,7 @@ void TfAddBulletin::btOKClick()
             return;
         text.truncate(kMaxPostText);
     }
-    if (c.CheckActionRate(5) || c.CheckActionRate(4))
+    if (c.chatPart().CheckActionRate(5) || c.chatPart().CheckActionRate(4))
         return;
 
     if (Mode == 1) {
@@ -807,7 +811,7 @@ void TfAddBulletin::btOKClick()
                 post.Pictures.append(p);
         }
         post.RemovedPictures = RemovedPictures;
-        c.SendPacket(207, BuildBoardPost(post));
+        c.connectionPart().SendPacket(207, BuildBoardPost(post));
         reloadBoardAfterSend(!Editing);
     } else {
         sBoardCommentOut comment;
@@ -820,7 +824,7 @@ void TfAddBulletin::btOKClick()
                 comment.Pictures.append(p);
         }
         comment.RemovedPictures = RemovedPictures;
-        c.SendPacket(207, BuildBoardComment(comment));
+        c.connectionPart().SendPacket(207, BuildBoardComment(comment));
         reloadBoardAfterSend(!Editing);
     }
     btCancelClick();

@@ -1,7 +1,8 @@
 #include "client/messages/TfChatInTip.h"
 
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 
@@ -51,10 +52,10 @@ void TfChatInTip::prepareStyles()
 {
     rvTrayPopupMessage->SetWordWrap(false);
     std::vector<RVTextStyle> styles;
-    if (fChatClient && fChatClient->styleMain) {
-        for (int i = 0; i < fChatClient->styleMain->TextStyleCount(); ++i) {
-            RVTextStyle s = fChatClient->styleMain->TextStyle(i);
-            ChatPart::ApplyFontToTextStyle(s, fChatClient->sMainSettings.Font2);
+    if (MainFormWindow() && chatPart().styleMain) {
+        for (int i = 0; i < chatPart().styleMain->TextStyleCount(); ++i) {
+            RVTextStyle s = chatPart().styleMain->TextStyle(i);
+            ChatPart::ApplyFontToTextStyle(s, shellSettingsPart().sMainSettings.Font2);
             // Nothing in a popup acts as a link.
             s.Jump = false;
             styles.push_back(s);
@@ -77,8 +78,8 @@ void TfChatInTip::SetTextContent(const QString& title, const QString& text, cons
     textStyle = qBound(0, textStyle, last);
     titleStyle = qBound(0, titleStyle, last);
     auto markup = [&](const QString& t) {
-        if (fChatClient)
-            fChatClient->AddMarkupText(t, *view, false, textStyle, QString(), QString());
+        if (MainFormWindow())
+            chatPart().AddMarkupText(t, *view, false, textStyle, QString(), QString());
         else
             view->AddText(t, textStyle, -1);
     };
@@ -118,7 +119,7 @@ void TfChatInTip::SetTitle(const QString& title, int titleStyle)
 
 void TfChatInTip::LayoutPopup()
 {
-    const double s = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const int limit = int(400 * s);
     const int border = 1;
     RichView* view = rvTrayPopupMessage;

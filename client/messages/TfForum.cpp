@@ -6,7 +6,12 @@
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
@@ -53,7 +58,7 @@ QString forumRawText(const QByteArray& bytes)
 
 double forumScale()
 {
-    return fChatClient ? fChatClient->ScreenScale : 1.0;
+    return MainFormWindow() ? foundationPart().ScreenScale : 1.0;
 }
 
 }  // namespace
@@ -103,8 +108,8 @@ TfForum::TfForum(QWidget* parent) : QWidget(parent)
     viewHolder->setContentsMargins(7, 7, 7, 7);
     viewHolder->addWidget(rvForumWindow);
     outer->addLayout(viewHolder, 1);
-    if (fChatClient && fChatClient->styleForumWindow)
-        rvForumWindow->SetStyle(fChatClient->styleForumWindow);
+    if (MainFormWindow() && chatPart().styleForumWindow)
+        rvForumWindow->SetStyle(chatPart().styleForumWindow);
 
     pInvisible = new QWidget(this);
     pInvisible->setObjectName(QStringLiteral("pInvisible"));
@@ -175,12 +180,12 @@ void TfForum::ApplyLanguage()
 
 QString TfForum::lang(int index, const QString& section) const
 {
-    return fChatClient ? fChatClient->GetLangString(section, index) : QString();
+    return MainFormWindow() ? languagePart().GetLangString(section, index) : QString();
 }
 
 bool TfForum::queryBlocked() const
 {
-    return fChatClient && fChatClient->CheckActionRate(4);
+    return MainFormWindow() && chatPart().CheckActionRate(4);
 }
 
 namespace {
@@ -241,8 +246,8 @@ void TfForum::RequestSections()
 {
     ViewKind = 0;
     ShowWaiting();
-    if (fChatClient)
-        fChatClient->SendPacket(208, ByteToBin(10));
+    if (MainFormWindow())
+        connectionPart().SendPacket(208, ByteToBin(10));
 }
 
 void TfForum::RequestSection(qint32 sectionId)
@@ -251,8 +256,8 @@ void TfForum::RequestSection(qint32 sectionId)
     CurrentSectionId = sectionId;
     QByteArray p = ByteToBin(11);
     AppendInt(p, sectionId);
-    if (fChatClient)
-        fChatClient->SendPacket(208, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(208, p);
 }
 
 void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
@@ -266,8 +271,8 @@ void TfForum::RequestPost(qint32 postId, int firstComment, int commentCount)
     AppendWord(p, firstComment & 0xFFFF);
     AppendWord(p, commentCount & 0xFFFF);
     AppendByte(p, BoardRequestMode);
-    if (fChatClient)
-        fChatClient->SendPacket(208, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(208, p);
 }
 
 void TfForum::RequestPostById(qint32 postId)
@@ -278,8 +283,8 @@ void TfForum::RequestPostById(qint32 postId)
     AppendWord(p, 0);
     AppendWord(p, BoardPageSize);
     AppendByte(p, BoardRequestMode);
-    if (fChatClient)
-        fChatClient->SendPacket(208, p);
+    if (MainFormWindow())
+        connectionPart().SendPacket(208, p);
 }
 
 void TfForum::showOneLine(const QString& text)
@@ -305,8 +310,8 @@ void TfForum::ShowRefusal(hvDataGet&)
 void TfForum::ClearView()
 {
     // The main form's board style sheet may be made after this form.
-    if (fChatClient && fChatClient->styleForumWindow && rvForumWindow->Style() != fChatClient->styleForumWindow)
-        rvForumWindow->SetStyle(fChatClient->styleForumWindow);
+    if (MainFormWindow() && chatPart().styleForumWindow && rvForumWindow->Style() != chatPart().styleForumWindow)
+        rvForumWindow->SetStyle(chatPart().styleForumWindow);
     // The post view's picture list, poll answer slots and controls go with the items they stand
     // for: a picture arriving later must find no placeholder in whatever the view shows next.
     PostView.Clear();
@@ -478,7 +483,7 @@ void TfForum::miSavePictureAsClick()
     const QString filter = ext == QLatin1String("jpg")   ? QStringLiteral("JPEG Image (*.jpg)")
                            : ext == QLatin1String("bmp") ? QStringLiteral("BMP Image (*.bmp)")
                                                          : QStringLiteral("GIF Image (*.gif)");
-    QString path = ChooseFileToSave(fChatClient, QString(), QString(), filter);
+    QString path = ChooseFileToSave(MainFormWindow(), QString(), QString(), filter);
     if (path.isEmpty())
         return;
     if (GetNormalisedExtension(path) != ext)
@@ -567,8 +572,8 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
     switch (kind) {
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
-        if (!link.isEmpty() && fChatClient)
-            fChatClient->FollowInternalLink(link, 1);
+        if (!link.isEmpty() && MainFormWindow())
+            chatPart().FollowInternalLink(link, 1);
         break;
     }
     case tagUser: {
@@ -577,8 +582,8 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         QByteArray list = U24ToBin(1);
         AppendStringW8(list, name);
         AppendStringA8(list, address);
-        if (fChatClient)
-            fChatClient->QueueUserListCommand(fChatClient->sMainSettings.DefaultPrivate ? 6 : 0, list);
+        if (MainFormWindow())
+            contactsPart().QueueUserListCommand(shellSettingsPart().sMainSettings.DefaultPrivate ? 6 : 0, list);
         break;
     }
     case tagSection:
@@ -600,11 +605,11 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         const bool post = kind == tagDeletePost;
         if (ShowMessageBox(lang(post ? 18 : 19), mbIconNone, mbButtonsYesNo) != mbResultYes)
             break;
-        if (!fChatClient || fChatClient->CheckActionRate(5) || fChatClient->CheckActionRate(4))
+        if (!MainFormWindow() || chatPart().CheckActionRate(5) || chatPart().CheckActionRate(4))
             break;
         QByteArray p = ByteToBin(post ? 24 : 25);
         AppendInt(p, id);
-        fChatClient->SendPacket(207, p);
+        connectionPart().SendPacket(207, p);
         if (post)
             RequestSection(CurrentSectionId);
         else
@@ -702,7 +707,7 @@ QString TfForum::HintOfTag(const QByteArray& tag) const
     switch (d.ReadByte()) {
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
-        return link.isEmpty() || !fChatClient ? QString() : fChatClient->DescribeInternalLink(link);
+        return link.isEmpty() || !MainFormWindow() ? QString() : chatPart().DescribeInternalLink(link);
     }
     case tagUser: {
         const QByteArray address = d.ReadStringA8();
@@ -863,7 +868,7 @@ void TfForum::placeOnFirstShow()
     sWindowPlace& place = WindowPlaces[wpForum];
     if (place.Placed || !place.Loaded)
         return;
-    QScreen* screen = fChatClient ? fChatClient->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = MainFormWindow() ? MainFormWindow()->screen() : QGuiApplication::primaryScreen();
     const QRect areaRect = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const TRect area = RectFromQRect(areaRect);
     const double scale = forumScale();
@@ -888,8 +893,8 @@ void TfForum::recordPlacement()
         return;
     const bool maximized = isMaximized();
     const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    if (RecordWindowPlace(place, r, maximized) && fChatClient)
-        fChatClient->ScheduleSaveWindowPositions();
+    if (RecordWindowPlace(place, r, maximized) && MainFormWindow())
+        shellSettingsPart().ScheduleSaveWindowPositions();
 }
 
 void TfForum::resizeEvent(QResizeEvent* event)

@@ -14,7 +14,10 @@
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -55,15 +58,15 @@ void TfForum::DrawStoredPost(bool showResults)
     hvBoardPostView& v = PostView;
     v.OwnLogin = Accounts.CurrentLogin;
     v.Moderator = (Accounts.Rights & 0x08) != 0;
-    v.Scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    v.Scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     v.Lang = [](const QString& section, int n) {
-        return fChatClient ? fChatClient->GetLangString(section, n) : QString();
+        return MainFormWindow() ? languagePart().GetLangString(section, n) : QString();
     };
     v.TimeText = [](double t) { return BoardTimeText(t); };
     v.Ignored = [](const QString& author, const QString& address) { return IgnoreList.HasRule(author, address, IgnoreRule::Board); };
     v.AddBody = [](RichView& scratch, const QString& text) {
-        if (fChatClient)
-            fChatClient->AddMarkupText(text, scratch, false, 0, QString(), QString());
+        if (MainFormWindow())
+            chatPart().AddMarkupText(text, scratch, false, 0, QString(), QString());
     };
     v.Png = [](const QString& pack, const QString& name) { return MainGraphics.GetPng(pack, name); };
     v.Icon = [](const QString& pack, const QString& name) { return MainGraphics.GetIcon(pack, name); };
@@ -73,14 +76,14 @@ void TfForum::DrawStoredPost(bool showResults)
     v.FirstComment = FirstComment;
     v.CommentCount = CommentCount;
     v.OnVote = [this](const QByteArray& payload) {
-        if (!fChatClient || fChatClient->CheckActionRate(5))
+        if (!MainFormWindow() || chatPart().CheckActionRate(5))
             return;
-        fChatClient->SendPacket(207, payload);
+        connectionPart().SendPacket(207, payload);
         // The server answers with the post again; the navigation bar stays meanwhile.
         PostView.Clear();
         ClearView();
         rvForumWindow->SetDocVAlign(RVDocVAlign::Center);
-        rvForumWindow->AddText(fChatClient->GetLangString(QStringLiteral("System"), 2), 0, 1);
+        rvForumWindow->AddText(languagePart().GetLangString(QStringLiteral("System"), 2), 0, 1);
         rvForumWindow->Format();
     };
     v.Draw(*rvForumWindow, post, showResults);
@@ -172,14 +175,14 @@ void TfForum::TogglePicture(const QByteArray& tag)
         if (!image.isNull()) {
             newTag = BoardLinkTagText(tagFullPicture, PackStringA8(id));
         } else {
-            if (!fChatClient || fChatClient->CheckActionRate(4)) {
+            if (!MainFormWindow() || chatPart().CheckActionRate(4)) {
                 PostView.PictureBytes += leaving;
                 return;
             }
             QByteArray p = ByteToBin(20);
             AppendInt(p, CurrentPostId);
             AppendStringA8(p, id);
-            fChatClient->SendPacket(208, p);
+            connectionPart().SendPacket(208, p);
             // The placeholder that the server's picture answer fills.
             rvForumWindow->SetCellPicture(place.TableItem, place.Row, place.Col, place.CellItem,
                                           RVGraphic::Placeholder(), BoardLinkTagText(tagPictureFetching, PackStringA8(id)));
@@ -208,9 +211,9 @@ void TfForum::TogglePicture(const QByteArray& tag)
 
 void TfForum::AttachmentAction(int kind, const QByteArray& key)
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    TfChatClient& c = *fChatClient;
+    hvPartLinks& c = MainFormLinks();
     const sServerFileRecord record = UnpackServerFileRecord(key);
     auto fetch = [&](QByteArray& bytes, QString& name) {
         const bool ok = Composer.DownloadServerFile(c, 2, key, name, this);
@@ -238,7 +241,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
     case tagDownloadAndOpen: {
         const QString ext = GetNormalisedExtension(record.Name);
         if (ext == QLatin1String("exe") || ext == QLatin1String("bat") || ext == QLatin1String("cmd")) {
-            if (ShowMessageBox(c.GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
+            if (ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("FileTransfer"), 51), mbIconWarning, mbButtonsYesNo)
                 != mbResultYes)
                 return;
         }
@@ -258,7 +261,7 @@ void TfForum::AttachmentAction(int kind, const QByteArray& key)
         const QString ext = QFileInfo(fileName).suffix();
         const QString filter =
             ext.isEmpty() ? QStringLiteral("All (*)") : QStringLiteral("All (*);;*.%1 (*.%1)").arg(ext);
-        QString path = ChooseFileToSave(fChatClient, QString(), fileName, filter);
+        QString path = ChooseFileToSave(MainFormWindow(), QString(), fileName, filter);
         if (path.isEmpty())
             return;
         // Compared as the program compares extensions everywhere: "x.jpeg" already ends in ".jpg".

@@ -3,7 +3,8 @@
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellMenuPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -92,7 +93,7 @@ void TfForum::ShowSections(hvDataGet& data)
         return;
     }
     rvForumWindow->SetDocVAlign(RVDocVAlign::Top);
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const int hundred = int(100 * scale);
     auto table = std::make_unique<RVTable>(n + 1, 3);
     table->Color = Qt::white;
@@ -172,8 +173,8 @@ void TfForum::ShowSections(hvDataGet& data)
     rvForumWindow->Format();
 
     SetVisitTimes(true, 0, greatestPost, greatestComment);
-    if (fChatClient)
-        fChatClient->UpdateBulletinBoardButton(greatestPost);
+    if (MainFormWindow())
+        shellMenuPart().UpdateBulletinBoardButton(greatestPost);
 }
 
 void TfForum::ShowSectionPosts(hvDataGet& data)
@@ -188,7 +189,7 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     pButtons->setVisible(data.ReadByte() == 0);
     const int m = data.ReadWord();
 
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const QFontMetrics metrics(rvForumWindow->Style() ? rvForumWindow->Style()->TextStyle(0).Font() : font());
     int w0 = int(100 * scale);
     int w3 = int(100 * scale);
@@ -307,8 +308,8 @@ void TfForum::ShowSectionPosts(hvDataGet& data)
     }
     rvForumWindow->AddTable(std::move(table));
     AddSeenSection(CurrentSectionId, greatestPost, greatestComment);
-    if (fChatClient)
-        fChatClient->UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
+    if (MainFormWindow())
+        shellMenuPart().UpdateBulletinBoardButton(GetVisitTimes(true, 0).Post);
     rvForumWindow->Format();
     if (CurrentSectionId == previousSection)
         rvForumWindow->SetExactVScrollPos(SavedScrollPosition);

@@ -15,7 +15,16 @@
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/text/TextFormat.h"
@@ -65,7 +74,7 @@ namespace {
 
 QString lang(int index, const QString& section = QStringLiteral("Messages"))
 {
-    return fChatClient ? fChatClient->GetLangString(section, index) : QString();
+    return MainFormWindow() ? languagePart().GetLangString(section, index) : QString();
 }
 
 QString replaced(QString text, const QString& what, const QString& with)
@@ -84,7 +93,7 @@ bool isServerSender(const QString& sender)
 
 QString serverAddress()
 {
-    return fChatClient ? fChatClient->ServerAddressText() : QString();
+    return MainFormWindow() ? connectionPart().ServerAddressText() : QString();
 }
 
 }  // namespace
@@ -185,8 +194,8 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
     connect(item(pmSelected, "miCopy"), &QAction::triggered, this, [this] { rvMes->CopyDef(); });
     connect(item(pmSelectAll, "miSelectAll"), &QAction::triggered, this, [this] { rvMes->SelectAll(); });
     connect(item(pmSelectAll, "miHistory"), &QAction::triggered, this, [this] {
-        if (fChatClient && !GetSenderName().isEmpty())
-            fChatClient->RunHistoryViewer(QString(), QString(), GetSenderName());
+        if (MainFormWindow() && !GetSenderName().isEmpty())
+            extensionsPart().RunHistoryViewer(QString(), QString(), GetSenderName());
     });
     connect(item(pmMesPicture, "miOpenOriginalImage"), &QAction::triggered, this, [this] { OpenOriginalPicture(); });
     connect(item(pmMesPicture, "nCopyPicture"), &QAction::triggered, this, [this] {
@@ -209,9 +218,9 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
 
     rvMes->OnItemHint = [this](int item) -> QString {
         const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
-        if (!tag.isEmpty() && quint8(tag[0]) == 1 && fChatClient) {
+        if (!tag.isEmpty() && quint8(tag[0]) == 1 && MainFormWindow()) {
             const QByteArray raw = tag.mid(1);
-            return fChatClient->DescribeInternalLink(
+            return chatPart().DescribeInternalLink(
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2));
         }
         return QString();
@@ -301,7 +310,7 @@ void TfMessages::ShowCurrent()
     lbSenderName->setPalette(palette);
     const QString icon = !u ? QStringLiteral("User") : u->Female ? QStringLiteral("Female") : QStringLiteral("Male");
     const QImage& picture = MainGraphics.GetPng(QStringLiteral("UserIcons"), icon);
-    const double s = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     if (!picture.isNull())
         imSenderIcon->setPixmap(QPixmap::fromImage(picture.scaled(int(16 * s), int(16 * s), Qt::KeepAspectRatio,
                                                                   Qt::SmoothTransformation)));
@@ -344,15 +353,15 @@ void TfMessages::RenderBody(const QByteArray& body, const QByteArray& picture)
         const int para = quote ? 3 : 0;
         rvMes->AddText(QString(), 0, para);
         rvMes->AddText(QString(), 0, para);
-        if (!fChatClient)
+        if (!MainFormWindow())
             rvMes->AddText(text, 0, -1);
         else if (i == 0 && position >= 0 && position <= text.size()) {
-            fChatClient->AddMarkupText(text.left(position), *rvMes, quote, 0, QString(), QString());
+            chatPart().AddMarkupText(text.left(position), *rvMes, quote, 0, QString(), QString());
             if (type == 1)
                 RenderPicture(pictureData, pictureId);
-            fChatClient->AddMarkupText(text.mid(position), *rvMes, quote, 0, QString(), QString());
+            chatPart().AddMarkupText(text.mid(position), *rvMes, quote, 0, QString(), QString());
         } else {
-            fChatClient->AddMarkupText(text, *rvMes, quote, 0, QString(), QString());
+            chatPart().AddMarkupText(text, *rvMes, quote, 0, QString(), QString());
         }
         rvMes->AddText(QString(), 0, para);
     }
@@ -364,15 +373,15 @@ void TfMessages::RenderPicture(const QByteArray& jpeg, const QByteArray& id)
     if (!VerifyPictureBytes(1, jpeg))
         return;
     int maxBytes = 0, pixelLimit = 0;
-    if (fChatClient)
-        fChatClient->GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
+    if (MainFormWindow())
+        chatPart().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
     const QSize size = PictureHeaderSize(jpeg, "JPEG");
     if (!size.isValid() || qint64(size.width()) * size.height() >= qint64(pixelLimit) + 100)
         return;
     QImage image;
     if (!DecodePicture(jpeg, "JPEG", image, false))
         return;
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     std::shared_ptr<RVGraphic> graphic;
     if (scale >= 1.5) {
         StretchBitmapInPlace(image, int(image.width() * scale + 0.5), int(image.height() * scale + 0.5), 2);
@@ -441,7 +450,7 @@ QByteArray TfMessages::GetSenderAddress() const
 
 void TfMessages::LayoutHeader()
 {
-    const double s = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     const int m = int(7 * s);
     const int icon = int(16 * s);
     const int labelHeight = lbSenderName->sizeHint().height();
@@ -511,8 +520,8 @@ void TfMessages::closeEmpty(bool activateMain)
     rvMes->Clear();
     MessagesClosing = true;
     close();
-    if (activateMain && fChatClient)
-        fChatClient->activateWindow();
+    if (activateMain && MainFormWindow())
+        MainFormWindow()->activateWindow();
 }
 
 void TfMessages::CloseCurrentMessage(bool afterReply)
@@ -528,8 +537,8 @@ void TfMessages::CloseCurrentMessage(bool afterReply)
         closeEmpty(ActivateOnEmpty);
     else
         ShowCurrent();
-    if (fChatClient)
-        fChatClient->UpdateMessageNotifiers();
+    if (MainFormWindow())
+        messagesPart().UpdateMessageNotifiers();
 }
 
 void TfMessages::DeleteMessage(qint32 id)
@@ -557,8 +566,8 @@ void TfMessages::miAdditionalOptionsCloseAllClick()
     ReceivedMessages.Current = -1;
     // Messages that waited behind the full list were never shown: they come in now.
     ReceivedMessageStore.MessagesRemoved();
-    if (fChatClient)
-        fChatClient->UpdateMessageNotifiers();
+    if (MainFormWindow())
+        messagesPart().UpdateMessageNotifiers();
     if (ReceivedMessages.Count == 0)
         closeEmpty(true);
     else
@@ -595,22 +604,22 @@ void TfMessages::btReplyClick()
 void TfMessages::miAdditionalOptionsPrivateClick()
 {
     const QString sender = ReceivedMessages.GetSenderName();
-    if (sender.isEmpty() || isServerSender(sender) || !fChatClient)
+    if (sender.isEmpty() || isServerSender(sender) || !MainFormWindow())
         return;
     if (ShowMessageBox(lang(15), mbIconNone, mbButtonsYesNo) != mbResultYes || !ConfirmUndownloadedFiles())
         return;
-    TfChatClient& c = *fChatClient;
+    hvPartLinks& c = MainFormLinks();
     const QByteArray body = bodyWithPictureText();
-    c.ShowPrivateMessageList(body, sender, false);
-    if (c.ServerVersion > 580 && !c.IsOwnName(sender)) {
+    c.chatPart().ShowPrivateMessageList(body, sender, false);
+    if (c.loginPart().ServerVersion > 580 && !c.sessionPart().IsOwnName(sender)) {
         QByteArray p;
         AppendByte(p, 5);
         AppendStringW8(p, sender);
         AppendStringA16(p, CompressString(body));
-        c.SendPacket(246, p);
+        c.connectionPart().SendPacket(246, p);
     }
-    c.SwitchChatWindow(QLatin1Char('&') + sender, true);
-    c.RestoreFromTray();
+    c.chatPart().SwitchChatWindow(QLatin1Char('&') + sender, true);
+    c.shellWindowPart().RestoreFromTray();
     CloseCurrentMessage(false);
 }
 
@@ -645,9 +654,9 @@ void TfMessages::rvMesJump(int item)
     const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
     if (tag.isEmpty())
         return;
-    if (quint8(tag[0]) == 1 && tag.size() > 1 && fChatClient) {
+    if (quint8(tag[0]) == 1 && tag.size() > 1 && MainFormWindow()) {
         const QByteArray raw = tag.mid(1);
-        fChatClient->FollowInternalLink(
+        chatPart().FollowInternalLink(
             QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
     } else if (quint8(tag[0]) == 70) {
         SelectedPictureId = tag.mid(1);
@@ -657,13 +666,13 @@ void TfMessages::rvMesJump(int item)
 
 void TfMessages::OpenOriginalPicture()
 {
-    if (SelectedPictureId.size() != 16 || !fChatClient) {
+    if (SelectedPictureId.size() != 16 || !MainFormWindow()) {
         SelectedPictureId.clear();
         return;
     }
     // The chat windows' fetch of a full-size picture: from the file cache, else from the server.
     Composer.ClickedOriginalId = SelectedPictureId;
-    Composer.OpenOriginalPicture(*fChatClient);
+    Composer.OpenOriginalPicture(MainFormLinks());
     SelectedPictureId.clear();
 }
 
@@ -820,9 +829,9 @@ void TfMessages::placeOnFirstShow()
     if (place.Placed || !place.Loaded)
         return;
     // The work area of the monitor that shows the main window.
-    QScreen* screen = fChatClient ? fChatClient->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = MainFormWindow() ? MainFormWindow()->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     QRect r;
     if (place.NoSavedPlace) {
         r = FirstPlacement(area, nullptr, scale);
@@ -843,8 +852,8 @@ void TfMessages::recordPlacement()
         return;
     const bool maximized = isMaximized();
     const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    if (RecordWindowPlace(place, r, maximized) && fChatClient)
-        fChatClient->ScheduleSaveWindowPositions();
+    if (RecordWindowPlace(place, r, maximized) && MainFormWindow())
+        shellSettingsPart().ScheduleSaveWindowPositions();
 }
 
 void TfMessages::moveEvent(QMoveEvent* event)

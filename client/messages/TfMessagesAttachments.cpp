@@ -7,7 +7,9 @@
 #include "client/chat/hvComposer.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -30,7 +32,7 @@ namespace {
 
 QString text(int index, const QString& section = QStringLiteral("Messages"))
 {
-    return fChatClient ? fChatClient->GetLangString(section, index) : QString();
+    return MainFormWindow() ? languagePart().GetLangString(section, index) : QString();
 }
 
 // A row reports a click or a right press as the attachment menu's request.
@@ -87,7 +89,7 @@ void TfMessages::BuildAttachmentRows()
     const int current = ReceivedMessages.Current;
     if (current >= 0 && current < ReceivedMessages.Count) {
         const hvMesVis::sMessageVisual& r = ReceivedMessages.At(current);
-        const double s = fChatClient ? fChatClient->ScreenScale : 1.0;
+        const double s = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
         for (int i = 0; i < r.FileCount; ++i) {
             const hvMesVis::sMessageFile& f = r.Files[size_t(i)];
             auto* row = new AttachmentRow(pOsn1, i, [this](int index) {
@@ -140,11 +142,11 @@ void TfMessages::ReleaseAttachments(int index)
         const QString cached = CacheFolder() + QString::fromLatin1(BinToHex16(id)) + QStringLiteral(".hvff");
         if (id.size() == 16 && QFileInfo::exists(cached)) {
             QFile::remove(cached);
-        } else if (fChatClient) {
+        } else if (MainFormWindow()) {
             QByteArray p;
             AppendByte(p, 3);
             AppendStringA8(p, id);
-            fChatClient->SendPacket(201, p);
+            connectionPart().SendPacket(201, p);
         }
     }
 }
@@ -152,10 +154,10 @@ void TfMessages::ReleaseAttachments(int index)
 bool TfMessages::fetchAttachment(int index, QByteArray& bytes, QString& name)
 {
     const int current = ReceivedMessages.Current;
-    if (!fChatClient || current < 0 || current >= ReceivedMessages.Count || index < 0
+    if (!MainFormWindow() || current < 0 || current >= ReceivedMessages.Count || index < 0
         || index >= ReceivedMessages.At(current).FileCount)
         return false;
-    TfChatClient& c = *fChatClient;
+    hvPartLinks& c = MainFormLinks();
     const hvMesVis::sMessageFile& f = ReceivedMessages.At(current).Files[size_t(index)];
     if (!Composer.CheckSendRights(c, 0))
         return false;
@@ -221,10 +223,10 @@ void TfMessages::miExecuteFileClick(int index)
 void TfMessages::miSaveFileAsClick(int index)
 {
     const int current = ReceivedMessages.Current;
-    if (!fChatClient || current < 0 || current >= ReceivedMessages.Count || index < 0
+    if (!MainFormWindow() || current < 0 || current >= ReceivedMessages.Count || index < 0
         || index >= ReceivedMessages.At(current).FileCount)
         return;
-    if (!Composer.CheckSendRights(*fChatClient, 0))
+    if (!Composer.CheckSendRights(MainFormLinks(), 0))
         return;
     const QString fileName = SafeReceivedFileName(ReceivedMessages.At(current).Files[size_t(index)].Name);
     const QString ext = QFileInfo(fileName).suffix();

@@ -4,7 +4,9 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/startup/FoundationPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/language/LanguageBindings.h"
@@ -35,7 +37,7 @@ namespace {
 
 QString chooserText(int index)
 {
-    return fChatClient ? fChatClient->GetLangString(QStringLiteral("Messages"), index) : QString();
+    return MainFormWindow() ? languagePart().GetLangString(QStringLiteral("Messages"), index) : QString();
 }
 
 QCollator& nameCollator()
@@ -160,7 +162,7 @@ TfSendMesChoseUsers::TfSendMesChoseUsers(QWidget* parent) : QDialog(parent)
             UpdateButtons();
     };
 
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     resize(int(297 * scale), int(511 * scale));
     setMinimumSize(int(313 * scale), int(313 * scale));
     LoadIcons();
@@ -181,14 +183,14 @@ void TfSendMesChoseUsers::ApplyLanguage()
 
 void TfSendMesChoseUsers::LoadIcons()
 {
-    int sizeSetting = fChatClient ? fChatClient->sMainSettings.UserListItemSize : 0;
+    int sizeSetting = MainFormWindow() ? shellSettingsPart().sMainSettings.UserListItemSize : 0;
     if (sizeSetting > 2) {
         sizeSetting = 0;
-        if (fChatClient)
-            fChatClient->sMainSettings.UserListItemSize = 0;
+        if (MainFormWindow())
+            shellSettingsPart().sMainSettings.UserListItemSize = 0;
     }
     const int size = sizeSetting == 0 ? 16 : sizeSetting == 1 ? 24 : 32;
-    const double dpi = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double dpi = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     int height = size + 2;
     if (size == 32 || dpi >= 2)
         height = dpi >= 3 ? size + 6 : size + 4;
@@ -267,9 +269,9 @@ void TfSendMesChoseUsers::PrepareShow()
     eFastSearch->clear();
     eManualAddOfflineUser->clear();
     clearEntries();
-    if (fChatClient) {
-        cbShowOfflineUsers->setChecked(fChatClient->sMainSettings.ShowOfflineUsers);
-        cbGroupsEnabled->setChecked(fChatClient->sMainSettings.SortByGroups);
+    if (MainFormWindow()) {
+        cbShowOfflineUsers->setChecked(shellSettingsPart().sMainSettings.ShowOfflineUsers);
+        cbGroupsEnabled->setChecked(shellSettingsPart().sMainSettings.SortByGroups);
     }
     QStringList wanted;
     if (fSendMessages)
@@ -286,7 +288,7 @@ void TfSendMesChoseUsers::PrepareShow()
         wanted.removeOne(name);
         return 1;
     };
-    const QStringList* registered = fChatClient ? &fChatClient->ReadRegisteredUserNames() : nullptr;
+    const QStringList* registered = MainFormWindow() ? &sessionPart().ReadRegisteredUserNames() : nullptr;
     if (registered && !registered->isEmpty()) {
         gbManualOfflineUsers->hide();
         Entries.reserve(size_t(qMin(int(registered->size()), MaxEntries)));
@@ -549,7 +551,7 @@ void TfSendMesChoseUsers::cbShowOfflineUsersClick()
 {
     if (building)
         return;
-    const bool noRegistered = !fChatClient || fChatClient->ReadRegisteredUserNames().isEmpty();
+    const bool noRegistered = !MainFormWindow() || sessionPart().ReadRegisteredUserNames().isEmpty();
     gbManualOfflineUsers->setVisible(noRegistered && cbShowOfflineUsers->isChecked());
     BuildTree();
 }
@@ -562,12 +564,12 @@ void TfSendMesChoseUsers::done(int result)
     Model->BeginBuild();
     Model->EndBuild();
     building = false;
-    if (fChatClient) {
-        auto& s = fChatClient->sMainSettings;
+    if (MainFormWindow()) {
+        auto& s = shellSettingsPart().sMainSettings;
         if (s.ShowOfflineUsers != cbShowOfflineUsers->isChecked() || s.SortByGroups != cbGroupsEnabled->isChecked()) {
             s.ShowOfflineUsers = cbShowOfflineUsers->isChecked();
             s.SortByGroups = cbGroupsEnabled->isChecked();
-            fChatClient->SaveMainSettings();
+            shellSettingsPart().SaveMainSettings();
         }
     }
     QDialog::done(result);

@@ -11,7 +11,10 @@
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/startup/TestSeams.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -259,35 +262,35 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
             [this](Qt::MouseButton button, const QPoint&, int item, int) { rvMesHistoryMouseDown(button, item); });
     connect(rvMesHistory, &RichView::Jump, this, [this](int item) {
         const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
-        if (!tag.isEmpty() && quint8(tag[0]) == 1 && fChatClient) {
+        if (!tag.isEmpty() && quint8(tag[0]) == 1 && MainFormWindow()) {
             const QByteArray raw = tag.mid(1);
-            fChatClient->FollowInternalLink(
+            chatPart().FollowInternalLink(
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
         }
     });
     rvMesHistory->OnItemHint = [this](int item) -> QString {
         const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
-        if (!tag.isEmpty() && quint8(tag[0]) == 1 && fChatClient) {
+        if (!tag.isEmpty() && quint8(tag[0]) == 1 && MainFormWindow()) {
             const QByteArray raw = tag.mid(1);
-            return fChatClient->DescribeInternalLink(
+            return chatPart().DescribeInternalLink(
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2));
         }
         return QString();
     };
     connectSmilies();
 
-    if (fChatClient) {
+    if (MainFormWindow()) {
         // The editor looks and spells like the chat input.
-        if (fChatClient->styleIn)
-            rvSendMes->SetStyle(fChatClient->styleIn);
-        if (fChatClient->styleMes)
-            rvMesHistory->SetStyle(fChatClient->styleMes);
-        fChatClient->AttachSpellChecking(*rvSendMes);
+        if (chatPart().styleIn)
+            rvSendMes->SetStyle(chatPart().styleIn);
+        if (chatPart().styleMes)
+            rvMesHistory->SetStyle(chatPart().styleMes);
+        chatPart().AttachSpellChecking(*rvSendMes);
     }
     // The editor takes chat markup: it gets the context menu of every text input.
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
-    pmInputText->SpellcheckOn = [] { return fChatClient && fChatClient->sMainSettings.SpellcheckEnabled; };
+    pmInputText->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };
     pmInputText->Attach(this, rvSendMes, nullptr);
     loadButtonImages();
     drawDeleteFileIcon();
@@ -523,8 +526,8 @@ bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& d
             DraftHistory.Delete(DraftHistory.Count - 1);
         DraftHistory.Current = currentBefore;
         LoadDraft();
-        if (fChatClient)
-            fChatClient->ReportModuleError(ErrorModule::MessageStart, 3);
+        if (MainFormWindow())
+            foundationPart().ReportModuleError(ErrorModule::MessageStart, 3);
         return false;
     }
 }
@@ -587,7 +590,7 @@ void TfSendMessages::LoadDraft()
     rvSendMes->Format();
 
     rvMesHistory->Clear();
-    if (d && fChatClient) {
+    if (d && MainFormWindow()) {
         hvDataGet body;
         body.SetData(d->Body);
         const int count = body.ReadWord();
@@ -597,7 +600,7 @@ void TfSendMessages::LoadDraft()
             const int para = marked ? 3 : 0;
             rvMesHistory->AddText(QString(), 0, para);
             rvMesHistory->AddText(QString(), 0, para);
-            fChatClient->AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
+            chatPart().AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
             rvMesHistory->AddText(QString(), 0, para);
         }
     }
@@ -761,7 +764,7 @@ void TfSendMessages::placeOnFirstShow()
     // The work area of the monitor that holds the window.
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double scale = fChatClient ? fChatClient->ScreenScale : 1.0;
+    const double scale = MainFormWindow() ? foundationPart().ScreenScale : 1.0;
     if (!place.Loaded || place.Placed) {
         // No store was read (or another composer used it this run): keep the size, centre it.
         const QRect size(0, 0, width(), height());
@@ -788,8 +791,8 @@ void TfSendMessages::recordPlacement()
         return;
     const bool maximized = isMaximized();
     const TRect r = RectFromQRect(maximized ? normalGeometry() : geometry());
-    if (RecordWindowPlace(place, r, maximized) && fChatClient)
-        fChatClient->ScheduleSaveWindowPositions();
+    if (RecordWindowPlace(place, r, maximized) && MainFormWindow())
+        shellSettingsPart().ScheduleSaveWindowPositions();
 }
 
 bool TfSendMessages::ForeignModalOpen() const
@@ -960,8 +963,8 @@ void TfSendMessages::rvMesHistoryMouseDown(Qt::MouseButton button, int item)
 
 void TfSendMessages::ResendPending(const QString& name, int n)
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
     for (const QByteArray& payload : PendingPersonalMessages.TakeForResend(name, n))
-        fChatClient->SendPacket(242, payload);
+        connectionPart().SendPacket(242, payload);
 }

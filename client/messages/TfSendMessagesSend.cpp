@@ -14,7 +14,10 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/PackedMessageText.h"
@@ -97,17 +100,17 @@ sPictureGraphic graphicOf(const RVGraphic& picture)
 
 void TfSendMessages::btSendClick()
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    TfChatClient& c = *fChatClient;
+    hvPartLinks& c = MainFormLinks();
     hvMesVis::sMessageVisual* d = current();
     if (!d)
         return;
-    if (!c.Connected) {
+    if (!c.connectionPart().Connected) {
         composerInfo(composerLang("System", 9));
         return;
     }
-    if (c.CheckActionRate(2))
+    if (c.chatPart().CheckActionRate(2))
         return;
     sPersonalMessageOut m;
     const int count = GetRecipientCount();
@@ -161,14 +164,14 @@ void TfSendMessages::btSendClick()
             composerInfo(composerLang("MainWindow", 60));
             return;
         }
-        if (!Composer.OriginalData.isEmpty() && c.ServerVersion > 550) {
+        if (!Composer.OriginalData.isEmpty() && c.loginPart().ServerVersion > 550) {
             StoreCachedFile(Composer.OriginalData, BinToHex16(Composer.OriginalId), QStringLiteral("jpg"));
-            c.SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
+            c.connectionPart().SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
             if (!fSendImageProgress)
-                fSendImageProgress = new TfSendImageProgress(&c);
+                fSendImageProgress = new TfSendImageProgress(&c.formWindow());
             fSendImageProgress->Execute(this, true);
             if (!fSendImageProgress->Completed) {
-                c.SendPacket(199, BuildPictureCancel(Composer.OriginalId));
+                c.connectionPart().SendPacket(199, BuildPictureCancel(Composer.OriginalId));
                 QByteArray unused;
                 Composer.PreparePicture(unused, m.PicturePart, false, true, true, bytes, pixels, -1, nullptr, &graphic,
                                         QStringLiteral("g"));
@@ -232,9 +235,9 @@ void TfSendMessages::btSendClick()
         AppendInt(attachments, f.Size);
     }
     m.Attachments = attachments;
-    SendPersonalMessage(c, m);
+    SendPersonalMessage(c.connectionPart(), m);
 
-    const auto& s = c.sMainSettings;
+    const auto& s = c.shellSettingsPart().sMainSettings;
     if (s.HistoryUsers && (!m.ToList || s.HistoryMessagesForMultipleRecipients)) {
         const hvChatUsers::sUsers* own = ChatUsers.At(ChatUsers.FindByName(Accounts.CurrentLogin));
         const QByteArray ipv4 = IPv4ToBin(own ? own->Address : QString());
@@ -280,10 +283,10 @@ bool TfSendMessages::CheckChosenFileSize(const QString& path)
 
 void TfSendMessages::imAttachFileNormalClick()
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    TfChatClient& c = *fChatClient;
-    if (c.ServerVersion < 531) {
+    hvPartLinks& c = MainFormLinks();
+    if (c.loginPart().ServerVersion < 531) {
         composerInfo(composerLang("System", 33));
         return;
     }
@@ -318,9 +321,9 @@ void TfSendMessages::imAttachFileNormalClick()
 
 void TfSendMessages::DropFiles(const QStringList& paths)
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
-    if (fChatClient->ServerVersion < 531) {
+    if (loginPart().ServerVersion < 531) {
         composerInfo(composerLang("System", 33));
         return;
     }

@@ -8,7 +8,9 @@
 #include "client/chat/markup/SmiliesPanelView.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/startup/TestSeams.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -52,10 +54,10 @@ void TfSendMessages::connectSmilies()
             HideSmiliesPanel();
             break;
         case PanelView::Click::DownloadOffer:
-            if (fChatClient) {
+            if (MainFormWindow()) {
                 const QByteArray request = Smilies.StartDownload();
                 BuildSmiliesPanel();
-                fChatClient->SendPacket(216, request);
+                connectionPart().SendPacket(216, request);
             }
             break;
         case PanelView::Click::Nothing:
@@ -126,8 +128,8 @@ void TfSendMessages::ShowSmiliesPanel(bool show)
         rvSmilies->hide();
         return;
     }
-    if (fChatClient)
-        fChatClient->RunDueSmiliesDownload();
+    if (MainFormWindow())
+        chatPart().RunDueSmiliesDownload();
     BuildSmiliesPanel();
     if (Smilies.State != 0) {
         rvSmilies->show();
@@ -152,8 +154,8 @@ void TfSendMessages::BuildSmiliesPanel()
         testseams::EnterModuleStepSeam(ErrorModule::EmoticonPanel, 0);
         buildSmiliesPanel();
     } catch (const std::exception&) {
-        if (fChatClient)
-            fChatClient->ReportModuleError(ErrorModule::EmoticonPanel, 0);
+        if (MainFormWindow())
+            foundationPart().ReportModuleError(ErrorModule::EmoticonPanel, 0);
     }
 }
 
@@ -230,8 +232,8 @@ void TfSendMessages::InsertSmilie(int index)
 
 bool TfSendMessages::LoadSmiliesPanelSkin(const QString& path)
 {
-    if (fChatClient)
-        ComposerSmiliesTabs.installedFonts = fChatClient->InstalledFonts;
+    if (MainFormWindow())
+        ComposerSmiliesTabs.installedFonts = foundationPart().InstalledFonts;
     ComposerSmiliesTabs.SystemText = [](int n) { return composerLang("System", n); };
     if (!ComposerSmiliesTabs.LoadFromSkin(path + QStringLiteral("SmiliesPanel/Buttons/")))
         return false;

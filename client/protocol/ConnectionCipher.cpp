@@ -1,5 +1,5 @@
 // Server command 8 (cipher mode and session key) and the cipher error report.
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
@@ -25,7 +25,7 @@ void ConnectionPart::ReportCryptError(int code)
                                       QString::number(code));
     ShowConnectionLine(text, QStringLiteral("error"));
     CryptClient.DisableKeyExchange();
-    client().EndSession();
+    sessionPart().EndSession();
     // EndSession may belong to a session layer that leaves the socket to us.
     if (ServerSocket)
         CloseServerSocket();

@@ -1,6 +1,6 @@
 // The receiving half of the frame format: cutting complete frames off the receive buffer,
 // decrypting them and handing each body to the command dispatcher.
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/ConnectionEvents.h"
@@ -120,7 +120,7 @@ void ConnectionPart::ParseIncomingFrames()
         }
         hvDataGet data;
         data.SetData(body, body.size());
-        client().DispatchServerPacket(data);
+        sessionPart().DispatchServerPacket(data);
         if (body.capacity() > kFrameBodyKept)
             body = QByteArray();
     }

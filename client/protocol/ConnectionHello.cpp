@@ -1,7 +1,8 @@
 // The hello packet (244): the first packet of every connection, with the client's build and
 // flags and the public key of the key exchange.
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"
@@ -25,8 +26,8 @@ void ConnectionPart::SendHello()
                            QStringLiteral("error"));
     }
     QByteArray packet;
-    AppendWord(packet, client().ClientBuild);
-    AppendByte(packet, client().OwnUserFlags);
+    AppendWord(packet, foundationPart().ClientBuild);
+    AppendByte(packet, foundationPart().OwnUserFlags);
     AppendByte(packet, flags);
     AppendStringA16(packet, key);
     SendPacket(244, packet);
@@ -34,5 +35,5 @@ void ConnectionPart::SendHello()
     ShowConnectionLine(ReplaceFirst(LangText(QStringLiteral("MainWindow"), 43), QStringLiteral("%SERV%"),
                                     ConnSettings.Server_address),
                        QStringLiteral("normal"));
-    client().SetAccountServerOpsEnabled(true);
+    contactsPart().SetAccountServerOpsEnabled(true);
 }

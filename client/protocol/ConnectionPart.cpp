@@ -1,6 +1,8 @@
 #include "client/protocol/ConnectionPart.h"
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ServerCommandTable.h"
@@ -8,17 +10,15 @@
 #include "platform/SingleInstance.h"
 #include "platform/TickCount.h"
 
-TfChatClient& ConnectionPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ConnectionPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 ConnectionPart::ConnectionPart()
 {
     // Commands 8 (cipher) and 41 (own restriction) belong to the connection; they are routed here
     // unless the command table already has them.
     if (!GetServerCommandInfo(8).Handler)
-        ReplaceServerCommandHandler(8, [](TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); });
+        ReplaceServerCommandHandler(8, [](hvPartLinks& c, hvDataGet& d) { c.connectionPart().HandleCipherMode(d); });
     if (!GetServerCommandInfo(41).Handler)
-        ReplaceServerCommandHandler(41, [](TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); });
+        ReplaceServerCommandHandler(41, [](hvPartLinks& c, hvDataGet& d) { c.connectionPart().HandleOwnRestriction(d); });
 }
 
 ConnectionPart::~ConnectionPart()
@@ -45,27 +45,27 @@ bool ConnectionPart::KeepaliveTimerActive() const { return events && events->tmt
 
 QString ConnectionPart::LangText(const QString& section, int index) const
 {
-    return client().GetLangString(section, index);
+    return languagePart().GetLangString(section, index);
 }
 
 void ConnectionPart::ShowConnectionLine(const QString& text, const QString& style, const QString& window)
 {
-    client().AddSystemLine(text, window, true, true, style);
+    chatPart().AddSystemLine(text, window, true, true, style);
 }
 
 void ConnectionPart::ShowLineInEveryChatWindow(const QString& text, const QString& style)
 {
-    client().AddSystemLineToAll(text, style);
+    chatPart().AddSystemLineToAll(text, style);
 }
 
 void ConnectionPart::ModuleError(ErrorModule module, int code)
 {
-    client().ReportModuleError(module, code, true);
+    foundationPart().ReportModuleError(module, code, true);
 }
 
 void ConnectionPart::ConnectionTerminate()
 {
-    client().StartupFailed = true;
+    foundationPart().StartupFailed = true;
     Application.Terminate();
 }
 

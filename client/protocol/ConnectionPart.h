@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include "client/parts/PartLinks.h"
 
 class hvDataGet;
 class hvFileLock;
@@ -41,9 +42,9 @@ struct ConnectSettings {
 };
 
 // The main form's members for the server connection: frames, cipher, send queue, resolution,
-// proxy, reconnect, hello and the UDP media socket. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class ConnectionPart {
+// proxy, reconnect, hello and the UDP media socket. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class ConnectionPart : public hvPartLinks {
 public:
     static constexpr int MaxFrameBody = 3000000;
     // Bytes waiting in the send buffer beyond which the link counts as dead (the server stopped
@@ -157,11 +158,9 @@ public:
     // The object that receives the socket messages and owns the timers.
     ConnectionEvents& Events();
 
-protected:
+public:
     ConnectionPart();
     ~ConnectionPart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     friend class ConnectionEvents;

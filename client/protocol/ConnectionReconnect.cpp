@@ -1,6 +1,8 @@
 // Socket errors, the reconnect scheduler and its timer, and the keepalive and silence check.
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ConnectionPart.h"
@@ -18,14 +20,14 @@ QString ConnectionPart::ServerTextForErrors() const
 
 void ConnectionPart::ReportConnectionLost()
 {
-    if (!ConnectionLostReported && client().PluginsLoaded())
-        client().NotifyPlugins(PluginEvent::ConnectionState, QByteArray(4, '\0'));
+    if (!ConnectionLostReported && extensionsPart().PluginsLoaded())
+        extensionsPart().NotifyPlugins(PluginEvent::ConnectionState, QByteArray(4, '\0'));
     ConnectionLostReported = true;
 }
 
 void ConnectionPart::EndAndReconnect(int minSeconds, int maxSeconds)
 {
-    client().EndSession();
+    sessionPart().EndSession();
     if (ServerSocket)
         CloseServerSocket();
     ScheduleReconnect(minSeconds, maxSeconds, false, true);
@@ -129,7 +131,7 @@ void ConnectionPart::ScheduleReconnect(int minSeconds, int maxSeconds, bool anno
     if (announce)
         ShowConnectionLine(LangText(QStringLiteral("MainWindow"), 44), QStringLiteral("normal"));
     if (ServerSocket) {
-        client().EndSession();
+        sessionPart().EndSession();
         if (ServerSocket)
             CloseServerSocket();
     }
@@ -187,7 +189,7 @@ void ConnectionPart::tmtstcnTimer()
     if (LastReceiveTick > now)
         LastReceiveTick = now;
     if (now - LastSendTick > 60000) {
-        if (client().ServerVersion >= 581) {
+        if (loginPart().ServerVersion >= 581) {
             SendBuffer.append(QByteArray("\xD5\x00\x00\x00", 4));
             if (Connected)
                 FlushSendBuffer();

@@ -5,7 +5,8 @@
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/TextFormat.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
@@ -80,7 +81,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
             if (fAuthorisation->isVisible())
                 fAuthorisation->close();
         }
-        client().EndSession();
+        sessionPart().EndSession();
         if (ServerSocket)
             CloseServerSocket();
         ReconnectEnabled = false;
@@ -94,7 +95,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 1:
     case 5:
         if (kind == 1) {
-            client().LastSentPicture.clear();
+            chatPart().LastSentPicture.clear();
             PostingRestricted = true;
             BoardRestricted = true;
             // As the notice shows it: no length (or none that is a number) is one minute.
@@ -109,20 +110,20 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 2:
         ShowConnectionLine(notice, QStringLiteral("normal"));
         if (!channel.isEmpty()) {
-            client().CloseChatWindow(channel, false);
+            chatPart().CloseChatWindow(channel, false);
         } else {
-            const QStringList open = client().OpenChatWindowNames();
+            const QStringList open = chatPart().OpenChatWindowNames();
             for (int i = 0; i < open.size(); ++i) {
-                const QStringList now = client().OpenChatWindowNames();
+                const QStringList now = chatPart().OpenChatWindowNames();
                 if (now.isEmpty())
                     break;
-                client().CloseChatWindow(now.first(), false);
+                chatPart().CloseChatWindow(now.first(), false);
             }
         }
         break;
     case 3:
     case 4:
-        client().LastSentPicture.clear();
+        chatPart().LastSentPicture.clear();
         ShowConnectionBox(durationText);
         break;
     default:

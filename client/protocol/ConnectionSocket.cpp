@@ -2,7 +2,11 @@
 // rule with the data-folder lock, and the SOCKS5 handshake.
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"
@@ -25,8 +29,8 @@ constexpr int ReadChunk = 16384;
 void ConnectionPart::StartConnecting()
 {
     StartConnectingTick = GetTickCount();
-    client().StartUpdateCheckTimer();
-    client().EndSession();
+    shellWindowPart().StartUpdateCheckTimer();
+    sessionPart().EndSession();
     if (!ConnSettings.Server_address.isEmpty()) {
         Connect();
         Events().tmtstcn.start();
@@ -41,9 +45,9 @@ bool ConnectionPart::RefuseSecondInstance()
     hvInstanceMutex::Result result = instanceMutex->Create(name);
     if (result == hvInstanceMutex::Created) {
         instanceMutex->OnRestoreRequest = [this] {
-            SendMessage(&client(), WM_APP, 0, 0);
-            client().raise();
-            client().activateWindow();
+            SendMessage(&formWindow(), WM_APP, 0, 0);
+            formWindow().raise();
+            formWindow().activateWindow();
         };
         return false;
     }
@@ -53,8 +57,8 @@ bool ConnectionPart::RefuseSecondInstance()
         return false;
     }
     instanceMutex.reset();
-    const QString build = QString::number(client().ClientBuild);
-    client().setWindowTitle(QStringLiteral("Halvenor ") + build.left(1) + QLatin1Char('.') + build.mid(1, 2)
+    const QString build = QString::number(foundationPart().ClientBuild);
+    formWindow().setWindowTitle(QStringLiteral("Halvenor ") + build.left(1) + QLatin1Char('.') + build.mid(1, 2)
                             + QStringLiteral(" (c)"));
     hvInstanceMutex::AskOwnerToRestore(name);
     ConnectionTerminate();
@@ -63,7 +67,7 @@ bool ConnectionPart::RefuseSecondInstance()
 
 bool ConnectionPart::CheckDataFolderLock()
 {
-    const QString folder = client().DataFolder;
+    const QString folder = foundationPart().DataFolder;
     if (folder.isEmpty())
         return false;
     const QString path = folder + QStringLiteral("access.hvch");
@@ -102,7 +106,7 @@ void ConnectionPart::Connect()
     ProxyReplyBuffer.clear();
 
     if (FirstConnect) {
-        if (!client().StartupOptions.contains(QStringLiteral("-repeat")) && RefuseSecondInstance())
+        if (!foundationPart().StartupOptions.contains(QStringLiteral("-repeat")) && RefuseSecondInstance())
             return;
         if (!CheckDataFolderLock()) {
             const QString question = LangText(QStringLiteral("System"), 51);
@@ -129,7 +133,7 @@ void ConnectionPart::Connect()
     ReceivePaused = false;
     SendBuffer.clear();
     ClearOutgoingFrames();
-    client().LastSentPicture.clear();
+    chatPart().LastSentPicture.clear();
     LastSendTick = LastReceiveTick = GetTickCount();
 
     // "N/A" (no address found) must fail like an address that is not there, never reach 0.0.0.0.
@@ -223,14 +227,14 @@ void ConnectionPart::WMServerSocket(TMessage& message)
         break;
     }
     case FD_CLOSE:
-        if (client().VersionRefused)
+        if (loginPart().VersionRefused)
             return;
         {
             const QString text = LangText(QStringLiteral("MainWindow"), 39);
             ShowConnectionLine(text, QStringLiteral("error_nc"));
             ShowLineInEveryChatWindow(text, QStringLiteral("system"));
         }
-        client().EndSession();
+        sessionPart().EndSession();
         if (ServerSocket)
             CloseServerSocket();
         ScheduleReconnect(10, 90, false, true);
@@ -286,7 +290,7 @@ void ConnectionPart::ProxyFailure(int index, bool useServerAddress, int minSecon
         : ConnSettings.ProxyAddress + QLatin1Char(':') + QString::number(ConnSettings.ProxyPort);
     const QString text = ReplaceFirst(LangText(QStringLiteral("MainWindow"), index), QStringLiteral("%SERV%"), serv);
     ShowConnectionLine(text, QStringLiteral("error_nc"));
-    client().EndSession();
+    sessionPart().EndSession();
     if (ServerSocket)
         CloseServerSocket();
     ScheduleReconnect(minSeconds, maxSeconds, false, false);

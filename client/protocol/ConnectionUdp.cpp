@@ -1,7 +1,7 @@
 // The UDP socket of one-to-one calls: opening it on the connection's local address, sending with
 // a short retry queue, and handing received datagrams to the call they belong to.
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"

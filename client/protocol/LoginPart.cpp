@@ -13,7 +13,17 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/accounts/AccountsPart.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellWindowPart.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -29,8 +39,6 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
 
-TfChatClient& LoginPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& LoginPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 namespace {
 const QString SysWindow = QStringLiteral(";sys");
@@ -60,7 +68,7 @@ void setRightsFlags(int rights) {
 QByteArray LoginPart::GetAdapterMacs() {
     bool overflow = false;
     const QByteArray macs = BuildAdapterMacs(machineFacts().Adapters(), &overflow);
-    if (overflow) client().ReportModuleError(ErrorModule::TooManyAdapters, 0);
+    if (overflow) foundationPart().ReportModuleError(ErrorModule::TooManyAdapters, 0);
     return macs;
 }
 
@@ -74,8 +82,8 @@ QByteArray LoginPart::MachineIdentifier() {
 
 void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
                                   const QString& moderatorMessage, bool newName) {
-    TfChatClient& c = client();
-    c.UnreadChatsLoading = true;
+    hvPartLinks& c = links();
+    c.messagesPart().UnreadChatsLoading = true;
     Accounts.SetPendingLogin(login, digest);
     LoginRequest r;
     r.Login = login;
@@ -85,26 +93,26 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
     r.NewName = newName;
     r.Female = Accounts.IsFemaleAccount(login);
     r.AppActive = QApplication::applicationState() == Qt::ApplicationActive;
-    if (!c.Connected) return;
+    if (!c.connectionPart().Connected) return;
     LoginContext ctx;
     ctx.MachineId = MachineIdentifier();
     bool sent = false;
-    if (c.FindOwnUser() < 0) {
+    if (c.sessionPart().FindOwnUser() < 0) {
         ctx.ClientOptionFlags = ClientOptionFlags;
-        ctx.OwnUserFlags = c.OwnUserFlags;
-        ctx.ProgramVersionText = c.ProgramVersionText;
-        ctx.LocalUdpAddress = c.LocalUdpAddress;
+        ctx.OwnUserFlags = c.foundationPart().OwnUserFlags;
+        ctx.ProgramVersionText = c.foundationPart().ProgramVersionText;
+        ctx.LocalUdpAddress = c.connectionPart().LocalUdpAddress;
         ctx.ProfileDigest = Accounts.GetProfileDigest(login);
-        ctx.TransferPeer = c.TransferPeerName();
+        ctx.TransferPeer = c.transferPart().TransferPeerName();
         ctx.StateText = Accounts.StateText;
-        client().SendPacket(PacketLogin, BuildLoginPacket(r, ctx));
+        connectionPart().SendPacket(PacketLogin, BuildLoginPacket(r, ctx));
         sent = true;
     } else if (Accounts.FindAccount(login) != Accounts.CurrentIndex) {
-        c.CloseBulletinBoardWindow();
-        client().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
+        c.messagesPart().CloseBulletinBoardWindow();
+        connectionPart().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
         sent = true;
     }
-    if (sent) c.SetNameStatePanelsEnabled(false);
+    if (sent) c.contactsPart().SetNameStatePanelsEnabled(false);
 }
 
 void LoginPart::ReadTemplate(hvDataGet& data) {
@@ -118,7 +126,7 @@ void LoginPart::ReadTemplate(hvDataGet& data) {
 }
 
 void LoginPart::LoginWithTemplateName(const QString& name) {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int i = Accounts.FindAccount(name);
     if (i >= 0) {
         Accounts.Current = i;
@@ -127,7 +135,7 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
     }
     if (Accounts.Count >= hvAccounts::MaxAccounts) {
         Accounts.DeleteAccount(hvAccounts::MaxAccounts - 1, true);
-        c.RebuildAccountsMenu();
+        c.contactsPart().RebuildAccountsMenu();
     }
     if (!fAuthorisation) return;
     fAuthorisation->ShowPanel("pFirstAuthorisation");
@@ -138,7 +146,7 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
 }
 
 void LoginPart::HandleGreeting(hvDataGet& data) {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     ServerVersion = data.ReadWord();
     if (ServerVersion < 588) {
         for (int i = 0; i < Accounts.Count; ++i) {
@@ -146,21 +154,21 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
             if (login.size() > 40) login = NormaliseNick(login.left(40), true);
         }
     }
-    c.AddSystemLine(c.GetLangString(QStringLiteral("MainWindow"), 78)
+    c.chatPart().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 78)
                         .replace(QLatin1String("%VER%"), versionText(ServerVersion)),
                     SysWindow, true, false, QStringLiteral("system"));
     const QByteArray greeting = data.ReadStringA16();
     if (!greeting.isEmpty()) {
         const QString text = BinToStringW(DecompressString(greeting));
-        if (!text.isEmpty()) c.AddSystemLine(text, SysWindow, false, false, QStringLiteral("system"));
+        if (!text.isEmpty()) c.chatPart().AddSystemLine(text, SysWindow, false, false, QStringLiteral("system"));
     }
     ReadTemplate(data);
     if (Accounts.TemplateLogin) {
-        c.SetEnterMenuEnabled(false);
+        c.shellWindowPart().SetEnterMenuEnabled(false);
         Accounts.ShowLoginWindow = false;
         LoginWithTemplateName(Accounts.ExpandLoginTemplate());
     } else {
-        c.SetEnterMenuEnabled(true);
+        c.shellWindowPart().SetEnterMenuEnabled(true);
         if (fAuthorisation.IsVisible()) {
             fAuthorisation->SetRunTimeButtonsEnabled(true);
         } else if (Accounts.ShowLoginWindow || Accounts.Current < 0 || Accounts.Current >= Accounts.Count) {
@@ -178,23 +186,23 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
             fAuthorisation->LoginWithAccount(Accounts.Current, true);
         }
     }
-    c.NotifyPlugins(PluginEvent::ConnectionState, IntToBin(1));
+    c.extensionsPart().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(1));
 }
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     ServerVersion = data.ReadWord();
     ReadTemplate(data);
     auto loginAgain = [&] {
-        if (c.LastSessionName != Accounts.CurrentLogin) c.CloseChatWindowsKeeping(0);
+        if (c.sessionPart().LastSessionName != Accounts.CurrentLogin) c.chatPart().CloseChatWindowsKeeping(0);
         SendAuthorisation(Accounts.AcceptedLogin, Accounts.AcceptedDigest, true, QString(), false);
     };
     if (!Accounts.TemplateLogin) {
-        c.SetEnterMenuEnabled(true);
+        c.shellWindowPart().SetEnterMenuEnabled(true);
         loginAgain();
         return;
     }
-    c.SetEnterMenuEnabled(false);
+    c.shellWindowPart().SetEnterMenuEnabled(false);
     Accounts.ShowLoginWindow = false;
     const QString name = Accounts.ExpandLoginTemplate();
     if (name == Accounts.AcceptedLogin)
@@ -204,32 +212,32 @@ void LoginPart::HandleReGreeting(hvDataGet& data) {
 }
 
 void LoginPart::HandleConnectionRefused(hvDataGet& data) {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int reason = data.ReadByte();
     const QString error = QStringLiteral("error");
     if (reason == 3) {
-        c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 34), SysWindow, true, true, error);
-        c.EndSession();
+        c.chatPart().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 34), SysWindow, true, true, error);
+        c.sessionPart().EndSession();
     } else if (reason == 4) {
-        c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 36), SysWindow, true, true, error);
-        c.EndSession();
-        c.ScheduleReconnect(120, 180, false, false);
+        c.chatPart().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 36), SysWindow, true, true, error);
+        c.sessionPart().EndSession();
+        c.connectionPart().ScheduleReconnect(120, 180, false, false);
     } else if (reason == 5) {
         VersionRefused = true;
         data.ReadWord();
         const QString required = data.ReadStringW8();
-        QString line = c.GetLangString(QStringLiteral("System"), 37);
-        line.replace(QLatin1String("%SERV%"), c.ServerAddressText());
+        QString line = c.languagePart().GetLangString(QStringLiteral("System"), 37);
+        line.replace(QLatin1String("%SERV%"), c.connectionPart().ServerAddressText());
         line.replace(QLatin1String("%VER%"), required);
-        c.AddSystemLine(line, SysWindow, true, true, error);
-        c.EndSession();
+        c.chatPart().AddSystemLine(line, SysWindow, true, true, error);
+        c.sessionPart().EndSession();
     }
 }
 
 void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadStores) {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     // Every later hello of this run says that a login was accepted.
-    c.LoginAcceptedThisRun = true;
+    c.connectionPart().LoginAcceptedThisRun = true;
     if (fAuthorisation) fAuthorisation->CloseQuitsProgram = false;
     const bool visible = fAuthorisation.IsVisible();
     if (password.isEmpty()) {
@@ -239,7 +247,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
         Accounts.AcceptLogin(MD5Hex(password), reloadStores);
         if (visible) {
             fAuthorisation->close();
-            if (!Accounts.NoProfilePrompt) c.OpenOwnProfileEditor();
+            if (!Accounts.NoProfilePrompt) c.shellMenuPart().OpenOwnProfileEditor();
         }
     } else {
         if (fAuthorisation) {
@@ -253,30 +261,30 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
 }
 
 void LoginPart::HandleLoginAccepted(hvDataGet& data) {
-    TfChatClient& c = client();
-    c.ApplyAdminRights(0, QStringList());
-    if (Accounts.PendingLogin != Accounts.CurrentLogin) c.CloseChatWindowsKeeping(1);
+    hvPartLinks& c = links();
+    c.shellMenuPart().ApplyAdminRights(0, QStringList());
+    if (Accounts.PendingLogin != Accounts.CurrentLogin) c.chatPart().CloseChatWindowsKeeping(1);
     const int rights = data.ReadByte();
     setRightsFlags(rights);
-    c.ApplyServerFlags(data.ReadStringA8());
+    c.sessionPart().ApplyServerFlags(data.ReadStringA8());
     AcceptWithServerPassword(data.ReadStringW8(), false);
-    c.RebuildAccountsMenu();
-    c.SetNameStatePanelsEnabled(true);
-    c.SelectSmiliesPack(data.ReadBytes(20));
+    c.contactsPart().RebuildAccountsMenu();
+    c.contactsPart().SetNameStatePanelsEnabled(true);
+    c.chatPart().SelectSmiliesPack(data.ReadBytes(20));
     if (!((rights & 0x02) && !(rights & 0x10)))
-        c.AddSystemLine(c.GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
+        c.chatPart().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
                         QStringLiteral("normal"));
-    if ((sServerOptions.Flags & 0x04) != 0) c.UpdateBulletinBoardButton(data.ReadDouble());
-    c.ReportActivity();
-    c.StartActivityTimer();
-    c.ForcedChannels.clear();
+    if ((sServerOptions.Flags & 0x04) != 0) c.shellMenuPart().UpdateBulletinBoardButton(data.ReadDouble());
+    c.sessionPart().ReportActivity();
+    c.sessionPart().StartActivityTimer();
+    c.sessionPart().ForcedChannels.clear();
 }
 
 void LoginPart::HandleAccountSwitched(hvDataGet& data) {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const QString password = data.ReadStringW8();
-    if (c.FindOwnUser() < 0) return;
-    const int own = c.FindOwnUser();
+    if (c.sessionPart().FindOwnUser() < 0) return;
+    const int own = c.sessionPart().FindOwnUser();
     // The plug-ins hear of the old identity going and the new one coming.
     const QByteArray oldRecord = BuildUserRecord(own);
     const QString oldName = Accounts.CurrentLogin;
@@ -284,15 +292,15 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     const bool female = data.ReadByte() != 0;
     const QByteArray address = data.ReadStringA8();
     if (newName != Accounts.PendingLogin) {
-        c.ReportModuleError(ErrorModule::AccountSwitch, 0);
+        c.foundationPart().ReportModuleError(ErrorModule::AccountSwitch, 0);
         return;
     }
     double boardTime = 0;
     const bool hasBoardTime = (sServerOptions.Flags & 0x04) != 0;
     if (hasBoardTime) boardTime = data.ReadDouble();
     setRightsFlags(data.ReadByte());
-    c.ApplyAdminRights(0, QStringList());
-    c.CloseChatWindowsKeeping(1);
+    c.shellMenuPart().ApplyAdminRights(0, QStringList());
+    c.chatPart().CloseChatWindowsKeeping(1);
     // The own online record moves to the new identity.
     if (hvChatUsers::sUsers* u = ChatUsers.At(own)) {
         u->Female = female;
@@ -302,24 +310,24 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     }
     AcceptWithServerPassword(password, true);
     if (password.isEmpty() && fAuthorisation.IsVisible()) fAuthorisation->close();
-    if (hasBoardTime) c.UpdateBulletinBoardButton(boardTime);
-    c.RebuildAccountsMenu();
-    c.SetNameStatePanelsEnabled(true);
-    c.RefreshPrivateChatUser(oldName, 0);
-    c.RefreshPrivateChatUser(newName, 1);
-    c.ForcedChannels.clear();
-    if (c.PluginsLoaded()) {
-        c.NotifyPlugins(PluginEvent::UserOffline, oldRecord);
-        c.NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(own));
+    if (hasBoardTime) c.shellMenuPart().UpdateBulletinBoardButton(boardTime);
+    c.contactsPart().RebuildAccountsMenu();
+    c.contactsPart().SetNameStatePanelsEnabled(true);
+    c.sessionPart().RefreshPrivateChatUser(oldName, 0);
+    c.sessionPart().RefreshPrivateChatUser(newName, 1);
+    c.sessionPart().ForcedChannels.clear();
+    if (c.extensionsPart().PluginsLoaded()) {
+        c.extensionsPart().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
+        c.extensionsPart().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(own));
     }
 }
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     TfAuthorisation* f = fAuthorisation;
     if (!f) return;
     const int reason = data.ReadByte();
-    auto lang = [&](int n) { return c.GetLangString(QStringLiteral("Authorisation"), n); };
+    auto lang = [&](int n) { return c.languagePart().GetLangString(QStringLiteral("Authorisation"), n); };
     auto firstPanel = [&](int n) {
         f->ShowPanel("pFirstAuthorisation");
         f->lbError1->setText(lang(n));
@@ -348,8 +356,8 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
     }
     case 202:
         if (Accounts.CurrentIndex >= 0) {
-            c.SetNameStatePanelsEnabled(true);
-            c.RebuildAccountsMenu();
+            c.contactsPart().SetNameStatePanelsEnabled(true);
+            c.contactsPart().RebuildAccountsMenu();
         }
         information(4);
         f->show();
@@ -372,23 +380,23 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
     }
     case 208: information(35); break;
     case 250:
-        c.EndSession();
-        c.CloseServerSocket();
-        c.ReconnectEnabled = false;
-        c.SetNameStatePanelsEnabled(false);
+        c.sessionPart().EndSession();
+        c.connectionPart().CloseServerSocket();
+        c.connectionPart().ReconnectEnabled = false;
+        c.contactsPart().SetNameStatePanelsEnabled(false);
         f->lbOtherUsingAccountInformation->setText(lang(33));
         f->ShowPanel("pOtherUsingAccount");
         f->show();
         return;
     default: return;
     }
-    if (Accounts.CurrentIndex >= 0) c.SetNameStatePanelsEnabled(true);
+    if (Accounts.CurrentIndex >= 0) c.contactsPart().SetNameStatePanelsEnabled(true);
     f->show();
 }
 
 void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
-    TfChatClient& c = client();
-    auto lang = [&](int n) { return c.GetLangString(QStringLiteral("Authorisation"), n); };
+    hvPartLinks& c = links();
+    auto lang = [&](int n) { return c.languagePart().GetLangString(QStringLiteral("Authorisation"), n); };
     const int kind = data.ReadByte();
     bool reenable = true;
     switch (kind) {
@@ -424,7 +432,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
             Accounts.SavedAccounts[i].Password = BinToHex16(digest);
             Accounts.SaveAccounts();
             ShowMessageBox(lang(18), 3, 0);
-            c.RebuildAccountsMenu();
+            c.contactsPart().RebuildAccountsMenu();
         }
         break;
     }
@@ -434,13 +442,13 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
         const int i = Accounts.FindAccount(name);
         if (i < 0) break;
         if (ShowMessageBox(lang(19), 0, 1) != 6) break;
-        client().SendPacket(PacketAccountOperation, BuildConfirmDeletionRequest(name, confirmation));
+        connectionPart().SendPacket(PacketAccountOperation, BuildConfirmDeletionRequest(name, confirmation));
         if (i == Accounts.CurrentIndex) {
             reenable = false;  // the server follows with kind 4
             break;
         }
         Accounts.DeleteAccount(i, true);
-        c.RebuildAccountsMenu();
+        c.contactsPart().RebuildAccountsMenu();
         if (fAuthorisation.IsVisible()) fAuthorisation->ShowStartPanel();
         break;
     }
@@ -452,17 +460,17 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
         Accounts.DeleteAccount(i, true);
         Accounts.AcceptedLogin.clear();
         Accounts.PendingLogin.clear();
-        c.CloseOwnProfileEditor();
-        c.RebuildAccountsMenu();
+        c.accountsPart().CloseOwnProfileEditor();
+        c.contactsPart().RebuildAccountsMenu();
         if (fAuthorisation) fAuthorisation->ReconnectNow();
         break;
     }
     default: break;
     }
-    if (reenable) c.SetAccountServerOpsEnabled(true);
+    if (reenable) c.contactsPart().SetAccountServerOpsEnabled(true);
 }
 
 void LoginPart::HandleProfileWanted(hvDataGet&) {
     if (Accounts.ProfileDigest.size() == 16 && !Accounts.CurrentLogin.isEmpty())
-        client().SendPacket(213, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
+        connectionPart().SendPacket(213, PackStringA8(Accounts.ProfileDigest) + PackStringA16(Accounts.ProfileBlob));
 }

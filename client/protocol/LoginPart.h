@@ -12,14 +12,15 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include "client/parts/PartLinks.h"
 
 class hvDataGet;
 class TfChatClient;
 
 // The main form's members for logging in: login packets, the machine identifier, the greeting
-// and the login replies. TfChatClient derives from this class; its methods reach the rest of the
-// main form through client().
-class LoginPart {
+// and the login replies. The main form owns one; its methods reach the other
+// parts through the part links (client/parts/PartLinks.h).
+class LoginPart : public hvPartLinks {
 public:
     // Records the login in progress and sends 224 (or 223 while online) when connected.
     void SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
@@ -47,11 +48,9 @@ public:
     // The server's version number from the greeting.
     int ServerVersion = 100;
 
-protected:
+public:
     LoginPart() = default;
     ~LoginPart() = default;
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     void ReadTemplate(hvDataGet& data);

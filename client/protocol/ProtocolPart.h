@@ -5,7 +5,7 @@
 
 // The main form's members for the server connection and protocol.
 class ProtocolPart : public ConnectionPart, public SessionPart, public LoginPart {
-protected:
+public:
     ProtocolPart() = default;
     ~ProtocolPart() = default;
 };

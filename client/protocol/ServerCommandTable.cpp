@@ -6,7 +6,12 @@
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/messages/TfForum.h"
 #include "client/transfer/TransferPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/hvDataGet.h"
 
 #include <array>
@@ -14,77 +19,77 @@
 // The handlers of the session part are private; this struct is its friend and gives the table
 // plain functions that call them.
 struct ServerCommandRoutes {
-    static void SessionBegins(TfChatClient& c, hvDataGet& d) { c.HandleSessionBegins(d); }
+    static void SessionBegins(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleSessionBegins(d); }
     // The server asks for an update check now.
-    static void UpdateNotice(TfChatClient&, hvDataGet&) { if (fCheckForUpdates) fCheckForUpdates->StartCheck(false, true); }
-    static void NewestBoardPost(TfChatClient& c, hvDataGet& d) { c.HandleNewestBoardPost(d); }
-    static void UserList(TfChatClient& c, hvDataGet& d) { c.HandleUserList(d); }
-    static void UserOnline(TfChatClient& c, hvDataGet& d) { c.HandleUserOnline(d); }
-    static void UserOffline(TfChatClient& c, hvDataGet& d) { c.HandleUserOffline(d); }
-    static void UserSwitchedAccount(TfChatClient& c, hvDataGet& d) { c.HandleUserSwitchedAccount(d); }
-    static void UserRights(TfChatClient& c, hvDataGet& d) { c.HandleUserRights(d); }
-    static void UserFemale(TfChatClient& c, hvDataGet& d) { c.HandleUserFemale(d); }
-    static void UserState(TfChatClient& c, hvDataGet& d) { c.HandleUserState(d); }
-    static void UserAddress(TfChatClient& c, hvDataGet& d) { c.HandleUserAddress(d); }
-    static void UsersActivity(TfChatClient& c, hvDataGet& d) { c.HandleUsersActivity(d); }
-    static void ServerParameter18(TfChatClient& c, hvDataGet& d) { c.HandleServerParameter18(d); }
-    static void ServerParameter19(TfChatClient& c, hvDataGet& d) { c.HandleServerParameter19(d); }
-    static void OptionsChanged(TfChatClient& c, hvDataGet& d) { c.HandleOptionsChanged(d); }
-    static void ActivationRequests(TfChatClient& c, hvDataGet& d) { c.HandleActivationRequests(d); }
-    static void ForcedChannels(TfChatClient& c, hvDataGet& d) { c.HandleForcedChannels(d); }
-    static void WorkingTimeControl(TfChatClient& c, hvDataGet& d) { c.HandleWorkingTimeControl(d); }
-    static void EnforcedSettings(TfChatClient& c, hvDataGet& d) { c.HandleEnforcedSettings(d); }
-    static void BannerRow(TfChatClient& c, hvDataGet& d) { c.HandleBannerRow(d); }
-    static void BannerData(TfChatClient& c, hvDataGet& d) { c.HandleBannerData(d); }
-    static void OwnAdminRights(TfChatClient& c, hvDataGet& d) { c.HandleOwnAdminRights(d); }
-    static void ReplacementTexts(TfChatClient& c, hvDataGet& d) { c.HandleReplacementTexts(d); }
-    static void PluginData(TfChatClient& c, hvDataGet& d) { c.HandlePluginData(d); }
-    static void ChannelMessage(TfChatClient& c, hvDataGet& d) { c.HandleChannelMessage(d); }
-    static void PrivateMessage(TfChatClient& c, hvDataGet& d) { c.HandlePrivateMessage(d); }
-    static void ChannelMessageDeleted(TfChatClient& c, hvDataGet& d) { c.HandleChannelMessageDeleted(d); }
-    static void RestrictionNotice(TfChatClient& c, hvDataGet& d) { c.HandleRestrictionNotice(d); }
-    static void RegisteredNameChange(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNameChange(d); }
-    static void RegisteredNames(TfChatClient& c, hvDataGet& d) { c.HandleRegisteredNames(d); }
-    static void PersonalMessage(TfChatClient& c, hvDataGet& d) { HandlePersonalMessage(c, d); }
-    static void BulletinBoard(TfChatClient&, hvDataGet& d) { if (fForum) fForum->HandleBoardReply(d); }
-    static void CallSignalling(TfChatClient& c, hvDataGet& d) { c.HandleCallSignalling(d); }
-    static void Conference(TfChatClient& c, hvDataGet& d) { c.HandleConference(d); }
-    static void ScreenSharing(TfChatClient& c, hvDataGet& d) { c.HandleScreenSharing(d); }
-    static void FileTransferSignal(TfChatClient& c, hvDataGet& d) { HandleFileTransferSignal(c, d); }
+    static void UpdateNotice(hvPartLinks&, hvDataGet&) { if (fCheckForUpdates) fCheckForUpdates->StartCheck(false, true); }
+    static void NewestBoardPost(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleNewestBoardPost(d); }
+    static void UserList(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserList(d); }
+    static void UserOnline(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserOnline(d); }
+    static void UserOffline(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserOffline(d); }
+    static void UserSwitchedAccount(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserSwitchedAccount(d); }
+    static void UserRights(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserRights(d); }
+    static void UserFemale(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserFemale(d); }
+    static void UserState(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserState(d); }
+    static void UserAddress(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserAddress(d); }
+    static void UsersActivity(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUsersActivity(d); }
+    static void ServerParameter18(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleServerParameter18(d); }
+    static void ServerParameter19(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleServerParameter19(d); }
+    static void OptionsChanged(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleOptionsChanged(d); }
+    static void ActivationRequests(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleActivationRequests(d); }
+    static void ForcedChannels(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleForcedChannels(d); }
+    static void WorkingTimeControl(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleWorkingTimeControl(d); }
+    static void EnforcedSettings(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleEnforcedSettings(d); }
+    static void BannerRow(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleBannerRow(d); }
+    static void BannerData(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleBannerData(d); }
+    static void OwnAdminRights(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleOwnAdminRights(d); }
+    static void ReplacementTexts(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleReplacementTexts(d); }
+    static void PluginData(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandlePluginData(d); }
+    static void ChannelMessage(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleChannelMessage(d); }
+    static void PrivateMessage(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandlePrivateMessage(d); }
+    static void ChannelMessageDeleted(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleChannelMessageDeleted(d); }
+    static void RestrictionNotice(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleRestrictionNotice(d); }
+    static void RegisteredNameChange(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleRegisteredNameChange(d); }
+    static void RegisteredNames(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleRegisteredNames(d); }
+    static void PersonalMessage(hvPartLinks& c, hvDataGet& d) { HandlePersonalMessage(c, d); }
+    static void BulletinBoard(hvPartLinks&, hvDataGet& d) { if (fForum) fForum->HandleBoardReply(d); }
+    static void CallSignalling(hvPartLinks& c, hvDataGet& d) { c.mediaPart().HandleCallSignalling(d); }
+    static void Conference(hvPartLinks& c, hvDataGet& d) { c.mediaPart().HandleConference(d); }
+    static void ScreenSharing(hvPartLinks& c, hvDataGet& d) { c.mediaPart().HandleScreenSharing(d); }
+    static void FileTransferSignal(hvPartLinks& c, hvDataGet& d) { HandleFileTransferSignal(c, d); }
     // Commands of the connection and login parts.
-    static void CipherMode(TfChatClient& c, hvDataGet& d) { c.HandleCipherMode(d); }
-    static void OwnRestriction(TfChatClient& c, hvDataGet& d) { c.HandleOwnRestriction(d); }
-    static void Greeting(TfChatClient& c, hvDataGet& d) { c.HandleGreeting(d); }
-    static void ReGreeting(TfChatClient& c, hvDataGet& d) { c.HandleReGreeting(d); }
-    static void ConnectionRefused(TfChatClient& c, hvDataGet& d) { c.HandleConnectionRefused(d); }
-    static void LoginAccepted(TfChatClient& c, hvDataGet& d) { c.HandleLoginAccepted(d); }
-    static void AccountSwitched(TfChatClient& c, hvDataGet& d) { c.HandleAccountSwitched(d); }
-    static void LoginRefused(TfChatClient& c, hvDataGet& d) { c.HandleLoginRefused(d); }
-    static void AccountOperationResult(TfChatClient& c, hvDataGet& d) { c.HandleAccountOperationResult(d); }
-    static void ProfileWanted(TfChatClient& c, hvDataGet& d) { c.HandleProfileWanted(d); }
+    static void CipherMode(hvPartLinks& c, hvDataGet& d) { c.connectionPart().HandleCipherMode(d); }
+    static void OwnRestriction(hvPartLinks& c, hvDataGet& d) { c.connectionPart().HandleOwnRestriction(d); }
+    static void Greeting(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleGreeting(d); }
+    static void ReGreeting(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleReGreeting(d); }
+    static void ConnectionRefused(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleConnectionRefused(d); }
+    static void LoginAccepted(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleLoginAccepted(d); }
+    static void AccountSwitched(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleAccountSwitched(d); }
+    static void LoginRefused(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleLoginRefused(d); }
+    static void AccountOperationResult(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleAccountOperationResult(d); }
+    static void ProfileWanted(hvPartLinks& c, hvDataGet& d) { c.loginPart().HandleProfileWanted(d); }
     // Channels, emoticon pack, rules and groups.
-    static void OwnJoin(TfChatClient& c, hvDataGet& d) { c.HandleOwnJoin(d); }
-    static void UserJoinedChannel(TfChatClient& c, hvDataGet& d) { c.HandleUserJoinedChannel(d); }
-    static void UserLeftChannel(TfChatClient& c, hvDataGet& d) { c.HandleUserLeftChannel(d); }
-    static void SmiliesPiece(TfChatClient& c, hvDataGet& d) { c.HandleSmiliesPiece(d); }
-    static void IgnoreInformation(TfChatClient& c, hvDataGet& d) { c.HandleIgnoreInformation(d); }
-    static void ServerGroups(TfChatClient& c, hvDataGet& d) { c.HandleServerGroups(d); }
-    static void ChannelList(TfChatClient& c, hvDataGet& d) { c.HandleChannelList(d); }
-    static void ChannelInvitation(TfChatClient& c, hvDataGet& d) { c.HandleChannelInvitation(d); }
-    static void UserProfile(TfChatClient& c, hvDataGet& d) { c.HandleUserProfile(d); }
-    static void ProfileRequest(TfChatClient& c, hvDataGet& d) { c.HandleProfileRequest(d); }
-    static void UserPhoto(TfChatClient& c, hvDataGet& d) { c.HandleUserPhoto(d); }
-    static void ChannelChange(TfChatClient& c, hvDataGet& d) { c.HandleChannelChange(d); }
-    static void AdminNotice(TfChatClient& c, hvDataGet& d) { c.HandleAdminNotice(d); }
-    static void RefusalNotice(TfChatClient& c, hvDataGet& d) { c.HandleRefusalNotice(d); }
-    static void StoredReplay(TfChatClient& c, hvDataGet& d) { c.HandleStoredReplay(d); }
-    static void ServerFileStore(TfChatClient& c, hvDataGet& d) { Composer.HandleServerFileStore(c, d); }
-    static void PictureTransfer(TfChatClient& c, hvDataGet& d) { Composer.HandlePictureTransfer(c, d); }
+    static void OwnJoin(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleOwnJoin(d); }
+    static void UserJoinedChannel(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleUserJoinedChannel(d); }
+    static void UserLeftChannel(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleUserLeftChannel(d); }
+    static void SmiliesPiece(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleSmiliesPiece(d); }
+    static void IgnoreInformation(hvPartLinks& c, hvDataGet& d) { c.contactsPart().HandleIgnoreInformation(d); }
+    static void ServerGroups(hvPartLinks& c, hvDataGet& d) { c.contactsPart().HandleServerGroups(d); }
+    static void ChannelList(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleChannelList(d); }
+    static void ChannelInvitation(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleChannelInvitation(d); }
+    static void UserProfile(hvPartLinks& c, hvDataGet& d) { c.contactsPart().HandleUserProfile(d); }
+    static void ProfileRequest(hvPartLinks& c, hvDataGet& d) { c.contactsPart().HandleProfileRequest(d); }
+    static void UserPhoto(hvPartLinks& c, hvDataGet& d) { c.contactsPart().HandleUserPhoto(d); }
+    static void ChannelChange(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleChannelChange(d); }
+    static void AdminNotice(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleAdminNotice(d); }
+    static void RefusalNotice(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleRefusalNotice(d); }
+    static void StoredReplay(hvPartLinks& c, hvDataGet& d) { c.chatPart().HandleStoredReplay(d); }
+    static void ServerFileStore(hvPartLinks& c, hvDataGet& d) { Composer.HandleServerFileStore(c, d); }
+    static void PictureTransfer(hvPartLinks& c, hvDataGet& d) { Composer.HandlePictureTransfer(c, d); }
     // The administration panel and its dialogs.
-    static void AdminTabData(TfChatClient& c, hvDataGet& d) { HandleAdminTabData(c, d); }
-    static void RestrictionVerdict(TfChatClient& c, hvDataGet& d) { HandleRestrictionVerdict(c, d); }
-    static void ChannelRenameResult(TfChatClient& c, hvDataGet& d) { HandleChannelRenameResult(c, d); }
-    static void ServerLogPiece(TfChatClient& c, hvDataGet& d) { HandleServerLogPiece(c, d); }
+    static void AdminTabData(hvPartLinks& c, hvDataGet& d) { HandleAdminTabData(c, d); }
+    static void RestrictionVerdict(hvPartLinks& c, hvDataGet& d) { HandleRestrictionVerdict(c, d); }
+    static void ChannelRenameResult(hvPartLinks& c, hvDataGet& d) { HandleChannelRenameResult(c, d); }
+    static void ServerLogPiece(hvPartLinks& c, hvDataGet& d) { HandleServerLogPiece(c, d); }
 };
 
 namespace {

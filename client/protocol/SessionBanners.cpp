@@ -11,7 +11,10 @@
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSkinPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/Banners.h"
@@ -113,22 +116,22 @@ void SessionPart::HandleBannerRow(hvDataGet& data) {
         object.Top = static_cast<uint8_t>(data.ReadByte());
         object.Data.clear();
 
-        auto* label = new BannerLabel(*this, i, &client());
-        label->setToolTip(client().DescribeInternalLink(object.Link));
+        auto* label = new BannerLabel(*this, i, &formWindow());
+        label->setToolTip(chatPart().DescribeInternalLink(object.Link));
         if (!object.Link.isEmpty()) label->setCursor(Qt::PointingHandCursor);
         label->setGeometry(object.Left, object.Top, 0, 0);
         label->show();
         row.Controls[i] = label;
     }
     // The window makes room for the new row (the banners are placed by that layout).
-    client().RelayoutMainWindow(true);
+    shellSkinPart().RelayoutMainWindow(true);
     LayoutAdvObjects();
     if (count != 0) LoadAdvObjects(0);
 }
 
 void SessionPart::LoadAdvObjects(int first) {
     BannerRow& row = Banners();
-    const QString folder = CacheFolderFor(row, client().DataFolder);
+    const QString folder = CacheFolderFor(row, foundationPart().DataFolder);
     for (int i = first; i < row.BannerCount; ++i) {
         sAdvObject& object = row.Objects[i];
         const QString fileName = BannerCacheFileName(object.Key);
@@ -143,7 +146,7 @@ void SessionPart::LoadAdvObjects(int first) {
         AppendByte(request, i);
         AppendStringA8(request, object.Key);
         AppendU24(request, 0);
-        client().SendPacket(kBannerDataRequest, request);
+        connectionPart().SendPacket(kBannerDataRequest, request);
         return;
     }
 }
@@ -166,10 +169,10 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
         AppendByte(request, index);
         AppendStringA8(request, object.Key);
         AppendU24(request, object.Data.size());
-        client().SendPacket(kBannerDataRequest, request);
+        connectionPart().SendPacket(kBannerDataRequest, request);
         return;
     }
-    const QString folder = CacheFolderFor(row, client().DataFolder);
+    const QString folder = CacheFolderFor(row, foundationPart().DataFolder);
     const QString fileName = BannerCacheFileName(object.Key);
     if (!folder.isEmpty() && !fileName.isEmpty() && QDir().mkpath(folder)) {
         if (hvReplaceFile(folder + fileName, object.Data)) TrimBannerCache(folder, fileName);
@@ -182,7 +185,7 @@ void SessionPart::HandleBannerData(hvDataGet& data) {
 void SessionPart::LayoutAdvObjects() {
     BannerRow& row = Banners();
     if (row.BannerRowHeight == 0) return;
-    const int windowWidth = client().width();
+    const int windowWidth = formWindow().width();
     for (int i = 0; i < row.BannerCount; ++i) {
         TImage* label = row.Controls[i];
         if (!label) continue;
@@ -198,7 +201,7 @@ void SessionPart::LayoutAdvObjects() {
 void SessionPart::AdvObjectClick(int index) {
     BannerRow& row = Banners();
     if (index < 0 || index >= row.BannerCount || row.Objects[index].Link.isEmpty()) return;
-    client().FollowInternalLink(row.Objects[index].Link, 0);
+    chatPart().FollowInternalLink(row.Objects[index].Link, 0);
 }
 
 void SessionPart::nCopyLinkClick() {

@@ -8,7 +8,12 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -68,7 +73,7 @@ void AppendPluginMessage(QByteArray& event, int kind, const sMessageBody& body, 
 
 void SessionPart::HandleChannelMessage(hvDataGet& d)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int kind = d.ReadByte();
     const QString author = d.ReadStringW8();
     if (author.isEmpty())
@@ -83,36 +88,36 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
     const int number = d.ReadWord();
     sMessageBody body;
     ReadBody(d, kind, body);
-    if ((kind == 2 || kind == 3) && c.ServerVersion > 550 && d.Remaining() != 8)
+    if ((kind == 2 || kind == 3) && c.loginPart().ServerVersion > 550 && d.Remaining() != 8)
         body.fullSizeId = d.ReadStringA8();
     if (HistoryReplayRunning)
-        c.ReplayedMessageTime = d.ReadDouble();
+        c.chatPart().ReplayedMessageTime = d.ReadDouble();
     // A plug-in may rewrite a text; one that empties it drops the message without trace.
-    if ((kind == 0 || kind == 1) && c.PluginsLoaded() && Plugins.Premoderate(kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
+    if ((kind == 0 || kind == 1) && c.extensionsPart().PluginsLoaded() && Plugins.Premoderate(kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
         return;
-    if (c.PluginsLoaded() && !HistoryReplayRunning) {
+    if (c.extensionsPart().PluginsLoaded() && !HistoryReplayRunning) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(author);
         AppendStringW32(event, channel);
-        AppendPluginMessage(event, kind, body, c.LastSentPicture);
-        c.NotifyPlugins(PluginEvent::ChannelMessage, event);
+        AppendPluginMessage(event, kind, body, c.chatPart().LastSentPicture);
+        c.extensionsPart().NotifyPlugins(PluginEvent::ChannelMessage, event);
     }
     if (IgnoreList.HasRule(author, address, IgnoreRule::PublicChannels)) {
         if (kind == 3)
-            c.LastSentPicture.clear();
+            c.chatPart().LastSentPicture.clear();
         return;
     }
-    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
+    const bool noPictures = !c.shellSettingsPart().sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
     switch (kind) {
-    case 0: c.ShowTextMessage(body.text, channel, false, number, address, author, user); break;
-    case 1: c.ShowActionMessage(body.text, channel, number, author); break;
-    case 4: c.ShowFileMessage(body.data, channel, number, address, author, user); break;
+    case 0: c.chatPart().ShowTextMessage(body.text, channel, false, number, address, author, user); break;
+    case 1: c.chatPart().ShowActionMessage(body.text, channel, number, author); break;
+    case 4: c.chatPart().ShowFileMessage(body.data, channel, number, address, author, user); break;
     case 2:
     case 3: {
-        const QByteArray picture = kind == 3 ? c.LastSentPicture : body.data;
-        c.ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId,
+        const QByteArray picture = kind == 3 ? c.chatPart().LastSentPicture : body.data;
+        c.chatPart().ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId,
                              number, address, author, user, channel);
         if (kind == 3)
-            c.LastSentPicture.clear();
+            c.chatPart().LastSentPicture.clear();
         break;
     }
     default: break;
@@ -121,7 +126,7 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
 
 void SessionPart::HandlePrivateMessage(hvDataGet& d)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int kind = d.ReadByte();
     const QString partner = d.ReadStringW8();
     const QString authorName = d.ReadStringW8();
@@ -129,48 +134,48 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
     const hvChatUsers::sUsers* u = ChatUsers.At(user);
     sMessageBody body;
     ReadBody(d, kind, body);
-    if ((kind == 2 || kind == 3) && c.ServerVersion > 550)
+    if ((kind == 2 || kind == 3) && c.loginPart().ServerVersion > 550)
         body.fullSizeId = d.ReadStringA8();
-    if ((kind == 0 || kind == 1) && c.PluginsLoaded() && Plugins.Premoderate(10 + kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
+    if ((kind == 0 || kind == 1) && c.extensionsPart().PluginsLoaded() && Plugins.Premoderate(10 + kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
         return;
-    if (kind != 5 && c.PluginsLoaded()) {
+    if (kind != 5 && c.extensionsPart().PluginsLoaded()) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(authorName);
-        AppendPluginMessage(event, kind, body, c.LastSentPicture);
+        AppendPluginMessage(event, kind, body, c.chatPart().LastSentPicture);
         AppendInt(event, 0);
-        c.NotifyPlugins(PluginEvent::PrivateMessage, event);
+        c.extensionsPart().NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
     const QString author = u ? u->Name : authorName;
     const QString address = u ? u->Address : QStringLiteral("N/A");
     if (IgnoreList.HasRule(partner, address, IgnoreRule::PrivateMessages)) {
         if (kind == 3)
-            c.LastSentPicture.clear();
+            c.chatPart().LastSentPicture.clear();
         return;
     }
     if (kind == 5) {
         // The saved messages come as one zlib stream: a count and that many texts.
-        c.ShowPrivateMessageList(DecompressString(body.data), partner, false);
+        c.chatPart().ShowPrivateMessageList(DecompressString(body.data), partner, false);
         return;
     }
     const QString window = QLatin1Char('&') + partner;
-    c.OpenChatWindow(window, ChatWindowOpening::WithSound);
-    const bool noPictures = !c.sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
+    c.chatPart().OpenChatWindow(window, ChatWindowOpening::WithSound);
+    const bool noPictures = !c.shellSettingsPart().sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
     switch (kind) {
-    case 0: c.ShowTextMessage(body.text, window, false, 0, address, author, user); break;
-    case 1: c.ShowActionMessage(body.text, window, 0, author); break;
-    case 4: c.ShowFileMessage(body.data, window, 0, address, author, user); break;
+    case 0: c.chatPart().ShowTextMessage(body.text, window, false, 0, address, author, user); break;
+    case 1: c.chatPart().ShowActionMessage(body.text, window, 0, author); break;
+    case 4: c.chatPart().ShowFileMessage(body.data, window, 0, address, author, user); break;
     case 2:
     case 3: {
-        const QByteArray picture = kind == 3 ? c.LastSentPicture : body.data;
-        c.ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId, 0,
+        const QByteArray picture = kind == 3 ? c.chatPart().LastSentPicture : body.data;
+        c.chatPart().ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId, 0,
                              address, author, user, window);
         if (kind == 3)
-            c.LastSentPicture.clear();
+            c.chatPart().LastSentPicture.clear();
         break;
     }
     default: break;
     }
-    if (user >= 0 && !c.IsOwnName(authorName))
-        c.SendPacket(205, PackStringW8(authorName));
+    if (user >= 0 && !c.sessionPart().IsOwnName(authorName))
+        c.connectionPart().SendPacket(205, PackStringW8(authorName));
 }
 
 void SessionPart::HandleChannelMessageDeleted(hvDataGet& d)
@@ -178,12 +183,12 @@ void SessionPart::HandleChannelMessageDeleted(hvDataGet& d)
     const QString channel = d.ReadStringW8();
     const int number = d.ReadWord();
     const QString reason = d.ReadStringW8();
-    client().MarkChannelMessageDeleted(channel, number, reason);
+    chatPart().MarkChannelMessageDeleted(channel, number, reason);
 }
 
 void SessionPart::HandleRestrictionNotice(hvDataGet& d)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int kind = d.ReadByte();
     const QString user = d.ReadStringW8();
     const double duration = d.ReadDouble();
@@ -201,7 +206,7 @@ void SessionPart::HandleRestrictionNotice(hvDataGet& d)
     static constexpr int kAboutMe[] = {102, 0, 103, 104, 105};
     if (kind < 0 || kind > 4 || kind == 1)
         return;
-    QString text = c.GetLangString(QStringLiteral("MainWindow"), user.isEmpty() ? kAboutMe[kind] : kAboutUser[kind]);
+    QString text = c.languagePart().GetLangString(QStringLiteral("MainWindow"), user.isEmpty() ? kAboutMe[kind] : kAboutUser[kind]);
     // Each placeholder at its first occurrence, in this order.
     text = ReplaceFirst(text, QStringLiteral("%ADMIN%"), admin);
     text = ReplaceFirst(text, QStringLiteral("%USER%"), user);
@@ -210,12 +215,12 @@ void SessionPart::HandleRestrictionNotice(hvDataGet& d)
     text = ReplaceFirst(text, QStringLiteral("%MINS%"), QString::number(minutes));
     text = ReplaceFirst(text, QStringLiteral("%REASON%"), reason);
     if (!channel.isEmpty()) {
-        c.AddSystemLine(text, channel, true, true, QStringLiteral("system"));
+        c.chatPart().AddSystemLine(text, channel, true, true, QStringLiteral("system"));
         return;
     }
     QStringList joined;
     for (const auto& ch : Channels.Items)
         joined.append(ch->Name);
     for (const QString& name : joined)
-        c.AddSystemLine(text, name, true, true, QStringLiteral("system"));
+        c.chatPart().AddSystemLine(text, name, true, true, QStringLiteral("system"));
 }

@@ -13,7 +13,16 @@
 #include "client/contacts/UserLists.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -47,18 +56,18 @@ void SessionPart::RemoveOnlineUser(int i) {
         ChatUsers.RemoveAt(i);
     } catch (...) {
         // The list may no longer match the server's: start over with a fresh connection.
-        client().ReportModuleError(ErrorModule::UserRemoval, 0, true);
-        client().ScheduleReconnect(20, 40, true, false);
+        foundationPart().ReportModuleError(ErrorModule::UserRemoval, 0, true);
+        connectionPart().ScheduleReconnect(20, 40, true, false);
     }
     RefreshPrivateChatUser(name, 0);
-    client().EndCallWith(name);
-    client().TransferUserWentOffline(name);
-    client().ScreenSharingUserLeft(name);
+    mediaPart().EndCallWith(name);
+    transferPart().TransferUserWentOffline(name);
+    mediaPart().ScreenSharingUserLeft(name);
 }
 
 void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
     const QString window = QLatin1Char('&') + name;
-    if (client().CurrentChatWindowName() == window) {
+    if (chatPart().CurrentChatWindowName() == window) {
         if (present == 1)
             UserListsMarkInChannel(name);
         else if (ChatUsers.FindByName(name) >= 0)
@@ -169,12 +178,12 @@ QStringList SessionPart::LeaveChannelsQuietly(int i) {
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
     if (!user) return left;
     const QString name = user->Name;
-    const QString current = client().CurrentChatWindowName();
+    const QString current = chatPart().CurrentChatWindowName();
     for (int ch = 0; ch < Channels.Count(); ++ch) {
         const QString channel = Channels.Items[size_t(ch)]->Name;
         if (Channels.FindMember(ch, i) < 0) continue;
         Channels.RemoveMember(channel, i);
-        client().ShowChannelEvent(ceLeft, i, QString(), channel, QString(), QString());
+        chatPart().ShowChannelEvent(ceLeft, i, QString(), channel, QString(), QString());
         if (channel == current) UserListsMarkOutOfChannel(name);
         ChanVis.DrawTab(channel);
         left.append(channel);
@@ -197,11 +206,11 @@ void SessionPart::HandleUserList(hvDataGet& data) {
     const QString own = Accounts.CurrentLogin;
     if (!own.isEmpty() && own != Accounts.MessageStoreLogin) {
         LoadMessageStore(own);
-        client().LoadUnreadPrivateChats(own);
+        messagesPart().LoadUnreadPrivateChats(own);
         Accounts.MessageStoreLogin = own;
     }
-    if (client().PluginsLoaded()) client().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(2));
-    client().TransferUsersCameOnline();
+    if (extensionsPart().PluginsLoaded()) extensionsPart().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(2));
+    transferPart().TransferUsersCameOnline();
 }
 
 // 20: a user came online and is appended at the end.
@@ -223,31 +232,31 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
     ChatUsers.SetName(i, name);
     UserListsAddUser(i);
     RefreshPrivateChatUser(name, 1);
-    if (client().PlayUserSound(name, user.Address, 1)) {
-        client().LastOnlineUserName = name;
-        client().LastOnlineUserTick = GetTickCount();
+    if (shellSoundPart().PlayUserSound(name, user.Address, 1)) {
+        chatPart().LastOnlineUserName = name;
+        chatPart().LastOnlineUserTick = GetTickCount();
     }
-    if (client().PluginsLoaded()) client().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
-    client().TransferUsersCameOnline();
+    if (extensionsPart().PluginsLoaded()) extensionsPart().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
+    transferPart().TransferUsersCameOnline();
 }
 
 // 22: a user went offline; the last user moves into his position.
 void SessionPart::HandleUserOffline(hvDataGet& data) {
     const QString name = data.ReadStringW8();
-    if (data.Remaining() > 0) client().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
+    if (data.Remaining() > 0) languagePart().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
     const int i = ChatUsers.FindByName(name);
     if (i < 0) {
-        client().ReportModuleError(ErrorModule::OnlineListMismatch, 10, false);
+        foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 10, false);
         return;
     }
-    const bool ownSound = client().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
+    const bool ownSound = shellSoundPart().PlayUserSound(name, ChatUsers.At(i)->Address, 2);
     // The leave line in every joined channel he was in, while his record still names him; no
     // conference keeps him as its speaker or his tile.
     for (const QString& channel : LeaveChannelsQuietly(i))
-        if (!ownSound) client().PlayEventSound(EventSound::UserOut, channel);
-    client().ConferenceUserGone(name);
+        if (!ownSound) shellSoundPart().PlayEventSound(EventSound::UserOut, channel);
+    mediaPart().ConferenceUserGone(name);
     UserListsRemoveUser(name);
-    if (client().PluginsLoaded()) client().NotifyPlugins(PluginEvent::UserOffline, BuildUserRecord(i));
+    if (extensionsPart().PluginsLoaded()) extensionsPart().NotifyPlugins(PluginEvent::UserOffline, BuildUserRecord(i));
     RemoveOnlineUser(i);
 }
 
@@ -260,24 +269,24 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     const QString newName = data.ReadStringW8();
     const bool female = data.ReadByte() != 0;
     const QString address = UserAddressText(data.ReadStringA8());
-    if (data.Remaining() > 0) client().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
+    if (data.Remaining() > 0) languagePart().EventVariantByte = static_cast<uint8_t>(data.ReadByte());
     // The old account leaves its channels as if it had gone offline, without the sounds; the
     // server announces the new account's channels afterwards.
     LeaveChannelsQuietly(i);
-    client().ConferenceUserGone(oldName);
+    mediaPart().ConferenceUserGone(oldName);
     UserListsRemoveUser(oldName);
     hvChatUsers::sUsers& user = *ChatUsers.At(i);
     user.Female = female;
     user.StateText.clear();
     user.Address = address;
     ChatUsers.SetName(i, newName);
-    client().RenameCallPeer(oldName, newName);
+    mediaPart().RenameCallPeer(oldName, newName);
     UserListsAddUser(i);
     RefreshPrivateChatUser(oldName, 0);
     RefreshPrivateChatUser(newName, 1);
-    if (client().PluginsLoaded()) {
-        client().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
-        client().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
+    if (extensionsPart().PluginsLoaded()) {
+        extensionsPart().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
+        extensionsPart().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
     }
 }
 
@@ -305,7 +314,7 @@ void SessionPart::HandleUserFemale(hvDataGet& data) {
     }
     // The name panel waited for this answer since the profile editor asked for the change.
     MainGraphics.namePanel.SetCaption(Accounts.CurrentLogin);
-    client().SetNamePanelEnabled(true);
+    contactsPart().SetNamePanelEnabled(true);
 }
 
 // 49: a user's presence state text, with the state line in the channels he is in: line mode 255
@@ -325,7 +334,7 @@ void SessionPart::HandleUserState(hvDataGet& data) {
         for (int ch = 0; ch < Channels.Count(); ++ch) {
             const QString channel = Channels.Items[size_t(ch)]->Name;
             if (Channels.FindMember(ch, i) < 0 || excluded.contains(channel)) continue;
-            client().ShowChannelEvent(ceState, i, state, channel, QString(), QString());
+            chatPart().ShowChannelEvent(ceState, i, state, channel, QString(), QString());
         }
     }
     if (i < 0) return;
@@ -341,13 +350,13 @@ void SessionPart::HandleUserState(hvDataGet& data) {
             Accounts.StateTrayPopupMessages = Accounts.States[k].TrayPopupMessages;
         }
         // The state panel waited for this confirmation since the request.
-        client().RebuildStatesMenu();
-        client().SetStatePanelEnabled(true);
+        contactsPart().RebuildStatesMenu();
+        contactsPart().SetStatePanelEnabled(true);
     }
-    if (client().PluginsLoaded()) {
+    if (extensionsPart().PluginsLoaded()) {
         QByteArray event = BuildUserRecord(i);
         AppendStringW32(event, state);
-        client().NotifyPlugins(PluginEvent::UserStateChanged, event);
+        extensionsPart().NotifyPlugins(PluginEvent::UserStateChanged, event);
     }
 }
 
@@ -374,7 +383,7 @@ void SessionPart::HandleUsersActivity(hvDataGet& data) {
         hvChatUsers::sUsers* user = ChatUsers.At(position);
         if (!user) {
             // A position the list does not have: the batch no longer matches the list.
-            client().ReportModuleError(ErrorModule::MainForm, 6, true);
+            foundationPart().ReportModuleError(ErrorModule::MainForm, 6, true);
             return;
         }
         QString idleText, program;

@@ -2,12 +2,12 @@
 
 #include <QByteArray>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 
-void SendClientOptionFlags(TfChatClient& c, uint16_t flags)
+void SendClientOptionFlags(hvPartLinks& c, uint16_t flags)
 {
     QByteArray payload;
     AppendWord(payload, flags);
-    c.SendPacket(kClientOptionsPacket, payload);
+    c.connectionPart().SendPacket(kClientOptionsPacket, payload);
 }

@@ -2,7 +2,13 @@
 
 #include <QAction>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellTrayPart.h"
 #include "client/shell/ClientOptionFlags.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/IniFile.h"
@@ -57,26 +63,26 @@ void WriteAspectRatio(TMemIniFile& ini, const MainRecord& s)
 }
 
 // The apply-now steps of settings the server imposes.
-void NowUpdateChannelNotifiers(TfChatClient& c) { c.UpdateChannelNotifiers(); }
-void NowUpdateTrayUnreadState(TfChatClient& c) { c.UpdateTrayUnreadState(); }
-void NowUpdateMessageNotifiers(TfChatClient& c) { c.UpdateMessageNotifiers(); }
-void NowUpdateAutostart(TfChatClient& c) { c.UpdateAutostart(); }
-void NowRefreshUserLists(TfChatClient& c) { c.RefreshUserLists(); }
-void NowReloadLanguage(TfChatClient& c) { c.LoadLanguage(); }
-void NowFollowSendShortcut(TfChatClient& c) { c.SetSendMessageShortcut(c.sMainSettings.Ctrl_Enter); }
-void NowFollowSoundsMenuItem(TfChatClient& c)
+void NowUpdateChannelNotifiers(hvPartLinks& c) { c.chatPart().UpdateChannelNotifiers(); }
+void NowUpdateTrayUnreadState(hvPartLinks& c) { c.chatPart().UpdateTrayUnreadState(); }
+void NowUpdateMessageNotifiers(hvPartLinks& c) { c.messagesPart().UpdateMessageNotifiers(); }
+void NowUpdateAutostart(hvPartLinks& c) { c.shellSettingsPart().UpdateAutostart(); }
+void NowRefreshUserLists(hvPartLinks& c) { c.contactsPart().RefreshUserLists(); }
+void NowReloadLanguage(hvPartLinks& c) { c.languagePart().LoadLanguage(); }
+void NowFollowSendShortcut(hvPartLinks& c) { c.chatPart().SetSendMessageShortcut(c.shellSettingsPart().sMainSettings.Ctrl_Enter); }
+void NowFollowSoundsMenuItem(hvPartLinks& c)
 {
-    if (c.N14)
-        c.N14->setChecked(!c.sMainSettings.Sounds);
+    if (c.shellTrayPart().N14)
+        c.shellTrayPart().N14->setChecked(!c.shellSettingsPart().sMainSettings.Sounds);
 }
-void NowFollowPopupMenuItem(TfChatClient& c)
+void NowFollowPopupMenuItem(hvPartLinks& c)
 {
-    if (c.N7)
-        c.N7->setChecked(!c.sMainSettings.TrayPopupMessagesEnabled);
+    if (c.shellTrayPart().N7)
+        c.shellTrayPart().N7->setChecked(!c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
 }
 
 // The two boxes of the client's option-flags word read and write the word and the record both.
-uint16_t Flags(const TfChatClient& c) { return uint16_t(c.ClientOptionFlags); }
+uint16_t Flags(const hvPartLinks& c) { return uint16_t(c.loginPart().ClientOptionFlags); }
 
 
 QList<sSettingDescriptor> MakeSettingDescriptors()
@@ -104,23 +110,23 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowSmiles",
                             .caption = {"Options", 16}, .lockId = 10050};
     r << sSettingDescriptor{.section = "Main", .key = "Pictures", SETTING_SWITCH(Pictures), .defaultValue = 1,
-                            .clientGet = [](const TfChatClient& c) {
+                            .clientGet = [](const hvPartLinks& c) {
                                 return int(OptionSettingOn(Flags(c), kOptionNoPicturesBit));
                             },
-                            .clientSet = [](TfChatClient& c, int v) {
-                                c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
-                                c.sMainSettings.Pictures = v != 0;
+                            .clientSet = [](hvPartLinks& c, int v) {
+                                c.loginPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoPicturesBit, v != 0);
+                                c.shellSettingsPart().sMainSettings.Pictures = v != 0;
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbShowPictures", .ownStep = true,
                             .lockId = 10060, .enforced = EnforcedRule::Pictures};
     r << sSettingDescriptor{.section = "Main", .key = "PublicChannelsStoredMessages",
                             SETTING_SWITCH(PublicChannelsStoredMessages), .defaultValue = 1,
-                            .clientGet = [](const TfChatClient& c) {
+                            .clientGet = [](const hvPartLinks& c) {
                                 return int(OptionSettingOn(Flags(c), kOptionNoStoredMessagesBit));
                             },
-                            .clientSet = [](TfChatClient& c, int v) {
-                                c.ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
-                                c.sMainSettings.PublicChannelsStoredMessages = v != 0;
+                            .clientSet = [](hvPartLinks& c, int v) {
+                                c.loginPart().ClientOptionFlags = WithOptionSetting(Flags(c), kOptionNoStoredMessagesBit, v != 0);
+                                c.shellSettingsPart().sMainSettings.PublicChannelsStoredMessages = v != 0;
                             },
                             .page = pgChannelsView, .kind = K::Check, .control = "cbPublicChannelsPreviousMessages",
                             .ownStep = true};
@@ -377,21 +383,21 @@ QList<sSettingDescriptor> MakeSettingDescriptors()
     r << sSettingDescriptor{.section = "Main", .key = "Client_TCP_port", .file = SettingFile::Network,
                             .name = SettingName::ClientTcpPort,
                             .defaultValue = 30700,
-                            .clientGet = [](const TfChatClient& c) { return c.sNetworkSettings.Client_TCP_port; },
-                            .clientSet = [](TfChatClient& c, int v) { c.sNetworkSettings.Client_TCP_port = v; },
+                            .clientGet = [](const hvPartLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_TCP_port; },
+                            .clientSet = [](hvPartLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_TCP_port = v; },
                             .page = pgNetwork, .kind = K::Spin, .control = "seTCPFileTransferPort", .ownStep = true,
                             .lockId = 10020, .enforced = EnforcedRule::Port};
     r << sSettingDescriptor{.section = "Main", .key = "Client_UDP_port", .file = SettingFile::Network,
                             .name = SettingName::ClientUdpPort,
                             .defaultValue = 31700,
-                            .clientGet = [](const TfChatClient& c) { return c.sNetworkSettings.Client_UDP_port; },
-                            .clientSet = [](TfChatClient& c, int v) { c.sNetworkSettings.Client_UDP_port = v; },
+                            .clientGet = [](const hvPartLinks& c) { return c.shellSettingsPart().sNetworkSettings.Client_UDP_port; },
+                            .clientSet = [](hvPartLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.Client_UDP_port = v; },
                             .page = pgNetwork, .kind = K::Spin, .control = "seUDPVoicePort", .ownStep = true,
                             .lockId = 10030, .enforced = EnforcedRule::Port};
     r << sSettingDescriptor{.section = "Proxy", .key = "Enabled", .file = SettingFile::Network,
                             .type = SettingType::Switch,
-                            .clientGet = [](const TfChatClient& c) { return int(c.sNetworkSettings.PendingProxy.Enabled); },
-                            .clientSet = [](TfChatClient& c, int v) { c.sNetworkSettings.PendingProxy.Enabled = v != 0; },
+                            .clientGet = [](const hvPartLinks& c) { return int(c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled); },
+                            .clientSet = [](hvPartLinks& c, int v) { c.shellSettingsPart().sNetworkSettings.PendingProxy.Enabled = v != 0; },
                             .page = pgNetwork, .kind = K::Check, .control = "cbProxyEnabled", .ownStep = true};
 
     // The user lists' own options, primary list (UsersList1) and secondary list (UsersList2),
@@ -470,24 +476,24 @@ const sSettingDescriptor* SettingByControl(const char* control, int param)
     return nullptr;
 }
 
-int sSettingDescriptor::ClientValue(const TfChatClient& c) const
+int sSettingDescriptor::ClientValue(const hvPartLinks& c) const
 {
     if (clientGet)
         return clientGet(c);
     if (file == SettingFile::UserList)
         return UserListOptionValue(userList, userListOption);
-    const int v = get(c.sMainSettings);
+    const int v = get(c.shellSettingsPart().sMainSettings);
     return inverted ? int(v == 0) : v;
 }
 
-void sSettingDescriptor::SetClientValue(TfChatClient& c, int value) const
+void sSettingDescriptor::SetClientValue(hvPartLinks& c, int value) const
 {
     if (clientSet)
         clientSet(c, value);
     else if (file == SettingFile::UserList)
         SetUserListOption(userList, userListOption, value);
     else
-        set(c.sMainSettings, inverted ? int(value == 0) : value);
+        set(c.shellSettingsPart().sMainSettings, inverted ? int(value == 0) : value);
 }
 
 sFontSettings sSettingDescriptor::FontDefault() const

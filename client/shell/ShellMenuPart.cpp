@@ -10,7 +10,21 @@
 #include "client/chat/TfChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfAbout.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/accounts/AccountsPart.h"
+#include "client/admin/AdminPart.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/transfer/TransferPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/messages/TfAddBulletin.h"
 #include "client/messages/TfForum.h"
@@ -65,14 +79,12 @@ private:
 ShellMenuPart::ShellMenuPart() = default;
 ShellMenuPart::~ShellMenuPart() = default;
 
-TfChatClient& ShellMenuPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ShellMenuPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void ShellMenuPart::installKeyFilter()
 {
     if (keyFilter_ || !qApp)
         return;
-    keyFilter_ = new ShellKeyFilter(this, &client());
+    keyFilter_ = new ShellKeyFilter(this, &formWindow());
     qApp->installEventFilter(keyFilter_);
 }
 
@@ -80,21 +92,21 @@ void ShellMenuPart::installKeyFilter()
 
 QMenu* ShellMenuPart::BuildMainMenu()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     installKeyFilter();
     if (pMain)
         return pMain;
     auto caption = [&c](const char* section, int index, const char* fallback) {
-        const QString text = c.GetLangString(QLatin1String(section), index);
+        const QString text = c.languagePart().GetLangString(QLatin1String(section), index);
         return text.isEmpty() ? QString::fromLatin1(fallback) : text;
     };
-    pMain = new QMenu(&c);
+    pMain = new QMenu(&c.formWindow());
     pMain->setObjectName(S("pMain"));
     auto item = [&c](QMenu* menu, const char* name, const QString& text, void (ShellMenuPart::*handler)()) {
         QAction* a = menu->addAction(text);
         a->setObjectName(S(name));
         if (handler)
-            QObject::connect(a, &QAction::triggered, &c, [&c, handler] { (static_cast<ShellMenuPart&>(c).*handler)(); });
+            QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, handler] { (static_cast<ShellMenuPart&>(c).*handler)(); });
         return a;
     };
     auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(S(name)); };
@@ -109,14 +121,14 @@ QMenu* ShellMenuPart::BuildMainMenu()
     miMainMenuFilesFolder = item(pMain, "miMainMenuFilesFolder", caption("MainWindow", 132, "Received files folder"), &ShellMenuPart::miMainMenuFilesFolderClick);
     miMainMenuHistory = item(pMain, "miMainMenuHistory", caption("MainWindow", 133, "History"), &ShellMenuPart::miTrayHistoryClick);
     separator(pMain, "N49");
-    if (!c.nLang) {
-        c.nLang = new QMenu(&c);
-        c.nLang->setObjectName(S("nLang"));
-        c.nLang->menuAction()->setVisible(false);  // the language part fills and shows it
+    if (!c.languagePart().nLang) {
+        c.languagePart().nLang = new QMenu(&c.formWindow());
+        c.languagePart().nLang->setObjectName(S("nLang"));
+        c.languagePart().nLang->menuAction()->setVisible(false);  // the language part fills and shows it
     }
-    c.nLang->setTitle(caption("MainWindow", 13, "Language"));
-    c.nLang->menuAction()->setObjectName(S("nLang"));
-    pMain->addMenu(c.nLang);
+    c.languagePart().nLang->setTitle(caption("MainWindow", 13, "Language"));
+    c.languagePart().nLang->menuAction()->setObjectName(S("nLang"));
+    pMain->addMenu(c.languagePart().nLang);
     nColor = pMain->addMenu(caption("Options", 43, "Skin"));
     nColor->setObjectName(S("nColor"));
     nColor->menuAction()->setObjectName(S("nColor"));
@@ -129,11 +141,11 @@ QMenu* ShellMenuPart::BuildMainMenu()
     Web1 = item(N1, "Web1", caption("MainWindow", 148, "Web site"), &ShellMenuPart::Web1Click);
     separator(N1, "N8");
     N3 = item(N1, "N3", caption("MainWindow", 1, "About"), &ShellMenuPart::N3Click);
-    QObject::connect(pMain, &QMenu::aboutToShow, &c, [this] { pMainPopup(); });
+    QObject::connect(pMain, &QMenu::aboutToShow, &c.formWindow(), [this] { pMainPopup(); });
     if (!N32_2) {
         // The item lives in the chat view's menu; the rights show it and it opens the panel.
-        N32_2 = c.ChatMenuItem(ChatPart::ChatMenu::View, S("N32_2"));
-        QObject::connect(N32_2, &QAction::triggered, &c, [this] { N32_2Click(); });
+        N32_2 = c.chatPart().ChatMenuItem(ChatPart::ChatMenu::View, S("N32_2"));
+        QObject::connect(N32_2, &QAction::triggered, &c.formWindow(), [this] { N32_2Click(); });
     }
     // Until the rights arrive both administration items stay hidden.
     nAdminPanel->setVisible(AdminRightsShown.adminPanel);
@@ -153,29 +165,29 @@ void ShellMenuPart::PopupMainMenu(const QPoint& global)
 
 void ShellMenuPart::BuildSkinsMenu()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     BuildMainMenu();
     for (QAction* a : SkinMenuItems)
         delete a;
     SkinMenuItems.clear();
-    c.ListSkins(c.sMainSettings.SkinScale, c.SkinList);
-    for (int i = 0; i < c.SkinList.size(); ++i) {
-        QAction* a = nColor->addAction(c.SkinList[i]);
+    c.shellSkinPart().ListSkins(c.shellSettingsPart().sMainSettings.SkinScale, c.shellSkinPart().SkinList);
+    for (int i = 0; i < c.shellSkinPart().SkinList.size(); ++i) {
+        QAction* a = nColor->addAction(c.shellSkinPart().SkinList[i]);
         a->setCheckable(true);
-        a->setChecked(c.SkinList[i] == c.sMainSettings.CurrentSkin);
-        QObject::connect(a, &QAction::triggered, &c, [&c, i] { c.SkinMenuItemClick(i); });
+        a->setChecked(c.shellSkinPart().SkinList[i] == c.shellSettingsPart().sMainSettings.CurrentSkin);
+        QObject::connect(a, &QAction::triggered, &c.formWindow(), [&c, i] { c.shellSkinPart().SkinMenuItemClick(i); });
         SkinMenuItems.append(a);
     }
     SkinMenuItems.append(nColor->addSeparator());
-    const QString web = c.GetLangString(S("MainWindow"), 83);
+    const QString web = c.languagePart().GetLangString(S("MainWindow"), 83);
     QAction* webItem = nColor->addAction(web.isEmpty() ? S("More skins on the web site") : web);
-    QObject::connect(webItem, &QAction::triggered, &c, [this] { SkinsWebItemClick(); });
+    QObject::connect(webItem, &QAction::triggered, &c.formWindow(), [this] { SkinsWebItemClick(); });
     SkinMenuItems.append(webItem);
 }
 
 void ShellMenuPart::SkinsWebItemClick()
 {
-    const QString language = client().sMainSettings.Language.toLower();
+    const QString language = shellSettingsPart().sMainSettings.Language.toLower();
     QString page = S("en/skins.shtml");
     if (language == QLatin1String("russian"))
         page = S("ru/skins.shtml");
@@ -193,20 +205,20 @@ void ShellMenuPart::miIgnoreClick()
     if (!fIgnore)
         return;
     // The window stays above the main window without being modal.
-    fIgnore->setParent(&client(), fIgnore->windowFlags() | Qt::Window);
+    fIgnore->setParent(&formWindow(), fIgnore->windowFlags() | Qt::Window);
     fIgnore->show();
 }
 
 void ShellMenuPart::miChannelSettingsClick()
 {
-    client().OpenChannelSettings();
+    chatPart().OpenChannelSettings();
 }
 
 void ShellMenuPart::miMainMenuUserGroupsClick()
 {
     if (!fUserGroupsConfigure)
         return;
-    fUserGroupsConfigure->setParent(&client(), fUserGroupsConfigure->windowFlags() | Qt::Window);
+    fUserGroupsConfigure->setParent(&formWindow(), fUserGroupsConfigure->windowFlags() | Qt::Window);
     fUserGroupsConfigure->show();
 }
 
@@ -226,26 +238,26 @@ void ShellMenuPart::ApplyShellStateToLateForm(QWidget* form)
         return;
     if (fOptions->btOpenGroupsConfigure)
         fOptions->btOpenGroupsConfigure->setEnabled(UserGroupsEntriesShown);
-    if (client().StoredMessagesOffered)
+    if (chatPart().StoredMessagesOffered)
         fOptions->RevealStoredMessagesOption();
 }
 
 void ShellMenuPart::nAdminPanelClick()
 {
-    client().OpenAdminTab(0, QString(), QString());
+    adminPart().OpenAdminTab(0, QString(), QString());
 }
 
 void ShellMenuPart::N32_2Click()
 {
-    client().OpenAdminTab(1, QString(), QString());
+    adminPart().OpenAdminTab(1, QString(), QString());
 }
 
 void ShellMenuPart::miMainMenuFilesFolderClick()
 {
-    TfChatClient& c = client();
-    QString folder = c.sMainSettings.ReceivedFilesDirectory;
+    hvPartLinks& c = links();
+    QString folder = c.shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
     if (folder.isEmpty())
-        folder = c.ReceivedFilesFolder;
+        folder = c.foundationPart().ReceivedFilesFolder;
     QString expanded;
     if (ExpandEnvironmentStrings(folder, expanded))
         folder = expanded;
@@ -256,14 +268,14 @@ void ShellMenuPart::miMainMenuFilesFolderClick()
 
 void ShellMenuPart::miTrayHistoryClick()
 {
-    TfChatClient& c = client();
-    c.RunHistoryViewer(QString(), QString(), QString());
+    hvPartLinks& c = links();
+    c.extensionsPart().RunHistoryViewer(QString(), QString(), QString());
 }
 
 void ShellMenuPart::N39Click()
 {
-    TfChatClient& c = client();
-    desktopopen::Open(c.ProgramFolder + HelpFileName(c.sMainSettings.Language));
+    hvPartLinks& c = links();
+    desktopopen::Open(c.foundationPart().ProgramFolder + HelpFileName(c.shellSettingsPart().sMainSettings.Language));
 }
 
 void ShellMenuPart::Web1Click()
@@ -281,23 +293,23 @@ void ShellMenuPart::miAccountConfigClick()
 {
     if (fAuthorisation.IsVisible())
         fAuthorisation->CloseWithoutQuitting();
-    client().LoadOwnProfileIntoEditor(false);
+    accountsPart().LoadOwnProfileIntoEditor(false);
     if (fSetupProfiles)
         fSetupProfiles->exec();
 }
 
 void ShellMenuPart::OpenOwnProfileEditor()
 {
-    client().LoadOwnProfileIntoEditor(true);
+    accountsPart().LoadOwnProfileIntoEditor(true);
     if (fSetupProfiles)
         fSetupProfiles->exec();
 }
 
 void ShellMenuPart::miEnterClick()
 {
-    TfChatClient& c = client();
-    if (c.CallActive() || c.FileTransferRunning()) {
-        ShowMessageBox(c.GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
+    hvPartLinks& c = links();
+    if (c.mediaPart().CallActive() || c.transferPart().FileTransferRunning()) {
+        ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
         return;
     }
     if (!fAuthorisation)
@@ -326,26 +338,26 @@ bool ShellMenuPart::MainWindowIsForeground() const
 {
     if (foregroundSeam())
         return foregroundSeam()();
-    const TfChatClient& c = client();
-    return c.isVisible() && QApplication::activeWindow() == &c;
+    const hvPartLinks& c = links();
+    return c.formWindow().isVisible() && QApplication::activeWindow() == &c.formWindow();
 }
 
 sShortCutContext ShellMenuPart::CurrentShortCutContext() const
 {
-    const TfChatClient& c = client();
+    const hvPartLinks& c = links();
     sShortCutContext ctx;
-    const QStringList tabs = c.OpenChatWindowNames();
+    const QStringList tabs = c.chatPart().OpenChatWindowNames();
     ctx.tabCount = int(tabs.size());
-    ctx.currentWindow = c.CurrentChatWindowName();
+    ctx.currentWindow = c.chatPart().CurrentChatWindowName();
     ctx.currentTab = ctx.currentWindow.isEmpty() ? -1 : int(tabs.indexOf(ctx.currentWindow));
-    ctx.currentForced = !ctx.currentWindow.isEmpty() && c.ForcedChannels.contains(ctx.currentWindow, Qt::CaseInsensitive);
+    ctx.currentForced = !ctx.currentWindow.isEmpty() && c.sessionPart().ForcedChannels.contains(ctx.currentWindow, Qt::CaseInsensitive);
     auto enabled = [&c](int n) { return MainGraphics.buttons[n].image && MainGraphics.buttons[n].enabled; };
     ctx.button0Enabled = enabled(0);
     ctx.button1Enabled = enabled(1);
     ctx.button5Enabled = enabled(5);
     ctx.mainForeground = MainWindowIsForeground();
-    ctx.speakKey = c.sMainSettings.SpeakerHotkey;
-    ctx.speakReady = c.SpeakButtonReady();
+    ctx.speakKey = c.shellSettingsPart().sMainSettings.SpeakerHotkey;
+    ctx.speakReady = c.mediaPart().SpeakButtonReady();
     return ctx;
 }
 
@@ -368,21 +380,21 @@ bool ShellMenuPart::ApplicationEvents1ShortCut(int qtKey, Qt::KeyboardModifiers)
 
 void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     switch (a.kind) {
-    case sShortCutAction::Speak: c.btVideoConferenceStartRecordClick(); break;
+    case sShortCutAction::Speak: c.mediaPart().btVideoConferenceStartRecordClick(); break;
     case sShortCutAction::SwitchTab: {
-        const QStringList tabs = c.OpenChatWindowNames();
+        const QStringList tabs = c.chatPart().OpenChatWindowNames();
         if (a.value >= 0 && a.value < tabs.size())
-            c.SwitchChatWindow(tabs[a.value], true);
+            c.chatPart().SwitchChatWindow(tabs[a.value], true);
         break;
     }
-    case sShortCutAction::CloseChatWindow: c.CloseChatWindow(c.CurrentChatWindowName(), true); break;
-    case sShortCutAction::PanelButton: c.MainPanelButtonClick(a.value); break;
-    case sShortCutAction::Find: c.ShowFindDialog(); break;
-    case sShortCutAction::SelectState: c.SelectState(a.value); break;
-    case sShortCutAction::ClearChatWindow: c.ClearChatWindow(); break;
-    case sShortCutAction::CloseMainWindow: c.close(); break;
+    case sShortCutAction::CloseChatWindow: c.chatPart().CloseChatWindow(c.chatPart().CurrentChatWindowName(), true); break;
+    case sShortCutAction::PanelButton: c.shellSkinPart().MainPanelButtonClick(a.value); break;
+    case sShortCutAction::Find: c.chatPart().ShowFindDialog(); break;
+    case sShortCutAction::SelectState: c.contactsPart().SelectState(a.value); break;
+    case sShortCutAction::ClearChatWindow: c.chatPart().ClearChatWindow(); break;
+    case sShortCutAction::CloseMainWindow: c.formWindow().close(); break;
     case sShortCutAction::Help: N39Click(); break;
     }
 }
@@ -391,8 +403,8 @@ void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
 
 void ShellMenuPart::UpdateBulletinBoardButton(double newestPostTime)
 {
-    TfChatClient& c = client();
-    const bool newPosts = newestPostTime > c.BoardLastSeenTime();
+    hvPartLinks& c = links();
+    const bool newPosts = newestPostTime > c.messagesPart().BoardLastSeenTime();
     if (newPosts == BoardNewPosts)
         return;
     BoardNewPosts = newPosts;
@@ -404,7 +416,7 @@ void ShellMenuPart::UpdateBulletinBoardButton(double newestPostTime)
 
 void ShellMenuPart::ShowActivationRequestsButton(int show)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     SkinImage* b = MainGraphics.buttons[18].image;
     if (!b)
         return;
@@ -416,24 +428,24 @@ void ShellMenuPart::ShowActivationRequestsButton(int show)
     if (!b->isHidden())
         return;
     b->show();
-    if (c.sMainSettings.SoundActivationRequest)
-        c.PlayEventSound(EventSound::ActivationRequest, QString());
+    if (c.shellSettingsPart().sMainSettings.SoundActivationRequest)
+        c.shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
 }
 
 void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     ShowActivationRequestsButton(0);
     Accounts.Rights = quint16(rights);
     Accounts.ChannelRights = std::make_unique<QStringList>(channels);
-    AdminRightsShown = AdminRightsView(quint16(rights), c.ServerVersion);
+    AdminRightsShown = AdminRightsView(quint16(rights), c.loginPart().ServerVersion);
     if (nAdminPanel)
         nAdminPanel->setVisible(AdminRightsShown.adminPanel);
     if (N32_2)
         N32_2->setVisible(AdminRightsShown.channelOptions);
-    c.ShowAdminTabs(AdminRightsShown);
+    c.adminPart().ShowAdminTabs(AdminRightsShown);
     // A post editor built later reads the rights itself.
     if (TfAddBulletin* editor = fAddBulletin.Made())
         editor->cbImportantPost->setEnabled(AdminRightsShown.forum);
-    c.UpdateAdminWaitIndicator();
+    c.adminPart().UpdateAdminWaitIndicator();
 }

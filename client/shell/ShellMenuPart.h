@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "client/shell/ShellCommands.h"
+#include "client/parts/PartLinks.h"
 
 class QAction;
 class QMenu;
@@ -18,7 +19,7 @@ class TfChatClient;
 // The main form's members for the main menu, the main window's keyboard shortcuts, the panel
 // commands that follow the server (bulletin board button, activation requests button) and the
 // administrator rights that show or hide the administration entry points.
-class ShellMenuPart {
+class ShellMenuPart : public hvPartLinks {
 public:
     // The main menu pMain, built once; its captions come from the language file.
     QMenu* BuildMainMenu();
@@ -91,11 +92,9 @@ public:
     // Set when the user opened the detached user list with its button.
     bool UsersStatOpenedByUser = false;
 
-protected:
+public:
     ShellMenuPart();
     ~ShellMenuPart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     void installKeyFilter();

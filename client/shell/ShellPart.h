@@ -8,7 +8,7 @@
 
 // The main form's members for the main window shell, the settings and the skins.
 class ShellPart : public ShellWindowPart, public ShellSettingsPart, public ShellSkinPart, public ShellTrayPart, public ShellSoundPart, public ShellMenuPart {
-protected:
+public:
     ShellPart() = default;
     ~ShellPart() = default;
 };

@@ -10,7 +10,12 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
 #include "client/shell/AutostartEntry.h"
 #include "client/shell/ClientOptionFlags.h"
@@ -21,8 +26,6 @@
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
 
-TfChatClient& ShellSettingsPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ShellSettingsPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 ShellSettingsPart::ShellSettingsPart()
 {
@@ -43,32 +46,32 @@ QString WithSlash(QString folder)
     return folder;
 }
 
-void PutPictureFlags(TfChatClient& c, const sMainSettingsRecord& s)
+void PutPictureFlags(hvPartLinks& c, const sMainSettingsRecord& s)
 {
-    auto flags = uint16_t(c.ClientOptionFlags);
+    auto flags = uint16_t(c.loginPart().ClientOptionFlags);
     flags = WithOptionSetting(flags, kOptionNoPicturesBit, s.Pictures);
     flags = WithOptionSetting(flags, kOptionNoStoredMessagesBit, s.PublicChannelsStoredMessages);
-    c.ClientOptionFlags = flags;
+    c.loginPart().ClientOptionFlags = flags;
 }
 
-void TakePictureFlags(const TfChatClient& c, sMainSettingsRecord& s)
+void TakePictureFlags(const hvPartLinks& c, sMainSettingsRecord& s)
 {
-    const auto flags = uint16_t(c.ClientOptionFlags);
+    const auto flags = uint16_t(c.loginPart().ClientOptionFlags);
     s.Pictures = OptionSettingOn(flags, kOptionNoPicturesBit);
     s.PublicChannelsStoredMessages = OptionSettingOn(flags, kOptionNoStoredMessagesBit);
 }
 
 // The connection works from its own copy of the settings in effect.
-void PutConnectionSettings(TfChatClient& c, const sNetworkSettingsRecord& n)
+void PutConnectionSettings(hvPartLinks& c, const sNetworkSettingsRecord& n)
 {
-    c.ConnSettings.Server_address = n.Server_address;
-    c.ConnSettings.Client_UDP_port = n.Client_UDP_port;
-    c.ConnSettings.ProxyEnabled = n.Proxy.Enabled;
-    c.ConnSettings.ProxyAddress = n.Proxy.Address;
-    c.ConnSettings.ProxyPort = n.Proxy.Port;
-    c.ConnSettings.ProxyAuthentication = n.Proxy.Authentication;
-    c.ConnSettings.ProxyLogin = n.Proxy.Login;
-    c.ConnSettings.ProxyPassword = n.Proxy.Password;
+    c.connectionPart().ConnSettings.Server_address = n.Server_address;
+    c.connectionPart().ConnSettings.Client_UDP_port = n.Client_UDP_port;
+    c.connectionPart().ConnSettings.ProxyEnabled = n.Proxy.Enabled;
+    c.connectionPart().ConnSettings.ProxyAddress = n.Proxy.Address;
+    c.connectionPart().ConnSettings.ProxyPort = n.Proxy.Port;
+    c.connectionPart().ConnSettings.ProxyAuthentication = n.Proxy.Authentication;
+    c.connectionPart().ConnSettings.ProxyLogin = n.Proxy.Login;
+    c.connectionPart().ConnSettings.ProxyPassword = n.Proxy.Password;
 }
 
 void FillFirstStartDialog(TfFirstStart* dialog, const sNetworkSettingsRecord& n)
@@ -84,14 +87,14 @@ void FillFirstStartDialog(TfFirstStart* dialog, const sNetworkSettingsRecord& n)
     dialog->UpdateProxyPanel();
 }
 
-double ScaleOf(const TfChatClient& c) { return c.ScreenScale > 0.0 ? c.ScreenScale : 1.0; }
+double ScaleOf(const hvPartLinks& c) { return c.foundationPart().ScreenScale > 0.0 ? c.foundationPart().ScreenScale : 1.0; }
 
 }  // namespace
 
 QString ShellSettingsPart::ConfigPath(const char* fileName) const
 {
     // Without a data folder nothing is read or written (never a file beside the working folder).
-    const QString folder = WithSlash(client().DataFolder);
+    const QString folder = WithSlash(foundationPart().DataFolder);
     if (folder.isEmpty())
         return QString();
     return folder + QStringLiteral("Config/") + QString::fromLatin1(fileName);
@@ -113,9 +116,9 @@ void ShellSettingsPart::LoadMainSettings(const QString& path)
 {
     TMemIniFile ini(path);
     MainSettingsEnvironment env;
-    env.PortableMode = client().PortableMode;
-    env.ScreenScale = ScaleOf(client());
-    env.VersionText = client().ProgramVersionText;
+    env.PortableMode = foundationPart().PortableMode;
+    env.ScreenScale = ScaleOf(links());
+    env.VersionText = foundationPart().ProgramVersionText;
     env.DefaultLanguage = DefaultLanguage;
     env.DefaultSkinName = DefaultSkinName();
     env.Today = TodayDayNumber();
@@ -123,9 +126,9 @@ void ShellSettingsPart::LoadMainSettings(const QString& path)
         ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QStringLiteral(":null")) == QLatin1String(":null");
     const bool changed = ReadMainSettings(ini, sMainSettings, env);
     if (languageAbsent && !DefaultLanguage.isEmpty())
-        client().SaveViewerLanguage(DefaultLanguage);
-    PutPictureFlags(client(), sMainSettings);
-    client().SetSendMessageShortcut(sMainSettings.Ctrl_Enter);
+        chatPart().SaveViewerLanguage(DefaultLanguage);
+    PutPictureFlags(links(), sMainSettings);
+    chatPart().SetSendMessageShortcut(sMainSettings.Ctrl_Enter);
     if (changed)
         ini.UpdateFile(kPrivateFileMode);
 }
@@ -136,7 +139,7 @@ void ShellSettingsPart::SaveMainSettings()
     if (path.isEmpty())
         return;
     TMemIniFile ini(path);
-    TakePictureFlags(client(), sMainSettings);
+    TakePictureFlags(links(), sMainSettings);
     WriteMainSettings(ini, sMainSettings);
     ini.UpdateFile(kPrivateFileMode);   // a failure keeps the values in memory for the next save
 }
@@ -148,7 +151,7 @@ void ShellSettingsPart::LoadNetworkSettings(const QString& path)
 {
     const TMemIniFile ini(path);
     ReadNetworkSettings(ini, sNetworkSettings, DefaultServerAddress);
-    PutConnectionSettings(client(), sNetworkSettings);
+    PutConnectionSettings(links(), sNetworkSettings);
     const QString listPath = QFileInfo(path).absolutePath() + QStringLiteral("/ServerList.txt");
     RecentServerAddresses.LoadFromFile(listPath);
     RecentServerAddresses.Add(sNetworkSettings.Server_address, listPath);
@@ -169,8 +172,8 @@ void ShellSettingsPart::RunFirstStartDialog()
         return;
     FillFirstStartDialog(fFirstStart, sNetworkSettings);
     fFirstStart->exec();
-    if (!client().Connected && !sNetworkSettings.Server_address.isEmpty())
-        client().StartConnecting();
+    if (!connectionPart().Connected && !sNetworkSettings.Server_address.isEmpty())
+        connectionPart().StartConnecting();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,7 +183,7 @@ void ShellSettingsPart::EnsureSettingsTimers()
 {
     if (saveWindowsTimer_)
         return;
-    QObject* owner = &client();
+    QObject* owner = &formWindow();
     saveWindowsTimer_ = std::make_unique<QTimer>();
     saveWindowsTimer_->setInterval(50);
     QObject::connect(saveWindowsTimer_.get(), &QTimer::timeout, owner, [this] { tmSaveWindowsTimer(); });
@@ -228,12 +231,12 @@ void ShellSettingsPart::tmSaveWindowsTimer()
 
 void ShellSettingsPart::LoadPanelSizes()
 {
-    const double scale = ScaleOf(client());
+    const double scale = ScaleOf(links());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         // The work area's right and bottom coordinates, not its width and height; the saved
         // placement of the main window replaces this size when the window is shown.
         const QRect area = screen->availableGeometry();
-        client().resize(area.x() + area.width(), area.y() + area.height());
+        formWindow().resize(area.x() + area.width(), area.y() + area.height());
     }
     QSize screenSize(0, 0);
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -249,8 +252,8 @@ void ShellSettingsPart::LoadPanelSizes()
 
 void ShellSettingsPart::tmSplitSaveTimer()
 {
-    const int width = client().CurrentUserListWidth();
-    const int height = client().CurrentInputPanelHeight();
+    const int width = shellSkinPart().CurrentUserListWidth();
+    const int height = shellSkinPart().CurrentInputPanelHeight();
     // Nothing while the user-list panel does not exist or no chat window is current.
     if (width < 0 || height < 0)
         return;
@@ -274,14 +277,14 @@ void ShellSettingsPart::SavePanelSizes(int width, int height)
 
 void ShellSettingsPart::UpdateAutostart()
 {
-    if (client().miTrayAutoLoadWithWindows)
-        client().miTrayAutoLoadWithWindows->setChecked(sMainSettings.AutoLoad);
-    if (!sMainSettings.Registry || client().PortableMode)
+    if (shellTrayPart().miTrayAutoLoadWithWindows)
+        shellTrayPart().miTrayAutoLoadWithWindows->setChecked(sMainSettings.AutoLoad);
+    if (!sMainSettings.Registry || foundationPart().PortableMode)
         return;
-    const AutostartEntry entry = ComposeAutostartEntry(client().StartupOptions);
+    const AutostartEntry entry = ComposeAutostartEntry(foundationPart().StartupOptions);
     // Failures are not reported; the menu check mark still shows the setting.
     if (sMainSettings.AutoLoad)
-        WriteAutostartEntry(entry.ValueName, (client().ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : client().ProgramFile), entry.Arguments);
+        WriteAutostartEntry(entry.ValueName, (foundationPart().ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : foundationPart().ProgramFile), entry.Arguments);
     else
         DeleteAutostartEntry(entry.ValueName);
 }

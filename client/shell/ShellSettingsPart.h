@@ -8,13 +8,14 @@
 #include "client/shell/MainSettings.h"
 #include "client/shell/NetworkSettings.h"
 #include "client/shell/RecentServerList.h"
+#include "client/parts/PartLinks.h"
 
 class QTimer;
 class TfChatClient;
 
-// The main form's members for the settings files and the values read from them. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class ShellSettingsPart {
+// The main form's members for the settings files and the values read from them. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class ShellSettingsPart : public hvPartLinks {
 public:
     // Config/Main.ini and Defaults.ini.
     sMainSettingsRecord sMainSettings;
@@ -53,11 +54,9 @@ public:
     void LoadExternalCommands();
     void SaveExternalCommands();
 
-protected:
+public:
     ShellSettingsPart();
     ~ShellSettingsPart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     QString ConfigPath(const char* fileName) const;

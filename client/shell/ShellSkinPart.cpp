@@ -4,7 +4,17 @@
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/admin/AdminPart.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
@@ -125,8 +135,6 @@ ShellSkinPart::~ShellSkinPart()
     MainGraphics.OnButtonClick = nullptr;
 }
 
-TfChatClient& ShellSkinPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ShellSkinPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 // ---- Skin names and the list ----
 
@@ -134,7 +142,7 @@ QString ShellSkinPart::GetSkinScaleSuffix(int scale) const
 {
     switch (scale) {
     case 0: {
-        const double s = client().ScreenScale;
+        const double s = foundationPart().ScreenScale;
         if (s > 1.75)
             return S("_225");
         if (s > 1.25)
@@ -166,7 +174,7 @@ bool ShellSkinPart::MatchSkinScale(QString& name, int scale) const
 void ShellSkinPart::ListSkins(int scale, QStringList& list)
 {
     list.clear();
-    const QString folder = client().ProgramFolder + S("Skins/");
+    const QString folder = foundationPart().ProgramFolder + S("Skins/");
     const QDir dir(folder);
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     auto addUnique = [&list](const QString& name) {
@@ -204,32 +212,32 @@ void ShellSkinPart::SkinMenuItemClick(int tag)
 
 void ShellSkinPart::ApplySkin(const QString& name)
 {
-    TfChatClient& c = client();
-    const QString suffix = GetSkinScaleSuffix(c.sMainSettings.SkinScale);
-    const QString base = name == QLatin1String(";std") ? c.sMainSettings.CurrentSkin : name;
-    const QString root = c.ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
-    if (OpenSkinStore(c.ProgramFolder, root) && LoadAndApplySkin(root)) {
+    hvPartLinks& c = links();
+    const QString suffix = GetSkinScaleSuffix(c.shellSettingsPart().sMainSettings.SkinScale);
+    const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().sMainSettings.CurrentSkin : name;
+    const QString root = c.foundationPart().ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
+    if (OpenSkinStore(c.foundationPart().ProgramFolder, root) && LoadAndApplySkin(root)) {
         SkinApplied = true;
         AppliedSkinRoot = root;
-        UserListWidth = c.PanelSizeUserList;
-        InputHeight = c.PanelSizeInput;
+        UserListWidth = c.shellSettingsPart().PanelSizeUserList;
+        InputHeight = c.shellSettingsPart().PanelSizeInput;
         RelayoutMainWindow(true);
         if (TfUsersStat* stat = fUsersStat.Made())
             stat->UpdateLayout();
         if (name != QLatin1String(";std")) {
-            c.sMainSettings.CurrentSkin = name;
-            c.SaveMainSettings();
+            c.shellSettingsPart().sMainSettings.CurrentSkin = name;
+            c.shellSettingsPart().SaveMainSettings();
         }
         return;
     }
-    QString text = c.GetLangString(S("MainWindow"), 64);
+    QString text = c.languagePart().GetLangString(S("MainWindow"), 64);
     const int at = text.indexOf(S("%SKIN%"));
     if (at >= 0)
         text.replace(at, 6, base);
     ShowMessageBox(text, mbIconError, mbButtonsOK);
     const QString fallback = DefaultSkinName();
-    if (name == fallback || (name == QLatin1String(";std") && c.sMainSettings.CurrentSkin == fallback)) {
-        c.StartupFailed = true;
+    if (name == fallback || (name == QLatin1String(";std") && c.shellSettingsPart().sMainSettings.CurrentSkin == fallback)) {
+        c.foundationPart().StartupFailed = true;
         Application.Terminate();
         return;
     }
@@ -238,22 +246,22 @@ void ShellSkinPart::ApplySkin(const QString& name)
 
 bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const bool first = !SkinApplied;
     const bool oldSystemFrame = MainGraphics.SystemFrame;
     SkinSurface* surface = EnsureMainSurface();
-    MainGraphics.installedFonts = c.InstalledFonts;
+    MainGraphics.installedFonts = c.foundationPart().InstalledFonts;
     if (!MainGraphics.LoadSkin(skinRoot))
         return false;
     // A skin shows every button it has pictures for.
     HideIdlePanelButtons();
-    c.ShowSmiliesPanel(false);
+    c.chatPart().ShowSmiliesPanel(false);
     QString trimmed = skinRoot;
     trimmed.chop(1);
     const QString skinFolder = GetLastPathPart(trimmed);
     // The emoticon panel's tabs and frame must load with the skin; the panel itself comes with the
     // chat windows.
-    BtSmilies.installedFonts = c.InstalledFonts;
+    BtSmilies.installedFonts = c.foundationPart().InstalledFonts;
     if (!BtSmilies.LoadFromSkin(skinRoot + S("SmiliesPanel/Buttons/")))
         return false;
     if (!SmiliesPanelBorders.LoadFromSkin(skinFolder, S("SmiliesPanel"), false))
@@ -266,16 +274,16 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     // The skinned pieces report to the windows that own what they stand for: a tab caption
     // "LNGn" is the language's System text n, a click on a header panel is the chat windows'
     // header command, and a press on a main-panel button closes the emoticon panel first.
-    BtSmilies.SystemText = [&c](int n) { return c.GetLangString(S("System"), n); };
-    MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.ChatHeaderButtonClick(tag, b); };
-    MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.ChatHeaderButtonClick(tag, b); };
-    MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.ChatHeaderButtonClick(tag, b); };
-    MainGraphics.OnHideSmiliesPanel = [&c] { c.ShowSmiliesPanel(false); };
+    BtSmilies.SystemText = [&c](int n) { return c.languagePart().GetLangString(S("System"), n); };
+    MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatPart().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatPart().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatPart().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.OnHideSmiliesPanel = [&c] { c.chatPart().ShowSmiliesPanel(false); };
     // Views: backgrounds in their draw styles.
     ChatView->SetBackground(MainGraphics.chatBackground, MainGraphics.chatDrawStyle);
     InputView->SetBackground(MainGraphics.inputBackground, MainGraphics.inputDrawStyle);
     UserListView->SetBackground(QImage(), S("none"));
-    c.ApplySkinToChatWindows();
+    c.chatPart().ApplySkinToChatWindows();
     // The chat area shows the conference background colour where no view covers it.
     {
         const quint32 bg = MainGraphics.conferenceBackground;
@@ -294,7 +302,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     }
     // The exit button stays hidden while the server forbids leaving the client.
     if (SkinImage* b = MainGraphics.buttons[4].image)
-        b->setVisible(!c.ExitHidden);
+        b->setVisible(!c.sessionPart().ExitHidden);
     LastTabsWidth = 0;
     createBorderImages();
     ApplyUserListsSkin(skinRoot);
@@ -325,12 +333,12 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     if (QWidget* topicImage = MainGraphics.topicPanel.image) {
         topicImage->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(topicImage, &QWidget::customContextMenuRequested, topicImage, [&c, topicImage](const QPoint& pos) {
-            c.ChatMenuOf(ChatPart::ChatMenu::Topic)->popup(topicImage->mapToGlobal(pos));
+            c.chatPart().ChatMenuOf(ChatPart::ChatMenu::Topic)->popup(topicImage->mapToGlobal(pos));
         });
     }
     MainGraphics.BringButtonsToFront();
     // The window frame: skinned (no system frame) or the system's.
-    QWidget& w = c;
+    QWidget& w = c.formWindow();
     const bool wasVisible = w.isVisible();
     const bool frameless = !MainGraphics.SystemFrame;
     const bool isFrameless = w.windowFlags().testFlag(Qt::FramelessWindowHint);
@@ -413,7 +421,7 @@ void ShellSkinPart::SetSkinActiveLook(quint8 active)
 
 void ShellSkinPart::LoadGraphicPacks()
 {
-    MainGraphics.LoadGraphicPacks(client().ProgramFolder);
+    MainGraphics.LoadGraphicPacks(foundationPart().ProgramFolder);
     // Every window carries the program's icon: the pack's first online tray icon.
     for (int i = 0; i < MainGraphics.objectCount; ++i) {
         const hvGraphics::sGraphicsObject& o = MainGraphics.objects[i];
@@ -431,9 +439,9 @@ SkinSurface* ShellSkinPart::EnsureMainSurface()
 {
     if (MainSurface)
         return MainSurface;
-    TfChatClient& c = client();
-    MainSurface = new SkinSurface(&c);
-    c.setCentralWidget(MainSurface);
+    hvPartLinks& c = links();
+    MainSurface = new SkinSurface(&c.formWindow());
+    c.formWindow().setCentralWidget(MainSurface);
     MainSurface->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { FormMouseDown(b, x, y); };
     MainSurface->OnMouseMove = [this](int x, int y) { FormMouseMove(x, y); };
     MainSurface->OnResize = [this] { FormResize(); };
@@ -449,7 +457,7 @@ SkinSurface* ShellSkinPart::EnsureMainSurface()
     UserListSearchEdit->hide();
     // The conference's speaker panel lives on the chat area and its tile area on the user list's
     // place; both exist from the start, so that the language reaches their texts.
-    c.CreateConferenceControls();
+    c.mediaPart().CreateConferenceControls();
     return MainSurface;
 }
 
@@ -522,7 +530,7 @@ void ShellSkinPart::bindGrips()
 
 void ShellSkinPart::CreatePanelButtons()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     SkinSurface* surface = EnsureMainSurface();
     for (int n = 0; n < hvGraphics::ButtonCount; ++n) {
         // The detached list's two buttons sit on its window and come with it.
@@ -539,8 +547,8 @@ void ShellSkinPart::CreatePanelButtons()
         MainGraphics.buttons[n].image->hide();
     HideIdlePanelButtons();
     // The main menu and the window's shortcuts come with the buttons that pop the menu up.
-    c.BuildMainMenu();
-    c.EnterStartupStage(824);
+    c.shellMenuPart().BuildMainMenu();
+    c.foundationPart().EnterStartupStage(824);
 }
 
 void ShellSkinPart::SetPanelButtonEnabled(int number, bool enabled)
@@ -551,7 +559,7 @@ void ShellSkinPart::SetPanelButtonEnabled(int number, bool enabled)
 bool ShellSkinPart::PanelButtonCanAct(int number) const
 {
     if (number == 1)
-        return client().CanStartMessage();
+        return messagesPart().CanStartMessage();
     return true;
 }
 
@@ -568,7 +576,7 @@ void ShellSkinPart::HideIdlePanelButtons()
 
 void ShellSkinPart::CreateImageLists()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     auto fill = [](sImageList& list, int w, int h, bool masked, const QString& pack, const QStringList& names) {
         list = sImageList();
         list.width = w;
@@ -586,7 +594,7 @@ void ShellSkinPart::CreateImageLists()
     fill(ilVideoConferenceButtons, 38, 38, true, S("VideoConference"),
          {S("Disconnect"), S("DesktopStart"), S("DesktopStop"), S("FullScreen"), S("Devices")});
     fill(ilVideoConferenceButtonsMini, 48, 20, true, S("VideoConference"), {S("SpeakerStart"), S("SpeakerStop")});
-    const double scale = c.ScreenScale;
+    const double scale = c.foundationPart().ScreenScale;
     const QString size = scale >= 1.75 ? S("32") : scale >= 1.5 ? S("24") : S("16");
     const QImage& first = MainGraphics.GetIcon(S("StateIcons"), size + S("_0"));
     QStringList states;
@@ -597,24 +605,24 @@ void ShellSkinPart::CreateImageLists()
 
 void ShellSkinPart::MainPanelButtonClick(int number)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     switch (number) {
     case 0:
         if (!fUsersStat)
             break;
-        c.UsersStatOpenedByUser = true;
+        c.shellMenuPart().UsersStatOpenedByUser = true;
         fUsersStat->show();
         if (!fUsersStat->isMaximized())
             fUsersStat->showNormal();
         break;
-    case 1: c.StartMessage(QStringList{QString()}, QString()); break;
+    case 1: c.messagesPart().StartMessage(QStringList{QString()}, QString()); break;
     case 2:
         if (!fChannels)
             break;
         if (!fChannels->isVisible()) {
             fChannels->show();
-            c.ShowChannelListWaiting();
-            c.SendPacket(232, QByteArray());
+            c.chatPart().ShowChannelListWaiting();
+            c.connectionPart().SendPacket(232, QByteArray());
         } else {
             fChannels->show();
         }
@@ -623,16 +631,16 @@ void ShellSkinPart::MainPanelButtonClick(int number)
         if (fOptions)
             fOptions->exec();
         break;
-    case 4: c.QuitProgram(true); break;
+    case 4: c.foundationPart().QuitProgram(true); break;
     case 5: SendPictureToCurrentWindow(); break;
     case 6:
-        if (c.SmiliesPanelShown()) {
-            c.ShowSmiliesPanel(false);
-            if (c.isVisible())
-                c.FocusCurrentChatInput();
+        if (c.chatPart().SmiliesPanelShown()) {
+            c.chatPart().ShowSmiliesPanel(false);
+            if (c.formWindow().isVisible())
+                c.shellWindowPart().FocusCurrentChatInput();
         } else {
-            c.RunDueSmiliesDownload();
-            c.ShowSmiliesPanel(true);
+            c.chatPart().RunDueSmiliesDownload();
+            c.chatPart().ShowSmiliesPanel(true);
         }
         break;
     case 8:
@@ -642,25 +650,25 @@ void ShellSkinPart::MainPanelButtonClick(int number)
             fForum->activateWindow();
             break;
         }
-        if (c.CheckActionRate(4))
+        if (c.chatPart().CheckActionRate(4))
             break;
-        if (c.UnderBoardRestriction()) {
-            ShowMessageBox(c.GetLangString(S("System"), 17), mbIconInformation, mbButtonsOK);
+        if (c.messagesPart().UnderBoardRestriction()) {
+            ShowMessageBox(c.languagePart().GetLangString(S("System"), 17), mbIconInformation, mbButtonsOK);
             break;
         }
-        c.RequestForumSections();
+        c.messagesPart().RequestForumSections();
         if (fForum)
             fForum->show();
         break;
     case 7:
-    case 11: c.PopupMainMenu(QCursor::pos()); break;
-    case 12: c.close(); break;
+    case 11: c.shellMenuPart().PopupMainMenu(QCursor::pos()); break;
+    case 12: c.formWindow().close(); break;
     case 13:
-        c.ShowSmiliesPanel(false);
+        c.chatPart().ShowSmiliesPanel(false);
         DockToWorkArea(true);
         break;
     case 14:
-        c.ShowSmiliesPanel(false);
+        c.chatPart().ShowSmiliesPanel(false);
         DockToWorkArea(false);
         break;
     case 15:
@@ -674,8 +682,8 @@ void ShellSkinPart::MainPanelButtonClick(int number)
         if (fUsersStat)
             fUsersStat->close();
         break;
-    case 18: c.OpenAdminTab(4, QString(), QString()); break;
-    case 19: c.SendFileToChat(c.CurrentChatWindowName(), QString()); break;
+    case 18: c.adminPart().OpenAdminTab(4, QString(), QString()); break;
+    case 19: c.chatPart().SendFileToChat(c.chatPart().CurrentChatWindowName(), QString()); break;
     default:
         // 10 has no picture and 16 only drags the user-list window.
         break;
@@ -684,20 +692,20 @@ void ShellSkinPart::MainPanelButtonClick(int number)
 
 void ShellSkinPart::SendPictureToCurrentWindow()
 {
-    TfChatClient& c = client();
-    const QString window = c.CurrentChatWindowName();
+    hvPartLinks& c = links();
+    const QString window = c.chatPart().CurrentChatWindowName();
     int maxBytes = 0, maxSide = 0;
-    c.GetPictureLimits(window, maxBytes, maxSide);
+    c.chatPart().GetPictureLimits(window, maxBytes, maxSide);
     if (maxBytes == 0 || maxSide == 0) {
-        ShowMessageBox(c.GetLangString(S("MainWindow"), 59), mbIconInformation, mbButtonsOK);
+        ShowMessageBox(c.languagePart().GetLangString(S("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
     }
-    const QString file = ChooseFileToOpen(&c, c.GetLangString(S("MainWindow"), 0), chooserfolder::StartFolder(), S("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmap (*.bmp);;PNG Image (*.png)"));
+    const QString file = ChooseFileToOpen(&c.formWindow(), c.languagePart().GetLangString(S("MainWindow"), 0), chooserfolder::StartFolder(), S("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmap (*.bmp);;PNG Image (*.png)"));
     chooserfolder::RememberFile(file);
     if (file.isEmpty() || !IsSendablePictureName(file))
         return;
-    if (c.ConfirmPrivateSend(window))
-        c.SendPicture(window, file);
+    if (c.chatPart().ConfirmPrivateSend(window))
+        c.chatPart().SendPicture(window, file);
 }
 
 bool ShellSkinPart::IsSendablePictureName(const QString& file)
@@ -732,7 +740,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
 {
     if (!SkinApplied || !MainSurface)
         return;
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const int W = MainSurface->width();
     const int H = MainSurface->height();
     hvBorders& top = B(hvGraphics::bTop);
@@ -747,8 +755,8 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     int y = 0;
     if (!MainGraphics.SystemFrame) {
         const QRegion region = MainWindowRegion(W, H);
-        if (c.mask() != region)
-            c.setMask(region);
+        if (c.formWindow().mask() != region)
+            c.formWindow().setMask(region);
         top.PlaceAround(top.leftWidth, top.topHeight, W - top.leftWidth - top.rightWidth, top.backgroundHeight);
         y = top.outerHeight;
     }
@@ -756,12 +764,12 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     panel.PlaceAround(panel.leftWidth, y + panel.topHeight, panel.backgroundWidth, H - y - panel.topHeight - panel.bottomHeight);
     const int X = panel.outerLeft + panel.outerWidth;
     // 3. Banner row, as high as the server's banner row asks.
-    BannerRowHeight = c.Banners().BannerRowHeight;
+    BannerRowHeight = c.sessionPart().Banners().BannerRowHeight;
     MainGraphics.BannersShown = BannerRowHeight > 0;
     if (BannerRowHeight > 0) {
         if (full) {
             ad.PlaceAround(X + ad.leftWidth, y + ad.topHeight, W - X - ad.leftWidth - ad.rightWidth, BannerRowHeight);
-            c.LayoutAdvObjects();
+            c.sessionPart().LayoutAdvObjects();
             ad.SetVisible(true);
         }
         y += ad.outerHeight;
@@ -775,7 +783,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int tabsWidth = W - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight;
     if (tabsWidth != LastTabsWidth) {
         LastTabsWidth = tabsWidth;
-        c.LayoutChatTabs();
+        c.chatPart().LayoutChatTabs();
     }
     // 6-7.
     const int chatLeft = X + chat.leftWidth;
@@ -810,23 +818,23 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int CH = H - chatTop - chat.bottomHeight - K;
     setGeometryIfDiffers(pChatWindow, chatLeft, chatTop, CW, CH);
     // 12. The conference panel of the current channel.
-    c.UpdateConferencePanel();
+    c.mediaPart().UpdateConferencePanel();
     // 13. Chat views fill the panel below the conference speaker panel; a view that was at its
     // end stays there.
-    const int R = c.sbVideoConferenceSpeaker && !c.sbVideoConferenceSpeaker->isHidden() ? c.sbVideoConferenceSpeaker->height() : 0;
+    const int R = c.mediaPart().sbVideoConferenceSpeaker && !c.mediaPart().sbVideoConferenceSpeaker->isHidden() ? c.mediaPart().sbVideoConferenceSpeaker->height() : 0;
     setGeometryIfDiffers(ChatView, 0, 0, CW, std::max(5, CH));
-    c.FitChatViews(CW, std::max(5, CH - R), R);
+    c.chatPart().FitChatViews(CW, std::max(5, CH - R), R);
     // 14.
     chat.PlaceAround(pChatWindow->x(), pChatWindow->y(), pChatWindow->width(), pChatWindow->height());
     // 15. Input band, under the user list to the right edge.
     const int inputLeft = X + input.leftWidth;
     const int inputTop = pChatWindow->y() + pChatWindow->height() + chat.bottomHeight + input.topHeight;
     setGeometryIfDiffers(InputView, inputLeft, inputTop, W - inputLeft - input.rightWidth, I);
-    c.FitChatInputs(InputView->width(), InputView->height());
+    c.chatPart().FitChatInputs(InputView->width(), InputView->height());
     input.PlaceAround(InputView->x(), InputView->y(), InputView->width(), InputView->height());
     // 16. Fast search.
     const int listLeft = pChatWindow->x() + pChatWindow->width() + chat.rightWidth;
-    if (UserListFastSearch && !c.ConferenceTileAreaShown()) {
+    if (UserListFastSearch && !c.mediaPart().ConferenceTileAreaShown()) {
         UserListSearchEdit->show();
         setGeometryIfDiffers(UserListSearchEdit, listLeft + search.leftWidth, y + search.topHeight,
                              listSpan - search.leftWidth - search.rightWidth, UserListSearchEdit->sizeHint().height());
@@ -842,13 +850,13 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     setGeometryIfDiffers(UserListView, listLeft + list.leftWidth, listTop, U, H - listTop - list.bottomHeight - K);
     list.PlaceAround(UserListView->x(), UserListView->y(), UserListView->width(), UserListView->height());
     // 18. The conference tile area covers the user list.
-    if (c.ConferenceTileAreaShown()) {
-        QWidget* tiles = c.sbVideoConferenceUL;
+    if (c.mediaPart().ConferenceTileAreaShown()) {
+        QWidget* tiles = c.mediaPart().sbVideoConferenceUL;
         if (tiles->pos() != UserListView->pos())
             tiles->move(UserListView->pos());
         if (tiles->size() != UserListView->size()) {
             tiles->resize(UserListView->size());
-            c.sbVideoConferenceULResize();
+            c.mediaPart().sbVideoConferenceULResize();
             UserListVideo.Arrange(true);
         }
     }
@@ -858,24 +866,24 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int minW = std::max(MainGraphics.mainWindowMinWidth, chatLeft + chat.rightWidth + list.leftWidth + list.rightWidth + 100);
     const int minH = std::max(MainGraphics.mainWindowMinHeight,
                               chatTop + chat.bottomHeight + input.topHeight + input.bottomHeight + MainGraphics.inputMinHeight + 30);
-    if (c.minimumWidth() != minW)
-        c.setMinimumWidth(minW);
-    if (c.minimumHeight() != minH)
-        c.setMinimumHeight(minH);
+    if (c.formWindow().minimumWidth() != minW)
+        c.formWindow().setMinimumWidth(minW);
+    if (c.formWindow().minimumHeight() != minH)
+        c.formWindow().setMinimumHeight(minH);
 }
 
 void ShellSkinPart::FormResize()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     const bool skinned = SkinApplied && MainSurface;
     if (skinned) {
         hvBorders& chat = B(hvGraphics::bChat);
         hvBorders& list = B(hvGraphics::bUserList);
         hvBorders& input = B(hvGraphics::bInput);
-        const int maxList = c.width() - pChatWindow->x() - chat.rightWidth - list.leftWidth - list.rightWidth - 50;
+        const int maxList = c.formWindow().width() - pChatWindow->x() - chat.rightWidth - list.leftWidth - list.rightWidth - 50;
         if (maxList < UserListWidth)
             UserListWidth = maxList;
-        const int maxInput = c.height() - pChatWindow->y() - chat.bottomHeight - input.topHeight - input.bottomHeight - 30;
+        const int maxInput = c.formWindow().height() - pChatWindow->y() - chat.bottomHeight - input.topHeight - input.bottomHeight - 30;
         if (maxInput < InputHeight)
             InputHeight = maxInput;
         RelayoutMainWindow(true);
@@ -885,39 +893,39 @@ void ShellSkinPart::FormResize()
     sWindowPlace& place = WindowPlaces[1];
     if (!place.Placed || Placing)
         return;
-    const QRect normal = c.normalGeometry().isValid() ? c.normalGeometry() : c.geometry();
+    const QRect normal = c.formWindow().normalGeometry().isValid() ? c.formWindow().normalGeometry() : c.formWindow().geometry();
     if (skinned && !MainGraphics.SystemFrame) {
         if (!place.Maximized && placeOf(place) != normal) {
             storePlace(place, normal);
-            c.ScheduleSaveWindowPositions();
+            c.shellSettingsPart().ScheduleSaveWindowPositions();
         }
     } else {
-        const bool maximized = c.isMaximized();
+        const bool maximized = c.formWindow().isMaximized();
         if (placeOf(place) != normal || place.Maximized != maximized) {
             storePlace(place, normal);
             place.Maximized = maximized;
-            c.ScheduleSaveWindowPositions();
+            c.shellSettingsPart().ScheduleSaveWindowPositions();
         }
     }
 }
 
 void ShellSkinPart::DockToWorkArea(bool dock)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     sWindowPlace& place = WindowPlaces[1];
     Placing = true;
     if (dock) {
         if (!place.Maximized)
-            storePlace(place, c.geometry());
+            storePlace(place, c.formWindow().geometry());
         QScreen* screen = screenNearest(placeOf(place));
         if (screen)
-            c.setGeometry(screen->availableGeometry());
+            c.formWindow().setGeometry(screen->availableGeometry());
         if (SkinImage* b = MainGraphics.buttons[14].image)
             b->setVisible(true);
         if (SkinImage* b = MainGraphics.buttons[13].image)
             b->setVisible(false);
     } else {
-        c.setGeometry(placeOf(place));
+        c.formWindow().setGeometry(placeOf(place));
         if (SkinImage* b = MainGraphics.buttons[13].image)
             b->setVisible(true);
         if (SkinImage* b = MainGraphics.buttons[14].image)
@@ -926,13 +934,13 @@ void ShellSkinPart::DockToWorkArea(bool dock)
     Placing = false;
     if (dock != place.Maximized) {
         place.Maximized = dock;
-        c.ScheduleSaveWindowPositions();
+        c.shellSettingsPart().ScheduleSaveWindowPositions();
     }
 }
 
 void ShellSkinPart::ApplyMainWindowPlacement()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     sWindowPlace& place = WindowPlaces[1];
     const bool custom = SkinApplied && !MainGraphics.SystemFrame;
     if (place.Loaded && place.Placed && custom) {
@@ -951,37 +959,37 @@ void ShellSkinPart::ApplyMainWindowPlacement()
     } else {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        rect = QRect(0, 0, int(770 * c.ScreenScale), int(470 * c.ScreenScale));
+        rect = QRect(0, 0, int(770 * c.foundationPart().ScreenScale), int(470 * c.foundationPart().ScreenScale));
         rect.moveCenter(area.center());
         rect = fitInto(rect, area);
     }
     Placing = true;
-    c.setGeometry(rect);
+    c.formWindow().setGeometry(rect);
     Placing = false;
     storePlace(place, rect);
     if (custom)
         DockToWorkArea(place.Maximized);
     else
-        c.setWindowState(place.Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+        c.formWindow().setWindowState(place.Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
     place.Placed = true;
 }
 
 void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
 {
-    TfChatClient& c = client();
-    c.ShowSmiliesPanel(false);
+    hvPartLinks& c = links();
+    c.chatPart().ShowSmiliesPanel(false);
     if (button == Qt::RightButton) {
-        c.PopupMainMenu(QCursor::pos());
+        c.shellMenuPart().PopupMainMenu(QCursor::pos());
         return;
     }
     if (button != Qt::LeftButton || MainGraphics.SystemFrame || !SkinApplied)
         return;
     const QPoint global = MainSurface->mapToGlobal(QPoint(x, y));
-    const QRect frame = c.frameGeometry();
+    const QRect frame = c.formWindow().frameGeometry();
     const int code = MainGraphics.HitTestFrame(frame.width(), frame.height(), 0, global.y() - frame.top(), global.x() - frame.left());
     if (code < 0)
         return;
-    QWindow* handle = c.windowHandle();
+    QWindow* handle = c.formWindow().windowHandle();
     if (code <= 7) {
         if (WindowPlaces[1].Maximized || !handle)
             return;
@@ -1006,7 +1014,7 @@ void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
 
 void ShellSkinPart::FormMouseMove(int x, int y)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (MainGraphics.SystemFrame || !SkinApplied || !MainSurface)
         return;
     QWidget* under = MainSurface->childAt(x, y);
@@ -1017,7 +1025,7 @@ void ShellSkinPart::FormMouseMove(int x, int y)
         return;
     }
     const QPoint global = MainSurface->mapToGlobal(QPoint(x, y));
-    const QRect frame = c.frameGeometry();
+    const QRect frame = c.formWindow().frameGeometry();
     const int code = MainGraphics.HitTestFrame(frame.width(), frame.height(), 0, global.y() - frame.top(), global.x() - frame.left());
     hvGraphics::ShowFrameCursor(under, code);
 }
@@ -1036,7 +1044,7 @@ void ShellSkinPart::UserListGripMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    client().ShowSmiliesPanel(false);
+    chatPart().ShowSmiliesPanel(false);
     ResizeMode = ResizeModes::UserListWidth;
     UserListWidthDragX = QCursor::pos().x();
     tmResize()->start();
@@ -1046,7 +1054,7 @@ void ShellSkinPart::InputGripMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    client().ShowSmiliesPanel(false);
+    chatPart().ShowSmiliesPanel(false);
     ResizeMode = ResizeModes::InputHeight;
     InputHeightDragY = QCursor::pos().y();
     tmResize()->start();
@@ -1054,7 +1062,7 @@ void ShellSkinPart::InputGripMouseDown(Qt::MouseButton button)
 
 void ShellSkinPart::tmResizeTimer()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
         tmResize()->stop();
         return;
@@ -1074,7 +1082,7 @@ void ShellSkinPart::tmResizeTimer()
             X += N - 50;
             N = 50;
         }
-        const int M = c.width() - pChatWindow->x() - chat.rightWidth - list.leftWidth - list.rightWidth - 50;
+        const int M = c.formWindow().width() - pChatWindow->x() - chat.rightWidth - list.leftWidth - list.rightWidth - 50;
         if (M < N) {
             X += N - M;
             N = M;
@@ -1084,7 +1092,7 @@ void ShellSkinPart::tmResizeTimer()
         UserListWidth = N;
         UserListWidthDragX = X;
         RelayoutMainWindow(true);
-        c.tmSplitSave()->start();
+        c.shellSettingsPart().tmSplitSave()->start();
     } else if (ResizeMode == ResizeModes::InputHeight) {
         int Y = cursor.y();
         if (Y == InputHeightDragY)
@@ -1094,7 +1102,7 @@ void ShellSkinPart::tmResizeTimer()
             Y += N - MainGraphics.inputMinHeight;
             N = MainGraphics.inputMinHeight;
         }
-        const int M = c.height() - pChatWindow->y() - chat.bottomHeight - input.topHeight - input.bottomHeight - 30;
+        const int M = c.formWindow().height() - pChatWindow->y() - chat.bottomHeight - input.topHeight - input.bottomHeight - 30;
         if (N > M) {
             Y += N - M;
             N = M;
@@ -1104,6 +1112,6 @@ void ShellSkinPart::tmResizeTimer()
         InputHeight = N;
         InputHeightDragY = Y;
         RelayoutMainWindow(true);
-        c.tmSplitSave()->start();
+        c.shellSettingsPart().tmSplitSave()->start();
     }
 }

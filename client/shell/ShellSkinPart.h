@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include "client/parts/PartLinks.h"
 
 class QLineEdit;
 class QMouseEvent;
@@ -23,7 +24,7 @@ class TfChatClient;
 // The main form's members for skins and the skinned main window: the skin list and the switch
 // to a skin, the main-panel buttons, the layout of the skinned window with its region, grips and
 // docking, and the start-up steps that read the graphic packs.
-class ShellSkinPart {
+class ShellSkinPart : public hvPartLinks {
 public:
     // Skin names and the list.
     QString GetSkinScaleSuffix(int scale) const;
@@ -124,11 +125,9 @@ public:
     // The main form's layout surface, created on first use.
     SkinSurface* EnsureMainSurface();
 
-protected:
+public:
     ShellSkinPart();
     ~ShellSkinPart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     void createBorderImages();

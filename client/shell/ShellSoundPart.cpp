@@ -1,6 +1,9 @@
 #include "client/shell/ShellSoundPart.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/shell/SoundPlayback.h"
 #include "client/shell/TfOptions.h"
@@ -11,20 +14,18 @@
 ShellSoundPart::ShellSoundPart() = default;
 ShellSoundPart::~ShellSoundPart() = default;
 
-TfChatClient& ShellSoundPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ShellSoundPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
-    TfChatClient& c = client();
-    if (!Accounts.StateSounds || c.ReplayingSavedMessages())
+    hvPartLinks& c = links();
+    if (!Accounts.StateSounds || c.chatPart().ReplayingSavedMessages())
         return;
     // The window's own sound mode decides; without one the program-wide switch does.
-    if (!c.WindowSoundsOn(channel))
+    if (!c.chatPart().WindowSoundsOn(channel))
         return;
     const int kind = int(sound);
     const bool obeyed = soundSwitch == SoundSwitch::Obeyed;
-    if (obeyed && kind >= 0 && kind < sMainSettingsRecord::SoundEventCount && !c.sMainSettings.SoundEvents[kind])
+    if (obeyed && kind >= 0 && kind < sMainSettingsRecord::SoundEventCount && !c.shellSettingsPart().sMainSettings.SoundEvents[kind])
         return;
     const uint32_t now = GetTickCount();
     // Joins, leaves and changes come in bursts; a played test sound does not count towards them.
@@ -38,20 +39,20 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
             return;
         LastActivationSoundTick = now;
     }
-    if (kind < 0 || kind >= c.EventSoundPaths.size())
+    if (kind < 0 || kind >= c.foundationPart().EventSoundPaths.size())
         return;
-    soundplayback::PlayWav(c.EventSoundPaths[kind]);
+    soundplayback::PlayWav(c.foundationPart().EventSoundPaths[kind]);
 }
 
 bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& address, int slot)
 {
-    TfChatClient& c = client();
-    if (!c.sMainSettings.Sounds || !Accounts.StateSounds)
+    hvPartLinks& c = links();
+    if (!c.shellSettingsPart().sMainSettings.Sounds || !Accounts.StateSounds)
         return false;
-    const QString base = c.UserSoundName(userName, address, slot);
+    const QString base = c.contactsPart().UserSoundName(userName, address, slot);
     if (base.isEmpty())
         return false;
-    const QString folder = c.DataFolder + QStringLiteral("Config/Sounds/");
+    const QString folder = c.foundationPart().DataFolder + QStringLiteral("Config/Sounds/");
     for (const char* ext : {".wav", ".mp3"}) {
         const QString path = folder + base + QLatin1String(ext);
         if (QFileInfo(path).isFile()) {
@@ -83,12 +84,12 @@ void ShellSoundPart::mpSoundsMP3Notify() { Mp3Playing = false; }
 
 void ShellSoundPart::N14Click()
 {
-    TfChatClient& c = client();
-    c.sMainSettings.Sounds = !c.sMainSettings.Sounds;
+    hvPartLinks& c = links();
+    c.shellSettingsPart().sMainSettings.Sounds = !c.shellSettingsPart().sMainSettings.Sounds;
     // A settings dialog shows the switch from the settings whenever it opens.
     if (TfOptions* options = fOptions.Made())
-        options->ShowSoundsSwitch(c.sMainSettings.Sounds);
-    c.SaveMainSettings();
-    if (!c.sMainSettings.Sounds)
+        options->ShowSoundsSwitch(c.shellSettingsPart().sMainSettings.Sounds);
+    c.shellSettingsPart().SaveMainSettings();
+    if (!c.shellSettingsPart().sMainSettings.Sounds)
         PlaySoundFile(QString());
 }

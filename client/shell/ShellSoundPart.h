@@ -2,11 +2,12 @@
 #include <QString>
 #include "client/shell/EventSound.h"
 #include <cstdint>
+#include "client/parts/PartLinks.h"
 
 class TfChatClient;
 
 // The main form's members for event sounds: whether a sound plays, and playing it.
-class ShellSoundPart {
+class ShellSoundPart : public hvPartLinks {
 public:
     void PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch = SoundSwitch::Obeyed);
     bool PlayUserSound(const QString& userName, const QString& address, int slot);
@@ -18,9 +19,8 @@ public:
     uint32_t LastUserEventSoundTick = 0;
     uint32_t LastActivationSoundTick = 0;
 
-protected:
+public:
     ShellSoundPart();
     ~ShellSoundPart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
+
 };

@@ -1,5 +1,12 @@
 #include "client/shell/ShellTrayPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/WindowMessages.h"
 
@@ -14,8 +21,6 @@
 ShellTrayPart::ShellTrayPart() = default;
 ShellTrayPart::~ShellTrayPart() = default;
 
-TfChatClient& ShellTrayPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ShellTrayPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 QTimer* ShellTrayPart::tmTrayFlash()
 {
@@ -29,13 +34,13 @@ QTimer* ShellTrayPart::tmTrayFlash()
 
 bool ShellTrayPart::UpdateTrayIcon(int operation)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (operation == 0 || operation == 2) {
         if (operation == 0)
-            c.EnsureTrayIcon();
-        return c.MainTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
+            c.shellWindowPart().EnsureTrayIcon();
+        return c.shellWindowPart().MainTrayIcon && QSystemTrayIcon::isSystemTrayAvailable();
     }
-    const sMainSettingsRecord& s = c.sMainSettings;
+    const sMainSettingsRecord& s = c.shellSettingsPart().sMainSettings;
     QString name;
     bool choose = true;
     auto pick = [&name](const char* prefix, int value, int limit) {
@@ -46,7 +51,7 @@ bool ShellTrayPart::UpdateTrayIcon(int operation)
             name = QStringLiteral("?");
     };
     if (TrayNotifyState == 0) {
-        if (c.TrayOffline)
+        if (c.sessionPart().TrayOffline)
             pick("State2_", s.TrayIcon2, 4);
         else
             pick("State1_", s.TrayIcon1, 6);
@@ -67,7 +72,7 @@ bool ShellTrayPart::UpdateTrayIcon(int operation)
         TrayIconShown = choose ? name : QString();
     TrayTipShown = TrayTip.left(TrayTipLimit);
     ++TrayModifyCount;
-    QSystemTrayIcon* tray = c.MainTrayIcon;
+    QSystemTrayIcon* tray = c.shellWindowPart().MainTrayIcon;
     if (!tray)
         return false;
     if (name != QLatin1String("?")) {
@@ -102,7 +107,7 @@ void ShellTrayPart::SetTrayTip(const QString& text)
 
 void ShellTrayPart::tmTrayFlashTimer()
 {
-    const sMainSettingsRecord& s = client().sMainSettings;
+    const sMainSettingsRecord& s = shellSettingsPart().sMainSettings;
     if (TrayNotifyState == 1) {
         if (s.TrayIcon3Blink) {
             TrayBlinkPhase = !TrayBlinkPhase;
@@ -124,25 +129,25 @@ void ShellTrayPart::tmTrayFlashTimer()
 
 void ShellTrayPart::WMTrayCallback(TMessage& message)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     switch (message.LParam) {
     case TrayMouseMove:
         // A minimised window is not in front, even where the desktop keeps it the active one.
-        TrayFrontAtMouseMove = QApplication::activeWindow() == &c && c.isVisible() && !c.isMinimized();
+        TrayFrontAtMouseMove = QApplication::activeWindow() == &c.formWindow() && c.formWindow().isVisible() && !c.formWindow().isMinimized();
         break;
     case TrayLeftButtonDown:
         if (!TrayFrontAtMouseMove || TrayNotifyState != 0) {
-            if (c.sMainSettings.SwitchChannels)
+            if (c.shellSettingsPart().sMainSettings.SwitchChannels)
                 SwitchToUnreadWindow();
-            c.RestoreFromTray();
+            c.shellWindowPart().RestoreFromTray();
             TrayFrontAtMouseMove = true;
         } else {
-            c.close();
+            c.formWindow().close();
             TrayFrontAtMouseMove = false;
         }
         break;
     case TrayMiddleButtonDown:
-        if (c.sMainSettings.SwitchChannels)
+        if (c.shellSettingsPart().sMainSettings.SwitchChannels)
             SwitchToUnreadWindow();
         break;
     case TrayRightButtonDown: {
@@ -151,12 +156,12 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
         if (!front || !front->isVisible())
             front = QApplication::activePopupWidget();
         if (!front || !front->isVisible())
-            front = &c;
+            front = &c.formWindow();
         front->raise();
         front->activateWindow();
         // Some trays open the icon's menu themselves before they report the button; the menu
         // then stays where they put it.
-        QMenu* menu = c.MainTrayIcon ? c.MainTrayIcon->contextMenu() : nullptr;
+        QMenu* menu = c.shellWindowPart().MainTrayIcon ? c.shellWindowPart().MainTrayIcon->contextMenu() : nullptr;
         if (menu && !menu->isVisible())
             menu->popup(QCursor::pos());
         break;
@@ -166,27 +171,27 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
     }
 }
 
-void ShellTrayPart::SwitchToUnreadWindow() { client().SwitchToUnreadChatWindow(); }
+void ShellTrayPart::SwitchToUnreadWindow() { chatPart().SwitchToUnreadChatWindow(); }
 
 void ShellTrayPart::N7Click()
 {
-    TfChatClient& c = client();
-    c.sMainSettings.TrayPopupMessagesEnabled = !c.sMainSettings.TrayPopupMessagesEnabled;
+    hvPartLinks& c = links();
+    c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = !c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled;
     if (N7)
-        N7->setChecked(!c.sMainSettings.TrayPopupMessagesEnabled);
-    c.SaveMainSettings();
+        N7->setChecked(!c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
+    c.shellSettingsPart().SaveMainSettings();
 }
 
 QMenu* ShellTrayPart::BuildTrayMenu()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     if (pmTray)
         return pmTray;
-    pmTray = new QMenu(&c);
+    pmTray = new QMenu(&c.formWindow());
     pmTray->setObjectName(QStringLiteral("pmTray"));
     // Captions come from the language file; a text it lacks keeps the item's own name visible.
     auto caption = [&c](const char* section, int index, const char* fallback) {
-        const QString text = c.GetLangString(QLatin1String(section), index);
+        const QString text = c.languagePart().GetLangString(QLatin1String(section), index);
         return text.isEmpty() ? QString::fromLatin1(fallback) : text;
     };
     auto item = [this](const QString& name, const QString& text, bool checkable) {
@@ -198,27 +203,27 @@ QMenu* ShellTrayPart::BuildTrayMenu()
     miTrayFilesFolder = item(QStringLiteral("miTrayFilesFolder"), caption("MainWindow", 132, "Received files"), false);
     miTrayHistory = item(QStringLiteral("miTrayHistory"), caption("MainWindow", 133, "History"), false);
     // Both share the main menu's handlers.
-    QObject::connect(miTrayFilesFolder, &QAction::triggered, &c, [&c] { c.miMainMenuFilesFolderClick(); });
-    QObject::connect(miTrayHistory, &QAction::triggered, &c, [&c] { c.miTrayHistoryClick(); });
+    QObject::connect(miTrayFilesFolder, &QAction::triggered, &c.formWindow(), [&c] { c.shellMenuPart().miMainMenuFilesFolderClick(); });
+    QObject::connect(miTrayHistory, &QAction::triggered, &c.formWindow(), [&c] { c.shellMenuPart().miTrayHistoryClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N34"));
     miTrayAutoLoadWithWindows = item(QStringLiteral("miTrayAutoLoadWithWindows"), caption("Options", 15, "Start with the desktop"), true);
     // A portable copy never registers itself with the desktop session.
-    miTrayAutoLoadWithWindows->setEnabled(!c.PortableMode);
-    miTrayAutoLoadWithWindows->setChecked(c.sMainSettings.AutoLoad);
-    QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c, [this] { client().miTrayAutoLoadWithWindowsClick(); });
+    miTrayAutoLoadWithWindows->setEnabled(!c.foundationPart().PortableMode);
+    miTrayAutoLoadWithWindows->setChecked(c.shellSettingsPart().sMainSettings.AutoLoad);
+    QObject::connect(miTrayAutoLoadWithWindows, &QAction::triggered, &c.formWindow(), [this] { shellSettingsPart().miTrayAutoLoadWithWindowsClick(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N46"));
     N14 = item(QStringLiteral("N14"), caption("MainWindow", 55, "No sounds"), true);
-    N14->setChecked(!c.sMainSettings.Sounds);
-    QObject::connect(N14, &QAction::triggered, &c, [this] {
-        client().N14Click();
-        N14->setChecked(!client().sMainSettings.Sounds);
+    N14->setChecked(!c.shellSettingsPart().sMainSettings.Sounds);
+    QObject::connect(N14, &QAction::triggered, &c.formWindow(), [this] {
+        shellSoundPart().N14Click();
+        N14->setChecked(!shellSettingsPart().sMainSettings.Sounds);
     });
     N7 = item(QStringLiteral("N7"), caption("MainWindow", 57, "No pop-up messages"), true);
-    N7->setChecked(!c.sMainSettings.TrayPopupMessagesEnabled);
-    QObject::connect(N7, &QAction::triggered, &c, [this] { N7Click(); });
+    N7->setChecked(!c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
+    QObject::connect(N7, &QAction::triggered, &c.formWindow(), [this] { N7Click(); });
     pmTray->addSeparator()->setObjectName(QStringLiteral("N13"));
     Close1 = item(QStringLiteral("Close1"), caption("Buttons", 22, "Exit"), false);
-    Close1->setVisible(!c.ExitHidden);
-    QObject::connect(Close1, &QAction::triggered, &c, [this] { client().Close1Click(); });
+    Close1->setVisible(!c.sessionPart().ExitHidden);
+    QObject::connect(Close1, &QAction::triggered, &c.formWindow(), [this] { foundationPart().Close1Click(); });
     return pmTray;
 }

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include "client/parts/PartLinks.h"
 
 class QAction;
 class QMenu;
@@ -12,7 +13,7 @@ struct TMessage;
 
 // The main form's members for the tray icon: its look by session and unread state, blinking,
 // the tip, and what a click on it does.
-class ShellTrayPart {
+class ShellTrayPart : public hvPartLinks {
 public:
     // Mouse messages the tray callback carries in its second parameter.
     static constexpr qint64 TrayMouseMove = 0x200;
@@ -51,11 +52,9 @@ public:
     QString TrayTipShown;
     int TrayModifyCount = 0;
 
-protected:
+public:
     ShellTrayPart();
     ~ShellTrayPart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     std::unique_ptr<QTimer> flashTimer_;

@@ -25,9 +25,18 @@
 #include <QSystemTrayIcon>
 
 #include <atomic>
+#include "client/chat/ChatPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
 
-TfChatClient& ShellWindowPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& ShellWindowPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 namespace {
 
@@ -74,7 +83,7 @@ void ShellWindowPart::MainWindowProc(TMessage& message)
 
 bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     hvDataGet data;
     data.SetData(block);
     const quint32 code = data.Remaining() >= 4 ? quint32(data.ReadInt()) : 0;
@@ -82,7 +91,7 @@ bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
     case CD_NOTIFIER_STARTED: {
         const QByteArray custom = data.ReadStringA24();
         if (data.Remaining() >= 4)
-            c.NotifierStarted(custom, data.ReadBytes(4));
+            c.messagesPart().NotifierStarted(custom, data.ReadBytes(4));
         return true;
     }
     case CD_NOTIFIER_CLICKED: {
@@ -105,7 +114,7 @@ bool ShellWindowPart::HandleNotifierCopyData(const QByteArray& block)
         return true;
     }
     case CD_NOTIFIER_CLOSED:
-        c.NotifierClosed(data.ReadStringA24());
+        c.messagesPart().NotifierClosed(data.ReadStringA24());
         return true;
     default:
         return true;
@@ -126,13 +135,13 @@ void ShellWindowPart::NotifierMessageClicked(quint32 messageId)
 
 void ShellWindowPart::NotifierChannelClicked(const QString& name)
 {
-    client().SwitchChatWindow(name, true);
+    chatPart().SwitchChatWindow(name, true);
     RestoreFromTray();
 }
 
 void ShellWindowPart::NotifierScreenRequestClicked(const QString& name)
 {
-    client().ShowScreenRequestWindow(name);
+    mediaPart().ShowScreenRequestWindow(name);
 }
 
 void ShellWindowPart::NotifierFilesClicked()
@@ -147,49 +156,49 @@ void ShellWindowPart::NotifierFilesClicked()
 
 void ShellWindowPart::MainMessageMap(TMessage& message)
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     switch (message.Msg) {
     case WM_RESTORE_INSTANCE: WMRestoreInstance(message); return;
     case WM_RELAYOUT: WMRelayout(message); return;
     case WM_POWERBROADCAST: WMPowerBroadcast(message); return;
     default: break;
     }
-    if (message.Msg == c.WM_SERVER_SOCKET) {
-        c.WMServerSocket(message);
+    if (message.Msg == c.connectionPart().WM_SERVER_SOCKET) {
+        c.connectionPart().WMServerSocket(message);
         return;
     }
-    if (message.Msg == c.WM_MEDIA_SOCKET) {
-        c.WMUdpSocket(message);
+    if (message.Msg == c.connectionPart().WM_MEDIA_SOCKET) {
+        c.connectionPart().WMUdpSocket(message);
         return;
     }
     switch (message.Msg) {
-    case WM_TRAY_CALLBACK: c.WMTrayCallback(message); break;
-    case WM_PLUGIN_EVENTS: c.WMPluginEvents(message); break;
-    case WM_PLUGIN_STOP: c.WMPluginStop(message); break;
+    case WM_TRAY_CALLBACK: c.shellTrayPart().WMTrayCallback(message); break;
+    case WM_PLUGIN_EVENTS: c.extensionsPart().WMPluginEvents(message); break;
+    case WM_PLUGIN_STOP: c.extensionsPart().WMPluginStop(message); break;
     case WM_MOVE: WMMove(); break;
-    case WM_DRAWCLIPBOARD: c.WMDrawClipboard(message); break;
-    case WM_CHANGECBCHAIN: c.WMChangeCBChain(message); break;
+    case WM_DRAWCLIPBOARD: c.mediaPart().WMDrawClipboard(message); break;
+    case WM_CHANGECBCHAIN: c.mediaPart().WMChangeCBChain(message); break;
     default: break;
     }
 }
 
 void ShellWindowPart::WMRestoreInstance(TMessage&) { RestoreFromTray(); }
 
-void ShellWindowPart::WMRelayout(TMessage&) { client().RelayoutMainWindow(true); }
+void ShellWindowPart::WMRelayout(TMessage&) { shellSkinPart().RelayoutMainWindow(true); }
 
 void ShellWindowPart::WMPowerBroadcast(TMessage& message) { message.Result = 0; }
 
 void ShellWindowPart::RestoreFromTray()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     ShowTaskbarButton();
     Application.Restore();
-    if (c.isHidden())
-        c.show();
+    if (c.formWindow().isHidden())
+        c.formWindow().show();
     if (fMessages.IsVisible() && fMessages->isMinimized())
         fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
     QWidget* popup = QApplication::activeModalWidget();
-    QWidget* front = popup && popup->isVisible() ? popup : static_cast<QWidget*>(&c);
+    QWidget* front = popup && popup->isVisible() ? popup : static_cast<QWidget*>(&c.formWindow());
     front->raise();
     front->activateWindow();
 }
@@ -202,29 +211,29 @@ void ShellWindowPart::ShowTaskbarButton()
 void ShellWindowPart::FormShow()
 {
     // The main user list's active mark follows once the user lists exist.
-    client().ApplyMainWindowPlacement();
+    shellSkinPart().ApplyMainWindowPlacement();
 }
 
 void ShellWindowPart::FormHide() {}
 
 void ShellWindowPart::FormActivate()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     try {
         FocusCurrentChatInput();
     } catch (...) {
-        c.ReportModuleError(ErrorModule::InputFocus, 1, true);
+        c.foundationPart().ReportModuleError(ErrorModule::InputFocus, 1, true);
     }
-    client().SetSkinActiveLook(true);
+    shellSkinPart().SetSkinActiveLook(true);
 }
 
-void ShellWindowPart::FormDeactivate() { client().SetSkinActiveLook(false); }
+void ShellWindowPart::FormDeactivate() { shellSkinPart().SetSkinActiveLook(false); }
 
 void ShellWindowPart::ApplicationEvents1Restore()
 {
-    TfChatClient& c = client();
-    if (QApplication::activeWindow() == &c)
-        client().SetSkinActiveLook(true);
+    hvPartLinks& c = links();
+    if (QApplication::activeWindow() == &c.formWindow())
+        shellSkinPart().SetSkinActiveLook(true);
     if (fMessages.IsVisible() && fMessages->isMinimized())
         fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
 }
@@ -233,18 +242,18 @@ void ShellWindowPart::ApplicationEvents1Minimize() {}
 
 void ShellWindowPart::ApplicationEvents1ModalEnd()
 {
-    TfChatClient& c = client();
-    if (QApplication::activeWindow() == &c)
-        client().SetSkinActiveLook(true);
-    c.UpdateTrayUnreadState();
+    hvPartLinks& c = links();
+    if (QApplication::activeWindow() == &c.formWindow())
+        shellSkinPart().SetSkinActiveLook(true);
+    c.chatPart().UpdateTrayUnreadState();
 }
 
-static void bindTrayPopups(ShellWindowPart* shell, TfChatClient& c);
+static void bindTrayPopups(ShellWindowPart* shell, hvPartLinks& c);
 
 void ShellWindowPart::StartMainFormTimers()
 {
     ShellTimers().tmClearing.start();
-    bindTrayPopups(this, client());
+    bindTrayPopups(this, links());
 }
 
 void ShellWindowPart::StartUpdateCheckTimer()
@@ -271,20 +280,20 @@ void ShellWindowPart::tmCheckForUpdatesTimer()
 
 void ShellWindowPart::tmClearingTimer()
 {
-    client().SaveClearingData();
+    chatPart().SaveClearingData();
 }
 
 // The tray popup stack reads the settings and reaches the main window's timers through these.
-static void bindTrayPopups(ShellWindowPart* shell, TfChatClient& c)
+static void bindTrayPopups(ShellWindowPart* shell, hvPartLinks& c)
 {
     auto settings = [&c] {
-        TrayPopupMessages.Enabled = c.sMainSettings.TrayPopupMessagesEnabled;
-        TrayPopupMessages.Animation = c.sMainSettings.TrayPopupMessagesAnimation;
-        TrayPopupMessages.DisplayTime = qBound(1, c.sMainSettings.TrayPopupMessagesTime, 999);
+        TrayPopupMessages.Enabled = c.shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled;
+        TrayPopupMessages.Animation = c.shellSettingsPart().sMainSettings.TrayPopupMessagesAnimation;
+        TrayPopupMessages.DisplayTime = qBound(1, c.shellSettingsPart().sMainSettings.TrayPopupMessagesTime, 999);
     };
     settings();
     hvTrayPopupMessagesClass::sEnvironment& env = TrayPopupMessages.Env;
-    env.ScreenScale = [&c] { return c.ScreenScale; };
+    env.ScreenScale = [&c] { return c.foundationPart().ScreenScale; };
     env.PopupsAllowed = [settings] {
         settings();
         return Accounts.StateTrayPopupMessages && !HistoryReplayRunning;
@@ -304,15 +313,15 @@ static void bindTrayPopups(ShellWindowPart* shell, TfChatClient& c)
 
 void ShellWindowPart::tmTrayPopupMessagesTickTimer()
 {
-    bindTrayPopups(this, client());
+    bindTrayPopups(this, links());
     TrayPopupMessages.Animate();
 }
 
 void ShellWindowPart::tmTrayPopupMessageClickTimer()
 {
-    TfChatClient& c = client();
-    c.SwitchChatWindow(TrayPopupTargetWindow, true);
-    c.UpdateTrayUnreadState();
+    hvPartLinks& c = links();
+    c.chatPart().SwitchChatWindow(TrayPopupTargetWindow, true);
+    c.chatPart().UpdateTrayUnreadState();
     RestoreFromTray();
     ShellTimers().tmTrayPopupMessageClick.stop();
 }
@@ -328,7 +337,7 @@ bool ShellWindowPart::OpenProgramChannel()
                              .arg(QCoreApplication::applicationPid())
                              .arg(channelCounter.fetch_add(1));
     programChannel = std::make_unique<hvProgramChannelServer>();
-    return programChannel->ListenForWindow(ProgramChannelName, ProgramChannelToken, &client());
+    return programChannel->ListenForWindow(ProgramChannelName, ProgramChannelToken, &formWindow());
 }
 
 void ShellWindowPart::CloseProgramChannel() { programChannel.reset(); }
@@ -337,19 +346,19 @@ void ShellWindowPart::EnsureTrayIcon()
 {
     if (MainTrayIcon)
         return;
-    TfChatClient& c = client();
-    MainTrayIcon = new QSystemTrayIcon(&c);
-    QIcon icon = c.windowIcon();
+    hvPartLinks& c = links();
+    MainTrayIcon = new QSystemTrayIcon(&c.formWindow());
+    QIcon icon = c.formWindow().windowIcon();
     if (icon.isNull())
         icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
     MainTrayIcon->setIcon(icon);
-    MainTrayIcon->setToolTip(c.ProductNameText);
+    MainTrayIcon->setToolTip(c.foundationPart().ProductNameText);
     if (!MainTrayIcon->contextMenu())
-        MainTrayIcon->setContextMenu(c.BuildTrayMenu());
+        MainTrayIcon->setContextMenu(c.shellTrayPart().BuildTrayMenu());
     // A click reaches the tray callback as the mouse messages the icon would send: the pointer
     // passing over it, then the button. The second press of a double click is its own message,
     // which the callback leaves alone: the first press has already shown or hidden the window.
-    QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c, [this](QSystemTrayIcon::ActivationReason r) {
+    QObject::connect(MainTrayIcon, &QSystemTrayIcon::activated, &c.formWindow(), [this](QSystemTrayIcon::ActivationReason r) {
         TMessage m;
         m.Msg = WM_TRAY_CALLBACK;
         switch (r) {
@@ -371,15 +380,15 @@ void ShellWindowPart::EnsureTrayIcon()
 
 void ShellWindowPart::RemoveTrayIcon()
 {
-    client().UpdateTrayIcon(2);
+    shellTrayPart().UpdateTrayIcon(2);
     delete MainTrayIcon;
     MainTrayIcon = nullptr;
-    client().Close1 = nullptr;
+    shellTrayPart().Close1 = nullptr;
 }
 
 void ShellWindowPart::FocusCurrentChatInput()
 {
-    client().FocusChatInput();
+    chatPart().FocusChatInput();
 }
 
 void ShellWindowPart::FormDestroy()
@@ -387,30 +396,30 @@ void ShellWindowPart::FormDestroy()
     if (destroyed)
         return;
     destroyed = true;
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     // Nothing from other programs may arrive while the window is being taken apart.
     CloseProgramChannel();
-    c.CloseDataFolderLock();
-    c.StopAllScreenSharing();
-    c.UpdateClipboardViewer();
+    c.connectionPart().CloseDataFolderLock();
+    c.mediaPart().StopAllScreenSharing();
+    c.mediaPart().UpdateClipboardViewer();
     UserListVideo.Clear();
-    c.ClearReplacementTexts();
-    c.SaveClearingData();
-    c.RemoveAllPlugins();
-    c.FreeAdvObjects();
+    c.languagePart().ClearReplacementTexts();
+    c.chatPart().SaveClearingData();
+    c.extensionsPart().RemoveAllPlugins();
+    c.sessionPart().FreeAdvObjects();
     VideoConfAudioOut.CloseAll();
-    c.FreeConferenceRenderer();
-    c.FreeChatWindows();
+    c.mediaPart().FreeConferenceRenderer();
+    c.chatPart().FreeChatWindows();
     if (shellTimers) {
         shellTimers->tmCheckForUpdates.stop();
         shellTimers->tmClearing.stop();
         shellTimers->tmTrayPopupMessagesTick.stop();
         shellTimers->tmTrayPopupMessageClick.stop();
     }
-    c.EventSoundPaths.clear();
-    c.UnloadSystemShim();
+    c.foundationPart().EventSoundPaths.clear();
+    c.foundationPart().UnloadSystemShim();
     RemoveTrayIcon();
-    c.InstalledFonts.clear();
-    c.FreeConferenceMenuItems();
-    c.StopConferenceMedia();
+    c.foundationPart().InstalledFonts.clear();
+    c.mediaPart().FreeConferenceMenuItems();
+    c.mediaPart().StopConferenceMedia();
 }

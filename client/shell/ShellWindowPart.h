@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include "client/parts/PartLinks.h"
 
 class QAction;
 class QSystemTrayIcon;
@@ -15,9 +16,9 @@ class ShellWindowTimers;
 class hvProgramChannelServer;
 struct TMessage;
 
-// The main form's members for the main window shell: message map, tray icon, taskbar and sounds. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class ShellWindowPart {
+// The main form's members for the main window shell: message map, tray icon, taskbar and sounds. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class ShellWindowPart : public hvPartLinks {
 public:
     // Window messages of the main window.
     static constexpr quint32 WM_MOVE = 0x0003;
@@ -119,11 +120,9 @@ public:
     // Gives the current chat window's input the focus, when there is one.
     void FocusCurrentChatInput();
 
-protected:
+public:
     ShellWindowPart();
     ~ShellWindowPart();
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     std::unique_ptr<hvProgramChannelServer> programChannel;

@@ -8,7 +8,11 @@
 #include <QSystemTrayIcon>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/shell/SkinImage.h"
@@ -43,8 +47,8 @@ void Store(sWindowPlace& place, const TRect& rect)
 
 void ShellWindowPart::SetExitItemsVisible(bool visible)
 {
-    if (client().Close1)
-        client().Close1->setVisible(visible);
+    if (shellTrayPart().Close1)
+        shellTrayPart().Close1->setVisible(visible);
     if (SkinImage* exit = MainGraphics.buttons[4].image)
         exit->setVisible(visible);
 }
@@ -52,7 +56,7 @@ void ShellWindowPart::SetExitItemsVisible(bool visible)
 void ShellWindowPart::SetEnterMenuEnabled(bool enabled)
 {
     EnterMenuEnabled = enabled;
-    if (QAction* item = client().miEnter)
+    if (QAction* item = contactsPart().miEnter)
         item->setEnabled(enabled);
 }
 
@@ -62,18 +66,18 @@ void ShellWindowPart::SetEnterMenuEnabled(bool enabled)
 void ShellWindowPart::WMMove()
 {
     sWindowPlace& place = WindowPlaces[wpMainWindow];
-    const TfChatClient& c = client();
-    if (!place.Placed || place.Maximized || c.Placing || c.isMaximized())
+    const hvPartLinks& c = links();
+    if (!place.Placed || place.Maximized || c.shellSkinPart().Placing || c.formWindow().isMaximized())
         return;
-    const TRect rect = RectFromQRect(c.geometry());
+    const TRect rect = RectFromQRect(c.formWindow().geometry());
     if (rect == StoredRect(place))
         return;
     Store(place, rect);
-    client().ScheduleSaveWindowPositions();
+    shellSettingsPart().ScheduleSaveWindowPositions();
 }
 
 void ShellWindowPart::ApplyMainFont()
 {
-    client().ApplyChatFont();
+    chatPart().ApplyChatFont();
 }
 

@@ -40,7 +40,18 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/shell/ShellTrayPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/media/TfVideoFormat.h"
@@ -70,17 +81,17 @@ const char* const kPageNames[OptionsPageCount] = {
     "tsChannelsView", "tsMainWindowView", "tsPlugins", "tsUsersView",    "tsTaskbar",      "tsScreenStream",
     "tsVideoCallsMain"};
 
-double OptionsScaleOf(const TfChatClient& c) { return c.ScreenScale > 0 ? c.ScreenScale : 1.0; }
+double OptionsScaleOf(const hvPartLinks& c) { return c.foundationPart().ScreenScale > 0 ? c.foundationPart().ScreenScale : 1.0; }
 
 // The control of a setting, as its row of the settings table describes it.
 sOptionBinding BindingOf(const sSettingDescriptor& d)
 {
     sOptionBinding b{d.control, d.control2, d.control3, d.page, d.kind, d.param, d.lockId,
-                     [&d](const TfChatClient& c) { return d.ClientValue(c); },
-                     [&d](TfChatClient& c, int v) { d.SetClientValue(c, v); },
+                     [&d](const hvPartLinks& c) { return d.ClientValue(c); },
+                     [&d](hvPartLinks& c, int v) { d.SetClientValue(c, v); },
                      nullptr, d.ownStep, d.defaultWhenDisabled};
     if (d.dialogDefault)
-        b.defaultValue = [&d](const TfChatClient& c) { return d.ClientDefault(OptionsScaleOf(c)); };
+        b.defaultValue = [&d](const hvPartLinks& c) { return d.ClientDefault(OptionsScaleOf(c)); };
     return b;
 }
 
@@ -159,7 +170,7 @@ TfOptions::~TfOptions()
         fOptions = nullptr;
 }
 
-TfChatClient* TfOptions::chat() const { return fChatClient; }
+hvPartLinks* TfOptions::chat() const { return MainFormPartLinks(); }
 
 QWidget* TfOptions::Control(const char* name) const
 {
@@ -317,19 +328,19 @@ bool TfOptions::LockedByServer(const sOptionBinding& b) const
 {
     if (!chat() || b.lockId == 0)
         return false;
-    const EnforcedSettingsState& state = chat()->Enforced();
+    const EnforcedSettingsState& state = chat()->sessionPart().Enforced();
     return state.IsLocked(QString::fromLatin1(b.control)) || (b.control2 && state.IsLocked(QString::fromLatin1(b.control2)));
 }
 
 sFontSettings TfOptions::StoredFont(int i) const
 {
-    const sMainSettingsRecord& s = chat()->sMainSettings;
+    const sMainSettingsRecord& s = chat()->shellSettingsPart().sMainSettings;
     return i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB;
 }
 
 void TfOptions::SetStoredFont(int i, const sFontSettings& font)
 {
-    sMainSettingsRecord& s = chat()->sMainSettings;
+    sMainSettingsRecord& s = chat()->shellSettingsPart().sMainSettings;
     (i == 0 ? s.Font : i == 1 ? s.Font2 : s.FontBB) = font;
 }
 
@@ -338,7 +349,7 @@ sFontSettings TfOptions::DefaultExampleFont(int i) const
     if (i == 2)
         return SettingRow(SettingName::BoardFont).FontDefault();
     sFontSettings f;
-    const QFont& q = i == 0 ? chat()->DefaultChatFont : chat()->DefaultPopupFont;
+    const QFont& q = i == 0 ? chat()->foundationPart().DefaultChatFont : chat()->foundationPart().DefaultPopupFont;
     f.Name = q.family();
     f.Size = q.pointSize() > 0 ? q.pointSize() : 0;
     f.Bold = q.bold();
@@ -372,11 +383,11 @@ bool TfOptions::FontsDiffer(bool) const
     return false;
 }
 
-QString TfOptions::DefaultReceivedFolder() const { return chat() ? chat()->ReceivedFilesFolder : QString(); }
+QString TfOptions::DefaultReceivedFolder() const { return chat() ? chat()->foundationPart().ReceivedFilesFolder : QString(); }
 
 bool TfOptions::FolderDiffers() const
 {
-    const QString stored = chat()->sMainSettings.ReceivedFilesDirectory;
+    const QString stored = chat()->shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
     const QString shown = eFilesDir->text() == DefaultReceivedFolder() ? QString() : eFilesDir->text();
     return shown != stored;
 }
@@ -397,17 +408,17 @@ void TfOptions::showEvent(QShowEvent* event)
 void TfOptions::FillSkinList(int scale)
 {
     QStringList skins;
-    chat()->ListSkins(scale, skins);
+    chat()->shellSkinPart().ListSkins(scale, skins);
     const QSignalBlocker block(cbSkin);
     cbSkin->clear();
     cbSkin->addItems(skins);
-    const int current = skins.indexOf(chat()->sMainSettings.CurrentSkin);
+    const int current = skins.indexOf(chat()->shellSettingsPart().sMainSettings.CurrentSkin);
     cbSkin->setCurrentIndex(current >= 0 ? current : (skins.isEmpty() ? -1 : 0));
 }
 
 void TfOptions::FillPluginList()
 {
-    Plugins = chat() ? chat()->ScanPlugins() : QList<sOptionsPluginRow>();
+    Plugins = chat() ? chat()->extensionsPart().ScanPlugins() : QList<sOptionsPluginRow>();
     ShowPluginRows();
 }
 
@@ -420,7 +431,7 @@ void TfOptions::ShowPluginRows()
         ++nodes;
     if (!Plugins.isEmpty() && nodes == kTreeNodesWithoutPlugins) {
         auto* node = new QTreeWidgetItem(tvOptions);
-        node->setText(0, chat() ? chat()->GetLangString(QStringLiteral("Plugins"), 0) : QString());
+        node->setText(0, chat() ? chat()->languagePart().GetLangString(QStringLiteral("Plugins"), 0) : QString());
     } else if (Plugins.isEmpty() && nodes > kTreeNodesWithoutPlugins) {
         delete tvOptions->takeTopLevelItem(tvOptions->topLevelItemCount() - 1);
     }
@@ -437,19 +448,19 @@ void TfOptions::ShowPluginRows()
 void TfOptions::WritePluginStarted(const QString& fileName, bool started) const
 {
     // A failure to write is ignored: the start or stop itself still counts.
-    if (!chat() || chat()->DataFolder.isEmpty())
+    if (!chat() || chat()->foundationPart().DataFolder.isEmpty())
         return;
-    TMemIniFile ini(chat()->DataFolder + QStringLiteral("Config/Plugins.ini"));
+    TMemIniFile ini(chat()->foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini"));
     ini.WriteString(QStringLiteral("Started"), fileName, started ? QStringLiteral("1") : QStringLiteral("0"));
     ini.UpdateFile();
 }
 
 void TfOptions::FillControls()
 {
-    TfChatClient* c = chat();
+    hvPartLinks* c = chat();
     if (!c)
         return;
-    if (c->PortableMode)
+    if (c->foundationPart().PortableMode)
         Control("cbAutoLoad")->setEnabled(false);
     OptionsFilling = true;
     FillPluginList();
@@ -458,32 +469,32 @@ void TfOptions::FillControls()
             continue;
         SetControlValue(b, b.get(*c));
     }
-    PendingDesktopPassword = c->sMainSettings.DesktopPassword;
+    PendingDesktopPassword = c->shellSettingsPart().sMainSettings.DesktopPassword;
     SkinScaleFilling = true;
-    cbSkinScale->setCurrentIndex(qBound(0, c->sMainSettings.SkinScale, 3));
+    cbSkinScale->setCurrentIndex(qBound(0, c->shellSettingsPart().sMainSettings.SkinScale, 3));
     SkinScaleFilling = false;
     FillSkinList(cbSkinScale->currentIndex());
     {
         const QSignalBlocker block(cbLang);
         cbLang->clear();
-        cbLang->addItems(c->LanguageList);
-        cbLang->setCurrentIndex(c->LanguageList.indexOf(c->sMainSettings.Language));
+        cbLang->addItems(c->languagePart().LanguageList);
+        cbLang->setCurrentIndex(c->languagePart().LanguageList.indexOf(c->shellSettingsPart().sMainSettings.Language));
     }
     {
         const QSignalBlocker block(cbeServerNewAddressPort);
         cbeServerNewAddressPort->clear();
-        cbeServerNewAddressPort->addItems(c->RecentServerAddresses.Addresses);
-        cbeServerNewAddressPort->setEditText(c->sNetworkSettings.PendingServer_address);
+        cbeServerNewAddressPort->addItems(c->shellSettingsPart().RecentServerAddresses.Addresses);
+        cbeServerNewAddressPort->setEditText(c->shellSettingsPart().sNetworkSettings.PendingServer_address);
     }
     for (int i = 0; i < 3; ++i)
         SetExampleFont(i, StoredFont(i));
-    const QString folder = c->sMainSettings.ReceivedFilesDirectory;
+    const QString folder = c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
     eFilesDir->setText(folder.isEmpty() ? DefaultReceivedFolder() : folder);
-    const bool soundsOn = c->sMainSettings.Sounds;
+    const bool soundsOn = c->shellSettingsPart().sMainSettings.Sounds;
     cbSounds->setEnabled(soundsOn);
     btPlay->setEnabled(soundsOn && cbSounds->currentRow() >= 0);
     if (fProxySetup)
-        fProxySetup->FillFrom(c->sNetworkSettings.PendingProxy);
+        fProxySetup->FillFrom(c->shellSettingsPart().sNetworkSettings.PendingProxy);
     UpdateProxyButton();
     UpdateDesktopAccessDescription();
     for (int t = 1; t <= 4; ++t)
@@ -604,10 +615,10 @@ void TfOptions::LoadIconPictures()
 
 bool TfOptions::SettingsChanged() const
 {
-    const TfChatClient* c = chat();
+    const hvPartLinks* c = chat();
     if (!c)
         return false;
-    const sNetworkSettingsRecord& n = c->sNetworkSettings;
+    const sNetworkSettingsRecord& n = c->shellSettingsPart().sNetworkSettings;
     const QString address = cbeServerNewAddressPort->currentText().trimmed();
     if (address.isEmpty() || address != n.PendingServer_address)
         return true;
@@ -621,17 +632,17 @@ bool TfOptions::SettingsChanged() const
     for (const sOptionBinding& b : OptionBindings())
         if (ControlValue(b) != b.get(*c))
             return true;
-    if (c->N14 && c->N14->isChecked() != !c->sMainSettings.Sounds)
+    if (c->shellTrayPart().N14 && c->shellTrayPart().N14->isChecked() != !c->shellSettingsPart().sMainSettings.Sounds)
         return true;
-    if (c->N7 && c->N7->isChecked() != !c->sMainSettings.TrayPopupMessagesEnabled)
+    if (c->shellTrayPart().N7 && c->shellTrayPart().N7->isChecked() != !c->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled)
         return true;
     if (FontsDiffer(true) || FolderDiffers())
         return true;
-    if (PendingDesktopPassword != c->sMainSettings.DesktopPassword)
+    if (PendingDesktopPassword != c->shellSettingsPart().sMainSettings.DesktopPassword)
         return true;
-    if (cbSkin->currentIndex() >= 0 && cbSkin->currentText() != c->sMainSettings.CurrentSkin)
+    if (cbSkin->currentIndex() >= 0 && cbSkin->currentText() != c->shellSettingsPart().sMainSettings.CurrentSkin)
         return true;
-    if (cbLang->currentIndex() >= 0 && cbLang->currentText() != c->sMainSettings.Language)
+    if (cbLang->currentIndex() >= 0 && cbLang->currentText() != c->shellSettingsPart().sMainSettings.Language)
         return true;
     return false;
 }
@@ -645,7 +656,7 @@ void TfOptions::UpdateApplyButton()
 
 bool TfOptions::PageDiffersFromDefaults(int page) const
 {
-    const TfChatClient* c = chat();
+    const hvPartLinks* c = chat();
     for (const sOptionBinding& b : OptionBindings()) {
         if (b.page != page || !b.defaultValue)
             continue;
@@ -706,7 +717,7 @@ void TfOptions::UpdateDesktopAccessDescription()
 {
     const int index = cbDesktopAccessMode->currentIndex();
     const int text = index == 0 ? 127 : index == 1 ? 129 : 131;
-    lbDesktopAccessModeDescription->setText(chat() ? chat()->GetLangString(QStringLiteral("Options"), text) : QString());
+    lbDesktopAccessModeDescription->setText(chat() ? chat()->languagePart().GetLangString(QStringLiteral("Options"), text) : QString());
     gbDesktopAccessPassword->setVisible(index == 2);
 }
 
@@ -756,7 +767,7 @@ void TfOptions::btPlayClick()
 {
     const int row = cbSounds->currentRow();
     if (row >= 0 && chat())
-        chat()->PlayEventSound(EventSound(row), QString(), SoundSwitch::Overridden);
+        chat()->shellSoundPart().PlayEventSound(EventSound(row), QString(), SoundSwitch::Overridden);
 }
 
 void TfOptions::cbProxyEnabledClick()
@@ -795,7 +806,7 @@ void TfOptions::btDesktopAccessSetPasswordClick()
     if (!fInputBox || !chat())
         return;
     QString text;
-    if (!fInputBox->Execute(chat()->GetLangString(QStringLiteral("General"), 2), text, this, QString(), true))
+    if (!fInputBox->Execute(chat()->languagePart().GetLangString(QStringLiteral("General"), 2), text, this, QString(), true))
         return;
     // An empty password is hashed like any other.
     PendingDesktopPassword = HexToBin16(MD5Hex(text));
@@ -808,7 +819,7 @@ void TfOptions::btChangeDirClick()
     const QString current = eFilesDir->text();
     const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : chooserfolder::StartFolder();
     const QString folder =
-        ::ChooseFolder(this, chat() ? chat()->GetLangString(QStringLiteral("Options"), 34) : QString(), start);
+        ::ChooseFolder(this, chat() ? chat()->languagePart().GetLangString(QStringLiteral("Options"), 34) : QString(), start);
     chooserfolder::RememberFolder(folder);
     if (!folder.isEmpty())
         eFilesDir->setText(WithTrailingSeparator(folder));
@@ -893,11 +904,11 @@ void TfOptions::btDefaultsClick()
 
 void TfOptions::btApplyClick()
 {
-    TfChatClient* c = chat();
+    hvPartLinks* c = chat();
     if (!c)
         return;
-    sMainSettingsRecord& s = c->sMainSettings;
-    sNetworkSettingsRecord& n = c->sNetworkSettings;
+    sMainSettingsRecord& s = c->shellSettingsPart().sMainSettings;
+    sNetworkSettingsRecord& n = c->shellSettingsPart().sNetworkSettings;
     bool networkMark = false;
     bool noticeMark = false;
     auto binding = [](const char* name) -> const sOptionBinding& {
@@ -952,7 +963,7 @@ void TfOptions::btApplyClick()
         if (!b.ownStep)
             store(b);
     if (s.AutoLoad != autoLoad)
-        c->UpdateAutostart();
+        c->shellSettingsPart().UpdateAutostart();
     // 8. TCP port: only while its box is enabled; no notice.
     auto* tcp = static_cast<QSpinBox*>(Control("seTCPFileTransferPort"));
     if (tcp->isEnabled() && !LockedByServer(binding("seTCPFileTransferPort")) && tcp->value() != n.Client_TCP_port) {
@@ -961,13 +972,13 @@ void TfOptions::btApplyClick()
     }
     // 10. Sounds and the tray menu's check mark.
     store(binding("cbSoundsD"));
-    if (c->N14)
-        c->N14->setChecked(!s.Sounds);
+    if (c->shellTrayPart().N14)
+        c->shellTrayPart().N14->setChecked(!s.Sounds);
     // 12. The send command's shortcut.
     store(binding("rbCtrlEnter"));
-    c->SetSendMessageShortcut(s.Ctrl_Enter);
+    c->chatPart().SetSendMessageShortcut(s.Ctrl_Enter);
     // 14. Received-files folder: the default folder is stored as empty.
-    if (btChangeDir->isEnabled() && !c->Enforced().IsLocked(QStringLiteral("btChangeDir"))) {
+    if (btChangeDir->isEnabled() && !c->sessionPart().Enforced().IsLocked(QStringLiteral("btChangeDir"))) {
         const QString folder = eFilesDir->text();
         s.ReceivedFilesDirectory = folder == DefaultReceivedFolder() ? QString() : folder;
     }
@@ -975,30 +986,30 @@ void TfOptions::btApplyClick()
     const sOptionBinding& pictures = binding("cbShowPictures");
     const sOptionBinding& stored = binding("cbPublicChannelsPreviousMessages");
     if (ControlValue(pictures) != pictures.get(*c) || ControlValue(stored) != stored.get(*c)) {
-        const uint16_t before = uint16_t(c->ClientOptionFlags);
+        const uint16_t before = uint16_t(c->loginPart().ClientOptionFlags);
         store(pictures);
         store(stored);
-        if (uint16_t(c->ClientOptionFlags) != before)
-            SendClientOptionFlags(*c, uint16_t(c->ClientOptionFlags));
+        if (uint16_t(c->loginPart().ClientOptionFlags) != before)
+            SendClientOptionFlags(*c, uint16_t(c->loginPart().ClientOptionFlags));
     }
     // 16. The tray menu's pop-up item.
-    if (c->N7)
-        c->N7->setChecked(!s.TrayPopupMessagesEnabled);
+    if (c->shellTrayPart().N7)
+        c->shellTrayPart().N7->setChecked(!s.TrayPopupMessagesEnabled);
     // 17. Fonts.
     for (int i = 0; i < 3; ++i) {
         if (SameFont(ExampleFont[i], StoredFont(i)))
             continue;
         SetStoredFont(i, ExampleFont[i]);
         if (i == 0)
-            c->ApplyMainFont();
+            c->shellWindowPart().ApplyMainFont();
         else if (i == 2)
-            c->ApplyForumFonts();
+            c->chatPart().ApplyForumFonts();
     }
     // 18. Skin.
     if (cbSkin->currentIndex() >= 0
         && (cbSkin->currentText() != s.CurrentSkin || cbSkinScale->currentIndex() != s.SkinScale)) {
         s.SkinScale = cbSkinScale->currentIndex();
-        c->ApplySkin(cbSkin->currentText());
+        c->shellSkinPart().ApplySkin(cbSkin->currentText());
     }
     // 19. Language and spell check.
     const sOptionBinding& spell = binding("cbSpellcheckEnabled");
@@ -1006,14 +1017,14 @@ void TfOptions::btApplyClick()
     if (cbLang->currentIndex() >= 0 && (cbLang->currentText() != s.Language || spellDiffers)) {
         store(spell);
         s.Language = cbLang->currentText();
-        c->LoadLanguage();
-        c->SaveViewerLanguage(s.Language);
+        c->languagePart().LoadLanguage();
+        c->chatPart().SaveViewerLanguage(s.Language);
     }
     // 20. Icon size.
     const sOptionBinding& iconSize = binding("rbUserList16");
     if (!LockedByServer(iconSize) && ControlValue(iconSize) != iconSize.get(*c)) {
         store(iconSize);
-        c->RefreshUserLists();
+        c->contactsPart().RefreshUserLists();
     }
     // 21. Both user lists take their options; each rebuilds or relays out what changed and
     // writes its own settings file. A control the server locked hands on the enforced value.
@@ -1024,7 +1035,7 @@ void TfOptions::btApplyClick()
             const sOptionBinding& b = binding(name.constData());
             return quint8(LockedByServer(b) ? b.get(*c) : ControlValue(b));
         };
-        c->ApplyUserListOptions(list, value("rb%UserListGroupGroups"), value("cb%UserListColumnsIP"),
+        c->contactsPart().ApplyUserListOptions(list, value("rb%UserListGroupGroups"), value("cb%UserListColumnsIP"),
                                 value("cb%UserListShowOther"), value("cb%UserListShowOfflineUsersInGroups"),
                                 value("cb%UserListGridLinesVert"), value("cb%UserListGridLinesHoriz"),
                                 value("cb%UserListViewFastSearch"), value("cb%UserListColumnsAP"),
@@ -1033,19 +1044,19 @@ void TfOptions::btApplyClick()
     // 22. Spell check (also when no language entry is selected).
     store(spell);
     // 23. Notifiers and the tray icon.
-    c->UpdateTrayUnreadState();
-    c->UpdateMessageNotifiers();
-    c->UpdateChannelNotifiers();
-    c->UpdateTrayIcon(1);
+    c->chatPart().UpdateTrayUnreadState();
+    c->messagesPart().UpdateMessageNotifiers();
+    c->chatPart().UpdateChannelNotifiers();
+    c->shellTrayPart().UpdateTrayIcon(1);
     // 24, 25. The files.
-    if (networkMark && !c->DataFolder.isEmpty())
-        c->SaveNetworkSettings(c->DataFolder + QStringLiteral("Config/Network.ini"));
-    c->SaveMainSettings();
+    if (networkMark && !c->foundationPart().DataFolder.isEmpty())
+        c->shellSettingsPart().SaveNetworkSettings(c->foundationPart().DataFolder + QStringLiteral("Config/Network.ini"));
+    c->shellSettingsPart().SaveMainSettings();
     UpdateApplyButton();
     if (!s.Sounds)
-        c->PlaySoundFile(QString());
+        c->shellSoundPart().PlaySoundFile(QString());
     if (noticeMark)
-        ShowMessageBox(c->GetLangString(QStringLiteral("System"), 7), mbIconInformation, mbButtonsOK);
+        ShowMessageBox(c->languagePart().GetLangString(QStringLiteral("System"), 7), mbIconInformation, mbButtonsOK);
 }
 
 void TfOptions::btOkClick()
@@ -1061,15 +1072,15 @@ void TfOptions::btCancelClick() { reject(); }
 
 void TfOptions::AddRecentServerAddress(const QString& address)
 {
-    if (!chat() || chat()->DataFolder.isEmpty())
+    if (!chat() || chat()->foundationPart().DataFolder.isEmpty())
         return;
-    chat()->RecentServerAddresses.Add(address, chat()->DataFolder + QStringLiteral("Config/ServerList.txt"));
+    chat()->shellSettingsPart().RecentServerAddresses.Add(address, chat()->foundationPart().DataFolder + QStringLiteral("Config/ServerList.txt"));
 }
 
 void TfOptions::SaveServerList()
 {
-    if (chat() && !chat()->DataFolder.isEmpty())
-        chat()->RecentServerAddresses.SaveToFile(chat()->DataFolder + QStringLiteral("Config/ServerList.txt"));
+    if (chat() && !chat()->foundationPart().DataFolder.isEmpty())
+        chat()->shellSettingsPart().RecentServerAddresses.SaveToFile(chat()->foundationPart().DataFolder + QStringLiteral("Config/ServerList.txt"));
 }
 
 void TfOptions::RefreshPluginButtons()
@@ -1100,8 +1111,8 @@ void TfOptions::btStartPluginClick()
                        mbIconError, mbButtonsOK);
         return;
     }
-    if (!chat()->StartPlugin(row)) {
-        ShowMessageBox(chat()->GetLangString(QStringLiteral("Plugins"), 4)
+    if (!chat()->extensionsPart().StartPlugin(row)) {
+        ShowMessageBox(chat()->languagePart().GetLangString(QStringLiteral("Plugins"), 4)
                            .replace(QStringLiteral("%NAME%"), Plugins[row].FileName),
                        mbIconError, mbButtonsOK);
         return;
@@ -1127,7 +1138,7 @@ void TfOptions::ShowPluginWindow(bool sPluginSlotInfo::*exported, void (Extensio
 {
     const int row = lvPlugins->currentRow();
     if (row >= 0 && row < Plugins.size() && Plugins[row].Started && Plugins[row].*exported && chat())
-        (chat()->*show)(row);
+        (chat()->extensionsPart().*show)(row);
     else
         RefreshPluginButtons();
 }
@@ -1151,7 +1162,7 @@ void TfOptions::StopPlugin(int slot)
         lvPlugins->item(slot)->setData(Qt::UserRole, 0);
         lvPlugins->item(slot)->setIcon(PluginStateIcon(false));
     }
-    chat()->StopPluginSlot(slot);
+    chat()->extensionsPart().StopPluginSlot(slot);
     RefreshPluginButtons();
 }
 
@@ -1169,7 +1180,7 @@ void TfOptions::EnableAllSettings()
     }
     btChangeDir->setEnabled(true);
     cbSounds->setEnabled(!static_cast<QCheckBox*>(Control("cbSoundsD"))->isChecked());
-    if (chat() && chat()->PortableMode)
+    if (chat() && chat()->foundationPart().PortableMode)
         Control("cbAutoLoad")->setEnabled(false);
     for (const char* n : {"cbPrimaryUserListShowOfflineUsersInGroups", "cbSecondaryUserListShowOfflineUsersInGroups"})
         Control(n)->setProperty("Tag", 0);
@@ -1178,10 +1189,10 @@ void TfOptions::EnableAllSettings()
 
 void TfOptions::ApplyServerLocks()
 {
-    TfChatClient* c = chat();
+    hvPartLinks* c = chat();
     if (!c)
         return;
-    const EnforcedSettingsState& state = c->Enforced();
+    const EnforcedSettingsState& state = c->sessionPart().Enforced();
     // The user-list options the server imposed are already the lists' own: the controls below
     // read them from there.
     const bool wasFilling = OptionsFilling;
@@ -1198,7 +1209,7 @@ void TfOptions::ApplyServerLocks()
     }
     if (state.IsLocked(QStringLiteral("btChangeDir"))) {
         btChangeDir->setEnabled(false);
-        const QString folder = c->sMainSettings.ReceivedFilesDirectory;
+        const QString folder = c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
         eFilesDir->setText(folder.isEmpty() ? DefaultReceivedFolder() : folder);
     }
     for (const char* n : {"cbPrimaryUserListShowOfflineUsersInGroups", "cbSecondaryUserListShowOfflineUsersInGroups"})
@@ -1221,17 +1232,17 @@ void TfOptions::ApplyServerFlags(uint8_t flags1, uint8_t flags2)
     if (flags2 & 0x20) {
         if (cbDesktopAccessMode->count() == 2) {
             const QSignalBlocker block(cbDesktopAccessMode);
-            cbDesktopAccessMode->addItem(chat() ? chat()->GetLangString(QStringLiteral("Options"), 130) : QString());
+            cbDesktopAccessMode->addItem(chat() ? chat()->languagePart().GetLangString(QStringLiteral("Options"), 130) : QString());
         }
     } else {
-        if (chat() && chat()->sMainSettings.DesktopAccessMode == 2)
-            chat()->sMainSettings.DesktopAccessMode = 1;
+        if (chat() && chat()->shellSettingsPart().sMainSettings.DesktopAccessMode == 2)
+            chat()->shellSettingsPart().sMainSettings.DesktopAccessMode = 1;
         if (cbDesktopAccessMode->count() == 3) {
             cbDesktopAccessMode->removeItem(2);
             if (cbDesktopAccessMode->currentIndex() < 0)
                 cbDesktopAccessMode->setCurrentIndex(1);
             if (chat() && cbDesktopAccessMode->currentIndex() >= 0)
-                chat()->sMainSettings.DesktopAccessMode = cbDesktopAccessMode->currentIndex();
+                chat()->shellSettingsPart().sMainSettings.DesktopAccessMode = cbDesktopAccessMode->currentIndex();
         }
     }
 }
@@ -1257,7 +1268,7 @@ void TfOptions::ApplyLanguage()
     const int selected = cbSkinScale->currentIndex();
     {
         const QSignalBlocker block(cbSkinScale);
-        QString text = chat()->GetLangString(QStringLiteral("Options"), 102);
+        QString text = chat()->languagePart().GetLangString(QStringLiteral("Options"), 102);
         const int at = text.indexOf(QStringLiteral("%VALUE%"));
         if (at >= 0)
             text.replace(at, 7, automatic);
@@ -1273,6 +1284,6 @@ void TfOptions::ApplyLanguage()
         ++nodes;
     if (nodes > kTreeNodesWithoutPlugins)
         tvOptions->topLevelItem(tvOptions->topLevelItemCount() - 1)
-            ->setText(0, chat()->GetLangString(QStringLiteral("Plugins"), 0));
+            ->setText(0, chat()->languagePart().GetLangString(QStringLiteral("Plugins"), 0));
     UpdateDesktopAccessDescription();
 }

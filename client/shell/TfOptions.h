@@ -40,9 +40,9 @@ struct sOptionBinding {
     OptionKind kind;
     int param;              // the row of a sounds-list binding
     int lockId;             // the enforced-settings identifier that locks it, 0 when none
-    std::function<int(const TfChatClient&)> get;
-    std::function<void(TfChatClient&, int)> set;
-    std::function<int(const TfChatClient&)> defaultValue;   // empty: Defaults leaves the control alone
+    std::function<int(const hvPartLinks&)> get;
+    std::function<void(hvPartLinks&, int)> set;
+    std::function<int(const hvPartLinks&)> defaultValue;   // empty: Defaults leaves the control alone
     // Stored by a step of its own in Apply (ports, icon size, spell check, option flags).
     bool ownStep;
     // Defaults sets it even while it is disabled.
@@ -187,7 +187,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TfChatClient* chat() const;
+    hvPartLinks* chat() const;
     void BuildPages();
     // One page each, in a file of its own (TfOptionsPage<Page>.cpp).
     void BuildGeneralPage(OptionsPageBuilder& b);

@@ -1,5 +1,5 @@
 #include "client/shell/hvGraphics.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <QWindow>
+#include "client/chat/ChatPart.h"
 
 const char* const hvGraphics::ButtonGraphicNames[ButtonCount] = {
     "MainPanel_0", "MainPanel_1", "MainPanel_2", "MainPanel_3", "MainPanel_4", "Picture",  "Smilies_1",
@@ -515,12 +516,12 @@ const QImage& hvGraphics::lookup(const QString& packIn, const QString& nameIn, q
 void hvGraphics::reportMissing(const QString& text)
 {
     // The line goes to the main window that asked, if it still exists by then.
-    QPointer<TfChatClient> target = fChatClient;
+    QPointer<QMainWindow> target = MainFormWindow();
     if (!target)
         return;
     QTimer::singleShot(0, target, [target, text] {
-        if (target)
-            target->AddSystemLine(text, S(";sys"), true, true, S("error"));
+        if (target && target == MainFormWindow())
+            chatPart().AddSystemLine(text, S(";sys"), true, true, S("error"));
     });
 }
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "client/foundation/dialogs/Choosers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/language/LanguagePart.h"
 #include "client/transfer/TfFilesTransfer.h"
 
 FORM_GLOBAL(TfChoseFiles, fChoseFiles);
@@ -85,7 +85,7 @@ TfChoseFiles::~TfChoseFiles()
 
 void TfChoseFiles::ApplyLanguage()
 {
-    nDel->setText(fChatClient ? fChatClient->GetLangString(QStringLiteral("FileTransfer"), 9) : QString());
+    nDel->setText(MainFormWindow() ? languagePart().GetLangString(QStringLiteral("FileTransfer"), 9) : QString());
 }
 
 int TfChoseFiles::ChosenCount() const
@@ -180,7 +180,7 @@ void TfChoseFiles::closeEvent(QCloseEvent* event)
 
 void TfChoseFiles::bAddFileClick()
 {
-    const QString title = fChatClient ? fChatClient->GetLangString(QStringLiteral("FileTransfer"), 57) : QString();
+    const QString title = MainFormWindow() ? languagePart().GetLangString(QStringLiteral("FileTransfer"), 57) : QString();
     const QString chosen = ChooseFileToOpen(this, title, QString());
     if (!chosen.isEmpty())
         AddFile(chosen);
@@ -188,7 +188,7 @@ void TfChoseFiles::bAddFileClick()
 
 void TfChoseFiles::bAddFolderClick()
 {
-    const QString title = fChatClient ? fChatClient->GetLangString(QStringLiteral("FileTransfer"), 4) : QString();
+    const QString title = MainFormWindow() ? languagePart().GetLangString(QStringLiteral("FileTransfer"), 4) : QString();
     QString chosen = ChooseFolder(this, title, QString());
     if (chosen.isEmpty())
         return;

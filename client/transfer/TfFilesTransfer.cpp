@@ -22,7 +22,14 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSoundPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/BitHelpers.h"
@@ -39,14 +46,14 @@ namespace {
 
 const hvChatUsers::sUsers* onlineUser(const QString& name)
 {
-    if (!fChatClient || name.isEmpty())
+    if (!MainFormWindow() || name.isEmpty())
         return nullptr;
     return ChatUsers.At(ChatUsers.FindByName(name));
 }
 
 QString langText(const char* section, int index)
 {
-    return fChatClient ? fChatClient->GetLangString(QString::fromLatin1(section), index) : QString();
+    return MainFormWindow() ? languagePart().GetLangString(QString::fromLatin1(section), index) : QString();
 }
 
 }  // namespace
@@ -154,16 +161,16 @@ TfFilesTransfer::TfFilesTransfer(QWidget* parent) : QWidget(parent), Engine(*thi
         IgnoreList.ToggleReceiveFilesWithoutRequest(Engine.PeerName);
     });
     connect(miReceiveFilesImmediatelyFromAll, &QAction::triggered, this, [] {
-        if (!fChatClient)
+        if (!MainFormWindow())
             return;
-        fChatClient->sMainSettings.ReceiveFilesImmediately = !fChatClient->sMainSettings.ReceiveFilesImmediately;
-        fChatClient->SaveMainSettings();
+        shellSettingsPart().sMainSettings.ReceiveFilesImmediately = !shellSettingsPart().sMainSettings.ReceiveFilesImmediately;
+        shellSettingsPart().SaveMainSettings();
     });
     connect(miAutoReplaceFiles, &QAction::triggered, this, [] {
-        if (!fChatClient)
+        if (!MainFormWindow())
             return;
-        fChatClient->sMainSettings.AutoReplaceFiles = !fChatClient->sMainSettings.AutoReplaceFiles;
-        fChatClient->SaveMainSettings();
+        shellSettingsPart().sMainSettings.AutoReplaceFiles = !shellSettingsPart().sMainSettings.AutoReplaceFiles;
+        shellSettingsPart().SaveMainSettings();
     });
 }
 
@@ -203,9 +210,9 @@ QByteArray transferNotifierData()
 
 hvExternalProcesses& transferLauncher()
 {
-    if (fChatClient) {
-        ExternalProcesses.ProgramFolder = fChatClient->ProgramFolder;
-        ExternalProcesses.ChannelToken = fChatClient->ProgramChannelToken;
+    if (MainFormWindow()) {
+        ExternalProcesses.ProgramFolder = foundationPart().ProgramFolder;
+        ExternalProcesses.ChannelToken = shellWindowPart().ProgramChannelToken;
     }
     return ExternalProcesses;
 }
@@ -218,9 +225,9 @@ void TfFilesTransfer::StartNotifier(bool flash)
     const QByteArray custom = transferNotifierData();
     if (launcher.FindNotifier(custom) >= 0) {
         StopNotifierFlashing();
-    } else if (fChatClient && !fChatClient->ProgramChannelName.isEmpty()) {
+    } else if (MainFormWindow() && !shellWindowPart().ProgramChannelName.isEmpty()) {
         // (Without the main window's channel the notifier could report nothing back.)
-        launcher.RunNotifier(windowTitle(), custom, objectName(), fChatClient->ProgramChannelName, flash);
+        launcher.RunNotifier(windowTitle(), custom, objectName(), shellWindowPart().ProgramChannelName, flash);
     }
     if (!flash) {
         show();
@@ -376,9 +383,9 @@ void TfFilesTransfer::pmAdditionalOptionsReceiveFilesPopup()
     miReceiveFilesImmediatelyFromUser->setText(ReplaceFirst(text(54), QStringLiteral("%NAME%"), Engine.PeerName));
     const hvChatUsers::sUsers* u = onlineUser(Engine.PeerName);
     miReceiveFilesImmediatelyFromUser->setChecked(IgnoreList.HasRule(Engine.PeerName, u ? u->Address : QString(), IgnoreRule::AcceptFilesWithoutAsking));
-    if (fChatClient) {
-        miReceiveFilesImmediatelyFromAll->setChecked(fChatClient->sMainSettings.ReceiveFilesImmediately);
-        miAutoReplaceFiles->setChecked(fChatClient->sMainSettings.AutoReplaceFiles);
+    if (MainFormWindow()) {
+        miReceiveFilesImmediatelyFromAll->setChecked(shellSettingsPart().sMainSettings.ReceiveFilesImmediately);
+        miAutoReplaceFiles->setChecked(shellSettingsPart().sMainSettings.AutoReplaceFiles);
     }
 }
 
@@ -390,8 +397,8 @@ void TfFilesTransfer::CancelTransfer()
     }
     Engine.CancelTransfer();
     Finished = true;
-    if (fChatClient)
-        fChatClient->UpdateKeepAwake();
+    if (MainFormWindow())
+        mediaPart().UpdateKeepAwake();
     StopNotifier();
 }
 
@@ -464,8 +471,8 @@ void TfFilesTransfer::OnServerConnectionLost()
 
 void TfFilesTransfer::SendSignal(const QByteArray& payload)
 {
-    if (fChatClient)
-        fChatClient->SendPacket(204, payload);
+    if (MainFormWindow())
+        connectionPart().SendPacket(204, payload);
 }
 
 bool TfFilesTransfer::TransfersAllowed() const
@@ -487,7 +494,7 @@ int TfFilesTransfer::PeerVersion(const QString& name) const
 bool TfFilesTransfer::SameTransferLevel(const QString& name) const
 {
     const hvChatUsers::sUsers* u = onlineUser(name);
-    return u && fChatClient && EqualBits6To7(fChatClient->OwnUserFlags, u->UserFlags);
+    return u && MainFormWindow() && EqualBits6To7(foundationPart().OwnUserFlags, u->UserFlags);
 }
 
 bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
@@ -498,7 +505,7 @@ bool TfFilesTransfer::IgnoresOffersFrom(const QString& name) const
 
 bool TfFilesTransfer::AcceptsWithoutAsking(const QString& name) const
 {
-    if (fChatClient && fChatClient->sMainSettings.ReceiveFilesImmediately)
+    if (MainFormWindow() && shellSettingsPart().sMainSettings.ReceiveFilesImmediately)
         return true;
     const hvChatUsers::sUsers* u = onlineUser(name);
     return u && IgnoreList.HasRule(name, u->Address, IgnoreRule::AcceptFilesWithoutAsking);
@@ -506,15 +513,15 @@ bool TfFilesTransfer::AcceptsWithoutAsking(const QString& name) const
 
 QString TfFilesTransfer::ReceiveFolderFor(const QString& peer) const
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return QString();
-    QString folder = fChatClient->sMainSettings.ReceivedFilesDirectory;
+    QString folder = shellSettingsPart().sMainSettings.ReceivedFilesDirectory;
     if (folder.isEmpty())
-        folder = fChatClient->ReceivedFilesFolder;
+        folder = foundationPart().ReceivedFilesFolder;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    if (fChatClient->sMainSettings.DivideFilesFromDifferentUsers) {
+    if (shellSettingsPart().sMainSettings.DivideFilesFromDifferentUsers) {
         // The sender's name is one folder level, whatever characters it holds.
         QString part = peer;
         part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
@@ -532,20 +539,20 @@ int TfFilesTransfer::RelayPolicy() const
 
 QByteArray TfFilesTransfer::OwnAddress() const
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return QByteArray(4, 0);
-    const QByteArray a = fChatClient->LocalTcpAddress.left(4);
+    const QByteArray a = connectionPart().LocalTcpAddress.left(4);
     return a.size() == 4 ? a : QByteArray(4, 0);
 }
 
 quint16 TfFilesTransfer::ListenPort() const
 {
-    return fChatClient ? quint16(fChatClient->sNetworkSettings.Client_TCP_port) : 30700;
+    return MainFormWindow() ? quint16(shellSettingsPart().sNetworkSettings.Client_TCP_port) : 30700;
 }
 
 bool TfFilesTransfer::AutoReplaceFiles() const
 {
-    return fChatClient && fChatClient->sMainSettings.AutoReplaceFiles;
+    return MainFormWindow() && shellSettingsPart().sMainSettings.AutoReplaceFiles;
 }
 
 ReplaceAnswer TfFilesTransfer::AskReplace(const QString& path, qint64 oldSize, qint64 newSize)
@@ -572,9 +579,9 @@ void TfFilesTransfer::OfferArrived()
 {
     ShowIncomingOfferDisplay();
     StartNotifier(true);
-    if (fChatClient) {
-        fChatClient->PlayEventSound(EventSound::Files, QString());
-        fChatClient->UpdateKeepAwake();
+    if (MainFormWindow()) {
+        shellSoundPart().PlayEventSound(EventSound::Files, QString());
+        mediaPart().UpdateKeepAwake();
     }
 }
 
@@ -661,13 +668,13 @@ QString TfFilesTransfer::ReasonText(TransferEndReason reason) const
 void TfFilesTransfer::TransferEnded(TransferEndReason reason)
 {
     const QString why = ReasonText(reason);
-    if (fChatClient) {
+    if (MainFormWindow()) {
         QString line = langText("MainWindow", Engine.IsReceiver ? 100 : 101);
         line = ReplaceFirst(line, QStringLiteral("%FILES%"), lbName->text());
         line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
         line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
         line = ReplaceFirst(line, QStringLiteral("%REASON%"), why);
-        fChatClient->AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+        chatPart().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     }
     pbProcess->setVisible(false);
     setStatus(why, true);
@@ -698,7 +705,7 @@ void TfFilesTransfer::TransferFinished()
     if (pSpeed->text() == text(21))
         pSpeed->clear();
     Finished = true;
-    if (fChatClient) {
+    if (MainFormWindow()) {
         if (Engine.IsReceiver) {
             btChangeDir->setText(langText("Buttons", 14));
             btChangeDir->setEnabled(true);
@@ -713,12 +720,12 @@ void TfFilesTransfer::TransferFinished()
             QString line = ReplaceFirst(langText("MainWindow", 97), QStringLiteral("%FILES%"), link);
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            fChatClient->AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
-        } else if (fChatClient->sMainSettings.SendFilesLogging) {
+            chatPart().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+        } else if (shellSettingsPart().sMainSettings.SendFilesLogging) {
             QString line = ReplaceFirst(langText("MainWindow", 99), QStringLiteral("%FILES%"), lbName->text());
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            fChatClient->AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+            chatPart().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         }
     }
     btCancel->setEnabled(true);

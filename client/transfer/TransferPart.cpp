@@ -2,14 +2,13 @@
 
 #include <QFileInfo>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"
 
-TfChatClient& TransferPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& TransferPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 // A transfer window not built yet has no transfer: the questions below do not build it.
 QString TransferPart::TransferPeerName() const
@@ -29,12 +28,12 @@ void TransferPart::StartFileTransferTo(const QString& name)
     if (!fFilesTransfer || !fChoseFiles || FileTransferRunning())
         return;
     const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
-    if (!u || !EqualBits6To7(client().OwnUserFlags, u->UserFlags))
+    if (!u || !EqualBits6To7(foundationPart().OwnUserFlags, u->UserFlags))
         return;
     fFilesTransfer->PrepareSending(name);
     fFilesTransfer->StartNotifier(false);
     fFilesTransfer->ShowChooseFiles();
-    client().UpdateKeepAwake();
+    mediaPart().UpdateKeepAwake();
 }
 
 void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
@@ -79,7 +78,7 @@ void TransferPart::TransferUsersCameOnline()
         window->Engine.ResumeAfterServerReconnect();
 }
 
-void HandleFileTransferSignal(TfChatClient&, hvDataGet& data)
+void HandleFileTransferSignal(hvPartLinks&, hvDataGet& data)
 {
     if (fFilesTransfer)
         fFilesTransfer->Engine.HandleServerSignal(data);

@@ -2,13 +2,14 @@
 
 #include <QString>
 #include <QStringList>
+#include "client/parts/PartLinks.h"
 
 class TfChatClient;
 class hvDataGet;
 
-// The main form's members for peer-to-peer file transfer. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class TransferPart {
+// The main form's members for peer-to-peer file transfer. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class TransferPart : public hvPartLinks {
 public:
     // The peer of the running file transfer, empty when none.
     QString TransferPeerName() const;
@@ -27,13 +28,12 @@ public:
     // Users came online (a user list or one newcomer): a relayed transfer that waited resumes.
     void TransferUsersCameOnline();
 
-protected:
+public:
     TransferPart() = default;
     ~TransferPart() = default;
-    TfChatClient& client();
-    const TfChatClient& client() const;
+
 };
 
 // Server code 83: file-transfer signalling and relayed stream bytes, the reader standing after
 // the code byte.
-void HandleFileTransferSignal(TfChatClient& client, hvDataGet& data);
+void HandleFileTransferSignal(hvPartLinks& client, hvDataGet& data);

@@ -29,6 +29,9 @@
 #include "client/foundation/dialogs/TfInputPassword.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/MachineFacts.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
 
 struct FixedMachine : MachineFacts {
     bool VolumeInformation(quint32& s, quint32& l) const override {
@@ -69,9 +72,9 @@ protected:
         WasLoggedIn = false;
         client = new TfChatClient();
         fChatClient = client;
-        client->DataFolder = root;
-        client->Connected = true;
-        client->PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        client->foundationPart().DataFolder = root;
+        client->connectionPart().Connected = true;
+        client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         fAuthorisation = new TfAuthorisation();
         fInputPassword = new TfInputPassword();
         fChangePassword = new TfChangePassword();
@@ -96,7 +99,7 @@ protected:
     static void Feed(void (LoginPart::*handler)(hvDataGet&), TfChatClient* c, const QByteArray& payload) {
         hvDataGet data;
         data.SetData(payload);
-        (c->*handler)(data);
+        (c->loginPart().*handler)(data);
     }
     void Refuse(int reason, const QByteArray& rest = QByteArray()) {
         Feed(&LoginPart::HandleLoginRefused, client, ByteToBin(reason) + rest);

@@ -19,6 +19,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "platform/IniFile.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ protected:
         root = dir.path() + QLatin1Char('/');
         QDir().mkpath(root + QStringLiteral("Config/Accounts/me"));
         client = std::make_unique<TfChatClient>();
-        client->DataFolder = root;
-        client->PacketCapture = [this](int cmd, const QByteArray& p) { packets.push_back({cmd, p}); };
+        client->foundationPart().DataFolder = root;
+        client->connectionPart().PacketCapture = [this](int cmd, const QByteArray& p) { packets.push_back({cmd, p}); };
         fChatClient = client.get();
         a.Count = 1;
         a.SavedAccounts[0].Login = QStringLiteral("me");

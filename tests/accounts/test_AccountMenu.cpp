@@ -11,6 +11,8 @@
 
 #include "client/accounts/AccountPackets.h"
 #include "client/foundation/wire/Md5Hex.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
 
 namespace {
 
@@ -79,14 +81,14 @@ TEST_F(AccountMenuTest, ChangePasswordDialogRules) {
         QTest::keyClick(fChangePassword, Qt::Key_Escape);
     });
     EXPECT_FALSE(fChangePassword->Execute(fAuthorisation));
-    client->Connected = false;
+    client->connectionPart().Connected = false;
     WhenModal([this] {
         EXPECT_TRUE(fChangePassword->eOldPassword->text().isEmpty()) << "a second opening starts empty";
         EXPECT_EQ(fChangePassword->eOldPassword->echoMode(), QLineEdit::Password);
         QTest::mouseClick(fChangePassword->btOK, Qt::LeftButton);
         EXPECT_TRUE(fChangePassword->isVisible()) << "not connected: stays open";
         EXPECT_EQ(boxes.size(), 1);
-        client->Connected = true;
+        client->connectionPart().Connected = true;
         QTest::mouseClick(fChangePassword->btOK, Qt::LeftButton);
     });
     EXPECT_TRUE(fChangePassword->Execute(fAuthorisation)) << "empty texts pass while connected";

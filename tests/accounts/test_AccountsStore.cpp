@@ -17,6 +17,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "platform/IniFile.h"
 #include "client/accounts/hvAccounts.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ protected:
         NewAccountFemale = false;
         WasLoggedIn = false;
         client = std::make_unique<TfChatClient>();
-        client->DataFolder = root;
-        client->PacketCapture = [this](int cmd, const QByteArray& p) { packets.push_back({cmd, p}); };
+        client->foundationPart().DataFolder = root;
+        client->connectionPart().PacketCapture = [this](int cmd, const QByteArray& p) { packets.push_back({cmd, p}); };
         fChatClient = client.get();
     }
     void TearDown() override {

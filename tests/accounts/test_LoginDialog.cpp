@@ -16,6 +16,10 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellMenuPart.h"
 
 namespace {
 
@@ -128,7 +132,7 @@ TEST_F(LoginDialogTest, AccountLimitRequestGoesToTheModerator) {
     const auto requests = SentWith(240);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].second,
-              QByteArray(1, '\0') + PackStringW16(QStringLiteral("a family PC")) + PackStringA8(client->MachineIdentifier()));
+              QByteArray(1, '\0') + PackStringW16(QStringLiteral("a family PC")) + PackStringA8(client->loginPart().MachineIdentifier()));
     EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pInformation"));
 }
 
@@ -136,14 +140,14 @@ TEST_F(LoginDialogTest, AccountInUseElsewhere) {
     Refuse(250);
     EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pOtherUsingAccount"));
     EXPECT_TRUE(fAuthorisation->CloseQuitsProgram);
-    EXPECT_FALSE(client->ReconnectEnabled);
+    EXPECT_FALSE(client->connectionPart().ReconnectEnabled);
     Accounts.Current = 2;
-    client->LoginAcceptedThisRun = true;
+    client->connectionPart().LoginAcceptedThisRun = true;
     QTest::mouseClick(fAuthorisation->btOtherUsingAccountReconnect, Qt::LeftButton);
-    EXPECT_FALSE(client->LoginAcceptedThisRun) << "the next hello no longer claims an accepted login";
+    EXPECT_FALSE(client->connectionPart().LoginAcceptedThisRun) << "the next hello no longer claims an accepted login";
     EXPECT_FALSE(fAuthorisation->isVisible());
     EXPECT_FALSE(fAuthorisation->CloseQuitsProgram);
-    EXPECT_TRUE(client->ReconnectEnabled);
+    EXPECT_TRUE(client->connectionPart().ReconnectEnabled);
     EXPECT_EQ(Accounts.Current, -1);
     EXPECT_EQ(Accounts.CurrentIndex, -1);
 }
@@ -211,7 +215,7 @@ TEST_F(LoginDialogTest, StartPanelListsSavedAccounts) {
 }
 
 TEST_F(LoginDialogTest, NotConnectedButtonsOnlyExplain) {
-    client->Connected = false;
+    client->connectionPart().Connected = false;
     fAuthorisation->ShowPanel("pFirstAuthorisation");
     fAuthorisation->eFirstLogin->setText(QStringLiteral("Name"));
     fAuthorisation->btRegisterClick();
@@ -277,15 +281,15 @@ TEST_F(LoginDialogTest, LogInAndAccountsItemsNeverEndTheProgram) {
     Greeting();
     ASSERT_TRUE(fAuthorisation->isVisible());
     ASSERT_TRUE(fAuthorisation->CloseQuitsProgram);
-    client->miEnterClick();
-    EXPECT_FALSE(client->Quitting);
+    client->shellMenuPart().miEnterClick();
+    EXPECT_FALSE(client->foundationPart().Quitting);
     EXPECT_FALSE(Application.Terminated());
     EXPECT_TRUE(fAuthorisation->isVisible());
     EXPECT_EQ(fAuthorisation->CurrentPanelName(), QByteArray("pFirstAuthorisation"));
     EXPECT_TRUE(fAuthorisation->CloseQuitsProgram) << "closing it by hand still quits";
 
-    client->miAccountConfigClick();  // no profile editor in this fixture: only the dialog goes
-    EXPECT_FALSE(client->Quitting);
+    client->shellMenuPart().miAccountConfigClick();  // no profile editor in this fixture: only the dialog goes
+    EXPECT_FALSE(client->foundationPart().Quitting);
     EXPECT_FALSE(Application.Terminated());
     EXPECT_FALSE(fAuthorisation->isVisible());
     EXPECT_TRUE(fAuthorisation->CloseQuitsProgram);
@@ -293,7 +297,7 @@ TEST_F(LoginDialogTest, LogInAndAccountsItemsNeverEndTheProgram) {
     // The user's own close still quits.
     fAuthorisation->show();
     fAuthorisation->close();
-    EXPECT_TRUE(client->Quitting);
+    EXPECT_TRUE(client->foundationPart().Quitting);
     Application.ResetForTest();
 }
 

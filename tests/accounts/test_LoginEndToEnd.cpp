@@ -26,6 +26,8 @@
 #include "platform/SingleInstance.h"
 #include "tests/foundation/startup/StartupTestSupport.h"
 #include "tests/support/TestPeer.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -87,9 +89,9 @@ protected:
         CryptClient.Reset();
         CryptClient.Init();
         fChatClient = new TfChatClient();
-        fChatClient->ProcessParameters = QStringList{QStringLiteral("-portable"), QStringLiteral("-repeat")};
-        fChatClient->FormCreate();
-        ASSERT_FALSE(fChatClient->StartupFailed) << "stage " << fChatClient->StartupStage;
+        foundationPart().ProcessParameters = QStringList{QStringLiteral("-portable"), QStringLiteral("-repeat")};
+        foundationPart().FormCreate();
+        ASSERT_FALSE(foundationPart().StartupFailed) << "stage " << foundationPart().StartupStage;
         CreateOtherForms();
         // The windows are declared; the start's own steps build the first-start and login
         // dialogs when they show them.
@@ -105,7 +107,7 @@ protected:
         Application.ResetForTest();
         Accounts.Init();
     }
-    QString dataFolder() const { return fChatClient ? fChatClient->DataFolder : QString(); }
+    QString dataFolder() const { return fChatClient ? foundationPart().DataFolder : QString(); }
 
     StartupFolders folders;
     MessageBoxRecorder boxes;
@@ -149,9 +151,9 @@ TEST_F(LoginEndToEnd, FirstStartThenNewNameThenAutomaticLogin) {
     // Every later hello of this run says that a login was accepted (bit 1).
     EXPECT_EQ(peer.LastHello().helloFlags, 0x08) << "the first hello, before any login";
     ASSERT_NE(fChatClient, nullptr);
-    EXPECT_TRUE(fChatClient->LoginAcceptedThisRun);
-    fChatClient->CloseServerSocket();
-    fChatClient->Connect();
+    EXPECT_TRUE(connectionPart().LoginAcceptedThisRun);
+    connectionPart().CloseServerSocket();
+    connectionPart().Connect();
     ASSERT_TRUE(peer.TakePacket(244)) << "hello of the reconnect";
     EXPECT_EQ(peer.LastHello().helloFlags, 0x0A);
 

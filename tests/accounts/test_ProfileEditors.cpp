@@ -34,6 +34,9 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TextFit.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -63,10 +66,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         client = new TfChatClient();
         fChatClient = client;
-        client->DataFolder = dir.path() + QLatin1Char('/');
-        client->Connected = true;
-        client->PacketCapture = [this](int c, const QByteArray& p) { sent.emplace_back(c, p); };
-        ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+        client->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
+        client->connectionPart().Connected = true;
+        client->connectionPart().PacketCapture = [this](int c, const QByteArray& p) { sent.emplace_back(c, p); };
+        ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
         fUserPhotoAdvanced = new TfUserPhotoAdvanced();
         fSetupProfiles = new TfSetupProfiles();
         SetMessageBoxHook([this](const sShownMessageBox& box) {
@@ -156,7 +159,7 @@ TEST_F(ProfileEditorsTest, GifIsKeptUpTo81920BytesAndRefusedWithAMessageBeyond) 
     ASSERT_EQ(over.size(), TfSetupProfiles::kMaxPhotoBytes + 1);
     EXPECT_TRUE(TfSetupProfiles::PreparePhoto(over, 0, false).isEmpty());
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0], client->GetLangString(QStringLiteral("Account"), 27));
+    EXPECT_EQ(boxes[0], client->languagePart().GetLangString(QStringLiteral("Account"), 27));
     // Quiet: refused without a message.
     EXPECT_TRUE(TfSetupProfiles::PreparePhoto(over, 0, true).isEmpty());
     EXPECT_EQ(boxes.size(), 1);
@@ -265,7 +268,7 @@ TEST_F(ProfileEditorsTest, GenderPicturesComeFromTheUserIconsPackAndSelectTheirB
         int side;
     };
     for (const Case& c : {Case{1.0, 16}, Case{1.5, 24}, Case{2.25, 36}}) {
-        client->ScreenScale = c.scale;
+        client->foundationPart().ScreenScale = c.scale;
         fSetupProfiles->LoadProfile();
         fSetupProfiles->show();
         const QLabel* pictures[2] = {fSetupProfiles->im2, fSetupProfiles->if2};
@@ -281,7 +284,7 @@ TEST_F(ProfileEditorsTest, GenderPicturesComeFromTheUserIconsPackAndSelectTheirB
         EXPECT_FALSE(fSetupProfiles->im2->pixmap().toImage() == fSetupProfiles->if2->pixmap().toImage());
         fSetupProfiles->close();
     }
-    client->ScreenScale = 1.0;
+    client->foundationPart().ScreenScale = 1.0;
     fSetupProfiles->LoadProfile();
     fSetupProfiles->show();
     ASSERT_TRUE(fSetupProfiles->rbMale1->isChecked());
@@ -389,7 +392,7 @@ TEST_F(CropEditorTest, ZoomLimitsAndArrows) {
     D()->ViewScale = 1.05;
     D()->btScaleDownClick();
     EXPECT_DOUBLE_EQ(D()->ViewScale, 1.0);   // a small picture stops at 1.0
-    client->ScreenScale = 1.25;
+    client->foundationPart().ScreenScale = 1.25;
     Prepare(2000, 2000);
     D()->ViewScale = 0.5;
     D()->ViewOffsetX = 0;
@@ -462,7 +465,7 @@ TEST_F(ProfileEditorsTest, PhotoAndPasswordDialogsFitTheirTextsAndKeepTheDesignA
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("\xEF\xBB\xBF") + text.toUtf8());
     file.close();
-    ASSERT_TRUE(client->LanguageFile.LoadFromFile(file.fileName()));
+    ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(file.fileName()));
     check("Short", false);
     EXPECT_EQ(password.findChild<QCheckBox*>(QStringLiteral("cbOldPasswordShow"))->width(), 80);
     EXPECT_EQ(fUserPhotoAdvanced->btInclude->width(), 87);

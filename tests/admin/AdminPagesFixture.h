@@ -14,15 +14,19 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellMenuPart.h"
 
 class AdminPagesTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
         fChatClient = client;
-        client->DataFolder = dataDir.path() + QLatin1Char('/');
-        ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-        client->ServerVersion = 592;
+        client->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
+        ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+        client->loginPart().ServerVersion = 592;
         Accounts.CurrentLogin.clear();
         Accounts.Rights = 0;
         Accounts.ActivationReasons.reset();
@@ -45,7 +49,7 @@ protected:
         SessionTest::TearDown();
     }
 
-    void Rights(int word) { client->ApplyAdminRights(word, {}); }
+    void Rights(int word) { client->shellMenuPart().ApplyAdminRights(word, {}); }
     void Open(int tab) {
         fAdminPanel->OpenTab(QString(), QString(), tab);
         ASSERT_TRUE(fAdminPanel->isVisible());

@@ -19,14 +19,17 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/shell/ShellCommands.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellMenuPart.h"
 
 class AdminPanelTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
         fChatClient = client;
-        ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-        client->ServerVersion = 592;
+        ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+        client->loginPart().ServerVersion = 592;
         // No account folder: the reason history stays in memory.
         Accounts.CurrentLogin.clear();
         Accounts.Rights = 0;
@@ -61,7 +64,7 @@ protected:
     }
 
     // The own rights as the server sends them, then the panel opened on a tab.
-    void Rights(int word, const QStringList& channels = {}) { client->ApplyAdminRights(word, channels); }
+    void Rights(int word, const QStringList& channels = {}) { client->shellMenuPart().ApplyAdminRights(word, channels); }
     void Open(int tab) {
         fAdminPanel->OpenTab(QString(), QString(), tab);
         ASSERT_TRUE(fAdminPanel->isVisible());

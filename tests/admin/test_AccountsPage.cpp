@@ -19,6 +19,11 @@
 #include "client/language/LanguagePart.h"
 #include "platform/TickCount.h"
 #include "tests/admin/AdminListBytes.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -30,7 +35,7 @@ class AccountsPageTest : public AdminPagesTest {
 protected:
     void SetUp() override {
         AdminPagesTest::SetUp();
-        client->ConnSettings.Server_address = QStringLiteral("chat.test:9750");
+        client->connectionPart().ConnSettings.Server_address = QStringLiteral("chat.test:9750");
         SetVclClock([this] { return vclNow; });
         Rights(0x0001);
     }
@@ -61,7 +66,7 @@ protected:
 TEST_F(AccountsPageTest, SmallListIsAskedForAndTheReplyFillsTheTreeAndTheCache)
 {
     QDir().mkpath(dataDir.path() + QStringLiteral("/Cache"));
-    client->AccountsListSize = 65535;
+    client->sessionPart().AccountsListSize = 65535;
     Open(TfAdminPanel::tabAccounts);
     EXPECT_EQ(Take(229), std::vector<QByteArray>{Hex("03")});
     EXPECT_EQ(fAdminPanel->Tag(TfAdminPanel::tabAccounts), 1);
@@ -92,7 +97,7 @@ TEST_F(AccountsPageTest, LargeListUsesTodaysCacheAndOffersAnOlderOne)
 {
     QDir().mkpath(dataDir.path() + QStringLiteral("/Cache"));
     const QString identity = AccountsCacheIdentity(QStringLiteral("chat.test:9750"));
-    client->AccountsListSize = 65536;
+    client->sessionPart().AccountsListSize = 65536;
 
     WriteFileBytes(MakeAccountsListData(identity, 46000.01, AccountsPayload(three)), CachePath());
     Open(TfAdminPanel::tabAccounts);
@@ -296,7 +301,7 @@ TEST_F(AccountsPageTest, HeaderClickKeepsTheSelectionAndCurrentRowOnTheirAccount
 TEST_F(AccountsPageTest, ANewIconSizeReachesThePageWithTheRefreshedUserLists)
 {
     QTreeView* tree = fAdminPanel->VSTAccountsList;
-    client->ScreenScale = 1.0;
+    client->foundationPart().ScreenScale = 1.0;
     const struct {
         int setting;
         int side;
@@ -304,8 +309,8 @@ TEST_F(AccountsPageTest, ANewIconSizeReachesThePageWithTheRefreshedUserLists)
     } cases[] = {{2, 32, 16}, {1, 24, 12}, {0, 16, 8}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.setting);
-        client->sMainSettings.UserListItemSize = k.setting;
-        client->RefreshUserLists();
+        client->shellSettingsPart().sMainSettings.UserListItemSize = k.setting;
+        client->contactsPart().RefreshUserLists();
         EXPECT_EQ(tree->iconSize(), QSize(k.side, k.side));
         EXPECT_EQ(tree->font().pointSize(), k.points);
     }

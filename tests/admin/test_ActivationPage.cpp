@@ -21,6 +21,9 @@
 #include "client/language/LanguageBindings.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/admin/AdminListBytes.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -254,7 +257,7 @@ TEST_F(ActivationPageTest, SettingsApplySendsOnlyRealChangesAndNoRequestsEmpties
     sent.clear();
     p->btAuthorisationTypeApplyClick();
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(client->sMainSettings.SoundActivationRequest);
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.SoundActivationRequest);
     EXPECT_FALSE(p->btAuthorisationTypeApply->isEnabled());
 }
 
@@ -293,11 +296,11 @@ TEST_F(ActivationPageTest, ExceptionAddStopsAtTheListLimitAndOnOldServers)
     EXPECT_FALSE(p->btAuthorisationTypeApply->isEnabled());
 
     // Version 503 cannot carry exceptions: explained, nothing asked; 504 asks.
-    client->ServerVersion = 503;
+    client->loginPart().ServerVersion = 503;
     p->btActivationExceptionAddClick();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, LangString("System", 33));
-    client->ServerVersion = 504;
+    client->loginPart().ServerVersion = 504;
     WhenModal([] { QTest::mouseClick(fInputBox->btCancel, Qt::LeftButton); });
     p->btActivationExceptionAddClick();
     EXPECT_EQ(boxes.size(), 1);

@@ -21,6 +21,8 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "richview/RichView.h"
 #include "richview/TFindDialog.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
 
 namespace {
 void AddJoined(const QString& name, int flags = 0, int pictures = 0, const QString& greeting = QString())
@@ -295,7 +297,7 @@ TEST_F(AdminPanelTest, ReplaceSendsTheBoxesWithTheFixedBitsOfTheServerVersion)
     fAdminPanel->cbBoardModerator->click();
     ASSERT_TRUE(fAdminPanel->btReplace->isEnabled());
     for (const auto& [version, high] : {std::pair{591, 0x8000}, std::pair{590, 0xA000}}) {
-        client->ServerVersion = version;
+        client->loginPart().ServerVersion = version;
         Take(219);
         fAdminPanel->RightsEditedName = QStringLiteral("ann");
         fAdminPanel->btReplaceClick();
@@ -553,7 +555,7 @@ TEST_F(AdminPanelTest, ProgressIsShownAtMostOncePerSecond)
 
 TEST_F(AdminPanelTest, FindInTheLogSelectsEachHitInTurnAndLeavesTheSelectionWhenNoneIsLeft)
 {
-    ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+    ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
     Rights(0x0200);
     Open(0);
     const QByteArray text = QByteArray("\xFF\xFE", 2) + StringWToBin("alpha one\r\nbeta Alpha\r\ngamma alpha");

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
 
 namespace {
 // All rights the panel knows: every page visible.
@@ -84,7 +87,7 @@ TEST_F(AdminPanelTest, RightsWordDecidesWhichPagesExist)
         {0x0000, 592, {}},
     };
     for (const Row& row : rows) {
-        client->ServerVersion = row.version;
+        client->loginPart().ServerVersion = row.version;
         Rights(row.rights);
         for (int i = 0; i < fAdminPanel->pcAdministration->count(); ++i) {
             const QString name = fAdminPanel->pcAdministration->widget(i)->objectName();
@@ -185,7 +188,7 @@ TEST_F(AdminPanelTest, CancelOnUnsavedChannelOptionsKeepsThePanelOpen)
 
 TEST_F(AdminPanelTest, RestrictionColumnsFollowTheListWidth)
 {
-    client->ScreenScale = 1.0;
+    client->foundationPart().ScreenScale = 1.0;
     const struct {
         int width, first, rest;
     } cases[] = {{600, 100, 100}, {1200, 140, 230}, {840, 140, 140}, {846, 140, 141}};
@@ -216,7 +219,7 @@ TEST_F(AdminPanelTest, MarkupMemosOpenTheTextInputMenuAndItActsOnTheirText)
         QStringList captions;
         for (QAction* a : shown->actions())
             captions << a->text();
-        EXPECT_TRUE(captions.contains(client->GetLangString(QStringLiteral("Buttons"), 28))) << captions.join('|').toStdString();
+        EXPECT_TRUE(captions.contains(client->languagePart().GetLangString(QStringLiteral("Buttons"), 28))) << captions.join('|').toStdString();
         shown->hide();
     }
     // Bold from the menu's format submenu wraps the greeting's selection, and the page notices the change.
@@ -242,7 +245,7 @@ TEST_F(AdminPanelTest, MarkupMemosOpenTheTextInputMenuAndItActsOnTheirText)
 
 TEST_F(AdminPanelTest, ActivatingThePanelFitsTheRestrictionColumns)
 {
-    client->ScreenScale = 1.0;
+    client->foundationPart().ScreenScale = 1.0;
     Rights(0x0008);
     fAdminPanel->resize(900, 600);
     Open(0);

@@ -16,6 +16,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/protocol/ConnectionPart.h"
 
 class AdminServerTest : public AdminPanelTest {
 protected:
@@ -25,7 +26,7 @@ protected:
         server.AddScriptedUser(QStringLiteral("ann"), false);
         ASSERT_TRUE(wire.Login(server, QStringLiteral("boss")));
         wire.Forget();
-        client->PacketCapture = [this](int command, const QByteArray& payload) {
+        client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) {
             sent.emplace_back(command, payload);
             wire.Send(command, payload);
         };

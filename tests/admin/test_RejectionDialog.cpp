@@ -14,6 +14,7 @@
 #include "client/admin/TfProcessAccountActivation.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         client = new TfChatClient();
-        client->DataFolder = dir.path() + QLatin1Char('/');
+        client->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
         fChatClient = client;
         Accounts.CurrentLogin = QStringLiteral("me");
         Accounts.ActivationReasons.reset();

@@ -12,6 +12,7 @@
 #include "client/chat/TfNewChannel.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfChangeTopic.h"
+#include "client/language/LanguagePart.h"
 
 class ChannelWindowsTest : public SessionTest {
 protected:
@@ -23,7 +24,7 @@ protected:
             sServerOptions.FloodPeriod[i] = 60;
             sServerOptions.FloodCount[i] = 100;
         }
-        ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+        ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
         fNewChannel = new TfNewChannel();
         fChangeTopic = new TfChangeTopic();
         fChannels = new TfChannels();

@@ -16,6 +16,9 @@
 #include <QTreeView>
 #include <QTreeView>
 #include <QtTest/QTest>
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -62,12 +65,12 @@ protected:
 };
 
 TEST_F(ChannelListTest, PanelButtonAsksForTheListOnlyWhenTheWindowWasHidden) {
-    client->MainPanelButtonClick(2);
+    client->shellSkinPart().MainPanelButtonClick(2);
     EXPECT_TRUE(fChannels->isVisible());
     EXPECT_TRUE(fChannels->stWait->isVisible());
     ASSERT_EQ(SentWith(232).size(), 1u);
     EXPECT_TRUE(SentWith(232)[0].second.isEmpty());
-    client->MainPanelButtonClick(2);
+    client->shellSkinPart().MainPanelButtonClick(2);
     EXPECT_EQ(SentWith(232).size(), 1u);
     LoadStandard();
     EXPECT_FALSE(fChannels->stWait->isVisible());
@@ -224,15 +227,15 @@ TEST_F(ChannelListTest, JoiningAHiddenChannelHidesTheOptionsAndCancelSendsNothin
 
 TEST_F(ChannelListTest, JoiningAJoinedChannelSendsNothingAndSixteenJoinedBlockEveryJoin) {
     Channels.AddChannel(QStringLiteral("beta"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), 0);
-    client->JoinChannelByName(QStringLiteral(" beta "));
+    client->chatPart().JoinChannelByName(QStringLiteral(" beta "));
     EXPECT_TRUE(SentWith(250).empty());
-    client->JoinChannelByName(QStringLiteral(" ma;in "));
+    client->chatPart().JoinChannelByName(QStringLiteral(" ma;in "));
     ASSERT_EQ(SentWith(250).size(), 1u);
     EXPECT_EQ(SentWith(250)[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("main")));
     for (int i = 1; i < 16; ++i)
         Channels.AddChannel(QStringLiteral("c%1").arg(i), 0, 0, QString(), QString(), 0, QString(), QByteArray(), 0);
-    client->JoinChannelByName(QStringLiteral("other"));
-    client->JoinChannel(QStringLiteral("other"), true, false);
+    client->chatPart().JoinChannelByName(QStringLiteral("other"));
+    client->chatPart().JoinChannel(QStringLiteral("other"), true, false);
     EXPECT_EQ(SentWith(250).size(), 1u);
 }
 
@@ -292,11 +295,11 @@ TEST_F(ChannelListTest, ChangeTopicSendsTheNewTopicAndShowsTheNoTopicTextForAnEm
 
 TEST_F(ChannelListTest, TopicRequestsCutAt255AndSkipTheKnownTopic) {
     Channels.AddChannel(QStringLiteral("room"), 0, 0, QStringLiteral("same"), QString(), 0, QString(), QByteArray(), 0);
-    client->SendChannelTopic(QStringLiteral("same"), QStringLiteral("room"));
+    client->contactsPart().SendChannelTopic(QStringLiteral("same"), QStringLiteral("room"));
     EXPECT_TRUE(SentWith(227).empty());
     const QString t255(255, QLatin1Char('x'));
-    client->SendChannelTopic(t255, QStringLiteral("room"));
-    client->SendChannelTopic(QString(300, QLatin1Char('y')), QStringLiteral("room"));
+    client->contactsPart().SendChannelTopic(t255, QStringLiteral("room"));
+    client->contactsPart().SendChannelTopic(QString(300, QLatin1Char('y')), QStringLiteral("room"));
     ASSERT_EQ(SentWith(227).size(), 2u);
     EXPECT_EQ(SentWith(227)[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("room")) + PackStringW8(t255));
     EXPECT_EQ(SentWith(227)[1].second,

@@ -12,6 +12,7 @@
 #include "client/chat/TfChannelSettings.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "tests/support/TextFit.h"
+#include <QMenu>
 
 namespace {
 

@@ -28,6 +28,10 @@
 #include "tests/support/TestPeer.h"
 
 #include <QDir>
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -167,7 +171,7 @@ protected:
         IgnoreList.Clear();
         IgnoreList.Groups = &UserGroups;
         IgnoreList.FilePath.clear();
-        client->DataFolder = dir.path() + QStringLiteral("/");
+        client->foundationPart().DataFolder = dir.path() + QStringLiteral("/");
     }
     void TearDown() override
     {
@@ -218,7 +222,7 @@ TEST_F(StoresDispatch, OthersJoiningAndLeavingKeepTheMemberList)
     Dispatch(23, userAndChannel(QStringLiteral("c"), QStringLiteral("Lobby")));      // already a member
     Dispatch(23, userAndChannel(QStringLiteral("nobody"), QStringLiteral("Lobby"))); // not online
     EXPECT_EQ(Channels.Items[0]->Members, (std::vector<quint16>{0, 2}));
-    EXPECT_EQ(client->EventVariantByte, 3);
+    EXPECT_EQ(client->languagePart().EventVariantByte, 3);
     Dispatch(24, userAndChannel(QStringLiteral("a"), QStringLiteral("Lobby")));
     Dispatch(24, userAndChannel(QStringLiteral("a"), QStringLiteral("Elsewhere")));
     EXPECT_EQ(Channels.Items[0]->Members, (std::vector<quint16>{2}));
@@ -316,10 +320,10 @@ struct PackDownload : ::testing::Test {
         ASSERT_TRUE(rig.WaitForMode(1));
         const QString data = rig.dataFolder.path() + QStringLiteral("/");
         QDir().mkpath(data + QStringLiteral("Cache"));
-        c.DataFolder = data;
-        c.ProgramFolder = data + QStringLiteral("program/");
-        c.HistoryFolder = data + QStringLiteral("History/");
-        QDir().mkpath(c.HistoryFolder);
+        c.foundationPart().DataFolder = data;
+        c.foundationPart().ProgramFolder = data + QStringLiteral("program/");
+        c.foundationPart().HistoryFolder = data + QStringLiteral("History/");
+        QDir().mkpath(c.foundationPart().HistoryFolder);
         SetCacheFolder(data + QStringLiteral("Cache/"));
         Smilies = hvSmilies();
         pack = ReadFileBytes(testenv::sourceDir() + QStringLiteral("data/DefaultSmilies.hvpack"));
@@ -327,10 +331,10 @@ struct PackDownload : ::testing::Test {
     }
     void TearDown() override
     {
-        c.Events().tmReconnect.stop();
-        c.Events().tmtstcn.stop();
-        c.Timers().tmITAP.stop();
-        c.CloseServerSocket();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().Events().tmtstcn.stop();
+        c.sessionPart().Timers().tmITAP.stop();
+        c.connectionPart().CloseServerSocket();
         ChatUsers.Clear();
         SetCacheFolder(QString());
         Smilies = hvSmilies();
@@ -358,9 +362,9 @@ struct PackDownload : ::testing::Test {
 TEST_F(PackDownload, SplitPiecesCompleteTheDownloadAndCacheThePack)
 {
     const int piece = 4000;
-    c.SelectSmiliesPack(id + IntToBin(pack.size()));
+    c.chatPart().SelectSmiliesPack(id + IntToBin(pack.size()));
     EXPECT_EQ(Smilies.State, 1);
-    c.StartSmiliesDownload();
+    c.chatPart().StartSmiliesDownload();
     const int requests = Serve(pack, piece);
     EXPECT_EQ(requests, (pack.size() + piece - 1) / piece);
     EXPECT_EQ(Smilies.State, 3);
@@ -377,8 +381,8 @@ TEST_F(PackDownload, PiecesSplitAcrossFramesStillAssemble)
     source.smilies = {{0, QStringLiteral(":a"), 0, gif}, {0, QStringLiteral(":b"), 0, gif}};
     const QByteArray small = EncodeSmiliesPack(source);
     peer.SplitWrites = true;
-    c.SelectSmiliesPack(id + IntToBin(small.size()));
-    c.StartSmiliesDownload();
+    c.chatPart().SelectSmiliesPack(id + IntToBin(small.size()));
+    c.chatPart().StartSmiliesDownload();
     EXPECT_EQ(Serve(small, 40), (small.size() + 39) / 40);
     EXPECT_EQ(Smilies.State, 3);
     EXPECT_EQ(Smilies.SmilieCount(), 2);
@@ -420,8 +424,8 @@ TEST_F(PackDownload, IgnoreQuestionIsAnsweredWithTheRuleMask)
 
 TEST_F(PackDownload, OvershootFailsAndNothingIsCached)
 {
-    c.SelectSmiliesPack(id + IntToBin(pack.size() - 10));
-    c.StartSmiliesDownload();
+    c.chatPart().SelectSmiliesPack(id + IntToBin(pack.size() - 10));
+    c.chatPart().StartSmiliesDownload();
     Serve(pack, 6000);
     EXPECT_EQ(Smilies.State, 4);
     EXPECT_FALSE(IsFileCached(BinToHex16(id), QStringLiteral("hvpack")));
@@ -431,14 +435,14 @@ TEST_F(PackDownload, DamagedPackIsNotCachedAndIsFetchedAgain)
 {
     QByteArray damaged = pack;
     damaged.truncate(damaged.size() - 40);
-    c.SelectSmiliesPack(id + IntToBin(damaged.size()));
-    c.StartSmiliesDownload();
+    c.chatPart().SelectSmiliesPack(id + IntToBin(damaged.size()));
+    c.chatPart().StartSmiliesDownload();
     Serve(damaged, 5000);
     EXPECT_EQ(Smilies.State, 4);
     EXPECT_FALSE(IsFileCached(BinToHex16(id), QStringLiteral("hvpack")));
-    c.SelectSmiliesPack(id + IntToBin(pack.size()));
+    c.chatPart().SelectSmiliesPack(id + IntToBin(pack.size()));
     EXPECT_EQ(Smilies.State, 1);
-    c.StartSmiliesDownload();
+    c.chatPart().StartSmiliesDownload();
     Serve(pack, 100000);
     EXPECT_EQ(Smilies.State, 3);
 }

@@ -37,6 +37,10 @@
 #include "client/protocol/Banners.h"
 #include "client/shell/DesktopOpen.h"
 #include "tests/support/FileSizeLimit.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -73,9 +77,9 @@ struct Composing : ::testing::Test {
         ChatUsers.Clear();
         Composer = hvComposer();
         c = new TfChatClient();
-        c->Connected = true;
-        c->LanguageFile.LoadFromBytes(ComposingLanguage());
-        c->PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        c->connectionPart().Connected = true;
+        c->languagePart().LanguageFile.LoadFromBytes(ComposingLanguage());
+        c->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         Accounts.CurrentLogin = QStringLiteral("me");
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;
@@ -143,15 +147,15 @@ TEST_F(Composing, SentTextIsWrappedThenCutToTheWindowsLimit) {
 TEST_F(Composing, BannerProbeDrawsAFrameOnceThenIsSentAsText) {
     Composer.SendChatText(*c, QStringLiteral("/zz_probe_banner_layout x"), QStringLiteral("Lobby"), false);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(c->Banners().BannerCount, 0);
+    EXPECT_EQ(c->sessionPart().Banners().BannerCount, 0);
 
     Composer.SendChatText(*c, QStringLiteral("/zz_probe_banner_layout 10"), QStringLiteral("Lobby"), false);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(c->Banners().BannerRowHeight, 50);
-    EXPECT_EQ(c->Banners().BannerCount, 1);
-    ASSERT_TRUE(c->Banners().Controls[0]);
-    EXPECT_EQ(c->Banners().Controls[0]->PictureWidth(), 150);
-    EXPECT_EQ(c->Banners().Controls[0]->PictureHeight(), 50);
+    EXPECT_EQ(c->sessionPart().Banners().BannerRowHeight, 50);
+    EXPECT_EQ(c->sessionPart().Banners().BannerCount, 1);
+    ASSERT_TRUE(c->sessionPart().Banners().Controls[0]);
+    EXPECT_EQ(c->sessionPart().Banners().Controls[0]->PictureWidth(), 150);
+    EXPECT_EQ(c->sessionPart().Banners().Controls[0]->PictureHeight(), 50);
 
     Composer.SendChatText(*c, QStringLiteral("/zz_probe_banner_layout 999"), QStringLiteral("Lobby"), false);
     ASSERT_EQ(sent.size(), 1u);
@@ -161,9 +165,9 @@ TEST_F(Composing, BannerProbeDrawsAFrameOnceThenIsSentAsText) {
 TEST_F(Composing, BannerProbeClampsItsHeight) {
     Composer.SendChatText(*c, QStringLiteral("/zz_probe_banner_layout 999"), QStringLiteral("Lobby"), false);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(c->Banners().BannerRowHeight, 200);
-    ASSERT_TRUE(c->Banners().Controls[0]);
-    EXPECT_EQ(c->Banners().Controls[0]->PictureWidth(), 600);
+    EXPECT_EQ(c->sessionPart().Banners().BannerRowHeight, 200);
+    ASSERT_TRUE(c->sessionPart().Banners().Controls[0]);
+    EXPECT_EQ(c->sessionPart().Banners().Controls[0]->PictureWidth(), 600);
 }
 
 TEST(BareLinks, WrappingTable) {
@@ -326,7 +330,7 @@ TEST_F(Composing, FollowingLinksAsksForEverythingButWebAndInternalOnes) {
         boxes.clear();
         opened.clear();
         answer = k.answer;
-        c->FollowInternalLink(k.link, k.source);
+        c->chatPart().FollowInternalLink(k.link, k.source);
         EXPECT_EQ(boxes.size(), k.questions) << k.link.toStdString();
         if (k.questions) {
             EXPECT_EQ(boxes[0], Filled("AddLink", 10, "%LINK%", k.link));
@@ -371,7 +375,7 @@ TEST_F(Composing, RelativeAndHomeTargetsAreAskedAboutAndProgramsShowOnlyTheirFol
         boxes.clear();
         opened.clear();
         answer = k.answer;
-        c->FollowInternalLink(k.link, 1);
+        c->chatPart().FollowInternalLink(k.link, 1);
         EXPECT_EQ(boxes, QStringList({Filled("AddLink", 10, "%LINK%", k.link)}));
         EXPECT_EQ(opened, k.opened);
     }
@@ -394,7 +398,7 @@ TEST_F(Composing, InternalLinkHints) {
     };
     // Every hint has its bars made slashes, the texts' own included.
     for (const Case& k : cases)
-        EXPECT_EQ(c->DescribeInternalLink(k.link), ReplaceBarsWithSlashes(k.hint)) << k.link.toStdString();
+        EXPECT_EQ(c->chatPart().DescribeInternalLink(k.link), ReplaceBarsWithSlashes(k.hint)) << k.link.toStdString();
 }
 
 TEST(ReceivedFiles, NamesFromOutsideStayInTheFolder) {

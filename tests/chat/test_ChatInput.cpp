@@ -32,6 +32,11 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -72,10 +77,10 @@ struct ChatInput : ::testing::Test {
         ChatUsers.Clear();
         Composer = hvComposer();
         c = new TfChatClient();
-        c->Connected = true;
-        c->ServerVersion = 600;
-        c->LanguageFile.LoadFromBytes(InputLanguage());
-        c->PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        c->connectionPart().Connected = true;
+        c->loginPart().ServerVersion = 600;
+        c->languagePart().LanguageFile.LoadFromBytes(InputLanguage());
+        c->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         Accounts.CurrentLogin = QStringLiteral("me");
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             boxes << box.text;
@@ -246,8 +251,8 @@ TEST_F(ChatInput, APastedPictureIsSentAsAPictureMessage) {
     AppendStringA8(echo, QByteArray());
     hvDataGet packet;
     packet.SetData(echo);
-    c->DispatchServerPacket(packet);
-    EXPECT_TRUE(c->LastSentPicture.isEmpty());
+    c->sessionPart().DispatchServerPacket(packet);
+    EXPECT_TRUE(c->chatPart().LastSentPicture.isEmpty());
     input->Clear();
     input->Format();
     QApplication::clipboard()->setMimeData(mime = new QMimeData);

@@ -8,6 +8,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "platform/TickCount.h"
+#include "client/chat/ChatPart.h"
 
 namespace {
 
@@ -58,15 +59,15 @@ TEST(ActionRateLimiter, MainFormShowsTheLimitAndExemptsAdministrators)
     {
         TfChatClient client;
         Accounts.Rights = 0x80;
-        EXPECT_FALSE(client.CheckActionRate(2));
-        EXPECT_FALSE(client.CheckActionRate(2));   // exempt: nothing recorded
+        EXPECT_FALSE(client.chatPart().CheckActionRate(2));
+        EXPECT_FALSE(client.chatPart().CheckActionRate(2));   // exempt: nothing recorded
         Accounts.Rights = 0;
-        EXPECT_FALSE(client.CheckActionRate(2));
-        EXPECT_TRUE(client.CheckActionRate(2));
+        EXPECT_FALSE(client.chatPart().CheckActionRate(2));
+        EXPECT_TRUE(client.chatPart().CheckActionRate(2));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_FALSE(boxes[0].contains(QStringLiteral("%TIME%")));
         now += 10000;
-        EXPECT_FALSE(client.CheckActionRate(2));
+        EXPECT_FALSE(client.chatPart().CheckActionRate(2));
     }
     SetMessageBoxHook({});
     SetTickCountSource({});

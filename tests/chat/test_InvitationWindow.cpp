@@ -13,6 +13,10 @@
 #include "client/contacts/UserMenu.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/language/hvLanguageFile.h"
 
 namespace {
 
@@ -127,11 +131,11 @@ class InvitationMarkupTest : public InvitationTest {
 protected:
     void SetUp() override {
         InvitationTest::SetUp();
-        client->CreateTextStyles();   // the start-up makes the main window's sheets before the forms
+        client->chatPart().CreateTextStyles();   // the start-up makes the main window's sheets before the forms
     }
     // Puts a text of the loaded language file in place.
     void SetLang(const QString& section, int index, const QString& text) {
-        hvLanguageFile& f = client->LanguageFile;
+        hvLanguageFile& f = client->languagePart().LanguageFile;
         for (int g = 0; g < f.LangGroupsCount; ++g)
             if (f.LangGroups[g].Name == section.toLower()) {
                 f.LanguageLines[f.LangGroups[g].Line + 1 + index] = text;
@@ -183,7 +187,7 @@ TEST_F(InvitationMarkupTest, LanguageTextsTakeTheirMarkupWhileNamesShowAsTyped) 
         fInviteToChannel->ShowNextInvitation();
         ASSERT_TRUE(fInviteToChannel->isVisible()) << c.what;
         RichView* v = fInviteToChannel->rvInviteToChannel;
-        EXPECT_EQ(v->Style(), client->styleUserInformation) << c.what;
+        EXPECT_EQ(v->Style(), client->chatPart().styleUserInformation) << c.what;
         EXPECT_EQ(v->GetItemParaStyle(0), 1) << c.what;
         EXPECT_EQ(ShownItems(*v), c.items) << c.what;
         // The hint over the name shows the name as it is.
@@ -235,8 +239,8 @@ TEST_F(InvitationTest, TheInvitersLinkOpensTheWindowsOwnUserMenuActingOnTheInvit
     EXPECT_EQ(menu.GetTargetAddress(), QByteArray("\x7F\x00\x00\x01", 4));
     // Its private-chat item opens the chat with the inviter.
     menu.Items[6]->trigger();
-    client->tULExecTimer();
-    EXPECT_GE(client->FindChatWindow(QStringLiteral("&bob")), 0);
+    client->contactsPart().tULExecTimer();
+    EXPECT_GE(client->chatPart().FindChatWindow(QStringLiteral("&bob")), 0);
     fInviteToChannel->btRejectInvite->click();
     // The menu goes with its window.
     delete fInviteToChannel;

@@ -17,6 +17,10 @@
 #include "client/shell/hvBtSmilies.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
 #include "richview/RichViewEdit.h"
 
 namespace {
@@ -39,12 +43,12 @@ struct SmiliesPanelTest : ::testing::Test {
 
     void SetUp() override {
         c = new TfChatClient();
-        c->Connected = true;
-        c->ScreenScale = 1.0;
-        c->PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        c->connectionPart().Connected = true;
+        c->foundationPart().ScreenScale = 1.0;
+        c->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         QByteArray lng = QByteArray(30, '=') + "System=====\r\n";
         for (int i = 0; i < 40; ++i) lng += "System#" + QByteArray::number(i) + " %SIZE%\r\n";
-        c->LanguageFile.LoadFromBytes(lng);
+        c->languagePart().LanguageFile.LoadFromBytes(lng);
         Accounts.CurrentLogin = QStringLiteral("me");
         input = new RichViewEdit(c);
         input->SetStyle(&style);
@@ -101,8 +105,8 @@ struct SmiliesPanelTest : ::testing::Test {
 };
 
 TEST_F(SmiliesPanelTest, ThreeGroupsShareTheViewsWidthAndTheFirstIsShown) {
-    c->ShowSmiliesPanel(true);
-    ASSERT_TRUE(c->SmiliesPanelShown());
+    c->chatPart().ShowSmiliesPanel(true);
+    ASSERT_TRUE(c->chatPart().SmiliesPanelShown());
     ASSERT_TRUE(BtSmilies.tabs[0] && BtSmilies.tabs[1] && BtSmilies.tabs[2]);
     EXPECT_EQ(BtSmilies.tabs[3], nullptr);
     EXPECT_EQ(BtSmilies.tabs[0]->width(), 33);
@@ -124,22 +128,22 @@ TEST_F(SmiliesPanelTest, ThreeGroupsShareTheViewsWidthAndTheFirstIsShown) {
     SmiliesPanel.TabClick(*c, 2);
     EXPECT_TRUE(Pictures().isEmpty());
     // The panel reopens on the group used last.
-    c->ShowSmiliesPanel(false);
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(false);
+    c->chatPart().ShowSmiliesPanel(true);
     EXPECT_EQ(Pictures(), QStringList({":pie:"}));
 }
 
 TEST_F(SmiliesPanelTest, OneVisibleGroupHasNoTabs) {
     Smilies.Groups = {{QStringLiteral("hidden")}, {QStringLiteral("Faces")}};
     Smilies.Smilies.resize(2);
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(true);
     EXPECT_EQ(BtSmilies.tabs[0], nullptr);
     EXPECT_EQ(SmiliesPanel.rvSmilies->y(), SmiliesPanelBorders.topHeight);
     EXPECT_EQ(Pictures(), QStringList({":)", ":("}));
 }
 
 TEST_F(SmiliesPanelTest, APictureClickInsertsItsCodeAndClosesThePanel) {
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(true);
     RichView* view = SmiliesPanel.rvSmilies;
     int second = -1;
     for (int i = 0; i < view->ItemCount(); ++i)
@@ -147,11 +151,11 @@ TEST_F(SmiliesPanelTest, APictureClickInsertsItsCodeAndClosesThePanel) {
     ASSERT_GE(second, 0);
     emit view->Jump(second);
     EXPECT_EQ(input->GetPlainText(), QStringLiteral(":("));
-    EXPECT_FALSE(c->SmiliesPanelShown());
+    EXPECT_FALSE(c->chatPart().SmiliesPanelShown());
 }
 
 TEST_F(SmiliesPanelTest, FavouritesGetTheirOwnTab) {
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(true);
     SmiliesPanel.MenuTag = 2;   // ":cat:"
     SmiliesPanel.AddToFavouritesClick(*c);
     EXPECT_EQ(Smilies.Favourites, QStringList({":cat:"}));
@@ -170,7 +174,7 @@ TEST_F(SmiliesPanelTest, FavouritesGetTheirOwnTab) {
 TEST_F(SmiliesPanelTest, APackToDownloadIsOfferedThenShowsItsProgress) {
     Smilies.State = 1;
     Smilies.ExpectedSize = 20480;
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(true);
     RichView* view = SmiliesPanel.rvSmilies;
     ASSERT_EQ(view->ItemCount(), 1);
     EXPECT_EQ(view->GetItemText(0), QStringLiteral("System#27 20 KB"));
@@ -191,7 +195,7 @@ TEST_F(SmiliesPanelTest, OpeningThePanelStartsAWaitingDownloadAtOnce) {
     Smilies.ExpectedSize = 1000;
     Smilies.DueTick = 0x7FFFFFF0;   // far away
     SmiliesPanel.ArmDownload(*c);
-    c->RunDueSmiliesDownload();
+    c->chatPart().RunDueSmiliesDownload();
     EXPECT_EQ(Smilies.State, 2);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, 216);
@@ -211,8 +215,8 @@ TEST_F(SmiliesPanelTest, RebuildsKeepThePanelOnTheChatAreasBottomLeftCorner) {
     input->setGeometry(20, 30, 300, 200);
     const int savedTabHeight = BtSmilies.tabHeight;
     BtSmilies.tabHeight = 18;
-    c->ShowSmiliesPanel(true);
-    ASSERT_TRUE(c->SmiliesPanelShown());
+    c->chatPart().ShowSmiliesPanel(true);
+    ASSERT_TRUE(c->chatPart().SmiliesPanelShown());
     QWidget* panel = SmiliesPanel.rvSmilies->parentWidget();
     ASSERT_NE(panel, nullptr);
     auto bottomLeft = [&] { return panel->mapTo(c, QPoint(0, panel->height())); };
@@ -254,7 +258,7 @@ TEST_F(SmiliesPanelTest, OnlyGifAndJpegPicturesAreShown) {
         s.picture = e.picture;
         Smilies.Smilies.push_back(s);
     }
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(true);
     EXPECT_EQ(Pictures(), QStringList({":)", ":(", ":gif:"}));
 }
 
@@ -285,7 +289,7 @@ TEST_F(SmiliesPanelTest, FavouritesTakeOnlyEmoticonsOfThePack) {
     }
     EXPECT_TRUE(Smilies.Favourites.isEmpty());
     // The menu's own index past the end changes nothing either.
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(true);
     SmiliesPanel.MenuTag = count;
     SmiliesPanel.AddToFavouritesClick(*c);
     EXPECT_TRUE(Smilies.Favourites.isEmpty());
@@ -313,7 +317,7 @@ TEST_F(SmiliesPanelTest, GroupsOutsideThePackAreNeitherShownNorRemembered) {
     EXPECT_EQ(SmiliesPanelView::ResolveGroup(Smilies, -1), 3);
     EXPECT_EQ(SmiliesPanelView::ResolveGroup(Smilies, count), count);
     EXPECT_EQ(Smilies.CurrentGroupName, QStringLiteral("Food")) << "a group past the end is not remembered";
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(true);
     EXPECT_EQ(SmiliesPanelView::Fill(SmiliesPanel.rvSmilies, Smilies, ChatMarkupWriter(), count, {}, nullptr), -1);
     EXPECT_EQ(SmiliesPanel.rvSmilies->ItemCount(), 0);
     EXPECT_EQ(SmiliesPanelView::Fill(SmiliesPanel.rvSmilies, Smilies, ChatMarkupWriter(), count - 1, {}, nullptr), count - 1);
@@ -321,7 +325,7 @@ TEST_F(SmiliesPanelTest, GroupsOutsideThePackAreNeitherShownNorRemembered) {
 }
 
 TEST_F(SmiliesPanelTest, OnlyPicturesAndAWaitingDownloadOfferAreClickable) {
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(true);
     RichView* view = SmiliesPanel.rvSmilies;
     int emoticon = -1;
     EXPECT_EQ(SmiliesPanelView::Clicked(view, Smilies, -1, &emoticon), SmiliesPanelView::Click::Nothing);
@@ -332,7 +336,7 @@ TEST_F(SmiliesPanelTest, OnlyPicturesAndAWaitingDownloadOfferAreClickable) {
     // The offer's link does nothing once the download runs.
     Smilies.State = 1;
     Smilies.ExpectedSize = 2048;
-    c->ShowSmiliesPanel(true);
+    c->chatPart().ShowSmiliesPanel(true);
     ASSERT_EQ(view->ItemCount(), 1);
     EXPECT_EQ(SmiliesPanelView::Clicked(view, Smilies, 0, nullptr), SmiliesPanelView::Click::DownloadOffer);
     EXPECT_EQ(SmiliesPanelView::EmoticonAt(view, Smilies, 0), -1) << "the offer is no emoticon";

@@ -20,6 +20,10 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfInputBox.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
 
 class ContactsTest : public SessionTest {
 protected:
@@ -30,10 +34,10 @@ protected:
         QDir().mkpath(root + QStringLiteral("Config"));
         QDir().mkpath(root + QStringLiteral("Cache"));
         fChatClient = client;
-        client->DataFolder = root;
-        client->ServerVersion = 600;
+        client->foundationPart().DataFolder = root;
+        client->loginPart().ServerVersion = 600;
         SetCacheFolder(root + QStringLiteral("Cache/"));
-        ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+        ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
         fInputBox = new TfInputBox();
         fEditAccount = new TfEditAccount();
         fUserInfo = new TfUserInfo();
@@ -79,8 +83,8 @@ protected:
     void Online(const QString& name, int restrictions = 0) { Dispatch(20, OnlineUser(name, restrictions)); }
     // Queues a command for names (the first with the 127.0.0.1 address) and lets the runner tick.
     void Run(int code, const QStringList& names, const QString& group = QString()) {
-        client->QueueUserListCommand(code, PackUserListCommand(names, QByteArray("\x7F\x00\x00\x01", 4), group));
-        client->tULExecTimer();
+        client->contactsPart().QueueUserListCommand(code, PackUserListCommand(names, QByteArray("\x7F\x00\x00\x01", 4), group));
+        client->contactsPart().tULExecTimer();
     }
 
     QTemporaryDir dir;

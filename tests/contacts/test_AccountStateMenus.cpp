@@ -21,6 +21,15 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/IniFile.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellCommands.h"
 
 namespace {
 
@@ -44,11 +53,11 @@ protected:
         fInputPassword = new TfInputPassword();
         fChangePassword = new TfChangePassword();
         fAddState = new TfAddState();
-        client->ilStateModeIcons.images.clear();
+        client->shellSkinPart().ilStateModeIcons.images.clear();
         for (int k = 0; k < 7; ++k) {
             QImage icon(16, 16, QImage::Format_ARGB32);
             icon.fill(IconColour(k));
-            client->ilStateModeIcons.images << icon;
+            client->shellSkinPart().ilStateModeIcons.images << icon;
         }
         MainGraphics.namePanel.enabled = MainGraphics.statePanel.enabled = true;
         // State changes are not rate-limited here unless a test says so.
@@ -60,8 +69,8 @@ protected:
         Accounts.SetPassword(QStringLiteral("me"), MD5Hex(QByteArray("mine")), true);
         Accounts.SelectAccount(2);
         Online(QStringLiteral("me"));
-        client->SetAccountServerOpsEnabled(true);
-        client->RebuildAccountsMenu();
+        client->contactsPart().SetAccountServerOpsEnabled(true);
+        client->contactsPart().RebuildAccountsMenu();
         sent.clear();
     }
     void TearDown() override {
@@ -83,7 +92,7 @@ protected:
         ContactsTest::TearDown();
     }
     QString savedHistoryFolder;
-    QAction* Item(int account, int column) { return client->AccountMenuItems[account][column]; }
+    QAction* Item(int account, int column) { return client->contactsPart().AccountMenuItems[account][column]; }
     void TypePassword(const QString& text) {
         WhenModal([text] {
             fInputPassword->ePassword->setText(text);
@@ -98,7 +107,7 @@ protected:
     // Adds custom states 3.. with the given texts and makes the menu show them.
     void CustomStates(const QStringList& texts) {
         for (const QString& t : texts) Accounts.AddState(t, true, true, true);
-        client->RebuildStatesMenu();
+        client->contactsPart().RebuildStatesMenu();
     }
     QRgb ShownIconColour(const QAction* a) {
         if (a->icon().isNull()) return 0;
@@ -107,7 +116,7 @@ protected:
 };
 
 TEST_F(AccountStateMenusTest, AccountsMenuHoldsTheFormItemsThenOneSubmenuPerAccount) {
-    EXPECT_EQ(Captions(client->pmAccounts), (QStringList{QStringLiteral("Accounts..."), QStringLiteral("-"),
+    EXPECT_EQ(Captions(client->contactsPart().pmAccounts), (QStringList{QStringLiteral("Accounts..."), QStringLiteral("-"),
                                                          QStringLiteral("Log in..."), QStringLiteral("-"),
                                                          QStringLiteral("alpha"), QStringLiteral("beta"),
                                                          QStringLiteral("me")}));
@@ -147,8 +156,8 @@ TEST_F(AccountStateMenusTest, ServerFlagsAndOperationsFlagDecideWhatIsShownAndEn
     for (const Case& k : cases) {
         Accounts.NoPasswordNeeded = k.noPassword;
         Accounts.TemplateLogin = k.templateLogin;
-        client->SetAccountServerOpsEnabled(k.ops);
-        client->RebuildAccountsMenu();
+        client->contactsPart().SetAccountServerOpsEnabled(k.ops);
+        client->contactsPart().RebuildAccountsMenu();
         EXPECT_EQ(Item(0, 1)->isEnabled(), k.loginEnabled) << k.name;
         EXPECT_EQ(Item(0, 3)->isVisible(), k.saveVisible) << k.name;
         EXPECT_EQ(Item(0, 5)->isVisible(), k.changeVisible) << k.name;
@@ -158,7 +167,7 @@ TEST_F(AccountStateMenusTest, ServerFlagsAndOperationsFlagDecideWhatIsShownAndEn
         EXPECT_EQ(Item(1, 8)->isEnabled(), k.serverItemsEnabled) << k.name;
         EXPECT_TRUE(Item(1, 7)->isEnabled()) << k.name;
         // Toggling the flag without a rebuild follows it too, in the login dialog as well.
-        client->SetAccountServerOpsEnabled(!k.ops);
+        client->contactsPart().SetAccountServerOpsEnabled(!k.ops);
         EXPECT_EQ(Item(1, 8)->isEnabled(), !k.ops) << k.name;
         if (!k.noPassword) {
             for (int j : {3, 5}) EXPECT_EQ(Item(1, j)->isEnabled(), !k.ops) << k.name << j;
@@ -173,15 +182,15 @@ TEST_F(AccountStateMenusTest, SevenAccountsFillTheMenuAndTagsPastThemDoNothing) 
     for (int n = 3; n < hvAccounts::MaxAccounts; ++n)
         Accounts.SetPassword(QStringLiteral("acc%1").arg(n), MD5Hex(QByteArray("p")), true);
     ASSERT_EQ(Accounts.Count, 7);
-    client->RebuildAccountsMenu();
+    client->contactsPart().RebuildAccountsMenu();
     for (int i = 0; i < 7; ++i) EXPECT_NE(Item(i, 0), nullptr) << i;
-    EXPECT_EQ(client->pmAccounts->actions().size(), 4 + 7);
+    EXPECT_EQ(client->contactsPart().pmAccounts->actions().size(), 4 + 7);
     // Account 7 does not exist: its log-in tag sends nothing, and so does a stale tag past the
     // accounts of a smaller store.
-    client->OnAccountMenuClick(7 * 9 + 1);
-    client->OnAccountMenuClick(-1);
+    client->contactsPart().OnAccountMenuClick(7 * 9 + 1);
+    client->contactsPart().OnAccountMenuClick(-1);
     Accounts.DeleteAccount(6, false);
-    client->OnAccountMenuClick(6 * 9 + 1);
+    client->contactsPart().OnAccountMenuClick(6 * 9 + 1);
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(boxes.isEmpty());
 }
@@ -196,7 +205,7 @@ TEST_F(AccountStateMenusTest, LogInAsAnotherAccountWhileConnectedSends223AndWait
                                digestOf("secret") + PackStringA8(QByteArray()));
     EXPECT_EQ(Accounts.PendingLogin, QStringLiteral("alpha"));
     EXPECT_EQ(Accounts.PendingDigest, digestOf("secret"));
-    EXPECT_TRUE(client->UnreadChatsLoading);
+    EXPECT_TRUE(client->messagesPart().UnreadChatsLoading);
     // The panels wait for the server; the account in use is still the old one.
     EXPECT_FALSE(MainGraphics.namePanel.enabled);
     EXPECT_FALSE(MainGraphics.statePanel.enabled);
@@ -208,7 +217,7 @@ TEST_F(AccountStateMenusTest, LogInAsAnotherAccountAsksTheUnsavedPasswordOrStops
     WhenModal([] { QTest::keyClick(fInputPassword, Qt::Key_Escape); });
     Item(1, 1)->trigger();
     EXPECT_TRUE(SentWith(223).empty());
-    EXPECT_FALSE(client->UnreadChatsLoading);
+    EXPECT_FALSE(client->messagesPart().UnreadChatsLoading);
     TypePassword(QStringLiteral("typed"));
     Item(1, 1)->trigger();
     const auto p = SentWith(223);
@@ -217,7 +226,7 @@ TEST_F(AccountStateMenusTest, LogInAsAnotherAccountAsksTheUnsavedPasswordOrStops
 }
 
 TEST_F(AccountStateMenusTest, LogInAsAnotherAccountOfflineSwitchesAtOnce) {
-    client->Connected = false;
+    client->connectionPart().Connected = false;
     Item(0, 1)->trigger();
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Accounts.CurrentIndex, 0);
@@ -226,7 +235,7 @@ TEST_F(AccountStateMenusTest, LogInAsAnotherAccountOfflineSwitchesAtOnce) {
     EXPECT_TRUE(Item(0, 0)->isChecked());
     EXPECT_FALSE(Item(0, 1)->isEnabled());
     // The own user of the new account is not online: nothing more happens while connected.
-    client->Connected = true;
+    client->connectionPart().Connected = true;
     Item(1, 1)->trigger();
     EXPECT_TRUE(sent.empty());
 }
@@ -236,16 +245,16 @@ TEST_F(AccountStateMenusTest, PasswordOperationsSend228) {
     Item(0, 3)->trigger();
     // Saved already: the request turns saving off; the check waits for the answer.
     EXPECT_TRUE(Item(0, 3)->isChecked());
-    EXPECT_FALSE(client->AccountServerOpsEnabled);
+    EXPECT_FALSE(client->contactsPart().AccountServerOpsEnabled);
     EXPECT_FALSE(Item(0, 8)->isEnabled());
-    client->SetAccountServerOpsEnabled(true);
+    client->contactsPart().SetAccountServerOpsEnabled(true);
     WhenModal([] {
         fChangePassword->eOldPassword->setText(QStringLiteral("old"));
         fChangePassword->eNewPassword->setText(QStringLiteral("new"));
         QTest::mouseClick(fChangePassword->btOK, Qt::LeftButton);
     });
     Item(1, 5)->trigger();
-    client->SetAccountServerOpsEnabled(true);
+    client->contactsPart().SetAccountServerOpsEnabled(true);
     TypePassword(QStringLiteral("gone"));
     Item(1, 8)->trigger();
     const auto p = SentWith(228);
@@ -255,23 +264,23 @@ TEST_F(AccountStateMenusTest, PasswordOperationsSend228) {
     EXPECT_EQ(p[1].second, ByteToBin(0) + PackStringW8(QStringLiteral("beta")) + PackStringA8(digestOf("old")) +
                                PackStringA8(digestOf("new")));
     EXPECT_EQ(p[2].second, ByteToBin(2) + PackStringW8(QStringLiteral("beta")) + PackStringA8(digestOf("gone")));
-    EXPECT_FALSE(client->AccountServerOpsEnabled);
+    EXPECT_FALSE(client->contactsPart().AccountServerOpsEnabled);
 }
 
 TEST_F(AccountStateMenusTest, PasswordOperationsOfflineSayNotConnectedAndSendNothing) {
-    client->Connected = false;
+    client->connectionPart().Connected = false;
     TypePassword(QStringLiteral("typed"));
     Item(0, 3)->trigger();
     TypePassword(QStringLiteral("typed"));
     Item(0, 8)->trigger();
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(boxes, QStringList(2, QStringLiteral("You are not connected to the server.")));
-    EXPECT_TRUE(client->AccountServerOpsEnabled);
+    EXPECT_TRUE(client->contactsPart().AccountServerOpsEnabled);
 }
 
 TEST_F(AccountStateMenusTest, DeleteOnServerWithoutPasswordsSendsTheEmptyPasswordDigest) {
     Accounts.NoPasswordNeeded = true;
-    client->RebuildAccountsMenu();
+    client->contactsPart().RebuildAccountsMenu();
     Item(1, 8)->trigger();
     const auto p = SentWith(228);
     ASSERT_EQ(p.size(), 1u);
@@ -287,7 +296,7 @@ TEST_F(AccountStateMenusTest, DeleteLocallyAsksFirst) {
     Item(0, 7)->trigger();
     EXPECT_EQ(Accounts.Count, 2);
     EXPECT_EQ(Accounts.SavedAccounts[0].Login, QStringLiteral("beta"));
-    EXPECT_EQ(Captions(client->pmAccounts).mid(4), (QStringList{QStringLiteral("beta"), QStringLiteral("me")}));
+    EXPECT_EQ(Captions(client->contactsPart().pmAccounts).mid(4), (QStringList{QStringLiteral("beta"), QStringLiteral("me")}));
     EXPECT_EQ(Accounts.CurrentLogin, QStringLiteral("me"));
     EXPECT_TRUE(sent.empty());
 }
@@ -307,7 +316,7 @@ TEST_F(AccountStateMenusTest, AccountItemsPutTheOpenLoginDialogAwayWithoutQuitti
     Item(1, 7)->trigger();
     EXPECT_EQ(Accounts.Count, 2);
     EXPECT_FALSE(fAuthorisation->isVisible());
-    EXPECT_FALSE(client->Quitting);
+    EXPECT_FALSE(client->foundationPart().Quitting);
     EXPECT_FALSE(Application.Terminated());
     EXPECT_TRUE(fAuthorisation->CloseQuitsProgram);
 }
@@ -315,8 +324,8 @@ TEST_F(AccountStateMenusTest, AccountItemsPutTheOpenLoginDialogAwayWithoutQuitti
 TEST_F(AccountStateMenusTest, StatesMenuShowsTheStatesTheirIconsAndTheDeleteSubmenu) {
     Accounts.AddState(QStringLiteral("quiet"), false, true, true);
     Accounts.AddState(QStringLiteral("busy"), true, false, false);
-    client->RebuildStatesMenu();
-    EXPECT_EQ(Captions(client->pmStates),
+    client->contactsPart().RebuildStatesMenu();
+    EXPECT_EQ(Captions(client->contactsPart().pmStates),
               (QStringList{QStringLiteral("New state..."), QStringLiteral("-"), QStringLiteral("Available"),
                            QStringLiteral("Away"), QStringLiteral("Do not disturb"), QStringLiteral("quiet"),
                            QStringLiteral("busy"), QStringLiteral("-"), QStringLiteral("Delete")}));
@@ -325,24 +334,24 @@ TEST_F(AccountStateMenusTest, StatesMenuShowsTheStatesTheirIconsAndTheDeleteSubm
     EXPECT_EQ(Accounts.States[1].State, QStringLiteral("Away"));
     EXPECT_EQ(Accounts.States[2].State, QStringLiteral("Do not disturb"));
     // Icons: all on shows none; the built-in "do not disturb" has everything off.
-    EXPECT_TRUE(client->StateMenuItems[0]->icon().isNull());
-    EXPECT_EQ(ShownIconColour(client->StateMenuItems[2]), IconColour(6));
-    EXPECT_EQ(ShownIconColour(client->StateMenuItems[3]), IconColour(0));
-    EXPECT_EQ(ShownIconColour(client->StateMenuItems[4]), IconColour(3));
-    ASSERT_NE(client->DeleteStateMenu, nullptr);
-    EXPECT_EQ(Captions(client->DeleteStateMenu),
+    EXPECT_TRUE(client->contactsPart().StateMenuItems[0]->icon().isNull());
+    EXPECT_EQ(ShownIconColour(client->contactsPart().StateMenuItems[2]), IconColour(6));
+    EXPECT_EQ(ShownIconColour(client->contactsPart().StateMenuItems[3]), IconColour(0));
+    EXPECT_EQ(ShownIconColour(client->contactsPart().StateMenuItems[4]), IconColour(3));
+    ASSERT_NE(client->contactsPart().DeleteStateMenu, nullptr);
+    EXPECT_EQ(Captions(client->contactsPart().DeleteStateMenu),
               (QStringList{QStringLiteral("Available"), QStringLiteral("Away"), QStringLiteral("Do not disturb"),
                            QStringLiteral("quiet"), QStringLiteral("busy")}));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(client->DeleteStateMenuItems[i]->isEnabled(), i >= 3) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(client->contactsPart().DeleteStateMenuItems[i]->isEnabled(), i >= 3) << i;
     // Rebuilding again leaves one set of items.
-    client->RebuildStatesMenu();
-    EXPECT_EQ(client->pmStates->actions().size(), 9);
+    client->contactsPart().RebuildStatesMenu();
+    EXPECT_EQ(client->contactsPart().pmStates->actions().size(), 9);
 }
 
 // The state in use is the one item the menu greys out; with no state set that is the first item,
 // named as the state of being available, and no other state looks chosen.
 TEST_F(AccountStateMenusTest, TheStateInUseIsTheGreyedItemAndNoStateIsAvailable) {
-    client->RebuildStatesMenu();
+    client->contactsPart().RebuildStatesMenu();
     const struct {
         QString state;
         int greyed;
@@ -350,13 +359,13 @@ TEST_F(AccountStateMenusTest, TheStateInUseIsTheGreyedItemAndNoStateIsAvailable)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.state.toStdString());
         Accounts.StateText = k.state;
-        client->pmStatesPopup();
+        client->contactsPart().pmStatesPopup();
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(client->StateMenuItems[i]->isEnabled(), i != k.greyed) << i;
-        EXPECT_FALSE(client->StateMenuItems[k.greyed]->isChecked());
+            EXPECT_EQ(client->contactsPart().StateMenuItems[i]->isEnabled(), i != k.greyed) << i;
+        EXPECT_FALSE(client->contactsPart().StateMenuItems[k.greyed]->isChecked());
     }
-    EXPECT_EQ(client->StateMenuItems[0]->text(), QStringLiteral("Available"));
-    EXPECT_NE(client->StateMenuItems[0]->text(), client->GetLangString(QStringLiteral("Buttons"), 20));
+    EXPECT_EQ(client->contactsPart().StateMenuItems[0]->text(), QStringLiteral("Available"));
+    EXPECT_NE(client->contactsPart().StateMenuItems[0]->text(), client->languagePart().GetLangString(QStringLiteral("Buttons"), 20));
 }
 
 TEST_F(AccountStateMenusTest, StateIconsFollowTheFlagTable) {
@@ -370,8 +379,8 @@ TEST_F(AccountStateMenusTest, StateIconsFollowTheFlagTable) {
     for (const Case& k : cases) {
         Accounts.StatesCount = 3;
         Accounts.AddState(QStringLiteral("s"), k.sounds, k.importance, k.tray);
-        client->RebuildStatesMenu();
-        const QAction* a = client->StateMenuItems[3];
+        client->contactsPart().RebuildStatesMenu();
+        const QAction* a = client->contactsPart().StateMenuItems[3];
         if (k.icon < 0)
             EXPECT_TRUE(a->icon().isNull());
         else
@@ -381,7 +390,7 @@ TEST_F(AccountStateMenusTest, StateIconsFollowTheFlagTable) {
 
 TEST_F(AccountStateMenusTest, ChoosingAStateSends221AndAgesTheCustomStates) {
     CustomStates({QStringLiteral("lunch"), QStringLiteral("meeting")});
-    client->StateMenuItems[4]->trigger();
+    client->contactsPart().StateMenuItems[4]->trigger();
     const auto p = SentWith(221);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].second, PackStringW8(QStringLiteral("meeting")));
@@ -397,8 +406,8 @@ TEST_F(AccountStateMenusTest, ChoosingAStateSends221AndAgesTheCustomStates) {
     EXPECT_EQ(Accounts.StateText, QStringLiteral("meeting"));
     EXPECT_TRUE(MainGraphics.statePanel.enabled);
     EXPECT_EQ(MainGraphics.statePanel.caption, QStringLiteral("meeting"));
-    client->pmStatesPopup();
-    EXPECT_FALSE(client->StateMenuItems[4]->isEnabled());
+    client->contactsPart().pmStatesPopup();
+    EXPECT_FALSE(client->contactsPart().StateMenuItems[4]->isEnabled());
 }
 
 TEST_F(AccountStateMenusTest, ChoosingTheCurrentStateSendsNothing) {
@@ -406,15 +415,15 @@ TEST_F(AccountStateMenusTest, ChoosingTheCurrentStateSendsNothing) {
     Accounts.StateText = QStringLiteral("lunch");
     Accounts.States[3].AgeIndx = 5;
     // Same text and flags: nothing at all, not even the age.
-    client->SelectState(3);
+    client->contactsPart().SelectState(3);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Accounts.States[3].AgeIndx, 5);
     // Same text, other flags: the flags change and the menu shows the new icon, nothing is sent.
     Accounts.States[3].Sounds = false;
-    client->SelectState(3);
+    client->contactsPart().SelectState(3);
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(Accounts.StateSounds);
-    EXPECT_EQ(ShownIconColour(client->StateMenuItems[3]), IconColour(0));
+    EXPECT_EQ(ShownIconColour(client->contactsPart().StateMenuItems[3]), IconColour(0));
     EXPECT_TRUE(MainGraphics.statePanel.enabled);
 }
 
@@ -424,48 +433,48 @@ TEST_F(AccountStateMenusTest, StateIndexGuards) {
     for (int i = 3; i < hvAccounts::MaxStates; ++i) texts << QStringLiteral("s%1").arg(i);
     CustomStates(texts);
     ASSERT_EQ(Accounts.StatesCount, 18);
-    EXPECT_NE(client->StateMenuItems[17], nullptr);
-    client->SelectState(18);
+    EXPECT_NE(client->contactsPart().StateMenuItems[17], nullptr);
+    client->contactsPart().SelectState(18);
     EXPECT_TRUE(sent.empty());
-    client->SelectState(17);
+    client->contactsPart().SelectState(17);
     ASSERT_EQ(SentWith(221).size(), 1u);
     EXPECT_EQ(SentWith(221)[0].second, PackStringW8(QStringLiteral("s17")));
     // A negative index means state 0, the empty state text.
     Accounts.StateText = QStringLiteral("s17");
     sent.clear();
-    client->SelectState(-1);
+    client->contactsPart().SelectState(-1);
     ASSERT_EQ(SentWith(221).size(), 1u);
     EXPECT_EQ(SentWith(221)[0].second, PackStringW8(QString()));
     // No states at all: even a negative index selects nothing.
     Accounts.StatesCount = 0;
     sent.clear();
-    client->SelectState(-1);
+    client->contactsPart().SelectState(-1);
     EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(AccountStateMenusTest, RepeatedCharacterLimitRefusesTheState) {
     CustomStates({QStringLiteral("zzzz"), QStringLiteral("zzz")});
     sServerOptions.StateRepeatRunMax = 3;
-    client->SelectState(3);
+    client->contactsPart().SelectState(3);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(boxes, QStringList{QStringLiteral("The text repeats one character too often (more than 3 times).")});
-    client->SelectState(4);
+    client->contactsPart().SelectState(4);
     EXPECT_EQ(SentWith(221).size(), 1u);
     // An account with the exemption right may use any text.
     Accounts.Rights = 0x80;
-    client->SelectState(3);
+    client->contactsPart().SelectState(3);
     EXPECT_EQ(SentWith(221).size(), 2u);
 }
 
 TEST_F(AccountStateMenusTest, DeletingStatesOnlyTouchesCustomOnes) {
     CustomStates({QStringLiteral("lunch"), QStringLiteral("meeting")});
     Accounts.StateText = QStringLiteral("lunch");
-    for (int tag : {0, 2, 18, -1}) client->OnDeleteStateClick(tag);
+    for (int tag : {0, 2, 18, -1}) client->contactsPart().OnDeleteStateClick(tag);
     EXPECT_EQ(Accounts.StatesCount, 5);
-    client->DeleteStateMenuItems[3]->trigger();
+    client->contactsPart().DeleteStateMenuItems[3]->trigger();
     EXPECT_EQ(Accounts.StatesCount, 4);
     EXPECT_EQ(Accounts.States[3].State, QStringLiteral("meeting"));
-    EXPECT_EQ(Captions(client->DeleteStateMenu).last(), QStringLiteral("meeting"));
+    EXPECT_EQ(Captions(client->contactsPart().DeleteStateMenu).last(), QStringLiteral("meeting"));
     // The deleted state was current: it stays current.
     EXPECT_EQ(Accounts.StateText, QStringLiteral("lunch"));
     EXPECT_TRUE(sent.empty());
@@ -483,15 +492,15 @@ TEST_F(AccountStateMenusTest, NewStateIsAddedAndTheDigitZeroSelectsTheTenth) {
         fAddState->cbSoundsDisable->setChecked(true);
         QTest::mouseClick(fAddState->btOK, Qt::LeftButton);
     });
-    client->miNewState->trigger();
+    client->contactsPart().miNewState->trigger();
     ASSERT_EQ(Accounts.StatesCount, 10);
     EXPECT_EQ(Accounts.States[9].State, QStringLiteral("tenth"));
     EXPECT_FALSE(Accounts.States[9].Sounds);
     ASSERT_EQ(SentWith(221).size(), 1u);
     EXPECT_EQ(SentWith(221)[0].second, PackStringW8(QStringLiteral("tenth")));
-    EXPECT_EQ(client->StateMenuItems[9]->text(), QStringLiteral("tenth"));
+    EXPECT_EQ(client->contactsPart().StateMenuItems[9]->text(), QStringLiteral("tenth"));
     sent.clear();
-    client->RunShortCutAction(sShortCutAction{sShortCutAction::SelectState, 9});
+    client->shellMenuPart().RunShortCutAction(sShortCutAction{sShortCutAction::SelectState, 9});
     // "tenth" is not yet confirmed as current, so choosing it again sends it again.
     ASSERT_EQ(SentWith(221).size(), 1u);
     EXPECT_EQ(SentWith(221)[0].second, PackStringW8(QStringLiteral("tenth")));
@@ -500,35 +509,35 @@ TEST_F(AccountStateMenusTest, NewStateIsAddedAndTheDigitZeroSelectsTheTenth) {
 TEST_F(AccountStateMenusTest, PopupDisablesTheCurrentStateItem) {
     CustomStates({QStringLiteral("lunch")});
     Accounts.StateText = QStringLiteral("lunch");
-    client->pmStatesPopup();
-    EXPECT_FALSE(client->StateMenuItems[3]->isEnabled());
-    EXPECT_TRUE(client->StateMenuItems[1]->isEnabled());
+    client->contactsPart().pmStatesPopup();
+    EXPECT_FALSE(client->contactsPart().StateMenuItems[3]->isEnabled());
+    EXPECT_TRUE(client->contactsPart().StateMenuItems[1]->isEnabled());
 }
 
 TEST_F(AccountStateMenusTest, PanelsPopTheirMenusWhileEnabled) {
     CustomStates({QStringLiteral("lunch"), QStringLiteral("meeting")});
-    client->ChatHeaderButtonClick(11, Qt::LeftButton);
-    EXPECT_TRUE(client->pmAccounts->isVisible());
+    client->chatPart().ChatHeaderButtonClick(11, Qt::LeftButton);
+    EXPECT_TRUE(client->contactsPart().pmAccounts->isVisible());
     if (!qEnvironmentVariableIsEmpty("HV_SHOTS"))
-        client->pmAccounts->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/pmAccounts.png"));
+        client->contactsPart().pmAccounts->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/pmAccounts.png"));
     QMenu* sub = Item(0, 0)->menu();
-    sub->popup(client->pmAccounts->geometry().topRight());
+    sub->popup(client->contactsPart().pmAccounts->geometry().topRight());
     EXPECT_TRUE(sub->isVisible());
     if (!qEnvironmentVariableIsEmpty("HV_SHOTS"))
         sub->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/accountSubmenu.png"));
     sub->hide();
-    client->pmAccounts->hide();
-    client->ChatHeaderButtonClick(12, Qt::RightButton);
-    EXPECT_TRUE(client->pmStates->isVisible());
+    client->contactsPart().pmAccounts->hide();
+    client->chatPart().ChatHeaderButtonClick(12, Qt::RightButton);
+    EXPECT_TRUE(client->contactsPart().pmStates->isVisible());
     if (!qEnvironmentVariableIsEmpty("HV_SHOTS"))
-        client->pmStates->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/pmStates.png"));
-    client->pmStates->hide();
+        client->contactsPart().pmStates->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/pmStates.png"));
+    client->contactsPart().pmStates->hide();
     // While a request waits for the server the panels pop nothing.
-    client->SetNameStatePanelsEnabled(false);
-    client->ChatHeaderButtonClick(11, Qt::LeftButton);
-    client->ChatHeaderButtonClick(12, Qt::LeftButton);
-    EXPECT_FALSE(client->pmAccounts->isVisible());
-    EXPECT_FALSE(client->pmStates->isVisible());
+    client->contactsPart().SetNameStatePanelsEnabled(false);
+    client->chatPart().ChatHeaderButtonClick(11, Qt::LeftButton);
+    client->chatPart().ChatHeaderButtonClick(12, Qt::LeftButton);
+    EXPECT_FALSE(client->contactsPart().pmAccounts->isVisible());
+    EXPECT_FALSE(client->contactsPart().pmStates->isVisible());
 }
 
 }  // namespace
@@ -537,13 +546,13 @@ namespace {
 
 TEST_F(AccountStateMenusTest, DeletingTheAccountInUseLocallyReconnects) {
     Accounts.StateText = QStringLiteral("lunch");
-    client->ReconnectEnabled = false;
+    client->connectionPart().ReconnectEnabled = false;
     Item(2, 7)->trigger();
     EXPECT_EQ(Accounts.Count, 2);
     EXPECT_EQ(Accounts.CurrentIndex, -1);
     EXPECT_TRUE(Accounts.StateText.isEmpty());
-    EXPECT_TRUE(client->ReconnectEnabled);
-    EXPECT_EQ(Captions(client->pmAccounts).mid(4), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_TRUE(client->connectionPart().ReconnectEnabled);
+    EXPECT_EQ(Captions(client->contactsPart().pmAccounts).mid(4), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
     EXPECT_TRUE(sent.empty());
 }
 
@@ -567,7 +576,7 @@ TEST_F(AccountStateMenusTest, ChannelTopicOneCharacterPastTheLimitIsCut) {
     };
     for (const Case& k : cases) {
         sent.clear();
-        client->SendChannelTopic(k.topic, k.channel);
+        client->contactsPart().SendChannelTopic(k.topic, k.channel);
         if (k.expected.isEmpty()) {
             EXPECT_TRUE(sent.empty()) << k.channel.toStdString();
         } else {

@@ -10,6 +10,12 @@
 
 #include "client/contacts/tULExec.h"
 #include "client/shell/DesktopOpen.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -23,27 +29,27 @@ protected:
 };
 
 TEST_F(CommandRunnerTest, OnlyTheLastCommandQueuedBeforeATickRuns) {
-    client->QueueUserListCommand(17, PackUserListCommand({QStringLiteral("bob")}, QByteArray(), QString()));
-    client->QueueUserListCommand(15, PackUserListCommand({QStringLiteral("carol")}, QByteArray(), QString()));
-    client->tULExecTimer();
-    client->tULExecTimer();
+    client->contactsPart().QueueUserListCommand(17, PackUserListCommand({QStringLiteral("bob")}, QByteArray(), QString()));
+    client->contactsPart().QueueUserListCommand(15, PackUserListCommand({QStringLiteral("carol")}, QByteArray(), QString()));
+    client->contactsPart().tULExecTimer();
+    client->contactsPart().tULExecTimer();
     EXPECT_TRUE(SentWith(203).empty());
     ASSERT_EQ(SentWith(212).size(), 1u);
     EXPECT_EQ(SentWith(212)[0].second, PackStringW8(QStringLiteral("carol")));
 }
 
 TEST_F(CommandRunnerTest, TheTimerRunsTheCommandOutsideTheCaller) {
-    client->QueueUserListCommand(15, PackUserListCommand({QStringLiteral("bob")}, QByteArray(), QString()));
+    client->contactsPart().QueueUserListCommand(15, PackUserListCommand({QStringLiteral("bob")}, QByteArray(), QString()));
     EXPECT_TRUE(SentWith(212).empty());
     for (int i = 0; i < 200 && SentWith(212).empty(); ++i) QTest::qWait(5);
     EXPECT_EQ(SentWith(212).size(), 1u);
 }
 
 TEST_F(CommandRunnerTest, EmptyDataOrACountOfZeroDoesNothing) {
-    client->QueueUserListCommand(15, QByteArray());
-    client->tULExecTimer();
-    client->QueueUserListCommand(15, U24ToBin(0) + PackStringW8(QStringLiteral("bob")));
-    client->tULExecTimer();
+    client->contactsPart().QueueUserListCommand(15, QByteArray());
+    client->contactsPart().tULExecTimer();
+    client->contactsPart().QueueUserListCommand(15, U24ToBin(0) + PackStringW8(QStringLiteral("bob")));
+    client->contactsPart().tULExecTimer();
     EXPECT_TRUE(SentWith(212).empty());
 }
 
@@ -58,12 +64,12 @@ TEST_F(CommandRunnerTest, RulesInformationAsksTheServerAndWaitsForItsAnswer) {
 }
 
 TEST_F(CommandRunnerTest, ScreenRequestChecksServerAndClientVersions) {
-    client->ServerVersion = 583;
+    client->loginPart().ServerVersion = 583;
     Run(26, {QStringLiteral("bob")});
     EXPECT_TRUE(SentWith(197).empty());
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0], client->GetLangString(QStringLiteral("System"), 33));
-    client->ServerVersion = 600;
+    EXPECT_EQ(boxes[0], client->languagePart().GetLangString(QStringLiteral("System"), 33));
+    client->loginPart().ServerVersion = 600;
     ChatUsers.At(ChatUsers.FindByName(QStringLiteral("bob")))->ClientVersion = 583;
     Run(26, {QStringLiteral("bob")});
     EXPECT_TRUE(SentWith(197).empty());
@@ -84,18 +90,18 @@ TEST_F(CommandRunnerTest, SpeakerNeedsARecentClient) {
 }
 
 TEST_F(CommandRunnerTest, GroupCallSendsItsEntriesEvenWhenNoneCouldBeCalled) {
-    client->OwnUserFlags = 0x11;
-    client->LocalIpText = "127.0.0.1";
-    client->ConnSettings.Client_UDP_port = 0;
+    client->foundationPart().OwnUserFlags = 0x11;
+    client->connectionPart().LocalIpText = "127.0.0.1";
+    client->connectionPart().ConnSettings.Client_UDP_port = 0;
     Run(4, {QStringLiteral("bob"), QStringLiteral("carol"), QStringLiteral("offline")});
     ASSERT_EQ(SentWith(214).size(), 1u);
     EXPECT_EQ(SentWith(214)[0].second, ByteToBin(3) + ByteToBin(0));
 }
 
 TEST_F(CommandRunnerTest, GroupCallConsidersOnlyTheFirst32PositionsAndCallsTheOwnNameDirectly) {
-    client->OwnUserFlags = 0x11;
-    client->LocalIpText = "127.0.0.1";
-    client->ConnSettings.Client_UDP_port = 0;
+    client->foundationPart().OwnUserFlags = 0x11;
+    client->connectionPart().LocalIpText = "127.0.0.1";
+    client->connectionPart().ConnSettings.Client_UDP_port = 0;
     Online(QStringLiteral("me"));
     QStringList names;
     for (int i = 0; i < 32; ++i) names << QStringLiteral("x%1").arg(i);
@@ -125,7 +131,7 @@ TEST_F(CommandRunnerTest, DeleteUsesTheChannelCapturedAtTheRightClick) {
         fInputBox->cbText->setEditText(QStringLiteral("spam"));
         QTest::mouseClick(fInputBox->btOK, Qt::LeftButton);
     });
-    client->tULExecTimer();
+    client->contactsPart().tULExecTimer();
     ASSERT_EQ(SentWith(243).size(), 1u);
     EXPECT_EQ(SentWith(243)[0].second, PackStringW8(QStringLiteral("#first")) + WordToBin(0x1234) +
                                            PackStringW8(QStringLiteral("spam")) +
@@ -134,7 +140,7 @@ TEST_F(CommandRunnerTest, DeleteUsesTheChannelCapturedAtTheRightClick) {
 }
 
 TEST_F(CommandRunnerTest, DeleteCancelledSendsNothing) {
-    client->CaptureClickedMessage(QStringLiteral("#first"), 7, QStringLiteral("x"));
+    client->contactsPart().CaptureClickedMessage(QStringLiteral("#first"), 7, QStringLiteral("x"));
     WhenModal([] { QTest::mouseClick(fInputBox->btCancel, Qt::LeftButton); });
     Run(19, {QStringLiteral("bob")});
     EXPECT_TRUE(SentWith(243).empty());
@@ -163,7 +169,7 @@ TEST_F(CommandRunnerTest, ExternalCommandLineIsSplitAndValuesStayInsideOneArgume
 TEST_F(CommandRunnerTest, ExternalCommandStartsTheProgramWithoutAShell) {
     const QString hostile = QStringLiteral("eve; touch HACKED $(touch HACKED2)");
     Online(hostile);
-    client->ExternalCommands[0].Command = QStringLiteral("touch ") + root + QStringLiteral("out-%NAME%");
+    client->shellSettingsPart().ExternalCommands[0].Command = QStringLiteral("touch ") + root + QStringLiteral("out-%NAME%");
     Run(10, {hostile});
     const QString expected = root + QStringLiteral("out-") + hostile;
     for (int i = 0; i < 400 && !QFile::exists(expected); ++i) QTest::qWait(5);
@@ -171,7 +177,7 @@ TEST_F(CommandRunnerTest, ExternalCommandStartsTheProgramWithoutAShell) {
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("HACKED"))));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("HACKED2"))));
     // An offline user gets nothing.
-    client->ExternalCommands[1].Command = QStringLiteral("touch ") + root + QStringLiteral("offline");
+    client->shellSettingsPart().ExternalCommands[1].Command = QStringLiteral("touch ") + root + QStringLiteral("offline");
     Run(11, {QStringLiteral("nobody")});
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("offline")));
@@ -180,8 +186,8 @@ TEST_F(CommandRunnerTest, ExternalCommandStartsTheProgramWithoutAShell) {
 TEST_F(CommandRunnerTest, ReceivedFilesFolderOpensPerUser) {
     QStringList opened;
     desktopopen::SetHook([&](const QString& t) { opened << t; });
-    client->sMainSettings.ReceivedFilesDirectory = root + QStringLiteral("Received/");
-    client->sMainSettings.DivideFilesFromDifferentUsers = true;
+    client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory = root + QStringLiteral("Received/");
+    client->shellSettingsPart().sMainSettings.DivideFilesFromDifferentUsers = true;
     Run(20, {QStringLiteral("bob")});
     desktopopen::SetHook(nullptr);
     EXPECT_EQ(opened, QStringList{root + QStringLiteral("Received/bob/")});

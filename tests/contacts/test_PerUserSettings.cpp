@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include "client/language/LanguagePart.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(PerUserSettingsTest, RowsComeInFourSortedBlocks) {
     AddRule(0, QStringLiteral("Amy"));
     AddRule(2, QStringLiteral("10.0.0.1-10.0.0.5"));
     fIgnore->show();
-    const QString group = client->GetLangString(QStringLiteral("General"), 6);
+    const QString group = client->languagePart().GetLangString(QStringLiteral("General"), 6);
     EXPECT_EQ(Rows(), (QStringList{"Amy", "zed", group + " \"Work\"", "IP \"10.0.0.9\"", "IP \"10.0.0.1-10.0.0.5\""}));
     EXPECT_TRUE(fIgnore->lIgnore->selectedItems().isEmpty());
     EXPECT_FALSE(fIgnore->btDelete->isEnabled());

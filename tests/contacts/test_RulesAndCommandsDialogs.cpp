@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "platform/IniFile.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -23,8 +25,8 @@ TEST_F(RulesInformationTest, AnswerListsTheIgnoredKindsInTheDialogsOrder) {
     Run(17, {QStringLiteral("bob")});
     Answer(QStringLiteral("bob"), (1 << 0) | (1 << 12) | (1 << 10) | (1 << 5));
     EXPECT_TRUE(fIgnoreInformation->mIgnoreInformation->isVisible());
-    const auto t = [this](int i) { return QStringLiteral("- ") + client->GetLangString(QStringLiteral("Ignore"), i); };
-    EXPECT_EQ(Lines(), (QStringList{client->GetLangString(QStringLiteral("Ignore"), 2).replace(QStringLiteral("%NAME%"), QStringLiteral("bob")),
+    const auto t = [this](int i) { return QStringLiteral("- ") + client->languagePart().GetLangString(QStringLiteral("Ignore"), i); };
+    EXPECT_EQ(Lines(), (QStringList{client->languagePart().GetLangString(QStringLiteral("Ignore"), 2).replace(QStringLiteral("%NAME%"), QStringLiteral("bob")),
                                     QString(), t(31), t(41), t(35), t(36)}));
 }
 
@@ -32,7 +34,7 @@ TEST_F(RulesInformationTest, MaskZeroGivesOneLineAndUnusedBitsNoItems) {
     Online(QStringLiteral("bob"));
     Run(17, {QStringLiteral("bob")});
     Answer(QStringLiteral("bob"), 0);
-    EXPECT_EQ(Lines(), QStringList{client->GetLangString(QStringLiteral("Ignore"), 1).replace(QStringLiteral("%NAME%"), QStringLiteral("bob"))});
+    EXPECT_EQ(Lines(), QStringList{client->languagePart().GetLangString(QStringLiteral("Ignore"), 1).replace(QStringLiteral("%NAME%"), QStringLiteral("bob"))});
     Answer(QStringLiteral("bob"), (1 << 4) | (1 << 13) | (1 << 15));
     EXPECT_EQ(Lines().size(), 2);
     EXPECT_TRUE(Lines()[1].isEmpty());
@@ -60,7 +62,7 @@ protected:
 };
 
 TEST_F(ExternalCommandsDialogTest, OkStoresTheTextsAsTypedAndEscChangesNothing) {
-    client->ExternalCommands[0] = {QStringLiteral("Ping"), QStringLiteral("ping %IP%")};
+    client->shellSettingsPart().ExternalCommands[0] = {QStringLiteral("Ping"), QStringLiteral("ping %IP%")};
     WhenModal([] {
         EXPECT_EQ(fUserListExternalCommandsConfigure->eocn[0]->text(), QStringLiteral("Ping"));
         fUserListExternalCommandsConfigure->eocn[1]->setText(QStringLiteral(" Trace "));
@@ -68,7 +70,7 @@ TEST_F(ExternalCommandsDialogTest, OkStoresTheTextsAsTypedAndEscChangesNothing) 
         QTest::keyClick(fUserListExternalCommandsConfigure, Qt::Key_Escape);
     });
     EXPECT_FALSE(fUserListExternalCommandsConfigure->Execute());
-    EXPECT_TRUE(client->ExternalCommands[1].Name.isEmpty());
+    EXPECT_TRUE(client->shellSettingsPart().ExternalCommands[1].Name.isEmpty());
     EXPECT_FALSE(QFile::exists(CommandsFile()));
     WhenModal([] {
         fUserListExternalCommandsConfigure->eocn[1]->setText(QStringLiteral(" Trace "));
@@ -78,8 +80,8 @@ TEST_F(ExternalCommandsDialogTest, OkStoresTheTextsAsTypedAndEscChangesNothing) 
         QTest::mouseClick(fUserListExternalCommandsConfigure->btOK, Qt::LeftButton);
     });
     EXPECT_TRUE(fUserListExternalCommandsConfigure->Execute());
-    EXPECT_EQ(client->ExternalCommands[1].Name, QStringLiteral(" Trace "));
-    EXPECT_EQ(client->ExternalCommands[1].Command, QStringLiteral("traceroute %IP%"));
+    EXPECT_EQ(client->shellSettingsPart().ExternalCommands[1].Name, QStringLiteral(" Trace "));
+    EXPECT_EQ(client->shellSettingsPart().ExternalCommands[1].Command, QStringLiteral("traceroute %IP%"));
     ASSERT_TRUE(QFile::exists(CommandsFile()));
     TMemIniFile ini(CommandsFile());
     EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Command2"), QString()), QStringLiteral("traceroute %IP%"));

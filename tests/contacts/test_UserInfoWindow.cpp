@@ -23,6 +23,8 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
 
 namespace {
 
@@ -69,14 +71,14 @@ protected:
 TEST_F(UserInfoTest, PlainProfileFillsTheFieldsAndAnEmptyDigestAsksForNoPhoto) {
     OpenFor(QStringLiteral("bob"));
     EXPECT_TRUE(fUserInfo->lbWait->isVisible());
-    EXPECT_EQ(fUserInfo->windowTitle(), client->GetLangString(QStringLiteral("Account"), 13).replace(QStringLiteral("%NAME%"), QStringLiteral("bob")));
+    EXPECT_EQ(fUserInfo->windowTitle(), client->languagePart().GetLangString(QStringLiteral("Account"), 13).replace(QStringLiteral("%NAME%"), QStringLiteral("bob")));
     Profile(QStringLiteral("bob"), PlainProfile(QByteArray()), QString());
     EXPECT_EQ(fUserInfo->eFullName->text(), QStringLiteral("Bob Stone"));
     EXPECT_EQ(fUserInfo->eBirthday->text(), QStringLiteral("1 May"));
     EXPECT_EQ(fUserInfo->rvContacts->GetPlainText().trimmed(), QStringLiteral("bob@example.org"));
     EXPECT_EQ(fUserInfo->rvNotes->GetPlainText().trimmed(), QStringLiteral("Likes tea"));
-    EXPECT_EQ(fUserInfo->eVersion->text(), client->GetLangString(QStringLiteral("General"), 52));
-    EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 1));
+    EXPECT_EQ(fUserInfo->eVersion->text(), client->languagePart().GetLangString(QStringLiteral("General"), 52));
+    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 1));
     EXPECT_TRUE(SentWith(211).empty());
     EXPECT_FALSE(fUserInfo->lbWait->isVisible());
 }
@@ -94,7 +96,7 @@ TEST_F(UserInfoTest, CompressedProfileIsInflatedAndABrokenOneGivesEmptyFields) {
     EXPECT_EQ(fUserInfo->eFullName->text(), QStringLiteral("Bob Stone"));
     Profile(QStringLiteral("bob"), ByteToBin(1) + QByteArray("not a zlib stream"));
     EXPECT_TRUE(fUserInfo->eFullName->text().isEmpty());
-    EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 1));
+    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 1));
 }
 
 TEST_F(UserInfoTest, ACompressedProfileIsReadUpTo64MiBAndDroppedOneBytePast) {
@@ -110,7 +112,7 @@ TEST_F(UserInfoTest, ACompressedProfileIsReadUpTo64MiBAndDroppedOneBytePast) {
         OpenFor(QStringLiteral("bob"));
         Profile(QStringLiteral("bob"), ByteToBin(1) + zipped);
         EXPECT_EQ(fUserInfo->eFullName->text(), c.fullName) << c.size;
-        EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 1)) << c.size;
+        EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 1)) << c.size;
         EXPECT_FALSE(fUserInfo->lbWait->isVisible()) << c.size;
     }
 }
@@ -121,7 +123,7 @@ TEST_F(UserInfoTest, PhotoComesFromTheServerOnceAndFromTheCacheAfterwards) {
     Profile(QStringLiteral("bob"), ZippedProfile(photo));
     ASSERT_EQ(SentWith(211).size(), 1u);
     EXPECT_EQ(SentWith(211)[0].second, PackStringW8(QStringLiteral("bob")));
-    EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 2));
+    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 2));
     Photo(QStringLiteral("carol"), photo);   // another user's photo changes nothing
     EXPECT_EQ(fUserInfo->PhotoImage, nullptr);
     Photo(QStringLiteral("bob"), photo);
@@ -143,7 +145,7 @@ TEST_F(UserInfoTest, PngPhotoIsNotShown) {
     Profile(QStringLiteral("bob"), PlainProfile(Png()));
     Photo(QStringLiteral("bob"), Png());
     EXPECT_EQ(fUserInfo->PhotoImage, nullptr);
-    EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 1));
+    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 1));
 }
 
 TEST_F(UserInfoTest, ABrokenCachedPhotoIsDroppedAndAskedForAgain) {
@@ -157,7 +159,7 @@ TEST_F(UserInfoTest, ABrokenCachedPhotoIsDroppedAndAskedForAgain) {
     Profile(QStringLiteral("bob"), PlainProfile(photo));
     EXPECT_EQ(SentWith(211).size(), 1u);
     EXPECT_FALSE(QFile::exists(cached));
-    EXPECT_EQ(Area(), client->GetLangString(QStringLiteral("Account"), 2));
+    EXPECT_EQ(Area(), client->languagePart().GetLangString(QStringLiteral("Account"), 2));
 }
 
 TEST_F(UserInfoTest, PrepareForAnotherUserClearsTheShownPhotoAndFields) {
@@ -266,7 +268,7 @@ class UserInfoMarkupTest : public UserInfoTest {
 protected:
     void SetUp() override {
         UserInfoTest::SetUp();
-        client->CreateTextStyles();   // the start-up makes the main window's sheets before the forms
+        client->chatPart().CreateTextStyles();   // the start-up makes the main window's sheets before the forms
     }
     void TearDown() override {
         for (QMenu* m : {fUserInfo->pmSelected, fUserInfo->pmHyperlink, fUserInfo->pmSelectAll}) m->hide();
@@ -296,7 +298,7 @@ TEST_F(UserInfoMarkupTest, ProfileTextsAreLaidOutWithTheirMarkup) {
         OpenFor(QStringLiteral("bob"));
         Profile(QStringLiteral("bob"), TextsProfile(c.text, c.text, c.text));
         for (RichView* v : {fUserInfo->rvContacts, fUserInfo->rvWork, fUserInfo->rvNotes}) {
-            EXPECT_EQ(v->Style(), client->styleUserInformation) << c.what;
+            EXPECT_EQ(v->Style(), client->chatPart().styleUserInformation) << c.what;
             EXPECT_EQ(ShownItems(*v), c.items) << c.what << ' ' << v->objectName().toStdString();
         }
     }
@@ -307,7 +309,7 @@ TEST_F(UserInfoMarkupTest, NamesInTheCaptionAndLoginFieldStayAsTyped) {
     Online(name);
     OpenFor(name);
     EXPECT_EQ(fUserInfo->eLogin->text(), name);
-    EXPECT_EQ(fUserInfo->windowTitle(), client->GetLangString(QStringLiteral("Account"), 13).replace(QStringLiteral("%NAME%"), name));
+    EXPECT_EQ(fUserInfo->windowTitle(), client->languagePart().GetLangString(QStringLiteral("Account"), 13).replace(QStringLiteral("%NAME%"), name));
     Profile(name, TextsProfile(QString(), QString(), QString()));
     EXPECT_EQ(fUserInfo->eLogin->text(), name);
 }
@@ -320,7 +322,7 @@ TEST_F(UserInfoMarkupTest, LinksHintJumpAndTheRightClickMenus) {
     RichView* v = fUserInfo->rvContacts;
     const int link = ItemWithText(*v, QStringLiteral("our room"));
     ASSERT_GE(link, 0);
-    EXPECT_EQ(fUserInfo->rvContactsItemHint(v, link), client->DescribeInternalLink(QStringLiteral("/channel:lobby")));
+    EXPECT_EQ(fUserInfo->rvContactsItemHint(v, link), client->chatPart().DescribeInternalLink(QStringLiteral("/channel:lobby")));
     EXPECT_FALSE(fUserInfo->rvContactsItemHint(v, link).isEmpty());
     EXPECT_TRUE(fUserInfo->rvContactsItemHint(v, ItemWithText(*v, QStringLiteral(" now"))).isEmpty());
 

@@ -9,6 +9,13 @@
 #include <set>
 
 #include "client/foundation/text/ConferenceSettings.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -68,7 +75,7 @@ TEST_F(UserMenuTest, OneOnlineUserRestrictionTable) {
     for (const Case& c : cases) {
         const QString name = QStringLiteral("u%1").arg(n++);
         Online(name, c.restrictions);
-        client->ServerVersion = c.serverVersion;
+        client->loginPart().ServerVersion = c.serverVersion;
         const hvUserPopupMenu& m = Open(0, {name});
         Tags expected;
         for (int t : kAllForOneUser)
@@ -103,7 +110,7 @@ TEST_F(UserMenuTest, OwnerKindsDecideTheDefaultItemAndTheDeleteItem) {
         }
         EXPECT_FALSE(m.Items[17]->isVisible()) << c.kind;
     }
-    client->sMainSettings.DefaultPrivate = true;
+    client->shellSettingsPart().sMainSettings.DefaultPrivate = true;
     EXPECT_EQ(Open(0, {QStringLiteral("bob")}).Popup->defaultAction(), UserPopupMenus[0].Items[6]);
     EXPECT_EQ(Open(4, {QStringLiteral("bob")}).Popup->defaultAction(), nullptr);
 }
@@ -127,7 +134,7 @@ TEST_F(UserMenuTest, OwnRightsShowTheAdministrationItems) {
 TEST_F(UserMenuTest, SeveralTargetsEnableOnlyTheGroupItems) {
     Online(QStringLiteral("bob"));
     Online(QStringLiteral("carol"));
-    client->ExternalCommands[0].Name = QStringLiteral("Ping %NAME%");
+    client->shellSettingsPart().ExternalCommands[0].Name = QStringLiteral("Ping %NAME%");
     const QStringList both{QStringLiteral("bob"), QStringLiteral("carol")};
     EXPECT_EQ(Enabled(Open(0, both)), (Tags{4, 8, 25}));
     EXPECT_EQ(Enabled(Open(0, both, QStringLiteral("Friends"))), (Tags{4, 8, 16, 25}));
@@ -136,7 +143,7 @@ TEST_F(UserMenuTest, SeveralTargetsEnableOnlyTheGroupItems) {
     EXPECT_EQ(Enabled(Open(0, both)), Tags({0, 4, 8, 25}));
     Accounts.Rights = 0;
     sServerOptions.Flags |= 0x08;
-    client->ServerVersion = 510;
+    client->loginPart().ServerVersion = 510;
     EXPECT_EQ(Enabled(Open(0, both)), Tags({0, 8, 25}));
     Accounts.CurrentLogin.clear();
     EXPECT_EQ(Enabled(Open(0, both)), (Tags{8, 25}));
@@ -150,8 +157,8 @@ TEST_F(UserMenuTest, OfflineUserKeepsAdministrationItemsOnlyWhileConnected) {
     EXPECT_TRUE(enabled.count(14));
     EXPECT_TRUE(enabled.count(23));
     EXPECT_TRUE(enabled.count(15));
-    client->Connected = false;
-    client->ServerVersion = 520;
+    client->connectionPart().Connected = false;
+    client->loginPart().ServerVersion = 520;
     enabled = Enabled(Open(0, {ghost}));
     EXPECT_FALSE(enabled.count(14));
     EXPECT_FALSE(enabled.count(23));
@@ -161,10 +168,10 @@ TEST_F(UserMenuTest, OfflineUserKeepsAdministrationItemsOnlyWhileConnected) {
 
 TEST_F(UserMenuTest, ExternalCommandCaptionsAndVisibility) {
     Online(QStringLiteral("bob"));
-    client->ExternalCommands[0].Name = QStringLiteral("Ping %NAME% at %IP% (%NAME%)");
-    client->ExternalCommands[1].Name = QString();
-    client->ExternalCommands[1].Command = QStringLiteral("something");
-    client->ExternalCommands[2].Name = QStringLiteral("Notes");
+    client->shellSettingsPart().ExternalCommands[0].Name = QStringLiteral("Ping %NAME% at %IP% (%NAME%)");
+    client->shellSettingsPart().ExternalCommands[1].Name = QString();
+    client->shellSettingsPart().ExternalCommands[1].Command = QStringLiteral("something");
+    client->shellSettingsPart().ExternalCommands[2].Name = QStringLiteral("Notes");
     const hvUserPopupMenu& m = Open(0, {QStringLiteral("bob")});
     EXPECT_TRUE(m.Items[10]->isVisible());
     EXPECT_EQ(m.Items[10]->text(), QStringLiteral("Ping bob at 127.0.0.1 (%NAME%)"));
@@ -183,7 +190,7 @@ TEST_F(UserMenuTest, InvitationSubmenuListsJoinedChannelsAndDisablesThoseHolding
     EXPECT_EQ(m.InviteItems[0]->text(), QStringLiteral("lobby"));
     EXPECT_TRUE(m.InviteItems[0]->isEnabled());
     EXPECT_FALSE(m.InviteItems[1]->isEnabled());
-    client->ChannelsRestricted = true;
+    client->sessionPart().ChannelsRestricted = true;
     EXPECT_FALSE(Open(0, {QStringLiteral("bob")}).Items[7]->isVisible());
 }
 
@@ -231,7 +238,7 @@ TEST_F(UserMenuTest, ClickingACommandItemQueuesThePackedTargets) {
     m.Items[15]->trigger();
     // Not run inside the menu's click: the runner's tick does it.
     EXPECT_TRUE(SentWith(212).empty());
-    client->tULExecTimer();
+    client->contactsPart().tULExecTimer();
     ASSERT_EQ(SentWith(212).size(), 1u);
     EXPECT_EQ(SentWith(212)[0].second, PackStringW8(QStringLiteral("bob")));
     EXPECT_EQ(fUserInfo->eIP->text(), QStringLiteral("127.0.0.1"));
@@ -248,7 +255,7 @@ TEST_F(UserMenuTest, SpeakerItemsFollowTheConferenceRules) {
 
 TEST_F(UserMenuTest, AScreenRequestWindowsOwnMenuActsOnItsStoredName) {
     Online(QStringLiteral("bob"));
-    client->sMainSettings.DefaultPrivate = true;
+    client->shellSettingsPart().sMainSettings.DefaultPrivate = true;
     // A screen-sharing request window owns its own kind-100 menu and writes the requester into it.
     auto* window = new QWidget();
     {
@@ -261,7 +268,7 @@ TEST_F(UserMenuTest, AScreenRequestWindowsOwnMenuActsOnItsStoredName) {
         EXPECT_EQ(m.GetTargetAddress(), QByteArray("\x7F\x00\x00\x01", 4));
         EXPECT_TRUE(m.Items[15]->isVisible());
         m.Items[15]->trigger();
-        client->tULExecTimer();
+        client->contactsPart().tULExecTimer();
         ASSERT_EQ(SentWith(212).size(), 1u);
         EXPECT_EQ(SentWith(212)[0].second, PackStringW8(QStringLiteral("bob")));
         // The window goes first; the menu went with it and is only forgotten afterwards.
@@ -276,18 +283,18 @@ TEST_F(UserMenuTest, AScreenRequestWindowsOwnMenuActsOnItsStoredName) {
 TEST_F(UserMenuTest, MessageFileAndCallItemsCarryTheMainWindowsPicturesAtScaleOne) {
     // Three distinct pictures stand in the main window's list, as the start-up fills it.
     const QColor colours[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
-    client->imPopUserList.images.clear();
+    client->shellSkinPart().imPopUserList.images.clear();
     for (const QColor& c : colours) {
         QImage img(16, 16, QImage::Format_ARGB32);
         img.fill(c);
-        client->imPopUserList.images.append(img);
+        client->shellSkinPart().imPopUserList.images.append(img);
     }
     struct Case {
         double scale;
         bool pictures;
     };
     for (const Case& c : {Case{1.0, true}, Case{0.75, true}, Case{1.25, false}, Case{2.0, false}}) {
-        client->ScreenScale = c.scale;
+        client->foundationPart().ScreenScale = c.scale;
         hvUserPopupMenu m;
         m.Build(0, client);
         const int tags[3] = {0, 2, 4};
@@ -302,8 +309,8 @@ TEST_F(UserMenuTest, MessageFileAndCallItemsCarryTheMainWindowsPicturesAtScaleOn
         EXPECT_TRUE(m.Items[15]->icon().isNull()) << c.scale;
         m.Destroy();
     }
-    client->ScreenScale = 1.0;
-    client->imPopUserList.images.clear();
+    client->foundationPart().ScreenScale = 1.0;
+    client->shellSkinPart().imPopUserList.images.clear();
 }
 
 }  // namespace

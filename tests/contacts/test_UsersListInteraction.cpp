@@ -12,6 +12,7 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "platform/IniFile.h"
 #include "tests/contacts/UsersListFixture.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ protected:
 
 TEST_F(UsersListDropTest, FilesDroppedOntoAUserOfAnotherTransferLevelAreRefusedWithAMessage)
 {
-    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("ann")))->UserFlags = quint8(client->OwnUserFlags ^ 0x40);
+    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("ann")))->UserFlags = quint8(client->foundationPart().OwnUserFlags ^ 0x40);
     DropOn(list->FindNode(QStringLiteral("ann")));
     EXPECT_EQ(boxes.size(), 1);
 }
@@ -167,7 +168,7 @@ TEST_F(UsersListDropTest, FilesAndFoldersDroppedOntoAUserGoToTheFileChooser)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
-    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("ann")))->UserFlags = client->OwnUserFlags;
+    ChatUsers.At(ChatUsers.FindByName(QStringLiteral("ann")))->UserFlags = client->foundationPart().OwnUserFlags;
     list->TreeDropFiles(CentreOf(list->FindNode(QStringLiteral("ann"))),
                         {dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("folder")) + QLatin1Char('/')});
     EXPECT_TRUE(boxes.isEmpty());
@@ -180,7 +181,7 @@ TEST_F(UsersListDropTest, DropsOntoRowsThatCannotTakeFilesDoNothing)
     SetGroups({{QStringLiteral("Team"), {QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("gone")}}});
     list->Rebuild();
     for (int i = 0; i < ChatUsers.Count; ++i)
-        ChatUsers.At(i)->UserFlags = quint8(client->OwnUserFlags ^ 0x40);  // any real attempt would show a box
+        ChatUsers.At(i)->UserFlags = quint8(client->foundationPart().OwnUserFlags ^ 0x40);  // any real attempt would show a box
     DropOn(list->GroupNodes[0]);                                     // a parent row
     DropOn(list->FindNode(QStringLiteral("gone")));                 // an offline entry
     ChatUsers.At(ChatUsers.FindByName(QStringLiteral("bob")))->Restrictions = 0x04;

@@ -11,6 +11,8 @@
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
 #include "tests/protocol/SessionFixture.h"
+#include "client/chat/ChatPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -160,9 +162,9 @@ TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMe
         return out;
     };
     Dispatch(17, UserList({QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("carl")}));
-    client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("&ann"), false);
+    client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("&ann"), false);
     RebuildUserLists();
     ASSERT_NE(UsersListMain.InChannelNode, nullptr);
     EXPECT_EQ(names(UsersListMain.InChannelNode), QStringList({QStringLiteral("ann"), QStringLiteral("me")}));
@@ -184,8 +186,8 @@ TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMe
     // A channel's list holds its members.
     Channels.AddChannel(QStringLiteral("#c"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
     Channels.AddMember(QStringLiteral("#c"), ChatUsers.FindByName(QStringLiteral("bob")));
-    client->OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("#c"), false);
+    client->chatPart().OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#c"), false);
     RebuildUserLists();
     EXPECT_EQ(names(UsersListMain.InChannelNode), QStringList({QStringLiteral("bob")}));
     Channels.RemoveChannel(QStringLiteral("#c"));
@@ -222,7 +224,7 @@ TEST_F(UserListsSessionTest, ServerForcedListSettingsChangeTheListsAndLockTheirM
     // Group mode now: everyone under the other-users row; the address column is shown.
     EXPECT_EQ(RowsOf(UsersListMain), 2);
     EXPECT_FALSE(UsersListMain.Tree->isColumnHidden(1));
-    EXPECT_EQ(client->sMainSettings.UserListItemSize, 2);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.UserListItemSize, 2);
     EXPECT_EQ(UsersListMain.StateImageSide, 32);
 
     // The next command lifts the locks first.

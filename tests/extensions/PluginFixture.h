@@ -19,6 +19,11 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/plugin/SamplePluginState.h"
+#include "client/chat/SystemLineStore.h"
+#include "client/chat/ChatPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
 
 namespace plugintest {
 
@@ -76,9 +81,9 @@ protected:
         ASSERT_TRUE(QFile::exists(SampleBuild())) << "the sample plug-in is built with the test program";
         programFolder = programDir.path() + QStringLiteral("/");
         ASSERT_TRUE(QDir().mkpath(programFolder + QStringLiteral("Plugins")));
-        ASSERT_TRUE(QDir().mkpath(c().DataFolder + QStringLiteral("Config")));
-        c().ProgramFolder = programFolder;
-        c().LanguageFile.LoadFromBytes(SelfNamingLanguage());
+        ASSERT_TRUE(QDir().mkpath(c().foundationPart().DataFolder + QStringLiteral("Config")));
+        c().foundationPart().ProgramFolder = programFolder;
+        c().languagePart().LanguageFile.LoadFromBytes(SelfNamingLanguage());
     }
     void TearDown() override
     {
@@ -119,20 +124,20 @@ protected:
     // Scans, then starts the plug-in of that file; its state.
     SamplePluginState* ScanAndStart(const QString& fileName)
     {
-        c().ScanPlugins();
+        c().extensionsPart().ScanPlugins();
         const int slot = Plugins.FindPlugin(fileName);
-        if (slot < 0 || !c().StartPlugin(slot))
+        if (slot < 0 || !c().extensionsPart().StartPlugin(slot))
             return nullptr;
         return Sample(fileName);
     }
     bool StartedInIni(const QString& fileName, bool fallback)
     {
-        TMemIniFile ini(c().DataFolder + QStringLiteral("Config/Plugins.ini"));
+        TMemIniFile ini(c().foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini"));
         return ini.ReadBool(QStringLiteral("Started"), fileName, fallback);
     }
     void WriteStartedIni(const QString& fileName, bool started)
     {
-        TMemIniFile ini(c().DataFolder + QStringLiteral("Config/Plugins.ini"));
+        TMemIniFile ini(c().foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini"));
         ini.WriteBool(QStringLiteral("Started"), fileName, started);
         ini.UpdateFile();
     }
@@ -151,7 +156,7 @@ protected:
     QStringList ErrorLines() const
     {
         QStringList out;
-        for (const sSystemLine& l : rig->client->SystemLineStore.Lines(QStringLiteral(";sys")))
+        for (const sSystemLine& l : rig->client->chatPart().SystemLineStore.Lines(QStringLiteral(";sys")))
             if (l.style == QLatin1String("error"))
                 out << l.text;
         return out;

@@ -16,6 +16,7 @@
 #include "richview/RichView.h"
 #include "tests/protocol/SessionFixture.h"
 #include "tests/support/ServerBodies.h"
+#include "client/chat/ChatPart.h"
 
 namespace plugintest {
 
@@ -35,11 +36,11 @@ protected:
         Accounts.CurrentLogin = QStringLiteral("me");
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
-        c().CreateTextStyles();
+        c().chatPart().CreateTextStyles();
         rig->ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig->WaitForMode(1));
-        c().OutOfSession = false;
+        c().sessionPart().OutOfSession = false;
         Receive(20, testpeer::OnlineUserBody(QStringLiteral("me")));
         Receive(20, testpeer::OnlineUserBody(QStringLiteral("ann"), true));
         ASSERT_EQ(ChatUsers.Count, 2);
@@ -47,9 +48,9 @@ protected:
                             ChatUsers.Count);
         Channels.AddMember(QStringLiteral("#main"), 0);
         Channels.AddMember(QStringLiteral("#main"), 1);
-        c().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        c().OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
-        c().SwitchChatWindow(QStringLiteral("#main"), false);
+        c().chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c().chatPart().OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
+        c().chatPart().SwitchChatWindow(QStringLiteral("#main"), false);
         peer.ClearFrames();
     }
     void TearDown() override

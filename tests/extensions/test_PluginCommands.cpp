@@ -7,6 +7,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include "client/chat/SystemLineStore.h"
+#include "client/chat/ChatPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/LoginPart.h"
 
 using namespace plugintest;
 
@@ -17,7 +22,7 @@ protected:
     void SetUp() override
     {
         PluginSessionTest::SetUp();
-        c().ServerVersion = 595;
+        c().loginPart().ServerVersion = 595;
         Install(QStringLiteral("cmd.hvplug"));
         s = ScanAndStart(QStringLiteral("cmd.hvplug"));
         ASSERT_NE(s, nullptr);
@@ -58,7 +63,7 @@ TEST_F(PluginCommands, ChannelTextOnlyForTextAndActionWhileLoggedIn)
     AppendStringA16(expected, CompressString(StringWToBin(QStringLiteral("waves"))));
     EXPECT_EQ(Next(248), expected);
     EXPECT_EQ(Next(248, 200), QByteArray("<none>")) << "kind 2 or a private name sent something";
-    c().OutOfSession = true;
+    c().sessionPart().OutOfSession = true;
     Command(HV_COMMAND_CHANNEL_TEXT, W32(QStringLiteral("Lobby")) + U32(0) + W32(QStringLiteral("not yet")));
     EXPECT_EQ(Next(248, 200), QByteArray("<none>"));
 }
@@ -193,10 +198,10 @@ TEST_F(PluginCommands, PictureInAKnownFormatGoesToTheChannel)
 
 TEST_F(PluginCommands, ClearingAWindowWhileTheFirstTabIsCurrent)
 {
-    c().AddSystemLine(QStringLiteral("old line"), QStringLiteral("#main"));
+    c().chatPart().AddSystemLine(QStringLiteral("old line"), QStringLiteral("#main"));
     RichView* view = ChanVis.ViewOf(QStringLiteral("#main"));
     ASSERT_NE(view, nullptr);
-    c().SwitchChatWindow(QStringLiteral(";sys"), false);
+    c().chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
     ASSERT_EQ(ChanVis.Current, 0);
     Command(HV_COMMAND_CLEAR_WINDOW, W32(QStringLiteral("#main")));
     EXPECT_FALSE(ViewText(QStringLiteral("#main")).contains(QStringLiteral("old line")));
@@ -226,10 +231,10 @@ TEST_F(PluginCommands, PluginDataUpToTwoHundredThousandBytesToAnOnlineUser)
     AppendStringA24(expected, Bytes(atLimit));
     EXPECT_EQ(Next(195), expected);
     EXPECT_EQ(Next(195, 200), QByteArray("<none>"));
-    c().ServerVersion = 588;
+    c().loginPart().ServerVersion = 588;
     Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32("x"));
     EXPECT_EQ(Next(195, 200), QByteArray("<none>"));
-    c().ServerVersion = 589;
+    c().loginPart().ServerVersion = 589;
     Command(HV_COMMAND_SEND_PLUGIN_DATA, W32(QStringLiteral("ann")) + A32("x"));
     EXPECT_NE(Next(195), QByteArray("<none>"));
 }
@@ -237,7 +242,7 @@ TEST_F(PluginCommands, PluginDataUpToTwoHundredThousandBytesToAnOnlineUser)
 TEST_F(PluginCommands, SystemLinesLeavingAndStoppingItself)
 {
     Command(HV_COMMAND_SYSTEM_LINE, U32(2) + U32(1) + U32(1) + W32(QStringLiteral("from the plug-in")));
-    const QList<sSystemLine> lines = c().SystemLineStore.Lines(QStringLiteral(";sys"));
+    const QList<sSystemLine> lines = c().chatPart().SystemLineStore.Lines(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last().text, QStringLiteral("from the plug-in"));
     EXPECT_EQ(lines.last().style, QStringLiteral("error"));
@@ -254,7 +259,7 @@ TEST_F(PluginCommands, SystemLinesLeavingAndStoppingItself)
         s->request(s->key, HV_COMMAND_STOP_ME, nullptr, 0);
         activeAfterCommand = Plugins.Slots[0].active != 0;
     };
-    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("#main")));
+    c().extensionsPart().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("#main")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(activeAfterCommand);
     ASSERT_TRUE(testpeer::PumpUntil([] { return Plugins.Slots[0].active == 0; }));
@@ -285,13 +290,13 @@ TEST_F(PluginCommands, DataRequestsAnswerTheClientsState)
               0u);
     EXPECT_EQ(two[0], 9) << "nothing written for a channel that is not joined";
     EXPECT_EQ(Data(HV_REQUEST_INTERFACE), U32(1));
-    EXPECT_EQ(Data(HV_REQUEST_VERSION), W32(c().ProgramVersionText));
-    EXPECT_EQ(Data(HV_REQUEST_DATA_FOLDER), W32(c().DataFolder + QStringLiteral("PluginsData/")));
+    EXPECT_EQ(Data(HV_REQUEST_VERSION), W32(c().foundationPart().ProgramVersionText));
+    EXPECT_EQ(Data(HV_REQUEST_DATA_FOLDER), W32(c().foundationPart().DataFolder + QStringLiteral("PluginsData/")));
     EXPECT_EQ(Data(12345), std::string());
 
-    c().SwitchChatWindow(QStringLiteral(";sys"), false);
+    c().chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
     EXPECT_EQ(Data(HV_REQUEST_CURRENT_WINDOW), W32(QString()));
-    c().OutOfSession = true;
+    c().sessionPart().OutOfSession = true;
     EXPECT_EQ(Data(HV_REQUEST_CONNECTION_STATE), U32(1));
     Accounts.CurrentLogin.clear();
     EXPECT_EQ(Data(HV_REQUEST_OWN_USER), W32(QString()) + W32(QStringLiteral("N/A")) + U32(2));
@@ -300,8 +305,8 @@ TEST_F(PluginCommands, DataRequestsAnswerTheClientsState)
 TEST_F(PluginCommands, UserChannelAndProfileAnswers)
 {
     // 16: the private chats in tab order.
-    c().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    c().OpenChatWindow(QStringLiteral("&zed"), ChatWindowOpening::Silent);
+    c().chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    c().chatPart().OpenChatWindow(QStringLiteral("&zed"), ChatWindowOpening::Silent);
     EXPECT_EQ(Data(HV_REQUEST_PRIVATE_CHATS), U32(2) + W32(QStringLiteral("ann")) + W32(QStringLiteral("zed")));
 
     // 20: an online user's facts; idle seconds above 9 grow by the time since they arrived.
@@ -434,7 +439,7 @@ TEST_F(PluginCommands, StateTopicAndJoinGoOutAsTheUsersOwnWouldAndOnlyWhileLogge
     // A name with nothing left once cleaned joins nothing.
     Command(HV_COMMAND_JOIN_CHANNEL, U32(0) + W32(QStringLiteral(";&")));
     EXPECT_EQ(Next(250, 200), QByteArray("<none>"));
-    c().OutOfSession = true;
+    c().sessionPart().OutOfSession = true;
     for (const auto& k : cases) {
         Command(k.command, k.data);
         EXPECT_EQ(Next(k.packet, 200), QByteArray("<none>")) << k.what << " out of session";

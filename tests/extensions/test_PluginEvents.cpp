@@ -7,6 +7,7 @@
 #include "client/messages/TfSendMessages.h"
 #include "client/messages/ReceivedMessageStore.h"
 #include "client/model/hvMesVis.h"
+#include "client/extensions/ExtensionsPart.h"
 
 using namespace plugintest;
 
@@ -75,19 +76,19 @@ TEST_F(PluginEvents, EventsWaitForThePostedMessageAndSkipStoppedPlugins)
     Install(QStringLiteral("b.hvplug"));
     SamplePluginState* a = ScanAndStart(QStringLiteral("a.hvplug"));
     ASSERT_NE(a, nullptr);
-    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("#main")));
+    c().extensionsPart().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("#main")));
     EXPECT_TRUE(a->events.empty()) << "delivered inside the code that raised it";
     Pump();
     ASSERT_EQ(Ids(a), (std::vector<uint32_t>{9}));
     // b is listed but stopped: what is raised now never reaches it, even after it starts.
-    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral(";sys")));
-    ASSERT_TRUE(c().StartPlugin(1));
+    c().extensionsPart().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral(";sys")));
+    ASSERT_TRUE(c().extensionsPart().StartPlugin(1));
     SamplePluginState* b = Sample(QStringLiteral("b.hvplug"));
     Pump();
     EXPECT_TRUE(b->events.empty());
     EXPECT_EQ(Ids(a), (std::vector<uint32_t>{9, 9}));
     // An event without data arrives as a valid pointer with length 0.
-    c().NotifyPlugins(PluginEvent(42), QByteArray());
+    c().extensionsPart().NotifyPlugins(PluginEvent(42), QByteArray());
     Pump();
     ASSERT_EQ(b->events.size(), 1u);
     EXPECT_EQ(b->events[0].id, 42u);
@@ -155,7 +156,7 @@ TEST_F(PluginEvents, PremoderationIsAChainInSlotOrderCutToTheCallersLimit)
     Install(QStringLiteral("b.hvplug"));
     Install(QStringLiteral("c.hvplug"));
     SamplePluginState* a = ScanAndStart(QStringLiteral("a.hvplug"));
-    ASSERT_TRUE(c().StartPlugin(2));
+    ASSERT_TRUE(c().extensionsPart().StartPlugin(2));
     SamplePluginState* cc = Sample(QStringLiteral("c.hvplug"));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(cc, nullptr);
@@ -188,7 +189,7 @@ TEST_F(PluginEvents, APluginThatThrowsIsReportedAndStopped)
     Install(QStringLiteral("a.hvplug"));
     Install(QStringLiteral("b.hvplug"));
     SamplePluginState* a = ScanAndStart(QStringLiteral("a.hvplug"));
-    ASSERT_TRUE(c().StartPlugin(1));
+    ASSERT_TRUE(c().extensionsPart().StartPlugin(1));
     SamplePluginState* b = Sample(QStringLiteral("b.hvplug"));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
@@ -208,8 +209,8 @@ TEST_F(PluginEvents, APluginThatThrowsIsReportedAndStopped)
     b->rewrite = false;
     b->events.clear();
     b->throwOnEvent = 9;
-    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("one")));
-    c().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("two")));
+    c().extensionsPart().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("one")));
+    c().extensionsPart().NotifyPlugins(PluginEvent::WindowSwitched, PackStringW32(QStringLiteral("two")));
     Pump();
     ASSERT_EQ(ErrorLines().size(), 2);
     EXPECT_EQ(ErrorLines()[1], QStringLiteral("Plugins#6|%SERV%|%CODE%|b.hvplug|9|%CHAN%"));
@@ -274,7 +275,7 @@ TEST_F(PluginEvents, PersonalMessageEventMarksWhereThePictureStands)
     Install(QStringLiteral("a.hvplug"));
     SamplePluginState* s = ScanAndStart(QStringLiteral("a.hvplug"));
     ASSERT_NE(s, nullptr);
-    const QString mark = c().GetLangString(QStringLiteral("MainWindow"), 19);
+    const QString mark = c().languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
     ASSERT_FALSE(mark.isEmpty());
     // The picture's place in "hello": at the start, inside, at the end, and past the end (where
     // the text is handed on as it is).

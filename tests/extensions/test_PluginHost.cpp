@@ -4,6 +4,9 @@
 #include "tests/extensions/PluginFixture.h"
 
 #include <QDir>
+#include "client/extensions/ExtensionsPart.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 using namespace plugintest;
 
@@ -25,7 +28,7 @@ TEST_F(PluginTest, ScanListsTheAcceptedKindsUnderTheirNamesAndUnloadsThem)
     Install(QStringLiteral("d-noname.hvplug"));     // no name: listed under its file name
     Install(QStringLiteral("e-throwscan.hvplug"));  // throws when asked: not listed
     Install(QStringLiteral("f.so"));                // not a plug-in file
-    const QList<sPluginSlotInfo> rows = c().ScanPlugins();
+    const QList<sPluginSlotInfo> rows = c().extensionsPart().ScanPlugins();
     EXPECT_EQ(Names(rows), (QStringList{"b.hvplug=Sample b.hvplug", "c-kind2.hvplug=Sample c-kind2.hvplug",
                                         "d-noname.hvplug=d-noname.hvplug"}));
     EXPECT_EQ(Plugins.count, 3u);
@@ -45,19 +48,19 @@ TEST_F(PluginTest, ScanListsTheAcceptedKindsUnderTheirNamesAndUnloadsThem)
 TEST_F(PluginTest, OnlyTheProgramsOwnPluginFolderIsLookedAt)
 {
     // Plug-in files in the data folder and in the working folder are never listed or loaded.
-    const QString dataPlugins = c().DataFolder + QStringLiteral("Plugins/");
+    const QString dataPlugins = c().foundationPart().DataFolder + QStringLiteral("Plugins/");
     ASSERT_TRUE(QDir().mkpath(dataPlugins));
     Install(QStringLiteral("data.hvplug"), true, dataPlugins);
     QTemporaryDir work;
     Install(QStringLiteral("work.hvplug"), true, work.path() + QLatin1Char('/'));
     const QString before = QDir::currentPath();
     QDir::setCurrent(work.path());
-    const QList<sPluginSlotInfo> rows = c().ScanPlugins();
+    const QList<sPluginSlotInfo> rows = c().extensionsPart().ScanPlugins();
     QDir::setCurrent(before);
     EXPECT_TRUE(rows.isEmpty());
     // A file name that is not a plain name of that folder is refused by the loader.
     Install(QStringLiteral("real.hvplug"));
-    c().ScanPlugins();
+    c().extensionsPart().ScanPlugins();
     ASSERT_EQ(Plugins.count, 1u);
     Plugins.Slots[0].fileName = QStringLiteral("../Plugins/real.hvplug");
     EXPECT_FALSE(Plugins.LoadPluginLibrary(0));
@@ -70,13 +73,13 @@ TEST_F(PluginTest, ThirtyTwoSlotsAtMost)
 {
     for (int i = 0; i < 33; ++i)
         Install(QStringLiteral("p%1.hvplug").arg(i, 2, 10, QLatin1Char('0')));
-    const QList<sPluginSlotInfo> rows = c().ScanPlugins();
+    const QList<sPluginSlotInfo> rows = c().extensionsPart().ScanPlugins();
     ASSERT_EQ(rows.size(), 32);
     EXPECT_EQ(rows.last().FileName, QStringLiteral("p31.hvplug"));
     EXPECT_EQ(Plugins.FindPlugin(QStringLiteral("p32.hvplug")), -1);
     // One gone: the 33rd takes the free slot at the next scan.
     QFile::remove(PathOf(QStringLiteral("p05.hvplug")));
-    const QList<sPluginSlotInfo> again = c().ScanPlugins();
+    const QList<sPluginSlotInfo> again = c().extensionsPart().ScanPlugins();
     ASSERT_EQ(again.size(), 32);
     EXPECT_EQ(again.last().FileName, QStringLiteral("p32.hvplug"));
 }
@@ -90,24 +93,24 @@ TEST_F(PluginTest, StartHandsTheKeyAndCallbacksStopCallsStopAndUnloads)
     EXPECT_EQ(s->key, uint32_t(Plugins.Slots[0].key));
     EXPECT_EQ(s->request, &ProcessPluginRequest);
     EXPECT_EQ(s->getData, &GetDataForPlugin);
-    EXPECT_TRUE(c().PluginsLoaded());
-    EXPECT_TRUE(c().ScanPlugins().at(0).Started);
+    EXPECT_TRUE(c().extensionsPart().PluginsLoaded());
+    EXPECT_TRUE(c().extensionsPart().ScanPlugins().at(0).Started);
     // Holding the library ourselves keeps its state readable after the host lets go of it.
     void* hold = dlopen(QFile::encodeName(PathOf(QStringLiteral("s.hvplug"))).constData(), RTLD_NOW);
-    c().StopPluginSlot(0);
+    c().extensionsPart().StopPluginSlot(0);
     EXPECT_EQ(s->stops, 1);
     EXPECT_EQ(Plugins.Slots[0].active, 0);
     dlclose(hold);
     EXPECT_FALSE(IsLoaded(QStringLiteral("s.hvplug")));
     // Only used slots start or stop.
-    EXPECT_FALSE(c().StartPlugin(-1));
-    EXPECT_FALSE(c().StartPlugin(int(Plugins.count)));
-    c().StopPluginSlot(int(Plugins.count));
+    EXPECT_FALSE(c().extensionsPart().StartPlugin(-1));
+    EXPECT_FALSE(c().extensionsPart().StartPlugin(int(Plugins.count)));
+    c().extensionsPart().StopPluginSlot(int(Plugins.count));
     Plugins.RemovePlugin(int(Plugins.count));
     EXPECT_EQ(Plugins.count, 1u);
     // A second start loads it afresh with the same key.
     const int32_t key = Plugins.Slots[0].key;
-    ASSERT_TRUE(c().StartPlugin(0));
+    ASSERT_TRUE(c().extensionsPart().StartPlugin(0));
     EXPECT_EQ(Sample(QStringLiteral("s.hvplug"))->key, uint32_t(key));
 }
 
@@ -120,8 +123,8 @@ TEST_F(PluginTest, SavedStartListStartsAndAFailedStartIsWrittenBackAsFalse)
     WriteStartedIni(QStringLiteral("on.hvplug"), true);
     WriteStartedIni(QStringLiteral("x-nostart.hvplug"), true);
     WriteStartedIni(QStringLiteral("y-throwstart.hvplug"), true);
-    c().ScanPlugins();
-    c().StartSavedPlugins();
+    c().extensionsPart().ScanPlugins();
+    c().extensionsPart().StartSavedPlugins();
     EXPECT_TRUE(IsLoaded(QStringLiteral("on.hvplug")));
     EXPECT_FALSE(IsLoaded(QStringLiteral("off.hvplug")));
     EXPECT_FALSE(IsLoaded(QStringLiteral("x-nostart.hvplug"))) << "a library that did not start is not kept";
@@ -137,10 +140,10 @@ TEST_F(PluginTest, SavedStartListStartsAndAFailedStartIsWrittenBackAsFalse)
 TEST_F(PluginTest, TheOldSpellCheckerNeverStarts)
 {
     Install(QStringLiteral("spell.hvplug"));
-    c().ScanPlugins();
+    c().extensionsPart().ScanPlugins();
     ASSERT_EQ(Plugins.count, 1u);
     EXPECT_EQ(Plugins.Slots[0].displayName, QStringLiteral("SpellChecker - проверка орфографии"));
-    EXPECT_FALSE(c().StartPlugin(0));
+    EXPECT_FALSE(c().extensionsPart().StartPlugin(0));
     EXPECT_FALSE(IsLoaded(QStringLiteral("spell.hvplug")));
 }
 
@@ -150,7 +153,7 @@ TEST_F(PluginTest, ARenamedFileIsANewSlotWithANewKeyAndTheOldOneIsStopped)
     ASSERT_NE(ScanAndStart(QStringLiteral("old.hvplug")), nullptr);
     const int32_t oldKey = Plugins.Slots[0].key;
     ASSERT_TRUE(QFile::rename(PathOf(QStringLiteral("old.hvplug")), PathOf(QStringLiteral("new.hvplug"))));
-    const QList<sPluginSlotInfo> rows = c().ScanPlugins();
+    const QList<sPluginSlotInfo> rows = c().extensionsPart().ScanPlugins();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].FileName, QStringLiteral("new.hvplug"));
     EXPECT_FALSE(rows[0].Started);
@@ -163,7 +166,7 @@ TEST_F(PluginTest, TheMainFormsEndStopsAndUnloadsEveryPlugin)
     Install(QStringLiteral("a.hvplug"));
     Install(QStringLiteral("b.hvplug"));
     ASSERT_NE(ScanAndStart(QStringLiteral("a.hvplug")), nullptr);
-    ASSERT_TRUE(c().StartPlugin(1));
+    ASSERT_TRUE(c().extensionsPart().StartPlugin(1));
     void* hold = dlopen(QFile::encodeName(PathOf(QStringLiteral("b.hvplug"))).constData(), RTLD_NOW);
     SamplePluginState* b = Sample(QStringLiteral("b.hvplug"));
     rig.reset();
@@ -186,10 +189,10 @@ TEST_F(PluginTest, CallbacksWithAForeignKeyDoNothing)
     const std::string line = U32(0) + U32(0) + U32(1) + W32(QStringLiteral("from a stranger"));
     ProcessPluginRequest(s->key + 1, HV_COMMAND_SYSTEM_LINE, reinterpret_cast<const uint8_t*>(line.data()),
                          uint32_t(line.size()));
-    EXPECT_EQ(c().SystemLineStore.Lines(QStringLiteral(";sys")).size(), 0);
+    EXPECT_EQ(c().chatPart().SystemLineStore.Lines(QStringLiteral(";sys")).size(), 0);
     // A stopped plug-in's key is foreign too.
     const uint32_t key = s->key;
-    c().StopPluginSlot(0);
+    c().extensionsPart().StopPluginSlot(0);
     EXPECT_EQ(GetDataForPlugin(key, HV_REQUEST_INTERFACE, out, sizeof out, nullptr, 0), 0u);
 }
 

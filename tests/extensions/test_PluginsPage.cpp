@@ -18,6 +18,9 @@
 #include "client/shell/TfProxySetup.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 using namespace plugintest;
 
@@ -29,7 +32,7 @@ protected:
     {
         PluginTest::SetUp();
         fChatClient = &c();
-        c().sMainSettings.Registry = false;
+        c().shellSettingsPart().sMainSettings.Registry = false;
         // The dialog's icons come from the program's own graphic packs, loaded at start-up as
         // the program loads them.
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
@@ -154,7 +157,7 @@ TEST_F(PluginsPage, StartStopConfigureAboutThroughTheButtons)
     EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Sample a.hvplug/0"), QStringLiteral("Sample b-bare.hvplug/1")}));
     // With the shipped English texts the page reads as a user sees it.
     options->hide();
-    ASSERT_TRUE(c().LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
+    ASSERT_TRUE(c().languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
     ApplyLanguageToForms(QStringLiteral("English"));
     options->show();
     QTreeWidget* tree = options->tvOptions;
@@ -185,7 +188,7 @@ TEST_F(PluginsPage, APluginThatFailsToStartShowsTheMessageAndStaysStopped)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], QStringLiteral("Plugins#4|%SERV%|%CODE%|x-nostart.hvplug|%NUM%|%CHAN%"));
     EXPECT_EQ(Rows(), QStringList{QStringLiteral("Sample x-nostart.hvplug/0")});
-    EXPECT_FALSE(QFile::exists(c().DataFolder + QStringLiteral("Config/Plugins.ini")));
+    EXPECT_FALSE(QFile::exists(c().foundationPart().DataFolder + QStringLiteral("Config/Plugins.ini")));
     options->hide();
 }
 

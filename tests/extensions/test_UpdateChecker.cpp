@@ -30,6 +30,13 @@
 #include <random>
 
 #include <sys/ioctl.h>
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/chat/SystemLineStore.h"
 
 namespace {
 
@@ -100,23 +107,23 @@ protected:
         testseams::SetDayNumberSource([] { return kToday; });
         client = std::make_unique<TfChatClient>();
         fChatClient = client.get();
-        client->DataFolder = data.path() + QLatin1Char('/');
-        QDir().mkpath(client->DataFolder + QStringLiteral("Config"));
+        client->foundationPart().DataFolder = data.path() + QLatin1Char('/');
+        QDir().mkpath(client->foundationPart().DataFolder + QStringLiteral("Config"));
         QByteArray lng = QByteArray(30, '=') + "CheckForUpdates=====\r\n";
         for (int i = 0; i < 12; ++i)
             lng += "Update#" + QByteArray::number(i) + " %NUM%\r\n";
-        client->LanguageFile.LoadFromBytes(lng);
-        client->sMainSettings.Language = QStringLiteral("English");
-        client->sMainSettings.CheckForUpdatesEnabled = true;
-        client->sMainSettings.BetaVersions = false;
-        client->sMainSettings.CheckForUpdatesLast = kToday - 10;
-        client->ServerVersion = 592;
-        client->PacketCapture = [this](int command, const QByteArray&) { sent.append(command); };
+        client->languagePart().LanguageFile.LoadFromBytes(lng);
+        client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+        client->shellSettingsPart().sMainSettings.CheckForUpdatesEnabled = true;
+        client->shellSettingsPart().sMainSettings.BetaVersions = false;
+        client->shellSettingsPart().sMainSettings.CheckForUpdatesLast = kToday - 10;
+        client->loginPart().ServerVersion = 592;
+        client->connectionPart().PacketCapture = [this](int command, const QByteArray&) { sent.append(command); };
         SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
         // The window shows only while the user is not typing: a chat window must be current.
-        client->CreateTextStyles();
-        client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        client->SwitchChatWindow(QStringLiteral(";sys"), false);
+        client->chatPart().CreateTextStyles();
+        client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
         form = new TfCheckForUpdates();
         fCheckForUpdates = form;
         desktopopen::SetHook([this](const QString& target) { opened.append(target); });
@@ -132,13 +139,13 @@ protected:
     }
     void SetHost(const QString& host)
     {
-        TMemIniFile ini(client->DataFolder + QStringLiteral("Config/Main.ini"));
+        TMemIniFile ini(client->foundationPart().DataFolder + QStringLiteral("Config/Main.ini"));
         ini.WriteString(QStringLiteral("CheckForUpdates"), QStringLiteral("Host"), host);
         ini.UpdateFile();
     }
     int SavedLast()
     {
-        TMemIniFile ini(client->DataFolder + QStringLiteral("Config/Main.ini"));
+        TMemIniFile ini(client->foundationPart().DataFolder + QStringLiteral("Config/Main.ini"));
         return ini.ReadInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), 0);
     }
     // Runs a check to its end; false when it never ended.
@@ -150,7 +157,7 @@ protected:
     QStringList Lines() const
     {
         QStringList out;
-        for (const sSystemLine& l : client->SystemLineStore.Lines(QStringLiteral(";sys")))
+        for (const sSystemLine& l : client->chatPart().SystemLineStore.Lines(QStringLiteral(";sys")))
             out << l.text;
         return out;
     }
@@ -183,8 +190,8 @@ TEST_F(UpdateChecker, ScheduleWeeklyOrDailyForBetasAndAlwaysWhenAsked)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        client->sMainSettings.BetaVersions = k.beta;
-        client->sMainSettings.CheckForUpdatesLast = kToday - k.daysAgo;
+        client->shellSettingsPart().sMainSettings.BetaVersions = k.beta;
+        client->shellSettingsPart().sMainSettings.CheckForUpdatesLast = kToday - k.daysAgo;
         const int before = service.connections;
         ASSERT_TRUE(Check(k.manual, k.server));
         if (k.contacts)
@@ -198,15 +205,15 @@ TEST_F(UpdateChecker, ScheduleWeeklyOrDailyForBetasAndAlwaysWhenAsked)
 TEST_F(UpdateChecker, RequestCarriesTheClientsFactsAndNoTraceOfTheChatServer)
 {
     service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
-    client->sMainSettings.BetaVersions = true;
-    client->sMainSettings.CheckForUpdatesLast = kToday - 300;
+    client->shellSettingsPart().sMainSettings.BetaVersions = true;
+    client->shellSettingsPart().sMainSettings.CheckForUpdatesLast = kToday - 300;
     ASSERT_TRUE(Check(true, false));
     ASSERT_EQ(service.requests.size(), 1);
     const QByteArray r = service.requests[0];
     ASSERT_EQ(r.size(), 4 + 1 + 2 + 2 + 2 + 4 + 16 + 1 + 1);
     EXPECT_EQ(r.left(4), QByteArray("u\x1D\x00\x00", 4));
     EXPECT_EQ(r.at(4), 1);
-    EXPECT_EQ(BinToWord(r.mid(5, 2)), TfChatClient::ClientBuild);
+    EXPECT_EQ(BinToWord(r.mid(5, 2)), FoundationPart::ClientBuild);
     EXPECT_EQ(BinToWord(r.mid(7, 2)), 592);
     EXPECT_EQ(r.mid(9, 2), QByteArray("en"));
     EXPECT_EQ(r.mid(15, 16), QByteArray(16, '\0'));
@@ -222,19 +229,19 @@ TEST_F(UpdateChecker, ShortLanguageNamesAndFramesWithoutPayload)
     AppendU24(empty, 1);
     AppendByte(empty, 7);
     service.reply = empty + UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
-    client->sMainSettings.Language = QStringLiteral("E");
+    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("E");
     ASSERT_TRUE(Check(true));
     ASSERT_EQ(service.requests.size(), 1);
     EXPECT_EQ(service.requests[0].mid(9, 2), QByteArray("xx"));
     EXPECT_EQ(Lines().last(), QStringLiteral("Update#3 %NUM%"));
-    client->sMainSettings.Language = QStringLiteral("Ru");
+    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("Ru");
     ASSERT_TRUE(Check(true));
     EXPECT_EQ(service.requests[1].mid(9, 2), QByteArray("ru"));
     // A port out of range, or a port without a host, is no service at all.
     for (const char* host : {"127.0.0.1:65536", ":1234", "127.0.0.1:0"}) {
         SCOPED_TRACE(host);
         SetHost(QString::fromLatin1(host));
-        client->SystemLineStore.Clear();
+        client->chatPart().SystemLineStore.Clear();
         form->StartCheck(false, true);
         EXPECT_FALSE(form->Connected());
         EXPECT_TRUE(Lines().isEmpty());
@@ -249,11 +256,11 @@ TEST_F(UpdateChecker, NoUpdateIsSaidAndTheDayIsStamped)
     service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01);
     ASSERT_TRUE(Check());
     EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Update#0 %NUM%"), QStringLiteral("Update#3 %NUM%")}));
-    EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.CheckForUpdatesLast, kToday);
     EXPECT_EQ(SavedLast(), kToday);
     EXPECT_FALSE(form->isVisible());
     // The service's own line wins over the language's.
-    client->SystemLineStore.Clear();
+    client->chatPart().SystemLineStore.Clear();
     service.reply = UpdateService::Answer(600, QStringLiteral("6.00"), 0x01, QString(), QStringLiteral("all fine"));
     ASSERT_TRUE(Check(true));
     EXPECT_EQ(Lines().last(), QStringLiteral("all fine"));
@@ -279,7 +286,7 @@ TEST_F(UpdateChecker, UpdateAvailableShowsTheWindowWithLinksAndTheButtonOpensThe
     EXPECT_EQ(service.connections, 1) << "nothing is downloaded";
 
     // With the shipped English texts the window reads as a user sees it.
-    ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
+    ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
     ApplyLanguageToForms(QStringLiteral("English"));
     ASSERT_TRUE(Check(true));
     ASSERT_TRUE(testpeer::PumpUntil([this] { return form->isVisible(); }));
@@ -339,11 +346,11 @@ TEST_F(UpdateChecker, RefusedAndBrokenAnswersSayTheCheckFailedAndStampNothing)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        client->SystemLineStore.Clear();
+        client->chatPart().SystemLineStore.Clear();
         service.reply = k.reply;
         ASSERT_TRUE(Check());
         EXPECT_EQ(Lines().last(), QStringLiteral("Update#1 %NUM%"));
-        EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday - 10);
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.CheckForUpdatesLast, kToday - 10);
         EXPECT_EQ(SavedLast(), 0);
     }
     // A frame of exactly the limit is waited for, not refused.
@@ -355,7 +362,7 @@ TEST_F(UpdateChecker, RefusedAndBrokenAnswersSayTheCheckFailedAndStampNothing)
     form->CloseConnection(false);
 
     // Nobody listening.
-    client->SystemLineStore.Clear();
+    client->chatPart().SystemLineStore.Clear();
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const quint16 port = closed.serverPort();
@@ -407,8 +414,8 @@ TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
         QStringList wholeLines;
         for (const Cut& cut : cuts) {
             const std::string where = std::string(k.what) + ", cut " + cut.label;
-            client->SystemLineStore.Clear();
-            client->sMainSettings.CheckForUpdatesLast = kToday - 10;
+            client->chatPart().SystemLineStore.Clear();
+            client->shellSettingsPart().sMainSettings.CheckForUpdatesLast = kToday - 10;
             form->close();
             const int before = int(service.requests.size());
             form->StartCheck(true, false);
@@ -432,7 +439,7 @@ TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
             if (cut.seed < 0) {
                 wholeLines = Lines();
                 EXPECT_EQ(wholeLines.size(), asking.size() + 1) << where << ": the answer said nothing";
-                EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday) << where;
+                EXPECT_EQ(client->shellSettingsPart().sMainSettings.CheckForUpdatesLast, kToday) << where;
             } else {
                 EXPECT_EQ(Lines(), wholeLines) << where;
             }
@@ -458,12 +465,12 @@ TEST_F(UpdateChecker, ACheckAskedForWithoutAServiceSaysItFailed)
     EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Update#1 %NUM%")});
     about.hide();
-    client->SystemLineStore.Clear();
+    client->chatPart().SystemLineStore.Clear();
     boxes.clear();
     form->StartCheck(true, false);
     EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
     EXPECT_TRUE(boxes.isEmpty()) << "no box without the about box";
-    client->SystemLineStore.Clear();
+    client->chatPart().SystemLineStore.Clear();
     form->StartCheck(false, true);
     EXPECT_TRUE(Lines().isEmpty());
     EXPECT_EQ(service.connections, 0);
@@ -479,10 +486,10 @@ TEST_F(UpdateChecker, AServiceThatCannotBeReachedIsSaidOnce)
     SetHost(QStringLiteral("127.0.0.1:%1").arg(refusing.port));
     for (bool manual : {false, true}) {
         SCOPED_TRACE(manual ? "manual" : "automatic");
-        client->SystemLineStore.Clear();
+        client->chatPart().SystemLineStore.Clear();
         ASSERT_TRUE(Check(manual)) << "the check never ended";
         EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Update#0 %NUM%"), QStringLiteral("Update#1 %NUM%")}));
-        EXPECT_EQ(client->sMainSettings.CheckForUpdatesLast, kToday - 10) << "a failed check stamps no day";
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.CheckForUpdatesLast, kToday - 10) << "a failed check stamps no day";
     }
 }
 
@@ -498,9 +505,9 @@ TEST_F(UpdateChecker, OffWhenNoHostIsSetAndSilentWhenDisabled)
     EXPECT_EQ(Lines(), QStringList{QStringLiteral("Update#1 %NUM%")});
 
     // "Enabled" off: the automatic check asks the service but shows nothing.
-    client->SystemLineStore.Clear();
+    client->chatPart().SystemLineStore.Clear();
     SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
-    client->sMainSettings.CheckForUpdatesEnabled = false;
+    client->shellSettingsPart().sMainSettings.CheckForUpdatesEnabled = false;
     ASSERT_TRUE(Check());
     EXPECT_EQ(service.connections, 1);
     EXPECT_TRUE(Lines().isEmpty());

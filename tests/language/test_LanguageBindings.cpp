@@ -80,6 +80,12 @@
 #include "client/transfer/TfFilesTransfer.h"
 #include "richview/RichViewEdit.h"
 #include "tests/support/TestEnvironment.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
 
 namespace {
 
@@ -152,9 +158,9 @@ protected:
         form = std::make_unique<TfChatClient>();
         fChatClient = form.get();
         // The main surface, with the conference panel on its chat area, as start-up builds it.
-        form->EnsureMainSurface();
-        form->ProgramFolder = programDir.path() + QLatin1Char('/');
-        form->DataFolder = dataDir.path() + QLatin1Char('/');
+        form->shellSkinPart().EnsureMainSurface();
+        form->foundationPart().ProgramFolder = programDir.path() + QLatin1Char('/');
+        form->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
         CreateForms();
     }
     void TearDown() override
@@ -290,8 +296,8 @@ protected:
     }
     void SwitchTo(const QString& name)
     {
-        form->sMainSettings.Language = name;
-        ASSERT_TRUE(form->LoadLanguage());
+        form->shellSettingsPart().sMainSettings.Language = name;
+        ASSERT_TRUE(form->languagePart().LoadLanguage());
     }
 
     QTemporaryDir programDir;
@@ -307,15 +313,15 @@ TEST_F(LanguageBindingsTest, SwitchingTheLanguageRelabelsEveryRowOfEveryWindow)
     ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
                             programDir.path() + QStringLiteral("/Languages/English.lng")));
     WriteMarkedLanguage(QStringLiteral("Zz"));
-    form->ListLanguages();
+    form->languagePart().ListLanguages();
     fOptions->FillControls();
     fOptions->ApplyServerFlags(0, 0x20);   // the third access mode exists, so its row is set
     fOptions->SelectPage(pgSounds);
     fOptions->cbDesktopAccessMode->setCurrentIndex(1);
     fChannelSettings->cbSoundsMode->setCurrentIndex(2);
     // The emoticon panel builds its menu the first time it opens.
-    form->ShowSmiliesPanel(true);
-    form->ShowSmiliesPanel(false);
+    form->chatPart().ShowSmiliesPanel(true);
+    form->chatPart().ShowSmiliesPanel(false);
     SwitchTo(QStringLiteral("English"));
     const QList<sLanguageBinding>& rows = LanguageBindings();
     QList<QStringList> english;
@@ -378,7 +384,7 @@ TEST_F(LanguageBindingsTest, AWindowBuiltAfterTheLanguageLoadedShowsItsTexts)
     DestroyForms();
     CreateOtherForms();
     WriteMarkedLanguage(QStringLiteral("Zz"));
-    form->ListLanguages();
+    form->languagePart().ListLanguages();
     SwitchTo(QStringLiteral("Zz"));
     ASSERT_TRUE(CreatedForms().isEmpty());
     for (const FormHolderBase* holder : FormsOnDemand::Holders())
@@ -401,7 +407,7 @@ TEST_F(LanguageBindingsTest, EveryDialogShowsItsEnglishTextsWhole)
     // box, button or drop-down cuts its text off, and nothing reaches past its parent.
     ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
                             programDir.path() + QStringLiteral("/Languages/English.lng")));
-    form->ListLanguages();
+    form->languagePart().ListLanguages();
     SwitchTo(QStringLiteral("English"));
     QStringList cut;
     bool sawOptions = false;
@@ -439,27 +445,27 @@ TEST_F(LanguageBindingsTest, MenuItemsOfTheMainWindowTakeTheirTextsFromTheTable)
 {
     // The main menu, the tray menu and the chat view's menus, looked up as the user sees them.
     WriteMarkedLanguage(QStringLiteral("Zz"));
-    form->ListLanguages();
+    form->languagePart().ListLanguages();
     SwitchTo(QStringLiteral("Zz"));
     const struct {
         QMenu* menu;
         const char* item;
         const char* text;
     } cases[] = {
-        {form->pMain, "miIgnore", "Zz Ignore 0"},
-        {form->pMain, "miChannelSettings", "Zz ConfigureChannel 0"},
-        {form->pMain, "miMainMenuHistory", "Zz MainWindow 133"},
-        {form->pMain, "nLang", "Zz MainWindow 13"},
-        {form->pMain, "nColor", "Zz MainWindow 2"},
-        {form->N1, "N39", "Zz MainWindow 11"},
-        {form->N1, "Web1", "Zz MainWindow 14"},
-        {form->N1, "N3", "Zz MainWindow 12"},
-        {form->pmTray, "miTrayAutoLoadWithWindows", "Zz Options 15"},
-        {form->pmTray, "Close1", "Zz Buttons 22"},
-        {form->ChatMenuOf(ChatPart::ChatMenu::View), "N16", "Zz MainWindow 8"},
-        {form->ChatMenuOf(ChatPart::ChatMenu::View), "miFont", "Zz Options 19"},
-        {form->ChatMenuOf(ChatPart::ChatMenu::Tab), "N15", "Zz MainWindow 10"},
-        {form->ChatMenuOf(ChatPart::ChatMenu::Topic), "miTopicChange", "Zz Buttons 13"},
+        {form->shellMenuPart().pMain, "miIgnore", "Zz Ignore 0"},
+        {form->shellMenuPart().pMain, "miChannelSettings", "Zz ConfigureChannel 0"},
+        {form->shellMenuPart().pMain, "miMainMenuHistory", "Zz MainWindow 133"},
+        {form->shellMenuPart().pMain, "nLang", "Zz MainWindow 13"},
+        {form->shellMenuPart().pMain, "nColor", "Zz MainWindow 2"},
+        {form->shellMenuPart().N1, "N39", "Zz MainWindow 11"},
+        {form->shellMenuPart().N1, "Web1", "Zz MainWindow 14"},
+        {form->shellMenuPart().N1, "N3", "Zz MainWindow 12"},
+        {form->shellTrayPart().pmTray, "miTrayAutoLoadWithWindows", "Zz Options 15"},
+        {form->shellTrayPart().pmTray, "Close1", "Zz Buttons 22"},
+        {form->chatPart().ChatMenuOf(ChatPart::ChatMenu::View), "N16", "Zz MainWindow 8"},
+        {form->chatPart().ChatMenuOf(ChatPart::ChatMenu::View), "miFont", "Zz Options 19"},
+        {form->chatPart().ChatMenuOf(ChatPart::ChatMenu::Tab), "N15", "Zz MainWindow 10"},
+        {form->chatPart().ChatMenuOf(ChatPart::ChatMenu::Topic), "miTopicChange", "Zz Buttons 13"},
     };
     for (const auto& c : cases) {
         ASSERT_NE(c.menu, nullptr) << c.item;
@@ -471,14 +477,14 @@ TEST_F(LanguageBindingsTest, MenuItemsOfTheMainWindowTakeTheirTextsFromTheTable)
         EXPECT_EQ(shown->text().toStdString(), c.text) << c.item;
     }
     // The help submenu's own caption.
-    EXPECT_EQ(form->N1->title().toStdString(), "Zz MainWindow 7");
+    EXPECT_EQ(form->shellMenuPart().N1->title().toStdString(), "Zz MainWindow 7");
 }
 
 TEST_F(LanguageBindingsTest, SectionTheFileLacksEmptiesItsTargetsAndTheRestIsSet)
 {
     WriteMarkedLanguage(QStringLiteral("Zz"));
     WriteMarkedLanguage(QStringLiteral("NoButtons"), QStringLiteral("Buttons"));
-    form->ListLanguages();
+    form->languagePart().ListLanguages();
     SwitchTo(QStringLiteral("Zz"));
     SwitchTo(QStringLiteral("NoButtons"));
     int emptied = 0;
@@ -503,10 +509,10 @@ TEST_F(LanguageBindingsTest, SectionTheFileLacksEmptiesItsTargetsAndTheRestIsSet
 TEST_F(LanguageBindingsTest, UserListAndInputMenusFollowTheLanguage)
 {
     WriteMarkedLanguage(QStringLiteral("Zz"));
-    form->ListLanguages();
+    form->languagePart().ListLanguages();
     CreateMainUserList(*form);
     RichViewEdit input;
-    form->SetInputTextMenuTarget(&input);
+    form->chatPart().SetInputTextMenuTarget(&input);
     SwitchTo(QStringLiteral("Zz"));
 
     ASSERT_NE(UsersListMain.SearchEdit, nullptr);
@@ -540,8 +546,8 @@ TEST_F(LanguageBindingsTest, UserListAndInputMenusFollowTheLanguage)
 TEST_F(LanguageBindingsTest, MainPanelButtonsAndPanelsTakeTheirHints)
 {
     WriteMarkedLanguage(QStringLiteral("Zz"));
-    form->ListLanguages();
-    form->CreatePanelButtons();
+    form->languagePart().ListLanguages();
+    form->shellSkinPart().CreatePanelButtons();
     SwitchTo(QStringLiteral("Zz"));
     const struct {
         int button;
@@ -560,13 +566,13 @@ TEST_F(LanguageBindingsTest, MainPanelButtonsAndPanelsTakeTheirHints)
 TEST_F(LanguageBindingsTest, ScaleItemNamesTheAutomaticScale)
 {
     WriteMarkedLanguage(QStringLiteral("Zz"));
-    form->ListLanguages();
+    form->languagePart().ListLanguages();
     const struct {
         double scale;
         const char* text;
     } cases[] = {{1.0, "100%"}, {1.25, "100%"}, {1.5, "150%"}, {1.75, "150%"}, {2.0, "225%"}};
     for (const auto& c : cases) {
-        form->ScreenScale = c.scale;
+        form->foundationPart().ScreenScale = c.scale;
         SwitchTo(QStringLiteral("Zz"));
         EXPECT_EQ(fOptions->cbSkinScale->itemText(0), QStringLiteral("Zz Options 102 (%1)").arg(QLatin1String(c.text)))
             << c.scale;
@@ -594,13 +600,13 @@ TEST_F(LanguageBindingsTest, SpellcheckDictionariesFollowLanguageAndSetting)
         EXPECT_EQ(SpellcheckDictionaryNames(program, QString::fromLatin1(c.language), c.enabled), c.expected) << c.language;
 
     WriteMarkedLanguage(QStringLiteral("German"));
-    form->ListLanguages();
-    form->sMainSettings.SpellcheckEnabled = true;
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.SpellcheckEnabled = true;
     SwitchTo(QStringLiteral("German"));
     EXPECT_EQ(SpellcheckDictionaries.Names, (QStringList{"en_US", "ru_RU", "de_DE", "fr_FR"}));
     // ru_RU has no files: it stays in the list, unloaded.
     EXPECT_EQ(SpellcheckDictionaries.Loaded, (QList<bool>{true, false, true, true}));
-    form->sMainSettings.SpellcheckEnabled = false;
+    form->shellSettingsPart().sMainSettings.SpellcheckEnabled = false;
     SwitchTo(QStringLiteral("German"));
     EXPECT_TRUE(SpellcheckDictionaries.Names.isEmpty());
 }

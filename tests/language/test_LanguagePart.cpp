@@ -16,6 +16,11 @@
 #include "client/foundation/startup/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/IniFile.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -34,8 +39,8 @@ protected:
         });
         Application.ResetForTest();
         form = std::make_unique<TfChatClient>();
-        form->ProgramFolder = programDir.path() + QLatin1Char('/');
-        form->DataFolder = dataDir.path() + QLatin1Char('/');
+        form->foundationPart().ProgramFolder = programDir.path() + QLatin1Char('/');
+        form->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
     }
     void TearDown() override
     {
@@ -54,7 +59,7 @@ protected:
     }
     QAction* menuItem(const QString& name)
     {
-        for (QAction* item : form->LanguageMenuItems)
+        for (QAction* item : form->languagePart().LanguageMenuItems)
             if (item && item->text() == name)
                 return item;
         return nullptr;
@@ -73,15 +78,15 @@ TEST_F(LanguagePartTest, ListsTheLanguageFilesAndLoadsTheChosenOne)
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     writeLanguage(QStringLiteral("German.LNG"), QStringLiteral("Hallo"));
     QFile(programDir.path() + QStringLiteral("/Languages/readme.txt")).open(QIODevice::WriteOnly);
-    form->ListLanguages();
-    QStringList names = form->LanguageList;
+    form->languagePart().ListLanguages();
+    QStringList names = form->languagePart().LanguageList;
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("English"), QStringLiteral("German")}));
-    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QString()) << "nothing before the first load";
+    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QString()) << "nothing before the first load";
 
-    form->sMainSettings.Language = QStringLiteral("German");
-    ASSERT_TRUE(form->LoadLanguage());
-    EXPECT_EQ(form->GetLangString(QStringLiteral("mainwindow"), 0), QStringLiteral("Hallo"));
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("German");
+    ASSERT_TRUE(form->languagePart().LoadLanguage());
+    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("mainwindow"), 0), QStringLiteral("Hallo"));
     ASSERT_NE(menuItem(QStringLiteral("German")), nullptr);
     EXPECT_TRUE(menuItem(QStringLiteral("German"))->isChecked());
     EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
@@ -91,46 +96,46 @@ TEST_F(LanguagePartTest, MissingLanguageFallsBackToEnglishThenToTheFirstListed)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     writeLanguage(QStringLiteral("German.lng"), QStringLiteral("Hallo"));
-    form->ListLanguages();
-    form->sMainSettings.Language = QStringLiteral("Klingon");
-    ASSERT_TRUE(form->LoadLanguage());
-    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("English"));
-    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("Klingon");
+    ASSERT_TRUE(form->languagePart().LoadLanguage());
+    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("English"));
+    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
     EXPECT_TRUE(menuItem(QStringLiteral("English"))->isChecked());
 
     QFile::remove(programDir.path() + QStringLiteral("/Languages/English.lng"));
-    form->ListLanguages();
-    form->sMainSettings.Language = QStringLiteral("Klingon");
-    ASSERT_TRUE(form->LoadLanguage());
-    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("German"));
-    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hallo"));
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("Klingon");
+    ASSERT_TRUE(form->languagePart().LoadLanguage());
+    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("German"));
+    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hallo"));
     EXPECT_TRUE(shownBoxes.isEmpty()) << "the fallback is silent";
 }
 
 TEST_F(LanguagePartTest, NoLanguageFileEndsTheProgramWithCode400)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
-    form->ListLanguages();
-    form->sMainSettings.Language = QStringLiteral("English");
-    ASSERT_TRUE(form->LoadLanguage());
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(form->languagePart().LoadLanguage());
     QFile::remove(programDir.path() + QStringLiteral("/Languages/English.lng"));
-    form->sMainSettings.Language = QStringLiteral("German");
-    EXPECT_FALSE(form->LoadLanguage());
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("German");
+    EXPECT_FALSE(form->languagePart().LoadLanguage());
     ASSERT_EQ(shownBoxes.size(), 1);
     EXPECT_EQ(shownBoxes.first(), QStringLiteral("Program's start-up folder is corrupted (400)"));
-    EXPECT_TRUE(form->StartupFailed);
+    EXPECT_TRUE(form->foundationPart().StartupFailed);
     EXPECT_TRUE(Application.Terminated());
-    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello")) << "texts stay";
+    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello")) << "texts stay";
 }
 
 TEST_F(LanguagePartTest, NameDifferingInCaseLoadsButChecksNoItem)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
-    form->ListLanguages();
-    form->sMainSettings.Language = QStringLiteral("english");
-    ASSERT_TRUE(form->LoadLanguage());
-    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("english"));
-    EXPECT_EQ(form->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("english");
+    ASSERT_TRUE(form->languagePart().LoadLanguage());
+    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("english"));
+    EXPECT_EQ(form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
     EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
 }
 
@@ -138,15 +143,15 @@ TEST_F(LanguagePartTest, MenuClickReloadsTheTextsAndSavesTheSettings)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
     writeLanguage(QStringLiteral("German.lng"), QStringLiteral("Hallo"));
-    form->ListLanguages();
-    form->sMainSettings.Language = QStringLiteral("English");
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
     QStringList applied;
-    form->AddLanguageApplier([&] { applied << form->GetLangString(QStringLiteral("MainWindow"), 0); });
-    ASSERT_TRUE(form->LoadLanguage());
+    form->languagePart().AddLanguageApplier([&] { applied << form->languagePart().GetLangString(QStringLiteral("MainWindow"), 0); });
+    ASSERT_TRUE(form->languagePart().LoadLanguage());
 
     menuItem(QStringLiteral("German"))->trigger();
     EXPECT_EQ(applied, (QStringList{QStringLiteral("Hello"), QStringLiteral("Hallo")}));
-    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("German"));
+    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("German"));
     EXPECT_TRUE(menuItem(QStringLiteral("German"))->isChecked());
     EXPECT_FALSE(menuItem(QStringLiteral("English"))->isChecked());
     const TMemIniFile saved(dataDir.path() + QStringLiteral("/Config/Main.ini"));
@@ -156,14 +161,14 @@ TEST_F(LanguagePartTest, MenuClickReloadsTheTextsAndSavesTheSettings)
 TEST_F(LanguagePartTest, MenuClickWithTagOutOfRangeOnlySaves)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
-    form->ListLanguages();
-    form->sMainSettings.Language = QStringLiteral("English");
-    ASSERT_TRUE(form->LoadLanguage());
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(form->languagePart().LoadLanguage());
     QAction stray;
     stray.setData(7);
-    form->sMainSettings.Sounds = false;
-    form->LanguageItemClick(&stray);
-    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("English"));
+    form->shellSettingsPart().sMainSettings.Sounds = false;
+    form->languagePart().LanguageItemClick(&stray);
+    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("English"));
     const TMemIniFile saved(dataDir.path() + QStringLiteral("/Config/Main.ini"));
     EXPECT_FALSE(saved.ReadBool(QStringLiteral("Main"), QStringLiteral("Sounds"), true));
 }
@@ -171,14 +176,14 @@ TEST_F(LanguagePartTest, MenuClickWithTagOutOfRangeOnlySaves)
 TEST_F(LanguagePartTest, ChannelEventTextsFromTheServerOrTheLanguageFile)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
-    form->ListLanguages();
-    form->sMainSettings.Language = QStringLiteral("English");
-    ASSERT_TRUE(form->LoadLanguage());
-    EXPECT_EQ(form->GetChannelEventText(2, 0), QStringLiteral("%NAME% joined"));
-    EXPECT_EQ(form->GetChannelEventText(2, 1), QStringLiteral("%NAME% joined (f)"));
-    EXPECT_EQ(form->GetChannelEventText(3, 0), QStringLiteral("%NAME% left"));
-    EXPECT_EQ(form->GetChannelEventText(3, 1), QStringLiteral("%NAME% left (f)"));
-    EXPECT_EQ(form->GetChannelEventText(10, 0), QString());
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(form->languagePart().LoadLanguage());
+    EXPECT_EQ(form->languagePart().GetChannelEventText(2, 0), QStringLiteral("%NAME% joined"));
+    EXPECT_EQ(form->languagePart().GetChannelEventText(2, 1), QStringLiteral("%NAME% joined (f)"));
+    EXPECT_EQ(form->languagePart().GetChannelEventText(3, 0), QStringLiteral("%NAME% left"));
+    EXPECT_EQ(form->languagePart().GetChannelEventText(3, 1), QStringLiteral("%NAME% left (f)"));
+    EXPECT_EQ(form->languagePart().GetChannelEventText(10, 0), QString());
 
     QByteArray body;
     body.append(char(1));
@@ -191,17 +196,17 @@ TEST_F(LanguagePartTest, ChannelEventTextsFromTheServerOrTheLanguageFile)
     AppendStringA16(body, PackStringListW8({}));
     hvDataGet data;
     data.SetData(body);
-    form->FillReplacementTexts(data);
-    ASSERT_EQ(form->ReplacementTextsCount, 1);
-    form->EventVariantByte = 0;
-    EXPECT_EQ(form->GetChannelEventText(2, 1), QStringLiteral("she"));
-    form->EventVariantByte = 200;
-    EXPECT_EQ(form->GetChannelEventText(2, 1), QStringLiteral("someone"));
-    EXPECT_EQ(form->GetChannelEventText(3, 0), QStringLiteral("%NAME% left")) << "empty leave list";
-    form->sMainSettings.Language = QStringLiteral("english");
-    EXPECT_EQ(form->GetChannelEventText(2, 1), QStringLiteral("%NAME% joined (f)"));
-    form->ClearReplacementTexts();
-    EXPECT_EQ(form->ReplacementTextsCount, 0);
+    form->languagePart().FillReplacementTexts(data);
+    ASSERT_EQ(form->languagePart().ReplacementTextsCount, 1);
+    form->languagePart().EventVariantByte = 0;
+    EXPECT_EQ(form->languagePart().GetChannelEventText(2, 1), QStringLiteral("she"));
+    form->languagePart().EventVariantByte = 200;
+    EXPECT_EQ(form->languagePart().GetChannelEventText(2, 1), QStringLiteral("someone"));
+    EXPECT_EQ(form->languagePart().GetChannelEventText(3, 0), QStringLiteral("%NAME% left")) << "empty leave list";
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("english");
+    EXPECT_EQ(form->languagePart().GetChannelEventText(2, 1), QStringLiteral("%NAME% joined (f)"));
+    form->languagePart().ClearReplacementTexts();
+    EXPECT_EQ(form->languagePart().ReplacementTextsCount, 0);
 }
 
 TEST_F(LanguagePartTest, LoadSetsTheTextsOfTheWindows)
@@ -212,13 +217,13 @@ TEST_F(LanguagePartTest, LoadSetsTheTextsOfTheWindows)
                 + QStringLiteral("Address of the server:\r\n"))
                    .toUtf8());
     file.close();
-    form->ListLanguages();
-    form->sMainSettings.Language = QStringLiteral("English");
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
     TfChatClient* previousForm = fChatClient;
     fChatClient = form.get();
     auto dialog = std::make_unique<TfFirstStart>();
     fFirstStart = dialog.get();
-    EXPECT_TRUE(form->LoadLanguage());
+    EXPECT_TRUE(form->languagePart().LoadLanguage());
     EXPECT_EQ(dialog->lbAddress->text(), QStringLiteral("Address of the server:"));
     dialog.reset();
     fChatClient = previousForm;
@@ -227,10 +232,10 @@ TEST_F(LanguagePartTest, LoadSetsTheTextsOfTheWindows)
 TEST_F(LanguagePartTest, ServerCode93AndTheEventByteReachTheStoreThroughTheDispatcher)
 {
     writeLanguage(QStringLiteral("English.lng"), QStringLiteral("Hello"));
-    form->ListLanguages();
-    form->sMainSettings.Language = QStringLiteral("English");
-    ASSERT_TRUE(form->LoadLanguage());
-    form->Connected = true;
+    form->languagePart().ListLanguages();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(form->languagePart().LoadLanguage());
+    form->connectionPart().Connected = true;
 
     QByteArray body;
     body.append(char(93));
@@ -244,8 +249,8 @@ TEST_F(LanguagePartTest, ServerCode93AndTheEventByteReachTheStoreThroughTheDispa
     AppendStringA16(body, PackStringListW8({QStringLiteral("out")}));
     hvDataGet packet;
     packet.SetData(body);
-    form->DispatchServerPacket(packet);
-    ASSERT_EQ(form->ReplacementTextsCount, 1);
+    form->sessionPart().DispatchServerPacket(packet);
+    ASSERT_EQ(form->languagePart().ReplacementTextsCount, 1);
 
     // Code 22 (user went offline) carries the variant byte after its name, even for an unknown user.
     QByteArray offline;
@@ -256,17 +261,17 @@ TEST_F(LanguagePartTest, ServerCode93AndTheEventByteReachTheStoreThroughTheDispa
     offline.append(char(171));
     hvDataGet event;
     event.SetData(offline);
-    form->DispatchServerPacket(event);
-    EXPECT_EQ(form->EventVariantByte, 171);
-    EXPECT_EQ(form->GetChannelEventText(2, 0), QStringLiteral("in-c"));
-    EXPECT_EQ(form->GetChannelEventText(3, 1), QStringLiteral("out"));
+    form->sessionPart().DispatchServerPacket(event);
+    EXPECT_EQ(form->languagePart().EventVariantByte, 171);
+    EXPECT_EQ(form->languagePart().GetChannelEventText(2, 0), QStringLiteral("in-c"));
+    EXPECT_EQ(form->languagePart().GetChannelEventText(3, 1), QStringLiteral("out"));
 
     QByteArray empty;
     empty.append(char(93));
     hvDataGet clear;
     clear.SetData(empty);
-    form->DispatchServerPacket(clear);
-    EXPECT_EQ(form->ReplacementTextsCount, 0);
-    EXPECT_EQ(form->GetChannelEventText(2, 0), QStringLiteral("%NAME% joined"));
-    form->Connected = false;
+    form->sessionPart().DispatchServerPacket(clear);
+    EXPECT_EQ(form->languagePart().ReplacementTextsCount, 0);
+    EXPECT_EQ(form->languagePart().GetChannelEventText(2, 0), QStringLiteral("%NAME% joined"));
+    form->connectionPart().Connected = false;
 }

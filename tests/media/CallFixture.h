@@ -27,6 +27,9 @@
 #include "platform/DirectSoundOut.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
 
 class CallFixture : public ::testing::Test {
 protected:
@@ -37,13 +40,13 @@ protected:
         sServerOptions = ServerOptionsRecord();
         ChatUsers.Clear();
         Accounts.CurrentLogin = QStringLiteral("me");
-        c.OwnUserFlags = 0x10;
-        c.OutOfSession = false;
+        c.foundationPart().OwnUserFlags = 0x10;
+        c.sessionPart().OutOfSession = false;
         // Counts as connected, so the dispatcher takes the bodies the tests hand it.
-        c.Connected = true;
-        c.LocalIpText = "127.0.0.1";
-        c.ConnSettings.Client_UDP_port = 0;  // any free port
-        c.PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        c.connectionPart().Connected = true;
+        c.connectionPart().LocalIpText = "127.0.0.1";
+        c.connectionPart().ConnSettings.Client_UDP_port = 0;  // any free port
+        c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         // Every text names itself: "Voice#40|ben" is text 40 of section Voice with the name put in.
         QByteArray lng;
         for (const char* section : {"MainWindow", "System", "Voice", "Buttons"}) {
@@ -51,7 +54,7 @@ protected:
             for (int i = 0; i < 60; ++i)
                 lng += QByteArray(section) + "#" + QByteArray::number(i) + "|%NAME%\r\n";
         }
-        c.LanguageFile.LoadFromBytes(lng);
+        c.languagePart().LanguageFile.LoadFromBytes(lng);
         CallSoundOut.SetBackend(AudioBackend::Test);
         CallWaveIn.Backend = AudioBackend::Test;
         CallWaveIn.TestToneFrequency = 1000.0;
@@ -65,8 +68,8 @@ protected:
     {
         delete video;
         fVideo = nullptr;
-        c.CloseUdpSocket();
-        c.Connected = false;
+        c.connectionPart().CloseUdpSocket();
+        c.connectionPart().Connected = false;
         CallWaveIn.Close();
         CallSoundOut.SetBackend(DefaultAudioBackend());
         ChatUsers.Clear();
@@ -82,7 +85,7 @@ protected:
         body += payload;
         hvDataGet data;
         data.SetData(body);
-        c.DispatchServerPacket(data);
+        c.sessionPart().DispatchServerPacket(data);
     }
 
     // A user comes online (command 20) with his client flags and version.
@@ -141,7 +144,7 @@ protected:
     {
         quint32 a = 0;
         quint16 p = 0;
-        hvSocketGetName(c.UdpSocket, a, p);
+        hvSocketGetName(c.connectionPart().UdpSocket, a, p);
         return p;
     }
 

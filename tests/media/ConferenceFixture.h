@@ -41,6 +41,14 @@
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServerConference.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 class ConferenceTest : public ::testing::Test {
 protected:
@@ -68,36 +76,36 @@ protected:
         VideoConfCapture.Backend = CameraBackend::TestNoDevice;
         client = std::make_unique<TfChatClient>();
         fChatClient = client.get();
-        client->DataFolder = dataFolder.path() + QLatin1Char('/');
-        client->HistoryFolder = dataFolder.path() + QLatin1Char('/');
+        client->foundationPart().DataFolder = dataFolder.path() + QLatin1Char('/');
+        client->foundationPart().HistoryFolder = dataFolder.path() + QLatin1Char('/');
         client->resize(900, 700);
-        client->EnsureMainSurface()->resize(900, 700);
-        client->pChatWindow->setGeometry(0, 40, 640, 560);
-        client->UserListView->setGeometry(660, 40, 230, 560);
-        client->PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        client->shellSkinPart().EnsureMainSurface()->resize(900, 700);
+        client->shellSkinPart().pChatWindow->setGeometry(0, 40, 640, 560);
+        client->shellSkinPart().UserListView->setGeometry(660, 40, 230, 560);
+        client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         QByteArray lng;
         for (const char* section : {"MainWindow", "System", "UserList", "Buttons"}) {
             lng += QByteArray(30, '=') + section + "=====\r\n";
             for (int i = 0; i < 130; ++i)
                 lng += QByteArray(section) + "#" + QByteArray::number(i) + "|%NAME%|%VER%\r\n";
         }
-        client->LanguageFile.LoadFromBytes(lng);
-        client->OutOfSession = false;
-        client->Connected = true;
-        client->ServerVersion = 592;
+        client->languagePart().LanguageFile.LoadFromBytes(lng);
+        client->sessionPart().OutOfSession = false;
+        client->connectionPart().Connected = true;
+        client->loginPart().ServerVersion = 592;
         fullScreen = new TfVideoConferenceFullScreen();
         fVideoConferenceFullScreen = fullScreen;
-        client->CreateConferenceControls();
-        client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        client->SwitchChatWindow(QStringLiteral(";sys"), false);
+        client->mediaPart().CreateConferenceControls();
+        client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
         for (const QString& name : {QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid")})
             AddOnline(name);
     }
 
     void TearDown() override
     {
-        client->StopConferenceMedia();
-        client->FreeConferenceRenderer();
+        client->mediaPart().StopConferenceMedia();
+        client->mediaPart().FreeConferenceRenderer();
         delete fullScreen;
         fVideoConferenceFullScreen = nullptr;
         client.reset();
@@ -122,7 +130,7 @@ protected:
         body += payload;
         hvDataGet data;
         data.SetData(body);
-        client->DispatchServerPacket(data);
+        client->sessionPart().DispatchServerPacket(data);
     }
 
     // A user comes online (code 20) with his client version.
@@ -158,7 +166,7 @@ protected:
             AppendWord(m, ChatUsers.FindByName(name));
         AppendStringA24(p, m);
         Dispatch(12, p);
-        client->SwitchChatWindow(channel, false);
+        client->chatPart().SwitchChatWindow(channel, false);
     }
 
     // Server command 99 with a sub-kind and its fields.
@@ -189,7 +197,7 @@ protected:
     {
         Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid")});
         Settings(f);
-        client->btVideoConferenceConnectClick();
+        client->mediaPart().btVideoConferenceConnectClick();
     }
 
     uint32_t now = 0x20000000;

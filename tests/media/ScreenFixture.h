@@ -27,6 +27,12 @@
 #include "platform/TickCount.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 class ScreenFixture : public ::testing::Test {
 protected:
@@ -40,29 +46,29 @@ protected:
         fChatClient = rig.client.get();
         ChatUsers.Clear();
         Accounts.CurrentLogin = QStringLiteral("me");
-        c.OutOfSession = false;
-        c.Connected = true;
-        c.ServerVersion = 592;
-        c.PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        c.sessionPart().OutOfSession = false;
+        c.connectionPart().Connected = true;
+        c.loginPart().ServerVersion = 592;
+        c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         QByteArray lng;
         for (const char* section : {"MainWindow", "System", "ScreenStreaming", "Password", "Buttons", "Authorisation"}) {
             lng += QByteArray(30, '=') + section + "=====\r\n";
             for (int i = 0; i < 150; ++i)
                 lng += QByteArray(section) + "#" + QByteArray::number(i) + "|%NAME%\r\n";
         }
-        c.LanguageFile.LoadFromBytes(lng);
-        c.sMainSettings.DesktopAccessMode = 1;
-        c.sMainSettings.DesktopPasswordAccessMode = 0;
-        c.sMainSettings.DesktopPassword.clear();
+        c.languagePart().LanguageFile.LoadFromBytes(lng);
+        c.shellSettingsPart().sMainSettings.DesktopAccessMode = 1;
+        c.shellSettingsPart().sMainSettings.DesktopPasswordAccessMode = 0;
+        c.shellSettingsPart().sMainSettings.DesktopPassword.clear();
         ScreenStreamSend.Init();
         ScreenStreamReceive.Init();
     }
 
     void TearDown() override
     {
-        c.StopAllScreenSharing();
+        c.mediaPart().StopAllScreenSharing();
         QApplication::processEvents();
-        c.Connected = false;
+        c.connectionPart().Connected = false;
         ChatUsers.Clear();
         IgnoreList.Clear();
         Accounts.CurrentLogin.clear();
@@ -79,7 +85,7 @@ protected:
         body += payload;
         hvDataGet data;
         data.SetData(body);
-        c.DispatchServerPacket(data);
+        c.sessionPart().DispatchServerPacket(data);
     }
 
     // A user comes online (command 20).
@@ -137,7 +143,7 @@ protected:
     // The language texts of the system lines shown, as "MainWindow#137|ben".
     QStringList SystemLines() const
     {
-        return c.SystemLineStore.Texts(QStringLiteral(";sys"));
+        return c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys"));
     }
 
     ConnectionRig rig;

@@ -13,21 +13,24 @@
 #include "client/media/VideoImage.h"
 #include "platform/Camera.h"
 #include "platform/TestCameraPattern.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 class VideoFixture : public CallFixture {
 protected:
     void SetUp() override
     {
         CallFixture::SetUp();
-        c.sMainSettings.VideoStreamEnabled = true;
-        c.sMainSettings.VideoStreamDevice.clear();
-        c.sMainSettings.VideoWidth = 320;
-        c.sMainSettings.VideoHeight = 240;
-        c.sMainSettings.Quality = 40;
-        c.sMainSettings.FPSIndx = 0;
-        c.sMainSettings.ColorRange = QByteArray(16, '\0');
-        c.sMainSettings.DefaultAudioOnly = false;
-        c.sMainSettings.RemoteUsersAspectRatio = 4.0 / 3.0;
+        c.shellSettingsPart().sMainSettings.VideoStreamEnabled = true;
+        c.shellSettingsPart().sMainSettings.VideoStreamDevice.clear();
+        c.shellSettingsPart().sMainSettings.VideoWidth = 320;
+        c.shellSettingsPart().sMainSettings.VideoHeight = 240;
+        c.shellSettingsPart().sMainSettings.Quality = 40;
+        c.shellSettingsPart().sMainSettings.FPSIndx = 0;
+        c.shellSettingsPart().sMainSettings.ColorRange = QByteArray(16, '\0');
+        c.shellSettingsPart().sMainSettings.DefaultAudioOnly = false;
+        c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio = 4.0 / 3.0;
         // The language texts name themselves and keep their placeholders' values visible.
         QByteArray lng;
         for (const char* section : {"MainWindow", "System", "Voice", "Buttons"}) {
@@ -35,7 +38,7 @@ protected:
             for (int i = 0; i < 60; ++i)
                 lng += QByteArray(section) + "#" + QByteArray::number(i) + "|%NAME%|%BND%\r\n";
         }
-        c.LanguageFile.LoadFromBytes(lng);
+        c.languagePart().LanguageFile.LoadFromBytes(lng);
         format = new TfVideoFormat();
         fVideoFormat = format;
         format->Cameras = CameraBackend::Test;
@@ -59,9 +62,9 @@ protected:
     int Answered(const QString& name, quint16 port, const QByteArray& key = "KEYB")
     {
         // The user menu opens the media socket before it places a call.
-        EXPECT_TRUE(c.OpenUdpSocket());
+        EXPECT_TRUE(c.connectionPart().OpenUdpSocket());
         Online(name);
-        EXPECT_TRUE(c.StartOutgoingCall(name, "MINE"));
+        EXPECT_TRUE(c.mediaPart().StartOutgoingCall(name, "MINE"));
         CallSignal(1, name, key, Address(port));
         return video->FindCallPeerByName(name);
     }

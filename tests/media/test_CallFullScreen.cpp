@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 
 #include "platform/TickCount.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ TEST_F(CallFullScreenTest, TilesAndTheInsetAreLaidOutForTheScreen)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Peers(k.frames);
-        c.sMainSettings.VideoWidth = 1280;
-        c.sMainSettings.VideoHeight = 720;
+        c.shellSettingsPart().sMainSettings.VideoWidth = 1280;
+        c.shellSettingsPart().sMainSettings.VideoHeight = 720;
         video->NoLocalVideo = !k.localPicture;
         view->resize(1920, 1080);
         view->Arrange();

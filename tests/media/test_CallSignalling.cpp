@@ -12,6 +12,12 @@
 #include "client/shell/EventSound.h"
 #include "client/shell/SoundPlayback.h"
 #include "tests/support/FakeScreenSaver.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSoundPart.h"
 
 namespace {
 
@@ -47,7 +53,7 @@ TEST_F(SignallingTest, AnIncomingCallRingsIsAnsweredWithAFreshKeyAndEndsWithAHan
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("Voice#4|ben"));
     EXPECT_TRUE(video->tmRingin.isActive());
-    EXPECT_TRUE(c.CallActive());
+    EXPECT_TRUE(c.mediaPart().CallActive());
     EXPECT_TRUE(SentWith(214, 1).empty()) << "nothing is answered before the user does";
 
     QToolButton* accept = peer.acceptButton;
@@ -58,7 +64,7 @@ TEST_F(SignallingTest, AnIncomingCallRingsIsAnsweredWithAFreshKeyAndEndsWithAHan
     EXPECT_FALSE(peer.ringing);
     EXPECT_TRUE(peer.accepted);
     EXPECT_EQ(peer.acceptButton, nullptr);
-    EXPECT_NE(c.UdpSocket, 0u) << "answering opens the media socket";
+    EXPECT_NE(c.connectionPart().UdpSocket, 0u) << "answering opens the media socket";
     EXPECT_TRUE(video->isVisible()) << "answering shows the call window";
     ASSERT_EQ(SentWith(214, 1).size(), 1u);
     EXPECT_EQ(SentWith(214, 1)[0], w8a8(1, QStringLiteral("ben"), peer.ownKey));
@@ -72,26 +78,26 @@ TEST_F(SignallingTest, AnIncomingCallRingsIsAnsweredWithAFreshKeyAndEndsWithAHan
 
     peer.window->close();
     EXPECT_FALSE(peer.inUse);
-    EXPECT_EQ(c.UdpSocket, 0u) << "the last call closes the media socket";
+    EXPECT_EQ(c.connectionPart().UdpSocket, 0u) << "the last call closes the media socket";
     ASSERT_EQ(SentWith(214, 2).size(), 1u);
     EXPECT_EQ(SentWith(214, 2)[0], ByteToBin(2) + PackStringW8(QStringLiteral("ben")));
-    EXPECT_FALSE(c.CallActive());
+    EXPECT_FALSE(c.mediaPart().CallActive());
 }
 
 TEST_F(SignallingTest, AnOutgoingCallWaitsForTheAnswerBeforeAnyMediaGo)
 {
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.OpenUdpSocket());
-    c.PrepareCallWindow();
+    ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
+    c.mediaPart().PrepareCallWindow();
     EXPECT_TRUE(video->isVisible());
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
-    EXPECT_FALSE(c.StartOutgoingCall(QStringLiteral("ben"), "AGIN")) << "one slot per user";
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    EXPECT_FALSE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "AGIN")) << "one slot per user";
     const sVoiceVideoRemoteUsers& peer = CallPeers[0];
     EXPECT_TRUE(peer.accepted);
     EXPECT_FALSE(peer.ringing);
     EXPECT_TRUE(peer.address.isEmpty());
     EXPECT_EQ(peer.acceptButton, nullptr);
-    EXPECT_EQ(c.FindCallPeerByName(QStringLiteral("ben")), 0);
+    EXPECT_EQ(c.mediaPart().FindCallPeerByName(QStringLiteral("ben")), 0);
 
     // Media sent before the answer reach nobody: no address and no key yet.
     QByteArray datagram = callmedia::BuildPcmVoice(QByteArray(4, '\0'), 32000, 16, 10, QByteArray(640, '\1'));
@@ -131,7 +137,7 @@ TEST_F(SignallingTest, AnUnansweredCallWaitsUntilTheCalleeGoesOffline)
 {
     Online(QStringLiteral("ben"));
     Online(QStringLiteral("cat"));
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     rig.Advance(120000);
     testpeer::PumpFor(20);
     EXPECT_TRUE(CallPeers[0].inUse) << "no answer: the call stays until it is ended";
@@ -162,9 +168,9 @@ TEST_F(SignallingTest, TheEndOfTheSessionEndsEveryCallWithoutHangUps)
     Online(QStringLiteral("cat"));
     Online(QStringLiteral("dan"));
     for (const char* n : {"ben", "cat", "dan"})
-        ASSERT_TRUE(c.StartOutgoingCall(QString::fromLatin1(n), "MINE"));
-    c.EndSession();
-    EXPECT_FALSE(c.CallActive());
+        ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QString::fromLatin1(n), "MINE"));
+    c.sessionPart().EndSession();
+    EXPECT_FALSE(c.mediaPart().CallActive());
     EXPECT_TRUE(SentWith(214, 2).empty());
 }
 
@@ -194,8 +200,8 @@ TEST_F(SignallingTest, RelayModeTwoRelaysOnlyToPeersNewerThan510)
     sServerOptions.VideoRelayMode = 2;
     Online(QStringLiteral("old"), 510);
     Online(QStringLiteral("new"), 511);
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("old"), "MIN1"));
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("new"), "MIN2"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("old"), "MIN1"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("new"), "MIN2"));
     CallSignal(1, QStringLiteral("old"), "KOLD", Address(4000));
     CallSignal(1, QStringLiteral("new"), "KNEW", Address(4001));
     EXPECT_FALSE(CallPeers[size_t(video->FindCallPeerByName(QStringLiteral("old")))].relay);
@@ -209,7 +215,7 @@ TEST_F(SignallingTest, RelayModeOneTurnsToTheServerJustAfter3500msWithoutMedia)
     Online(QStringLiteral("cat"));
     Online(QStringLiteral("old"), 510);
     for (const char* n : {"ben", "cat", "old"})
-        ASSERT_TRUE(c.StartOutgoingCall(QString::fromLatin1(n), "MINE"));
+        ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QString::fromLatin1(n), "MINE"));
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(4000));
     CallSignal(1, QStringLiteral("cat"), "KCAT", Address(4001));
     CallSignal(1, QStringLiteral("old"), "KOLD", Address(4002));
@@ -247,7 +253,7 @@ TEST_F(SignallingTest, MediaThePeerRelaysLeaveTheFallbackWaiting)
 {
     sServerOptions.VideoRelayMode = 1;
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(4000));
     sVoiceVideoRemoteUsers& ben = CallPeers[0];
     const quint32 answered = ben.acceptTick;
@@ -271,7 +277,7 @@ TEST_F(SignallingTest, ATickThatWrappedLeavesTheFallbackWaiting)
 {
     sServerOptions.VideoRelayMode = 1;
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(4000));
     // At the answer's own tick the fallback is still pending and keeps its timer.
     video->tmTurnToTransmittionOverServerTimer();
@@ -287,7 +293,7 @@ TEST_F(SignallingTest, ATickThatWrappedLeavesTheFallbackWaiting)
 TEST_F(SignallingTest, ARenamedUserKeepsHisCall)
 {
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     QByteArray switched;
     AppendStringW8(switched, QStringLiteral("ben"));
     AppendStringW8(switched, QStringLiteral("benjamin"));
@@ -305,8 +311,8 @@ TEST_F(SignallingTest, TheUserMenuCallsOneUserOrSeveralWithOneRequest)
     Online(QStringLiteral("dan"));
     // The command's list: a count, then per user the name and his address.
     auto entry = [](const char* name) { return PackStringW8(QString::fromLatin1(name)) + PackStringA8(QByteArray()); };
-    c.QueueUserListCommand(4, U24ToBin(1) + entry("ben"));
-    c.tULExecTimer();
+    c.contactsPart().QueueUserListCommand(4, U24ToBin(1) + entry("ben"));
+    c.contactsPart().tULExecTimer();
     ASSERT_EQ(SentWith(214, 0).size(), 1u);
     const int slot = video->FindCallPeerByName(QStringLiteral("ben"));
     ASSERT_GE(slot, 0);
@@ -314,8 +320,8 @@ TEST_F(SignallingTest, TheUserMenuCallsOneUserOrSeveralWithOneRequest)
     EXPECT_TRUE(video->isVisible());
 
     // Three chosen, one already in a call: the group request lists the other two.
-    c.QueueUserListCommand(4, U24ToBin(3) + entry("ben") + entry("cat") + entry("dan"));
-    c.tULExecTimer();
+    c.contactsPart().QueueUserListCommand(4, U24ToBin(3) + entry("ben") + entry("cat") + entry("dan"));
+    c.contactsPart().tULExecTimer();
     ASSERT_EQ(SentWith(214, 3).size(), 1u);
     hvDataGet group;
     const QByteArray body = SentWith(214, 3)[0];
@@ -357,16 +363,16 @@ TEST_F(SignallingTest, AnAnswerWhoseMediaPortIsTakenEndsTheCallOnBothSides)
 {
     QUdpSocket other;
     ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
-    c.ConnSettings.Client_UDP_port = other.localPort();
+    c.connectionPart().ConnSettings.Client_UDP_port = other.localPort();
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
     ASSERT_TRUE(CallPeers[0].inUse);
     CallPeers[0].acceptButton->click();
-    EXPECT_EQ(c.UdpSocket, 0u);
+    EXPECT_EQ(c.connectionPart().UdpSocket, 0u);
     ASSERT_EQ(rig.messageBoxes.size(), 1);
     EXPECT_EQ(rig.messageBoxes[0], QStringLiteral("System#12|%NAME%")) << "the port is in use";
     EXPECT_FALSE(CallPeers[0].inUse) << "the call ended here";
-    EXPECT_FALSE(c.CallActive());
+    EXPECT_FALSE(c.mediaPart().CallActive());
     EXPECT_TRUE(SentWith(214, 1).empty()) << "nothing was answered";
     ASSERT_EQ(SentWith(214, 2).size(), 1u) << "the caller is told";
     EXPECT_EQ(SentWith(214, 2)[0], ByteToBin(2) + PackStringW8(QStringLiteral("ben")));
@@ -384,20 +390,20 @@ TEST_F(SignallingTest, TheRingSoundsWhileAnotherSoundFilePlays)
     ASSERT_TRUE(CallPeers[0].ringing);
     const bool stateSounds = Accounts.StateSounds;
     Accounts.StateSounds = true;
-    c.sMainSettings.Sounds = true;
-    c.sMainSettings.SoundEvents[int(EventSound::RingIn)] = true;
-    c.EventSoundPaths.clear();
+    c.shellSettingsPart().sMainSettings.Sounds = true;
+    c.shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::RingIn)] = true;
+    c.foundationPart().EventSoundPaths.clear();
     for (int i = 0; i < 11; ++i)
-        c.EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);
-    c.Mp3Playing = true;  // some user's MP3 sound plays on
+        c.foundationPart().EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);
+    c.shellSoundPart().Mp3Playing = true;  // some user's MP3 sound plays on
     played.clear();
     video->tmRinginTimer();
     soundplayback::SetHook({});
     Accounts.StateSounds = stateSounds;
-    c.Mp3Playing = false;
+    c.shellSoundPart().Mp3Playing = false;
     ASSERT_EQ(played.size(), 1) << "no ring while an MP3 plays";
     EXPECT_EQ(played[0].first, soundplayback::Request::Wav);
-    EXPECT_EQ(played[0].second, c.EventSoundPaths.value(int(EventSound::RingIn)));
+    EXPECT_EQ(played[0].second, c.foundationPart().EventSoundPaths.value(int(EventSound::RingIn)));
 }
 
 // A call that comes in while the user is at the program stands in front of its windows, shown
@@ -477,19 +483,19 @@ TEST_F(SignallingTest, TheDisplayStaysAwakeWhileACallRuns)
     FakeScreenSaver desktop;
     if (!desktop.Start())
         GTEST_SKIP() << "no dbus-daemon";
-    c.KeepAwake.SetBusAddress(desktop.Address());
+    c.mediaPart().KeepAwake.SetBusAddress(desktop.Address());
     Online(QStringLiteral("ben"));
     Online(QStringLiteral("cat"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return c.KeepAwake.Held(); }, 5000)) << "a ringing call lets the display sleep";
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("cat"), "MINE"));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return c.mediaPart().KeepAwake.Held(); }, 5000)) << "a ringing call lets the display sleep";
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("cat"), "MINE"));
     CallPeers[0].window->close();
-    EXPECT_TRUE(c.KeepAwake.Inhibited()) << "one call still runs";
+    EXPECT_TRUE(c.mediaPart().KeepAwake.Inhibited()) << "one call still runs";
     const int cat = video->FindCallPeerByName(QStringLiteral("cat"));
     ASSERT_GE(cat, 0);
     CallPeers[size_t(cat)].window->close();
-    EXPECT_FALSE(c.KeepAwake.Inhibited());
+    EXPECT_FALSE(c.mediaPart().KeepAwake.Inhibited());
     ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
     EXPECT_EQ(desktop.service.requests.size(), 1);
-    c.KeepAwake.SetBusAddress(QString());
+    c.mediaPart().KeepAwake.SetBusAddress(QString());
 }

@@ -8,6 +8,8 @@
 
 #include "client/foundation/wire/PacketWriters.h"
 #include "platform/TickCount.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -222,16 +224,16 @@ TEST_F(CallVideoTest, ADesktopPictureCarriesItsFlagInEveryDatagram)
 
 TEST_F(CallVideoTest, NoFrameGoesOutWithoutASessionOrBeforeTheAnswer)
 {
-    ASSERT_TRUE(c.OpenUdpSocket());
+    ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     video->SendVideoFrame(patternBytes(1000), 1, false);
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(remote.localPort()));
-    c.OutOfSession = true;
+    c.sessionPart().OutOfSession = true;
     video->SendVideoFrame(patternBytes(1000), 2, false);
     testpeer::PumpFor(100);
     EXPECT_TRUE(RemoteDatagrams().isEmpty());
-    c.OutOfSession = false;
+    c.sessionPart().OutOfSession = false;
     video->SendVideoFrame(patternBytes(1000), 3, false);
     const QList<QByteArray> got = WaitForDatagrams(remote, 1);
     ASSERT_EQ(got.size(), 1);

@@ -15,6 +15,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/WindowPositions.h"
 #include "platform/TickCount.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(CallVideoWindowTest, TheCamerasFramesReachThePeerAndTheLocalPictureUntilV
 
 TEST_F(CallVideoWindowTest, WithDefaultAudioOnlyTheWindowOpensWithVideoPaused)
 {
-    c.sMainSettings.DefaultAudioOnly = true;
+    c.shellSettingsPart().sMainSettings.DefaultAudioOnly = true;
     Answered(QStringLiteral("ben"), remote.localPort());
     video->ShowCallWindow();
     EXPECT_TRUE(video->VideoPaused);
@@ -155,7 +156,7 @@ TEST_F(CallVideoWindowTest, TheFrameRateDivisorTakesEverySecondOrFourthCameraFra
     Answered(QStringLiteral("ben"), remote.localPort());
     for (int divisor : {1, 2}) {
         SCOPED_TRACE(divisor);
-        c.sMainSettings.FPSIndx = divisor;
+        c.shellSettingsPart().sMainSettings.FPSIndx = divisor;
         video->ShowCallWindow();
         const QList<SentFrame> frames = WaitForFrames(4, 8000);
         ASSERT_GE(frames.size(), 4);
@@ -183,7 +184,7 @@ TEST_F(CallVideoWindowTest, ASecondCameraIsOfferedAndTheSwitchSendsItsPictures)
     EXPECT_EQ(frames.last().camera, 0);
     video->btChangeCamera->click();
     EXPECT_EQ(format->cbVideoSourceDeviceList->currentIndex(), 2);
-    EXPECT_EQ(c.sMainSettings.VideoStreamDevice, QStringLiteral("Test camera 2"));
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.VideoStreamDevice, QStringLiteral("Test camera 2"));
     testpeer::PumpFor(200);
     RemoteDatagrams();
     frames = WaitForFrames(2);
@@ -261,7 +262,7 @@ TEST_F(CallVideoWindowTest, AQualityChangeShowsTheEncodedFramesForThreeSeconds)
     ASSERT_TRUE(testpeer::PumpUntil([&] { return CounterShown(video->LocalImage->Picture()) >= 0; }, 5000))
         << "the local picture shows no frame";
     format->tbQuality->setValue(100);
-    EXPECT_EQ(c.sMainSettings.Quality, 80);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Quality, 80);
     EXPECT_TRUE(video->PreviewMode);
     EXPECT_TRUE(video->tmPreview.isActive());
     ASSERT_TRUE(testpeer::PumpUntil([&] { return video->lbPreview->isVisible(); }, 5000)) << "the next frame shows the preview";
@@ -424,8 +425,8 @@ TEST_F(CallVideoWindowTest, AnsweringWithoutVideoPausesItOnlyInAWindowAlreadySho
 
 TEST_F(CallVideoWindowTest, APeersPictureTakesTheShapeOfItsFrames)
 {
-    c.sMainSettings.RemoteUsersStatistics = false;
-    c.sMainSettings.RemoteUsersVolume = false;
+    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
+    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = false;
     const int ben = Answered(QStringLiteral("ben"), remote.localPort());
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(ben)];
     peer.window->show();
@@ -434,7 +435,7 @@ TEST_F(CallVideoWindowTest, APeersPictureTakesTheShapeOfItsFrames)
     ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.videoImage->FramesDrawn > 0; }, 5000));
     EXPECT_EQ(peer.videoImage->size(), QSize(640, 360));
     EXPECT_EQ(peer.window->height(), 360) << "the window's height follows";
-    EXPECT_DOUBLE_EQ(c.sMainSettings.RemoteUsersAspectRatio, 1.7777777777777777);
+    EXPECT_DOUBLE_EQ(c.shellSettingsPart().sMainSettings.RemoteUsersAspectRatio, 1.7777777777777777);
     EXPECT_EQ(CounterShown(peer.videoImage->Picture()), 5);
 
     // The size rule with frames showing: the edge dragged decides which side follows.

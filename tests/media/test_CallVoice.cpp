@@ -13,6 +13,8 @@
 
 #include "client/media/SpeexCodec.h"
 #include "tests/support/ToneAnalysis.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ void letTheMicrophoneRunUnheard()
 
 TEST_F(VoiceTest, TheRecordedToneReachesThePeerAsSpeexVoiceAndThePeersVoiceIsPlayed)
 {
-    c.sMainSettings.AudioPreprocessEnabled = false;  // the level must arrive as recorded
+    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;  // the level must arrive as recorded
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
     video->AcceptCallClick(0);
@@ -269,7 +271,7 @@ TEST_F(VoiceTest, OneNotificationTakesEveryWaitingDatagramAndTheBufferIsLarge)
 
     int given = 0;
     socklen_t length = sizeof given;
-    ASSERT_EQ(::getsockopt(hvSocketDescriptor(c.UdpSocket), SOL_SOCKET, SO_RCVBUF, &given, &length), 0);
+    ASSERT_EQ(::getsockopt(hvSocketDescriptor(c.connectionPart().UdpSocket), SOL_SOCKET, SO_RCVBUF, &given, &length), 0);
     QUdpSocket plain;
     ASSERT_TRUE(plain.bind(QHostAddress::LocalHost, 0));
     int standard = 0;
@@ -284,11 +286,11 @@ TEST_F(VoiceTest, OneNotificationTakesEveryWaitingDatagramAndTheBufferIsLarge)
                              QHostAddress::LocalHost, ClientPort());
     // What the socket holds is there to be read (loopback delivers at once; the wait is a guard).
     ASSERT_TRUE(testpeer::PumpUntil([&] {
-        pollfd p{hvSocketDescriptor(c.UdpSocket), POLLIN, 0};
+        pollfd p{hvSocketDescriptor(c.connectionPart().UdpSocket), POLLIN, 0};
         return ::poll(&p, 1, 0) == 1;
     }, 2000));
-    TMessage m{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.UdpSocket), LPARAM(WSAMakeSelectReply(FD_READ, 0)), 0};
-    c.WMUdpSocket(m);
+    TMessage m{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.connectionPart().UdpSocket), LPARAM(WSAMakeSelectReply(FD_READ, 0)), 0};
+    c.connectionPart().WMUdpSocket(m);
     EXPECT_EQ(CallPeers[0].framesReceived, kWaiting / 2);
     EXPECT_EQ(CallPeers[0].videoBytesReceived, kWaiting * (1 + 4 + 4 + 100));
 }
@@ -297,7 +299,7 @@ TEST_F(VoiceTest, MediaForARingingCallAreDropped)
 {
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
-    ASSERT_TRUE(c.OpenUdpSocket());
+    ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
     remote.writeDatagram(speexTone(CallPeers[0].ownKey, 600.0, 6000), QHostAddress::LocalHost, ClientPort());
     testpeer::PumpFor(100);
     EXPECT_EQ(CallPeers[0].audioBytesReceived, 0);
@@ -307,9 +309,9 @@ TEST_F(VoiceTest, RelayedVoiceIsTakenForTheSenderAndTheClientsVoiceGoesThroughTh
 {
     sServerOptions.VideoRelayMode = 1;
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.OpenUdpSocket());
-    c.PrepareCallWindow();
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
+    c.mediaPart().PrepareCallWindow();
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     // The direct path is dead: the answer names a port nobody listens on.
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(9));
     rig.Advance(3501);
@@ -397,7 +399,7 @@ TEST_F(VoiceTest, ThePeersVersionAndTheCompressionSettingChooseRawOrSpeexVoice)
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "version " << k.version << ", compression " << k.compression);
         ChatUsers.Clear();
-        c.sMainSettings.Compression = k.compression;
+        c.shellSettingsPart().sMainSettings.Compression = k.compression;
         Online(QStringLiteral("ben"), k.version);
         CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
         video->AcceptCallClick(0);
@@ -426,11 +428,11 @@ TEST_F(VoiceTest, ThePeersVersionAndTheCompressionSettingChooseRawOrSpeexVoice)
 
 TEST_F(VoiceTest, APeerWhoAnswersWhileTheMicrophoneRunsHearsAStreamThatBeginsWithHisFirstDatagram)
 {
-    c.sMainSettings.AudioPreprocessEnabled = false;
+    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.OpenUdpSocket());
-    c.PrepareCallWindow();
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
+    c.mediaPart().PrepareCallWindow();
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     ASSERT_TRUE(CallWaveIn.IsOpen()) << "the microphone records while the call rings";
     letTheMicrophoneRunUnheard();
     EXPECT_TRUE(RemoteDatagrams().isEmpty()) << "nothing goes out before the answer";
@@ -443,12 +445,12 @@ TEST_F(VoiceTest, APeerWhoAnswersWhileTheMicrophoneRunsHearsAStreamThatBeginsWit
 
 TEST_F(VoiceTest, APeerReachedOnlyThroughTheRelayHearsAStreamThatBeginsWithTheFirstRelayedDatagram)
 {
-    c.sMainSettings.AudioPreprocessEnabled = false;
+    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
     sServerOptions.VideoRelayMode = 1;
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.OpenUdpSocket());
-    c.PrepareCallWindow();
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
+    c.mediaPart().PrepareCallWindow();
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     // The answer names a port nobody listens on: what goes straight to it is lost.
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(9));
     letTheMicrophoneRunUnheard();
@@ -472,7 +474,7 @@ TEST_F(VoiceTest, APeerReachedOnlyThroughTheRelayHearsAStreamThatBeginsWithTheFi
 
 TEST_F(VoiceTest, ACallerWhoCallsAgainHearsAStreamThatBeginsWithTheFirstDatagramAfterHisNewRequest)
 {
-    c.sMainSettings.AudioPreprocessEnabled = false;
+    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
     video->AcceptCallClick(0);
@@ -491,7 +493,7 @@ TEST_F(VoiceTest, ACallerWhoCallsAgainHearsAStreamThatBeginsWithTheFirstDatagram
 
 TEST_F(VoiceTest, APeerWhoListensKeepsTheLevelWhenAnotherPeerBeginsToListen)
 {
-    c.sMainSettings.AudioPreprocessEnabled = false;
+    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
     Online(QStringLiteral("ben"));
     Online(QStringLiteral("cid"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
@@ -535,12 +537,12 @@ TEST_F(VoiceTest, OneNotificationTakesAtMost4096Datagrams)
     constexpr int kWaiting = 4097;
     for (int i = 0; i < kWaiting; ++i)
         remote.writeDatagram(piece, QHostAddress::LocalHost, ClientPort());
-    TMessage m{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.UdpSocket), LPARAM(WSAMakeSelectReply(FD_READ, 0)), 0};
-    c.WMUdpSocket(m);
+    TMessage m{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.connectionPart().UdpSocket), LPARAM(WSAMakeSelectReply(FD_READ, 0)), 0};
+    c.connectionPart().WMUdpSocket(m);
     const int first = CallPeers[0].videoBytesReceived / pieceBytes;
     if (first < 4096)
         GTEST_SKIP() << "the system keeps only " << first << " small datagrams for the socket";
     EXPECT_EQ(first, 4096);
-    c.WMUdpSocket(m);
+    c.connectionPart().WMUdpSocket(m);
     EXPECT_EQ(CallPeers[0].videoBytesReceived / pieceBytes, kWaiting) << "the rest waits for the next notification";
 }

@@ -16,6 +16,9 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/WindowPositions.h"
 #include "platform/TickCount.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ protected:
         CallFixture::SetUp();
         savedPlace = WindowPlaces[wpVideoRemote];
         ResetWindowPlaceFlags(WindowPlaces);
-        c.sMainSettings.RemoteUsersStatistics = true;
+        c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = true;
     }
     void TearDown() override
     {
@@ -38,7 +41,7 @@ protected:
     int Answered(const QString& name, quint16 port)
     {
         Online(name);
-        EXPECT_TRUE(c.StartOutgoingCall(name, "MINE"));
+        EXPECT_TRUE(c.mediaPart().StartOutgoingCall(name, "MINE"));
         CallSignal(1, name, "KEY" + name.left(1).toLatin1(), Address(port));
         return video->FindCallPeerByName(name);
     }
@@ -60,7 +63,7 @@ protected:
 
 TEST_F(CallWindowTest, TheStatisticsLinesCountWhatArrivedInThePeriod)
 {
-    c.sMainSettings.Delay = 150;
+    c.shellSettingsPart().sMainSettings.Delay = 150;
     const int ben = Answered(QStringLiteral("ben"), 4000);
     ASSERT_EQ(ben, 0);
     video->tmStatisticsTimer();   // the first run counts as one second
@@ -191,17 +194,17 @@ TEST_F(CallWindowTest, WithNothingRememberedTheDefaultPlaceIsRememberedAndBefore
 {
     sWindowPlace& place = WindowPlaces[wpVideoRemote];
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     EXPECT_FALSE(place.Placed) << "the store was not read yet";
     EXPECT_FALSE(video->tmSaveRemoteUserPos.isActive());
     CallPeers[0].window->close();
 
     place.Loaded = true;
     place.NoSavedPlace = true;
-    ASSERT_TRUE(c.StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     QScreen* screen = CallPeers[0].window->screen();
     ASSERT_NE(screen, nullptr);
-    const QRect expected = TfVideo::FirstRemotePlacement(screen->availableGeometry(), nullptr, c.ScreenScale);
+    const QRect expected = TfVideo::FirstRemotePlacement(screen->availableGeometry(), nullptr, c.foundationPart().ScreenScale);
     EXPECT_EQ(CallPeers[0].window->geometry(), expected);
     EXPECT_FALSE(place.NoSavedPlace);
     EXPECT_EQ(place.Right - place.Left, expected.width());
@@ -219,8 +222,8 @@ TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitches)
     } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << "volume " << k.volume << ", statistics " << k.statistics);
-        c.sMainSettings.RemoteUsersVolume = k.volume;
-        c.sMainSettings.RemoteUsersStatistics = k.statistics;
+        c.shellSettingsPart().sMainSettings.RemoteUsersVolume = k.volume;
+        c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = k.statistics;
         const int slot = Answered(QStringLiteral("ben"), 4000);
         ASSERT_GE(slot, 0);
         sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
@@ -259,8 +262,8 @@ TEST_F(CallWindowTest, ThePanelsUnderAPeersPictureFollowTheSwitches)
 // narrower than 320 pixels or lower than the panels plus 134.
 TEST_F(CallWindowTest, AResizedPeerWindowKeepsAPictureOfAtLeast320By134)
 {
-    c.sMainSettings.RemoteUsersVolume = true;
-    c.sMainSettings.RemoteUsersStatistics = false;
+    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = true;
+    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
     const int slot = Answered(QStringLiteral("ben"), 4000);
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     QWidget* w = peer.window;
@@ -282,8 +285,8 @@ TEST_F(CallWindowTest, AResizedPeerWindowKeepsAPictureOfAtLeast320By134)
 // Switching a panel on keeps the picture and makes the window higher by the panel.
 TEST_F(CallWindowTest, SwitchingThePanelsKeepsThePictureAndChangesTheWindowsHeight)
 {
-    c.sMainSettings.RemoteUsersVolume = false;
-    c.sMainSettings.RemoteUsersStatistics = false;
+    c.shellSettingsPart().sMainSettings.RemoteUsersVolume = false;
+    c.shellSettingsPart().sMainSettings.RemoteUsersStatistics = false;
     const int slot = Answered(QStringLiteral("ben"), 4000);
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
     QWidget* w = peer.window;
@@ -293,14 +296,14 @@ TEST_F(CallWindowTest, SwitchingThePanelsKeepsThePictureAndChangesTheWindowsHeig
     video->pmRemoteVideoPopup();
     EXPECT_FALSE(video->miVideoRemoteUsersShowVolume->isChecked());
     video->miVideoRemoteUsersShowVolume->trigger();
-    EXPECT_TRUE(c.sMainSettings.RemoteUsersVolume);
+    EXPECT_TRUE(c.shellSettingsPart().sMainSettings.RemoteUsersVolume);
     EXPECT_EQ(peer.videoImage->size(), QSize(480, 360));
     EXPECT_EQ(w->height(), 360 + 70);
     EXPECT_TRUE(peer.volumeBar->isVisibleTo(w));
     video->pmRemoteVideoPopup();
     EXPECT_TRUE(video->miVideoRemoteUsersShowVolume->isChecked());
     video->miVideoRemoteUsersShowVolume->trigger();
-    EXPECT_FALSE(c.sMainSettings.RemoteUsersVolume);
+    EXPECT_FALSE(c.shellSettingsPart().sMainSettings.RemoteUsersVolume);
     EXPECT_EQ(w->height(), 360);
     EXPECT_FALSE(peer.volumeBar->isVisibleTo(w));
 }
@@ -338,7 +341,7 @@ TEST_F(CallWindowTest, RequestOnTopRestoresTheMinimisedProgramForAnIncomingCall)
     c.show();
     c.showMinimized();
     ASSERT_TRUE(Application.Minimized());
-    c.sMainSettings.RequestOnTop = true;
+    c.shellSettingsPart().sMainSettings.RequestOnTop = true;
     Online(QStringLiteral("ben"));
     CallSignal(0, QStringLiteral("ben"), "KBEN", Address(4000));
     const int ben = video->FindCallPeerByName(QStringLiteral("ben"));
@@ -348,7 +351,7 @@ TEST_F(CallWindowTest, RequestOnTopRestoresTheMinimisedProgramForAnIncomingCall)
     EXPECT_FALSE(CallPeers[size_t(ben)].window->isMinimized());
 
     c.showMinimized();
-    c.sMainSettings.RequestOnTop = false;
+    c.shellSettingsPart().sMainSettings.RequestOnTop = false;
     Online(QStringLiteral("cat"));
     CallSignal(0, QStringLiteral("cat"), "KCAT", Address(4001));
     const int cat = video->FindCallPeerByName(QStringLiteral("cat"));

@@ -8,6 +8,9 @@
 #include "client/media/AudioPreprocess.h"
 #include "client/media/SpeexCodec.h"
 #include "tests/support/ToneAnalysis.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -91,8 +94,8 @@ protected:
     void Capture(const QByteArray& pcm)
     {
         VideoConfWaveIn.SendCapturedBuffer(pcm);
-        client->ClearOutgoingFrames();
-        client->SendBuffer.clear();
+        client->connectionPart().ClearOutgoingFrames();
+        client->connectionPart().SendBuffer.clear();
     }
 };
 
@@ -177,16 +180,16 @@ TEST_F(ConferenceMicrophone, WithoutSessionNothingIsSentAndTheMeterStays)
 {
     JoinConference();
     Use(0, 150);
-    client->DrawConferenceSoundLevel(0);
-    const QImage before = client->imSoundLevel->Picture();
-    client->OutOfSession = true;
+    client->mediaPart().DrawConferenceSoundLevel(0);
+    const QImage before = client->mediaPart().imSoundLevel->Picture();
+    client->sessionPart().OutOfSession = true;
     VideoConfWaveIn.SendCapturedBuffer(pcmTone(10240, 700, 12000));
     EXPECT_TRUE(SentConference(5).empty());
-    EXPECT_EQ(client->imSoundLevel->Picture(), before);
-    client->OutOfSession = false;
+    EXPECT_EQ(client->mediaPart().imSoundLevel->Picture(), before);
+    client->sessionPart().OutOfSession = false;
     VideoConfWaveIn.SendCapturedBuffer(pcmTone(10240, 700, 12000));
     EXPECT_EQ(SentConference(5).size(), 1u);
-    EXPECT_NE(client->imSoundLevel->Picture(), before);
+    EXPECT_NE(client->mediaPart().imSoundLevel->Picture(), before);
 }
 
 // A congested connection keeps only the newest audio besides the one being written: every audio
@@ -194,13 +197,13 @@ TEST_F(ConferenceMicrophone, WithoutSessionNothingIsSentAndTheMeterStays)
 TEST_F(ConferenceMicrophone, OlderWaitingAudioIsCutFromTheSendBuffer)
 {
     Use(0, 100);
-    client->PacketCapture = nullptr;
-    client->Connected = false;  // nothing is flushed: every packet waits in the send buffer
+    client->connectionPart().PacketCapture = nullptr;
+    client->connectionPart().Connected = false;  // nothing is flushed: every packet waits in the send buffer
     for (int i = 0; i < 4; ++i)
         VideoConfWaveIn.SendCapturedBuffer(pcmTone(6400, 300 + 100 * i, 6000));
     int audio = 0;
-    for (int i = 0; i < client->OutgoingFramesCount; ++i)
-        if (client->OutgoingFrames[size_t(i)]->code == 198 && client->OutgoingFrames[size_t(i)]->key == QByteArray(1, '\x05'))
+    for (int i = 0; i < client->connectionPart().OutgoingFramesCount; ++i)
+        if (client->connectionPart().OutgoingFrames[size_t(i)]->code == 198 && client->connectionPart().OutgoingFrames[size_t(i)]->key == QByteArray(1, '\x05'))
             ++audio;
     EXPECT_EQ(audio, 2);
 }
@@ -228,14 +231,14 @@ TEST_F(ConferencePlayback, RawRecordPlaysInTheSpeakersSlot)
     EXPECT_EQ(ConferenceSoundOut.SlotHalfBytes(slot), 10240);
     EXPECT_EQ(ConferenceSoundOut.SlotSampleRate(slot), 32000);
     EXPECT_TRUE(ConferenceSoundOut.TestPlayed(slot).startsWith(pcm));
-    EXPECT_TRUE(client->IsConferenceAudioActive(QStringLiteral("ann")));
-    EXPECT_FALSE(client->IsConferenceAudioActive(QStringLiteral("ben")));
+    EXPECT_TRUE(client->mediaPart().IsConferenceAudioActive(QStringLiteral("ann")));
+    EXPECT_FALSE(client->mediaPart().IsConferenceAudioActive(QStringLiteral("ben")));
 }
 
 // Audio of a speaker while no conference is joined is not played.
 TEST_F(ConferencePlayback, NothingPlaysWithoutAJoinedConference)
 {
-    client->btVideoConferenceDisconnectClick();
+    client->mediaPart().btVideoConferenceDisconnectClick();
     Hear(QStringLiteral("ann"), confwire::BuildPcmRecord(pcmTone(10240, 700, 6000)));
     EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
 }
@@ -290,7 +293,7 @@ TEST_F(ConferencePlayback, ThirtyThirdSpeakerIsDropped)
         EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("s%1").arg(i)), i);
     Hear(QStringLiteral("ann"), record);
     EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
-    ASSERT_TRUE(client->ConferenceTileAreaShown());
+    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown());
     const int tile = UserListVideo.FindByName(QStringLiteral("ann"));
     ASSERT_GE(tile, 0);
     EXPECT_FALSE(UserListVideo.Tiles[size_t(tile)]->audioActive);
@@ -307,11 +310,11 @@ TEST_F(ConferencePlayback, SilentSpeakerIsDroppedOneMillisecondPastTheLimit)
     ASSERT_GE(tile, 0);
     EXPECT_TRUE(UserListVideo.Tiles[size_t(tile)]->audioActive);
     now += 2 * 150 + 50;
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), slot);
     EXPECT_TRUE(ConferenceSoundOut.DeviceOpen());
     now += 1;
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
     EXPECT_FALSE(UserListVideo.Tiles[size_t(tile)]->audioActive);
     EXPECT_FALSE(ConferenceSoundOut.SlotCreated(slot));
@@ -326,7 +329,7 @@ TEST_F(ConferencePlayback, DeviceStaysWhileASpeakerRemains)
     now += 200;
     Hear(QStringLiteral("ben"), record);
     now += 151;
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
     EXPECT_GE(VideoConfAudioOut.FindSpeaker(QStringLiteral("ben")), 0);
     EXPECT_TRUE(ConferenceSoundOut.DeviceOpen());
@@ -338,10 +341,10 @@ TEST_F(ConferencePlayback, WrappedTickCounterDoesNotDropASpeaker)
     now = 0xFFFFFFF0u;
     Hear(QStringLiteral("ann"), confwire::BuildPcmRecord(pcmTone(10240, 700, 6000)));
     now = 0x10;
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_GE(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), 0);
     now += 351;
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
 }
 
@@ -399,7 +402,7 @@ TEST_F(ConferenceMicrophone, AudioCutFromTheSendBufferBeginsANewStream)
 {
     Use(1, 150);
     const QByteArray pcm = pcmTone(10240, 700, 6000);
-    client->Connected = false;  // nothing is flushed: every packet waits in the send buffer
+    client->connectionPart().Connected = false;  // nothing is flushed: every packet waits in the send buffer
     VideoConfWaveIn.StartNewStream();
     for (int i = 0; i < 4; ++i)
         VideoConfWaveIn.SendCapturedBuffer(pcm);
@@ -425,7 +428,7 @@ TEST_F(ConferencePlayback, SpeakerBackAfterASilenceKeepsHisDecoder)
         if (i == 3) {
             // Silence past the limit: the speaker is dropped.
             now += 2 * 150 + 51;
-            client->tmVideoConferenceDeviceControllerTimer();
+            client->mediaPart().tmVideoConferenceDeviceControllerTimer();
             ASSERT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
         }
         if (i >= 3)
@@ -448,7 +451,7 @@ TEST_F(ConferencePlayback, AnotherSpeakerInTheSlotStartsWithAFreshDecoder)
     }
     const int slot = VideoConfAudioOut.FindSpeaker(QStringLiteral("ann"));
     now += 2 * 150 + 51;
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     hvSpeexDec reference;
     QByteArray expected;
     for (int i = 0; i < 3; ++i) {

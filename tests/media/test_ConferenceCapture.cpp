@@ -16,6 +16,7 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "platform/TestCameraPattern.h"
 #include "tests/support/VirtualDisplay.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -185,9 +186,9 @@ protected:
 TEST_F(ConferenceCapture, TheTestCamerasFramesGoOutAsParticipantAndSpeakerPictures)
 {
     JoinConference();
-    client->btVideoConferenceStartRecordClick();
+    client->mediaPart().btVideoConferenceStartRecordClick();
     ASSERT_TRUE(Channel().ConferenceSpeaking);
-    EXPECT_FALSE(client->ConferenceCameraOff);
+    EXPECT_FALSE(client->mediaPart().ConferenceCameraOff);
     EXPECT_TRUE(VideoConfCapture.Running);
     ASSERT_TRUE(PumpUntil([&] { return SentConference(1).size() >= 4 && Speaker(0).size() >= 4; }))
         << "camera pictures within 15 s: " << SentConference(1).size() << " participant, " << Speaker(0).size() << " speaker";
@@ -211,7 +212,7 @@ TEST_F(ConferenceCapture, TheTestCamerasFramesGoOutAsParticipantAndSpeakerPictur
         EXPECT_EQ(readCode(s.jpeg).camera, 0);
     }
     // Giving the tribune back ends the speaker pictures; participant pictures go on.
-    client->btVideoConferenceStartRecordClick();
+    client->mediaPart().btVideoConferenceStartRecordClick();
     PumpUntil([] { return false; }, 200);
     sent.clear();
     ASSERT_TRUE(PumpUntil([&] { return SentConference(1).size() >= 3; }));
@@ -228,11 +229,11 @@ TEST_F(ConferenceCapture, TheConfiguredCameraByNameInAnyCaseOrElseTheFirst)
     } cases[] = {{"", 0}, {"Test camera 2", 1}, {"TEST CAMERA 2", 1}, {"Test camera 1", 0}, {"Gone camera", 0}};
     for (const auto& c : cases) {
         VideoConfCapture.Stop();
-        client->sMainSettings.ConferenceVideoDevice = QString::fromLatin1(c.setting);
-        client->tmVideoConferenceDeviceControllerTimer();
+        client->shellSettingsPart().sMainSettings.ConferenceVideoDevice = QString::fromLatin1(c.setting);
+        client->mediaPart().tmVideoConferenceDeviceControllerTimer();
         ASSERT_TRUE(VideoConfCapture.Running) << c.setting;
         EXPECT_EQ(CameraOfTheNextPictures(), c.camera) << c.setting;
-        EXPECT_EQ(client->sMainSettings.ConferenceVideoDevice, QString::fromLatin1(c.setting)) << "the setting is kept";
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceVideoDevice, QString::fromLatin1(c.setting)) << "the setting is kept";
     }
 }
 
@@ -241,18 +242,18 @@ TEST_F(ConferenceCapture, NoCameraCountsAsOffAndNoVideoNeedsNone)
     VideoConfCapture.Backend = CameraBackend::TestNoDevice;
     JoinConference();
     VideoConfCapture.Stop();
-    client->ConferenceCameraOff = false;
+    client->mediaPart().ConferenceCameraOff = false;
     EXPECT_EQ(VideoConfCapture.Start(), 6);
-    EXPECT_TRUE(client->ConferenceCameraOff);
+    EXPECT_TRUE(client->mediaPart().ConferenceCameraOff);
     EXPECT_FALSE(VideoConfCapture.Running);
     EXPECT_TRUE(VideoConfCapture.DeviceList.isEmpty());
     // Settings that want no picture at all: nothing is built and the camera is not switched off.
     VideoConfCapture.Backend = CameraBackend::Test;
-    client->ConferenceCameraOff = false;
+    client->mediaPart().ConferenceCameraOff = false;
     sVideoConfSettings.flags = ConfFlagSpeakerPlace | ConfFlagEveryoneSound;
     EXPECT_EQ(VideoConfCapture.Start(), 0);
     EXPECT_FALSE(VideoConfCapture.Running);
-    EXPECT_FALSE(client->ConferenceCameraOff);
+    EXPECT_FALSE(client->mediaPart().ConferenceCameraOff);
     sVideoConfSettings.flags = ConfFlagTilePictures;
     EXPECT_EQ(VideoConfCapture.Start(), 0);
     EXPECT_TRUE(VideoConfCapture.Running);
@@ -267,9 +268,9 @@ TEST_F(ConferenceCapture, TheMenuListsTheCamerasAndAClickSwitchesTheRunningOne)
         int checked;
     } cases[] = {{"Test camera 2", 3}, {"Test camera 1", 2}, {"Gone camera", 2}};
     for (const auto& c : cases) {
-        client->sMainSettings.ConferenceVideoDevice = QString::fromLatin1(c.setting);
-        client->pmVideoConferencePopup();
-        const QList<QAction*> items = client->miVCVideoSourceList->actions();
+        client->shellSettingsPart().sMainSettings.ConferenceVideoDevice = QString::fromLatin1(c.setting);
+        client->mediaPart().pmVideoConferencePopup();
+        const QList<QAction*> items = client->mediaPart().miVCVideoSourceList->actions();
         ASSERT_EQ(items.size(), 4);
         EXPECT_TRUE(items[1]->isSeparator());
         EXPECT_EQ(items[2]->text(), QStringLiteral("Test camera 1"));
@@ -277,17 +278,17 @@ TEST_F(ConferenceCapture, TheMenuListsTheCamerasAndAClickSwitchesTheRunningOne)
         for (int i = 2; i < 4; ++i)
             EXPECT_EQ(items[i]->isChecked(), i == c.checked) << c.setting << " item " << i;
     }
-    client->sMainSettings.ConferenceVideoDevice.clear();
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->shellSettingsPart().sMainSettings.ConferenceVideoDevice.clear();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     ASSERT_TRUE(VideoConfCapture.Running);
     ASSERT_EQ(CameraOfTheNextPictures(), 0);
-    client->pmVideoConferencePopup();
-    client->VideoSourceItemClick(3);
-    EXPECT_EQ(client->sMainSettings.ConferenceVideoDevice, QStringLiteral("Test camera 2"));
+    client->mediaPart().pmVideoConferencePopup();
+    client->mediaPart().VideoSourceItemClick(3);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceVideoDevice, QStringLiteral("Test camera 2"));
     EXPECT_TRUE(VideoConfCapture.Running);
     EXPECT_EQ(CameraOfTheNextPictures(), 1) << "the running camera was swapped";
-    client->VideoSourceItemClick(4);  // no device there: nothing
-    EXPECT_EQ(client->sMainSettings.ConferenceVideoDevice, QStringLiteral("Test camera 2"));
+    client->mediaPart().VideoSourceItemClick(4);  // no device there: nothing
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceVideoDevice, QStringLiteral("Test camera 2"));
 }
 
 // Without a camera the desktop timer drives the pictures while the device controller, on its own
@@ -299,24 +300,24 @@ TEST_F(ConferenceCapture, WithoutACameraTheDesktopTimerKeepsTicksBesideTheDevice
     f.desktopRate = 5;  // a desktop picture on every tick
     VideoConfCapture.Backend = CameraBackend::TestNoDevice;
     JoinConference(f);
-    client->btVideoConferenceStartRecordClick();
-    ASSERT_TRUE(client->ConferenceCameraOff);
-    ASSERT_TRUE(client->tmVideoConferenceDeviceController->isActive());
-    client->btVideoConferenceSendDesktopClick();
-    ASSERT_TRUE(client->tmVideoConferenceOnlySendDesktop->isActive());
+    client->mediaPart().btVideoConferenceStartRecordClick();
+    ASSERT_TRUE(client->mediaPart().ConferenceCameraOff);
+    ASSERT_TRUE(client->mediaPart().tmVideoConferenceDeviceController->isActive());
+    client->mediaPart().btVideoConferenceSendDesktopClick();
+    ASSERT_TRUE(client->mediaPart().tmVideoConferenceOnlySendDesktop->isActive());
     ASSERT_TRUE(PumpUntil([&] { return Speaker(1).size() >= 5; }, 10000))
         << "desktop pictures within 10 s: " << Speaker(1).size();
-    EXPECT_TRUE(client->tmVideoConferenceDeviceController->isActive());
+    EXPECT_TRUE(client->mediaPart().tmVideoConferenceDeviceController->isActive());
     EXPECT_TRUE(Speaker(0).empty()) << "no camera pictures while the desktop is the source";
     // The desktop no longer the source: the timer's next tick stops it, and pictures stop.
-    client->btVideoConferenceSendDesktopClick();
-    ASSERT_TRUE(PumpUntil([&] { return !client->tmVideoConferenceOnlySendDesktop->isActive(); }, 5000))
+    client->mediaPart().btVideoConferenceSendDesktopClick();
+    ASSERT_TRUE(PumpUntil([&] { return !client->mediaPart().tmVideoConferenceOnlySendDesktop->isActive(); }, 5000))
         << "the desktop timer still runs without the desktop as the source";
     PumpUntil([] { return false; }, 100);
     sent.clear();
     PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(Speaker(1).empty());
-    EXPECT_FALSE(client->tmVideoConferenceOnlySendDesktop->isActive());
+    EXPECT_FALSE(client->mediaPart().tmVideoConferenceOnlySendDesktop->isActive());
 }
 
 TEST_F(ConferenceCapture, TheDesktopGoesOutScaledWithThePointerAndWhiteBehindTheFullScreenView)
@@ -328,17 +329,17 @@ TEST_F(ConferenceCapture, TheDesktopGoesOutScaledWithThePointerAndWhiteBehindThe
     // The worker's screen connection goes before the display does, whatever the test's end.
     struct StopFirst {
         TfChatClient* client;
-        ~StopFirst() { client->StopConferenceMedia(); }
+        ~StopFirst() { client->mediaPart().StopConferenceMedia(); }
     } stopFirst{client.get()};
     display.SetBackground(qRgb(200, 40, 40));
     const unsigned long green = display.ShowColourWindow(QRect(0, 0, 400, 600), qRgb(40, 200, 40));
     display.MovePointer(QPoint(600, 150));
     VideoConfCapture.Backend = CameraBackend::TestNoDevice;
     JoinConference();
-    client->btVideoConferenceStartRecordClick();
-    ASSERT_TRUE(client->ConferenceCameraOff);
-    client->btVideoConferenceSendDesktopClick();
-    ASSERT_TRUE(client->DesktopSourceChecked());
+    client->mediaPart().btVideoConferenceStartRecordClick();
+    ASSERT_TRUE(client->mediaPart().ConferenceCameraOff);
+    client->mediaPart().btVideoConferenceSendDesktopClick();
+    ASSERT_TRUE(client->mediaPart().DesktopSourceChecked());
     ASSERT_TRUE(PumpUntil([&] { return Speaker(1).size() >= 2; })) << "no desktop picture within 15 s";
     const SpeakerPicture p = Speaker(1).back();
     const QImage picture = decode(p.jpeg);

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QtTest/QTest>
+#include "client/media/MediaPart.h"
 
 TEST(ConferenceFrameRate, TenthsWithAPointAndFps)
 {
@@ -86,12 +87,12 @@ TEST_F(ConferenceFullScreen, SpeakerPicturesGoToTheView)
     QImage picture(size.width() / 2, size.height(), QImage::Format_RGB32);
     picture.fill(Qt::blue);
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(picture, marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(picture, marker, 0, QByteArray());
     EXPECT_EQ(View().pixelColor(size.width() / 2, 2), QColor(Qt::blue));
     EXPECT_EQ(View().pixelColor(2, 2), QColor(Qt::black));
-    const QColor panel = client->imSpeakerFrame->Picture().pixelColor(client->imSpeakerFrame->width() / 2, 2);
+    const QColor panel = client->mediaPart().imSpeakerFrame->Picture().pixelColor(client->mediaPart().imSpeakerFrame->width() / 2, 2);
     EXPECT_NE(panel, QColor(Qt::blue));
-    client->QueueTileFrame(QStringLiteral("ben"), QByteArray("j"));
+    client->mediaPart().QueueTileFrame(QStringLiteral("ben"), QByteArray("j"));
     EXPECT_EQ(PendingConferenceFrames.IndexOf(confwire::TileMarker(QStringLiteral("ben"))), -1);
 }
 
@@ -100,7 +101,7 @@ TEST_F(ConferenceFullScreen, DoubleClickClosesAndTheButtonOpens)
 {
     QTest::mouseDClick(fullScreen->Image(), Qt::LeftButton);
     EXPECT_FALSE(fullScreen->isVisible());
-    client->btVideoConferenceFullScreenClick();
+    client->mediaPart().btVideoConferenceFullScreenClick();
     EXPECT_TRUE(fullScreen->isVisible());
     ASSERT_NE(fullScreen->Image(), nullptr);
 }

@@ -34,6 +34,15 @@
 #include "platform/DirectSoundOut.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServerConference.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -72,39 +81,39 @@ protected:
         ConferenceSoundOut.SetBackend(AudioBackend::Test);
         form = new TfChatClient();
         fChatClient = form;
-        form->ProgramFolder = testenv::programFolder();
-        form->DataFolder = dir.path() + QLatin1Char('/');
-        form->HistoryFolder = dir.path() + QLatin1Char('/');
-        QDir().mkpath(form->DataFolder + QStringLiteral("Config"));
-        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
-        form->PacketCapture = [](int, const QByteArray&) {};
-        ASSERT_TRUE(form->LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
+        form->foundationPart().ProgramFolder = testenv::programFolder();
+        form->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
+        form->foundationPart().HistoryFolder = dir.path() + QLatin1Char('/');
+        QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
+        form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->connectionPart().PacketCapture = [](int, const QByteArray&) {};
+        ASSERT_TRUE(form->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng")));
         fullScreen = new TfVideoConferenceFullScreen();
         fVideoConferenceFullScreen = fullScreen;
-        form->LoadGraphicPacks();
-        form->CreateImageLists();
-        form->PanelSizeUserList = 330;
-        form->CreatePanelButtons();
-        form->ApplySkin(QStringLiteral(";std"));
-        ASSERT_TRUE(form->SkinApplied);
+        form->shellSkinPart().LoadGraphicPacks();
+        form->shellSkinPart().CreateImageLists();
+        form->shellSettingsPart().PanelSizeUserList = 330;
+        form->shellSkinPart().CreatePanelButtons();
+        form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
+        ASSERT_TRUE(form->shellSkinPart().SkinApplied);
         ApplyLanguageToForms(QStringLiteral("English"));
-        form->OutOfSession = false;
-        form->Connected = true;
-        form->ServerVersion = 592;
-        form->ConferenceSessionBegan();
+        form->sessionPart().OutOfSession = false;
+        form->connectionPart().Connected = true;
+        form->loginPart().ServerVersion = 592;
+        form->mediaPart().ConferenceSessionBegan();
         form->resize(1180, 820);
         form->show();
         QCoreApplication::processEvents();
-        form->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        form->SwitchChatWindow(QStringLiteral(";sys"), false);
+        form->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        form->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
         for (const QString& n : {QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid"), QStringLiteral("dora"),
                                  QStringLiteral("emil"), QStringLiteral("frida")})
             online(n);
     }
     void TearDown() override
     {
-        form->StopConferenceMedia();
+        form->mediaPart().StopConferenceMedia();
         delete fullScreen;
         fVideoConferenceFullScreen = nullptr;
         delete form;
@@ -125,7 +134,7 @@ protected:
         const QByteArray body = ByteToBin(code) + payload;
         hvDataGet d;
         d.SetData(body);
-        form->DispatchServerPacket(d);
+        form->sessionPart().DispatchServerPacket(d);
     }
     void online(const QString& name)
     {
@@ -140,20 +149,20 @@ protected:
         dispatch(12, ByteToBin(0) + PackStringW8(QStringLiteral("main")) + ByteToBin(0) + ByteToBin(0) +
                          PackStringW8(QStringLiteral("Weekly meeting")) + PackStringW8(QStringLiteral("ben")) + DoubleToBin(45000.5) +
                          PackStringA16(QByteArray()) + PackStringA24(members));
-        form->SwitchChatWindow(QStringLiteral("main"), false);
+        form->chatPart().SwitchChatWindow(QStringLiteral("main"), false);
         ConferenceRecordFields f;
         f.flags = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;
         f.tileWidth = 128;
         f.tileHeight = 96;
         dispatch(99, ByteToBin(0) + ConferenceSettingsRecord(f));
-        form->btVideoConferenceConnectClick();
+        form->mediaPart().btVideoConferenceConnectClick();
         QCoreApplication::processEvents();
     }
     // A decoded picture handed to the display as the decoder hands it back.
     void show(const QByteArray& marker, const QImage& picture)
     {
         PendingConferenceFrames.Add(marker);
-        form->ShowDecodedConferenceFrame(picture, marker, 0, QByteArray());
+        form->mediaPart().ShowDecodedConferenceFrame(picture, marker, 0, QByteArray());
     }
     QTemporaryDir dir;
     TfChatClient* form = nullptr;
@@ -167,7 +176,7 @@ TEST_F(ConferenceLook, PanelAndTilesInTheSkinnedWindow)
     join();
     dispatch(99, ByteToBin(3) + PackStringW8(QStringLiteral("main")) + PackStringW8(QStringLiteral("ben")) + ByteToBin(1));
     dispatch(99, ByteToBin(5) + PackStringW8(QStringLiteral("ben")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\x20'))));
-    const QSize image = form->imSpeakerFrame->size();
+    const QSize image = form->mediaPart().imSpeakerFrame->size();
     show(confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ben")), portrait(image.width(), image.height(), 200, QString()));
     int hue = 0;
     for (const auto& t : UserListVideo.Tiles) {
@@ -175,8 +184,8 @@ TEST_F(ConferenceLook, PanelAndTilesInTheSkinnedWindow)
             show(confwire::TileMarker(t->name), portrait(128, 96, hue += 50, t->name));
     }
     show(confwire::TileMarker(QStringLiteral("dora")), QImage());
-    form->DrawConferenceSoundLevel(90);
-    form->RelayoutMainWindow(true);
+    form->mediaPart().DrawConferenceSoundLevel(90);
+    form->shellSkinPart().RelayoutMainWindow(true);
     QCoreApplication::processEvents();
     const QImage shot = form->grab().toImage();
     const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
@@ -184,14 +193,14 @@ TEST_F(ConferenceLook, PanelAndTilesInTheSkinnedWindow)
         shot.save(shots + QStringLiteral("/conference_panel.png"));
 
     // The panel stands at the top of the chat area and the chat view below it.
-    const QRect panel(form->sbVideoConferenceSpeaker->mapTo(form, QPoint(0, 0)), form->sbVideoConferenceSpeaker->size());
-    EXPECT_EQ(panel.top(), form->pChatWindow->mapTo(form, QPoint(0, 0)).y());
-    EXPECT_EQ(panel.width(), form->pChatWindow->width());
+    const QRect panel(form->mediaPart().sbVideoConferenceSpeaker->mapTo(form, QPoint(0, 0)), form->mediaPart().sbVideoConferenceSpeaker->size());
+    EXPECT_EQ(panel.top(), form->shellSkinPart().pChatWindow->mapTo(form, QPoint(0, 0)).y());
+    EXPECT_EQ(panel.width(), form->shellSkinPart().pChatWindow->width());
     // The speaker's picture is on screen, with his name in the lower right corner.
-    const QPoint speaker = form->imSpeakerFrame->mapTo(form, QPoint(image.width() / 2, image.height() / 2));
+    const QPoint speaker = form->mediaPart().imSpeakerFrame->mapTo(form, QPoint(image.width() / 2, image.height() / 2));
     EXPECT_EQ(shot.pixelColor(speaker), portrait(image.width(), image.height(), 200, QString()).pixelColor(image.width() / 2, image.height() / 2));
     // The tiles cover the user list's place, one per member, each showing its picture.
-    EXPECT_EQ(form->sbVideoConferenceUL->geometry(), form->UserListView->geometry());
+    EXPECT_EQ(form->mediaPart().sbVideoConferenceUL->geometry(), form->shellSkinPart().UserListView->geometry());
     EXPECT_EQ(UserListVideo.Count(), 6);
     for (const auto& t : UserListVideo.Tiles) {
         const QPoint inTile = t->picture->mapTo(form, QPoint(t->picture->width() / 2, 60));
@@ -200,11 +209,11 @@ TEST_F(ConferenceLook, PanelAndTilesInTheSkinnedWindow)
         EXPECT_NE(shot.pixelColor(inTile), QColor(192, 192, 192)) << t->name.toStdString() << " shows a picture, not the user icon";
     }
     // The buttons carry the English texts.
-    EXPECT_EQ(form->btVideoConferenceStartRecord->text(), form->GetLangString(QStringLiteral("MainWindow"), 111));
-    EXPECT_FALSE(form->btVideoConferenceStartRecord->text().isEmpty());
+    EXPECT_EQ(form->mediaPart().btVideoConferenceStartRecord->text(), form->languagePart().GetLangString(QStringLiteral("MainWindow"), 111));
+    EXPECT_FALSE(form->mediaPart().btVideoConferenceStartRecord->text().isEmpty());
     // The square buttons show their pictures, the leave button's picture 0 too.
-    for (QToolButton* b : {form->btVideoConferenceDisconnect, form->btVideoConferenceConfigureDevices,
-                           form->btVideoConferenceSendDesktop, form->btVideoConferenceFullScreen})
+    for (QToolButton* b : {form->mediaPart().btVideoConferenceDisconnect, form->mediaPart().btVideoConferenceConfigureDevices,
+                           form->mediaPart().btVideoConferenceSendDesktop, form->mediaPart().btVideoConferenceFullScreen})
         EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
 }
 

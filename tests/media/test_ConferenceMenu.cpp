@@ -12,6 +12,10 @@
 #include "platform/GlobalHotkey.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -42,9 +46,9 @@ TEST_F(ConferenceTest, HotkeyItemFollowsTheSetting)
     } cases[] = {{0, "miSpeakerHotkeyOff"}, {0x70, "miSpeakerHotkeyF1"}, {0x74, "miSpeakerHotkeyF5"},
                  {0x7B, "miSpeakerHotkeyF12"}, {0x7C, "miSpeakerHotkeyOther"}, {65, "miSpeakerHotkeyOther"}};
     for (const auto& c : cases) {
-        client->sMainSettings.SpeakerHotkey = uint16_t(c.key);
-        client->pmVideoConferencePopup();
-        QAction* checked = checkedItem(client->miSpeakerHotkey);
+        client->shellSettingsPart().sMainSettings.SpeakerHotkey = uint16_t(c.key);
+        client->mediaPart().pmVideoConferencePopup();
+        QAction* checked = checkedItem(client->mediaPart().miSpeakerHotkey);
         ASSERT_NE(checked, nullptr) << c.key;
         EXPECT_EQ(checked->objectName(), QLatin1String(c.item)) << c.key;
     }
@@ -53,19 +57,19 @@ TEST_F(ConferenceTest, HotkeyItemFollowsTheSetting)
 TEST_F(ConferenceTest, HotkeyItemsSetTheKeyAndSaveIt)
 {
     JoinConference();
-    client->miSpeakerHotkeyOffClick(5);
-    EXPECT_EQ(client->sMainSettings.SpeakerHotkey, 0x74);
-    client->miSpeakerHotkeyOffClick(12);
-    EXPECT_EQ(client->sMainSettings.SpeakerHotkey, 0x7B);
-    client->miSpeakerHotkeyOffClick(0);
-    EXPECT_EQ(client->sMainSettings.SpeakerHotkey, 0);
+    client->mediaPart().miSpeakerHotkeyOffClick(5);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpeakerHotkey, 0x74);
+    client->mediaPart().miSpeakerHotkeyOffClick(12);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpeakerHotkey, 0x7B);
+    client->mediaPart().miSpeakerHotkeyOffClick(0);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpeakerHotkey, 0);
 }
 
 // The key dialog: Escape closes it and keeps the key; F5 sets 0x74.
 TEST_F(ConferenceTest, KeyDialogTakesAnyKeyButEscape)
 {
     JoinConference();
-    client->sMainSettings.SpeakerHotkey = 0x41;
+    client->shellSettingsPart().sMainSettings.SpeakerHotkey = 0x41;
     const struct {
         Qt::Key key;
         int expected;
@@ -89,10 +93,10 @@ TEST_F(ConferenceTest, KeyDialogTakesAnyKeyButEscape)
                 d->close();
         });
         guard.start(10000);
-        client->miSpeakerHotkeyOffClick(13);
+        client->mediaPart().miSpeakerHotkeyOffClick(13);
         EXPECT_TRUE(guard.isActive()) << "the dialog stayed open until the guard closed it";
         EXPECT_TRUE(stillOpenAfterShift) << "the Shift key alone closed the dialog";
-        EXPECT_EQ(client->sMainSettings.SpeakerHotkey, c.expected) << c.key;
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpeakerHotkey, c.expected) << c.key;
     }
 }
 
@@ -101,16 +105,16 @@ TEST_F(ConferenceTest, KeyDialogTakesAnyKeyButEscape)
 TEST_F(ConferenceTest, SpeakKeyPressesTheSpeakButton)
 {
     JoinConference();
-    client->sMainSettings.SpeakerHotkey = 0x75;  // F6
-    EXPECT_TRUE(client->SpeakButtonReady());
-    client->FormShortCut(Qt::Key_F6, Qt::NoModifier);
+    client->shellSettingsPart().sMainSettings.SpeakerHotkey = 0x75;  // F6
+    EXPECT_TRUE(client->mediaPart().SpeakButtonReady());
+    client->shellMenuPart().FormShortCut(Qt::Key_F6, Qt::NoModifier);
     EXPECT_TRUE(Channel().ConferenceSpeaking);
     fullScreen->show();
     EXPECT_TRUE(fullScreen->FormShortCut(0x75));
     EXPECT_FALSE(Channel().ConferenceSpeaking);
     fullScreen->close();
-    client->sbVideoConferenceSpeaker->hide();
-    client->FormShortCut(Qt::Key_F6, Qt::NoModifier);
+    client->mediaPart().sbVideoConferenceSpeaker->hide();
+    client->shellMenuPart().FormShortCut(Qt::Key_F6, Qt::NoModifier);
     EXPECT_FALSE(Channel().ConferenceSpeaking);
 }
 
@@ -124,18 +128,18 @@ TEST_F(ConferenceTest, TribuneItemsNeedEveryCondition)
     f.speakMode = 1;
     Settings(f);
     ASSERT_TRUE(Accounts.CanManageChannel(QStringLiteral("main")));
-    client->pmVideoConferencePopup();
-    EXPECT_TRUE(client->miSpeakerClear->isVisible());
-    EXPECT_FALSE(client->miSpeakerClear->isEnabled()) << "nobody to release";
-    EXPECT_EQ(captions(client->miSpeakerInvite),
+    client->mediaPart().pmVideoConferencePopup();
+    EXPECT_TRUE(client->mediaPart().miSpeakerClear->isVisible());
+    EXPECT_FALSE(client->mediaPart().miSpeakerClear->isEnabled()) << "nobody to release";
+    EXPECT_EQ(captions(client->mediaPart().miSpeakerInvite),
               (QStringList{QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid")}));
     Tribune(QStringLiteral("main"), QStringLiteral("ben"), 1);
-    client->pmVideoConferencePopup();
-    EXPECT_TRUE(client->miSpeakerClear->isEnabled());
-    QAction* ben = client->miSpeakerInvite->actions()[2];
+    client->mediaPart().pmVideoConferencePopup();
+    EXPECT_TRUE(client->mediaPart().miSpeakerClear->isEnabled());
+    QAction* ben = client->mediaPart().miSpeakerInvite->actions()[2];
     EXPECT_TRUE(ben->isChecked());
     EXPECT_FALSE(ben->isEnabled());
-    client->miSpeakerInvite->actions()[1]->trigger();
+    client->mediaPart().miSpeakerInvite->actions()[1]->trigger();
     ASSERT_EQ(SentConference(3).size(), 1u);
     EXPECT_EQ(SentConference(3)[0], confwire::BuildTribuneManagement(QStringLiteral("main"), true, QStringLiteral("ann")));
     // Each condition alone hides them.
@@ -145,8 +149,8 @@ TEST_F(ConferenceTest, TribuneItemsNeedEveryCondition)
     } spoilers[] = {
         {"no tribune", [&] { f.flags &= ~0x04; Settings(f); }},
         {"speak mode 0", [&] { f.speakMode = 0; Settings(f); }},
-        {"server 590", [&] { client->ServerVersion = 590; }},
-        {"not joined", [&] { client->btVideoConferenceDisconnectClick(); }},
+        {"server 590", [&] { client->loginPart().ServerVersion = 590; }},
+        {"not joined", [&] { client->mediaPart().btVideoConferenceDisconnectClick(); }},
         {"may not manage", [&] { Accounts.Rights = 0; }},
     };
     for (const auto& s : spoilers) {
@@ -154,14 +158,14 @@ TEST_F(ConferenceTest, TribuneItemsNeedEveryCondition)
         f.preprocessSwitches = 0x3F;
         f.speakMode = 1;
         Settings(f);
-        client->ServerVersion = 592;
+        client->loginPart().ServerVersion = 592;
         Accounts.Rights = 0x10;
         if (!Channel().ConferenceJoined)
-            client->btVideoConferenceConnectClick();
+            client->mediaPart().btVideoConferenceConnectClick();
         s.spoil();
-        client->pmVideoConferencePopup();
-        EXPECT_FALSE(client->miSpeakerClear->isVisible()) << s.what;
-        EXPECT_FALSE(client->miSpeakerInvite->menuAction()->isVisible()) << s.what;
+        client->mediaPart().pmVideoConferencePopup();
+        EXPECT_FALSE(client->mediaPart().miSpeakerClear->isVisible()) << s.what;
+        EXPECT_FALSE(client->mediaPart().miSpeakerInvite->menuAction()->isVisible()) << s.what;
     }
     Accounts.Rights = 0;
 }
@@ -182,15 +186,15 @@ TEST_F(ConferenceTest, InviteListTakesTheFirst500Members)
     f.speakMode = 1;
     f.flags = 0x01 | 0x04;
     Settings(f);
-    client->btVideoConferenceConnectClick();
-    client->pmVideoConferencePopup();
-    ASSERT_EQ(client->miSpeakerInvite->actions().size(), 500);
-    EXPECT_EQ(client->miSpeakerInvite->actions().first()->text(), QStringLiteral("u000"));
-    EXPECT_EQ(client->miSpeakerInvite->actions().last()->text(), QStringLiteral("u499"));
-    EXPECT_EQ(client->InviteNames.size(), 500);
+    client->mediaPart().btVideoConferenceConnectClick();
+    client->mediaPart().pmVideoConferencePopup();
+    ASSERT_EQ(client->mediaPart().miSpeakerInvite->actions().size(), 500);
+    EXPECT_EQ(client->mediaPart().miSpeakerInvite->actions().first()->text(), QStringLiteral("u000"));
+    EXPECT_EQ(client->mediaPart().miSpeakerInvite->actions().last()->text(), QStringLiteral("u499"));
+    EXPECT_EQ(client->mediaPart().InviteNames.size(), 500);
     // Opened again, the list is made anew, not added to.
-    client->pmVideoConferencePopup();
-    EXPECT_EQ(client->miSpeakerInvite->actions().size(), 500);
+    client->mediaPart().pmVideoConferencePopup();
+    EXPECT_EQ(client->mediaPart().miSpeakerInvite->actions().size(), 500);
     Accounts.Rights = 0;
 }
 
@@ -204,41 +208,41 @@ TEST_F(ConferenceTest, MicrophoneItems)
         int checkedItem;
     } cases[] = {{-1, 2}, {0, 3}, {7, 2}};
     for (const auto& c : cases) {
-        client->sMainSettings.ConferenceAudioCaptureDevice = c.setting;
-        client->pmVideoConferencePopup();
-        const QList<QAction*> items = client->miVCAudioSourceList->actions();
+        client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice = c.setting;
+        client->mediaPart().pmVideoConferencePopup();
+        const QList<QAction*> items = client->mediaPart().miVCAudioSourceList->actions();
         ASSERT_EQ(items.size(), 4);  // mute, separator, default, the test device
         EXPECT_EQ(items[0]->text(), QStringLiteral("MainWindow#114|%NAME%|%VER%"));
         EXPECT_TRUE(items[1]->isSeparator());
         EXPECT_EQ(items[3]->text(), QStringLiteral("Test tone"));
-        EXPECT_EQ(client->MicrophoneItemIds[0], -1);
-        EXPECT_EQ(client->MicrophoneItemIds[1], 0);
+        EXPECT_EQ(client->mediaPart().MicrophoneItemIds[0], -1);
+        EXPECT_EQ(client->mediaPart().MicrophoneItemIds[1], 0);
         EXPECT_TRUE(items[c.checkedItem]->isChecked()) << c.setting;
-        EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, c.setting);
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice, c.setting);
     }
     // One past the last item names no device: nothing changes.
-    client->AudioSourceItemClick(4);
-    EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, 7);
-    client->AudioSourceItemClick(3);
-    EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, 0);
+    client->mediaPart().AudioSourceItemClick(4);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice, 7);
+    client->mediaPart().AudioSourceItemClick(3);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice, 0);
     EXPECT_EQ(VideoConfWaveIn.DeviceId, 0);
-    client->AudioSourceItemClick(2);
-    EXPECT_EQ(client->sMainSettings.ConferenceAudioCaptureDevice, -1);
-    client->AudioSourceItemClick(0);
-    EXPECT_TRUE(client->ConferenceMicMuted);
-    client->pmVideoConferencePopup();
-    EXPECT_TRUE(client->miVCAudioSourceList->actions()[0]->isChecked());
+    client->mediaPart().AudioSourceItemClick(2);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioCaptureDevice, -1);
+    client->mediaPart().AudioSourceItemClick(0);
+    EXPECT_TRUE(client->mediaPart().ConferenceMicMuted);
+    client->mediaPart().pmVideoConferencePopup();
+    EXPECT_TRUE(client->mediaPart().miVCAudioSourceList->actions()[0]->isChecked());
 }
 
 // Choosing another microphone while it records opens it again on that device.
 TEST_F(ConferenceTest, ChosenMicrophoneReopens)
 {
     JoinConference();
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     ASSERT_TRUE(VideoConfWaveIn.IsOpen());
     ASSERT_EQ(VideoConfWaveIn.OpenedDeviceId(), -1);
-    client->pmVideoConferencePopup();
-    client->AudioSourceItemClick(3);
+    client->mediaPart().pmVideoConferencePopup();
+    client->mediaPart().AudioSourceItemClick(3);
     EXPECT_TRUE(VideoConfWaveIn.IsOpen());
     EXPECT_EQ(VideoConfWaveIn.OpenedDeviceId(), 0);
 }
@@ -251,31 +255,31 @@ TEST_F(ConferenceTest, OutputItems)
     Conf(5, PackStringW8(QStringLiteral("ann")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\x10'))));
     const int slot = VideoConfAudioOut.FindSpeaker(QStringLiteral("ann"));
     ASSERT_TRUE(ConferenceSoundOut.SlotCreated(slot));
-    client->pmVideoConferencePopup();
-    ASSERT_EQ(captions(client->miVCAudioOutList), QStringList{QStringLiteral("Test speakers")});
-    EXPECT_TRUE(client->miVCAudioOutList->actions()[0]->isChecked());
-    client->AudioOutItemClick(0);
-    EXPECT_EQ(client->sMainSettings.ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
+    client->mediaPart().pmVideoConferencePopup();
+    ASSERT_EQ(captions(client->mediaPart().miVCAudioOutList), QStringList{QStringLiteral("Test speakers")});
+    EXPECT_TRUE(client->mediaPart().miVCAudioOutList->actions()[0]->isChecked());
+    client->mediaPart().AudioOutItemClick(0);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
     EXPECT_EQ(ConferenceSoundOut.DeviceName, QByteArray(kTestAudioOutputId));
     EXPECT_FALSE(ConferenceSoundOut.SlotCreated(slot));
-    client->AudioOutItemClick(1);  // past the list: nothing
-    EXPECT_EQ(client->sMainSettings.ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
+    client->mediaPart().AudioOutItemClick(1);  // past the list: nothing
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ConferenceAudioOutDevice, QString::fromLatin1(kTestAudioOutputId));
 }
 
 // Without a camera the camera list has only the off switch, checked.
 TEST_F(ConferenceTest, CameraItemsOffSwitch)
 {
     JoinConference();
-    client->tmVideoConferenceDeviceControllerTimer();
-    client->pmVideoConferencePopup();
-    const QList<QAction*> items = client->miVCVideoSourceList->actions();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().pmVideoConferencePopup();
+    const QList<QAction*> items = client->mediaPart().miVCVideoSourceList->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), QStringLiteral("MainWindow#113|%NAME%|%VER%"));
-    EXPECT_EQ(items[0]->isChecked(), client->ConferenceCameraOff);
-    client->VideoSourceItemClick(0);
-    EXPECT_FALSE(client->ConferenceCameraOff);
-    client->VideoSourceItemClick(5);  // no device there: nothing
-    EXPECT_TRUE(client->sMainSettings.ConferenceVideoDevice.isEmpty());
+    EXPECT_EQ(items[0]->isChecked(), client->mediaPart().ConferenceCameraOff);
+    client->mediaPart().VideoSourceItemClick(0);
+    EXPECT_FALSE(client->mediaPart().ConferenceCameraOff);
+    client->mediaPart().VideoSourceItemClick(5);  // no device there: nothing
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.ConferenceVideoDevice.isEmpty());
 }
 
 // The speak key is taken from the desktop only while a conference is joined.
@@ -288,17 +292,17 @@ TEST_F(ConferenceTest, GlobalGrabOnlyWhileJoined)
     // The grab's connection goes before the display does, whatever the test's outcome.
     struct DropGrab {
         TfChatClient* c;
-        ~DropGrab() { c->SpeakerHotkeyGrab.reset(); }
+        ~DropGrab() { c->mediaPart().SpeakerHotkeyGrab.reset(); }
     } dropGrab{client.get()};
-    client->sMainSettings.SpeakerHotkey = 0x7A;  // F11
-    client->ApplySpeakerHotkeyGrab();
-    ASSERT_NE(client->SpeakerHotkeyGrab, nullptr);
-    EXPECT_EQ(client->SpeakerHotkeyGrab->GrabbedKey(), 0);
+    client->shellSettingsPart().sMainSettings.SpeakerHotkey = 0x7A;  // F11
+    client->mediaPart().ApplySpeakerHotkeyGrab();
+    ASSERT_NE(client->mediaPart().SpeakerHotkeyGrab, nullptr);
+    EXPECT_EQ(client->mediaPart().SpeakerHotkeyGrab->GrabbedKey(), 0);
     JoinConference();
-    EXPECT_EQ(client->SpeakerHotkeyGrab->GrabbedKey(), 0x7A);
+    EXPECT_EQ(client->mediaPart().SpeakerHotkeyGrab->GrabbedKey(), 0x7A);
     // Pressed anywhere on the desktop, the key takes the tribune.
     ASSERT_TRUE(display.PressKey(0xffc8));
     EXPECT_TRUE(testpeer::PumpUntil([&] { return Channel().ConferenceSpeaking; }, 5000)) << "the key did not reach the speak button";
-    client->btVideoConferenceDisconnectClick();
-    EXPECT_EQ(client->SpeakerHotkeyGrab->GrabbedKey(), 0);
+    client->mediaPart().btVideoConferenceDisconnectClick();
+    EXPECT_EQ(client->mediaPart().SpeakerHotkeyGrab->GrabbedKey(), 0);
 }

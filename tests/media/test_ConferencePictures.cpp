@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include "platform/WorkerThread.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ protected:
         ConferenceTest::SetUp();
         JoinConference();
         // The device controller's own pictures would join the ones the tests hand over.
-        client->tmVideoConferenceDeviceController->stop();
+        client->mediaPart().tmVideoConferenceDeviceController->stop();
     }
     // Waits until the speaker scaler has nothing more to hand back.
     void WaitForScaler()
@@ -61,7 +63,7 @@ protected:
         const QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (!client->SpeakerScaler || (!client->SpeakerScaler->Busy() && client->WaitingSpeakerMarker.isEmpty())) {
+            if (!client->mediaPart().SpeakerScaler || (!client->mediaPart().SpeakerScaler->Busy() && client->mediaPart().WaitingSpeakerMarker.isEmpty())) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                 return;
             }
@@ -69,16 +71,16 @@ protected:
         }
         ADD_FAILURE() << "the speaker scaler did not finish within 10 s";
     }
-    const QImage& Speaker() const { return client->imSpeakerFrame->Picture(); }
+    const QImage& Speaker() const { return client->mediaPart().imSpeakerFrame->Picture(); }
 };
 
 // One decode per user at a time: a second picture of ann is dropped while her first is in flight;
 // ben's is not.
 TEST_F(ConferencePictures, SecondParticipantPictureWaitsForNone)
 {
-    client->QueueTileFrame(QStringLiteral("ann"), QByteArray("one"));
-    client->QueueTileFrame(QStringLiteral("ann"), QByteArray("two"));
-    client->QueueTileFrame(QStringLiteral("ben"), QByteArray("one"));
+    client->mediaPart().QueueTileFrame(QStringLiteral("ann"), QByteArray("one"));
+    client->mediaPart().QueueTileFrame(QStringLiteral("ann"), QByteArray("two"));
+    client->mediaPart().QueueTileFrame(QStringLiteral("ben"), QByteArray("one"));
     EXPECT_EQ(PendingConferenceFrames.count(), 2);
     EXPECT_GE(PendingConferenceFrames.IndexOf(confwire::TileMarker(QStringLiteral("ann"))), 0);
     EXPECT_GE(PendingConferenceFrames.IndexOf(confwire::TileMarker(QStringLiteral("ben"))), 0);
@@ -89,11 +91,11 @@ TEST_F(ConferencePictures, SecondParticipantPictureWaitsForNone)
 TEST_F(ConferencePictures, ParticipantPicturesNeedAJoinedConferenceAndNoFullScreen)
 {
     fullScreen->show();
-    client->QueueTileFrame(QStringLiteral("ann"), QByteArray("one"));
+    client->mediaPart().QueueTileFrame(QStringLiteral("ann"), QByteArray("one"));
     EXPECT_EQ(PendingConferenceFrames.count(), 0);
     fullScreen->close();
-    client->LeaveConference(QStringLiteral("main"), true);
-    client->QueueTileFrame(QStringLiteral("ann"), QByteArray("one"));
+    client->mediaPart().LeaveConference(QStringLiteral("main"), true);
+    client->mediaPart().QueueTileFrame(QStringLiteral("ann"), QByteArray("one"));
     EXPECT_EQ(PendingConferenceFrames.count(), 0);
 }
 
@@ -103,19 +105,19 @@ TEST_F(ConferencePictures, DecodedParticipantPictureGoesIntoTheTile)
     const QByteArray marker = confwire::TileMarker(QStringLiteral("ann"));
     const auto centre = [&] { return UserListVideo.Tiles[size_t(i)]->picture->Picture().pixelColor(81, 60); };
     // Not in flight: dropped.
-    client->ShowDecodedConferenceFrame(filled(160, 120, Qt::blue), marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(filled(160, 120, Qt::blue), marker, 0, QByteArray());
     EXPECT_NE(centre(), QColor(Qt::blue));
     // Taller than the tile: dropped, and its marker is used up.
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(filled(160, 121, Qt::blue), marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(filled(160, 121, Qt::blue), marker, 0, QByteArray());
     EXPECT_NE(centre(), QColor(Qt::blue));
     EXPECT_EQ(PendingConferenceFrames.count(), 0);
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(filled(160, 120, Qt::blue), marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(filled(160, 120, Qt::blue), marker, 0, QByteArray());
     EXPECT_EQ(centre(), QColor(Qt::blue));
     // An empty picture: the no-camera placeholder.
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(QImage(), marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(QImage(), marker, 0, QByteArray());
     EXPECT_EQ(UserListVideo.Tiles[size_t(i)]->picture->Picture().pixelColor(3, 3), UserListVideo.NoCameraPicture.pixelColor(3, 3));
     EXPECT_NE(UserListVideo.NoCameraPicture.pixelColor(3, 3), UserListVideo.UserIconPicture.pixelColor(3, 3));
 }
@@ -124,22 +126,22 @@ TEST_F(ConferencePictures, DecodedParticipantPictureGoesIntoTheTile)
 // another user only while it does not: at every stage.
 TEST_F(ConferencePictures, SpeakerPicturesFollowWhoHoldsTheTribune)
 {
-    client->QueueSpeakerFrame(QStringLiteral("main"), QStringLiteral("me"), 0, QByteArray(), QByteArray("j"));
+    client->mediaPart().QueueSpeakerFrame(QStringLiteral("main"), QStringLiteral("me"), 0, QByteArray(), QByteArray("j"));
     EXPECT_EQ(PendingConferenceFrames.count(), 0);
-    client->QueueSpeakerFrame(QStringLiteral("other"), QStringLiteral("ann"), 0, QByteArray(), QByteArray("j"));
+    client->mediaPart().QueueSpeakerFrame(QStringLiteral("other"), QStringLiteral("ann"), 0, QByteArray(), QByteArray("j"));
     EXPECT_EQ(PendingConferenceFrames.count(), 0);
-    client->QueueSpeakerFrame(QStringLiteral("main"), QStringLiteral("ann"), 0, QByteArray(), QByteArray("j"));
+    client->mediaPart().QueueSpeakerFrame(QStringLiteral("main"), QStringLiteral("ann"), 0, QByteArray(), QByteArray("j"));
     EXPECT_EQ(PendingConferenceFrames.IndexOf(confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"))), 0);
     Tribune(QStringLiteral("main"), QStringLiteral("me"), 1);
-    client->QueueSpeakerFrame(QStringLiteral("main"), QStringLiteral("ben"), 0, QByteArray(), QByteArray("j"));
-    client->QueueSpeakerFrame(QStringLiteral("main"), QStringLiteral("me"), 0, QByteArray(), QByteArray("j"));
+    client->mediaPart().QueueSpeakerFrame(QStringLiteral("main"), QStringLiteral("ben"), 0, QByteArray(), QByteArray("j"));
+    client->mediaPart().QueueSpeakerFrame(QStringLiteral("main"), QStringLiteral("me"), 0, QByteArray(), QByteArray("j"));
     EXPECT_GE(PendingConferenceFrames.IndexOf(confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("me"))), 0);
     EXPECT_EQ(PendingConferenceFrames.IndexOf(confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ben"))), -1);
     // The own picture decoded after the tribune went: not drawn.
     Tribune(QStringLiteral("main"), QStringLiteral("me"), 0);
     const QByteArray own = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("me"));
     PendingConferenceFrames.Add(own);
-    client->ShowDecodedConferenceFrame(filled(100, 75, Qt::blue), own, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(filled(100, 75, Qt::blue), own, 0, QByteArray());
     EXPECT_FALSE(inkBox(Speaker(), Qt::blue).isValid());
 }
 
@@ -149,11 +151,11 @@ TEST_F(ConferencePictures, EmptySpeakerPictureShowsTheNoCameraGround)
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
     const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(QImage(), marker, 0, QByteArray());
-    ASSERT_EQ(Speaker().size(), client->imSpeakerFrame->size());
+    client->mediaPart().ShowDecodedConferenceFrame(QImage(), marker, 0, QByteArray());
+    ASSERT_EQ(Speaker().size(), client->mediaPart().imSpeakerFrame->size());
     EXPECT_EQ(Speaker().pixelColor(1, 1), kNoCameraGround);
     EXPECT_EQ(Speaker().pixelColor(Speaker().width() - 2, Speaker().height() - 2), kNoCameraGround);
-    EXPECT_EQ(client->ShownSpeaker, QStringLiteral("ann"));
+    EXPECT_EQ(client->mediaPart().ShownSpeaker, QStringLiteral("ann"));
     EXPECT_EQ(PendingConferenceFrames.count(), 0);
 }
 
@@ -162,11 +164,11 @@ TEST_F(ConferencePictures, EmptySpeakerPictureShowsTheNoCameraGround)
 TEST_F(ConferencePictures, FittingPictureIsDrawnCentredWithTheName)
 {
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
-    const QSize image = client->imSpeakerFrame->size();
+    const QSize image = client->mediaPart().imSpeakerFrame->size();
     const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
     PendingConferenceFrames.Add(marker);
     // Exactly the image's size: no scaling.
-    client->ShowDecodedConferenceFrame(filled(image.width(), image.height(), Qt::black), marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(filled(image.width(), image.height(), Qt::black), marker, 0, QByteArray());
     EXPECT_EQ(Speaker().pixelColor(0, 0), QColor(Qt::black));
     const QRect name = nameBox(Speaker());
     ASSERT_TRUE(name.isValid());
@@ -178,10 +180,10 @@ TEST_F(ConferencePictures, FittingPictureIsDrawnCentredWithTheName)
 TEST_F(ConferencePictures, LargePictureIsScaledToThePanel)
 {
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
-    const QSize image = client->imSpeakerFrame->size();
+    const QSize image = client->mediaPart().imSpeakerFrame->size();
     const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(filled(image.width() * 3, image.height() * 3, Qt::blue), marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(filled(image.width() * 3, image.height() * 3, Qt::blue), marker, 0, QByteArray());
     WaitForScaler();
     const QRect blue = inkBox(Speaker(), Qt::blue);
     ASSERT_TRUE(blue.isValid());
@@ -195,10 +197,10 @@ TEST_F(ConferencePictures, LargePictureIsScaledToThePanel)
 TEST_F(ConferencePictures, SpeakerChangeDropsThePictureInTheScaler)
 {
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
-    const QSize image = client->imSpeakerFrame->size();
+    const QSize image = client->mediaPart().imSpeakerFrame->size();
     const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(filled(image.width() * 4, image.height() * 4, Qt::blue), marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(filled(image.width() * 4, image.height() * 4, Qt::blue), marker, 0, QByteArray());
     ASSERT_GE(PendingConferenceFrames.IndexOf(confwire::ScaleMarker(QStringLiteral("main"), QStringLiteral("ann"))), 0);
     Tribune(QStringLiteral("main"), QStringLiteral("ben"), 1);
     EXPECT_EQ(PendingConferenceFrames.count(), 0);
@@ -211,17 +213,17 @@ TEST_F(ConferencePictures, SpeakerChangeDropsThePictureInTheScaler)
 TEST_F(ConferencePictures, ScalerKeepsOnlyTheNewestWaitingPicture)
 {
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
-    const QSize image = client->imSpeakerFrame->size();
+    const QSize image = client->mediaPart().imSpeakerFrame->size();
     const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
     // The first picture of a new speaker starts his picture afresh (anything waiting goes); the
     // burst below comes after it.
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(filled(image.width() * 4, image.height() * 4, Qt::black), marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(filled(image.width() * 4, image.height() * 4, Qt::black), marker, 0, QByteArray());
     WaitForScaler();
     const QColor colours[] = {Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
     for (const QColor& c : colours) {
         PendingConferenceFrames.Add(marker);
-        client->ShowDecodedConferenceFrame(filled(image.width() * 4, image.height() * 4, c), marker, 0, QByteArray());
+        client->mediaPart().ShowDecodedConferenceFrame(filled(image.width() * 4, image.height() * 4, c), marker, 0, QByteArray());
     }
     WaitForScaler();
     EXPECT_TRUE(inkBox(Speaker(), Qt::magenta).isValid())
@@ -232,7 +234,7 @@ TEST_F(ConferencePictures, ScalerKeepsOnlyTheNewestWaitingPicture)
 // times the size and a 12-pixel margin from 896 pixels on.
 TEST_F(ConferencePictures, CaptionFollowsThePictureWidth)
 {
-    client->pChatWindow->resize(1200, 1100);
+    client->shellSkinPart().pChatWindow->resize(1200, 1100);
     const struct {
         int width, height, margin;
     } cases[] = {{560, 420, 8}, {1120, 840, 12}};
@@ -242,13 +244,13 @@ TEST_F(ConferencePictures, CaptionFollowsThePictureWidth)
         f.speakerWidth = c.width;
         f.speakerHeight = c.height;
         Settings(f);
-        client->SpeakerPanelHeight = c.height + 48 + 24;
-        client->LayoutSpeakerPanel(QStringLiteral("main"));
-        ASSERT_EQ(client->imSpeakerFrame->size(), QSize(c.width, c.height));
+        client->mediaPart().SpeakerPanelHeight = c.height + 48 + 24;
+        client->mediaPart().LayoutSpeakerPanel(QStringLiteral("main"));
+        ASSERT_EQ(client->mediaPart().imSpeakerFrame->size(), QSize(c.width, c.height));
         Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
         const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
         PendingConferenceFrames.Add(marker);
-        client->ShowDecodedConferenceFrame(filled(c.width, c.height, Qt::black), marker, 0, QByteArray());
+        client->mediaPart().ShowDecodedConferenceFrame(filled(c.width, c.height, Qt::black), marker, 0, QByteArray());
         const QRect name = nameBox(Speaker());
         ASSERT_TRUE(name.isValid()) << c.width;
         EXPECT_LE(name.right(), c.width - 1 - c.margin) << c.width;
@@ -263,7 +265,7 @@ TEST_F(ConferencePictures, CaptionFollowsThePictureWidth)
 TEST_F(ConferencePictures, DesktopCursorIsDrawnAtItsPlace)
 {
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
-    const QSize image = client->imSpeakerFrame->size();
+    const QSize image = client->mediaPart().imSpeakerFrame->size();
     const QByteArray marker = confwire::SpeakerMarker(QStringLiteral("main"), QStringLiteral("ann"));
     const QImage& cursor = MainGraphics.GetPng(QStringLiteral("Other"), QStringLiteral("DesktopStreamCursor"));
     ASSERT_FALSE(cursor.isNull());
@@ -277,22 +279,22 @@ TEST_F(ConferencePictures, DesktopCursorIsDrawnAtItsPlace)
             }
     ASSERT_GE(mark.x(), 0);
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(filled(image.width(), image.height(), Qt::white), marker, 1, confwire::BuildCursor(0.5, 0.5));
+    client->mediaPart().ShowDecodedConferenceFrame(filled(image.width(), image.height(), Qt::white), marker, 1, confwire::BuildCursor(0.5, 0.5));
     const QPoint at(int(0.5 * image.width() + 0.5) + mark.x(), int(0.5 * image.height() + 0.5) + mark.y());
     EXPECT_EQ(Speaker().pixelColor(at), QColor::fromRgb(cursor.pixel(mark)).toRgb());
     // A cursor field that is not a point on the picture draws nothing.
     PendingConferenceFrames.Add(marker);
-    client->ShowDecodedConferenceFrame(filled(image.width(), image.height(), Qt::white), marker, 1, confwire::BuildCursor(2.0, 0.5));
+    client->mediaPart().ShowDecodedConferenceFrame(filled(image.width(), image.height(), Qt::white), marker, 1, confwire::BuildCursor(2.0, 0.5));
     EXPECT_EQ(Speaker().pixelColor(at), QColor(Qt::white));
 }
 
 // The no-speaker picture fills the panel's image while nobody holds the tribune.
 TEST_F(ConferencePictures, NoSpeakerShowsThePanelPlaceholder)
 {
-    client->ResetSpeakerFrame(QString(), 0, 0);
+    client->mediaPart().ResetSpeakerFrame(QString(), 0, 0);
     const QImage placeholder = fullScreen->GetPlaceholder(0);
     ASSERT_FALSE(placeholder.isNull());
-    const QSize image = client->imSpeakerFrame->size();
+    const QSize image = client->mediaPart().imSpeakerFrame->size();
     EXPECT_EQ(Speaker().pixelColor(0, 0), QColor(192, 192, 192));
     if (placeholder.width() <= image.width() - 2 && placeholder.height() <= image.height() - 2) {
         const QPoint at((image.width() - placeholder.width()) / 2, (image.height() - placeholder.height()) / 2);

@@ -12,6 +12,9 @@
 #include "client/media/TfVideo.h"
 #include "client/media/hvWaveIn.h"
 #include "tests/support/FakeScreenSaver.h"
+#include "client/chat/ChatPart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -72,39 +75,39 @@ TEST_F(ConferenceTest, PreprocessingSwitchesFollowTheRecordBitByBit)
 TEST_F(ConferenceTest, ChannelHasAConferenceWhenListedInAnyCaseAndSwitchedOn)
 {
     Settings(fields(0x01, {QStringLiteral("Main"), QStringLiteral("other")}));
-    EXPECT_TRUE(client->ChannelHasConference(QStringLiteral("main")));
-    EXPECT_TRUE(client->ChannelHasConference(QStringLiteral("OTHER")));
-    EXPECT_FALSE(client->ChannelHasConference(QStringLiteral("third")));
+    EXPECT_TRUE(client->mediaPart().ChannelHasConference(QStringLiteral("main")));
+    EXPECT_TRUE(client->mediaPart().ChannelHasConference(QStringLiteral("OTHER")));
+    EXPECT_FALSE(client->mediaPart().ChannelHasConference(QStringLiteral("third")));
     Settings(fields(0x00, {QStringLiteral("main")}));
-    EXPECT_FALSE(client->ChannelHasConference(QStringLiteral("main")));
+    EXPECT_FALSE(client->mediaPart().ChannelHasConference(QStringLiteral("main")));
 }
 
 TEST_F(ConferenceTest, JoiningSendsTheJoinAndShowsTheJoinedPanel)
 {
     Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("ann")});
     Settings(ConferenceRecordFields());
-    EXPECT_FALSE(client->sbVideoConferenceSpeaker->isHidden());
-    EXPECT_FALSE(client->btVideoConferenceConnect->isHidden());
-    EXPECT_TRUE(client->btVideoConferenceDisconnect->isHidden());
+    EXPECT_FALSE(client->mediaPart().sbVideoConferenceSpeaker->isHidden());
+    EXPECT_FALSE(client->mediaPart().btVideoConferenceConnect->isHidden());
+    EXPECT_TRUE(client->mediaPart().btVideoConferenceDisconnect->isHidden());
     Channel().Speaker = QStringLiteral("stale");
     Channel().ConferenceSpeaking = true;
-    client->btVideoConferenceConnectClick();
+    client->mediaPart().btVideoConferenceConnectClick();
     ASSERT_EQ(SentConference(4).size(), 1u);
     EXPECT_EQ(SentConference(4)[0], confwire::BuildJoin(QStringLiteral("main"), true));
     EXPECT_EQ(SentConference(4)[0], QByteArray::fromHex("04" "04" "6d00610069006e00" "01"));
     EXPECT_TRUE(Channel().ConferenceJoined);
     EXPECT_FALSE(Channel().ConferenceSpeaking);
     EXPECT_TRUE(Channel().Speaker.isEmpty());
-    EXPECT_TRUE(client->tmVideoConferenceDeviceController->isActive());
-    EXPECT_TRUE(client->btVideoConferenceConnect->isHidden());
-    EXPECT_FALSE(client->btVideoConferenceDisconnect->isHidden());
+    EXPECT_TRUE(client->mediaPart().tmVideoConferenceDeviceController->isActive());
+    EXPECT_TRUE(client->mediaPart().btVideoConferenceConnect->isHidden());
+    EXPECT_FALSE(client->mediaPart().btVideoConferenceDisconnect->isHidden());
 }
 
 TEST_F(ConferenceTest, ConnectClickOutsideAJoinedChannelDoesNothing)
 {
     Settings(ConferenceRecordFields());
-    client->btVideoConferenceConnectClick();
-    client->btVideoConferenceStartRecordClick();
+    client->mediaPart().btVideoConferenceConnectClick();
+    client->mediaPart().btVideoConferenceStartRecordClick();
     EXPECT_TRUE(SentConference(4).empty());
     EXPECT_TRUE(SentConference(3).empty());
 }
@@ -112,15 +115,15 @@ TEST_F(ConferenceTest, ConnectClickOutsideAJoinedChannelDoesNothing)
 TEST_F(ConferenceTest, LeavingTellsTheServerOnlyWhenAsked)
 {
     JoinConference();
-    client->LeaveConference(QStringLiteral("main"), false);
+    client->mediaPart().LeaveConference(QStringLiteral("main"), false);
     EXPECT_FALSE(Channel().ConferenceJoined);
     EXPECT_EQ(SentConference(4).size(), 1u);
-    client->btVideoConferenceConnectClick();
-    client->btVideoConferenceDisconnectClick();
+    client->mediaPart().btVideoConferenceConnectClick();
+    client->mediaPart().btVideoConferenceDisconnectClick();
     ASSERT_EQ(SentConference(4).size(), 3u);
     EXPECT_EQ(SentConference(4)[2], confwire::BuildJoin(QStringLiteral("main"), false));
     // Leaving twice sends nothing more.
-    client->LeaveConference(QStringLiteral("main"), true);
+    client->mediaPart().LeaveConference(QStringLiteral("main"), true);
     EXPECT_EQ(SentConference(4).size(), 3u);
 }
 
@@ -129,19 +132,19 @@ TEST_F(ConferenceTest, ClosingTheChannelLeavesItsConference)
 {
     JoinConference();
     sent.clear();
-    client->CloseChatWindow(QStringLiteral("main"), true);
+    client->chatPart().CloseChatWindow(QStringLiteral("main"), true);
     ASSERT_EQ(SentConference(4).size(), 1u);
     EXPECT_EQ(SentConference(4)[0], confwire::BuildJoin(QStringLiteral("main"), false));
-    EXPECT_FALSE(client->AnyConferenceJoined());
+    EXPECT_FALSE(client->mediaPart().AnyConferenceJoined());
 }
 
 TEST_F(ConferenceTest, SpeakButtonTakesAndGivesUpTheTribune)
 {
     JoinConference();
-    client->btVideoConferenceStartRecordClick();
+    client->mediaPart().btVideoConferenceStartRecordClick();
     EXPECT_TRUE(Channel().ConferenceSpeaking);
     EXPECT_EQ(Channel().Speaker, QStringLiteral("me"));
-    client->btVideoConferenceStartRecordClick();
+    client->mediaPart().btVideoConferenceStartRecordClick();
     EXPECT_FALSE(Channel().ConferenceSpeaking);
     EXPECT_TRUE(Channel().Speaker.isEmpty());
     ASSERT_EQ(SentConference(3).size(), 2u);
@@ -156,7 +159,7 @@ TEST_F(ConferenceTest, ServerPassingTheTribuneToAnotherClearsTheOwnFlag)
     JoinConference();
     Tribune(QStringLiteral("main"), QStringLiteral("ann"), 1);
     EXPECT_EQ(Channel().Speaker, QStringLiteral("ann"));
-    client->btVideoConferenceStartRecordClick();
+    client->mediaPart().btVideoConferenceStartRecordClick();
     EXPECT_EQ(Channel().Speaker, QStringLiteral("me"));
     EXPECT_TRUE(Channel().ConferenceSpeaking);
     Tribune(QStringLiteral("main"), QStringLiteral("ben"), 1);
@@ -178,7 +181,7 @@ TEST_F(ConferenceTest, OwnTribuneFromTheServerOpensAndClosesTheMicrophoneAtOnce)
     Tribune(QStringLiteral("main"), QStringLiteral("me"), 1);
     EXPECT_TRUE(Channel().ConferenceSpeaking);
     EXPECT_TRUE(VideoConfWaveIn.IsOpen());
-    EXPECT_TRUE(client->IsConferenceAudioActive(QStringLiteral("me")));
+    EXPECT_TRUE(client->mediaPart().IsConferenceAudioActive(QStringLiteral("me")));
     Tribune(QStringLiteral("main"), QStringLiteral("me"), 0);
     EXPECT_FALSE(Channel().ConferenceSpeaking);
     EXPECT_FALSE(VideoConfWaveIn.IsOpen());
@@ -214,14 +217,14 @@ TEST_F(ConferenceTest, MicrophoneRuleOfTheDeviceController)
         SCOPED_TRACE(testing::Message() << c.flags << " " << c.speaking << " " << c.muted);
         JoinConference(fields(c.flags));
         Channel().ConferenceSpeaking = c.speaking;
-        client->ConferenceMicMuted = c.muted;
-        client->tmVideoConferenceDeviceControllerTimer();
+        client->mediaPart().ConferenceMicMuted = c.muted;
+        client->mediaPart().tmVideoConferenceDeviceControllerTimer();
         EXPECT_EQ(VideoConfWaveIn.IsOpen(), c.open);
-        client->ConferenceMicMuted = false;
-        client->LeaveConference(QStringLiteral("main"), true);
-        client->tmVideoConferenceDeviceControllerTimer();
+        client->mediaPart().ConferenceMicMuted = false;
+        client->mediaPart().LeaveConference(QStringLiteral("main"), true);
+        client->mediaPart().tmVideoConferenceDeviceControllerTimer();
         EXPECT_FALSE(VideoConfWaveIn.IsOpen());
-        EXPECT_FALSE(client->tmVideoConferenceDeviceController->isActive());
+        EXPECT_FALSE(client->mediaPart().tmVideoConferenceDeviceController->isActive());
     }
 }
 
@@ -233,14 +236,14 @@ TEST_F(ConferenceTest, DeviceControllerYieldsToTheCallWindow)
     TfVideo video;
     fVideo = &video;
     JoinConference(fields(0x01 | 0x20));
-    client->PrepareCallWindow();
+    client->mediaPart().PrepareCallWindow();
     EXPECT_FALSE(VideoConfWaveIn.IsOpen());
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_FALSE(VideoConfWaveIn.IsOpen());
     video.hide();
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_TRUE(VideoConfWaveIn.IsOpen());
-    client->StopConferenceMedia();
+    client->mediaPart().StopConferenceMedia();
     CallWaveIn.Close();
     CallWaveIn.Backend = DefaultAudioBackend();
     fVideo = nullptr;
@@ -253,15 +256,15 @@ TEST_F(ConferenceTest, WithoutACameraEmptyParticipantPicturesGoOutAtTheTileRate)
     ConferenceRecordFields f = fields(0x01 | 0x10);
     f.tileRate = 2;  // every third source tick
     JoinConference(f);
-    client->tmVideoConferenceDeviceControllerTimer();
-    EXPECT_TRUE(client->ConferenceCameraOff);
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+    EXPECT_TRUE(client->mediaPart().ConferenceCameraOff);
     EXPECT_TRUE(VideoConfCapture.HasThread());
     const QDeadlineTimer deadline(10000);
     int ticks = 1;
     while (SentConference(1).size() < 3 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
-        client->tmVideoConferenceDeviceControllerTimer();
+        client->mediaPart().tmVideoConferenceDeviceControllerTimer();
         ++ticks;
     }
     ASSERT_EQ(SentConference(1).size(), 3u) << "no participant pictures within 10 s";
@@ -276,7 +279,7 @@ TEST_F(ConferenceTest, WithoutACameraEmptyParticipantPicturesGoOutAtTheTileRate)
 TEST_F(ConferenceTest, ParticipantLeavingResetsHisTileAndDropsHisPictureInFlight)
 {
     JoinConference();
-    client->QueueTileFrame(QStringLiteral("ann"), QByteArray("jpeg"));
+    client->mediaPart().QueueTileFrame(QStringLiteral("ann"), QByteArray("jpeg"));
     const QByteArray marker = confwire::TileMarker(QStringLiteral("ann"));
     ASSERT_GE(PendingConferenceFrames.IndexOf(marker), 0);
     QImage red(sVideoConfSettings.tileWidth, sVideoConfSettings.tileHeight, QImage::Format_RGB32);
@@ -289,7 +292,7 @@ TEST_F(ConferenceTest, ParticipantLeavingResetsHisTileAndDropsHisPictureInFlight
     EXPECT_EQ(PendingConferenceFrames.IndexOf(marker), -1);
     EXPECT_EQ(UserListVideo.Tiles[size_t(tile)]->picture->Picture().pixelColor(UserListVideo.TileWidth / 2, 5),
               UserListVideo.UserIconPicture.pixelColor(UserListVideo.TileWidth / 2, 5));
-    client->ShowDecodedConferenceFrame(red, marker, 0, QByteArray());
+    client->mediaPart().ShowDecodedConferenceFrame(red, marker, 0, QByteArray());
     EXPECT_NE(UserListVideo.Tiles[size_t(tile)]->picture->Picture().pixelColor(UserListVideo.TileWidth / 2, 5), QColor(Qt::red));
 }
 
@@ -328,23 +331,23 @@ TEST_F(ConferenceTest, TribuneManagementFollowsTheTargetsVersion)
     f.preprocessSwitches = 0x3F;
     f.speakMode = 1;
     Settings(f);
-    client->btVideoConferenceConnectClick();
-    client->InviteNames = {QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("gone")};
-    client->InviteItemClick(0);
+    client->mediaPart().btVideoConferenceConnectClick();
+    client->mediaPart().InviteNames = {QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("gone")};
+    client->mediaPart().InviteItemClick(0);
     EXPECT_TRUE(SentConference(3).empty());
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], QStringLiteral("System#50|%NAME%|5.92"));
-    client->InviteItemClick(1);
-    client->InviteItemClick(2);  // not online: nothing
-    client->InviteItemClick(3);  // past the list: nothing
+    client->mediaPart().InviteItemClick(1);
+    client->mediaPart().InviteItemClick(2);  // not online: nothing
+    client->mediaPart().InviteItemClick(3);  // past the list: nothing
     ASSERT_EQ(SentConference(3).size(), 1u);
     EXPECT_EQ(SentConference(3)[0], confwire::BuildTribuneManagement(QStringLiteral("main"), true, QStringLiteral("new")));
     Tribune(QStringLiteral("main"), QStringLiteral("new"), 1);
-    client->miSpeakerClearClick();
+    client->mediaPart().miSpeakerClearClick();
     ASSERT_EQ(SentConference(3).size(), 2u);
     EXPECT_EQ(SentConference(3)[1], QByteArray::fromHex("03" "04" "6d00610069006e00" "00" "03" "6e0065007700"));
     Tribune(QStringLiteral("main"), QStringLiteral("new"), 0);
-    client->miSpeakerClearClick();
+    client->mediaPart().miSpeakerClearClick();
     EXPECT_EQ(SentConference(3).size(), 2u) << "no speaker: nothing to release";
 }
 
@@ -355,22 +358,22 @@ TEST_F(ConferenceTest, TribuneManagementFollowsTheTargetsVersion)
 TEST_F(ConferenceTest, ConferencesSwitchedOffStopDevicesButKeepTheJoinedFlag)
 {
     JoinConference(fields(0x01 | 0x10 | 0x20));
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_TRUE(VideoConfWaveIn.IsOpen());
-    EXPECT_TRUE(client->ConferenceTileAreaShown());
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown());
     Settings(fields(0x00 | 0x10 | 0x20));
     EXPECT_TRUE(Channel().ConferenceJoined);
-    EXPECT_TRUE(client->sbVideoConferenceSpeaker->isHidden());
-    EXPECT_FALSE(client->ConferenceTileAreaShown());
+    EXPECT_TRUE(client->mediaPart().sbVideoConferenceSpeaker->isHidden());
+    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown());
     EXPECT_EQ(UserListVideo.Count(), 0);
     EXPECT_FALSE(VideoConfWaveIn.IsOpen());
     EXPECT_FALSE(VideoConfCapture.HasThread());
-    EXPECT_FALSE(client->tmVideoConferenceDeviceController->isActive());
+    EXPECT_FALSE(client->mediaPart().tmVideoConferenceDeviceController->isActive());
     Settings(fields(0x01 | 0x10 | 0x20));
-    EXPECT_TRUE(client->tmVideoConferenceDeviceController->isActive());
-    EXPECT_FALSE(client->sbVideoConferenceSpeaker->isHidden());
-    EXPECT_TRUE(client->ConferenceTileAreaShown());
-    client->tmVideoConferenceDeviceControllerTimer();
+    EXPECT_TRUE(client->mediaPart().tmVideoConferenceDeviceController->isActive());
+    EXPECT_FALSE(client->mediaPart().sbVideoConferenceSpeaker->isHidden());
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown());
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_TRUE(VideoConfWaveIn.IsOpen());
 }
 
@@ -384,9 +387,9 @@ TEST_F(ConferenceTest, RecordThatDropsTheChannelLeavesItsConference)
     EXPECT_FALSE(Channel().ConferenceJoined);
     EXPECT_FALSE(Channel().ConferenceSpeaking);
     EXPECT_TRUE(Channel().Speaker.isEmpty());
-    EXPECT_FALSE(client->ConferenceTileAreaShown());
-    EXPECT_TRUE(client->sbVideoConferenceSpeaker->isHidden());
-    EXPECT_FALSE(client->tmVideoConferenceDeviceController->isActive());
+    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown());
+    EXPECT_TRUE(client->mediaPart().sbVideoConferenceSpeaker->isHidden());
+    EXPECT_FALSE(client->mediaPart().tmVideoConferenceDeviceController->isActive());
 }
 
 // Pictures in flight are forgotten when the sizes or the speaker bits change, not otherwise.
@@ -421,14 +424,14 @@ TEST_F(ConferenceTest, PendingPicturesClearOnlyWhenTheirSizesChange)
 TEST_F(ConferenceTest, RepeatedRecordKeepsLayoutAndWorker)
 {
     JoinConference();
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     ASSERT_TRUE(VideoConfCapture.HasThread());
-    const QRect image = client->imSpeakerFrame->geometry();
+    const QRect image = client->mediaPart().imSpeakerFrame->geometry();
     const int tilesBefore = UserListVideo.Count();
     MediaPicture* firstTile = UserListVideo.Tiles[0]->picture;
     Settings(ConferenceRecordFields());
     EXPECT_TRUE(VideoConfCapture.HasThread());
-    EXPECT_EQ(client->imSpeakerFrame->geometry(), image);
+    EXPECT_EQ(client->mediaPart().imSpeakerFrame->geometry(), image);
     EXPECT_EQ(UserListVideo.Count(), tilesBefore);
     EXPECT_NE(UserListVideo.Tiles[0]->picture, firstTile) << "tiles are built anew";
 }
@@ -437,19 +440,19 @@ TEST_F(ConferenceTest, RepeatedRecordKeepsLayoutAndWorker)
 TEST_F(ConferenceTest, SessionEndLeavesEveryConference)
 {
     JoinConference(fields(0x01 | 0x20 | 0x10));
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     Conf(5, PackStringW8(QStringLiteral("ann")) + PackStringA24(confwire::BuildPcmRecord(QByteArray(6400, '\x10'))));
     ASSERT_TRUE(VideoConfWaveIn.IsOpen());
     ASSERT_GE(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), 0);
     sent.clear();
-    client->EndSession();
+    client->sessionPart().EndSession();
     EXPECT_FALSE(Channel().ConferenceJoined);
     EXPECT_TRUE(SentConference(4).empty());
     EXPECT_FALSE(VideoConfWaveIn.IsOpen());
     EXPECT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("ann")), -1);
     EXPECT_FALSE(VideoConfCapture.HasThread());
-    EXPECT_FALSE(client->tmVideoConferenceDeviceController->isActive());
-    EXPECT_FALSE(client->btVideoConferenceConnect->isEnabled());
+    EXPECT_FALSE(client->mediaPart().tmVideoConferenceDeviceController->isActive());
+    EXPECT_FALSE(client->mediaPart().btVideoConferenceConnect->isEnabled());
 }
 
 // A user who goes offline no longer holds any tribune and loses his tile.
@@ -483,16 +486,16 @@ TEST_F(ConferenceTest, ChannelMembersComeAndGoAsTiles)
 TEST_F(ConferenceTest, ChatWindowSwitchFollowsTheCurrentChannel)
 {
     JoinConference();
-    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     fullScreen->show();
-    client->SwitchChatWindow(QStringLiteral("&ann"), false);
+    client->chatPart().SwitchChatWindow(QStringLiteral("&ann"), false);
     EXPECT_FALSE(fullScreen->isVisible());
-    EXPECT_TRUE(client->sbVideoConferenceSpeaker->isHidden());
-    EXPECT_FALSE(client->ConferenceTileAreaShown());
+    EXPECT_TRUE(client->mediaPart().sbVideoConferenceSpeaker->isHidden());
+    EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown());
     EXPECT_EQ(UserListVideo.Count(), 0);
-    client->SwitchChatWindow(QStringLiteral("main"), false);
-    EXPECT_FALSE(client->sbVideoConferenceSpeaker->isHidden());
-    EXPECT_TRUE(client->ConferenceTileAreaShown());
+    client->chatPart().SwitchChatWindow(QStringLiteral("main"), false);
+    EXPECT_FALSE(client->mediaPart().sbVideoConferenceSpeaker->isHidden());
+    EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown());
     EXPECT_EQ(UserListVideo.Count(), 4);
 }
 
@@ -503,25 +506,25 @@ TEST_F(ConferenceTest, TheDisplayStaysAwakeWhileAConferenceIsJoined)
     FakeScreenSaver desktop;
     if (!desktop.Start())
         GTEST_SKIP() << "no dbus-daemon";
-    client->KeepAwake.SetBusAddress(desktop.Address());
+    client->mediaPart().KeepAwake.SetBusAddress(desktop.Address());
     Join(QStringLiteral("main"), {QStringLiteral("me"), QStringLiteral("ann")});
     Settings(ConferenceRecordFields());
-    EXPECT_FALSE(client->KeepAwake.Inhibited()) << "a conference offered is not one joined";
-    client->btVideoConferenceConnectClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->KeepAwake.Held(); }, 5000)) << "a joined conference lets the display sleep";
-    client->btVideoConferenceDisconnectClick();
-    EXPECT_FALSE(client->KeepAwake.Inhibited());
-    client->btVideoConferenceConnectClick();
-    EXPECT_TRUE(client->KeepAwake.Inhibited());
+    EXPECT_FALSE(client->mediaPart().KeepAwake.Inhibited()) << "a conference offered is not one joined";
+    client->mediaPart().btVideoConferenceConnectClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->mediaPart().KeepAwake.Held(); }, 5000)) << "a joined conference lets the display sleep";
+    client->mediaPart().btVideoConferenceDisconnectClick();
+    EXPECT_FALSE(client->mediaPart().KeepAwake.Inhibited());
+    client->mediaPart().btVideoConferenceConnectClick();
+    EXPECT_TRUE(client->mediaPart().KeepAwake.Inhibited());
     ConferenceRecordFields off;
     off.flags = 0x20;
     Settings(off);
     EXPECT_TRUE(Channel().ConferenceJoined);
-    EXPECT_FALSE(client->KeepAwake.Inhibited()) << "conferences switched off count as none joined";
+    EXPECT_FALSE(client->mediaPart().KeepAwake.Inhibited()) << "conferences switched off count as none joined";
     Settings(ConferenceRecordFields());
-    EXPECT_TRUE(client->KeepAwake.Inhibited());
-    client->EndSession();
-    EXPECT_FALSE(client->KeepAwake.Inhibited());
+    EXPECT_TRUE(client->mediaPart().KeepAwake.Inhibited());
+    client->sessionPart().EndSession();
+    EXPECT_FALSE(client->mediaPart().KeepAwake.Inhibited());
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
-    client->KeepAwake.SetBusAddress(QString());
+    client->mediaPart().KeepAwake.SetBusAddress(QString());
 }

@@ -10,6 +10,11 @@
 
 #include "client/contacts/hvUsersList.h"
 #include "richview/RichViewEdit.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -27,8 +32,8 @@ ConferenceRecordFields tileFields(int width = 160, int height = 120)
 TEST_F(ConferenceTest, TilesAreOnePerMemberSizedByTheSettings)
 {
     JoinConference(tileFields());
-    ASSERT_TRUE(client->ConferenceTileAreaShown());
-    EXPECT_EQ(client->sbVideoConferenceUL->geometry(), client->UserListView->geometry());
+    ASSERT_TRUE(client->mediaPart().ConferenceTileAreaShown());
+    EXPECT_EQ(client->mediaPart().sbVideoConferenceUL->geometry(), client->shellSkinPart().UserListView->geometry());
     EXPECT_TRUE(UsersListMain.ConferencePanelVisible);
     EXPECT_EQ(UserListVideo.Count(), 4);
     EXPECT_EQ(UserListVideo.TileWidth, 162);
@@ -51,7 +56,7 @@ TEST_F(ConferenceTest, TilesFillRowsByTheAreaWidth)
         {171, {{10, 10}, {10, 162}, {10, 314}, {10, 466}}},
     };
     for (const auto& c : cases) {
-        client->sbVideoConferenceUL->resize(c.width, 1000);
+        client->mediaPart().sbVideoConferenceUL->resize(c.width, 1000);
         UserListVideo.Arrange(false);
         QList<QPoint> got;
         for (const QString& name : {QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid"), QStringLiteral("me")})
@@ -67,8 +72,8 @@ TEST_F(ConferenceTest, TilesAreOrderedByName)
         AddOnline(n);
     Join(QStringLiteral("main"), {QStringLiteral("bob"), QStringLiteral("Alice"), QStringLiteral("carol")});
     Settings(tileFields());
-    client->btVideoConferenceConnectClick();
-    client->sbVideoConferenceUL->resize(600, 1000);
+    client->mediaPart().btVideoConferenceConnectClick();
+    client->mediaPart().sbVideoConferenceUL->resize(600, 1000);
     UserListVideo.Arrange(false);
     QList<QPair<int, QString>> byX;
     for (const auto& t : UserListVideo.Tiles)
@@ -83,7 +88,7 @@ TEST_F(ConferenceTest, TilesAreOrderedByName)
 TEST_F(ConferenceTest, RebuildOutsideAJoinedChannelLeavesNoTiles)
 {
     JoinConference(tileFields());
-    client->SwitchChatWindow(QStringLiteral(";sys"), false);
+    client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
     UserListVideo.Rebuild();
     EXPECT_EQ(UserListVideo.Count(), 0);
 }
@@ -95,7 +100,7 @@ TEST_F(ConferenceTest, CaptionShortensLongNames)
     AddOnline(longName);
     Join(QStringLiteral("main"), {QStringLiteral("me"), longName});
     Settings(tileFields(80, 60));
-    client->btVideoConferenceConnectClick();
+    client->mediaPart().btVideoConferenceConnectClick();
     const int i = UserListVideo.FindByName(longName);
     ASSERT_GE(i, 0);
     // The caption strip's text: the dark ink in the strip right of x0.
@@ -147,11 +152,11 @@ TEST_F(ConferenceTest, AudioMarkFollowsPlaybackAndMicrophone)
 {
     JoinConference(tileFields());
     const int own = UserListVideo.FindByName(QStringLiteral("me"));
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     ASSERT_TRUE(VideoConfWaveIn.IsOpen());
     EXPECT_TRUE(UserListVideo.Tiles[size_t(own)]->audioActive);
-    client->ConferenceMicMuted = true;
-    client->tmVideoConferenceDeviceControllerTimer();
+    client->mediaPart().ConferenceMicMuted = true;
+    client->mediaPart().tmVideoConferenceDeviceControllerTimer();
     EXPECT_FALSE(UserListVideo.Tiles[size_t(own)]->audioActive);
     // The audio mark is drawn as a line at x = 20 in the caption strip.
     const int ann = UserListVideo.FindByName(QStringLiteral("ann"));
@@ -183,16 +188,16 @@ TEST_F(ConferenceTest, TileMouseCommands)
 {
     JoinConference(tileFields());
     MediaPicture* tile = UserListVideo.Tiles[size_t(UserListVideo.FindByName(QStringLiteral("ann")))]->picture;
-    client->sMainSettings.DefaultPrivate = true;
+    client->shellSettingsPart().sMainSettings.DefaultPrivate = true;
     UserListVideo.TileClick(tile->Tag);
-    client->tULExecTimer();
-    EXPECT_TRUE(client->OpenChatWindowNames().contains(QStringLiteral("&ann")));
-    client->SwitchChatWindow(QStringLiteral("main"), false);
+    client->contactsPart().tULExecTimer();
+    EXPECT_TRUE(client->chatPart().OpenChatWindowNames().contains(QStringLiteral("&ann")));
+    client->chatPart().SwitchChatWindow(QStringLiteral("main"), false);
     // Back in the channel its tiles are built anew.
     tile = UserListVideo.Tiles[size_t(UserListVideo.FindByName(QStringLiteral("ann")))]->picture;
     UserListVideo.TileMouseDown(tile->Tag);
     UserListVideo.TileMouseUp(tile->Tag, kMouseMiddle);
-    client->tULExecTimer();
+    client->contactsPart().tULExecTimer();
     ASSERT_NE(ChanVis.CurrentInput(), nullptr);
     EXPECT_EQ(ChanVis.CurrentInput()->GetPlainText(), QStringLiteral("ann> "));
 }
@@ -203,7 +208,7 @@ TEST_F(ConferenceTest, MouseUpOnAnotherTileDoesNothing)
     JoinConference(tileFields());
     UserListVideo.TileMouseDown(0);
     UserListVideo.TileMouseUp(1, kMouseMiddle);
-    client->tULExecTimer();
+    client->contactsPart().tULExecTimer();
     ASSERT_NE(ChanVis.CurrentInput(), nullptr);
     EXPECT_TRUE(ChanVis.CurrentInput()->GetPlainText().isEmpty());
 }

@@ -12,6 +12,9 @@
 #include <QTimer>
 
 #include "platform/ClipboardWatch.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/LoginPart.h"
 
 using namespace screenwire;
 
@@ -22,8 +25,8 @@ struct RemoteControl : ScreenFixture {
     {
         ScreenFixture::SetUp();
         // The information box about remote control was silenced by the user before.
-        QDir().mkpath(c.DataFolder + QStringLiteral("Config"));
-        QFile dialogs(c.DataFolder + QStringLiteral("Config/Dialogs.ini"));
+        QDir().mkpath(c.foundationPart().DataFolder + QStringLiteral("Config"));
+        QFile dialogs(c.foundationPart().DataFolder + QStringLiteral("Config/Dialogs.ini"));
         ASSERT_TRUE(dialogs.open(QIODevice::WriteOnly));
         dialogs.write("[RemoteControlInformation]\r\nHide=1\r\n");
         dialogs.close();
@@ -34,7 +37,7 @@ struct RemoteControl : ScreenFixture {
     // ann shares her screen with this user and gives him control; the window is active.
     hvScreenStreamReceive::sScreenReceiveObject* Controlling()
     {
-        c.OpenScreenViewer(QStringLiteral("ann"));
+        c.mediaPart().OpenScreenViewer(QStringLiteral("ann"));
         auto* r = ScreenStreamReceive.At(ScreenStreamReceive.FindByName(QStringLiteral("ann")));
         r->Window->setWindowState(Qt::WindowNoState);
         r->Window->resize(400, 200);
@@ -121,18 +124,18 @@ TEST_F(RemoteControl, PointerMovesGoOutEvery75MillisecondsOnlyWhenTheyChanged)
     sent.clear();
     QTest::mouseMove(r->ScreenImage, QPoint(40, 20));
     EXPECT_TRUE(Inputs().empty()) << "moves wait for the timer";
-    EXPECT_TRUE(c.RemoteMouseCursorRunning());
-    c.tmRemoteCotrolMouseCursorTimer();
+    EXPECT_TRUE(c.mediaPart().RemoteMouseCursorRunning());
+    c.mediaPart().tmRemoteCotrolMouseCursorTimer();
     ASSERT_EQ(Inputs().size(), 1u);
     EXPECT_EQ(Inputs()[0].Kind, InputMove);
     EXPECT_EQ(Inputs()[0].X, 0.1);
     EXPECT_EQ(Inputs()[0].Y, 0.1);
-    c.tmRemoteCotrolMouseCursorTimer();
+    c.mediaPart().tmRemoteCotrolMouseCursorTimer();
     EXPECT_EQ(Inputs().size(), 1u);
     // The timer stops once no active window has control.
     State(QStringLiteral("ann"), StateControlWithdrawn);
-    c.tmRemoteCotrolMouseCursorTimer();
-    EXPECT_FALSE(c.RemoteMouseCursorRunning());
+    c.mediaPart().tmRemoteCotrolMouseCursorTimer();
+    EXPECT_FALSE(c.mediaPart().RemoteMouseCursorRunning());
 }
 
 TEST_F(RemoteControl, KeysOfTheActiveControlledWindowGoToTheSharerOnly)
@@ -203,7 +206,7 @@ TEST_F(RemoteControl, GrantedControlWithAPictureOnTheClipboardSendsTheEmptyText)
 
 TEST_F(RemoteControl, AnOldServerCarriesNoClipboard)
 {
-    c.ServerVersion = 590;
+    c.loginPart().ServerVersion = 590;
     QGuiApplication::clipboard()->setText(QStringLiteral("x"));
     Controlling();
     QTest::qWait(50);
@@ -219,7 +222,7 @@ TEST_F(RemoteControl, AnOldServerCarriesNoClipboard)
 TEST_F(RemoteControl, AReceivedTextIsTakenOnlyWhileControlIsOnAndIsNotSentBack)
 {
     BenControls();
-    c.OpenScreenViewer(QStringLiteral("ann"));
+    c.mediaPart().OpenScreenViewer(QStringLiteral("ann"));
     State(QStringLiteral("ann"), StateAccepted);
     QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
     sent.clear();

@@ -10,6 +10,8 @@
 #include "platform/Processes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualDisplay.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 using namespace screenwire;
 
@@ -23,9 +25,9 @@ protected:
         if (!displayUp)
             GTEST_SKIP() << "no Xvfb to show the notifier on";
         ExternalProcesses.Init();
-        c.ProgramFolder = testenv::programFolder();
-        ASSERT_TRUE(QFile::exists(c.ProgramFolder + QStringLiteral("halvenor-notify")));
-        ASSERT_TRUE(c.OpenProgramChannel());
+        c.foundationPart().ProgramFolder = testenv::programFolder();
+        ASSERT_TRUE(QFile::exists(c.foundationPart().ProgramFolder + QStringLiteral("halvenor-notify")));
+        ASSERT_TRUE(c.shellWindowPart().OpenProgramChannel());
         Online(QStringLiteral("ben"));
     }
     void TearDown() override
@@ -34,7 +36,7 @@ protected:
         ScreenFixture::TearDown();
         EXPECT_TRUE(testpeer::PumpUntil([] { return ExternalProcesses.RunningCount() == 0; }, 10000));
         ExternalProcesses.Cleanup();
-        c.CloseProgramChannel();
+        c.shellWindowPart().CloseProgramChannel();
     }
     static int Slot(const QString& name) { return ExternalProcesses.FindNotifier(notifier::ScreenRequestCustomData(name)); }
     // ben asks while the notifier programs start on the display; the notifier's window.

@@ -6,6 +6,9 @@
 
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/TickCount.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 using namespace screenwire;
 
@@ -47,12 +50,12 @@ TEST_F(SharingSide, EachAccessModeAnswersARequestItsOwnWay)
         bool record;
     } cases[] = {{0, {StateEnded}, false}, {1, {}, true}, {2, {StatePasswordRequired}, false}, {7, {}, false}};
     for (const Case& k : cases) {
-        c.sMainSettings.DesktopAccessMode = k.mode;
+        c.shellSettingsPart().sMainSettings.DesktopAccessMode = k.mode;
         sent.clear();
         Request();
         EXPECT_EQ(StatesSent(), k.states) << "mode " << k.mode;
         EXPECT_EQ(ScreenStreamSend.FindByName(QStringLiteral("ben")) >= 0, k.record) << "mode " << k.mode;
-        c.StopAllScreenSharing();
+        c.mediaPart().StopAllScreenSharing();
     }
 }
 
@@ -70,7 +73,7 @@ TEST_F(SharingSide, ARequestWaitsInAHiddenWindowWithTheUsersName)
     EXPECT_FALSE(r->Streaming);
     EXPECT_TRUE(StatesSent().empty());
     // The notifier's click brings it up.
-    c.ShowScreenRequestWindow(QStringLiteral("ben"));
+    c.mediaPart().ShowScreenRequestWindow(QStringLiteral("ben"));
     EXPECT_TRUE(r->Window->isVisible());
 }
 
@@ -82,7 +85,7 @@ TEST_F(SharingSide, AnIgnoreRuleForScreenRequestsRefusesInEveryMode)
     rule.IgnoreValue = 0x1000;   // rule 14
     IgnoreList.SetItem(rule);
     for (int mode : {0, 1, 2}) {
-        c.sMainSettings.DesktopAccessMode = mode;
+        c.shellSettingsPart().sMainSettings.DesktopAccessMode = mode;
         sent.clear();
         Request();
         EXPECT_EQ(StatesSent(), std::vector<int>{StateEnded}) << "mode " << mode;
@@ -92,7 +95,7 @@ TEST_F(SharingSide, AnIgnoreRuleForScreenRequestsRefusesInEveryMode)
 
 TEST_F(SharingSide, MessagesFromUsersWhoAreNotOnlineAreDropped)
 {
-    c.sMainSettings.DesktopAccessMode = 0;
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 0;
     for (int sub : {SubRequest, SubAcknowledge, SubState, SubPassword})
         Screen(sub, QStringLiteral("eve"), ByteToBin(10));
     EXPECT_TRUE(Sent().empty());
@@ -100,8 +103,8 @@ TEST_F(SharingSide, MessagesFromUsersWhoAreNotOnlineAreDropped)
 
 TEST_F(SharingSide, PasswordsAreCheckedAgainstTheStoredDigest)
 {
-    c.sMainSettings.DesktopAccessMode = 2;
-    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("right"));
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("right"));
     Password(DigestOf(QStringLiteral("wrong")));
     Password(DigestOf(QStringLiteral("Right")));
     EXPECT_EQ(StatesSent(), (std::vector<int>{StateWrongPassword, StateWrongPassword}));
@@ -117,9 +120,9 @@ TEST_F(SharingSide, PasswordsAreCheckedAgainstTheStoredDigest)
 
 TEST_F(SharingSide, APasswordWithControlGrantsControlBeforeTheStream)
 {
-    c.sMainSettings.DesktopAccessMode = 2;
-    c.sMainSettings.DesktopPasswordAccessMode = 1;
-    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopPasswordAccessMode = 1;
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
     Password(DigestOf(QStringLiteral("pw")));
     EXPECT_EQ(StatesSent(), (std::vector<int>{StateControlGranted, StateAccepted}));
     ASSERT_NE(Record(), nullptr);
@@ -129,7 +132,7 @@ TEST_F(SharingSide, APasswordWithControlGrantsControlBeforeTheStream)
 
 TEST_F(SharingSide, WithoutAStoredPasswordEveryPasswordIsWrongEvenAnEmptyOne)
 {
-    c.sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
     Password(QByteArray());
     Password(DigestOf(QString()));
     Password(QByteArray(16, '\0'));
@@ -139,9 +142,9 @@ TEST_F(SharingSide, WithoutAStoredPasswordEveryPasswordIsWrongEvenAnEmptyOne)
 
 TEST_F(SharingSide, APasswordIsIgnoredUnreadOutsideThePasswordMode)
 {
-    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
     for (int mode : {0, 1}) {
-        c.sMainSettings.DesktopAccessMode = mode;
+        c.shellSettingsPart().sMainSettings.DesktopAccessMode = mode;
         Password(DigestOf(QStringLiteral("pw")));
     }
     EXPECT_TRUE(Sent().empty());
@@ -150,8 +153,8 @@ TEST_F(SharingSide, APasswordIsIgnoredUnreadOutsideThePasswordMode)
 
 TEST_F(SharingSide, RepeatedWrongPasswordsMakeTheNextTriesWaitLongerAndLonger)
 {
-    c.sMainSettings.DesktopAccessMode = 2;
-    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
     for (int i = 0; i < hvScreenStreamSend::kFreePasswordTries; ++i)
         Password(DigestOf(QStringLiteral("guess%1").arg(i)));
     sent.clear();
@@ -256,8 +259,8 @@ TEST_F(SharingSide, TheViewerClosingDisablesTheAnswersUntilHeAsksAgain)
 
 TEST_F(SharingSide, InThePasswordModeAStopRemovesTheRecord)
 {
-    c.sMainSettings.DesktopAccessMode = 2;
-    c.sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
     Password(DigestOf(QStringLiteral("pw")));
     ASSERT_EQ(ScreenStreamSend.Count(), 1);
     State(QStringLiteral("ben"), StateViewerClosed);
@@ -278,7 +281,7 @@ TEST_F(SharingSide, AUserGoingOfflineOrTheSessionEndingStopsTheSharing)
     ASSERT_NE(Record(QStringLiteral("ben")), nullptr);
     EXPECT_FALSE(Record(QStringLiteral("ben"))->Streaming);
     EXPECT_TRUE(Record(QStringLiteral("cid"))->Streaming);
-    c.EndSession();
+    c.sessionPart().EndSession();
     EXPECT_FALSE(Record(QStringLiteral("cid"))->Streaming);
     EXPECT_EQ(Record(QStringLiteral("cid"))->SendingThread, nullptr);
 }

@@ -17,6 +17,8 @@
 #include "client/protocol/EnforcedSettings.h"
 #include "platform/IniFile.h"
 #include "tests/support/SessionBodies.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -82,10 +84,10 @@ TEST_F(VideoFormatTest, TheBandwidthEstimateAddsVideoAndVoice)
             << k.width << "x" << k.height << " q" << k.position << " fps entry " << k.fps;
 
     // The dialog shows it in its language text.
-    c.sMainSettings.VideoWidth = 640;
-    c.sMainSettings.VideoHeight = 480;
-    c.sMainSettings.Compression = 1;
-    c.sMainSettings.Quality = 80;
+    c.shellSettingsPart().sMainSettings.VideoWidth = 640;
+    c.shellSettingsPart().sMainSettings.VideoHeight = 480;
+    c.shellSettingsPart().sMainSettings.Compression = 1;
+    c.shellSettingsPart().sMainSettings.Quality = 80;
     format->show();
     EXPECT_EQ(format->cbResolution->currentText(), QStringLiteral("640x480"));
     EXPECT_EQ(format->tbQuality->value(), 100);
@@ -108,21 +110,21 @@ TEST_F(VideoFormatTest, TheQualityTrackBarAndTheSettingFollowEachOther)
     for (const auto& k : moved)
         EXPECT_EQ(TfVideoFormat::QualityOfPosition(k.position), k.quality) << k.position;
 
-    c.sMainSettings.Quality = 40;
-    ASSERT_TRUE(QDir(c.DataFolder).mkpath(QStringLiteral("Config")));
+    c.shellSettingsPart().sMainSettings.Quality = 40;
+    ASSERT_TRUE(QDir(c.foundationPart().DataFolder).mkpath(QStringLiteral("Config")));
     format->show();
     EXPECT_EQ(format->tbQuality->value(), 43);
     EXPECT_EQ(format->seQuality->value(), 43);
     format->tbQuality->setValue(100);
     EXPECT_EQ(format->seQuality->value(), 100);
-    EXPECT_EQ(c.sMainSettings.Quality, 80);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Quality, 80);
     format->seQuality->setValue(0);
     EXPECT_EQ(format->tbQuality->value(), 0);
-    EXPECT_EQ(c.sMainSettings.Quality, 10);
-    EXPECT_FALSE(QFile::exists(c.DataFolder + QStringLiteral("Config/Main.ini"))) << "not written while the dialog is open";
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Quality, 10);
+    EXPECT_FALSE(QFile::exists(c.foundationPart().DataFolder + QStringLiteral("Config/Main.ini"))) << "not written while the dialog is open";
     // Closing writes it.
     format->close();
-    TMemIniFile ini(c.DataFolder + QStringLiteral("Config/Main.ini"));
+    TMemIniFile ini(c.foundationPart().DataFolder + QStringLiteral("Config/Main.ini"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("VideoStream"), QStringLiteral("Quality"), -1), 10);
 }
 
@@ -140,21 +142,21 @@ TEST_F(VideoFormatTest, TheChosenMicrophoneIsTheOneTheCallOpens)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.stored);
-        c.sMainSettings.DeviceIn = k.stored;
+        c.shellSettingsPart().sMainSettings.DeviceIn = k.stored;
         format->FillWaveInList();
         EXPECT_TRUE(format->cbWaveInDevice->isEnabled());
         EXPECT_EQ(format->WaveInIds, (QList<int>{-1, 0}));
         EXPECT_EQ(format->cbWaveInDevice->currentIndex(), k.entry);
-        EXPECT_EQ(c.sMainSettings.DeviceIn, k.storedAfter);
+        EXPECT_EQ(c.shellSettingsPart().sMainSettings.DeviceIn, k.storedAfter);
         EXPECT_EQ(CallWaveIn.DeviceId, k.device);
     }
     // Choosing in the list stores it and gives it to the microphone.
     format->show();
     format->cbWaveInDevice->setCurrentIndex(0);
-    EXPECT_EQ(c.sMainSettings.DeviceIn, -1);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.DeviceIn, -1);
     EXPECT_TRUE(CallWaveIn.DeviceId.isEmpty());
     format->cbWaveInDevice->setCurrentIndex(1);
-    EXPECT_EQ(c.sMainSettings.DeviceIn, 0);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.DeviceIn, 0);
     EXPECT_EQ(CallWaveIn.DeviceId, QByteArray(kTestAudioInputId));
     format->close();
 
@@ -180,7 +182,7 @@ TEST_F(VideoFormatTest, TheChosenSpeakersAreTheOnesTheCallPlaysOn)
     ASSERT_TRUE(CallSoundOut.AnySlotOpen());
     format->cbWaveOutDevice->setCurrentIndex(1);
     EXPECT_EQ(CallSoundOut.DeviceName, QByteArray(kTestAudioOutputId));
-    EXPECT_EQ(c.sMainSettings.DeviceOut, QLatin1String(kTestAudioOutputId));
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.DeviceOut, QLatin1String(kTestAudioOutputId));
     EXPECT_FALSE(CallSoundOut.AnySlotOpen()) << "the next voice opens the new device";
     CallSoundOut.PrepareSlot(ben, 32000, 0, 640, 16);
     EXPECT_EQ(CallSoundOut.OpenedDevice(), QByteArray(kTestAudioOutputId));
@@ -188,7 +190,7 @@ TEST_F(VideoFormatTest, TheChosenSpeakersAreTheOnesTheCallPlaysOn)
     format->show();
     EXPECT_EQ(format->cbWaveOutDevice->currentIndex(), 1) << "the dialog shows the device in use";
     // A program started with a stored choice plays on it from the start.
-    c.sMainSettings.DeviceOut = QStringLiteral("speakers-from-last-run");
+    c.shellSettingsPart().sMainSettings.DeviceOut = QStringLiteral("speakers-from-last-run");
     TfVideoFormat another;
     EXPECT_EQ(CallSoundOut.DeviceName, QByteArray("speakers-from-last-run"));
 }
@@ -197,18 +199,18 @@ TEST_F(VideoFormatTest, VoiceSettingsAreStoredAndReachTheMicrophone)
 {
     format->show();
     format->cbCompression->setCurrentIndex(3);
-    EXPECT_EQ(c.sMainSettings.Compression, 3);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Compression, 3);
     EXPECT_EQ(CallWaveIn.Compression, 3);
     format->tbDelay->setValue(4);
-    EXPECT_EQ(c.sMainSettings.Delay, 250);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Delay, 250);
     EXPECT_EQ(CallWaveIn.Delay, 250);
     EXPECT_EQ(format->lbDelay->text(), QStringLiteral("250ms"));
     format->tbDelay->setValue(0);
-    EXPECT_EQ(c.sMainSettings.Delay, 50);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Delay, 50);
     EXPECT_EQ(format->lbDelay->text(), QStringLiteral("50ms"));
-    const bool before = c.sMainSettings.AudioPreprocessEnabled;
+    const bool before = c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled;
     format->cbPreprocess->click();
-    EXPECT_EQ(c.sMainSettings.AudioPreprocessEnabled, !before);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled, !before);
     EXPECT_EQ(CallPreprocess.Enabled, !before);
     format->close();
     // Shown again: the stored values.
@@ -220,23 +222,23 @@ TEST_F(VideoFormatTest, VoiceSettingsAreStoredAndReachTheMicrophone)
 TEST_F(VideoFormatTest, ChoosingACameraResetsItsColourSpaceAndNoVideoSwitchesVideoOff)
 {
     format->Cameras = CameraBackend::TestTwoCameras;
-    c.sMainSettings.ColorRange = CameraSubtypeRgb32();
+    c.shellSettingsPart().sMainSettings.ColorRange = CameraSubtypeRgb32();
     format->show();
     EXPECT_EQ(format->cbVideoSourceDeviceList->count(), 3);
     EXPECT_EQ(format->cbVideoSourceDeviceList->itemText(0), QStringLiteral("No video"));
     EXPECT_EQ(format->cbColorRange->currentText(), QStringLiteral("RGB32")) << "the stored colour space";
     EXPECT_FALSE(format->btSettings->isEnabled()) << "no camera property pages here";
     format->cbVideoSourceDeviceList->setCurrentIndex(2);
-    EXPECT_EQ(c.sMainSettings.VideoStreamDevice, QStringLiteral("Test camera 2"));
-    EXPECT_TRUE(IsAnyCameraSubtype(c.sMainSettings.ColorRange));
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.VideoStreamDevice, QStringLiteral("Test camera 2"));
+    EXPECT_TRUE(IsAnyCameraSubtype(c.shellSettingsPart().sMainSettings.ColorRange));
     EXPECT_EQ(format->cbColorRange->currentText(), QStringLiteral("YUY2")) << "the camera's own";
     EXPECT_TRUE(format->cbResolution->isEnabled());
     format->cbColorRange->setCurrentIndex(1);
-    EXPECT_EQ(c.sMainSettings.ColorRange, CameraSubtypeRgb32());
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.ColorRange, CameraSubtypeRgb32());
     format->cbColorRange->setCurrentIndex(0);
-    EXPECT_EQ(c.sMainSettings.ColorRange, CameraSubtypeYuy2()) << "the first colour space is a choice too";
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.ColorRange, CameraSubtypeYuy2()) << "the first colour space is a choice too";
     format->cbVideoSourceDeviceList->setCurrentIndex(0);
-    EXPECT_FALSE(c.sMainSettings.VideoStreamEnabled);
+    EXPECT_FALSE(c.shellSettingsPart().sMainSettings.VideoStreamEnabled);
     EXPECT_EQ(format->cbColorRange->count(), 0);
     EXPECT_EQ(format->cbResolution->count(), 0);
     EXPECT_FALSE(format->cbResolution->isEnabled());
@@ -266,7 +268,7 @@ TEST_F(VideoFormatTest, TheDialogsChoicesChangeWhatARunningCallSends)
     EXPECT_EQ(SizeOf(jpegs.last()), QSize(320, 240));
 
     format->cbResolution->setCurrentIndex(format->cbResolution->findText(QStringLiteral("160x120")));
-    EXPECT_EQ(c.sMainSettings.VideoWidth, 160);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.VideoWidth, 160);
     EXPECT_TRUE(video->GraphRunning()) << "the camera was started again";
     jpegs = NextJpegs(2);
     ASSERT_GE(jpegs.size(), 2);
@@ -292,7 +294,7 @@ TEST_F(VideoFormatTest, TheDialogsChoicesChangeWhatARunningCallSends)
     EXPECT_GT(best, 2 * worst) << best << " bytes at quality 80, " << worst << " at 10";
 
     format->cbFPS->setCurrentIndex(2);
-    EXPECT_EQ(c.sMainSettings.FPSIndx, 2);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.FPSIndx, 2);
     jpegs = NextJpegs(2);
     EXPECT_GE(jpegs.size(), 2);
 }
@@ -304,7 +306,7 @@ TEST_F(VideoFormatTest, TheServersSettingsLockTheirControlsAndReachARunningCall)
     format->show();
     ASSERT_TRUE(format->cbResolution->isEnabled());
     Dispatch(92, Command92({{10320, 0, QStringLiteral("640x480")}, {10300, 3, {}}}, 0));
-    EXPECT_EQ(c.sMainSettings.VideoWidth, 640);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.VideoWidth, 640);
     EXPECT_TRUE(format->ResolutionLocked);
     EXPECT_FALSE(format->cbResolution->isEnabled());
     EXPECT_FALSE(format->cbCompression->isEnabled());

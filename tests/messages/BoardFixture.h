@@ -16,6 +16,9 @@
 #include "client/messages/TfForum.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
 
 namespace boardtest {
 
@@ -190,10 +193,10 @@ protected:
         SessionTest::SetUp();
         ASSERT_TRUE(data.isValid());
         fChatClient = client;
-        client->DataFolder = data.path() + QLatin1Char('/');
+        client->foundationPart().DataFolder = data.path() + QLatin1Char('/');
         // The account's folder, as its login made it.
-        QDir().mkpath(client->DataFolder + QStringLiteral("Config/Accounts/me"));
-        ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+        QDir().mkpath(client->foundationPart().DataFolder + QStringLiteral("Config/Accounts/me"));
+        ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
         Accounts.BoardCache.clear();
         IgnoreList.Clear();
         IgnoreList.FilePath.clear();
@@ -206,7 +209,7 @@ protected:
             boxes << box.text;
             return box.buttons == mbButtonsYesNo ? boxAnswer : mbResultOK;
         });
-        client->CreateTextStyles();
+        client->chatPart().CreateTextStyles();
         forum = new TfForum();
         fForum = forum;
         // The board's style sheet as the main form fills it.
@@ -225,9 +228,9 @@ protected:
     RichView& View() { return *forum->rvForumWindow; }
     QString Lang(int index, const QString& section = QStringLiteral("Board")) const
     {
-        return client->GetLangString(section, index);
+        return client->languagePart().GetLangString(section, index);
     }
-    QString RecordPath() const { return client->DataFolder + QStringLiteral("Config/Accounts/me/board.hvd"); }
+    QString RecordPath() const { return client->foundationPart().DataFolder + QStringLiteral("Config/Accounts/me/board.hvd"); }
     static QByteArray FileBytes(const QString& path)
     {
         QFile f(path);

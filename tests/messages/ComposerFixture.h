@@ -16,9 +16,11 @@
 #include "client/messages/SendMesUsersModel.h"
 #include "client/messages/TfSendMesChoseUsers.h"
 #include "richview/RichViewEdit.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
 
 // A text of the loaded language, for comparing with what a window shows.
-inline QString Lang(TfChatClient* c, const char* section, int n) { return c->GetLangString(QLatin1String(section), n); }
+inline QString Lang(TfChatClient* c, const char* section, int n) { return c->languagePart().GetLangString(QLatin1String(section), n); }
 // Names in the order a window or a draft lists them.
 using NameList = QStringList;
 
@@ -35,7 +37,7 @@ protected:
         sServerOptions.PrivateFileMaxKB = 5000;
         sServerOptions.Flags2 = 0xFF;
         sServerOptions.AttachRecipientsMax = 10;
-        client->ServerVersion = 600;
+        client->loginPart().ServerVersion = 600;
         fSendMesChoseUsers = new TfSendMesChoseUsers();
     }
     void TearDown() override {

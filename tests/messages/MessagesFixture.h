@@ -18,6 +18,8 @@
 #include "client/messages/TfSendMessages.h"
 #include "client/model/hvMesVis.h"
 #include "client/shell/hvGraphics.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
 
 namespace msgtest {
 
@@ -59,8 +61,8 @@ protected:
         SessionTest::SetUp();
         ASSERT_TRUE(history.isValid());
         fChatClient = client;
-        ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-        client->ConnSettings.Server_address = QStringLiteral("chat.example:9751");
+        ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+        client->connectionPart().ConnSettings.Server_address = QStringLiteral("chat.example:9751");
         savedHistoryRoot = ClientLogs.HistoryFolder;
         ClientLogs.HistoryFolder = history.path() + QLatin1Char('/');
         Accounts.MessageStoreLogin = QStringLiteral("me");
@@ -118,7 +120,7 @@ protected:
     }
     QStringList SystemLines(const QString& style = QString()) const {
         QStringList out;
-        for (const auto& line : client->SystemLineStore.Lines(QStringLiteral(";sys")))
+        for (const auto& line : client->chatPart().SystemLineStore.Lines(QStringLiteral(";sys")))
             if (style.isEmpty() || line.style == style) out << line.text;
         return out;
     }

@@ -37,6 +37,10 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerBoardPosts.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
 
 namespace {
 
@@ -53,14 +57,14 @@ protected:
         sServerOptions = ServerOptionsRecord();
         ChatUsers.Clear();
         Accounts.CurrentLogin.clear();
-        c.ConnSettings.Server_address = server.Address();
-        c.PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
+        c.connectionPart().ConnSettings.Server_address = server.Address();
+        c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
         rig.ExpectNewConnection();
-        c.Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.Connected && c.ServerVersion == server.ServerVersion; }));
-        c.SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.loginPart().ServerVersion == server.ServerVersion; }));
+        c.loginPart().SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
         ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.OutOfSession; }));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));
         // Board attachments allowed, 100 KB for a post's files, no rate limit in the way.
         sServerOptions.Flags2 |= 0x08;
         sServerOptions.BoardFilesMaxKB = 100;
@@ -78,7 +82,7 @@ protected:
         delete editor;
         fAddBulletin = nullptr;
         Composer.UploadOwner = 1;
-        c.CloseServerSocket();
+        c.connectionPart().CloseServerSocket();
         ChatUsers.Clear();
         fChatClient = formBefore;
     }
@@ -273,7 +277,7 @@ TEST_F(BoardEditor, TheFileDialogStaysOpenWhileTheChosenFileDoesNotFit)
         QTest::mouseClick(editor->btAddFile, Qt::LeftButton);
         EXPECT_EQ(chooser.asked, QList<ChooserKind>(k.asked, ChooserKind::OpenFile)) << k.what;
         EXPECT_EQ(rig.messageBoxes.size(), k.refusals) << k.what << " " << rig.messageBoxes.join('|').toStdString();
-        const QString limit = c.GetLangString(QStringLiteral("Messages"), 18).replace(QStringLiteral("%NUM%"), QStringLiteral("100"));
+        const QString limit = c.languagePart().GetLangString(QStringLiteral("Messages"), 18).replace(QStringLiteral("%NUM%"), QStringLiteral("100"));
         for (const QString& box : rig.messageBoxes)
             EXPECT_EQ(box, limit) << k.what;
         ASSERT_EQ(editor->Files.size(), k.added.isEmpty() ? 0 : 1) << k.what;
@@ -422,9 +426,9 @@ TEST_F(BoardEditor, ALongTextIsCutToSevenThousandWhenTheUserSaysYes)
 TEST_F(BoardEditor, NothingGoesOutWhileDisconnected)
 {
     NewPost(1, QStringLiteral("t"), QStringLiteral("text"));
-    c.Connected = false;
+    c.connectionPart().Connected = false;
     editor->btOKClick();
-    c.Connected = true;
+    c.connectionPart().Connected = true;
     EXPECT_TRUE(Sent(207).isEmpty());
     ASSERT_EQ(rig.messageBoxes.size(), 1);
     EXPECT_TRUE(rig.messageBoxes[0].startsWith(QStringLiteral("System#9|")));
@@ -565,10 +569,10 @@ TEST_F(BoardEditor, AFilesPageOnlyWhereTheServerAllowsBoardFiles)
     editor->SetPostMode();
     EXPECT_FALSE(editor->pcPost->isTabVisible(editor->pcPost->indexOf(editor->tsFiles)));
     sServerOptions.Flags2 |= 0x08;
-    c.ServerVersion = 572;
+    c.loginPart().ServerVersion = 572;
     editor->SetPostMode();
     EXPECT_FALSE(editor->pcPost->isTabVisible(editor->pcPost->indexOf(editor->tsFiles)));
-    c.ServerVersion = 573;
+    c.loginPart().ServerVersion = 573;
     editor->SetPostMode();
     EXPECT_TRUE(editor->pcPost->isTabVisible(editor->pcPost->indexOf(editor->tsFiles)));
     editor->SetCommentMode();
@@ -780,7 +784,7 @@ TEST_F(BoardEditor, TheTextHasTheInputMenuAndOnlyBoardAdministratorsMarkAPostImp
         bool enabled;
     } cases[] = {{0x08, true}, {0x17, false}, {0xFF00, false}, {0x0108, true}, {0, false}};
     for (const Case& k : cases) {
-        c.ApplyAdminRights(k.rights, {});
+        c.shellMenuPart().ApplyAdminRights(k.rights, {});
         EXPECT_EQ(editor->cbImportantPost->isEnabled(), k.enabled) << k.rights;
     }
     // A new editor takes the rights already known, and opens in the middle of the screen.

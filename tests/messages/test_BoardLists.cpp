@@ -15,6 +15,9 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/messages/BoardListOrder.h"
 #include "tests/messages/BoardFixture.h"
+#include "client/chat/ChatPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/shell/ShellMenuPart.h"
 
 namespace {
 
@@ -148,25 +151,25 @@ TEST_F(BoardTest, TheSectionListIsOneTableOfNamesDescriptionsAndLatestPostsAndCo
 
 TEST_F(BoardTest, AnEmptySectionListShowsItsTextAndLeavesTheRecordAndTheButton)
 {
-    client->UpdateBulletinBoardButton(46000);
-    ASSERT_TRUE(client->BoardNewPosts);
+    client->shellMenuPart().UpdateBulletinBoardButton(46000);
+    ASSERT_TRUE(client->shellMenuPart().BoardNewPosts);
     Dispatch(80, SectionList({}));
     EXPECT_EQ(TopItems(), (std::vector<Item>{{Lang(3), 0, 1, {}}}));
     EXPECT_TRUE(Accounts.BoardCache.isEmpty());
-    EXPECT_TRUE(client->BoardNewPosts);
+    EXPECT_TRUE(client->shellMenuPart().BoardNewPosts);
 }
 
 TEST_F(BoardTest, ASectionListWithALaterPostTakesTheNewPostsLookOffTheBoardButton)
 {
     Accounts.BoardCache = VisitRecord(46000, 46500, {});
-    client->UpdateBulletinBoardButton(46100);
-    ASSERT_TRUE(client->BoardNewPosts);
+    client->shellMenuPart().UpdateBulletinBoardButton(46100);
+    ASSERT_TRUE(client->shellMenuPart().BoardNewPosts);
     // The newest post is later than the stored board-wide post time but earlier than the stored
     // comment time: the button still goes back to its plain look.
     Dispatch(80, SectionList({{1, QStringLiteral("News"), QString(), 46100, QStringLiteral("admin")}}));
     EXPECT_EQ(Accounts.BoardCache, VisitRecord(46100, 46500, {}));
-    EXPECT_FALSE(client->BoardNewPosts);
-    EXPECT_DOUBLE_EQ(client->BoardLastSeenTime(), 46100);
+    EXPECT_FALSE(client->shellMenuPart().BoardNewPosts);
+    EXPECT_DOUBLE_EQ(client->messagesPart().BoardLastSeenTime(), 46100);
 }
 
 TEST_F(BoardTest, SectionListMarksFollowTheRecordAndThePostsSeenSinceTheWindowOpened)
@@ -586,7 +589,7 @@ TEST_F(BoardTest, BoardLinksInChatTextOpenTheListASectionOrAPost)
     for (const Case& c : cases) {
         sent.clear();
         now += 60000;
-        client->FollowInternalLink(QString::fromLatin1(c.link), 1);
+        client->chatPart().FollowInternalLink(QString::fromLatin1(c.link), 1);
         const auto got = SentWith(208);
         if (*c.hex == 0) {
             EXPECT_TRUE(got.empty()) << c.link;

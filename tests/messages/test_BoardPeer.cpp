@@ -27,6 +27,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
 
 namespace {
 
@@ -41,18 +46,18 @@ protected:
         sServerOptions = ServerOptionsRecord();
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
-        c.CreateTextStyles();
+        c.chatPart().CreateTextStyles();
         forum = new TfForum();
         fForum = forum;
         forum->resize(700, 500);
-        c.ConnSettings.Server_address = server.Address();
-        c.PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
+        c.connectionPart().ConnSettings.Server_address = server.Address();
+        c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
         rig.ExpectNewConnection();
-        c.Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.Connected && c.ServerVersion == server.ServerVersion; }));
-        c.SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.loginPart().ServerVersion == server.ServerVersion; }));
+        c.loginPart().SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
         ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.OutOfSession; }));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));
     }
 
     void TearDown() override
@@ -128,7 +133,7 @@ protected:
     bool Refused()
     {
         return forum->rvForumWindow->ItemCount() == 1
-            && forum->rvForumWindow->GetItemText(0) == c.GetLangString(QStringLiteral("Board"), 30);
+            && forum->rvForumWindow->GetItemText(0) == c.languagePart().GetLangString(QStringLiteral("Board"), 30);
     }
     // Opens a post and waits until the server's answer is drawn: the post, or the refusal.
     bool OpenPost(qint32 id)
@@ -166,7 +171,7 @@ protected:
 TEST_F(BoardPeer, TheSectionListComesFromTheServerAndTheBoardButtonLosesItsNewLook)
 {
     // The login announced a newest post the account has not seen.
-    EXPECT_TRUE(c.BoardNewPosts);
+    EXPECT_TRUE(c.shellMenuPart().BoardNewPosts);
     forum->show();
     forum->RequestSections();
     EXPECT_EQ(LastSent(208).toHex(), QByteArray("0a"));
@@ -180,7 +185,7 @@ TEST_F(BoardPeer, TheSectionListComesFromTheServerAndTheBoardButtonLosesItsNewLo
     EXPECT_EQ(t->Cell(2, 1).doc.items.front().text, TfForum::BoardTimeText(46373.5));
     EXPECT_EQ(t->Cell(2, 1).doc.items.front().style, 8);
     EXPECT_EQ(t->Cell(2, 2).doc.items[1].text, QStringLiteral("carl"));
-    EXPECT_FALSE(c.BoardNewPosts);
+    EXPECT_FALSE(c.shellMenuPart().BoardNewPosts);
     EXPECT_DOUBLE_EQ(forum->GetVisitTimes(true, 0).Post, 46373.5);
 }
 
@@ -208,7 +213,7 @@ TEST_F(BoardPeer, ClickingASectionOpensItsPostsAndClickingARefusedOneShowsTheRef
     EXPECT_EQ(LastSent(208).toHex(), QByteArray("0b04000000"));
     ASSERT_TRUE(testpeer::PumpUntil([&] {
         return forum->rvForumWindow->ItemCount() == 1
-            && forum->rvForumWindow->GetItemText(0) == c.GetLangString(QStringLiteral("Board"), 30);
+            && forum->rvForumWindow->GetItemText(0) == c.languagePart().GetLangString(QStringLiteral("Board"), 30);
     }));
 }
 

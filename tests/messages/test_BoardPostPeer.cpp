@@ -26,6 +26,9 @@
 #include "client/shell/hvGraphics.h"
 #include "richview/RVGraphic.h"
 #include "tests/support/TestEnvironment.h"
+#include "client/chat/ChatPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -44,17 +47,17 @@ protected:
         }
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
-        c.CreateTextStyles();
+        c.chatPart().CreateTextStyles();
         forum = new TfForum();
         fForum = forum;
         forum->resize(700, 500);
-        c.ConnSettings.Server_address = server.Address();
+        c.connectionPart().ConnSettings.Server_address = server.Address();
         rig.ExpectNewConnection();
-        c.Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.Connected && c.ServerVersion == server.ServerVersion; }));
-        c.SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.loginPart().ServerVersion == server.ServerVersion; }));
+        c.loginPart().SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
         ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.OutOfSession; }));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));
     }
     void TearDown() override
     {
@@ -155,7 +158,7 @@ TEST_F(BoardPostPeer, APostWithAFileShowsItsFileRowWithTheShippedIcons)
     });
     MainGraphics.Cleanup();
     MainGraphics.LoadGraphicPacks(testenv::programFolder());
-    c.SystemLineStore.Clear();
+    c.chatPart().SystemLineStore.Clear();
     forum->RequestPostById(1);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 2 && PostTables() == 2; }))
         << "the post never came";
@@ -172,8 +175,8 @@ TEST_F(BoardPostPeer, APostWithAFileShowsItsFileRowWithTheShippedIcons)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(c.SystemLineStore.Count(QStringLiteral(";sys")), 0)
-        << c.SystemLineStore.Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(c.chatPart().SystemLineStore.Count(QStringLiteral(";sys")), 0)
+        << c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
     SetMessageBoxHook(nullptr);
     MainGraphics.Cleanup();
     MainGraphics.ProgramFolder.clear();

@@ -38,6 +38,11 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerBoardPosts.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
 
 namespace {
 
@@ -73,15 +78,15 @@ protected:
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
         Accounts.CurrentLogin.clear();
-        ASSERT_TRUE(c.LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-        c.ConnSettings.Server_address = server.Address();
-        c.PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
+        ASSERT_TRUE(c.languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+        c.connectionPart().ConnSettings.Server_address = server.Address();
+        c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
         rig.ExpectNewConnection();
-        c.Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.Connected && c.ServerVersion == server.ServerVersion; }));
-        c.SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.loginPart().ServerVersion == server.ServerVersion; }));
+        c.loginPart().SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
         ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.OutOfSession; }));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));
         // Board files allowed, no rate limit in the way.
         sServerOptions.Flags2 |= 0x08;
         for (int k = 0; k < 6; ++k) {
@@ -90,11 +95,11 @@ protected:
         }
         received = folder.path() + QStringLiteral("/Received/");
         QDir().mkpath(received);
-        c.ReceivedFilesFolder = received;
+        c.foundationPart().ReceivedFilesFolder = received;
         QDir().mkpath(folder.path() + QStringLiteral("/Cache"));
         SetCacheFolder(folder.path() + QStringLiteral("/Cache/"));
         desktopopen::SetHook([this](const QString& target) { opened << target; });
-        c.CreateTextStyles();
+        c.chatPart().CreateTextStyles();
         forum = new TfForum();
         fForum = forum;
         forum->resize(700, 500);
@@ -111,13 +116,13 @@ protected:
         fForum = nullptr;
         desktopopen::SetHook(nullptr);
         SetCacheFolder(QString());
-        c.CloseServerSocket();
+        c.connectionPart().CloseServerSocket();
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
         fChatClient = formBefore;
     }
 
-    QString Lang(int index) const { return c.GetLangString(QStringLiteral("Board"), index); }
+    QString Lang(int index) const { return c.languagePart().GetLangString(QStringLiteral("Board"), index); }
     QList<QByteArray> Sent(int command) const
     {
         QList<QByteArray> out;

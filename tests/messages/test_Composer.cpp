@@ -9,6 +9,8 @@
 
 #include "client/foundation/text/PackedMessageText.h"
 #include "richview/RVGraphic.h"
+#include "client/chat/ChatPart.h"
+#include "client/messages/MessagesPart.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ TEST_F(Composer, StartMessageShowsANewDraftForItsRecipient) {
     EXPECT_TRUE(w().btSend->isEnabled());
     EXPECT_EQ(DraftHistory.At(0).Read, 1);
     EXPECT_TRUE(DraftHistory.At(0).SenderName.isEmpty());
-    EXPECT_TRUE(client->CanStartMessage());
+    EXPECT_TRUE(client->messagesPart().CanStartMessage());
 }
 
 TEST_F(Composer, AnEmptyRecipientOpensTheChooserAndCancellingItDiscardsOnlyTheNewDraft) {
@@ -56,7 +58,7 @@ TEST_F(Composer, AnEmptyRecipientOpensTheChooserAndCancellingItDiscardsOnlyTheNe
     w().btCancelClick();
     EXPECT_FALSE(w().isVisible());
     QTimer::singleShot(0, [] { fSendMesChoseUsers->reject(); });
-    client->StartMessage({QString()}, QString());
+    client->messagesPart().StartMessage({QString()}, QString());
     EXPECT_EQ(DraftHistory.Count, 0);
     EXPECT_FALSE(w().isVisible());
 }
@@ -273,7 +275,7 @@ TEST_F(Composer, ReplyFromTheMessagesWindowAnswersTheShownMessage) {
 
 TEST_F(Composer, TheMessageLinkStartsADraftForItsName) {
     Accounts.CurrentLogin = "me";
-    client->FollowInternalLink("/message:ann", 0);
+    client->chatPart().FollowInternalLink("/message:ann", 0);
     ASSERT_EQ(DraftHistory.Count, 1);
     EXPECT_EQ(DraftNames(), NameList({"ann"}));
 }
@@ -281,7 +283,7 @@ TEST_F(Composer, TheMessageLinkStartsADraftForItsName) {
 TEST_F(Composer, TheUserMenusCommandStartsADraftForTheChosenUsers) {
     Online("ann");
     Online("bob");
-    client->StartMessage({"ann", "bob"}, QString());
+    client->messagesPart().StartMessage({"ann", "bob"}, QString());
     EXPECT_EQ(DraftNames(), NameList({"ann", "bob"}));
     EXPECT_EQ(w().windowTitle(), Lang(client, "Messages", 2).replace("%NAME%", "ann, bob"));
 }

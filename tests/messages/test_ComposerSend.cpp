@@ -23,6 +23,8 @@
 #include <QDirIterator>
 #include <map>
 #include <tuple>
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -174,11 +176,11 @@ TEST_F(ComposerSend, AnOfflineRecipientIsAskedAbout) {
 
 TEST_F(ComposerSend, NothingGoesOutWhileDisconnected) {
     Start({"ann"}, "x");
-    client->Connected = false;
+    client->connectionPart().Connected = false;
     w().btSendClick();
     EXPECT_TRUE(SentWith(242).empty());
     EXPECT_EQ(boxes, NameList({Lang(client, "System", 9)}));
-    client->Connected = true;
+    client->connectionPart().Connected = true;
 }
 
 TEST_F(ComposerSend, TheTextLimitIsTheServersLessFive) {
@@ -253,7 +255,7 @@ TEST_F(ComposerSend, TwoPicturesAreRefusedBeforeAnythingGoesOut) {
 
 TEST_F(ComposerSend, APictureTravelsAtItsPositionInTheText) {
     sServerOptions.PrivatePictureLevel = 2;
-    client->ServerVersion = 550;  // no full-size upload
+    client->loginPart().ServerVersion = 550;  // no full-size upload
     Start({"ann"});
     QTest::keyClicks(w().rvSendMes, "abcdef");
     w().rvSendMes->SetCaret(0, 3);
@@ -504,7 +506,7 @@ TEST_F(ComposerSend, TheAttachButtonChecksTheServerAndTheRecipient) {
     for (const Case& c : cases) {
         ChatUsers.Clear();
         Online("ann", true, "10.0.0.7", c.clientVersion);
-        client->ServerVersion = c.serverVersion;
+        client->loginPart().ServerVersion = c.serverVersion;
         sServerOptions.Flags2 = c.flags2;
         QStringList names{"ann"};
         while (names.size() < c.recipients) names << QStringLiteral("u%1").arg(names.size());
@@ -591,8 +593,8 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
     Online("bob");
     sServerOptions.PrivatePictureLevel = 2;
     sServerOptions.ChannelPictureLevel = 3;
-    client->ServerVersion = 550;
-    auto& s = client->sMainSettings;
+    client->loginPart().ServerVersion = 550;
+    auto& s = client->shellSettingsPart().sMainSettings;
     const auto saved = std::make_tuple(s.HistoryUsers, s.HistoryImages, s.HistoryMessagesForMultipleRecipients);
     s.HistoryUsers = true;
     s.HistoryImages = false;
@@ -646,7 +648,7 @@ TEST_F(ComposerSend, ASentMessageIsWrittenToTheHistoryAsTheSettingsSay) {
 TEST_F(ComposerSend, AScaledPictureUploadsItsFullSizeOriginalFirst) {
     sServerOptions.PrivatePictureLevel = 2;
     sServerOptions.FullPictureLevel = 1;
-    client->ServerVersion = 600;
+    client->loginPart().ServerVersion = 600;
     // The original goes into the file cache before its upload: a cache of the test's own.
     QTemporaryDir cache;
     QDir().mkpath(cache.path() + QStringLiteral("/Cache"));

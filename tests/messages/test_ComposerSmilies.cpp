@@ -14,6 +14,8 @@
 #include "richview/RichView.h"
 
 #include <QScrollBar>
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ class ComposerSmilies : public ComposerTest {
 protected:
     void SetUp() override {
         ComposerTest::SetUp();
-        client->ScreenScale = 1.0;
+        client->foundationPart().ScreenScale = 1.0;
         savedDataFolder = Smilies.DataFolder;
         Smilies.DataFolder = packFolder.path() + QLatin1Char('/');
         QDir().mkpath(packFolder.path() + "/Config");
@@ -285,10 +287,10 @@ TEST_F(ComposerSmilies, AFaultWhileBuildingThePanelIsReportedAsModuleForty) {
     });
     w().BuildSmiliesPanel();
     testseams::SetModuleStepSeam({});
-    const QStringList lines = client->SystemLineStore.Texts(QStringLiteral(";sys"));
+    const QStringList lines = client->chatPart().SystemLineStore.Texts(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Error in module 40 (0)"))) << lines.last().toStdString();
     // The next build goes through.
     w().BuildSmiliesPanel();
-    EXPECT_EQ(client->SystemLineStore.Texts(QStringLiteral(";sys")).size(), lines.size());
+    EXPECT_EQ(client->chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).size(), lines.size());
 }

@@ -12,6 +12,8 @@
 #include "client/foundation/startup/TestSeams.h"
 #include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 class ComposerWindow : public ComposerTest {
 protected:
@@ -86,7 +88,7 @@ TEST_F(ComposerWindow, WithNothingRememberedTheWindowOpensAt630By400AndAZoomIsRe
     sWindowPlace& place = WindowPlaces[wpSendMessages];
     place.Loaded = true;
     place.NoSavedPlace = true;
-    client->ScreenScale = 1.0;
+    client->foundationPart().ScreenScale = 1.0;
     Start({"ann"}, "x");
     EXPECT_EQ(w().size(), QSize(630, 400));
     w().showMaximized();
@@ -189,7 +191,7 @@ TEST_F(ComposerWindow, AFaultWhileStartingAMessageIsReportedAndTheDraftsStayAsTh
     EXPECT_EQ(DraftHistory.Current, 0);
     EXPECT_EQ(w().GetSingleRecipient(), QStringLiteral("ann"));
     EXPECT_TRUE(w().rvSendMes->GetPlainText().contains(QStringLiteral("typed"))) << "what was typed is kept";
-    const QStringList lines = client->SystemLineStore.Texts(QStringLiteral(";sys"));
+    const QStringList lines = client->chatPart().SystemLineStore.Texts(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Error in module 80 (3)"))) << lines.last().toStdString();
     // Without the fault the same call adds the draft.
@@ -238,12 +240,12 @@ TEST_F(ComposerWindow, SessionStartAndEndUpdateTheSendButton) {
     Start({"ann"}, "ready");
     ASSERT_TRUE(w().btSend->isEnabled());
     w().btSend->setEnabled(false);
-    client->BeginSession();
+    client->sessionPart().BeginSession();
     EXPECT_TRUE(w().btSend->isEnabled()) << "the session start looked at the draft again";
     // An empty draft: the button was left on by hand; the session's end corrects it.
     w().rvSendMes->Clear();
     w().rvSendMes->Format();
     w().btSend->setEnabled(true);
-    client->EndSession();
+    client->sessionPart().EndSession();
     EXPECT_FALSE(w().btSend->isEnabled());
 }

@@ -20,6 +20,10 @@
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -30,15 +34,15 @@ struct MessageNotifiers : MessagesTest {
     {
         MessagesTest::SetUp();
         ExternalProcesses.Init();
-        client->ProgramFolder = testenv::programFolder();
-        ASSERT_TRUE(QFile::exists(client->ProgramFolder + QStringLiteral("halvenor-notify")));
-        ASSERT_TRUE(client->OpenProgramChannel());
-        client->sMainSettings.MessageNotificationCount = 5;
+        client->foundationPart().ProgramFolder = testenv::programFolder();
+        ASSERT_TRUE(QFile::exists(client->foundationPart().ProgramFolder + QStringLiteral("halvenor-notify")));
+        ASSERT_TRUE(client->shellWindowPart().OpenProgramChannel());
+        client->shellSettingsPart().sMainSettings.MessageNotificationCount = 5;
     }
     void TearDown() override
     {
         ExternalProcesses.Cleanup();
-        client->CloseProgramChannel();
+        client->shellWindowPart().CloseProgramChannel();
         MessagesTest::TearDown();
     }
     // Message i (1-based) from ann, stored unread or read.
@@ -97,7 +101,7 @@ TEST_F(MessageNotifiers, TheNewestMessagesGetRunningNotifiersWithTheirCommandLin
     notifier::sCommandLine expected;
     expected.CustomData = notifier::MessageCustomData(ids[7]);
     expected.Caption = QStringLiteral("Message from ann");
-    expected.DataWindow = client->ProgramChannelName;
+    expected.DataWindow = client->shellWindowPart().ProgramChannelName;
     expected.PopupWindow = QStringLiteral("fMessages");
     expected.Flash = true;
     QStringList want = notifier::CommandLineArguments(expected);
@@ -105,7 +109,7 @@ TEST_F(MessageNotifiers, TheNewestMessagesGetRunningNotifiersWithTheirCommandLin
     for (const QByteArray& a : args)
         got << QString::fromUtf8(a);
     EXPECT_EQ(got, want);
-    EXPECT_FALSE(got.join(' ').contains(QString::fromLatin1(client->ProgramChannelToken)));
+    EXPECT_FALSE(got.join(' ').contains(QString::fromLatin1(client->shellWindowPart().ProgramChannelToken)));
 }
 
 TEST_F(MessageNotifiers, ReadingStopsTheFlashingDeletingMovesTheWindowOfNotifiers)
@@ -131,8 +135,8 @@ TEST_F(MessageNotifiers, ReadingStopsTheFlashingDeletingMovesTheWindowOfNotifier
     EXPECT_EQ(ReceivedMessages.Count, 7);
 
     // A count of 0 ends them all.
-    client->sMainSettings.MessageNotificationCount = 0;
-    client->UpdateMessageNotifiers();
+    client->shellSettingsPart().sMainSettings.MessageNotificationCount = 0;
+    client->messagesPart().UpdateMessageNotifiers();
     EXPECT_EQ(Notifiers(), 0);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return ExternalProcesses.RunningCount() == 0; }, 20000));
     EXPECT_EQ(ReceivedMessages.Count, 7);
@@ -153,7 +157,7 @@ TEST_F(MessageNotifiers, ANotifierThatEndsAbnormallyLeavesItsMessage)
         ASSERT_TRUE(testpeer::PumpUntil([&] { return ExternalProcesses.RunningCount() == 0; }, 20000));
         EXPECT_GE(ReceivedMessages.FindById(id), 0);
         // The next update stands a new notifier for it.
-        client->UpdateMessageNotifiers();
+        client->messagesPart().UpdateMessageNotifiers();
         ASSERT_TRUE(testpeer::PumpUntil([&] { return Reported(id); }, 20000));
         EXPECT_NE(ExternalProcesses.NotifierPid(SlotOf(id)), pid);
         // Closed by the user in the window: the client ends its notifier.
@@ -166,20 +170,20 @@ TEST_F(MessageNotifiers, ANotifierThatCannotStartOrReportLeavesItsMessage)
 {
     // Not in the program folder.
     QTemporaryDir empty;
-    client->ProgramFolder = empty.path() + QLatin1Char('/');
+    client->foundationPart().ProgramFolder = empty.path() + QLatin1Char('/');
     const qint32 id = Add(1);
-    client->UpdateMessageNotifiers();
+    client->messagesPart().UpdateMessageNotifiers();
     testpeer::PumpFor(200);
     EXPECT_EQ(ExternalProcesses.RunningCount(), 0);
     EXPECT_GE(ReceivedMessages.FindById(id), 0);
 
     // There, but the channel refuses it (the token it got is not the window's): it ends at once
     // with its own code, never having reported.
-    client->ProgramFolder = testenv::programFolder();
-    const QByteArray token = client->ProgramChannelToken;
-    client->ProgramChannelToken = NewProgramChannelToken();
-    client->UpdateMessageNotifiers();
-    client->ProgramChannelToken = token;
+    client->foundationPart().ProgramFolder = testenv::programFolder();
+    const QByteArray token = client->shellWindowPart().ProgramChannelToken;
+    client->shellWindowPart().ProgramChannelToken = NewProgramChannelToken();
+    client->messagesPart().UpdateMessageNotifiers();
+    client->shellWindowPart().ProgramChannelToken = token;
     ASSERT_GE(SlotOf(id), 0);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return ExternalProcesses.RunningCount() == 0; }, 20000));
     EXPECT_GE(ReceivedMessages.FindById(id), 0);
@@ -217,7 +221,7 @@ TEST_F(MessageNotifiers, OnlyTheUsersDismissalRemovesTheMessage)
 TEST_F(MessageNotifiers, SlotsOutsideTheLauncherAreNoNotifiers)
 {
     const qint32 id = Add(1);
-    client->UpdateMessageNotifiers();
+    client->messagesPart().UpdateMessageNotifiers();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return Reported(id); }, 20000));
     // One step past either end of the slots: nothing is read there, and nothing is sent.
     for (int slot : {-1, hvExternalProcesses::kSlots}) {

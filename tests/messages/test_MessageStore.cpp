@@ -482,20 +482,22 @@ TEST_F(MessageStore, UnreadPrivateChatsFile) {
 
 #include "client/chat/hvChanVis.h"
 #include "client/messages/PersonalMessageReceiver.h"
+#include "client/chat/ChatPart.h"
+#include "client/messages/MessagesPart.h"
 
 namespace {
 
 class UnreadPrivateChats : public MessagesTest {
 protected:
     QString ListPath() const {
-        return UnreadPrivateChatsPath(ClientLogs.HistoryFolder, "me", client->ServerAddressText());
+        return UnreadPrivateChatsPath(ClientLogs.HistoryFolder, "me", client->connectionPart().ServerAddressText());
     }
 };
 
 TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
-    client->OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
-    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
+    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral("#general"), 2);
     ChanVis.SetIndication(QStringLiteral("&bob"), 2);
     SaveUnreadPrivateChats(*client);
@@ -504,14 +506,14 @@ TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
     // After a restart (the file as the last run left it, no window open) the chat is open again
     // and marked as holding new text.
     const QByteArray saved = msgtest::FileBytes(ListPath());
-    client->CloseChatWindowsKeeping(0);
+    client->chatPart().CloseChatWindowsKeeping(0);
     ASSERT_LT(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
     PutFile(ListPath(), saved);
-    client->LoadUnreadPrivateChats(QStringLiteral("me"));
+    client->messagesPart().LoadUnreadPrivateChats(QStringLiteral("me"));
     const int position = ChanVis.FindWindow(QStringLiteral("&bob"));
     ASSERT_GE(position, 0);
     EXPECT_EQ(ChanVis.SlotAt(position)->State, 2);
-    EXPECT_FALSE(client->UnreadChatsLoading);
+    EXPECT_FALSE(client->messagesPart().UnreadChatsLoading);
     EXPECT_LT(ChanVis.FindWindow(QStringLiteral("&ann")), 0);
 
     // Nothing unread any more: the file goes.
@@ -521,12 +523,12 @@ TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
 }
 
 TEST_F(UnreadPrivateChats, NothingIsWrittenWhileTheListIsLoaded) {
-    client->UnreadChatsLoading = true;
-    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->messagesPart().UnreadChatsLoading = true;
+    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral("&ann"), 2);
     SaveUnreadPrivateChats(*client);
     EXPECT_FALSE(QFileInfo::exists(ListPath()));
-    client->UnreadChatsLoading = false;
+    client->messagesPart().UnreadChatsLoading = false;
     SaveUnreadPrivateChats(*client);
     EXPECT_TRUE(QFileInfo::exists(ListPath()));
 }

@@ -3,6 +3,7 @@
 // safe file names.
 #include "tests/messages/MessagesFixture.h"
 
+#include <QMenu>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +17,9 @@
 #include "richview/RichView.h"
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/TestPictures.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -26,14 +30,14 @@ protected:
     void SetUp() override {
         MessagesTest::SetUp();
         ASSERT_TRUE(data.isValid());
-        client->DataFolder = data.path() + QLatin1Char('/');
-        client->ReceivedFilesFolder = data.path() + QStringLiteral("/Received/");
-        client->sMainSettings.ReceivedFilesDirectory.clear();
+        client->foundationPart().DataFolder = data.path() + QLatin1Char('/');
+        client->foundationPart().ReceivedFilesFolder = data.path() + QStringLiteral("/Received/");
+        client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.clear();
         QDir().mkpath(data.path() + QStringLiteral("/Cache"));
         SetCacheFolder(data.path() + QStringLiteral("/Cache/"));
         sServerOptions.Flags2 = 0x02;  // private files allowed
-        client->EnsureChatStyles();
-        if (client->styleMes) fMessages->rvMes->SetStyle(client->styleMes);
+        client->chatPart().EnsureChatStyles();
+        if (client->chatPart().styleMes) fMessages->rvMes->SetStyle(client->chatPart().styleMes);
         desktopopen::SetHook([this](const QString& target) { opened << target; });
     }
     void TearDown() override {
@@ -101,7 +105,7 @@ TEST_F(MessagesWindow, AQuoteGoesIntoTheQuoteParagraphsAfterTheText) {
 TEST_F(MessagesWindow, APictureStandsAtItsPositionAndOnlyWhenItFits) {
     sServerOptions.PrivatePictureLevel = 1;
     int maxBytes = 0, pixels = 0;
-    client->GetPictureLimits(QStringLiteral("&message"), maxBytes, pixels);
+    client->chatPart().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixels);
     ASSERT_GT(pixels, 40 * 30 + 100);
     const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::red);
     QByteArray kinded(1, '\x01');
@@ -240,7 +244,7 @@ TEST_F(MessagesWindow, AnAttachmentIsWrittenUnderItsLastNameInsideTheReceivedFol
         fMessages->miDownloadFileClick(0);
         EXPECT_EQ(ReceivedMessages.At(0).Files[0].Downloaded, 1) << qPrintable(name);
     }
-    const QDir received(client->ReceivedFilesFolder);
+    const QDir received(client->foundationPart().ReceivedFilesFolder);
     QStringList names = received.entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(names, QStringList({"evil (2).txt", "evil (3).txt", "evil (4).txt", "evil.txt"}));
     for (const QString& n : names) EXPECT_EQ(FileBytes(received.filePath(n)), content);
@@ -267,9 +271,9 @@ TEST_F(MessagesWindow, OpeningAProgramShowsItsFolderOnly) {
         boxAnswer = mbResultYes;
         fMessages->miExecuteFileClick(0);
         ASSERT_EQ(opened.size(), 1) << qPrintable(c.name);
-        const QString written = client->ReceivedFilesFolder + c.name;
+        const QString written = client->foundationPart().ReceivedFilesFolder + c.name;
         if (c.folderOnly)
-            EXPECT_EQ(QDir::cleanPath(opened[0]), QDir::cleanPath(client->ReceivedFilesFolder)) << qPrintable(c.name);
+            EXPECT_EQ(QDir::cleanPath(opened[0]), QDir::cleanPath(client->foundationPart().ReceivedFilesFolder)) << qPrintable(c.name);
         else
             EXPECT_EQ(opened[0], written);
         // Only the Windows program names are asked about first.

@@ -18,6 +18,8 @@
 #include "richview/RichView.h"
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/TestPeer.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -31,9 +33,9 @@ protected:
         ChatUsers.Clear();
         UserGroups.Clear();
         ResetWindowPlaceFlags(WindowPlaces);
-        client->EnsureChatStyles();
-        if (client->styleMes)
-            fMessages->rvMes->SetStyle(client->styleMes);
+        client->chatPart().EnsureChatStyles();
+        if (client->chatPart().styleMes)
+            fMessages->rvMes->SetStyle(client->chatPart().styleMes);
     }
     void TearDown() override
     {
@@ -132,7 +134,7 @@ TEST_F(MessagesWindowDetails, TheWindowIsPlacedOnItsFirstShowAndItsMovesAreRecor
     Add("ann", "hello");
     fMessages->show();
     EXPECT_TRUE(place.Placed);
-    EXPECT_EQ(fMessages->size(), QSize(int(630 * client->ScreenScale), int(400 * client->ScreenScale)));
+    EXPECT_EQ(fMessages->size(), QSize(int(630 * client->foundationPart().ScreenScale), int(400 * client->foundationPart().ScreenScale)));
     fMessages->resize(700, 450);
     EXPECT_EQ(place.Right - place.Left, 700);
     EXPECT_EQ(place.Bottom - place.Top, 450);

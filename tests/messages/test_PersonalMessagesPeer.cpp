@@ -32,6 +32,8 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -85,13 +87,13 @@ struct PersonalMessagesPeer : ::testing::Test {
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
-        c.ServerVersion = 600;
+        c.loginPart().ServerVersion = 600;
     }
     void TearDown() override {
-        c.Events().tmReconnect.stop();
-        c.Events().tmtstcn.stop();
-        c.Timers().tmITAP.stop();
-        c.CloseServerSocket();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().Events().tmtstcn.stop();
+        c.sessionPart().Timers().tmITAP.stop();
+        c.connectionPart().CloseServerSocket();
         delete fSendMessages;
         delete fMessages;
         fChatClient = nullptr;
@@ -107,7 +109,7 @@ struct PersonalMessagesPeer : ::testing::Test {
         peer.SendCommand(code, payload);
         ASSERT_TRUE(rig.WaitForBodies(before + 1));
     }
-    QString StorePath() const { return MessageStorePath(ClientLogs.HistoryFolder, "me", c.ServerAddressText()); }
+    QString StorePath() const { return MessageStorePath(ClientLogs.HistoryFolder, "me", c.connectionPart().ServerAddressText()); }
     int Receipts() const {
         int n = 0;
         for (const PeerFrame& f : peer.Frames()) n += f.command == 206;
@@ -136,7 +138,7 @@ TEST_F(PersonalMessagesPeer, AMessageIsStoredUnreadAndAnsweredWithTheReceipt) {
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].Id, r.Id);
     EXPECT_EQ(records[0].Files, m.attachments);
-    EXPECT_EQ(msgtest::FileBytes(UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.ServerAddressText())),
+    EXPECT_EQ(msgtest::FileBytes(UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.connectionPart().ServerAddressText())),
               IntToBin(r.Id));
     // The window was not shown for an ordinary message.
     EXPECT_TRUE(fMessages->isHidden());
@@ -155,7 +157,7 @@ TEST_F(PersonalMessagesPeer, FlagsDecideTheReceipt) {
         Send(31, m.Body());
         expected += k.receipt;
         // A frame the client sends after the message tells when the receipt would have come.
-        c.SendPacket(200, {});
+        c.connectionPart().SendPacket(200, {});
         ASSERT_TRUE(peer.TakePacket(200));
         EXPECT_EQ(Receipts(), expected) << k.flags;
     }
@@ -163,12 +165,12 @@ TEST_F(PersonalMessagesPeer, FlagsDecideTheReceipt) {
 }
 
 TEST_F(PersonalMessagesPeer, TheReceiptGoesEvenForAMessageTheRulesDrop) {
-    c.sMainSettings.DisableMessages = true;
+    c.shellSettingsPart().sMainSettings.DisableMessages = true;
     Send(31, Code31().Body());
     ASSERT_TRUE(peer.TakePacket(206));
     EXPECT_EQ(ReceivedMessages.Count, 0);
     EXPECT_FALSE(QFile::exists(StorePath()));
-    c.sMainSettings.DisableMessages = false;
+    c.shellSettingsPart().sMainSettings.DisableMessages = false;
 }
 
 TEST_F(PersonalMessagesPeer, APictureBecomesThePictureBlockWithItsKey) {
@@ -188,7 +190,7 @@ TEST_F(PersonalMessagesPeer, APictureBecomesThePictureBlockWithItsKey) {
 }
 
 TEST_F(PersonalMessagesPeer, OlderServersSendNeitherAttachmentsNorKey) {
-    c.ServerVersion = 530;
+    c.loginPart().ServerVersion = 530;
     Code31 m;
     QByteArray body = m.Body();
     body.chop(1 + 2 + 1);  // no attachment list and no key on the wire
@@ -274,7 +276,7 @@ TEST_F(PersonalMessagesWithoutWindow, AMessageIsStoredWithoutTheWindowAndListedB
     record.Time = m.time;
     record.Body = m.packed;
     EXPECT_EQ(msgtest::FileBytes(StorePath()), BuildStoreRecord(record));
-    const QString unread = UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.ServerAddressText());
+    const QString unread = UnreadMessagesPath(ClientLogs.HistoryFolder, "me", c.connectionPart().ServerAddressText());
     EXPECT_TRUE(testpeer::PumpUntil([&] { return msgtest::FileBytes(unread) == IntToBin(id); }))
         << "the unread mark was not written in time";
 

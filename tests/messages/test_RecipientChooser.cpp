@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 
 #include "platform/TickCount.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 }
@@ -14,8 +16,8 @@ class RecipientChooser : public ComposerTest {
 protected:
     void SetUp() override {
         ComposerTest::SetUp();
-        client->sMainSettings.ShowOfflineUsers = true;
-        client->sMainSettings.SortByGroups = false;
+        client->shellSettingsPart().sMainSettings.ShowOfflineUsers = true;
+        client->shellSettingsPart().sMainSettings.SortByGroups = false;
         Online("cid");
         Online("ann", true);
         Online("bob");
@@ -42,7 +44,7 @@ TEST_F(RecipientChooser, OnlineUsersAndAnOfflineDraftRecipientAreListedSortedWit
 }
 
 TEST_F(RecipientChooser, WithoutOfflineUsersTheOfflineRecipientIsNotListedButStaysChosen) {
-    client->sMainSettings.ShowOfflineUsers = false;
+    client->shellSettingsPart().sMainSettings.ShowOfflineUsers = false;
     Draft({"zed", "bob"});
     d().PrepareShow();
     EXPECT_EQ(Tree(), NameList({"-ann", "+bob", "-cid"}));
@@ -52,20 +54,20 @@ TEST_F(RecipientChooser, WithoutOfflineUsersTheOfflineRecipientIsNotListedButSta
 }
 
 TEST_F(RecipientChooser, RegisteredNamesReplaceTheOnlineListAndMatchTheDraft) {
-    client->RegisteredUserNames = {"kim", "ann", "lou"};
-    client->RegisteredUserNamesSorted = false;
+    client->sessionPart().RegisteredUserNames = {"kim", "ann", "lou"};
+    client->sessionPart().RegisteredUserNamesSorted = false;
     Draft({"lou", "max"});
     d().PrepareShow();
     EXPECT_TRUE(d().gbManualOfflineUsers->isHidden());
     EXPECT_EQ(Tree(), NameList({"-ann", "-kim", "+lou", "+max"}));
     EXPECT_EQ(ImageOf("ann"), SendMesUsersModel::ImageFemale);
     EXPECT_EQ(ImageOf("kim"), SendMesUsersModel::ImageUserHidden);
-    client->RegisteredUserNames.clear();
+    client->sessionPart().RegisteredUserNames.clear();
 }
 
 TEST_F(RecipientChooser, GroupBoxesShowHowManyOfTheirListedMembersAreChecked) {
     Several(true);
-    client->sMainSettings.SortByGroups = true;
+    client->shellSettingsPart().sMainSettings.SortByGroups = true;
     UserGroups.AddGroup("all");
     UserGroups.AddGroup("some");
     UserGroups.AddGroup("none");
@@ -74,7 +76,7 @@ TEST_F(RecipientChooser, GroupBoxesShowHowManyOfTheirListedMembersAreChecked) {
     UserGroups.AppendMember(UserGroups.FindGroup("none"), "cid");
     Draft({"ann", "bob"});
     d().PrepareShow();
-    const QString rest = client->GetLangString("Messages", 42);
+    const QString rest = client->languagePart().GetLangString("Messages", 42);
     EXPECT_EQ(Tree(), NameList({"+all", "all/+ann", "all/+bob", "~some", "some/+ann", "some/+bob", "some/-cid", "-none",
                              "none/-cid"}))
         << "every online user stands in a group, so the last group is left out";
@@ -87,26 +89,26 @@ TEST_F(RecipientChooser, GroupBoxesShowHowManyOfTheirListedMembersAreChecked) {
 
 TEST_F(RecipientChooser, MembersNobodyListedAreAddedOfflineAndTheRestGoUnderTheLastGroup) {
     Several(true);
-    client->sMainSettings.SortByGroups = true;
+    client->shellSettingsPart().sMainSettings.SortByGroups = true;
     UserGroups.AddGroup("pals");
     UserGroups.AppendMember(0, "ann");
     UserGroups.AppendMember(0, "old");
     Draft({""});
     d().PrepareShow();
-    const QString rest = client->GetLangString("Messages", 42);
+    const QString rest = client->languagePart().GetLangString("Messages", 42);
     EXPECT_EQ(Tree(), NameList({"-pals", "pals/-ann", "pals/-old", "-" + rest, rest + "/-bob", rest + "/-cid"}));
     EXPECT_EQ(ImageOf("old"), SendMesUsersModel::ImageUserHidden);
     EXPECT_GE(d().FindEntry("old"), 0);
 }
 
 TEST_F(RecipientChooser, AGroupWhoseMembersTheSearchHidesDisappears) {
-    client->sMainSettings.SortByGroups = true;
+    client->shellSettingsPart().sMainSettings.SortByGroups = true;
     UserGroups.AddGroup("pals");
     UserGroups.AppendMember(0, "ann");
     Draft({""});
     d().PrepareShow();
     Search("bo");
-    const QString rest = client->GetLangString("Messages", 42);
+    const QString rest = client->languagePart().GetLangString("Messages", 42);
     EXPECT_EQ(Tree(), NameList({"-" + rest, rest + "/-bob"}));
 }
 
@@ -225,7 +227,7 @@ TEST_F(RecipientChooser, CancelKeepsTheDraftAndClosingStoresChangedCheckBoxes) {
     d().cbGroupsEnabled->click();
     d().reject();
     EXPECT_EQ(DraftNames(), NameList({"ann"}));
-    EXPECT_TRUE(client->sMainSettings.SortByGroups);
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.SortByGroups);
     EXPECT_TRUE(d().Entries.empty());
 }
 
@@ -244,17 +246,17 @@ TEST_F(RecipientChooser, EntriesStopAtFortyThousand) {
 TEST_F(RecipientChooser, IconSizesFollowTheUserListSetting) {
     struct Case { int setting; int size; };
     for (const Case c : {Case{0, 16}, Case{1, 24}, Case{2, 32}, Case{3, 16}}) {
-        client->sMainSettings.UserListItemSize = uint8_t(c.setting);
+        client->shellSettingsPart().sMainSettings.UserListItemSize = uint8_t(c.setting);
         d().LoadIcons();
         EXPECT_EQ(d().VSTSendMesUsers->iconSize(), QSize(c.size, c.size)) << c.setting;
     }
-    EXPECT_EQ(client->sMainSettings.UserListItemSize, 0) << "a size above 2 is put back to 0";
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.UserListItemSize, 0) << "a size above 2 is put back to 0";
 }
 
 // With one recipient allowed the user rows carry radio buttons and the group rows no check at
 // all; with several allowed every row has a check box. The radios are really drawn.
 TEST_F(RecipientChooser, OneRecipientAllowedDrawsRadioButtonsForTheUsers) {
-    client->sMainSettings.SortByGroups = true;
+    client->shellSettingsPart().sMainSettings.SortByGroups = true;
     UserGroups.Clear();
     UserGroups.AddGroup("Team");
     for (const char* m : {"ann", "bob"}) UserGroups.AppendMember(UserGroups.FindGroup("Team"), m);

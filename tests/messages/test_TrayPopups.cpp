@@ -233,6 +233,8 @@ TEST_F(TrayPopups, Screenshot) {
 // The chat renderers announce what arrives in a window that is not in front.
 #include "client/chat/hvChannels.h"
 #include "tests/messages/MessagesFixture.h"
+#include "client/chat/ChatPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -248,8 +250,8 @@ protected:
         env = hvTrayPopupMessagesClass::sEnvironment();
         env.WorkArea = [] { return QRect(0, 0, 1000, 700); };
         env.PopupsAllowed = [] { return true; };
-        client->sMainSettings.TrayPopupMessagesEnabled = true;
-        client->OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
+        client->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = true;
+        client->chatPart().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
     }
     void TearDown() override {
         TrayPopupMessages.Clear();
@@ -264,21 +266,21 @@ protected:
 };
 
 TEST_F(ChatPopups, MessagesOfAWindowNotInFrontPopUpUnlessStoredOrSwitchedOff) {
-    client->ShowTextMessage(QStringLiteral("hello there"), QStringLiteral("#general"), false, 1,
+    client->chatPart().ShowTextMessage(QStringLiteral("hello there"), QStringLiteral("#general"), false, 1,
                             QStringLiteral("10.0.0.1"), QStringLiteral("ann"), -1);
     ASSERT_EQ(TrayPopupMessages.PopupCount, 1);
     EXPECT_TRUE(PopupText(0).contains("hello there"));
-    EXPECT_TRUE(PopupText(0).startsWith(client->BuildSenderHeader("ann", "10.0.0.1")));
+    EXPECT_TRUE(PopupText(0).startsWith(client->chatPart().BuildSenderHeader("ann", "10.0.0.1")));
     EXPECT_EQ(TrayPopupMessages.Popups[0].ClickTarget, "#general");
     // A replayed (stored) message does not pop up.
     now += 2.0 / 86400;
-    client->ShowTextMessage(QStringLiteral("old"), QStringLiteral("#general"), true, 2, QStringLiteral("10.0.0.1"),
+    client->chatPart().ShowTextMessage(QStringLiteral("old"), QStringLiteral("#general"), true, 2, QStringLiteral("10.0.0.1"),
                             QStringLiteral("ann"), -1);
     EXPECT_EQ(TrayPopupMessages.PopupCount, 1);
     // The window's own popup mode switched off.
     const quint8 modes[7] = {0, 2, 0, 0, 0, 0, 0};
     Channels.SetIndividualSettings(QStringLiteral("#general"), modes);
-    client->ShowTextMessage(QStringLiteral("quiet"), QStringLiteral("#general"), false, 3, QStringLiteral("10.0.0.1"),
+    client->chatPart().ShowTextMessage(QStringLiteral("quiet"), QStringLiteral("#general"), false, 3, QStringLiteral("10.0.0.1"),
                             QStringLiteral("ann"), -1);
     EXPECT_EQ(TrayPopupMessages.PopupCount, 1);
     Channels.DeleteIndividualSettings(Channels.FindIndividualSettings(QStringLiteral("#general")));
@@ -286,7 +288,7 @@ TEST_F(ChatPopups, MessagesOfAWindowNotInFrontPopUpUnlessStoredOrSwitchedOff) {
 
 TEST_F(ChatPopups, NothingPopsUpBeforeTheMainWindowBoundTheStack) {
     TrayPopupMessages.Env = hvTrayPopupMessagesClass::sEnvironment();
-    client->ShowTextMessage(QStringLiteral("hello"), QStringLiteral("#general"), false, 1, QStringLiteral("10.0.0.1"),
+    client->chatPart().ShowTextMessage(QStringLiteral("hello"), QStringLiteral("#general"), false, 1, QStringLiteral("10.0.0.1"),
                             QStringLiteral("ann"), -1);
     EXPECT_EQ(TrayPopupMessages.PopupCount, 0);
 }
@@ -296,7 +298,7 @@ TEST_F(ChatPopups, FileMessagesPopUpWithTheirDescription) {
     AppendStringA8(record, QByteArray(16, 'f'));
     AppendStringW16(record, QStringLiteral("plan.pdf"));
     AppendInt(record, 2048);
-    client->ShowFileMessage(record, QStringLiteral("#general"), 1, QStringLiteral("10.0.0.1"), QStringLiteral("ann"),
+    client->chatPart().ShowFileMessage(record, QStringLiteral("#general"), 1, QStringLiteral("10.0.0.1"), QStringLiteral("ann"),
                             -1);
     ASSERT_EQ(TrayPopupMessages.PopupCount, 1);
     EXPECT_TRUE(PopupText(0).contains("plan.pdf"));

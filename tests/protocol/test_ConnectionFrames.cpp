@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iterator>
 #include <random>
+#include "client/protocol/LoginPart.h"
 
 namespace {
 
@@ -43,20 +44,20 @@ QByteArray header(quint8 type, int length)
 
 struct Frames : ::testing::Test {
     ConnectionRig rig;
-    ConnectionPart& c = *rig.client;
-    void SetUp() override { c.Connected = true; }
-    void TearDown() override { c.Connected = false; }
+    ConnectionPart& c = rig.client->connectionPart();
+    void SetUp() override { c.connectionPart().Connected = true; }
+    void TearDown() override { c.connectionPart().Connected = false; }
     void feed(const QByteArray& bytes)
     {
-        c.ReceiveBuffer.append(bytes);
-        if (!c.ParsingFrames)
-            c.ParseIncomingFrames();
+        c.connectionPart().ReceiveBuffer.append(bytes);
+        if (!c.connectionPart().ParsingFrames)
+            c.connectionPart().ParseIncomingFrames();
     }
     // Cuts the client's send buffer into frames and decodes them as the server does.
     QList<PeerFrame> sentFrames(int counter = 0)
     {
         QList<PeerFrame> out;
-        QByteArray b = c.SendBuffer;
+        QByteArray b = c.connectionPart().SendBuffer;
         while (b.size() >= 4) {
             PeerFrame f;
             f.type = quint8(b[0]);
@@ -129,9 +130,9 @@ TEST_F(Frames, FrameSplitByteByByteIsDispatchedOnceWhenComplete)
     }
     ASSERT_EQ(rig.bodies.size(), 1);
     EXPECT_EQ(rig.bodies[0], QByteArray("\x0Bpayload"));
-    EXPECT_TRUE(c.ReceiveBuffer.isEmpty());
-    EXPECT_EQ(c.ExpectedBodyLength, 0);
-    EXPECT_FALSE(c.ParsingFrames);
+    EXPECT_TRUE(c.connectionPart().ReceiveBuffer.isEmpty());
+    EXPECT_EQ(c.connectionPart().ExpectedBodyLength, 0);
+    EXPECT_FALSE(c.connectionPart().ParsingFrames);
 }
 
 TEST_F(Frames, SeveralFramesInOneReadAreDispatchedInOrder)
@@ -146,7 +147,7 @@ TEST_F(Frames, SeveralFramesInOneReadAreDispatchedInOrder)
         EXPECT_EQ(quint8(rig.bodies[i][0]), 200 + (i % 3));
         EXPECT_EQ(rig.bodies[i].size(), 1 + i);
     }
-    EXPECT_EQ(c.ReceiveBuffer.size(), 3) << "the partial header stays for the next read";
+    EXPECT_EQ(c.connectionPart().ReceiveBuffer.size(), 3) << "the partial header stays for the next read";
 }
 
 TEST_F(Frames, BytesArrivingWhileAHandlerRunsAreParsedByTheSameCall)
@@ -180,21 +181,21 @@ TEST_F(Frames, HeaderFaultsReportTheirModuleErrorAndAnnounceTheReconnect)
     };
     for (const auto& tc : cases) {
         rig.ClearLines();  // the module error lines too
-        c.Events().tmReconnect.stop();
-        c.ReceiveBuffer.clear();
-        c.ExpectedBodyLength = 0;
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().ReceiveBuffer.clear();
+        c.connectionPart().ExpectedBodyLength = 0;
         feed(tc.bytes);
         ASSERT_EQ(rig.ModuleErrors().size(), 1);
         EXPECT_EQ(rig.ModuleErrors()[0].first, tc.module);
         EXPECT_EQ(rig.ModuleErrors()[0].second, tc.code);
         EXPECT_TRUE(rig.HasLine(QStringLiteral("MainWindow"), 44, QStringLiteral("normal")));
-        EXPECT_TRUE(c.ReconnectTimerActive());
-        EXPECT_GE(c.ReconnectDelay, 20);
-        EXPECT_LT(c.ReconnectDelay, 40);
+        EXPECT_TRUE(c.connectionPart().ReconnectTimerActive());
+        EXPECT_GE(c.connectionPart().ReconnectDelay, 20);
+        EXPECT_LT(c.connectionPart().ReconnectDelay, 40);
         EXPECT_TRUE(rig.bodies.isEmpty());
-        EXPECT_FALSE(c.ParsingFrames);
+        EXPECT_FALSE(c.connectionPart().ParsingFrames);
     }
-    c.Events().tmReconnect.stop();
+    c.connectionPart().Events().tmReconnect.stop();
 }
 
 TEST_F(Frames, LargestBodyIsAcceptedAndUnknownCommandsAreConsumed)
@@ -303,8 +304,8 @@ TEST_F(Frames, FramesCutAnywhereAreDispatchedWhenTheirLastByteArrives)
             EXPECT_TRUE(rig.ModuleErrors().isEmpty()) << where;
             for (int i = 0; i < bodies.size(); ++i)
                 EXPECT_TRUE(rig.bodies.value(i) == bodies[i]) << where << ": body " << i << " differs";
-            EXPECT_TRUE(c.ReceiveBuffer.isEmpty()) << where;
-            EXPECT_EQ(c.ExpectedBodyLength, 0) << where;
+            EXPECT_TRUE(c.connectionPart().ReceiveBuffer.isEmpty()) << where;
+            EXPECT_EQ(c.connectionPart().ExpectedBodyLength, 0) << where;
         }
     }
 }
@@ -316,22 +317,22 @@ TEST_F(Frames, UndecryptableBodyEndsTheSessionAndDisablesTheKeyExchange)
     EXPECT_TRUE(rig.bodies.isEmpty());
     EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 56, QStringLiteral("error")));
     EXPECT_TRUE(CryptClient.KeyExchangeDisabled());
-    EXPECT_TRUE(c.ReconnectTimerActive());
-    EXPECT_EQ(c.ReconnectDelay, 2);
+    EXPECT_TRUE(c.connectionPart().ReconnectTimerActive());
+    EXPECT_EQ(c.connectionPart().ReconnectDelay, 2);
     QByteArray blob;
     EXPECT_EQ(CryptClient.BeginKeyExchange(blob), 50);
-    c.Events().tmReconnect.stop();
+    c.connectionPart().Events().tmReconnect.stop();
 }
 
 TEST_F(Frames, HostileStreamsNeverCrashTheParser)
 {
     std::mt19937 rng(20261213);
-    c.ReconnectEnabled = false;  // keep the parser on the same buffer after a fault
+    c.connectionPart().ReconnectEnabled = false;  // keep the parser on the same buffer after a fault
     int dispatched = 0;
     rig.onBody = [&](const QByteArray&) { ++dispatched; };
     for (int stream = 0; stream < 3000; ++stream) {
-        c.ReceiveBuffer.clear();
-        c.ExpectedBodyLength = 0;
+        c.connectionPart().ReceiveBuffer.clear();
+        c.connectionPart().ExpectedBodyLength = 0;
         CryptClient.Reset();
         CryptClient.SetMode(int(rng() % 4));
         const int chunks = 1 + int(rng() % 6);
@@ -356,18 +357,18 @@ TEST_F(Frames, HostileStreamsNeverCrashTheParser)
             if (rng() % 3 == 0 && !chunk.isEmpty())
                 chunk.truncate(int(rng() % chunk.size()));
             feed(chunk);
-            EXPECT_FALSE(c.ParsingFrames);
+            EXPECT_FALSE(c.connectionPart().ParsingFrames);
         }
     }
     EXPECT_GT(dispatched, 0);
-    c.ReconnectEnabled = true;
+    c.connectionPart().ReconnectEnabled = true;
 }
 
 TEST_F(Frames, SendPacketFramesScramblesAndQueuesWithoutFlushingWhileDisconnected)
 {
-    c.Connected = false;
-    c.SendPacket(200, QByteArray("\x01\x02", 2));
-    c.SendPacket(300, QByteArray());  // out of range: command byte 0
+    c.connectionPart().Connected = false;
+    c.connectionPart().SendPacket(200, QByteArray("\x01\x02", 2));
+    c.connectionPart().SendPacket(300, QByteArray());  // out of range: command byte 0
     auto frames = sentFrames();
     ASSERT_EQ(frames.size(), 2);
     EXPECT_EQ(frames[0].type, 0xD6);
@@ -379,65 +380,65 @@ TEST_F(Frames, SendPacketFramesScramblesAndQueuesWithoutFlushingWhileDisconnecte
 
 TEST_F(Frames, CancelledFramesLeaveVoidFramesThatKeepTheServerCounterInStep)
 {
-    c.Connected = false;
-    rig.client->ServerVersion = 600;
+    c.connectionPart().Connected = false;
+    rig.client->loginPart().ServerVersion = 600;
     for (int i = 0; i < 3; ++i) {
         QByteArray p = QByteArray(1, char(11)) + QByteArray(10 + i, char('a' + i));
-        c.SendCancellablePacket(214, p, QByteArray(1, char(11)));
+        c.connectionPart().SendCancellablePacket(214, p, QByteArray(1, char(11)));
         EXPECT_EQ(quint8(p[0]), 0xD6) << "the caller's string holds the whole frame";
     }
-    c.SendPacket(200, "after");
-    ASSERT_EQ(c.OutgoingFramesCount, 3);
-    c.CancelQueuedCallFrames(11);
-    EXPECT_EQ(c.OutgoingFramesCount, 1);
+    c.connectionPart().SendPacket(200, "after");
+    ASSERT_EQ(c.connectionPart().OutgoingFramesCount, 3);
+    c.connectionPart().CancelQueuedCallFrames(11);
+    EXPECT_EQ(c.connectionPart().OutgoingFramesCount, 1);
     auto frames = sentFrames();
     ASSERT_EQ(frames.size(), 4);
     EXPECT_EQ(frames[0].type, 0xD7);
     EXPECT_EQ(frames[1].type, 0xD7);
     EXPECT_EQ(frames[2].payload, QByteArray(1, char(11)) + QByteArray(12, 'c')) << "the newest stays";
     EXPECT_EQ(frames[3].body, QByteArray("\xC8" "after"));
-    EXPECT_EQ(c.OutgoingFrames[0]->offset, 8);
+    EXPECT_EQ(c.connectionPart().OutgoingFrames[0]->offset, 8);
 
-    c.CancelQueuedCallFrames(11);  // only one left: it stays
-    EXPECT_EQ(c.OutgoingFramesCount, 1);
+    c.connectionPart().CancelQueuedCallFrames(11);  // only one left: it stays
+    EXPECT_EQ(c.connectionPart().OutgoingFramesCount, 1);
 }
 
 TEST_F(Frames, SubKindTenCutsEveryWaitingFrameAndOldServersCutNothing)
 {
-    c.Connected = false;
-    rig.client->ServerVersion = 552;
+    c.connectionPart().Connected = false;
+    rig.client->loginPart().ServerVersion = 552;
     QByteArray p("\x0A" "x", 2);
     for (int i = 0; i < 3; ++i) {
         QByteArray q = p;
-        c.SendCancellablePacket(214, q, QByteArray(1, '\x0A'));
+        c.connectionPart().SendCancellablePacket(214, q, QByteArray(1, '\x0A'));
     }
-    const QByteArray before = c.SendBuffer;
-    c.CancelQueuedCallFrames(10);
-    EXPECT_EQ(c.SendBuffer, before);
-    rig.client->ServerVersion = 553;
-    c.CancelQueuedCallFrames(10);
-    EXPECT_EQ(c.OutgoingFramesCount, 0);
-    EXPECT_EQ(c.SendBuffer, QByteArray("\xD7\0\0\0\xD7\0\0\0\xD7\0\0\0", 12));
+    const QByteArray before = c.connectionPart().SendBuffer;
+    c.connectionPart().CancelQueuedCallFrames(10);
+    EXPECT_EQ(c.connectionPart().SendBuffer, before);
+    rig.client->loginPart().ServerVersion = 553;
+    c.connectionPart().CancelQueuedCallFrames(10);
+    EXPECT_EQ(c.connectionPart().OutgoingFramesCount, 0);
+    EXPECT_EQ(c.connectionPart().SendBuffer, QByteArray("\xD7\0\0\0\xD7\0\0\0\xD7\0\0\0", 12));
 }
 
 TEST_F(Frames, ConferenceFramesByModeAndOldestFirst)
 {
-    c.Connected = false;
-    rig.client->ServerVersion = 600;
+    c.connectionPart().Connected = false;
+    rig.client->loginPart().ServerVersion = 600;
     const QByteArray key("conf");
     for (int i = 0; i < 3; ++i) {
         QByteArray q(5, char('0' + i));
-        c.SendCancellablePacket(198, q, key);
+        c.connectionPart().SendCancellablePacket(198, q, key);
     }
     QByteArray other("other");
-    c.SendCancellablePacket(198, other, QByteArray("else"));
-    c.CancelQueuedConferenceFrames(1, key);
+    c.connectionPart().SendCancellablePacket(198, other, QByteArray("else"));
+    c.connectionPart().CancelQueuedConferenceFrames(1, key);
     auto frames = sentFrames();
     ASSERT_EQ(frames.size(), 4);
     EXPECT_EQ(frames[2].payload, QByteArray(5, '2'));
-    EXPECT_EQ(c.OutgoingFramesCount, 2);
-    c.CancelQueuedConferenceFrames(0, key);
-    EXPECT_EQ(c.OutgoingFramesCount, 1);
+    EXPECT_EQ(c.connectionPart().OutgoingFramesCount, 2);
+    c.connectionPart().CancelQueuedConferenceFrames(0, key);
+    EXPECT_EQ(c.connectionPart().OutgoingFramesCount, 1);
     frames = sentFrames();
     ASSERT_EQ(frames.size(), 4);
     EXPECT_EQ(frames[2].type, 0xD7);
@@ -446,52 +447,52 @@ TEST_F(Frames, ConferenceFramesByModeAndOldestFirst)
 
 TEST_F(Frames, VoidFrameFollowsTheScramblerLimitAndModeTwoLeavesNone)
 {
-    c.Connected = false;
-    rig.client->ServerVersion = 600;
+    c.connectionPart().Connected = false;
+    rig.client->loginPart().ServerVersion = 600;
     // Body sizes 39999 (scrambled) and 40000 (not): frames of 40003 and 40004 bytes.
     for (int bodySize : {39999, 40000, 39996}) {
-        c.SendBuffer.clear();
-        c.ClearOutgoingFrames();
+        c.connectionPart().SendBuffer.clear();
+        c.connectionPart().ClearOutgoingFrames();
         QByteArray q(bodySize - 1, 'm');
-        c.SendCancellablePacket(198, q, "k");
-        c.CancelOldestOutgoingFrame(198, "k");
+        c.connectionPart().SendCancellablePacket(198, q, "k");
+        c.connectionPart().CancelOldestOutgoingFrame(198, "k");
         const bool scrambled = bodySize < 40000;
-        EXPECT_EQ(c.SendBuffer, scrambled ? QByteArray("\xD7\0\0\0", 4) : QByteArray()) << bodySize;
+        EXPECT_EQ(c.connectionPart().SendBuffer, scrambled ? QByteArray("\xD7\0\0\0", 4) : QByteArray()) << bodySize;
     }
     CryptClient.SetMode(2);
-    c.SendBuffer = QByteArray(4, 'h');
-    c.ClearOutgoingFrames();
-    c.RegisterOutgoingFrame(198, 0, "k", 4);
-    c.CancelOldestOutgoingFrame(198, "k");
-    EXPECT_TRUE(c.SendBuffer.isEmpty());
+    c.connectionPart().SendBuffer = QByteArray(4, 'h');
+    c.connectionPart().ClearOutgoingFrames();
+    c.connectionPart().RegisterOutgoingFrame(198, 0, "k", 4);
+    c.connectionPart().CancelOldestOutgoingFrame(198, "k");
+    EXPECT_TRUE(c.connectionPart().SendBuffer.isEmpty());
 }
 
 TEST_F(Frames, OutgoingTableHolds512AndPartialSendsDropEntries)
 {
-    c.Connected = false;
-    rig.client->ServerVersion = 600;
+    c.connectionPart().Connected = false;
+    rig.client->loginPart().ServerVersion = 600;
     for (int i = 0; i < 513; ++i) {
         QByteArray q("x");
-        c.SendCancellablePacket(198, q, "k");
+        c.connectionPart().SendCancellablePacket(198, q, "k");
     }
-    EXPECT_EQ(c.OutgoingFramesCount, 512);
+    EXPECT_EQ(c.connectionPart().OutgoingFramesCount, 512);
     for (int i = 0; i < 512; ++i)
-        EXPECT_LT(c.OutgoingFrames[size_t(i)]->offset, 512 * 6);
+        EXPECT_LT(c.connectionPart().OutgoingFrames[size_t(i)]->offset, 512 * 6);
     // Two frames of 6 bytes and half of the third have left.
-    c.AdvanceOutgoingFrames(15);
-    EXPECT_EQ(c.OutgoingFramesCount, 509);
-    for (int i = 0; i < c.OutgoingFramesCount; ++i)
-        EXPECT_GE(c.OutgoingFrames[size_t(i)]->offset, 0);
+    c.connectionPart().AdvanceOutgoingFrames(15);
+    EXPECT_EQ(c.connectionPart().OutgoingFramesCount, 509);
+    for (int i = 0; i < c.connectionPart().OutgoingFramesCount; ++i)
+        EXPECT_GE(c.connectionPart().OutgoingFrames[size_t(i)]->offset, 0);
     // Two with the same key: the lower offset goes, the later one moves down (and up by 4).
-    c.ClearOutgoingFrames();
-    c.SendBuffer = QByteArray(20, 'a');
-    c.RegisterOutgoingFrame(1, 10, "k", 5);
-    c.RegisterOutgoingFrame(1, 0, "k", 5);
+    c.connectionPart().ClearOutgoingFrames();
+    c.connectionPart().SendBuffer = QByteArray(20, 'a');
+    c.connectionPart().RegisterOutgoingFrame(1, 10, "k", 5);
+    c.connectionPart().RegisterOutgoingFrame(1, 0, "k", 5);
     CryptClient.SetMode(1);
-    c.CancelOldestOutgoingFrame(1, "k");
-    ASSERT_EQ(c.OutgoingFramesCount, 1);
-    EXPECT_EQ(c.OutgoingFrames[0]->offset, 9);
-    EXPECT_EQ(c.SendBuffer.size(), 19);
+    c.connectionPart().CancelOldestOutgoingFrame(1, "k");
+    ASSERT_EQ(c.connectionPart().OutgoingFramesCount, 1);
+    EXPECT_EQ(c.connectionPart().OutgoingFrames[0]->offset, 9);
+    EXPECT_EQ(c.connectionPart().SendBuffer.size(), 19);
 }
 
 TEST(KeyExchange, ContainerIsCreatedWhenMissingAndFailuresGiveTheirCodes)
@@ -517,21 +518,21 @@ TEST(KeyExchange, ContainerIsCreatedWhenMissingAndFailuresGiveTheirCodes)
 // on the way, and its bytes are the payload's.
 TEST_F(Frames, ALargePacketHandedOverIsFramedOnceWithoutGrowingCopies)
 {
-    c.Connected = false;
+    c.connectionPart().Connected = false;
     QByteArray payload(3 * 1000 * 1000, Qt::Uninitialized);
     for (int i = 0; i < payload.size(); ++i)
         payload[i] = char(i * 7 + (i >> 11));
     const QByteArray expected = payload;
-    c.SendPacket(242, std::move(payload));
-    EXPECT_TRUE(c.SendBuffer.isDetached());
-    EXPECT_EQ(c.SendBuffer.size(), 4 + 1 + expected.size());
-    EXPECT_LE(c.SendBuffer.capacity(), c.SendBuffer.size() + 64) << "the frame was grown after it was made";
+    c.connectionPart().SendPacket(242, std::move(payload));
+    EXPECT_TRUE(c.connectionPart().SendBuffer.isDetached());
+    EXPECT_EQ(c.connectionPart().SendBuffer.size(), 4 + 1 + expected.size());
+    EXPECT_LE(c.connectionPart().SendBuffer.capacity(), c.connectionPart().SendBuffer.size() + 64) << "the frame was grown after it was made";
     const auto frames = sentFrames();
     ASSERT_EQ(frames.size(), 1);
     EXPECT_EQ(frames[0].command, 242);
     EXPECT_TRUE(frames[0].payload == expected);
     // A second packet goes behind the first.
-    c.SendPacket(200, QByteArray("\x01", 1));
+    c.connectionPart().SendPacket(200, QByteArray("\x01", 1));
     const auto both = sentFrames();
     ASSERT_EQ(both.size(), 2);
     EXPECT_EQ(both[1].body, QByteArray("\xC8\x01", 2));
@@ -555,7 +556,7 @@ TEST_F(Frames, PacketWrittenInPlaceLeavesTheSameFramesWithoutACopy)
         ASSERT_EQ(CryptClient.ImportSessionKey(TestPeer::WrapSessionKey(blob, key, 0x660E)), 0);
         CryptClient.SetMode(mode);
     };
-    c.Connected = false;
+    c.connectionPart().Connected = false;
     for (const int mode : {0, 1, 2}) {
         QList<QByteArray> payloads;
         for (int i = 0; i < int(std::size(lengths)); ++i) {
@@ -565,28 +566,28 @@ TEST_F(Frames, PacketWrittenInPlaceLeavesTheSameFramesWithoutACopy)
             payloads.append(p);
         }
         startCipher(mode);
-        c.SendBuffer.clear();
+        c.connectionPart().SendBuffer.clear();
         for (const QByteArray& p : payloads)
-            c.SendPacket(242, p);
-        const QByteArray copied = c.SendBuffer;
+            c.connectionPart().SendPacket(242, p);
+        const QByteArray copied = c.connectionPart().SendBuffer;
 
         for (const bool shared : {false, true}) {
             startCipher(mode);
-            c.SendBuffer.clear();
+            c.connectionPart().SendBuffer.clear();
             QByteArray inPlace;
             for (const QByteArray& p : payloads) {
                 QByteArray payload = NewPacketInPlace(p.size());
                 payload.append(p);
                 const char* at = payload.constData();
                 const QByteArray held = shared ? payload : QByteArray();
-                c.SendPacket(242, std::move(payload));
+                c.connectionPart().SendPacket(242, std::move(payload));
                 if (shared)
                     EXPECT_EQ(held, p) << "mode " << mode << " length " << p.size();
                 if (!p.isEmpty())
-                    EXPECT_EQ(c.SendBuffer.constData() + kPacketHeadRoom == at, !shared)
+                    EXPECT_EQ(c.connectionPart().SendBuffer.constData() + kPacketHeadRoom == at, !shared)
                         << "mode " << mode << " length " << p.size() << (shared ? " shared" : "");
-                inPlace += c.SendBuffer;
-                c.SendBuffer.clear();
+                inPlace += c.connectionPart().SendBuffer;
+                c.connectionPart().SendBuffer.clear();
             }
             EXPECT_EQ(inPlace, copied) << "mode " << mode << (shared ? " shared" : "");
         }

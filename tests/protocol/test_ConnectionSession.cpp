@@ -11,6 +11,9 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+#include "client/chat/ChatPart.h"
+#include "client/chat/SystemLineStore.h"
+#include "client/protocol/LoginPart.h"
 
 namespace {
 
@@ -19,7 +22,7 @@ using namespace testpeer::sections;
 struct Session : ::testing::Test {
     ConnectionRig rig;
     TestPeer peer;
-    ConnectionPart& c = *rig.client;
+    ConnectionPart& c = rig.client->connectionPart();
 
     void SetUp() override
     {
@@ -30,9 +33,9 @@ struct Session : ::testing::Test {
     }
     void TearDown() override
     {
-        c.Events().tmReconnect.stop();
-        c.Events().tmtstcn.stop();
-        c.CloseServerSocket();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().Events().tmtstcn.stop();
+        c.connectionPart().CloseServerSocket();
     }
     // Connects and waits for the hello and the client's switch to the peer's mode.
     void connectInMode(int mode)
@@ -46,10 +49,10 @@ struct Session : ::testing::Test {
     // The reconnect timer's wait, run on the hand-driven clock.
     void runReconnectTimer()
     {
-        ASSERT_TRUE(c.ReconnectTimerActive());
-        rig.Advance(uint32_t(c.ReconnectDelay) * 1000 + 1);
-        c.tmReconnectTimer();
-        EXPECT_FALSE(c.ReconnectTimerActive());
+        ASSERT_TRUE(c.connectionPart().ReconnectTimerActive());
+        rig.Advance(uint32_t(c.connectionPart().ReconnectDelay) * 1000 + 1);
+        c.connectionPart().tmReconnectTimer();
+        EXPECT_FALSE(c.connectionPart().ReconnectTimerActive());
     }
 };
 
@@ -71,7 +74,7 @@ TEST_F(Session, HelloInModeOneCarriesTheKeyAndIsByteExact)
     rig.ConnectTo(peer);
     PeerFrame hello;
     ASSERT_TRUE(peer.TakePacket(244, &hello));
-    EXPECT_TRUE(c.Connected);
+    EXPECT_TRUE(c.connectionPart().Connected);
     const PeerHello h = peer.LastHello();
     ASSERT_TRUE(h.valid);
     EXPECT_EQ(h.build, 595);
@@ -80,8 +83,8 @@ TEST_F(Session, HelloInModeOneCarriesTheKeyAndIsByteExact)
     EXPECT_EQ(hello.counterBefore, 0);
     EXPECT_EQ(hello.wireBody, TestPeer::UnscrambleFromClient(expectedHello(h.clientFlags, 0x08, h.publicKey), 0))
         << "the hello is scrambled with counter 0";
-    EXPECT_EQ(c.LocalIpText, "127.0.0.1");
-    EXPECT_EQ(c.LocalUdpAddress, QByteArray("\x7F\x00\x00\x01\xD4\x7B", 6));
+    EXPECT_EQ(c.connectionPart().LocalIpText, "127.0.0.1");
+    EXPECT_EQ(c.connectionPart().LocalUdpAddress, QByteArray("\x7F\x00\x00\x01\xD4\x7B", 6));
     EXPECT_TRUE(rig.HasLine(MW, 43, QStringLiteral("normal")));
     EXPECT_FALSE(rig.HasLine(SYS, 56));
 
@@ -91,7 +94,7 @@ TEST_F(Session, HelloInModeOneCarriesTheKeyAndIsByteExact)
     ASSERT_TRUE(rig.WaitForBodies(2));  // command 8 and this one
     EXPECT_EQ(rig.bodies.last(), QByteArray("\x0B" "from the server"));
     for (int i = 0; i < 5; ++i)
-        c.SendPacket(200, QByteArray(i * 100, char('a' + i)));
+        c.connectionPart().SendPacket(200, QByteArray(i * 100, char('a' + i)));
     for (int i = 0; i < 5; ++i) {
         PeerFrame f;
         ASSERT_TRUE(peer.TakePacket(200, &f));
@@ -109,8 +112,8 @@ TEST_F(Session, ModeTwoExchangesTheSessionKeyAndCarriesTrafficBothWays)
     ASSERT_TRUE(rig.WaitForBodies(3));
     EXPECT_EQ(rig.bodies[1], QByteArray("\x0B") + QByteArray(1000, 'z'));
     EXPECT_EQ(rig.bodies[2], QByteArray("\x0B" "short"));
-    c.SendPacket(200, "one");
-    c.SendPacket(201, QByteArray(5000, 'q'));
+    c.connectionPart().SendPacket(200, "one");
+    c.connectionPart().SendPacket(201, QByteArray(5000, 'q'));
     PeerFrame a, b;
     ASSERT_TRUE(peer.TakePacket(200, &a));
     ASSERT_TRUE(peer.TakePacket(201, &b));
@@ -126,7 +129,7 @@ TEST_F(Session, ModeZeroTurnsEncryptionOff)
     peer.SendCommand(11, "plain");
     ASSERT_TRUE(rig.WaitForBodies(2));
     EXPECT_EQ(rig.bodies[1], QByteArray("\x0B" "plain"));
-    c.SendPacket(200, "plain too");
+    c.connectionPart().SendPacket(200, "plain too");
     PeerFrame f;
     ASSERT_TRUE(peer.TakePacket(200, &f));
     EXPECT_EQ(f.wireBody, QByteArray("\xC8" "plain too"));
@@ -140,9 +143,9 @@ TEST_F(Session, BadSessionKeyEndsTheSessionAndTheNextHelloGoesWithoutAKey)
     ASSERT_TRUE(peer.TakePacket(244));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(SYS, 56); }));
     EXPECT_TRUE(CryptClient.KeyExchangeDisabled());
-    EXPECT_FALSE(c.Connected);
-    EXPECT_EQ(c.ServerSocket, 0u);
-    EXPECT_EQ(c.ReconnectDelay, 2);
+    EXPECT_FALSE(c.connectionPart().Connected);
+    EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+    EXPECT_EQ(c.connectionPart().ReconnectDelay, 2);
     ASSERT_TRUE(peer.WaitForDisconnect());
 
     rig.ClearLines();
@@ -169,18 +172,18 @@ TEST_F(Session, BadSessionKeyEndsTheSessionAndTheNextHelloGoesWithoutAKey)
 TEST_F(Session, CancelledMediaFramesLeaveVoidFramesThatKeepTheCountersInStep)
 {
     connectInMode(1);
-    rig.client->ServerVersion = 600;
+    rig.client->loginPart().ServerVersion = 600;
     // Hold the frames back so that there is something to cancel.
-    c.Connected = false;
+    c.connectionPart().Connected = false;
     for (int i = 0; i < 4; ++i) {
         QByteArray p = QByteArray(1, char(11)) + QByteArray(50, char('0' + i));
-        c.SendCancellablePacket(214, p, QByteArray(1, char(11)));
+        c.connectionPart().SendCancellablePacket(214, p, QByteArray(1, char(11)));
     }
-    c.SendPacket(200, "between");
-    c.CancelQueuedCallFrames(11);
-    c.Connected = true;
-    c.FlushSendBuffer();
-    c.SendPacket(201, "after");
+    c.connectionPart().SendPacket(200, "between");
+    c.connectionPart().CancelQueuedCallFrames(11);
+    c.connectionPart().Connected = true;
+    c.connectionPart().FlushSendBuffer();
+    c.connectionPart().SendPacket(201, "after");
     PeerFrame newest, between, after;
     ASSERT_TRUE(peer.TakePacket(214, &newest));
     ASSERT_TRUE(peer.TakePacket(200, &between));
@@ -202,13 +205,13 @@ TEST_F(Session, ASendBufferThatHasGoneOutWholeGivesItsMemoryBack)
     for (int i = 0; i < payload.size(); ++i)
         payload[i] = char(i * 13 + (i >> 10));
     const QByteArray expected = payload;
-    c.SendPacket(242, std::move(payload));
+    c.connectionPart().SendPacket(242, std::move(payload));
     PeerFrame big;
     ASSERT_TRUE(peer.TakePacket(242, &big));
     EXPECT_TRUE(big.payload == expected);
-    EXPECT_TRUE(c.SendBuffer.isEmpty());
-    EXPECT_EQ(c.SendBuffer.capacity(), 0);
-    c.SendPacket(201, "after");
+    EXPECT_TRUE(c.connectionPart().SendBuffer.isEmpty());
+    EXPECT_EQ(c.connectionPart().SendBuffer.capacity(), 0);
+    c.connectionPart().SendPacket(201, "after");
     PeerFrame after;
     ASSERT_TRUE(peer.TakePacket(201, &after));
     EXPECT_EQ(after.payload, "after");
@@ -218,18 +221,18 @@ TEST_F(Session, ASendBufferThatHasGoneOutWholeGivesItsMemoryBack)
 TEST_F(Session, KeepaliveFramesForNewServersCommandTwoHundredForOld)
 {
     connectInMode(1);
-    c.Events().tmtstcn.stop();
-    rig.client->ServerVersion = 581;
+    c.connectionPart().Events().tmtstcn.stop();
+    rig.client->loginPart().ServerVersion = 581;
     rig.Advance(60001);
-    c.tmtstcnTimer();
+    c.connectionPart().tmtstcnTimer();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return peer.CountFrames(0xD5) == 1; }));
     rig.Advance(30000);
-    c.tmtstcnTimer();
+    c.connectionPart().tmtstcnTimer();
     testpeer::PumpFor(20);
     EXPECT_EQ(peer.CountFrames(0xD5), 1) << "not again before another minute";
-    rig.client->ServerVersion = 580;
+    rig.client->loginPart().ServerVersion = 580;
     rig.Advance(30001);
-    c.tmtstcnTimer();
+    c.connectionPart().tmtstcnTimer();
     EXPECT_TRUE(peer.TakePacket(200));
     EXPECT_EQ(peer.ReceiveCounter(), CryptClient.OutgoingCounter());
 }
@@ -238,17 +241,17 @@ TEST_F(Session, SilenceOfTwoAndAHalfMinutesEndsTheConnection)
 {
     connectInMode(1);
     rig.Advance(11000);  // a short-lived connection keeps the range of the fault
-    c.ConnectTick = 0;
-    c.LastReceiveTick = rig.now;
+    c.connectionPart().ConnectTick = 0;
+    c.connectionPart().LastReceiveTick = rig.now;
     rig.Advance(150000);
-    c.tmtstcnTimer();
-    EXPECT_TRUE(c.Connected);
+    c.connectionPart().tmtstcnTimer();
+    EXPECT_TRUE(c.connectionPart().Connected);
     rig.Advance(10001);
-    c.tmtstcnTimer();
+    c.connectionPart().tmtstcnTimer();
     EXPECT_TRUE(rig.HasLine(MW, 82, QStringLiteral("error_nc")));
-    EXPECT_FALSE(c.Connected);
-    EXPECT_GE(c.ReconnectDelay, 10);
-    EXPECT_LT(c.ReconnectDelay, 80);
+    EXPECT_FALSE(c.connectionPart().Connected);
+    EXPECT_GE(c.connectionPart().ReconnectDelay, 10);
+    EXPECT_LT(c.connectionPart().ReconnectDelay, 80);
     ASSERT_TRUE(peer.WaitForDisconnect());
 }
 
@@ -259,8 +262,8 @@ TEST_F(Session, BadHeaderFromTheServerEndsInAnAnnouncedReconnect)
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.ModuleErrors().isEmpty(); }));
     EXPECT_EQ(rig.ModuleErrors()[0], qMakePair(51, 0));
     EXPECT_TRUE(rig.HasLine(MW, 44));
-    EXPECT_GE(c.ReconnectDelay, 20);
-    EXPECT_LT(c.ReconnectDelay, 40);
+    EXPECT_GE(c.connectionPart().ReconnectDelay, 20);
+    EXPECT_LT(c.connectionPart().ReconnectDelay, 40);
     ASSERT_TRUE(peer.WaitForDisconnect());
     runReconnectTimer();
     ASSERT_TRUE(peer.TakePacket(244));
@@ -285,12 +288,12 @@ TEST_F(Session, DroppedConnectionIsRetriedAfterOneSecondWhenItStoodLong)
     peer.DropClient();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, 39); }));
     EXPECT_TRUE(rig.HasLine(MW, 39, QStringLiteral("error_nc")));
-    EXPECT_EQ(c.ReconnectDelay, 1);
-    EXPECT_FALSE(c.Connected);
-    EXPECT_TRUE(c.ConnectionLostReported);
+    EXPECT_EQ(c.connectionPart().ReconnectDelay, 1);
+    EXPECT_FALSE(c.connectionPart().Connected);
+    EXPECT_TRUE(c.connectionPart().ConnectionLostReported);
     runReconnectTimer();
     ASSERT_TRUE(peer.TakePacket(244));
-    EXPECT_FALSE(c.ConnectionLostReported) << "the hello clears it";
+    EXPECT_FALSE(c.connectionPart().ConnectionLostReported) << "the hello clears it";
 }
 
 TEST_F(Session, DroppedConnectionScalesItsDelayByTheUsersOnlineBeforeTheSessionEnded)
@@ -305,20 +308,20 @@ TEST_F(Session, DroppedConnectionScalesItsDelayByTheUsersOnlineBeforeTheSessionE
     ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, 39); }));
     EXPECT_EQ(ChatUsers.Count, 0) << "the session's end empties the list";
     // 10 to 89 seconds, halved for 40 users.
-    EXPECT_GE(c.ReconnectDelay, 5);
-    EXPECT_LE(c.ReconnectDelay, 44);
+    EXPECT_GE(c.connectionPart().ReconnectDelay, 5);
+    EXPECT_LE(c.connectionPart().ReconnectDelay, 44);
     ChatUsers.Init();
 }
 
 TEST_F(Session, CloseAfterAVersionRefusalIsIgnored)
 {
     connectInMode(1);
-    rig.client->VersionRefused = true;
+    rig.client->loginPart().VersionRefused = true;
     peer.DropClient();
     testpeer::PumpFor(100);
     EXPECT_FALSE(rig.HasLine(MW, 39));
-    EXPECT_FALSE(c.ReconnectTimerActive());
-    rig.client->VersionRefused = false;
+    EXPECT_FALSE(c.connectionPart().ReconnectTimerActive());
+    rig.client->loginPart().VersionRefused = false;
 }
 
 TEST_F(Session, RefusedConnectionAndUnresolvableHost)
@@ -329,20 +332,20 @@ TEST_F(Session, RefusedConnectionAndUnresolvableHost)
         ASSERT_TRUE(s.listen(QHostAddress::LocalHost, 0));
         closed = s.serverPort();
     }
-    c.ConnSettings.Server_address = QStringLiteral("127.0.0.1:%1").arg(closed);
-    c.Connect();
+    c.connectionPart().ConnSettings.Server_address = QStringLiteral("127.0.0.1:%1").arg(closed);
+    c.connectionPart().Connect();
     ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, 40); }));
     EXPECT_TRUE(rig.HasLine(MW, 40, QStringLiteral("error_nc")));
     EXPECT_TRUE(rig.Lines().last().text.startsWith(QStringLiteral("MainWindow#40|127.0.0.1:%1|%CODE%|").arg(closed)))
         << rig.Lines().last().text.toStdString();
-    EXPECT_GE(c.ReconnectDelay, 30);
-    EXPECT_LT(c.ReconnectDelay, 90);
-    c.Events().tmReconnect.stop();
+    EXPECT_GE(c.connectionPart().ReconnectDelay, 30);
+    EXPECT_LT(c.connectionPart().ReconnectDelay, 90);
+    c.connectionPart().Events().tmReconnect.stop();
 
-    c.ConnSettings.Server_address = QStringLiteral("no-such-host.invalid");
-    c.Connect();
+    c.connectionPart().ConnSettings.Server_address = QStringLiteral("no-such-host.invalid");
+    c.connectionPart().Connect();
     EXPECT_TRUE(rig.HasLine(MW, 42, QStringLiteral("error_nc")));
-    EXPECT_EQ(c.ServerSocket, 0u);
+    EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
 }
 
 TEST_F(Session, SocketErrorTable)
@@ -359,14 +362,14 @@ TEST_F(Session, SocketErrorTable)
         {100, 82, "error_nc", 10, 80},   {10054, 41, "error_nc", 10, 80}, {10014, 41, "system", -1, -1},
         {10035, -1, "", -1, -1},
     };
-    c.ConnSettings.Server_address = QStringLiteral("chat.example:9750");
-    rig.client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-    rig.client->OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
+    c.connectionPart().ConnSettings.Server_address = QStringLiteral("chat.example:9750");
+    rig.client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    rig.client->chatPart().OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
     for (const auto& tc : cases) {
         rig.ClearLines();
-        c.Events().tmReconnect.stop();
-        c.ConnectTick = 0;
-        c.HandleSocketError(tc.code, 101);
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().ConnectTick = 0;
+        c.connectionPart().HandleSocketError(tc.code, 101);
         if (tc.index == 41) {
             EXPECT_TRUE(rig.Lines()[0].text.startsWith(
                 QStringLiteral("MainWindow#41|%SERV%|%1 - 101|").arg(tc.code)));
@@ -379,7 +382,7 @@ TEST_F(Session, SocketErrorTable)
         if (tc.index >= 0) {
             EXPECT_EQ(rig.Lines().size(), 1) << tc.code;
         }
-        const QList<sSystemLine> copies = rig.client->SystemLineStore.Lines(QStringLiteral("#c"));
+        const QList<sSystemLine> copies = rig.client->chatPart().SystemLineStore.Lines(QStringLiteral("#c"));
         if (tc.code == 100 || (tc.index == 41 && tc.code != 10014)) {
             ASSERT_EQ(copies.size(), 1) << tc.code;
             EXPECT_EQ(copies[0].style, "system");
@@ -392,10 +395,10 @@ TEST_F(Session, SocketErrorTable)
         } else {
             EXPECT_TRUE(rig.HasLine(MW, tc.index, QString::fromLatin1(tc.style))) << tc.code;
         }
-        EXPECT_EQ(c.ReconnectTimerActive(), tc.min >= 0) << tc.code;
+        EXPECT_EQ(c.connectionPart().ReconnectTimerActive(), tc.min >= 0) << tc.code;
         if (tc.min >= 0) {
-            EXPECT_GE(c.ReconnectDelay, tc.min) << tc.code;
-            EXPECT_LT(c.ReconnectDelay, tc.max) << tc.code;
+            EXPECT_GE(c.connectionPart().ReconnectDelay, tc.min) << tc.code;
+            EXPECT_LT(c.connectionPart().ReconnectDelay, tc.max) << tc.code;
         }
     }
 }
@@ -403,22 +406,22 @@ TEST_F(Session, SocketErrorTable)
 TEST_F(Session, AddressInUseRetriesElevenTimesThenGoesStraightThroughTheTimer)
 {
     for (int i = 1; i <= 11; ++i) {
-        c.Events().tmReconnect.stop();
-        c.HandleSocketError(10048, 116);
-        EXPECT_EQ(c.ReconnectDelay, 20);
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().HandleSocketError(10048, 116);
+        EXPECT_EQ(c.connectionPart().ReconnectDelay, 20);
     }
     EXPECT_EQ(rig.CountLines(MW, 45), 11);
-    c.Events().tmReconnect.stop();
-    c.ConnSettings.Server_address = peer.Address();
-    c.HandleSocketError(10048, 116);
+    c.connectionPart().Events().tmReconnect.stop();
+    c.connectionPart().ConnSettings.Server_address = peer.Address();
+    c.connectionPart().HandleSocketError(10048, 116);
     EXPECT_TRUE(rig.HasLine(MW, 22, QStringLiteral("error_nc")));
     EXPECT_EQ(rig.Lines().last().text, QStringLiteral("MainWindow#22|%SERV%|%CODE%|31700|31700|%DAYS%|%HOURS%|%MINS%|%REASON%|%CHAN%"));
-    EXPECT_TRUE(c.ReconnectTimerActive());
-    EXPECT_EQ(c.ReconnectDelay, 0);
+    EXPECT_TRUE(c.connectionPart().ReconnectTimerActive());
+    EXPECT_EQ(c.connectionPart().ReconnectDelay, 0);
     rig.Advance(1);
-    c.tmReconnectTimer();
+    c.connectionPart().tmReconnectTimer();
     EXPECT_TRUE(peer.TakePacket(244)) << "a new attempt at once";
-    EXPECT_EQ(c.AddressInUseCount, 0) << "the hello resets the count";
+    EXPECT_EQ(c.connectionPart().AddressInUseCount, 0) << "the hello resets the count";
 }
 
 TEST_F(Session, ReconnectDelayIsScaledByTheNumberOfOnlineUsers)
@@ -434,24 +437,24 @@ TEST_F(Session, ReconnectDelayIsScaledByTheNumberOfOnlineUsers)
     const int saved = ChatUsers.LastKnownCount;
     for (const auto& tc : cases) {
         for (int round = 0; round < 20; ++round) {
-            c.Events().tmReconnect.stop();
+            c.connectionPart().Events().tmReconnect.stop();
             ChatUsers.LastKnownCount = tc.users;
-            c.ScheduleReconnect(tc.min, tc.max, false, true);
+            c.connectionPart().ScheduleReconnect(tc.min, tc.max, false, true);
             ChatUsers.LastKnownCount = saved;
-            EXPECT_GE(c.ReconnectDelay, tc.lo) << tc.users;
-            EXPECT_LE(c.ReconnectDelay, tc.hi) << tc.users;
+            EXPECT_GE(c.connectionPart().ReconnectDelay, tc.lo) << tc.users;
+            EXPECT_LE(c.connectionPart().ReconnectDelay, tc.hi) << tc.users;
         }
     }
     // The first delay wins while the timer runs; disabled reconnects schedule nothing.
-    c.Events().tmReconnect.stop();
-    c.ScheduleReconnect(5, 5, false, false);
-    c.ScheduleReconnect(50, 50, false, false);
-    EXPECT_EQ(c.ReconnectDelay, 5);
-    c.Events().tmReconnect.stop();
-    c.ReconnectEnabled = false;
-    c.ScheduleReconnect(7, 7, false, false);
-    EXPECT_FALSE(c.ReconnectTimerActive());
-    c.ReconnectEnabled = true;
+    c.connectionPart().Events().tmReconnect.stop();
+    c.connectionPart().ScheduleReconnect(5, 5, false, false);
+    c.connectionPart().ScheduleReconnect(50, 50, false, false);
+    EXPECT_EQ(c.connectionPart().ReconnectDelay, 5);
+    c.connectionPart().Events().tmReconnect.stop();
+    c.connectionPart().ReconnectEnabled = false;
+    c.connectionPart().ScheduleReconnect(7, 7, false, false);
+    EXPECT_FALSE(c.connectionPart().ReconnectTimerActive());
+    c.connectionPart().ReconnectEnabled = true;
 }
 
 TEST_F(Session, ReadEventDuringANestedLoopInAHandlerIsParsedAfterTheHandler)
@@ -466,7 +469,7 @@ TEST_F(Session, ReadEventDuringANestedLoopInAHandlerIsParsedAfterTheHandler)
             inHandler = true;
             peer.SendCommand(12, "meanwhile");
             // A modal dialog's loop: the socket's read event comes and appends the bytes.
-            testpeer::PumpUntil([&] { return !c.ReceiveBuffer.isEmpty(); }, 2000);
+            testpeer::PumpUntil([&] { return !c.connectionPart().ReceiveBuffer.isEmpty(); }, 2000);
             inHandler = false;
         }
     };
@@ -491,21 +494,21 @@ TEST_F(Session, FailedKeyGenerationSendsTheHelloWithoutAKey)
 
 TEST_F(Session, StartConnectingNeedsAnAddressAndStartsTheKeepaliveTimer)
 {
-    c.ConnSettings.Server_address.clear();
-    c.StartConnecting();
-    EXPECT_EQ(c.ServerSocket, 0u);
-    EXPECT_FALSE(c.KeepaliveTimerActive());
-    c.ConnSettings.Server_address = peer.Address();
-    c.StartConnecting();
-    EXPECT_TRUE(c.KeepaliveTimerActive());
+    c.connectionPart().ConnSettings.Server_address.clear();
+    c.connectionPart().StartConnecting();
+    EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+    EXPECT_FALSE(c.connectionPart().KeepaliveTimerActive());
+    c.connectionPart().ConnSettings.Server_address = peer.Address();
+    c.connectionPart().StartConnecting();
+    EXPECT_TRUE(c.connectionPart().KeepaliveTimerActive());
     ASSERT_TRUE(peer.TakePacket(244));
     // A reconnect timer that finds reconnecting forbidden stops without connecting.
-    c.CloseServerSocket();
-    c.ScheduleReconnect(1, 1, false, false);
-    c.ReconnectEnabled = false;
+    c.connectionPart().CloseServerSocket();
+    c.connectionPart().ScheduleReconnect(1, 1, false, false);
+    c.connectionPart().ReconnectEnabled = false;
     rig.Advance(5000);
-    c.tmReconnectTimer();
-    EXPECT_FALSE(c.ReconnectTimerActive());
-    EXPECT_EQ(c.ServerSocket, 0u);
-    c.ReconnectEnabled = true;
+    c.connectionPart().tmReconnectTimer();
+    EXPECT_FALSE(c.connectionPart().ReconnectTimerActive());
+    EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+    c.connectionPart().ReconnectEnabled = true;
 }

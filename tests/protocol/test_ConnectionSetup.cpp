@@ -11,6 +11,8 @@
 #include "tests/support/TestSocks5.h"
 
 #include <gtest/gtest.h>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ struct Setup : ::testing::Test {
     ConnectionRig rig;
     TestPeer peer;
     FakeResolver dns;
-    ConnectionPart& c = *rig.client;
+    ConnectionPart& c = rig.client->connectionPart();
     void SetUp() override
     {
         ASSERT_TRUE(peer.Listen());
@@ -53,8 +55,8 @@ struct Setup : ::testing::Test {
     void TearDown() override
     {
         hvSetNameResolver(nullptr);
-        c.Events().tmReconnect.stop();
-        c.CloseServerSocket();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().CloseServerSocket();
     }
 };
 
@@ -72,7 +74,7 @@ TEST(AsciiLabels, PlainLabelsKeepTheirCaseOthersBecomePunycode)
 
 TEST_F(Setup, DottedAddressNeedsNoLookup)
 {
-    EXPECT_EQ(c.ResolveServerAddress(QStringLiteral("10.1.2.3:4000")), QByteArray("\x0A\x01\x02\x03", 4));
+    EXPECT_EQ(c.connectionPart().ResolveServerAddress(QStringLiteral("10.1.2.3:4000")), QByteArray("\x0A\x01\x02\x03", 4));
     EXPECT_TRUE(dns.srvQueries.isEmpty());
     EXPECT_TRUE(dns.hostQueries.isEmpty());
 }
@@ -81,44 +83,44 @@ TEST_F(Setup, SrvRecordNamesTheHostAndPortTheClientConnectsTo)
 {
     dns.srv["_halvenor._tcp.Chat.Example"] = hvSrvAnswer{"relay.example", peer.Port()};
     dns.hosts["relay.example"] = 0x7F000001;
-    c.ConnSettings.Server_address = QStringLiteral("Chat.Example");
-    c.Connect();
+    c.connectionPart().ConnSettings.Server_address = QStringLiteral("Chat.Example");
+    c.connectionPart().Connect();
     EXPECT_EQ(dns.srvQueries, QList<QByteArray>{"_halvenor._tcp.Chat.Example"});
     EXPECT_EQ(dns.hostQueries, QList<QByteArray>{"relay.example"});
-    EXPECT_EQ(c.ServerPort, peer.Port());
+    EXPECT_EQ(c.connectionPart().ServerPort, peer.Port());
     ASSERT_TRUE(peer.TakePacket(244));
 }
 
 TEST_F(Setup, InternationalNameIsLookedUpInItsAsciiForm)
 {
     dns.hosts["xn--e1afmkfd.xn--p1ai"] = 0x7F000001;
-    c.ConnSettings.Server_address = QString::fromUtf8("пример.рф:%1").arg(peer.Port());
-    c.Connect();
+    c.connectionPart().ConnSettings.Server_address = QString::fromUtf8("пример.рф:%1").arg(peer.Port());
+    c.connectionPart().Connect();
     EXPECT_EQ(dns.srvQueries, QList<QByteArray>{"_halvenor._tcp.xn--e1afmkfd.xn--p1ai"});
-    EXPECT_EQ(c.ServerPort, peer.Port()) << "no SRV answer: the port of the address";
+    EXPECT_EQ(c.connectionPart().ServerPort, peer.Port()) << "no SRV answer: the port of the address";
     ASSERT_TRUE(peer.TakePacket(244));
 }
 
 TEST_F(Setup, UnresolvableNameGivesZeroBytes)
 {
-    EXPECT_EQ(c.ResolveServerAddress(QStringLiteral("nowhere.example")), QByteArray(4, '\0'));
+    EXPECT_EQ(c.connectionPart().ResolveServerAddress(QStringLiteral("nowhere.example")), QByteArray(4, '\0'));
 }
 
 TEST_F(Setup, Socks5WithoutLogin)
 {
     TestSocks5 proxy;
     ASSERT_TRUE(proxy.Listen());
-    c.ConnSettings.Server_address = peer.Address();
-    c.ConnSettings.ProxyEnabled = true;
-    c.ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
-    c.ConnSettings.ProxyPort = proxy.Port();
-    c.Connect();
+    c.connectionPart().ConnSettings.Server_address = peer.Address();
+    c.connectionPart().ConnSettings.ProxyEnabled = true;
+    c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+    c.connectionPart().ConnSettings.ProxyPort = proxy.Port();
+    c.connectionPart().Connect();
     ASSERT_TRUE(peer.TakePacket(244));
     EXPECT_EQ(proxy.GreetingMethods, QByteArray(1, '\0'));
     EXPECT_EQ(proxy.SeenAddressType, 1);
     EXPECT_EQ(proxy.SeenHost, QByteArray("\x7F\x00\x00\x01", 4));
     EXPECT_EQ(proxy.SeenPort, peer.Port());
-    EXPECT_EQ(c.ProxyState, 6);
+    EXPECT_EQ(c.connectionPart().ProxyState, 6);
     EXPECT_EQ(peer.LastHello().helloFlags, 0x09);
     EXPECT_TRUE(rig.HasLine(MW, 86, QStringLiteral("normal")));
     ASSERT_TRUE(rig.WaitForMode(1));
@@ -135,15 +137,15 @@ TEST_F(Setup, Socks5WithLoginSplitRepliesAndADomainName)
     proxy.Password = "secret";
     proxy.SplitReplies = true;
     proxy.ReplyAddressType = 3;
-    c.ConnSettings.Server_address = QStringLiteral("chat.example:%1").arg(peer.Port());
-    c.ConnSettings.ProxyEnabled = true;
-    c.ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
-    c.ConnSettings.ProxyPort = proxy.Port();
-    c.ConnSettings.ProxyAuthentication = true;
-    c.ConnSettings.ProxyLogin = QStringLiteral("user");
-    c.ConnSettings.ProxyPassword = QStringLiteral("secret");
-    c.LoginAcceptedThisRun = true;
-    c.Connect();
+    c.connectionPart().ConnSettings.Server_address = QStringLiteral("chat.example:%1").arg(peer.Port());
+    c.connectionPart().ConnSettings.ProxyEnabled = true;
+    c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+    c.connectionPart().ConnSettings.ProxyPort = proxy.Port();
+    c.connectionPart().ConnSettings.ProxyAuthentication = true;
+    c.connectionPart().ConnSettings.ProxyLogin = QStringLiteral("user");
+    c.connectionPart().ConnSettings.ProxyPassword = QStringLiteral("secret");
+    c.connectionPart().LoginAcceptedThisRun = true;
+    c.connectionPart().Connect();
     ASSERT_TRUE(peer.TakePacket(244));
     EXPECT_EQ(proxy.GreetingMethods, QByteArray("\x00\x02", 2));
     EXPECT_EQ(proxy.SeenLogin, "user");
@@ -160,13 +162,13 @@ TEST_F(Setup, Socks5MethodNoneWithAuthenticationSetSkipsTheLogin)
     TestSocks5 proxy;
     ASSERT_TRUE(proxy.Listen());
     proxy.MethodReply = 0;
-    c.ConnSettings.Server_address = peer.Address();
-    c.ConnSettings.ProxyEnabled = true;
-    c.ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
-    c.ConnSettings.ProxyPort = proxy.Port();
-    c.ConnSettings.ProxyAuthentication = true;
-    c.ConnSettings.ProxyLogin = QStringLiteral("user");
-    c.Connect();
+    c.connectionPart().ConnSettings.Server_address = peer.Address();
+    c.connectionPart().ConnSettings.ProxyEnabled = true;
+    c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+    c.connectionPart().ConnSettings.ProxyPort = proxy.Port();
+    c.connectionPart().ConnSettings.ProxyAuthentication = true;
+    c.connectionPart().ConnSettings.ProxyLogin = QStringLiteral("user");
+    c.connectionPart().Connect();
     ASSERT_TRUE(peer.TakePacket(244));
     EXPECT_TRUE(proxy.SeenLogin.isEmpty());
 }
@@ -199,24 +201,24 @@ TEST_F(Setup, Socks5FaultsGiveTheirLinesAndLongDelays)
             proxy.Password = "secret";
         }
         rig.ClearLines();
-        c.Events().tmReconnect.stop();
-        c.ConnSettings.Server_address = peer.Address();
-        c.ConnSettings.ProxyEnabled = true;
-        c.ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
-        c.ConnSettings.ProxyPort = proxy.Port();
-        c.ConnSettings.ProxyAuthentication = tc.auth;
-        c.ConnSettings.ProxyLogin = QStringLiteral("user");
-        c.ConnSettings.ProxyPassword = QString::fromLatin1(tc.password);
-        c.Connect();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().ConnSettings.Server_address = peer.Address();
+        c.connectionPart().ConnSettings.ProxyEnabled = true;
+        c.connectionPart().ConnSettings.ProxyAddress = QStringLiteral("127.0.0.1");
+        c.connectionPart().ConnSettings.ProxyPort = proxy.Port();
+        c.connectionPart().ConnSettings.ProxyAuthentication = tc.auth;
+        c.connectionPart().ConnSettings.ProxyLogin = QStringLiteral("user");
+        c.connectionPart().ConnSettings.ProxyPassword = QString::fromLatin1(tc.password);
+        c.connectionPart().Connect();
         ASSERT_TRUE(testpeer::PumpUntil([&] { return rig.HasLine(MW, tc.index); })) << tc.index;
         EXPECT_TRUE(rig.HasLine(MW, tc.index, QStringLiteral("error_nc")));
         // %SERV% is the proxy, except for the refused connect (MainWindow #40): the server.
         const QString serv = tc.index == 40 ? peer.Address() : QStringLiteral("127.0.0.1:%1").arg(proxy.Port());
         EXPECT_TRUE(rig.Lines().last().text.startsWith(QStringLiteral("MainWindow#%1|%2|").arg(tc.index).arg(serv)))
             << rig.Lines().last().text.toStdString();
-        EXPECT_EQ(c.ServerSocket, 0u);
-        EXPECT_GE(c.ReconnectDelay, tc.min) << tc.index;
-        EXPECT_LT(c.ReconnectDelay, tc.max) << tc.index;
+        EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+        EXPECT_GE(c.connectionPart().ReconnectDelay, tc.min) << tc.index;
+        EXPECT_LT(c.connectionPart().ReconnectDelay, tc.max) << tc.index;
     }
 }
 
@@ -225,19 +227,19 @@ TEST(FirstConnect, SecondClientForTheSameServerIsRefused)
     ConnectionRig first;
     TestPeer peer;
     ASSERT_TRUE(peer.Listen());
-    first.client->StartupOptions = QStringList{QStringLiteral("-x")};
+    first.client->foundationPart().StartupOptions = QStringList{QStringLiteral("-x")};
     first.ConnectTo(peer);
     ASSERT_TRUE(peer.TakePacket(244));
-    EXPECT_FALSE(first.client->FirstConnect);
+    EXPECT_FALSE(first.client->connectionPart().FirstConnect);
     EXPECT_FALSE(first.Terminated());
 
     {
         ConnectionRig second;
         hvInstanceMutex::SetRuntimeFolder(first.runtimeFolder.path());  // the same user session
-        second.client->StartupOptions = QStringList{QStringLiteral("-x")};
+        second.client->foundationPart().StartupOptions = QStringList{QStringLiteral("-x")};
         second.ConnectTo(peer);
         EXPECT_TRUE(second.Terminated());
-        EXPECT_EQ(second.client->ServerSocket, 0u);
+        EXPECT_EQ(second.client->connectionPart().ServerSocket, 0u);
         EXPECT_EQ(second.client->windowTitle(), QStringLiteral("Halvenor 5.95 (c)"));
         EXPECT_EQ(peer.Connections(), 1);
     }
@@ -246,9 +248,9 @@ TEST(FirstConnect, SecondClientForTheSameServerIsRefused)
         repeat.ConnectTo(peer);
         EXPECT_FALSE(repeat.Terminated());
         ASSERT_TRUE(peer.TakePacket(244));
-        repeat.client->CloseServerSocket();
+        repeat.client->connectionPart().CloseServerSocket();
     }
-    first.client->CloseServerSocket();
+    first.client->connectionPart().CloseServerSocket();
 }
 
 TEST(FirstConnect, LockedDataFolderAsksAndNoEndsTheStart)
@@ -263,18 +265,18 @@ TEST(FirstConnect, LockedDataFolderAsksAndNoEndsTheStart)
 
     for (bool answer : {false, true}) {
         ConnectionRig second;
-        second.client->DataFolder = first.client->DataFolder;
+        second.client->foundationPart().DataFolder = first.client->foundationPart().DataFolder;
         second.questionAnswer = answer;
         second.ConnectTo(peer);
         EXPECT_EQ(second.questions, 1);
         EXPECT_EQ(second.Terminated(), !answer);
-        EXPECT_EQ(second.client->FirstConnect, !answer);
+        EXPECT_EQ(second.client->connectionPart().FirstConnect, !answer);
         if (answer) {
             EXPECT_TRUE(peer.TakePacket(244));
         }
-        second.client->CloseServerSocket();
+        second.client->connectionPart().CloseServerSocket();
     }
-    first.client->CloseServerSocket();
+    first.client->connectionPart().CloseServerSocket();
 }
 
 TEST(DataFolderLock, TheMainFormsTeardownReleasesIt)
@@ -289,8 +291,8 @@ TEST(DataFolderLock, TheMainFormsTeardownReleasesIt)
         hvFileLock other;
         EXPECT_FALSE(other.Lock(path)) << "held while the client runs";
     }
-    rig.client->CloseServerSocket();
-    rig.client->FormDestroy();
+    rig.client->connectionPart().CloseServerSocket();
+    rig.client->shellWindowPart().FormDestroy();
     hvFileLock other;
     EXPECT_TRUE(other.Lock(path));
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include "client/chat/ChatPart.h"
 
 namespace {
 
@@ -38,14 +39,14 @@ TEST_F(DispatcherTest, EveryServerCommandHasOneEntryAndOthersAreUnknown) {
 }
 
 TEST_F(DispatcherTest, BodiesAreDroppedWhileDisconnectedOrEmpty) {
-    client->Connected = false;
+    client->connectionPart().Connected = false;
     Dispatch(20, OnlineUser(QStringLiteral("ann")));
     EXPECT_EQ(ChatUsers.Count, 0);
-    client->Connected = true;
+    client->connectionPart().Connected = true;
     hvDataGet empty;
     const QByteArray nothing;
     empty.SetData(nothing);
-    client->DispatchServerPacket(empty);
+    client->sessionPart().DispatchServerPacket(empty);
     EXPECT_EQ(ChatUsers.Count, 0);
     Dispatch(20, OnlineUser(QStringLiteral("ann")));
     EXPECT_EQ(ChatUsers.Count, 1);
@@ -62,7 +63,7 @@ TEST_F(DispatcherTest, CodesWithoutEffectAndUnknownCodesChangeNothing) {
 TEST_F(DispatcherTest, AFailingHandlerIsSurvivedAndTheNextFrameIsHandled) {
     static int calls = 0;
     calls = 0;
-    ServerCommandHandler throwing = [](TfChatClient&, hvDataGet& data) {
+    ServerCommandHandler throwing = [](hvPartLinks&, hvDataGet& data) {
         ++calls;
         data.ReadByte();
         throw std::runtime_error("handler fault");
@@ -71,18 +72,18 @@ TEST_F(DispatcherTest, AFailingHandlerIsSurvivedAndTheNextFrameIsHandled) {
     EXPECT_NO_THROW(Dispatch(21, QByteArray("\x01\x02", 2)));
     ReplaceServerCommandHandler(21, old);
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(client->SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (21) is activated")));
+    EXPECT_TRUE(client->chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (21) is activated")));
     Dispatch(20, OnlineUser(QStringLiteral("after")));
     EXPECT_EQ(OnlineNames(), QStringList({QStringLiteral("after")}));
 }
 
 TEST_F(DispatcherTest, AKnownCodeWithoutFieldsReadsDefaults) {
     Dispatch(46);
-    EXPECT_EQ(client->BulletinBoardNewestPost, 0.0);
+    EXPECT_EQ(client->sessionPart().BulletinBoardNewestPost, 0.0);
     QByteArray time;
     AppendDouble(time, 46000.5);
     Dispatch(46, time);
-    EXPECT_EQ(client->BulletinBoardNewestPost, 46000.5);
+    EXPECT_EQ(client->sessionPart().BulletinBoardNewestPost, 46000.5);
     Dispatch(22);  // no name: not online, nothing removed
     Dispatch(100);
     Dispatch(92);
@@ -109,7 +110,7 @@ TEST_F(DispatcherTest, OnlineListFollowsTheServersOrder) {
 
     Dispatch(22, OfflineUser(QStringLiteral("nobody")));
     EXPECT_EQ(ChatUsers.Count, 3);
-    EXPECT_TRUE(client->SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 17 (10) is activated")));
+    EXPECT_TRUE(client->chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 17 (10) is activated")));
 
     QByteArray switched;
     AppendStringW8(switched, QStringLiteral("b"));
@@ -200,7 +201,7 @@ TEST_F(DispatcherTest, ActivityBatchChecksEveryPositionAgainstTheList) {
     EXPECT_EQ(b->ActiveProgram, QStringLiteral("browser"));
     EXPECT_TRUE(b->AppActive);
     EXPECT_FALSE(ChatUsers.At(0)->AppActive);  // entry before the bad one applied, after it not
-    EXPECT_TRUE(client->SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Error in module 90 (6)")));
+    EXPECT_TRUE(client->chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Error in module 90 (6)")));
 
     sServerOptions.ActivityLevel = 4;
     QByteArray ignored;
@@ -229,11 +230,11 @@ TEST_F(DispatcherTest, FullListUsesShortRecordsAtActivityLevelFour) {
 }
 
 TEST_F(DispatcherTest, OwnUserAndUserRecords) {
-    EXPECT_EQ(client->FindOwnUser(), -2);
+    EXPECT_EQ(client->sessionPart().FindOwnUser(), -2);
     Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("me")}));
-    EXPECT_EQ(client->FindOwnUser(), 1);
-    EXPECT_TRUE(client->IsOwnName(QStringLiteral("me")));
-    EXPECT_FALSE(client->IsOwnName(QStringLiteral("Me")));
+    EXPECT_EQ(client->sessionPart().FindOwnUser(), 1);
+    EXPECT_TRUE(client->sessionPart().IsOwnName(QStringLiteral("me")));
+    EXPECT_FALSE(client->sessionPart().IsOwnName(QStringLiteral("Me")));
 
     QByteArray expected;
     AppendStringW32(expected, QStringLiteral("a"));
@@ -280,24 +281,24 @@ TEST_F(DispatcherTest, OwnStateTextTakesTheSavedStatesChoices) {
 
 TEST_F(DispatcherTest, NameListsPreferRegisteredNamesAndFillOnlyEmptyBoxes) {
     QComboBox combo;
-    client->FillUserNamesOnDropDown(&combo);
+    client->sessionPart().FillUserNamesOnDropDown(&combo);
     EXPECT_EQ(combo.count(), 0);  // nobody online, no registered names
 
     Dispatch(17, UserList({QStringLiteral("zed"), QStringLiteral("amy")}));
-    client->FillUserNamesOnDropDown(&combo);
+    client->sessionPart().FillUserNamesOnDropDown(&combo);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("amy"));
 
-    client->FillUserNamesOnDropDown(&combo);  // already filled: nothing added
+    client->sessionPart().FillUserNamesOnDropDown(&combo);  // already filled: nothing added
     EXPECT_EQ(combo.count(), 2);
 
-    client->RegisteredUserNames = {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
-    client->RegisteredUserNamesSorted = false;
+    client->sessionPart().RegisteredUserNames = {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
+    client->sessionPart().RegisteredUserNamesSorted = false;
     QComboBox other;
-    client->FillUserNamesOnDropDown(&other);
+    client->sessionPart().FillUserNamesOnDropDown(&other);
     ASSERT_EQ(other.count(), 3);
     EXPECT_EQ(other.itemText(0), QStringLiteral("a"));
-    EXPECT_TRUE(client->RegisteredUserNamesSorted);
+    EXPECT_TRUE(client->sessionPart().RegisteredUserNamesSorted);
 }
 
 TEST_F(DispatcherTest, RegisteredNamesAreReplacedByTheListAndEditedOneByOne)
@@ -320,25 +321,25 @@ TEST_F(DispatcherTest, RegisteredNamesAreReplacedByTheListAndEditedOneByOne)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        client->RegisteredUserNames = {QStringLiteral("old")};
-        client->RegisteredUserNamesSorted = true;
+        client->sessionPart().RegisteredUserNames = {QStringLiteral("old")};
+        client->sessionPart().RegisteredUserNamesSorted = true;
         Dispatch(45, k.body);
-        ASSERT_EQ(client->RegisteredUserNames.size(), k.expected.size());
-        EXPECT_EQ(client->RegisteredUserNames, k.expected);
-        EXPECT_FALSE(client->RegisteredUserNamesSorted);
+        ASSERT_EQ(client->sessionPart().RegisteredUserNames.size(), k.expected.size());
+        EXPECT_EQ(client->sessionPart().RegisteredUserNames, k.expected);
+        EXPECT_FALSE(client->sessionPart().RegisteredUserNamesSorted);
     }
     Dispatch(45, list(w8("bob") + w8("amy") + w8("bob")));
-    EXPECT_EQ(client->ReadRegisteredUserNames(), QStringList({"amy", "bob", "bob"}));
-    EXPECT_TRUE(client->RegisteredUserNamesSorted);
+    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), QStringList({"amy", "bob", "bob"}));
+    EXPECT_TRUE(client->sessionPart().RegisteredUserNamesSorted);
     Dispatch(35, change(1, "bob"));
-    EXPECT_EQ(client->ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
+    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
     Dispatch(35, change(1, "Amy"));  // exact comparison
     Dispatch(35, change(2, "zed"));  // other operations change nothing
-    EXPECT_TRUE(client->RegisteredUserNamesSorted);  // a removal keeps the order
-    EXPECT_EQ(client->ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
+    EXPECT_TRUE(client->sessionPart().RegisteredUserNamesSorted);  // a removal keeps the order
+    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), QStringList({"amy", "bob"}));
     Dispatch(35, change(0, "carl"));
-    EXPECT_FALSE(client->RegisteredUserNamesSorted);
-    EXPECT_EQ(client->ReadRegisteredUserNames(), QStringList({"amy", "bob", "carl"}));
+    EXPECT_FALSE(client->sessionPart().RegisteredUserNamesSorted);
+    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), QStringList({"amy", "bob", "carl"}));
 }
 
 TEST_F(DispatcherTest, RegisteredNameRemovalsTakeTheNamesThatStoodThenInAnyMix)
@@ -369,7 +370,7 @@ TEST_F(DispatcherTest, RegisteredNameRemovalsTakeTheNamesThatStoodThenInAnyMix)
         Dispatch(45, CompressString(w8("bob") + w8("amy")));
         for (const Step& s : k.steps)
             Dispatch(35, change(s.op, QString::fromLatin1(s.name)));
-        EXPECT_EQ(client->ReadRegisteredUserNames(), k.expected);
+        EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames(), k.expected);
     }
 }
 
@@ -381,8 +382,8 @@ TEST_F(DispatcherTest, RegisteredNameAdditionsStopAtTheLimitAndRemovalsMakeRoom)
     Dispatch(45, CompressString(w8("x").repeated(max - 1)));
     Dispatch(35, change(0, "last"));
     Dispatch(35, change(0, "over"));   // one past the limit
-    EXPECT_EQ(client->ReadRegisteredUserNames().size(), max);
-    EXPECT_FALSE(client->ReadRegisteredUserNames().contains("over"));
+    EXPECT_EQ(client->sessionPart().ReadRegisteredUserNames().size(), max);
+    EXPECT_FALSE(client->sessionPart().ReadRegisteredUserNames().contains("over"));
     // A server that adds and removes for ever: the list stays within the limit whatever it holds
     // of removed entries, and its content is right at every read.
     qsizetype largest = 0;
@@ -390,9 +391,9 @@ TEST_F(DispatcherTest, RegisteredNameAdditionsStopAtTheLimitAndRemovalsMakeRoom)
         const char* name = i < max ? "x" : "y";
         Dispatch(35, change(1, name));
         Dispatch(35, change(0, "y"));
-        largest = std::max(largest, client->RegisteredUserNames.size());
+        largest = std::max(largest, client->sessionPart().RegisteredUserNames.size());
         if (i == max - 2 || i == 3 * max - 1) {
-            const QStringList names = client->ReadRegisteredUserNames();
+            const QStringList names = client->sessionPart().ReadRegisteredUserNames();
             EXPECT_EQ(names.size(), max);
             EXPECT_EQ(names.count("x"), 0);
             EXPECT_EQ(names.count("y"), max - 1);

@@ -29,6 +29,11 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/SessionBodies.h"
 #include "tests/support/TestPeer.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/MainSettings.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -55,7 +60,7 @@ struct HostileServer : ::testing::Test {
     {
         data = rig.dataFolder.path() + QLatin1Char('/');
         ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("Config/Accounts")));
-        c.DataFolder = data;
+        c.foundationPart().DataFolder = data;
         ASSERT_TRUE(peer.Listen());
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
@@ -63,9 +68,9 @@ struct HostileServer : ::testing::Test {
     }
     void TearDown() override
     {
-        c.Events().tmReconnect.stop();
-        c.Events().tmtstcn.stop();
-        c.CloseServerSocket();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().Events().tmtstcn.stop();
+        c.connectionPart().CloseServerSocket();
     }
 
     // Sends the commands and waits until the dispatcher has seen them all.
@@ -91,10 +96,10 @@ TEST_F(HostileServer, AMessageBoxOpenedByAFrameStopsTheReadingUntilTheParserDrai
     const int before = rig.bodies.size();
     SetMessageBoxHook([&](const sShownMessageBox&) {
         // The box's own loop: the socket's events keep coming while it is open.
-        testpeer::PumpUntil([&] { return c.ReceivePaused; });
+        testpeer::PumpUntil([&] { return c.connectionPart().ReceivePaused; });
         testpeer::PumpFor(300);
-        largestInBox = c.ReceiveBuffer.size();
-        pausedInBox = c.ReceivePaused;
+        largestInBox = c.connectionPart().ReceiveBuffer.size();
+        pausedInBox = c.connectionPart().ReceivePaused;
         EXPECT_EQ(rig.bodies.size(), before + 1) << "nothing is parsed while the box is open";
         return mbResultOK;
     });
@@ -108,10 +113,10 @@ TEST_F(HostileServer, AMessageBoxOpenedByAFrameStopsTheReadingUntilTheParserDrai
     // the box (under one largest frame) may still sit in front.
     EXPECT_GE(largestInBox, oneFrame);
     EXPECT_LE(largestInBox, 2 * oneFrame + 16384);
-    EXPECT_FALSE(c.ReceivePaused);
+    EXPECT_FALSE(c.connectionPart().ReceivePaused);
     for (int i = 0; i < frames; ++i)
         EXPECT_EQ(rig.bodies[before + 1 + i], QByteArray(1, '\x0B') + QByteArray(frameBytes, char('a' + i))) << i;
-    EXPECT_TRUE(c.Connected);
+    EXPECT_TRUE(c.connectionPart().Connected);
 }
 
 TEST_F(HostileServer, ManyBoxesInARowKeepTheBufferWithinItsBound)
@@ -123,7 +128,7 @@ TEST_F(HostileServer, ManyBoxesInARowKeepTheBufferWithinItsBound)
     const int before = rig.bodies.size();
     SetMessageBoxHook([&](const sShownMessageBox&) {
         testpeer::PumpFor(150);
-        largest = qMax(largest, c.ReceiveBuffer.size());
+        largest = qMax(largest, c.connectionPart().ReceiveBuffer.size());
         return mbResultOK;
     });
     for (int i = 0; i < boxes; ++i) {
@@ -146,10 +151,10 @@ TEST_F(HostileServer, GreetingsThatInflateHugelyAreBoundedInTheSystemLines)
         AppendByte(p, 0);  // no login template
         AppendStringW8(p, QString());
         Send({{9, p}});
-        EXPECT_LE(c.SystemLineStore.Bytes(QStringLiteral(";sys")), hvSystemLineStore::MaxBytesPerWindow) << i;
-        EXPECT_LE(c.SystemLineStore.TotalBytes(), hvSystemLineStore::MaxBytesTotal) << i;
+        EXPECT_LE(c.chatPart().SystemLineStore.Bytes(QStringLiteral(";sys")), hvSystemLineStore::MaxBytesPerWindow) << i;
+        EXPECT_LE(c.chatPart().SystemLineStore.TotalBytes(), hvSystemLineStore::MaxBytesTotal) << i;
     }
-    const QStringList texts = c.SystemLineStore.Texts(QStringLiteral(";sys"));
+    const QStringList texts = c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys"));
     ASSERT_FALSE(texts.isEmpty());
     int greetingLines = 0;
     for (const QString& t : texts)
@@ -198,7 +203,7 @@ TEST_F(HostileServer, TheBannerCacheKeepsItsQuotaOldestOut)
     QTemporaryDir cache;
     ASSERT_TRUE(cache.isValid());
     const QString folder = cache.path() + QLatin1Char('/');
-    c.Banners().CacheFolder = folder;
+    c.sessionPart().Banners().CacheFolder = folder;
     // The cache is full by count: MaxCacheFiles pictures, the lower numbers the older.
     const QDateTime old = QDateTime::currentDateTime().addDays(-30);
     for (int i = 0; i < BannerRow::MaxCacheFiles; ++i) {
@@ -295,10 +300,10 @@ TEST_F(HostileServer, SettingsFramesThatChangeNothingOnDiskLeaveTheFileAlone)
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    const int savesBefore = c.Enforced().MainSettingsSaves;
+    const int savesBefore = c.sessionPart().Enforced().MainSettingsSaves;
     for (int i = 0; i < 20; ++i)
         Send({{92, Command92({{10050, 1, {}}, {10050, 0, {}}}, 0)}});
-    EXPECT_EQ(c.Enforced().MainSettingsSaves, savesBefore + 20);
+    EXPECT_EQ(c.sessionPart().Enforced().MainSettingsSaves, savesBefore + 20);
     EXPECT_LT(QFileInfo(path).lastModified(), past.addDays(1)) << "written although nothing in it changed";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -330,16 +335,16 @@ TEST_F(HostileServer, ImposedSettingsAreCorrectedAsLoadingCorrectsThem)
     };
     for (const Case& k : cases) {
         Send({{92, Command92({{k.id, k.value, {}}}, 0)}});
-        EXPECT_EQ(c.sMainSettings.*(k.field), k.expected) << k.id << " = " << k.value;
+        EXPECT_EQ(c.shellSettingsPart().sMainSettings.*(k.field), k.expected) << k.id << " = " << k.value;
     }
-    EXPECT_GE(c.Enforced().QualityTrackPosition, 0);
-    EXPECT_LE(c.Enforced().QualityTrackPosition, 100);
+    EXPECT_GE(c.sessionPart().Enforced().QualityTrackPosition, 0);
+    EXPECT_LE(c.sessionPart().Enforced().QualityTrackPosition, 100);
 
     // The user-list item size: a byte of 0..2, anything else the small size 0.
     const std::pair<int, int> sizes[] = {{2, 2}, {3, 0}, {258, 2}, {-1, 0}, {1, 1}};
     for (const auto& [value, expected] : sizes) {
         Send({{92, Command92({{10046, value, {}}}, 0)}});
-        EXPECT_EQ(c.sMainSettings.UserListItemSize, expected) << value;
+        EXPECT_EQ(c.shellSettingsPart().sMainSettings.UserListItemSize, expected) << value;
     }
 }
 
@@ -363,7 +368,7 @@ TEST_F(HostileServer, RestrictionDurationsThatAreNoNumberOrEndlessAreClamped)
         EXPECT_TRUE(rig.Lines().last().text.contains(QString::fromLatin1(k.shown)))
             << k.days << ": " << rig.Lines().last().text.toStdString();
     }
-    EXPECT_TRUE(c.Connected);
+    EXPECT_TRUE(c.connectionPart().Connected);
 }
 
 TEST_F(HostileServer, APasswordDigestThatIsNotSixteenBytesIsNotSaved)
@@ -413,33 +418,33 @@ TEST_F(HostileServer, AServerThatStopsReadingEndsTheLinkWhenTheSendQueueOverflow
     peer.StopReading();
     const QByteArray chunk(1 << 20, 'q');
     int sent = 0;
-    while (c.Connected && sent < 200) {
-        c.SendPacket(200, chunk);
+    while (c.connectionPart().Connected && sent < 200) {
+        c.connectionPart().SendPacket(200, chunk);
         ++sent;
-        if (c.Connected) {
-            ASSERT_LE(c.SendBuffer.size(), ConnectionPart::MaxSendBuffer);
+        if (c.connectionPart().Connected) {
+            ASSERT_LE(c.connectionPart().SendBuffer.size(), ConnectionPart::MaxSendBuffer);
         }
         testpeer::PumpFor(1);
     }
-    EXPECT_FALSE(c.Connected) << "still connected after " << sent << " MB";
-    EXPECT_EQ(c.ServerSocket, 0u);
-    EXPECT_TRUE(c.SendBuffer.isEmpty());
+    EXPECT_FALSE(c.connectionPart().Connected) << "still connected after " << sent << " MB";
+    EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
+    EXPECT_TRUE(c.connectionPart().SendBuffer.isEmpty());
     EXPECT_GE(sent, 32);
     ASSERT_TRUE(rig.HasLine(MW, 41, QStringLiteral("error_nc")));
     bool coded = false;
     for (const auto& l : rig.Lines())
         coded = coded || (l.index == 41 && l.text.contains(QStringLiteral("%1 - ").arg(WSAENOBUFS)));
     EXPECT_TRUE(coded);
-    EXPECT_TRUE(c.ReconnectTimerActive()) << "reconnects as after a send error";
+    EXPECT_TRUE(c.connectionPart().ReconnectTimerActive()) << "reconnects as after a send error";
 }
 
 TEST_F(HostileServer, TheSystemWindowIsTrimmedLikeTheOtherChatViews)
 {
     // Notices to the system window, as many as the server likes: the view keeps its line limit.
-    c.OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    c.chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
     RichView* view = ChanVis.ViewOf(QStringLiteral(";sys"));
     ASSERT_NE(view, nullptr);
-    const int limit = c.GetViewLineLimit();
+    const int limit = c.chatPart().GetViewLineLimit();
     QByteArray notice;
     AppendByte(notice, 4);
     AppendStringW8(notice, QStringLiteral("#gone"));
@@ -454,26 +459,26 @@ TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
     // A join of a user who is not online writes a module line; the server sends a thousand.
     uint32_t now = 5000000;
     SetTickCountSource([&] { return now; });
-    c.SystemLineStore.Clear();
+    c.chatPart().SystemLineStore.Clear();
     QByteArray join;
     AppendStringW8(join, QStringLiteral("nobody"));
     AppendStringW8(join, QStringLiteral("#main"));
     const std::vector<std::pair<int, QByteArray>> burst(1000, {23, join});
     Send(burst);
     const QString line = QStringLiteral("Module 17 (2) is activated");
-    EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")), QStringList({line}));
+    EXPECT_EQ(c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")), QStringList({line}));
     now += 999;
     Send({{23, join}});
-    EXPECT_EQ(c.SystemLineStore.Count(QStringLiteral(";sys")), 1) << "still within the second of the shown line";
+    EXPECT_EQ(c.chatPart().SystemLineStore.Count(QStringLiteral(";sys")), 1) << "still within the second of the shown line";
     now += 1;
     Send({{23, join}});
-    EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")),
+    EXPECT_EQ(c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")),
               QStringList({line, line + QStringLiteral(" (1001 times since the last line)")}));
     // Another line is shown at once, and so is the first one again after a quiet second.
-    c.ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
+    c.foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
     now += 1000;
     Send({{23, join}});
-    EXPECT_EQ(c.SystemLineStore.Texts(QStringLiteral(";sys")).mid(2),
+    EXPECT_EQ(c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).mid(2),
               QStringList({QStringLiteral("Module 17 (0) is activated"), line}));
     SetTickCountSource(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/LoginPackets.h"
+#include "client/shell/ShellMenuPart.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(LoginRepliesTest, OldServerCutsLongSavedNames) {
     Accounts.ShowLoginWindow = true;
     GreetingVersion(588);
     EXPECT_EQ(Accounts.SavedAccounts[0].Login.size(), 50);
-    EXPECT_EQ(client->ServerVersion, 588);
+    EXPECT_EQ(client->loginPart().ServerVersion, 588);
     GreetingVersion(587);
     EXPECT_EQ(Accounts.SavedAccounts[0].Login.size(), 40);
 }
@@ -88,9 +89,9 @@ TEST_F(LoginRepliesTest, ReGreetingLogsInAgainWithTheSession) {
 
 TEST_F(LoginRepliesTest, VersionRefusalIsRemembered) {
     Feed(&LoginPart::HandleConnectionRefused, client, ByteToBin(5) + WordToBin(0) + PackStringW8(QStringLiteral("6.0")));
-    EXPECT_TRUE(client->VersionRefused);
+    EXPECT_TRUE(client->loginPart().VersionRefused);
     Feed(&LoginPart::HandleConnectionRefused, client, ByteToBin(4));
-    EXPECT_TRUE(client->ReconnectTimerActive());
+    EXPECT_TRUE(client->connectionPart().ReconnectTimerActive());
 }
 
 TEST_F(LoginRepliesTest, IssuedPasswordHiddenByTheServer) {
@@ -110,9 +111,9 @@ TEST_F(LoginRepliesTest, SwitchWhileOnlineSends223) {
     AddSaved(QStringLiteral("second"), MD5Hex(QByteArray("b")));
     Accounts.CurrentIndex = 0;
     PutOwnUserOnline(QStringLiteral("first"));
-    client->SendAuthorisation(QStringLiteral("first"), HexToBin16(MD5Hex(QByteArray("a"))), true, QString(), false);
+    client->loginPart().SendAuthorisation(QStringLiteral("first"), HexToBin16(MD5Hex(QByteArray("a"))), true, QString(), false);
     EXPECT_TRUE(sent.empty()) << "the name in use: nothing is sent";
-    client->SendAuthorisation(QStringLiteral("second"), HexToBin16(MD5Hex(QByteArray("b"))), true, QString(), false);
+    client->loginPart().SendAuthorisation(QStringLiteral("second"), HexToBin16(MD5Hex(QByteArray("b"))), true, QString(), false);
     ASSERT_EQ(SentWith(223).size(), 1u);
     LoginRequest r;
     r.Login = QStringLiteral("second");
@@ -120,13 +121,13 @@ TEST_F(LoginRepliesTest, SwitchWhileOnlineSends223) {
     r.SavedLogin = true;
     r.AppActive = true;  // the state every login test starts from
     EXPECT_EQ(SentWith(223)[0].second, BuildSwitchAccountPacket(r, QByteArray()));
-    client->SendAuthorisation(QStringLiteral("unsaved"), QByteArray(), false, QString(), true);
+    client->loginPart().SendAuthorisation(QStringLiteral("unsaved"), QByteArray(), false, QString(), true);
     EXPECT_EQ(SentWith(223).size(), 2u);
 }
 
 TEST_F(LoginRepliesTest, NotConnectedRecordsThePendingLoginOnly) {
-    client->Connected = false;
-    client->SendAuthorisation(QStringLiteral("later"), QByteArray(16, 'd'), false, QString(), false);
+    client->connectionPart().Connected = false;
+    client->loginPart().SendAuthorisation(QStringLiteral("later"), QByteArray(16, 'd'), false, QString(), false);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Accounts.PendingLogin, QStringLiteral("later"));
     EXPECT_EQ(Accounts.PendingDigest, QByteArray(16, 'd'));
@@ -135,7 +136,7 @@ TEST_F(LoginRepliesTest, NotConnectedRecordsThePendingLoginOnly) {
 TEST_F(LoginRepliesTest, SwitchAnswerForAnotherNameChangesNothing) {
     PutOwnUserOnline(QStringLiteral("me"));
     Accounts.SetPendingLogin(QStringLiteral("wanted"), QByteArray(16, 'w'));
-    client->ApplyAdminRights(0x0030, QStringList{QStringLiteral("#x")});
+    client->shellMenuPart().ApplyAdminRights(0x0030, QStringList{QStringLiteral("#x")});
     Feed(&LoginPart::HandleAccountSwitched, client,
          PackStringW8(QString()) + PackStringW8(QStringLiteral("other")) + ByteToBin(0) + PackStringA8(QByteArray(4, 1)) +
              ByteToBin(0));

@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <optional>
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ QByteArray notice(int kind, const QString& channel, double days, const QString& 
 struct Restriction : ::testing::Test {
     ConnectionRig rig;
     TestPeer peer;
-    ConnectionPart& c = *rig.client;
+    ConnectionPart& c = rig.client->connectionPart();
     void SetUp() override
     {
         ASSERT_TRUE(peer.Listen());
@@ -40,9 +41,9 @@ struct Restriction : ::testing::Test {
     }
     void TearDown() override
     {
-        c.Events().tmReconnect.stop();
-        c.CloseServerSocket();
-        c.ReconnectEnabled = true;
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().CloseServerSocket();
+        c.connectionPart().ReconnectEnabled = true;
     }
     std::optional<ConnectionLineInfo> last(const QString& window)
     {
@@ -62,17 +63,17 @@ TEST_F(Restriction, BanEndsTheSessionAndForbidsReconnecting)
     peer.SendCommand(41, notice(0, QString(), 0.0, QStringLiteral("spam"), false));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); }));
     EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 38, QStringLiteral("normal")));
-    EXPECT_FALSE(c.ReconnectEnabled);
-    EXPECT_FALSE(c.Connected);
-    EXPECT_EQ(c.ServerSocket, 0u);
+    EXPECT_FALSE(c.connectionPart().ReconnectEnabled);
+    EXPECT_FALSE(c.connectionPart().Connected);
+    EXPECT_EQ(c.connectionPart().ServerSocket, 0u);
     EXPECT_TRUE(Accounts.ShowLoginWindow) << "the account is chosen at the next start";
     ASSERT_EQ(rig.messageBoxes.size(), 1);
     EXPECT_TRUE(rig.messageBoxes[0].startsWith(QStringLiteral("System#38|")));
     EXPECT_TRUE(rig.messageBoxes[0].contains(QStringLiteral("|1|spam|%CHAN%\n\nSystem#52|")));
     ASSERT_TRUE(peer.WaitForDisconnect());
     // Nothing brings the connection back until the user asks.
-    c.ScheduleReconnect(1, 1, false, false);
-    EXPECT_FALSE(c.ReconnectTimerActive());
+    c.connectionPart().ScheduleReconnect(1, 1, false, false);
+    EXPECT_FALSE(c.connectionPart().ReconnectTimerActive());
 }
 
 TEST_F(Restriction, BanClosesTheShownLoginDialogWithoutQuitting)
@@ -87,7 +88,7 @@ TEST_F(Restriction, BanClosesTheShownLoginDialogWithoutQuitting)
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.messageBoxes.isEmpty(); }));
     EXPECT_FALSE(dialog->CloseQuitsProgram) << "closing the dialog no longer ends the program";
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(rig.client->Quitting);
+    EXPECT_FALSE(rig.client->foundationPart().Quitting);
     dialog.reset();
     fChatClient = formBefore;
 }
@@ -122,7 +123,7 @@ TEST_F(Restriction, DurationTextPicksDaysHoursOrMinutes)
         // The box of kinds 3 and 4 holds the duration text alone.
         EXPECT_EQ(rig.messageBoxes[0], QString::fromLatin1(tc.text));
     }
-    EXPECT_TRUE(c.Connected) << "kinds other than 0 leave the connection alone";
+    EXPECT_TRUE(c.connectionPart().Connected) << "kinds other than 0 leave the connection alone";
 }
 
 TEST_F(Restriction, KindsOneAndFiveShowInChatOrInABox)
@@ -144,7 +145,7 @@ TEST_F(Restriction, KindsOneAndFiveShowInChatOrInABox)
         }
     }
     EXPECT_FALSE(rig.HasLine(QStringLiteral("System"), 42));
-    EXPECT_TRUE(c.Connected);
+    EXPECT_TRUE(c.connectionPart().Connected);
 }
 
 TEST_F(Restriction, OnlyKindOneClosesTheBoardAndOnlyUntilItsEnd)
@@ -159,28 +160,28 @@ TEST_F(Restriction, OnlyKindOneClosesTheBoardAndOnlyUntilItsEnd)
         {5, 1.0, false}, {2, 1.0, false}, {3, 1.0, false}, {1, 1.0, true},
     };
     for (const Case& k : cases) {
-        c.PostingRestricted = c.BoardRestricted = false;
+        c.connectionPart().PostingRestricted = c.connectionPart().BoardRestricted = false;
         rig.ClearLines();
         rig.messageBoxes.clear();
         peer.SendCommand(41, notice(k.kind, QString(), k.days, QStringLiteral("r"), true));
         ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.Lines().isEmpty() || !rig.messageBoxes.isEmpty(); }))
             << k.kind;
-        EXPECT_EQ(c.UnderPostingAndBoardRestriction(), k.restricted) << k.kind;
+        EXPECT_EQ(c.connectionPart().UnderPostingAndBoardRestriction(), k.restricted) << k.kind;
     }
     // The day's restriction holds to its last moment and not past it.
     now += 1.0 - 1e-6;
-    EXPECT_TRUE(c.UnderPostingAndBoardRestriction());
+    EXPECT_TRUE(c.connectionPart().UnderPostingAndBoardRestriction());
     now += 2e-6;
-    EXPECT_FALSE(c.UnderPostingAndBoardRestriction());
+    EXPECT_FALSE(c.connectionPart().UnderPostingAndBoardRestriction());
     // No length, or none that is a number, is the minute the notice shows.
     for (double days : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
         rig.ClearLines();
         peer.SendCommand(41, notice(1, QString(), days, QStringLiteral("r"), true));
         ASSERT_TRUE(testpeer::PumpUntil([&] { return !rig.Lines().isEmpty(); }));
         now += 0.9 / 1440;
-        EXPECT_TRUE(c.UnderPostingAndBoardRestriction()) << days;
+        EXPECT_TRUE(c.connectionPart().UnderPostingAndBoardRestriction()) << days;
         now += 0.2 / 1440;
-        EXPECT_FALSE(c.UnderPostingAndBoardRestriction()) << days;
+        EXPECT_FALSE(c.connectionPart().UnderPostingAndBoardRestriction()) << days;
     }
     SetVclClock(nullptr);
 }

@@ -7,38 +7,44 @@
 
 #include "client/protocol/EnforcedSettings.h"
 #include "tests/support/SessionBodies.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellTrayPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
 class EnforcedSettingsTest : public SessionTest {
 protected:
-    EnforcedSettingsState& State() { return client->Enforced(); }
+    EnforcedSettingsState& State() { return client->sessionPart().Enforced(); }
 };
 
 TEST_F(EnforcedSettingsTest, DelayIsLockedTakenAndSaved) {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Config")));
-    client->DataFolder = data.path() + QLatin1Char('/');
+    client->foundationPart().DataFolder = data.path() + QLatin1Char('/');
     Dispatch(92, Command92({{10310, 5, {}}}, 0));
     EXPECT_TRUE(State().IsLocked(QStringLiteral("tbDelay")));
-    EXPECT_EQ(client->sMainSettings.Delay, 300);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Delay, 300);
     EXPECT_EQ(State().MainSettingsSaves, 1);
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Main.ini")));
     EXPECT_FALSE(QFile::exists(data.path() + QStringLiteral("/Config/Network.ini")));
-    EXPECT_FALSE(client->ExitHidden);
+    EXPECT_FALSE(client->sessionPart().ExitHidden);
     Dispatch(92, Command92({{10020, 7001, {}}}, 0));
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Network.ini")));
-    client->DataFolder.clear();
+    client->foundationPart().DataFolder.clear();
 }
 
 TEST_F(EnforcedSettingsTest, ValuesOutsideTheirRangeOnlyLock) {
     Dispatch(92, Command92({{10310, 6, {}}, {10020, 0, {}}, {10030, 70000, {}}, {10300, 4, {}}}, 0));
     for (const char* control : {"tbDelay", "seTCPFileTransferPort", "seUDPVoicePort", "cbCompression"})
         EXPECT_TRUE(State().IsLocked(QString::fromLatin1(control))) << control;
-    EXPECT_EQ(client->sMainSettings.Delay, 150);
-    EXPECT_EQ(client->sMainSettings.Compression, 1);
-    EXPECT_EQ(client->sNetworkSettings.Client_TCP_port, 30700);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Delay, 150);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Compression, 1);
+    EXPECT_EQ(client->shellSettingsPart().sNetworkSettings.Client_TCP_port, 30700);
     EXPECT_EQ(State().MainSettingsSaves, 0);
     EXPECT_EQ(State().NetworkSettingsSaves, 0);
 }
@@ -52,17 +58,17 @@ TEST_F(EnforcedSettingsTest, VoiceSettingsAreTakenUpToTheEdgesOfTheirRanges) {
         {10310, 0, 1, 50},  {10310, 5, 1, 300}, {10310, -1, 1, 150}, {10310, 6, 1, 150},
     };
     for (const Case& c : cases) {
-        client->sMainSettings.Compression = 1;
-        client->sMainSettings.Delay = 150;
+        client->shellSettingsPart().sMainSettings.Compression = 1;
+        client->shellSettingsPart().sMainSettings.Delay = 150;
         Dispatch(92, Command92({{c.id, c.value, {}}}, 0));
-        EXPECT_EQ(client->sMainSettings.Compression, c.compression) << c.id << " " << c.value;
-        EXPECT_EQ(client->sMainSettings.Delay, c.delay) << c.id << " " << c.value;
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Compression, c.compression) << c.id << " " << c.value;
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Delay, c.delay) << c.id << " " << c.value;
     }
 }
 
 TEST_F(EnforcedSettingsTest, PortsSaveBothFilesAndUserListsTheirOwn) {
     Dispatch(92, Command92({{10020, 7000, {}}, {10420, 1, {}}}, 0));
-    EXPECT_EQ(client->sNetworkSettings.Client_TCP_port, 7000);
+    EXPECT_EQ(client->shellSettingsPart().sNetworkSettings.Client_TCP_port, 7000);
     EXPECT_EQ(State().Values.value(QStringLiteral("UsersList2/FastSearch")), 1);
     EXPECT_EQ(State().MainSettingsSaves, 1);
     EXPECT_EQ(State().NetworkSettingsSaves, 1);
@@ -71,16 +77,16 @@ TEST_F(EnforcedSettingsTest, PortsSaveBothFilesAndUserListsTheirOwn) {
 }
 
 TEST_F(EnforcedSettingsTest, ExitItemHiddenUntilTheNextCommand) {
-    client->EnsureTrayIcon();
-    ASSERT_NE(client->Close1, nullptr);
-    EXPECT_TRUE(client->Close1->isVisible());
+    client->shellWindowPart().EnsureTrayIcon();
+    ASSERT_NE(client->shellTrayPart().Close1, nullptr);
+    EXPECT_TRUE(client->shellTrayPart().Close1->isVisible());
     Dispatch(92, Command92({}, 1));
-    EXPECT_TRUE(client->ExitHidden);
-    EXPECT_FALSE(client->Close1->isVisible()) << "the exit item is hidden";
+    EXPECT_TRUE(client->sessionPart().ExitHidden);
+    EXPECT_FALSE(client->shellTrayPart().Close1->isVisible()) << "the exit item is hidden";
     Dispatch(92, Command92({{10050, 0, {}}}));  // no exit byte: shown again, nothing saved
-    EXPECT_FALSE(client->ExitHidden);
-    EXPECT_TRUE(client->Close1->isVisible()) << "and shown again";
-    EXPECT_FALSE(client->sMainSettings.Smilies);
+    EXPECT_FALSE(client->sessionPart().ExitHidden);
+    EXPECT_TRUE(client->shellTrayPart().Close1->isVisible()) << "and shown again";
+    EXPECT_FALSE(client->shellSettingsPart().sMainSettings.Smilies);
     EXPECT_EQ(State().MainSettingsSaves, 0);
 }
 
@@ -92,14 +98,14 @@ TEST_F(EnforcedSettingsTest, EmptyCommandUnlocksEverything) {
     EXPECT_TRUE(State().LockedControls.isEmpty());
     EXPECT_FALSE(State().QualityFixed);
     EXPECT_FALSE(State().ResolutionFixed);
-    EXPECT_FALSE(client->ExitHidden);
+    EXPECT_FALSE(client->sessionPart().ExitHidden);
     // The imposed values stay after the lock is lifted.
-    EXPECT_EQ(client->sMainSettings.VideoWidth, 640);
-    EXPECT_EQ(client->sMainSettings.VideoHeight, 480);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoWidth, 640);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoHeight, 480);
 }
 
 TEST_F(EnforcedSettingsTest, OnlyChangedValuesLeadToSaving) {
-    ASSERT_TRUE(client->sMainSettings.Smilies);
+    ASSERT_TRUE(client->shellSettingsPart().sMainSettings.Smilies);
     Dispatch(92, Command92({{10050, 1, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 0);
     EXPECT_TRUE(State().IsLocked(QStringLiteral("cbShowSmiles")));
@@ -107,11 +113,11 @@ TEST_F(EnforcedSettingsTest, OnlyChangedValuesLeadToSaving) {
     EXPECT_EQ(State().MainSettingsSaves, 1);
     Dispatch(92, Command92({{10050, 2, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 2);
-    EXPECT_TRUE(client->sMainSettings.Smilies);
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.Smilies);
     // A value of 2 for a switch that is already on still counts as a change.
     Dispatch(92, Command92({{10050, 2, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 3);
-    EXPECT_TRUE(client->sMainSettings.Smilies);
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.Smilies);
     Dispatch(92, Command92({{10050, 1, {}}}, 0));
     EXPECT_EQ(State().MainSettingsSaves, 3) << "1 for a switch that is on is no change";
 }
@@ -123,19 +129,19 @@ TEST_F(EnforcedSettingsTest, SpellcheckSwitchReloadsTheLanguage) {
     ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
     lng.write(QByteArray(30, '=') + "MainWindow=====\r\nHello\r\n");
     lng.close();
-    client->ProgramFolder = program.path() + QLatin1Char('/');
-    client->sMainSettings.Language = QStringLiteral("English");
-    client->ListLanguages();
+    client->foundationPart().ProgramFolder = program.path() + QLatin1Char('/');
+    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    client->languagePart().ListLanguages();
     int loads = 0;
-    client->AddLanguageApplier([&loads] { ++loads; });
-    const bool on = client->sMainSettings.SpellcheckEnabled;
+    client->languagePart().AddLanguageApplier([&loads] { ++loads; });
+    const bool on = client->shellSettingsPart().sMainSettings.SpellcheckEnabled;
     Dispatch(92, Command92({{10044, on ? 1 : 0, {}}}, 0));
     EXPECT_EQ(loads, 0) << "unchanged: no reload";
     Dispatch(92, Command92({{10044, on ? 0 : 1, {}}}, 0));
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(client->sMainSettings.SpellcheckEnabled, !on);
-    EXPECT_EQ(client->GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
-    client->ProgramFolder.clear();
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.SpellcheckEnabled, !on);
+    EXPECT_EQ(client->languagePart().GetLangString(QStringLiteral("MainWindow"), 0), QStringLiteral("Hello"));
+    client->foundationPart().ProgramFolder.clear();
 }
 
 TEST_F(EnforcedSettingsTest, TrayMenuItemsFollowTheirSettingsAndLocks) {
@@ -143,10 +149,10 @@ TEST_F(EnforcedSettingsTest, TrayMenuItemsFollowTheirSettingsAndLocks) {
     auto* soundsOff = new QAction(client);
     popupsOff->setCheckable(true);
     soundsOff->setCheckable(true);
-    client->N7 = popupsOff;
-    client->N14 = soundsOff;
-    client->sMainSettings.TrayPopupMessagesEnabled = true;
-    client->sMainSettings.Sounds = true;
+    client->shellTrayPart().N7 = popupsOff;
+    client->shellTrayPart().N14 = soundsOff;
+    client->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = true;
+    client->shellSettingsPart().sMainSettings.Sounds = true;
     Dispatch(92, Command92({{10110, 0, {}}, {10250, 1, {}}}, 0));
     EXPECT_TRUE(popupsOff->isChecked()) << "pop-up messages off";
     EXPECT_TRUE(soundsOff->isChecked()) << "sounds off";
@@ -158,7 +164,7 @@ TEST_F(EnforcedSettingsTest, TrayMenuItemsFollowTheirSettingsAndLocks) {
     Dispatch(92, Command92({{10110, 1, {}}, {10250, 0, {}}}, 0));
     EXPECT_FALSE(popupsOff->isChecked());
     EXPECT_FALSE(soundsOff->isChecked());
-    client->N7 = client->N14 = nullptr;
+    client->shellTrayPart().N7 = client->shellTrayPart().N14 = nullptr;
 }
 
 TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
@@ -167,7 +173,7 @@ TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
     };
     for (const Case c : {Case{80, 80, 100}, Case{0, 10, 0}, Case{4, 14, 6}, Case{2, 12, 3}, Case{40, 45, 50}}) {
         Dispatch(92, Command92({{10340, c.value, {}}}, 0));
-        EXPECT_EQ(client->sMainSettings.Quality, c.quality) << c.value;
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Quality, c.quality) << c.value;
         EXPECT_EQ(State().QualityTrackPosition, c.position) << c.value;
         EXPECT_TRUE(State().IsLocked(QStringLiteral("seQuality")));
     }
@@ -175,9 +181,9 @@ TEST_F(EnforcedSettingsTest, VideoQualityResolutionAndFrameRate) {
     EXPECT_FALSE(State().ResolutionFixed);
     EXPECT_TRUE(State().IsLocked(QStringLiteral("cbResolution")));
     Dispatch(92, Command92({{10320, 0, QStringLiteral("800x600")}, {10330, 15, {}}}, 0));
-    EXPECT_EQ(client->sMainSettings.VideoWidth, 800);
-    EXPECT_EQ(client->sMainSettings.VideoHeight, 600);
-    EXPECT_EQ(client->sMainSettings.FPSIndx, 1);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoWidth, 800);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.VideoHeight, 600);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.FPSIndx, 1);
     EXPECT_TRUE(State().FrameRateFixed);
 }
 
@@ -190,8 +196,8 @@ TEST_F(EnforcedSettingsTest, PicturesSwitchSendsTheClientOptionWord) {
     packets = SentWith(241);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[1].second, QByteArray("\x00\x00", 2));
-    EXPECT_TRUE(client->sMainSettings.Pictures);
-    EXPECT_EQ(client->ClientOptionFlags, 0);
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.Pictures);
+    EXPECT_EQ(client->loginPart().ClientOptionFlags, 0);
 }
 
 TEST_F(EnforcedSettingsTest, ReceivedFilesFolderMustLieInsideHome) {
@@ -201,11 +207,11 @@ TEST_F(EnforcedSettingsTest, ReceivedFilesFolderMustLieInsideHome) {
     qputenv("HOME", home.path().toUtf8());
     const QString inside = home.path() + QStringLiteral("/Received");
     Dispatch(92, Command92({{10260, 0, inside}}, 0));
-    EXPECT_EQ(client->sMainSettings.ReceivedFilesDirectory, inside + QLatin1Char('/'));
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory, inside + QLatin1Char('/'));
     for (const QString& bad : {QStringLiteral("/etc"), QStringLiteral("relative/dir"),
                                home.path() + QStringLiteral("/../escape"), home.path()}) {
         Dispatch(92, Command92({{10260, 0, bad}}, 0));
-        EXPECT_EQ(client->sMainSettings.ReceivedFilesDirectory, inside + QLatin1Char('/')) << bad.toStdString();
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory, inside + QLatin1Char('/')) << bad.toStdString();
         EXPECT_TRUE(State().IsLocked(QStringLiteral("btChangeDir")));
     }
     qputenv("HOME", oldHome);
@@ -233,9 +239,9 @@ TEST_F(EnforcedSettingsTest, ReceivedFilesFolderStaysOutOfHiddenAndDesktopFolder
         for (const Case& k : cases) {
             SCOPED_TRACE(k.folder.toStdString());
             const QString before = QStringLiteral("/unchanged/");
-            client->sMainSettings.ReceivedFilesDirectory = before;
+            client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory = before;
             Dispatch(92, Command92({{10260, 0, k.folder}}, 0));
-            EXPECT_EQ(client->sMainSettings.ReceivedFilesDirectory, k.taken ? k.folder + QLatin1Char('/') : before);
+            EXPECT_EQ(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory, k.taken ? k.folder + QLatin1Char('/') : before);
         }
     };
     run({
@@ -288,7 +294,7 @@ TEST_F(EnforcedSettingsTest, ACutEntryIsNeverReadAsTheExitByte) {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Config")));
-    client->DataFolder = data.path() + QLatin1Char('/');
+    client->foundationPart().DataFolder = data.path() + QLatin1Char('/');
     struct Case {
         const char* what;
         QByteArray body;
@@ -311,17 +317,17 @@ TEST_F(EnforcedSettingsTest, ACutEntryIsNeverReadAsTheExitByte) {
         State().MainSettingsSaves = 0;
         Dispatch(92, c.body);
         EXPECT_TRUE(State().IsLocked(QStringLiteral("cbShowSmiles")));
-        EXPECT_EQ(client->ExitHidden, c.hidden);
+        EXPECT_EQ(client->sessionPart().ExitHidden, c.hidden);
         if (!c.hidden) {
             EXPECT_EQ(State().MainSettingsSaves, 0);
         }
     }
-    client->DataFolder.clear();
+    client->foundationPart().DataFolder.clear();
 }
 
 TEST_F(EnforcedSettingsTest, SoundsSwitchIsInverted) {
     Dispatch(92, Command92({{10250, 1, {}}}, 0));
-    EXPECT_FALSE(client->sMainSettings.Sounds);
+    EXPECT_FALSE(client->shellSettingsPart().sMainSettings.Sounds);
     EXPECT_TRUE(State().IsLocked(QStringLiteral("N14")));
 }
 

@@ -4,6 +4,7 @@
 
 #include "client/foundation/startup/hvApplication.h"
 #include "client/protocol/SessionTimers.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -23,17 +24,17 @@ TEST_F(SessionOptionsTest, ActivityLevelSetsTheReportInterval) {
     for (int level = 0; level <= 4; ++level) {
         Dispatch(27, OptionsBlock(0x10, level));
         EXPECT_EQ(sServerOptions.ActivityLevel, level);
-        EXPECT_EQ(client->Timers().tmITAP.interval(), expected[level]) << level;
+        EXPECT_EQ(client->sessionPart().Timers().tmITAP.interval(), expected[level]) << level;
     }
     // A block of one byte: every later field takes its absent value; level 0.
     QByteArray oneByte;
     AppendStringA8(oneByte, QByteArray(1, '\x04'));
     Dispatch(27, oneByte);
     EXPECT_EQ(sServerOptions.Flags, 0x04);
-    EXPECT_EQ(client->Timers().tmITAP.interval(), 250);
+    EXPECT_EQ(client->sessionPart().Timers().tmITAP.interval(), 250);
     // Out of range levels become 2.
     Dispatch(27, OptionsBlock(0, 9));
-    EXPECT_EQ(client->Timers().tmITAP.interval(), 1000);
+    EXPECT_EQ(client->sessionPart().Timers().tmITAP.interval(), 1000);
 }
 
 TEST_F(SessionOptionsTest, ThirdDesktopAccessModeOnlyWhileTheServerAllowsIt) {
@@ -46,16 +47,16 @@ TEST_F(SessionOptionsTest, ThirdDesktopAccessModeOnlyWhileTheServerAllowsIt) {
         AppendStringA8(payload, block);
         return payload;
     };
-    client->sMainSettings.DesktopAccessMode = 2;
+    client->shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
     Dispatch(27, withFlags2(0x20));
-    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 2) << "allowed";
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 2) << "allowed";
     Dispatch(27, OptionsBlock(0x10, 2));
-    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 2) << "an old server's block says nothing against it";
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 2) << "an old server's block says nothing against it";
     Dispatch(27, withFlags2(0xDF));
-    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 1) << "forbidden: the stored mode falls back at once";
-    client->sMainSettings.DesktopAccessMode = 0;
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 1) << "forbidden: the stored mode falls back at once";
+    client->shellSettingsPart().sMainSettings.DesktopAccessMode = 0;
     Dispatch(27, withFlags2(0));
-    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 0) << "other modes stay";
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 0) << "other modes stay";
 }
 
 TEST_F(SessionOptionsTest, LevelFourForgetsEveryUsersActivity) {
@@ -64,15 +65,15 @@ TEST_F(SessionOptionsTest, LevelFourForgetsEveryUsersActivity) {
     ChatUsers.At(0)->IdleSeconds = 120;
     ChatUsers.At(0)->ActiveProgram = QStringLiteral("editor");
     ChatUsers.At(1)->AppActive = false;
-    client->LastIdleSeconds = 12;
+    client->sessionPart().LastIdleSeconds = 12;
     Dispatch(27, OptionsBlock(0x10, 4));
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(ChatUsers.At(i)->IdleSeconds, hvChatUsers::IdleUnknown);
         EXPECT_TRUE(ChatUsers.At(i)->ActiveProgram.isEmpty());
         EXPECT_TRUE(ChatUsers.At(i)->AppActive);
     }
-    EXPECT_EQ(client->LastIdleSeconds, -1);
-    EXPECT_EQ(client->LastActiveFlag, 255);
+    EXPECT_EQ(client->sessionPart().LastIdleSeconds, -1);
+    EXPECT_EQ(client->sessionPart().LastActiveFlag, 255);
 }
 
 TEST_F(SessionOptionsTest, WithoutProgramNamesOnlyTheTextsGo) {
@@ -101,31 +102,31 @@ TEST_F(SessionOptionsTest, ForcedChannelsAndRestriction) {
     AppendStringW8(p, QStringLiteral("#news"));
     AppendByte(p, 1);
     Dispatch(94, p);
-    EXPECT_EQ(client->ForcedChannels, QStringList({"#main", "#news"}));
-    EXPECT_TRUE(client->ChannelsRestricted);
+    EXPECT_EQ(client->sessionPart().ForcedChannels, QStringList({"#main", "#news"}));
+    EXPECT_TRUE(client->sessionPart().ChannelsRestricted);
 
     QByteArray none;
     AppendWord(none, 0);
     AppendByte(none, 0);
     Dispatch(94, none);
-    EXPECT_TRUE(client->ForcedChannels.isEmpty());
-    EXPECT_FALSE(client->ChannelsRestricted);
+    EXPECT_TRUE(client->sessionPart().ForcedChannels.isEmpty());
+    EXPECT_FALSE(client->sessionPart().ChannelsRestricted);
 
     // A count the body cannot hold stops at the names that are there.
     QByteArray cut;
     AppendWord(cut, 60000);
     AppendStringW8(cut, QStringLiteral("#one"));
     Dispatch(94, cut);
-    EXPECT_EQ(client->ForcedChannels, QStringList({"#one"}));
+    EXPECT_EQ(client->sessionPart().ForcedChannels, QStringList({"#one"}));
 }
 
 TEST_F(SessionOptionsTest, ActivationRequestsAndUnusedParameters) {
     Dispatch(55, QByteArray(1, '\x01'));
-    EXPECT_TRUE(client->ActivationRequestsShown);
+    EXPECT_TRUE(client->sessionPart().ActivationRequestsShown);
     Dispatch(55, QByteArray(1, '\x02'));
-    EXPECT_TRUE(client->ActivationRequestsShown);
+    EXPECT_TRUE(client->sessionPart().ActivationRequestsShown);
     Dispatch(55, QByteArray(1, '\x00'));
-    EXPECT_FALSE(client->ActivationRequestsShown);
+    EXPECT_FALSE(client->sessionPart().ActivationRequestsShown);
     Dispatch(18, QByteArray(3, '\x01'));
     Dispatch(18, QByteArray(2, '\x01'));
     Dispatch(19, QByteArray(2, '\x01'));
@@ -141,13 +142,13 @@ TEST_F(SessionOptionsTest, OwnAdministratorRights) {
     EXPECT_EQ(Accounts.Rights, 0x8001);
     ASSERT_TRUE(Accounts.ChannelRights);
     EXPECT_EQ(*Accounts.ChannelRights, QStringList({"#mod1", "#mod2"}));
-    EXPECT_EQ(client->AccountsListSize, 1024);
+    EXPECT_EQ(client->sessionPart().AccountsListSize, 1024);
 
     QByteArray big = p;
     big.chop(3);
     AppendU24(big, 5000);
     Dispatch(39, big);
-    EXPECT_EQ(client->AccountsListSize, 5000);
+    EXPECT_EQ(client->sessionPart().AccountsListSize, 5000);
 
     Dispatch(39);
     EXPECT_EQ(Accounts.Rights, 0);
@@ -156,14 +157,14 @@ TEST_F(SessionOptionsTest, OwnAdministratorRights) {
 
 TEST_F(SessionOptionsTest, SessionBeginsAndEndsCleanly) {
     // Ending a session that never began is safe.
-    client->EndSession();
-    EXPECT_TRUE(client->OutOfSession);
-    EXPECT_TRUE(client->TrayOffline);
+    client->sessionPart().EndSession();
+    EXPECT_TRUE(client->sessionPart().OutOfSession);
+    EXPECT_TRUE(client->sessionPart().TrayOffline);
 
     Dispatch(17, UserList({QStringLiteral("a"), QStringLiteral("me")}));
     Dispatch(33);
-    EXPECT_FALSE(client->OutOfSession);
-    EXPECT_FALSE(client->TrayOffline);
+    EXPECT_FALSE(client->sessionPart().OutOfSession);
+    EXPECT_FALSE(client->sessionPart().TrayOffline);
     EXPECT_TRUE(client->windowTitle().endsWith(QStringLiteral(" - Halvenor 5.92a")));
     EXPECT_TRUE(Application.Title.endsWith(QStringLiteral(" - Halvenor")));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
@@ -174,23 +175,23 @@ TEST_F(SessionOptionsTest, SessionBeginsAndEndsCleanly) {
     AppendByte(control, 0);
     AppendByte(control, 5);
     Dispatch(102, control);
-    client->Timers().tmITAP.start();
-    client->LastActivityText = QStringLiteral("x");
-    client->LastIdleSeconds = 20;
-    client->LastActiveFlag = 1;
-    EXPECT_TRUE(client->Timers().tmWorkingTime.isActive());
+    client->sessionPart().Timers().tmITAP.start();
+    client->sessionPart().LastActivityText = QStringLiteral("x");
+    client->sessionPart().LastIdleSeconds = 20;
+    client->sessionPart().LastActiveFlag = 1;
+    EXPECT_TRUE(client->sessionPart().Timers().tmWorkingTime.isActive());
 
-    client->EndSession();
-    EXPECT_TRUE(client->OutOfSession);
-    EXPECT_TRUE(client->TrayOffline);
+    client->sessionPart().EndSession();
+    EXPECT_TRUE(client->sessionPart().OutOfSession);
+    EXPECT_TRUE(client->sessionPart().TrayOffline);
     EXPECT_EQ(ChatUsers.Count, 0);
     EXPECT_EQ(ChatUsers.LastKnownCount, 2);
-    EXPECT_EQ(client->LastSessionName, QStringLiteral("me"));
-    EXPECT_FALSE(client->Timers().tmWorkingTime.isActive());
-    EXPECT_FALSE(client->Timers().tmITAP.isActive());
-    EXPECT_TRUE(client->LastActivityText.isEmpty());
-    EXPECT_EQ(client->LastIdleSeconds, -1);
-    EXPECT_EQ(client->LastActiveFlag, 255);
+    EXPECT_EQ(client->sessionPart().LastSessionName, QStringLiteral("me"));
+    EXPECT_FALSE(client->sessionPart().Timers().tmWorkingTime.isActive());
+    EXPECT_FALSE(client->sessionPart().Timers().tmITAP.isActive());
+    EXPECT_TRUE(client->sessionPart().LastActivityText.isEmpty());
+    EXPECT_EQ(client->sessionPart().LastIdleSeconds, -1);
+    EXPECT_EQ(client->sessionPart().LastActiveFlag, 255);
     EXPECT_EQ(client->windowTitle(), QStringLiteral("Halvenor 5.92a"));
     EXPECT_EQ(Application.Title, QStringLiteral("Halvenor"));
     // No display name of Qt's own: the desktop would append it to the window title.

@@ -20,6 +20,8 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
+#include "client/chat/ChatPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -48,10 +50,10 @@ struct SessionPeer : ::testing::Test {
         ASSERT_TRUE(rig.WaitForMode(1));
     }
     void TearDown() override {
-        c.Events().tmReconnect.stop();
-        c.Events().tmtstcn.stop();
-        c.Timers().tmITAP.stop();
-        c.CloseServerSocket();
+        c.connectionPart().Events().tmReconnect.stop();
+        c.connectionPart().Events().tmtstcn.stop();
+        c.sessionPart().Timers().tmITAP.stop();
+        c.connectionPart().CloseServerSocket();
         ChatUsers.Clear();
         Accounts.CurrentLogin.clear();
         SetUserActivitySource(nullptr);
@@ -69,7 +71,7 @@ TEST_F(SessionPeer, OnlineListFollowsTheServerAcrossSplitFrames) {
     peer.SplitWrites = true;
     Send({{17, UserList({"a", "b", "c"})}, {20, testpeer::OnlineUserBody("d")}, {33, {}}});
     EXPECT_EQ(OnlineNames(), QStringList({"a", "b", "c", "d"}));
-    EXPECT_FALSE(c.OutOfSession);
+    EXPECT_FALSE(c.sessionPart().OutOfSession);
     WatchedChannel channel{1, 3};
     Send({{22, W8("b")}});
     EXPECT_EQ(OnlineNames(), QStringList({"a", "d", "c"}));
@@ -88,16 +90,16 @@ TEST_F(SessionPeer, OnlineListFollowsTheServerAcrossSplitFrames) {
 
 TEST_F(SessionPeer, AFailingHandlerLeavesTheConnectionUp) {
     const ServerCommandHandler old = ReplaceServerCommandHandler(
-        47, [](TfChatClient&, hvDataGet&) { throw std::runtime_error("fault in a handler"); });
+        47, [](hvPartLinks&, hvDataGet&) { throw std::runtime_error("fault in a handler"); });
     // The throwing handler stands in for the rig's recording one, so only the second body counts.
     const int before = rig.bodies.size();
     peer.SendCommand(47, QByteArray("\x01", 1));
     peer.SendCommand(20, testpeer::OnlineUserBody("after"));
     ASSERT_TRUE(rig.WaitForBodies(before + 1));
     ReplaceServerCommandHandler(47, old);
-    EXPECT_TRUE(c.SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (47) is activated")));
+    EXPECT_TRUE(c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).contains(QStringLiteral("Module 1 (47) is activated")));
     EXPECT_EQ(OnlineNames(), QStringList({"after"}));
-    EXPECT_TRUE(c.Connected);
+    EXPECT_TRUE(c.connectionPart().Connected);
 }
 
 TEST_F(SessionPeer, OptionsAndActivityReportsReachTheServer) {
@@ -107,19 +109,19 @@ TEST_F(SessionPeer, OptionsAndActivityReportsReachTheServer) {
     QByteArray options;
     AppendStringA8(options, block);
     Send({{27, options}});
-    EXPECT_EQ(c.Timers().tmITAP.interval(), 10000);
+    EXPECT_EQ(c.sessionPart().Timers().tmITAP.interval(), 10000);
 
     block[1] = 0;  // level 0: reporting is back on and reports at once
     options.clear();
     AppendStringA8(options, block);
     Send({{27, options}});
-    EXPECT_EQ(c.Timers().tmITAP.interval(), 250);
+    EXPECT_EQ(c.sessionPart().Timers().tmITAP.interval(), 250);
     PeerFrame report;
     ASSERT_TRUE(peer.TakePacket(170, &report));
     EXPECT_EQ(report.payload.at(0) & 0x02, 0x02);
 
     // The timer reports changes only: the user goes idle.
-    c.Timers().tmITAP.start();
+    c.sessionPart().Timers().tmITAP.start();
     desktop.idleMs = 15000;
     ASSERT_TRUE(peer.TakePacket(170, &report));
     hvDataGet d;
@@ -139,10 +141,10 @@ TEST_F(SessionPeer, EnforcedSettingsThroughTheConnection) {
     AppendStringW8(p, QString());
     AppendByte(p, 1);
     Send({{92, p}});
-    EXPECT_EQ(c.sMainSettings.Delay, 300);
-    EXPECT_TRUE(c.Enforced().IsLocked(QStringLiteral("tbDelay")));
-    EXPECT_TRUE(c.ExitHidden);
-    EXPECT_EQ(c.Enforced().MainSettingsSaves, 1);
+    EXPECT_EQ(c.shellSettingsPart().sMainSettings.Delay, 300);
+    EXPECT_TRUE(c.sessionPart().Enforced().IsLocked(QStringLiteral("tbDelay")));
+    EXPECT_TRUE(c.sessionPart().ExitHidden);
+    EXPECT_EQ(c.sessionPart().Enforced().MainSettingsSaves, 1);
     PeerFrame options;
     ASSERT_TRUE(peer.TakePacket(241, &options));
     EXPECT_EQ(options.payload, QByteArray("\x00\x02", 2));
@@ -150,15 +152,15 @@ TEST_F(SessionPeer, EnforcedSettingsThroughTheConnection) {
 
 TEST_F(SessionPeer, LosingTheConnectionEndsTheSession) {
     Send({{17, UserList({"a", "me"})}, {33, {}}});
-    EXPECT_FALSE(c.OutOfSession);
-    ASSERT_EQ(c.FindOwnUser(), 1);
+    EXPECT_FALSE(c.sessionPart().OutOfSession);
+    ASSERT_EQ(c.sessionPart().FindOwnUser(), 1);
     peer.DropClient();
-    ASSERT_TRUE(testpeer::PumpUntil([this] { return c.OutOfSession; }));
+    ASSERT_TRUE(testpeer::PumpUntil([this] { return c.sessionPart().OutOfSession; }));
     EXPECT_EQ(ChatUsers.Count, 0);
     EXPECT_EQ(ChatUsers.LastKnownCount, 2);
-    EXPECT_EQ(c.LastSessionName, QStringLiteral("me"));
-    EXPECT_EQ(c.FindOwnUser(), -2);
-    EXPECT_TRUE(c.TrayOffline);
+    EXPECT_EQ(c.sessionPart().LastSessionName, QStringLiteral("me"));
+    EXPECT_EQ(c.sessionPart().FindOwnUser(), -2);
+    EXPECT_TRUE(c.sessionPart().TrayOffline);
 }
 
 }  // namespace

@@ -15,15 +15,15 @@
 namespace {
 struct Udp : ::testing::Test {
     ConnectionRig rig;
-    ConnectionPart& c = *rig.client;
+    ConnectionPart& c = rig.client->connectionPart();
     QUdpSocket remote;
     void SetUp() override { ASSERT_TRUE(remote.bind(QHostAddress::LocalHost, 0)); }
-    void TearDown() override { c.CloseUdpSocket(); }
+    void TearDown() override { c.connectionPart().CloseUdpSocket(); }
     quint16 boundPort()
     {
         quint32 a = 0;
         quint16 p = 0;
-        hvSocketGetName(c.UdpSocket, a, p);
+        hvSocketGetName(c.connectionPart().UdpSocket, a, p);
         return p;
     }
 };
@@ -31,7 +31,7 @@ struct Udp : ::testing::Test {
 
 TEST_F(Udp, NoSocketBeforeTheFirstConnectionAndNoMessage)
 {
-    EXPECT_FALSE(c.OpenUdpSocket());
+    EXPECT_FALSE(c.connectionPart().OpenUdpSocket());
     EXPECT_TRUE(rig.messageBoxes.isEmpty());
 }
 
@@ -39,10 +39,10 @@ TEST_F(Udp, DatagramsAreReadWhileNoCallClaimsThem)
 {
     TfVideo video;
     fVideo = &video;
-    c.LocalIpText = "127.0.0.1";
-    c.ConnSettings.Client_UDP_port = 0;  // any free port
-    ASSERT_TRUE(c.OpenUdpSocket());
-    EXPECT_TRUE(c.OpenUdpSocket()) << "already open";
+    c.connectionPart().LocalIpText = "127.0.0.1";
+    c.connectionPart().ConnSettings.Client_UDP_port = 0;  // any free port
+    ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
+    EXPECT_TRUE(c.connectionPart().OpenUdpSocket()) << "already open";
     const quint16 port = boundPort();
     remote.writeDatagram(QByteArray("\x12" "KEY1", 5), QHostAddress::LocalHost, port);  // too short
     remote.writeDatagram(QByteArray("\x12" "KEY1" "m", 6), QHostAddress::LocalHost, port);
@@ -53,8 +53,8 @@ TEST_F(Udp, DatagramsAreReadWhileNoCallClaimsThem)
     char probe[16];
     quint32 from = 0;
     quint16 fromPort = 0;
-    EXPECT_LT(hvSocketRecvFrom(SOCKET(c.UdpSocket), probe, sizeof probe, from, fromPort), 0);
-    EXPECT_NE(c.UdpSocket, 0u);
+    EXPECT_LT(hvSocketRecvFrom(SOCKET(c.connectionPart().UdpSocket), probe, sizeof probe, from, fromPort), 0);
+    EXPECT_NE(c.connectionPart().UdpSocket, 0u);
     // No call is active: no head names one, whatever its kind.
     EXPECT_EQ(fVideo->FindCallPeerByKey(QByteArray("\x7F\x00\x00\x01", 4), QByteArray("\x12" "KEY1")), -1);
     EXPECT_EQ(fVideo->FindCallPeerByKey(QByteArray("\x7F\x00\x00\x01", 4), QByteArray("\x12" "KEY")), -1);
@@ -64,34 +64,34 @@ TEST_F(Udp, PortInUseShowsItsOwnMessage)
 {
     QUdpSocket holder;
     ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0));
-    c.LocalIpText = "127.0.0.1";
-    c.ConnSettings.Client_UDP_port = holder.localPort();
-    EXPECT_FALSE(c.OpenUdpSocket());
-    EXPECT_EQ(c.UdpSocket, 0u);
+    c.connectionPart().LocalIpText = "127.0.0.1";
+    c.connectionPart().ConnSettings.Client_UDP_port = holder.localPort();
+    EXPECT_FALSE(c.connectionPart().OpenUdpSocket());
+    EXPECT_EQ(c.connectionPart().UdpSocket, 0u);
     ASSERT_EQ(rig.messageBoxes.size(), 1);
     EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 12));
-    c.LocalIpText = "10.255.255.1";  // not an address of this machine
-    c.ConnSettings.Client_UDP_port = 0;
-    EXPECT_FALSE(c.OpenUdpSocket());
+    c.connectionPart().LocalIpText = "10.255.255.1";  // not an address of this machine
+    c.connectionPart().ConnSettings.Client_UDP_port = 0;
+    EXPECT_FALSE(c.connectionPart().OpenUdpSocket());
     EXPECT_TRUE(rig.HasLine(QStringLiteral("System"), 11));
 }
 
 TEST_F(Udp, RetryQueueSendsYoungDatagramsAndDropsOldOnes)
 {
-    c.LocalIpText = "127.0.0.1";
-    c.ConnSettings.Client_UDP_port = 0;
-    ASSERT_TRUE(c.OpenUdpSocket());
+    c.connectionPart().LocalIpText = "127.0.0.1";
+    c.connectionPart().ConnSettings.Client_UDP_port = 0;
+    ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
     QByteArray to("\x7F\x00\x00\x01", 4);
     to.append(char(remote.localPort() & 0xFF));
     to.append(char(remote.localPort() >> 8));
     // Three refused datagrams, as if the socket had said would-block.
     for (int i = 0; i < 3; ++i)
-        c.UdpRetryQueue.Add(QByteArray(3, char('a' + i)), to);
-    ASSERT_EQ(c.UdpRetryQueue.Count(), 3);
+        c.connectionPart().UdpRetryQueue.Add(QByteArray(3, char('a' + i)), to);
+    ASSERT_EQ(c.connectionPart().UdpRetryQueue.Count(), 3);
     rig.Advance(150);
-    TMessage write{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.UdpSocket), WSAMakeSelectReply(FD_WRITE, 0), 0};
-    c.WMUdpSocket(write);
-    EXPECT_EQ(c.UdpRetryQueue.Count(), 0);
+    TMessage write{ConnectionPart::WM_MEDIA_SOCKET, WPARAM(c.connectionPart().UdpSocket), WSAMakeSelectReply(FD_WRITE, 0), 0};
+    c.connectionPart().WMUdpSocket(write);
+    EXPECT_EQ(c.connectionPart().UdpRetryQueue.Count(), 0);
     QList<QByteArray> got;
     ASSERT_TRUE(testpeer::PumpUntil([&] {
         while (remote.hasPendingDatagrams()) {
@@ -104,19 +104,19 @@ TEST_F(Udp, RetryQueueSendsYoungDatagramsAndDropsOldOnes)
     EXPECT_EQ(got, (QList<QByteArray>{"aaa", "bbb", "ccc"}));
 
     for (int i = 0; i < 3; ++i)
-        c.UdpRetryQueue.Add("old", to);
+        c.connectionPart().UdpRetryQueue.Add("old", to);
     rig.Advance(200);
-    c.WMUdpSocket(write);
-    EXPECT_EQ(c.UdpRetryQueue.Count(), 0);
+    c.connectionPart().WMUdpSocket(write);
+    EXPECT_EQ(c.connectionPart().UdpRetryQueue.Count(), 0);
     testpeer::PumpFor(30);
     EXPECT_FALSE(remote.hasPendingDatagrams()) << "datagrams of 200 ms and older are dropped";
 
     // A direct send that works leaves the queue alone; with no socket nothing happens.
-    c.SendDatagram("now", to, false);
+    c.connectionPart().SendDatagram("now", to, false);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return remote.hasPendingDatagrams(); }));
-    c.CloseUdpSocket();
-    c.SendDatagram("none", to, false);
-    EXPECT_EQ(c.UdpRetryQueue.Count(), 0);
+    c.connectionPart().CloseUdpSocket();
+    c.connectionPart().SendDatagram("none", to, false);
+    EXPECT_EQ(c.connectionPart().UdpRetryQueue.Count(), 0);
 }
 
 TEST_F(Udp, QueueDropsEverythingWhenItsOldestEntryIsStale)

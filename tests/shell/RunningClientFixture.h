@@ -25,6 +25,7 @@
 #include "platform/SingleInstance.h"
 #include "tests/foundation/startup/StartupTestSupport.h"
 #include "tests/support/TestPeer.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 // The greeting, with a login template when the flags are given.
 inline QByteArray RunningGreeting(int templateFlags = -1, const QString& loginTemplate = QString())
@@ -89,9 +90,9 @@ protected:
         CryptClient.Init();
         ResetWindowPlaceFlags(WindowPlaces);
         fChatClient = new TfChatClient();
-        fChatClient->ProcessParameters = QStringList{QStringLiteral("-portable"), QStringLiteral("-repeat")};
-        fChatClient->FormCreate();
-        ASSERT_FALSE(fChatClient->StartupFailed) << "stage " << fChatClient->StartupStage;
+        foundationPart().ProcessParameters = QStringList{QStringLiteral("-portable"), QStringLiteral("-repeat")};
+        foundationPart().FormCreate();
+        ASSERT_FALSE(foundationPart().StartupFailed) << "stage " << foundationPart().StartupStage;
         CreateOtherForms();
     }
     void Stop()

@@ -9,6 +9,8 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/shell/AutostartEntry.h"
 #include "platform/Autostart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -71,8 +73,8 @@ protected:
         savedXdg = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
         form = std::make_unique<TfChatClient>();
-        form->ProgramFile = QStringLiteral("/opt/My Apps/halvenor");
-        form->PortableMode = false;
+        form->foundationPart().ProgramFile = QStringLiteral("/opt/My Apps/halvenor");
+        form->foundationPart().PortableMode = false;
     }
     void TearDown() override
     {
@@ -133,31 +135,31 @@ TEST(AutostartEntry, ExecArgumentsSurviveQuoting)
 
 TEST_F(AutostartTest, EntryFollowsAutoLoad)
 {
-    form->StartupOptions = {QStringLiteral("-appdata_/home/u/My Data")};
-    form->sMainSettings.AutoLoad = true;
-    form->UpdateAutostart();
+    form->foundationPart().StartupOptions = {QStringLiteral("-appdata_/home/u/My Data")};
+    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->shellSettingsPart().UpdateAutostart();
     const QString name = QStringLiteral("Halvenor client appdata_/home/u/My Data");
     ASSERT_EQ(entries().size(), 1);
     EXPECT_TRUE(AutostartEntryPath(name).startsWith(configHome.path() + QStringLiteral("/autostart/")));
     EXPECT_EQ(ParseExec(ExecLine(entry(name))),
               (QStringList{"/opt/My Apps/halvenor", "-tray", "-appdata_/home/u/My Data"}));
 
-    form->sMainSettings.AutoLoad = false;
-    form->UpdateAutostart();
+    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->shellSettingsPart().UpdateAutostart();
     EXPECT_TRUE(entries().isEmpty());
 }
 
 TEST_F(AutostartTest, DifferentDataFoldersKeepSeparateEntries)
 {
-    form->sMainSettings.AutoLoad = true;
-    form->StartupOptions = {};
-    form->UpdateAutostart();
-    form->StartupOptions = {QStringLiteral("-cfg_work")};
-    form->UpdateAutostart();
-    form->StartupOptions = {QStringLiteral("-appdata_/a/b")};
-    form->UpdateAutostart();
-    form->StartupOptions = {QStringLiteral("-appdata_/a-b")};
-    form->UpdateAutostart();
+    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->foundationPart().StartupOptions = {};
+    form->shellSettingsPart().UpdateAutostart();
+    form->foundationPart().StartupOptions = {QStringLiteral("-cfg_work")};
+    form->shellSettingsPart().UpdateAutostart();
+    form->foundationPart().StartupOptions = {QStringLiteral("-appdata_/a/b")};
+    form->shellSettingsPart().UpdateAutostart();
+    form->foundationPart().StartupOptions = {QStringLiteral("-appdata_/a-b")};
+    form->shellSettingsPart().UpdateAutostart();
     EXPECT_EQ(entries().size(), 4);
     EXPECT_TRUE(entries().contains(QStringLiteral("Halvenor-client.desktop")));
     EXPECT_TRUE(entries().contains(QStringLiteral("Halvenor-client-cfg_work.desktop")));
@@ -165,23 +167,23 @@ TEST_F(AutostartTest, DifferentDataFoldersKeepSeparateEntries)
 
 TEST_F(AutostartTest, PortableModeAndRegistrySwitchLeaveTheEntryAlone)
 {
-    form->StartupOptions = {};
-    form->sMainSettings.AutoLoad = true;
-    form->UpdateAutostart();
+    form->foundationPart().StartupOptions = {};
+    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->shellSettingsPart().UpdateAutostart();
     ASSERT_EQ(entries().size(), 1);
 
-    form->sMainSettings.Registry = false;
-    form->sMainSettings.AutoLoad = false;
-    form->UpdateAutostart();
+    form->shellSettingsPart().sMainSettings.Registry = false;
+    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->shellSettingsPart().UpdateAutostart();
     EXPECT_EQ(entries().size(), 1) << "Registry off: an earlier entry stays";
 
-    form->sMainSettings.Registry = true;
-    form->PortableMode = true;
-    form->UpdateAutostart();
+    form->shellSettingsPart().sMainSettings.Registry = true;
+    form->foundationPart().PortableMode = true;
+    form->shellSettingsPart().UpdateAutostart();
     EXPECT_EQ(entries().size(), 1) << "portable: nothing is deleted";
     QFile::remove(AutostartEntryPath(QStringLiteral("Halvenor client")));
-    form->sMainSettings.AutoLoad = true;
-    form->UpdateAutostart();
+    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->shellSettingsPart().UpdateAutostart();
     EXPECT_TRUE(entries().isEmpty()) << "portable: nothing is written";
 }
 
@@ -189,13 +191,13 @@ TEST_F(AutostartTest, TrayMenuClickInvertsAndSaves)
 {
     QTemporaryDir data;
     QDir(data.path()).mkpath(QStringLiteral("Config"));
-    form->DataFolder = data.path() + QLatin1Char('/');
-    form->StartupOptions = {};
-    form->sMainSettings.AutoLoad = false;
-    form->miTrayAutoLoadWithWindowsClick();
-    EXPECT_TRUE(form->sMainSettings.AutoLoad);
+    form->foundationPart().DataFolder = data.path() + QLatin1Char('/');
+    form->foundationPart().StartupOptions = {};
+    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->shellSettingsPart().miTrayAutoLoadWithWindowsClick();
+    EXPECT_TRUE(form->shellSettingsPart().sMainSettings.AutoLoad);
     EXPECT_EQ(entries().size(), 1);
     EXPECT_TRUE(QFile::exists(data.path() + QStringLiteral("/Config/Main.ini")));
-    form->miTrayAutoLoadWithWindowsClick();
+    form->shellSettingsPart().miTrayAutoLoadWithWindowsClick();
     EXPECT_TRUE(entries().isEmpty());
 }

@@ -16,6 +16,9 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/shell/TfOptions.h"
 #include "tests/shell/RunningClientFixture.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ TEST_F(LateWindowsRun, AdministrationPanelBuiltAfterTheRightsShowsTheirTabs)
     } cases[] = {{0x08, true, false}, {0x01, false, true}, {0x09, true, true}};
     Start();
     for (const auto& c : cases) {
-        fChatClient->ApplyAdminRights(c.rights, {});
+        shellMenuPart().ApplyAdminRights(c.rights, {});
         ASSERT_EQ(fAdminPanel.Made(), nullptr);
         QTabWidget* tabs = fAdminPanel->pcAdministration;
         EXPECT_EQ(tabs->isTabVisible(tabs->indexOf(fAdminPanel->tsRestrictions)), c.restrictions) << c.rights;
@@ -70,7 +73,7 @@ TEST_F(LateWindowsRun, DialogsBuiltAfterTheServerFlagsShowTheirLocks)
     Start();
     LogIn();
     // The server locks the address box (0x80) and allows no listed channels (0x20 clear).
-    fChatClient->ApplyServerFlags(OptionsBlock(0x80));
+    sessionPart().ApplyServerFlags(OptionsBlock(0x80));
     ASSERT_EQ(fOptions.Made(), nullptr);
     ASSERT_EQ(fNewChannel.Made(), nullptr);
     EXPECT_FALSE(fOptions->cbeServerNewAddressPort->isEnabled());
@@ -83,8 +86,8 @@ TEST_F(LateWindowsRun, SettingsBuiltAfterTheSessionEndedHaveTheAddressFree)
 {
     Start();
     LogIn();
-    fChatClient->ApplyServerFlags(OptionsBlock(0xA0));
-    fChatClient->EndSession();
+    sessionPart().ApplyServerFlags(OptionsBlock(0xA0));
+    sessionPart().EndSession();
     ASSERT_EQ(fOptions.Made(), nullptr);
     EXPECT_TRUE(fOptions->cbeServerNewAddressPort->isEnabled());
     EXPECT_TRUE(fOptions->btChangeServerAddress->isHidden());
@@ -98,7 +101,7 @@ TEST_F(LateWindowsRun, ANewIconSizeReachesTheWindowsThatExistAndBuildsNone)
     const QList<QWidget*> before = CreatedForms();
     // The user lists take the new icons; the windows that show the same icons and were never
     // built load them when they are.
-    fChatClient->RefreshUserLists();
+    contactsPart().RefreshUserLists();
     EXPECT_EQ(CreatedForms(), before);
     EXPECT_EQ(fAdminPanel.Made(), nullptr);
     EXPECT_EQ(fSendMesChoseUsers.Made(), nullptr);

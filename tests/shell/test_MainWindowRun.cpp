@@ -29,17 +29,20 @@
 #include "tests/foundation/startup/StartupTestSupport.h"
 #include "tests/shell/RunningClientFixture.h"
 #include "tests/support/TestPeer.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
 QImage trayPicture()
 {
-    return fChatClient->MainTrayIcon->icon().pixmap(QSize(32, 32)).toImage();
+    return shellWindowPart().MainTrayIcon->icon().pixmap(QSize(32, 32)).toImage();
 }
 
 class MainWindowRun : public RunningClientTest {
 protected:
-    QString positionsFile() const { return fChatClient->DataFolder + QStringLiteral("Config/Windows.hvpos"); }
+    QString positionsFile() const { return foundationPart().DataFolder + QStringLiteral("Config/Windows.hvpos"); }
     TRect savedMainRect() const
     {
         QFile f(positionsFile());
@@ -73,7 +76,7 @@ TEST_F(MainWindowRun, TheStartBuildsNoOtherWindowAndTheLogInOnlyTheLoginDialog)
 TEST_F(MainWindowRun, FirstShowIsCentredThenMovesAreSavedAndTheNextStartRestoresThem)
 {
     Start();
-    const double scale = fChatClient->ScreenScale;
+    const double scale = foundationPart().ScreenScale;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect first = fChatClient->geometry();
     EXPECT_EQ(first.size(), QSize(int(770 * scale), int(470 * scale))) << "not the whole screen";
@@ -119,21 +122,21 @@ TEST_F(MainWindowRun, SavedPlaceOutsideTheScreenIsBroughtBackOnTheFirstShow)
 TEST_F(MainWindowRun, TrayTipAndIconFollowTheSession)
 {
     Start();
-    ASSERT_NE(fChatClient->MainTrayIcon, nullptr);
+    ASSERT_NE(shellWindowPart().MainTrayIcon, nullptr);
     const QString product = QStringLiteral("Halvenor 5.92a");
     const QImage offline = trayPicture();
     LogIn();
     peer.SendCommand(33, QByteArray());
-    ASSERT_TRUE(testpeer::PumpUntil([] { return !fChatClient->OutOfSession; }));
-    EXPECT_EQ(fChatClient->MainTrayIcon->toolTip(), product + " (" + peer.Address() + ")");
-    EXPECT_FALSE(fChatClient->TrayOffline);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return !sessionPart().OutOfSession; }));
+    EXPECT_EQ(shellWindowPart().MainTrayIcon->toolTip(), product + " (" + peer.Address() + ")");
+    EXPECT_FALSE(sessionPart().TrayOffline);
     const QImage online = trayPicture();
     EXPECT_NE(online, offline) << "the icon leaves the offline look";
 
     peer.DropClient();
-    ASSERT_TRUE(testpeer::PumpUntil([] { return fChatClient->OutOfSession; }));
-    EXPECT_EQ(fChatClient->MainTrayIcon->toolTip(), product);
-    EXPECT_TRUE(fChatClient->TrayOffline);
+    ASSERT_TRUE(testpeer::PumpUntil([] { return sessionPart().OutOfSession; }));
+    EXPECT_EQ(shellWindowPart().MainTrayIcon->toolTip(), product);
+    EXPECT_TRUE(sessionPart().TrayOffline);
     EXPECT_EQ(trayPicture(), offline) << "back to the offline look";
 }
 
@@ -143,17 +146,17 @@ TEST_F(MainWindowRun, TheClosedWindowComesBackWithAClickOnTheTrayIcon)
 {
     Start();
     LogIn();
-    ASSERT_NE(fChatClient->MainTrayIcon, nullptr);
+    ASSERT_NE(shellWindowPart().MainTrayIcon, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fChatClient)) << "the window never showed";
     const QSize shown = fChatClient->size();
     fChatClient->close();
     ASSERT_TRUE(fChatClient->isHidden() || fChatClient->isMinimized());
-    ASSERT_FALSE(fChatClient->Quitting) << "closing only puts the window away";
-    emit fChatClient->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    ASSERT_FALSE(foundationPart().Quitting) << "closing only puts the window away";
+    emit shellWindowPart().MainTrayIcon->activated(QSystemTrayIcon::Trigger);
     ASSERT_TRUE(QTest::qWaitForWindowActive(fChatClient)) << "the window did not come back to the front";
     EXPECT_FALSE(fChatClient->isMinimized());
     EXPECT_EQ(fChatClient->size(), shown);
-    emit fChatClient->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    emit shellWindowPart().MainTrayIcon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(fChatClient->isHidden() || fChatClient->isMinimized());
 }
 
@@ -171,7 +174,7 @@ TEST_F(MainWindowRun, OwnAdministratorRightsAreStoredAndClearedByTheNextLogin)
     EXPECT_EQ(*Accounts.ChannelRights, (QStringList{"#one", "#two"}));
     EXPECT_TRUE(Accounts.CanManageChannel(QStringLiteral("#two")));
     EXPECT_FALSE(Accounts.CanManageChannel(QStringLiteral("#three")));
-    EXPECT_EQ(fChatClient->AccountsListSize, 2048);
+    EXPECT_EQ(sessionPart().AccountsListSize, 2048);
 
     // The next "login accepted" starts without rights until the server sends them again.
     peer.SendCommand(26, RunningLoginAccepted());

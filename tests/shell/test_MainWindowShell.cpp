@@ -23,6 +23,10 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -60,11 +64,11 @@ protected:
         form = new TfChatClient();
         fChatClient = form;
         // The tray icon's pictures come from the graphic packs, read before the tray exists.
-        form->ProgramFolder = testenv::programFolder();
-        form->LoadGraphicPacks();
+        form->foundationPart().ProgramFolder = testenv::programFolder();
+        form->shellSkinPart().LoadGraphicPacks();
         fMessages = new TfMessages();
         fFilesTransfer = new TfFilesTransfer();
-        ASSERT_TRUE(form->OpenProgramChannel());
+        ASSERT_TRUE(form->shellWindowPart().OpenProgramChannel());
     }
     void TearDown() override
     {
@@ -79,11 +83,11 @@ protected:
     // main window's events.
     bool send(const QByteArray& block, const QByteArray& token)
     {
-        const bool ok = testpeer::SendCopyDataAndPump(form->ProgramChannelName, token, 0, block);
+        const bool ok = testpeer::SendCopyDataAndPump(form->shellWindowPart().ProgramChannelName, token, 0, block);
         QCoreApplication::processEvents();
         return ok;
     }
-    bool send(const QByteArray& block) { return send(block, form->ProgramChannelToken); }
+    bool send(const QByteArray& block) { return send(block, form->shellWindowPart().ProgramChannelToken); }
 
     TfChatClient* form = nullptr;
 };
@@ -163,7 +167,7 @@ TEST_F(MainWindowShell, ForeignUserAndWrongTokenAreRefused)
     EXPECT_FALSE(send(block));
     SetPeerUidSourceForTest(nullptr);
     EXPECT_TRUE(form->isHidden());
-    EXPECT_EQ(form->ProgramChannel()->RefusedCount(), 2);
+    EXPECT_EQ(form->shellWindowPart().ProgramChannel()->RefusedCount(), 2);
     EXPECT_TRUE(send(block));
     EXPECT_TRUE(form->isVisible());
 }
@@ -202,20 +206,20 @@ TEST_F(MainWindowShell, ClosingHidesAndOnlyQuittingCloses)
         return mbResultNo;
     });
     form->show();
-    form->QuitProgram(true);
+    form->foundationPart().QuitProgram(true);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].buttons, mbButtonsYesNo);
     EXPECT_EQ(boxes[0].icon, mbIconNone);
-    EXPECT_FALSE(form->Quitting);
+    EXPECT_FALSE(form->foundationPart().Quitting);
     EXPECT_TRUE(form->isVisible());
 
     // The tray menu's exit item quits without asking.
-    form->Close1Click();
+    form->foundationPart().Close1Click();
     EXPECT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(form->Quitting);
+    EXPECT_TRUE(form->foundationPart().Quitting);
     EXPECT_TRUE(form->isHidden());
     EXPECT_TRUE(Application.Terminated());
-    EXPECT_EQ(form->LastCheckpoint, 1724);
+    EXPECT_EQ(form->foundationPart().LastCheckpoint, 1724);
 }
 
 TEST_F(MainWindowShell, TrayIconExistsWithoutAShownWindowAndItsExitItemQuits)
@@ -225,55 +229,55 @@ TEST_F(MainWindowShell, TrayIconExistsWithoutAShownWindowAndItsExitItemQuits)
     for (int i = 0; i < 22; ++i)
         lng += "b" + QByteArray::number(i) + "\r\n";
     lng += "Quit now\r\n";
-    form->LanguageFile.LoadFromBytes(lng);
-    form->CreateTrayIcons();
-    ASSERT_NE(form->MainTrayIcon, nullptr);
+    form->languagePart().LanguageFile.LoadFromBytes(lng);
+    form->foundationPart().CreateTrayIcons();
+    ASSERT_NE(form->shellWindowPart().MainTrayIcon, nullptr);
     EXPECT_TRUE(form->isHidden());
-    form->RestoreFromTray();
+    form->shellWindowPart().RestoreFromTray();
     EXPECT_TRUE(form->isVisible());
 
-    ASSERT_NE(form->MainTrayIcon->contextMenu(), nullptr);
-    QAction* close1 = form->MainTrayIcon->contextMenu()->findChild<QAction*>(QStringLiteral("Close1"));
+    ASSERT_NE(form->shellWindowPart().MainTrayIcon->contextMenu(), nullptr);
+    QAction* close1 = form->shellWindowPart().MainTrayIcon->contextMenu()->findChild<QAction*>(QStringLiteral("Close1"));
     if (!close1) {
-        for (QAction* a : form->MainTrayIcon->contextMenu()->actions())
+        for (QAction* a : form->shellWindowPart().MainTrayIcon->contextMenu()->actions())
             if (a->objectName() == QLatin1String("Close1"))
                 close1 = a;
     }
     ASSERT_NE(close1, nullptr);
     EXPECT_EQ(close1->text(), QStringLiteral("Quit now")) << "the text comes from the language file";
     close1->trigger();
-    EXPECT_TRUE(form->Quitting);
+    EXPECT_TRUE(form->foundationPart().Quitting);
     EXPECT_TRUE(form->isHidden());
     EXPECT_TRUE(Application.Terminated());
 }
 
 TEST_F(MainWindowShell, TeardownClosesTheChannelShimAndTray)
 {
-    form->CreateTrayIcons();
-    const QString socket = form->ProgramChannel()->SocketPath();
+    form->foundationPart().CreateTrayIcons();
+    const QString socket = form->shellWindowPart().ProgramChannel()->SocketPath();
     ASSERT_TRUE(QFileInfo::exists(socket));
-    form->FormDestroy();
-    EXPECT_EQ(form->ProgramChannel(), nullptr);
+    form->shellWindowPart().FormDestroy();
+    EXPECT_EQ(form->shellWindowPart().ProgramChannel(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(socket));
-    EXPECT_EQ(form->MainTrayIcon, nullptr);
-    EXPECT_EQ(form->ShimGetMBN, nullptr);
+    EXPECT_EQ(form->shellWindowPart().MainTrayIcon, nullptr);
+    EXPECT_EQ(form->foundationPart().ShimGetMBN, nullptr);
     // A second teardown (the destructor's) does nothing more.
-    form->FormDestroy();
+    form->shellWindowPart().FormDestroy();
 }
 
 TEST_F(MainWindowShell, UpdateCheckWaitsThreeSecondsThenEveryFiveHours)
 {
     uint32_t now = 0xFFFFF000u;  // wraps during the test
     SetTickCountSource([&] { return now; });
-    form->StartUpdateCheckTimer();
-    QTimer& timer = form->ShellTimers().tmCheckForUpdates;
+    form->shellWindowPart().StartUpdateCheckTimer();
+    QTimer& timer = form->shellWindowPart().ShellTimers().tmCheckForUpdates;
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), 1000);
     now += 3000;
-    form->tmCheckForUpdatesTimer();
+    form->shellWindowPart().tmCheckForUpdatesTimer();
     EXPECT_EQ(timer.interval(), 1000);
     now += 1;
-    form->tmCheckForUpdatesTimer();
+    form->shellWindowPart().tmCheckForUpdatesTimer();
     EXPECT_EQ(timer.interval(), 18000000);
     EXPECT_TRUE(timer.isActive());
     SetTickCountSource(nullptr);
@@ -281,14 +285,14 @@ TEST_F(MainWindowShell, UpdateCheckWaitsThreeSecondsThenEveryFiveHours)
 
 TEST_F(MainWindowShell, TrayPopupClickBringsTheWindowBack)
 {
-    form->TrayPopupTargetWindow = QStringLiteral("main");
-    form->ShellTimers().tmTrayPopupMessageClick.start();
+    form->shellWindowPart().TrayPopupTargetWindow = QStringLiteral("main");
+    form->shellWindowPart().ShellTimers().tmTrayPopupMessageClick.start();
     QElapsedTimer t;
     t.start();
     while (form->isHidden() && t.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->ShellTimers().tmTrayPopupMessageClick.isActive());
+    EXPECT_FALSE(form->shellWindowPart().ShellTimers().tmTrayPopupMessageClick.isActive());
 }
 
 }  // namespace

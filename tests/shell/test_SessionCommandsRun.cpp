@@ -49,6 +49,13 @@
 #include "tests/shell/RunningClientFixture.h"
 #include "tests/support/SessionBodies.h"
 #include "tests/support/TestPeer.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -114,7 +121,7 @@ protected:
         LogIn();
         peer.SendCommand(17, UserList(QStringList{QStringLiteral("Tester")} + others));
         peer.SendCommand(33, QByteArray());
-        ASSERT_TRUE(testpeer::PumpUntil([] { return !fChatClient->OutOfSession && ChatUsers.Count >= 3; }));
+        ASSERT_TRUE(testpeer::PumpUntil([] { return !sessionPart().OutOfSession && ChatUsers.Count >= 3; }));
     }
     void JoinAndWait(const QString& channel, int flags, const QString& topic, const std::vector<int>& members)
     {
@@ -147,7 +154,7 @@ protected:
     void ClickTopicMenuItem(const char* name)
     {
         SkinImage* field = MainGraphics.topicPanel.image;
-        QMenu* menu = fChatClient->ChatMenuOf(ChatPart::ChatMenu::Topic);
+        QMenu* menu = chatPart().ChatMenuOf(ChatPart::ChatMenu::Topic);
         QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(field, &open);
         ASSERT_TRUE(testpeer::PumpUntil([menu] { return menu->isVisible(); }, 3000));
@@ -172,7 +179,7 @@ TEST_F(SessionCommandsRun, TheTopicFieldAndItsMenuChangeAndDeleteTheTopicThrough
 {
     StartSession();
     JoinAndWait(QStringLiteral("#room"), 0, QStringLiteral("Old topic"), {0, 1});
-    ASSERT_TRUE(fChatClient->TopicActionsEnabled);
+    ASSERT_TRUE(chatPart().TopicActionsEnabled);
 
     // A left click on the field asks for the new topic, offering the old one.
     QString offered;
@@ -215,7 +222,7 @@ TEST_F(SessionCommandsRun, ATopicOnlyManagersMaySetStaysAsItIsForOthers)
     EXPECT_FALSE(dialogSeen) << "no dialog for a topic the user may not set";
     ClickTopicMenuItem("miTopicClear");
     EXPECT_TRUE(clickedDisabled);
-    fChatClient->ClearCurrentTopic();
+    chatPart().ClearCurrentTopic();
     // A channel without the flag takes the change from anyone.
     JoinAndWait(QStringLiteral("#open"), 0, QStringLiteral("Free"), {0});
     ClickTopicMenuItem("miTopicClear");
@@ -240,15 +247,15 @@ TEST_F(SessionCommandsRun, SwitchingTabsSplitsTheUserListsByTheNewChannel)
     EXPECT_EQ(childNames(UsersListMain.OutOfChannelNode), (QStringList{"bob", "cid"}));
 
     // The events window has no channel: the list does not split.
-    fChatClient->SwitchChatWindow(QStringLiteral(";sys"), true);
+    chatPart().SwitchChatWindow(QStringLiteral(";sys"), true);
     EXPECT_EQ(UsersListMain.OutOfChannelNode, nullptr);
     EXPECT_EQ(childNames(UsersListMain.InChannelNode).size(), 4);
 
     // Restoring the saved tabs when the saved active window is current already switches nothing,
     // and rebuilds the lists all the same.
-    fChatClient->SwitchChatWindow(QStringLiteral("#a"), true);
+    chatPart().SwitchChatWindow(QStringLiteral("#a"), true);
     Channels.AddMember(QStringLiteral("#a"), ChatUsers.FindByName(QStringLiteral("cid")));
-    fChatClient->RestoreActiveWindow();
+    chatPart().RestoreActiveWindow();
     EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral("#a"));
     EXPECT_EQ(childNames(UsersListMain.InChannelNode), (QStringList{"Tester", "ann", "cid"}));
 }
@@ -266,7 +273,7 @@ TEST_F(SessionCommandsRun, TheWheelMovesTheChatViewAndTheMainListTwoLinesUnlessT
     ASSERT_GT(bar->maximum(), 10 * bar->singleStep()) << "the list must scroll";
     const int line = bar->singleStep();
     const QPoint middle(list->viewport()->width() / 2, list->viewport()->height() / 2);
-    fChatClient->FocusCurrentChatInput();
+    shellWindowPart().FocusCurrentChatInput();
 
     // Down one notch, then two halves of a notch up: two lines each way.
     bar->setValue(4 * line);
@@ -281,10 +288,10 @@ TEST_F(SessionCommandsRun, TheWheelMovesTheChatViewAndTheMainListTwoLinesUnlessT
     fChatClient->activateWindow();
     list->setFocus();
     if (list->hasFocus()) {
-        EXPECT_TRUE(fChatClient->MainUserListHasFocus());
-        EXPECT_FALSE(fChatClient->FormMouseWheelUp(list->mapToGlobal(middle)));
-        EXPECT_FALSE(fChatClient->FormMouseWheelDown(list->mapToGlobal(middle)));
-        fChatClient->FocusCurrentChatInput();
+        EXPECT_TRUE(contactsPart().MainUserListHasFocus());
+        EXPECT_FALSE(chatPart().FormMouseWheelUp(list->mapToGlobal(middle)));
+        EXPECT_FALSE(chatPart().FormMouseWheelDown(list->mapToGlobal(middle)));
+        shellWindowPart().FocusCurrentChatInput();
     }
 
     // The chat view moves 30 pixels a notch.
@@ -302,8 +309,8 @@ TEST_F(SessionCommandsRun, TheWheelMovesTheChatViewAndTheMainListTwoLinesUnlessT
 
     // Elsewhere wheel-up is taken and wheel-down left to the widget; neither moves anything.
     const QPoint outside = fChatClient->mapToGlobal(QPoint(1, 1));
-    EXPECT_TRUE(fChatClient->FormMouseWheelUp(outside));
-    EXPECT_FALSE(fChatClient->FormMouseWheelDown(outside));
+    EXPECT_TRUE(chatPart().FormMouseWheelUp(outside));
+    EXPECT_FALSE(chatPart().FormMouseWheelDown(outside));
     EXPECT_EQ(view->VScrollPos(), 300);
     EXPECT_EQ(bar->value(), 4 * line);
 
@@ -318,9 +325,9 @@ TEST_F(SessionCommandsRun, TheWheelMovesTheChatViewAndTheMainListTwoLinesUnlessT
                  {{mid.x(), r.bottom()}, {mid.x(), r.bottom() - 1}}};
     for (const auto& k : edges) {
         bar->setValue(4 * line);
-        EXPECT_FALSE(fChatClient->FormMouseWheelDown(k.edge)) << k.edge.x() << "," << k.edge.y();
+        EXPECT_FALSE(chatPart().FormMouseWheelDown(k.edge)) << k.edge.x() << "," << k.edge.y();
         EXPECT_EQ(bar->value(), 4 * line);
-        EXPECT_TRUE(fChatClient->FormMouseWheelDown(k.inside)) << k.inside.x() << "," << k.inside.y();
+        EXPECT_TRUE(chatPart().FormMouseWheelDown(k.inside)) << k.inside.x() << "," << k.inside.y();
         EXPECT_EQ(bar->value(), 6 * line);
     }
 }
@@ -328,7 +335,7 @@ TEST_F(SessionCommandsRun, TheWheelMovesTheChatViewAndTheMainListTwoLinesUnlessT
 TEST_F(SessionCommandsRun, ServerGroupsOfferTheGroupEditorAndModeThreeWithdrawsIt)
 {
     StartSession();
-    ASSERT_NE(fChatClient->miMainMenuUserGroups, nullptr);
+    ASSERT_NE(shellMenuPart().miMainMenuUserGroups, nullptr);
     ASSERT_NE(fOptions->btOpenGroupsConfigure, nullptr);
     QByteArray groups;
     AppendWord(groups, 1);
@@ -337,22 +344,22 @@ TEST_F(SessionCommandsRun, ServerGroupsOfferTheGroupEditorAndModeThreeWithdrawsI
     AppendStringW8(groups, QStringLiteral("ann"));
 
     // The editor is open when the server imposes its groups: it closes, and both ways to it go.
-    fChatClient->miMainMenuUserGroups->trigger();
+    shellMenuPart().miMainMenuUserGroups->trigger();
     ASSERT_TRUE(fUserGroupsConfigure->isVisible());
     peer.SendCommand(96, ByteToBin(3) + groups);
     ASSERT_TRUE(testpeer::PumpUntil([] { return ServerGroupsMode == 3; }));
     EXPECT_FALSE(fUserGroupsConfigure->isVisible());
-    EXPECT_FALSE(fChatClient->miMainMenuUserGroups->isVisible());
+    EXPECT_FALSE(shellMenuPart().miMainMenuUserGroups->isVisible());
     EXPECT_FALSE(fOptions->btOpenGroupsConfigure->isEnabled());
-    EXPECT_EQ(fChatClient->UserGroupNames(), QStringList{"Staff"});
+    EXPECT_EQ(contactsPart().UserGroupNames(), QStringList{"Staff"});
 
     // Any later contact-group packet offers them again.
     for (int mode : {2, 0}) {
         peer.SendCommand(96, ByteToBin(3) + groups);
-        ASSERT_TRUE(testpeer::PumpUntil([] { return !fChatClient->miMainMenuUserGroups->isVisible(); }));
+        ASSERT_TRUE(testpeer::PumpUntil([] { return !shellMenuPart().miMainMenuUserGroups->isVisible(); }));
         peer.SendCommand(96, mode == 2 ? ByteToBin(2) + groups : ByteToBin(0));
         ASSERT_TRUE(testpeer::PumpUntil([mode] { return ServerGroupsMode == mode; })) << mode;
-        EXPECT_TRUE(fChatClient->miMainMenuUserGroups->isVisible()) << mode;
+        EXPECT_TRUE(shellMenuPart().miMainMenuUserGroups->isVisible()) << mode;
         EXPECT_TRUE(fOptions->btOpenGroupsConfigure->isEnabled()) << mode;
     }
 }
@@ -360,19 +367,19 @@ TEST_F(SessionCommandsRun, ServerGroupsOfferTheGroupEditorAndModeThreeWithdrawsI
 TEST_F(SessionCommandsRun, TheLoginItemIsOffWhileTheServerMakesTheNameFromItsTemplate)
 {
     Start();
-    fChatClient->RebuildAccountsMenu();
-    ASSERT_NE(fChatClient->miEnter, nullptr);
+    contactsPart().RebuildAccountsMenu();
+    ASSERT_NE(contactsPart().miEnter, nullptr);
     ASSERT_TRUE(peer.TakePacket(244)) << "hello";
     peer.SendCommand(9, RunningGreeting(1, QStringLiteral("guest")));
-    ASSERT_TRUE(testpeer::PumpUntil([] { return !fChatClient->miEnter->isEnabled(); }));
+    ASSERT_TRUE(testpeer::PumpUntil([] { return !contactsPart().miEnter->isEnabled(); }));
     // A template flag without a template is no template.
     peer.SendCommand(204, WordToBin(592) + ByteToBin(1) + PackStringW8(QString()));
-    ASSERT_TRUE(testpeer::PumpUntil([] { return fChatClient->miEnter->isEnabled(); }));
+    ASSERT_TRUE(testpeer::PumpUntil([] { return contactsPart().miEnter->isEnabled(); }));
     peer.SendCommand(204, WordToBin(592) + ByteToBin(1) + PackStringW8(QStringLiteral("guest")));
-    ASSERT_TRUE(testpeer::PumpUntil([] { return !fChatClient->miEnter->isEnabled(); }));
+    ASSERT_TRUE(testpeer::PumpUntil([] { return !contactsPart().miEnter->isEnabled(); }));
     // The menu made again keeps the state.
-    fChatClient->RebuildAccountsMenu();
-    EXPECT_FALSE(fChatClient->miEnter->isEnabled());
+    contactsPart().RebuildAccountsMenu();
+    EXPECT_FALSE(contactsPart().miEnter->isEnabled());
 }
 
 TEST_F(SessionCommandsRun, DeletingTheAccountInUseClosesItsOpenProfileEditor)
@@ -392,7 +399,7 @@ TEST_F(SessionCommandsRun, DeletingTheAccountInUseClosesItsOpenProfileEditor)
             fSetupProfiles->reject();
         }
     });
-    fChatClient->OpenOwnProfileEditor();  // modal: returns when the editor closes
+    shellMenuPart().OpenOwnProfileEditor();  // modal: returns when the editor closes
     EXPECT_FALSE(safetyFired) << "the deleted account's editor stayed open";
     EXPECT_FALSE(fSetupProfiles->isVisible());
     EXPECT_LT(Accounts.FindAccount(login), 0);
@@ -406,17 +413,17 @@ TEST_F(SessionCommandsRun, TheEnvelopeCtrlMAndTheUserMenuOfferToWriteAMessage)
     EXPECT_TRUE(envelope->isVisible());
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(1));
     // Ctrl+M asks for button 1 being enabled.
-    EXPECT_TRUE(fChatClient->CurrentShortCutContext().button1Enabled);
+    EXPECT_TRUE(shellMenuPart().CurrentShortCutContext().button1Enabled);
     // A skin loaded again shows this button too.
-    fChatClient->ApplySkin(QStringLiteral("Modern"));
+    shellSkinPart().ApplySkin(QStringLiteral("Modern"));
     EXPECT_TRUE(MainGraphics.buttons[1].image->isVisible());
 
     // The user menu of the list offers "send message" and makes it the default.
-    fChatClient->sMainSettings.DefaultPrivate = false;
+    shellSettingsPart().sMainSettings.DefaultPrivate = false;
     hvUserPopupMenu& menu = UserPopupMenus[0];
     sUserMenuTargets targets;
     targets.Names = QStringList{QStringLiteral("ann")};
-    fChatClient->ShowUserMenu(0, targets, fChatClient->mapToGlobal(QPoint(20, 20)));
+    contactsPart().ShowUserMenu(0, targets, fChatClient->mapToGlobal(QPoint(20, 20)));
     ASSERT_NE(menu.Popup, nullptr);
     ASSERT_TRUE(testpeer::PumpUntil([&menu] { return menu.Popup->isVisible(); }, 3000));
     EXPECT_TRUE(menu.Items[0]->isVisible());

@@ -12,6 +12,9 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/shell/MainSettings.h"
 #include "platform/IniFile.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -369,10 +372,10 @@ protected:
         ASSERT_TRUE(programDir.isValid() && dataDir.isValid());
         QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
         form = std::make_unique<TfChatClient>();
-        form->ProgramFolder = programDir.path() + QLatin1Char('/');
-        form->DataFolder = dataDir.path() + QLatin1Char('/');
-        form->PortableMode = false;
-        form->ScreenScale = 1.0;
+        form->foundationPart().ProgramFolder = programDir.path() + QLatin1Char('/');
+        form->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
+        form->foundationPart().PortableMode = false;
+        form->foundationPart().ScreenScale = 1.0;
     }
     void TearDown() override
     {
@@ -402,13 +405,13 @@ TEST_F(MainSettingsFileTest, FirstRunWritesFirstStartAndLastPrivately)
 {
     writeIni(programDir.path() + QStringLiteral("/Defaults.ini"),
              {"[Defaults]", "Language=Italian", "ServerAddress=chat.example.org:7000"});
-    form->LoadDefaults(programDir.path() + QStringLiteral("/Defaults.ini"));
-    EXPECT_EQ(form->DefaultLanguage, QStringLiteral("Italian"));
-    EXPECT_EQ(form->DefaultServerAddress, QStringLiteral("chat.example.org:7000"));
+    form->shellSettingsPart().LoadDefaults(programDir.path() + QStringLiteral("/Defaults.ini"));
+    EXPECT_EQ(form->shellSettingsPart().DefaultLanguage, QStringLiteral("Italian"));
+    EXPECT_EQ(form->shellSettingsPart().DefaultServerAddress, QStringLiteral("chat.example.org:7000"));
 
-    form->LoadMainSettings(mainIni());
-    EXPECT_EQ(form->sMainSettings.Language, QStringLiteral("Italian"));
-    EXPECT_TRUE(form->sMainSettings.AutoLoad);
+    form->shellSettingsPart().LoadMainSettings(mainIni());
+    EXPECT_EQ(form->shellSettingsPart().sMainSettings.Language, QStringLiteral("Italian"));
+    EXPECT_TRUE(form->shellSettingsPart().sMainSettings.AutoLoad);
     const TMemIniFile written(mainIni());
     EXPECT_EQ(written.ReadString(QStringLiteral("Main"), QStringLiteral("FirstStart"), QString()), QStringLiteral("0"));
     const int last = written.ReadInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), 0);
@@ -423,18 +426,18 @@ TEST_F(MainSettingsFileTest, FirstRunWritesFirstStartAndLastPrivately)
 
 TEST_F(MainSettingsFileTest, MissingDefaultsFileGivesTheSystemLanguage)
 {
-    form->LoadDefaults(programDir.path() + QStringLiteral("/Defaults.ini"));
-    EXPECT_EQ(form->DefaultLanguage, DefaultLanguageForSystem());
-    EXPECT_EQ(form->DefaultServerAddress, QString());
+    form->shellSettingsPart().LoadDefaults(programDir.path() + QStringLiteral("/Defaults.ini"));
+    EXPECT_EQ(form->shellSettingsPart().DefaultLanguage, DefaultLanguageForSystem());
+    EXPECT_EQ(form->shellSettingsPart().DefaultServerAddress, QString());
 }
 
 TEST_F(MainSettingsFileTest, SaveKeepsUnknownKeysAndRoundTripsByteExact)
 {
     writeIni(mainIni(), {"[Main]", "FirstStart=0", "Registry=0", "Mystery=42", "Language=German", "[Extra]", "A=b",
                          "[CheckForUpdates]", "Last=45000", "[Desktop]", "Password=00112233445566778899aabbccddeeff"});
-    form->LoadMainSettings(mainIni());
-    EXPECT_FALSE(form->sMainSettings.Registry);
-    form->SaveMainSettings();
+    form->shellSettingsPart().LoadMainSettings(mainIni());
+    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.Registry);
+    form->shellSettingsPart().SaveMainSettings();
     const QByteArray first = readAll(mainIni());
     const TMemIniFile saved(mainIni());
     EXPECT_EQ(saved.ReadString(QStringLiteral("Main"), QStringLiteral("Mystery"), QString()), QStringLiteral("42"));
@@ -446,8 +449,8 @@ TEST_F(MainSettingsFileTest, SaveKeepsUnknownKeysAndRoundTripsByteExact)
     // A second program run reads and saves exactly the same bytes.
     auto again = std::make_unique<TfChatClient>();
     form.reset();
-    again->LoadMainSettings(mainIni());
-    again->SaveMainSettings();
+    again->shellSettingsPart().LoadMainSettings(mainIni());
+    again->shellSettingsPart().SaveMainSettings();
     EXPECT_EQ(readAll(mainIni()), first);
 }
 
@@ -455,11 +458,11 @@ TEST_F(MainSettingsFileTest, PicturesTravelInvertedInTheOptionFlags)
 {
     writeIni(mainIni(), {"[Main]", "FirstStart=0", "Pictures=0", "PublicChannelsStoredMessages=1", "[CheckForUpdates]",
                          "Last=45000"});
-    form->LoadMainSettings(mainIni());
-    EXPECT_EQ(form->ClientOptionFlags & (1 << 9), 1 << 9);
-    EXPECT_EQ(form->ClientOptionFlags & (1 << 11), 0);
-    form->ClientOptionFlags = uint16_t((form->ClientOptionFlags & ~(1 << 9)) | (1 << 11));
-    form->SaveMainSettings();
+    form->shellSettingsPart().LoadMainSettings(mainIni());
+    EXPECT_EQ(form->loginPart().ClientOptionFlags & (1 << 9), 1 << 9);
+    EXPECT_EQ(form->loginPart().ClientOptionFlags & (1 << 11), 0);
+    form->loginPart().ClientOptionFlags = uint16_t((form->loginPart().ClientOptionFlags & ~(1 << 9)) | (1 << 11));
+    form->shellSettingsPart().SaveMainSettings();
     const TMemIniFile saved(mainIni());
     EXPECT_TRUE(saved.ReadBool(QStringLiteral("Main"), QStringLiteral("Pictures"), false));
     EXPECT_FALSE(saved.ReadBool(QStringLiteral("Main"), QStringLiteral("PublicChannelsStoredMessages"), true));

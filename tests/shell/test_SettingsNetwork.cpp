@@ -17,6 +17,10 @@
 #include "client/foundation/dialogs/TfFirstStart.h"
 #include "client/shell/NetworkSettings.h"
 #include "platform/IniFile.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/RecentServerList.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -27,7 +31,7 @@ protected:
         ASSERT_TRUE(dataDir.isValid());
         QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
         form = std::make_unique<TfChatClient>();
-        form->DataFolder = dataDir.path() + QLatin1Char('/');
+        form->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
     }
     void TearDown() override
     {
@@ -114,87 +118,87 @@ TEST_F(NetworkSettingsTest, LoadFillsBothCopiesTheConnectionAndTheRecentList)
 {
     writeIni(config("Network.ini"), {"[Main]", "Server_address=chat.example:30000", "[Proxy]", "Enabled=1",
                                      "Address=10.0.0.1", "Port=1081", "Authentication=1", "Login=u", "Password=secret"});
-    form->LoadNetworkSettings(config("Network.ini"));
-    EXPECT_EQ(form->sNetworkSettings.Server_address, QStringLiteral("chat.example:30000"));
-    EXPECT_EQ(form->sNetworkSettings.PendingServer_address, QStringLiteral("chat.example:30000"));
-    EXPECT_TRUE(form->sNetworkSettings.PendingProxy.Enabled);
-    EXPECT_EQ(form->sNetworkSettings.PendingProxy.Password, QStringLiteral("secret"));
-    EXPECT_EQ(form->ConnSettings.Server_address, QStringLiteral("chat.example:30000"));
-    EXPECT_TRUE(form->ConnSettings.ProxyEnabled);
-    EXPECT_EQ(form->ConnSettings.ProxyPort, 1081);
-    EXPECT_EQ(form->RecentServerAddresses.Addresses, QStringList{QStringLiteral("chat.example:30000")});
+    form->shellSettingsPart().LoadNetworkSettings(config("Network.ini"));
+    EXPECT_EQ(form->shellSettingsPart().sNetworkSettings.Server_address, QStringLiteral("chat.example:30000"));
+    EXPECT_EQ(form->shellSettingsPart().sNetworkSettings.PendingServer_address, QStringLiteral("chat.example:30000"));
+    EXPECT_TRUE(form->shellSettingsPart().sNetworkSettings.PendingProxy.Enabled);
+    EXPECT_EQ(form->shellSettingsPart().sNetworkSettings.PendingProxy.Password, QStringLiteral("secret"));
+    EXPECT_EQ(form->connectionPart().ConnSettings.Server_address, QStringLiteral("chat.example:30000"));
+    EXPECT_TRUE(form->connectionPart().ConnSettings.ProxyEnabled);
+    EXPECT_EQ(form->connectionPart().ConnSettings.ProxyPort, 1081);
+    EXPECT_EQ(form->shellSettingsPart().RecentServerAddresses.Addresses, QStringList{QStringLiteral("chat.example:30000")});
     const QByteArray list = readAll(config("ServerList.txt"));
     EXPECT_TRUE(list.startsWith("\xFF\xFE"));
 }
 
 TEST_F(NetworkSettingsTest, PresetAddressIsUsedAndListedWhenTheKeyIsAbsent)
 {
-    form->DefaultServerAddress = QStringLiteral("preset.example");
+    form->shellSettingsPart().DefaultServerAddress = QStringLiteral("preset.example");
     {
         QFile list(config("ServerList.txt"));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         list.write(QByteArray("\xEF\xBB\xBF") + "a.example\r\nb.example\r\n");
     }
-    form->LoadNetworkSettings(config("Network.ini"));
-    EXPECT_EQ(form->sNetworkSettings.Server_address, QStringLiteral("preset.example"));
-    EXPECT_EQ(form->RecentServerAddresses.Addresses,
+    form->shellSettingsPart().LoadNetworkSettings(config("Network.ini"));
+    EXPECT_EQ(form->shellSettingsPart().sNetworkSettings.Server_address, QStringLiteral("preset.example"));
+    EXPECT_EQ(form->shellSettingsPart().RecentServerAddresses.Addresses,
               (QStringList{"preset.example", "a.example", "b.example"}));
     // The first-start dialog is not needed with an address in effect.
-    form->RunFirstStartDialog();
+    form->shellSettingsPart().RunFirstStartDialog();
 }
 
 TEST_F(NetworkSettingsTest, PendingChangeIsSavedButNotInEffect)
 {
-    form->LoadNetworkSettings(config("Network.ini"));
-    form->sNetworkSettings.PendingProxy.Enabled = true;
-    form->sNetworkSettings.PendingProxy.Address = QStringLiteral("new-proxy");
-    form->SaveNetworkSettings(config("Network.ini"));
-    EXPECT_FALSE(form->sNetworkSettings.Proxy.Enabled);
-    EXPECT_FALSE(form->ConnSettings.ProxyEnabled);
+    form->shellSettingsPart().LoadNetworkSettings(config("Network.ini"));
+    form->shellSettingsPart().sNetworkSettings.PendingProxy.Enabled = true;
+    form->shellSettingsPart().sNetworkSettings.PendingProxy.Address = QStringLiteral("new-proxy");
+    form->shellSettingsPart().SaveNetworkSettings(config("Network.ini"));
+    EXPECT_FALSE(form->shellSettingsPart().sNetworkSettings.Proxy.Enabled);
+    EXPECT_FALSE(form->connectionPart().ConnSettings.ProxyEnabled);
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(config("Network.ini")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds the proxy password";
 
     auto next = std::make_unique<TfChatClient>();
-    next->LoadNetworkSettings(config("Network.ini"));
-    EXPECT_TRUE(next->sNetworkSettings.Proxy.Enabled);
-    EXPECT_EQ(next->sNetworkSettings.Proxy.Address, QStringLiteral("new-proxy"));
+    next->shellSettingsPart().LoadNetworkSettings(config("Network.ini"));
+    EXPECT_TRUE(next->shellSettingsPart().sNetworkSettings.Proxy.Enabled);
+    EXPECT_EQ(next->shellSettingsPart().sNetworkSettings.Proxy.Address, QStringLiteral("new-proxy"));
 
     // A byte-exact round trip through load and save.
     const QByteArray first = readAll(config("Network.ini"));
-    next->SaveNetworkSettings(config("Network.ini"));
+    next->shellSettingsPart().SaveNetworkSettings(config("Network.ini"));
     EXPECT_EQ(readAll(config("Network.ini")), first);
 }
 
 TEST_F(NetworkSettingsTest, RecentListKeepsTwentyNewestFirst)
 {
     for (int i = 0; i < 25; ++i)
-        form->RecentServerAddresses.Add(QStringLiteral("s%1.example").arg(i), config("ServerList.txt"));
-    EXPECT_FALSE(form->RecentServerAddresses.Add(QStringLiteral("s24.example"), config("ServerList.txt")));
-    EXPECT_FALSE(form->RecentServerAddresses.Add(QStringLiteral("S24.Example"), config("ServerList.txt")))
+        form->shellSettingsPart().RecentServerAddresses.Add(QStringLiteral("s%1.example").arg(i), config("ServerList.txt"));
+    EXPECT_FALSE(form->shellSettingsPart().RecentServerAddresses.Add(QStringLiteral("s24.example"), config("ServerList.txt")));
+    EXPECT_FALSE(form->shellSettingsPart().RecentServerAddresses.Add(QStringLiteral("S24.Example"), config("ServerList.txt")))
         << "addresses differing only in letter case are one address";
-    EXPECT_FALSE(form->RecentServerAddresses.Add(QString(), config("ServerList.txt")));
-    ASSERT_EQ(form->RecentServerAddresses.Addresses.size(), 20);
-    EXPECT_EQ(form->RecentServerAddresses.Addresses.first(), QStringLiteral("s24.example"));
-    EXPECT_EQ(form->RecentServerAddresses.Addresses.last(), QStringLiteral("s5.example"));
+    EXPECT_FALSE(form->shellSettingsPart().RecentServerAddresses.Add(QString(), config("ServerList.txt")));
+    ASSERT_EQ(form->shellSettingsPart().RecentServerAddresses.Addresses.size(), 20);
+    EXPECT_EQ(form->shellSettingsPart().RecentServerAddresses.Addresses.first(), QStringLiteral("s24.example"));
+    EXPECT_EQ(form->shellSettingsPart().RecentServerAddresses.Addresses.last(), QStringLiteral("s5.example"));
     RecentServerList reread;
     reread.LoadFromFile(config("ServerList.txt"));
-    EXPECT_EQ(reread.Addresses, form->RecentServerAddresses.Addresses);
+    EXPECT_EQ(reread.Addresses, form->shellSettingsPart().RecentServerAddresses.Addresses);
 }
 
 TEST_F(NetworkSettingsTest, ExternalCommandsRoundTrip)
 {
-    form->LoadExternalCommands();
-    for (const auto& command : form->ExternalCommands) {
+    form->shellSettingsPart().LoadExternalCommands();
+    for (const auto& command : form->shellSettingsPart().ExternalCommands) {
         EXPECT_TRUE(command.Name.isEmpty());
         EXPECT_TRUE(command.Command.isEmpty());
     }
     writeIni(config("Commands.ini"), {"[Main]", "Other=keep", "Name2=Ping", "Command2=ping -c 1 %IP%"});
-    form->LoadExternalCommands();
-    EXPECT_EQ(form->ExternalCommands[1].Name, QStringLiteral("Ping"));
-    EXPECT_EQ(form->ExternalCommands[1].Command, QStringLiteral("ping -c 1 %IP%"));
-    form->ExternalCommands[0] = {QStringLiteral("Трассировка"), QStringLiteral("traceroute %IP%")};
-    form->SaveExternalCommands();
+    form->shellSettingsPart().LoadExternalCommands();
+    EXPECT_EQ(form->shellSettingsPart().ExternalCommands[1].Name, QStringLiteral("Ping"));
+    EXPECT_EQ(form->shellSettingsPart().ExternalCommands[1].Command, QStringLiteral("ping -c 1 %IP%"));
+    form->shellSettingsPart().ExternalCommands[0] = {QStringLiteral("Трассировка"), QStringLiteral("traceroute %IP%")};
+    form->shellSettingsPart().SaveExternalCommands();
     const TMemIniFile saved(config("Commands.ini"));
     EXPECT_EQ(saved.ReadSection(QStringLiteral("Main")),
               (QStringList{"Other", "Name2", "Command2", "Name1", "Name3", "Command1", "Command3"}));
@@ -205,9 +209,9 @@ TEST_F(NetworkSettingsTest, EmptyAddressShowsTheFirstStartDialogPrefilled)
 {
     writeIni(config("Network.ini"), {"[Main]", "Server_address=", "[Proxy]", "Enabled=1", "Address=10.1.1.1",
                                      "Port=3128", "Authentication=1", "Login=me"});
-    form->DefaultServerAddress = QStringLiteral("preset.example");
-    form->LoadNetworkSettings(config("Network.ini"));
-    ASSERT_TRUE(form->sNetworkSettings.Server_address.isEmpty()) << "a present empty key beats the preset";
+    form->shellSettingsPart().DefaultServerAddress = QStringLiteral("preset.example");
+    form->shellSettingsPart().LoadNetworkSettings(config("Network.ini"));
+    ASSERT_TRUE(form->shellSettingsPart().sNetworkSettings.Server_address.isEmpty()) << "a present empty key beats the preset";
 
     auto dialog = std::make_unique<TfFirstStart>();
     TfFirstStart* previous = fFirstStart;
@@ -223,7 +227,7 @@ TEST_F(NetworkSettingsTest, EmptyAddressShowsTheFirstStartDialogPrefilled)
         authentication = dialog->cbProxyAuthentication->isChecked();
         dialog->done(0);
     });
-    form->RunFirstStartDialog();
+    form->shellSettingsPart().RunFirstStartDialog();
     fFirstStart = previous;
     EXPECT_TRUE(shown);
     EXPECT_EQ(proxyAddress, QStringLiteral("10.1.1.1"));

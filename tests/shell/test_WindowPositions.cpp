@@ -13,6 +13,8 @@
 #include "client/shell/WindowPositions.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ protected:
         QDir(dataDir.path()).mkpath(QStringLiteral("Config"));
         SetTickCountSource([this] { return now; });
         form = std::make_unique<TfChatClient>();
-        form->DataFolder = dataDir.path() + QLatin1Char('/');
+        form->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
     }
     void TearDown() override
     {
@@ -125,26 +127,26 @@ protected:
 
 TEST_F(WindowFilesTest, BurstOfMovesEndsInOneWriteAfterTheQuietPeriod)
 {
-    form->LoadWindowPositions();
+    form->shellSettingsPart().LoadWindowPositions();
     for (int slot = 1; slot <= 8; ++slot)
         EXPECT_TRUE(WindowPlaces[slot].NoSavedPlace);
     WindowPlaces[1] = {10, 20, 30, 40, false, true, true, true};
 
     // Ten moves 100 ms apart: the timer runs, but nothing is written until 200 ms have passed.
     for (int i = 0; i < 10; ++i) {
-        form->ScheduleSaveWindowPositions();
+        form->shellSettingsPart().ScheduleSaveWindowPositions();
         now += 100;
-        form->tmSaveWindowsTimer();
+        form->shellSettingsPart().tmSaveWindowsTimer();
         EXPECT_FALSE(QFile::exists(config("Windows.hvpos"))) << i;
-        EXPECT_TRUE(form->tmSaveWindows()->isActive());
+        EXPECT_TRUE(form->shellSettingsPart().tmSaveWindows()->isActive());
     }
     now += 100;   // exactly 200 ms since the last move: still quiet
-    form->tmSaveWindowsTimer();
+    form->shellSettingsPart().tmSaveWindowsTimer();
     EXPECT_FALSE(QFile::exists(config("Windows.hvpos")));
     now += 50;
-    form->tmSaveWindowsTimer();
+    form->shellSettingsPart().tmSaveWindowsTimer();
     ASSERT_TRUE(QFile::exists(config("Windows.hvpos")));
-    EXPECT_FALSE(form->tmSaveWindows()->isActive());
+    EXPECT_FALSE(form->shellSettingsPart().tmSaveWindows()->isActive());
     QFile file(config("Windows.hvpos"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), FullEntry(10, 20, 30, 40, 0) + QByteArray(7, '\0'));
@@ -152,11 +154,11 @@ TEST_F(WindowFilesTest, BurstOfMovesEndsInOneWriteAfterTheQuietPeriod)
 
 TEST_F(WindowFilesTest, TickWrapStillCountsAsElapsed)
 {
-    form->LoadWindowPositions();
+    form->shellSettingsPart().LoadWindowPositions();
     now = 0xFFFFFFF0u;
-    form->ScheduleSaveWindowPositions();
+    form->shellSettingsPart().ScheduleSaveWindowPositions();
     now = 300;   // wrapped: 316 ms later
-    form->tmSaveWindowsTimer();
+    form->shellSettingsPart().tmSaveWindowsTimer();
     EXPECT_TRUE(QFile::exists(config("Windows.hvpos")));
 }
 
@@ -176,7 +178,7 @@ TEST_F(WindowFilesTest, PanelSizesDefaultsAndCorrections)
         {1.25, "-5", "99999999", 275, 26},
     };
     for (const auto& c : cases) {
-        form->ScreenScale = c.scale;
+        form->foundationPart().ScreenScale = c.scale;
         QStringList lines{"[Main]"};
         if (c.size1)
             lines << QStringLiteral("Size1=%1").arg(QLatin1String(c.size1));
@@ -186,33 +188,33 @@ TEST_F(WindowFilesTest, PanelSizesDefaultsAndCorrections)
         TMemIniFile ini(config("Position.ini"));
         ini.SetStrings(lines);
         ASSERT_TRUE(ini.UpdateFile());
-        form->LoadPanelSizes();
-        EXPECT_EQ(form->PanelSizeUserList, c.expected1) << c.scale << " " << (c.size1 ? c.size1 : "-");
-        EXPECT_EQ(form->PanelSizeInput, c.expected2) << c.scale << " " << (c.size2 ? c.size2 : "-");
+        form->shellSettingsPart().LoadPanelSizes();
+        EXPECT_EQ(form->shellSettingsPart().PanelSizeUserList, c.expected1) << c.scale << " " << (c.size1 ? c.size1 : "-");
+        EXPECT_EQ(form->shellSettingsPart().PanelSizeInput, c.expected2) << c.scale << " " << (c.size2 ? c.size2 : "-");
     }
     TMemIniFile edge(config("Position.ini"));
     edge.SetStrings({"[Main]", QStringLiteral("Size1=%1").arg(screen.width() + 1000),
                      QStringLiteral("Size2=%1").arg(screen.height() + 1001)});
     ASSERT_TRUE(edge.UpdateFile());
-    form->ScreenScale = 1.0;
-    form->LoadPanelSizes();
-    EXPECT_EQ(form->PanelSizeUserList, screen.width() + 1000);
-    EXPECT_EQ(form->PanelSizeInput, 21);
+    form->foundationPart().ScreenScale = 1.0;
+    form->shellSettingsPart().LoadPanelSizes();
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeUserList, screen.width() + 1000);
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeInput, 21);
 }
 
 TEST_F(WindowFilesTest, PanelSizesAreWrittenOnlyWhenTheyChange)
 {
-    form->ScreenScale = 1.0;
-    form->LoadPanelSizes();
-    form->SavePanelSizes(200, 21);
+    form->foundationPart().ScreenScale = 1.0;
+    form->shellSettingsPart().LoadPanelSizes();
+    form->shellSettingsPart().SavePanelSizes(200, 21);
     EXPECT_FALSE(QFile::exists(config("Position.ini"))) << "unchanged sizes write nothing";
-    form->SavePanelSizes(260, 40);
+    form->shellSettingsPart().SavePanelSizes(260, 40);
     const TMemIniFile saved(config("Position.ini"));
     EXPECT_EQ(saved.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size1"), 0), 260);
     EXPECT_EQ(saved.ReadInteger(QStringLiteral("Main"), QStringLiteral("Size2"), 0), 40);
     QFile::remove(config("Position.ini"));
-    form->SavePanelSizes(260, 40);
+    form->shellSettingsPart().SavePanelSizes(260, 40);
     EXPECT_FALSE(QFile::exists(config("Position.ini")));
-    form->LoadPanelSizes();
-    EXPECT_EQ(form->PanelSizeUserList, 200) << "the file is gone, so the defaults come back";
+    form->shellSettingsPart().LoadPanelSizes();
+    EXPECT_EQ(form->shellSettingsPart().PanelSizeUserList, 200) << "the file is gone, so the defaults come back";
 }

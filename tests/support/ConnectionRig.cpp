@@ -14,6 +14,10 @@
 
 #include <array>
 #include <utility>
+#include "client/chat/ChatPart.h"
+#include "client/chat/SystemLineStore.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
 
 namespace {
 
@@ -27,7 +31,7 @@ std::array<ServerCommandHandler, 256> ownHandlers{};
 // Puts the whole body (code and fields) on the record, then runs the command's own handler on
 // the same reader.
 template <int Code>
-void recordingHandler(TfChatClient& client, hvDataGet& data)
+void recordingHandler(hvPartLinks& client, hvDataGet& data)
 {
     if (ConnectionRig* rig = ConnectionRig::RigOf(client))
         rig->RecordBody(QByteArray(1, char(Code)) + data.GetRest());
@@ -63,8 +67,8 @@ ConnectionRig::ConnectionRig()
     CryptClient.Reset();
     CryptClient.Init();
     client = std::make_unique<TfChatClient>();
-    client->DataFolder = dataFolder.path() + QLatin1Char('/');
-    client->StartupOptions = QStringList{QStringLiteral("-repeat")};
+    client->foundationPart().DataFolder = dataFolder.path() + QLatin1Char('/');
+    client->foundationPart().StartupOptions = QStringList{QStringLiteral("-repeat")};
     Application.ResetForTest();
     // The client is made first: its constructor fills the command table's empty places.
     outerRig = activeRig;
@@ -79,7 +83,7 @@ ConnectionRig::ConnectionRig()
             return questionAnswer ? mbResultYes : mbResultNo;
         }
         messageBoxes.append(box.text);
-        shownBoxes.append(ShownBox{box.text, box.icon, client->SystemLineStore.Count(SystemWindow)});
+        shownBoxes.append(ShownBox{box.text, box.icon, client->chatPart().SystemLineStore.Count(SystemWindow)});
         return mbResultOK;
     });
     // A small language file: every text names itself and carries every placeholder, so tests
@@ -91,7 +95,7 @@ ConnectionRig::ConnectionRig()
             lng += QByteArray(section) + "#" + QByteArray::number(i)
                 + "|%SERV%|%CODE%|%PORT%|%PORT%|%DAYS%|%HOURS%|%MINS%|%REASON%|%CHAN%\r\n";
     }
-    client->LanguageFile.LoadFromBytes(lng);
+    client->languagePart().LanguageFile.LoadFromBytes(lng);
 }
 
 ConnectionRig::~ConnectionRig()
@@ -113,14 +117,14 @@ ConnectionRig::~ConnectionRig()
 
 void ConnectionRig::ConnectTo(const TestPeer& peer)
 {
-    client->ConnSettings.Server_address = peer.Address();
+    client->connectionPart().ConnSettings.Server_address = peer.Address();
     ExpectNewConnection();
-    client->Connect();
+    client->connectionPart().Connect();
 }
 
 bool ConnectionRig::WaitConnected(int timeoutMs)
 {
-    return testpeer::PumpUntil([this] { return client->Connected; }, timeoutMs);
+    return testpeer::PumpUntil([this] { return client->connectionPart().Connected; }, timeoutMs);
 }
 
 void ConnectionRig::ExpectNewConnection()
@@ -141,10 +145,10 @@ bool ConnectionRig::WaitForBodies(int count, int timeoutMs)
     return testpeer::PumpUntil([this, count] { return bodies.size() >= count; }, timeoutMs);
 }
 
-ConnectionRig* ConnectionRig::RigOf(const TfChatClient& client)
+ConnectionRig* ConnectionRig::RigOf(const hvPartLinks& client)
 {
     for (ConnectionRig* rig = activeRig; rig; rig = rig->outerRig)
-        if (rig->client.get() == &client)
+        if (rig->client && &rig->client->links() == &client.links())
             return rig;
     return nullptr;
 }
@@ -161,7 +165,7 @@ void ConnectionRig::RecordBody(const QByteArray& body)
 QList<ConnectionLineInfo> ConnectionRig::Lines() const
 {
     QList<ConnectionLineInfo> out;
-    const QList<sSystemLine> shown = client->SystemLineStore.Lines(SystemWindow);
+    const QList<sSystemLine> shown = client->chatPart().SystemLineStore.Lines(SystemWindow);
     int box = 0;
     auto addBoxesBefore = [&](int line) {
         for (; box < shownBoxes.size() && shownBoxes[box].linesBefore <= line; ++box) {
@@ -188,7 +192,7 @@ QList<ConnectionLineInfo> ConnectionRig::Lines() const
 
 void ConnectionRig::ClearLines()
 {
-    client->SystemLineStore.Clear();
+    client->chatPart().SystemLineStore.Clear();
     shownBoxes.clear();
 }
 
@@ -196,7 +200,7 @@ QList<QPair<int, int>> ConnectionRig::ModuleErrors() const
 {
     static const QRegularExpression error(QStringLiteral("^Error in module (\\d+) \\((-?\\d+)\\)$"));
     QList<QPair<int, int>> out;
-    for (const QString& text : client->SystemLineStore.Texts(SystemWindow)) {
+    for (const QString& text : client->chatPart().SystemLineStore.Texts(SystemWindow)) {
         const QRegularExpressionMatch m = error.match(text);
         if (m.hasMatch())
             out.append({m.captured(1).toInt(), m.captured(2).toInt()});

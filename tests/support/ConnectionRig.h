@@ -11,7 +11,7 @@
 //     rig.ConnectTo(peer);                // Server_address = peer.Address(), Connect()
 //     ASSERT_TRUE(peer.TakePacket(244));  // the hello
 //     ASSERT_TRUE(rig.WaitForMode(1));    // command 8 handled
-//     rig.client->SendPacket(200, {});
+//     rig.client->connectionPart().SendPacket(200, {});
 
 #include <QByteArray>
 #include <QList>
@@ -90,7 +90,7 @@ public:
     int CountLines(const QString& section, int index) const;
 
     // Used by the recording handlers the rig puts into the command table.
-    static ConnectionRig* RigOf(const TfChatClient& client);
+    static ConnectionRig* RigOf(const hvPartLinks& client);
     void RecordBody(const QByteArray& body);
 
 private:

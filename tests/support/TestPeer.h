@@ -12,8 +12,8 @@
 // Typical use:
 //     TestPeer peer;
 //     ASSERT_TRUE(peer.Listen());
-//     client.ConnSettings.Server_address = peer.Address();
-//     client.Connect();
+//     client.connectionPart().ConnSettings.Server_address = peer.Address();
+//     client.connectionPart().Connect();
 //     PeerFrame hello;
 //     ASSERT_TRUE(peer.TakePacket(244, &hello));
 //     peer.SendCommand(9, greetingPayload);

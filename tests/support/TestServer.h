@@ -16,7 +16,7 @@
 //
 //     TestServer server;
 //     ASSERT_TRUE(server.Listen());           // 127.0.0.1, a free port
-//     client.ConnSettings.Server_address = server.Address();
+//     client.connectionPart().ConnSettings.Server_address = server.Address();
 //     ASSERT_TRUE(server.WaitForLogin("ann"));
 //
 // Everything runs on the test's thread; the waiting calls pump the event loop. It never

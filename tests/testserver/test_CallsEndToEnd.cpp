@@ -28,6 +28,12 @@
 #include "tests/support/TestServerCalls.h"
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/WireClient.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -141,19 +147,19 @@ protected:
         CallWaveIn.Backend = AudioBackend::Test;
         CallWaveIn.TestToneFrequency = 1000.0;
         CallWaveIn.TestToneAmplitude = 8000;
-        c.sMainSettings.AudioPreprocessEnabled = false;
+        c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
         video = new TfVideo();
         fVideo = video;
-        c.ConnSettings.Server_address = server.Address();
-        c.ConnSettings.Client_UDP_port = freeUdpPort();
-        c.PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
+        c.connectionPart().ConnSettings.Server_address = server.Address();
+        c.connectionPart().ConnSettings.Client_UDP_port = freeUdpPort();
+        c.connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.append({command, payload}); };
         rig.ExpectNewConnection();
-        c.Connect();
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.Connected && c.ServerVersion == server.ServerVersion; }));
-        c.SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
+        c.connectionPart().Connect();
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return c.connectionPart().Connected && c.loginPart().ServerVersion == server.ServerVersion; }));
+        c.loginPart().SendAuthorisation(QStringLiteral("ann"), QByteArray(16, '\x11'), false, QString(), false);
         ASSERT_TRUE(server.WaitForLogin(QStringLiteral("ann")));
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.OutOfSession; }));
-        ASSERT_TRUE(ben.Login(server, QStringLiteral("ben"), c.OwnUserFlags));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.sessionPart().OutOfSession; }));
+        ASSERT_TRUE(ben.Login(server, QStringLiteral("ben"), c.foundationPart().OwnUserFlags));
         ASSERT_TRUE(testpeer::PumpUntil([&] { return ChatUsers.FindByName(QStringLiteral("ben")) >= 0; }));
     }
 
@@ -171,8 +177,8 @@ protected:
     // UDP address.
     void CallBen(QByteArray& clientKey, QByteArray& clientAddress)
     {
-        c.QueueUserListCommand(4, U24ToBin(1) + PackStringW8(QStringLiteral("ben")) + PackStringA8(QByteArray()));
-        c.tULExecTimer();
+        c.contactsPart().QueueUserListCommand(4, U24ToBin(1) + PackStringW8(QStringLiteral("ben")) + PackStringA8(QByteArray()));
+        c.contactsPart().tULExecTimer();
         QByteArray body;
         ASSERT_TRUE(ben.wire.Take(74, &body));
         hvDataGet d;
@@ -208,7 +214,7 @@ TEST_F(CallsEndToEnd, TheCalleeAnswersBothHearTheOthersToneAndTheCalleeHangsUp)
 {
     QByteArray annKey, annAddress;
     CallBen(annKey, annAddress);
-    EXPECT_EQ(annAddress, udpAddress(quint16(c.ConnSettings.Client_UDP_port)));
+    EXPECT_EQ(annAddress, udpAddress(quint16(c.connectionPart().ConnSettings.Client_UDP_port)));
     ben.wire.Send(214, ByteToBin(1) + PackStringW8(QStringLiteral("ann")) + PackStringA8("KBEN"));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return CallPeers[0].peerKey == "KBEN"; }));
 
@@ -223,14 +229,14 @@ TEST_F(CallsEndToEnd, TheCalleeAnswersBothHearTheOthersToneAndTheCalleeHangsUp)
 
     // Ben's tone, sent straight to the client's address with the client's key, is played there.
     for (int i = 0; i < 2; ++i)
-        ben.udp.writeDatagram(speexTone(annKey, 600.0, 6000), QHostAddress::LocalHost, quint16(c.ConnSettings.Client_UDP_port));
+        ben.udp.writeDatagram(speexTone(annKey, 600.0, 6000), QHostAddress::LocalHost, quint16(c.connectionPart().ConnSettings.Client_UDP_port));
     ASSERT_TRUE(testpeer::PumpUntil([&] { return tone::SoundBlocks(CallSoundOut.TestPlayed(0), 10240).size() >= 2; }, 5000));
     expectTone(CallSoundOut.TestPlayed(0), 600.0, 6000);
     EXPECT_FALSE(CallPeers[0].relay);
 
     ben.wire.Send(214, ByteToBin(2) + PackStringW8(QStringLiteral("ann")));
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.CallActive(); }));
-    EXPECT_EQ(c.UdpSocket, 0u);
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.mediaPart().CallActive(); }));
+    EXPECT_EQ(c.connectionPart().UdpSocket, 0u);
     EXPECT_EQ(HangUpsSent(), 0) << "a call the peer ended is not hung up again";
 }
 
@@ -288,10 +294,10 @@ TEST_F(CallsEndToEnd, ARefusedCallEndsAtTheCaller)
 {
     QByteArray annKey, annAddress;
     CallBen(annKey, annAddress);
-    ASSERT_TRUE(c.CallActive());
+    ASSERT_TRUE(c.mediaPart().CallActive());
     // Ben closes his ringing window: a hang-up instead of an answer.
     ben.wire.Send(214, ByteToBin(2) + PackStringW8(QStringLiteral("ann")));
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.CallActive(); }));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.mediaPart().CallActive(); }));
     EXPECT_EQ(HangUpsSent(), 0);
     testpeer::PumpFor(200);
     EXPECT_TRUE(ben.Datagrams().isEmpty()) << "an unanswered call sends no media";

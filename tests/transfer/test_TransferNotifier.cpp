@@ -29,6 +29,11 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 using namespace transfertest;
 
@@ -48,28 +53,28 @@ protected:
         ExternalProcesses.Init();
         client = std::make_unique<TfChatClient>();
         fChatClient = client.get();
-        client->DataFolder = dataDir.path() + QLatin1Char('/');
-        client->ProgramFolder = languageDir.path() + QLatin1Char('/');
-        client->ReceivedFilesFolder = dataDir.path() + QStringLiteral("/Received/");
-        client->Connected = true;
-        client->PacketCapture = [this](int command, const QByteArray& payload) {
+        client->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
+        client->foundationPart().ProgramFolder = languageDir.path() + QLatin1Char('/');
+        client->foundationPart().ReceivedFilesFolder = dataDir.path() + QStringLiteral("/Received/");
+        client->connectionPart().Connected = true;
+        client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) {
             if (command == 204)
                 sent.append(payload);
         };
-        client->ListLanguages();
-        client->sMainSettings.Language = QStringLiteral("English");
-        ASSERT_TRUE(client->LoadLanguage());
+        client->languagePart().ListLanguages();
+        client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+        ASSERT_TRUE(client->languagePart().LoadLanguage());
         // The programs run from the program folder of the build, as the client's own do.
-        client->ProgramFolder = testenv::programFolder();
-        ASSERT_TRUE(QFile::exists(client->ProgramFolder + QStringLiteral("halvenor-transfer-notify")));
-        ASSERT_TRUE(client->OpenProgramChannel());
+        client->foundationPart().ProgramFolder = testenv::programFolder();
+        ASSERT_TRUE(QFile::exists(client->foundationPart().ProgramFolder + QStringLiteral("halvenor-transfer-notify")));
+        ASSERT_TRUE(client->shellWindowPart().OpenProgramChannel());
         sServerOptions = ServerOptionsRecord();
         sServerOptions.Flags = 0x02;
         sServerOptions.FileRelayMode = 1;
         ChatUsers.Clear();
         ASSERT_TRUE(ChatUsers.AddUser());
         hvChatUsers::sUsers& eve = *ChatUsers.At(ChatUsers.Count - 1);
-        eve.UserFlags = client->OwnUserFlags;
+        eve.UserFlags = client->foundationPart().OwnUserFlags;
         eve.ClientVersion = 595;
         eve.Address = QStringLiteral("127.0.0.1");
         ChatUsers.SetName(ChatUsers.Count - 1, QStringLiteral("eve"));
@@ -88,7 +93,7 @@ protected:
         fFilesTransfer = nullptr;
         ChatUsers.Clear();
         sServerOptions = ServerOptionsRecord();
-        client->CloseProgramChannel();
+        client->shellWindowPart().CloseProgramChannel();
         fChatClient = nullptr;
         client.reset();
         SetMessageBoxHook(nullptr);
@@ -138,7 +143,7 @@ TEST_F(TransferNotifierTest, AnIncomingOfferStartsTheFlashingButtonWithTheWindow
     notifier::sCommandLine expected;
     expected.CustomData = kTransferCustom;
     expected.Caption = caption;
-    expected.DataWindow = client->ProgramChannelName;
+    expected.DataWindow = client->shellWindowPart().ProgramChannelName;
     expected.PopupWindow = QStringLiteral("fFilesTransfer");
     expected.Flash = true;
     QStringList got;
@@ -146,7 +151,7 @@ TEST_F(TransferNotifierTest, AnIncomingOfferStartsTheFlashingButtonWithTheWindow
         got << QString::fromUtf8(a);
     EXPECT_EQ(got, notifier::CommandLineArguments(expected));
     EXPECT_TRUE(got.contains(QStringLiteral("0D")));
-    EXPECT_FALSE(got.join(' ').contains(QString::fromLatin1(client->ProgramChannelToken)));
+    EXPECT_FALSE(got.join(' ').contains(QString::fromLatin1(client->shellWindowPart().ProgramChannelToken)));
 }
 
 TEST_F(TransferNotifierTest, ASecondStartOnlyStopsTheFlashingAndTheCaptionFollowsTheWindow)
@@ -175,9 +180,9 @@ TEST_F(TransferNotifierTest, ASecondStartOnlyStopsTheFlashingAndTheCaptionFollow
     // with the launch's token only.
     const QString channel = notifier::NotifierWindowName(pid);
     qint32 answer = -1;
-    ASSERT_TRUE(SendCopyData(channel, client->ProgramChannelToken, 0, notifier::CaptionMessage(QStringLiteral("x")), &answer));
+    ASSERT_TRUE(SendCopyData(channel, client->shellWindowPart().ProgramChannelToken, 0, notifier::CaptionMessage(QStringLiteral("x")), &answer));
     EXPECT_EQ(answer, 1);
-    ASSERT_TRUE(SendCopyData(channel, client->ProgramChannelToken, 0, notifier::CodeMessage(374852), &answer));
+    ASSERT_TRUE(SendCopyData(channel, client->shellWindowPart().ProgramChannelToken, 0, notifier::CodeMessage(374852), &answer));
     EXPECT_EQ(answer, 0);
     EXPECT_FALSE(SendCopyData(channel, NewProgramChannelToken(), 0, notifier::CaptionMessage(QStringLiteral("y")),
                               &answer, 500));
@@ -193,13 +198,13 @@ TEST_F(TransferNotifierTest, TheClientsStopEndsItWithoutTouchingTheTransfer)
     ASSERT_TRUE(WaitNoneRunning());
     EXPECT_FALSE(ProcessIsRunning(pid));
     // Its end was the client's doing, not the user's: the offer still waits.
-    EXPECT_TRUE(client->FileTransferRunning());
+    EXPECT_TRUE(client->transferPart().FileTransferRunning());
 
     // A transfer that ends stops it as well.
     window->StartNotifier(true);
     ASSERT_TRUE(WaitReported());
     window->close();
-    EXPECT_FALSE(client->FileTransferRunning());
+    EXPECT_FALSE(client->transferPart().FileTransferRunning());
     EXPECT_LT(Slot(), 0);
     ASSERT_TRUE(WaitNoneRunning());
 }
@@ -210,7 +215,7 @@ TEST_F(TransferNotifierTest, AButtonThatEndsAbnormallyLeavesTheOfferAlone)
     ASSERT_TRUE(WaitReported());
     ASSERT_EQ(::kill(pid_t(Pid()), SIGKILL), 0);
     ASSERT_TRUE(WaitNoneRunning());
-    EXPECT_TRUE(client->FileTransferRunning());
+    EXPECT_TRUE(client->transferPart().FileTransferRunning());
     // The next start stands a new one for it.
     window->StartNotifier(true);
     ASSERT_TRUE(WaitReported());
@@ -219,13 +224,13 @@ TEST_F(TransferNotifierTest, AButtonThatEndsAbnormallyLeavesTheOfferAlone)
 TEST_F(TransferNotifierTest, WithoutTheProgramTheOfferWaitsInTheTaskbarAsTheWindow)
 {
     QTemporaryDir empty;
-    client->ProgramFolder = empty.path() + QLatin1Char('/');
+    client->foundationPart().ProgramFolder = empty.path() + QLatin1Char('/');
     Offer();
     testpeer::PumpUntil([] { return ExternalProcesses.RunningCount() == 0; }, 2000);
     EXPECT_EQ(ExternalProcesses.RunningCount(), 0);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isMinimized());
-    EXPECT_TRUE(client->FileTransferRunning());
+    EXPECT_TRUE(client->transferPart().FileTransferRunning());
 }
 
 TEST_F(TransferNotifierTest, TheProgramReportsOnlyWithBothWindowsAndEndsOnQuit)
@@ -357,7 +362,7 @@ TEST_F(TransferNotifierOnDisplay, ClosingTheButtonDeclinesAnOfferNobodyLookedAt)
     ASSERT_NE(button, 0u);
     sent.clear();
     display.RequestClose(button);
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return !client->FileTransferRunning(); }, 10000));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !client->transferPart().FileTransferRunning(); }, 10000));
     ASSERT_FALSE(sent.isEmpty());
     hvDataGet d;
     d.SetData(sent.last());
@@ -368,13 +373,13 @@ TEST_F(TransferNotifierOnDisplay, ClosingTheButtonDeclinesAnOfferNobodyLookedAt)
 
 TEST_F(TransferNotifierOnDisplay, ClosingTheButtonClosesTheVisibleWindow)
 {
-    const unsigned long button = StartOnDisplay([&] { client->StartFileTransferTo(QStringLiteral("eve")); });
+    const unsigned long button = StartOnDisplay([&] { client->transferPart().StartFileTransferTo(QStringLiteral("eve")); });
     ASSERT_NE(button, 0u);
     ASSERT_TRUE(window->isVisible());
     EXPECT_FALSE(ExternalProcesses.NotifierFlashing(Slot())) << "sending starts it without flashing";
     display.RequestClose(button);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !window->isVisible(); }, 10000));
-    EXPECT_FALSE(client->FileTransferRunning());
+    EXPECT_FALSE(client->transferPart().FileTransferRunning());
     EXPECT_TRUE(WaitNoneRunning());
 }
 
@@ -396,7 +401,7 @@ TEST_F(TransferNotifierTest, ActivatingTheWindowStopsTheFlashingAndFocusesAccept
 
 TEST_F(TransferNotifierTest, WhileAModalWindowIsOpenElsewhereTheWindowStaysInTheTaskbar)
 {
-    client->StartFileTransferTo(QStringLiteral("eve"));
+    client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
     ASSERT_TRUE(window->isVisible());
     chooser->hide();
     QDialog modal;

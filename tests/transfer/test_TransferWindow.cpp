@@ -24,6 +24,13 @@
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/TestEnvironment.h"
+#include "client/chat/ChatPart.h"
+#include "client/chat/SystemLineStore.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 using namespace transfertest;
 
@@ -157,24 +164,24 @@ protected:
         });
         client = std::make_unique<TfChatClient>();
         fChatClient = client.get();
-        client->DataFolder = dataDir.path() + QLatin1Char('/');
-        client->ProgramFolder = programDir.path() + QLatin1Char('/');
-        client->ReceivedFilesFolder = dataDir.path() + QStringLiteral("/Received/");
-        client->Connected = true;
-        client->PacketCapture = [this](int command, const QByteArray& payload) {
+        client->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
+        client->foundationPart().ProgramFolder = programDir.path() + QLatin1Char('/');
+        client->foundationPart().ReceivedFilesFolder = dataDir.path() + QStringLiteral("/Received/");
+        client->connectionPart().Connected = true;
+        client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) {
             if (command == 204)
                 sent.append(payload);
         };
-        client->ListLanguages();
-        client->sMainSettings.Language = QStringLiteral("English");
-        ASSERT_TRUE(client->LoadLanguage());
+        client->languagePart().ListLanguages();
+        client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+        ASSERT_TRUE(client->languagePart().LoadLanguage());
         sServerOptions = ServerOptionsRecord();
         sServerOptions.Flags = 0x02;
         sServerOptions.FileRelayMode = 1;
         ChatUsers.Clear();
         ASSERT_TRUE(ChatUsers.AddUser());
         hvChatUsers::sUsers& eve = *ChatUsers.At(ChatUsers.Count - 1);
-        eve.UserFlags = client->OwnUserFlags;
+        eve.UserFlags = client->foundationPart().OwnUserFlags;
         eve.ClientVersion = 595;
         eve.Address = QStringLiteral("127.0.0.1");
         ChatUsers.SetName(ChatUsers.Count - 1, QStringLiteral("eve"));
@@ -217,7 +224,7 @@ protected:
         QCoreApplication::processEvents();
         window->grab().save(QStringLiteral("/tmp/xfer36-") + name + QStringLiteral(".png"));
     }
-    QString text(int i) const { return client->GetLangString(QStringLiteral("FileTransfer"), i); }
+    QString text(int i) const { return client->languagePart().GetLangString(QStringLiteral("FileTransfer"), i); }
 
     QTemporaryDir programDir, dataDir;
     std::unique_ptr<TfChatClient> client;
@@ -238,8 +245,8 @@ TEST_F(TransferWindowTest, AnIncomingTransferIsShownAcceptedAndEndsWithTheReceiv
     EXPECT_TRUE(window->btAccept->isVisibleTo(window));
     EXPECT_EQ(window->lbStatus->text(), text(24));
     EXPECT_EQ(window->eDir->text(), dataDir.path() + QStringLiteral("/Received/eve/"));
-    EXPECT_TRUE(client->FileTransferRunning());
-    EXPECT_EQ(client->TransferPeerName(), QStringLiteral("eve"));
+    EXPECT_TRUE(client->transferPart().FileTransferRunning());
+    EXPECT_EQ(client->transferPart().TransferPeerName(), QStringLiteral("eve"));
     Grab(QStringLiteral("offer"));
 
     window->btAccept->click();
@@ -261,11 +268,11 @@ TEST_F(TransferWindowTest, AnIncomingTransferIsShownAcceptedAndEndsWithTheReceiv
     EXPECT_EQ(window->windowTitle(), ReplaceFirst(text(2), QStringLiteral("%PER%"), QStringLiteral("50")));
     Grab(QStringLiteral("progress"));
     Dispatch(relayed(0, a.mid(500000) + b));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->FileTransferRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 5000));
     QFile fa(window->Engine.ReceiveFolder + QStringLiteral("pics/a.jpg"));
     ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
     EXPECT_EQ(fa.readAll(), a);
-    const QList<sSystemLine> lines = client->SystemLineStore.Lines(QStringLiteral(";sys"));
+    const QList<sSystemLine> lines = client->chatPart().SystemLineStore.Lines(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last().style, QStringLiteral("normal_flash"));
     EXPECT_TRUE(lines.last().text.contains(QStringLiteral("[url=\"/showfile:holiday photos|")));
@@ -280,10 +287,10 @@ TEST_F(TransferWindowTest, AFailedTransferShowsItsReasonCountsDownAndLeavesNoRec
     Dispatch(relayed(1, listBody({{QStringLiteral("..\\evil.txt"), 10}})));
     EXPECT_EQ(window->lbStatus->text(), text(32));
     EXPECT_EQ(window->lbStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_TRUE(window->btCancel->text().startsWith(client->GetLangString(QStringLiteral("Buttons"), 5) + QStringLiteral(" [")));
+    EXPECT_TRUE(window->btCancel->text().startsWith(client->languagePart().GetLangString(QStringLiteral("Buttons"), 5) + QStringLiteral(" [")));
     EXPECT_FALSE(window->btCancel->isEnabled());
     Grab(QStringLiteral("failed"));
-    const QList<sSystemLine> lines = client->SystemLineStore.Lines(QStringLiteral(";sys"));
+    const QList<sSystemLine> lines = client->chatPart().SystemLineStore.Lines(QStringLiteral(";sys"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].style, QStringLiteral("error"));
     EXPECT_TRUE(lines[0].text.contains(QStringLiteral("eve")));
@@ -299,7 +306,7 @@ TEST_F(TransferWindowTest, AFailedTransferShowsItsReasonCountsDownAndLeavesNoRec
     d.ReadByte();
     d.ReadStringW8();
     EXPECT_EQ(d.ReadByte(), 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->FileTransferRunning(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->transferPart().FileTransferRunning(); }, 8000));
 }
 
 TEST_F(TransferWindowTest, TheFolderButtonChangesTheReceiveFolderToTheChosenOne)
@@ -321,8 +328,8 @@ TEST_F(TransferWindowTest, SendingFromTheUserMenuOffersTheChosenFiles)
     QTemporaryDir files;
     WriteFile(files.path() + QStringLiteral("/one.txt"), 1000, 1);
     WriteFile(files.path() + QStringLiteral("/folder/two.txt"), 2000, 2);
-    client->StartFileTransferTo(QStringLiteral("eve"));
-    EXPECT_TRUE(client->FileTransferRunning());
+    client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
+    EXPECT_TRUE(client->transferPart().FileTransferRunning());
     EXPECT_TRUE(chooser->isVisible());
     {
         // The same file twice and the root are not taken; a folder comes from its dialog without
@@ -355,15 +362,15 @@ TEST_F(TransferWindowTest, SendingFromTheUserMenuOffersTheChosenFiles)
     EXPECT_EQ(window->Engine.EndReason, TransferEndReason::Declined);
     EXPECT_EQ(window->lbStatus->text(), text(29));
     window->close();
-    EXPECT_FALSE(client->FileTransferRunning());
+    EXPECT_FALSE(client->transferPart().FileTransferRunning());
 }
 
 TEST_F(TransferWindowTest, ClosingTheChooserWithdrawsTheTransfer)
 {
-    client->StartFileTransferTo(QStringLiteral("eve"));
+    client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
     ASSERT_TRUE(chooser->isVisible());
     chooser->btCancel->click();
-    EXPECT_FALSE(client->FileTransferRunning());
+    EXPECT_FALSE(client->transferPart().FileTransferRunning());
     EXPECT_FALSE(window->isVisible());
     ASSERT_FALSE(sent.isEmpty());
     hvDataGet d;
@@ -456,15 +463,15 @@ TEST_F(TransferWindowTest, AnOfferThatEndsBeforeItGoesOutNamesItsFilesAndSize)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        client->SystemLineStore.Clear();
+        client->chatPart().SystemLineStore.Clear();
         if (!k.peerOnline)
             ChatUsers.SetName(ChatUsers.FindByName(QStringLiteral("eve")), QStringLiteral("eve-gone"));
         window->PrepareSending(QStringLiteral("eve"));
         window->BuildOffer({files.path() + QLatin1Char('/') + k.file});
         EXPECT_EQ(window->Engine.EndReason, k.reason);
-        const QList<sSystemLine> lines = client->SystemLineStore.Lines(QStringLiteral(";sys"));
+        const QList<sSystemLine> lines = client->chatPart().SystemLineStore.Lines(QStringLiteral(";sys"));
         ASSERT_EQ(lines.size(), 1);
-        QString expected = client->GetLangString(QStringLiteral("MainWindow"), 101);
+        QString expected = client->languagePart().GetLangString(QStringLiteral("MainWindow"), 101);
         expected = ReplaceFirst(expected, QStringLiteral("%FILES%"), k.file);
         expected = ReplaceFirst(expected, QStringLiteral("%NAME%"), QStringLiteral("eve"));
         expected = ReplaceFirst(expected, QStringLiteral("%SIZE%"), FormatFileSize(k.size));
@@ -483,19 +490,19 @@ TEST_F(TransferWindowTest, TheDisplayStaysAwakeWhileATransferRuns)
     FakeScreenSaver desktop;
     if (!desktop.Start())
         GTEST_SKIP() << "no dbus-daemon";
-    client->KeepAwake.SetBusAddress(desktop.Address());
+    client->mediaPart().KeepAwake.SetBusAddress(desktop.Address());
     Offer(1, 10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->KeepAwake.Held(); }, 5000)) << "the display may sleep";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->mediaPart().KeepAwake.Held(); }, 5000)) << "the display may sleep";
     ASSERT_EQ(desktop.service.requests.size(), 1);
     window->close();
-    EXPECT_FALSE(client->KeepAwake.Inhibited());
+    EXPECT_FALSE(client->mediaPart().KeepAwake.Inhibited());
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
     // An outgoing transfer from the user menu keeps it awake too, until its chooser is closed.
-    client->StartFileTransferTo(QStringLiteral("eve"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->KeepAwake.Held(); }, 5000));
+    client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->mediaPart().KeepAwake.Held(); }, 5000));
     chooser->btCancel->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000));
-    client->KeepAwake.SetBusAddress(QString());
+    client->mediaPart().KeepAwake.SetBusAddress(QString());
 }
 // The file position counts files only, on both sides: folders in the list are not files, and
 // while a folder entry is current the position is that of the file after it.

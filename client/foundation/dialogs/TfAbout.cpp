@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include "client/language/LanguagePart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 FORM_GLOBAL(TfAbout, fAbout);
 
@@ -16,14 +18,14 @@ namespace {
 const char* const HomePage = "https://halvenor.example/";
 const char* const SupportMail = "support@halvenor.example";
 
-QString languageOf(const TfChatClient* c) {
-    return c ? c->sMainSettings.Language : QString();
+QString languageOf(const hvPartLinks* c) {
+    return c ? c->shellSettingsPart().sMainSettings.Language : QString();
 }
-QString versionOf(const TfChatClient* c) {
-    return c ? c->ProgramVersionText : QString();
+QString versionOf(const hvPartLinks* c) {
+    return c ? c->foundationPart().ProgramVersionText : QString();
 }
-double scaleOf(const TfChatClient* c) {
-    return c && c->ScreenScale > 0 ? c->ScreenScale : 1.0;
+double scaleOf(const hvPartLinks* c) {
+    return c && c->foundationPart().ScreenScale > 0 ? c->foundationPart().ScreenScale : 1.0;
 }
 }  // namespace
 
@@ -99,7 +101,7 @@ void TfAbout::SetLanguageTexts(const QString& languageName) {
     }
     lbCSL->setText(home);
     lbCSL2->setText(mail);
-    lbVersion->setText(version + versionOf(fChatClient));
+    lbVersion->setText(version + versionOf(MainFormPartLinks()));
     lbCheckForUpdates->setText(updates);
     lbSMAuthor->setText(credits);
     lbCopyr->setText(notice);
@@ -132,7 +134,7 @@ void TfAbout::layoutBox() {
                        static_cast<QWidget*>(lbCheckForUpdates), static_cast<QWidget*>(lbCopyr)})
         w->move(pw / 2 - w->width() / 2, w->y());
     OKButton->move(width() / 2 - OKButton->width() / 2, OKButton->y());
-    const int w = static_cast<int>(pw - 16 * scaleOf(fChatClient));
+    const int w = static_cast<int>(pw - 16 * scaleOf(MainFormPartLinks()));
     const int h = w * 311 / 1280;
     imLogo->setGeometry(pw / 2 - w / 2, 8, w, h);
     imLogo->setText(QStringLiteral("Halvenor"));
@@ -141,7 +143,7 @@ void TfAbout::layoutBox() {
 void TfAbout::showEvent(QShowEvent* event) {
     lbCheckForUpdates->setEnabled(true);
     setWindowTitle(LangString(QStringLiteral("MainWindow"), 1));
-    SetLanguageTexts(languageOf(fChatClient));
+    SetLanguageTexts(languageOf(MainFormPartLinks()));
     layoutBox();
     for (QLabel* l : {lbSL, lbSL2, lbCheckForUpdates}) restLink(l);
     QDialog::showEvent(event);
@@ -159,7 +161,7 @@ void TfAbout::hotLink(QLabel* link) {
 
 void TfAbout::lbCheckForUpdatesClick() {
     if (!lbCheckForUpdates->isEnabled()) return;
-    if (fChatClient) fChatClient->StartManualUpdateCheck();
+    if (MainFormWindow()) extensionsPart().StartManualUpdateCheck();
     lbCheckForUpdates->setEnabled(false);
     restLink(lbCheckForUpdates);
 }

@@ -11,7 +11,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/contacts/ContactsPart.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 
 FORM_GLOBAL(TfAddUserObject, fAddUserObject);
@@ -112,7 +112,7 @@ bool TfAddUserObject::Execute(quint8& kind, QString& value, QWidget* parent, boo
     {
         const QSignalBlocker block(cbGroup);
         cbGroup->clear();
-        cbGroup->addItems((fChatClient ? fChatClient->UserGroupNames() : QStringList()));
+        cbGroup->addItems((MainFormWindow() ? contactsPart().UserGroupNames() : QStringList()));
         if (cbGroup->count() > 0) cbGroup->setCurrentIndex(0);
     }
     {

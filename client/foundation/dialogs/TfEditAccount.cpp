@@ -7,8 +7,9 @@
 #include "client/language/LanguagePart.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/text/NameRules.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 FORM_GLOBAL(TfEditAccount, fEditAccount);
 

@@ -16,7 +16,9 @@
 #include "client/language/LanguagePart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/startup/hvApplication.h"
 
 FORM_GLOBAL(TfFirstStart, fFirstStart);
@@ -25,9 +27,9 @@ bool FirstStartAccepted = false;
 namespace {
 QString trimmed(const QString& s) { return TrimBlanksAndControls(s); }
 
-void storeNetworkSettings(TfChatClient& c, const QString& server, const QString& proxyAddress, bool proxyEnabled,
+void storeNetworkSettings(hvPartLinks& c, const QString& server, const QString& proxyAddress, bool proxyEnabled,
                           int port, bool auth, const QString& login, const QString& password) {
-    auto& n = c.sNetworkSettings;
+    auto& n = c.shellSettingsPart().sNetworkSettings;
     n.Server_address = n.PendingServer_address = server;
     for (auto* p : {&n.Proxy, &n.PendingProxy}) {
         p->Enabled = proxyEnabled;
@@ -38,21 +40,21 @@ void storeNetworkSettings(TfChatClient& c, const QString& server, const QString&
         p->Password = password;
     }
     // The connection works from its own copy of the settings in effect.
-    c.ConnSettings.Server_address = server;
-    c.ConnSettings.ProxyEnabled = proxyEnabled;
-    c.ConnSettings.ProxyAddress = proxyAddress;
-    c.ConnSettings.ProxyPort = port;
-    c.ConnSettings.ProxyAuthentication = auth;
-    c.ConnSettings.ProxyLogin = login;
-    c.ConnSettings.ProxyPassword = password;
+    c.connectionPart().ConnSettings.Server_address = server;
+    c.connectionPart().ConnSettings.ProxyEnabled = proxyEnabled;
+    c.connectionPart().ConnSettings.ProxyAddress = proxyAddress;
+    c.connectionPart().ConnSettings.ProxyPort = port;
+    c.connectionPart().ConnSettings.ProxyAuthentication = auth;
+    c.connectionPart().ConnSettings.ProxyLogin = login;
+    c.connectionPart().ConnSettings.ProxyPassword = password;
     const QString folder = CurrentDataFolder();
     if (!folder.isEmpty()) {
-        c.SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
-        c.RecentServerAddresses.Add(server, folder + QStringLiteral("Config/ServerList.txt"));
+        c.shellSettingsPart().SaveNetworkSettings(folder + QStringLiteral("Config/Network.ini"));
+        c.shellSettingsPart().RecentServerAddresses.Add(server, folder + QStringLiteral("Config/ServerList.txt"));
     }
 }
 
-void markStartupFailed(TfChatClient& c) { c.StartupFailed = true; }
+void markStartupFailed(hvPartLinks& c) { c.foundationPart().StartupFailed = true; }
 }  // namespace
 
 TfFirstStart::TfFirstStart(QWidget* parent) : QDialog(parent) {
@@ -234,8 +236,8 @@ void TfFirstStart::btOKClick() {
         return;
     }
     const bool proxyEnabled = cbProxyEnabled->isChecked() && !proxyAddress.isEmpty();
-    if (fChatClient)
-        storeNetworkSettings(*fChatClient, server, proxyAddress, proxyEnabled, seProxyPort->value(),
+    if (MainFormWindow())
+        storeNetworkSettings(MainFormLinks(), server, proxyAddress, proxyEnabled, seProxyPort->value(),
                              cbProxyAuthentication->isChecked(), eProxyLogin->text(), eProxyPassword->text());
     FirstStartAccepted = true;
     close();
@@ -244,7 +246,7 @@ void TfFirstStart::btOKClick() {
 void TfFirstStart::closeEvent(QCloseEvent* event) {
     QToolTip::hideText();
     if (!FirstStartAccepted) {
-        if (fChatClient) markStartupFailed(*fChatClient);
+        if (MainFormWindow()) markStartupFailed(MainFormLinks());
         Application.Terminate();
     }
     // Accepting the event hides the dialog, which also ends its modal loop.

@@ -2,7 +2,7 @@
 
 #include <QCompleter>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/protocol/SessionPart.h"
 
 hvAccountCombo::hvAccountCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
@@ -11,7 +11,7 @@ hvAccountCombo::hvAccountCombo(QWidget* parent) : QComboBox(parent) {
     // Suggestions of matching entries, but no completion of the typed text.
     if (completer()) completer()->setCompletionMode(QCompleter::PopupCompletion);
     connect(this, &hvAccountCombo::droppingDown, this, [this] {
-        if (fChatClient) fChatClient->FillUserNamesOnDropDown(this);
+        if (MainFormWindow()) sessionPart().FillUserNamesOnDropDown(this);
     });
 }
 

@@ -7,7 +7,7 @@
 #include <QShortcut>
 
 #include "client/language/LanguagePart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -16,8 +16,8 @@ QString dialogsIniPath() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("Config/Dialogs.ini");
 }
 
-double screenScaleOf(const TfChatClient* c) {
-    return c && c->ScreenScale > 0 ? c->ScreenScale : 1.0;
+double screenScaleOf(const hvPartLinks* c) {
+    return c && c->foundationPart().ScreenScale > 0 ? c->foundationPart().ScreenScale : 1.0;
 }
 
 QString expandNewlineEscapes(const QString& text) {
@@ -48,7 +48,7 @@ void hvInformationDialog::Show(QWidget* parent, const QString& identifier, const
         HideState = hidden ? 1 : 0;
     }
     if (HideState == 1) return;
-    const double s = screenScaleOf(fChatClient);
+    const double s = screenScaleOf(MainFormPartLinks());
     auto sc = [s](double v) { return static_cast<int>(v * s); };
 
     Form = new QDialog(parent);

@@ -1,14 +1,14 @@
 #include "client/foundation/startup/FormCreation.h"
 #include "client/foundation/dialogs/OnDemandForm.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
 // A window built after the start-up steps takes up what those steps gave the windows of the start.
 void catchUpLateForm(QWidget* form, const char* className)
 {
-    if (fChatClient)
-        fChatClient->TakeUpStartedState(form, className);
+    if (MainFormWindow())
+        foundationPart().TakeUpStartedState(form, className);
 }
 
 }  // namespace

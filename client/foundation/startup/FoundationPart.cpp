@@ -1,9 +1,8 @@
 #include "client/foundation/startup/FoundationPart.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/protocol/LoginPart.h"
 #include "platform/TickCount.h"
 
-TfChatClient& FoundationPart::client() { return static_cast<TfChatClient&>(*this); }
-const TfChatClient& FoundationPart::client() const { return static_cast<const TfChatClient&>(*this); }
 
 void FoundationPart::TraceCheckpoint(int checkpoint)
 {
@@ -21,7 +20,7 @@ void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isErro
     const uint32_t now = GetTickCount();
     if (text == LastModuleErrorText) {
         // Folded only while the line shown last is still the newest of the system window.
-        const QList<sSystemLine> lines = client().SystemLineStore.Lines(QStringLiteral(";sys"));
+        const QList<sSystemLine> lines = chatPart().SystemLineStore.Lines(QStringLiteral(";sys"));
         const bool stillNewest = !lines.isEmpty() && lines.last().text == LastModuleErrorShown;
         if (stillNewest && uint32_t(now - LastModuleErrorTick) < 1000) {
             ++ModuleErrorRepeats;
@@ -35,7 +34,7 @@ void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isErro
     LastModuleErrorTick = now;
     LastModuleErrorShown = text;
     ModuleErrorRepeats = 0;
-    client().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    chatPart().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
 }
 
 void FoundationPart::ApplicationException(QObject*, const QString& message)
@@ -52,18 +51,18 @@ void FoundationPart::ApplicationException(QObject*, const QString& message)
     LastReportedCheckpoint = checkpoint;
     const QString text = QStringLiteral("Application error (%1, %2, %3, %4): \"%5\"")
                              .arg(ClientBuild)
-                             .arg(client().ServerVersion)
+                             .arg(loginPart().ServerVersion)
                              .arg(checkpoint)
                              .arg(elapsed)
                              .arg(message);
-    client().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    chatPart().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
 }
 
 QString CurrentDataFolder()
 {
-    if (!fChatClient || fChatClient->DataFolder.isEmpty())
+    if (!MainFormWindow() || foundationPart().DataFolder.isEmpty())
         return QString();
-    QString folder = fChatClient->DataFolder;
+    QString folder = foundationPart().DataFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -71,7 +70,7 @@ QString CurrentDataFolder()
 
 double CurrentScreenScale()
 {
-    return fChatClient ? fChatClient->ScreenScale : 1.0;
+    return MainFormWindow() ? foundationPart().ScreenScale : 1.0;
 }
 
 int ScaledPixels(int designPixels)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include "client/parts/PartLinks.h"
 
 class hvLibrary;
 class QObject;
@@ -18,9 +19,9 @@ class TfChatClient;
 // characters written, 0 on failure.
 using GetMBNProc = int (*)(long long pid, char16_t* buffer, int size);
 
-// The main form's members for start-up, data folders, diagnostics and support objects. TfChatClient derives from this class; its
-// methods reach the rest of the main form through client().
-class FoundationPart {
+// The main form's members for start-up, data folders, diagnostics and support objects. The main form owns one; its methods
+// reach the other parts through the part links (client/parts/PartLinks.h).
+class FoundationPart : public hvPartLinks {
 public:
     // ---- Diagnostics ----
     // Records the number of the main-form method being entered, for application-error lines.
@@ -120,11 +121,9 @@ public:
     // then: the loaded language's texts, the skin's pieces, the running timers.
     void TakeUpStartedState(QWidget* form, const char* className);
 
-protected:
+public:
     FoundationPart() = default;
     ~FoundationPart() = default;
-    TfChatClient& client();
-    const TfChatClient& client() const;
 
 private:
     bool RunStartupStages();

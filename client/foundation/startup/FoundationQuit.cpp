@@ -2,31 +2,39 @@
 #include "client/foundation/startup/FoundationPart.h"
 #include "client/shell/TfOptions.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/admin/AdminPart.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/protocol/SessionTimers.h"
 #include "client/transfer/TfFilesTransfer.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QMainWindow>
 
 void FoundationPart::QuitProgram(bool ask)
 {
     TraceCheckpoint(157);
-    TfChatClient& c = client();
-    if (ask && ShowMessageBox(c.GetLangString(QStringLiteral("MainWindow"), 62), mbIconNone, mbButtonsYesNo)
+    hvPartLinks& c = links();
+    if (ask && ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 62), mbIconNone, mbButtonsYesNo)
                    != mbResultYes)
         return;
     // A running transfer is asked about even when the user already confirmed the quit (a
     // transfer window never built has none).
     const TfFilesTransfer* transfer = fFilesTransfer.Made();
     if (transfer && !transfer->Finished && !transfer->HasNoPeerConnection()
-        && ShowMessageBox(c.GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
+        && ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("System"), 32), mbIconNone, mbButtonsYesNo)
                != mbResultYes)
         return;
-    c.Timers().tmITAP.stop();
+    c.sessionPart().Timers().tmITAP.stop();
     Quitting = true;
-    c.close();
+    c.formWindow().close();
 }
 
 void FoundationPart::Close1Click()
@@ -49,9 +57,9 @@ bool FoundationPart::FormClose()
     // back from, it is minimised instead, so the taskbar still reaches it.
     TraceCheckpoint(1722);
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        client().hide();
+        formWindow().hide();
     else
-        client().showMinimized();
+        formWindow().showMinimized();
     TraceCheckpoint(1723);
     return false;
 }
@@ -59,35 +67,35 @@ bool FoundationPart::FormClose()
 void FoundationPart::ApplicationEvents1Activate()
 {
     TraceCheckpoint(170);
-    TfChatClient& c = client();
-    if (QApplication::activeWindow() == &c) {
+    hvPartLinks& c = links();
+    if (QApplication::activeWindow() == &c.formWindow()) {
         // The chat input takes the focus once the chat windows exist; a failure there is reported
         // as module 60, code 11.
         try {
-            c.FocusCurrentChatInput();
+            c.shellWindowPart().FocusCurrentChatInput();
         } catch (...) {
             ReportModuleError(ErrorModule::InputFocus, 11, false);
         }
-        c.SetSkinActiveLook(true);
+        c.shellSkinPart().SetSkinActiveLook(true);
     }
     // The detached user-list window's borders follow once that window is skinned.
-    c.SetCurrentWindowUnread(false);
-    c.UpdateTrayUnreadState();
+    c.chatPart().SetCurrentWindowUnread(false);
+    c.chatPart().UpdateTrayUnreadState();
 }
 
 void FoundationPart::ApplicationEvents1Deactivate()
 {
     TraceCheckpoint(171);
-    client().SetSkinActiveLook(false);
+    shellSkinPart().SetSkinActiveLook(false);
 }
 
 void FoundationPart::CreateTrayIcons()
 {
     TraceCheckpoint(122);
-    TfChatClient& c = client();
-    c.EnsureTrayIcon();
-    c.UpdateTrayIcon(0);
-    c.UpdateTrayIcon(1);
+    hvPartLinks& c = links();
+    c.shellWindowPart().EnsureTrayIcon();
+    c.shellTrayPart().UpdateTrayIcon(0);
+    c.shellTrayPart().UpdateTrayIcon(1);
 }
 
 void FoundationPart::StartTrayIconBlink()
@@ -102,12 +110,12 @@ void FoundationPart::StartTrayIconBlink()
 
 void FoundationPart::TakeUpStartedState(QWidget* form, const char* className)
 {
-    TfChatClient& c = client();
-    c.ApplyLanguageToLateForm(form, className);
-    c.ApplySkinToLateForm(form, className);
-    c.ApplyAdminStateToLateForm(form);
-    c.ApplySessionStateToLateForm(form);
-    c.ApplyShellStateToLateForm(form);
+    hvPartLinks& c = links();
+    c.languagePart().ApplyLanguageToLateForm(form, className);
+    c.shellSkinPart().ApplySkinToLateForm(form, className);
+    c.adminPart().ApplyAdminStateToLateForm(form);
+    c.sessionPart().ApplySessionStateToLateForm(form);
+    c.shellMenuPart().ApplyShellStateToLateForm(form);
     if (TrayIconBlinkStarted && form == fOptions)
         fOptions->tmOptionsTrayIconsBlink->start();
 }

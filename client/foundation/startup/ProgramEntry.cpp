@@ -14,6 +14,12 @@
 
 #include <cstdio>
 #include <exception>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -54,7 +60,7 @@ struct QuitAfterStart : QObject {
     void report(const char* what)
     {
         const qint64 ms = QDateTime::currentMSecsSinceEpoch() - startedAtMs;
-        const bool shown = fChatClient && fChatClient->isVisible();
+        const bool shown = fChatClient && MainFormWindow()->isVisible();
         std::printf("%s-ms=%lld rss-kb=%lld window=%s\n", what, static_cast<long long>(ms),
                     static_cast<long long>(residentKilobytes()), shown ? "shown" : "hidden");
         std::fflush(stdout);
@@ -65,7 +71,7 @@ struct QuitAfterStart : QObject {
         if (!quitting && !startReported) {
             // A shown window is reported once it has painted; a minimised or hidden one paints
             // nothing and is reported at once.
-            const bool waitsForPaint = fChatClient && fChatClient->isVisible() && !fChatClient->isMinimized();
+            const bool waitsForPaint = fChatClient && MainFormWindow()->isVisible() && !MainFormWindow()->isMinimized();
             if (waitsForPaint && !painted)
                 return;
             startReported = true;
@@ -88,7 +94,7 @@ struct QuitAfterStart : QObject {
         if (!quitAsked) {
             quitAsked = true;
             if (fChatClient)
-                fChatClient->Close1Click();
+                foundationPart().Close1Click();
             Application.Terminate();
         }
         // A modal dialog of the start (the first-start dialog) is closed unconfirmed; this runs
@@ -105,20 +111,20 @@ struct QuitAfterStart : QObject {
 void RunPostStartSteps()
 {
     TfChatClient& c = *fChatClient;
-    c.ApplyMainFont();
-    c.CreatePanelButtons();
-    c.LoadLanguage();
-    c.ColorFileTransferFrames();
-    c.ApplySkin(QStringLiteral(";std"));
-    c.CreateTrayIcons();
-    c.StartConnecting();
+    c.shellWindowPart().ApplyMainFont();
+    c.shellSkinPart().CreatePanelButtons();
+    c.languagePart().LoadLanguage();
+    c.shellSkinPart().ColorFileTransferFrames();
+    c.shellSkinPart().ApplySkin(QStringLiteral(";std"));
+    c.foundationPart().CreateTrayIcons();
+    c.connectionPart().StartConnecting();
     // With no server to connect to, the window is the only way in, even when started hidden.
-    if (c.ConnSettings.Server_address.isEmpty() && !Application.Terminated()) {
+    if (c.connectionPart().ConnSettings.Server_address.isEmpty() && !Application.Terminated()) {
         Application.ShowMainForm = true;
         c.show();
     }
-    c.StartTrayIconBlink();
-    c.RunFirstStartDialog();
+    c.foundationPart().StartTrayIconBlink();
+    c.shellSettingsPart().RunFirstStartDialog();
 }
 
 int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
@@ -143,20 +149,20 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
         }
 
         fChatClient = new TfChatClient();
-        fChatClient->ProcessParameters = processParameters;
-        fChatClient->FormCreate();
+        foundationPart().ProcessParameters = processParameters;
+        foundationPart().FormCreate();
         CreateOtherForms();
 
-        if (!fChatClient->StartupFailed) {
+        if (!foundationPart().StartupFailed) {
             RunPostStartSteps();
             // A post-start step that gave the start up (no usable language, no skin, another
             // instance for the same server, the first-start dialog declined) ends the program.
-            if (fChatClient->StartupFailed)
+            if (foundationPart().StartupFailed)
                 Application.Terminate();
             if (Application.ShowMainForm && !Application.Terminated())
-                fChatClient->show();
+                MainFormWindow()->show();
             else if (!Application.Terminated() && !QSystemTrayIcon::isSystemTrayAvailable())
-                fChatClient->showMinimized();  // started for the tray on a desktop without one
+                MainFormWindow()->showMinimized();  // started for the tray on a desktop without one
         }
         if (!Application.Terminated()) {
             Application.SetMessageLoopRunning(true);
@@ -169,7 +175,7 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
         ShowMessageBox(QString(), mbIconError, mbButtonsOK);
     }
     if (!qEnvironmentVariable("HALVENOR_QUIT_AFTER_START").isEmpty()) {
-        std::printf("ended failed=%d\n", fChatClient && fChatClient->StartupFailed ? 1 : 0);
+        std::printf("ended failed=%d\n", fChatClient && foundationPart().StartupFailed ? 1 : 0);
         std::fflush(stdout);
     }
     DestroyOtherForms();

@@ -5,7 +5,9 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/FileCache.h"
 #include "client/foundation/startup/StartupOptions.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/shell/ShellTrayPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/protocol/hvCryptClient.h"
 
 #include <QAction>
@@ -18,7 +20,7 @@
 bool FoundationPart::PrepareEnvironment()
 {
     TraceCheckpoint(114);
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     UdpReceiveBuffer = QByteArray(65536, '\0');
     OwnUserFlags = BuildClientFlags(1, 0, 0);
     // The desktop is of the current generation: the newer fonts and the full-path shim apply.
@@ -49,22 +51,22 @@ bool FoundationPart::PrepareEnvironment()
     // The data folder.
     DataFolder = DataFolderFromOptions(StartupOptions, ProgramFolder, AppDataRoot, PortableMode);
     if (PortableMode)
-        if (c.miTrayAutoLoadWithWindows)
-            c.miTrayAutoLoadWithWindows->setEnabled(false);
+        if (c.shellTrayPart().miTrayAutoLoadWithWindows)
+            c.shellTrayPart().miTrayAutoLoadWithWindows->setEnabled(false);
     if (DataFolder.isEmpty())
         DataFolder = PrepareDefaultProfile(AppDataRoot);
     HistoryFolder = DataFolder + QStringLiteral("History/");
     ReceivedFilesFolder = PortableMode ? ProgramFolder + QStringLiteral("ReceivedFiles/")
                                        : DocumentsReceivedFilesFolder();
 
-    c.CreateTextStyles();
+    c.chatPart().CreateTextStyles();
     if (WindowsMajorVersion >= 6) {
         DefaultChatFont = QFont(QStringLiteral("Segoe UI"), 12, QFont::Normal);
     } else {
         DefaultChatFont = QFont(QStringLiteral("Tahoma"), 8, QFont::Bold);
     }
     DefaultPopupFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    c.OpenProgramChannel();
+    c.shellWindowPart().OpenProgramChannel();
     return true;
 }
 

@@ -3,7 +3,14 @@
 #include "client/media/hvUserListVideo.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/startup/TestSeams.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
@@ -48,7 +55,7 @@ void FoundationPart::FormCreate()
 
 bool FoundationPart::RunStartupStages()
 {
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     try {
         EnterStartupStage(0);
         ClearMenuTables();
@@ -69,20 +76,20 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(23);
         UserGroups.LoadFromFile(DataFolder + QStringLiteral("Config/Groups.ini"));
         EnterStartupStage(24);
-        c.LoadGraphicPacks();
+        c.shellSkinPart().LoadGraphicPacks();
         EnterStartupStage(26);
-        c.LoadWindowPositions();
+        c.shellSettingsPart().LoadWindowPositions();
         EnterStartupStage(28);
-        c.LoadDefaults(ProgramFolder + QStringLiteral("Defaults.ini"));
+        c.shellSettingsPart().LoadDefaults(ProgramFolder + QStringLiteral("Defaults.ini"));
         EnterStartupStage(29);
-        c.LoadMainSettings(DataFolder + QStringLiteral("Config/Main.ini"));
-        c.ApplyForumFonts();  // the board font, once the settings are known
+        c.shellSettingsPart().LoadMainSettings(DataFolder + QStringLiteral("Config/Main.ini"));
+        c.chatPart().ApplyForumFonts();  // the board font, once the settings are known
         EnterStartupStage(30);
-        c.LoadNetworkSettings(DataFolder + QStringLiteral("Config/Network.ini"));
+        c.shellSettingsPart().LoadNetworkSettings(DataFolder + QStringLiteral("Config/Network.ini"));
         EnterStartupStage(31);
-        c.LoadPanelSizes();
+        c.shellSettingsPart().LoadPanelSizes();
         EnterStartupStage(32);
-        c.LoadExternalCommands();
+        c.shellSettingsPart().LoadExternalCommands();
         EnterStartupStage(33);
         IgnoreList.Groups = &UserGroups;
         IgnoreList.FilePath = DataFolder + QStringLiteral("Config/IgnoreList4.ini");
@@ -102,7 +109,7 @@ bool FoundationPart::RunStartupStages()
             return i < 0 ? 0 : int(Channels.IndividualSettings[size_t(i)].History);
         };
         EnterStartupStage(50);
-        c.UpdateAutostart();
+        c.shellSettingsPart().UpdateAutostart();
         EnterStartupStage(60);
         // Only the exact spelling hides the window; other spellings were merged as duplicates.
         if (StartupOptions.contains(QStringLiteral("-tray"), Qt::CaseSensitive))
@@ -112,15 +119,15 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(90);
         ScaleConferenceButtons();
         EnterStartupStage(95);
-        c.OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        c.SwitchChatWindow(QStringLiteral(";sys"), false);
+        c.chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c.chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
         EnterStartupStage(110);
-        c.ScanPlugins();
+        c.extensionsPart().ScanPlugins();
         EnterStartupStage(115);
-        c.StartSavedPlugins();
+        c.extensionsPart().StartSavedPlugins();
         EnterStartupStage(120);
-        c.Timers().tmIdleTimeInc.start();
-        c.StartMainFormTimers();
+        c.sessionPart().Timers().tmIdleTimeInc.start();
+        c.shellWindowPart().StartMainFormTimers();
     } catch (const std::exception&) {
         FailStartup(QStringLiteral("Error %1. Please contact support@halvenor.chat.").arg(StartupStage));
         return false;
@@ -206,14 +213,14 @@ void FoundationPart::UnloadSystemShim()
 bool FoundationPart::CreateIconsAndUserLists()
 {
     TraceCheckpoint(120);
-    TfChatClient& c = client();
+    hvPartLinks& c = links();
     EnterStartupStage(800);
     // The detached list's inactive mark comes with the user lists.
-    c.CreateImageLists();
+    c.shellSkinPart().CreateImageLists();
     CreateMainUserList(c);
-    c.ListLanguages();
+    c.languagePart().ListLanguages();
     EnterStartupStage(81);
-    c.RebuildAccountsMenu();
+    c.contactsPart().RebuildAccountsMenu();
     EnterStartupStage(82);
     // The tray menu's sound and pop-up switches follow the settings once the tray menu exists.
     EnterStartupStage(86);
@@ -222,7 +229,7 @@ bool FoundationPart::CreateIconsAndUserLists()
     EnterStartupStage(89);
     EnterStartupStage(90);
     EnterStartupStage(91);
-    c.ShowTaskbarButton();
+    c.shellWindowPart().ShowTaskbarButton();
     EnterStartupStage(92);
     return true;
 }

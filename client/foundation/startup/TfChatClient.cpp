@@ -3,47 +3,122 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 
-TfChatClient* fChatClient = nullptr;
+#include "client/accounts/AccountsPart.h"
+#include "client/admin/AdminPart.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/media/MediaPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/protocol/ProtocolPart.h"
+#include "client/shell/ShellPart.h"
+#include "client/transfer/TransferPart.h"
 
-TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent)
+TfChatClient* fChatClient = nullptr;
+const hvPartSet* hvPartLinks::Making = nullptr;
+
+namespace {
+// Points the parts made meanwhile at one main form's set, and forgets it afterwards.
+struct MakingParts {
+    explicit MakingParts(const hvPartSet* set) : before(hvPartLinks::Making) { hvPartLinks::Making = set; }
+    ~MakingParts() { hvPartLinks::Making = before; }
+    const hvPartSet* before;
+};
+} // namespace
+
+TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&links_)
 {
-    setWindowTitle(ProductNameText);
+    links_.form = this;
+    links_.window = this;
+    links_.messageWindow = this;
+    {
+        // Each part is linked as soon as it is made: a part may call the parts made before it.
+        const MakingParts making(&links_);
+        foundation_.reset(new FoundationPart);
+        links_.foundation = foundation_.get();
+        protocol_.reset(new ProtocolPart);
+        links_.connection = protocol_.get();
+        links_.session = protocol_.get();
+        links_.login = protocol_.get();
+        accounts_.reset(new AccountsPart);
+        links_.accounts = accounts_.get();
+        language_.reset(new LanguagePart);
+        links_.language = language_.get();
+        shell_.reset(new ShellPart);
+        links_.shellWindow = shell_.get();
+        links_.shellSettings = shell_.get();
+        links_.shellSkin = shell_.get();
+        links_.shellTray = shell_.get();
+        links_.shellSound = shell_.get();
+        links_.shellMenu = shell_.get();
+        chat_.reset(new ChatPart);
+        links_.chat = chat_.get();
+        contacts_.reset(new ContactsPart);
+        links_.contacts = contacts_.get();
+        messages_.reset(new MessagesPart);
+        links_.messages = messages_.get();
+        transfer_.reset(new TransferPart);
+        links_.transfer = transfer_.get();
+        media_.reset(new MediaPart);
+        links_.media = media_.get();
+        admin_.reset(new AdminPart);
+        links_.admin = admin_.get();
+        extensions_.reset(new ExtensionsPart);
+        links_.extensions = extensions_.get();
+    }
+    setWindowTitle(foundationPart().ProductNameText);
     // The application's activation switches the skinned look and the input focus.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            ApplicationEvents1Activate();
+            foundationPart().ApplicationEvents1Activate();
         else if (state == Qt::ApplicationInactive)
-            ApplicationEvents1Deactivate();
+            foundationPart().ApplicationEvents1Deactivate();
     });
 }
 
 TfChatClient::~TfChatClient()
 {
-    FormDestroy();
+    shellWindowPart().FormDestroy();
     if (fChatClient == this)
         fChatClient = nullptr;
+    // The parts go in the reverse order of their making, each while the later ones are gone and
+    // the earlier ones still stand.
+    extensions_.reset();
+    admin_.reset();
+    media_.reset();
+    transfer_.reset();
+    messages_.reset();
+    contacts_.reset();
+    chat_.reset();
+    shell_.reset();
+    language_.reset();
+    accounts_.reset();
+    protocol_.reset();
+    foundation_.reset();
 }
 
-void TfChatClient::WndProc(TMessage& message) { MainWindowProc(message); }
+void TfChatClient::WndProc(TMessage& message) { shellWindowPart().MainWindowProc(message); }
 
 bool TfChatClient::event(QEvent* e)
 {
     if (DeliverWindowMessage(this, e))
         return true;
     switch (e->type()) {
-    case QEvent::Show: FormShow(); break;
-    case QEvent::Hide: FormHide(); break;
-    case QEvent::WindowActivate: FormActivate(); break;
-    case QEvent::WindowDeactivate: FormDeactivate(); break;
+    case QEvent::Show: shellWindowPart().FormShow(); break;
+    case QEvent::Hide: shellWindowPart().FormHide(); break;
+    case QEvent::WindowActivate: shellWindowPart().FormActivate(); break;
+    case QEvent::WindowDeactivate: shellWindowPart().FormDeactivate(); break;
     // Moves and resizes are recorded once the event has been handled (the default handling first).
     case QEvent::Move: {
         const bool result = QMainWindow::event(e);
-        WMMove();
+        shellWindowPart().WMMove();
         return result;
     }
     case QEvent::Resize: {
         const bool result = QMainWindow::event(e);
-        FormResize();
+        shellSkinPart().FormResize();
         return result;
     }
     default: break;
@@ -53,8 +128,35 @@ bool TfChatClient::event(QEvent* e)
 
 void TfChatClient::closeEvent(QCloseEvent* e)
 {
-    if (FormClose())
+    if (foundationPart().FormClose())
         e->accept();
     else
         e->ignore();
 }
+
+#define HV_PART_OF_MAIN_FORM(Type, name) \
+    Type& name() { return fChatClient->name(); }
+HV_PART_OF_MAIN_FORM(FoundationPart, foundationPart)
+HV_PART_OF_MAIN_FORM(ConnectionPart, connectionPart)
+HV_PART_OF_MAIN_FORM(SessionPart, sessionPart)
+HV_PART_OF_MAIN_FORM(LoginPart, loginPart)
+HV_PART_OF_MAIN_FORM(AccountsPart, accountsPart)
+HV_PART_OF_MAIN_FORM(LanguagePart, languagePart)
+HV_PART_OF_MAIN_FORM(ShellWindowPart, shellWindowPart)
+HV_PART_OF_MAIN_FORM(ShellSettingsPart, shellSettingsPart)
+HV_PART_OF_MAIN_FORM(ShellSkinPart, shellSkinPart)
+HV_PART_OF_MAIN_FORM(ShellTrayPart, shellTrayPart)
+HV_PART_OF_MAIN_FORM(ShellSoundPart, shellSoundPart)
+HV_PART_OF_MAIN_FORM(ShellMenuPart, shellMenuPart)
+HV_PART_OF_MAIN_FORM(ChatPart, chatPart)
+HV_PART_OF_MAIN_FORM(ContactsPart, contactsPart)
+HV_PART_OF_MAIN_FORM(MessagesPart, messagesPart)
+HV_PART_OF_MAIN_FORM(TransferPart, transferPart)
+HV_PART_OF_MAIN_FORM(MediaPart, mediaPart)
+HV_PART_OF_MAIN_FORM(AdminPart, adminPart)
+HV_PART_OF_MAIN_FORM(ExtensionsPart, extensionsPart)
+#undef HV_PART_OF_MAIN_FORM
+
+QMainWindow* MainFormWindow() { return fChatClient; }
+hvPartLinks& MainFormLinks() { return *fChatClient; }
+hvPartLinks* MainFormPartLinks() { return fChatClient; }

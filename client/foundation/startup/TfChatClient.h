@@ -1,42 +1,24 @@
 #pragma once
 #include <QMainWindow>
+#include <memory>
 
-#include "client/accounts/AccountsPart.h"
-#include "client/admin/AdminPart.h"
-#include "client/chat/ChatPart.h"
-#include "client/contacts/ContactsPart.h"
-#include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
-#include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
-#include "client/messages/MessagesPart.h"
-#include "client/protocol/ProtocolPart.h"
-#include "client/shell/ShellPart.h"
-#include "client/transfer/TransferPart.h"
+#include "client/parts/PartLinks.h"
 #include "platform/WindowMessages.h"
 
-// The main form: the hub every subsystem hangs off. Its state and methods live in the part
-// classes, one per subsystem folder; this class only joins them to the window.
+class ProtocolPart;
+class ShellPart;
+
+// The main form: the window every subsystem hangs off. It owns one object of each part (one per
+// subsystem folder), made in the order below and destroyed in the reverse order, and joins them
+// to the window; the parts reach each other through their links, never through this class.
+// This header names the parts only: a file that uses a part includes that part's header.
 //
 // Construction only builds the window (the designed form and the constructor's resets); the
 // numbered start-up stages run from FormCreate(), which the program entry calls. A test can
 // therefore construct a TfChatClient on its own, point its folders (ProgramFolder, DataFolder,
 // HistoryFolder ...) at a QTemporaryDir and drive any method; or set ProcessParameters,
 // HALVENOR_PROGRAM_FOLDER and XDG_DATA_HOME and call FormCreate() for the real start-up.
-class TfChatClient : public QMainWindow,
-                     public hvMessageWindow,
-                     public FoundationPart,
-                     public ProtocolPart,
-                     public AccountsPart,
-                     public LanguagePart,
-                     public ShellPart,
-                     public ChatPart,
-                     public ContactsPart,
-                     public MessagesPart,
-                     public TransferPart,
-                     public MediaPart,
-                     public AdminPart,
-                     public ExtensionsPart {
+class TfChatClient : public QMainWindow, public hvMessageWindow, public hvPartLinks {
     Q_OBJECT
 public:
     explicit TfChatClient(QWidget* parent = nullptr);
@@ -45,9 +27,29 @@ public:
     // The message map: posted and sent window messages, and copy data from other programs.
     void WndProc(TMessage& message) override;
 
+    // The parts (each sub-part also through the links: chatPart(), connectionPart() ...).
+    ProtocolPart& protocolPart() const { return *protocol_; }
+    ShellPart& shellPart() const { return *shell_; }
+
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+
+private:
+    // Filled before the first part is made: a part's links point here from its construction on.
+    hvPartSet links_;
+    std::unique_ptr<FoundationPart> foundation_;
+    std::unique_ptr<ProtocolPart> protocol_;
+    std::unique_ptr<AccountsPart> accounts_;
+    std::unique_ptr<LanguagePart> language_;
+    std::unique_ptr<ShellPart> shell_;
+    std::unique_ptr<ChatPart> chat_;
+    std::unique_ptr<ContactsPart> contacts_;
+    std::unique_ptr<MessagesPart> messages_;
+    std::unique_ptr<TransferPart> transfer_;
+    std::unique_ptr<MediaPart> media_;
+    std::unique_ptr<AdminPart> admin_;
+    std::unique_ptr<ExtensionsPart> extensions_;
 };
 
 extern TfChatClient* fChatClient;

@@ -1,8 +1,9 @@
 #include "client/foundation/startup/hvApplication.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 #include <QWidget>
 #include <exception>
+#include <QMainWindow>
 
 hvApplicationState Application;
 
@@ -20,19 +21,19 @@ bool hvApplicationState::ModalWindowOpen() const
 
 void hvApplicationState::Minimize()
 {
-    if (fChatClient && fChatClient->isVisible())
-        fChatClient->showMinimized();
+    if (MainFormWindow() && MainFormWindow()->isVisible())
+        MainFormWindow()->showMinimized();
 }
 
 void hvApplicationState::Restore()
 {
-    if (fChatClient && fChatClient->isMinimized())
-        fChatClient->setWindowState(fChatClient->windowState() & ~Qt::WindowMinimized);
+    if (MainFormWindow() && MainFormWindow()->isMinimized())
+        MainFormWindow()->setWindowState(MainFormWindow()->windowState() & ~Qt::WindowMinimized);
 }
 
 bool hvApplicationState::Minimized() const
 {
-    return fChatClient && fChatClient->isMinimized();
+    return MainFormWindow() && MainFormWindow()->isMinimized();
 }
 
 void hvApplicationState::ResetForTest()
@@ -64,10 +65,10 @@ bool GuardedNotify(QObject* receiver, const std::function<bool()>& deliver)
 
 void ReportUnhandledException(QObject* sender, const QString& message)
 {
-    if (!fChatClient)
+    if (!MainFormWindow())
         return;
     try {
-        fChatClient->ApplicationException(sender, message);
+        foundationPart().ApplicationException(sender, message);
     } catch (...) {
         // The error line itself failed; there is nowhere left to report it.
     }

@@ -36,6 +36,12 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/chat/SystemLineStore.h"
 
 using namespace ChatViewItems;
 using testpeer::PumpUntil;
@@ -101,7 +107,7 @@ struct ChatRender : ::testing::Test {
         Accounts.CurrentLogin = QStringLiteral("me");
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
-        c.CreateTextStyles();
+        c.chatPart().CreateTextStyles();
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
@@ -111,8 +117,8 @@ struct ChatRender : ::testing::Test {
         Channels.AddChannel(QStringLiteral("#main"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
         // The events window always holds tab position 0, as after start-up.
-        c.OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        c.OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
+        c.chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c.chatPart().OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
         ASSERT_NE(View(), nullptr);
         base = View()->ItemCount();
     }
@@ -127,7 +133,7 @@ struct ChatRender : ::testing::Test {
     bool WaitItems(int count, const QString& name = QStringLiteral("#main")) {
         return PumpUntil([&] { return View(name) && View(name)->ItemCount() >= count; });
     }
-    QString StyleName(RichView& v, int item) { return c.styleMain->TextStyle(v.GetItemStyle(item)).StyleName; }
+    QString StyleName(RichView& v, int item) { return c.chatPart().styleMain->TextStyle(v.GetItemStyle(item)).StyleName; }
     int base = 0;
 };
 
@@ -247,11 +253,11 @@ TEST_F(ChatRender, JoinAndLeaveLinesUseTheServersReplacementTexts)
     // Code 93: one language entry with its own join and leave lines.
     const QByteArray joins = PackStringListW8({QStringLiteral("%NAME% came in")});
     const QByteArray leaves = PackStringListW8({QStringLiteral("gone: %NAME%")});
-    if (c.sMainSettings.Language.isEmpty())
-        c.sMainSettings.Language = QStringLiteral("English");
+    if (c.shellSettingsPart().sMainSettings.Language.isEmpty())
+        c.shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
     QByteArray texts;
     AppendByte(texts, 1);
-    AppendStringW8(texts, c.sMainSettings.Language);
+    AppendStringW8(texts, c.shellSettingsPart().sMainSettings.Language);
     AppendStringA16(texts, joins);
     AppendStringA16(texts, leaves);
     Send(93, texts);
@@ -298,19 +304,19 @@ TEST_F(ChatRender, DeletionReachesOnlyMessagesAfterTheLastCheckpoint)
     // The second message keeps time, header and blank; its body is the notice in the end item.
     EXPECT_EQ(v.GetItemText(base + 5 + 1), "ann:");
     EXPECT_EQ(TagKind(v.GetItemTag(base + 5 + 3)), int(tagEnd));
-    EXPECT_EQ(v.GetItemText(base + 5 + 3), ReplaceFirst(c.GetLangString("MainWindow", 18), "%REASON%", "spam"));
+    EXPECT_EQ(v.GetItemText(base + 5 + 3), ReplaceFirst(c.languagePart().GetLangString("MainWindow", 18), "%REASON%", "spam"));
     // A second notice for the same number writes the notice again and removes nothing more.
     AppendStringW8(del = QByteArray(), QStringLiteral("#main"));
     AppendWord(del, 8);
     AppendStringW8(del, QString());
     Send(50, del);
-    ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 8) == c.GetLangString("MainWindow", 17); }));
+    ASSERT_TRUE(PumpUntil([&] { return v.GetItemText(base + 8) == c.languagePart().GetLangString("MainWindow", 17); }));
     EXPECT_EQ(v.ItemCount(), base + 9);
 }
 
 TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
 {
-    const QString missing = c.GetLangString(QStringLiteral("MainWindow"), 19);
+    const QString missing = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
     struct Case {
         const char* what;
         QByteArray picture;
@@ -332,7 +338,7 @@ TEST_F(ChatRender, PicturesAreShownOrReplacedByTheirText)
         {"not a jpeg type", QByteArray(1, '\x03') + Jpeg(40, 30), id16, false, false},
         {"empty", QByteArray(), id16, false, false},
     };
-    c.ServerVersion = 600;
+    c.loginPart().ServerVersion = 600;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         RichView& v = *View();
@@ -411,7 +417,7 @@ TEST_F(ChatRender, ChatTextsAreCutToTheLongestChatText)
 TEST_F(ChatRender, PicturesOfAViewAreBoundedInDecodedBytes)
 {
     // Sixty small pictures are 300 items, well under the item limit, but 38 MB decoded.
-    c.ServerVersion = 600;
+    c.loginPart().ServerVersion = 600;
     const QByteArray picture = QByteArray(1, '\x01') + Jpeg(400, 400);
     const int pictures = 60;
     RichView& v = *View();
@@ -480,18 +486,18 @@ TEST_F(ChatRender, SystemLinesGoIntoTheEventsWindowWithTheirStyle)
     RichView* sys = View(QStringLiteral(";sys"));
     ASSERT_NE(sys, nullptr);
     const int from = sys->ItemCount();
-    c.AddSystemLine(QStringLiteral("broken [url=http://x.y/]link[/url]"), QStringLiteral(";sys"), true, true,
+    c.chatPart().AddSystemLine(QStringLiteral("broken [url=http://x.y/]link[/url]"), QStringLiteral(";sys"), true, true,
                     QStringLiteral("error"));
     ASSERT_EQ(sys->ItemCount(), from + 3);
     EXPECT_TRUE(sys->IsParaStart(from));
     EXPECT_TRUE(sys->GetItemText(from + 1).endsWith(QStringLiteral("broken ")));
-    EXPECT_EQ(c.styleMain->TextStyle(sys->GetItemStyle(from + 1)).StyleName, ":ERROR:");
-    EXPECT_EQ(c.styleMain->TextStyle(sys->GetItemStyle(from + 2)).StyleName, ":URL:");
+    EXPECT_EQ(c.chatPart().styleMain->TextStyle(sys->GetItemStyle(from + 1)).StyleName, ":ERROR:");
+    EXPECT_EQ(c.chatPart().styleMain->TextStyle(sys->GetItemStyle(from + 2)).StyleName, ":URL:");
     // The date goes with the time in the events window.
     EXPECT_TRUE(sys->GetItemText(from + 1).contains(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)));
     EXPECT_TRUE(QFileInfo(ClientLogs.BuildLogPath(QStringLiteral("Events"), 2)).size() > 0);
     // A line for a closed window leaves nothing.
-    c.AddSystemLine(QStringLiteral("lost"), QStringLiteral("#closed"), true, true, QStringLiteral("normal"));
+    c.chatPart().AddSystemLine(QStringLiteral("lost"), QStringLiteral("#closed"), true, true, QStringLiteral("normal"));
     EXPECT_FALSE(QFileInfo::exists(ClientLogs.BuildLogPath(QStringLiteral("#closed"), 0)));
 }
 
@@ -519,7 +525,7 @@ TEST_F(ChatRender, TrimmingKeepsTheLimitOfTheJoinedChannelCount)
         ASSERT_LE(v.ItemCount(), k.limit);
         const int before = v.ItemCount();
         const QString first = v.GetItemText(0);
-        c.ShowTextMessage(QStringLiteral("trim"), QStringLiteral("#main"), false, 1, QString(), QString(), 1);
+        c.chatPart().ShowTextMessage(QStringLiteral("trim"), QStringLiteral("#main"), false, 1, QString(), QString(), 1);
         EXPECT_LE(v.ItemCount(), k.limit);
         EXPECT_GT(v.ItemCount(), k.limit - 3);
         EXPECT_LT(v.ItemCount(), before + 5);
@@ -538,10 +544,10 @@ TEST_F(ChatRender, AViewScrolledUpAfterAMessageStaysWhenItIsFormattedAgain)
     RichView& v = *View();
     v.resize(300, 120);
     for (int i = 0; i < 40; ++i)
-        c.ShowTextMessage(QStringLiteral("line %1").arg(i), QStringLiteral("#main"), false, i, QString(), QString(), 1);
+        c.chatPart().ShowTextMessage(QStringLiteral("line %1").arg(i), QStringLiteral("#main"), false, i, QString(), QString(), 1);
     v.Format();
     v.ScrollToEnd();
-    c.ShowTextMessage(QStringLiteral("at the end"), QStringLiteral("#main"), false, 50, QString(), QString(), 1);
+    c.chatPart().ShowTextMessage(QStringLiteral("at the end"), QStringLiteral("#main"), false, 50, QString(), QString(), 1);
     ASSERT_EQ(v.VScrollPos(), v.VScrollMax());
     v.SetVScrollPos(10);
     ChanVis.FormatAll();
@@ -549,7 +555,7 @@ TEST_F(ChatRender, AViewScrolledUpAfterAMessageStaysWhenItIsFormattedAgain)
     v.FormatTail();
     EXPECT_EQ(v.VScrollPos(), 10);
     v.ScrollToEnd();
-    c.ShowTextMessage(QStringLiteral("back at the end"), QStringLiteral("#main"), false, 51, QString(), QString(), 1);
+    c.chatPart().ShowTextMessage(QStringLiteral("back at the end"), QStringLiteral("#main"), false, 51, QString(), QString(), 1);
     EXPECT_EQ(v.VScrollPos(), v.VScrollMax());
 }
 
@@ -558,16 +564,16 @@ TEST_F(ChatRender, TheViewFollowsTheEndOnlyWhenItStandsThere)
     RichView& v = *View();
     v.resize(300, 120);
     for (int i = 0; i < 40; ++i)
-        c.ShowTextMessage(QStringLiteral("line %1").arg(i), QStringLiteral("#main"), false, i, QString(), QString(), 1);
+        c.chatPart().ShowTextMessage(QStringLiteral("line %1").arg(i), QStringLiteral("#main"), false, i, QString(), QString(), 1);
     v.Format();
     v.ScrollToEnd();
     ASSERT_GT(v.VScrollMax(), 0);
-    c.ShowTextMessage(QStringLiteral("at the end"), QStringLiteral("#main"), false, 50, QString(), QString(), 1);
+    c.chatPart().ShowTextMessage(QStringLiteral("at the end"), QStringLiteral("#main"), false, 50, QString(), QString(), 1);
     EXPECT_TRUE(v.FollowEnd);
     EXPECT_EQ(v.VScrollPos(), v.VScrollMax());
     // Scrolled up: the position stays.
     v.SetVScrollPos(10);
-    c.ShowTextMessage(QStringLiteral("while reading"), QStringLiteral("#main"), false, 51, QString(), QString(), 1);
+    c.chatPart().ShowTextMessage(QStringLiteral("while reading"), QStringLiteral("#main"), false, 51, QString(), QString(), 1);
     EXPECT_FALSE(v.FollowEnd);
     EXPECT_EQ(v.VScrollPos(), 10);
     EXPECT_LT(v.VScrollPos(), v.VScrollMax());
@@ -578,7 +584,7 @@ TEST_F(ChatRender, TheViewFollowsTheEndOnlyWhenItStandsThere)
 TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChannels)
 {
     Channels.AddChannel(QStringLiteral("#two"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
-    c.OpenChatWindow(QStringLiteral("#two"), ChatWindowOpening::Silent);
+    c.chatPart().OpenChatWindow(QStringLiteral("#two"), ChatWindowOpening::Silent);
     auto notice = [](int kind, const QString& user, double days, const QString& channel) {
         QByteArray p;
         AppendByte(p, kind);
@@ -590,7 +596,7 @@ TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChanne
         return p;
     };
     auto expected = [&](int index, const QString& user, const QString& d, const QString& h, const QString& m) {
-        QString t = c.GetLangString(QStringLiteral("MainWindow"), index);
+        QString t = c.languagePart().GetLangString(QStringLiteral("MainWindow"), index);
         for (auto [k, v] : {std::pair<QString, QString>{"%ADMIN%", "boss"}, {"%USER%", user}, {"%DAYS%", d},
                             {"%HOURS%", h}, {"%MINS%", m}, {"%REASON%", "flood"}})
             t = ReplaceFirst(t, k, v);
@@ -616,12 +622,12 @@ TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChanne
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
-        c.SystemLineStore.Clear();
+        c.chatPart().SystemLineStore.Clear();
         const qsizetype received = rig.bodies.size();
         Send(40, notice(k.kind, k.user, k.days, k.channel));
         ASSERT_TRUE(PumpUntil([&] { return rig.bodies.size() > received; }));
-        const QList<sSystemLine> main = c.SystemLineStore.Lines(QStringLiteral("#main"));
-        const QList<sSystemLine> two = c.SystemLineStore.Lines(QStringLiteral("#two"));
+        const QList<sSystemLine> main = c.chatPart().SystemLineStore.Lines(QStringLiteral("#main"));
+        const QList<sSystemLine> two = c.chatPart().SystemLineStore.Lines(QStringLiteral("#two"));
         if (k.index < 0) {
             EXPECT_TRUE(main.isEmpty());
             EXPECT_TRUE(two.isEmpty());
@@ -670,8 +676,8 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
         const QByteArray jpeg = DrawnFace(colour);
         Smilies.Smilies.push_back({QString::fromLatin1(code), 0, 1, jpeg, QImage::fromData(jpeg).size()});
     }
-    c.sMainSettings.Smilies = true;
-    c.ServerVersion = 600;
+    c.shellSettingsPart().sMainSettings.Smilies = true;
+    c.loginPart().ServerVersion = 600;
     Send(20, testpeer::OnlineUserBody(QStringLiteral("bob")));
     ASSERT_TRUE(PumpUntil([] { return ChatUsers.Count == 3; }));
     QByteArray join;
@@ -698,9 +704,9 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
                 return true;
         return false;
     }));
-    c.AddSystemLine(QStringLiteral("Connected to 127.0.0.1:7777"), QStringLiteral(";sys"), true, true,
+    c.chatPart().AddSystemLine(QStringLiteral("Connected to 127.0.0.1:7777"), QStringLiteral(";sys"), true, true,
                     QStringLiteral("normal"));
-    c.AddSystemLine(QStringLiteral("The server did not answer; trying again in 12 s"), QStringLiteral(";sys"), true,
+    c.chatPart().AddSystemLine(QStringLiteral("The server did not answer; trying again in 12 s"), QStringLiteral(";sys"), true,
                     true, QStringLiteral("error"));
 
     const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/");
@@ -768,14 +774,14 @@ TEST_F(ChatRender, StarCorrectionsRewriteTheAuthorsShownLine)
 
 TEST_F(ChatRender, AddressingAUserPutsTheNameInFrontOfTheTypedText)
 {
-    c.SwitchChatWindow(QStringLiteral("#main"), false);
+    c.chatPart().SwitchChatWindow(QStringLiteral("#main"), false);
     RichViewEdit* input = ChanVis.CurrentInput();
     ASSERT_NE(input, nullptr);
-    EXPECT_TRUE(c.IsCurrentChatInputEmpty());
+    EXPECT_TRUE(c.chatPart().IsCurrentChatInputEmpty());
     input->SetReadOnly(false);  // as in a session
     input->InsertText(QStringLiteral("see you"));
-    EXPECT_FALSE(c.IsCurrentChatInputEmpty());
-    c.AddressUserInChatInput(QStringLiteral("ann"));
+    EXPECT_FALSE(c.chatPart().IsCurrentChatInputEmpty());
+    c.chatPart().AddressUserInChatInput(QStringLiteral("ann"));
     EXPECT_EQ(input->GetPlainText(), QStringLiteral("ann> see you"));
     const int last = input->ItemCount() - 1;
     EXPECT_EQ(input->GetCurrentItemNo(), last);
@@ -832,7 +838,7 @@ TEST_F(ChatRender, PlayerLinksBecomeTheServicesNameOnlyWhenTheServerAllowsPlayer
         sServerOptions.Flags2 = k.flags2;
         RichView& v = *View();
         const int from = v.ItemCount();
-        c.ShowTextMessage(QStringLiteral("[url]") + link + QStringLiteral("[/url]"), QStringLiteral("#main"), false,
+        c.chatPart().ShowTextMessage(QStringLiteral("[url]") + link + QStringLiteral("[/url]"), QStringLiteral("#main"), false,
                           1, QString(), QString(), ChatUsers.FindByName(QStringLiteral("ann")));
         bool found = false;
         for (int i = from; i < v.ItemCount(); ++i)
@@ -843,19 +849,19 @@ TEST_F(ChatRender, PlayerLinksBecomeTheServicesNameOnlyWhenTheServerAllowsPlayer
 
 TEST_F(ChatRender, TheBoardFontReachesEveryBoardStyleButTheSeventh)
 {
-    ASSERT_NE(c.styleForumWindow, nullptr);
-    ASSERT_GT(c.styleForumWindow->TextStyleCount(), 8);
-    const QString before7 = c.styleForumWindow->TextStyle(7).FontName;
-    c.sMainSettings.FontBB.Name = QStringLiteral("DejaVu Serif");
-    c.sMainSettings.FontBB.Size = 13;
-    c.ApplyForumFonts();
-    for (int i = 0; i < c.styleForumWindow->TextStyleCount(); ++i) {
+    ASSERT_NE(c.chatPart().styleForumWindow, nullptr);
+    ASSERT_GT(c.chatPart().styleForumWindow->TextStyleCount(), 8);
+    const QString before7 = c.chatPart().styleForumWindow->TextStyle(7).FontName;
+    c.shellSettingsPart().sMainSettings.FontBB.Name = QStringLiteral("DejaVu Serif");
+    c.shellSettingsPart().sMainSettings.FontBB.Size = 13;
+    c.chatPart().ApplyForumFonts();
+    for (int i = 0; i < c.chatPart().styleForumWindow->TextStyleCount(); ++i) {
         SCOPED_TRACE(i);
         if (i == 7) {
-            EXPECT_EQ(c.styleForumWindow->TextStyle(i).FontName, before7);
+            EXPECT_EQ(c.chatPart().styleForumWindow->TextStyle(i).FontName, before7);
         } else {
-            EXPECT_EQ(c.styleForumWindow->TextStyle(i).FontName, "DejaVu Serif");
-            EXPECT_EQ(c.styleForumWindow->TextStyle(i).Size, 13);
+            EXPECT_EQ(c.chatPart().styleForumWindow->TextStyle(i).FontName, "DejaVu Serif");
+            EXPECT_EQ(c.chatPart().styleForumWindow->TextStyle(i).Size, 13);
         }
     }
 }
@@ -945,7 +951,7 @@ TEST_F(ChatRender, AStateChangeShowsItsLineInTheChannelsHoldingTheUserButTheList
     for (const char* name : {"#second", "#third"}) {
         Channels.AddChannel(QString::fromLatin1(name), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
-        c.OpenChatWindow(QString::fromLatin1(name), ChatWindowOpening::Silent);
+        c.chatPart().OpenChatWindow(QString::fromLatin1(name), ChatWindowOpening::Silent);
     }
     Channels.AddMember(QStringLiteral("#main"), ann);
     Channels.AddMember(QStringLiteral("#second"), ann);
@@ -1019,7 +1025,7 @@ TEST_F(ChatRender, ASwitchedAccountAndALeaverGoFromTheirChannelsAndTheTabsCountW
     const int ann = ChatUsers.FindByName(QStringLiteral("ann"));
     Channels.AddChannel(QStringLiteral("#second"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                         ChatUsers.Count);
-    c.OpenChatWindow(QStringLiteral("#second"), ChatWindowOpening::Silent);
+    c.chatPart().OpenChatWindow(QStringLiteral("#second"), ChatWindowOpening::Silent);
     ChanVis.LayoutTabs(2000);
     for (int user : {me, ann})
         Channels.AddMember(QStringLiteral("#main"), user);
@@ -1070,8 +1076,8 @@ TEST_F(ChatRender, ASwitchedAccountAndALeaverGoFromTheirChannelsAndTheTabsCountW
 TEST_F(ChatRender, TheOnlineListRedrawsThePrivateTabsOfPartnersNowOnline)
 {
     PlainTabs tabs;
-    c.OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
-    c.OpenChatWindow(QStringLiteral("&carl"), ChatWindowOpening::Silent);
+    c.chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    c.chatPart().OpenChatWindow(QStringLiteral("&carl"), ChatWindowOpening::Silent);
     ChanVis.LayoutTabs(2000);
     ASSERT_TRUE(PlainTabs::Text(QStringLiteral("&bob")).endsWith(QStringLiteral(" [1]")));
     ASSERT_TRUE(SendAndWait(*this, 17, UserList({QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("bob")})));
@@ -1097,14 +1103,14 @@ TEST_F(ChatRender, ALostConnectionEmptiesTheListsAndCountsAndEndsAReplay)
     ASSERT_TRUE(SendAndWait(*this, 91, replay));
     ASSERT_TRUE(HistoryReplayRunning);
     peer.DropClient();
-    ASSERT_TRUE(PumpUntil([&] { return c.OutOfSession && !c.Connected; }));
+    ASSERT_TRUE(PumpUntil([&] { return c.sessionPart().OutOfSession && !c.connectionPart().Connected; }));
     EXPECT_FALSE(HistoryReplayRunning);
     EXPECT_EQ(ChatUsers.Count, 0);
     EXPECT_EQ(Channels.Items[size_t(Channels.FindByName(QStringLiteral("#main")))]->MemberCount(), 0);
     EXPECT_EQ(PlainTabs::Text(QStringLiteral("#main")), QStringLiteral("#main [0]"));
     EXPECT_EQ(UsersListMain.NameTableCount(), 0);
     // History is written again.
-    c.AddSystemLine(QStringLiteral("offline now"), QStringLiteral("#main"), true, true, QStringLiteral("normal"));
+    c.chatPart().AddSystemLine(QStringLiteral("offline now"), QStringLiteral("#main"), true, true, QStringLiteral("normal"));
     bool written = false;
     for (const sLogRecord& r : LogRecords(QStringLiteral("#main"), 'n'))
         written = written || r.text == QStringLiteral("offline now");

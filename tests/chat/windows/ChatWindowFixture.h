@@ -27,6 +27,12 @@
 #include "client/shell/SkinSurface.h"
 #include "client/shell/hvGraphics.h"
 #include "richview/RichView.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 class ChatWindowTest : public ::testing::Test {
 protected:
@@ -58,22 +64,22 @@ protected:
             return mbResultOK;
         });
         client = std::make_unique<TfChatClient>();
-        client->DataFolder = dataFolder.path() + QLatin1Char('/');
-        client->HistoryFolder = historyFolder.path() + QLatin1Char('/');
+        client->foundationPart().DataFolder = dataFolder.path() + QLatin1Char('/');
+        client->foundationPart().HistoryFolder = historyFolder.path() + QLatin1Char('/');
         client->resize(900, 600);
-        client->EnsureMainSurface()->resize(900, 600);
-        client->PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        client->shellSkinPart().EnsureMainSurface()->resize(900, 600);
+        client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
         QByteArray lng;
         for (const char* section : {"MainWindow", "System", "Messages", "Buttons"}) {
             lng += QByteArray(30, '=') + section + "=====\r\n";
             for (int i = 0; i < 120; ++i)
                 lng += QByteArray(section) + "#" + QByteArray::number(i) + "|%ADMIN%|%USER%|%REASON%|%CHAN%|%NUM%\r\n";
         }
-        client->LanguageFile.LoadFromBytes(lng);
-        client->OutOfSession = false;
-        client->Connected = true;
-        client->OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        client->SwitchChatWindow(QStringLiteral(";sys"), false);
+        client->languagePart().LanguageFile.LoadFromBytes(lng);
+        client->sessionPart().OutOfSession = false;
+        client->connectionPart().Connected = true;
+        client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
     }
 
     void TearDown() override
@@ -126,7 +132,7 @@ protected:
         body += payload;
         hvDataGet data;
         data.SetData(body);
-        client->DispatchServerPacket(data);
+        client->sessionPart().DispatchServerPacket(data);
     }
 
     // A user coming online the way the server's code 20 announces him.
@@ -159,7 +165,7 @@ protected:
         return p;
     }
 
-    QStringList Tabs() const { return client->OpenChatWindowNames(); }
+    QStringList Tabs() const { return client->chatPart().OpenChatWindowNames(); }
     QString Current() const { return ChanVis.GetCurrentName(); }
 
     // The tab look lives in the global skin store; tests put their own in and the old one back.

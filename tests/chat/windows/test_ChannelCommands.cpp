@@ -5,10 +5,12 @@
 
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/wire/TZlib.h"
+#include "client/chat/ChatPart.h"
+#include "client/language/LanguagePart.h"
 
 namespace {
 
-QStringList Lines(TfChatClient& c, const QString& window) { return c.SystemLineStore.Texts(window); }
+QStringList Lines(TfChatClient& c, const QString& window) { return c.chatPart().SystemLineStore.Texts(window); }
 
 TEST_F(ChatWindowTest, JoinModesDecideCurrentWindowAndGreetingOrRejoinLine)
 {
@@ -23,7 +25,7 @@ TEST_F(ChatWindowTest, JoinModesDecideCurrentWindowAndGreetingOrRejoinLine)
     Join(QStringLiteral("#mode9"), 9, {0});
     EXPECT_EQ(Current(), "#mode9");
     // A fresh window: a checkpoint, then (no greeting) the no-greeting line; no rejoin line.
-    RichView* view = client->FindChatView("#plain");
+    RichView* view = client->chatPart().FindChatView("#plain");
     EXPECT_EQ(view->CheckpointCount(), 1);
     EXPECT_TRUE(Lines(*client, "#plain").isEmpty());
     // A window that shows text when the channel is joined again gets the rejoin line.
@@ -31,7 +33,7 @@ TEST_F(ChatWindowTest, JoinModesDecideCurrentWindowAndGreetingOrRejoinLine)
     Join(QStringLiteral("#plain"), 2, {0});
     ASSERT_EQ(Lines(*client, "#plain").size(), 1);
     EXPECT_TRUE(Lines(*client, "#plain")[0].startsWith("MainWindow#35"));
-    EXPECT_EQ(client->SystemLineStore.Lines("#plain")[0].style, "system");
+    EXPECT_EQ(client->chatPart().SystemLineStore.Lines("#plain")[0].style, "system");
     EXPECT_EQ(view->CheckpointCount(), 2);
 }
 
@@ -57,8 +59,8 @@ TEST_F(ChatWindowTest, ASeventeenthChannelGetsAWindowButNoCheckpoint)
         Join(QStringLiteral("#c%1").arg(i), 2, {0});
     Join(QStringLiteral("#c16"), 0, {0});
     EXPECT_EQ(Channels.FindByName(QStringLiteral("#c16")), -1);
-    ASSERT_NE(client->FindChatView("#c16"), nullptr);
-    EXPECT_EQ(client->FindChatView("#c16")->CheckpointCount(), 0);
+    ASSERT_NE(client->chatPart().FindChatView("#c16"), nullptr);
+    EXPECT_EQ(client->chatPart().FindChatView("#c16")->CheckpointCount(), 0);
     EXPECT_EQ(Current(), "#c16");
 }
 
@@ -91,7 +93,7 @@ TEST_F(ChatWindowTest, ATopicFromAnOnlineUserIsStoredButIgnoredFromAnOfflineOneO
     HistoryReplayRunning = true;
     Dispatch(30, Topic(QStringLiteral("ghost"), QStringLiteral("#a"), QStringLiteral("replayed"), true));
     EXPECT_EQ(ch.Topic, "new topic");
-    EXPECT_DOUBLE_EQ(client->ReplayedMessageTime, 45200.75);
+    EXPECT_DOUBLE_EQ(client->chatPart().ReplayedMessageTime, 45200.75);
     // Options, closing and renaming are ignored during a replay.
     QByteArray close;
     AppendByte(close, 2);
@@ -212,18 +214,18 @@ TEST_F(ChatWindowTest, AdministratorNoticesPickTheirTextAndGoToOneOrEveryChannel
         {"", "", "MainWindow#93|boss|%USER%|%REASON%|%CHAN%|%NUM%"},
     };
     for (const Case& k : cases) {
-        client->SystemLineStore.Clear();
+        client->chatPart().SystemLineStore.Clear();
         Dispatch(52, Notice(QStringLiteral("#b"), k.user, k.reason));
         EXPECT_EQ(Lines(*client, "#b"), QStringList{k.expected});
         EXPECT_TRUE(Lines(*client, "#a").isEmpty());
     }
-    client->SystemLineStore.Clear();
+    client->chatPart().SystemLineStore.Clear();
     Dispatch(52, Notice(QString(), QStringLiteral("bob"), QString()));
     EXPECT_EQ(Lines(*client, "#a").size(), 1);
     EXPECT_EQ(Lines(*client, "#b").size(), 1);
-    EXPECT_EQ(client->SystemLineStore.Lines("#a")[0].style, "system");
+    EXPECT_EQ(client->chatPart().SystemLineStore.Lines("#a")[0].style, "system");
     // A name holding markup is put in as it is, not interpreted: the line carries it literally.
-    client->SystemLineStore.Clear();
+    client->chatPart().SystemLineStore.Clear();
     Dispatch(52, Notice(QStringLiteral("#a"), QStringLiteral("[url=x]y[/url]"), QString()));
     EXPECT_TRUE(Lines(*client, "#a")[0].contains("[url=x]y[/url]"));
 }
@@ -231,14 +233,14 @@ TEST_F(ChatWindowTest, AdministratorNoticesPickTheirTextAndGoToOneOrEveryChannel
 TEST_F(ChatWindowTest, WithNoChannelJoinedANoticeForAllShowsNowhere)
 {
     Dispatch(52, Notice(QString(), QStringLiteral("bob"), QStringLiteral("r")));
-    EXPECT_EQ(client->SystemLineStore.TotalBytes(), 0);
+    EXPECT_EQ(client->chatPart().SystemLineStore.TotalBytes(), 0);
 }
 
 TEST_F(ChatWindowTest, TheStoredReplayClearsShowsTheGreetingAndEndsWithACheckpointAndASeparator)
 {
     AddOnline(QStringLiteral("me"));
     Join(QStringLiteral("#a"), 0, {0});
-    RichView* view = client->FindChatView("#a");
+    RichView* view = client->chatPart().FindChatView("#a");
     view->AddText(QStringLiteral("before"), 0, 0);
     QByteArray begin;
     AppendByte(begin, 0);
@@ -247,7 +249,7 @@ TEST_F(ChatWindowTest, TheStoredReplayClearsShowsTheGreetingAndEndsWithACheckpoi
     EXPECT_TRUE(HistoryReplayRunning);
     // The old lines are gone; the channel has no greeting, so its one line says so.
     ASSERT_EQ(view->ItemCount(), 1);
-    EXPECT_EQ(view->GetItemText(0), client->GetLangString(QStringLiteral("MainWindow"), 36));
+    EXPECT_EQ(view->GetItemText(0), client->languagePart().GetLangString(QStringLiteral("MainWindow"), 36));
     EXPECT_EQ(view->CheckpointCount(), 0);
     QByteArray end;
     AppendByte(end, 1);
@@ -278,13 +280,13 @@ TEST_F(ChatWindowTest, RefusalNoticesOpenThePrivateChatOrTellTheEventsWindow)
     Dispatch(60, p0);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
     EXPECT_EQ(Lines(*client, "&bob"), QStringList{"MainWindow#79|%ADMIN%|%USER%|%REASON%|%CHAN%|7"});
-    EXPECT_EQ(client->SystemLineStore.Lines("&bob")[0].style, "error");
+    EXPECT_EQ(client->chatPart().SystemLineStore.Lines("&bob")[0].style, "error");
     QByteArray p3;
     AppendByte(p3, 3);
     Dispatch(60, p3);
     EXPECT_EQ(MessageBoxes, QStringList{"Messages#12|%ADMIN%|%USER%|%REASON%|%CHAN%|%NUM%"});
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
     QByteArray p4;
     AppendByte(p4, 4);
     AppendStringW8(p4, QStringLiteral("#full"));

@@ -14,6 +14,11 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/messages/MessagesPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -25,16 +30,16 @@ protected:
         // A notifier's end reaches the main form through its global, as in the program.
         fChatClient = client.get();
         ExternalProcesses.Init();
-        client->ProgramFolder = testenv::programFolder();
-        ASSERT_TRUE(QFile::exists(client->ProgramFolder + QStringLiteral("halvenor-notify")));
-        ASSERT_TRUE(client->OpenProgramChannel());
-        client->sMainSettings.TaskbarPrivateChannelNotification = true;
-        client->sMainSettings.TaskbarPublicChannelNotification = false;
+        client->foundationPart().ProgramFolder = testenv::programFolder();
+        ASSERT_TRUE(QFile::exists(client->foundationPart().ProgramFolder + QStringLiteral("halvenor-notify")));
+        ASSERT_TRUE(client->shellWindowPart().OpenProgramChannel());
+        client->shellSettingsPart().sMainSettings.TaskbarPrivateChannelNotification = true;
+        client->shellSettingsPart().sMainSettings.TaskbarPublicChannelNotification = false;
     }
     void TearDown() override
     {
         ExternalProcesses.Cleanup();
-        client->CloseProgramChannel();
+        client->shellWindowPart().CloseProgramChannel();
         fChatClient = nullptr;
         ChatWindowTest::TearDown();
     }
@@ -59,8 +64,8 @@ protected:
 
 TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannelOnlyWhenAllowed)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
     EXPECT_EQ(ExternalProcesses.RunningCount(), 0) << "nothing unread yet";
     MarkUnread(QStringLiteral("&ann"));
     MarkUnread(QStringLiteral("#lobby"));
@@ -80,8 +85,8 @@ TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannel
     notifier::sCommandLine expected;
     expected.CustomData = notifier::ChatWindowCustomData(QStringLiteral("&ann"));
     expected.Caption = QStringLiteral("ann");
-    expected.DataWindow = client->ProgramChannelName;
-    expected.PopupWindow = client->ProgramChannelName;
+    expected.DataWindow = client->shellWindowPart().ProgramChannelName;
+    expected.PopupWindow = client->shellWindowPart().ProgramChannelName;
     expected.Flash = true;
     QStringList got;
     for (const QByteArray& a : args)
@@ -90,14 +95,14 @@ TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannel
 
     // Public chats allowed: the channel gets one too, the private chat keeps its own.
     const qint64 annPid = ExternalProcesses.NotifierPid(slot);
-    client->sMainSettings.TaskbarPublicChannelNotification = true;
-    client->UpdateChannelNotifiers();
+    client->shellSettingsPart().sMainSettings.TaskbarPublicChannelNotification = true;
+    client->chatPart().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("#lobby")));
     EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann"))), annPid);
 
     // Private chats no longer allowed: its notifier ends, and that end switches to nothing.
-    client->sMainSettings.TaskbarPrivateChannelNotification = false;
-    client->UpdateChannelNotifiers();
+    client->shellSettingsPart().sMainSettings.TaskbarPrivateChannelNotification = false;
+    client->chatPart().UpdateChannelNotifiers();
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(annPid); }, 20000));
     testpeer::PumpFor(50);
@@ -107,10 +112,10 @@ TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannel
 
 TEST_F(ChannelNotifiers, ReadingTheChatEndsItsNotifier)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     MarkUnread(QStringLiteral("&ann"));
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
-    client->SwitchChatWindow(QStringLiteral("&ann"), false);
+    client->chatPart().SwitchChatWindow(QStringLiteral("&ann"), false);
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     ASSERT_TRUE(WaitNoneRunning());
     EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&ann"));
@@ -118,38 +123,38 @@ TEST_F(ChannelNotifiers, ReadingTheChatEndsItsNotifier)
 
 TEST_F(ChannelNotifiers, TheCurrentChatCountsWhileItsUnreadMarkIsSet)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("&ann"), false);
+    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("&ann"), false);
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
-    client->SetCurrentWindowUnread(true);
+    client->chatPart().SetCurrentWindowUnread(true);
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
-    client->SetCurrentWindowUnread(false);
+    client->chatPart().SetCurrentWindowUnread(false);
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     ASSERT_TRUE(WaitNoneRunning());
 }
 
 TEST_F(ChannelNotifiers, NothingStartsWhileTheUnreadListIsLoading)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->UnreadChatsLoading = true;
+    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->messagesPart().UnreadChatsLoading = true;
     MarkUnread(QStringLiteral("&ann"));
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     EXPECT_EQ(ExternalProcesses.RunningCount(), 0);
-    client->UnreadChatsLoading = false;
-    client->UpdateChannelNotifiers();
+    client->messagesPart().UnreadChatsLoading = false;
+    client->chatPart().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
 }
 
 TEST_F(ChannelNotifiers, ANotifierThatEndsAbnormallySwitchesToNothing)
 {
-    client->OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     MarkUnread(QStringLiteral("&ann"));
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
     ASSERT_EQ(::kill(pid_t(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann")))), SIGKILL), 0);
     ASSERT_TRUE(WaitNoneRunning());
     EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral(";sys"));
     // The next update stands a new one for the chat, still unread.
-    client->UpdateChannelNotifiers();
+    client->chatPart().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
 }
 
@@ -170,7 +175,7 @@ protected:
     // Marks the private chat unread, its notifier starting on the display; its window.
     unsigned long UnreadOnDisplay(const QString& window, const QString& caption)
     {
-        client->OpenChatWindow(window, ChatWindowOpening::Silent);
+        client->chatPart().OpenChatWindow(window, ChatWindowOpening::Silent);
         {
             testx11::ProgramsOnDisplay scope(display);
             MarkUnread(window);

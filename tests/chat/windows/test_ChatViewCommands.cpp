@@ -32,6 +32,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -40,27 +46,27 @@ TEST_F(ChatWindowTest, ClearingANonCurrentChannelPutsCheckpointAndGreetingLineTh
     AddOnline(QStringLiteral("me"));
     Join(QStringLiteral("#a"), 0, {0});
     Join(QStringLiteral("#b"), 0, {0});
-    RichView* a = client->FindChatView("#a");
-    RichView* b = client->FindChatView("#b");
+    RichView* a = client->chatPart().FindChatView("#a");
+    RichView* b = client->chatPart().FindChatView("#b");
     a->AddText(QStringLiteral("old"), 0, 0);
     b->AddText(QStringLiteral("current"), 0, 0);
     const int bItems = b->ItemCount();
     const int bCheckpoints = b->CheckpointCount();
-    client->PopupTargetName = QStringLiteral("#a");
-    client->ChatMenuItem(ChatPart::ChatMenu::Tab, QStringLiteral("miButtonClearChannel"))->trigger();
+    client->chatPart().PopupTargetName = QStringLiteral("#a");
+    client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Tab, QStringLiteral("miButtonClearChannel"))->trigger();
     // Only the no-greeting line follows the checkpoint.
     ASSERT_EQ(a->ItemCount(), 1);
-    EXPECT_EQ(a->GetItemText(0), client->GetLangString(QStringLiteral("MainWindow"), 36));
+    EXPECT_EQ(a->GetItemText(0), client->languagePart().GetLangString(QStringLiteral("MainWindow"), 36));
     EXPECT_EQ(a->CheckpointCount(), 1);
     EXPECT_EQ(b->ItemCount(), bItems);
     EXPECT_EQ(b->CheckpointCount(), bCheckpoints);
     EXPECT_EQ(Current(), "#b");
     // A private chat or the events window is cleared without a checkpoint.
-    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
-    client->FindChatView("&bob")->AddText(QStringLiteral("x"), 0, 0);
-    client->ClearChatWindow(ChanVis.FindWindow(QStringLiteral("&bob")));
-    EXPECT_EQ(client->FindChatView("&bob")->ItemCount(), 0);
-    EXPECT_EQ(client->FindChatView("&bob")->CheckpointCount(), 0);
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatPart().FindChatView("&bob")->AddText(QStringLiteral("x"), 0, 0);
+    client->chatPart().ClearChatWindow(ChanVis.FindWindow(QStringLiteral("&bob")));
+    EXPECT_EQ(client->chatPart().FindChatView("&bob")->ItemCount(), 0);
+    EXPECT_EQ(client->chatPart().FindChatView("&bob")->CheckpointCount(), 0);
 }
 
 TEST_F(ChatWindowTest, TheLineLimitFollowsTheNumberOfJoinedChannels)
@@ -73,14 +79,14 @@ TEST_F(ChatWindowTest, TheLineLimitFollowsTheNumberOfJoinedChannels)
     for (const auto& k : cases) {
         while (joined < k.channels)
             Join(QStringLiteral("#c%1").arg(joined++), 2, {0});
-        EXPECT_EQ(client->GetViewLineLimit(), k.limit) << k.channels;
+        EXPECT_EQ(client->chatPart().GetViewLineLimit(), k.limit) << k.channels;
     }
 }
 
 TEST_F(ChatWindowTest, SavingAsRtfAddsTheExtensionUnlessItIsThereInAnyCase)
 {
-    client->FindChatView(";sys")->AddText(QStringLiteral("saved line"), 0, 0);
-    client->FindChatView(";sys")->Format();
+    client->chatPart().FindChatView(";sys")->AddText(QStringLiteral("saved line"), 0, 0);
+    client->chatPart().FindChatView(";sys")->Format();
     const QString base = dataFolder.path() + QStringLiteral("/out");
     const struct {
         QString chosen, written;
@@ -90,7 +96,7 @@ TEST_F(ChatWindowTest, SavingAsRtfAddsTheExtensionUnlessItIsThereInAnyCase)
             EXPECT_EQ(kind, ChooserKind::SaveFile);
             return k.chosen;
         });
-        client->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N31"))->trigger();
+        client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N31"))->trigger();
         ASSERT_TRUE(QFileInfo::exists(k.written)) << k.written.toStdString();
         QFile f(k.written);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -102,7 +108,7 @@ TEST_F(ChatWindowTest, SavingAsRtfAddsTheExtensionUnlessItIsThereInAnyCase)
     // A cancelled dialog writes nothing.
     testseams::SetFileChooserSeam([](ChooserKind) { return QString(); });
     const int before = int(QDir(dataFolder.path()).entryList(QDir::Files).size());
-    client->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N31"))->trigger();
+    client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N31"))->trigger();
     EXPECT_EQ(int(QDir(dataFolder.path()).entryList(QDir::Files).size()), before);
 }
 
@@ -110,36 +116,36 @@ TEST_F(ChatWindowTest, TheViewMenuEnablesChannelItemsOnlyForChannelsAndLeaveOnly
 {
     AddOnline(QStringLiteral("me"));
     Join(QStringLiteral("#a"), 0, {0});
-    client->ForcedChannels = QStringList{"#a"};
-    client->ChatMenuPopup(ChatPart::ChatMenu::View);
-    EXPECT_TRUE(client->ChatMenuItem(ChatPart::ChatMenu::View, "miConfigureChannel")->isEnabled());
-    EXPECT_FALSE(client->ChatMenuItem(ChatPart::ChatMenu::View, "N4")->isEnabled());
-    client->SwitchChatWindow(QStringLiteral(";sys"), false);
-    client->ChatMenuPopup(ChatPart::ChatMenu::View);
-    EXPECT_FALSE(client->ChatMenuItem(ChatPart::ChatMenu::View, "miConfigureChannel")->isEnabled());
-    EXPECT_TRUE(client->ChatMenuItem(ChatPart::ChatMenu::View, "N4")->isEnabled());
+    client->sessionPart().ForcedChannels = QStringList{"#a"};
+    client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::View);
+    EXPECT_TRUE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "miConfigureChannel")->isEnabled());
+    EXPECT_FALSE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "N4")->isEnabled());
+    client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+    client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::View);
+    EXPECT_FALSE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "miConfigureChannel")->isEnabled());
+    EXPECT_TRUE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "N4")->isEnabled());
 }
 
 TEST_F(ChatWindowTest, TheTopicMenuFollowsTheCurrentChannelAndItsTopic)
 {
     AddOnline(QStringLiteral("me"));
     Join(QStringLiteral("#a"), 0, {0});
-    EXPECT_TRUE(client->TopicActionsEnabled);
-    client->ChatMenuPopup(ChatPart::ChatMenu::Topic);
-    EXPECT_TRUE(client->ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicClear")->isEnabled());
+    EXPECT_TRUE(client->chatPart().TopicActionsEnabled);
+    client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::Topic);
+    EXPECT_TRUE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicClear")->isEnabled());
     Channels.Items[0]->Topic.clear();
-    client->ChatMenuPopup(ChatPart::ChatMenu::Topic);
-    EXPECT_FALSE(client->ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicClear")->isEnabled());
-    EXPECT_TRUE(client->ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicChange")->isEnabled());
-    client->SwitchChatWindow(QStringLiteral(";sys"), false);
-    EXPECT_FALSE(client->TopicActionsEnabled);
-    client->ChatMenuPopup(ChatPart::ChatMenu::Topic);
-    EXPECT_FALSE(client->ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicChange")->isVisible());
+    client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::Topic);
+    EXPECT_FALSE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicClear")->isEnabled());
+    EXPECT_TRUE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicChange")->isEnabled());
+    client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+    EXPECT_FALSE(client->chatPart().TopicActionsEnabled);
+    client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::Topic);
+    EXPECT_FALSE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicChange")->isVisible());
 }
 
 TEST_F(ChatWindowTest, CopyingAViewSelectionWithAnEmoticonGivesItsText)
 {
-    RichView* view = client->FindChatView(";sys");
+    RichView* view = client->chatPart().FindChatView(";sys");
     view->AddText(QStringLiteral("smile "), 0, 0);
     QImage picture(8, 8, QImage::Format_ARGB32);
     picture.fill(Qt::yellow);
@@ -151,16 +157,16 @@ TEST_F(ChatWindowTest, CopyingAViewSelectionWithAnEmoticonGivesItsText)
 
 TEST_F(ChatWindowTest, TheChatFontHonoursStyleMarkersAndUnderlinesLinks)
 {
-    client->EnsureChatStyles();
+    client->chatPart().EnsureChatStyles();
     std::vector<RVTextStyle> styles(4);
     styles[0].StyleName = QStringLiteral(":PLAIN:");
     styles[1].StyleName = QStringLiteral(":PLAIN: :B:");
     styles[2].StyleName = QStringLiteral(":URL:");
     styles[3].StyleName = QStringLiteral(":SYSTEM: :I: :S:");
-    client->styleMain->SetTextStyles(styles);
-    client->sMainSettings.Font = sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false};
-    client->ApplyChatFont();
-    const RVStyle& s = *client->styleMain;
+    client->chatPart().styleMain->SetTextStyles(styles);
+    client->shellSettingsPart().sMainSettings.Font = sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false};
+    client->chatPart().ApplyChatFont();
+    const RVStyle& s = *client->chatPart().styleMain;
     EXPECT_EQ(s.TextStyle(0).FontName, "Tahoma");
     EXPECT_EQ(s.TextStyle(0).Size, 8);
     EXPECT_FALSE(s.TextStyle(0).Bold);
@@ -169,42 +175,42 @@ TEST_F(ChatWindowTest, TheChatFontHonoursStyleMarkersAndUnderlinesLinks)
     EXPECT_FALSE(s.TextStyle(2).Bold);
     EXPECT_TRUE(s.TextStyle(3).Italic && s.TextStyle(3).StrikeOut);
     // A bold chat font makes every style bold; the input's styles take the font as it is.
-    client->sMainSettings.Font.Bold = true;
-    client->sMainSettings.Font.UnderLine = true;
-    client->ApplyChatFont();
+    client->shellSettingsPart().sMainSettings.Font.Bold = true;
+    client->shellSettingsPart().sMainSettings.Font.UnderLine = true;
+    client->chatPart().ApplyChatFont();
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(s.TextStyle(i).Bold) << i;
-    EXPECT_TRUE(client->styleIn->TextStyle(0).Underline);
-    EXPECT_TRUE(client->styleIn->TextStyle(0).Bold);
+    EXPECT_TRUE(client->chatPart().styleIn->TextStyle(0).Underline);
+    EXPECT_TRUE(client->chatPart().styleIn->TextStyle(0).Bold);
 }
 
 TEST_F(ChatWindowTest, TheFontDialogAppliesOnlyAChangedFontAndLeavesTheFileAlone)
 {
-    client->EnsureChatStyles();
-    client->sMainSettings.Font = sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false};
-    client->ApplyChatFont();
+    client->chatPart().EnsureChatStyles();
+    client->shellSettingsPart().sMainSettings.Font = sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false};
+    client->chatPart().ApplyChatFont();
     int formats = 0;
-    QObject::connect(client->styleMain, &RVStyle::Changed, client.get(), [&] { ++formats; });
+    QObject::connect(client->chatPart().styleMain, &RVStyle::Changed, client.get(), [&] { ++formats; });
     testseams::SetFontChooserSeam([](QFont&) { return true; });
-    client->miFontClick();
+    client->chatPart().miFontClick();
     EXPECT_EQ(formats, 0);
     testseams::SetFontChooserSeam([](QFont& f) {
         f.setFamily(QStringLiteral("DejaVu Sans"));
         f.setPointSize(12);
         return true;
     });
-    client->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("miFont"))->trigger();
+    client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("miFont"))->trigger();
     EXPECT_EQ(formats, 1);
-    EXPECT_EQ(client->sMainSettings.Font.Name, "DejaVu Sans");
-    EXPECT_EQ(client->styleMain->TextStyle(0).Size, 12);
-    EXPECT_FALSE(QFileInfo::exists(client->DataFolder + QStringLiteral("Config/Main.ini")));
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Font.Name, "DejaVu Sans");
+    EXPECT_EQ(client->chatPart().styleMain->TextStyle(0).Size, 12);
+    EXPECT_FALSE(QFileInfo::exists(client->foundationPart().DataFolder + QStringLiteral("Config/Main.ini")));
     // Cancel changes nothing.
     testseams::SetFontChooserSeam([](QFont& f) {
         f.setPointSize(20);
         return false;
     });
-    client->miFontClick();
-    EXPECT_EQ(client->sMainSettings.Font.Size, 12);
+    client->chatPart().miFontClick();
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.Font.Size, 12);
 }
 
 // The program's Spellcheck folder with the Debian dictionaries linked in, as the build makes it.
@@ -234,14 +240,14 @@ TEST_F(ChatWindowTest, MisspeltWordAtTheCaretGetsSuggestionsThatReplaceIt)
     const QString folder = DebianDictionaries();
     if (folder.isEmpty())
         GTEST_SKIP() << "hunspell-en-us is not installed (scripts/setup.sh installs it)";
-    client->sMainSettings.SpellcheckEnabled = true;
+    client->shellSettingsPart().sMainSettings.SpellcheckEnabled = true;
     SpellChecker.Clear();
     ASSERT_TRUE(SpellChecker.AddDictionary(folder, QStringLiteral("en_US")));
     EXPECT_TRUE(SpellChecker.Check(QStringLiteral("house")));
     EXPECT_FALSE(SpellChecker.Check(QStringLiteral("hous")));
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
-    RichViewEdit* input = client->FindChatInput("#a");
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    RichViewEdit* input = client->chatPart().FindChatInput("#a");
     input->SetPlainText(QStringLiteral("my hous"));
     input->SetCaret(0, 5);
     ASSERT_NE(InputTextMenu.MenuPopup, nullptr);
@@ -270,16 +276,16 @@ TEST_F(ChatWindowTest, MisspeltWordAtTheCaretGetsSuggestionsThatReplaceIt)
 TEST_F(ChatWindowTest, WithoutADictionaryOrWithSpellingOffNothingIsMarkedOrSuggested)
 {
     SpellChecker.Clear();
-    client->ProgramFolder = dataFolder.path() + QLatin1Char('/');
-    client->sMainSettings.SpellcheckEnabled = true;
-    client->LoadSpellDictionaries(QStringLiteral("English"));
+    client->foundationPart().ProgramFolder = dataFolder.path() + QLatin1Char('/');
+    client->shellSettingsPart().sMainSettings.SpellcheckEnabled = true;
+    client->chatPart().LoadSpellDictionaries(QStringLiteral("English"));
     EXPECT_EQ(SpellChecker.Names(), (QStringList{"en_US", "ru_RU"}));
     EXPECT_EQ(SpellChecker.LoadedCount(), 0);
     EXPECT_TRUE(SpellChecker.Check(QStringLiteral("hous")));
     EXPECT_TRUE(SpellChecker.Suggest(QStringLiteral("hous")).isEmpty());
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
-    RichViewEdit* input = client->FindChatInput("#a");
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    RichViewEdit* input = client->chatPart().FindChatInput("#a");
     input->SetPlainText(QStringLiteral("my hous"));
     EXPECT_TRUE(input->Misspellings().empty());
     const QString folder = DebianDictionaries();
@@ -287,7 +293,7 @@ TEST_F(ChatWindowTest, WithoutADictionaryOrWithSpellingOffNothingIsMarkedOrSugge
         ASSERT_TRUE(SpellChecker.AddDictionary(folder, QStringLiteral("en_US")));
         input->RecheckSpelling();
         EXPECT_EQ(input->Misspellings().size(), 1u);
-        client->sMainSettings.SpellcheckEnabled = false;
+        client->shellSettingsPart().sMainSettings.SpellcheckEnabled = false;
         input->RecheckSpelling();
         EXPECT_TRUE(input->Misspellings().empty());
     }
@@ -304,10 +310,10 @@ TEST_F(ChatWindowTest, DictionariesAreReadWhenACheckFirstNeedsThem)
     for (const char* ext : {".aff", ".dic"})
         ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("en_US") + QLatin1String(ext)),
                                 spell + QStringLiteral("en_US") + QLatin1String(ext)));
-    client->ProgramFolder = dataFolder.path() + QLatin1Char('/');
-    client->sMainSettings.SpellcheckEnabled = true;
+    client->foundationPart().ProgramFolder = dataFolder.path() + QLatin1Char('/');
+    client->shellSettingsPart().sMainSettings.SpellcheckEnabled = true;
     SpellChecker.Clear();
-    client->LoadSpellDictionaries(QStringLiteral("English"));
+    client->chatPart().LoadSpellDictionaries(QStringLiteral("English"));
     // Listed at once, read only when needed: an idle client never reads them.
     EXPECT_EQ(SpellChecker.Names(), (QStringList{"en_US", "ru_RU"}));
     EXPECT_TRUE(SpellChecker.HasPending());
@@ -319,12 +325,12 @@ TEST_F(ChatWindowTest, DictionariesAreReadWhenACheckFirstNeedsThem)
     EXPECT_EQ(SpellChecker.LoadedCount(), 1);
     // So does the first suggestion, and the first count.
     SpellChecker.Clear();
-    client->LoadSpellDictionaries(QStringLiteral("English"));
+    client->chatPart().LoadSpellDictionaries(QStringLiteral("English"));
     ASSERT_TRUE(SpellChecker.HasPending());
     EXPECT_FALSE(SpellChecker.Suggest(QStringLiteral("hous")).isEmpty());
     EXPECT_FALSE(SpellChecker.HasPending());
     SpellChecker.Clear();
-    client->LoadSpellDictionaries(QStringLiteral("English"));
+    client->chatPart().LoadSpellDictionaries(QStringLiteral("English"));
     ASSERT_TRUE(SpellChecker.HasPending());
     EXPECT_EQ(SpellChecker.LoadedCount(), 1);
     EXPECT_FALSE(SpellChecker.HasPending());
@@ -334,8 +340,8 @@ TEST_F(ChatWindowTest, DictionariesAreReadWhenACheckFirstNeedsThem)
     EXPECT_FALSE(SpellChecker.Suggest(QStringLiteral("hous")).isEmpty());
     SpellChecker.Clear();
     // Spelling off lists nothing and leaves nothing to read.
-    client->sMainSettings.SpellcheckEnabled = false;
-    client->LoadSpellDictionaries(QStringLiteral("English"));
+    client->shellSettingsPart().sMainSettings.SpellcheckEnabled = false;
+    client->chatPart().LoadSpellDictionaries(QStringLiteral("English"));
     EXPECT_FALSE(SpellChecker.HasPending());
     EXPECT_EQ(SpellChecker.LoadedCount(), 0);
 }
@@ -361,14 +367,14 @@ TEST_F(ChatWindowTest, FormatItemsWrapTheSelectionOfAPlainEditOrInsertBothTags)
 
 TEST_F(ChatWindowTest, TheChatInputMenuDisablesSendingForAnEmptyInput)
 {
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
     ASSERT_EQ(InputTextMenu.MenuMode, 1);
     ASSERT_NE(InputTextMenu.InputItems[5], nullptr);
     InputTextMenu.OnMenuPopup();
     EXPECT_FALSE(InputTextMenu.InputItems[5]->isEnabled());
     EXPECT_FALSE(InputTextMenu.InputItems[4]->isEnabled());
-    client->FindChatInput("#a")->SetPlainText(QStringLiteral("hello"));
+    client->chatPart().FindChatInput("#a")->SetPlainText(QStringLiteral("hello"));
     InputTextMenu.OnMenuPopup();
     EXPECT_TRUE(InputTextMenu.InputItems[5]->isEnabled());
     EXPECT_TRUE(InputTextMenu.InputItems[4]->isEnabled());
@@ -376,7 +382,7 @@ TEST_F(ChatWindowTest, TheChatInputMenuDisablesSendingForAnEmptyInput)
 
 TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
 {
-    ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+    ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
     hvBtPanel& panel = MainGraphics.topicPanel;
     std::unique_ptr<SkinImage> made;
     if (!panel.image) {
@@ -384,16 +390,16 @@ TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
         panel.image = made.get();
     }
     Join(QStringLiteral("#open"));
-    client->SwitchChatWindow(QStringLiteral("#open"), false);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#open"), false);
     EXPECT_EQ(panel.caption, QStringLiteral("topic of #open"));
     // The hint: the topic, then who set it and when (Topic #1).
-    const QString setBy = client->GetLangString(QStringLiteral("Topic"), 1);
+    const QString setBy = client->languagePart().GetLangString(QStringLiteral("Topic"), 1);
     ASSERT_TRUE(setBy.startsWith(QStringLiteral("Set by %USER%")));
     EXPECT_TRUE(panel.hint.startsWith(QStringLiteral("topic of #open\nSet by author on ")))
         << panel.hint.toStdString();
     // Without a topic both show Topic #2.
     Channels.Items[size_t(Channels.FindByName(QStringLiteral("#open")))]->Topic.clear();
-    client->ShowCurrentTopic();
+    client->chatPart().ShowCurrentTopic();
     EXPECT_EQ(panel.caption, QStringLiteral("(no topic)"));
     EXPECT_EQ(panel.hint, QStringLiteral("(no topic)"));
     if (made)
@@ -402,10 +408,10 @@ TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
 
 TEST_F(ChatWindowTest, TheFindDialogAndItsMenuItemShowTheirOwnTexts)
 {
-    ASSERT_TRUE(client->LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
-    QAction* item = client->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("miChannelFind"));
+    ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    QAction* item = client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("miChannelFind"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("Find..."));
     item->trigger();
@@ -423,9 +429,9 @@ TEST_F(ChatWindowTest, TheFindDialogAndItsMenuItemShowTheirOwnTexts)
 
 TEST_F(ChatWindowTest, FormatBoldInTheChatInputWrapsTheSelectionOrPutsThePairAtTheCaret)
 {
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
-    RichViewEdit* input = client->FindChatInput("#a");
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    RichViewEdit* input = client->chatPart().FindChatInput("#a");
     ASSERT_NE(input, nullptr);
     ASSERT_NE(InputTextMenu.FormatItems[2], nullptr);
     struct Case {
@@ -498,19 +504,19 @@ struct ChatViewMenus : ChatWindowTest {
         AddOnline(QStringLiteral("me"));
         AddOnline(QStringLiteral("ann"));
         Join(QStringLiteral("#a"), 0, {0, 1});
-        client->SwitchChatWindow(QStringLiteral("#a"), false);
+        client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
     }
     void TearDown() override
     {
         sServerOptions = ServerOptionsRecord();
         ChatWindowTest::TearDown();
     }
-    RichView& View() { return *client->FindChatView(QStringLiteral("#a")); }
+    RichView& View() { return *client->chatPart().FindChatView(QStringLiteral("#a")); }
     void RightClick(int item) { emit View().RVMouseDown(Qt::RightButton, QPoint(), item, 0); }
     // A picture message from ann in #a: the picture's JPEG, its original's id and the message number.
     void ShowAnnsPicture(const QByteArray& jpeg, const QByteArray& id, int number)
     {
-        client->ShowPictureMessage(QByteArray(1, '\x01') + jpeg, id, number, QStringLiteral("10.0.0.7"),
+        client->chatPart().ShowPictureMessage(QByteArray(1, '\x01') + jpeg, id, number, QStringLiteral("10.0.0.7"),
                                    QStringLiteral("ann"), 1, QStringLiteral("#a"));
     }
     // Shows ann's picture message (number 5) and right-clicks its picture: the picture's item, or
@@ -615,7 +621,7 @@ TEST_F(ChatViewMenus, OpeningTheOriginalAsksTheServerOnlyForAFullId)
 
 TEST_F(ChatViewMenus, TheLinkMenuCopiesTheLink)
 {
-    client->ShowTextMessage(QStringLiteral("see [url]https://a.org/x[/url] now"), QStringLiteral("#a"), false, 7,
+    client->chatPart().ShowTextMessage(QStringLiteral("see [url]https://a.org/x[/url] now"), QStringLiteral("#a"), false, 7,
                             QStringLiteral("10.0.0.7"), QStringLiteral("ann"), 1);
     const int link = FindTaggedItem(View(), 1, false);
     ASSERT_GE(link, 0);
@@ -633,7 +639,7 @@ TEST_F(ChatViewMenus, TheLinkMenuCopiesTheLink)
 
 TEST_F(ChatViewMenus, TheInputMenuFollowsTheComposersHistoryAndShowsTheSendKey)
 {
-    RichViewEdit* input = client->FindChatInput(QStringLiteral("#a"));
+    RichViewEdit* input = client->chatPart().FindChatInput(QStringLiteral("#a"));
     ASSERT_NE(input, nullptr);
     ASSERT_EQ(InputTextMenu.MenuMode, 1);
     QAction* older = InputTextMenu.InputItems[1];
@@ -663,7 +669,7 @@ TEST_F(ChatViewMenus, TheInputMenuFollowsTheComposersHistoryAndShowsTheSendKey)
     // handling and sends.
     QAction* send = InputTextMenu.InputItems[5];
     for (const bool ctrlEnter : {true, false}) {
-        client->SetSendMessageShortcut(ctrlEnter);
+        client->chatPart().SetSendMessageShortcut(ctrlEnter);
         EXPECT_TRUE(send->text().endsWith(ctrlEnter ? QStringLiteral("\tCtrl+Enter") : QStringLiteral("\tEnter")));
         EXPECT_EQ(send->text().count(QLatin1Char('\t')), 1);
         EXPECT_TRUE(send->shortcut().isEmpty());
@@ -677,7 +683,7 @@ TEST_F(ChatViewMenus, TheInsertLinkItemInsertsWhatTheDialogBuilt)
 {
     TfAddLink dialog(client.get());
     fAddLink = &dialog;
-    RichViewEdit* input = client->FindChatInput(QStringLiteral("#a"));
+    RichViewEdit* input = client->chatPart().FindChatInput(QStringLiteral("#a"));
     ASSERT_NE(input, nullptr);
     input->SetPlainText(QStringLiteral("look: "));
     input->SetSelectionBounds(0, 6, 0, 6);
@@ -706,8 +712,8 @@ TEST_F(ChatViewMenus, TheAddLinkUserModesFillTheirListWhenItDropsDown)
 {
     TfChatClient* const saved = fChatClient;
     fChatClient = client.get();
-    client->RegisteredUserNames = QStringList{QStringLiteral("zed"), QStringLiteral("amy")};
-    client->RegisteredUserNamesSorted = false;
+    client->sessionPart().RegisteredUserNames = QStringList{QStringLiteral("zed"), QStringLiteral("amy")};
+    client->sessionPart().RegisteredUserNamesSorted = false;
     TfAddLink dialog(client.get());
     struct Case { int mode; QStringList items; };
     for (const Case& k : {Case{2, {"amy", "zed"}}, Case{3, {"amy", "zed"}}, Case{1, {"#a"}}}) {
@@ -751,9 +757,9 @@ TEST_F(ChatViewMenus, TheAuthorsNameOpensTheUserMenuAndALeftClickAddressesHim)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Accounts.Rights = k.rights;
-        client->OutOfSession = k.offline;
+        client->sessionPart().OutOfSession = k.offline;
         ++number;
-        client->ShowTextMessage(QStringLiteral("hello there"), QStringLiteral("#a"), false, number,
+        client->chatPart().ShowTextMessage(QStringLiteral("hello there"), QStringLiteral("#a"), false, number,
                                 QStringLiteral("10.0.0.7"), QStringLiteral("ann"), 1);
         int name = -1;
         for (int i = View().ItemCount() - 1; i >= 0 && name < 0; --i) {
@@ -779,9 +785,9 @@ TEST_F(ChatViewMenus, TheAuthorsNameOpensTheUserMenuAndALeftClickAddressesHim)
         menu.Popup->hide();
     }
     Accounts.Rights = savedRights;
-    client->OutOfSession = false;
+    client->sessionPart().OutOfSession = false;
 
-    RichViewEdit* input = client->FindChatInput(QStringLiteral("#a"));
+    RichViewEdit* input = client->chatPart().FindChatInput(QStringLiteral("#a"));
     ASSERT_NE(input, nullptr);
     input->SetPlainText(QStringLiteral("hi"));
     int name = -1;
@@ -791,6 +797,6 @@ TEST_F(ChatViewMenus, TheAuthorsNameOpensTheUserMenuAndALeftClickAddressesHim)
             name = i;
     }
     emit View().RVMouseDown(Qt::LeftButton, QPoint(), name, 0);
-    client->tULExecTimer();
+    client->contactsPart().tULExecTimer();
     EXPECT_TRUE(input->GetPlainText().startsWith(QStringLiteral("ann"))) << input->GetPlainText().toStdString();
 }

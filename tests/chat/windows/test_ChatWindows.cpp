@@ -16,6 +16,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -48,19 +55,19 @@ TEST_F(ChatWindowTest, EventsWindowIsOpenAndCurrentAtSlotZero)
     EXPECT_EQ(ChanVis.Order[0], 0);
     EXPECT_EQ(ChanVis.Slots[0].FileName, "Events");
     EXPECT_EQ(ChanVis.Slots[0].Caption, "System#35|%ADMIN%|%USER%|%REASON%|%CHAN%|%NUM%");
-    ASSERT_NE(client->FindChatView(";sys"), nullptr);
-    EXPECT_FALSE(client->FindChatView(";sys")->isHidden());
+    ASSERT_NE(client->chatPart().FindChatView(";sys"), nullptr);
+    EXPECT_FALSE(client->chatPart().FindChatView(";sys")->isHidden());
     // Never closed, not even on the user's word.
-    client->CloseChatWindow(QStringLiteral(";sys"), true);
+    client->chatPart().CloseChatWindow(QStringLiteral(";sys"), true);
     EXPECT_EQ(Tabs(), QStringList{";sys"});
     EXPECT_TRUE(Sent(249).empty());
 }
 
 TEST_F(ChatWindowTest, OpeningTwiceKeepsOneWindowAndNamesGiveCaptionsAndFileNames)
 {
-    client->OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
     EXPECT_EQ(Tabs(), (QStringList{";sys", "&bob/x", "#lobby"}));
     const hvChanVis::sChanVisBase* priv = ChanVis.Find(QStringLiteral("&bob/x"));
     ASSERT_NE(priv, nullptr);
@@ -68,7 +75,7 @@ TEST_F(ChatWindowTest, OpeningTwiceKeepsOneWindowAndNamesGiveCaptionsAndFileName
     EXPECT_FALSE(priv->FileName.contains('/'));
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#lobby"))->Caption, "#lobby");
     // New windows open hidden and inactive; the current one stays.
-    EXPECT_TRUE(client->FindChatView("#lobby")->isHidden());
+    EXPECT_TRUE(client->chatPart().FindChatView("#lobby")->isHidden());
     EXPECT_EQ(Current(), ";sys");
     // The three tab images carry the slot + 10.
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#lobby"))->TabCenter->Tag, ChanVis.FindSlot(QStringLiteral("#lobby")) + 10);
@@ -76,20 +83,20 @@ TEST_F(ChatWindowTest, OpeningTwiceKeepsOneWindowAndNamesGiveCaptionsAndFileName
 
 TEST_F(ChatWindowTest, SwitchingShowsTheNewWindowHidesTheOldAndMarksStates)
 {
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
-    EXPECT_TRUE(client->SwitchChatWindow(QStringLiteral("#b"), false));
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
+    EXPECT_TRUE(client->chatPart().SwitchChatWindow(QStringLiteral("#b"), false));
     EXPECT_EQ(Current(), "#b");
-    EXPECT_FALSE(client->FindChatView("#b")->isHidden());
-    EXPECT_TRUE(client->FindChatView(";sys")->isHidden());
+    EXPECT_FALSE(client->chatPart().FindChatView("#b")->isHidden());
+    EXPECT_TRUE(client->chatPart().FindChatView(";sys")->isHidden());
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#b"))->State, 1);
     EXPECT_EQ(ChanVis.Find(QStringLiteral(";sys"))->State, 0);
     // Switching to the current window or to no window reports false.
-    EXPECT_FALSE(client->SwitchChatWindow(QStringLiteral("#b"), false));
-    EXPECT_FALSE(client->SwitchChatWindow(QStringLiteral("#nope"), false));
+    EXPECT_FALSE(client->chatPart().SwitchChatWindow(QStringLiteral("#b"), false));
+    EXPECT_FALSE(client->chatPart().SwitchChatWindow(QStringLiteral("#nope"), false));
     // The events window's input is read-only, a channel's is not (while online).
-    EXPECT_FALSE(client->FindChatInput("#b")->ReadOnly());
-    EXPECT_TRUE(client->FindChatInput(";sys")->ReadOnly());
+    EXPECT_FALSE(client->chatPart().FindChatInput("#b")->ReadOnly());
+    EXPECT_TRUE(client->chatPart().FindChatInput(";sys")->ReadOnly());
 }
 
 TEST_F(ChatWindowTest, ClosingTheCurrentTabMakesTheLeftOneCurrentAndTellsTheServerOnlyForTheUser)
@@ -99,16 +106,16 @@ TEST_F(ChatWindowTest, ClosingTheCurrentTabMakesTheLeftOneCurrentAndTellsTheServ
     Join(QStringLiteral("#b"), 0, {0});
     Join(QStringLiteral("#c"), 0, {0});
     ASSERT_EQ(Current(), "#c");
-    client->SwitchChatWindow(QStringLiteral("#b"), false);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#b"), false);
     sent.clear();
-    client->CloseChatWindow(QStringLiteral("#b"), true);
+    client->chatPart().CloseChatWindow(QStringLiteral("#b"), true);
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#a", "#c"}));
     EXPECT_EQ(Current(), "#a");
     ASSERT_EQ(Sent(249).size(), 1u);
     EXPECT_EQ(Sent(249)[0], W8(QStringLiteral("#b")));
     EXPECT_EQ(Channels.FindByName(QStringLiteral("#b")), -1);
     // The server's close sends nothing.
-    client->CloseChatWindow(QStringLiteral("#c"), false);
+    client->chatPart().CloseChatWindow(QStringLiteral("#c"), false);
     EXPECT_EQ(Sent(249).size(), 1u);
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#a"}));
     // A closed slot is free again and is the lowest free one.
@@ -119,12 +126,12 @@ TEST_F(ChatWindowTest, ClosingTheCurrentTabMakesTheLeftOneCurrentAndTellsTheServ
 TEST_F(ChatWindowTest, ThePrivateWindowLimitClosesTheFirstIdlePrivateWindowNeverTheCurrent)
 {
     for (int i = 0; i < 32; ++i)
-        client->OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
+        client->chatPart().OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
     ASSERT_EQ(ChanVis.CountPrivateWindows(), 32);
     // The first private window is current, the second has new messages: the third goes.
-    client->SwitchChatWindow(QStringLiteral("&u0"), false);
+    client->chatPart().SwitchChatWindow(QStringLiteral("&u0"), false);
     ChanVis.SetIndication(QStringLiteral("&u1"), 2);
-    client->OpenChatWindow(QStringLiteral("#chan"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#chan"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("&u2")), -1);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u0")), 0);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u1")), 0);
@@ -135,11 +142,11 @@ TEST_F(ChatWindowTest, ThePrivateWindowLimitClosesTheFirstIdlePrivateWindowNever
 TEST_F(ChatWindowTest, WithEveryOtherPrivateWindowUnreadTheFirstOneThatIsNotCurrentGoes)
 {
     for (int i = 0; i < 32; ++i)
-        client->OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("&u0"), false);
+        client->chatPart().OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("&u0"), false);
     for (int i = 1; i < 32; ++i)
         ChanVis.SetIndication(QStringLiteral("&u%1").arg(i), 2);
-    client->OpenChatWindow(QStringLiteral("&new"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&new"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("&u1")), -1);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u0")), 0);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&new")), 0);
@@ -149,19 +156,19 @@ TEST_F(ChatWindowTest, WithEveryOtherPrivateWindowUnreadTheFirstOneThatIsNotCurr
 TEST_F(ChatWindowTest, FiftyOneWindowsFillTheSlotsAndTheFiftySecondIsRefused)
 {
     for (int i = 0; i < 50; ++i)
-        client->OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
+        client->chatPart().OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.Count, 51);
-    client->OpenChatWindow(QStringLiteral("#one-too-many"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#one-too-many"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.Count, 51);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("#one-too-many")), -1);
 }
 
 TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadState)
 {
-    client->sMainSettings.TrayPrivateChannelNotification = true;
-    client->sMainSettings.TrayPublicChannelNotification = true;
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->shellSettingsPart().sMainSettings.TrayPrivateChannelNotification = true;
+    client->shellSettingsPart().sMainSettings.TrayPublicChannelNotification = true;
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral(";sys"), 2);
     EXPECT_EQ(ChanVis.Find(QStringLiteral(";sys"))->State, 1);
     EXPECT_EQ(ChanVis.GetUnreadState(), 0);
@@ -169,23 +176,23 @@ TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadStat
     EXPECT_EQ(ChanVis.GetUnreadState(), 1);
     ChanVis.SetIndication(QStringLiteral("&bob"), 2);
     EXPECT_EQ(ChanVis.GetUnreadState(), 2);
-    client->sMainSettings.TrayPrivateChannelNotification = false;
+    client->shellSettingsPart().sMainSettings.TrayPrivateChannelNotification = false;
     EXPECT_EQ(ChanVis.GetUnreadState(), 1);
-    client->sMainSettings.TrayPublicChannelNotification = false;
+    client->shellSettingsPart().sMainSettings.TrayPublicChannelNotification = false;
     EXPECT_EQ(ChanVis.GetUnreadState(), 0);
     // Switching to a window takes its mark away.
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#a"))->State, 1);
 }
 
 TEST_F(ChatWindowTest, TheRecentPrivateFileKeepsTheLastTenOldestFirst)
 {
-    client->sMainSettings.HistoryUsers = true;
-    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->shellSettingsPart().sMainSettings.HistoryUsers = true;
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
     for (int i = 1; i <= 11; ++i)
         ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("m%1").arg(i)), p);
-    const QString path = client->HistoryFolder + QStringLiteral("me/System/prv_bob.hvph");
+    const QString path = client->foundationPart().HistoryFolder + QStringLiteral("me/System/prv_bob.hvph");
     ASSERT_TRUE(QFileInfo::exists(path));
     const QByteArray file = ReadFileBytes(path);
     EXPECT_EQ(BinToWord(file.left(2)), 10);
@@ -198,13 +205,13 @@ TEST_F(ChatWindowTest, TheRecentPrivateFileKeepsTheLastTenOldestFirst)
 
 TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWithoutLogin)
 {
-    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
-    const QString path = client->HistoryFolder + QStringLiteral("me/System/prv_bob.hvph");
-    client->sMainSettings.HistoryUsers = false;
+    const QString path = client->foundationPart().HistoryFolder + QStringLiteral("me/System/prv_bob.hvph");
+    client->shellSettingsPart().sMainSettings.HistoryUsers = false;
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("a")), p);
     EXPECT_FALSE(QFileInfo::exists(path));
-    client->sMainSettings.HistoryUsers = true;
+    client->shellSettingsPart().sMainSettings.HistoryUsers = true;
     HistoryReplayRunning = true;
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("b")), p);
     HistoryReplayRunning = false;
@@ -219,13 +226,13 @@ TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWit
 
 TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoint)
 {
-    client->sMainSettings.HistoryUsers = true;
-    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->shellSettingsPart().sMainSettings.HistoryUsers = true;
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("hello")), ChanVis.FindWindow(QStringLiteral("&bob")));
     const QByteArray written = ChanVis.Find(QStringLiteral("&bob"))->RecentPrivate;
-    client->CloseChatWindow(QStringLiteral("&bob"), true);
+    client->chatPart().CloseChatWindow(QStringLiteral("&bob"), true);
     EXPECT_TRUE(Sent(249).empty());  // a private chat is no channel
-    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const hvChanVis::sChanVisBase* s = ChanVis.Find(QStringLiteral("&bob"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->RecentPrivate, written);
@@ -238,7 +245,7 @@ TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoi
     // The separator is a link to the window's whole history: a click starts the history viewer
     // on this chat's file (a stand-in program records its arguments).
     QTemporaryDir programs;
-    client->ProgramFolder = programs.path() + QLatin1Char('/');
+    client->foundationPart().ProgramFolder = programs.path() + QLatin1Char('/');
     const QString out = programs.path() + QStringLiteral("/args.txt");
     {
         QFile f(programs.path() + QLatin1Char('/') + QString::fromLatin1(hvExternalProcesses::kHistoryViewer));
@@ -247,7 +254,7 @@ TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoi
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
-    ASSERT_TRUE(client->SwitchChatWindow(QStringLiteral("&bob"), false));
+    ASSERT_TRUE(client->chatPart().SwitchChatWindow(QStringLiteral("&bob"), false));
     emit view->Jump(0);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return QFile::exists(out); }));
     QFile args(out);
@@ -259,16 +266,16 @@ TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoi
     EXPECT_EQ(arguments[source + 1], QStringLiteral("user"));
     EXPECT_EQ(arguments[source + 2], s->FileName);
     // A window without a file shows nothing.
-    client->OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
-    EXPECT_EQ(client->FindChatView("&carol")->ItemCount(), 0);
+    client->chatPart().OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
+    EXPECT_EQ(client->chatPart().FindChatView("&carol")->ItemCount(), 0);
 }
 
 TEST_F(ChatWindowTest, JoinRequestsCarryTheExactBytes)
 {
-    client->JoinChannelByName(QStringLiteral(" main "));
-    client->JoinChannelByName(QStringLiteral("a;b"));
-    client->JoinChannel(QStringLiteral("Raw Name "), true, false);
-    client->JoinChannel(QStringLiteral("x"), false, true);
+    client->chatPart().JoinChannelByName(QStringLiteral(" main "));
+    client->chatPart().JoinChannelByName(QStringLiteral("a;b"));
+    client->chatPart().JoinChannel(QStringLiteral("Raw Name "), true, false);
+    client->chatPart().JoinChannel(QStringLiteral("x"), false, true);
     const std::vector<QByteArray> joins = Sent(250);
     ASSERT_EQ(joins.size(), 4u);
     EXPECT_EQ(joins[0], QByteArray(1, 0) + W8(QStringLiteral("main")));
@@ -285,14 +292,14 @@ TEST_F(ChatWindowTest, WithSixteenChannelsJoinedNothingIsSentNorSwitched)
         Join(QStringLiteral("c%1").arg(i), 2, {0});
     ASSERT_EQ(Channels.Count(), 16);
     sent.clear();
-    client->JoinChannelByName(QStringLiteral("c3"));
-    client->JoinChannel(QStringLiteral("c3"), false, false);
-    client->JoinChannelByName(QStringLiteral("new"));
+    client->chatPart().JoinChannelByName(QStringLiteral("c3"));
+    client->chatPart().JoinChannel(QStringLiteral("c3"), false, false);
+    client->chatPart().JoinChannelByName(QStringLiteral("new"));
     EXPECT_TRUE(Sent(250).empty());
     EXPECT_EQ(Current(), ";sys");
     // With fifteen, a joined channel is switched to instead of requested.
-    client->CloseChatWindow(QStringLiteral("c0"), false);
-    client->JoinChannelByName(QStringLiteral("c3"));
+    client->chatPart().CloseChatWindow(QStringLiteral("c0"), false);
+    client->chatPart().JoinChannelByName(QStringLiteral("c3"));
     EXPECT_TRUE(Sent(250).empty());
     EXPECT_EQ(Current(), "c3");
 }
@@ -303,10 +310,10 @@ TEST_F(ChatWindowTest, InvitationsGoOnlyToOnlineUsersOfJoinedChannels)
     AddOnline(QStringLiteral("bob"));
     Join(QStringLiteral("#a"), 0, {0});
     sent.clear();
-    client->InviteToChannel(0, QStringLiteral("bob"));
-    client->InviteToChannel(0, QStringLiteral("ghost"));
-    client->InviteToChannel(1, QStringLiteral("bob"));
-    client->InviteToChannel(-1, QStringLiteral("bob"));
+    client->chatPart().InviteToChannel(0, QStringLiteral("bob"));
+    client->chatPart().InviteToChannel(0, QStringLiteral("ghost"));
+    client->chatPart().InviteToChannel(1, QStringLiteral("bob"));
+    client->chatPart().InviteToChannel(-1, QStringLiteral("bob"));
     ASSERT_EQ(Sent(252).size(), 1u);
     EXPECT_EQ(Sent(252)[0], QByteArray(1, 0) + W8(QStringLiteral("#a")) + W8(QStringLiteral("bob")));
 }
@@ -327,37 +334,37 @@ TEST_F(ChatWindowTest, DraggingATabOverAnotherSwapsThemAndSavesTheOrder)
     // Press on #c's left image 1 pixel in, then move the cursor over #a's middle.
     const int pressScreenX = c->TabLeft->mapToGlobal(QPoint(1, 0)).x();
     testseams::SetDragCursorSeam([&] { return pressScreenX; });
-    client->TabMouseDown(c->TabLeft, Qt::LeftButton, 1, 1);
+    client->chatPart().TabMouseDown(c->TabLeft, Qt::LeftButton, 1, 1);
     EXPECT_EQ(ChanVis.DragSource, "#c");
-    EXPECT_TRUE(client->tmChanVisBtnMove()->isActive());
+    EXPECT_TRUE(client->chatPart().tmChanVisBtnMove()->isActive());
     const int aMiddle = a->TabLeft->mapToGlobal(QPoint(40, 0)).x();
     testseams::SetDragCursorSeam([&] { return aMiddle; });
-    client->tmChanVisBtnMoveTimer();
+    client->chatPart().tmChanVisBtnMoveTimer();
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a"}));
     EXPECT_EQ(Current(), "#c");
     EXPECT_TRUE(ChanVis.DragTarget.isEmpty());
     EXPECT_EQ(Channels.ResortChannels, (QStringList{"#c", "#b", "#a"}));
     EXPECT_EQ(Channels.ActiveChannel, "#c");
     // The next tick at the same place finds the dragged tab under the cursor: nothing moves.
-    client->tmChanVisBtnMoveTimer();
+    client->chatPart().tmChanVisBtnMoveTimer();
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a"}));
     // Over the events tab nothing swaps.
     const int sysX = ChanVis.Find(QStringLiteral(";sys"))->TabLeft->mapToGlobal(QPoint(40, 0)).x();
     testseams::SetDragCursorSeam([&] { return sysX; });
-    client->tmChanVisBtnMoveTimer();
+    client->chatPart().tmChanVisBtnMoveTimer();
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a"}));
-    client->TabMouseUp(c->TabLeft, Qt::LeftButton, 1, 1);
-    EXPECT_FALSE(client->tmChanVisBtnMove()->isActive());
+    client->chatPart().TabMouseUp(c->TabLeft, Qt::LeftButton, 1, 1);
+    EXPECT_FALSE(client->chatPart().tmChanVisBtnMove()->isActive());
     EXPECT_TRUE(ChanVis.DragSource.isEmpty());
 }
 
 TEST_F(ChatWindowTest, TheEventsTabCannotBeDraggedNorClosedWithTheMiddleButton)
 {
     hvChanVis::sChanVisBase* sys = ChanVis.Find(QStringLiteral(";sys"));
-    client->TabMouseDown(sys->TabLeft, Qt::LeftButton, 1, 1);
+    client->chatPart().TabMouseDown(sys->TabLeft, Qt::LeftButton, 1, 1);
     EXPECT_TRUE(ChanVis.DragSource.isEmpty());
-    EXPECT_FALSE(client->tmChanVisBtnMove()->isActive());
-    client->TabMouseUp(sys->TabLeft, Qt::MiddleButton, 1, 1);
+    EXPECT_FALSE(client->chatPart().tmChanVisBtnMove()->isActive());
+    client->chatPart().TabMouseUp(sys->TabLeft, Qt::MiddleButton, 1, 1);
     EXPECT_EQ(Tabs(), QStringList{";sys"});
 }
 
@@ -366,18 +373,18 @@ TEST_F(ChatWindowTest, MiddleClickClosesAChannelTabUnlessItIsForced)
     AddOnline(QStringLiteral("me"));
     Join(QStringLiteral("#a"), 0, {0});
     Join(QStringLiteral("#forced"), 0, {0});
-    client->ForcedChannels = QStringList{"#forced"};
+    client->sessionPart().ForcedChannels = QStringList{"#forced"};
     sent.clear();
-    client->TabMouseUp(ChanVis.Find(QStringLiteral("#forced"))->TabCenter, Qt::MiddleButton, 1, 1);
+    client->chatPart().TabMouseUp(ChanVis.Find(QStringLiteral("#forced"))->TabCenter, Qt::MiddleButton, 1, 1);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("#forced")), 0);
-    client->TabMouseUp(ChanVis.Find(QStringLiteral("#a"))->TabCenter, Qt::MiddleButton, 1, 1);
+    client->chatPart().TabMouseUp(ChanVis.Find(QStringLiteral("#a"))->TabCenter, Qt::MiddleButton, 1, 1);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("#a")), -1);
     ASSERT_EQ(Sent(249).size(), 1u);
     EXPECT_EQ(Sent(249)[0], W8(QStringLiteral("#a")));
     // The tab menu's leave item is disabled for the forced channel and does nothing.
-    client->PopupTargetName = QStringLiteral("#forced");
-    client->ChatMenuPopup(ChatPart::ChatMenu::Tab);
-    QAction* leave = client->ChatMenuItem(ChatPart::ChatMenu::Tab, QStringLiteral("N15"));
+    client->chatPart().PopupTargetName = QStringLiteral("#forced");
+    client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::Tab);
+    QAction* leave = client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Tab, QStringLiteral("N15"));
     EXPECT_FALSE(leave->isEnabled());
     leave->trigger();
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("#forced")), 0);
@@ -385,10 +392,10 @@ TEST_F(ChatWindowTest, MiddleClickClosesAChannelTabUnlessItIsForced)
 
 TEST_F(ChatWindowTest, ClickingATabSwitchesToIt)
 {
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     SkinImage* tab = ChanVis.Find(QStringLiteral("#a"))->TabCenter;
     tab->show();
-    client->EnsureMainSurface()->show();
+    client->shellSkinPart().EnsureMainSurface()->show();
     QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(Current(), "#a");
 }
@@ -400,7 +407,7 @@ TEST_F(ChatWindowTest, RestoringPutsSavedChannelsFirstSkipsMissingOnesAndSwitche
         Join(QString::fromLatin1(name), 2, {0});
     Channels.ResortChannels = QStringList{"#c", "#gone", "#a"};
     Channels.ActiveChannel = QStringLiteral("#a");
-    client->RestoreActiveWindow();
+    client->chatPart().RestoreActiveWindow();
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#c", "#b", "#a", "#d"}));
     EXPECT_EQ(Current(), "#a");
 }
@@ -410,7 +417,7 @@ TEST_F(ChatWindowTest, RestoringWithoutASavedOrderMakesMainCurrent)
     AddOnline(QStringLiteral("me"));
     Join(QStringLiteral("#x"), 2, {0});
     Join(QStringLiteral("main"), 2, {0});
-    client->RestoreActiveWindow();
+    client->chatPart().RestoreActiveWindow();
     EXPECT_EQ(Current(), "main");
 }
 
@@ -418,7 +425,7 @@ TEST_F(ChatWindowTest, TabsShareTheStripWidthWhenTheyDoNotFit)
 {
     // 900 - 20 pixels of margins: 11 tabs of 80 plus 10 gaps of 4 would need 920.
     for (int i = 0; i < 10; ++i)
-        client->OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
+        client->chatPart().OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
     const int W = 880, n = 11, G = 4;
     const int b = (W - (n - 1) * G) / n;
     const int leftover = W - (n * b + (n - 1) * G);
@@ -434,13 +441,13 @@ TEST_F(ChatWindowTest, TabsShareTheStripWidthWhenTheyDoNotFit)
 TEST_F(ChatWindowTest, ACaptionThatDoesNotFitIsCutAndShowsItsFullTextAsHint)
 {
     MainGraphics.tabWidth = 60;
-    client->OpenChatWindow(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"), ChatWindowOpening::Silent);
     const hvChanVis::sChanVisBase* s = ChanVis.Find(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"));
     const QString drawn = s->TabCenter->property("hvTabText").toString();
     EXPECT_TRUE(drawn.endsWith("..")) << drawn.toStdString();
     EXPECT_LT(drawn.size(), s->Caption.size());
     EXPECT_EQ(s->TabCenter->toolTip(), s->Caption);
-    client->OpenChatWindow(QStringLiteral("#ok"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#ok"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#ok"))->TabCenter->property("hvTabText").toString(), "#ok");
     EXPECT_TRUE(ChanVis.Find(QStringLiteral("#ok"))->TabCenter->toolTip().isEmpty());
 }
@@ -451,7 +458,7 @@ TEST_F(ChatWindowTest, APrivateMessageListOpensThePrivateWindow)
     AppendWord(packed, 2);
     AppendStringW16(packed, QStringLiteral("first"));
     AppendStringW16(packed, QStringLiteral("second"));
-    client->ShowPrivateMessageList(packed, QStringLiteral("bob"), true);
+    client->chatPart().ShowPrivateMessageList(packed, QStringLiteral("bob"), true);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
 }
 
@@ -463,21 +470,21 @@ namespace {
 // channel or private chat while online, not in the events window nor offline.
 TEST_F(ChatWindowTest, PictureAndFileButtonsFollowTheCurrentInput)
 {
-    client->CreatePanelButtons();
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    client->shellSkinPart().CreatePanelButtons();
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(5));
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(19));
-    client->SwitchChatWindow(QStringLiteral(";sys"), false);
+    client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
     EXPECT_FALSE(MainGraphics.IsButtonEnabled(5));
     EXPECT_FALSE(MainGraphics.IsButtonEnabled(19));
-    client->OutOfSession = true;
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    client->sessionPart().OutOfSession = true;
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
     EXPECT_FALSE(MainGraphics.IsButtonEnabled(5));
-    EXPECT_TRUE(client->FindChatInput(QStringLiteral("#a"))->ReadOnly());
+    EXPECT_TRUE(client->chatPart().FindChatInput(QStringLiteral("#a"))->ReadOnly());
     // The session's start makes the current input editable and the buttons usable again.
-    client->BeginSession();
-    EXPECT_FALSE(client->FindChatInput(QStringLiteral("#a"))->ReadOnly());
+    client->sessionPart().BeginSession();
+    EXPECT_FALSE(client->chatPart().FindChatInput(QStringLiteral("#a"))->ReadOnly());
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(5));
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(19));
 }
@@ -486,48 +493,48 @@ TEST_F(ChatWindowTest, PictureAndFileButtonsFollowTheCurrentInput)
 // window; a current channel marked unread gives way only to a private chat.
 TEST_F(ChatWindowTest, TheTrayJumpsToUnreadWindowsPrivateChatsFirst)
 {
-    client->sMainSettings.TrayPrivateChannelNotification = true;
-    client->sMainSettings.TrayPublicChannelNotification = true;
-    client->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
-    client->OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
+    client->shellSettingsPart().sMainSettings.TrayPrivateChannelNotification = true;
+    client->shellSettingsPart().sMainSettings.TrayPublicChannelNotification = true;
+    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatPart().OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral("#b"), 2);
     ChanVis.SetIndication(QStringLiteral("&carol"), 2);
-    client->SwitchToUnreadWindow();
+    client->shellTrayPart().SwitchToUnreadWindow();
     EXPECT_EQ(Current(), "&carol");
-    client->SwitchToUnreadWindow();
+    client->shellTrayPart().SwitchToUnreadWindow();
     EXPECT_EQ(Current(), "#b");
     EXPECT_EQ(ChanVis.GetUnreadState(), 0);
 
     // The current channel is marked unread: another channel does not take its place ...
-    client->SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
     ChanVis.SetIndication(QStringLiteral("#b"), 2);
     ChanVis.CurrentUnread = true;
-    client->SwitchToUnreadWindow();
+    client->shellTrayPart().SwitchToUnreadWindow();
     EXPECT_EQ(Current(), "#a");
     EXPECT_FALSE(ChanVis.CurrentUnread);
     // ... a private chat does, and the channel left behind keeps its unread mark.
     ChanVis.CurrentUnread = true;
     ChanVis.SetIndication(QStringLiteral("&bob"), 2);
-    client->SwitchToUnreadWindow();
+    client->shellTrayPart().SwitchToUnreadWindow();
     EXPECT_EQ(Current(), "&bob");
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#a"))->State, 2);
     EXPECT_FALSE(ChanVis.CurrentUnread);
     // A current private chat marked unread is already the one to read.
     ChanVis.CurrentUnread = true;
     ChanVis.SetIndication(QStringLiteral("&carol"), 2);
-    client->SwitchToUnreadWindow();
+    client->shellTrayPart().SwitchToUnreadWindow();
     EXPECT_EQ(Current(), "&bob");
 
     // The tray's left click does the jump when the setting asks for it.
     ChanVis.CurrentUnread = false;
-    client->sMainSettings.SwitchChannels = true;
+    client->shellSettingsPart().sMainSettings.SwitchChannels = true;
     TMessage down;
     down.Msg = ShellWindowPart::WM_TRAY_CALLBACK;
     down.LParam = ShellTrayPart::TrayLeftButtonDown;
-    client->TrayFrontAtMouseMove = false;
-    client->WMTrayCallback(down);
+    client->shellTrayPart().TrayFrontAtMouseMove = false;
+    client->shellTrayPart().WMTrayCallback(down);
     EXPECT_EQ(Current(), "&carol");
 }
 

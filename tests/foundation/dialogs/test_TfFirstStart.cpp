@@ -26,6 +26,9 @@
 #include "platform/IniFile.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
 #include "tests/support/TestEnvironment.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ protected:
         QDir().mkpath(root + "Config");
         client = new TfChatClient();
         fChatClient = client;
-        client->DataFolder = root;
+        client->foundationPart().DataFolder = root;
         fFirstStart = new TfFirstStart();
         Application.ResetForTest();
         FirstStartAccepted = false;
@@ -105,7 +108,7 @@ TEST_F(FirstStartTest, OkStoresBothCopiesAndWritesNetworkIni) {
     EXPECT_TRUE(FirstStartAccepted);
     EXPECT_FALSE(fFirstStart->isVisible());
     EXPECT_FALSE(Application.Terminated());
-    const auto& n = client->sNetworkSettings;
+    const auto& n = client->shellSettingsPart().sNetworkSettings;
     EXPECT_EQ(n.Server_address, QStringLiteral("chat.example:3000"));
     EXPECT_EQ(n.PendingServer_address, n.Server_address);
     EXPECT_TRUE(n.Proxy.Enabled);
@@ -129,8 +132,8 @@ TEST_F(FirstStartTest, ProxyEqualToServerIsRefused) {
     clickBox(fFirstStart->cbProxyEnabled);
     QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
     EXPECT_TRUE(FirstStartAccepted);
-    EXPECT_FALSE(client->sNetworkSettings.Proxy.Enabled);
-    EXPECT_EQ(client->sNetworkSettings.Proxy.Address, QStringLiteral("chat.example"));
+    EXPECT_FALSE(client->shellSettingsPart().sNetworkSettings.Proxy.Enabled);
+    EXPECT_EQ(client->shellSettingsPart().sNetworkSettings.Proxy.Address, QStringLiteral("chat.example"));
 }
 
 TEST_F(FirstStartTest, BlankProxyAddressIsStoredDisabled) {
@@ -140,15 +143,15 @@ TEST_F(FirstStartTest, BlankProxyAddressIsStoredDisabled) {
     fFirstStart->eProxyAddress->setText(QStringLiteral("   "));
     QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
     EXPECT_TRUE(FirstStartAccepted);
-    EXPECT_FALSE(client->sNetworkSettings.Proxy.Enabled);
-    EXPECT_TRUE(client->sNetworkSettings.Proxy.Address.isEmpty());
+    EXPECT_FALSE(client->shellSettingsPart().sNetworkSettings.Proxy.Enabled);
+    EXPECT_TRUE(client->shellSettingsPart().sNetworkSettings.Proxy.Address.isEmpty());
 }
 
 TEST_F(FirstStartTest, EscapeEndsTheProgramWithoutSaving) {
     QTimer::singleShot(0, [] { QTest::keyClick(fFirstStart, Qt::Key_Escape); });
     fFirstStart->exec();
     EXPECT_TRUE(Application.Terminated());
-    EXPECT_TRUE(client->StartupFailed);
+    EXPECT_TRUE(client->foundationPart().StartupFailed);
     EXPECT_FALSE(QFile::exists(root + "Config/Network.ini"));
 }
 
@@ -183,7 +186,7 @@ TEST_F(FirstStartTest, EveryTextFitsItsControlInTheDesktopFont) {
     // its text, and every control lies inside its parent.
     QFile lng(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"));
     ASSERT_TRUE(lng.open(QIODevice::ReadOnly));
-    client->LanguageFile.LoadFromBytes(lng.readAll());
+    client->languagePart().LanguageFile.LoadFromBytes(lng.readAll());
     fFirstStart->ApplyLanguage();
     fFirstStart->cbProxyEnabled->setChecked(true);
     fFirstStart->UpdateProxyPanel();

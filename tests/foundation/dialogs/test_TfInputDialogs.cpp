@@ -34,6 +34,8 @@
 #include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "tests/support/TextFit.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ TEST(TfInputPassword, SaveOnlyWhenAllowed) {
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + "/Config/Accounts");
     TfChatClient client;
-    client.DataFolder = dir.path() + "/";
+    client.foundationPart().DataFolder = dir.path() + "/";
     fChatClient = &client;
     Accounts.Init();
     Accounts.Count = 1;
@@ -257,7 +259,7 @@ TEST(TfAbout, AddressesAndTextsAreNeverCutOff) {
     TfChatClient client;
     fChatClient = &client;
     for (const char* language : {"English", "Russian", "Ukrainian"}) {
-        client.sMainSettings.Language = QString::fromLatin1(language);
+        client.shellSettingsPart().sMainSettings.Language = QString::fromLatin1(language);
         TfAbout about;
         about.show();
         const QStringList cut = testfit::cutTexts(&about);

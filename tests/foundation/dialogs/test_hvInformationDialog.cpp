@@ -16,6 +16,7 @@
 #include "client/foundation/dialogs/hvInformationDialog.h"
 #include "client/foundation/startup/TfChatClient.h"
 #include "platform/IniFile.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         root = dir.path() + QLatin1Char('/');
         QDir().mkpath(root + "Config");
         client = std::make_unique<TfChatClient>();
-        client->DataFolder = root;
+        client->foundationPart().DataFolder = root;
         fChatClient = client.get();
     }
     void TearDown() override

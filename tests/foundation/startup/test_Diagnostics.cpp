@@ -4,6 +4,9 @@
 #include "platform/TickCount.h"
 
 #include <stdexcept>
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/chat/SystemLineStore.h"
 
 namespace {
 
@@ -14,7 +17,7 @@ protected:
         SetTickCountSource([this] { return now; });
     }
     void TearDown() override { SetTickCountSource(nullptr); }
-    QStringList sysLines() const { return f.form->SystemLineStore.Texts(QStringLiteral(";sys")); }
+    QStringList sysLines() const { return f.form->chatPart().SystemLineStore.Texts(QStringLiteral(";sys")); }
 
     uint32_t now = 1000000;
     MainFormFixture f;
@@ -22,12 +25,12 @@ protected:
 
 TEST_F(Diagnostics, ApplicationErrorLineNamesBuildServerCheckpointAndElapsedTime)
 {
-    f.form->TraceCheckpoint(110);
+    f.form->foundationPart().TraceCheckpoint(110);
     now += 15;
-    f.form->ApplicationException(nullptr, QStringLiteral("Access violation"));
+    f.form->foundationPart().ApplicationException(nullptr, QStringLiteral("Access violation"));
     ASSERT_EQ(sysLines().size(), 1);
     EXPECT_EQ(sysLines()[0], QStringLiteral("Application error (595, 100, 110, 15): \"Access violation\""));
-    const sSystemLine line = f.form->SystemLineStore.Lines(QStringLiteral(";sys")).at(0);
+    const sSystemLine line = f.form->chatPart().SystemLineStore.Lines(QStringLiteral(";sys")).at(0);
     EXPECT_EQ(line.style, QStringLiteral("error"));
     EXPECT_TRUE(line.toHistory);
     EXPECT_TRUE(line.withTime);
@@ -37,13 +40,13 @@ TEST_F(Diagnostics, ApplicationErrorLineNamesBuildServerCheckpointAndElapsedTime
 
 TEST_F(Diagnostics, SameFaultWithinASecondIsReportedOnce)
 {
-    f.form->TraceCheckpoint(200);
-    f.form->ApplicationException(nullptr, QStringLiteral("x"));
+    f.form->foundationPart().TraceCheckpoint(200);
+    f.form->foundationPart().ApplicationException(nullptr, QStringLiteral("x"));
     now += 999;
-    f.form->ApplicationException(nullptr, QStringLiteral("x"));
+    f.form->foundationPart().ApplicationException(nullptr, QStringLiteral("x"));
     EXPECT_EQ(sysLines().size(), 1);
     now += 1;  // 1000 ms after the first line
-    f.form->ApplicationException(nullptr, QStringLiteral("x"));
+    f.form->foundationPart().ApplicationException(nullptr, QStringLiteral("x"));
     ASSERT_EQ(sysLines().size(), 2);
     // The elapsed time counts from the checkpoint, not from the last report.
     EXPECT_EQ(sysLines()[1], QStringLiteral("Application error (595, 100, 200, 1000): \"x\""));
@@ -51,31 +54,31 @@ TEST_F(Diagnostics, SameFaultWithinASecondIsReportedOnce)
 
 TEST_F(Diagnostics, OtherPlaceOrOtherMessageIsReportedAgain)
 {
-    f.form->TraceCheckpoint(300);
-    f.form->ApplicationException(nullptr, QStringLiteral("same"));
-    f.form->TraceCheckpoint(301);
-    f.form->ApplicationException(nullptr, QStringLiteral("same"));
-    f.form->ApplicationException(nullptr, QStringLiteral("other"));
+    f.form->foundationPart().TraceCheckpoint(300);
+    f.form->foundationPart().ApplicationException(nullptr, QStringLiteral("same"));
+    f.form->foundationPart().TraceCheckpoint(301);
+    f.form->foundationPart().ApplicationException(nullptr, QStringLiteral("same"));
+    f.form->foundationPart().ApplicationException(nullptr, QStringLiteral("other"));
     ASSERT_EQ(sysLines().size(), 3);
     EXPECT_TRUE(sysLines()[1].startsWith(QStringLiteral("Application error (595, 100, 301, 0)")));
 }
 
 TEST_F(Diagnostics, ModuleLines)
 {
-    f.form->ReportModuleError(ErrorModule::InputFocus, 11, false);
-    f.form->ReportModuleError(ErrorModule::FrameType, 0);
-    f.form->ReportModuleError(ErrorModule::OversizedFrame, 214, true);
+    f.form->foundationPart().ReportModuleError(ErrorModule::InputFocus, 11, false);
+    f.form->foundationPart().ReportModuleError(ErrorModule::FrameType, 0);
+    f.form->foundationPart().ReportModuleError(ErrorModule::OversizedFrame, 214, true);
     EXPECT_EQ(sysLines(), QStringList({QStringLiteral("Module 60 (11) is activated"),
                                        QStringLiteral("Error in module 51 (0)"),
                                        QStringLiteral("Error in module 55 (214)")}));
-    for (const sSystemLine& l : f.form->SystemLineStore.Lines(QStringLiteral(";sys")))
+    for (const sSystemLine& l : f.form->chatPart().SystemLineStore.Lines(QStringLiteral(";sys")))
         EXPECT_EQ(l.style, QStringLiteral("error"));
 }
 
 TEST_F(Diagnostics, ExceptionsLeavingAnEventHandlerBecomeLinesNotCrashes)
 {
     fChatClient = f.form;
-    f.form->TraceCheckpoint(157);
+    f.form->foundationPart().TraceCheckpoint(157);
     const bool delivered = GuardedNotify(nullptr, [] () -> bool { throw std::runtime_error("boom"); });
     EXPECT_FALSE(delivered);
     now += 5000;
@@ -88,13 +91,13 @@ TEST_F(Diagnostics, ExceptionsLeavingAnEventHandlerBecomeLinesNotCrashes)
 
 TEST_F(Diagnostics, EventsWindowAndChannelLinesAreKeptApart)
 {
-    f.form->AddSystemLine(QStringLiteral("joined"), QStringLiteral(";"), false, false, QStringLiteral("system"));
-    f.form->AddSystemLine(QStringLiteral("hello"), QStringLiteral("main"));
-    EXPECT_EQ(f.form->SystemLineStore.Texts(QStringLiteral(";")), QStringList({QStringLiteral("joined")}));
-    const sSystemLine plain = f.form->SystemLineStore.Lines(QStringLiteral(";")).at(0);
+    f.form->chatPart().AddSystemLine(QStringLiteral("joined"), QStringLiteral(";"), false, false, QStringLiteral("system"));
+    f.form->chatPart().AddSystemLine(QStringLiteral("hello"), QStringLiteral("main"));
+    EXPECT_EQ(f.form->chatPart().SystemLineStore.Texts(QStringLiteral(";")), QStringList({QStringLiteral("joined")}));
+    const sSystemLine plain = f.form->chatPart().SystemLineStore.Lines(QStringLiteral(";")).at(0);
     EXPECT_EQ(plain.shownText, QStringLiteral("joined"));
     EXPECT_FALSE(plain.toHistory);
-    const sSystemLine chan = f.form->SystemLineStore.Lines(QStringLiteral("main")).at(0);
+    const sSystemLine chan = f.form->chatPart().SystemLineStore.Lines(QStringLiteral("main")).at(0);
     EXPECT_EQ(chan.style, QStringLiteral("normal"));
     // A channel line carries the time only; the program's own windows carry date and time.
     EXPECT_EQ(chan.shownText.size(), 8 + 1 + 5);

@@ -6,6 +6,7 @@
 #include "tests/foundation/startup/StartupTestSupport.h"
 
 #include <QFileInfo>
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -120,18 +121,18 @@ TEST(StartupEnvironment, ParametersAndCommandLineFileChooseTheProfile)
     StartupFolders folders;
     folders.writeFile(folders.programFolder + "commandline.txt", "-appdata_fromfile\r\n");
     MainFormFixture f;
-    f.form->ProcessParameters = {QStringLiteral("-appdata_param"), QStringLiteral("-tray")};
-    ASSERT_TRUE(f.form->PrepareEnvironment());
-    EXPECT_EQ(f.form->ProgramFolder, folders.programFolder);
-    EXPECT_EQ(f.form->AppDataRoot, folders.appDataRoot());
-    EXPECT_EQ(f.form->StartupOptions,
+    f.form->foundationPart().ProcessParameters = {QStringLiteral("-appdata_param"), QStringLiteral("-tray")};
+    ASSERT_TRUE(f.form->foundationPart().PrepareEnvironment());
+    EXPECT_EQ(f.form->foundationPart().ProgramFolder, folders.programFolder);
+    EXPECT_EQ(f.form->foundationPart().AppDataRoot, folders.appDataRoot());
+    EXPECT_EQ(f.form->foundationPart().StartupOptions,
               QStringList({"-tray", "-appdata_param", "-appdata_fromfile"}));
     // The file's line comes last and overrides the parameter.
-    EXPECT_EQ(f.form->DataFolder, folders.appDataRoot() + "fromfile/");
-    EXPECT_EQ(f.form->HistoryFolder, f.form->DataFolder + "History/");
-    EXPECT_FALSE(f.form->PortableMode);
-    EXPECT_TRUE(f.form->ReceivedFilesFolder.endsWith("/ReceivedFiles/"));
-    EXPECT_EQ(f.form->OwnUserFlags, 0x08);
+    EXPECT_EQ(f.form->foundationPart().DataFolder, folders.appDataRoot() + "fromfile/");
+    EXPECT_EQ(f.form->foundationPart().HistoryFolder, f.form->foundationPart().DataFolder + "History/");
+    EXPECT_FALSE(f.form->foundationPart().PortableMode);
+    EXPECT_TRUE(f.form->foundationPart().ReceivedFilesFolder.endsWith("/ReceivedFiles/"));
+    EXPECT_EQ(f.form->foundationPart().OwnUserFlags, 0x08);
 }
 
 TEST(StartupEnvironment, UpdateParametersFileReplacesTheCommandLineOnce)
@@ -141,12 +142,12 @@ TEST(StartupEnvironment, UpdateParametersFileReplacesTheCommandLineOnce)
     folders.writeFile(folders.appDataRoot() + "AutoUpdateParameters.txt",
                       QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
     MainFormFixture f;
-    f.form->ProcessParameters = {QStringLiteral("-appdata_ignored")};
-    ASSERT_TRUE(f.form->PrepareEnvironment());
-    EXPECT_EQ(f.form->StartupOptions, QStringList({"-portable"}));
-    EXPECT_TRUE(f.form->PortableMode);
-    EXPECT_EQ(f.form->DataFolder, folders.programFolder + "AppData/");
-    EXPECT_EQ(f.form->ReceivedFilesFolder, folders.programFolder + "ReceivedFiles/");
+    f.form->foundationPart().ProcessParameters = {QStringLiteral("-appdata_ignored")};
+    ASSERT_TRUE(f.form->foundationPart().PrepareEnvironment());
+    EXPECT_EQ(f.form->foundationPart().StartupOptions, QStringList({"-portable"}));
+    EXPECT_TRUE(f.form->foundationPart().PortableMode);
+    EXPECT_EQ(f.form->foundationPart().DataFolder, folders.programFolder + "AppData/");
+    EXPECT_EQ(f.form->foundationPart().ReceivedFilesFolder, folders.programFolder + "ReceivedFiles/");
     EXPECT_FALSE(QFileInfo::exists(folders.appDataRoot() + "AutoUpdateParameters.txt"));
     EXPECT_FALSE(QFileInfo::exists(folders.appDataRoot() + "ignored"));
 }
@@ -159,17 +160,17 @@ TEST(StartupEnvironment, SoundsAndProfileFolders)
     folders.writeFile(folders.programFolder + "Sounds/Default/chat.wav", "d");
     QDir().mkpath(folders.programFolder + "Plugins");
     MainFormFixture f;
-    ASSERT_TRUE(f.form->PrepareEnvironment());
-    ASSERT_TRUE(f.form->PrepareSoundsAndFolders());
+    ASSERT_TRUE(f.form->foundationPart().PrepareEnvironment());
+    ASSERT_TRUE(f.form->foundationPart().PrepareSoundsAndFolders());
 
     const QString sounds = folders.programFolder + "Sounds/";
-    ASSERT_EQ(f.form->EventSoundPaths.size(), 11);
-    EXPECT_EQ(f.form->EventSoundPaths[0], sounds + "Custom/message.wav");
-    EXPECT_EQ(f.form->EventSoundPaths[2], sounds + "chat.wav");
-    EXPECT_EQ(f.form->EventSoundPaths[10], sounds + "Default/act_request.wav");
+    ASSERT_EQ(f.form->foundationPart().EventSoundPaths.size(), 11);
+    EXPECT_EQ(f.form->foundationPart().EventSoundPaths[0], sounds + "Custom/message.wav");
+    EXPECT_EQ(f.form->foundationPart().EventSoundPaths[2], sounds + "chat.wav");
+    EXPECT_EQ(f.form->foundationPart().EventSoundPaths[10], sounds + "Default/act_request.wav");
 
     const QString data = folders.appDataRoot() + "Default/";
-    EXPECT_EQ(f.form->DataFolder, data);
+    EXPECT_EQ(f.form->foundationPart().DataFolder, data);
     for (const char* sub : {"Config", "Config/Accounts", "Cache", "History", "PluginsData"})
         EXPECT_TRUE(QFileInfo(data + sub).isDir()) << sub;
 }
@@ -178,12 +179,12 @@ TEST(StartupEnvironment, NoPluginsFolderNoPluginsData)
 {
     StartupFolders folders;
     MainFormFixture f;
-    f.form->ProcessParameters = {QStringLiteral("-cfg")};
-    ASSERT_TRUE(f.form->PrepareEnvironment());
-    ASSERT_TRUE(f.form->PrepareSoundsAndFolders());
-    EXPECT_EQ(f.form->DataFolder, folders.programFolder + "AppData/");
-    EXPECT_TRUE(QFileInfo(f.form->DataFolder + "Config/Accounts").isDir());
-    EXPECT_FALSE(QFileInfo::exists(f.form->DataFolder + "PluginsData"));
+    f.form->foundationPart().ProcessParameters = {QStringLiteral("-cfg")};
+    ASSERT_TRUE(f.form->foundationPart().PrepareEnvironment());
+    ASSERT_TRUE(f.form->foundationPart().PrepareSoundsAndFolders());
+    EXPECT_EQ(f.form->foundationPart().DataFolder, folders.programFolder + "AppData/");
+    EXPECT_TRUE(QFileInfo(f.form->foundationPart().DataFolder + "Config/Accounts").isDir());
+    EXPECT_FALSE(QFileInfo::exists(f.form->foundationPart().DataFolder + "PluginsData"));
 }
 
 // Once the folders are ready, a full cache drops the least recently used file but never the
@@ -192,8 +193,8 @@ TEST(StartupEnvironment, TheCacheKeepsTheEmoticonPackInUse)
 {
     StartupFolders folders;
     MainFormFixture f;
-    ASSERT_TRUE(f.form->PrepareEnvironment());
-    ASSERT_TRUE(f.form->PrepareSoundsAndFolders());
+    ASSERT_TRUE(f.form->foundationPart().PrepareEnvironment());
+    ASSERT_TRUE(f.form->foundationPart().PrepareSoundsAndFolders());
     const QByteArray before = Smilies.LoadedIdentifier;
     const QByteArray pack = QByteArray::fromHex("0123456789abcdef0123456789abcdef");
     Smilies.LoadedIdentifier = pack;

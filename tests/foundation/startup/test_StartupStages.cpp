@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <stdexcept>
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace {
 
@@ -21,30 +22,30 @@ TEST(StartupStages, EmptyProfileStartsAndBindsTheShim)
     MainFormFixture f;
     QList<int> stages;
     StageSeam seam([&](int s) { stages.append(s); });
-    f.form->FormCreate();
+    f.form->foundationPart().FormCreate();
 
-    EXPECT_FALSE(f.form->StartupFailed);
+    EXPECT_FALSE(f.form->foundationPart().StartupFailed);
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_FALSE(Application.Terminated());
-    EXPECT_EQ(f.form->StartupStage, 120);
+    EXPECT_EQ(f.form->foundationPart().StartupStage, 120);
     const QList<int> expected = {0, 5, 9, 5, 7, 8, 9, 10, 12, 20, 22, 23, 24, 26, 28, 29, 30, 31, 32, 33,
                                  34, 35, 40, 50, 60, 80, 800, 81, 82, 86, 87, 88, 89, 90, 91, 92, 90, 95,
                                  110, 115, 120};
     EXPECT_EQ(stages, expected);
 
     const QString data = folders.appDataRoot() + "Default/";
-    EXPECT_EQ(f.form->DataFolder, data);
+    EXPECT_EQ(f.form->foundationPart().DataFolder, data);
     for (const char* sub : {"Config", "Config/Accounts", "Cache", "History"})
         EXPECT_TRUE(QFileInfo(data + sub).isDir()) << sub;
 
     // The bound process-name query answers for this very process.
-    ASSERT_NE(f.form->ShimGetMBN, nullptr);
+    ASSERT_NE(f.form->foundationPart().ShimGetMBN, nullptr);
     char16_t buffer[1024] = {};
-    const int n = f.form->ShimGetMBN(QCoreApplication::applicationPid(), buffer, 1024);
+    const int n = f.form->foundationPart().ShimGetMBN(QCoreApplication::applicationPid(), buffer, 1024);
     ASSERT_GT(n, 0);
     EXPECT_EQ(QString::fromUtf16(buffer, n), QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
     EXPECT_TRUE(Application.ShowMainForm);
-    EXPECT_EQ(f.form->SoundMeterLine, QByteArray(25, char(24)));
+    EXPECT_EQ(f.form->foundationPart().SoundMeterLine, QByteArray(25, char(24)));
 }
 
 TEST(StartupStages, MissingShimLibraryFailsWithStage24)
@@ -54,9 +55,9 @@ TEST(StartupStages, MissingShimLibraryFailsWithStage24)
     MainFormFixture f;
     QList<int> stages;
     StageSeam seam([&](int s) { stages.append(s); });
-    f.form->FormCreate();
+    f.form->foundationPart().FormCreate();
 
-    EXPECT_TRUE(f.form->StartupFailed);
+    EXPECT_TRUE(f.form->foundationPart().StartupFailed);
     EXPECT_TRUE(Application.Terminated());
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Program's start-up folder is corrupted (24)"));
@@ -64,7 +65,7 @@ TEST(StartupStages, MissingShimLibraryFailsWithStage24)
     EXPECT_EQ(boxes.boxes[0].buttons, mbButtonsOK);
     // Nothing after the shim stage ran.
     EXPECT_EQ(stages.last(), 22);
-    EXPECT_EQ(f.form->ShimGetMBN, nullptr);
+    EXPECT_EQ(f.form->foundationPart().ShimGetMBN, nullptr);
 }
 
 TEST(StartupStages, ShimWithoutTheExportFailsWithStage22)
@@ -84,8 +85,8 @@ TEST(StartupStages, ShimWithoutTheExportFailsWithStage22)
     ASSERT_TRUE(QFile::copy(libz, folders.programFolder + "sysshim_xp.so"));
     MessageBoxRecorder boxes;
     MainFormFixture f;
-    f.form->FormCreate();
-    EXPECT_TRUE(f.form->StartupFailed);
+    f.form->foundationPart().FormCreate();
+    EXPECT_TRUE(f.form->foundationPart().StartupFailed);
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Program's start-up folder is corrupted (22)"));
 }
@@ -100,8 +101,8 @@ TEST(StartupStages, ExceptionInAStageNamesThatStage)
             if (s == failing)
                 throw std::runtime_error("stage fault");
         });
-        f.form->FormCreate();
-        EXPECT_TRUE(f.form->StartupFailed) << failing;
+        f.form->foundationPart().FormCreate();
+        EXPECT_TRUE(f.form->foundationPart().StartupFailed) << failing;
         EXPECT_TRUE(Application.Terminated()) << failing;
         ASSERT_EQ(boxes.boxes.size(), 1) << failing;
         EXPECT_EQ(boxes.boxes[0].text,
@@ -119,9 +120,9 @@ TEST(StartupStages, TrayOptionHidesOnlyInExactSpelling)
         StartupFolders folders;
         MessageBoxRecorder boxes;
         MainFormFixture f;
-        f.form->ProcessParameters = c.parameters;
-        f.form->FormCreate();
-        ASSERT_FALSE(f.form->StartupFailed);
+        f.form->foundationPart().ProcessParameters = c.parameters;
+        f.form->foundationPart().FormCreate();
+        ASSERT_FALSE(f.form->foundationPart().StartupFailed);
         EXPECT_EQ(Application.ShowMainForm, c.shown) << c.parameters.join(' ').toStdString();
     }
 }
@@ -134,25 +135,25 @@ TEST(StartupStages, ConferenceButtonsFollowTheScreenScale)
     } cases[] = {{1.0, 48}, {1.25, 48}, {1.5, 60}, {2.0, 84}, {1.6, 64}, {20.0, 512}};
     for (const Case& c : cases) {
         MainFormFixture f;
-        f.form->ScreenScale = c.scale;
-        f.form->ScaleConferenceButtons();
-        EXPECT_EQ(f.form->ConferenceButtonSize, c.size) << c.scale;
-        EXPECT_EQ(f.form->SoundMeterLine.size(), c.size / 2 + 1);
-        EXPECT_EQ(quint8(f.form->SoundMeterLine.at(0)), quint8(c.size / 2));
+        f.form->foundationPart().ScreenScale = c.scale;
+        f.form->foundationPart().ScaleConferenceButtons();
+        EXPECT_EQ(f.form->foundationPart().ConferenceButtonSize, c.size) << c.scale;
+        EXPECT_EQ(f.form->foundationPart().SoundMeterLine.size(), c.size / 2 + 1);
+        EXPECT_EQ(quint8(f.form->foundationPart().SoundMeterLine.at(0)), quint8(c.size / 2));
     }
 }
 
 TEST(StartupStages, InstalledFontsLookupIsExact)
 {
     MainFormFixture f;
-    f.form->InstalledFonts = {QStringLiteral("Segoe UI")};
-    EXPECT_TRUE(f.form->IsFontInstalled(QStringLiteral("Segoe UI")));
-    EXPECT_FALSE(f.form->IsFontInstalled(QStringLiteral("segoe ui")));
-    f.form->LoadInstalledFonts();
-    EXPECT_EQ(f.form->InstalledFonts.removeDuplicates(), 0);
-    if (!f.form->IsFontInstalled(QStringLiteral("Segoe UI"))) {
-        EXPECT_EQ(f.form->ConferenceOverlayFontName, QStringLiteral("Tahoma"));
-        EXPECT_EQ(f.form->ConferenceOverlayFontSize, 8);
+    f.form->foundationPart().InstalledFonts = {QStringLiteral("Segoe UI")};
+    EXPECT_TRUE(f.form->foundationPart().IsFontInstalled(QStringLiteral("Segoe UI")));
+    EXPECT_FALSE(f.form->foundationPart().IsFontInstalled(QStringLiteral("segoe ui")));
+    f.form->foundationPart().LoadInstalledFonts();
+    EXPECT_EQ(f.form->foundationPart().InstalledFonts.removeDuplicates(), 0);
+    if (!f.form->foundationPart().IsFontInstalled(QStringLiteral("Segoe UI"))) {
+        EXPECT_EQ(f.form->foundationPart().ConferenceOverlayFontName, QStringLiteral("Tahoma"));
+        EXPECT_EQ(f.form->foundationPart().ConferenceOverlayFontSize, 8);
     }
 }
 

@@ -38,6 +38,10 @@
 #include "tests/support/TestEnvironment.h"
 #include "platform/IniFile.h"
 #include "tests/support/SessionBodies.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 class OptionsFixture : public ::testing::Test {
 protected:
@@ -60,16 +64,16 @@ protected:
         MainGraphics.LoadGraphicPacks(testenv::programFolder());
         client = std::make_unique<TfChatClient>();
         fChatClient = client.get();
-        client->DataFolder = dataDir.path() + QLatin1Char('/');
-        client->ProgramFolder = programDir.path() + QLatin1Char('/');
-        client->ReceivedFilesFolder = dataDir.path() + QStringLiteral("/Received/");
+        client->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
+        client->foundationPart().ProgramFolder = programDir.path() + QLatin1Char('/');
+        client->foundationPart().ReceivedFilesFolder = dataDir.path() + QStringLiteral("/Received/");
         // Start-with-the-desktop entries go to the test's own folder, and are not written at all.
         qputenv("XDG_CONFIG_HOME", dataDir.path().toUtf8());
-        client->sMainSettings.Registry = false;
-        client->Connected = true;
-        client->PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
-        client->sNetworkSettings.PendingServer_address = QStringLiteral("chat.example.org:5000");
-        client->sNetworkSettings.Server_address = QStringLiteral("chat.example.org:5000");
+        client->shellSettingsPart().sMainSettings.Registry = false;
+        client->connectionPart().Connected = true;
+        client->connectionPart().PacketCapture = [this](int command, const QByteArray& payload) { sent.emplace_back(command, payload); };
+        client->shellSettingsPart().sNetworkSettings.PendingServer_address = QStringLiteral("chat.example.org:5000");
+        client->shellSettingsPart().sNetworkSettings.Server_address = QStringLiteral("chat.example.org:5000");
         proxy = new TfProxySetup;
         fProxySetup = proxy;
         warning = new TfChangeAddressWarningDialog;
@@ -113,7 +117,7 @@ protected:
         body += payload;
         hvDataGet data;
         data.SetData(body);
-        client->DispatchServerPacket(data);
+        client->sessionPart().DispatchServerPacket(data);
     }
 
     std::vector<QByteArray> SentWith(int command) const

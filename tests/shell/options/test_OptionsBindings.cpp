@@ -12,6 +12,11 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/EventSound.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellTrayPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -52,7 +57,7 @@ using OptionsBindings = OptionsFixture;
 TEST_F(OptionsBindings, ShowLoadsEveryControlFromItsSettingAndApplyStoresIt)
 {
     // A proxy switch needs an address, or Apply turns it off.
-    client->sNetworkSettings.PendingProxy.Address = QStringLiteral("proxy.example.org");
+    client->shellSettingsPart().sNetworkSettings.PendingProxy.Address = QStringLiteral("proxy.example.org");
     int checked = 0;
     for (const sOptionBinding& b : OptionBindings()) {
         SCOPED_TRACE(std::string(b.control) + " " + std::to_string(b.param));
@@ -79,9 +84,9 @@ TEST_F(OptionsBindings, ShowLoadsEveryControlFromItsSettingAndApplyStoresIt)
 TEST_F(OptionsBindings, ApplyWritesTheSettingsFiles)
 {
     // The tray menu's sound and pop-up items follow Apply.
-    client->EnsureTrayIcon();
-    ASSERT_NE(client->N14, nullptr);
-    ASSERT_NE(client->N7, nullptr);
+    client->shellWindowPart().EnsureTrayIcon();
+    ASSERT_NE(client->shellTrayPart().N14, nullptr);
+    ASSERT_NE(client->shellTrayPart().N7, nullptr);
     options->FillControls();
     auto check = [this](const char* name, bool on) {
         static_cast<QCheckBox*>(options->Control(name))->setChecked(on);
@@ -104,35 +109,35 @@ TEST_F(OptionsBindings, ApplyWritesTheSettingsFiles)
     const TMemIniFile network(ConfigPath("Network.ini"));
     EXPECT_EQ(network.ReadInteger(QStringLiteral("Main"), QStringLiteral("Client_TCP_port"), 0), 40001);
     EXPECT_TRUE(boxes.isEmpty()) << "a changed TCP port needs no notice";
-    EXPECT_TRUE(client->N14->isChecked()) << "sounds off";
-    EXPECT_TRUE(client->N7->isChecked()) << "pop-ups off";
+    EXPECT_TRUE(client->shellTrayPart().N14->isChecked()) << "sounds off";
+    EXPECT_TRUE(client->shellTrayPart().N7->isChecked()) << "pop-ups off";
     check("cbSoundsD", false);
     check("cbTrayPopupMessagesEnabled", true);
     options->btApplyClick();
-    EXPECT_FALSE(client->N14->isChecked());
-    EXPECT_FALSE(client->N7->isChecked());
+    EXPECT_FALSE(client->shellTrayPart().N14->isChecked());
+    EXPECT_FALSE(client->shellTrayPart().N7->isChecked());
 }
 
 TEST_F(OptionsBindings, TheTraysNoSoundsItemReachesTheOpenDialogSoApplyKeepsIt)
 {
-    client->EnsureTrayIcon();
-    ASSERT_NE(client->N14, nullptr);
-    client->sMainSettings.Sounds = true;
+    client->shellWindowPart().EnsureTrayIcon();
+    ASSERT_NE(client->shellTrayPart().N14, nullptr);
+    client->shellSettingsPart().sMainSettings.Sounds = true;
     options->FillControls();
     options->show();
     auto* off = static_cast<QCheckBox*>(options->Control("cbSoundsD"));
     ASSERT_FALSE(off->isChecked());
     for (bool soundsOn : {false, true}) {
         SCOPED_TRACE(soundsOn);
-        client->N14->trigger();
-        EXPECT_EQ(client->sMainSettings.Sounds, soundsOn);
-        EXPECT_EQ(client->N14->isChecked(), !soundsOn);
+        client->shellTrayPart().N14->trigger();
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Sounds, soundsOn);
+        EXPECT_EQ(client->shellTrayPart().N14->isChecked(), !soundsOn);
         EXPECT_EQ(off->isChecked(), !soundsOn);
         EXPECT_EQ(options->cbSounds->isEnabled(), soundsOn);
         EXPECT_EQ(options->btPlay->isEnabled(), soundsOn);
         // Apply stores what the dialog shows, which is now the tray's choice.
         options->btApplyClick();
-        EXPECT_EQ(client->sMainSettings.Sounds, soundsOn);
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Sounds, soundsOn);
         EXPECT_EQ(TMemIniFile(ConfigPath("Main.ini")).ReadBool(QStringLiteral("Main"), QStringLiteral("Sounds"), !soundsOn),
                   soundsOn);
     }
@@ -172,7 +177,7 @@ TEST_F(OptionsBindings, DefaultsSetEveryControlOfThePageAndNothingElse)
             else
                 EXPECT_EQ(options->ControlValue(b), OtherThanDefault(b, def)) << b.control << " on another page";
         }
-        EXPECT_EQ(client->sMainSettings.Smilies, true) << "Defaults store nothing";
+        EXPECT_EQ(client->shellSettingsPart().sMainSettings.Smilies, true) << "Defaults store nothing";
     }
     options->SelectPage(pgGeneral);
     options->UpdateDependentControls();
@@ -217,10 +222,10 @@ TEST_F(OptionsBindings, ThePlayButtonPlaysTheSelectedRowsSoundWhateverItsSwitch)
         Accounts.StateSounds = stateSounds;
     });
     for (int i = 0; i <= int(EventSound::ActivationRequest); ++i)
-        client->EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);
+        client->foundationPart().EventSoundPaths << QStringLiteral("/sounds/%1.wav").arg(i);
     Accounts.StateSounds = true;
-    client->sMainSettings.Sounds = true;
-    for (bool& on : client->sMainSettings.SoundEvents)
+    client->shellSettingsPart().sMainSettings.Sounds = true;
+    for (bool& on : client->shellSettingsPart().sMainSettings.SoundEvents)
         on = false;
     options->FillControls();
     options->show();

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -53,9 +56,9 @@ TEST_F(OptionsDialog, PicturesAndStoredMessagesSendTheOptionFlagsOnce)
 TEST_F(OptionsDialog, NetworkChangesNeedTheNoticeOnce)
 {
     WriteLanguage(QStringLiteral("English"), {{QStringLiteral("System"), QStringList(10, QStringLiteral("sys"))}});
-    client->ListLanguages();
-    client->sMainSettings.Language = QStringLiteral("English");
-    ASSERT_TRUE(client->LoadLanguage());
+    client->languagePart().ListLanguages();
+    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(client->languagePart().LoadLanguage());
     const struct {
         const char* what;
         std::function<void()> change;
@@ -78,11 +81,11 @@ TEST_F(OptionsDialog, NetworkChangesNeedTheNoticeOnce)
         EXPECT_TRUE(QFile::exists(ConfigPath("Network.ini")));
         EXPECT_EQ(boxes, QStringList{QStringLiteral("sys")});
     }
-    EXPECT_EQ(client->sNetworkSettings.PendingServer_address, QStringLiteral("other.example.org"));
-    EXPECT_EQ(client->sNetworkSettings.Server_address, QStringLiteral("chat.example.org:5000")) << "next start";
-    EXPECT_TRUE(client->sNetworkSettings.PendingProxy.Enabled);
-    EXPECT_EQ(client->sNetworkSettings.PendingProxy.Address, QStringLiteral("socks.example.org"));
-    EXPECT_EQ(client->RecentServerAddresses.Addresses.value(0), QStringLiteral("other.example.org"));
+    EXPECT_EQ(client->shellSettingsPart().sNetworkSettings.PendingServer_address, QStringLiteral("other.example.org"));
+    EXPECT_EQ(client->shellSettingsPart().sNetworkSettings.Server_address, QStringLiteral("chat.example.org:5000")) << "next start";
+    EXPECT_TRUE(client->shellSettingsPart().sNetworkSettings.PendingProxy.Enabled);
+    EXPECT_EQ(client->shellSettingsPart().sNetworkSettings.PendingProxy.Address, QStringLiteral("socks.example.org"));
+    EXPECT_EQ(client->shellSettingsPart().RecentServerAddresses.Addresses.value(0), QStringLiteral("other.example.org"));
 }
 
 TEST_F(OptionsDialog, EmptyAddressIsAChangeAndAddsNothingToTheRecentList)
@@ -91,8 +94,8 @@ TEST_F(OptionsDialog, EmptyAddressIsAChangeAndAddsNothingToTheRecentList)
     options->cbeServerNewAddressPort->setEditText(QStringLiteral("  "));
     EXPECT_TRUE(options->btApply->isEnabled());
     options->btApplyClick();
-    EXPECT_TRUE(client->sNetworkSettings.PendingServer_address.isEmpty());
-    EXPECT_TRUE(client->RecentServerAddresses.Addresses.isEmpty());
+    EXPECT_TRUE(client->shellSettingsPart().sNetworkSettings.PendingServer_address.isEmpty());
+    EXPECT_TRUE(client->shellSettingsPart().RecentServerAddresses.Addresses.isEmpty());
 }
 
 TEST_F(OptionsDialog, BlanksAreRemovedFromTheAddressAsItIsTyped)
@@ -109,7 +112,7 @@ TEST_F(OptionsDialog, ProxyLeftWithoutAddressIsTurnedOff)
     proxy->eProxyAddress->setText(QStringLiteral("   "));
     options->btApplyClick();
     EXPECT_FALSE(Box(options, "cbProxyEnabled")->isChecked());
-    EXPECT_FALSE(client->sNetworkSettings.PendingProxy.Enabled);
+    EXPECT_FALSE(client->shellSettingsPart().sNetworkSettings.PendingProxy.Enabled);
 }
 
 TEST_F(OptionsDialog, LockArrivingWhileOpenShowsAndKeepsTheEnforcedValue)
@@ -123,9 +126,9 @@ TEST_F(OptionsDialog, LockArrivingWhileOpenShowsAndKeepsTheEnforcedValue)
     EXPECT_TRUE(Box(options, "cbShowSmiles")->isChecked()) << "the enforced value shows at once";
     EXPECT_EQ(Spin(options, "seTCPFileTransferPort")->value(), 30900);
     options->btApplyClick();
-    EXPECT_TRUE(client->sMainSettings.Smilies);
-    EXPECT_TRUE(client->sMainSettings.HistoryUsers);
-    EXPECT_EQ(client->sNetworkSettings.Client_TCP_port, 30900);
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.Smilies);
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.HistoryUsers);
+    EXPECT_EQ(client->shellSettingsPart().sNetworkSettings.Client_TCP_port, 30900);
     // Defaults leave locked controls alone.
     options->SelectPage(pgChannelsView);
     Box(options, "cbFormOt2")->setChecked(true);
@@ -174,9 +177,9 @@ TEST_F(OptionsDialog, ServerFlagsLockTheAddressAndTheWarningUnlocksItAfterThirty
 {
     WriteLanguage(QStringLiteral("English"),
                   {{QStringLiteral("Options"), QStringList(81, QString()) << QStringLiteral("Unlock [%SEC%] now")}});
-    client->ListLanguages();
-    client->sMainSettings.Language = QStringLiteral("English");
-    ASSERT_TRUE(client->LoadLanguage());
+    client->languagePart().ListLanguages();
+    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(client->languagePart().LoadLanguage());
     options->FillControls();
     options->ApplyServerFlags(0x80, 0);
     EXPECT_FALSE(options->cbeServerNewAddressPort->isEnabled());
@@ -214,7 +217,7 @@ TEST_F(OptionsDialog, ServerFlagsLockTheAddressAndTheWarningUnlocksItAfterThirty
 
 TEST_F(OptionsDialog, ServerFlagsAddAndWithdrawThePasswordAccessMode)
 {
-    client->sMainSettings.DesktopAccessMode = 2;
+    client->shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
     options->ApplyServerFlags(0, 0x20);
     options->FillControls();
     EXPECT_EQ(options->cbDesktopAccessMode->count(), 3);
@@ -222,19 +225,19 @@ TEST_F(OptionsDialog, ServerFlagsAddAndWithdrawThePasswordAccessMode)
     EXPECT_FALSE(options->gbDesktopAccessPassword->isHidden());
     options->ApplyServerFlags(0, 0);
     EXPECT_EQ(options->cbDesktopAccessMode->count(), 2);
-    EXPECT_EQ(client->sMainSettings.DesktopAccessMode, 1);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 1);
 }
 
 // A stored password mode seen before the server allowed it (the dialog opened before login):
 // the two-item box keeps a real selection, and Apply never writes a mode of -1.
 TEST_F(OptionsDialog, AStoredPasswordModeWithoutTheThirdItemIsNeverStoredAsMinusOne)
 {
-    client->sMainSettings.DesktopAccessMode = 2;
+    client->shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
     options->FillControls();
     ASSERT_EQ(options->cbDesktopAccessMode->count(), 2);
     EXPECT_GE(options->cbDesktopAccessMode->currentIndex(), 0);
     options->btApplyClick();
-    EXPECT_GE(client->sMainSettings.DesktopAccessMode, 0);
+    EXPECT_GE(client->shellSettingsPart().sMainSettings.DesktopAccessMode, 0);
     const TMemIniFile main(ConfigPath("Main.ini"));
     EXPECT_GE(main.ReadInteger(QStringLiteral("Desktop"), QStringLiteral("AccessMode"), 1), 0);
 }
@@ -267,9 +270,9 @@ TEST_F(OptionsDialog, ProxyAtTheServerAddressIsRefused)
 {
     WriteLanguage(QStringLiteral("English"),
                   {{QStringLiteral("FirstStart"), QStringList(11, QString()) << QStringLiteral("same address")}});
-    client->ListLanguages();
-    client->sMainSettings.Language = QStringLiteral("English");
-    ASSERT_TRUE(client->LoadLanguage());
+    client->languagePart().ListLanguages();
+    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(client->languagePart().LoadLanguage());
     options->FillControls();
     options->cbeServerNewAddressPort->setEditText(QStringLiteral("Chat.Example.org"));
     proxy->FillFrom({});
@@ -290,19 +293,19 @@ TEST_F(OptionsDialog, ProxyAtTheServerAddressIsRefused)
 TEST_F(OptionsDialog, ReceivedFilesFolderGetsItsSeparatorAndTheDefaultIsStoredEmpty)
 {
     options->FillControls();
-    EXPECT_EQ(options->eFilesDir->text(), client->ReceivedFilesFolder);
+    EXPECT_EQ(options->eFilesDir->text(), client->foundationPart().ReceivedFilesFolder);
     testseams::SetFileChooserSeam([](ChooserKind kind) {
         EXPECT_EQ(kind, ChooserKind::Folder);
         return QStringLiteral("/home/someone/Incoming");
     });
     options->btChangeDirClick();
     options->btApplyClick();
-    EXPECT_EQ(client->sMainSettings.ReceivedFilesDirectory, QStringLiteral("/home/someone/Incoming/"));
-    const QString standard = client->ReceivedFilesFolder;
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory, QStringLiteral("/home/someone/Incoming/"));
+    const QString standard = client->foundationPart().ReceivedFilesFolder;
     testseams::SetFileChooserSeam([standard](ChooserKind) { return standard; });
     options->btChangeDirClick();
     options->btApplyClick();
-    EXPECT_TRUE(client->sMainSettings.ReceivedFilesDirectory.isEmpty());
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty());
 }
 
 TEST_F(OptionsDialog, ChosenFontIsStoredOnApply)
@@ -317,9 +320,9 @@ TEST_F(OptionsDialog, ChosenFontIsStoredOnApply)
     options->btFont[2]->click();
     EXPECT_TRUE(options->SettingsChanged());
     options->btApplyClick();
-    EXPECT_EQ(client->sMainSettings.FontBB.Name, QStringLiteral("Noto Sans"));
-    EXPECT_EQ(client->sMainSettings.FontBB.Size, 14);
-    EXPECT_TRUE(client->sMainSettings.FontBB.Italic);
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.FontBB.Name, QStringLiteral("Noto Sans"));
+    EXPECT_EQ(client->shellSettingsPart().sMainSettings.FontBB.Size, 14);
+    EXPECT_TRUE(client->shellSettingsPart().sMainSettings.FontBB.Italic);
 }
 
 // The example panel opens the same font dialog as its button.
@@ -345,9 +348,9 @@ TEST_F(OptionsDialog, EveryPageFitsItsAreaInBothLanguages)
 {
     ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
                             programDir.path() + QStringLiteral("/Languages/English.lng")));
-    client->ListLanguages();
-    client->sMainSettings.Language = QStringLiteral("English");
-    ASSERT_TRUE(client->LoadLanguage());
+    client->languagePart().ListLanguages();
+    client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+    ASSERT_TRUE(client->languagePart().LoadLanguage());
     options->RevealStoredMessagesOption();
     options->show();
     const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
@@ -374,7 +377,7 @@ TEST_F(OptionsDialog, PluginsPageStartStopAndTheStartList)
     WriteLanguage(QStringLiteral("English"), {{QStringLiteral("Plugins"),
                                                {QStringLiteral("Plug-ins"), QStringLiteral("Start"), QStringLiteral("Stop"),
                                                 QStringLiteral("Configure"), QStringLiteral("%NAME% did not start")}}});
-    client->LoadLanguage();
+    client->languagePart().LoadLanguage();
     // Show rescans (no host: no plug-in); the rows are put in afterwards.
     options->show();
     options->Plugins = {{QStringLiteral("notes.so"), QStringLiteral("Notes"), false, true, true},

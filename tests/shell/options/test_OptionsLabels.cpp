@@ -12,6 +12,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include "client/language/LanguageBindings.h"
+#include "client/language/LanguagePart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace {
 
@@ -21,9 +23,9 @@ protected:
     {
         ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
                                 programDir.path() + QStringLiteral("/Languages/English.lng")));
-        client->ListLanguages();
-        client->sMainSettings.Language = QStringLiteral("English");
-        ASSERT_TRUE(client->LoadLanguage());
+        client->languagePart().ListLanguages();
+        client->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+        ASSERT_TRUE(client->languagePart().LoadLanguage());
     }
 
     QString NodeText(int index) const
@@ -228,17 +230,17 @@ TEST_F(OptionsLabels, EveryShippedLanguageHoldsEveryBoundTextAndTheDialogsOwn)
         SCOPED_TRACE(name.toStdString());
         QFile::remove(programDir.path() + QStringLiteral("/Languages/") + name + QStringLiteral(".lng"));
         ASSERT_TRUE(QFile::copy(path, programDir.path() + QStringLiteral("/Languages/") + name + QStringLiteral(".lng")));
-        client->ListLanguages();
-        client->sMainSettings.Language = name;
-        ASSERT_TRUE(client->LoadLanguage());
+        client->languagePart().ListLanguages();
+        client->shellSettingsPart().sMainSettings.Language = name;
+        ASSERT_TRUE(client->languagePart().LoadLanguage());
         for (const sLanguageBinding& row : LanguageBindings()) {
-            EXPECT_FALSE(client->GetLangString(QString::fromLatin1(row.section), row.text).isEmpty())
+            EXPECT_FALSE(client->languagePart().GetLangString(QString::fromLatin1(row.section), row.text).isEmpty())
                 << row.form << "." << row.control << " " << row.section << " " << row.text;
         }
         // The texts the dialog's code looks up itself.
         for (int text : {34, 102, 127, 129, 130, 131})
-            EXPECT_FALSE(client->GetLangString(QStringLiteral("Options"), text).isEmpty()) << text;
-        EXPECT_FALSE(client->GetLangString(QStringLiteral("System"), 7).isEmpty());
+            EXPECT_FALSE(client->languagePart().GetLangString(QStringLiteral("Options"), text).isEmpty()) << text;
+        EXPECT_FALSE(client->languagePart().GetLangString(QStringLiteral("System"), 7).isEmpty());
         ++languages;
     }
     EXPECT_GE(languages, 1);

@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/EventSound.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSoundPart.h"
 
 namespace {
 
@@ -31,12 +35,12 @@ protected:
         soundplayback::SetHook([this](Request r, const QString& path) { played.append({r, path}); });
         form = new TfChatClient();
         fChatClient = form;
-        form->ProgramFolder = testenv::programFolder();
-        form->DataFolder = dir.path() + QLatin1Char('/');
-        QDir().mkpath(form->DataFolder + QStringLiteral("Config"));
+        form->foundationPart().ProgramFolder = testenv::programFolder();
+        form->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
+        QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
         for (const char* s : {"message.wav", "chatret.wav", "chat.wav", "chat_priv.wav", "userjoin.wav", "userleav.wav",
                               "change.wav", "chanjoin.wav", "files.wav", "ringin.wav", "act_request.wav"})
-            form->EventSoundPaths.append(form->ResolveSoundPath(QLatin1String(s)));
+            form->foundationPart().EventSoundPaths.append(form->foundationPart().ResolveSoundPath(QLatin1String(s)));
         Accounts.StateSounds = true;
     }
     void TearDown() override
@@ -55,61 +59,61 @@ protected:
 
 TEST_F(EventSounds, ShippedSoundsAreFoundInTheDefaultFolder)
 {
-    for (const QString& path : form->EventSoundPaths)
+    for (const QString& path : form->foundationPart().EventSoundPaths)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-    form->PlayEventSound(EventSound::Messages, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::Messages, QString());
     ASSERT_EQ(played.size(), 1);
     EXPECT_TRUE(played[0].second.endsWith(QStringLiteral("Sounds/Default/message.wav")));
 }
 
 TEST_F(EventSounds, UsersComingOnlineWithin100MsSoundOnce)
 {
-    form->sMainSettings.SoundEvents[int(EventSound::UserIn)] = true;
-    form->PlayEventSound(EventSound::UserIn, QString());
+    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::UserIn)] = true;
+    form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString());
     now += 40;
-    form->PlayEventSound(EventSound::UserIn, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString());
     now += 59;
-    form->PlayEventSound(EventSound::UserOut, QString());  // the three kinds share one limit
+    form->shellSoundPart().PlayEventSound(EventSound::UserOut, QString());  // the three kinds share one limit
     EXPECT_EQ(played.size(), 1);
     now += 1;
-    form->PlayEventSound(EventSound::UserIn, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString());
     EXPECT_EQ(played.size(), 2);
 }
 
 TEST_F(EventSounds, ActivationRequestsOncePerSecondAndTheFirstAlways)
 {
-    form->PlayEventSound(EventSound::ActivationRequest, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
     now += 500;
-    form->PlayEventSound(EventSound::ActivationRequest, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
     EXPECT_EQ(played.size(), 1);
     now += 500;
-    form->PlayEventSound(EventSound::ActivationRequest, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
     EXPECT_EQ(played.size(), 2);
 }
 
 TEST_F(EventSounds, TheClockWrapKeepsTheLimits)
 {
     now = 0xFFFFFFF0u;
-    form->sMainSettings.SoundEvents[int(EventSound::Changes)] = true;
-    form->PlayEventSound(EventSound::Changes, QString());
+    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::Changes)] = true;
+    form->shellSoundPart().PlayEventSound(EventSound::Changes, QString());
     now = 0x20;  // 48 ms later across the wrap
-    form->PlayEventSound(EventSound::Changes, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::Changes, QString());
     EXPECT_EQ(played.size(), 1);
 }
 
 TEST_F(EventSounds, SwitchesAndTheTestKinds)
 {
-    form->sMainSettings.SoundEvents[int(EventSound::UserIn)] = false;
-    form->PlayEventSound(EventSound::UserIn, QString());
+    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::UserIn)] = false;
+    form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString());
     EXPECT_TRUE(played.isEmpty());
-    form->PlayEventSound(EventSound::UserIn, QString(), SoundSwitch::Overridden);  // the settings dialog's test
+    form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString(), SoundSwitch::Overridden);  // the settings dialog's test
     ASSERT_EQ(played.size(), 1);
     EXPECT_TRUE(played[0].second.endsWith(QStringLiteral("userjoin.wav")));
-    form->sMainSettings.Sounds = false;
-    form->PlayEventSound(EventSound::Messages, QString());
+    form->shellSettingsPart().sMainSettings.Sounds = false;
+    form->shellSoundPart().PlayEventSound(EventSound::Messages, QString());
     Accounts.StateSounds = false;
-    form->sMainSettings.Sounds = true;
-    form->PlayEventSound(EventSound::Messages, QString());
+    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellSoundPart().PlayEventSound(EventSound::Messages, QString());
     EXPECT_EQ(played.size(), 1);
 }
 
@@ -127,12 +131,12 @@ TEST_F(EventSounds, EachNamedSoundPlaysItsFile)
         {EventSound::Files, "files.wav"},        {EventSound::RingIn, "ringin.wav"},
         {EventSound::ActivationRequest, "act_request.wav"},
     };
-    for (bool& on : form->sMainSettings.SoundEvents)
+    for (bool& on : form->shellSettingsPart().sMainSettings.SoundEvents)
         on = true;
     for (const auto& c : cases) {
         played.clear();
         now += 5000;
-        form->PlayEventSound(c.sound, QString());
+        form->shellSoundPart().PlayEventSound(c.sound, QString());
         ASSERT_EQ(played.size(), 1) << c.file;
         EXPECT_TRUE(played[0].second.endsWith(QLatin1Char('/') + QLatin1String(c.file))) << c.file;
     }
@@ -142,41 +146,41 @@ TEST_F(EventSounds, EachNamedSoundPlaysItsFile)
 // changes; the activation request's once-a-second limit holds for it too.
 TEST_F(EventSounds, TheTestButtonsSoundStandsOutsideTheBurstLimit)
 {
-    form->sMainSettings.SoundEvents[int(EventSound::UserIn)] = true;
-    form->sMainSettings.SoundEvents[int(EventSound::UserOut)] = true;
-    form->PlayEventSound(EventSound::UserIn, QString());
+    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::UserIn)] = true;
+    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::UserOut)] = true;
+    form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString());
     now += 10;
-    form->PlayEventSound(EventSound::UserIn, QString(), SoundSwitch::Overridden);
+    form->shellSoundPart().PlayEventSound(EventSound::UserIn, QString(), SoundSwitch::Overridden);
     EXPECT_EQ(played.size(), 2);
     now += 89;
-    form->PlayEventSound(EventSound::UserOut, QString());  // 99 ms after the last counted one
+    form->shellSoundPart().PlayEventSound(EventSound::UserOut, QString());  // 99 ms after the last counted one
     EXPECT_EQ(played.size(), 2);
     now += 1;
-    form->PlayEventSound(EventSound::UserOut, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::UserOut, QString());
     EXPECT_EQ(played.size(), 3);
 
-    form->PlayEventSound(EventSound::ActivationRequest, QString());
+    form->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString());
     now += 999;
-    form->PlayEventSound(EventSound::ActivationRequest, QString(), SoundSwitch::Overridden);
+    form->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString(), SoundSwitch::Overridden);
     EXPECT_EQ(played.size(), 4);
     now += 1;
-    form->PlayEventSound(EventSound::ActivationRequest, QString(), SoundSwitch::Overridden);
+    form->shellSoundPart().PlayEventSound(EventSound::ActivationRequest, QString(), SoundSwitch::Overridden);
     EXPECT_EQ(played.size(), 5);
 }
 
 TEST_F(EventSounds, FilesByExtensionAndStoppingFromTheTray)
 {
-    form->PlaySoundFile(QStringLiteral("/x/ring.WAV"));
-    form->PlaySoundFile(QStringLiteral("/x/tune.mp3"));
-    EXPECT_TRUE(form->Mp3Playing);
-    form->PlaySoundFile(QStringLiteral("/x/tune.ogg"));
+    form->shellSoundPart().PlaySoundFile(QStringLiteral("/x/ring.WAV"));
+    form->shellSoundPart().PlaySoundFile(QStringLiteral("/x/tune.mp3"));
+    EXPECT_TRUE(form->shellSoundPart().Mp3Playing);
+    form->shellSoundPart().PlaySoundFile(QStringLiteral("/x/tune.ogg"));
     ASSERT_EQ(played.size(), 2);
     EXPECT_EQ(played[0].first, Request::Wav);
     EXPECT_EQ(played[1].first, Request::Mp3);
-    form->sMainSettings.Sounds = true;
-    form->N14Click();
-    EXPECT_FALSE(form->sMainSettings.Sounds);
-    EXPECT_FALSE(form->Mp3Playing);
+    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellSoundPart().N14Click();
+    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.Sounds);
+    EXPECT_FALSE(form->shellSoundPart().Mp3Playing);
     ASSERT_EQ(played.size(), 3);
     EXPECT_EQ(played[2].first, Request::Stop);
 }
@@ -195,21 +199,21 @@ TEST_F(EventSounds, TheWindowsOwnModeAndReplaysDecide)
     const quint8 on[7] = {0, 0, 1, 0, 0, 0, 0};
     Channels.SetIndividualSettings(QStringLiteral("#quiet"), off);
     Channels.SetIndividualSettings(QStringLiteral("#loud"), on);
-    form->sMainSettings.SoundEvents[int(EventSound::ChatRet)] = true;
-    form->sMainSettings.Sounds = true;
-    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#quiet"));
+    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::ChatRet)] = true;
+    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#quiet"));
     EXPECT_TRUE(played.isEmpty());
-    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
+    form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
     EXPECT_EQ(played.size(), 1);
-    form->sMainSettings.Sounds = false;
-    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
+    form->shellSettingsPart().sMainSettings.Sounds = false;
+    form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
     EXPECT_EQ(played.size(), 1);
-    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#loud"));
+    form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#loud"));
     EXPECT_EQ(played.size(), 2);
-    form->sMainSettings.Sounds = true;
+    form->shellSettingsPart().sMainSettings.Sounds = true;
     HistoryReplayRunning = true;
-    form->PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
-    form->PlayEventSound(EventSound::ChatRet, QString(), SoundSwitch::Overridden);
+    form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QStringLiteral("#other"));
+    form->shellSoundPart().PlayEventSound(EventSound::ChatRet, QString(), SoundSwitch::Overridden);
     HistoryReplayRunning = false;
     EXPECT_EQ(played.size(), 2);
     Channels.Init();
@@ -227,7 +231,7 @@ TEST_F(EventSounds, UserSoundsComeFromTheRulesFolder)
     rule.Sound[3] = true;  // slot 4: writes in a channel
     rule.Sound[4] = true;  // slot 5: writes in a private chat
     IgnoreList.SetItem(rule);
-    const QString folder = form->DataFolder + QStringLiteral("Config/Sounds/");
+    const QString folder = form->foundationPart().DataFolder + QStringLiteral("Config/Sounds/");
     QDir().mkpath(folder);
     auto touch = [](const QString& path) {
         QFile f(path);
@@ -236,22 +240,22 @@ TEST_F(EventSounds, UserSoundsComeFromTheRulesFolder)
     };
     touch(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 4) + QStringLiteral(".wav"));
     touch(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 5) + QStringLiteral(".mp3"));
-    form->sMainSettings.Sounds = true;
-    form->sMainSettings.SoundEvents[int(EventSound::ChatRet)] = false;
-    EXPECT_TRUE(form->PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 4));
-    EXPECT_TRUE(form->PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 5));
+    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellSettingsPart().sMainSettings.SoundEvents[int(EventSound::ChatRet)] = false;
+    EXPECT_TRUE(form->shellSoundPart().PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 4));
+    EXPECT_TRUE(form->shellSoundPart().PlayUserSound(QStringLiteral("bob"), QStringLiteral("10.0.0.1"), 5));
     ASSERT_EQ(played.size(), 2);
     EXPECT_EQ(played[0].first, Request::Wav);
     EXPECT_TRUE(played[0].second.endsWith(QStringLiteral("4_bob.wav")));
     EXPECT_EQ(played[1].first, Request::Mp3);
-    EXPECT_TRUE(form->Mp3Playing);
+    EXPECT_TRUE(form->shellSoundPart().Mp3Playing);
     // No rule for the slot, no rule for the user, no file: the caller plays the event sound.
-    EXPECT_FALSE(form->PlayUserSound(QStringLiteral("bob"), QString(), 3));
-    EXPECT_FALSE(form->PlayUserSound(QStringLiteral("carol"), QString(), 4));
+    EXPECT_FALSE(form->shellSoundPart().PlayUserSound(QStringLiteral("bob"), QString(), 3));
+    EXPECT_FALSE(form->shellSoundPart().PlayUserSound(QStringLiteral("carol"), QString(), 4));
     QFile::remove(folder + hvIgnoreList::SoundFileName(0, QStringLiteral("bob"), 4) + QStringLiteral(".wav"));
-    EXPECT_FALSE(form->PlayUserSound(QStringLiteral("bob"), QString(), 4));
-    form->sMainSettings.Sounds = false;
-    EXPECT_FALSE(form->PlayUserSound(QStringLiteral("bob"), QString(), 5));
+    EXPECT_FALSE(form->shellSoundPart().PlayUserSound(QStringLiteral("bob"), QString(), 4));
+    form->shellSettingsPart().sMainSettings.Sounds = false;
+    EXPECT_FALSE(form->shellSoundPart().PlayUserSound(QStringLiteral("bob"), QString(), 5));
     EXPECT_EQ(played.size(), 2);
     IgnoreList.Clear();
 }
@@ -274,10 +278,10 @@ TEST_F(EventSounds, AMachineWithoutASoundDeviceIsToldSoAtMostOnce)
             soundComplaints().append(m);
     });
     for (int i = 0; i < 4; ++i) {
-        soundplayback::PlayWav(form->EventSoundPaths[2]);
+        soundplayback::PlayWav(form->foundationPart().EventSoundPaths[2]);
         QCoreApplication::processEvents();
     }
-    soundplayback::PlayMp3(form->EventSoundPaths[2], nullptr);
+    soundplayback::PlayMp3(form->foundationPart().EventSoundPaths[2], nullptr);
     QCoreApplication::processEvents();
     soundplayback::StopAll();
     qInstallMessageHandler(previous);

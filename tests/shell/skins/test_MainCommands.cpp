@@ -33,6 +33,17 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/language/LanguagePart.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/protocol/LoginPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -190,7 +201,7 @@ TEST(MainCommandFiles, PictureExtensions)
         bool sent;
     } cases[] = {{"a.jpg", true}, {"a.JPEG", true}, {"a.bmp", true}, {"a.Png", true}, {"a.gif", false}, {"a", false}, {"a.jpg.exe", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(TfChatClient::IsSendablePictureName(QString::fromLatin1(c.file)), c.sent) << c.file;
+        EXPECT_EQ(ShellSkinPart::IsSendablePictureName(QString::fromLatin1(c.file)), c.sent) << c.file;
 }
 
 // ---- The main form ----
@@ -218,18 +229,18 @@ protected:
         ValidateServerOptions(sServerOptions);
         form = new TfChatClient();
         fChatClient = form;
-        form->ProgramFolder = testenv::programFolder();
-        form->DataFolder = dir.path() + QLatin1Char('/');
-        QDir().mkpath(form->DataFolder + QStringLiteral("Config"));
-        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->foundationPart().ProgramFolder = testenv::programFolder();
+        form->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
+        QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
+        form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
         for (const char* s : {"message.wav", "chatret.wav", "chat.wav", "chat_priv.wav", "userjoin.wav", "userleav.wav",
                               "change.wav", "chanjoin.wav", "files.wav", "ringin.wav", "act_request.wav"})
-            form->EventSoundPaths.append(form->ResolveSoundPath(QLatin1String(s)));
-        form->sMainSettings.Language = QStringLiteral("English");
-        form->ListLanguages();
-        ASSERT_TRUE(form->LoadLanguage());
-        form->CreatePanelButtons();
+            form->foundationPart().EventSoundPaths.append(form->foundationPart().ResolveSoundPath(QLatin1String(s)));
+        form->shellSettingsPart().sMainSettings.Language = QStringLiteral("English");
+        form->languagePart().ListLanguages();
+        ASSERT_TRUE(form->languagePart().LoadLanguage());
+        form->shellSkinPart().CreatePanelButtons();
     }
     void TearDown() override
     {
@@ -263,67 +274,67 @@ protected:
 
 TEST_F(MainCommands, RightsWordShowsTheAdministrationItems)
 {
-    ASSERT_NE(form->nAdminPanel, nullptr);
-    ASSERT_NE(form->N32_2, nullptr);
+    ASSERT_NE(form->shellMenuPart().nAdminPanel, nullptr);
+    ASSERT_NE(form->shellMenuPart().N32_2, nullptr);
     // The channel administration item is the chat view menu's own.
-    EXPECT_EQ(form->N32_2, form->ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N32_2")));
+    EXPECT_EQ(form->shellMenuPart().N32_2, form->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("N32_2")));
     // Hidden until the rights arrive.
-    EXPECT_FALSE(form->nAdminPanel->isVisible());
-    EXPECT_FALSE(form->N32_2->isVisible());
+    EXPECT_FALSE(form->shellMenuPart().nAdminPanel->isVisible());
+    EXPECT_FALSE(form->shellMenuPart().N32_2->isVisible());
 
-    form->ServerVersion = 600;
-    form->ApplyAdminRights(0x0020, {QStringLiteral("#one"), QStringLiteral("#two")});
-    EXPECT_TRUE(form->nAdminPanel->isVisible());
-    EXPECT_TRUE(form->N32_2->isVisible());
-    EXPECT_TRUE(form->AdminRightsShown.restrictions);
-    EXPECT_TRUE(form->AdminRightsShown.channelOptions);
-    EXPECT_FALSE(form->AdminRightsShown.renameChannel);
+    form->loginPart().ServerVersion = 600;
+    form->shellMenuPart().ApplyAdminRights(0x0020, {QStringLiteral("#one"), QStringLiteral("#two")});
+    EXPECT_TRUE(form->shellMenuPart().nAdminPanel->isVisible());
+    EXPECT_TRUE(form->shellMenuPart().N32_2->isVisible());
+    EXPECT_TRUE(form->shellMenuPart().AdminRightsShown.restrictions);
+    EXPECT_TRUE(form->shellMenuPart().AdminRightsShown.channelOptions);
+    EXPECT_FALSE(form->shellMenuPart().AdminRightsShown.renameChannel);
     EXPECT_EQ(Accounts.Rights, 0x0020);
     ASSERT_TRUE(Accounts.ChannelRights);
     EXPECT_EQ(*Accounts.ChannelRights, (QStringList{QStringLiteral("#one"), QStringLiteral("#two")}));
 
-    form->ServerVersion = 503;
-    form->ApplyAdminRights(0x0200, {});
-    EXPECT_TRUE(form->nAdminPanel->isVisible());
-    EXPECT_FALSE(form->N32_2->isVisible());
-    EXPECT_FALSE(form->AdminRightsShown.serverLogs);
+    form->loginPart().ServerVersion = 503;
+    form->shellMenuPart().ApplyAdminRights(0x0200, {});
+    EXPECT_TRUE(form->shellMenuPart().nAdminPanel->isVisible());
+    EXPECT_FALSE(form->shellMenuPart().N32_2->isVisible());
+    EXPECT_FALSE(form->shellMenuPart().AdminRightsShown.serverLogs);
     ASSERT_TRUE(Accounts.ChannelRights);
     EXPECT_TRUE(Accounts.ChannelRights->isEmpty());
 
     // The rights of a new login start empty again.
-    form->ApplyAdminRights(0, {});
-    EXPECT_FALSE(form->nAdminPanel->isVisible());
+    form->shellMenuPart().ApplyAdminRights(0, {});
+    EXPECT_FALSE(form->shellMenuPart().nAdminPanel->isVisible());
     EXPECT_EQ(Accounts.Rights, 0);
 }
 
 TEST_F(MainCommands, RightsHideTheActivationRequestsButton)
 {
-    form->sMainSettings.SoundActivationRequest = true;
-    form->ShowActivationRequestsButton(1);
+    form->shellSettingsPart().sMainSettings.SoundActivationRequest = true;
+    form->shellMenuPart().ShowActivationRequestsButton(1);
     ASSERT_FALSE(button(18)->isHidden());
-    form->ApplyAdminRights(0x0100, {});
+    form->shellMenuPart().ApplyAdminRights(0x0100, {});
     EXPECT_TRUE(button(18)->isHidden());
 }
 
 TEST_F(MainCommands, ActivationRequestsShowTheButtonAndSoundOnce)
 {
-    form->sMainSettings.SoundActivationRequest = true;
+    form->shellSettingsPart().sMainSettings.SoundActivationRequest = true;
     ASSERT_TRUE(button(18)->isHidden());
-    form->ShowActivationRequestsButton(1);
+    form->shellMenuPart().ShowActivationRequestsButton(1);
     EXPECT_FALSE(button(18)->isHidden());
     ASSERT_EQ(played.size(), 1);
     EXPECT_TRUE(played[0].endsWith(QStringLiteral("act_request.wav")));
     // Long after, so no sound throttle can be what keeps the second notice quiet.
     now += 60000;
-    form->ShowActivationRequestsButton(1);
+    form->shellMenuPart().ShowActivationRequestsButton(1);
     EXPECT_FALSE(button(18)->isHidden());
     EXPECT_EQ(played.size(), 1);
-    form->ShowActivationRequestsButton(0);
+    form->shellMenuPart().ShowActivationRequestsButton(0);
     EXPECT_TRUE(button(18)->isHidden());
     // With the setting off the button shows without a sound.
-    form->sMainSettings.SoundActivationRequest = false;
+    form->shellSettingsPart().sMainSettings.SoundActivationRequest = false;
     now += 60000;
-    form->ShowActivationRequestsButton(1);
+    form->shellMenuPart().ShowActivationRequestsButton(1);
     EXPECT_FALSE(button(18)->isHidden());
     EXPECT_EQ(played.size(), 1);
 }
@@ -332,18 +343,18 @@ TEST_F(MainCommands, BulletinBoardButtonFollowsNewPosts)
 {
     ASSERT_FALSE(button(8)->isHidden());
     ASSERT_TRUE(button(9)->isHidden());
-    form->UpdateBulletinBoardButton(1700000000);
-    EXPECT_TRUE(form->BoardNewPosts);
+    form->shellMenuPart().UpdateBulletinBoardButton(1700000000);
+    EXPECT_TRUE(form->shellMenuPart().BoardNewPosts);
     EXPECT_TRUE(button(8)->isHidden());
     EXPECT_FALSE(button(9)->isHidden());
     // The same answer again changes nothing, even if someone hid the button meanwhile.
     button(9)->hide();
-    form->UpdateBulletinBoardButton(1700000001);
+    form->shellMenuPart().UpdateBulletinBoardButton(1700000001);
     EXPECT_TRUE(button(9)->isHidden());
     button(9)->show();
     // A newest post no later than the last visit shows button 8 (last seen is 0 here).
-    form->UpdateBulletinBoardButton(0);
-    EXPECT_FALSE(form->BoardNewPosts);
+    form->shellMenuPart().UpdateBulletinBoardButton(0);
+    EXPECT_FALSE(form->shellMenuPart().BoardNewPosts);
     EXPECT_FALSE(button(8)->isHidden());
     EXPECT_TRUE(button(9)->isHidden());
 }
@@ -356,19 +367,19 @@ TEST_F(MainCommands, BulletinBoardButtonComparesWithTheVisitRecord)
     qToLittleEndian<double>(45000.25, record.data());
     qToLittleEndian<double>(45000.5, record.data() + 8);
     Accounts.BoardCache = record;
-    form->UpdateBulletinBoardButton(45000.75);
-    EXPECT_TRUE(form->BoardNewPosts);
+    form->shellMenuPart().UpdateBulletinBoardButton(45000.75);
+    EXPECT_TRUE(form->shellMenuPart().BoardNewPosts);
     EXPECT_FALSE(button(9)->isHidden());
-    form->UpdateBulletinBoardButton(45000.25);  // equal: nothing new
-    EXPECT_FALSE(form->BoardNewPosts);
+    form->shellMenuPart().UpdateBulletinBoardButton(45000.25);  // equal: nothing new
+    EXPECT_FALSE(form->shellMenuPart().BoardNewPosts);
     EXPECT_FALSE(button(8)->isHidden());
-    form->UpdateBulletinBoardButton(45000.4);  // later than the post time, not than the comment time
-    EXPECT_TRUE(form->BoardNewPosts);
-    form->UpdateBulletinBoardButton(45000.2);
-    EXPECT_FALSE(form->BoardNewPosts);
+    form->shellMenuPart().UpdateBulletinBoardButton(45000.4);  // later than the post time, not than the comment time
+    EXPECT_TRUE(form->shellMenuPart().BoardNewPosts);
+    form->shellMenuPart().UpdateBulletinBoardButton(45000.2);
+    EXPECT_FALSE(form->shellMenuPart().BoardNewPosts);
     Accounts.BoardCache = record.left(7);  // too short for the post time: it reads as 0
-    form->UpdateBulletinBoardButton(0.1);
-    EXPECT_TRUE(form->BoardNewPosts);
+    form->shellMenuPart().UpdateBulletinBoardButton(0.1);
+    EXPECT_TRUE(form->shellMenuPart().BoardNewPosts);
     Accounts.BoardCache.clear();
 }
 
@@ -377,13 +388,13 @@ TEST_F(MainCommands, BulletinBoardButtonComparesWithTheVisitRecord)
 TEST_F(MainCommands, SessionAndServerFlagsEnableTheButtons)
 {
     auto enabled = [](int n) { return MainGraphics.IsButtonEnabled(n); };
-    form->EndSession();
+    form->sessionPart().EndSession();
     for (int n : {0, 1, 2, 5, 6, 8, 9, 19})  // 10 has no picture to disable
         EXPECT_FALSE(MainGraphics.buttons[n].enabled) << n;
     EXPECT_FALSE(enabled(0));
     EXPECT_TRUE(enabled(3));  // the settings stay at hand offline
-    form->ChannelsRestricted = true;
-    form->BeginSession();
+    form->sessionPart().ChannelsRestricted = true;
+    form->sessionPart().BeginSession();
     EXPECT_TRUE(enabled(0));
     // The envelope starts a personal message.
     EXPECT_TRUE(enabled(1));
@@ -393,19 +404,19 @@ TEST_F(MainCommands, SessionAndServerFlagsEnableTheButtons)
     forced.append(char(94)).append(char(0)).append(char(0)).append(char(0));
     hvDataGet data;
     data.SetData(forced);
-    form->Connected = true;
-    form->DispatchServerPacket(data);
-    form->Connected = false;
-    EXPECT_FALSE(form->ChannelsRestricted);
+    form->connectionPart().Connected = true;
+    form->sessionPart().DispatchServerPacket(data);
+    form->connectionPart().Connected = false;
+    EXPECT_FALSE(form->sessionPart().ChannelsRestricted);
     EXPECT_TRUE(enabled(2));
     // The options block's first byte holds the flags; 0x04 offers the bulletin board.
     QByteArray options(64, char(0));
     options[0] = char(0x04);
-    form->ApplyServerFlags(options);
+    form->sessionPart().ApplyServerFlags(options);
     EXPECT_TRUE(enabled(8));
     EXPECT_TRUE(enabled(9));
     options[0] = char(0);
-    form->ApplyServerFlags(options);
+    form->sessionPart().ApplyServerFlags(options);
     EXPECT_FALSE(enabled(8));
     EXPECT_FALSE(enabled(9));
 }
@@ -414,77 +425,77 @@ TEST_F(MainCommands, SessionAndServerFlagsEnableTheButtons)
 // hidden, also after a skin switch.
 TEST_F(MainCommands, ExitItemsFollowTheServerAndSurviveASkinSwitch)
 {
-    form->CreateTrayIcons();
-    ASSERT_NE(form->Close1, nullptr);
-    form->ExitHidden = true;
-    form->SetExitItemsVisible(false);
+    form->foundationPart().CreateTrayIcons();
+    ASSERT_NE(form->shellTrayPart().Close1, nullptr);
+    form->sessionPart().ExitHidden = true;
+    form->shellWindowPart().SetExitItemsVisible(false);
     EXPECT_TRUE(button(4)->isHidden());
-    EXPECT_FALSE(form->Close1->isVisible());
-    form->ApplySkin(QStringLiteral(";std"));
-    ASSERT_TRUE(form->SkinApplied);
+    EXPECT_FALSE(form->shellTrayPart().Close1->isVisible());
+    form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
+    ASSERT_TRUE(form->shellSkinPart().SkinApplied);
     EXPECT_TRUE(button(4)->isHidden());
-    form->ExitHidden = false;
-    form->SetExitItemsVisible(true);
+    form->sessionPart().ExitHidden = false;
+    form->shellWindowPart().SetExitItemsVisible(true);
     EXPECT_FALSE(button(4)->isHidden());
-    EXPECT_TRUE(form->Close1->isVisible());
+    EXPECT_TRUE(form->shellTrayPart().Close1->isVisible());
 }
 
 TEST_F(MainCommands, MainMenuItemsInOrder)
 {
-    QMenu* menu = form->BuildMainMenu();
+    QMenu* menu = form->shellMenuPart().BuildMainMenu();
     EXPECT_EQ(itemNames(menu), (QStringList{"miIgnore", "miChannelSettings", "N2", "miMainMenuUserGroups", "N50", "nAdminPanel", "N9",
                                             "miMainMenuFilesFolder", "miMainMenuHistory", "N49", "nLang", "nColor", "N11", "N1"}));
-    EXPECT_EQ(itemNames(form->N1), (QStringList{"N39", "N23", "Web1", "N8", "N3"}));
-    EXPECT_FALSE(form->nLang->menuAction()->isVisible());
+    EXPECT_EQ(itemNames(form->shellMenuPart().N1), (QStringList{"N39", "N23", "Web1", "N8", "N3"}));
+    EXPECT_FALSE(form->languagePart().nLang->menuAction()->isVisible());
     // Captions from the language file.
-    EXPECT_EQ(form->miMainMenuFilesFolder->text(), form->GetLangString(QStringLiteral("MainWindow"), 132));
-    EXPECT_FALSE(form->miMainMenuFilesFolder->text().isEmpty());
+    EXPECT_EQ(form->shellMenuPart().miMainMenuFilesFolder->text(), form->languagePart().GetLangString(QStringLiteral("MainWindow"), 132));
+    EXPECT_FALSE(form->shellMenuPart().miMainMenuFilesFolder->text().isEmpty());
 }
 
 TEST_F(MainCommands, SkinsSubmenuIsRebuiltWhenTheMenuOpens)
 {
-    form->BuildMainMenu();
-    form->pMainPopup();
-    const int first = form->SkinMenuItems.size();
+    form->shellMenuPart().BuildMainMenu();
+    form->shellMenuPart().pMainPopup();
+    const int first = form->shellMenuPart().SkinMenuItems.size();
     ASSERT_GE(first, 3);  // at least the default skin, the separator and the web item
     QStringList names;
-    for (QAction* a : form->SkinMenuItems)
+    for (QAction* a : form->shellMenuPart().SkinMenuItems)
         names.append(a->text());
     EXPECT_TRUE(names.contains(QStringLiteral("Modern")));
-    for (QAction* a : form->SkinMenuItems)
+    for (QAction* a : form->shellMenuPart().SkinMenuItems)
         if (a->text() == QLatin1String("Modern")) {
             EXPECT_TRUE(a->isChecked());
         }
-    EXPECT_TRUE(form->SkinMenuItems[first - 2]->isSeparator());
-    EXPECT_EQ(form->SkinMenuItems.last()->text(), form->GetLangString(QStringLiteral("MainWindow"), 83));
-    EXPECT_EQ(form->SkinMenuItems.last()->text(), QStringLiteral("More skins on the web site"));
+    EXPECT_TRUE(form->shellMenuPart().SkinMenuItems[first - 2]->isSeparator());
+    EXPECT_EQ(form->shellMenuPart().SkinMenuItems.last()->text(), form->languagePart().GetLangString(QStringLiteral("MainWindow"), 83));
+    EXPECT_EQ(form->shellMenuPart().SkinMenuItems.last()->text(), QStringLiteral("More skins on the web site"));
     // Opening again replaces the items instead of adding to them.
-    form->pMainPopup();
-    EXPECT_EQ(form->SkinMenuItems.size(), first);
-    EXPECT_EQ(form->nColor->actions().size(), first);
+    form->shellMenuPart().pMainPopup();
+    EXPECT_EQ(form->shellMenuPart().SkinMenuItems.size(), first);
+    EXPECT_EQ(form->shellMenuPart().nColor->actions().size(), first);
 
-    form->sMainSettings.Language = QStringLiteral("German");
-    form->SkinMenuItems.last()->trigger();
-    form->sMainSettings.Language = QStringLiteral("French");
-    form->SkinMenuItems.last()->trigger();
-    EXPECT_EQ(opened, (QStringList{form->HomePageAddress + QStringLiteral("de/skins.shtml"), form->HomePageAddress + QStringLiteral("en/skins.shtml")}));
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("German");
+    form->shellMenuPart().SkinMenuItems.last()->trigger();
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("French");
+    form->shellMenuPart().SkinMenuItems.last()->trigger();
+    EXPECT_EQ(opened, (QStringList{form->shellMenuPart().HomePageAddress + QStringLiteral("de/skins.shtml"), form->shellMenuPart().HomePageAddress + QStringLiteral("en/skins.shtml")}));
 }
 
 TEST_F(MainCommands, RightClickAndMenuButtonsPopTheMainMenuUp)
 {
-    form->ApplySkin(QStringLiteral(";std"));
+    form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
     form->resize(770, 470);
     form->show();
     QCoreApplication::processEvents();
-    form->FormMouseDown(Qt::RightButton, 100, 100);
-    ASSERT_NE(form->pMain, nullptr);
-    EXPECT_TRUE(form->pMain->isVisible());
-    form->pMain->grab().save(QDir::tempPath() + QStringLiteral("/halvenor_main_menu.png"));
-    form->pMain->hide();
+    form->shellSkinPart().FormMouseDown(Qt::RightButton, 100, 100);
+    ASSERT_NE(form->shellMenuPart().pMain, nullptr);
+    EXPECT_TRUE(form->shellMenuPart().pMain->isVisible());
+    form->shellMenuPart().pMain->grab().save(QDir::tempPath() + QStringLiteral("/halvenor_main_menu.png"));
+    form->shellMenuPart().pMain->hide();
     for (int n : {7, 11}) {
-        form->MainPanelButtonClick(n);
-        EXPECT_TRUE(form->pMain->isVisible()) << n;
-        form->pMain->hide();
+        form->shellSkinPart().MainPanelButtonClick(n);
+        EXPECT_TRUE(form->shellMenuPart().pMain->isVisible()) << n;
+        form->shellMenuPart().pMain->hide();
     }
 }
 
@@ -493,19 +504,19 @@ TEST_F(MainCommands, ReceivedFilesFolderIsCreatedLevelByLevel)
     const QString home = dir.path() + QStringLiteral("/home");
     QDir().mkpath(home);
     qputenv("HALVENOR_TEST_HOME", home.toUtf8());
-    form->sMainSettings.ReceivedFilesDirectory = QStringLiteral("%HALVENOR_TEST_HOME%/Downloads/Chat/");
-    form->miMainMenuFilesFolderClick();
+    form->shellSettingsPart().sMainSettings.ReceivedFilesDirectory = QStringLiteral("%HALVENOR_TEST_HOME%/Downloads/Chat/");
+    form->shellMenuPart().miMainMenuFilesFolderClick();
     EXPECT_TRUE(QDir(home + QStringLiteral("/Downloads/Chat")).exists());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], home + QStringLiteral("/Downloads/Chat/"));
     // Without the setting the default folder; the tray item uses the same handler.
-    form->sMainSettings.ReceivedFilesDirectory.clear();
-    form->ReceivedFilesFolder = dir.path() + QStringLiteral("/ReceivedFiles/");
-    form->BuildTrayMenu()->findChild<QAction*>(QStringLiteral("miTrayFilesFolder"));
-    form->miTrayFilesFolder->trigger();
+    form->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.clear();
+    form->foundationPart().ReceivedFilesFolder = dir.path() + QStringLiteral("/ReceivedFiles/");
+    form->shellTrayPart().BuildTrayMenu()->findChild<QAction*>(QStringLiteral("miTrayFilesFolder"));
+    form->shellTrayPart().miTrayFilesFolder->trigger();
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[1], form->ReceivedFilesFolder);
-    EXPECT_TRUE(QDir(form->ReceivedFilesFolder).exists());
+    EXPECT_EQ(opened[1], form->foundationPart().ReceivedFilesFolder);
+    EXPECT_TRUE(QDir(form->foundationPart().ReceivedFilesFolder).exists());
     qunsetenv("HALVENOR_TEST_HOME");
 }
 
@@ -515,12 +526,12 @@ TEST_F(MainCommands, F1OpensTheHelpFromAnyWindow)
     other.show();
     QTest::keyClick(&other, Qt::Key_F1);
     QTest::keyClick(&other, Qt::Key_F1, Qt::ShiftModifier);
-    form->sMainSettings.Language = QStringLiteral("russian");
-    form->N39->trigger();
-    EXPECT_EQ(opened, (QStringList{form->ProgramFolder + QStringLiteral("halvenor_client.html"),
-                                   form->ProgramFolder + QStringLiteral("halvenor_client.html"),
-                                   form->ProgramFolder + QStringLiteral("halvenor_client_ru.html")}));
-    EXPECT_TRUE(QFileInfo::exists(form->ProgramFolder + QStringLiteral("halvenor_client.html")));
+    form->shellSettingsPart().sMainSettings.Language = QStringLiteral("russian");
+    form->shellMenuPart().N39->trigger();
+    EXPECT_EQ(opened, (QStringList{form->foundationPart().ProgramFolder + QStringLiteral("halvenor_client.html"),
+                                   form->foundationPart().ProgramFolder + QStringLiteral("halvenor_client.html"),
+                                   form->foundationPart().ProgramFolder + QStringLiteral("halvenor_client_ru.html")}));
+    EXPECT_TRUE(QFileInfo::exists(form->foundationPart().ProgramFolder + QStringLiteral("halvenor_client.html")));
 }
 
 // Counts the keys that reach it.
@@ -571,7 +582,7 @@ TEST_F(MainCommands, ShortcutsComeBeforeTheFocusedControl)
     MainGraphics.SetButtonEnabled(5, 1);
     QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], form->GetLangString(QStringLiteral("MainWindow"), 59));
+    EXPECT_EQ(messages[0], form->languagePart().GetLangString(QStringLiteral("MainWindow"), 59));
     // Esc in front closes the main window: into the tray, or without a tray minimised, so the
     // taskbar still brings it back.
     testseams::SetForegroundSeam([] { return true; });
@@ -583,17 +594,17 @@ TEST_F(MainCommands, PanelButtons)
 {
     // 10 has no picture and no action.
     EXPECT_EQ(button(10), nullptr);
-    form->MainPanelButtonClick(10);
+    form->shellSkinPart().MainPanelButtonClick(10);
     // 0 shows the detached user list and restores it unless maximized.
     fUsersStat = new TfUsersStat();
-    form->MainPanelButtonClick(0);
+    form->shellSkinPart().MainPanelButtonClick(0);
     EXPECT_TRUE(fUsersStat->isVisible());
-    EXPECT_TRUE(form->UsersStatOpenedByUser);
+    EXPECT_TRUE(form->shellMenuPart().UsersStatOpenedByUser);
     fUsersStat->showMaximized();
-    form->MainPanelButtonClick(0);
+    form->shellSkinPart().MainPanelButtonClick(0);
     EXPECT_TRUE(fUsersStat->isMaximized());
     // 17 closes it.
-    form->MainPanelButtonClick(17);
+    form->shellSkinPart().MainPanelButtonClick(17);
     EXPECT_FALSE(fUsersStat->isVisible());
     delete fUsersStat;
     fUsersStat = nullptr;
@@ -601,11 +612,11 @@ TEST_F(MainCommands, PanelButtons)
     form->show();
     QWidget other;
     other.show();
-    form->MainPanelButtonClick(15);
+    form->shellSkinPart().MainPanelButtonClick(15);
     EXPECT_TRUE(form->isMinimized());
     EXPECT_TRUE(other.isMinimized());
     form->showNormal();
-    form->MainPanelButtonClick(12);
+    form->shellSkinPart().MainPanelButtonClick(12);
     ExpectClosedWhereItCanComeBack(form);
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -616,28 +627,28 @@ namespace {
 
 TEST_F(MainCommands, ImageListsFromThePacks)
 {
-    form->LoadGraphicPacks();
+    form->shellSkinPart().LoadGraphicPacks();
     const struct {
         double scale;
         int stateSize;
     } scales[] = {{1.0, 16}, {1.5, 24}, {1.75, 32}, {2.0, 32}};
     for (const auto& s : scales) {
-        form->ScreenScale = s.scale;
-        form->CreateImageLists();
-        EXPECT_EQ(form->ilStateModeIcons.width, s.stateSize) << s.scale;
-        EXPECT_EQ(form->ilStateModeIcons.height, s.stateSize) << s.scale;
-        ASSERT_EQ(form->ilStateModeIcons.images.size(), 7);
-        for (const QImage& i : form->ilStateModeIcons.images)
+        form->foundationPart().ScreenScale = s.scale;
+        form->shellSkinPart().CreateImageLists();
+        EXPECT_EQ(form->shellSkinPart().ilStateModeIcons.width, s.stateSize) << s.scale;
+        EXPECT_EQ(form->shellSkinPart().ilStateModeIcons.height, s.stateSize) << s.scale;
+        ASSERT_EQ(form->shellSkinPart().ilStateModeIcons.images.size(), 7);
+        for (const QImage& i : form->shellSkinPart().ilStateModeIcons.images)
             EXPECT_EQ(i.size(), QSize(s.stateSize, s.stateSize));
     }
-    EXPECT_EQ(form->imPopUserList.images.size(), 4);
-    EXPECT_EQ(form->ilVideoConferenceButtons.images.size(), 5);
-    ASSERT_EQ(form->ilVideoConferenceButtonsMini.images.size(), 2);
-    EXPECT_EQ(form->ilVideoConferenceButtonsMini.images[0].size(), QSize(48, 20));
+    EXPECT_EQ(form->shellSkinPart().imPopUserList.images.size(), 4);
+    EXPECT_EQ(form->shellSkinPart().ilVideoConferenceButtons.images.size(), 5);
+    ASSERT_EQ(form->shellSkinPart().ilVideoConferenceButtonsMini.images.size(), 2);
+    EXPECT_EQ(form->shellSkinPart().ilVideoConferenceButtonsMini.images[0].size(), QSize(48, 20));
     // Every icon was found: no missing-picture message.
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     // The icons are drawn, not blank.
-    const QImage& send = form->imPopUserList.images[0];
+    const QImage& send = form->shellSkinPart().imPopUserList.images[0];
     bool drawn = false;
     for (int y = 0; y < send.height() && !drawn; ++y)
         for (int x = 0; x < send.width() && !drawn; ++x)
@@ -649,7 +660,7 @@ TEST_F(MainCommands, TrayIconPreviewBlinkRunsFromStartUp)
 {
     fOptions = new TfOptions();
     EXPECT_FALSE(fOptions->tmOptionsTrayIconsBlink->isActive());
-    form->StartTrayIconBlink();
+    form->foundationPart().StartTrayIconBlink();
     EXPECT_TRUE(fOptions->tmOptionsTrayIconsBlink->isActive());
     EXPECT_EQ(fOptions->tmOptionsTrayIconsBlink->interval(), 500);
     const bool phase = fOptions->TrayIconsBlinkPhase;
@@ -667,9 +678,9 @@ TEST_F(MainCommands, UserWindowsStayAboveTheMainWindow)
 {
     fIgnore = new TfIgnore();
     fUserGroupsConfigure = new TfUserGroupsConfigure();
-    form->BuildMainMenu();
-    form->miIgnore->trigger();
-    form->miMainMenuUserGroups->trigger();
+    form->shellMenuPart().BuildMainMenu();
+    form->shellMenuPart().miIgnore->trigger();
+    form->shellMenuPart().miMainMenuUserGroups->trigger();
     ASSERT_NE(fIgnore, nullptr);
     EXPECT_EQ(fIgnore->parentWidget(), form);
     EXPECT_TRUE(fIgnore->isWindow());
@@ -691,17 +702,17 @@ namespace {
 TEST_F(MainCommands, ChannelListButtonAsksTheServerOnlyWhenTheListWasHidden)
 {
     fChannels = new TfChannels();
-    const qsizetype before = form->SendBuffer.size();
-    form->MainPanelButtonClick(2);
+    const qsizetype before = form->connectionPart().SendBuffer.size();
+    form->shellSkinPart().MainPanelButtonClick(2);
     EXPECT_TRUE(fChannels->isVisible());
-    const qsizetype afterFirst = form->SendBuffer.size();
+    const qsizetype afterFirst = form->connectionPart().SendBuffer.size();
     EXPECT_GT(afterFirst, before);
     // Already shown: no second request.
-    form->MainPanelButtonClick(2);
-    EXPECT_EQ(form->SendBuffer.size(), afterFirst);
+    form->shellSkinPart().MainPanelButtonClick(2);
+    EXPECT_EQ(form->connectionPart().SendBuffer.size(), afterFirst);
     fChannels->hide();
-    form->MainPanelButtonClick(2);
-    EXPECT_GT(form->SendBuffer.size(), afterFirst);
+    form->shellSkinPart().MainPanelButtonClick(2);
+    EXPECT_GT(form->connectionPart().SendBuffer.size(), afterFirst);
     delete fChannels;
     fChannels = nullptr;
 }
@@ -714,26 +725,26 @@ TEST_F(MainCommands, ARestrictionOfKindOneClosesTheBoardButtonsUntilItEnds)
 {
     double day = 46000.0;
     SetVclClock([&] { return day; });
-    const QString closed = form->GetLangString(QStringLiteral("System"), 17);
+    const QString closed = form->languagePart().GetLangString(QStringLiteral("System"), 17);
     ASSERT_FALSE(closed.isEmpty());
-    form->PostingRestricted = form->BoardRestricted = true;
-    form->RestrictionEnds = day + 0.5;
+    form->connectionPart().PostingRestricted = form->connectionPart().BoardRestricted = true;
+    form->connectionPart().RestrictionEnds = day + 0.5;
     for (int number : {8, 9}) {
         messages.clear();
         now += 100000;
-        form->MainPanelButtonClick(number);
+        form->shellSkinPart().MainPanelButtonClick(number);
         EXPECT_EQ(messages, QStringList{closed}) << number;
     }
     // Both flags are needed, and an ended restriction closes nothing.
-    form->BoardRestricted = false;
+    form->connectionPart().BoardRestricted = false;
     messages.clear();
     now += 100000;
-    form->MainPanelButtonClick(9);
+    form->shellSkinPart().MainPanelButtonClick(9);
     EXPECT_TRUE(messages.isEmpty());
-    form->BoardRestricted = true;
+    form->connectionPart().BoardRestricted = true;
     day += 0.5 + 1e-6;
     now += 100000;
-    form->MainPanelButtonClick(9);
+    form->shellSkinPart().MainPanelButtonClick(9);
     EXPECT_TRUE(messages.isEmpty());
     SetVclClock(nullptr);
 }

@@ -24,6 +24,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 namespace {
 
@@ -36,11 +40,11 @@ protected:
         WindowPlaces[1] = sWindowPlace();
         form = new TfChatClient();
         fChatClient = form;
-        form->ProgramFolder = testenv::programFolder();
-        form->DataFolder = dir.path() + QLatin1Char('/');
-        QDir().mkpath(form->DataFolder + QStringLiteral("Config"));
-        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->foundationPart().ProgramFolder = testenv::programFolder();
+        form->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
+        QDir().mkpath(form->foundationPart().DataFolder + QStringLiteral("Config"));
+        form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             messages.append(box.text);
             return mbResultOK;
@@ -56,16 +60,16 @@ protected:
     }
     void applyAt(double scale, int width, int height)
     {
-        form->ScreenScale = scale;
-        form->PanelSizeUserList = int(200 * scale);
-        form->PanelSizeInput = int(60 * scale);
-        form->CreatePanelButtons();
-        form->ApplySkin(QStringLiteral(";std"));
-        ASSERT_TRUE(form->SkinApplied);
+        form->foundationPart().ScreenScale = scale;
+        form->shellSettingsPart().PanelSizeUserList = int(200 * scale);
+        form->shellSettingsPart().PanelSizeInput = int(60 * scale);
+        form->shellSkinPart().CreatePanelButtons();
+        form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
+        ASSERT_TRUE(form->shellSkinPart().SkinApplied);
         form->resize(width, height);
         form->show();
         QCoreApplication::processEvents();
-        form->RelayoutMainWindow(true);
+        form->shellSkinPart().RelayoutMainWindow(true);
     }
     QTemporaryDir dir;
     TfChatClient* form = nullptr;
@@ -75,8 +79,8 @@ protected:
 TEST_F(MainLayout, AreasTileTheWindowWithoutGaps)
 {
     applyAt(1.0, 900, 600);
-    const int W = form->MainSurface->width();
-    const int H = form->MainSurface->height();
+    const int W = form->shellSkinPart().MainSurface->width();
+    const int H = form->shellSkinPart().MainSurface->height();
     ASSERT_EQ(W, 900);
     hvGraphics& g = MainGraphics;
     const hvBorders& top = g.borders[hvGraphics::bTop];
@@ -106,13 +110,13 @@ TEST_F(MainLayout, AreasTileTheWindowWithoutGaps)
     EXPECT_EQ(chat.outerTop, topic.bottom() + 1);
     EXPECT_EQ(list.outerLeft, chat.outerLeft + chat.outerWidth);
     EXPECT_EQ(list.outerLeft + list.outerWidth, W);
-    EXPECT_EQ(form->UserListView->width(), 200);
+    EXPECT_EQ(form->shellSkinPart().UserListView->width(), 200);
     EXPECT_EQ(input.outerTop, chat.outerTop + chat.outerHeight);
     EXPECT_EQ(input.outerTop, list.outerTop + list.outerHeight);
     EXPECT_EQ(input.outerLeft, X);
     EXPECT_EQ(input.outerLeft + input.outerWidth, W);
     EXPECT_EQ(input.outerTop + input.outerHeight, H);
-    EXPECT_EQ(form->InputView->height(), 60);
+    EXPECT_EQ(form->shellSkinPart().InputView->height(), 60);
     // Buttons: the close button at the top right, the column below the band.
     EXPECT_EQ(g.buttons[12].image->geometry().right() + 1, W - 4);
     EXPECT_EQ(g.buttons[0].image->y(), 34 + 8);
@@ -126,13 +130,13 @@ TEST_F(MainLayout, AreasTileTheWindowWithoutGaps)
 TEST_F(MainLayout, UpperBoundsWinOnATinyWindow)
 {
     applyAt(1.0, 900, 600);
-    form->UserListWidth = 5000;
-    form->InputHeight = 5000;
-    form->RelayoutMainWindow(true);
+    form->shellSkinPart().UserListWidth = 5000;
+    form->shellSkinPart().InputHeight = 5000;
+    form->shellSkinPart().RelayoutMainWindow(true);
     const hvBorders& chat = MainGraphics.borders[hvGraphics::bChat];
     const hvBorders& list = MainGraphics.borders[hvGraphics::bUserList];
-    EXPECT_EQ(form->UserListView->width(), 900 - form->pChatWindow->x() - chat.rightWidth - list.leftWidth - list.rightWidth - 50);
-    EXPECT_GE(form->ChatView->height(), 5);
+    EXPECT_EQ(form->shellSkinPart().UserListView->width(), 900 - form->shellSkinPart().pChatWindow->x() - chat.rightWidth - list.leftWidth - list.rightWidth - 50);
+    EXPECT_GE(form->shellSkinPart().ChatView->height(), 5);
 }
 
 TEST_F(MainLayout, RegionIsTheXorOfTheCutOuts)
@@ -149,7 +153,7 @@ TEST_F(MainLayout, RegionIsTheXorOfTheCutOuts)
     MainGraphics.rects[0][0] = {-10, 0, -1, 10};
     MainGraphics.rects[0][1] = {0, 100, 20, 120};
     MainGraphics.rects[0][2] = {10, 110, 30, 130};
-    const QRegion r = form->MainWindowRegion(300, 200);
+    const QRegion r = form->shellSkinPart().MainWindowRegion(300, 200);
     EXPECT_FALSE(r.contains(QPoint(290, 0)));
     EXPECT_FALSE(r.contains(QPoint(299, 9)));
     EXPECT_TRUE(r.contains(QPoint(289, 0)));
@@ -164,29 +168,29 @@ TEST_F(MainLayout, DoubleClickOnTheBandDocksAndUndocks)
     applyAt(1.0, 900, 600);
     const QRect before = form->geometry();
     WindowPlaces[1].Placed = true;
-    form->FormMouseDown(Qt::LeftButton, 300, 15);
-    form->FormMouseDown(Qt::LeftButton, 300, 15);
+    form->shellSkinPart().FormMouseDown(Qt::LeftButton, 300, 15);
+    form->shellSkinPart().FormMouseDown(Qt::LeftButton, 300, 15);
     EXPECT_TRUE(WindowPlaces[1].Maximized);
     EXPECT_EQ(form->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_TRUE(MainGraphics.buttons[14].image->isVisible());
     EXPECT_FALSE(MainGraphics.buttons[13].image->isVisible());
-    form->FormMouseDown(Qt::LeftButton, 300, 15);
-    form->FormMouseDown(Qt::LeftButton, 300, 15);
+    form->shellSkinPart().FormMouseDown(Qt::LeftButton, 300, 15);
+    form->shellSkinPart().FormMouseDown(Qt::LeftButton, 300, 15);
     EXPECT_FALSE(WindowPlaces[1].Maximized);
     EXPECT_EQ(form->geometry().size(), before.size());
     EXPECT_TRUE(MainGraphics.buttons[13].image->isVisible());
     // Clicks at different places are no double click.
-    form->FormMouseDown(Qt::LeftButton, 300, 15);
-    form->FormMouseDown(Qt::LeftButton, 301, 15);
+    form->shellSkinPart().FormMouseDown(Qt::LeftButton, 300, 15);
+    form->shellSkinPart().FormMouseDown(Qt::LeftButton, 301, 15);
     EXPECT_FALSE(WindowPlaces[1].Maximized);
 }
 
 TEST_F(MainLayout, ActiveLookSwitchesTheFrames)
 {
     applyAt(1.0, 900, 600);
-    form->SetSkinActiveLook(1);
+    form->shellSkinPart().SetSkinActiveLook(1);
     const QColor active = MainGraphics.borders[hvGraphics::bTop].background->PictureImage().pixelColor(100, 10);
-    form->SetSkinActiveLook(0);
+    form->shellSkinPart().SetSkinActiveLook(0);
     const QColor inactive = MainGraphics.borders[hvGraphics::bTop].background->PictureImage().pixelColor(100, 10);
     EXPECT_NE(active, inactive);
 }
@@ -205,14 +209,14 @@ TEST_F(MainLayout, ScreenshotsAtBothScales)
         QDir().mkpath(out);
         ASSERT_TRUE(shot.save(out + QStringLiteral("main-%1.png").arg(int(scale * 100))));
         // The band is the skin's dark frame; the chat view is white paper.
-        const QPoint inChat = form->pChatWindow->geometry().center();
+        const QPoint inChat = form->shellSkinPart().pChatWindow->geometry().center();
         EXPECT_EQ(shot.pixelColor(inChat), QColor(Qt::white));
         const QColor band = shot.pixelColor(int(400 * scale), int(12 * scale));
         EXPECT_LT(band.lightness(), 140);  // the active or the inactive frame, never paper
-        EXPECT_GT(form->UserListView->width(), int(150 * scale));
+        EXPECT_GT(form->shellSkinPart().UserListView->width(), int(150 * scale));
         // The frame is closed on the right: the user list's and the input's right pieces end at
         // the window's right edge and are drawn there.
-        EXPECT_EQ(form->MainSurface->width(), form->width());
+        EXPECT_EQ(form->shellSkinPart().MainSurface->width(), form->width());
         for (int set : {hvGraphics::bUserList, hvGraphics::bInput, hvGraphics::bChannelsList}) {
             const hvBorders& b = MainGraphics.borders[set];
             const QRect right = b.pieces[hvBorders::Right].image->geometry();
@@ -225,10 +229,10 @@ TEST_F(MainLayout, ScreenshotsAtBothScales)
         delete form;
         form = new TfChatClient();
         fChatClient = form;
-        form->ProgramFolder = testenv::programFolder();
-        form->DataFolder = dir.path() + QLatin1Char('/');
-        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
-        form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
+        form->foundationPart().ProgramFolder = testenv::programFolder();
+        form->foundationPart().DataFolder = dir.path() + QLatin1Char('/');
+        form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
     }
 }
 
@@ -275,7 +279,7 @@ TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
     fUsersStat = nullptr;
     EXPECT_EQ(MainGraphics.buttons[16].image, nullptr);
     EXPECT_EQ(MainGraphics.buttons[17].image, nullptr);
-    form->RelayoutMainWindow(true);  // the buttons gone, the layout still runs
+    form->shellSkinPart().RelayoutMainWindow(true);  // the buttons gone, the layout still runs
 }
 
 // Every chat view and input editor takes the sizes the layout gives the chat panel and the input
@@ -283,16 +287,16 @@ TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
 TEST_F(MainLayout, ChatViewsAndInputsFollowTheLayout)
 {
     applyAt(1.0, 900, 600);
-    form->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    form->OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
-    form->SwitchChatWindow(QStringLiteral("#a"), false);
-    form->RelayoutMainWindow(true);
-    RichView* a = form->FindChatView(QStringLiteral("#a"));
-    RichView* b = form->FindChatView(QStringLiteral("#b"));
+    form->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    form->chatPart().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
+    form->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    form->shellSkinPart().RelayoutMainWindow(true);
+    RichView* a = form->chatPart().FindChatView(QStringLiteral("#a"));
+    RichView* b = form->chatPart().FindChatView(QStringLiteral("#b"));
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->size(), form->pChatWindow->size());
-    EXPECT_EQ(b->size(), form->pChatWindow->size());
-    EXPECT_EQ(form->FindChatInput(QStringLiteral("#b"))->size(), form->InputView->size());
+    EXPECT_EQ(a->size(), form->shellSkinPart().pChatWindow->size());
+    EXPECT_EQ(b->size(), form->shellSkinPart().pChatWindow->size());
+    EXPECT_EQ(form->chatPart().FindChatInput(QStringLiteral("#b"))->size(), form->shellSkinPart().InputView->size());
     for (int i = 0; i < 200; ++i) {
         a->AddText(QStringLiteral("line %1").arg(i), 0, 0);
         b->AddText(QStringLiteral("line %1").arg(i), 0, 0);
@@ -305,12 +309,12 @@ TEST_F(MainLayout, ChatViewsAndInputsFollowTheLayout)
     b->SetVScrollPos(0);
     form->resize(700, 500);
     QCoreApplication::processEvents();
-    form->RelayoutMainWindow(true);
-    EXPECT_EQ(a->size(), form->pChatWindow->size());
+    form->shellSkinPart().RelayoutMainWindow(true);
+    EXPECT_EQ(a->size(), form->shellSkinPart().pChatWindow->size());
     EXPECT_EQ(a->VScrollPos(), a->VScrollMax());
     EXPECT_EQ(b->VScrollPos(), 0);
     EXPECT_EQ(a->verticalScrollBar()->singleStep(), 1);
-    EXPECT_EQ(form->FindChatInput(QStringLiteral("#a"))->size(), form->InputView->size());
+    EXPECT_EQ(form->chatPart().FindChatInput(QStringLiteral("#a"))->size(), form->shellSkinPart().InputView->size());
 }
 
 // The shipped skin's tab margins keep the tabs inside the tab strip: right of the main panel's
@@ -320,9 +324,9 @@ TEST_F(MainLayout, TabsStayInsideTheTabStrip)
     for (const double scale : {1.0, 1.5, 2.25}) {
         SCOPED_TRACE(scale);
         applyAt(scale, int(900 * scale), int(600 * scale));
-        form->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-        form->OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
-        form->RelayoutMainWindow(true);
+        form->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+        form->chatPart().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
+        form->shellSkinPart().RelayoutMainWindow(true);
         const hvBorders& tabs = MainGraphics.borders[hvGraphics::bChannelsList];
         const QRect strip(tabs.outerLeft, tabs.outerTop, tabs.outerWidth, tabs.outerHeight);
         const hvBorders& panel = MainGraphics.borders[hvGraphics::bMainPanel];
@@ -333,8 +337,8 @@ TEST_F(MainLayout, TabsStayInsideTheTabStrip)
             EXPECT_GE(tab.left(), panel.outerLeft + panel.outerWidth) << name.toStdString();
             EXPECT_TRUE(strip.contains(tab)) << name.toStdString();
         }
-        form->CloseChatWindow(QStringLiteral("#a"), false);
-        form->CloseChatWindow(QStringLiteral("#b"), false);
+        form->chatPart().CloseChatWindow(QStringLiteral("#a"), false);
+        form->chatPart().CloseChatWindow(QStringLiteral("#b"), false);
     }
 }
 
@@ -342,21 +346,21 @@ TEST_F(MainLayout, TabsStayInsideTheTabStrip)
 TEST_F(MainLayout, FrameAndGripPressesHideTheEmoticonPanel)
 {
     applyAt(1.0, 900, 600);
-    form->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    form->SwitchChatWindow(QStringLiteral("#a"), false);
+    form->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    form->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
     Smilies.State = 3;  // a pack is in use: the panel can open
-    form->ShowSmiliesPanel(true);
-    ASSERT_TRUE(form->SmiliesPanelShown());
-    form->FormMouseDown(Qt::LeftButton, 450, 300);
-    EXPECT_FALSE(form->SmiliesPanelShown());
-    form->ShowSmiliesPanel(true);
-    form->UserListGripMouseDown(Qt::LeftButton);
-    EXPECT_FALSE(form->SmiliesPanelShown());
-    form->tmResize()->stop();
-    form->ShowSmiliesPanel(true);
-    form->InputGripMouseDown(Qt::LeftButton);
-    EXPECT_FALSE(form->SmiliesPanelShown());
-    form->tmResize()->stop();
+    form->chatPart().ShowSmiliesPanel(true);
+    ASSERT_TRUE(form->chatPart().SmiliesPanelShown());
+    form->shellSkinPart().FormMouseDown(Qt::LeftButton, 450, 300);
+    EXPECT_FALSE(form->chatPart().SmiliesPanelShown());
+    form->chatPart().ShowSmiliesPanel(true);
+    form->shellSkinPart().UserListGripMouseDown(Qt::LeftButton);
+    EXPECT_FALSE(form->chatPart().SmiliesPanelShown());
+    form->shellSkinPart().tmResize()->stop();
+    form->chatPart().ShowSmiliesPanel(true);
+    form->shellSkinPart().InputGripMouseDown(Qt::LeftButton);
+    EXPECT_FALSE(form->chatPart().SmiliesPanelShown());
+    form->shellSkinPart().tmResize()->stop();
     Smilies.State = 0;
 }
 
@@ -370,20 +374,20 @@ QColor skinColour(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF)
 // name, the input text colour, and the topic panel's menu.
 TEST_F(MainLayout, TheSkinReachesChatStylesAndTheTopicMenu)
 {
-    form->OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    for (int i = form->styleMain->TextStyleCount(); i < 7; ++i)
-        form->styleMain->AddTextStyle(RVTextStyle());
+    form->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    for (int i = form->chatPart().styleMain->TextStyleCount(); i < 7; ++i)
+        form->chatPart().styleMain->AddTextStyle(RVTextStyle());
     RVTextStyle link;
     link.StyleName = QStringLiteral("msg:URL:1");
-    const int linkNo = form->styleMain->AddTextStyle(link);
+    const int linkNo = form->chatPart().styleMain->AddTextStyle(link);
     RVTextStyle plain;
     plain.StyleName = QStringLiteral("msg:PLAIN:1");
-    const int plainNo = form->styleMain->AddTextStyle(plain);
+    const int plainNo = form->chatPart().styleMain->AddTextStyle(plain);
     RVTextStyle system;
     system.StyleName = QStringLiteral("msg:SYSTEM:1");
-    const int systemNo = form->styleMain->AddTextStyle(system);
+    const int systemNo = form->chatPart().styleMain->AddTextStyle(system);
     applyAt(1.0, 900, 600);
-    const RVStyle& main = *form->styleMain;
+    const RVStyle& main = *form->chatPart().styleMain;
     EXPECT_EQ(main.TextStyle(4).Color, skinColour(MainGraphics.colorOtherMessages));
     EXPECT_EQ(main.TextStyle(5).Color, skinColour(MainGraphics.colorMyMessages));
     EXPECT_EQ(main.TextStyle(6).Color, skinColour(MainGraphics.colorMyNick));
@@ -391,13 +395,13 @@ TEST_F(MainLayout, TheSkinReachesChatStylesAndTheTopicMenu)
     EXPECT_EQ(main.TextStyle(linkNo).HoverColor, skinColour(MainGraphics.colorHyperlinkOver));
     EXPECT_EQ(main.TextStyle(plainNo).Color, skinColour(MainGraphics.colorMain));
     EXPECT_EQ(main.TextStyle(systemNo).Color, skinColour(MainGraphics.colorSystem));
-    EXPECT_EQ(form->styleIn->TextStyle(0).Color, skinColour(MainGraphics.inputTextColor));
+    EXPECT_EQ(form->chatPart().styleIn->TextStyle(0).Color, skinColour(MainGraphics.inputTextColor));
     EXPECT_EQ(skinColour(MainGraphics.colorHyperlink), QColor(36, 110, 230));  // the default skin's link colour
-    EXPECT_EQ(form->pChatWindow->palette().color(QPalette::Window), QColor(36, 51, 82));  // the conference colour
+    EXPECT_EQ(form->shellSkinPart().pChatWindow->palette().color(QPalette::Window), QColor(36, 51, 82));  // the conference colour
 
     SkinImage* topic = MainGraphics.topicPanel.image;
     ASSERT_NE(topic, nullptr);
-    QMenu* pmTopic = form->ChatMenuOf(ChatPart::ChatMenu::Topic);
+    QMenu* pmTopic = form->chatPart().ChatMenuOf(ChatPart::ChatMenu::Topic);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), topic->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(topic, &menuEvent);
     EXPECT_TRUE(pmTopic->isVisible());

@@ -13,6 +13,10 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+#include "client/chat/ChatPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
 
 #include <atomic>
 #include <thread>
@@ -34,10 +38,10 @@ protected:
         program = dir.path() + QLatin1Char('/');
         form = new TfChatClient();
         fChatClient = form;
-        form->ProgramFolder = program;
-        form->DataFolder = program;
+        form->foundationPart().ProgramFolder = program;
+        form->foundationPart().DataFolder = program;
         QDir().mkpath(program + QStringLiteral("Config"));
-        form->InstalledFonts = {QStringLiteral("DejaVu Sans")};
+        form->foundationPart().InstalledFonts = {QStringLiteral("DejaVu Sans")};
         SetMessageBoxHook([this](const sShownMessageBox& box) {
             messages.append(box.text);
             return mbResultOK;
@@ -65,23 +69,23 @@ TEST_F(SkinStore, ScaleSuffixes)
     } cases[] = {{0, 1.0, ""},    {0, 1.25, ""},     {0, 1.5, "_150"}, {0, 1.75, "_150"}, {0, 2.0, "_225"},
                  {1, 2.0, ""},    {2, 1.0, "_150"},  {3, 1.0, "_225"}, {7, 2.0, ""},      {-1, 1.5, ""}};
     for (const Case& c : cases) {
-        form->ScreenScale = c.screen;
-        EXPECT_EQ(form->GetSkinScaleSuffix(c.setting), QLatin1String(c.suffix)) << c.setting << " " << c.screen;
+        form->foundationPart().ScreenScale = c.screen;
+        EXPECT_EQ(form->shellSkinPart().GetSkinScaleSuffix(c.setting), QLatin1String(c.suffix)) << c.setting << " " << c.screen;
     }
 }
 
 TEST_F(SkinStore, NameMatchingCutsTheSuffix)
 {
     QString a = QStringLiteral("Modern_150");
-    EXPECT_TRUE(form->MatchSkinScale(a, 2));
+    EXPECT_TRUE(form->shellSkinPart().MatchSkinScale(a, 2));
     EXPECT_EQ(a, QStringLiteral("Modern"));
     QString b = QStringLiteral("Modern");
-    EXPECT_FALSE(form->MatchSkinScale(b, 2));
+    EXPECT_FALSE(form->shellSkinPart().MatchSkinScale(b, 2));
     QString c = QStringLiteral("_150");
-    EXPECT_FALSE(form->MatchSkinScale(c, 2));  // not longer than the suffix
-    EXPECT_TRUE(form->MatchSkinScale(c, 1));   // four characters always match without a suffix
+    EXPECT_FALSE(form->shellSkinPart().MatchSkinScale(c, 2));  // not longer than the suffix
+    EXPECT_TRUE(form->shellSkinPart().MatchSkinScale(c, 1));   // four characters always match without a suffix
     QString d = QStringLiteral("Old_225");
-    EXPECT_FALSE(form->MatchSkinScale(d, 1));
+    EXPECT_FALSE(form->shellSkinPart().MatchSkinScale(d, 1));
 }
 
 TEST_F(SkinStore, ListTakesEachScaleOnceAndSorted)
@@ -94,11 +98,11 @@ TEST_F(SkinStore, ListTakesEachScaleOnceAndSorted)
     writeFile(program + QStringLiteral("Skins/Beta.ZIP"), "x");
     writeFile(program + QStringLiteral("Skins/readme.txt"), "x");
     QStringList list;
-    form->ListSkins(1, list);
+    form->shellSkinPart().ListSkins(1, list);
     EXPECT_EQ(list, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Modern"), QStringLiteral("zeta")}));
-    form->ListSkins(2, list);
+    form->shellSkinPart().ListSkins(2, list);
     EXPECT_EQ(list, QStringList{QStringLiteral("Modern")});
-    form->ListSkins(3, list);
+    form->shellSkinPart().ListSkins(3, list);
     EXPECT_EQ(list, QStringList{QStringLiteral("Modern")});
 }
 
@@ -107,7 +111,7 @@ TEST_F(SkinStore, ListStopsAtTwoHundred)
     for (int i = 0; i < 205; ++i)
         writeFile(program + QStringLiteral("Skins/S%1.zip").arg(i, 3, 10, QLatin1Char('0')), "x");
     QStringList list;
-    form->ListSkins(1, list);
+    form->shellSkinPart().ListSkins(1, list);
     ASSERT_EQ(list.size(), 200);
     EXPECT_EQ(list.last(), QStringLiteral("S199"));
 }
@@ -149,7 +153,7 @@ TEST_F(SkinStore, BitmapMissingFromAnArchiveSkinLoadsEmpty)
     ASSERT_TRUE(OpenSkinStore(program, zipRoot));
     ASSERT_TRUE(SkinInArchive);
     hvGraphics packed;
-    packed.installedFonts = form->InstalledFonts;
+    packed.installedFonts = form->foundationPart().InstalledFonts;
     EXPECT_TRUE(packed.LoadSkin(zipRoot));
     EXPECT_TRUE(packed.topicPanel.states[0].pieces[0].sourceActive.isNull());
     EXPECT_FALSE(packed.topicPanel.states[0].pieces[1].sourceActive.isNull());
@@ -159,7 +163,7 @@ TEST_F(SkinStore, BitmapMissingFromAnArchiveSkinLoadsEmpty)
     ASSERT_TRUE(OpenSkinStore(program, folderRoot));
     ASSERT_FALSE(SkinInArchive);
     hvGraphics loose;
-    loose.installedFonts = form->InstalledFonts;
+    loose.installedFonts = form->foundationPart().InstalledFonts;
     EXPECT_FALSE(loose.LoadSkin(folderRoot));
 }
 
@@ -209,7 +213,7 @@ TEST_F(SkinStore, DefaultSkinLoadsAsFolderAndAsArchive)
         const QString root = program + QStringLiteral("Skins/") + QLatin1String(name) + QLatin1Char('/');
         ASSERT_TRUE(OpenSkinStore(program, root)) << name;
         hvGraphics g;
-        g.installedFonts = form->InstalledFonts;
+        g.installedFonts = form->foundationPart().InstalledFonts;
         EXPECT_TRUE(g.LoadSkin(root)) << name;
         EXPECT_FALSE(g.SystemFrame);
         EXPECT_FALSE(g.UserListSystemFrame);  // the detached list has its own dark band
@@ -425,48 +429,48 @@ TEST_F(SkinStore, BrokenCustomSkinFallsBackToTheDefault)
     copyDefaultSkin(program, QStringLiteral("Modern"));
     copyDefaultSkin(program, QStringLiteral("Broken"));
     QFile::remove(program + QStringLiteral("Skins/Broken/ChatWindow/background.png"));
-    form->sMainSettings.CurrentSkin = QStringLiteral("Broken");
-    form->CreatePanelButtons();
-    form->ApplySkin(QStringLiteral("Broken"));
+    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Broken");
+    form->shellSkinPart().CreatePanelButtons();
+    form->shellSkinPart().ApplySkin(QStringLiteral("Broken"));
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_TRUE(form->SkinApplied);
-    EXPECT_FALSE(form->StartupFailed);
-    EXPECT_EQ(form->sMainSettings.CurrentSkin, QStringLiteral("Modern"));
+    EXPECT_TRUE(form->shellSkinPart().SkinApplied);
+    EXPECT_FALSE(form->foundationPart().StartupFailed);
+    EXPECT_EQ(form->shellSettingsPart().sMainSettings.CurrentSkin, QStringLiteral("Modern"));
     EXPECT_FALSE(Application.Terminated());
 }
 
 TEST_F(SkinStore, MissingCurrentSkinAtStartAppliesAndStoresTheDefault)
 {
     copyDefaultSkin(program, QStringLiteral("Modern"));
-    form->sMainSettings.CurrentSkin = QStringLiteral("Gone");
-    form->CreatePanelButtons();
-    form->ApplySkin(QStringLiteral(";std"));
+    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Gone");
+    form->shellSkinPart().CreatePanelButtons();
+    form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_TRUE(form->SkinApplied);
-    EXPECT_EQ(form->sMainSettings.CurrentSkin, QStringLiteral("Modern"));
+    EXPECT_TRUE(form->shellSkinPart().SkinApplied);
+    EXPECT_EQ(form->shellSettingsPart().sMainSettings.CurrentSkin, QStringLiteral("Modern"));
 }
 
 TEST_F(SkinStore, BrokenDefaultSkinEndsTheStart)
 {
     copyDefaultSkin(program, QStringLiteral("Modern"));
     QFile::remove(program + QStringLiteral("Skins/Modern/Topic/normal/focused/background.png"));
-    form->sMainSettings.CurrentSkin = QStringLiteral("Modern");
-    form->CreatePanelButtons();
-    form->ApplySkin(QStringLiteral(";std"));
+    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Modern");
+    form->shellSkinPart().CreatePanelButtons();
+    form->shellSkinPart().ApplySkin(QStringLiteral(";std"));
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_TRUE(form->StartupFailed);
+    EXPECT_TRUE(form->foundationPart().StartupFailed);
     EXPECT_TRUE(Application.Terminated());
-    EXPECT_FALSE(form->SkinApplied);
+    EXPECT_FALSE(form->shellSkinPart().SkinApplied);
 }
 
 TEST_F(SkinStore, BrokenDefaultAfterABrokenCustomSkinShowsTwoMessagesThenEnds)
 {
     writeFile(program + QStringLiteral("Skins/Modern/Main.ini"), "[Size]\r\n");
-    form->sMainSettings.CurrentSkin = QStringLiteral("Other");
-    form->CreatePanelButtons();
-    form->ApplySkin(QStringLiteral("Other"));
+    form->shellSettingsPart().sMainSettings.CurrentSkin = QStringLiteral("Other");
+    form->shellSkinPart().CreatePanelButtons();
+    form->shellSkinPart().ApplySkin(QStringLiteral("Other"));
     EXPECT_EQ(messages.size(), 2);
-    EXPECT_TRUE(form->StartupFailed);
+    EXPECT_TRUE(form->foundationPart().StartupFailed);
 }
 
 // ---- Graphic packs ----
@@ -544,9 +548,9 @@ TEST_F(GraphicPacks, MissingPicturesGetOnePlaceholderAndOneSystemLine)
     // Nothing is shown or ended while the lookups' caller still runs.
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(Application.Terminated());
-    EXPECT_EQ(form->SystemLineStore.Count(QStringLiteral(";sys")), 0);
+    EXPECT_EQ(form->chatPart().SystemLineStore.Count(QStringLiteral(";sys")), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->SystemLineStore.Texts(QStringLiteral(";sys")),
+    EXPECT_EQ(form->chatPart().SystemLineStore.Texts(QStringLiteral(";sys")),
               (QStringList{QStringLiteral("Graphics file not found: other\\nothing"),
                            QStringLiteral("Graphics file not found: channels\\filedownload")}));
     EXPECT_TRUE(messages.isEmpty());
@@ -622,8 +626,8 @@ TEST_F(GraphicPacks, ShippedPacksHoldEveryPictureTheProgramAsksFor)
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->SystemLineStore.Count(QStringLiteral(";sys")), 0)
-        << form->SystemLineStore.Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form->chatPart().SystemLineStore.Count(QStringLiteral(";sys")), 0)
+        << form->chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -13,6 +13,12 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/protocol/SessionPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/ShellTrayPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -23,9 +29,9 @@ protected:
         Application.ResetForTest();
         form = new TfChatClient();
         fChatClient = form;
-        form->ProgramFolder = testenv::programFolder();
-        form->LoadGraphicPacks();
-        form->CreateTrayIcons();
+        form->foundationPart().ProgramFolder = testenv::programFolder();
+        form->shellSkinPart().LoadGraphicPacks();
+        form->foundationPart().CreateTrayIcons();
     }
     void TearDown() override
     {
@@ -38,88 +44,88 @@ protected:
 
 TEST_F(TrayIcon, IconFollowsSessionAndUnreadState)
 {
-    auto& s = form->sMainSettings;
+    auto& s = form->shellSettingsPart().sMainSettings;
     s.TrayIcon1 = 2;
     s.TrayIcon2 = 4;
     s.TrayIcon3 = 1;
     s.TrayIcon4 = 0;
-    form->UpdateTrayIcon(1);
-    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State2_5"));  // offline at start
-    form->TrayOffline = false;
-    form->UpdateTrayIcon(1);
-    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State1_3"));
-    form->SetTrayNotifyState(1);
-    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State3_2"));
-    form->SetTrayNotifyState(2);
-    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State4_1"));
+    form->shellTrayPart().UpdateTrayIcon(1);
+    EXPECT_EQ(form->shellTrayPart().TrayIconShown, QStringLiteral("State2_5"));  // offline at start
+    form->sessionPart().TrayOffline = false;
+    form->shellTrayPart().UpdateTrayIcon(1);
+    EXPECT_EQ(form->shellTrayPart().TrayIconShown, QStringLiteral("State1_3"));
+    form->shellTrayPart().SetTrayNotifyState(1);
+    EXPECT_EQ(form->shellTrayPart().TrayIconShown, QStringLiteral("State3_2"));
+    form->shellTrayPart().SetTrayNotifyState(2);
+    EXPECT_EQ(form->shellTrayPart().TrayIconShown, QStringLiteral("State4_1"));
     // Out of range: the icon shown stays.
     s.TrayIcon4 = 3;
-    form->UpdateTrayIcon(1);
-    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State4_1"));
-    ASSERT_NE(form->MainTrayIcon, nullptr);
-    EXPECT_FALSE(form->MainTrayIcon->icon().isNull());
+    form->shellTrayPart().UpdateTrayIcon(1);
+    EXPECT_EQ(form->shellTrayPart().TrayIconShown, QStringLiteral("State4_1"));
+    ASSERT_NE(form->shellWindowPart().MainTrayIcon, nullptr);
+    EXPECT_FALSE(form->shellWindowPart().MainTrayIcon->icon().isNull());
 }
 
 TEST_F(TrayIcon, SameStateOrTipReachesTheTrayOnce)
 {
-    const int before = form->TrayModifyCount;
-    form->SetTrayNotifyState(1);
-    form->SetTrayNotifyState(1);
-    form->SetTrayTip(QStringLiteral("Connected"));
-    form->SetTrayTip(QStringLiteral("Connected"));
-    EXPECT_EQ(form->TrayModifyCount, before + 2);
+    const int before = form->shellTrayPart().TrayModifyCount;
+    form->shellTrayPart().SetTrayNotifyState(1);
+    form->shellTrayPart().SetTrayNotifyState(1);
+    form->shellTrayPart().SetTrayTip(QStringLiteral("Connected"));
+    form->shellTrayPart().SetTrayTip(QStringLiteral("Connected"));
+    EXPECT_EQ(form->shellTrayPart().TrayModifyCount, before + 2);
 }
 
 TEST_F(TrayIcon, TipIsCutTo127Characters)
 {
-    form->SetTrayTip(QString(200, QLatin1Char('x')));
-    EXPECT_EQ(form->TrayTipShown.size(), 127);
-    form->SetTrayTip(QString(127, QLatin1Char('y')));
-    EXPECT_EQ(form->TrayTipShown, QString(127, QLatin1Char('y')));
-    EXPECT_EQ(form->MainTrayIcon->toolTip().size(), 127);
+    form->shellTrayPart().SetTrayTip(QString(200, QLatin1Char('x')));
+    EXPECT_EQ(form->shellTrayPart().TrayTipShown.size(), 127);
+    form->shellTrayPart().SetTrayTip(QString(127, QLatin1Char('y')));
+    EXPECT_EQ(form->shellTrayPart().TrayTipShown, QString(127, QLatin1Char('y')));
+    EXPECT_EQ(form->shellWindowPart().MainTrayIcon->toolTip().size(), 127);
 }
 
 TEST_F(TrayIcon, BlinkingAlternatesOnlyWhereChosen)
 {
-    auto& s = form->sMainSettings;
+    auto& s = form->shellSettingsPart().sMainSettings;
     s.TrayIcon3Blink = true;
     s.TrayIcon4Blink = false;
-    form->SetTrayNotifyState(1);
-    EXPECT_TRUE(form->tmTrayFlash()->isActive());
-    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State3_1"));
-    form->tmTrayFlashTimer();
-    EXPECT_FALSE(form->TrayBlinkPhase);
-    EXPECT_EQ(form->TrayIconShown, QString());  // the blank phase
-    form->tmTrayFlashTimer();
-    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State3_1"));
+    form->shellTrayPart().SetTrayNotifyState(1);
+    EXPECT_TRUE(form->shellTrayPart().tmTrayFlash()->isActive());
+    EXPECT_EQ(form->shellTrayPart().TrayIconShown, QStringLiteral("State3_1"));
+    form->shellTrayPart().tmTrayFlashTimer();
+    EXPECT_FALSE(form->shellTrayPart().TrayBlinkPhase);
+    EXPECT_EQ(form->shellTrayPart().TrayIconShown, QString());  // the blank phase
+    form->shellTrayPart().tmTrayFlashTimer();
+    EXPECT_EQ(form->shellTrayPart().TrayIconShown, QStringLiteral("State3_1"));
     // State 2 with only state 1's blinking on: steady, and the timer keeps running.
-    form->SetTrayNotifyState(2);
-    form->tmTrayFlashTimer();
-    EXPECT_TRUE(form->TrayBlinkPhase);
-    EXPECT_EQ(form->TrayIconShown, QStringLiteral("State4_1"));
-    EXPECT_TRUE(form->tmTrayFlash()->isActive());
+    form->shellTrayPart().SetTrayNotifyState(2);
+    form->shellTrayPart().tmTrayFlashTimer();
+    EXPECT_TRUE(form->shellTrayPart().TrayBlinkPhase);
+    EXPECT_EQ(form->shellTrayPart().TrayIconShown, QStringLiteral("State4_1"));
+    EXPECT_TRUE(form->shellTrayPart().tmTrayFlash()->isActive());
     // Both off: the first firing stops the timer.
     s.TrayIcon3Blink = false;
-    form->tmTrayFlashTimer();
-    EXPECT_FALSE(form->tmTrayFlash()->isActive());
+    form->shellTrayPart().tmTrayFlashTimer();
+    EXPECT_FALSE(form->shellTrayPart().tmTrayFlash()->isActive());
 }
 
 TEST_F(TrayIcon, LeftClickHidesAWindowInFrontAndShowsItAgain)
 {
     form->show();
-    form->TrayFrontAtMouseMove = true;
+    form->shellTrayPart().TrayFrontAtMouseMove = true;
     TMessage down;
     down.Msg = ShellWindowPart::WM_TRAY_CALLBACK;
     down.LParam = ShellTrayPart::TrayLeftButtonDown;
-    form->WMTrayCallback(down);
-    EXPECT_FALSE(form->TrayFrontAtMouseMove);
+    form->shellTrayPart().WMTrayCallback(down);
+    EXPECT_FALSE(form->shellTrayPart().TrayFrontAtMouseMove);
     EXPECT_TRUE(form->isHidden() || form->isMinimized());
-    form->WMTrayCallback(down);
+    form->shellTrayPart().WMTrayCallback(down);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->TrayFrontAtMouseMove);
+    EXPECT_TRUE(form->shellTrayPart().TrayFrontAtMouseMove);
     // With something unread a click always shows the window.
-    form->SetTrayNotifyState(2);
-    form->WMTrayCallback(down);
+    form->shellTrayPart().SetTrayNotifyState(2);
+    form->shellTrayPart().WMTrayCallback(down);
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -134,26 +140,26 @@ namespace {
 
 TEST_F(TrayIcon, MenuItemsFollowTheirSettings)
 {
-    ASSERT_NE(form->pmTray, nullptr);
-    EXPECT_EQ(form->MainTrayIcon->contextMenu(), form->pmTray);
+    ASSERT_NE(form->shellTrayPart().pmTray, nullptr);
+    EXPECT_EQ(form->shellWindowPart().MainTrayIcon->contextMenu(), form->shellTrayPart().pmTray);
     QStringList names;
-    for (QAction* a : form->pmTray->actions())
+    for (QAction* a : form->shellTrayPart().pmTray->actions())
         names << a->objectName();
     EXPECT_EQ(names, (QStringList{"miTrayFilesFolder", "miTrayHistory", "N34", "miTrayAutoLoadWithWindows", "N46", "N14", "N7", "N13", "Close1"}));
-    form->DataFolder = form->ProgramFolder + QStringLiteral("does-not-exist/");
-    form->sMainSettings.Sounds = true;
-    form->N14->trigger();
-    EXPECT_FALSE(form->sMainSettings.Sounds);
-    EXPECT_TRUE(form->N14->isChecked());
-    form->sMainSettings.TrayPopupMessagesEnabled = true;
-    form->N7->trigger();
-    EXPECT_FALSE(form->sMainSettings.TrayPopupMessagesEnabled);
-    EXPECT_TRUE(form->N7->isChecked());
-    for (QAction* a : form->pmTray->actions())
+    form->foundationPart().DataFolder = form->foundationPart().ProgramFolder + QStringLiteral("does-not-exist/");
+    form->shellSettingsPart().sMainSettings.Sounds = true;
+    form->shellTrayPart().N14->trigger();
+    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.Sounds);
+    EXPECT_TRUE(form->shellTrayPart().N14->isChecked());
+    form->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = true;
+    form->shellTrayPart().N7->trigger();
+    EXPECT_FALSE(form->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled);
+    EXPECT_TRUE(form->shellTrayPart().N7->isChecked());
+    for (QAction* a : form->shellTrayPart().pmTray->actions())
         EXPECT_FALSE(a->isSeparator() ? false : a->text().isEmpty()) << a->objectName().toStdString();
     // The start-with-the-desktop item shows the setting as the menu was built.
-    EXPECT_TRUE(form->miTrayAutoLoadWithWindows->isCheckable());
-    EXPECT_EQ(form->miTrayAutoLoadWithWindows->isChecked(), form->sMainSettings.AutoLoad);
+    EXPECT_TRUE(form->shellTrayPart().miTrayAutoLoadWithWindows->isCheckable());
+    EXPECT_EQ(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked(), form->shellSettingsPart().sMainSettings.AutoLoad);
 }
 
 // The autostart check mark follows the setting from the first build of the menu on.
@@ -162,19 +168,19 @@ TEST_F(TrayIcon, AutostartItemIsCheckedFromTheSettings)
     delete form;
     form = new TfChatClient();
     fChatClient = form;
-    form->ProgramFolder = testenv::programFolder();
-    form->LoadGraphicPacks();
-    form->sMainSettings.AutoLoad = false;
-    form->CreateTrayIcons();
-    EXPECT_FALSE(form->miTrayAutoLoadWithWindows->isChecked());
+    form->foundationPart().ProgramFolder = testenv::programFolder();
+    form->shellSkinPart().LoadGraphicPacks();
+    form->shellSettingsPart().sMainSettings.AutoLoad = false;
+    form->foundationPart().CreateTrayIcons();
+    EXPECT_FALSE(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked());
     delete form;
     form = new TfChatClient();
     fChatClient = form;
-    form->ProgramFolder = testenv::programFolder();
-    form->LoadGraphicPacks();
-    form->sMainSettings.AutoLoad = true;
-    form->CreateTrayIcons();
-    EXPECT_TRUE(form->miTrayAutoLoadWithWindows->isChecked());
+    form->foundationPart().ProgramFolder = testenv::programFolder();
+    form->shellSkinPart().LoadGraphicPacks();
+    form->shellSettingsPart().sMainSettings.AutoLoad = true;
+    form->foundationPart().CreateTrayIcons();
+    EXPECT_TRUE(form->shellTrayPart().miTrayAutoLoadWithWindows->isChecked());
 }
 
 // The right button brings the main window to the front and pops the tray menu up.
@@ -184,9 +190,9 @@ TEST_F(TrayIcon, RightClickPopsTheMenuUpOverTheFrontWindow)
     TMessage down;
     down.Msg = ShellWindowPart::WM_TRAY_CALLBACK;
     down.LParam = ShellTrayPart::TrayRightButtonDown;
-    form->WMTrayCallback(down);
-    EXPECT_TRUE(form->pmTray->isVisible());
-    form->pmTray->hide();
+    form->shellTrayPart().WMTrayCallback(down);
+    EXPECT_TRUE(form->shellTrayPart().pmTray->isVisible());
+    form->shellTrayPart().pmTray->hide();
 }
 
 }  // namespace
@@ -199,21 +205,21 @@ bool windowGone(const QWidget* w) { return w->isHidden() || w->isMinimized(); }
 // main window's message map: the window closed to the tray comes back with a click.
 TEST_F(TrayIcon, AClickOnTheIconBringsTheClosedWindowBackAndTheNextHidesIt)
 {
-    ASSERT_NE(form->MainTrayIcon, nullptr);
+    ASSERT_NE(form->shellWindowPart().MainTrayIcon, nullptr);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form)) << "the main window never became active";
     form->close();
     ASSERT_TRUE(windowGone(form));
-    emit form->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    emit form->shellWindowPart().MainTrayIcon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isMinimized());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form)) << "the restored window did not come to the front";
     // In front with nothing unread: the click puts it away again.
-    emit form->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    emit form->shellWindowPart().MainTrayIcon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(windowGone(form));
     // A double click is the first click and then its own message, which changes nothing more.
-    emit form->MainTrayIcon->activated(QSystemTrayIcon::Trigger);
-    emit form->MainTrayIcon->activated(QSystemTrayIcon::DoubleClick);
+    emit form->shellWindowPart().MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    emit form->shellWindowPart().MainTrayIcon->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isMinimized());
 }
@@ -232,16 +238,16 @@ TEST_F(TrayIcon, OnlyTheLeftButtonBringsTheWindowBack)
         {QSystemTrayIcon::MiddleClick, false, false},
         {QSystemTrayIcon::Context, false, true},
     };
-    form->sMainSettings.SwitchChannels = false;
+    form->shellSettingsPart().sMainSettings.SwitchChannels = false;
     for (const auto& k : cases) {
         SCOPED_TRACE(int(k.reason));
         form->show();
         form->close();
         ASSERT_TRUE(windowGone(form));
-        emit form->MainTrayIcon->activated(k.reason);
+        emit form->shellWindowPart().MainTrayIcon->activated(k.reason);
         EXPECT_EQ(!windowGone(form), k.shown);
-        EXPECT_EQ(form->pmTray->isVisible(), k.menu);
-        form->pmTray->hide();
+        EXPECT_EQ(form->shellTrayPart().pmTray->isVisible(), k.menu);
+        form->shellTrayPart().pmTray->hide();
     }
 }
 

@@ -35,6 +35,8 @@
 #include "client/protocol/ServerCommandTable.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ QList<Seen> seen;
 std::array<ServerCommandHandler, 256> ownHandlers{};
 
 template <int Code>
-void watch(TfChatClient& client, hvDataGet& data)
+void watch(hvPartLinks& client, hvDataGet& data)
 {
     const QByteArray body = data.GetRest();
     hvDataGet d;
@@ -122,7 +124,7 @@ void script()
     auto partnerIndex = [] { return ChatUsers.FindByName(opt.partner); };
     step("the partner is online", [&] { return partnerIndex() >= 0; });
 
-    c.JoinChannel(lobby, true, false);
+    c.chatPart().JoinChannel(lobby, true, false);
     step("both are in lobby", [&] {
         const int i = Channels.FindByName(lobby);
         if (i < 0 || partnerIndex() < 0)
@@ -133,27 +135,27 @@ void script()
         return false;
     });
 
-    c.SendChatText(QStringLiteral("Hello lobby from %1 :)").arg(opt.me), lobby, false);
+    c.chatPart().SendChatText(QStringLiteral("Hello lobby from %1 :)").arg(opt.me), lobby, false);
     step("own channel text came back", [&] { return hasSeen(13, opt.me, lobby + QStringLiteral("/0/Hello")); });
-    c.SendPicture(lobby, opt.picture);
-    step("own channel picture came back", [&] { return c.LastSentPicture.isEmpty() && hasSeen(13, opt.me, lobby + QStringLiteral("/3")); });
+    c.chatPart().SendPicture(lobby, opt.picture);
+    step("own channel picture came back", [&] { return c.chatPart().LastSentPicture.isEmpty() && hasSeen(13, opt.me, lobby + QStringLiteral("/3")); });
 
-    c.SendChatText(QStringLiteral("Just for you, %1 ;)").arg(opt.partner), privateWindow, false);
+    c.chatPart().SendChatText(QStringLiteral("Just for you, %1 ;)").arg(opt.partner), privateWindow, false);
     step("own private text came back", [&] { return hasSeen(14, opt.me, QStringLiteral("0")); });
-    c.SendPicture(privateWindow, opt.picture);
-    step("own private picture came back", [&] { return c.LastSentPicture.isEmpty() && hasSeen(14, opt.me, QStringLiteral("3")); });
+    c.chatPart().SendPicture(privateWindow, opt.picture);
+    step("own private picture came back", [&] { return c.chatPart().LastSentPicture.isEmpty() && hasSeen(14, opt.me, QStringLiteral("3")); });
 
-    c.SetState(QStringLiteral("Busy testing (%1)").arg(opt.me), true, true, true);
+    c.contactsPart().SetState(QStringLiteral("Busy testing (%1)").arg(opt.me), true, true, true);
     step("own state confirmed", [&] { return hasSeen(49, opt.me) && Accounts.StateText.startsWith(QStringLiteral("Busy")); });
     if (!opt.topic.isEmpty())
-        c.SendChannelTopic(opt.topic, lobby);
+        c.contactsPart().SendChannelTopic(opt.topic, lobby);
 
     QByteArray who;
     AppendU24(who, 1);
     AppendStringW8(who, opt.partner);
     AppendStringA8(who, QByteArray("\x7F\x00\x00\x01", 4));
     AppendStringW16(who, QString());
-    c.QueueUserListCommand(15, who);
+    c.contactsPart().QueueUserListCommand(15, who);
     step("the partner's information and photo are shown", [&] {
         return fUserInfo && fUserInfo->RequestedName == opt.partner && hasSeen(76, opt.partner) && hasSeen(78, opt.partner)
             && fUserInfo->PhotoImage != nullptr;
@@ -172,7 +174,7 @@ void script()
     });
 
     // Neither leaves before the other has seen everything.
-    c.SendChatText(QStringLiteral("done %1").arg(opt.me), lobby, false);
+    c.chatPart().SendChatText(QStringLiteral("done %1").arg(opt.me), lobby, false);
     step("the partner is done", [&] { return hasSeen(13, opt.partner, lobby + QStringLiteral("/0/done")); });
     // The partner's own "done" must reach the server before this client goes away.
     testpeer::PumpFor(300);

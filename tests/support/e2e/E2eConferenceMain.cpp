@@ -60,6 +60,8 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/e2e/E2eScript.h"
+#include "client/chat/ChatPart.h"
+#include "client/media/MediaPart.h"
 
 namespace {
 
@@ -119,7 +121,7 @@ double powerAt(const std::vector<double>& samples, double hz, int rate)
 // panel and centred there.
 bool speakerPictureCode(uint32_t& counter, int& camera)
 {
-    const QImage& shown = c().imSpeakerFrame->Picture();
+    const QImage& shown = c().mediaPart().imSpeakerFrame->Picture();
     const QSize size = FitPictureSize(sVideoConfSettings.speakerWidth, sVideoConfSettings.speakerHeight, 0, shown.width(),
                                       shown.height());
     if (size.width() < 1 || size.height() < 1)
@@ -132,7 +134,7 @@ bool speakerPictureCode(uint32_t& counter, int& camera)
 // of the pointer drawn on a desktop and of the name in the lower right corner).
 bool speakerPictureColour(QColor& colour)
 {
-    const QImage& shown = c().imSpeakerFrame->Picture();
+    const QImage& shown = c().mediaPart().imSpeakerFrame->Picture();
     const QSize size = FitPictureSize(sVideoConfSettings.speakerWidth, sVideoConfSettings.speakerHeight, 0, shown.width(),
                                       shown.height());
     if (size.width() < 10 || size.height() < 10)
@@ -155,21 +157,21 @@ void joinConference()
     VideoConfWaveIn.TestToneFrequency = opt.hz;
     VideoConfWaveIn.TestToneAmplitude = opt.level;
     step("the conference is offered", [] {
-        return c().CurrentChatWindowName() == kMain && c().ChannelHasConference(kMain) && c().btVideoConferenceConnect &&
-               !c().btVideoConferenceConnect->isHidden() && c().btVideoConferenceConnect->isEnabled();
+        return c().chatPart().CurrentChatWindowName() == kMain && c().mediaPart().ChannelHasConference(kMain) && c().mediaPart().btVideoConferenceConnect &&
+               !c().mediaPart().btVideoConferenceConnect->isHidden() && c().mediaPart().btVideoConferenceConnect->isEnabled();
     });
     if (exitCode != 0)
         return;
-    QTest::mouseClick(c().btVideoConferenceConnect, Qt::LeftButton);
+    QTest::mouseClick(c().mediaPart().btVideoConferenceConnect, Qt::LeftButton);
     step("the conference is joined", [] { return mainChannel() && mainChannel()->ConferenceJoined; });
 }
 
 void takeTribune()
 {
-    step("the speak button is ready", [] { return c().SpeakButtonReady(); });
+    step("the speak button is ready", [] { return c().mediaPart().SpeakButtonReady(); });
     if (exitCode != 0)
         return;
-    QTest::mouseClick(c().btVideoConferenceStartRecord, Qt::LeftButton);
+    QTest::mouseClick(c().mediaPart().btVideoConferenceStartRecord, Qt::LeftButton);
     step("the server gave the tribune", [] { return mainChannel()->ConferenceSpeaking && speaker() == opt.me; });
 }
 
@@ -222,14 +224,14 @@ void firstScript()
     if (exitCode != 0)
         return;
     say(QStringLiteral("speaker: ") + listener);
-    QTest::mouseClick(c().btVideoConferenceDisconnect, Qt::LeftButton);
+    QTest::mouseClick(c().mediaPart().btVideoConferenceDisconnect, Qt::LeftButton);
     step("the conference is left", [] { return !mainChannel()->ConferenceJoined && !VideoConfWaveIn.IsOpen(); });
     if (exitCode != 0)
         return;
     say(QStringLiteral("left"));
     // Long enough for the others to drop the silent speaker (twice the buffer and 50 ms).
     testpeer::PumpFor(1500);
-    QTest::mouseClick(c().btVideoConferenceConnect, Qt::LeftButton);
+    QTest::mouseClick(c().mediaPart().btVideoConferenceConnect, Qt::LeftButton);
     step("the conference is joined again", [] { return mainChannel()->ConferenceJoined && VideoConfWaveIn.IsOpen(); });
     if (exitCode != 0)
         return;
@@ -254,7 +256,7 @@ void secondScript()
     int shots = 0;
     const auto watchListener = [&] {
         const QString s = speaker();
-        if (s.isEmpty() || s == opt.me || s == opt.first || c().ShownSpeaker != s)
+        if (s.isEmpty() || s == opt.me || s == opt.first || c().mediaPart().ShownSpeaker != s)
             return;
         QColor now;
         if (!speakerPictureColour(now))
@@ -276,8 +278,8 @@ void listenScript()
     joinConference();
     if (exitCode != 0)
         return;
-    QTest::mouseClick(c().imSoundLevel, Qt::LeftButton);
-    step("the microphone is muted", [] { return c().ConferenceMicMuted && !VideoConfWaveIn.IsOpen(); });
+    QTest::mouseClick(c().mediaPart().imSoundLevel, Qt::LeftButton);
+    step("the microphone is muted", [] { return c().mediaPart().ConferenceMicMuted && !VideoConfWaveIn.IsOpen(); });
     // The first speaks from the start; the second takes the tribune once he heard her, and both
     // microphones stay open.
     const QString first = opt.first, second = opt.second;
@@ -338,11 +340,11 @@ void listenScript()
     if (exitCode == 0)
         say(QStringLiteral("took the tribune"));
     if (exitCode == 0 && opt.role == QLatin1String("listen-desktop")) {
-        step("the desktop button is offered", [] { return !c().btVideoConferenceSendDesktop->isHidden(); });
+        step("the desktop button is offered", [] { return !c().mediaPart().btVideoConferenceSendDesktop->isHidden(); });
         if (exitCode != 0)
             return;
-        QTest::mouseClick(c().btVideoConferenceSendDesktop, Qt::LeftButton);
-        step("the desktop is the source", [] { return c().DesktopSourceChecked(); });
+        QTest::mouseClick(c().mediaPart().btVideoConferenceSendDesktop, Qt::LeftButton);
+        step("the desktop is the source", [] { return c().mediaPart().DesktopSourceChecked(); });
         if (exitCode == 0)
             say(QStringLiteral("sending the desktop"));
     }

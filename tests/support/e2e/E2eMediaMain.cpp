@@ -94,6 +94,12 @@
 #include "tests/support/e2e/E2eVideoScript.h"
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/VirtualDisplay.h"
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/foundation/startup/FoundationPart.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellWindowPart.h"
 
 namespace {
 
@@ -116,7 +122,7 @@ void chooseFromUserMenu(int item, const char* what)
     sUserMenuTargets targets;
     targets.Names = opt.partner.split(QLatin1Char(','));
     targets.Address = QByteArray("\x7F\x00\x00\x01", 4);
-    fChatClient->ShowUserMenu(0, targets, QPoint(10, 10));
+    contactsPart().ShowUserMenu(0, targets, QPoint(10, 10));
     hvUserPopupMenu& menu = UserPopupMenus[0];
     QAction* action = menu.Items[item];
     if (!action || !action->isVisible() || !action->isEnabled()) {
@@ -223,7 +229,7 @@ void receiveScript()
     });
     // The offer is announced by the notifier; its click brings the transfer window up.
     if (exitCode == 0)
-        fChatClient->NotifierFilesClicked();
+        shellWindowPart().NotifierFilesClicked();
     step("the transfer window shows the offer", [] { return fFilesTransfer->isVisible() && fFilesTransfer->btAccept->isVisible(); });
     if (exitCode != 0) {
         if (fFilesTransfer)
@@ -246,7 +252,7 @@ void receiveScript()
 
 // ---- calls ----
 
-int partnerSlot() { return fChatClient->FindCallPeerByName(opt.partner.split(QLatin1Char(',')).first()); }
+int partnerSlot() { return mediaPart().FindCallPeerByName(opt.partner.split(QLatin1Char(',')).first()); }
 
 // The partner's voice played in his slot, as stretches of sound (silence left out).
 QList<QByteArray> heardIn(int slot)
@@ -263,7 +269,7 @@ void listenToEveryPartnerAndHangUp()
     const QStringList partners = opt.partner.split(QLatin1Char(','));
     step("every partner's voice is played", [&] {
         for (const QString& p : partners) {
-            const int slot = fChatClient->FindCallPeerByName(p);
+            const int slot = mediaPart().FindCallPeerByName(p);
             if (slot < 0 || heardIn(slot).size() < 10)
                 return false;
         }
@@ -272,7 +278,7 @@ void listenToEveryPartnerAndHangUp()
     if (exitCode != 0)
         return;
     for (const QString& p : partners) {
-        const int slot = fChatClient->FindCallPeerByName(p);
+        const int slot = mediaPart().FindCallPeerByName(p);
         const QList<QByteArray> heard = heardIn(slot);
         for (qsizetype i = 1; i < heard.size(); ++i)
             say(QStringLiteral("heard from %1: %2 %3")
@@ -283,11 +289,11 @@ void listenToEveryPartnerAndHangUp()
     // The partners go on talking a while before the call ends (they may be looking at it).
     testpeer::PumpFor(3000);
     for (const QString& p : partners) {
-        const int slot = fChatClient->FindCallPeerByName(p);
+        const int slot = mediaPart().FindCallPeerByName(p);
         if (slot >= 0 && CallPeers[size_t(slot)].window)
             CallPeers[size_t(slot)].window->close();
     }
-    step("the calls are over", [] { return !fChatClient->CallActive(); });
+    step("the calls are over", [] { return !mediaPart().CallActive(); });
     if (exitCode == 0)
         say(QStringLiteral("hung up"));
 }
@@ -297,7 +303,7 @@ void callScript()
     TfChatClient& c = *fChatClient;
     // The user turned voice preprocessing off in the settings: the tone reaches the partner as
     // recorded, not levelled or taken for noise.
-    c.sMainSettings.AudioPreprocessEnabled = false;
+    c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
     CallWaveIn.TestToneFrequency = opt.extra.value(0).toDouble();
     CallWaveIn.TestToneAmplitude = opt.extra.value(1).toInt();
     step("the partners are online", [] {
@@ -319,7 +325,7 @@ void callScript()
         // The answer brings the key the partner's datagrams are to carry.
         bool all = true;
         for (const QString& p : partners) {
-            const int slot = fChatClient->FindCallPeerByName(p);
+            const int slot = mediaPart().FindCallPeerByName(p);
             all = all && slot >= 0 && !CallPeers[size_t(slot)].peerKey.isEmpty();
         }
         answered = answered || all;
@@ -336,7 +342,7 @@ void callScript()
         listenToEveryPartnerAndHangUp();
         return;
     }
-    step("the partner hung up", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
+    step("the partner hung up", [] { return partnerSlot() < 0 && !mediaPart().CallActive(); });
     if (exitCode == 0)
         say(QStringLiteral("the partner hung up"));
 }
@@ -353,7 +359,7 @@ void answerScript()
 {
     const bool talks = !opt.extra.isEmpty();
     if (talks) {
-        fChatClient->sMainSettings.AudioPreprocessEnabled = false;
+        shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
         CallWaveIn.TestToneFrequency = opt.extra.value(0).toDouble();
         CallWaveIn.TestToneAmplitude = opt.extra.value(1).toInt();
     }
@@ -407,9 +413,9 @@ void answerScript()
     if (!shots.isEmpty()) {
         // The user shows the peer's level bar and statistics line (the peer window's menu),
         // and a statistics period passes.
-        if (!fChatClient->sMainSettings.RemoteUsersVolume)
+        if (!shellSettingsPart().sMainSettings.RemoteUsersVolume)
             fVideo->miVideoRemoteUsersShowVolume->trigger();
-        if (!fChatClient->sMainSettings.RemoteUsersStatistics)
+        if (!shellSettingsPart().sMainSettings.RemoteUsersStatistics)
             fVideo->miVideoRemoteUsersShowStatistics->trigger();
         testpeer::PumpFor(1200);
         // (The caller may have hung up meanwhile.)
@@ -418,13 +424,13 @@ void answerScript()
         fVideo->grab().save(shots + QStringLiteral("/answering-call-window.png"));
     }
     if (talks) {
-        step("the partner hung up", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); }, 30000);
+        step("the partner hung up", [] { return partnerSlot() < 0 && !mediaPart().CallActive(); }, 30000);
         if (exitCode == 0)
             say(QStringLiteral("the partner hung up"));
         return;
     }
     CallPeers[size_t(slot)].window->close();
-    step("the call is over", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
+    step("the call is over", [] { return partnerSlot() < 0 && !mediaPart().CallActive(); });
     if (exitCode == 0)
         say(QStringLiteral("hung up"));
 }
@@ -435,7 +441,7 @@ void refuseScript()
     if (exitCode != 0)
         return;
     CallPeers[size_t(partnerSlot())].window->close();
-    step("the call is over", [] { return partnerSlot() < 0 && !fChatClient->CallActive(); });
+    step("the call is over", [] { return partnerSlot() < 0 && !mediaPart().CallActive(); });
     if (exitCode == 0)
         say(QStringLiteral("refused"));
 }
@@ -475,7 +481,7 @@ void postLinkScript()
     step("both are in main", bothInMain);
     if (exitCode != 0)
         return;
-    fChatClient->SendChatText(QStringLiteral("[url=/bboard: 01000000]the welcome post[/url]"), kMainChannel, false);
+    chatPart().SendChatText(QStringLiteral("[url=/bboard: 01000000]the welcome post[/url]"), kMainChannel, false);
     step("the link came back as a link", [] { return itemInMain(QStringLiteral("the welcome post"), true) >= 0; });
     if (exitCode != 0)
         return;
@@ -512,16 +518,16 @@ void boardScript()
 
     // The user closes the main window: it goes to the tray, the program runs on.
     c.close();
-    step("the main window is put away", [&c] { return (c.isHidden() || c.isMinimized()) && !c.Quitting; });
+    step("the main window is put away", [&c] { return (c.isHidden() || c.isMinimized()) && !c.foundationPart().Quitting; });
     if (exitCode != 0)
         return;
     say(QStringLiteral("main window: put away"));
     // A left click on the tray icon, as the desktop's tray reports it.
-    if (!c.MainTrayIcon) {
+    if (!c.shellWindowPart().MainTrayIcon) {
         fail("the program has a tray icon");
         return;
     }
-    emit c.MainTrayIcon->activated(QSystemTrayIcon::Trigger);
+    emit c.shellWindowPart().MainTrayIcon->activated(QSystemTrayIcon::Trigger);
     step("the main window is back in front", [&c] { return c.isVisible() && !c.isMinimized() && c.isActiveWindow(); });
     if (exitCode != 0)
         return;
@@ -558,7 +564,7 @@ void boardScript()
             .arg(post.CommentTotal)
             .arg(fileRowIcons(*fForum->rvForumWindow)));
     int missing = 0;
-    for (const QString& line : c.SystemLineStore.Texts(QStringLiteral(";sys")))
+    for (const QString& line : c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")))
         missing += line.startsWith(QStringLiteral("Graphics file not found"));
     say(QStringLiteral("pictures missing: %1").arg(missing));
     if (!shots.isEmpty()) {
@@ -566,7 +572,7 @@ void boardScript()
         testpeer::PumpFor(500);
         fForum->grab().save(shots + QStringLiteral("/board-post.png"));
     }
-    c.SendChatText(QStringLiteral("done ") + opt.me, kMainChannel, false);
+    c.chatPart().SendChatText(QStringLiteral("done ") + opt.me, kMainChannel, false);
     step("own done came back", [] { return itemInMain(QStringLiteral("done ") + opt.me, false) >= 0; });
 }
 

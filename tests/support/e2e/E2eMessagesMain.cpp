@@ -50,6 +50,7 @@
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
+#include "client/protocol/ConnectionPart.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void sendMessage(const QString& to, const QString& text)
     AppendWord(m.PackedText, 1);
     AppendStringW16(m.PackedText, text);
     const QByteArray payload = BuildPersonalMessagePacket(m);
-    fChatClient->SendPacket(242, payload);
+    connectionPart().SendPacket(242, payload);
     PendingPersonalMessages.Add(to, payload);
 }
 

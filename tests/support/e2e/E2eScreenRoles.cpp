@@ -30,6 +30,8 @@
 #include "platform/NotifierContract.h"
 #include "platform/ScreenCapture.h"
 #include "tests/support/e2e/E2eScript.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace e2escreen {
 
@@ -102,7 +104,7 @@ void share(const sBox& box, const QString& partner, const std::function<void(con
             save(screen, box.shots, QStringLiteral("sharer-screen-with-notifier.png"), say);
     }
     // What a click on the notifier does.
-    fChatClient->ShowScreenRequestWindow(partner);
+    mediaPart().ShowScreenRequestWindow(partner);
     hvScreenStreamSend::sScreenRequestObject* r = ScreenStreamSend.At(ScreenStreamSend.FindByName(partner));
     step("the request window is up", [&] { return r && QTest::qWaitForWindowExposed(r->Window, 100); });
     if (exitCode != 0)
@@ -283,9 +285,9 @@ void sharePassword(const QString& password, const QString& partner, const std::f
     if (exitCode != 0)
         return;
     // Whoever knows the password may watch, without control.
-    fChatClient->sMainSettings.DesktopAccessMode = 2;
-    fChatClient->sMainSettings.DesktopPassword = HexToBin16(MD5Hex(password));
-    fChatClient->sMainSettings.DesktopPasswordAccessMode = 0;
+    shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    shellSettingsPart().sMainSettings.DesktopPassword = HexToBin16(MD5Hex(password));
+    shellSettingsPart().sMainSettings.DesktopPasswordAccessMode = 0;
     say(QStringLiteral("access by password"));
     step("the partner watches", [&] { return ScreenStreamSend.IsStreaming(partner); }, 90000);
     if (exitCode != 0)

@@ -16,6 +16,7 @@
 #include "client/foundation/startup/TfChatClient.h"
 #include "client/foundation/startup/hvApplication.h"
 #include "tests/support/TestPeer.h"
+#include "client/foundation/startup/FoundationPart.h"
 
 namespace e2e {
 
@@ -45,7 +46,7 @@ void fail(const char* what)
 void quitProgram()
 {
     if (fChatClient)
-        fChatClient->Close1Click();
+        foundationPart().Close1Click();
     Application.Terminate();
     if (QWidget* modal = QApplication::activeModalWidget())
         modal->close();

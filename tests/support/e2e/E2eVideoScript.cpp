@@ -20,6 +20,8 @@
 #include "platform/TickCount.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
+#include "client/media/MediaPart.h"
+#include "client/shell/ShellSettingsPart.h"
 
 namespace e2e {
 
@@ -29,7 +31,7 @@ const VideoRoleContext* ctx = nullptr;
 
 int partnerSlot()
 {
-    return fChatClient->FindCallPeerByName(ctx->partner);
+    return mediaPart().FindCallPeerByName(ctx->partner);
 }
 
 bool ringing(int slot)
@@ -156,9 +158,9 @@ void videoAnswer()
     ctx->say(QStringLiteral("saw the partner's camera"));
     if (!qEnvironmentVariableIsEmpty("HALVENOR_E2E_SHOTS")) {
         // The user shows the peer's statistics line and level bar, and a statistics period passes.
-        if (!fChatClient->sMainSettings.RemoteUsersVolume)
+        if (!shellSettingsPart().sMainSettings.RemoteUsersVolume)
             fVideo->miVideoRemoteUsersShowVolume->trigger();
-        if (!fChatClient->sMainSettings.RemoteUsersStatistics)
+        if (!shellSettingsPart().sMainSettings.RemoteUsersStatistics)
             fVideo->miVideoRemoteUsersShowStatistics->trigger();
         testpeer::PumpFor(2200);
         if (partnerSlot() >= 0)

@@ -1,0 +1,124 @@
+#pragma once
+
+// How the parts of the main form reach each other. The main form owns one object of each part
+// and fills one hvPartSet with them; every part is made with links to that set, so a method of
+// one part calls another part through an accessor (chatPart().AddSystemLine(...)) and needs only
+// that part's header, never the main form's. Code outside the parts (windows, dialogs, handlers
+// of free functions) reaches the parts of the program's main form through the free accessors
+// below.
+
+#include <QMainWindow>
+class hvMessageWindow;
+class FoundationPart;
+class ConnectionPart;
+class SessionPart;
+class LoginPart;
+class AccountsPart;
+class LanguagePart;
+class ShellWindowPart;
+class ShellSettingsPart;
+class ShellSkinPart;
+class ShellTrayPart;
+class ShellSoundPart;
+class ShellMenuPart;
+class ChatPart;
+class ContactsPart;
+class MessagesPart;
+class TransferPart;
+class MediaPart;
+class AdminPart;
+class ExtensionsPart;
+
+class hvPartLinks;
+
+struct hvPartSet {
+    // The main form's own links: the one identity of the form however a part reaches it.
+    hvPartLinks* form = nullptr;
+    QMainWindow* window = nullptr;
+    hvMessageWindow* messageWindow = nullptr;
+    FoundationPart* foundation = nullptr;
+    ConnectionPart* connection = nullptr;
+    SessionPart* session = nullptr;
+    LoginPart* login = nullptr;
+    AccountsPart* accounts = nullptr;
+    LanguagePart* language = nullptr;
+    ShellWindowPart* shellWindow = nullptr;
+    ShellSettingsPart* shellSettings = nullptr;
+    ShellSkinPart* shellSkin = nullptr;
+    ShellTrayPart* shellTray = nullptr;
+    ShellSoundPart* shellSound = nullptr;
+    ShellMenuPart* shellMenu = nullptr;
+    ChatPart* chat = nullptr;
+    ContactsPart* contacts = nullptr;
+    MessagesPart* messages = nullptr;
+    TransferPart* transfer = nullptr;
+    MediaPart* media = nullptr;
+    AdminPart* admin = nullptr;
+    ExtensionsPart* extensions = nullptr;
+};
+
+class hvPartLinks {
+public:
+    FoundationPart& foundationPart() const { return *set_->foundation; }
+    ConnectionPart& connectionPart() const { return *set_->connection; }
+    SessionPart& sessionPart() const { return *set_->session; }
+    LoginPart& loginPart() const { return *set_->login; }
+    AccountsPart& accountsPart() const { return *set_->accounts; }
+    LanguagePart& languagePart() const { return *set_->language; }
+    ShellWindowPart& shellWindowPart() const { return *set_->shellWindow; }
+    ShellSettingsPart& shellSettingsPart() const { return *set_->shellSettings; }
+    ShellSkinPart& shellSkinPart() const { return *set_->shellSkin; }
+    ShellTrayPart& shellTrayPart() const { return *set_->shellTray; }
+    ShellSoundPart& shellSoundPart() const { return *set_->shellSound; }
+    ShellMenuPart& shellMenuPart() const { return *set_->shellMenu; }
+    ChatPart& chatPart() const { return *set_->chat; }
+    ContactsPart& contactsPart() const { return *set_->contacts; }
+    MessagesPart& messagesPart() const { return *set_->messages; }
+    TransferPart& transferPart() const { return *set_->transfer; }
+    MediaPart& mediaPart() const { return *set_->media; }
+    AdminPart& adminPart() const { return *set_->admin; }
+    ExtensionsPart& extensionsPart() const { return *set_->extensions; }
+    // The main form as a window: the parent of the parts' dialogs and timers.
+    QMainWindow& formWindow() const { return *set_->window; }
+    hvMessageWindow& messageWindow() const { return *set_->messageWindow; }
+    // The main form's links, for a helper that reaches the parts on a part's behalf; every part
+    // of one form gives the same object, so it also tells two forms apart.
+    hvPartLinks& links() const { return *set_->form; }
+
+    // The set of the main form being made; a part made meanwhile links to it.
+    static const hvPartSet* Making;
+
+protected:
+    hvPartLinks() : set_(Making) {}
+    explicit hvPartLinks(const hvPartSet* set) : set_(set) {}
+
+private:
+    const hvPartSet* set_;
+};
+
+// The parts of the program's main form (the one MainFormWindow() names); only valid while it exists.
+FoundationPart& foundationPart();
+ConnectionPart& connectionPart();
+SessionPart& sessionPart();
+LoginPart& loginPart();
+AccountsPart& accountsPart();
+LanguagePart& languagePart();
+ShellWindowPart& shellWindowPart();
+ShellSettingsPart& shellSettingsPart();
+ShellSkinPart& shellSkinPart();
+ShellTrayPart& shellTrayPart();
+ShellSoundPart& shellSoundPart();
+ShellMenuPart& shellMenuPart();
+ChatPart& chatPart();
+ContactsPart& contactsPart();
+MessagesPart& messagesPart();
+TransferPart& transferPart();
+MediaPart& mediaPart();
+AdminPart& adminPart();
+ExtensionsPart& extensionsPart();
+// The program's main form as a window; nullptr before it is made and after it is gone.
+QMainWindow* MainFormWindow();
+// The links of the program's main form (only while it exists).
+hvPartLinks& MainFormLinks();
+// The same, or nullptr while there is no main form.
+hvPartLinks* MainFormPartLinks();
