@@ -1,7 +1,7 @@
 #pragma once
 // What the call benchmarks hand the client as the server would: a packet of one command, and the
 // online record of the partner "ben" on this machine.
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"

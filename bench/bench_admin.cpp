@@ -17,7 +17,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/AdminReplies.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"

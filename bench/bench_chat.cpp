@@ -12,7 +12,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
@@ -31,8 +31,8 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <vector>
-#include "client/chat/ChatPart.h"
-#include "client/chat/ChatWindowOpening.h"
+#include "client/parts/ChatLines.h"
+#include "client/parts/ChatWindowOpening.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
         TfChatClient& c = *rig->client;
-        c.chatPart().CreateTextStyles();
+        c.chatLines().CreateTextStyles();
         rig->ConnectTo(peer);
         peer.TakePacket(244);
         rig->WaitForMode(1);
@@ -99,8 +99,8 @@ void BM_Chat_1000PerSecondFromThePeer(benchmark::State& state)
         Channels.AddChannel(QStringLiteral("#bench"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
         // The events window holds tab position 0, as after start-up.
-        c.chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        c.chatPart().OpenChatWindow(QStringLiteral("#bench"), ChatWindowOpening::Silent);
+        c.chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c.chatLines().OpenChatWindow(QStringLiteral("#bench"), ChatWindowOpening::Silent);
         RichView* view = ChanVis.ViewOf(QStringLiteral("#bench"));
         if (!view) {
             state.SkipWithError("the chat window did not open");

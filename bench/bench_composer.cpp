@@ -16,7 +16,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/chat/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/messages/ComposerText.h"

@@ -27,7 +27,7 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
@@ -52,6 +52,7 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 
@@ -121,7 +122,7 @@ struct MessagesBench {
     // The board window as the user sees it, at 800 x 600, with the chat's text styles.
     TfForum* ShowForum()
     {
-        rig->client->chatPart().CreateTextStyles();
+        rig->client->chatLines().CreateTextStyles();
         auto* forum = new TfForum();
         fForum = forum;
         forum->resize(800, 600);

@@ -14,11 +14,11 @@
 
 #include "client/chat/UserRecords.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "tests/support/plugin/SamplePluginState.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

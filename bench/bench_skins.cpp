@@ -1,8 +1,8 @@
 // Loading and applying the default skin (folder and zip form) and one relayout of the main
 // window with it.
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/shell/SkinFiles.h"
 #include "client/shell/SkinSurface.h"
 #include "client/shell/hvGraphics.h"
@@ -16,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 

@@ -12,7 +12,7 @@
 #include "bench/CallBench.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -39,7 +39,7 @@
 #include <ctime>
 #include <numbers>
 #include <vector>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 

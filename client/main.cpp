@@ -1,6 +1,6 @@
 // The client program.
-#include "client/foundation/startup/ProgramEntry.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/ProgramEntry.h"
+#include "client/mainform/hvApplication.h"
 
 #include <QDateTime>
 

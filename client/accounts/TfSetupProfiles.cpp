@@ -23,9 +23,9 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -364,7 +364,7 @@ void TfSetupProfiles::btOKClick()
     Accounts.SaveAccountData();
     const bool female = !rbMale1->isChecked();
     if (female != Accounts.IsCurrentFemale() && MainFormWindow()) {
-        if (chatPart().CheckActionRate(0))
+        if (chatLines().CheckActionRate(0))
             return;
         connectionPart().SendPacket(222, ByteToBin(female ? 1 : 0));
         // Only the name panel waits for the server's answer; the state menu stays usable.

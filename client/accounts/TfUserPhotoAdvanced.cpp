@@ -10,7 +10,7 @@
 
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/TextRoom.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 
 FORM_GLOBAL(TfUserPhotoAdvanced, fUserPhotoAdvanced);

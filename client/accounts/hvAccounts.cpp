@@ -1,7 +1,7 @@
 #include "client/accounts/hvAccounts.h"
 
 #include "client/foundation/wire/Md5Hex.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
@@ -15,7 +15,7 @@
 
 #include <QDir>
 #include <QFile>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 // Accounts is built with the other support objects of the main form, in their fixed order
 // (client/foundation/SupportObjects.cpp).
@@ -218,7 +218,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
         if (!IsSafeFolderName(PendingLogin)) return;
         if (Count >= MaxAccounts) {
             // No room: the login is still accepted, but the name is not saved.
-            if (MainFormWindow()) chatPart().SetHistoryAccount(PendingLogin);
+            if (MainFormWindow()) chatLines().SetHistoryAccount(PendingLogin);
             return;
         }
         i = Count++;
@@ -230,7 +230,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     SavedAccounts[i].Password = SavedAccounts[i].SavePassword ? digestHex : QByteArray();
     SelectAccount(i);
     SaveAccounts();
-    if (MainFormWindow()) chatPart().SetHistoryAccount(PendingLogin);
+    if (MainFormWindow()) chatLines().SetHistoryAccount(PendingLogin);
 }
 
 void hvAccounts::DeleteAccount(int index, bool save) {

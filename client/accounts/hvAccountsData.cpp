@@ -7,7 +7,7 @@
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "platform/IniFile.h"
 #include "client/foundation/text/NameRules.h"
@@ -91,7 +91,7 @@ void hvAccounts::SelectAccount(int index) {
             ++i;
         }
     }
-    if (MainFormWindow()) chatPart().LoadChannelOrder(f);
+    if (MainFormWindow()) chatLines().LoadChannelOrder(f);
     if (!countPresent) SaveAccountData();
 }
 

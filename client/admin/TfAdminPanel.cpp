@@ -26,7 +26,7 @@
 #include "client/admin/AdminModels.h"
 #include "client/admin/TfAddRestriction.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"

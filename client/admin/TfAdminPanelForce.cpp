@@ -18,7 +18,7 @@
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfEditList.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/hvDataGet.h"

@@ -4,7 +4,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvPopupMenuInputText.h"
 #include "client/chat/hvSpellCheck.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "richview/RichViewEdit.h"

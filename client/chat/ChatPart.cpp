@@ -20,7 +20,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"

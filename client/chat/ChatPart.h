@@ -8,10 +8,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "client/chat/ChatWindowOpening.h"
+#include "client/parts/ChatWindowOpening.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
+#include "client/parts/ChatLines.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
@@ -32,46 +33,46 @@ class hvDataGet;
 
 // The main form's members for online users, channels and chat windows. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ChatPart : public hvPartLinks {
+class ChatPart : public hvPartLinks, public hvChatLines {
 public:
     // Adds a line to the chat window of that name; ";sys" is the system window.
     void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,
-                       bool withTime = true, const QString& style = QStringLiteral("normal"));
+                       bool withTime = true, const QString& style = QStringLiteral("normal")) override;
     // Every line given to AddSystemLine, by window, until the chat views show them.
     hvSystemLineStore SystemLineStore;
     // A line in every open chat window.
-    void AddSystemLineToAll(const QString& text, const QString& style);
+    void AddSystemLineToAll(const QString& text, const QString& style) override;
 
     // Chat windows and tabs.
-    void OpenChatWindow(const QString& name, ChatWindowOpening opening);
-    bool SwitchChatWindow(const QString& name, bool focus);
-    void CloseChatWindow(const QString& name, bool ask);
+    void OpenChatWindow(const QString& name, ChatWindowOpening opening) override;
+    bool SwitchChatWindow(const QString& name, bool focus) override;
+    void CloseChatWindow(const QString& name, bool ask) override;
     // Closes the chat windows of the session; keep 1 leaves the system window and channels open.
-    void CloseChatWindowsKeeping(int keep);
-    QStringList OpenChatWindowNames() const;
-    void SetCurrentWindowUnread(bool unread);
-    void UpdateTrayUnreadState();
-    void UpdateChannelNotifiers();
-    void FocusChatInput();
-    void ShowCurrentTopic();
-    void CreateTextStyles();
-    void SetSendMessageShortcut(bool ctrlEnter);
+    void CloseChatWindowsKeeping(int keep) override;
+    QStringList OpenChatWindowNames() const override;
+    void SetCurrentWindowUnread(bool unread) override;
+    void UpdateTrayUnreadState() override;
+    void UpdateChannelNotifiers() override;
+    void FocusChatInput() override;
+    void ShowCurrentTopic() override;
+    void CreateTextStyles() override;
+    void SetSendMessageShortcut(bool ctrlEnter) override;
     // The picture last sent to a chat window.
     // Set by the picture sender, emptied by the server's echo of it and by a new connection;
     // while it is set no further picture goes out.
     QByteArray LastSentPicture;
     // At the end of a session: the progress windows of the transfers to and from the server's
     // picture and file stores close as not completed, and the picture transfers' state empties.
-    void CloseTransferWindows();
+    void CloseTransferWindows() override;
 
     // Internal links ("hv://...") in chat, banners and messages.
-    QString DescribeInternalLink(const QString& link);
-    void FollowInternalLink(const QString& link, int source);
+    QString DescribeInternalLink(const QString& link) override;
+    void FollowInternalLink(const QString& link, int source) override;
 
     // The history log store's clearing data, saved hourly and at exit.
-    void SaveClearingData();
+    void SaveClearingData() override;
     // The history viewer keeps its own copy of the language name.
-    void SaveViewerLanguage(const QString& language);
+    void SaveViewerLanguage(const QString& language) override;
 
     // Server code 12, the own join: the channel and its member list go into Channels. The
     // window side (opening, greeting, tab) comes with the chat windows.
@@ -84,17 +85,17 @@ public:
     // 216 until the pack is complete.
     void HandleSmiliesPiece(hvDataGet& data);
     // The login's pack announcement: 16-byte identifier, 32-bit size.
-    void SelectSmiliesPack(const QByteArray& announcement);
+    void SelectSmiliesPack(const QByteArray& announcement) override;
     // An accepted login: the history writer switches to the account (with the [History] settings
     // of the main settings) and the account's saved channel tab order is read.
-    void SetHistoryAccount(const QString& login);
-    void LoadChannelOrder(const QString& folder);
+    void SetHistoryAccount(const QString& login) override;
+    void LoadChannelOrder(const QString& folder) override;
     // Starts a due pack download: state 2 and packet 216 with offset 0.
     void StartSmiliesDownload();
 
     // Called right before an action of a category (0..5) is sent: true when it must be dropped
     // (the user has been told why), false when it may go (it is then recorded).
-    bool CheckActionRate(int category);
+    bool CheckActionRate(int category) override;
     hvActionRateLimiter ActionRateTicks;
 
     // The recent one-line runs of the chat windows and the "*correction" of one of them.
@@ -131,36 +132,36 @@ public:
 
 
     // Chat windows, tabs and the emoticon panel as the main window's commands use them.
-    QString CurrentChatWindowName() const;
+    QString CurrentChatWindowName() const override;
     // The events window's tab caption in the current language.
-    void ApplyLanguageToChatTabs();
+    void ApplyLanguageToChatTabs() override;
     // The current window's input is read-only while offline and in the system window; the
     // buttons that send a picture or a file follow it.
-    void UpdateCurrentInputState();
+    void UpdateCurrentInputState() override;
     // The tray's jump to unread messages: a private chat with unread messages first, else (when
     // the current window is not marked unread) the first window with unread messages.
-    void SwitchToUnreadChatWindow();
+    void SwitchToUnreadChatWindow() override;
     // The main window's layout gives every chat view and input editor its size; a view scrolled
     // to its end is kept at the end.
     // The chat views take width x height at the given top (below the conference speaker panel).
-    void FitChatViews(int width, int height, int top = 0);
+    void FitChatViews(int width, int height, int top = 0) override;
     void FitChatInputs(int width, int height);
     // For the event sounds: a replay of saved messages runs (it plays nothing), and whether a
     // window's own sound mode, with the program-wide switch as its default, lets sounds play.
     bool ReplayingSavedMessages() const;
-    bool WindowSoundsOn(const QString& window) const;
+    bool WindowSoundsOn(const QString& window) const override;
     // A new skin reaches the chat windows: the input text colour, the views' and editors'
     // backgrounds, the message colours of the chat style sheet, the tabs and the formatting.
     void ApplySkinToChatWindows();
     // The emoticon panel's view takes the skin's emoticon-panel background.
     void ApplySkinToSmiliesPanel();
-    void ClearChatWindow();
-    void ShowSmiliesPanel(bool show);
+    void ClearChatWindow() override;
+    void ShowSmiliesPanel(bool show) override;
     bool SmiliesPanelShown() const;
     // Runs a due emoticon-pack download at once (restarting its wait from now).
-    void RunDueSmiliesDownload();
-    void GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const;
-    bool ConfirmPrivateSend(const QString& window);
+    void RunDueSmiliesDownload() override;
+    void GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const override;
+    bool ConfirmPrivateSend(const QString& window) override;
     void SendPicture(const QString& window, const QString& file);
     void SendFileToChat(const QString& window, const QString& file);
     // Shows the find dialog of the chat views; false when it was not shown.
@@ -171,8 +172,8 @@ public:
     // Joining: by a typed name (normalised, checked), or by a name with the two options under
     // which the server creates a channel that does not exist yet. Packet 250; a joined channel is
     // switched to; nothing at all while 16 channels are joined.
-    void JoinChannelByName(const QString& name);
-    void JoinChannel(const QString& name, bool listed, bool inviteOnly);
+    void JoinChannelByName(const QString& name) override;
+    void JoinChannel(const QString& name, bool listed, bool inviteOnly) override;
     // Server packet 36: the list of public channels, for the channel list window.
     void HandleChannelList(hvDataGet& data);
     // Server packet 51: an invitation into a channel.
@@ -180,9 +181,9 @@ public:
     // Whether the input editor of the current chat window holds no text.
     bool IsCurrentChatInputEmpty() const;
     // Invites an online user into joined channel number `channel`.
-    void InviteToChannel(int channel, const QString& name);
+    void InviteToChannel(int channel, const QString& name) override;
     // Puts "name> " before the text of the current chat window's input and focuses it.
-    void AddressUserInChatInput(const QString& name);
+    void AddressUserInChatInput(const QString& name) override;
 
     // ---- Chat windows (the slots live in the global ChanVis, client/chat/hvChanVis.h) ----
     // The chat view and input editor of the open window of that name; nullptr when none.
@@ -205,7 +206,7 @@ public:
     void SaveChannelOrder();
     void RestoreActiveWindow();
     void LayoutChatTabs();
-    void ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner);
+    void ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner) override;
     void ChatViewMouseDown(Qt::MouseButton button, const QPoint& pos, int item);
     // The chat view's picture menu (pmChatMemoPicture) and link menu (pmChatMemoHyperlink),
     // created on first use; the picture the picture menu acts on.
@@ -223,7 +224,7 @@ public:
     QTimer* tmChanVisBtnMove();
     void ChatInputChange();
     // Frees the chat windows before the main window goes.
-    void FreeChatWindows();
+    void FreeChatWindows() override;
     // Reads a private window's recent-messages file and shows its records above a checkpoint.
     void ReplayRecentPrivate(const QString& name);
     QString ChatViewItemHint(RichView& view, int item);
@@ -268,7 +269,7 @@ public:
     bool ClickedMessageDeletable = false;
 
     // Sending from the input editor's Enter; filled in by the composing side.
-    void SendChatText(const QString& text, const QString& target, bool action);
+    void SendChatText(const QString& text, const QString& target, bool action) override;
     // The chat input's commands that the input-text menu offers; filled in by the composing side.
     void InputHistoryOlder();
     void InputHistoryNewer();
@@ -280,9 +281,9 @@ public:
 
     // Chat fonts: the chat font of the main settings carried into the style sheets.
     static void ApplyFontToTextStyle(RVTextStyle& style, const sFontSettings& font);
-    void ApplyChatFont();
+    void ApplyChatFont() override;
     // The bulletin-board font ([FontBB]) carried into the board view's style sheet.
-    void ApplyForumFonts();
+    void ApplyForumFonts() override;
     void miFontClick();
 
     // The main window's mouse wheel over the chat views (and user lists); true when handled.
@@ -290,7 +291,7 @@ public:
     bool FormMouseWheelDown(const QPoint& screenPos);
     // The wheel over this widget (a chat view's or the main user list's viewport) goes to those
     // handlers first; what they leave unhandled the widget scrolls itself.
-    void RouteWheelToMainWindow(QWidget* widget);
+    void RouteWheelToMainWindow(QWidget* widget) override;
     QObject* mainWindowWheel = nullptr;
 
     // The message renderer's entries that the windows call (replays, greetings, event lines).

@@ -15,7 +15,7 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"

@@ -12,7 +12,7 @@
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"

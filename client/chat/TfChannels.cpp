@@ -31,7 +31,7 @@
 #include "client/foundation/dialogs/TfChangeTopic.h"
 #include "client/chat/ChatPart.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"

@@ -15,7 +15,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfAddState.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"
@@ -196,7 +196,7 @@ void ContactsPart::PopupAccountOrStateMenu(int panel, const QPoint& global)
     if ((panel != 11 && panel != 12) || !source.enabled)
         return;
     EnsureMenus(*this, c);
-    c.chatPart().ShowSmiliesPanel(false);
+    c.chatLines().ShowSmiliesPanel(false);
     (panel == 11 ? pmAccounts : pmStates)->popup(global);
 }
 
@@ -393,7 +393,7 @@ void ContactsPart::SelectState(int index)
         s.MesImportance == Accounts.StateMesImportance && s.TrayPopupMessages == Accounts.StateTrayPopupMessages)
         return;
     // 3.
-    if (c.chatPart().CheckActionRate(0))
+    if (c.chatLines().CheckActionRate(0))
         return;
     // 4.
     const quint8 limit = sServerOptions.StateRepeatRunMax;
@@ -445,7 +445,7 @@ void ContactsPart::miNewStateClick()
 {
     hvPartLinks& c = links();
     // 1.
-    if (c.chatPart().CheckActionRate(0))
+    if (c.chatLines().CheckActionRate(0))
         return;
     // 2.
     if (!fAddState || !fAddState->Execute())

@@ -12,7 +12,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/admin/AdminPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellMenuPart.h"

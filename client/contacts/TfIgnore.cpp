@@ -25,7 +25,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/TfAddUserObject.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/language/LanguagePart.h"

@@ -19,7 +19,7 @@
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguagePart.h"

@@ -20,7 +20,8 @@
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -474,14 +475,14 @@ QString TfUserInfo::rvContactsItemHint(RichView* view, int item) const
     const QString target = linkTargetOf(*view, item);
     if (target.isEmpty() || !MainFormWindow())
         return QString();
-    return chatPart().DescribeInternalLink(target);
+    return chatLines().DescribeInternalLink(target);
 }
 
 void TfUserInfo::rvContactsJump(RichView* view, int item)
 {
     const QString target = linkTargetOf(*view, item);
     if (!target.isEmpty() && MainFormWindow())
-        chatPart().FollowInternalLink(target, 1);
+        chatLines().FollowInternalLink(target, 1);
 }
 
 QMenu* TfUserInfo::rvContactsRVMouseDown(RichView* view, Qt::MouseButton button, int item, int offset,

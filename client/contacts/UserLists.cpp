@@ -11,8 +11,8 @@
 #include "client/contacts/TfUsersStat.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/SkinSurface.h"
 
@@ -80,7 +80,7 @@ void CreateMainUserList(hvPartLinks& c)
     layout->addWidget(tree);
     UsersListMain.Tree = tree;
     // Over the list the wheel scrolls two lines unless the list has the focus.
-    c.chatPart().RouteWheelToMainWindow(tree->viewport());
+    c.chatLines().RouteWheelToMainWindow(tree->viewport());
     UsersListMain.OwnerKind = 0;
     UsersListMain.SearchEdit = c.shellSkinPart().UserListSearchEdit;
     UsersListMain.SearchTimer = new QTimer(&c.formWindow());

@@ -14,8 +14,8 @@
 #include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -305,7 +305,7 @@ void hvUserPopupMenu::OnMenuPopup()
     bool member = false;
     if ((sVideoConfSettings.flags & ConfFlagSpeakerPlace) && sVideoConfSettings.speakerMode != 0 && count == 1 &&
         ChatUsers.FindByName(names.value(0)) >= 0 && c->loginPart().ServerVersion >= 591) {
-        const int ch = Channels.FindByName(c->chatPart().CurrentChatWindowName());
+        const int ch = Channels.FindByName(c->chatLines().CurrentChatWindowName());
         if (ch >= 0 && Channels.Items[size_t(ch)]->ConferenceJoined && Accounts.CanManageChannel(Channels.Items[size_t(ch)]->Name)) {
             if (Channels.FindMember(ch, ChatUsers.FindByName(names.value(0))) >= 0) {
                 member = true;
@@ -368,7 +368,7 @@ void hvUserPopupMenu::OnInviteClick(int channel)
 {
     const QString name = GetTargetNames().value(0);
     if (MainFormWindow() && ChatUsers.FindByName(name) >= 0)
-        chatPart().InviteToChannel(channel, name);
+        chatLines().InviteToChannel(channel, name);
 }
 
 void hvUserPopupMenu::OnMoveToGroupClick(int n)

@@ -16,7 +16,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/foundation/text/ServerAddress.h"
 #include "platform/TickCount.h"
@@ -203,7 +203,7 @@ int hvUsersList::CountOnlineChildren(const Node* parent) const
 
 bool hvUsersList::eventsWindowCurrent() const
 {
-    const QString current = MainFormWindow() ? chatPart().CurrentChatWindowName() : QString();
+    const QString current = MainFormWindow() ? chatLines().CurrentChatWindowName() : QString();
     return current.isEmpty() || current.startsWith(QLatin1Char(';'));
 }
 
@@ -211,7 +211,7 @@ bool hvUsersList::insideCurrentChannel(int i) const
 {
     if (eventsWindowCurrent())
         return true;
-    return Channels.IsUserInCurrentWindow(i, chatPart().CurrentChatWindowName(), Accounts.CurrentLogin);
+    return Channels.IsUserInCurrentWindow(i, chatLines().CurrentChatWindowName(), Accounts.CurrentLogin);
 }
 
 bool hvUsersList::FilterActive() const { return SearchEdit && !SearchEdit->text().isEmpty(); }
@@ -636,7 +636,7 @@ void hvUsersList::rebuildFull(const std::vector<int>& layout)
     }
 
     const QString filter = filterText();
-    const QString current = events ? QString() : chatPart().CurrentChatWindowName();
+    const QString current = events ? QString() : chatLines().CurrentChatWindowName();
     nameTable_.reserve(ChatUsers.Count);
     for (int i = 0; i < ChatUsers.Count; ++i) {
         Node* parent = nullptr;
@@ -902,7 +902,7 @@ void hvUsersList::addInPlaceRow(InPlaceBuild& b, Node* node, int holder)
 bool hvUsersList::placeOnlineRowsInPlace(InPlaceBuild& b)
 {
     b.filter = filterText();
-    const QString current = b.events ? QString() : chatPart().CurrentChatWindowName();
+    const QString current = b.events ? QString() : chatLines().CurrentChatWindowName();
     for (int i = 0; i < ChatUsers.Count; ++i) {
         Node* parent = nullptr;
         bool inside = false;

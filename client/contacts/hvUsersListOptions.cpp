@@ -14,7 +14,7 @@
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/contacts/TfUsersStat.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSettingsPart.h"

@@ -10,7 +10,7 @@
 
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/parts/PartLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinFiles.h"

@@ -19,8 +19,8 @@
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/FoundationPart.h"
-#include "client/chat/ChatPart.h"
+#include "client/mainform/FoundationPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
@@ -167,7 +167,7 @@ QString hvUsersList::GetText(const Node* node, int column) const
             if (eventsWindowCurrent())
                 return ReplaceFirst(Lang("UserList", 31), S("%USERS%"), users);
             // The window's caption: a private chat shows the partner's name without its mark.
-            const QString current = MainFormWindow() ? chatPart().CurrentChatWindowName() : QString();
+            const QString current = MainFormWindow() ? chatLines().CurrentChatWindowName() : QString();
             const hvChanVis::sChanVisBase* window = ChanVis.Find(current);
             const QString caption = window ? window->Caption : current;
             return ReplaceFirst(ReplaceFirst(Lang("UserList", 33), S("%USERS%"), users), S("%CHAN%"), caption);

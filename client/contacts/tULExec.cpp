@@ -19,9 +19,9 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/admin/AdminPart.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -187,10 +187,10 @@ void ContactsPart::tULExecTimer()
         case 6: {
             if (user && (user->Restrictions & 0x0080))
                 break;
-            c.chatPart().OpenChatWindow(QStringLiteral("&") + firstName, ChatWindowOpening::Silent);
-            c.chatPart().SwitchChatWindow(QStringLiteral("&") + firstName, true);
+            c.chatLines().OpenChatWindow(QStringLiteral("&") + firstName, ChatWindowOpening::Silent);
+            c.chatLines().SwitchChatWindow(QStringLiteral("&") + firstName, true);
             if (c.formWindow().isVisible())
-                c.chatPart().FocusChatInput();
+                c.chatLines().FocusChatInput();
             break;
         }
         case 10:
@@ -206,7 +206,7 @@ void ContactsPart::tULExecTimer()
         case 14: c.adminPart().OpenAdminTab(0, firstName, addressText()); break;
         case 15: {
             if (c.formWindow().isVisible())
-                c.chatPart().FocusChatInput();
+                c.chatLines().FocusChatInput();
             if (!fUserInfo)
                 break;
             fUserInfo->Prepare(firstName, addressText());
@@ -248,8 +248,8 @@ void ContactsPart::tULExecTimer()
                                     c.foundationPart().DataFolder + QStringLiteral("Config/DeleteMessageReasonList.txt"), false))
                 break;
             c.connectionPart().SendPacket(243, PackStringW8(channel) + WordToBin(number) + PackStringW8(reason) + PackStringW8(excerpt));
-            if (!c.chatPart().CurrentChatWindowName().isEmpty())
-                c.chatPart().FocusChatInput();
+            if (!c.chatLines().CurrentChatWindowName().isEmpty())
+                c.chatLines().FocusChatInput();
             break;
         }
         case 20: {
@@ -281,8 +281,8 @@ void ContactsPart::tULExecTimer()
             break;
         }
         case 29:
-            if (!c.chatPart().CurrentChatWindowName().isEmpty())
-                c.chatPart().AddressUserInChatInput(firstName);
+            if (!c.chatLines().CurrentChatWindowName().isEmpty())
+                c.chatLines().AddressUserInChatInput(firstName);
             break;
         case 30: {
             if (!user)
@@ -291,7 +291,7 @@ void ContactsPart::tULExecTimer()
                 tooOld("5.92");
                 break;
             }
-            const QString channel = c.chatPart().CurrentChatWindowName();
+            const QString channel = c.chatLines().CurrentChatWindowName();
             if (Channels.FindByName(channel) < 0)
                 break;
             c.connectionPart().SendPacket(198, ByteToBin(3) + PackStringW8(channel) + ByteToBin(UserMenuSpeakerFlag ? 0 : 1) +

@@ -1,5 +1,5 @@
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/extensions/hvExternalProcesses.h"

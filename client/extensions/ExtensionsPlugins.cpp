@@ -9,8 +9,8 @@
 
 #include "client/extensions/PluginHost.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/TfOptions.h"
@@ -255,7 +255,7 @@ void ReportPluginError(hvPartLinks& c, int slot, int type, int number)
     }
     text.replace(QStringLiteral("%NAME%"), Plugins.Slots[size_t(slot)].fileName);
     text.replace(QStringLiteral("%NUM%"), QString::number(number));
-    c.chatPart().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    c.chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     if (Plugins.Slots[size_t(slot)].active)
         Plugins.StopPlugin(slot);
 }

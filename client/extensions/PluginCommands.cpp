@@ -14,6 +14,7 @@
 #include "client/extensions/hvPluginsClass.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -139,7 +140,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         const quint32 kind = quint32(d.ReadInt());
         const QString text = d.ReadStringW32();
         if (IsValidChannelName(channel) && kind <= 1)
-            c.chatPart().SendChatText(text, channel, kind == 1);
+            c.chatLines().SendChatText(text, channel, kind == 1);
         return;
     }
     case HV_COMMAND_CHANNEL_PICTURE: {
@@ -205,9 +206,9 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         const QString text = d.ReadStringW32();
         if (!IsValidNick(name))
             return;
-        c.chatPart().OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
+        c.chatLines().OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
         if (kind <= 1)
-            c.chatPart().SendChatText(text, QStringLiteral("&") + name, kind == 1);
+            c.chatLines().SendChatText(text, QStringLiteral("&") + name, kind == 1);
         return;
     }
     case HV_COMMAND_PRIVATE_PICTURE: {
@@ -221,7 +222,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         return;
     }
     case HV_COMMAND_CLOSE_PRIVATE:
-        c.chatPart().CloseChatWindow(QStringLiteral("&") + d.ReadStringW32(), false);
+        c.chatLines().CloseChatWindow(QStringLiteral("&") + d.ReadStringW32(), false);
         return;
     case HV_COMMAND_LEAVE_CHANNEL: {
         if (!loggedIn)
@@ -229,7 +230,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         const QString channel = d.ReadStringW32();
         if (channel == QLatin1String(";sys") || c.sessionPart().ForcedChannels.contains(channel))
             return;
-        c.chatPart().CloseChatWindow(channel, false);
+        c.chatLines().CloseChatWindow(channel, false);
         return;
     }
     case HV_COMMAND_JOIN_CHANNEL: {
@@ -239,7 +240,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         const QString channel = NormaliseChannelName(d.ReadStringW32(), true);
         if (channel.isEmpty() || channel.startsWith(QLatin1Char(';')))
             return;
-        c.chatPart().JoinChannel(channel, flags == 1 || flags == 3, flags == 2 || flags == 3);
+        c.chatLines().JoinChannel(channel, flags == 1 || flags == 3, flags == 2 || flags == 3);
         return;
     }
     case HV_COMMAND_PERSONAL_MESSAGE: {
@@ -293,7 +294,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
         const QString text = d.ReadStringW32();
         static const char* const styles[] = {"normal", "system", "error"};
         const QString styleName = style <= 2 ? QString::fromLatin1(styles[style]) : QString();
-        c.chatPart().AddSystemLine(text, QStringLiteral(";sys"), !noHistory, !noTime, styleName);
+        c.chatLines().AddSystemLine(text, QStringLiteral(";sys"), !noHistory, !noTime, styleName);
         return;
     }
     case HV_COMMAND_SEND_PLUGIN_DATA: {

@@ -9,7 +9,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/PacketWriters.h"

@@ -14,7 +14,7 @@
 #include "client/chat/TfInviteToChannel.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfAbout.h"
-#include "client/foundation/startup/TestSeams.h"
+#include "client/mainform/TestSeams.h"
 #include "client/parts/PartLinks.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -24,8 +24,8 @@
 #include "client/shell/SettingDescriptors.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -151,7 +151,7 @@ QString TfCheckForUpdates::Text(int index) const
 void TfCheckForUpdates::AddLine(const QString& text, bool withTime)
 {
     if (MainFormWindow())
-        chatPart().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
+        chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, withTime, QStringLiteral("system"));
 }
 
 QString TfCheckForUpdates::UpdateHost(quint16& port)

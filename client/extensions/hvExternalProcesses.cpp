@@ -1,7 +1,8 @@
 #include "client/extensions/hvExternalProcesses.h"
 
 #include "client/chat/files/HistoryFileName.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/parts/PartLinks.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/TfMessages.h"
 #include "client/transfer/TfFilesTransfer.h"
@@ -168,7 +169,7 @@ void hvExternalProcesses::RelayResult(const QByteArray& custom)
         break;
     case notifier::KindChatWindow:
         if (MainFormWindow())
-            chatPart().SwitchChatWindow(data.ReadStringW8(), true);
+            chatLines().SwitchChatWindow(data.ReadStringW8(), true);
         break;
     case notifier::KindFileTransfer:
         // The user closed the transfers' button: the window goes when it is up, else the

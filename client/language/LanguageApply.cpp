@@ -1,6 +1,6 @@
 #include "client/language/LanguageApply.h"
 #include "client/language/LanguageBindings.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 
 // Every window that sets its texts from the language file gets them again here; windows whose
 // texts are not built yet keep the captions of their design.

@@ -12,11 +12,11 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/SettingDescriptors.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

@@ -7,12 +7,13 @@
 
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/language/LanguageApply.h"
 #include "client/language/SpellcheckDictionaries.h"
 #include "client/contacts/hvUsersList.h"
@@ -129,13 +130,13 @@ bool LanguagePart::LoadLanguage()
         c.chatPart().ChatMenuOf(menu);
     ApplyLanguageToForms(name);
     ApplyLanguageToMainPanel();
-    c.chatPart().ApplyLanguageToChatTabs();
+    c.chatLines().ApplyLanguageToChatTabs();
     ApplyLanguageToUserList(UsersListMain);
     ApplyLanguageToUserList(UsersListStat);
     for (const LanguageApplier& applier : appliers_)
         applier();
     c.contactsPart().RebuildAccountsMenu();
-    c.chatPart().ShowCurrentTopic();
+    c.chatLines().ShowCurrentTopic();
     LoadSpellcheckDictionaries(ProgramFolderOf(c), c.shellSettingsPart().sMainSettings.Language, c.shellSettingsPart().sMainSettings.SpellcheckEnabled);
     c.chatPart().LoadSpellDictionaries(name);
     LanguageLoaded = true;
@@ -155,7 +156,7 @@ void LanguagePart::LanguageItemClick(QAction* sender)
     if (tag >= 0 && tag < LanguageList.size()) {
         c.shellSettingsPart().sMainSettings.Language = LanguageList.at(tag);
         LoadLanguage();
-        c.chatPart().SaveViewerLanguage(LanguageList.at(tag));
+        c.chatLines().SaveViewerLanguage(LanguageList.at(tag));
     }
     c.shellSettingsPart().SaveMainSettings();
 }

@@ -7,7 +7,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"

@@ -9,8 +9,8 @@
 #include "client/chat/hvChannels.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -80,7 +80,7 @@ int roundHalfUp(double x) { return int(x + 0.5); }
 
 const hvChannels::sChans* currentJoinedChannel(const hvPartLinks& c)
 {
-    const int i = Channels.FindByName(c.chatPart().CurrentChatWindowName());
+    const int i = Channels.FindByName(c.chatLines().CurrentChatWindowName());
     return i >= 0 ? Channels.Items[size_t(i)].get() : nullptr;
 }
 
@@ -471,7 +471,7 @@ void MediaPart::FitChatViewsBelowSpeakerPanel()
     if (!c.shellSkinPart().pChatWindow)
         return;
     const int R = sbVideoConferenceSpeaker && !sbVideoConferenceSpeaker->isHidden() ? sbVideoConferenceSpeaker->height() : 0;
-    c.chatPart().FitChatViews(c.shellSkinPart().pChatWindow->width(), std::max(5, c.shellSkinPart().pChatWindow->height() - R), R);
+    c.chatLines().FitChatViews(c.shellSkinPart().pChatWindow->width(), std::max(5, c.shellSkinPart().pChatWindow->height() - R), R);
 }
 
 // ---- The level image ----

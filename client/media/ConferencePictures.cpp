@@ -7,8 +7,8 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChannels.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -36,7 +36,7 @@ bool fullScreenShown() { return fVideoConferenceFullScreen.IsVisible(); }
 // A joined channel that is the current chat window, by name.
 const hvChannels::sChans* currentJoined(const hvPartLinks& c, const QString& channel)
 {
-    if (channel != c.chatPart().CurrentChatWindowName())
+    if (channel != c.chatLines().CurrentChatWindowName())
         return nullptr;
     const int i = Channels.FindByName(channel);
     return i >= 0 ? Channels.Items[size_t(i)].get() : nullptr;
@@ -97,7 +97,7 @@ void MediaPart::QueueTileFrame(const QString& user, const QByteArray& jpeg)
     hvPartLinks& c = links();
     if (fullScreenShown())
         return;
-    const hvChannels::sChans* ch = currentJoined(c, c.chatPart().CurrentChatWindowName());
+    const hvChannels::sChans* ch = currentJoined(c, c.chatLines().CurrentChatWindowName());
     if (!ch || !ch->ConferenceJoined)
         return;
     const QByteArray marker = confwire::TileMarker(user);
@@ -136,7 +136,7 @@ void MediaPart::ShowDecodedConferenceFrame(const QImage& picture, const QByteArr
     switch (key.isEmpty() ? 0 : quint8(key[0])) {
     case confwire::kMarkerTile: {
         const QString user = CutStringW8(rest);
-        const hvChannels::sChans* ch = currentJoined(c, c.chatPart().CurrentChatWindowName());
+        const hvChannels::sChans* ch = currentJoined(c, c.chatLines().CurrentChatWindowName());
         if (!ch || !ch->ConferenceJoined)
             return;
         // Pictures are the server's tile size at most; a taller one is not drawn over the caption.

@@ -8,7 +8,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -71,7 +71,7 @@ bool MediaPart::HoldsAnyTribune() const
     return false;
 }
 
-int MediaPart::CurrentConferenceChannel() const { return Channels.FindByName(chatPart().CurrentChatWindowName()); }
+int MediaPart::CurrentConferenceChannel() const { return Channels.FindByName(chatLines().CurrentChatWindowName()); }
 
 bool MediaPart::IsConferenceAudioActive(const QString& user) const
 {
@@ -128,7 +128,7 @@ void MediaPart::HandleConference(hvDataGet& data)
             // The tribune passed to someone else.
             if (state)
                 ch->ConferenceSpeaking = false;
-            if (channel == c.chatPart().CurrentChatWindowName())
+            if (channel == c.chatLines().CurrentChatWindowName())
                 UpdateConferencePanel();
         }
         break;
@@ -142,7 +142,7 @@ void MediaPart::HandleConference(hvDataGet& data)
         // A newcomer's decoder of the own voice starts with a new stream.
         if (state != 0 && user != ConferenceOwnName())
             VideoConfWaveIn.StartNewStream();
-        if (state == 0 && channel == c.chatPart().CurrentChatWindowName()) {
+        if (state == 0 && channel == c.chatLines().CurrentChatWindowName()) {
             const int tile = UserListVideo.FindByName(user);
             if (tile >= 0) {
                 UserListVideo.ResetTile(tile, true);
@@ -189,7 +189,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
     const bool old04 = s.flags & ConfFlagSpeakerPlace;
     const bool old08 = old04 && (s.flags & ConfFlagSpeakerPicture);
     const bool old10 = s.flags & ConfFlagTilePictures;
-    const QString current = c.chatPart().CurrentChatWindowName();
+    const QString current = c.chatLines().CurrentChatWindowName();
     const bool hadConference = Channels.FindByName(current) >= 0 && ChannelHasConference(current);
     // 2. The new record; its six switches go to the conference microphone's preprocessor.
     ReadConferenceSettings(record, s);
@@ -277,7 +277,7 @@ void MediaPart::ApplyConferenceSettings(const QByteArray& record)
 void MediaPart::btVideoConferenceConnectClick()
 {
     hvPartLinks& c = links();
-    const QString channel = c.chatPart().CurrentChatWindowName();
+    const QString channel = c.chatLines().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch)
         return;
@@ -295,7 +295,7 @@ void MediaPart::btVideoConferenceConnectClick()
     UpdateKeepAwake();
 }
 
-void MediaPart::btVideoConferenceDisconnectClick() { LeaveConference(chatPart().CurrentChatWindowName(), true); }
+void MediaPart::btVideoConferenceDisconnectClick() { LeaveConference(chatLines().CurrentChatWindowName(), true); }
 
 void MediaPart::LeaveConference(const QString& channel, bool tell)
 {
@@ -326,7 +326,7 @@ void MediaPart::LeaveConference(const QString& channel, bool tell)
 void MediaPart::btVideoConferenceStartRecordClick()
 {
     hvPartLinks& c = links();
-    const QString channel = c.chatPart().CurrentChatWindowName();
+    const QString channel = c.chatLines().CurrentChatWindowName();
     hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (!ch)
         return;
@@ -343,7 +343,7 @@ void MediaPart::SetConferenceSpeaker(const QString& channel, const QString& user
     if (!ch)
         return;
     ch->Speaker = user;
-    if (channel != chatPart().CurrentChatWindowName())
+    if (channel != chatLines().CurrentChatWindowName())
         return;
     CreateConferenceControls();
     UpdateConferencePanel();
@@ -474,7 +474,7 @@ void MediaPart::StopConferenceMedia()
 void MediaPart::ConferenceSessionEnded()
 {
     hvPartLinks& c = links();
-    const QString current = c.chatPart().CurrentChatWindowName();
+    const QString current = c.chatLines().CurrentChatWindowName();
     const int currentIndex = Channels.FindByName(current);
     bool any = false;
     bool currentHad = false;
@@ -513,7 +513,7 @@ void MediaPart::ConferenceSessionBegan()
 
 void MediaPart::ConferenceUserJoinedChannel(const QString& channel, const QString& user)
 {
-    if (channel == chatPart().CurrentChatWindowName() && ConferenceTileAreaShown())
+    if (channel == chatLines().CurrentChatWindowName() && ConferenceTileAreaShown())
         UserListVideo.AddUser(user);
 }
 
@@ -522,7 +522,7 @@ void MediaPart::ConferenceUserLeftChannel(const QString& channel, const QString&
     const hvChannels::sChans* ch = channelAt(Channels.FindByName(channel));
     if (ch && !ch->Speaker.isEmpty() && ch->Speaker == user)
         SetConferenceSpeaker(channel, QString());
-    if (channel == chatPart().CurrentChatWindowName() && ConferenceTileAreaShown())
+    if (channel == chatLines().CurrentChatWindowName() && ConferenceTileAreaShown())
         UserListVideo.RemoveUser(user);
 }
 
@@ -543,7 +543,7 @@ void MediaPart::ConferenceWindowSwitched()
     CreateConferenceControls();
     if (fVideoConferenceFullScreen.IsVisible())
         fVideoConferenceFullScreen->close();
-    const QString name = c.chatPart().CurrentChatWindowName();
+    const QString name = c.chatLines().CurrentChatWindowName();
     const bool has = Channels.FindByName(name) >= 0 && ChannelHasConference(name);
     if (has && (sVideoConfSettings.flags & ConfFlagTilePictures)) {
         ShowConferenceTileArea(true);

@@ -1,7 +1,7 @@
 #include "client/media/MediaPart.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/text/ConferenceSettings.h"

@@ -3,14 +3,14 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -709,7 +709,7 @@ void TfVideo::tellNoSound(int slot)
         return;
     peer.soundFailureShown = true;
     const QString text = ReplaceFirst(LangString(QStringLiteral("Voice"), 40), QStringLiteral("%NAME%"), peer.name);
-    chatPart().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+    chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }
 
 void TfVideo::ProcessCallMedia(hvDataGet& data, int slot, bool relayed)

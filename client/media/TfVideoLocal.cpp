@@ -6,7 +6,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/language/LanguagePart.h"

@@ -2,7 +2,7 @@
 
 #include "client/foundation/dialogs/hvInformationDialog.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"

@@ -6,8 +6,8 @@
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -132,7 +132,7 @@ void hvScreenStreamSend::sendState(const QString& name, int state)
 void hvScreenStreamSend::systemLine(int text, const QString& name)
 {
     if (MainFormWindow())
-        chatPart().AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
+        chatLines().AddSystemLine(withName(LangString(QStringLiteral("MainWindow"), text), name), QStringLiteral(";sys"),
                                    true, true, QStringLiteral("normal"));
 }
 

@@ -6,9 +6,9 @@
 #include "client/contacts/UserMenu.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/ConferenceSettings.h"
@@ -57,7 +57,7 @@ QString fitName(const QString& name, const QFontMetrics& fm, int width)
 
 QString currentWindow()
 {
-    return MainFormWindow() ? chatPart().CurrentChatWindowName() : QString();
+    return MainFormWindow() ? chatLines().CurrentChatWindowName() : QString();
 }
 
 }  // namespace

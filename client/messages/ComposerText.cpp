@@ -2,7 +2,7 @@
 
 #include "client/chat/InputTextTools.h"
 #include "client/chat/hvComposer.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/chat/ChatPictures.h"
 #include "client/foundation/wire/PacketWriters.h"

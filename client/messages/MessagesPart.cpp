@@ -1,7 +1,7 @@
 #include "client/messages/MessagesPart.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -18,7 +18,7 @@
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/extensions/hvExternalProcesses.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
@@ -60,11 +60,11 @@ void MessagesPart::LoadUnreadPrivateChats(const QString& login)
         if (name.isEmpty())
             continue;
         const QString window = QLatin1Char('&') + name;
-        c.chatPart().OpenChatWindow(window, ChatWindowOpening::Silent);
+        c.chatLines().OpenChatWindow(window, ChatWindowOpening::Silent);
         ChanVis.SetIndication(window, 2);
     }
     UnreadChatsLoading = false;
-    c.chatPart().UpdateChannelNotifiers();
+    c.chatLines().UpdateChannelNotifiers();
 }
 
 void SaveUnreadPrivateChats(hvPartLinks& c)
@@ -89,7 +89,7 @@ void SaveUnreadPrivateChats(hvPartLinks& c)
         return;
     }
     if (!WriteStoreFile(BuildUnreadPrivateChats(names), path))
-        c.chatPart().AddSystemLine(
+        c.chatLines().AddSystemLine(
             c.languagePart().GetLangString(QStringLiteral("Messages"), 47).replace(QStringLiteral("%NAME%"), path),
             QStringLiteral(";sys"), false, true, QStringLiteral("error"));
 }

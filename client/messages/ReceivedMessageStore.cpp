@@ -2,7 +2,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -44,7 +44,7 @@ public:
 private:
     static void systemError(const QString& text)
     {
-        chatPart().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
+        chatLines().AddSystemLine(text, QStringLiteral(";sys"), false, true, QStringLiteral("error"));
     }
 };
 

@@ -7,7 +7,8 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -768,7 +769,7 @@ void TfAddBulletin::btOKClick()
             return;
         text.truncate(kMaxPostText);
     }
-    if (c.chatPart().CheckActionRate(5) || c.chatPart().CheckActionRate(4))
+    if (c.chatLines().CheckActionRate(5) || c.chatLines().CheckActionRate(4))
         return;
 
     if (Mode == 1) {

@@ -1,7 +1,7 @@
 #include "client/messages/TfChatInTip.h"
 
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"

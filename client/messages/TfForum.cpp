@@ -7,8 +7,9 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -185,7 +186,7 @@ QString TfForum::lang(int index, const QString& section) const
 
 bool TfForum::queryBlocked() const
 {
-    return MainFormWindow() && chatPart().CheckActionRate(4);
+    return MainFormWindow() && chatLines().CheckActionRate(4);
 }
 
 namespace {
@@ -573,7 +574,7 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
         if (!link.isEmpty() && MainFormWindow())
-            chatPart().FollowInternalLink(link, 1);
+            chatLines().FollowInternalLink(link, 1);
         break;
     }
     case tagUser: {
@@ -605,7 +606,7 @@ void TfForum::ActOnTag(const QByteArray& tag, int item)
         const bool post = kind == tagDeletePost;
         if (ShowMessageBox(lang(post ? 18 : 19), mbIconNone, mbButtonsYesNo) != mbResultYes)
             break;
-        if (!MainFormWindow() || chatPart().CheckActionRate(5) || chatPart().CheckActionRate(4))
+        if (!MainFormWindow() || chatLines().CheckActionRate(5) || chatLines().CheckActionRate(4))
             break;
         QByteArray p = ByteToBin(post ? 24 : 25);
         AppendInt(p, id);
@@ -707,7 +708,7 @@ QString TfForum::HintOfTag(const QByteArray& tag) const
     switch (d.ReadByte()) {
     case tagLink: {
         const QString link = forumRawText(d.GetRest());
-        return link.isEmpty() || !MainFormWindow() ? QString() : chatPart().DescribeInternalLink(link);
+        return link.isEmpty() || !MainFormWindow() ? QString() : chatLines().DescribeInternalLink(link);
     }
     case tagUser: {
         const QByteArray address = d.ReadStringA8();

@@ -15,7 +15,8 @@
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/Md5Hex.h"
@@ -76,7 +77,7 @@ void TfForum::DrawStoredPost(bool showResults)
     v.FirstComment = FirstComment;
     v.CommentCount = CommentCount;
     v.OnVote = [this](const QByteArray& payload) {
-        if (!MainFormWindow() || chatPart().CheckActionRate(5))
+        if (!MainFormWindow() || chatLines().CheckActionRate(5))
             return;
         connectionPart().SendPacket(207, payload);
         // The server answers with the post again; the navigation bar stays meanwhile.
@@ -175,7 +176,7 @@ void TfForum::TogglePicture(const QByteArray& tag)
         if (!image.isNull()) {
             newTag = BoardLinkTagText(tagFullPicture, PackStringA8(id));
         } else {
-            if (!MainFormWindow() || chatPart().CheckActionRate(4)) {
+            if (!MainFormWindow() || chatLines().CheckActionRate(4)) {
                 PostView.PictureBytes += leaving;
                 return;
             }

@@ -3,7 +3,7 @@
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellMenuPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"

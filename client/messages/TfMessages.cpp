@@ -16,8 +16,9 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -220,7 +221,7 @@ TfMessages::TfMessages(QWidget* parent) : QWidget(parent)
         const QByteArray tag = UnpackBytesFromStringW(rvMes->GetItemTag(item));
         if (!tag.isEmpty() && quint8(tag[0]) == 1 && MainFormWindow()) {
             const QByteArray raw = tag.mid(1);
-            return chatPart().DescribeInternalLink(
+            return chatLines().DescribeInternalLink(
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2));
         }
         return QString();
@@ -374,7 +375,7 @@ void TfMessages::RenderPicture(const QByteArray& jpeg, const QByteArray& id)
         return;
     int maxBytes = 0, pixelLimit = 0;
     if (MainFormWindow())
-        chatPart().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
+        chatLines().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixelLimit);
     const QSize size = PictureHeaderSize(jpeg, "JPEG");
     if (!size.isValid() || qint64(size.width()) * size.height() >= qint64(pixelLimit) + 100)
         return;
@@ -610,7 +611,7 @@ void TfMessages::miAdditionalOptionsPrivateClick()
         return;
     hvPartLinks& c = MainFormLinks();
     const QByteArray body = bodyWithPictureText();
-    c.chatPart().ShowPrivateMessageList(body, sender, false);
+    c.chatLines().ShowPrivateMessageList(body, sender, false);
     if (c.loginPart().ServerVersion > 580 && !c.sessionPart().IsOwnName(sender)) {
         QByteArray p;
         AppendByte(p, 5);
@@ -618,7 +619,7 @@ void TfMessages::miAdditionalOptionsPrivateClick()
         AppendStringA16(p, CompressString(body));
         c.connectionPart().SendPacket(246, p);
     }
-    c.chatPart().SwitchChatWindow(QLatin1Char('&') + sender, true);
+    c.chatLines().SwitchChatWindow(QLatin1Char('&') + sender, true);
     c.shellWindowPart().RestoreFromTray();
     CloseCurrentMessage(false);
 }
@@ -656,7 +657,7 @@ void TfMessages::rvMesJump(int item)
         return;
     if (quint8(tag[0]) == 1 && tag.size() > 1 && MainFormWindow()) {
         const QByteArray raw = tag.mid(1);
-        chatPart().FollowInternalLink(
+        chatLines().FollowInternalLink(
             QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
     } else if (quint8(tag[0]) == 70) {
         SelectedPictureId = tag.mid(1);

@@ -3,7 +3,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"

@@ -10,9 +10,10 @@
 #include "client/chat/files/VclTime.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
-#include "client/foundation/startup/TestSeams.h"
+#include "client/mainform/TestSeams.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/TextFormat.h"
@@ -264,7 +265,7 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
         const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
         if (!tag.isEmpty() && quint8(tag[0]) == 1 && MainFormWindow()) {
             const QByteArray raw = tag.mid(1);
-            chatPart().FollowInternalLink(
+            chatLines().FollowInternalLink(
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2), 0);
         }
     });
@@ -272,7 +273,7 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
         const QByteArray tag = UnpackBytesFromStringW(rvMesHistory->GetItemTag(item));
         if (!tag.isEmpty() && quint8(tag[0]) == 1 && MainFormWindow()) {
             const QByteArray raw = tag.mid(1);
-            return chatPart().DescribeInternalLink(
+            return chatLines().DescribeInternalLink(
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2));
         }
         return QString();

@@ -14,7 +14,7 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -110,7 +110,7 @@ void TfSendMessages::btSendClick()
         composerInfo(composerLang("System", 9));
         return;
     }
-    if (c.chatPart().CheckActionRate(2))
+    if (c.chatLines().CheckActionRate(2))
         return;
     sPersonalMessageOut m;
     const int count = GetRecipientCount();

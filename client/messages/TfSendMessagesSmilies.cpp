@@ -7,9 +7,9 @@
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/chat/markup/SmiliesPanelView.h"
 #include "client/foundation/dialogs/TImage.h"
-#include "client/foundation/startup/TestSeams.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/TestSeams.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
@@ -129,7 +129,7 @@ void TfSendMessages::ShowSmiliesPanel(bool show)
         return;
     }
     if (MainFormWindow())
-        chatPart().RunDueSmiliesDownload();
+        chatLines().RunDueSmiliesDownload();
     BuildSmiliesPanel();
     if (Smilies.State != 0) {
         rvSmilies->show();

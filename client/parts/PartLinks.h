@@ -28,6 +28,7 @@ class TransferPart;
 class MediaPart;
 class AdminPart;
 class ExtensionsPart;
+class hvChatLines;
 
 class hvPartLinks;
 
@@ -55,6 +56,8 @@ struct hvPartSet {
     MediaPart* media = nullptr;
     AdminPart* admin = nullptr;
     ExtensionsPart* extensions = nullptr;
+    // The chat part as the other parts and the windows ask of it.
+    hvChatLines* chatLines = nullptr;
 };
 
 class hvPartLinks {
@@ -72,6 +75,7 @@ public:
     ShellSoundPart& shellSoundPart() const { return *set_->shellSound; }
     ShellMenuPart& shellMenuPart() const { return *set_->shellMenu; }
     ChatPart& chatPart() const { return *set_->chat; }
+    hvChatLines& chatLines() const { return *set_->chatLines; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }

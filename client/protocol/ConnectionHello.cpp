@@ -2,7 +2,7 @@
 // flags and the public key of the key exchange.
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/hvCryptClient.h"

@@ -1,9 +1,9 @@
 #include "client/protocol/ConnectionPart.h"
 
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ServerCommandTable.h"
 #include "platform/AsyncSocket.h"
@@ -50,12 +50,12 @@ QString ConnectionPart::LangText(const QString& section, int index) const
 
 void ConnectionPart::ShowConnectionLine(const QString& text, const QString& style, const QString& window)
 {
-    chatPart().AddSystemLine(text, window, true, true, style);
+    chatLines().AddSystemLine(text, window, true, true, style);
 }
 
 void ConnectionPart::ShowLineInEveryChatWindow(const QString& text, const QString& style)
 {
-    chatPart().AddSystemLineToAll(text, style);
+    chatLines().AddSystemLineToAll(text, style);
 }
 
 void ConnectionPart::ModuleError(ErrorModule module, int code)

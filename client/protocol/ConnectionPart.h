@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "client/foundation/startup/ErrorModule.h"
+#include "client/mainform/ErrorModule.h"
 #include "client/media/UdpRetryQueue.h"
 #include <QString>
 #include <QStringList>

@@ -6,6 +6,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -110,14 +111,14 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 2:
         ShowConnectionLine(notice, QStringLiteral("normal"));
         if (!channel.isEmpty()) {
-            chatPart().CloseChatWindow(channel, false);
+            chatLines().CloseChatWindow(channel, false);
         } else {
-            const QStringList open = chatPart().OpenChatWindowNames();
+            const QStringList open = chatLines().OpenChatWindowNames();
             for (int i = 0; i < open.size(); ++i) {
-                const QStringList now = chatPart().OpenChatWindowNames();
+                const QStringList now = chatLines().OpenChatWindowNames();
                 if (now.isEmpty())
                     break;
-                chatPart().CloseChatWindow(now.first(), false);
+                chatLines().CloseChatWindow(now.first(), false);
             }
         }
         break;

@@ -3,7 +3,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellWindowPart.h"

@@ -14,10 +14,10 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/AccountsPart.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
@@ -154,13 +154,13 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
             if (login.size() > 40) login = NormaliseNick(login.left(40), true);
         }
     }
-    c.chatPart().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 78)
+    c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 78)
                         .replace(QLatin1String("%VER%"), versionText(ServerVersion)),
                     SysWindow, true, false, QStringLiteral("system"));
     const QByteArray greeting = data.ReadStringA16();
     if (!greeting.isEmpty()) {
         const QString text = BinToStringW(DecompressString(greeting));
-        if (!text.isEmpty()) c.chatPart().AddSystemLine(text, SysWindow, false, false, QStringLiteral("system"));
+        if (!text.isEmpty()) c.chatLines().AddSystemLine(text, SysWindow, false, false, QStringLiteral("system"));
     }
     ReadTemplate(data);
     if (Accounts.TemplateLogin) {
@@ -194,7 +194,7 @@ void LoginPart::HandleReGreeting(hvDataGet& data) {
     ServerVersion = data.ReadWord();
     ReadTemplate(data);
     auto loginAgain = [&] {
-        if (c.sessionPart().LastSessionName != Accounts.CurrentLogin) c.chatPart().CloseChatWindowsKeeping(0);
+        if (c.sessionPart().LastSessionName != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(0);
         SendAuthorisation(Accounts.AcceptedLogin, Accounts.AcceptedDigest, true, QString(), false);
     };
     if (!Accounts.TemplateLogin) {
@@ -216,10 +216,10 @@ void LoginPart::HandleConnectionRefused(hvDataGet& data) {
     const int reason = data.ReadByte();
     const QString error = QStringLiteral("error");
     if (reason == 3) {
-        c.chatPart().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 34), SysWindow, true, true, error);
+        c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 34), SysWindow, true, true, error);
         c.sessionPart().EndSession();
     } else if (reason == 4) {
-        c.chatPart().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 36), SysWindow, true, true, error);
+        c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 36), SysWindow, true, true, error);
         c.sessionPart().EndSession();
         c.connectionPart().ScheduleReconnect(120, 180, false, false);
     } else if (reason == 5) {
@@ -229,7 +229,7 @@ void LoginPart::HandleConnectionRefused(hvDataGet& data) {
         QString line = c.languagePart().GetLangString(QStringLiteral("System"), 37);
         line.replace(QLatin1String("%SERV%"), c.connectionPart().ServerAddressText());
         line.replace(QLatin1String("%VER%"), required);
-        c.chatPart().AddSystemLine(line, SysWindow, true, true, error);
+        c.chatLines().AddSystemLine(line, SysWindow, true, true, error);
         c.sessionPart().EndSession();
     }
 }
@@ -263,16 +263,16 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
 void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     hvPartLinks& c = links();
     c.shellMenuPart().ApplyAdminRights(0, QStringList());
-    if (Accounts.PendingLogin != Accounts.CurrentLogin) c.chatPart().CloseChatWindowsKeeping(1);
+    if (Accounts.PendingLogin != Accounts.CurrentLogin) c.chatLines().CloseChatWindowsKeeping(1);
     const int rights = data.ReadByte();
     setRightsFlags(rights);
     c.sessionPart().ApplyServerFlags(data.ReadStringA8());
     AcceptWithServerPassword(data.ReadStringW8(), false);
     c.contactsPart().RebuildAccountsMenu();
     c.contactsPart().SetNameStatePanelsEnabled(true);
-    c.chatPart().SelectSmiliesPack(data.ReadBytes(20));
+    c.chatLines().SelectSmiliesPack(data.ReadBytes(20));
     if (!((rights & 0x02) && !(rights & 0x10)))
-        c.chatPart().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
+        c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
                         QStringLiteral("normal"));
     if ((sServerOptions.Flags & 0x04) != 0) c.shellMenuPart().UpdateBulletinBoardButton(data.ReadDouble());
     c.sessionPart().ReportActivity();
@@ -300,7 +300,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     if (hasBoardTime) boardTime = data.ReadDouble();
     setRightsFlags(data.ReadByte());
     c.shellMenuPart().ApplyAdminRights(0, QStringList());
-    c.chatPart().CloseChatWindowsKeeping(1);
+    c.chatLines().CloseChatWindowsKeeping(1);
     // The own online record moves to the new identity.
     if (hvChatUsers::sUsers* u = ChatUsers.At(own)) {
         u->Female = female;

@@ -11,8 +11,8 @@
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -117,7 +117,7 @@ void SessionPart::HandleBannerRow(hvDataGet& data) {
         object.Data.clear();
 
         auto* label = new BannerLabel(*this, i, &formWindow());
-        label->setToolTip(chatPart().DescribeInternalLink(object.Link));
+        label->setToolTip(chatLines().DescribeInternalLink(object.Link));
         if (!object.Link.isEmpty()) label->setCursor(Qt::PointingHandCursor);
         label->setGeometry(object.Left, object.Top, 0, 0);
         label->show();
@@ -201,7 +201,7 @@ void SessionPart::LayoutAdvObjects() {
 void SessionPart::AdvObjectClick(int index) {
     BannerRow& row = Banners();
     if (index < 0 || index >= row.BannerCount || row.Objects[index].Link.isEmpty()) return;
-    chatPart().FollowInternalLink(row.Objects[index].Link, 0);
+    chatLines().FollowInternalLink(row.Objects[index].Link, 0);
 }
 
 void SessionPart::nCopyLinkClick() {

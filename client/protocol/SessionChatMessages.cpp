@@ -9,6 +9,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -153,11 +154,11 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
     }
     if (kind == 5) {
         // The saved messages come as one zlib stream: a count and that many texts.
-        c.chatPart().ShowPrivateMessageList(DecompressString(body.data), partner, false);
+        c.chatLines().ShowPrivateMessageList(DecompressString(body.data), partner, false);
         return;
     }
     const QString window = QLatin1Char('&') + partner;
-    c.chatPart().OpenChatWindow(window, ChatWindowOpening::WithSound);
+    c.chatLines().OpenChatWindow(window, ChatWindowOpening::WithSound);
     const bool noPictures = !c.shellSettingsPart().sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
     switch (kind) {
     case 0: c.chatPart().ShowTextMessage(body.text, window, false, 0, address, author, user); break;
@@ -215,12 +216,12 @@ void SessionPart::HandleRestrictionNotice(hvDataGet& d)
     text = ReplaceFirst(text, QStringLiteral("%MINS%"), QString::number(minutes));
     text = ReplaceFirst(text, QStringLiteral("%REASON%"), reason);
     if (!channel.isEmpty()) {
-        c.chatPart().AddSystemLine(text, channel, true, true, QStringLiteral("system"));
+        c.chatLines().AddSystemLine(text, channel, true, true, QStringLiteral("system"));
         return;
     }
     QStringList joined;
     for (const auto& ch : Channels.Items)
         joined.append(ch->Name);
     for (const QString& name : joined)
-        c.chatPart().AddSystemLine(text, name, true, true, QStringLiteral("system"));
+        c.chatLines().AddSystemLine(text, name, true, true, QStringLiteral("system"));
 }

@@ -14,9 +14,10 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"
@@ -67,7 +68,7 @@ void SessionPart::RemoveOnlineUser(int i) {
 
 void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
     const QString window = QLatin1Char('&') + name;
-    if (chatPart().CurrentChatWindowName() == window) {
+    if (chatLines().CurrentChatWindowName() == window) {
         if (present == 1)
             UserListsMarkInChannel(name);
         else if (ChatUsers.FindByName(name) >= 0)
@@ -178,7 +179,7 @@ QStringList SessionPart::LeaveChannelsQuietly(int i) {
     const hvChatUsers::sUsers* user = ChatUsers.At(i);
     if (!user) return left;
     const QString name = user->Name;
-    const QString current = chatPart().CurrentChatWindowName();
+    const QString current = chatLines().CurrentChatWindowName();
     for (int ch = 0; ch < Channels.Count(); ++ch) {
         const QString channel = Channels.Items[size_t(ch)]->Name;
         if (Channels.FindMember(ch, i) < 0) continue;

@@ -2,7 +2,7 @@
 
 #include <QAction>
 
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
@@ -63,13 +63,13 @@ void WriteAspectRatio(TMemIniFile& ini, const MainRecord& s)
 }
 
 // The apply-now steps of settings the server imposes.
-void NowUpdateChannelNotifiers(hvPartLinks& c) { c.chatPart().UpdateChannelNotifiers(); }
-void NowUpdateTrayUnreadState(hvPartLinks& c) { c.chatPart().UpdateTrayUnreadState(); }
+void NowUpdateChannelNotifiers(hvPartLinks& c) { c.chatLines().UpdateChannelNotifiers(); }
+void NowUpdateTrayUnreadState(hvPartLinks& c) { c.chatLines().UpdateTrayUnreadState(); }
 void NowUpdateMessageNotifiers(hvPartLinks& c) { c.messagesPart().UpdateMessageNotifiers(); }
 void NowUpdateAutostart(hvPartLinks& c) { c.shellSettingsPart().UpdateAutostart(); }
 void NowRefreshUserLists(hvPartLinks& c) { c.contactsPart().RefreshUserLists(); }
 void NowReloadLanguage(hvPartLinks& c) { c.languagePart().LoadLanguage(); }
-void NowFollowSendShortcut(hvPartLinks& c) { c.chatPart().SetSendMessageShortcut(c.shellSettingsPart().sMainSettings.Ctrl_Enter); }
+void NowFollowSendShortcut(hvPartLinks& c) { c.chatLines().SetSendMessageShortcut(c.shellSettingsPart().sMainSettings.Ctrl_Enter); }
 void NowFollowSoundsMenuItem(hvPartLinks& c)
 {
     if (c.shellTrayPart().N14)

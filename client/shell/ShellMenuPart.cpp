@@ -13,9 +13,10 @@
 #include "client/accounts/AccountsPart.h"
 #include "client/admin/AdminPart.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"
@@ -346,9 +347,9 @@ sShortCutContext ShellMenuPart::CurrentShortCutContext() const
 {
     const hvPartLinks& c = links();
     sShortCutContext ctx;
-    const QStringList tabs = c.chatPart().OpenChatWindowNames();
+    const QStringList tabs = c.chatLines().OpenChatWindowNames();
     ctx.tabCount = int(tabs.size());
-    ctx.currentWindow = c.chatPart().CurrentChatWindowName();
+    ctx.currentWindow = c.chatLines().CurrentChatWindowName();
     ctx.currentTab = ctx.currentWindow.isEmpty() ? -1 : int(tabs.indexOf(ctx.currentWindow));
     ctx.currentForced = !ctx.currentWindow.isEmpty() && c.sessionPart().ForcedChannels.contains(ctx.currentWindow, Qt::CaseInsensitive);
     auto enabled = [&c](int n) { return MainGraphics.buttons[n].image && MainGraphics.buttons[n].enabled; };
@@ -384,16 +385,16 @@ void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
     switch (a.kind) {
     case sShortCutAction::Speak: c.mediaPart().btVideoConferenceStartRecordClick(); break;
     case sShortCutAction::SwitchTab: {
-        const QStringList tabs = c.chatPart().OpenChatWindowNames();
+        const QStringList tabs = c.chatLines().OpenChatWindowNames();
         if (a.value >= 0 && a.value < tabs.size())
-            c.chatPart().SwitchChatWindow(tabs[a.value], true);
+            c.chatLines().SwitchChatWindow(tabs[a.value], true);
         break;
     }
-    case sShortCutAction::CloseChatWindow: c.chatPart().CloseChatWindow(c.chatPart().CurrentChatWindowName(), true); break;
+    case sShortCutAction::CloseChatWindow: c.chatLines().CloseChatWindow(c.chatLines().CurrentChatWindowName(), true); break;
     case sShortCutAction::PanelButton: c.shellSkinPart().MainPanelButtonClick(a.value); break;
     case sShortCutAction::Find: c.chatPart().ShowFindDialog(); break;
     case sShortCutAction::SelectState: c.contactsPart().SelectState(a.value); break;
-    case sShortCutAction::ClearChatWindow: c.chatPart().ClearChatWindow(); break;
+    case sShortCutAction::ClearChatWindow: c.chatLines().ClearChatWindow(); break;
     case sShortCutAction::CloseMainWindow: c.formWindow().close(); break;
     case sShortCutAction::Help: N39Click(); break;
     }

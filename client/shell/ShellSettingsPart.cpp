@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -126,9 +126,9 @@ void ShellSettingsPart::LoadMainSettings(const QString& path)
         ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QStringLiteral(":null")) == QLatin1String(":null");
     const bool changed = ReadMainSettings(ini, sMainSettings, env);
     if (languageAbsent && !DefaultLanguage.isEmpty())
-        chatPart().SaveViewerLanguage(DefaultLanguage);
+        chatLines().SaveViewerLanguage(DefaultLanguage);
     PutPictureFlags(links(), sMainSettings);
-    chatPart().SetSendMessageShortcut(sMainSettings.Ctrl_Enter);
+    chatLines().SetSendMessageShortcut(sMainSettings.Ctrl_Enter);
     if (changed)
         ini.UpdateFile(kPrivateFileMode);
 }

@@ -6,7 +6,8 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/admin/AdminPart.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"
@@ -15,7 +16,7 @@
 #include "client/shell/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellWindowPart.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinFiles.h"
@@ -255,7 +256,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         return false;
     // A skin shows every button it has pictures for.
     HideIdlePanelButtons();
-    c.chatPart().ShowSmiliesPanel(false);
+    c.chatLines().ShowSmiliesPanel(false);
     QString trimmed = skinRoot;
     trimmed.chop(1);
     const QString skinFolder = GetLastPathPart(trimmed);
@@ -278,7 +279,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatPart().ChatHeaderButtonClick(tag, b); };
     MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatPart().ChatHeaderButtonClick(tag, b); };
     MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatPart().ChatHeaderButtonClick(tag, b); };
-    MainGraphics.OnHideSmiliesPanel = [&c] { c.chatPart().ShowSmiliesPanel(false); };
+    MainGraphics.OnHideSmiliesPanel = [&c] { c.chatLines().ShowSmiliesPanel(false); };
     // Views: backgrounds in their draw styles.
     ChatView->SetBackground(MainGraphics.chatBackground, MainGraphics.chatDrawStyle);
     InputView->SetBackground(MainGraphics.inputBackground, MainGraphics.inputDrawStyle);
@@ -635,12 +636,12 @@ void ShellSkinPart::MainPanelButtonClick(int number)
     case 5: SendPictureToCurrentWindow(); break;
     case 6:
         if (c.chatPart().SmiliesPanelShown()) {
-            c.chatPart().ShowSmiliesPanel(false);
+            c.chatLines().ShowSmiliesPanel(false);
             if (c.formWindow().isVisible())
                 c.shellWindowPart().FocusCurrentChatInput();
         } else {
-            c.chatPart().RunDueSmiliesDownload();
-            c.chatPart().ShowSmiliesPanel(true);
+            c.chatLines().RunDueSmiliesDownload();
+            c.chatLines().ShowSmiliesPanel(true);
         }
         break;
     case 8:
@@ -650,7 +651,7 @@ void ShellSkinPart::MainPanelButtonClick(int number)
             fForum->activateWindow();
             break;
         }
-        if (c.chatPart().CheckActionRate(4))
+        if (c.chatLines().CheckActionRate(4))
             break;
         if (c.messagesPart().UnderBoardRestriction()) {
             ShowMessageBox(c.languagePart().GetLangString(S("System"), 17), mbIconInformation, mbButtonsOK);
@@ -664,11 +665,11 @@ void ShellSkinPart::MainPanelButtonClick(int number)
     case 11: c.shellMenuPart().PopupMainMenu(QCursor::pos()); break;
     case 12: c.formWindow().close(); break;
     case 13:
-        c.chatPart().ShowSmiliesPanel(false);
+        c.chatLines().ShowSmiliesPanel(false);
         DockToWorkArea(true);
         break;
     case 14:
-        c.chatPart().ShowSmiliesPanel(false);
+        c.chatLines().ShowSmiliesPanel(false);
         DockToWorkArea(false);
         break;
     case 15:
@@ -683,7 +684,7 @@ void ShellSkinPart::MainPanelButtonClick(int number)
             fUsersStat->close();
         break;
     case 18: c.adminPart().OpenAdminTab(4, QString(), QString()); break;
-    case 19: c.chatPart().SendFileToChat(c.chatPart().CurrentChatWindowName(), QString()); break;
+    case 19: c.chatPart().SendFileToChat(c.chatLines().CurrentChatWindowName(), QString()); break;
     default:
         // 10 has no picture and 16 only drags the user-list window.
         break;
@@ -693,9 +694,9 @@ void ShellSkinPart::MainPanelButtonClick(int number)
 void ShellSkinPart::SendPictureToCurrentWindow()
 {
     hvPartLinks& c = links();
-    const QString window = c.chatPart().CurrentChatWindowName();
+    const QString window = c.chatLines().CurrentChatWindowName();
     int maxBytes = 0, maxSide = 0;
-    c.chatPart().GetPictureLimits(window, maxBytes, maxSide);
+    c.chatLines().GetPictureLimits(window, maxBytes, maxSide);
     if (maxBytes == 0 || maxSide == 0) {
         ShowMessageBox(c.languagePart().GetLangString(S("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
@@ -704,7 +705,7 @@ void ShellSkinPart::SendPictureToCurrentWindow()
     chooserfolder::RememberFile(file);
     if (file.isEmpty() || !IsSendablePictureName(file))
         return;
-    if (c.chatPart().ConfirmPrivateSend(window))
+    if (c.chatLines().ConfirmPrivateSend(window))
         c.chatPart().SendPicture(window, file);
 }
 
@@ -823,7 +824,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     // end stays there.
     const int R = c.mediaPart().sbVideoConferenceSpeaker && !c.mediaPart().sbVideoConferenceSpeaker->isHidden() ? c.mediaPart().sbVideoConferenceSpeaker->height() : 0;
     setGeometryIfDiffers(ChatView, 0, 0, CW, std::max(5, CH));
-    c.chatPart().FitChatViews(CW, std::max(5, CH - R), R);
+    c.chatLines().FitChatViews(CW, std::max(5, CH - R), R);
     // 14.
     chat.PlaceAround(pChatWindow->x(), pChatWindow->y(), pChatWindow->width(), pChatWindow->height());
     // 15. Input band, under the user list to the right edge.
@@ -977,7 +978,7 @@ void ShellSkinPart::ApplyMainWindowPlacement()
 void ShellSkinPart::FormMouseDown(Qt::MouseButton button, int x, int y)
 {
     hvPartLinks& c = links();
-    c.chatPart().ShowSmiliesPanel(false);
+    c.chatLines().ShowSmiliesPanel(false);
     if (button == Qt::RightButton) {
         c.shellMenuPart().PopupMainMenu(QCursor::pos());
         return;
@@ -1044,7 +1045,7 @@ void ShellSkinPart::UserListGripMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    chatPart().ShowSmiliesPanel(false);
+    chatLines().ShowSmiliesPanel(false);
     ResizeMode = ResizeModes::UserListWidth;
     UserListWidthDragX = QCursor::pos().x();
     tmResize()->start();
@@ -1054,7 +1055,7 @@ void ShellSkinPart::InputGripMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    chatPart().ShowSmiliesPanel(false);
+    chatLines().ShowSmiliesPanel(false);
     ResizeMode = ResizeModes::InputHeight;
     InputHeightDragY = QCursor::pos().y();
     tmResize()->start();

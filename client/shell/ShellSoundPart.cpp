@@ -1,8 +1,9 @@
 #include "client/shell/ShellSoundPart.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/shell/SoundPlayback.h"
@@ -21,7 +22,7 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
     if (!Accounts.StateSounds || c.chatPart().ReplayingSavedMessages())
         return;
     // The window's own sound mode decides; without one the program-wide switch does.
-    if (!c.chatPart().WindowSoundsOn(channel))
+    if (!c.chatLines().WindowSoundsOn(channel))
         return;
     const int kind = int(sound);
     const bool obeyed = soundSwitch == SoundSwitch::Obeyed;

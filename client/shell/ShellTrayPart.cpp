@@ -1,6 +1,6 @@
 #include "client/shell/ShellTrayPart.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellMenuPart.h"
@@ -171,7 +171,7 @@ void ShellTrayPart::WMTrayCallback(TMessage& message)
     }
 }
 
-void ShellTrayPart::SwitchToUnreadWindow() { chatPart().SwitchToUnreadChatWindow(); }
+void ShellTrayPart::SwitchToUnreadWindow() { chatLines().SwitchToUnreadChatWindow(); }
 
 void ShellTrayPart::N7Click()
 {

@@ -1,7 +1,7 @@
 #include "client/shell/ShellWindowPart.h"
 #include "client/extensions/TfCheckForUpdates.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/hvUserListVideo.h"
 #include "client/media/hvVideoConfAudioOut.h"
@@ -25,9 +25,9 @@
 #include <QSystemTrayIcon>
 
 #include <atomic>
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"
@@ -135,7 +135,7 @@ void ShellWindowPart::NotifierMessageClicked(quint32 messageId)
 
 void ShellWindowPart::NotifierChannelClicked(const QString& name)
 {
-    chatPart().SwitchChatWindow(name, true);
+    chatLines().SwitchChatWindow(name, true);
     RestoreFromTray();
 }
 
@@ -245,7 +245,7 @@ void ShellWindowPart::ApplicationEvents1ModalEnd()
     hvPartLinks& c = links();
     if (QApplication::activeWindow() == &c.formWindow())
         shellSkinPart().SetSkinActiveLook(true);
-    c.chatPart().UpdateTrayUnreadState();
+    c.chatLines().UpdateTrayUnreadState();
 }
 
 static void bindTrayPopups(ShellWindowPart* shell, hvPartLinks& c);
@@ -280,7 +280,7 @@ void ShellWindowPart::tmCheckForUpdatesTimer()
 
 void ShellWindowPart::tmClearingTimer()
 {
-    chatPart().SaveClearingData();
+    chatLines().SaveClearingData();
 }
 
 // The tray popup stack reads the settings and reaches the main window's timers through these.
@@ -320,8 +320,8 @@ void ShellWindowPart::tmTrayPopupMessagesTickTimer()
 void ShellWindowPart::tmTrayPopupMessageClickTimer()
 {
     hvPartLinks& c = links();
-    c.chatPart().SwitchChatWindow(TrayPopupTargetWindow, true);
-    c.chatPart().UpdateTrayUnreadState();
+    c.chatLines().SwitchChatWindow(TrayPopupTargetWindow, true);
+    c.chatLines().UpdateTrayUnreadState();
     RestoreFromTray();
     ShellTimers().tmTrayPopupMessageClick.stop();
 }
@@ -388,7 +388,7 @@ void ShellWindowPart::RemoveTrayIcon()
 
 void ShellWindowPart::FocusCurrentChatInput()
 {
-    chatPart().FocusChatInput();
+    chatLines().FocusChatInput();
 }
 
 void ShellWindowPart::FormDestroy()
@@ -404,12 +404,12 @@ void ShellWindowPart::FormDestroy()
     c.mediaPart().UpdateClipboardViewer();
     UserListVideo.Clear();
     c.languagePart().ClearReplacementTexts();
-    c.chatPart().SaveClearingData();
+    c.chatLines().SaveClearingData();
     c.extensionsPart().RemoveAllPlugins();
     c.sessionPart().FreeAdvObjects();
     VideoConfAudioOut.CloseAll();
     c.mediaPart().FreeConferenceRenderer();
-    c.chatPart().FreeChatWindows();
+    c.chatLines().FreeChatWindows();
     if (shellTimers) {
         shellTimers->tmCheckForUpdates.stop();
         shellTimers->tmClearing.stop();

@@ -8,7 +8,7 @@
 #include <QSystemTrayIcon>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -78,6 +78,6 @@ void ShellWindowPart::WMMove()
 
 void ShellWindowPart::ApplyMainFont()
 {
-    chatPart().ApplyChatFont();
+    chatLines().ApplyChatFont();
 }
 

@@ -40,9 +40,9 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/LoginPart.h"
@@ -976,7 +976,7 @@ void TfOptions::btApplyClick()
         c->shellTrayPart().N14->setChecked(!s.Sounds);
     // 12. The send command's shortcut.
     store(binding("rbCtrlEnter"));
-    c->chatPart().SetSendMessageShortcut(s.Ctrl_Enter);
+    c->chatLines().SetSendMessageShortcut(s.Ctrl_Enter);
     // 14. Received-files folder: the default folder is stored as empty.
     if (btChangeDir->isEnabled() && !c->sessionPart().Enforced().IsLocked(QStringLiteral("btChangeDir"))) {
         const QString folder = eFilesDir->text();
@@ -1003,7 +1003,7 @@ void TfOptions::btApplyClick()
         if (i == 0)
             c->shellWindowPart().ApplyMainFont();
         else if (i == 2)
-            c->chatPart().ApplyForumFonts();
+            c->chatLines().ApplyForumFonts();
     }
     // 18. Skin.
     if (cbSkin->currentIndex() >= 0
@@ -1018,7 +1018,7 @@ void TfOptions::btApplyClick()
         store(spell);
         s.Language = cbLang->currentText();
         c->languagePart().LoadLanguage();
-        c->chatPart().SaveViewerLanguage(s.Language);
+        c->chatLines().SaveViewerLanguage(s.Language);
     }
     // 20. Icon size.
     const sOptionBinding& iconSize = binding("rbUserList16");
@@ -1044,9 +1044,9 @@ void TfOptions::btApplyClick()
     // 22. Spell check (also when no language entry is selected).
     store(spell);
     // 23. Notifiers and the tray icon.
-    c->chatPart().UpdateTrayUnreadState();
+    c->chatLines().UpdateTrayUnreadState();
     c->messagesPart().UpdateMessageNotifiers();
-    c->chatPart().UpdateChannelNotifiers();
+    c->chatLines().UpdateChannelNotifiers();
     c->shellTrayPart().UpdateTrayIcon(1);
     // 24, 25. The files.
     if (networkMark && !c->foundationPart().DataFolder.isEmpty())

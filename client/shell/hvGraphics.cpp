@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <QWindow>
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 
 const char* const hvGraphics::ButtonGraphicNames[ButtonCount] = {
     "MainPanel_0", "MainPanel_1", "MainPanel_2", "MainPanel_3", "MainPanel_4", "Picture",  "Smilies_1",
@@ -521,7 +521,7 @@ void hvGraphics::reportMissing(const QString& text)
         return;
     QTimer::singleShot(0, target, [target, text] {
         if (target && target == MainFormWindow())
-            chatPart().AddSystemLine(text, S(";sys"), true, true, S("error"));
+            chatLines().AddSystemLine(text, S(";sys"), true, true, S("error"));
     });
 }
 

@@ -22,8 +22,8 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -674,7 +674,7 @@ void TfFilesTransfer::TransferEnded(TransferEndReason reason)
         line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
         line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
         line = ReplaceFirst(line, QStringLiteral("%REASON%"), why);
-        chatPart().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+        chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
     }
     pbProcess->setVisible(false);
     setStatus(why, true);
@@ -720,12 +720,12 @@ void TfFilesTransfer::TransferFinished()
             QString line = ReplaceFirst(langText("MainWindow", 97), QStringLiteral("%FILES%"), link);
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            chatPart().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+            chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         } else if (shellSettingsPart().sMainSettings.SendFilesLogging) {
             QString line = ReplaceFirst(langText("MainWindow", 99), QStringLiteral("%FILES%"), lbName->text());
             line = ReplaceFirst(line, QStringLiteral("%NAME%"), lbIP->text());
             line = ReplaceFirst(line, QStringLiteral("%SIZE%"), lbSize->text());
-            chatPart().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
+            chatLines().AddSystemLine(line, QStringLiteral(";sys"), true, true, QStringLiteral("normal_flash"));
         }
     }
     btCancel->setEnabled(true);

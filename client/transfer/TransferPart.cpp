@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/wire/BitHelpers.h"

@@ -21,7 +21,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "platform/IniFile.h"
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfChangePassword.h"
@@ -29,7 +29,7 @@
 #include "client/foundation/dialogs/TfInputPassword.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/MachineFacts.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 

@@ -12,11 +12,11 @@
 #include <QtTest/QTest>
 
 #include "client/accounts/AccountPackets.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellMenuPart.h"

@@ -20,7 +20,7 @@
 #include "platform/TickCount.h"
 #include "tests/admin/AdminListBytes.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"

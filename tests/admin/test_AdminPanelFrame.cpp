@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 

@@ -12,9 +12,9 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/TfProcessAccountActivation.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <QTreeView>
 #include <QTreeView>
 #include <QtTest/QTest>
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/shell/ShellSkinPart.h"
 
@@ -227,15 +227,15 @@ TEST_F(ChannelListTest, JoiningAHiddenChannelHidesTheOptionsAndCancelSendsNothin
 
 TEST_F(ChannelListTest, JoiningAJoinedChannelSendsNothingAndSixteenJoinedBlockEveryJoin) {
     Channels.AddChannel(QStringLiteral("beta"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), 0);
-    client->chatPart().JoinChannelByName(QStringLiteral(" beta "));
+    client->chatLines().JoinChannelByName(QStringLiteral(" beta "));
     EXPECT_TRUE(SentWith(250).empty());
-    client->chatPart().JoinChannelByName(QStringLiteral(" ma;in "));
+    client->chatLines().JoinChannelByName(QStringLiteral(" ma;in "));
     ASSERT_EQ(SentWith(250).size(), 1u);
     EXPECT_EQ(SentWith(250)[0].second, ByteToBin(0) + PackStringW8(QStringLiteral("main")));
     for (int i = 1; i < 16; ++i)
         Channels.AddChannel(QStringLiteral("c%1").arg(i), 0, 0, QString(), QString(), 0, QString(), QByteArray(), 0);
-    client->chatPart().JoinChannelByName(QStringLiteral("other"));
-    client->chatPart().JoinChannel(QStringLiteral("other"), true, false);
+    client->chatLines().JoinChannelByName(QStringLiteral("other"));
+    client->chatLines().JoinChannel(QStringLiteral("other"), true, false);
     EXPECT_EQ(SentWith(250).size(), 1u);
 }
 

@@ -11,7 +11,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -29,7 +29,8 @@
 
 #include <QDir>
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 
@@ -362,7 +363,7 @@ struct PackDownload : ::testing::Test {
 TEST_F(PackDownload, SplitPiecesCompleteTheDownloadAndCacheThePack)
 {
     const int piece = 4000;
-    c.chatPart().SelectSmiliesPack(id + IntToBin(pack.size()));
+    c.chatLines().SelectSmiliesPack(id + IntToBin(pack.size()));
     EXPECT_EQ(Smilies.State, 1);
     c.chatPart().StartSmiliesDownload();
     const int requests = Serve(pack, piece);
@@ -381,7 +382,7 @@ TEST_F(PackDownload, PiecesSplitAcrossFramesStillAssemble)
     source.smilies = {{0, QStringLiteral(":a"), 0, gif}, {0, QStringLiteral(":b"), 0, gif}};
     const QByteArray small = EncodeSmiliesPack(source);
     peer.SplitWrites = true;
-    c.chatPart().SelectSmiliesPack(id + IntToBin(small.size()));
+    c.chatLines().SelectSmiliesPack(id + IntToBin(small.size()));
     c.chatPart().StartSmiliesDownload();
     EXPECT_EQ(Serve(small, 40), (small.size() + 39) / 40);
     EXPECT_EQ(Smilies.State, 3);
@@ -424,7 +425,7 @@ TEST_F(PackDownload, IgnoreQuestionIsAnsweredWithTheRuleMask)
 
 TEST_F(PackDownload, OvershootFailsAndNothingIsCached)
 {
-    c.chatPart().SelectSmiliesPack(id + IntToBin(pack.size() - 10));
+    c.chatLines().SelectSmiliesPack(id + IntToBin(pack.size() - 10));
     c.chatPart().StartSmiliesDownload();
     Serve(pack, 6000);
     EXPECT_EQ(Smilies.State, 4);
@@ -435,12 +436,12 @@ TEST_F(PackDownload, DamagedPackIsNotCachedAndIsFetchedAgain)
 {
     QByteArray damaged = pack;
     damaged.truncate(damaged.size() - 40);
-    c.chatPart().SelectSmiliesPack(id + IntToBin(damaged.size()));
+    c.chatLines().SelectSmiliesPack(id + IntToBin(damaged.size()));
     c.chatPart().StartSmiliesDownload();
     Serve(damaged, 5000);
     EXPECT_EQ(Smilies.State, 4);
     EXPECT_FALSE(IsFileCached(BinToHex16(id), QStringLiteral("hvpack")));
-    c.chatPart().SelectSmiliesPack(id + IntToBin(pack.size()));
+    c.chatLines().SelectSmiliesPack(id + IntToBin(pack.size()));
     EXPECT_EQ(Smilies.State, 1);
     c.chatPart().StartSmiliesDownload();
     Serve(pack, 100000);

@@ -26,7 +26,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "tests/foundation/pictures/PictureFixtures.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/TZlib.h"
@@ -37,7 +37,7 @@
 #include "client/protocol/Banners.h"
 #include "client/shell/DesktopOpen.h"
 #include "tests/support/FileSizeLimit.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
@@ -330,7 +330,7 @@ TEST_F(Composing, FollowingLinksAsksForEverythingButWebAndInternalOnes) {
         boxes.clear();
         opened.clear();
         answer = k.answer;
-        c->chatPart().FollowInternalLink(k.link, k.source);
+        c->chatLines().FollowInternalLink(k.link, k.source);
         EXPECT_EQ(boxes.size(), k.questions) << k.link.toStdString();
         if (k.questions) {
             EXPECT_EQ(boxes[0], Filled("AddLink", 10, "%LINK%", k.link));
@@ -375,7 +375,7 @@ TEST_F(Composing, RelativeAndHomeTargetsAreAskedAboutAndProgramsShowOnlyTheirFol
         boxes.clear();
         opened.clear();
         answer = k.answer;
-        c->chatPart().FollowInternalLink(k.link, 1);
+        c->chatLines().FollowInternalLink(k.link, 1);
         EXPECT_EQ(boxes, QStringList({Filled("AddLink", 10, "%LINK%", k.link)}));
         EXPECT_EQ(opened, k.opened);
     }
@@ -398,7 +398,7 @@ TEST_F(Composing, InternalLinkHints) {
     };
     // Every hint has its bars made slashes, the texts' own included.
     for (const Case& k : cases)
-        EXPECT_EQ(c->chatPart().DescribeInternalLink(k.link), ReplaceBarsWithSlashes(k.hint)) << k.link.toStdString();
+        EXPECT_EQ(c->chatLines().DescribeInternalLink(k.link), ReplaceBarsWithSlashes(k.hint)) << k.link.toStdString();
 }
 
 TEST(ReceivedFiles, NamesFromOutsideStayInTheFolder) {

@@ -5,10 +5,10 @@
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "platform/TickCount.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 
 namespace {
 
@@ -59,15 +59,15 @@ TEST(ActionRateLimiter, MainFormShowsTheLimitAndExemptsAdministrators)
     {
         TfChatClient client;
         Accounts.Rights = 0x80;
-        EXPECT_FALSE(client.chatPart().CheckActionRate(2));
-        EXPECT_FALSE(client.chatPart().CheckActionRate(2));   // exempt: nothing recorded
+        EXPECT_FALSE(client.chatLines().CheckActionRate(2));
+        EXPECT_FALSE(client.chatLines().CheckActionRate(2));   // exempt: nothing recorded
         Accounts.Rights = 0;
-        EXPECT_FALSE(client.chatPart().CheckActionRate(2));
-        EXPECT_TRUE(client.chatPart().CheckActionRate(2));
+        EXPECT_FALSE(client.chatLines().CheckActionRate(2));
+        EXPECT_TRUE(client.chatLines().CheckActionRate(2));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_FALSE(boxes[0].contains(QStringLiteral("%TIME%")));
         now += 10000;
-        EXPECT_FALSE(client.chatPart().CheckActionRate(2));
+        EXPECT_FALSE(client.chatLines().CheckActionRate(2));
     }
     SetMessageBoxHook({});
     SetTickCountSource({});

@@ -10,7 +10,7 @@
 #include "client/chat/SmiliesPanel.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/hvBorders.h"
@@ -18,7 +18,8 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "richview/RichViewEdit.h"
@@ -105,7 +106,7 @@ struct SmiliesPanelTest : ::testing::Test {
 };
 
 TEST_F(SmiliesPanelTest, ThreeGroupsShareTheViewsWidthAndTheFirstIsShown) {
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     ASSERT_TRUE(c->chatPart().SmiliesPanelShown());
     ASSERT_TRUE(BtSmilies.tabs[0] && BtSmilies.tabs[1] && BtSmilies.tabs[2]);
     EXPECT_EQ(BtSmilies.tabs[3], nullptr);
@@ -128,22 +129,22 @@ TEST_F(SmiliesPanelTest, ThreeGroupsShareTheViewsWidthAndTheFirstIsShown) {
     SmiliesPanel.TabClick(*c, 2);
     EXPECT_TRUE(Pictures().isEmpty());
     // The panel reopens on the group used last.
-    c->chatPart().ShowSmiliesPanel(false);
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(false);
+    c->chatLines().ShowSmiliesPanel(true);
     EXPECT_EQ(Pictures(), QStringList({":pie:"}));
 }
 
 TEST_F(SmiliesPanelTest, OneVisibleGroupHasNoTabs) {
     Smilies.Groups = {{QStringLiteral("hidden")}, {QStringLiteral("Faces")}};
     Smilies.Smilies.resize(2);
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     EXPECT_EQ(BtSmilies.tabs[0], nullptr);
     EXPECT_EQ(SmiliesPanel.rvSmilies->y(), SmiliesPanelBorders.topHeight);
     EXPECT_EQ(Pictures(), QStringList({":)", ":("}));
 }
 
 TEST_F(SmiliesPanelTest, APictureClickInsertsItsCodeAndClosesThePanel) {
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     RichView* view = SmiliesPanel.rvSmilies;
     int second = -1;
     for (int i = 0; i < view->ItemCount(); ++i)
@@ -155,7 +156,7 @@ TEST_F(SmiliesPanelTest, APictureClickInsertsItsCodeAndClosesThePanel) {
 }
 
 TEST_F(SmiliesPanelTest, FavouritesGetTheirOwnTab) {
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     SmiliesPanel.MenuTag = 2;   // ":cat:"
     SmiliesPanel.AddToFavouritesClick(*c);
     EXPECT_EQ(Smilies.Favourites, QStringList({":cat:"}));
@@ -174,7 +175,7 @@ TEST_F(SmiliesPanelTest, FavouritesGetTheirOwnTab) {
 TEST_F(SmiliesPanelTest, APackToDownloadIsOfferedThenShowsItsProgress) {
     Smilies.State = 1;
     Smilies.ExpectedSize = 20480;
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     RichView* view = SmiliesPanel.rvSmilies;
     ASSERT_EQ(view->ItemCount(), 1);
     EXPECT_EQ(view->GetItemText(0), QStringLiteral("System#27 20 KB"));
@@ -195,7 +196,7 @@ TEST_F(SmiliesPanelTest, OpeningThePanelStartsAWaitingDownloadAtOnce) {
     Smilies.ExpectedSize = 1000;
     Smilies.DueTick = 0x7FFFFFF0;   // far away
     SmiliesPanel.ArmDownload(*c);
-    c->chatPart().RunDueSmiliesDownload();
+    c->chatLines().RunDueSmiliesDownload();
     EXPECT_EQ(Smilies.State, 2);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, 216);
@@ -215,7 +216,7 @@ TEST_F(SmiliesPanelTest, RebuildsKeepThePanelOnTheChatAreasBottomLeftCorner) {
     input->setGeometry(20, 30, 300, 200);
     const int savedTabHeight = BtSmilies.tabHeight;
     BtSmilies.tabHeight = 18;
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     ASSERT_TRUE(c->chatPart().SmiliesPanelShown());
     QWidget* panel = SmiliesPanel.rvSmilies->parentWidget();
     ASSERT_NE(panel, nullptr);
@@ -258,7 +259,7 @@ TEST_F(SmiliesPanelTest, OnlyGifAndJpegPicturesAreShown) {
         s.picture = e.picture;
         Smilies.Smilies.push_back(s);
     }
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     EXPECT_EQ(Pictures(), QStringList({":)", ":(", ":gif:"}));
 }
 
@@ -289,7 +290,7 @@ TEST_F(SmiliesPanelTest, FavouritesTakeOnlyEmoticonsOfThePack) {
     }
     EXPECT_TRUE(Smilies.Favourites.isEmpty());
     // The menu's own index past the end changes nothing either.
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     SmiliesPanel.MenuTag = count;
     SmiliesPanel.AddToFavouritesClick(*c);
     EXPECT_TRUE(Smilies.Favourites.isEmpty());
@@ -317,7 +318,7 @@ TEST_F(SmiliesPanelTest, GroupsOutsideThePackAreNeitherShownNorRemembered) {
     EXPECT_EQ(SmiliesPanelView::ResolveGroup(Smilies, -1), 3);
     EXPECT_EQ(SmiliesPanelView::ResolveGroup(Smilies, count), count);
     EXPECT_EQ(Smilies.CurrentGroupName, QStringLiteral("Food")) << "a group past the end is not remembered";
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     EXPECT_EQ(SmiliesPanelView::Fill(SmiliesPanel.rvSmilies, Smilies, ChatMarkupWriter(), count, {}, nullptr), -1);
     EXPECT_EQ(SmiliesPanel.rvSmilies->ItemCount(), 0);
     EXPECT_EQ(SmiliesPanelView::Fill(SmiliesPanel.rvSmilies, Smilies, ChatMarkupWriter(), count - 1, {}, nullptr), count - 1);
@@ -325,7 +326,7 @@ TEST_F(SmiliesPanelTest, GroupsOutsideThePackAreNeitherShownNorRemembered) {
 }
 
 TEST_F(SmiliesPanelTest, OnlyPicturesAndAWaitingDownloadOfferAreClickable) {
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     RichView* view = SmiliesPanel.rvSmilies;
     int emoticon = -1;
     EXPECT_EQ(SmiliesPanelView::Clicked(view, Smilies, -1, &emoticon), SmiliesPanelView::Click::Nothing);
@@ -336,7 +337,7 @@ TEST_F(SmiliesPanelTest, OnlyPicturesAndAWaitingDownloadOfferAreClickable) {
     // The offer's link does nothing once the download runs.
     Smilies.State = 1;
     Smilies.ExpectedSize = 2048;
-    c->chatPart().ShowSmiliesPanel(true);
+    c->chatLines().ShowSmiliesPanel(true);
     ASSERT_EQ(view->ItemCount(), 1);
     EXPECT_EQ(SmiliesPanelView::Clicked(view, Smilies, 0, nullptr), SmiliesPanelView::Click::DownloadOffer);
     EXPECT_EQ(SmiliesPanelView::EmoticonAt(view, Smilies, 0), -1) << "the offer is no emoticon";

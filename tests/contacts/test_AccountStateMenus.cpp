@@ -12,7 +12,7 @@
 #include <QPainter>
 
 #include "client/accounts/TfAuthorisation.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/accounts/TfChangePassword.h"
@@ -23,7 +23,7 @@
 #include "platform/IniFile.h"
 #include "client/chat/ChatPart.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"

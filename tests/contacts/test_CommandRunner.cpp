@@ -11,7 +11,7 @@
 #include "client/contacts/tULExec.h"
 #include "client/shell/DesktopOpen.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"

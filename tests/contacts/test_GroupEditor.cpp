@@ -9,7 +9,7 @@
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "client/shell/hvGraphics.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {

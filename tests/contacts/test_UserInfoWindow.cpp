@@ -24,6 +24,7 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 
 namespace {
@@ -268,7 +269,7 @@ class UserInfoMarkupTest : public UserInfoTest {
 protected:
     void SetUp() override {
         UserInfoTest::SetUp();
-        client->chatPart().CreateTextStyles();   // the start-up makes the main window's sheets before the forms
+        client->chatLines().CreateTextStyles();   // the start-up makes the main window's sheets before the forms
     }
     void TearDown() override {
         for (QMenu* m : {fUserInfo->pmSelected, fUserInfo->pmHyperlink, fUserInfo->pmSelectAll}) m->hide();
@@ -322,7 +323,7 @@ TEST_F(UserInfoMarkupTest, LinksHintJumpAndTheRightClickMenus) {
     RichView* v = fUserInfo->rvContacts;
     const int link = ItemWithText(*v, QStringLiteral("our room"));
     ASSERT_GE(link, 0);
-    EXPECT_EQ(fUserInfo->rvContactsItemHint(v, link), client->chatPart().DescribeInternalLink(QStringLiteral("/channel:lobby")));
+    EXPECT_EQ(fUserInfo->rvContactsItemHint(v, link), client->chatLines().DescribeInternalLink(QStringLiteral("/channel:lobby")));
     EXPECT_FALSE(fUserInfo->rvContactsItemHint(v, link).isEmpty());
     EXPECT_TRUE(fUserInfo->rvContactsItemHint(v, ItemWithText(*v, QStringLiteral(" now"))).isEmpty());
 

@@ -10,7 +10,7 @@
 
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"

@@ -8,7 +8,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include "tests/contacts/ContactsFixture.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ TEST_F(ContactsTest, TheInChannelRowNamesTheCurrentWindowByItsCaption)
     };
     for (const Window& w : {Window{QStringLiteral("&bob"), QStringLiteral("In bob (")},
                             Window{QStringLiteral("#lobby"), QStringLiteral("In #lobby (")}}) {
-        client->chatPart().OpenChatWindow(w.name, ChatWindowOpening::Silent);
-        ASSERT_TRUE(client->chatPart().SwitchChatWindow(w.name, false));
-        ASSERT_EQ(client->chatPart().CurrentChatWindowName(), w.name);
+        client->chatLines().OpenChatWindow(w.name, ChatWindowOpening::Silent);
+        ASSERT_TRUE(client->chatLines().SwitchChatWindow(w.name, false));
+        ASSERT_EQ(client->chatLines().CurrentChatWindowName(), w.name);
         UsersListMain.Rebuild();
         ASSERT_NE(UsersListMain.InChannelNode, nullptr);
         const QString caption = UsersListMain.GetText(UsersListMain.InChannelNode, 0);

@@ -6,13 +6,13 @@
 
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"
 #include "platform/IniFile.h"
 #include "tests/contacts/UsersListFixture.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"
 #include "tests/protocol/SessionFixture.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -162,9 +162,9 @@ TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMe
         return out;
     };
     Dispatch(17, UserList({QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("carl")}));
-    client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("&ann"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("&ann"), false);
     RebuildUserLists();
     ASSERT_NE(UsersListMain.InChannelNode, nullptr);
     EXPECT_EQ(names(UsersListMain.InChannelNode), QStringList({QStringLiteral("ann"), QStringLiteral("me")}));
@@ -186,8 +186,8 @@ TEST_F(UserListsSessionTest, APrivateChatsListHoldsItsTwoPeopleAndAChannelsItsMe
     // A channel's list holds its members.
     Channels.AddChannel(QStringLiteral("#c"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
     Channels.AddMember(QStringLiteral("#c"), ChatUsers.FindByName(QStringLiteral("bob")));
-    client->chatPart().OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("#c"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#c"), false);
     RebuildUserLists();
     EXPECT_EQ(names(UsersListMain.InChannelNode), QStringList({QStringLiteral("bob")}));
     Channels.RemoveChannel(QStringLiteral("#c"));

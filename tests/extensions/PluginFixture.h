@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include "client/extensions/hvPluginsClass.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/IniFile.h"
 #include "tests/support/ConnectionRig.h"
@@ -22,7 +22,7 @@
 #include "client/chat/SystemLineStore.h"
 #include "client/chat/ChatPart.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 
 namespace plugintest {

@@ -16,7 +16,7 @@
 #include "richview/RichView.h"
 #include "tests/protocol/SessionFixture.h"
 #include "tests/support/ServerBodies.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 
 namespace plugintest {
 
@@ -36,7 +36,7 @@ protected:
         Accounts.CurrentLogin = QStringLiteral("me");
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
-        c().chatPart().CreateTextStyles();
+        c().chatLines().CreateTextStyles();
         rig->ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig->WaitForMode(1));
@@ -48,9 +48,9 @@ protected:
                             ChatUsers.Count);
         Channels.AddMember(QStringLiteral("#main"), 0);
         Channels.AddMember(QStringLiteral("#main"), 1);
-        c().chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        c().chatPart().OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
-        c().chatPart().SwitchChatWindow(QStringLiteral("#main"), false);
+        c().chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c().chatLines().OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
+        c().chatLines().SwitchChatWindow(QStringLiteral("#main"), false);
         peer.ClearFrames();
     }
     void TearDown() override

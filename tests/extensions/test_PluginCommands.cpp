@@ -9,8 +9,9 @@
 #include <QImage>
 #include "client/chat/SystemLineStore.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/LoginPart.h"
 
 using namespace plugintest;
@@ -198,10 +199,10 @@ TEST_F(PluginCommands, PictureInAKnownFormatGoesToTheChannel)
 
 TEST_F(PluginCommands, ClearingAWindowWhileTheFirstTabIsCurrent)
 {
-    c().chatPart().AddSystemLine(QStringLiteral("old line"), QStringLiteral("#main"));
+    c().chatLines().AddSystemLine(QStringLiteral("old line"), QStringLiteral("#main"));
     RichView* view = ChanVis.ViewOf(QStringLiteral("#main"));
     ASSERT_NE(view, nullptr);
-    c().chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+    c().chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
     ASSERT_EQ(ChanVis.Current, 0);
     Command(HV_COMMAND_CLEAR_WINDOW, W32(QStringLiteral("#main")));
     EXPECT_FALSE(ViewText(QStringLiteral("#main")).contains(QStringLiteral("old line")));
@@ -294,7 +295,7 @@ TEST_F(PluginCommands, DataRequestsAnswerTheClientsState)
     EXPECT_EQ(Data(HV_REQUEST_DATA_FOLDER), W32(c().foundationPart().DataFolder + QStringLiteral("PluginsData/")));
     EXPECT_EQ(Data(12345), std::string());
 
-    c().chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+    c().chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
     EXPECT_EQ(Data(HV_REQUEST_CURRENT_WINDOW), W32(QString()));
     c().sessionPart().OutOfSession = true;
     EXPECT_EQ(Data(HV_REQUEST_CONNECTION_STATE), U32(1));
@@ -305,8 +306,8 @@ TEST_F(PluginCommands, DataRequestsAnswerTheClientsState)
 TEST_F(PluginCommands, UserChannelAndProfileAnswers)
 {
     // 16: the private chats in tab order.
-    c().chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    c().chatPart().OpenChatWindow(QStringLiteral("&zed"), ChatWindowOpening::Silent);
+    c().chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    c().chatLines().OpenChatWindow(QStringLiteral("&zed"), ChatWindowOpening::Silent);
     EXPECT_EQ(Data(HV_REQUEST_PRIVATE_CHATS), U32(2) + W32(QStringLiteral("ann")) + W32(QStringLiteral("zed")));
 
     // 20: an online user's facts; idle seconds above 9 grow by the time since they arrived.

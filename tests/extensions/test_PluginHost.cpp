@@ -6,7 +6,7 @@
 #include <QDir>
 #include "client/extensions/ExtensionsPart.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 using namespace plugintest;
 

@@ -18,7 +18,7 @@
 #include "client/shell/TfProxySetup.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSettingsPart.h"
 

@@ -13,8 +13,8 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/extensions/TfCheckForUpdates.h"
-#include "client/foundation/startup/TestSeams.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TestSeams.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguageApply.h"
@@ -31,7 +31,8 @@
 
 #include <sys/ioctl.h>
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -121,9 +122,9 @@ protected:
         client->connectionPart().PacketCapture = [this](int command, const QByteArray&) { sent.append(command); };
         SetHost(QStringLiteral("127.0.0.1:%1").arg(service.Port()));
         // The window shows only while the user is not typing: a chat window must be current.
-        client->chatPart().CreateTextStyles();
-        client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+        client->chatLines().CreateTextStyles();
+        client->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
         form = new TfCheckForUpdates();
         fCheckForUpdates = form;
         desktopopen::SetHook([this](const QString& target) { opened.append(target); });

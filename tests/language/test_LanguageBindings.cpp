@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/foundation/dialogs/OnDemandForm.h"
-#include "client/foundation/startup/FormCreation.h"
+#include "client/mainform/FormCreation.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -57,8 +57,8 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/foundation/dialogs/TfInputPassword.h"
 #include "client/foundation/dialogs/TfSendImageProgress.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/language/LanguageApply.h"
 #include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
@@ -81,7 +81,8 @@
 #include "richview/RichViewEdit.h"
 #include "tests/support/TestEnvironment.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -320,8 +321,8 @@ TEST_F(LanguageBindingsTest, SwitchingTheLanguageRelabelsEveryRowOfEveryWindow)
     fOptions->cbDesktopAccessMode->setCurrentIndex(1);
     fChannelSettings->cbSoundsMode->setCurrentIndex(2);
     // The emoticon panel builds its menu the first time it opens.
-    form->chatPart().ShowSmiliesPanel(true);
-    form->chatPart().ShowSmiliesPanel(false);
+    form->chatLines().ShowSmiliesPanel(true);
+    form->chatLines().ShowSmiliesPanel(false);
     SwitchTo(QStringLiteral("English"));
     const QList<sLanguageBinding>& rows = LanguageBindings();
     QList<QStringList> english;

@@ -12,7 +12,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -27,7 +27,7 @@
 #include "platform/DirectSoundOut.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 

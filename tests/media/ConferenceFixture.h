@@ -21,7 +21,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -41,8 +41,8 @@
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServerConference.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -96,8 +96,8 @@ protected:
         fullScreen = new TfVideoConferenceFullScreen();
         fVideoConferenceFullScreen = fullScreen;
         client->mediaPart().CreateConferenceControls();
-        client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+        client->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
         for (const QString& name : {QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid")})
             AddOnline(name);
     }
@@ -166,7 +166,7 @@ protected:
             AppendWord(m, ChatUsers.FindByName(name));
         AppendStringA24(p, m);
         Dispatch(12, p);
-        client->chatPart().SwitchChatWindow(channel, false);
+        client->chatLines().SwitchChatWindow(channel, false);
     }
 
     // Server command 99 with a sub-kind and its fields.

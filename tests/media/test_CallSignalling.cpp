@@ -13,7 +13,7 @@
 #include "client/shell/SoundPlayback.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"

@@ -11,12 +11,12 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/WindowPositions.h"
 #include "platform/TickCount.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/shell/ShellSettingsPart.h"
 

@@ -15,8 +15,8 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -34,8 +34,8 @@
 #include "platform/DirectSoundOut.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServerConference.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -105,8 +105,8 @@ protected:
         form->resize(1180, 820);
         form->show();
         QCoreApplication::processEvents();
-        form->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        form->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+        form->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        form->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
         for (const QString& n : {QStringLiteral("ann"), QStringLiteral("ben"), QStringLiteral("cid"), QStringLiteral("dora"),
                                  QStringLiteral("emil"), QStringLiteral("frida")})
             online(n);
@@ -149,7 +149,7 @@ protected:
         dispatch(12, ByteToBin(0) + PackStringW8(QStringLiteral("main")) + ByteToBin(0) + ByteToBin(0) +
                          PackStringW8(QStringLiteral("Weekly meeting")) + PackStringW8(QStringLiteral("ben")) + DoubleToBin(45000.5) +
                          PackStringA16(QByteArray()) + PackStringA24(members));
-        form->chatPart().SwitchChatWindow(QStringLiteral("main"), false);
+        form->chatLines().SwitchChatWindow(QStringLiteral("main"), false);
         ConferenceRecordFields f;
         f.flags = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;
         f.tileWidth = 128;

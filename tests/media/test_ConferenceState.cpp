@@ -12,7 +12,7 @@
 #include "client/media/TfVideo.h"
 #include "client/media/hvWaveIn.h"
 #include "tests/support/FakeScreenSaver.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/SessionPart.h"
 
@@ -132,7 +132,7 @@ TEST_F(ConferenceTest, ClosingTheChannelLeavesItsConference)
 {
     JoinConference();
     sent.clear();
-    client->chatPart().CloseChatWindow(QStringLiteral("main"), true);
+    client->chatLines().CloseChatWindow(QStringLiteral("main"), true);
     ASSERT_EQ(SentConference(4).size(), 1u);
     EXPECT_EQ(SentConference(4)[0], confwire::BuildJoin(QStringLiteral("main"), false));
     EXPECT_FALSE(client->mediaPart().AnyConferenceJoined());
@@ -486,14 +486,14 @@ TEST_F(ConferenceTest, ChannelMembersComeAndGoAsTiles)
 TEST_F(ConferenceTest, ChatWindowSwitchFollowsTheCurrentChannel)
 {
     JoinConference();
-    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     fullScreen->show();
-    client->chatPart().SwitchChatWindow(QStringLiteral("&ann"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral("&ann"), false);
     EXPECT_FALSE(fullScreen->isVisible());
     EXPECT_TRUE(client->mediaPart().sbVideoConferenceSpeaker->isHidden());
     EXPECT_FALSE(client->mediaPart().ConferenceTileAreaShown());
     EXPECT_EQ(UserListVideo.Count(), 0);
-    client->chatPart().SwitchChatWindow(QStringLiteral("main"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral("main"), false);
     EXPECT_FALSE(client->mediaPart().sbVideoConferenceSpeaker->isHidden());
     EXPECT_TRUE(client->mediaPart().ConferenceTileAreaShown());
     EXPECT_EQ(UserListVideo.Count(), 4);

@@ -10,7 +10,7 @@
 
 #include "client/contacts/hvUsersList.h"
 #include "richview/RichViewEdit.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/media/MediaPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -88,7 +88,7 @@ TEST_F(ConferenceTest, TilesAreOrderedByName)
 TEST_F(ConferenceTest, RebuildOutsideAJoinedChannelLeavesNoTiles)
 {
     JoinConference(tileFields());
-    client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
     UserListVideo.Rebuild();
     EXPECT_EQ(UserListVideo.Count(), 0);
 }
@@ -191,8 +191,8 @@ TEST_F(ConferenceTest, TileMouseCommands)
     client->shellSettingsPart().sMainSettings.DefaultPrivate = true;
     UserListVideo.TileClick(tile->Tag);
     client->contactsPart().tULExecTimer();
-    EXPECT_TRUE(client->chatPart().OpenChatWindowNames().contains(QStringLiteral("&ann")));
-    client->chatPart().SwitchChatWindow(QStringLiteral("main"), false);
+    EXPECT_TRUE(client->chatLines().OpenChatWindowNames().contains(QStringLiteral("&ann")));
+    client->chatLines().SwitchChatWindow(QStringLiteral("main"), false);
     // Back in the channel its tiles are built anew.
     tile = UserListVideo.Tiles[size_t(UserListVideo.FindByName(QStringLiteral("ann")))]->picture;
     UserListVideo.TileMouseDown(tile->Tag);

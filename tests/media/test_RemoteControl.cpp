@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "platform/ClipboardWatch.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/LoginPart.h"
 

@@ -10,7 +10,7 @@
 #include "platform/Processes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualDisplay.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellWindowPart.h"
 
 using namespace screenwire;

@@ -17,7 +17,7 @@
 #include "client/protocol/EnforcedSettings.h"
 #include "platform/IniFile.h"
 #include "tests/support/SessionBodies.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "client/messages/TfForum.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 
 namespace boardtest {
@@ -209,7 +209,7 @@ protected:
             boxes << box.text;
             return box.buttons == mbButtonsYesNo ? boxAnswer : mbResultOK;
         });
-        client->chatPart().CreateTextStyles();
+        client->chatLines().CreateTextStyles();
         forum = new TfForum();
         fForum = forum;
         // The board's style sheet as the main form fills it.

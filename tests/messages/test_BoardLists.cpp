@@ -15,7 +15,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/messages/BoardListOrder.h"
 #include "tests/messages/BoardFixture.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/shell/ShellMenuPart.h"
 
@@ -589,7 +589,7 @@ TEST_F(BoardTest, BoardLinksInChatTextOpenTheListASectionOrAPost)
     for (const Case& c : cases) {
         sent.clear();
         now += 60000;
-        client->chatPart().FollowInternalLink(QString::fromLatin1(c.link), 1);
+        client->chatLines().FollowInternalLink(QString::fromLatin1(c.link), 1);
         const auto got = SentWith(208);
         if (*c.hex == 0) {
             EXPECT_TRUE(got.empty()) << c.link;

@@ -8,7 +8,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -27,7 +27,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -46,7 +46,7 @@ protected:
         sServerOptions = ServerOptionsRecord();
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
-        c.chatPart().CreateTextStyles();
+        c.chatLines().CreateTextStyles();
         forum = new TfForum();
         fForum = forum;
         forum->resize(700, 500);

@@ -5,7 +5,7 @@
 #include <map>
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -27,6 +27,7 @@
 #include "richview/RVGraphic.h"
 #include "tests/support/TestEnvironment.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 
@@ -47,7 +48,7 @@ protected:
         }
         ChatUsers.Clear();
         Accounts.BoardCache.clear();
-        c.chatPart().CreateTextStyles();
+        c.chatLines().CreateTextStyles();
         forum = new TfForum();
         fForum = forum;
         forum->resize(700, 500);

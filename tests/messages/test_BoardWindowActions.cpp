@@ -19,7 +19,7 @@
 #include "client/chat/files/FileCache.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/chat/hvComposer.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -38,8 +38,8 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestServerBoardPosts.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -99,7 +99,7 @@ protected:
         QDir().mkpath(folder.path() + QStringLiteral("/Cache"));
         SetCacheFolder(folder.path() + QStringLiteral("/Cache/"));
         desktopopen::SetHook([this](const QString& target) { opened << target; });
-        c.chatPart().CreateTextStyles();
+        c.chatLines().CreateTextStyles();
         forum = new TfForum();
         fForum = forum;
         forum->resize(700, 500);

@@ -9,7 +9,7 @@
 
 #include "client/foundation/text/PackedMessageText.h"
 #include "richview/RVGraphic.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/messages/MessagesPart.h"
 
 namespace {
@@ -275,7 +275,7 @@ TEST_F(Composer, ReplyFromTheMessagesWindowAnswersTheShownMessage) {
 
 TEST_F(Composer, TheMessageLinkStartsADraftForItsName) {
     Accounts.CurrentLogin = "me";
-    client->chatPart().FollowInternalLink("/message:ann", 0);
+    client->chatLines().FollowInternalLink("/message:ann", 0);
     ASSERT_EQ(DraftHistory.Count, 1);
     EXPECT_EQ(DraftNames(), NameList({"ann"}));
 }

@@ -10,12 +10,12 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/shell/SkinImage.h"
-#include "client/foundation/startup/TestSeams.h"
+#include "client/mainform/TestSeams.h"
 #include "richview/RichView.h"
 
 #include <QScrollBar>
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

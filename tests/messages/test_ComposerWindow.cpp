@@ -9,11 +9,11 @@
 #include <QScreen>
 
 #include "client/chat/hvPopupMenuInputText.h"
-#include "client/foundation/startup/TestSeams.h"
+#include "client/mainform/TestSeams.h"
 #include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 class ComposerWindow : public ComposerTest {
 protected:

@@ -20,7 +20,7 @@
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellWindowPart.h"

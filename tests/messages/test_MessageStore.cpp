@@ -482,7 +482,7 @@ TEST_F(MessageStore, UnreadPrivateChatsFile) {
 
 #include "client/chat/hvChanVis.h"
 #include "client/messages/PersonalMessageReceiver.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/messages/MessagesPart.h"
 
 namespace {
@@ -495,9 +495,9 @@ protected:
 };
 
 TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
-    client->chatPart().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
-    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral("#general"), 2);
     ChanVis.SetIndication(QStringLiteral("&bob"), 2);
     SaveUnreadPrivateChats(*client);
@@ -506,7 +506,7 @@ TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
     // After a restart (the file as the last run left it, no window open) the chat is open again
     // and marked as holding new text.
     const QByteArray saved = msgtest::FileBytes(ListPath());
-    client->chatPart().CloseChatWindowsKeeping(0);
+    client->chatLines().CloseChatWindowsKeeping(0);
     ASSERT_LT(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
     PutFile(ListPath(), saved);
     client->messagesPart().LoadUnreadPrivateChats(QStringLiteral("me"));
@@ -524,7 +524,7 @@ TEST_F(UnreadPrivateChats, PrivateChatsWithNewTextAreWrittenAndOpenedAgain) {
 
 TEST_F(UnreadPrivateChats, NothingIsWrittenWhileTheListIsLoaded) {
     client->messagesPart().UnreadChatsLoading = true;
-    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral("&ann"), 2);
     SaveUnreadPrivateChats(*client);
     EXPECT_FALSE(QFileInfo::exists(ListPath()));

@@ -18,7 +18,8 @@
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/TestPictures.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(MessagesWindow, AQuoteGoesIntoTheQuoteParagraphsAfterTheText) {
 TEST_F(MessagesWindow, APictureStandsAtItsPositionAndOnlyWhenItFits) {
     sServerOptions.PrivatePictureLevel = 1;
     int maxBytes = 0, pixels = 0;
-    client->chatPart().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixels);
+    client->chatLines().GetPictureLimits(QStringLiteral("&message"), maxBytes, pixels);
     ASSERT_GT(pixels, 40 * 30 + 100);
     const QByteArray jpeg = testpeer::SolidJpeg(40, 30, Qt::red);
     QByteArray kinded(1, '\x01');

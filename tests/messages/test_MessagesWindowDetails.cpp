@@ -19,7 +19,7 @@
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/TestPeer.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

@@ -234,6 +234,7 @@ TEST_F(TrayPopups, Screenshot) {
 #include "client/chat/hvChannels.h"
 #include "tests/messages/MessagesFixture.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -251,7 +252,7 @@ protected:
         env.WorkArea = [] { return QRect(0, 0, 1000, 700); };
         env.PopupsAllowed = [] { return true; };
         client->shellSettingsPart().sMainSettings.TrayPopupMessagesEnabled = true;
-        client->chatPart().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
+        client->chatLines().OpenChatWindow(QStringLiteral("#general"), ChatWindowOpening::WithSound);
     }
     void TearDown() override {
         TrayPopupMessages.Clear();

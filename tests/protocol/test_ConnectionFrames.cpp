@@ -1,6 +1,6 @@
 // The frame parser and the send queue, fed and read byte for byte without a socket, and the
 // scrambler checked against the test peer's independent implementation of the server's side.
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/PacketInPlace.h"
 #include "client/protocol/hvCryptClient.h"

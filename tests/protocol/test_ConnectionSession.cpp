@@ -1,7 +1,7 @@
 // The connection against the test peer, through the real socket layer: connect, hello, both
 // cipher modes, void frames, keepalive, faults and the reconnect that follows them.
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/CryptoApi.h"
@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/chat/SystemLineStore.h"
 #include "client/protocol/LoginPart.h"
 
@@ -363,8 +364,8 @@ TEST_F(Session, SocketErrorTable)
         {10035, -1, "", -1, -1},
     };
     c.connectionPart().ConnSettings.Server_address = QStringLiteral("chat.example:9750");
-    rig.client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-    rig.client->chatPart().OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
+    rig.client->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    rig.client->chatLines().OpenChatWindow(QStringLiteral("#c"), ChatWindowOpening::Silent);
     for (const auto& tc : cases) {
         rig.ClearLines();
         c.connectionPart().Events().tmReconnect.stop();

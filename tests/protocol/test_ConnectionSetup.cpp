@@ -1,6 +1,6 @@
 // Finding the server (SRV record, Punycode names), the SOCKS5 proxy, and the first-attempt rules:
 // one client per server, and the data-folder lock.
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/ServerResolve.h"
 #include "client/protocol/hvCryptClient.h"
@@ -11,7 +11,7 @@
 #include "tests/support/TestSocks5.h"
 
 #include <gtest/gtest.h>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellWindowPart.h"
 
 namespace {

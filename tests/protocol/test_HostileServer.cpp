@@ -15,7 +15,7 @@
 #include "client/chat/SystemLineStore.h"
 #include "client/chat/hvChanVis.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -30,7 +30,8 @@
 #include "tests/support/SessionBodies.h"
 #include "tests/support/TestPeer.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -441,7 +442,7 @@ TEST_F(HostileServer, AServerThatStopsReadingEndsTheLinkWhenTheSendQueueOverflow
 TEST_F(HostileServer, TheSystemWindowIsTrimmedLikeTheOtherChatViews)
 {
     // Notices to the system window, as many as the server likes: the view keeps its line limit.
-    c.chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+    c.chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
     RichView* view = ChanVis.ViewOf(QStringLiteral(";sys"));
     ASSERT_NE(view, nullptr);
     const int limit = c.chatPart().GetViewLineLimit();

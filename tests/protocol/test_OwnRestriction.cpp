@@ -3,7 +3,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "tests/support/ConnectionRig.h"
@@ -13,7 +13,7 @@
 
 #include <limits>
 #include <optional>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

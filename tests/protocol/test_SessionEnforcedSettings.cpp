@@ -7,7 +7,7 @@
 
 #include "client/protocol/EnforcedSettings.h"
 #include "tests/support/SessionBodies.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"

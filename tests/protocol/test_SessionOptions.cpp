@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/protocol/SessionTimers.h"
 #include "client/shell/ShellSettingsPart.h"
 

@@ -1,6 +1,6 @@
 // The UDP socket of one-to-one calls: opening, reading datagrams for the calls, and the retry
 // queue of refused datagrams.
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/TfVideo.h"
 #include "client/protocol/ConnectionEvents.h"

@@ -12,10 +12,10 @@
 
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/startup/FormCreation.h"
-#include "client/foundation/startup/ProgramEntry.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/FormCreation.h"
+#include "client/mainform/ProgramEntry.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -23,9 +23,9 @@
 #include "client/protocol/hvCryptClient.h"
 #include "client/shell/WindowPositions.h"
 #include "platform/SingleInstance.h"
-#include "tests/foundation/startup/StartupTestSupport.h"
+#include "tests/mainform/StartupTestSupport.h"
 #include "tests/support/TestPeer.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 // The greeting, with a login template when the flags are given.
 inline QByteArray RunningGreeting(int templateFlags = -1, const QString& loginTemplate = QString())

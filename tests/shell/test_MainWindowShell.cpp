@@ -1,8 +1,8 @@
 // The main window as the message hub: copy data from the notification programs over the program
 // channel, restoring from the tray, closing to the tray, quitting and the teardown.
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/messages/TfMessages.h"
 #include "client/shell/ShellWindowTimers.h"
 #include "client/transfer/TfFilesTransfer.h"
@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellWindowPart.h"

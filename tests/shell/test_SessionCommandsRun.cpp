@@ -30,10 +30,10 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
 #include "client/foundation/dialogs/TfChangeTopic.h"
-#include "client/foundation/startup/FormCreation.h"
-#include "client/foundation/startup/ProgramEntry.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/FormCreation.h"
+#include "client/mainform/ProgramEntry.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/text/WindowPlacement.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
@@ -45,11 +45,12 @@
 #include "client/shell/hvGraphics.h"
 #include "platform/SingleInstance.h"
 #include "richview/RichView.h"
-#include "tests/foundation/startup/StartupTestSupport.h"
+#include "tests/mainform/StartupTestSupport.h"
 #include "tests/shell/RunningClientFixture.h"
 #include "tests/support/SessionBodies.h"
 #include "tests/support/TestPeer.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellMenuPart.h"
@@ -247,13 +248,13 @@ TEST_F(SessionCommandsRun, SwitchingTabsSplitsTheUserListsByTheNewChannel)
     EXPECT_EQ(childNames(UsersListMain.OutOfChannelNode), (QStringList{"bob", "cid"}));
 
     // The events window has no channel: the list does not split.
-    chatPart().SwitchChatWindow(QStringLiteral(";sys"), true);
+    chatLines().SwitchChatWindow(QStringLiteral(";sys"), true);
     EXPECT_EQ(UsersListMain.OutOfChannelNode, nullptr);
     EXPECT_EQ(childNames(UsersListMain.InChannelNode).size(), 4);
 
     // Restoring the saved tabs when the saved active window is current already switches nothing,
     // and rebuilds the lists all the same.
-    chatPart().SwitchChatWindow(QStringLiteral("#a"), true);
+    chatLines().SwitchChatWindow(QStringLiteral("#a"), true);
     Channels.AddMember(QStringLiteral("#a"), ChatUsers.FindByName(QStringLiteral("cid")));
     chatPart().RestoreActiveWindow();
     EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral("#a"));

@@ -9,10 +9,10 @@
 
 #include <sys/stat.h>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/shell/MainSettings.h"
 #include "platform/IniFile.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 

@@ -13,11 +13,11 @@
 
 #include <sys/stat.h>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
 #include "client/shell/NetworkSettings.h"
 #include "platform/IniFile.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/RecentServerList.h"
 #include "client/shell/ShellSettingsPart.h"

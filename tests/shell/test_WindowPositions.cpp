@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/shell/WindowPositions.h"
 #include "platform/IniFile.h"
 #include "platform/TickCount.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {

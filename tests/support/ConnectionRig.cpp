@@ -1,8 +1,8 @@
 #include "tests/support/ConnectionRig.h"
 
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ServerCommandTable.h"
 #include "client/protocol/hvCryptClient.h"
@@ -16,7 +16,7 @@
 #include <utility>
 #include "client/chat/ChatPart.h"
 #include "client/chat/SystemLineStore.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -29,7 +29,7 @@
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/WireClient.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"

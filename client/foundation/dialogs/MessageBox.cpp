@@ -1,5 +1,5 @@
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

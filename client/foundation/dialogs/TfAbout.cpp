@@ -9,7 +9,7 @@
 
 #include "client/language/LanguagePart.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 FORM_GLOBAL(TfAbout, fAbout);

@@ -13,7 +13,7 @@
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/wire/ServerOptions.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 
 FORM_GLOBAL(TfChangeTopic, fChangeTopic);
 
@@ -54,7 +54,7 @@ bool TfChangeTopic::Execute(const QString& currentTopic, QWidget* parent, QStrin
 }
 
 void TfChangeTopic::btOKClick() {
-    if ((MainFormWindow() && chatPart().CheckActionRate(0))) return;
+    if ((MainFormWindow() && chatLines().CheckActionRate(0))) return;
     const quint8 limit = sServerOptions.RepeatRunMax;
     // Users exempt from the client-side limits (bit 0x80 of the rights) may repeat freely.
     const bool exempt = (Accounts.Rights & 0x80) != 0;

@@ -16,10 +16,10 @@
 #include "client/language/LanguagePart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 
 FORM_GLOBAL(TfFirstStart, fFirstStart);
 bool FirstStartAccepted = false;

@@ -7,7 +7,7 @@
 #include <QShortcut>
 
 #include "client/language/LanguagePart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "platform/IniFile.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "client/contacts/hvUsersList.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/hvGraphics.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -37,6 +37,7 @@
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestPeer.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -107,7 +108,7 @@ struct ChatRender : ::testing::Test {
         Accounts.CurrentLogin = QStringLiteral("me");
         ClientLogs.PrepareHistoryFolder(history.path() + QLatin1Char('/'));
         ClientLogs.SetAccount(QStringLiteral("me"));
-        c.chatPart().CreateTextStyles();
+        c.chatLines().CreateTextStyles();
         rig.ConnectTo(peer);
         ASSERT_TRUE(peer.TakePacket(244));
         ASSERT_TRUE(rig.WaitForMode(1));
@@ -117,8 +118,8 @@ struct ChatRender : ::testing::Test {
         Channels.AddChannel(QStringLiteral("#main"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
         // The events window always holds tab position 0, as after start-up.
-        c.chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        c.chatPart().OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
+        c.chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c.chatLines().OpenChatWindow(QStringLiteral("#main"), ChatWindowOpening::Silent);
         ASSERT_NE(View(), nullptr);
         base = View()->ItemCount();
     }
@@ -486,7 +487,7 @@ TEST_F(ChatRender, SystemLinesGoIntoTheEventsWindowWithTheirStyle)
     RichView* sys = View(QStringLiteral(";sys"));
     ASSERT_NE(sys, nullptr);
     const int from = sys->ItemCount();
-    c.chatPart().AddSystemLine(QStringLiteral("broken [url=http://x.y/]link[/url]"), QStringLiteral(";sys"), true, true,
+    c.chatLines().AddSystemLine(QStringLiteral("broken [url=http://x.y/]link[/url]"), QStringLiteral(";sys"), true, true,
                     QStringLiteral("error"));
     ASSERT_EQ(sys->ItemCount(), from + 3);
     EXPECT_TRUE(sys->IsParaStart(from));
@@ -497,7 +498,7 @@ TEST_F(ChatRender, SystemLinesGoIntoTheEventsWindowWithTheirStyle)
     EXPECT_TRUE(sys->GetItemText(from + 1).contains(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)));
     EXPECT_TRUE(QFileInfo(ClientLogs.BuildLogPath(QStringLiteral("Events"), 2)).size() > 0);
     // A line for a closed window leaves nothing.
-    c.chatPart().AddSystemLine(QStringLiteral("lost"), QStringLiteral("#closed"), true, true, QStringLiteral("normal"));
+    c.chatLines().AddSystemLine(QStringLiteral("lost"), QStringLiteral("#closed"), true, true, QStringLiteral("normal"));
     EXPECT_FALSE(QFileInfo::exists(ClientLogs.BuildLogPath(QStringLiteral("#closed"), 0)));
 }
 
@@ -584,7 +585,7 @@ TEST_F(ChatRender, TheViewFollowsTheEndOnlyWhenItStandsThere)
 TEST_F(ChatRender, RestrictionNoticesNameTheAdministratorAndTheTimeInTheirChannels)
 {
     Channels.AddChannel(QStringLiteral("#two"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
-    c.chatPart().OpenChatWindow(QStringLiteral("#two"), ChatWindowOpening::Silent);
+    c.chatLines().OpenChatWindow(QStringLiteral("#two"), ChatWindowOpening::Silent);
     auto notice = [](int kind, const QString& user, double days, const QString& channel) {
         QByteArray p;
         AppendByte(p, kind);
@@ -704,9 +705,9 @@ TEST_F(ChatRender, ScreenshotOfAChannelAndTheEventsWindow)
                 return true;
         return false;
     }));
-    c.chatPart().AddSystemLine(QStringLiteral("Connected to 127.0.0.1:7777"), QStringLiteral(";sys"), true, true,
+    c.chatLines().AddSystemLine(QStringLiteral("Connected to 127.0.0.1:7777"), QStringLiteral(";sys"), true, true,
                     QStringLiteral("normal"));
-    c.chatPart().AddSystemLine(QStringLiteral("The server did not answer; trying again in 12 s"), QStringLiteral(";sys"), true,
+    c.chatLines().AddSystemLine(QStringLiteral("The server did not answer; trying again in 12 s"), QStringLiteral(";sys"), true,
                     true, QStringLiteral("error"));
 
     const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/");
@@ -774,14 +775,14 @@ TEST_F(ChatRender, StarCorrectionsRewriteTheAuthorsShownLine)
 
 TEST_F(ChatRender, AddressingAUserPutsTheNameInFrontOfTheTypedText)
 {
-    c.chatPart().SwitchChatWindow(QStringLiteral("#main"), false);
+    c.chatLines().SwitchChatWindow(QStringLiteral("#main"), false);
     RichViewEdit* input = ChanVis.CurrentInput();
     ASSERT_NE(input, nullptr);
     EXPECT_TRUE(c.chatPart().IsCurrentChatInputEmpty());
     input->SetReadOnly(false);  // as in a session
     input->InsertText(QStringLiteral("see you"));
     EXPECT_FALSE(c.chatPart().IsCurrentChatInputEmpty());
-    c.chatPart().AddressUserInChatInput(QStringLiteral("ann"));
+    c.chatLines().AddressUserInChatInput(QStringLiteral("ann"));
     EXPECT_EQ(input->GetPlainText(), QStringLiteral("ann> see you"));
     const int last = input->ItemCount() - 1;
     EXPECT_EQ(input->GetCurrentItemNo(), last);
@@ -854,7 +855,7 @@ TEST_F(ChatRender, TheBoardFontReachesEveryBoardStyleButTheSeventh)
     const QString before7 = c.chatPart().styleForumWindow->TextStyle(7).FontName;
     c.shellSettingsPart().sMainSettings.FontBB.Name = QStringLiteral("DejaVu Serif");
     c.shellSettingsPart().sMainSettings.FontBB.Size = 13;
-    c.chatPart().ApplyForumFonts();
+    c.chatLines().ApplyForumFonts();
     for (int i = 0; i < c.chatPart().styleForumWindow->TextStyleCount(); ++i) {
         SCOPED_TRACE(i);
         if (i == 7) {
@@ -951,7 +952,7 @@ TEST_F(ChatRender, AStateChangeShowsItsLineInTheChannelsHoldingTheUserButTheList
     for (const char* name : {"#second", "#third"}) {
         Channels.AddChannel(QString::fromLatin1(name), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                             ChatUsers.Count);
-        c.chatPart().OpenChatWindow(QString::fromLatin1(name), ChatWindowOpening::Silent);
+        c.chatLines().OpenChatWindow(QString::fromLatin1(name), ChatWindowOpening::Silent);
     }
     Channels.AddMember(QStringLiteral("#main"), ann);
     Channels.AddMember(QStringLiteral("#second"), ann);
@@ -1025,7 +1026,7 @@ TEST_F(ChatRender, ASwitchedAccountAndALeaverGoFromTheirChannelsAndTheTabsCountW
     const int ann = ChatUsers.FindByName(QStringLiteral("ann"));
     Channels.AddChannel(QStringLiteral("#second"), 0, 0, QString(), QString(), 0, QString(), QByteArray(),
                         ChatUsers.Count);
-    c.chatPart().OpenChatWindow(QStringLiteral("#second"), ChatWindowOpening::Silent);
+    c.chatLines().OpenChatWindow(QStringLiteral("#second"), ChatWindowOpening::Silent);
     ChanVis.LayoutTabs(2000);
     for (int user : {me, ann})
         Channels.AddMember(QStringLiteral("#main"), user);
@@ -1076,8 +1077,8 @@ TEST_F(ChatRender, ASwitchedAccountAndALeaverGoFromTheirChannelsAndTheTabsCountW
 TEST_F(ChatRender, TheOnlineListRedrawsThePrivateTabsOfPartnersNowOnline)
 {
     PlainTabs tabs;
-    c.chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
-    c.chatPart().OpenChatWindow(QStringLiteral("&carl"), ChatWindowOpening::Silent);
+    c.chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    c.chatLines().OpenChatWindow(QStringLiteral("&carl"), ChatWindowOpening::Silent);
     ChanVis.LayoutTabs(2000);
     ASSERT_TRUE(PlainTabs::Text(QStringLiteral("&bob")).endsWith(QStringLiteral(" [1]")));
     ASSERT_TRUE(SendAndWait(*this, 17, UserList({QStringLiteral("me"), QStringLiteral("ann"), QStringLiteral("bob")})));
@@ -1110,7 +1111,7 @@ TEST_F(ChatRender, ALostConnectionEmptiesTheListsAndCountsAndEndsAReplay)
     EXPECT_EQ(PlainTabs::Text(QStringLiteral("#main")), QStringLiteral("#main [0]"));
     EXPECT_EQ(UsersListMain.NameTableCount(), 0);
     // History is written again.
-    c.chatPart().AddSystemLine(QStringLiteral("offline now"), QStringLiteral("#main"), true, true, QStringLiteral("normal"));
+    c.chatLines().AddSystemLine(QStringLiteral("offline now"), QStringLiteral("#main"), true, true, QStringLiteral("normal"));
     bool written = false;
     for (const sLogRecord& r : LogRecords(QStringLiteral("#main"), 'n'))
         written = written || r.text == QStringLiteral("offline now");

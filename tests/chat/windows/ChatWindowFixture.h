@@ -20,7 +20,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
@@ -28,7 +28,8 @@
 #include "client/shell/hvGraphics.h"
 #include "richview/RichView.h"
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
@@ -78,8 +79,8 @@ protected:
         client->languagePart().LanguageFile.LoadFromBytes(lng);
         client->sessionPart().OutOfSession = false;
         client->connectionPart().Connected = true;
-        client->chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+        client->chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
     }
 
     void TearDown() override
@@ -165,7 +166,7 @@ protected:
         return p;
     }
 
-    QStringList Tabs() const { return client->chatPart().OpenChatWindowNames(); }
+    QStringList Tabs() const { return client->chatLines().OpenChatWindowNames(); }
     QString Current() const { return ChanVis.GetCurrentName(); }
 
     // The tab look lives in the global skin store; tests put their own in and the old one back.

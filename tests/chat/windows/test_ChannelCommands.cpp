@@ -6,6 +6,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 
 namespace {
@@ -285,8 +286,8 @@ TEST_F(ChatWindowTest, RefusalNoticesOpenThePrivateChatOrTellTheEventsWindow)
     AppendByte(p3, 3);
     Dispatch(60, p3);
     EXPECT_EQ(MessageBoxes, QStringList{"Messages#12|%ADMIN%|%USER%|%REASON%|%CHAN%|%NUM%"});
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     QByteArray p4;
     AppendByte(p4, 4);
     AppendStringW8(p4, QStringLiteral("#full"));

@@ -14,8 +14,8 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/VirtualDisplay.h"
-#include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellWindowPart.h"
@@ -64,8 +64,8 @@ protected:
 
 TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannelOnlyWhenAllowed)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
     EXPECT_EQ(ExternalProcesses.RunningCount(), 0) << "nothing unread yet";
     MarkUnread(QStringLiteral("&ann"));
     MarkUnread(QStringLiteral("#lobby"));
@@ -96,13 +96,13 @@ TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannel
     // Public chats allowed: the channel gets one too, the private chat keeps its own.
     const qint64 annPid = ExternalProcesses.NotifierPid(slot);
     client->shellSettingsPart().sMainSettings.TaskbarPublicChannelNotification = true;
-    client->chatPart().UpdateChannelNotifiers();
+    client->chatLines().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("#lobby")));
     EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann"))), annPid);
 
     // Private chats no longer allowed: its notifier ends, and that end switches to nothing.
     client->shellSettingsPart().sMainSettings.TaskbarPrivateChannelNotification = false;
-    client->chatPart().UpdateChannelNotifiers();
+    client->chatLines().UpdateChannelNotifiers();
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(annPid); }, 20000));
     testpeer::PumpFor(50);
@@ -112,10 +112,10 @@ TEST_F(ChannelNotifiers, APrivateChatWithUnreadTextGetsAFlashingNotifierAChannel
 
 TEST_F(ChannelNotifiers, ReadingTheChatEndsItsNotifier)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     MarkUnread(QStringLiteral("&ann"));
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
-    client->chatPart().SwitchChatWindow(QStringLiteral("&ann"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral("&ann"), false);
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     ASSERT_TRUE(WaitNoneRunning());
     EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral("&ann"));
@@ -123,38 +123,38 @@ TEST_F(ChannelNotifiers, ReadingTheChatEndsItsNotifier)
 
 TEST_F(ChannelNotifiers, TheCurrentChatCountsWhileItsUnreadMarkIsSet)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("&ann"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("&ann"), false);
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
-    client->chatPart().SetCurrentWindowUnread(true);
+    client->chatLines().SetCurrentWindowUnread(true);
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
-    client->chatPart().SetCurrentWindowUnread(false);
+    client->chatLines().SetCurrentWindowUnread(false);
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     ASSERT_TRUE(WaitNoneRunning());
 }
 
 TEST_F(ChannelNotifiers, NothingStartsWhileTheUnreadListIsLoading)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     client->messagesPart().UnreadChatsLoading = true;
     MarkUnread(QStringLiteral("&ann"));
     EXPECT_LT(SlotOf(QStringLiteral("&ann")), 0);
     EXPECT_EQ(ExternalProcesses.RunningCount(), 0);
     client->messagesPart().UnreadChatsLoading = false;
-    client->chatPart().UpdateChannelNotifiers();
+    client->chatLines().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
 }
 
 TEST_F(ChannelNotifiers, ANotifierThatEndsAbnormallySwitchesToNothing)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     MarkUnread(QStringLiteral("&ann"));
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
     ASSERT_EQ(::kill(pid_t(ExternalProcesses.NotifierPid(SlotOf(QStringLiteral("&ann")))), SIGKILL), 0);
     ASSERT_TRUE(WaitNoneRunning());
     EXPECT_EQ(ChanVis.GetCurrentName(), QStringLiteral(";sys"));
     // The next update stands a new one for the chat, still unread.
-    client->chatPart().UpdateChannelNotifiers();
+    client->chatLines().UpdateChannelNotifiers();
     ASSERT_TRUE(WaitReported(QStringLiteral("&ann")));
 }
 
@@ -175,7 +175,7 @@ protected:
     // Marks the private chat unread, its notifier starting on the display; its window.
     unsigned long UnreadOnDisplay(const QString& window, const QString& caption)
     {
-        client->chatPart().OpenChatWindow(window, ChatWindowOpening::Silent);
+        client->chatLines().OpenChatWindow(window, ChatWindowOpening::Silent);
         {
             testx11::ProgramsOnDisplay scope(display);
             MarkUnread(window);

@@ -33,8 +33,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -62,7 +63,7 @@ TEST_F(ChatWindowTest, ClearingANonCurrentChannelPutsCheckpointAndGreetingLineTh
     EXPECT_EQ(b->CheckpointCount(), bCheckpoints);
     EXPECT_EQ(Current(), "#b");
     // A private chat or the events window is cleared without a checkpoint.
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     client->chatPart().FindChatView("&bob")->AddText(QStringLiteral("x"), 0, 0);
     client->chatPart().ClearChatWindow(ChanVis.FindWindow(QStringLiteral("&bob")));
     EXPECT_EQ(client->chatPart().FindChatView("&bob")->ItemCount(), 0);
@@ -120,7 +121,7 @@ TEST_F(ChatWindowTest, TheViewMenuEnablesChannelItemsOnlyForChannelsAndLeaveOnly
     client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::View);
     EXPECT_TRUE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "miConfigureChannel")->isEnabled());
     EXPECT_FALSE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "N4")->isEnabled());
-    client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
     client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::View);
     EXPECT_FALSE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "miConfigureChannel")->isEnabled());
     EXPECT_TRUE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, "N4")->isEnabled());
@@ -137,7 +138,7 @@ TEST_F(ChatWindowTest, TheTopicMenuFollowsTheCurrentChannelAndItsTopic)
     client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::Topic);
     EXPECT_FALSE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicClear")->isEnabled());
     EXPECT_TRUE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicChange")->isEnabled());
-    client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
     EXPECT_FALSE(client->chatPart().TopicActionsEnabled);
     client->chatPart().ChatMenuPopup(ChatPart::ChatMenu::Topic);
     EXPECT_FALSE(client->chatPart().ChatMenuItem(ChatPart::ChatMenu::Topic, "miTopicChange")->isVisible());
@@ -165,7 +166,7 @@ TEST_F(ChatWindowTest, TheChatFontHonoursStyleMarkersAndUnderlinesLinks)
     styles[3].StyleName = QStringLiteral(":SYSTEM: :I: :S:");
     client->chatPart().styleMain->SetTextStyles(styles);
     client->shellSettingsPart().sMainSettings.Font = sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false};
-    client->chatPart().ApplyChatFont();
+    client->chatLines().ApplyChatFont();
     const RVStyle& s = *client->chatPart().styleMain;
     EXPECT_EQ(s.TextStyle(0).FontName, "Tahoma");
     EXPECT_EQ(s.TextStyle(0).Size, 8);
@@ -177,7 +178,7 @@ TEST_F(ChatWindowTest, TheChatFontHonoursStyleMarkersAndUnderlinesLinks)
     // A bold chat font makes every style bold; the input's styles take the font as it is.
     client->shellSettingsPart().sMainSettings.Font.Bold = true;
     client->shellSettingsPart().sMainSettings.Font.UnderLine = true;
-    client->chatPart().ApplyChatFont();
+    client->chatLines().ApplyChatFont();
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(s.TextStyle(i).Bold) << i;
     EXPECT_TRUE(client->chatPart().styleIn->TextStyle(0).Underline);
@@ -188,7 +189,7 @@ TEST_F(ChatWindowTest, TheFontDialogAppliesOnlyAChangedFontAndLeavesTheFileAlone
 {
     client->chatPart().EnsureChatStyles();
     client->shellSettingsPart().sMainSettings.Font = sFontSettings{QStringLiteral("Tahoma"), 8, false, false, false, false};
-    client->chatPart().ApplyChatFont();
+    client->chatLines().ApplyChatFont();
     int formats = 0;
     QObject::connect(client->chatPart().styleMain, &RVStyle::Changed, client.get(), [&] { ++formats; });
     testseams::SetFontChooserSeam([](QFont&) { return true; });
@@ -245,8 +246,8 @@ TEST_F(ChatWindowTest, MisspeltWordAtTheCaretGetsSuggestionsThatReplaceIt)
     ASSERT_TRUE(SpellChecker.AddDictionary(folder, QStringLiteral("en_US")));
     EXPECT_TRUE(SpellChecker.Check(QStringLiteral("house")));
     EXPECT_FALSE(SpellChecker.Check(QStringLiteral("hous")));
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     RichViewEdit* input = client->chatPart().FindChatInput("#a");
     input->SetPlainText(QStringLiteral("my hous"));
     input->SetCaret(0, 5);
@@ -283,8 +284,8 @@ TEST_F(ChatWindowTest, WithoutADictionaryOrWithSpellingOffNothingIsMarkedOrSugge
     EXPECT_EQ(SpellChecker.LoadedCount(), 0);
     EXPECT_TRUE(SpellChecker.Check(QStringLiteral("hous")));
     EXPECT_TRUE(SpellChecker.Suggest(QStringLiteral("hous")).isEmpty());
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     RichViewEdit* input = client->chatPart().FindChatInput("#a");
     input->SetPlainText(QStringLiteral("my hous"));
     EXPECT_TRUE(input->Misspellings().empty());
@@ -367,8 +368,8 @@ TEST_F(ChatWindowTest, FormatItemsWrapTheSelectionOfAPlainEditOrInsertBothTags)
 
 TEST_F(ChatWindowTest, TheChatInputMenuDisablesSendingForAnEmptyInput)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     ASSERT_EQ(InputTextMenu.MenuMode, 1);
     ASSERT_NE(InputTextMenu.InputItems[5], nullptr);
     InputTextMenu.OnMenuPopup();
@@ -390,7 +391,7 @@ TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
         panel.image = made.get();
     }
     Join(QStringLiteral("#open"));
-    client->chatPart().SwitchChatWindow(QStringLiteral("#open"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#open"), false);
     EXPECT_EQ(panel.caption, QStringLiteral("topic of #open"));
     // The hint: the topic, then who set it and when (Topic #1).
     const QString setBy = client->languagePart().GetLangString(QStringLiteral("Topic"), 1);
@@ -399,7 +400,7 @@ TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
         << panel.hint.toStdString();
     // Without a topic both show Topic #2.
     Channels.Items[size_t(Channels.FindByName(QStringLiteral("#open")))]->Topic.clear();
-    client->chatPart().ShowCurrentTopic();
+    client->chatLines().ShowCurrentTopic();
     EXPECT_EQ(panel.caption, QStringLiteral("(no topic)"));
     EXPECT_EQ(panel.hint, QStringLiteral("(no topic)"));
     if (made)
@@ -409,8 +410,8 @@ TEST_F(ChatWindowTest, TheTopicFieldTakesItsTextsFromTheTopicSection)
 TEST_F(ChatWindowTest, TheFindDialogAndItsMenuItemShowTheirOwnTexts)
 {
     ASSERT_TRUE(client->languagePart().LanguageFile.LoadFromFile(testenv::sourceDir() + "data/Languages/English.lng"));
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     QAction* item = client->chatPart().ChatMenuItem(ChatPart::ChatMenu::View, QStringLiteral("miChannelFind"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("Find..."));
@@ -429,8 +430,8 @@ TEST_F(ChatWindowTest, TheFindDialogAndItsMenuItemShowTheirOwnTexts)
 
 TEST_F(ChatWindowTest, FormatBoldInTheChatInputWrapsTheSelectionOrPutsThePairAtTheCaret)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     RichViewEdit* input = client->chatPart().FindChatInput("#a");
     ASSERT_NE(input, nullptr);
     ASSERT_NE(InputTextMenu.FormatItems[2], nullptr);
@@ -504,7 +505,7 @@ struct ChatViewMenus : ChatWindowTest {
         AddOnline(QStringLiteral("me"));
         AddOnline(QStringLiteral("ann"));
         Join(QStringLiteral("#a"), 0, {0, 1});
-        client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+        client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     }
     void TearDown() override
     {
@@ -669,7 +670,7 @@ TEST_F(ChatViewMenus, TheInputMenuFollowsTheComposersHistoryAndShowsTheSendKey)
     // handling and sends.
     QAction* send = InputTextMenu.InputItems[5];
     for (const bool ctrlEnter : {true, false}) {
-        client->chatPart().SetSendMessageShortcut(ctrlEnter);
+        client->chatLines().SetSendMessageShortcut(ctrlEnter);
         EXPECT_TRUE(send->text().endsWith(ctrlEnter ? QStringLiteral("\tCtrl+Enter") : QStringLiteral("\tEnter")));
         EXPECT_EQ(send->text().count(QLatin1Char('\t')), 1);
         EXPECT_TRUE(send->shortcut().isEmpty());

@@ -17,7 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -58,16 +59,16 @@ TEST_F(ChatWindowTest, EventsWindowIsOpenAndCurrentAtSlotZero)
     ASSERT_NE(client->chatPart().FindChatView(";sys"), nullptr);
     EXPECT_FALSE(client->chatPart().FindChatView(";sys")->isHidden());
     // Never closed, not even on the user's word.
-    client->chatPart().CloseChatWindow(QStringLiteral(";sys"), true);
+    client->chatLines().CloseChatWindow(QStringLiteral(";sys"), true);
     EXPECT_EQ(Tabs(), QStringList{";sys"});
     EXPECT_TRUE(Sent(249).empty());
 }
 
 TEST_F(ChatWindowTest, OpeningTwiceKeepsOneWindowAndNamesGiveCaptionsAndFileNames)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob/x"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#lobby"), ChatWindowOpening::Silent);
     EXPECT_EQ(Tabs(), (QStringList{";sys", "&bob/x", "#lobby"}));
     const hvChanVis::sChanVisBase* priv = ChanVis.Find(QStringLiteral("&bob/x"));
     ASSERT_NE(priv, nullptr);
@@ -83,17 +84,17 @@ TEST_F(ChatWindowTest, OpeningTwiceKeepsOneWindowAndNamesGiveCaptionsAndFileName
 
 TEST_F(ChatWindowTest, SwitchingShowsTheNewWindowHidesTheOldAndMarksStates)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
-    EXPECT_TRUE(client->chatPart().SwitchChatWindow(QStringLiteral("#b"), false));
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
+    EXPECT_TRUE(client->chatLines().SwitchChatWindow(QStringLiteral("#b"), false));
     EXPECT_EQ(Current(), "#b");
     EXPECT_FALSE(client->chatPart().FindChatView("#b")->isHidden());
     EXPECT_TRUE(client->chatPart().FindChatView(";sys")->isHidden());
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#b"))->State, 1);
     EXPECT_EQ(ChanVis.Find(QStringLiteral(";sys"))->State, 0);
     // Switching to the current window or to no window reports false.
-    EXPECT_FALSE(client->chatPart().SwitchChatWindow(QStringLiteral("#b"), false));
-    EXPECT_FALSE(client->chatPart().SwitchChatWindow(QStringLiteral("#nope"), false));
+    EXPECT_FALSE(client->chatLines().SwitchChatWindow(QStringLiteral("#b"), false));
+    EXPECT_FALSE(client->chatLines().SwitchChatWindow(QStringLiteral("#nope"), false));
     // The events window's input is read-only, a channel's is not (while online).
     EXPECT_FALSE(client->chatPart().FindChatInput("#b")->ReadOnly());
     EXPECT_TRUE(client->chatPart().FindChatInput(";sys")->ReadOnly());
@@ -106,16 +107,16 @@ TEST_F(ChatWindowTest, ClosingTheCurrentTabMakesTheLeftOneCurrentAndTellsTheServ
     Join(QStringLiteral("#b"), 0, {0});
     Join(QStringLiteral("#c"), 0, {0});
     ASSERT_EQ(Current(), "#c");
-    client->chatPart().SwitchChatWindow(QStringLiteral("#b"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#b"), false);
     sent.clear();
-    client->chatPart().CloseChatWindow(QStringLiteral("#b"), true);
+    client->chatLines().CloseChatWindow(QStringLiteral("#b"), true);
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#a", "#c"}));
     EXPECT_EQ(Current(), "#a");
     ASSERT_EQ(Sent(249).size(), 1u);
     EXPECT_EQ(Sent(249)[0], W8(QStringLiteral("#b")));
     EXPECT_EQ(Channels.FindByName(QStringLiteral("#b")), -1);
     // The server's close sends nothing.
-    client->chatPart().CloseChatWindow(QStringLiteral("#c"), false);
+    client->chatLines().CloseChatWindow(QStringLiteral("#c"), false);
     EXPECT_EQ(Sent(249).size(), 1u);
     EXPECT_EQ(Tabs(), (QStringList{";sys", "#a"}));
     // A closed slot is free again and is the lowest free one.
@@ -126,12 +127,12 @@ TEST_F(ChatWindowTest, ClosingTheCurrentTabMakesTheLeftOneCurrentAndTellsTheServ
 TEST_F(ChatWindowTest, ThePrivateWindowLimitClosesTheFirstIdlePrivateWindowNeverTheCurrent)
 {
     for (int i = 0; i < 32; ++i)
-        client->chatPart().OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
+        client->chatLines().OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
     ASSERT_EQ(ChanVis.CountPrivateWindows(), 32);
     // The first private window is current, the second has new messages: the third goes.
-    client->chatPart().SwitchChatWindow(QStringLiteral("&u0"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral("&u0"), false);
     ChanVis.SetIndication(QStringLiteral("&u1"), 2);
-    client->chatPart().OpenChatWindow(QStringLiteral("#chan"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#chan"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("&u2")), -1);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u0")), 0);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u1")), 0);
@@ -142,11 +143,11 @@ TEST_F(ChatWindowTest, ThePrivateWindowLimitClosesTheFirstIdlePrivateWindowNever
 TEST_F(ChatWindowTest, WithEveryOtherPrivateWindowUnreadTheFirstOneThatIsNotCurrentGoes)
 {
     for (int i = 0; i < 32; ++i)
-        client->chatPart().OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("&u0"), false);
+        client->chatLines().OpenChatWindow(QStringLiteral("&u%1").arg(i), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("&u0"), false);
     for (int i = 1; i < 32; ++i)
         ChanVis.SetIndication(QStringLiteral("&u%1").arg(i), 2);
-    client->chatPart().OpenChatWindow(QStringLiteral("&new"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&new"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("&u1")), -1);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&u0")), 0);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&new")), 0);
@@ -156,9 +157,9 @@ TEST_F(ChatWindowTest, WithEveryOtherPrivateWindowUnreadTheFirstOneThatIsNotCurr
 TEST_F(ChatWindowTest, FiftyOneWindowsFillTheSlotsAndTheFiftySecondIsRefused)
 {
     for (int i = 0; i < 50; ++i)
-        client->chatPart().OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
+        client->chatLines().OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.Count, 51);
-    client->chatPart().OpenChatWindow(QStringLiteral("#one-too-many"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#one-too-many"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.Count, 51);
     EXPECT_EQ(ChanVis.FindWindow(QStringLiteral("#one-too-many")), -1);
 }
@@ -167,8 +168,8 @@ TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadStat
 {
     client->shellSettingsPart().sMainSettings.TrayPrivateChannelNotification = true;
     client->shellSettingsPart().sMainSettings.TrayPublicChannelNotification = true;
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral(";sys"), 2);
     EXPECT_EQ(ChanVis.Find(QStringLiteral(";sys"))->State, 1);
     EXPECT_EQ(ChanVis.GetUnreadState(), 0);
@@ -181,14 +182,14 @@ TEST_F(ChatWindowTest, IndicationNeverMarksTheCurrentWindowAndFeedsTheUnreadStat
     client->shellSettingsPart().sMainSettings.TrayPublicChannelNotification = false;
     EXPECT_EQ(ChanVis.GetUnreadState(), 0);
     // Switching to a window takes its mark away.
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#a"))->State, 1);
 }
 
 TEST_F(ChatWindowTest, TheRecentPrivateFileKeepsTheLastTenOldestFirst)
 {
     client->shellSettingsPart().sMainSettings.HistoryUsers = true;
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
     for (int i = 1; i <= 11; ++i)
         ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("m%1").arg(i)), p);
@@ -205,7 +206,7 @@ TEST_F(ChatWindowTest, TheRecentPrivateFileKeepsTheLastTenOldestFirst)
 
 TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWithoutLogin)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const int p = ChanVis.FindWindow(QStringLiteral("&bob"));
     const QString path = client->foundationPart().HistoryFolder + QStringLiteral("me/System/prv_bob.hvph");
     client->shellSettingsPart().sMainSettings.HistoryUsers = false;
@@ -227,12 +228,12 @@ TEST_F(ChatWindowTest, NoRecentPrivateFileWithoutPrivateHistoryDuringReplayOrWit
 TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoint)
 {
     client->shellSettingsPart().sMainSettings.HistoryUsers = true;
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     ChanVis.AddRecentPrivateMessage(Record(QStringLiteral("hello")), ChanVis.FindWindow(QStringLiteral("&bob")));
     const QByteArray written = ChanVis.Find(QStringLiteral("&bob"))->RecentPrivate;
-    client->chatPart().CloseChatWindow(QStringLiteral("&bob"), true);
+    client->chatLines().CloseChatWindow(QStringLiteral("&bob"), true);
     EXPECT_TRUE(Sent(249).empty());  // a private chat is no channel
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
     const hvChanVis::sChanVisBase* s = ChanVis.Find(QStringLiteral("&bob"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->RecentPrivate, written);
@@ -254,7 +255,7 @@ TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoi
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
-    ASSERT_TRUE(client->chatPart().SwitchChatWindow(QStringLiteral("&bob"), false));
+    ASSERT_TRUE(client->chatLines().SwitchChatWindow(QStringLiteral("&bob"), false));
     emit view->Jump(0);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return QFile::exists(out); }));
     QFile args(out);
@@ -266,16 +267,16 @@ TEST_F(ChatWindowTest, ReopeningAPrivateChatReadsItsFileAndShowsItAboveACheckpoi
     EXPECT_EQ(arguments[source + 1], QStringLiteral("user"));
     EXPECT_EQ(arguments[source + 2], s->FileName);
     // A window without a file shows nothing.
-    client->chatPart().OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
     EXPECT_EQ(client->chatPart().FindChatView("&carol")->ItemCount(), 0);
 }
 
 TEST_F(ChatWindowTest, JoinRequestsCarryTheExactBytes)
 {
-    client->chatPart().JoinChannelByName(QStringLiteral(" main "));
-    client->chatPart().JoinChannelByName(QStringLiteral("a;b"));
-    client->chatPart().JoinChannel(QStringLiteral("Raw Name "), true, false);
-    client->chatPart().JoinChannel(QStringLiteral("x"), false, true);
+    client->chatLines().JoinChannelByName(QStringLiteral(" main "));
+    client->chatLines().JoinChannelByName(QStringLiteral("a;b"));
+    client->chatLines().JoinChannel(QStringLiteral("Raw Name "), true, false);
+    client->chatLines().JoinChannel(QStringLiteral("x"), false, true);
     const std::vector<QByteArray> joins = Sent(250);
     ASSERT_EQ(joins.size(), 4u);
     EXPECT_EQ(joins[0], QByteArray(1, 0) + W8(QStringLiteral("main")));
@@ -292,14 +293,14 @@ TEST_F(ChatWindowTest, WithSixteenChannelsJoinedNothingIsSentNorSwitched)
         Join(QStringLiteral("c%1").arg(i), 2, {0});
     ASSERT_EQ(Channels.Count(), 16);
     sent.clear();
-    client->chatPart().JoinChannelByName(QStringLiteral("c3"));
-    client->chatPart().JoinChannel(QStringLiteral("c3"), false, false);
-    client->chatPart().JoinChannelByName(QStringLiteral("new"));
+    client->chatLines().JoinChannelByName(QStringLiteral("c3"));
+    client->chatLines().JoinChannel(QStringLiteral("c3"), false, false);
+    client->chatLines().JoinChannelByName(QStringLiteral("new"));
     EXPECT_TRUE(Sent(250).empty());
     EXPECT_EQ(Current(), ";sys");
     // With fifteen, a joined channel is switched to instead of requested.
-    client->chatPart().CloseChatWindow(QStringLiteral("c0"), false);
-    client->chatPart().JoinChannelByName(QStringLiteral("c3"));
+    client->chatLines().CloseChatWindow(QStringLiteral("c0"), false);
+    client->chatLines().JoinChannelByName(QStringLiteral("c3"));
     EXPECT_TRUE(Sent(250).empty());
     EXPECT_EQ(Current(), "c3");
 }
@@ -310,10 +311,10 @@ TEST_F(ChatWindowTest, InvitationsGoOnlyToOnlineUsersOfJoinedChannels)
     AddOnline(QStringLiteral("bob"));
     Join(QStringLiteral("#a"), 0, {0});
     sent.clear();
-    client->chatPart().InviteToChannel(0, QStringLiteral("bob"));
-    client->chatPart().InviteToChannel(0, QStringLiteral("ghost"));
-    client->chatPart().InviteToChannel(1, QStringLiteral("bob"));
-    client->chatPart().InviteToChannel(-1, QStringLiteral("bob"));
+    client->chatLines().InviteToChannel(0, QStringLiteral("bob"));
+    client->chatLines().InviteToChannel(0, QStringLiteral("ghost"));
+    client->chatLines().InviteToChannel(1, QStringLiteral("bob"));
+    client->chatLines().InviteToChannel(-1, QStringLiteral("bob"));
     ASSERT_EQ(Sent(252).size(), 1u);
     EXPECT_EQ(Sent(252)[0], QByteArray(1, 0) + W8(QStringLiteral("#a")) + W8(QStringLiteral("bob")));
 }
@@ -392,7 +393,7 @@ TEST_F(ChatWindowTest, MiddleClickClosesAChannelTabUnlessItIsForced)
 
 TEST_F(ChatWindowTest, ClickingATabSwitchesToIt)
 {
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     SkinImage* tab = ChanVis.Find(QStringLiteral("#a"))->TabCenter;
     tab->show();
     client->shellSkinPart().EnsureMainSurface()->show();
@@ -425,7 +426,7 @@ TEST_F(ChatWindowTest, TabsShareTheStripWidthWhenTheyDoNotFit)
 {
     // 900 - 20 pixels of margins: 11 tabs of 80 plus 10 gaps of 4 would need 920.
     for (int i = 0; i < 10; ++i)
-        client->chatPart().OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
+        client->chatLines().OpenChatWindow(QStringLiteral("#c%1").arg(i), ChatWindowOpening::Silent);
     const int W = 880, n = 11, G = 4;
     const int b = (W - (n - 1) * G) / n;
     const int leftover = W - (n * b + (n - 1) * G);
@@ -441,13 +442,13 @@ TEST_F(ChatWindowTest, TabsShareTheStripWidthWhenTheyDoNotFit)
 TEST_F(ChatWindowTest, ACaptionThatDoesNotFitIsCutAndShowsItsFullTextAsHint)
 {
     MainGraphics.tabWidth = 60;
-    client->chatPart().OpenChatWindow(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"), ChatWindowOpening::Silent);
     const hvChanVis::sChanVisBase* s = ChanVis.Find(QStringLiteral("#a-very-long-channel-name-that-cannot-fit"));
     const QString drawn = s->TabCenter->property("hvTabText").toString();
     EXPECT_TRUE(drawn.endsWith("..")) << drawn.toStdString();
     EXPECT_LT(drawn.size(), s->Caption.size());
     EXPECT_EQ(s->TabCenter->toolTip(), s->Caption);
-    client->chatPart().OpenChatWindow(QStringLiteral("#ok"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#ok"), ChatWindowOpening::Silent);
     EXPECT_EQ(ChanVis.Find(QStringLiteral("#ok"))->TabCenter->property("hvTabText").toString(), "#ok");
     EXPECT_TRUE(ChanVis.Find(QStringLiteral("#ok"))->TabCenter->toolTip().isEmpty());
 }
@@ -458,7 +459,7 @@ TEST_F(ChatWindowTest, APrivateMessageListOpensThePrivateWindow)
     AppendWord(packed, 2);
     AppendStringW16(packed, QStringLiteral("first"));
     AppendStringW16(packed, QStringLiteral("second"));
-    client->chatPart().ShowPrivateMessageList(packed, QStringLiteral("bob"), true);
+    client->chatLines().ShowPrivateMessageList(packed, QStringLiteral("bob"), true);
     EXPECT_GE(ChanVis.FindWindow(QStringLiteral("&bob")), 0);
 }
 
@@ -471,15 +472,15 @@ namespace {
 TEST_F(ChatWindowTest, PictureAndFileButtonsFollowTheCurrentInput)
 {
     client->shellSkinPart().CreatePanelButtons();
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(5));
     EXPECT_TRUE(MainGraphics.IsButtonEnabled(19));
-    client->chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
     EXPECT_FALSE(MainGraphics.IsButtonEnabled(5));
     EXPECT_FALSE(MainGraphics.IsButtonEnabled(19));
     client->sessionPart().OutOfSession = true;
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     EXPECT_FALSE(MainGraphics.IsButtonEnabled(5));
     EXPECT_TRUE(client->chatPart().FindChatInput(QStringLiteral("#a"))->ReadOnly());
     // The session's start makes the current input editable and the buttons usable again.
@@ -495,10 +496,10 @@ TEST_F(ChatWindowTest, TheTrayJumpsToUnreadWindowsPrivateChatsFirst)
 {
     client->shellSettingsPart().sMainSettings.TrayPrivateChannelNotification = true;
     client->shellSettingsPart().sMainSettings.TrayPublicChannelNotification = true;
-    client->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
-    client->chatPart().OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&bob"), ChatWindowOpening::Silent);
+    client->chatLines().OpenChatWindow(QStringLiteral("&carol"), ChatWindowOpening::Silent);
     ChanVis.SetIndication(QStringLiteral("#b"), 2);
     ChanVis.SetIndication(QStringLiteral("&carol"), 2);
     client->shellTrayPart().SwitchToUnreadWindow();
@@ -508,7 +509,7 @@ TEST_F(ChatWindowTest, TheTrayJumpsToUnreadWindowsPrivateChatsFirst)
     EXPECT_EQ(ChanVis.GetUnreadState(), 0);
 
     // The current channel is marked unread: another channel does not take its place ...
-    client->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    client->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     ChanVis.SetIndication(QStringLiteral("#b"), 2);
     ChanVis.CurrentUnread = true;
     client->shellTrayPart().SwitchToUnreadWindow();

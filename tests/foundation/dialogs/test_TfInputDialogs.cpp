@@ -21,7 +21,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "platform/IniFile.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/dialogs/TfAbout.h"
@@ -34,7 +34,7 @@
 #include "client/foundation/dialogs/TfSendImageProgress.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "tests/support/TextFit.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "client/foundation/dialogs/TfCustomDialog.h"
 #include "client/foundation/dialogs/hvInformationDialog.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "platform/IniFile.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/EventSound.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSettingsPart.h"
 

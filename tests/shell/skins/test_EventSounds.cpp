@@ -4,8 +4,8 @@
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/chat/hvChannels.h"
 #include "client/contacts/ContactStores.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/shell/SoundPlayback.h"
 #include "platform/TickCount.h"
 #include "tests/support/TestEnvironment.h"
@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/EventSound.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"

@@ -8,8 +8,8 @@
 #include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/DesktopOpen.h"
@@ -34,7 +34,7 @@
 
 #include <gtest/gtest.h>
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"

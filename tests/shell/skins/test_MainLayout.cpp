@@ -6,8 +6,8 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/SkinSurface.h"
 #include "client/shell/WindowPositions.h"
@@ -25,7 +25,8 @@
 
 #include <gtest/gtest.h>
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 
@@ -287,9 +288,9 @@ TEST_F(MainLayout, DetachedListCarriesItsTwoButtons)
 TEST_F(MainLayout, ChatViewsAndInputsFollowTheLayout)
 {
     applyAt(1.0, 900, 600);
-    form->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    form->chatPart().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
-    form->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    form->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    form->chatLines().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
+    form->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     form->shellSkinPart().RelayoutMainWindow(true);
     RichView* a = form->chatPart().FindChatView(QStringLiteral("#a"));
     RichView* b = form->chatPart().FindChatView(QStringLiteral("#b"));
@@ -324,8 +325,8 @@ TEST_F(MainLayout, TabsStayInsideTheTabStrip)
     for (const double scale : {1.0, 1.5, 2.25}) {
         SCOPED_TRACE(scale);
         applyAt(scale, int(900 * scale), int(600 * scale));
-        form->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-        form->chatPart().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
+        form->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+        form->chatLines().OpenChatWindow(QStringLiteral("#b"), ChatWindowOpening::Silent);
         form->shellSkinPart().RelayoutMainWindow(true);
         const hvBorders& tabs = MainGraphics.borders[hvGraphics::bChannelsList];
         const QRect strip(tabs.outerLeft, tabs.outerTop, tabs.outerWidth, tabs.outerHeight);
@@ -337,8 +338,8 @@ TEST_F(MainLayout, TabsStayInsideTheTabStrip)
             EXPECT_GE(tab.left(), panel.outerLeft + panel.outerWidth) << name.toStdString();
             EXPECT_TRUE(strip.contains(tab)) << name.toStdString();
         }
-        form->chatPart().CloseChatWindow(QStringLiteral("#a"), false);
-        form->chatPart().CloseChatWindow(QStringLiteral("#b"), false);
+        form->chatLines().CloseChatWindow(QStringLiteral("#a"), false);
+        form->chatLines().CloseChatWindow(QStringLiteral("#b"), false);
     }
 }
 
@@ -346,18 +347,18 @@ TEST_F(MainLayout, TabsStayInsideTheTabStrip)
 TEST_F(MainLayout, FrameAndGripPressesHideTheEmoticonPanel)
 {
     applyAt(1.0, 900, 600);
-    form->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
-    form->chatPart().SwitchChatWindow(QStringLiteral("#a"), false);
+    form->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    form->chatLines().SwitchChatWindow(QStringLiteral("#a"), false);
     Smilies.State = 3;  // a pack is in use: the panel can open
-    form->chatPart().ShowSmiliesPanel(true);
+    form->chatLines().ShowSmiliesPanel(true);
     ASSERT_TRUE(form->chatPart().SmiliesPanelShown());
     form->shellSkinPart().FormMouseDown(Qt::LeftButton, 450, 300);
     EXPECT_FALSE(form->chatPart().SmiliesPanelShown());
-    form->chatPart().ShowSmiliesPanel(true);
+    form->chatLines().ShowSmiliesPanel(true);
     form->shellSkinPart().UserListGripMouseDown(Qt::LeftButton);
     EXPECT_FALSE(form->chatPart().SmiliesPanelShown());
     form->shellSkinPart().tmResize()->stop();
-    form->chatPart().ShowSmiliesPanel(true);
+    form->chatLines().ShowSmiliesPanel(true);
     form->shellSkinPart().InputGripMouseDown(Qt::LeftButton);
     EXPECT_FALSE(form->chatPart().SmiliesPanelShown());
     form->shellSkinPart().tmResize()->stop();
@@ -374,7 +375,7 @@ QColor skinColour(quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF)
 // name, the input text colour, and the topic panel's menu.
 TEST_F(MainLayout, TheSkinReachesChatStylesAndTheTopicMenu)
 {
-    form->chatPart().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
+    form->chatLines().OpenChatWindow(QStringLiteral("#a"), ChatWindowOpening::Silent);
     for (int i = form->chatPart().styleMain->TextStyleCount(); i < 7; ++i)
         form->chatPart().styleMain->AddTextStyle(RVTextStyle());
     RVTextStyle link;

@@ -1,8 +1,8 @@
 // Skins on disk: names and scales, the list, folder and zip skins, the description files, the
 // switch with its fallback, and the graphic packs.
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/shell/SkinFiles.h"
 #include "client/shell/SkinImage.h"
 #include "client/shell/hvGraphics.h"
@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 

@@ -1,6 +1,6 @@
 // The tray icon's look: session and unread states, blinking, the tip and the clicks.
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/TestEnvironment.h"
@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"

@@ -26,8 +26,8 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/TfUserInfo.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -36,6 +36,7 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 
 namespace {
@@ -124,7 +125,7 @@ void script()
     auto partnerIndex = [] { return ChatUsers.FindByName(opt.partner); };
     step("the partner is online", [&] { return partnerIndex() >= 0; });
 
-    c.chatPart().JoinChannel(lobby, true, false);
+    c.chatLines().JoinChannel(lobby, true, false);
     step("both are in lobby", [&] {
         const int i = Channels.FindByName(lobby);
         if (i < 0 || partnerIndex() < 0)
@@ -135,12 +136,12 @@ void script()
         return false;
     });
 
-    c.chatPart().SendChatText(QStringLiteral("Hello lobby from %1 :)").arg(opt.me), lobby, false);
+    c.chatLines().SendChatText(QStringLiteral("Hello lobby from %1 :)").arg(opt.me), lobby, false);
     step("own channel text came back", [&] { return hasSeen(13, opt.me, lobby + QStringLiteral("/0/Hello")); });
     c.chatPart().SendPicture(lobby, opt.picture);
     step("own channel picture came back", [&] { return c.chatPart().LastSentPicture.isEmpty() && hasSeen(13, opt.me, lobby + QStringLiteral("/3")); });
 
-    c.chatPart().SendChatText(QStringLiteral("Just for you, %1 ;)").arg(opt.partner), privateWindow, false);
+    c.chatLines().SendChatText(QStringLiteral("Just for you, %1 ;)").arg(opt.partner), privateWindow, false);
     step("own private text came back", [&] { return hasSeen(14, opt.me, QStringLiteral("0")); });
     c.chatPart().SendPicture(privateWindow, opt.picture);
     step("own private picture came back", [&] { return c.chatPart().LastSentPicture.isEmpty() && hasSeen(14, opt.me, QStringLiteral("3")); });
@@ -174,7 +175,7 @@ void script()
     });
 
     // Neither leaves before the other has seen everything.
-    c.chatPart().SendChatText(QStringLiteral("done %1").arg(opt.me), lobby, false);
+    c.chatLines().SendChatText(QStringLiteral("done %1").arg(opt.me), lobby, false);
     step("the partner is done", [&] { return hasSeen(13, opt.partner, lobby + QStringLiteral("/0/done")); });
     // The partner's own "done" must reach the server before this client goes away.
     testpeer::PumpFor(300);

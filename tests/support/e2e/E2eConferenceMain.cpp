@@ -49,8 +49,8 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/foundation/text/ConferenceSettings.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/media/MediaPicture.h"
 #include "client/media/hvUserListVideo.h"
 #include "client/media/hvVideoConfAudioOut.h"
@@ -60,7 +60,7 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/e2e/E2eScript.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/media/MediaPart.h"
 
 namespace {
@@ -157,7 +157,7 @@ void joinConference()
     VideoConfWaveIn.TestToneFrequency = opt.hz;
     VideoConfWaveIn.TestToneAmplitude = opt.level;
     step("the conference is offered", [] {
-        return c().chatPart().CurrentChatWindowName() == kMain && c().mediaPart().ChannelHasConference(kMain) && c().mediaPart().btVideoConferenceConnect &&
+        return c().chatLines().CurrentChatWindowName() == kMain && c().mediaPart().ChannelHasConference(kMain) && c().mediaPart().btVideoConferenceConnect &&
                !c().mediaPart().btVideoConferenceConnect->isHidden() && c().mediaPart().btVideoConferenceConnect->isEnabled();
     });
     if (exitCode != 0)

@@ -74,8 +74,8 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideo.h"
@@ -95,8 +95,9 @@
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/VirtualDisplay.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellWindowPart.h"
@@ -481,7 +482,7 @@ void postLinkScript()
     step("both are in main", bothInMain);
     if (exitCode != 0)
         return;
-    chatPart().SendChatText(QStringLiteral("[url=/bboard: 01000000]the welcome post[/url]"), kMainChannel, false);
+    chatLines().SendChatText(QStringLiteral("[url=/bboard: 01000000]the welcome post[/url]"), kMainChannel, false);
     step("the link came back as a link", [] { return itemInMain(QStringLiteral("the welcome post"), true) >= 0; });
     if (exitCode != 0)
         return;
@@ -572,7 +573,7 @@ void boardScript()
         testpeer::PumpFor(500);
         fForum->grab().save(shots + QStringLiteral("/board-post.png"));
     }
-    c.chatPart().SendChatText(QStringLiteral("done ") + opt.me, kMainChannel, false);
+    c.chatLines().SendChatText(QStringLiteral("done ") + opt.me, kMainChannel, false);
     step("own done came back", [] { return itemInMain(QStringLiteral("done ") + opt.me, false) >= 0; });
 }
 

@@ -18,7 +18,7 @@
 
 #include "client/chat/hvChatUsers.h"
 #include "client/extensions/hvExternalProcesses.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/RemoteInput.h"

@@ -12,11 +12,11 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfFirstStart.h"
-#include "client/foundation/startup/ProgramEntry.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/ProgramEntry.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "tests/support/TestPeer.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace e2e {
 

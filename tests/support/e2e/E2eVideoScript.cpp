@@ -10,7 +10,7 @@
 #include <QtTest/QTest>
 
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideo.h"
 #include "client/media/TfVideoCallsFullScreen.h"

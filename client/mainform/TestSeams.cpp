@@ -1,4 +1,4 @@
-#include "client/foundation/startup/TestSeams.h"
+#include "client/mainform/TestSeams.h"
 
 #include <QDate>
 

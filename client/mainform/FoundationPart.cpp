@@ -1,5 +1,6 @@
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/protocol/LoginPart.h"
 #include "platform/TickCount.h"
 
@@ -34,7 +35,7 @@ void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isErro
     LastModuleErrorTick = now;
     LastModuleErrorShown = text;
     ModuleErrorRepeats = 0;
-    chatPart().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
 }
 
 void FoundationPart::ApplicationException(QObject*, const QString& message)
@@ -55,7 +56,7 @@ void FoundationPart::ApplicationException(QObject*, const QString& message)
                              .arg(checkpoint)
                              .arg(elapsed)
                              .arg(message);
-    chatPart().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
+    chatLines().AddSystemLine(text, QStringLiteral(";sys"), true, true, QStringLiteral("error"));
 }
 
 QString CurrentDataFolder()

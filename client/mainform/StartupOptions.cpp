@@ -1,4 +1,4 @@
-#include "client/foundation/startup/StartupOptions.h"
+#include "client/mainform/StartupOptions.h"
 #include "platform/AnsiCodePage.h"
 
 #include <QCoreApplication>

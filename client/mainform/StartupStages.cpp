@@ -1,9 +1,9 @@
 // The main form's start-up: FormCreate and its numbered stages.
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/media/hvUserListVideo.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TestSeams.h"
-#include "client/chat/ChatPart.h"
+#include "client/mainform/TestSeams.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"
@@ -11,7 +11,7 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellWindowPart.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChannels.h"
@@ -83,7 +83,7 @@ bool FoundationPart::RunStartupStages()
         c.shellSettingsPart().LoadDefaults(ProgramFolder + QStringLiteral("Defaults.ini"));
         EnterStartupStage(29);
         c.shellSettingsPart().LoadMainSettings(DataFolder + QStringLiteral("Config/Main.ini"));
-        c.chatPart().ApplyForumFonts();  // the board font, once the settings are known
+        c.chatLines().ApplyForumFonts();  // the board font, once the settings are known
         EnterStartupStage(30);
         c.shellSettingsPart().LoadNetworkSettings(DataFolder + QStringLiteral("Config/Network.ini"));
         EnterStartupStage(31);
@@ -119,8 +119,8 @@ bool FoundationPart::RunStartupStages()
         EnterStartupStage(90);
         ScaleConferenceButtons();
         EnterStartupStage(95);
-        c.chatPart().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
-        c.chatPart().SwitchChatWindow(QStringLiteral(";sys"), false);
+        c.chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
+        c.chatLines().SwitchChatWindow(QStringLiteral(";sys"), false);
         EnterStartupStage(110);
         c.extensionsPart().ScanPlugins();
         EnterStartupStage(115);

@@ -1,6 +1,6 @@
-#include "client/foundation/startup/FormCreation.h"
+#include "client/mainform/FormCreation.h"
 #include "client/foundation/dialogs/OnDemandForm.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

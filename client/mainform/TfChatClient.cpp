@@ -1,4 +1,4 @@
-#include "client/foundation/startup/TfChatClient.h"
+#include "client/mainform/TfChatClient.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"
@@ -55,6 +55,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.shellMenu = shell_.get();
         chat_.reset(new ChatPart);
         links_.chat = chat_.get();
+        links_.chatLines = chat_.get();
         contacts_.reset(new ContactsPart);
         links_.contacts = contacts_.get();
         messages_.reset(new MessagesPart);
@@ -156,6 +157,8 @@ HV_PART_OF_MAIN_FORM(MediaPart, mediaPart)
 HV_PART_OF_MAIN_FORM(AdminPart, adminPart)
 HV_PART_OF_MAIN_FORM(ExtensionsPart, extensionsPart)
 #undef HV_PART_OF_MAIN_FORM
+
+hvChatLines& chatLines() { return chatPart(); }
 
 QMainWindow* MainFormWindow() { return fChatClient; }
 hvPartLinks& MainFormLinks() { return *fChatClient; }

@@ -1,6 +1,6 @@
 // The 46 forms after the main form: declared at start-up, each built in its global the first time
 // something uses it, destroyed the last built first.
-#include "client/foundation/startup/FormCreation.h"
+#include "client/mainform/FormCreation.h"
 #include "client/admin/TfAdminPanel.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/foundation/dialogs/OnDemandForm.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "client/foundation/startup/ErrorModule.h"
+#include "client/mainform/ErrorModule.h"
 
 #include <functional>
 
@@ -63,7 +63,7 @@
 //    DefaultAudioBackend() back.
 // And five environment variables, for runs of the whole program:
 //  - The program folder: HALVENOR_PROGRAM_FOLDER; quitting once the first window has painted, or
-//    a second after the log-in: HALVENOR_QUIT_AFTER_START=1 or =login (client/foundation/startup/).
+//    a second after the log-in: HALVENOR_QUIT_AFTER_START=1 or =login (client/mainform/).
 //  - The generated test tone in place of the sound devices: HALVENOR_AUDIO=test, or no device at
 //    all: HALVENOR_AUDIO=test-nodevice (platform/AudioDevices.cpp).
 //  - Generated test cameras in place of the real ones: HALVENOR_CAMERA=test (one camera),

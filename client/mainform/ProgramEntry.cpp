@@ -1,9 +1,9 @@
-#include "client/foundation/startup/ProgramEntry.h"
-#include "client/foundation/startup/FormCreation.h"
+#include "client/mainform/ProgramEntry.h"
+#include "client/mainform/FormCreation.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -14,7 +14,7 @@
 
 #include <cstdio>
 #include <exception>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"

@@ -1,12 +1,12 @@
 // Start-up options, their de-duplication and the choice of the data folder.
-#include "client/foundation/startup/StartupOptions.h"
+#include "client/mainform/StartupOptions.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/FileCache.h"
 #include "client/foundation/wire/Md5Hex.h"
-#include "tests/foundation/startup/StartupTestSupport.h"
+#include "tests/mainform/StartupTestSupport.h"
 
 #include <QFileInfo>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/foundation/startup/ErrorModule.h"
+#include "client/mainform/ErrorModule.h"
 
 #include <QFont>
 #include <QString>

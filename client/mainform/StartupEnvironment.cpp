@@ -1,11 +1,11 @@
 // Start-up stages 9 and 12: the data folder, the start-up options, and the folders and sound
 // files everything later relies on.
 #include "client/foundation/wire/BitHelpers.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/FileCache.h"
-#include "client/foundation/startup/StartupOptions.h"
-#include "client/chat/ChatPart.h"
+#include "client/mainform/StartupOptions.h"
+#include "client/parts/ChatLines.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/shell/ShellWindowPart.h"
 #include "client/protocol/hvCryptClient.h"
@@ -59,7 +59,7 @@ bool FoundationPart::PrepareEnvironment()
     ReceivedFilesFolder = PortableMode ? ProgramFolder + QStringLiteral("ReceivedFiles/")
                                        : DocumentsReceivedFilesFolder();
 
-    c.chatPart().CreateTextStyles();
+    c.chatLines().CreateTextStyles();
     if (WindowsMajorVersion >= 6) {
         DefaultChatFont = QFont(QStringLiteral("Segoe UI"), 12, QFont::Normal);
     } else {

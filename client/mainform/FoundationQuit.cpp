@@ -1,16 +1,16 @@
 // Quitting, closing to the tray, activation of the application and the tray steps of start-up.
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/shell/TfOptions.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/admin/AdminPart.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellMenuPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
 #include "client/shell/ShellWindowPart.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/hvApplication.h"
 #include "client/protocol/SessionTimers.h"
 #include "client/transfer/TfFilesTransfer.h"
 
@@ -79,8 +79,8 @@ void FoundationPart::ApplicationEvents1Activate()
         c.shellSkinPart().SetSkinActiveLook(true);
     }
     // The detached user-list window's borders follow once that window is skinned.
-    c.chatPart().SetCurrentWindowUnread(false);
-    c.chatPart().UpdateTrayUnreadState();
+    c.chatLines().SetCurrentWindowUnread(false);
+    c.chatLines().UpdateTrayUnreadState();
 }
 
 void FoundationPart::ApplicationEvents1Deactivate()

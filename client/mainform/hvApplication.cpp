@@ -1,5 +1,5 @@
-#include "client/foundation/startup/hvApplication.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/hvApplication.h"
+#include "client/mainform/FoundationPart.h"
 
 #include <QWidget>
 #include <exception>

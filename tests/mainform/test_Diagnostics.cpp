@@ -1,11 +1,12 @@
 // Checkpoints, application-error lines and module lines in the system window.
-#include "client/foundation/startup/hvApplication.h"
-#include "tests/foundation/startup/StartupTestSupport.h"
+#include "client/mainform/hvApplication.h"
+#include "tests/mainform/StartupTestSupport.h"
 #include "platform/TickCount.h"
 
 #include <stdexcept>
 #include "client/chat/ChatPart.h"
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/mainform/FoundationPart.h"
 #include "client/chat/SystemLineStore.h"
 
 namespace {
@@ -91,8 +92,8 @@ TEST_F(Diagnostics, ExceptionsLeavingAnEventHandlerBecomeLinesNotCrashes)
 
 TEST_F(Diagnostics, EventsWindowAndChannelLinesAreKeptApart)
 {
-    f.form->chatPart().AddSystemLine(QStringLiteral("joined"), QStringLiteral(";"), false, false, QStringLiteral("system"));
-    f.form->chatPart().AddSystemLine(QStringLiteral("hello"), QStringLiteral("main"));
+    f.form->chatLines().AddSystemLine(QStringLiteral("joined"), QStringLiteral(";"), false, false, QStringLiteral("system"));
+    f.form->chatLines().AddSystemLine(QStringLiteral("hello"), QStringLiteral("main"));
     EXPECT_EQ(f.form->chatPart().SystemLineStore.Texts(QStringLiteral(";")), QStringList({QStringLiteral("joined")}));
     const sSystemLine plain = f.form->chatPart().SystemLineStore.Lines(QStringLiteral(";")).at(0);
     EXPECT_EQ(plain.shownText, QStringLiteral("joined"));

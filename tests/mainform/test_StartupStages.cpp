@@ -1,11 +1,11 @@
 // The main form's start-up stages run for real on a private program and data folder.
-#include "client/foundation/startup/TestSeams.h"
-#include "tests/foundation/startup/StartupTestSupport.h"
+#include "client/mainform/TestSeams.h"
+#include "tests/mainform/StartupTestSupport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <stdexcept>
-#include "client/foundation/startup/FoundationPart.h"
+#include "client/mainform/FoundationPart.h"
 
 namespace {
 

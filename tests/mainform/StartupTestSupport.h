@@ -3,8 +3,8 @@
 // XDG_DATA_HOME point into a temporary folder for the fixture's lifetime, and the shim library is
 // copied in unless a test wants it missing.
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/startup/TfChatClient.h"
-#include "client/foundation/startup/hvApplication.h"
+#include "client/mainform/TfChatClient.h"
+#include "client/mainform/hvApplication.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,71 @@
+#pragma once
+
+// What the other parts, the windows and the handlers ask of the chat windows: lines, windows and
+// tabs, internal links, the action rate, the chat fonts. The chat part implements it; code that
+// needs nothing more includes this header and not the chat part's, so a change inside the chat
+// part rebuilds the chat folder and its tests, not its callers.
+
+#include "client/parts/ChatWindowOpening.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QWheelEvent;
+class QObject;
+class QWidget;
+
+class hvChatLines {
+public:
+    virtual void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,
+                               bool withTime = true, const QString& style = QStringLiteral("normal")) = 0;
+    virtual void AddSystemLineToAll(const QString& text, const QString& style) = 0;
+    virtual void OpenChatWindow(const QString& name, ChatWindowOpening opening) = 0;
+    virtual bool SwitchChatWindow(const QString& name, bool focus) = 0;
+    virtual void CloseChatWindow(const QString& name, bool ask) = 0;
+    virtual void CloseChatWindowsKeeping(int keep) = 0;
+    virtual QStringList OpenChatWindowNames() const = 0;
+    virtual void SetCurrentWindowUnread(bool unread) = 0;
+    virtual void UpdateTrayUnreadState() = 0;
+    virtual void UpdateChannelNotifiers() = 0;
+    virtual void FocusChatInput() = 0;
+    virtual void ShowCurrentTopic() = 0;
+    virtual void CreateTextStyles() = 0;
+    virtual void SetSendMessageShortcut(bool ctrlEnter) = 0;
+    virtual void CloseTransferWindows() = 0;
+    virtual QString DescribeInternalLink(const QString& link) = 0;
+    virtual void FollowInternalLink(const QString& link, int source) = 0;
+    virtual void SaveClearingData() = 0;
+    virtual void SaveViewerLanguage(const QString& language) = 0;
+    virtual void SelectSmiliesPack(const QByteArray& announcement) = 0;
+    virtual void SetHistoryAccount(const QString& login) = 0;
+    virtual void LoadChannelOrder(const QString& folder) = 0;
+    virtual bool CheckActionRate(int category) = 0;
+    virtual QString CurrentChatWindowName() const = 0;
+    virtual void ApplyLanguageToChatTabs() = 0;
+    virtual void UpdateCurrentInputState() = 0;
+    virtual void SwitchToUnreadChatWindow() = 0;
+    virtual void FitChatViews(int width, int height, int top = 0) = 0;
+    virtual bool WindowSoundsOn(const QString& window) const = 0;
+    virtual void ClearChatWindow() = 0;
+    virtual void ShowSmiliesPanel(bool show) = 0;
+    virtual void RunDueSmiliesDownload() = 0;
+    virtual void GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const = 0;
+    virtual bool ConfirmPrivateSend(const QString& window) = 0;
+    virtual void JoinChannelByName(const QString& name) = 0;
+    virtual void JoinChannel(const QString& name, bool listed, bool inviteOnly) = 0;
+    virtual void InviteToChannel(int channel, const QString& name) = 0;
+    virtual void AddressUserInChatInput(const QString& name) = 0;
+    virtual void ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner) = 0;
+    virtual void FreeChatWindows() = 0;
+    virtual void SendChatText(const QString& text, const QString& target, bool action) = 0;
+    virtual void ApplyChatFont() = 0;
+    virtual void ApplyForumFonts() = 0;
+    virtual void RouteWheelToMainWindow(QWidget* widget) = 0;
+
+protected:
+    ~hvChatLines() = default;
+};
+
+// The chat of the program's main form (only while it exists).
+hvChatLines& chatLines();
