@@ -13,6 +13,7 @@
 #include "client/media/ScreenSharingWire.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/NotifierContract.h"
+#include "platform/SecretCompare.h"
 #include "platform/TickCount.h"
 
 #include <QCloseEvent>
@@ -24,8 +25,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
-
-#include <openssl/crypto.h>
 
 using namespace screenwire;
 
@@ -228,7 +227,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
     const QByteArray stored = fChatClient ? fChatClient->sMainSettings.DesktopPassword : QByteArray();
     // Without a stored password every password is wrong; an empty digest never matches.
     const bool right = stored.size() == 16 && digest.size() == 16
-                       && CRYPTO_memcmp(stored.constData(), digest.constData(), 16) == 0;
+                       && SecretsEqual(stored.constData(), digest.constData(), 16);
     passwordTried(name, right);
     if (!right) {
         sendState(name, StateWrongPassword);
