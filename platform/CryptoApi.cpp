@@ -11,8 +11,8 @@
 
 namespace {
 
-// The library's functions once the first container was acquired; every key object, and so every
-// call below, comes after that.
+// The library's functions as the last acquired container found them; every key object, and so
+// every call below, comes after an acquire (the functions never go away once loaded).
 const LibCrypto* crypto = nullptr;
 
 struct CipherCtxFree {
@@ -173,8 +173,10 @@ bool CryptAcquireContextA(HCRYPTPROV* prov, const char* container, const char* /
         return false;
     // Without the library there is no key and no cipher: the container cannot be had, as when the
     // system refuses one.
-    if (!crypto && !(crypto = LoadLibCrypto()))
+    const LibCrypto* library = LoadLibCrypto();
+    if (!library)
         return false;
+    crypto = library;
     std::string name = container ? container : "";
     bool exists = containers().count(name) > 0;
     if (flags & CRYPT_NEWKEYSET) {

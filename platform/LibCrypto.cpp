@@ -13,7 +13,7 @@ namespace {
 // loader finds it in the system's library folders only.
 constexpr const char* kLibCryptoName = "libcrypto.so.3";
 
-struct LoaderState {
+struct CryptoLoader {
     std::mutex lock;
     bool tried = false;
     bool loaded = false;
@@ -22,14 +22,14 @@ struct LoaderState {
     testseams::LibCryptoSeam seam;
 };
 
-LoaderState& state()
+CryptoLoader& cryptoLoader()
 {
     // Never destroyed: keys released by other globals at exit still free their OpenSSL objects.
-    static auto* s = new LoaderState;
+    static auto* s = new CryptoLoader;
     return *s;
 }
 
-bool load(const QByteArray& name, LibCrypto& out, QString& error)
+bool loadCrypto(const QByteArray& name, LibCrypto& out, QString& error)
 {
     // Loaded for the process and never unloaded: OpenSSL keeps its providers and tables.
     void* handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -58,12 +58,12 @@ bool load(const QByteArray& name, LibCrypto& out, QString& error)
 
 const LibCrypto* LoadLibCrypto()
 {
-    LoaderState& s = state();
+    CryptoLoader& s = cryptoLoader();
     std::lock_guard guard(s.lock);
     if (!s.tried) {
         s.tried = true;
         const QByteArray name = s.seam ? QFile::encodeName(s.seam()) : QByteArray(kLibCryptoName);
-        s.loaded = load(name, s.functions, s.error);
+        s.loaded = loadCrypto(name, s.functions, s.error);
         if (!s.loaded) {
             s.error = QStringLiteral("the encryption library is unavailable: ") + s.error;
             std::fprintf(stderr, "%s\n", s.error.toLocal8Bit().constData());
@@ -74,7 +74,7 @@ const LibCrypto* LoadLibCrypto()
 
 QString LibCryptoError()
 {
-    LoaderState& s = state();
+    CryptoLoader& s = cryptoLoader();
     std::lock_guard guard(s.lock);
     return s.error;
 }
@@ -82,7 +82,7 @@ QString LibCryptoError()
 namespace testseams {
 void SetLibCryptoSeam(LibCryptoSeam library)
 {
-    LoaderState& s = state();
+    CryptoLoader& s = cryptoLoader();
     std::lock_guard guard(s.lock);
     s.seam = std::move(library);
     s.tried = false;

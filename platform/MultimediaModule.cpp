@@ -11,7 +11,7 @@
 
 namespace {
 
-struct LoaderState {
+struct ModuleLoader {
     std::mutex lock;
     bool tried = false;
     multimedia::Module* module = nullptr;
@@ -19,10 +19,10 @@ struct LoaderState {
     testseams::MultimediaModuleSeam seam;
 };
 
-LoaderState& state()
+ModuleLoader& moduleLoader()
 {
     // Never destroyed: device objects released by other globals at exit may still ask.
-    static auto* s = new LoaderState;
+    static auto* s = new ModuleLoader;
     return *s;
 }
 
@@ -38,7 +38,7 @@ QString executableFolder()
     return exe.left(exe.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-multimedia::Module* load(const QString& file, QString& error)
+multimedia::Module* loadModule(const QString& file, QString& error)
 {
     const QByteArray encoded = QFile::encodeName(file);
     // Every symbol is bound now, so that a module that does not fit the libraries installed fails
@@ -70,12 +70,12 @@ multimedia::Module* load(const QString& file, QString& error)
 
 multimedia::Module* SystemMultimedia()
 {
-    LoaderState& s = state();
+    ModuleLoader& s = moduleLoader();
     std::lock_guard guard(s.lock);
     if (!s.tried) {
         s.tried = true;
         const QString file = s.seam ? s.seam() : executableFolder() + QLatin1String(kMultimediaModuleFileName);
-        s.module = load(file, s.error);
+        s.module = loadModule(file, s.error);
         if (!s.module) {
             s.error = QStringLiteral("sound devices, cameras and sounds are unavailable: ") + s.error;
             std::fprintf(stderr, "%s\n", s.error.toLocal8Bit().constData());
@@ -86,14 +86,14 @@ multimedia::Module* SystemMultimedia()
 
 multimedia::Module* LoadedSystemMultimedia()
 {
-    LoaderState& s = state();
+    ModuleLoader& s = moduleLoader();
     std::lock_guard guard(s.lock);
     return s.module;
 }
 
 QString SystemMultimediaError()
 {
-    LoaderState& s = state();
+    ModuleLoader& s = moduleLoader();
     std::lock_guard guard(s.lock);
     return s.error;
 }
@@ -101,7 +101,7 @@ QString SystemMultimediaError()
 namespace testseams {
 void SetMultimediaModuleSeam(MultimediaModuleSeam location)
 {
-    LoaderState& s = state();
+    ModuleLoader& s = moduleLoader();
     std::lock_guard guard(s.lock);
     s.seam = std::move(location);
     s.tried = false;
