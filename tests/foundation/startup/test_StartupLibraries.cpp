@@ -50,6 +50,8 @@ TEST(StartupLibraries, NoneIsLoadedBeforeTheFirstWindowHasPainted)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HALVENOR_QUIT_AFTER_START"), QStringLiteral("1"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
+    // A new profile starts with the desktop session: its autostart entry goes to the test's folder.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     env.remove(QStringLiteral("HALVENOR_AUDIO"));
     env.remove(QStringLiteral("HALVENOR_CAMERA"));
