@@ -274,6 +274,8 @@ public:
                                                           std::function<void(const multimedia::VideoFrame&)> onFrame) override
     {
         const QCameraDevice device = systemCamera(deviceId);
+        if (device.isNull())
+            return nullptr;
         QCameraFormat qtFormat;
         for (const QCameraFormat& f : device.videoFormats())
             if (f.resolution() == QSize(format.width, format.height) && subtypeOf(f.pixelFormat()) == format.subtype) {

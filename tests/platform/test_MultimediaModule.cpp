@@ -83,7 +83,7 @@ TEST(MultimediaModule, WithoutAUsableModuleTheSystemBackendHasNoDevices)
         const char* reason;
     } cases[] = {
         {missing, "No such file"},
-        {garbage, ""},
+        {garbage, "file too short"},
         {foreign, "no entry point hvMultimediaModule"},
     };
     for (const Case& c : cases) {
