@@ -152,6 +152,17 @@ TEST(CryptoApi, Rc4AndTripleDesRoundTripWithFreshStateEachCall)
     }
 }
 
+// RC4 session keys are 5 to 32 bytes long; one byte outside either end is refused.
+TEST(CryptoApi, Rc4KeysAreTakenFromFiveToThirtyTwoBytes)
+{
+    Exchange x;
+    for (int length : {4, 5, 32, 33}) {
+        const HCRYPTKEY k = x.import(TestPeer::WrapSessionKey(x.blob, QByteArray(length, '\x44'), CALG_RC4));
+        EXPECT_EQ(k != 0, length >= 5 && length <= 32) << length;
+        CryptDestroyKey(k);
+    }
+}
+
 // libcrypto is loaded when the first container is acquired. A library that is missing, or that
 // lacks one of the functions, is refused whole: the container cannot be had (what the connection
 // reports as a failed key exchange), and the reason names the library.
