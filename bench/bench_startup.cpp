@@ -174,10 +174,12 @@ Launch LaunchOnce(const std::string& program, const char* quitAfter, const char*
     prepare(profile);
     Child child;
     const auto t0 = Clock::now();
+    // The desktop's configuration folder is the launch's own too: a new profile starts with the
+    // desktop session, and its autostart entry must not land among the user's own.
     if (child.Start(program, {"-cfg_" + profile},
-                    {"QT_QPA_PLATFORM", "XDG_DATA_HOME", "HALVENOR_QUIT_AFTER_START"},
+                    {"QT_QPA_PLATFORM", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HALVENOR_QUIT_AFTER_START"},
                     {"QT_QPA_PLATFORM=offscreen", std::string("HALVENOR_QUIT_AFTER_START=") + quitAfter,
-                     "XDG_DATA_HOME=" + std::string(base) + "/share"})) {
+                     "XDG_DATA_HOME=" + std::string(base) + "/share", "XDG_CONFIG_HOME=" + std::string(base) + "/config"})) {
         const bool reported = child.WaitForLine(marker, 60000);
         const auto t1 = Clock::now();
         const bool ended = child.Finish(30000);

@@ -1,11 +1,8 @@
 #include "platform/AudioCapture.h"
-#include "platform/AudioDeviceFormat.h"
+#include "platform/MultimediaModule.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
-#include <QMediaDevices>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -51,21 +48,13 @@ bool AudioCapture::Open(const QByteArray& deviceId, int sampleRate, int bits, in
         break;
     }
 
-    const QAudioDevice device = deviceId.isEmpty() ? QMediaDevices::defaultAudioInput()
-                                                   : AudioDeviceById(QMediaDevices::audioInputs(), deviceId);
-    QAudioFormat format;
-    if (!MonoPcmFormat(device, sampleRate, bits, format))
+    multimedia::Module* module = SystemMultimedia();
+    if (!module)
         return false;
-    source_ = new QAudioSource(device, format, this);
-    source_->setBufferSize(bufferBytes * 2);
-    io_ = source_->start();
-    if (!io_ || source_->error() != QAudio::NoError) {
-        delete source_;
-        source_ = nullptr;
-        io_ = nullptr;
+    input_ = module->OpenAudioInput(deviceId, sampleRate, bits, bufferBytes * 2,
+                                    [this](const char* data, qint64 size) { append(data, size); });
+    if (!input_)
         return false;
-    }
-    connect(io_, &QIODevice::readyRead, this, &AudioCapture::readDevice);
     open_ = true;
     return true;
 }
@@ -75,23 +64,10 @@ void AudioCapture::Close()
     if (!open_)
         return;
     open_ = false;
-    if (source_) {
-        source_->stop();
-        delete source_;
-        source_ = nullptr;
-        io_ = nullptr;
-    }
+    input_.reset();
     delete testTimer_;
     testTimer_ = nullptr;
     pending_.clear();
-}
-
-void AudioCapture::readDevice()
-{
-    if (!io_)
-        return;
-    const QByteArray data = io_->readAll();
-    append(data.constData(), data.size());
 }
 
 void AudioCapture::append(const char* data, qsizetype size)

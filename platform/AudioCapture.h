@@ -5,9 +5,12 @@
 #include <QElapsedTimer>
 #include <QObject>
 
-class QAudioSource;
-class QIODevice;
+#include <memory>
+
 class QTimer;
+namespace multimedia {
+class AudioInput;
+}
 
 // The microphone: records mono PCM and hands it on in buffers of exactly the byte length asked
 // for, one BufferFilled signal per buffer, on the thread that owns the object. Whatever the device
@@ -36,7 +39,6 @@ signals:
 
 private:
     void append(const char* data, qsizetype size);
-    void readDevice();
     void generateTestSamples();
 
     AudioBackend backend_;
@@ -45,8 +47,7 @@ private:
     int bits_ = 0;
     int bufferBytes_ = 0;
     QByteArray pending_;
-    QAudioSource* source_ = nullptr;
-    QIODevice* io_ = nullptr;
+    std::unique_ptr<multimedia::AudioInput> input_;
     QTimer* testTimer_ = nullptr;
     QElapsedTimer testClock_;
     qint64 testSamplesMade_ = 0;

@@ -1,7 +1,7 @@
 #include "platform/AudioDevices.h"
+#include "platform/MultimediaModule.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include <algorithm>
 #include <cstdlib>
 
 AudioBackend DefaultAudioBackend()
@@ -14,18 +14,6 @@ AudioBackend DefaultAudioBackend()
     return AudioBackend::System;
 }
 
-namespace {
-
-QList<AudioDevice> fromQt(const QList<QAudioDevice>& devices, const QAudioDevice& preferred)
-{
-    QList<AudioDevice> out;
-    for (const QAudioDevice& d : devices)
-        out.append(AudioDevice{d.id(), d.description(), d.id() == preferred.id()});
-    return out;
-}
-
-}  // namespace
-
 QList<AudioDevice> AudioInputDevices(AudioBackend backend)
 {
     switch (backend) {
@@ -36,7 +24,8 @@ QList<AudioDevice> AudioInputDevices(AudioBackend backend)
     case AudioBackend::System:
         break;
     }
-    return fromQt(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput());
+    multimedia::Module* module = SystemMultimedia();
+    return module ? module->AudioInputs() : QList<AudioDevice>();
 }
 
 QList<AudioDevice> AudioOutputDevices(AudioBackend backend)
@@ -49,7 +38,8 @@ QList<AudioDevice> AudioOutputDevices(AudioBackend backend)
     case AudioBackend::System:
         break;
     }
-    return fromQt(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput());
+    multimedia::Module* module = SystemMultimedia();
+    return module ? module->AudioOutputs() : QList<AudioDevice>();
 }
 
 int AudioPeakLevel(int bits, const QByteArray& data)

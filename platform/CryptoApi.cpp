@@ -1,10 +1,6 @@
 #include "platform/CryptoApi.h"
 
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/provider.h>
-#include <openssl/rsa.h>
+#include "platform/LibCrypto.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,14 +11,18 @@
 
 namespace {
 
+// The library's functions as the last acquired container found them; every key object, and so
+// every call below, comes after an acquire (the functions never go away once loaded).
+const LibCrypto* crypto = nullptr;
+
 struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+    void operator()(EVP_CIPHER_CTX* c) const { crypto->EVP_CIPHER_CTX_free(c); }
 };
 struct PkeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+    void operator()(EVP_PKEY* k) const { crypto->EVP_PKEY_free(k); }
 };
 struct PkeyCtxFree {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
+    void operator()(EVP_PKEY_CTX* c) const { crypto->EVP_PKEY_CTX_free(c); }
 };
 
 struct KeyObject {
@@ -59,11 +59,11 @@ EVP_PKEY* exchangeKeyPair()
 {
     static std::unique_ptr<EVP_PKEY, PkeyFree> pair;
     if (!pair) {
-        std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+        std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(crypto->EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
         EVP_PKEY* made = nullptr;
-        if (ctx && EVP_PKEY_keygen_init(ctx.get()) > 0
-            && EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), 2048) > 0
-            && EVP_PKEY_keygen(ctx.get(), &made) > 0)
+        if (ctx && crypto->EVP_PKEY_keygen_init(ctx.get()) > 0
+            && crypto->EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), 2048) > 0
+            && crypto->EVP_PKEY_keygen(ctx.get(), &made) > 0)
             pair.reset(made);
     }
     return pair.get();
@@ -101,9 +101,9 @@ QByteArray publicKeyBlob(EVP_PKEY* pair)
     BIGNUM* n = nullptr;
     BIGNUM* e = nullptr;
     QByteArray blob;
-    if (EVP_PKEY_get_bn_param(pair, OSSL_PKEY_PARAM_RSA_N, &n) > 0
-        && EVP_PKEY_get_bn_param(pair, OSSL_PKEY_PARAM_RSA_E, &e) > 0) {
-        int bits = BN_num_bits(n);
+    if (crypto->EVP_PKEY_get_bn_param(pair, OSSL_PKEY_PARAM_RSA_N, &n) > 0
+        && crypto->EVP_PKEY_get_bn_param(pair, OSSL_PKEY_PARAM_RSA_E, &e) > 0) {
+        int bits = crypto->BN_num_bits(n);
         int bytes = (bits + 7) / 8;
         blob.append(char(0x06));
         blob.append(char(0x02));
@@ -111,29 +111,29 @@ QByteArray publicKeyBlob(EVP_PKEY* pair)
         putU32(blob, CALG_RSA_KEYX);
         blob.append("RSA1", 4);
         putU32(blob, quint32(bits));
-        putU32(blob, quint32(BN_get_word(e)));
+        putU32(blob, quint32(crypto->BN_get_word(e)));
         QByteArray modulus(bytes, '\0');
-        BN_bn2lebinpad(n, reinterpret_cast<unsigned char*>(modulus.data()), bytes);
+        crypto->BN_bn2lebinpad(n, reinterpret_cast<unsigned char*>(modulus.data()), bytes);
         blob.append(modulus);
     }
-    BN_free(n);
-    BN_free(e);
+    crypto->BN_free(n);
+    crypto->BN_free(e);
     return blob;
 }
 
 const EVP_CIPHER* cipherFor(ALG_ID alg, int keyLength)
 {
     switch (alg) {
-    case CALG_AES_128: return keyLength == 16 ? EVP_aes_128_cbc() : nullptr;
-    case CALG_AES_192: return keyLength == 24 ? EVP_aes_192_cbc() : nullptr;
-    case CALG_AES_256: return keyLength == 32 ? EVP_aes_256_cbc() : nullptr;
-    case CALG_3DES: return keyLength == 24 ? EVP_des_ede3_cbc() : nullptr;
+    case CALG_AES_128: return keyLength == 16 ? crypto->EVP_aes_128_cbc() : nullptr;
+    case CALG_AES_192: return keyLength == 24 ? crypto->EVP_aes_192_cbc() : nullptr;
+    case CALG_AES_256: return keyLength == 32 ? crypto->EVP_aes_256_cbc() : nullptr;
+    case CALG_3DES: return keyLength == 24 ? crypto->EVP_des_ede3_cbc() : nullptr;
     case CALG_RC4: {
         // RC4 lives in OpenSSL's legacy provider; the default one must stay loaded beside it.
         // They stay loaded for the process; the pointers are kept so that they stay reachable.
-        static OSSL_PROVIDER* const legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-        static OSSL_PROVIDER* const standard = OSSL_PROVIDER_load(nullptr, "default");
-        return legacy && standard && keyLength >= 5 && keyLength <= 32 ? EVP_rc4() : nullptr;
+        static OSSL_PROVIDER* const legacy = crypto->OSSL_PROVIDER_load(nullptr, "legacy");
+        static OSSL_PROVIDER* const standard = crypto->OSSL_PROVIDER_load(nullptr, "default");
+        return legacy && standard && keyLength >= 5 && keyLength <= 32 ? crypto->EVP_rc4() : nullptr;
     }
     default: return nullptr;
     }
@@ -145,16 +145,16 @@ bool restart(KeyObject& k, std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>& ctx, 
     static const unsigned char zeroIv[16] = {};
     const auto* key = reinterpret_cast<const unsigned char*>(k.keyBytes.constData());
     if (!ctx) {
-        ctx.reset(EVP_CIPHER_CTX_new());
-        if (!ctx || EVP_CipherInit_ex(ctx.get(), k.cipher, nullptr, nullptr, nullptr, encrypt ? 1 : 0) <= 0)
+        ctx.reset(crypto->EVP_CIPHER_CTX_new());
+        if (!ctx || crypto->EVP_CipherInit_ex(ctx.get(), k.cipher, nullptr, nullptr, nullptr, encrypt ? 1 : 0) <= 0)
             return false;
-        if (EVP_CIPHER_CTX_set_key_length(ctx.get(), k.keyBytes.size()) <= 0)
+        if (crypto->EVP_CIPHER_CTX_set_key_length(ctx.get(), k.keyBytes.size()) <= 0)
             return false;
-        return EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, key, zeroIv, encrypt ? 1 : 0) > 0;
+        return crypto->EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, key, zeroIv, encrypt ? 1 : 0) > 0;
     }
     if (k.alg == CALG_RC4)
-        return EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, key, nullptr, encrypt ? 1 : 0) > 0;
-    return EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, nullptr, zeroIv, encrypt ? 1 : 0) > 0;
+        return crypto->EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, key, nullptr, encrypt ? 1 : 0) > 0;
+    return crypto->EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, nullptr, zeroIv, encrypt ? 1 : 0) > 0;
 }
 
 }
@@ -171,6 +171,12 @@ bool CryptAcquireContextA(HCRYPTPROV* prov, const char* container, const char* /
     }
     if (provType != PROV_RSA_AES)
         return false;
+    // Without the library there is no key and no cipher: the container cannot be had, as when the
+    // system refuses one.
+    const LibCrypto* library = LoadLibCrypto();
+    if (!library)
+        return false;
+    crypto = library;
     std::string name = container ? container : "";
     bool exists = containers().count(name) > 0;
     if (flags & CRYPT_NEWKEYSET) {
@@ -243,21 +249,21 @@ bool CryptImportKey(HCRYPTPROV prov, const quint8* data, quint32 length, HCRYPTK
         return false;
     ALG_ID alg = getU32(data + 4);
     EVP_PKEY* pair = exchangeKeyPair();
-    size_t modulusBytes = size_t(EVP_PKEY_get_size(pair));
+    size_t modulusBytes = size_t(crypto->EVP_PKEY_get_size(pair));
     if (length - 12 != modulusBytes)
         return false;
     std::string cipherText(reinterpret_cast<const char*>(data + 12), modulusBytes);
     std::reverse(cipherText.begin(), cipherText.end());
 
-    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new(pair, nullptr));
-    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0
-        || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(crypto->EVP_PKEY_CTX_new(pair, nullptr));
+    if (!ctx || crypto->EVP_PKEY_decrypt_init(ctx.get()) <= 0
+        || crypto->EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
         return false;
     // A blob that does not decrypt must fail, not turn into a made-up key.
-    EVP_PKEY_CTX_ctrl_str(ctx.get(), "rsa_pkcs1_implicit_rejection", "0");
+    crypto->EVP_PKEY_CTX_ctrl_str(ctx.get(), "rsa_pkcs1_implicit_rejection", "0");
     unsigned char plain[512];
     size_t plainLength = sizeof plain;
-    if (EVP_PKEY_decrypt(ctx.get(), plain, &plainLength,
+    if (crypto->EVP_PKEY_decrypt(ctx.get(), plain, &plainLength,
                          reinterpret_cast<const unsigned char*>(cipherText.data()), cipherText.size()) <= 0)
         return false;
     const EVP_CIPHER* cipher = cipherFor(alg, int(plainLength));
@@ -287,7 +293,7 @@ bool CryptEncrypt(HCRYPTKEY key, quintptr, bool, quint32, quint8* data, quint32*
     KeyObject* k = findKey(key);
     if (!k || !k->cipher || !length)
         return false;
-    int block = EVP_CIPHER_get_block_size(k->cipher);
+    int block = crypto->EVP_CIPHER_get_block_size(k->cipher);
     quint64 plain = *length;
     quint64 needed = block > 1 ? (plain / quint64(block) + 1) * quint64(block) : plain;
     if (needed > 0x7FFFFFFF)
@@ -300,8 +306,8 @@ bool CryptEncrypt(HCRYPTKEY key, quintptr, bool, quint32, quint8* data, quint32*
         return false;
     int outLength = 0;
     int finalLength = 0;
-    if (EVP_EncryptUpdate(k->enc.get(), data, &outLength, data, int(plain)) <= 0
-        || EVP_EncryptFinal_ex(k->enc.get(), data + outLength, &finalLength) <= 0)
+    if (crypto->EVP_EncryptUpdate(k->enc.get(), data, &outLength, data, int(plain)) <= 0
+        || crypto->EVP_EncryptFinal_ex(k->enc.get(), data + outLength, &finalLength) <= 0)
         return false;
     *length = quint32(outLength + finalLength);
     return true;
@@ -312,15 +318,15 @@ bool hvCryptDecryptTo(HCRYPTKEY key, const quint8* data, quint32 length, quint8*
     KeyObject* k = findKey(key);
     if (!k || !k->cipher || !outLength || !data || !out)
         return false;
-    int block = EVP_CIPHER_get_block_size(k->cipher);
+    int block = crypto->EVP_CIPHER_get_block_size(k->cipher);
     if (length > 0x7FFFFFF0 || (block > 1 && (length == 0 || length % quint32(block))))
         return false;
     if (!restart(*k, k->dec, false))
         return false;
     int n = 0;
     int finalLength = 0;
-    if (EVP_DecryptUpdate(k->dec.get(), out, &n, data, int(length)) <= 0
-        || EVP_DecryptFinal_ex(k->dec.get(), out + n, &finalLength) <= 0)
+    if (crypto->EVP_DecryptUpdate(k->dec.get(), out, &n, data, int(length)) <= 0
+        || crypto->EVP_DecryptFinal_ex(k->dec.get(), out + n, &finalLength) <= 0)
         return false;
     *outLength = quint32(n + finalLength);
     return true;

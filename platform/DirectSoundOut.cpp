@@ -1,11 +1,9 @@
 #include "platform/DirectSoundOut.h"
-#include "platform/AudioDeviceFormat.h"
+#include "platform/MultimediaModule.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
 #include <QTimer>
+#include <algorithm>
+#include <limits>
 
 hvDirectSoundOut::hvDirectSoundOut(AudioBackend backend, QObject* parent) : QObject(parent), backend_(backend) {}
 
@@ -23,14 +21,11 @@ bool hvDirectSoundOut::openDevice()
     case AudioBackend::System:
         break;
     }
-    QAudioDevice device;
-    if (!DeviceName.isEmpty())
-        device = AudioDeviceById(QMediaDevices::audioOutputs(), DeviceName);
-    if (device.isNull())
-        device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    multimedia::Module* module = SystemMultimedia();
+    const QByteArray device = module ? module->ChooseAudioOutput(DeviceName) : QByteArray();
+    if (device.isEmpty())
         return false;
-    openedDevice_ = device.id();
+    openedDevice_ = device;
     deviceOpen_ = true;
     return true;
 }
@@ -43,18 +38,11 @@ bool hvDirectSoundOut::createSlot(int index, int sampleRate, int owner, int half
     if (s.created)
         return true;
     if (backend_ == AudioBackend::System) {
-        const QAudioDevice device = AudioDeviceById(QMediaDevices::audioOutputs(), openedDevice_);
-        QAudioFormat format;
-        if (!MonoPcmFormat(device, sampleRate, bits, format))
+        multimedia::Module* module = SystemMultimedia();
+        if (module)
+            s.device = module->OpenAudioOutput(openedDevice_, sampleRate, bits, 2 * halfBytes);
+        if (!s.device)
             return false;
-        s.sink = new QAudioSink(device, format, this);
-        s.sink->setBufferSize(2 * halfBytes);
-        s.io = s.sink->start();
-        if (!s.io) {
-            delete s.sink;
-            s.sink = nullptr;
-            return false;
-        }
     }
     s.timer = new QTimer(this);
     s.timer->setTimerType(Qt::PreciseTimer);
@@ -162,10 +150,10 @@ void hvDirectSoundOut::writeHalf(int index, Half half)
         s.timer->start();
         // A device starts with a half of silence ahead of the first half, as a buffer of two
         // halves does: one tick that comes late then finds it still playing instead of empty.
-        if (s.io)
+        if (s.device)
             s.unwritten = QByteArray(data.size(), s.bits == 8 ? char(0x80) : '\0');
     }
-    if (s.io) {
+    if (s.device) {
         // A half goes to the device whole, in order: what the device does not take at once is
         // kept and given to it first on the next ticks, and no further half is taken before
         // that is gone, so nothing is cut, lost or played twice. Waiting for room for a whole
@@ -183,9 +171,9 @@ void hvDirectSoundOut::writeHalf(int index, Half half)
 
 bool hvDirectSoundOut::flushDevice(Slot& s)
 {
-    if (!s.io || s.unwritten.isEmpty())
+    if (!s.device || s.unwritten.isEmpty())
         return true;
-    const qint64 taken = s.io->write(s.unwritten);
+    const qint64 taken = s.device->Write(s.unwritten.constData(), s.unwritten.size());
     if (taken > 0)
         s.unwritten.remove(0, taken);
     return s.unwritten.isEmpty();
@@ -232,12 +220,7 @@ void hvDirectSoundOut::CloseSlot(int slot)
         return;
     delete s.timer;
     s.timer = nullptr;
-    if (s.sink) {
-        s.sink->stop();
-        delete s.sink;
-        s.sink = nullptr;
-        s.io = nullptr;
-    }
+    s.device.reset();
     s.created = false;
 }
 

@@ -4,10 +4,12 @@
 #include <QByteArray>
 #include <QObject>
 #include <array>
+#include <memory>
 
-class QAudioSink;
-class QIODevice;
 class QTimer;
+namespace multimedia {
+class AudioOutput;
+}
 
 // Playback of received voice, one slot per talker. Each slot is a small jitter buffer: two
 // pending halves that received chunks are queued into, written to the device one at a time by a
@@ -84,8 +86,8 @@ private:
         QByteArray halfA, halfB;
         bool freeA = true, freeB = true;
         int older = 0;
-        QAudioSink* sink = nullptr;
-        QIODevice* io = nullptr;
+        // The system's device; none with the test backend, which keeps what is played instead.
+        std::unique_ptr<multimedia::AudioOutput> device;
         QTimer* timer = nullptr;
         QByteArray played;
         // The part of the last half written that the device has not taken yet.

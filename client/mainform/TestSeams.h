@@ -45,6 +45,9 @@
 //  - The desktop's screen-saver inhibit service: the main form's KeepAwake.SetBusAddress
 //    (platform/ScreenSaverInhibit.h) points it at a bus of the test's own (FakeScreenSaver,
 //    tests/support/), where the test serves the service itself.
+//  - Where the multimedia module is looked for: testseams::SetMultimediaModuleSeam
+//    (platform/MultimediaModule.h), so that tests see it missing or broken; the file name of the
+//    encryption library: testseams::SetLibCryptoSeam (platform/LibCrypto.h).
 //  - Whether the kernel resolves names below a folder in one step (openat2), so that tests run the
 //    walk older kernels get too: testseams::SetBeneathResolutionSeam (platform/ConfinedFolder.h).
 //

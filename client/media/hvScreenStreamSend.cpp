@@ -18,6 +18,7 @@
 #include "client/media/ScreenSharingWire.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/NotifierContract.h"
+#include "platform/SecretCompare.h"
 #include "platform/TickCount.h"
 
 #include <QCloseEvent>
@@ -30,7 +31,6 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include <openssl/crypto.h>
 #include "client/language/LanguagePart.h"
 
 using namespace screenwire;
@@ -234,7 +234,7 @@ void hvScreenStreamSend::HandlePassword(const QString& name, const QByteArray& d
     const QByteArray stored = MainFormWindow() ? shellSettingsPart().sMainSettings.DesktopPassword : QByteArray();
     // Without a stored password every password is wrong; an empty digest never matches.
     const bool right = stored.size() == 16 && digest.size() == 16
-                       && CRYPTO_memcmp(stored.constData(), digest.constData(), 16) == 0;
+                       && SecretsEqual(stored.constData(), digest.constData(), 16);
     passwordTried(name, right);
     if (!right) {
         sendState(name, StateWrongPassword);

@@ -1,4 +1,5 @@
 #include "platform/CryptoApi.h"
+#include "platform/LibCrypto.h"
 #include "tests/support/TestPeer.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +150,53 @@ TEST(CryptoApi, Rc4AndTripleDesRoundTripWithFreshStateEachCall)
         EXPECT_EQ(first.left(int(n)), plain);
         CryptDestroyKey(k);
     }
+}
+
+// RC4 session keys are 5 to 32 bytes long; one byte outside either end is refused.
+TEST(CryptoApi, Rc4KeysAreTakenFromFiveToThirtyTwoBytes)
+{
+    Exchange x;
+    for (int length : {4, 5, 32, 33}) {
+        const HCRYPTKEY k = x.import(TestPeer::WrapSessionKey(x.blob, QByteArray(length, '\x44'), CALG_RC4));
+        EXPECT_EQ(k != 0, length >= 5 && length <= 32) << length;
+        CryptDestroyKey(k);
+    }
+}
+
+// libcrypto is loaded when the first container is acquired. A library that is missing, or that
+// lacks one of the functions, is refused whole: the container cannot be had (what the connection
+// reports as a failed key exchange), and the reason names the library.
+TEST(CryptoApi, WithoutAUsableLibraryNoContainerIsHad)
+{
+    struct Case {
+        const char* library;
+        const char* reason;
+    } cases[] = {
+        {"libhalvenor-no-such-library.so.0", "libhalvenor-no-such-library.so.0"},
+        // A real library without OpenSSL's functions: the first one looked up is missing.
+        {"libz.so.1", "libz.so.1: no function BN_bn2lebinpad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        testseams::SetLibCryptoSeam([&c] { return QString::fromLatin1(c.library); });
+        HCRYPTPROV prov = 1234;
+        EXPECT_FALSE(CryptAcquireContextA(&prov, "crypto-test-nolib", nullptr, PROV_RSA_AES, CRYPT_NEWKEYSET));
+        EXPECT_EQ(prov, 0u);
+        EXPECT_EQ(LoadLibCrypto(), nullptr);
+        const QString error = LibCryptoError();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("the encryption library is unavailable: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        testseams::SetLibCryptoSeam(nullptr);
+    }
+    // The system's library again: the container is had, and no reason is kept.
+    HCRYPTPROV prov = 0;
+    EXPECT_TRUE(CryptAcquireContextA(&prov, "crypto-test-nolib", nullptr, PROV_RSA_AES, 0)
+                || CryptAcquireContextA(&prov, "crypto-test-nolib", nullptr, PROV_RSA_AES, CRYPT_NEWKEYSET));
+    EXPECT_NE(prov, 0u);
+    EXPECT_TRUE(LibCryptoError().isEmpty());
+    const LibCrypto* library = LoadLibCrypto();
+    ASSERT_NE(library, nullptr);
+    EXPECT_NE(library->EVP_EncryptUpdate, nullptr);
+    EXPECT_NE(library->OSSL_PROVIDER_load, nullptr) << "the last function of the list is looked up too";
+    CryptReleaseContext(prov, 0);
 }

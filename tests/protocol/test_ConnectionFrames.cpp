@@ -5,6 +5,7 @@
 #include "client/protocol/PacketInPlace.h"
 #include "client/protocol/hvCryptClient.h"
 #include "platform/CryptoApi.h"
+#include "platform/LibCrypto.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
 
@@ -511,6 +512,21 @@ TEST(KeyExchange, ContainerIsCreatedWhenMissingAndFailuresGiveTheirCodes)
     EXPECT_EQ(crypt.ImportSessionKey(QByteArray()), 5);
     crypt.DisableKeyExchange();
     EXPECT_EQ(crypt.BeginKeyExchange(blob), 50);
+}
+
+// Without the encryption library the key exchange fails as a refused container does, with its
+// code, and works again once the library can be had.
+TEST(KeyExchange, AMissingEncryptionLibraryFailsTheExchangeWithTheContainersCode)
+{
+    hvCryptClient crypt;
+    crypt.KeyContainerName = "Halvenor_client_434343";
+    QByteArray blob;
+    testseams::SetLibCryptoSeam([] { return QStringLiteral("libhalvenor-no-such-library.so.0"); });
+    EXPECT_EQ(crypt.BeginKeyExchange(blob), 1);
+    EXPECT_TRUE(blob.isEmpty());
+    testseams::SetLibCryptoSeam(nullptr);
+    EXPECT_EQ(crypt.BeginKeyExchange(blob), 0);
+    EXPECT_EQ(blob.size(), 276);
 }
 
 // A large payload handed to the connection is copied once, into a frame made with room for its

@@ -1,7 +1,6 @@
 #include "client/foundation/wire/PacketWriters.h"
 
 #include <QRandomGenerator>
-#include <openssl/rand.h>
 #include <QtEndian>
 #include <cstring>
 
@@ -168,10 +167,8 @@ QByteArray RandomBytes4()
     QByteArray bytes(4, '\0');
     for (char& b : bytes) {
         unsigned char r = 255;
-        while (r == 255) {
-            if (RAND_bytes(&r, 1) != 1)
-                r = static_cast<unsigned char>(QRandomGenerator::system()->bounded(255));
-        }
+        while (r == 255)
+            r = static_cast<unsigned char>(QRandomGenerator::system()->generate() & 0xFF);
         b = char(r);
     }
     return bytes;

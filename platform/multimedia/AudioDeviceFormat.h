@@ -1,11 +1,11 @@
 #pragma once
 #include <QAudioDevice>
 #include <QAudioFormat>
+#include <QByteArray>
 #include <QList>
-#include <QString>
 
 // The device with an id among a list; a null device when none has it.
-inline QAudioDevice AudioDeviceById(const QList<QAudioDevice>& devices, const QString& id)
+inline QAudioDevice AudioDeviceById(const QList<QAudioDevice>& devices, const QByteArray& id)
 {
     for (const QAudioDevice& d : devices)
         if (d.id() == id)
