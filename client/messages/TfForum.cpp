@@ -219,15 +219,19 @@ QString TfForum::BoardTimeText(double time)
 {
     // A post list formats two times a post. Looking the locale and the time zone up for each costs
     // file-system calls, so the formats are taken once a minute (a change of locale or of
-    // daylight-saving time shows within that minute).
+    // daylight-saving time shows within that minute). A program that sets TZ sees its zone at once.
     struct Formats {
         QLocale locale;
         QString date, time;
+        QByteArray zoneVariable;
         qint64 from = 0, until = 0;
     };
     static Formats formats;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now < formats.from || now >= formats.until) {
+    const QByteArray zoneVariable = qgetenv("TZ");
+    if (now < formats.from || now >= formats.until || zoneVariable != formats.zoneVariable
+        || zoneVariable.isNull() != formats.zoneVariable.isNull()) {
+        formats.zoneVariable = zoneVariable;
         formats.locale = QLocale::system();
         formats.date = formats.locale.dateFormat(QLocale::ShortFormat);
         formats.time = timeFormatWithZoneName(formats.locale, formats.locale.timeFormat(QLocale::LongFormat));
