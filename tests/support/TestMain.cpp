@@ -17,8 +17,13 @@ int main(int argc, char** argv)
     // the program channel of one test never meet those of another test or of a running client.
     QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/halvenor-test-XXXXXX";
     const bool ownRuntime = mkdtemp(runtime.data()) != nullptr;
-    if (ownRuntime)
+    if (ownRuntime) {
         qputenv("XDG_RUNTIME_DIR", runtime);
+        // The desktop's configuration folder too: a client made with a new profile registers
+        // itself to start with the session, and tests (and the client programs they start) must
+        // not leave such entries among the user's own. Tests of those folders set their own.
+        qputenv("XDG_CONFIG_HOME", runtime + "/config");
+    }
     int rc = 0;
     {
         QApplication app(argc, argv);
