@@ -28,6 +28,15 @@ protected:
     void TearDown() override
     {
         ScreenFixture::TearDown();
+        // The injector lets go of this display while it still runs: tests after this one have
+        // none. The environment changes only once the sending threads have ended, since they read
+        // DISPLAY when they open their own connections.
+        if (letGoOfInjector) {
+            const QByteArray name = qgetenv("DISPLAY");
+            qunsetenv("DISPLAY");
+            RemoteInputInjector().Available();
+            qputenv("DISPLAY", name);
+        }
         for (unsigned long w : windows)
             display->DestroyWindow(w);
         scope.reset();
@@ -77,6 +86,7 @@ protected:
     static inline bool displayUp = false;
     std::unique_ptr<testx11::ProgramsOnDisplay> scope;
     std::vector<unsigned long> windows;
+    bool letGoOfInjector = false;
 };
 
 }  // namespace
@@ -221,17 +231,7 @@ TEST_F(SendThread, AControllingViewersPointerLandsWhereHisRecordsSay)
 {
     Accept(true);
     InputInjector& injector = RemoteInputInjector();
-    // The injector lets go of this display while it still runs: tests after this one have none.
-    struct sLetGo {
-        InputInjector& injector;
-        ~sLetGo()
-        {
-            const QByteArray name = qgetenv("DISPLAY");
-            qunsetenv("DISPLAY");
-            injector.Available();
-            qputenv("DISPLAY", name);
-        }
-    } letGo{injector};
+    letGoOfInjector = true;
     const QSize screen(320, 240);
     QPoint at;
     Screen(SubInput, QStringLiteral("ben"), PackStringA8(BuildPointerRecord(InputMove, 0.25, 0.75)));
