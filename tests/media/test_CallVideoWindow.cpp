@@ -4,7 +4,9 @@
 // the quality preview; the window's size rule; a double press on a picture.
 #include "tests/media/VideoFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -130,6 +132,22 @@ TEST_F(CallVideoWindowTest, WithDefaultAudioOnlyTheWindowOpensWithVideoPaused)
 
 TEST_F(CallVideoWindowTest, TheDesktopGoesAsVideoWithItsFlagInsteadOfTheCamera)
 {
+    // The desktop's picture fits in one piece when it holds only this test's windows: windows
+    // other tests left shown would make it depend on the order the tests run in.
+    struct sHidden {
+        QList<QPointer<QWidget>> widgets;
+        ~sHidden()
+        {
+            for (const QPointer<QWidget>& w : widgets)
+                if (w)
+                    w->show();
+        }
+    } hidden;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != video) {
+            hidden.widgets << w;
+            w->hide();
+        }
     Answered(QStringLiteral("ben"), remote.localPort());
     video->ShowCallWindow();
     video->btSendDesktop->click();
