@@ -217,6 +217,8 @@ TEST_F(StartupProgram, TheSettingsAStartWritesLandWhenItQuitsAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString profile = dir.path() + QStringLiteral("/") + QLatin1String(c.tray ? "tray" : "shown") + QStringLiteral("/");
+        // A profile folder given on the command line is used when it exists.
+        QDir().mkpath(profile + QStringLiteral("Config"));
         QStringList arguments{QStringLiteral("-cfg_") + profile};
         if (c.tray) {
             saveServerAddress(profile);
@@ -226,10 +228,13 @@ TEST_F(StartupProgram, TheSettingsAStartWritesLandWhenItQuitsAtOnce)
         ASSERT_TRUE(r.finished) << r.output.toStdString();
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
         ASSERT_TRUE(r.output.contains(QStringLiteral("startup-ms="))) << r.output.toStdString();
-        // The settings as the start completed them: the language and version it put in.
+        // The settings as the start completed them: the first start recorded and the day of the
+        // update checks chosen.
         const TMemIniFile main(profile + QStringLiteral("Config/Main.ini"));
-        EXPECT_FALSE(main.ReadString(QStringLiteral("Main"), QStringLiteral("Language"), QString()).isEmpty())
+        EXPECT_EQ(main.ReadString(QStringLiteral("Main"), QStringLiteral("FirstStart"), QString()), QStringLiteral("0"))
             << r.output.toStdString();
+        EXPECT_GT(main.ReadInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), 0), 0);
+        EXPECT_TRUE(QFileInfo(profile + QStringLiteral("Config/UsersList1.ini")).isFile());
         // The entry that starts a new profile with the desktop session.
         const QStringList entries = QDir(home + QStringLiteral("config/autostart")).entryList(QDir::Files);
         EXPECT_EQ(entries.size(), 1) << entries.join(QLatin1Char(' ')).toStdString();

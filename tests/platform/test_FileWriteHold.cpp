@@ -19,13 +19,13 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
+QByteArray heldTestRead(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void heldTestWrite(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -45,7 +45,7 @@ TEST(FileWriteHold, HeldFilesStayOffTheDiskAreReadBackAndLandOnRelease)
     HoldGuard guard;
     const QString fresh = dir.filePath("Main.ini");
     const QString existing = dir.filePath("List.txt");
-    writeFile(existing, "old");
+    heldTestWrite(existing, "old");
     hvHoldReplacements();
     TMemIniFile ini(fresh);
     ini.WriteString("Main", "Language", "English");
@@ -54,7 +54,7 @@ TEST(FileWriteHold, HeldFilesStayOffTheDiskAreReadBackAndLandOnRelease)
     // The later bytes of a file replace its held ones, under any spelling of its path.
     EXPECT_TRUE(hvReplaceFile(dir.path() + "/./List.txt", "second"));
     EXPECT_FALSE(QFileInfo::exists(fresh)) << "nothing is written while held";
-    EXPECT_EQ(readFile(existing), "old");
+    EXPECT_EQ(heldTestRead(existing), "old");
     EXPECT_TRUE(hvHeldReplacement(existing));
     EXPECT_FALSE(hvHeldReplacement(dir.filePath("Other.txt")));
     // The settings reader sees what the program wrote, and a save of the same settings is
@@ -64,7 +64,7 @@ TEST(FileWriteHold, HeldFilesStayOffTheDiskAreReadBackAndLandOnRelease)
 
     ASSERT_TRUE(hvReleaseReplacements());
     EXPECT_FALSE(hvHeldReplacement(existing));
-    EXPECT_EQ(readFile(existing), "second");
+    EXPECT_EQ(heldTestRead(existing), "second");
     EXPECT_EQ(TMemIniFile(fresh).ReadString("Main", "Language", ""), "English");
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
@@ -72,7 +72,7 @@ TEST(FileWriteHold, HeldFilesStayOffTheDiskAreReadBackAndLandOnRelease)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"List.txt", "Main.ini"}));
     // After the release a replacement writes at once.
     ASSERT_TRUE(hvReplaceFile(existing, "third"));
-    EXPECT_EQ(readFile(existing), "third");
+    EXPECT_EQ(heldTestRead(existing), "third");
 }
 
 TEST(FileWriteHold, OneFileLetOutEarlyLandsAndTheOthersStayHeld)
@@ -84,16 +84,16 @@ TEST(FileWriteHold, OneFileLetOutEarlyLandsAndTheOthersStayHeld)
     ASSERT_TRUE(hvReplaceFile(a, "A"));
     ASSERT_TRUE(hvReplaceFile(b, "B"));
     EXPECT_TRUE(hvReleaseReplacement(a));
-    EXPECT_EQ(readFile(a), "A");
+    EXPECT_EQ(heldTestRead(a), "A");
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_TRUE(hvReleaseReplacement(dir.filePath("never-held"))) << "nothing held: nothing to fail";
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("never-held")));
     // Still holding: a new replacement of the file let out is held again.
     ASSERT_TRUE(hvReplaceFile(a, "A2"));
-    EXPECT_EQ(readFile(a), "A");
+    EXPECT_EQ(heldTestRead(a), "A");
     ASSERT_TRUE(hvReleaseReplacements());
-    EXPECT_EQ(readFile(a), "A2");
-    EXPECT_EQ(readFile(b), "B");
+    EXPECT_EQ(heldTestRead(a), "A2");
+    EXPECT_EQ(heldTestRead(b), "B");
 }
 
 TEST(FileWriteHold, AnotherThreadWritesAtOnce)
@@ -106,7 +106,7 @@ TEST(FileWriteHold, AnotherThreadWritesAtOnce)
     std::thread worker([&] { written = hvReplaceFile(path, "now"); });
     worker.join();
     EXPECT_TRUE(written);
-    EXPECT_EQ(readFile(path), "now");
+    EXPECT_EQ(heldTestRead(path), "now");
     EXPECT_FALSE(hvHeldReplacement(path));
 }
 
@@ -115,7 +115,7 @@ TEST(FileWriteHold, AReleaseTheDiskRefusesIsReportedAndLeavesTheOldFileWhole)
     QTemporaryDir dir;
     HoldGuard guard;
     const QString small = dir.filePath("small"), big = dir.filePath("big");
-    writeFile(big, "old contents");
+    heldTestWrite(big, "old contents");
     const QByteArray large(4096, 'x');
     hvHoldReplacements();
     ASSERT_TRUE(hvReplaceFile(big, large));
@@ -124,8 +124,8 @@ TEST(FileWriteHold, AReleaseTheDiskRefusesIsReportedAndLeavesTheOldFileWhole)
         const FileSizeLimit limit(large.size() - 1);
         EXPECT_FALSE(hvReleaseReplacements());
     }
-    EXPECT_EQ(readFile(big), "old contents");
-    EXPECT_EQ(readFile(small), "fits") << "one refused file does not keep the others from landing";
+    EXPECT_EQ(heldTestRead(big), "old contents");
+    EXPECT_EQ(heldTestRead(small), "fits") << "one refused file does not keep the others from landing";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"big", "small"}));
     EXPECT_FALSE(hvHeldReplacement(big)) << "the hold is over either way";
 }
