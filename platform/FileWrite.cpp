@@ -1,8 +1,15 @@
 #include "platform/FileWrite.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <unistd.h>
@@ -24,8 +31,9 @@ bool hvWriteAll(int fileDescriptor, const char* data, qint64 size)
     return true;
 }
 
-bool hvReplaceFile(const QString& path, const QByteArray& bytes, const hvReplaceFileOptions& options,
-                   QString* errorString)
+namespace {
+
+bool replaceNow(const QString& path, const QByteArray& bytes, const hvReplaceFileOptions& options, QString* errorString)
 {
     QSaveFile file(path);
     file.setDirectWriteFallback(options.directWriteFallback);
@@ -40,4 +48,113 @@ bool hvReplaceFile(const QString& path, const QByteArray& bytes, const hvReplace
         file.cancelWriting();
     }
     return ok;
+}
+
+struct HeldFile {
+    QString key;   // the absolute, cleaned path: two spellings of one file are one entry
+    QString path;  // as the first caller wrote it
+    QByteArray bytes;
+    hvReplaceFileOptions options;
+};
+
+struct Holding {
+    std::mutex lock;
+    bool on = false;
+    std::thread::id thread;
+    std::vector<HeldFile> files;
+
+    // Ends the hold and writes what it held.
+    bool release()
+    {
+        std::vector<HeldFile> held;
+        {
+            std::lock_guard guard(lock);
+            on = false;
+            held.swap(files);
+        }
+        bool ok = true;
+        for (const HeldFile& f : held)
+            ok = replaceNow(f.path, f.bytes, f.options, nullptr) && ok;
+        return ok;
+    }
+
+    // What is still held when the process ends is written then: a hold never loses a save.
+    ~Holding() { release(); }
+};
+
+Holding& holding()
+{
+    static Holding h;
+    return h;
+}
+
+QString keyOf(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+}  // namespace
+
+bool hvReplaceFile(const QString& path, const QByteArray& bytes, const hvReplaceFileOptions& options,
+                   QString* errorString)
+{
+    Holding& h = holding();
+    {
+        std::lock_guard guard(h.lock);
+        if (h.on && std::this_thread::get_id() == h.thread && !path.isEmpty()) {
+            const QString key = keyOf(path);
+            for (HeldFile& f : h.files) {
+                if (f.key == key) {
+                    f.bytes = bytes;
+                    f.options = options;
+                    return true;
+                }
+            }
+            h.files.push_back(HeldFile{key, path, bytes, options});
+            return true;
+        }
+    }
+    return replaceNow(path, bytes, options, errorString);
+}
+
+void hvHoldReplacements()
+{
+    Holding& h = holding();
+    std::lock_guard guard(h.lock);
+    h.on = true;
+    h.thread = std::this_thread::get_id();
+}
+
+bool hvReleaseReplacements() { return holding().release(); }
+
+bool hvReleaseReplacement(const QString& path)
+{
+    Holding& h = holding();
+    HeldFile file;
+    {
+        std::lock_guard guard(h.lock);
+        if (h.files.empty())
+            return true;
+        const QString key = keyOf(path);
+        auto it = std::find_if(h.files.begin(), h.files.end(), [&key](const HeldFile& f) { return f.key == key; });
+        if (it == h.files.end())
+            return true;
+        file = std::move(*it);
+        h.files.erase(it);
+    }
+    return replaceNow(file.path, file.bytes, file.options, nullptr);
+}
+
+bool hvHeldReplacement(const QString& path, QByteArray* bytes)
+{
+    Holding& h = holding();
+    std::lock_guard guard(h.lock);
+    if (h.files.empty())
+        return false;
+    const QString key = keyOf(path);
+    for (const HeldFile& f : h.files) {
+        if (f.key == key) {
+            if (bytes)
+                *bytes = f.bytes;
+            return true;
+        }
+    }
+    return false;
 }

@@ -22,3 +22,20 @@ struct hvReplaceFileOptions {
 // file left whole and nothing half written beside it; errorString, if given, then says why.
 bool hvReplaceFile(const QString& path, const QByteArray& bytes, const hvReplaceFileOptions& options = {},
                    QString* errorString = nullptr);
+
+// Holding replacements. Every replacement waits for the disk before its rename, which is most of
+// what a start spends on files; the client holds the ones its start makes until its first window
+// has painted. From hvHoldReplacements() until hvReleaseReplacements(), hvReplaceFile called on the
+// holding thread keeps each file's newest bytes in memory and reports them accepted; other
+// threads write at once. The release writes them, each as hvReplaceFile writes it, in the order
+// the files were first held. While a file is held, hvHeldReplacement hands its bytes to the
+// readers of whole files (settings files, ReadFileBytes), so the program reads what it wrote.
+void hvHoldReplacements();
+// Writes every held file and ends the hold; false when any of them failed (that file keeps its
+// old contents). Safe to call when nothing is held.
+bool hvReleaseReplacements();
+// Writes the one file now if it is held (before it is appended to or removed); true when nothing
+// was held for it or it was written.
+bool hvReleaseReplacement(const QString& path);
+// True while the file at path is held, with its bytes in *bytes when given.
+bool hvHeldReplacement(const QString& path, QByteArray* bytes = nullptr);

@@ -4,6 +4,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
+#include "platform/FileWrite.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -106,6 +107,33 @@ struct QuitAfterStart : QObject {
     }
 };
 
+// What waits until the user sees the first window. Every file the start replaces waits for the
+// disk, so the start holds its replacements in memory (the program reads them from there) and
+// lets them out once the main window has painted; a start that shows no window lets them out as
+// soon as its message loop runs, and the end of the program in any case.
+struct AfterFirstPaint : QObject {
+    bool done = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!done && event->type() == QEvent::Paint && watched->isWidgetType() && fChatClient
+            && static_cast<QWidget*>(watched)->window() == fChatClient) {
+            // Once this round of painting is over.
+            QTimer::singleShot(0, this, [this] { finish(); });
+        }
+        return false;
+    }
+
+    void finish()
+    {
+        if (done)
+            return;
+        done = true;
+        qApp->removeEventFilter(this);
+        hvReleaseReplacements();
+    }
+};
+
 }  // namespace
 
 void RunPostStartSteps()
@@ -129,12 +157,21 @@ void RunPostStartSteps()
 
 int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
 {
+    AfterFirstPaint* afterFirstPaint = nullptr;
     try {
         Application.Title = QStringLiteral("Halvenor");
         QApplication::setApplicationName(Application.Title);
         // No display name: Qt would append it to every window title ("Halvenor 5.92a — Halvenor").
         // The client lives in the tray: hiding its last window must not end it.
         QApplication::setQuitOnLastWindowClosed(false);
+
+        afterFirstPaint = new AfterFirstPaint;
+        afterFirstPaint->setParent(qApp);
+        hvHoldReplacements();
+        // Installed before any other watcher of the first paint, so it hears of the paint last.
+        qApp->installEventFilter(afterFirstPaint);
+        // A shown window the desktop never exposes would hold them for good.
+        QTimer::singleShot(2000, afterFirstPaint, [afterFirstPaint] { afterFirstPaint->finish(); });
 
         const QString quitAfter = qEnvironmentVariable("HALVENOR_QUIT_AFTER_START");
         if (quitAfter == QLatin1String("1") || quitAfter == QLatin1String("login")) {
@@ -164,6 +201,9 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
             else if (!Application.Terminated() && !QSystemTrayIcon::isSystemTrayAvailable())
                 MainFormWindow()->showMinimized();  // started for the tray on a desktop without one
         }
+        // A window that does not show paints nothing: what waits for it goes once the loop runs.
+        if (!MainFormWindow() || !MainFormWindow()->isVisible() || MainFormWindow()->isMinimized())
+            QTimer::singleShot(0, afterFirstPaint, [afterFirstPaint] { afterFirstPaint->finish(); });
         if (!Application.Terminated()) {
             Application.SetMessageLoopRunning(true);
             QApplication::exec();
@@ -174,6 +214,10 @@ int RunClientProgram(const QStringList& processParameters, qint64 startedAtMs)
     } catch (...) {
         ShowMessageBox(QString(), mbIconError, mbButtonsOK);
     }
+    if (afterFirstPaint)
+        afterFirstPaint->finish();
+    else
+        hvReleaseReplacements();
     if (!qEnvironmentVariable("HALVENOR_QUIT_AFTER_START").isEmpty()) {
         std::printf("ended failed=%d\n", fChatClient && foundationPart().StartupFailed ? 1 : 0);
         std::fflush(stdout);

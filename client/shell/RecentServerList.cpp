@@ -8,6 +8,12 @@
 
 void RecentServerList::LoadFromFile(const QString& path)
 {
+    // A replacement still held in memory is the list.
+    QByteArray held;
+    if (hvHeldReplacement(path, &held)) {
+        Addresses = hvLanguageFile::SplitLines(TMemIniFile::DecodeFileText(held.left(1024 * 1024)));
+        return;
+    }
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;

@@ -478,8 +478,10 @@ const QImage& hvGraphics::Picture(int n)
     sGraphicsObject& o = objects[n];
     if (!o.archive.isEmpty()) {
         static const char* const formats[5] = {nullptr, "jpg", "bmp", "png", "ico"};
-        hvSkinArchive reader;
-        if (reader.Bind(o.archive))
+        // The pack archive the last picture came from stays open: pictures are asked for pack by
+        // pack, and opening an archive reads its whole directory again.
+        static hvSkinArchive reader;
+        if (reader.FileName() == o.archive ? reader.IsOpen() : reader.Bind(o.archive))
             o.picture = DecodeSkinPicture(reader.Extract(o.entry), formats[o.kind]);
         o.archive.clear();
         o.entry.clear();

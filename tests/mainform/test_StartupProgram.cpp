@@ -3,6 +3,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/TestServer.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -68,6 +69,8 @@ protected:
         env.insert(QStringLiteral("HALVENOR_QUIT_AFTER_START"), quitAfter);
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("share"));
         env.insert(QStringLiteral("HOME"), home);
+        // A new profile starts with the desktop session: its entry goes to the test's own folder.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("config"));
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
         // Under the sanitizers the child's exit code must tell about the start and the quit only;
         // leak reports of the whole client belong to the in-process tests.
@@ -198,6 +201,52 @@ TEST_F(StartupProgram, CommandLineFileChoosesTheProfile)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(QFileInfo(home + QStringLiteral("share/Halvenor/work/Config")).isDir()) << r.output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("share/Halvenor/Default")));
+}
+
+// The files a new profile's start writes are held until its window has painted; a program that
+// quits right then (or, started to the tray, paints nothing at all) still leaves every one on disk,
+// whole.
+TEST_F(StartupProgram, TheSettingsAStartWritesLandWhenItQuitsAtOnce)
+{
+    if (!QFileInfo::exists(testenv::programFolder() + QStringLiteral("halvenor")))
+        GTEST_SKIP() << "the client program is not built";
+    struct Case {
+        const char* name;
+        bool tray;
+    } cases[] = {{"quits after the first paint", false}, {"tray start that paints nothing", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString profile = dir.path() + QStringLiteral("/") + QLatin1String(c.tray ? "tray" : "shown") + QStringLiteral("/");
+        // A profile folder given on the command line is used when it exists.
+        QDir().mkpath(profile + QStringLiteral("Config"));
+        QStringList arguments{QStringLiteral("-cfg_") + profile};
+        if (c.tray) {
+            saveServerAddress(profile);
+            arguments.prepend(QStringLiteral("-tray"));
+        }
+        const RunResult r = run(arguments);
+        ASSERT_TRUE(r.finished) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        ASSERT_TRUE(r.output.contains(QStringLiteral("startup-ms="))) << r.output.toStdString();
+        // The settings as the start completed them: the first start recorded and the day of the
+        // update checks chosen.
+        const TMemIniFile main(profile + QStringLiteral("Config/Main.ini"));
+        EXPECT_EQ(main.ReadString(QStringLiteral("Main"), QStringLiteral("FirstStart"), QString()), QStringLiteral("0"))
+            << r.output.toStdString();
+        EXPECT_GT(main.ReadInteger(QStringLiteral("CheckForUpdates"), QStringLiteral("Last"), 0), 0);
+        EXPECT_TRUE(QFileInfo(profile + QStringLiteral("Config/UsersList1.ini")).isFile());
+        // The entry that starts a new profile with the desktop session.
+        const QStringList entries = QDir(home + QStringLiteral("config/autostart")).entryList(QDir::Files);
+        EXPECT_EQ(entries.size(), 1) << entries.join(QLatin1Char(' ')).toStdString();
+        // Nothing half written is left beside them (a replacement is written as "name.XXXXXX").
+        for (const QString& folder : {profile + QStringLiteral("Config"), home + QStringLiteral("config/autostart")}) {
+            const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            for (const QString& name : names)
+                for (const QString& other : names)
+                    EXPECT_FALSE(name.startsWith(other + QLatin1Char('.'))) << name.toStdString();
+        }
+        QDir(home + QStringLiteral("config/autostart")).removeRecursively();
+    }
 }
 
 TEST_F(StartupProgram, MissingShimEndsTheStartWithoutAWindow)

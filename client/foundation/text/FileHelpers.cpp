@@ -100,8 +100,14 @@ QString ExpandEnvironmentText(const QString& text)
 
 QByteArray ReadFileBytes(const QString& path)
 {
+    if (path.isEmpty())
+        return QByteArray();
+    // A replacement still held in memory is the file's contents.
+    QByteArray held;
+    if (hvHeldReplacement(path, &held))
+        return held;
     // Only ordinary files: opening a pipe would wait for a writer, and a device has no end.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile())
         return QByteArray();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
@@ -118,6 +124,8 @@ void WriteFileBytes(const QByteArray& bytes, const QString& path, int mode)
     if (path.isEmpty())
         return;
     if (bytes.isEmpty()) {
+        // A held replacement is written first, so that the removal comes after it.
+        hvReleaseReplacement(path);
         if (FileOrFolderExists(path))
             QFile::remove(path);
         return;
@@ -136,6 +144,8 @@ void AppendFileBytes(const QByteArray& bytes, const QString& path)
 {
     if (bytes.isEmpty() || path.isEmpty())
         return;
+    // A held replacement is written first, so that these bytes follow it.
+    hvReleaseReplacement(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
