@@ -378,6 +378,41 @@ INSTANTIATE_TEST_SUITE_P(
                       WritingDirectCase{"aFolderAfterAFileThatEndsInsideABlock", 450000, {2, 2, 100000}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A folder between two files that cannot be made in the middle of a block (a plain file stands
+// where it should be) ends the transfer as unwritable: the file before it, whole, stays; the file
+// in its way is left as it was, and nothing says everything arrived.
+TEST(TransferWriting, AFolderThatCannotBeMadeInsideABlockEndsTheTransfer)
+{
+    constexpr int kBlock = 300000;
+    const QByteArray first = writingPattern(120000, 41);
+    const QByteArray second = writingPattern(250000, 42);
+    const QByteArray data = first + second;
+    WritingDirect s;
+    WriteFile(s.bob.folder + QStringLiteral("in/sub"), 10, 7);
+    const QByteArray inTheWay = [&] {
+        QFile f(s.bob.folder + QStringLiteral("in/sub"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    s.Start(3, data.size());
+    s.SendCut(writingRecord(1, listBody({{QStringLiteral("a.bin"), first.size()},
+                                         {QStringLiteral("sub\\"), 0},
+                                         {QStringLiteral("sub\\b.bin"), second.size()}})),
+              {});
+    ASSERT_TRUE(s.WaitForRequest(1));
+    // The block's first bytes open a.bin; the rest, a.bin's end and b.bin's start, come in one
+    // piece that reaches the folder while the block goes from the socket into the files.
+    s.SendCut(writingRecord(0, data.left(kBlock)), {4 + 1000});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000)) << "the transfer did not end";
+    EXPECT_EQ(s.bob.ended, QList<int>{9});
+    EXPECT_FALSE(s.ops().contains(5));
+    QFile a(s.bob.folder + QStringLiteral("in/a.bin"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), first);
+    QFile way(s.bob.folder + QStringLiteral("in/sub"));
+    ASSERT_TRUE(way.open(QIODevice::ReadOnly));
+    EXPECT_EQ(way.readAll(), inTheWay);
+}
+
 // A disk that refuses bytes arriving straight from the socket ends the transfer as failed: the
 // cut file goes and nothing says everything arrived.
 TEST(TransferWriting, AFullDiskWhileBytesGoStraightFromTheSocketEndsTheTransfer)
