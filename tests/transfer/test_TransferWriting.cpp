@@ -413,6 +413,28 @@ TEST(TransferWriting, AFolderThatCannotBeMadeInsideABlockEndsTheTransfer)
     EXPECT_EQ(way.readAll(), inTheWay);
 }
 
+// A block longer than the files the list names, whose last entry is a folder: the folders at the
+// end are made and the bytes past the last file are never taken for a file the list does not
+// name (nothing is looked up past the list's end); the file the list names arrives whole.
+TEST(TransferWriting, ABlockRunningPastAListThatEndsInAFolderNamesNoFileBeyondIt)
+{
+    const QByteArray first = writingPattern(120000, 43);
+    WritingDirect s;
+    s.Start(2, first.size());
+    s.SendCut(writingRecord(1, listBody({{QStringLiteral("a.bin"), first.size()}, {QStringLiteral("end\\"), 0}})), {});
+    ASSERT_TRUE(s.WaitForRequest(1));
+    s.SendCut(writingRecord(0, first + writingPattern(20, 44)), {4 + 1000});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.bob.ended.isEmpty() || s.ops().contains(5); }, 5000))
+        << "the transfer neither ended nor finished";
+    QFile a(s.bob.folder + QStringLiteral("in/a.bin"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), first);
+    EXPECT_TRUE(QFileInfo(s.bob.folder + QStringLiteral("in/end")).isDir());
+    EXPECT_EQ(QDir(s.bob.folder + QStringLiteral("in")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              (QStringList{QStringLiteral("a.bin"), QStringLiteral("end")}));
+    EXPECT_EQ(s.bob.engine.TotalWritten, first.size());
+}
+
 // A disk that refuses bytes arriving straight from the socket ends the transfer as failed: the
 // cut file goes and nothing says everything arrived.
 TEST(TransferWriting, AFullDiskWhileBytesGoStraightFromTheSocketEndsTheTransfer)
