@@ -399,9 +399,11 @@ TEST(TransferWriting, AFolderThatCannotBeMadeInsideABlockEndsTheTransfer)
                                          {QStringLiteral("sub\\b.bin"), second.size()}})),
               {});
     ASSERT_TRUE(s.WaitForRequest(1));
-    // The block's first bytes open a.bin; the rest, a.bin's end and b.bin's start, come in one
-    // piece that reaches the folder while the block goes from the socket into the files.
-    s.SendCut(writingRecord(0, data.left(kBlock)), {4 + 1000});
+    // The first block goes through memory and opens a.bin; the second, a.bin's end and b.bin's
+    // start, reaches the folder while it goes from the socket into the files.
+    s.SendCut(writingRecord(0, data.left(1000)), {});
+    ASSERT_TRUE(s.WaitForRequest(2));
+    s.SendCut(writingRecord(0, data.mid(1000, kBlock)), {4 + 1000});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000)) << "the transfer did not end";
     EXPECT_EQ(s.bob.ended, QList<int>{9});
     EXPECT_FALSE(s.ops().contains(5));
@@ -423,7 +425,10 @@ TEST(TransferWriting, ABlockRunningPastAListThatEndsInAFolderNamesNoFileBeyondIt
     s.Start(2, first.size());
     s.SendCut(writingRecord(1, listBody({{QStringLiteral("a.bin"), first.size()}, {QStringLiteral("end\\"), 0}})), {});
     ASSERT_TRUE(s.WaitForRequest(1));
-    s.SendCut(writingRecord(0, first + writingPattern(20, 44)), {4 + 1000});
+    // The first block opens a.bin; the second goes from the socket into it and runs past it.
+    s.SendCut(writingRecord(0, first.left(1000)), {});
+    ASSERT_TRUE(s.WaitForRequest(2));
+    s.SendCut(writingRecord(0, first.mid(1000) + writingPattern(20, 44)), {4 + 1000});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s.bob.ended.isEmpty() || s.ops().contains(5); }, 5000))
         << "the transfer neither ended nor finished";
     QFile a(s.bob.folder + QStringLiteral("in/a.bin"));
