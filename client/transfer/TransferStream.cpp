@@ -571,8 +571,22 @@ bool TransferEngine::canReceiveIntoFile() const
 
 bool TransferEngine::openNextForReceiving()
 {
-    const int next = CurrentFile + 1;
-    if (next >= FileCount || FileSizes[next] == 0 || FileNames[next].endsWith(QLatin1Char('/')))
+    int next = CurrentFile + 1;
+    // Folders between two files are made on the way, so that a block crossing from one folder
+    // into the next still goes from the socket into its files; a folder made here stands when
+    // the block is written from memory after all, and making it again there is harmless.
+    while (next < FileCount && FileNames[next].endsWith(QLatin1Char('/'))) {
+        const ConfinedFolder* root = receiveRoot();
+        if (!root || !root->MakeFolders(FileNames[next])) {
+            EndTransfer(TransferEndReason::UnwritableFile);
+            return false;
+        }
+        OutputFile.close();
+        CurrentFile = next;
+        WrittenOfFile = 0;
+        ++next;
+    }
+    if (next >= FileCount || FileSizes[next] == 0)
         return false;
     const int fd = createReceived(next);
     // A file that exists may need the replace question, which is asked with the block in memory.

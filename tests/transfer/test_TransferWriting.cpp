@@ -378,6 +378,68 @@ INSTANTIATE_TEST_SUITE_P(
                       WritingDirectCase{"aFolderAfterAFileThatEndsInsideABlock", 450000, {2, 2, 100000}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A folder between two files that cannot be made in the middle of a block (a plain file stands
+// where it should be) ends the transfer as unwritable: the file before it, whole, stays; the file
+// in its way is left as it was, and nothing says everything arrived.
+TEST(TransferWriting, AFolderThatCannotBeMadeInsideABlockEndsTheTransfer)
+{
+    constexpr int kBlock = 300000;
+    const QByteArray first = writingPattern(120000, 41);
+    const QByteArray second = writingPattern(250000, 42);
+    const QByteArray data = first + second;
+    WritingDirect s;
+    WriteFile(s.bob.folder + QStringLiteral("in/sub"), 10, 7);
+    const QByteArray inTheWay = [&] {
+        QFile f(s.bob.folder + QStringLiteral("in/sub"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    s.Start(3, data.size());
+    s.SendCut(writingRecord(1, listBody({{QStringLiteral("a.bin"), first.size()},
+                                         {QStringLiteral("sub\\"), 0},
+                                         {QStringLiteral("sub\\b.bin"), second.size()}})),
+              {});
+    ASSERT_TRUE(s.WaitForRequest(1));
+    // The first block goes through memory and opens a.bin; the second, a.bin's end and b.bin's
+    // start, reaches the folder while it goes from the socket into the files.
+    s.SendCut(writingRecord(0, data.left(1000)), {});
+    ASSERT_TRUE(s.WaitForRequest(2));
+    s.SendCut(writingRecord(0, data.mid(1000, kBlock)), {4 + 1000});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.bob.ended.isEmpty(); }, 5000)) << "the transfer did not end";
+    EXPECT_EQ(s.bob.ended, QList<int>{9});
+    EXPECT_FALSE(s.ops().contains(5));
+    QFile a(s.bob.folder + QStringLiteral("in/a.bin"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), first);
+    QFile way(s.bob.folder + QStringLiteral("in/sub"));
+    ASSERT_TRUE(way.open(QIODevice::ReadOnly));
+    EXPECT_EQ(way.readAll(), inTheWay);
+}
+
+// A block longer than the files the list names, whose last entry is a folder: the folders at the
+// end are made and the bytes past the last file are never taken for a file the list does not
+// name (nothing is looked up past the list's end); the file the list names arrives whole.
+TEST(TransferWriting, ABlockRunningPastAListThatEndsInAFolderNamesNoFileBeyondIt)
+{
+    const QByteArray first = writingPattern(120000, 43);
+    WritingDirect s;
+    s.Start(2, first.size());
+    s.SendCut(writingRecord(1, listBody({{QStringLiteral("a.bin"), first.size()}, {QStringLiteral("end\\"), 0}})), {});
+    ASSERT_TRUE(s.WaitForRequest(1));
+    // The first block opens a.bin; the second goes from the socket into it and runs past it.
+    s.SendCut(writingRecord(0, first.left(1000)), {});
+    ASSERT_TRUE(s.WaitForRequest(2));
+    s.SendCut(writingRecord(0, first.mid(1000) + writingPattern(20, 44)), {4 + 1000});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.bob.ended.isEmpty() || s.ops().contains(5); }, 5000))
+        << "the transfer neither ended nor finished";
+    QFile a(s.bob.folder + QStringLiteral("in/a.bin"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), first);
+    EXPECT_TRUE(QFileInfo(s.bob.folder + QStringLiteral("in/end")).isDir());
+    EXPECT_EQ(QDir(s.bob.folder + QStringLiteral("in")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              (QStringList{QStringLiteral("a.bin"), QStringLiteral("end")}));
+    EXPECT_EQ(s.bob.engine.TotalWritten, first.size());
+}
+
 // A disk that refuses bytes arriving straight from the socket ends the transfer as failed: the
 // cut file goes and nothing says everything arrived.
 TEST(TransferWriting, AFullDiskWhileBytesGoStraightFromTheSocketEndsTheTransfer)

@@ -60,6 +60,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -183,12 +184,23 @@ struct TransferCost {
 
 // Waits for the running transfer's end; true when it succeeded, with whether the relay carried
 // any of it.
+// The event loop sleeps in the system until a socket or a timer wakes it, as the program's own
+// loop does: a loop that polls and naps between turns would hold up every round trip of the
+// transfer's blocks by its nap, which no user's client does.
 bool transferEnded(const char* name, bool& relay)
 {
-    step(name, [&] {
+    const auto ended = [&] {
         relay = relay || fFilesTransfer->Engine.RelayMode;
         return fFilesTransfer->Engine.Finished || fFilesTransfer->Engine.EndReason != TransferEndReason::None;
-    }, 60000);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake;
+    wake.start(5);
+    while (exitCode == 0 && !ended() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (exitCode == 0 && !ended())
+        fail(name);
     if (exitCode != 0 || fFilesTransfer->Engine.EndReason != TransferEndReason::None) {
         sayTransferState();
         fail("the transfer succeeded");
