@@ -22,7 +22,7 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -187,7 +187,7 @@ void ChatPart::HandleUserJoinedChannel(hvDataGet& data)
     ShowChannelEvent(ceJoined, user, QString(), channel, QStringLiteral("N/A"), name);
     if (HistoryReplayRunning)
         return;
-    c.mediaPart().ConferenceUserJoinedChannel(channel, name);
+    c.mediaLines().ConferenceUserJoinedChannel(channel, name);
     if (CurrentChatWindowName() == channel)
         c.contactsPart().MarkUserInCurrentWindow(name);
     ChanVis.DrawTab(channel);
@@ -214,7 +214,7 @@ void ChatPart::HandleUserLeftChannel(hvDataGet& data)
     ShowChannelEvent(ceLeft, user, QString(), channel, QStringLiteral("N/A"), name);
     if (HistoryReplayRunning)
         return;
-    c.mediaPart().ConferenceUserLeftChannel(channel, name);
+    c.mediaLines().ConferenceUserLeftChannel(channel, name);
     if (CurrentChatWindowName() == channel)
         c.contactsPart().MarkUserOutOfCurrentWindow(name);
     ChanVis.DrawTab(channel);

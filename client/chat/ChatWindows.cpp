@@ -14,7 +14,7 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -324,7 +324,7 @@ bool ChatPart::SwitchChatWindow(const QString& name, bool save)
         ShowCurrentTopic();
         // The lists split the users by the current window's channel.
         c.contactsPart().RebuildUserListsForCurrentWindow();
-        c.mediaPart().ConferenceWindowSwitched();
+        c.mediaLines().ConferenceWindowSwitched();
         UpdateCurrentInputState();
         if (save && hvChanVis::IsChannelName(name))
             SaveChannelOrder();
@@ -356,7 +356,7 @@ void ChatPart::CloseChatWindow(const QString& name, bool byUser)
     const QString own = ChanVis.SlotAt(p)->Name;
     const bool isPrivate = hvChanVis::IsPrivateName(own);
     if (!isPrivate) {
-        c.mediaPart().LeaveConference(own, true);
+        c.mediaLines().LeaveConference(own, true);
         Channels.RemoveChannel(own);
         if (byUser)
             c.connectionPart().SendPacket(249, PackStringW8(own));
@@ -443,7 +443,7 @@ void ChatPart::RestoreActiveWindow()
     }
     // No switch happened, so the lists are split by the window that stayed current.
     contactsPart().RebuildUserListsForCurrentWindow();
-    mediaPart().RebuildConferenceTiles();
+    mediaLines().RebuildConferenceTiles();
 }
 
 void ChatPart::ShowPrivateMessageList(const QByteArray& packed, const QString& user, bool firstIsPartner)

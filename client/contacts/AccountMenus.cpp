@@ -17,7 +17,7 @@
 #include "client/foundation/dialogs/TfInputPassword.h"
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
@@ -224,7 +224,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
     case 1: {
         if (i == Accounts.CurrentIndex)
             return;
-        if (c.mediaPart().CallActive() || c.transferPart().FileTransferRunning()) {
+        if (c.mediaLines().CallActive() || c.transferPart().FileTransferRunning()) {
             ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
             return;
         }

@@ -16,7 +16,7 @@
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -243,7 +243,7 @@ void hvUserPopupMenu::OnMenuPopup()
         for (int tag = 0; tag < kItems; ++tag)
             if (tag != 19)
                 Items[tag]->setEnabled(true);
-        Items[4]->setEnabled(c->mediaPart().FindCallPeerByName(name) < 0);
+        Items[4]->setEnabled(c->mediaLines().FindCallPeerByName(name) < 0);
         Items[2]->setEnabled(!c->transferPart().FileTransferRunning());
         QString folder = c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory.isEmpty() ? c->foundationPart().ReceivedFilesFolder
                                                                              : c->shellSettingsPart().sMainSettings.ReceivedFilesDirectory;

@@ -23,7 +23,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/transfer/TransferPart.h"
@@ -643,7 +643,7 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
     }
     if (fChoseFiles->ChosenCount() > 0)
         fChoseFiles->btReadyClick();
-    mediaPart().UpdateKeepAwake();
+    mediaLines().UpdateKeepAwake();
 }
 
 // ---- Selection ----

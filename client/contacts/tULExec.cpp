@@ -22,7 +22,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -167,15 +167,15 @@ void ContactsPart::tULExecTimer()
                                    mbIconInformation, mbButtonsOK);
                     continue;
                 }
-                if (c.mediaPart().FindCallPeerByName(name) >= 0 || !c.connectionPart().OpenUdpSocket())
+                if (c.mediaLines().FindCallPeerByName(name) >= 0 || !c.connectionPart().OpenUdpSocket())
                     continue;
-                c.mediaPart().PrepareCallWindow();
+                c.mediaLines().PrepareCallWindow();
                 const QByteArray key = RandomBytes4();
                 const bool own = name == Accounts.CurrentLogin;
                 if (UserListWork.size() == 1) {
-                    if (own || c.mediaPart().StartOutgoingCall(name, key))
+                    if (own || c.mediaLines().StartOutgoingCall(name, key))
                         c.connectionPart().SendPacket(214, ByteToBin(0) + PackStringW8(name) + PackStringA8(key));
-                } else if (own || c.mediaPart().StartOutgoingCall(name, key)) {
+                } else if (own || c.mediaLines().StartOutgoingCall(name, key)) {
                     entries += PackStringW8(name) + PackStringA8(key);
                     ++entryCount;
                 }
@@ -266,7 +266,7 @@ void ContactsPart::tULExecTimer()
         case 26: {
             if (!user)
                 break;
-            if (c.mediaPart().ShowScreenViewer(firstName))
+            if (c.mediaLines().ShowScreenViewer(firstName))
                 break;
             if (c.loginPart().ServerVersion < 584) {
                 ShowMessageBox(LangString(QStringLiteral("System"), 33), mbIconInformation, mbButtonsOK);
@@ -277,7 +277,7 @@ void ContactsPart::tULExecTimer()
                 break;
             }
             c.connectionPart().SendPacket(197, ByteToBin(0) + PackStringW8(firstName));
-            c.mediaPart().OpenScreenViewer(firstName);
+            c.mediaLines().OpenScreenViewer(firstName);
             break;
         }
         case 29:

@@ -64,6 +64,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.transfer = transfer_.get();
         media_.reset(new MediaPart);
         links_.media = media_.get();
+        links_.mediaLines = media_.get();
         admin_.reset(new AdminPart);
         links_.admin = admin_.get();
         extensions_.reset(new ExtensionsPart);
@@ -159,6 +160,7 @@ HV_PART_OF_MAIN_FORM(ExtensionsPart, extensionsPart)
 #undef HV_PART_OF_MAIN_FORM
 
 hvChatLines& chatLines() { return chatPart(); }
+hvMediaLines& mediaLines() { return mediaPart(); }
 
 QMainWindow* MainFormWindow() { return fChatClient; }
 hvPartLinks& MainFormLinks() { return *fChatClient; }

@@ -465,12 +465,17 @@ void MediaPart::ApplySpeakerPanelHeight()
     FitChatViewsBelowSpeakerPanel();
 }
 
+int MediaPart::ShownSpeakerPanelHeight() const
+{
+    return sbVideoConferenceSpeaker && !sbVideoConferenceSpeaker->isHidden() ? sbVideoConferenceSpeaker->height() : 0;
+}
+
 void MediaPart::FitChatViewsBelowSpeakerPanel()
 {
     hvPartLinks& c = links();
     if (!c.shellSkinPart().pChatWindow)
         return;
-    const int R = sbVideoConferenceSpeaker && !sbVideoConferenceSpeaker->isHidden() ? sbVideoConferenceSpeaker->height() : 0;
+    const int R = ShownSpeakerPanelHeight();
     c.chatLines().FitChatViews(c.shellSkinPart().pChatWindow->width(), std::max(5, c.shellSkinPart().pChatWindow->height() - R), R);
 }
 
@@ -643,6 +648,8 @@ void MediaPart::imSpeakerFrameDblClick() { btVideoConferenceFullScreenClick(); }
 void MediaPart::miVideoConferenceFullScreenClick() { btVideoConferenceFullScreenClick(); }
 
 // ---- The tile area ----
+
+QWidget* MediaPart::ConferenceTileArea() const { return sbVideoConferenceUL; }
 
 bool MediaPart::ConferenceTileAreaShown() const { return sbVideoConferenceUL && !sbVideoConferenceUL->isHidden(); }
 

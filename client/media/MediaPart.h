@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/ScreenSaverInhibit.h"
+#include "client/parts/MediaLines.h"
 #include "client/parts/PartLinks.h"
 
 struct TMessage;
@@ -33,57 +34,58 @@ class TfChatClient;
 
 // The main form's members for voice, video and screen sharing. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class MediaPart : public hvPartLinks {
+class MediaPart : public hvPartLinks, public hvMediaLines {
 public:
     // Keeps the display awake while a one-to-one call or a file transfer runs (conferences join
     // the rule when they are built), and lets it sleep again after.
-    void UpdateKeepAwake();
+    void UpdateKeepAwake() override;
     // The desktop's screen-saver inhibitor the rule above drives.
     hvScreenSaverInhibit KeepAwake;
-    void StopAllScreenSharing();
+    hvScreenSaverInhibit& KeepAwakeInhibitor() override { return KeepAwake; }
+    void StopAllScreenSharing() override;
     // Shows the screen-request window of that user (a click on its notification).
-    void ShowScreenRequestWindow(const QString& user);
-    void UpdateClipboardViewer();
-    void WMDrawClipboard(TMessage& message);
-    void WMChangeCBChain(TMessage& message);
+    void ShowScreenRequestWindow(const QString& user) override;
+    void UpdateClipboardViewer() override;
+    void WMDrawClipboard(TMessage& message) override;
+    void WMChangeCBChain(TMessage& message) override;
     // The conference speak button: ready when its area and the button are visible and enabled.
-    bool SpeakButtonReady() const;
+    bool SpeakButtonReady() const override;
     // True while a one-to-one call runs.
-    bool CallActive() const;
+    bool CallActive() const override;
     // The call window's peer slot of a user, or -1 when no call with him runs.
-    int FindCallPeerByName(const QString& name) const;
+    int FindCallPeerByName(const QString& name) const override;
     // Opens the call window's outgoing call to a user with the call key; false when it cannot.
-    bool StartOutgoingCall(const QString& name, const QByteArray& key);
+    bool StartOutgoingCall(const QString& name, const QByteArray& key) override;
     // Stops the conference's capture and playback and shows the call window.
-    void PrepareCallWindow();
+    void PrepareCallWindow() override;
     // The server imposed call settings (command 92): the call settings dialog locks their controls,
     // a shown call window applies changed video settings, the microphone changed voice settings.
-    void ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged);
+    void ApplyEnforcedCallSettings(bool videoChanged, bool audioChanged) override;
     // Shows the call microphone's peak level (0..128) in the call window.
     void ShowCallSoundLevel(int level);
     // Server command 74: call requests, answers, hang-ups and relayed call media.
-    void HandleCallSignalling(hvDataGet& data);
+    void HandleCallSignalling(hvDataGet& data) override;
     // A user went offline: his call ends without a hang-up.
-    void EndCallWith(const QString& name);
+    void EndCallWith(const QString& name) override;
     // The session ended: every call ends without a hang-up.
-    void EndAllCalls();
+    void EndAllCalls() override;
     // The server gave an online user another name; his call follows him.
-    void RenameCallPeer(const QString& oldName, const QString& newName);
+    void RenameCallPeer(const QString& oldName, const QString& newName) override;
     // Brings a screen viewer for the user forward; false when there is none.
-    bool ShowScreenViewer(const QString& name);
+    bool ShowScreenViewer(const QString& name) override;
     // Opens the viewer of a requested screen.
-    void OpenScreenViewer(const QString& name);
+    void OpenScreenViewer(const QString& name) override;
 
     // ---- Conferences: protocol and state ----
     // Server command 99 (after its command byte).
-    void HandleConference(hvDataGet& data);
+    void HandleConference(hvDataGet& data) override;
     // Sub-kind 0: a new settings record, the rest of the packet.
     void ApplyConferenceSettings(const QByteArray& record);
     void btVideoConferenceConnectClick();
     void btVideoConferenceDisconnectClick();
-    void LeaveConference(const QString& channel, bool tell);
+    void LeaveConference(const QString& channel, bool tell) override;
     // The speak button (and the speaker hotkey): takes or gives up the tribune of the current channel.
-    void btVideoConferenceStartRecordClick();
+    void btVideoConferenceStartRecordClick() override;
     void SetConferenceSpeaker(const QString& channel, const QString& user);
     // Tribune management: release the current speaker, or invite the member of the invite item.
     void miSpeakerClearClick();
@@ -91,7 +93,7 @@ public:
     // The device controller, every 30 ms while a conference is joined.
     void tmVideoConferenceDeviceControllerTimer();
     void tmVideoConferenceOnlySendDesktopTimer();
-    void StopConferenceMedia();
+    void StopConferenceMedia() override;
     // For the own name whether the conference microphone is open, for another whether his audio plays.
     bool IsConferenceAudioActive(const QString& user) const;
     // A channel has a conference when the settings switch conferences on and list it (any case).
@@ -103,17 +105,17 @@ public:
     // The joined channel that is the current chat window, or -1.
     int CurrentConferenceChannel() const;
     // The session ended: every conference is left without a word to the server.
-    void ConferenceSessionEnded();
+    void ConferenceSessionEnded() override;
     // A session began: the connect button works again.
-    void ConferenceSessionBegan();
+    void ConferenceSessionBegan() override;
     // Users: joining and leaving the current channel, going offline or taking another name.
-    void ConferenceUserJoinedChannel(const QString& channel, const QString& user);
-    void ConferenceUserLeftChannel(const QString& channel, const QString& user);
-    void ConferenceUserGone(const QString& user);
+    void ConferenceUserJoinedChannel(const QString& channel, const QString& user) override;
+    void ConferenceUserLeftChannel(const QString& channel, const QString& user) override;
+    void ConferenceUserGone(const QString& user) override;
     // The chat-window switch: the panel and the tile area follow the new current window.
-    void ConferenceWindowSwitched();
+    void ConferenceWindowSwitched() override;
     // After login, the tiles shown are built again.
-    void RebuildConferenceTiles();
+    void RebuildConferenceTiles() override;
     // Shows a message box once the current handler returned (never inside a server command).
     void ShowConferenceMessageLater(const QString& text, int icon);
 
@@ -125,8 +127,8 @@ public:
     // ---- Conferences: the speaker panel ----
     // Builds the panel, the tile area and the device menu once (they live on the chat area and the
     // user list's place of the main surface).
-    void CreateConferenceControls();
-    void UpdateConferencePanel();
+    void CreateConferenceControls() override;
+    void UpdateConferencePanel() override;
     void UpdateSpeakButtonEnabled();
     // Whether the speak button is offered by the speak mode (2: only to channel managers).
     bool SpeakButtonOffered() const;
@@ -153,6 +155,8 @@ public:
     bool DesktopSourceChecked() const;
     // The chat views take the space below the speaker panel: height, then top.
     void FitChatViewsBelowSpeakerPanel();
+    // The speaker panel's height while it is shown, else 0.
+    int ShownSpeakerPanelHeight() const override;
 
     MediaPicture* sbVideoConferenceSpeaker = nullptr;
     MediaPicture* imSpeakerFrame = nullptr;
@@ -185,7 +189,7 @@ public:
     bool TakeWaitingSpeakerFrame();
     void DropPendingSpeakerFrames();
     void ResetSpeakerFrame(const QString& user, int width, int height);
-    void FreeConferenceRenderer();
+    void FreeConferenceRenderer() override;
     // Hands a picture to the decoder; its result comes back through ShowDecodedConferenceFrame.
     void StartConferenceDecode(const QByteArray& key, const QByteArray& jpeg, quint8 byteValue, const QByteArray& extra);
     // The newest speaker picture that came while the one before it of the same speaker was being
@@ -213,7 +217,7 @@ public:
 
     // ---- Conferences: the device menu and the speaker hotkey ----
     void pmVideoConferencePopup();
-    void FreeConferenceMenuItems();
+    void FreeConferenceMenuItems() override;
     void VideoSourceItemClick(int tag);
     void AudioSourceItemClick(int tag);
     void AudioOutItemClick(int tag);
@@ -243,18 +247,20 @@ public:
 
     // ---- Conferences: the tile area ----
     QScrollArea* sbVideoConferenceUL = nullptr;
-    void sbVideoConferenceULResize();
+    void sbVideoConferenceULResize() override;
     // Shows the tile area over the user list (same bounds, in front, fast search off) or hides it.
     void ShowConferenceTileArea(bool show);
-    bool ConferenceTileAreaShown() const;
+    // The tile area as a widget the main surface places.
+    QWidget* ConferenceTileArea() const override;
+    bool ConferenceTileAreaShown() const override;
 
     // ---- Screen sharing ----
     // Server command 101: desktop sharing between this user and another, either way round.
-    void HandleScreenSharing(hvDataGet& data);
+    void HandleScreenSharing(hvDataGet& data) override;
     // A user went offline: sharing to him and viewing his screen end.
-    void ScreenSharingUserLeft(const QString& name);
+    void ScreenSharingUserLeft(const QString& name) override;
     // The session ended: every sharing and every viewer ends, last first.
-    void ScreenSharingSessionEnded();
+    void ScreenSharingSessionEnded() override;
     // The clipboard as remote control sees it.
     ClipboardWatch& RemoteClipboard();
     // The timers of remote control, started when needed; each stops itself when done.

@@ -29,6 +29,7 @@ class MediaPart;
 class AdminPart;
 class ExtensionsPart;
 class hvChatLines;
+class hvMediaLines;
 
 class hvPartLinks;
 
@@ -58,6 +59,8 @@ struct hvPartSet {
     ExtensionsPart* extensions = nullptr;
     // The chat part as the other parts and the windows ask of it.
     hvChatLines* chatLines = nullptr;
+    // The media part as the other parts and the windows ask of it.
+    hvMediaLines* mediaLines = nullptr;
 };
 
 class hvPartLinks {
@@ -80,6 +83,7 @@ public:
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }
     MediaPart& mediaPart() const { return *set_->media; }
+    hvMediaLines& mediaLines() const { return *set_->mediaLines; }
     AdminPart& adminPart() const { return *set_->admin; }
     ExtensionsPart& extensionsPart() const { return *set_->extensions; }
     // The main form as a window: the parent of the parts' dialogs and timers.

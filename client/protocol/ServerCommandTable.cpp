@@ -8,7 +8,7 @@
 #include "client/transfer/TransferPart.h"
 #include "client/chat/ChatPart.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -52,9 +52,9 @@ struct ServerCommandRoutes {
     static void RegisteredNames(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleRegisteredNames(d); }
     static void PersonalMessage(hvPartLinks& c, hvDataGet& d) { HandlePersonalMessage(c, d); }
     static void BulletinBoard(hvPartLinks&, hvDataGet& d) { if (fForum) fForum->HandleBoardReply(d); }
-    static void CallSignalling(hvPartLinks& c, hvDataGet& d) { c.mediaPart().HandleCallSignalling(d); }
-    static void Conference(hvPartLinks& c, hvDataGet& d) { c.mediaPart().HandleConference(d); }
-    static void ScreenSharing(hvPartLinks& c, hvDataGet& d) { c.mediaPart().HandleScreenSharing(d); }
+    static void CallSignalling(hvPartLinks& c, hvDataGet& d) { c.mediaLines().HandleCallSignalling(d); }
+    static void Conference(hvPartLinks& c, hvDataGet& d) { c.mediaLines().HandleConference(d); }
+    static void ScreenSharing(hvPartLinks& c, hvDataGet& d) { c.mediaLines().HandleScreenSharing(d); }
     static void FileTransferSignal(hvPartLinks& c, hvDataGet& d) { HandleFileTransferSignal(c, d); }
     // Commands of the connection and login parts.
     static void CipherMode(hvPartLinks& c, hvDataGet& d) { c.connectionPart().HandleCipherMode(d); }

@@ -19,7 +19,7 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSoundPart.h"
@@ -61,9 +61,9 @@ void SessionPart::RemoveOnlineUser(int i) {
         connectionPart().ScheduleReconnect(20, 40, true, false);
     }
     RefreshPrivateChatUser(name, 0);
-    mediaPart().EndCallWith(name);
+    mediaLines().EndCallWith(name);
     transferPart().TransferUserWentOffline(name);
-    mediaPart().ScreenSharingUserLeft(name);
+    mediaLines().ScreenSharingUserLeft(name);
 }
 
 void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
@@ -255,7 +255,7 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
     // conference keeps him as its speaker or his tile.
     for (const QString& channel : LeaveChannelsQuietly(i))
         if (!ownSound) shellSoundPart().PlayEventSound(EventSound::UserOut, channel);
-    mediaPart().ConferenceUserGone(name);
+    mediaLines().ConferenceUserGone(name);
     UserListsRemoveUser(name);
     if (extensionsPart().PluginsLoaded()) extensionsPart().NotifyPlugins(PluginEvent::UserOffline, BuildUserRecord(i));
     RemoveOnlineUser(i);
@@ -274,14 +274,14 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     // The old account leaves its channels as if it had gone offline, without the sounds; the
     // server announces the new account's channels afterwards.
     LeaveChannelsQuietly(i);
-    mediaPart().ConferenceUserGone(oldName);
+    mediaLines().ConferenceUserGone(oldName);
     UserListsRemoveUser(oldName);
     hvChatUsers::sUsers& user = *ChatUsers.At(i);
     user.Female = female;
     user.StateText.clear();
     user.Address = address;
     ChatUsers.SetName(i, newName);
-    mediaPart().RenameCallPeer(oldName, newName);
+    mediaLines().RenameCallPeer(oldName, newName);
     UserListsAddUser(i);
     RefreshPrivateChatUser(oldName, 0);
     RefreshPrivateChatUser(newName, 1);

@@ -18,7 +18,7 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -309,7 +309,7 @@ void ShellMenuPart::OpenOwnProfileEditor()
 void ShellMenuPart::miEnterClick()
 {
     hvPartLinks& c = links();
-    if (c.mediaPart().CallActive() || c.transferPart().FileTransferRunning()) {
+    if (c.mediaLines().CallActive() || c.transferPart().FileTransferRunning()) {
         ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
         return;
     }
@@ -358,7 +358,7 @@ sShortCutContext ShellMenuPart::CurrentShortCutContext() const
     ctx.button5Enabled = enabled(5);
     ctx.mainForeground = MainWindowIsForeground();
     ctx.speakKey = c.shellSettingsPart().sMainSettings.SpeakerHotkey;
-    ctx.speakReady = c.mediaPart().SpeakButtonReady();
+    ctx.speakReady = c.mediaLines().SpeakButtonReady();
     return ctx;
 }
 
@@ -383,7 +383,7 @@ void ShellMenuPart::RunShortCutAction(const sShortCutAction& a)
 {
     hvPartLinks& c = links();
     switch (a.kind) {
-    case sShortCutAction::Speak: c.mediaPart().btVideoConferenceStartRecordClick(); break;
+    case sShortCutAction::Speak: c.mediaLines().btVideoConferenceStartRecordClick(); break;
     case sShortCutAction::SwitchTab: {
         const QStringList tabs = c.chatLines().OpenChatWindowNames();
         if (a.value >= 0 && a.value < tabs.size())

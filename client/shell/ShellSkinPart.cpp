@@ -9,7 +9,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
@@ -458,7 +458,7 @@ SkinSurface* ShellSkinPart::EnsureMainSurface()
     UserListSearchEdit->hide();
     // The conference's speaker panel lives on the chat area and its tile area on the user list's
     // place; both exist from the start, so that the language reaches their texts.
-    c.mediaPart().CreateConferenceControls();
+    c.mediaLines().CreateConferenceControls();
     return MainSurface;
 }
 
@@ -819,10 +819,10 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int CH = H - chatTop - chat.bottomHeight - K;
     setGeometryIfDiffers(pChatWindow, chatLeft, chatTop, CW, CH);
     // 12. The conference panel of the current channel.
-    c.mediaPart().UpdateConferencePanel();
+    c.mediaLines().UpdateConferencePanel();
     // 13. Chat views fill the panel below the conference speaker panel; a view that was at its
     // end stays there.
-    const int R = c.mediaPart().sbVideoConferenceSpeaker && !c.mediaPart().sbVideoConferenceSpeaker->isHidden() ? c.mediaPart().sbVideoConferenceSpeaker->height() : 0;
+    const int R = c.mediaLines().ShownSpeakerPanelHeight();
     setGeometryIfDiffers(ChatView, 0, 0, CW, std::max(5, CH));
     c.chatLines().FitChatViews(CW, std::max(5, CH - R), R);
     // 14.
@@ -835,7 +835,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     input.PlaceAround(InputView->x(), InputView->y(), InputView->width(), InputView->height());
     // 16. Fast search.
     const int listLeft = pChatWindow->x() + pChatWindow->width() + chat.rightWidth;
-    if (UserListFastSearch && !c.mediaPart().ConferenceTileAreaShown()) {
+    if (UserListFastSearch && !c.mediaLines().ConferenceTileAreaShown()) {
         UserListSearchEdit->show();
         setGeometryIfDiffers(UserListSearchEdit, listLeft + search.leftWidth, y + search.topHeight,
                              listSpan - search.leftWidth - search.rightWidth, UserListSearchEdit->sizeHint().height());
@@ -851,13 +851,13 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     setGeometryIfDiffers(UserListView, listLeft + list.leftWidth, listTop, U, H - listTop - list.bottomHeight - K);
     list.PlaceAround(UserListView->x(), UserListView->y(), UserListView->width(), UserListView->height());
     // 18. The conference tile area covers the user list.
-    if (c.mediaPart().ConferenceTileAreaShown()) {
-        QWidget* tiles = c.mediaPart().sbVideoConferenceUL;
+    if (c.mediaLines().ConferenceTileAreaShown()) {
+        QWidget* tiles = c.mediaLines().ConferenceTileArea();
         if (tiles->pos() != UserListView->pos())
             tiles->move(UserListView->pos());
         if (tiles->size() != UserListView->size()) {
             tiles->resize(UserListView->size());
-            c.mediaPart().sbVideoConferenceULResize();
+            c.mediaLines().sbVideoConferenceULResize();
             UserListVideo.Arrange(true);
         }
     }

@@ -29,7 +29,7 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
@@ -141,7 +141,7 @@ void ShellWindowPart::NotifierChannelClicked(const QString& name)
 
 void ShellWindowPart::NotifierScreenRequestClicked(const QString& name)
 {
-    mediaPart().ShowScreenRequestWindow(name);
+    mediaLines().ShowScreenRequestWindow(name);
 }
 
 void ShellWindowPart::NotifierFilesClicked()
@@ -176,8 +176,8 @@ void ShellWindowPart::MainMessageMap(TMessage& message)
     case WM_PLUGIN_EVENTS: c.extensionsPart().WMPluginEvents(message); break;
     case WM_PLUGIN_STOP: c.extensionsPart().WMPluginStop(message); break;
     case WM_MOVE: WMMove(); break;
-    case WM_DRAWCLIPBOARD: c.mediaPart().WMDrawClipboard(message); break;
-    case WM_CHANGECBCHAIN: c.mediaPart().WMChangeCBChain(message); break;
+    case WM_DRAWCLIPBOARD: c.mediaLines().WMDrawClipboard(message); break;
+    case WM_CHANGECBCHAIN: c.mediaLines().WMChangeCBChain(message); break;
     default: break;
     }
 }
@@ -400,15 +400,15 @@ void ShellWindowPart::FormDestroy()
     // Nothing from other programs may arrive while the window is being taken apart.
     CloseProgramChannel();
     c.connectionPart().CloseDataFolderLock();
-    c.mediaPart().StopAllScreenSharing();
-    c.mediaPart().UpdateClipboardViewer();
+    c.mediaLines().StopAllScreenSharing();
+    c.mediaLines().UpdateClipboardViewer();
     UserListVideo.Clear();
     c.languagePart().ClearReplacementTexts();
     c.chatLines().SaveClearingData();
     c.extensionsPart().RemoveAllPlugins();
     c.sessionPart().FreeAdvObjects();
     VideoConfAudioOut.CloseAll();
-    c.mediaPart().FreeConferenceRenderer();
+    c.mediaLines().FreeConferenceRenderer();
     c.chatLines().FreeChatWindows();
     if (shellTimers) {
         shellTimers->tmCheckForUpdates.stop();
@@ -420,6 +420,6 @@ void ShellWindowPart::FormDestroy()
     c.foundationPart().UnloadSystemShim();
     RemoveTrayIcon();
     c.foundationPart().InstalledFonts.clear();
-    c.mediaPart().FreeConferenceMenuItems();
-    c.mediaPart().StopConferenceMedia();
+    c.mediaLines().FreeConferenceMenuItems();
+    c.mediaLines().StopConferenceMedia();
 }

@@ -25,7 +25,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
@@ -398,7 +398,7 @@ void TfFilesTransfer::CancelTransfer()
     Engine.CancelTransfer();
     Finished = true;
     if (MainFormWindow())
-        mediaPart().UpdateKeepAwake();
+        mediaLines().UpdateKeepAwake();
     StopNotifier();
 }
 
@@ -581,7 +581,7 @@ void TfFilesTransfer::OfferArrived()
     StartNotifier(true);
     if (MainFormWindow()) {
         shellSoundPart().PlayEventSound(EventSound::Files, QString());
-        mediaPart().UpdateKeepAwake();
+        mediaLines().UpdateKeepAwake();
     }
 }
 

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "client/mainform/FoundationPart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/transfer/TfChoseFiles.h"
@@ -33,7 +33,7 @@ void TransferPart::StartFileTransferTo(const QString& name)
     fFilesTransfer->PrepareSending(name);
     fFilesTransfer->StartNotifier(false);
     fFilesTransfer->ShowChooseFiles();
-    mediaPart().UpdateKeepAwake();
+    mediaLines().UpdateKeepAwake();
 }
 
 void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)

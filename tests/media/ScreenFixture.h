@@ -29,7 +29,7 @@
 #include "tests/support/TestPeer.h"
 #include "client/chat/ChatPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -66,7 +66,7 @@ protected:
 
     void TearDown() override
     {
-        c.mediaPart().StopAllScreenSharing();
+        c.mediaLines().StopAllScreenSharing();
         QApplication::processEvents();
         c.connectionPart().Connected = false;
         ChatUsers.Clear();

@@ -14,7 +14,7 @@
 #include "platform/Camera.h"
 #include "platform/TestCameraPattern.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
 
 class VideoFixture : public CallFixture {
@@ -64,7 +64,7 @@ protected:
         // The user menu opens the media socket before it places a call.
         EXPECT_TRUE(c.connectionPart().OpenUdpSocket());
         Online(name);
-        EXPECT_TRUE(c.mediaPart().StartOutgoingCall(name, "MINE"));
+        EXPECT_TRUE(c.mediaLines().StartOutgoingCall(name, "MINE"));
         CallSignal(1, name, key, Address(port));
         return video->FindCallPeerByName(name);
     }

@@ -8,7 +8,7 @@
 
 #include "client/foundation/wire/PacketWriters.h"
 #include "platform/TickCount.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/protocol/SessionPart.h"
 
 namespace {
@@ -226,7 +226,7 @@ TEST_F(CallVideoTest, NoFrameGoesOutWithoutASessionOrBeforeTheAnswer)
 {
     ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaLines().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     video->SendVideoFrame(patternBytes(1000), 1, false);
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(remote.localPort()));
     c.sessionPart().OutOfSession = true;

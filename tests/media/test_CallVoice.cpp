@@ -13,7 +13,7 @@
 
 #include "client/media/SpeexCodec.h"
 #include "tests/support/ToneAnalysis.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -310,8 +310,8 @@ TEST_F(VoiceTest, RelayedVoiceIsTakenForTheSenderAndTheClientsVoiceGoesThroughTh
     sServerOptions.VideoRelayMode = 1;
     Online(QStringLiteral("ben"));
     ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
-    c.mediaPart().PrepareCallWindow();
-    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    c.mediaLines().PrepareCallWindow();
+    ASSERT_TRUE(c.mediaLines().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     // The direct path is dead: the answer names a port nobody listens on.
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(9));
     rig.Advance(3501);
@@ -431,8 +431,8 @@ TEST_F(VoiceTest, APeerWhoAnswersWhileTheMicrophoneRunsHearsAStreamThatBeginsWit
     c.shellSettingsPart().sMainSettings.AudioPreprocessEnabled = false;
     Online(QStringLiteral("ben"));
     ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
-    c.mediaPart().PrepareCallWindow();
-    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    c.mediaLines().PrepareCallWindow();
+    ASSERT_TRUE(c.mediaLines().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     ASSERT_TRUE(CallWaveIn.IsOpen()) << "the microphone records while the call rings";
     letTheMicrophoneRunUnheard();
     EXPECT_TRUE(RemoteDatagrams().isEmpty()) << "nothing goes out before the answer";
@@ -449,8 +449,8 @@ TEST_F(VoiceTest, APeerReachedOnlyThroughTheRelayHearsAStreamThatBeginsWithTheFi
     sServerOptions.VideoRelayMode = 1;
     Online(QStringLiteral("ben"));
     ASSERT_TRUE(c.connectionPart().OpenUdpSocket());
-    c.mediaPart().PrepareCallWindow();
-    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    c.mediaLines().PrepareCallWindow();
+    ASSERT_TRUE(c.mediaLines().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     // The answer names a port nobody listens on: what goes straight to it is lost.
     CallSignal(1, QStringLiteral("ben"), "KBEN", Address(9));
     letTheMicrophoneRunUnheard();

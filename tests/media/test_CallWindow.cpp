@@ -17,7 +17,7 @@
 #include "client/shell/WindowPositions.h"
 #include "platform/TickCount.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {
@@ -41,7 +41,7 @@ protected:
     int Answered(const QString& name, quint16 port)
     {
         Online(name);
-        EXPECT_TRUE(c.mediaPart().StartOutgoingCall(name, "MINE"));
+        EXPECT_TRUE(c.mediaLines().StartOutgoingCall(name, "MINE"));
         CallSignal(1, name, "KEY" + name.left(1).toLatin1(), Address(port));
         return video->FindCallPeerByName(name);
     }
@@ -194,14 +194,14 @@ TEST_F(CallWindowTest, WithNothingRememberedTheDefaultPlaceIsRememberedAndBefore
 {
     sWindowPlace& place = WindowPlaces[wpVideoRemote];
     Online(QStringLiteral("ben"));
-    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaLines().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     EXPECT_FALSE(place.Placed) << "the store was not read yet";
     EXPECT_FALSE(video->tmSaveRemoteUserPos.isActive());
     CallPeers[0].window->close();
 
     place.Loaded = true;
     place.NoSavedPlace = true;
-    ASSERT_TRUE(c.mediaPart().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
+    ASSERT_TRUE(c.mediaLines().StartOutgoingCall(QStringLiteral("ben"), "MINE"));
     QScreen* screen = CallPeers[0].window->screen();
     ASSERT_NE(screen, nullptr);
     const QRect expected = TfVideo::FirstRemotePlacement(screen->availableGeometry(), nullptr, c.foundationPart().ScreenScale);

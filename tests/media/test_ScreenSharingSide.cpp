@@ -6,7 +6,7 @@
 
 #include "client/foundation/wire/Md5Hex.h"
 #include "platform/TickCount.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -55,7 +55,7 @@ TEST_F(SharingSide, EachAccessModeAnswersARequestItsOwnWay)
         Request();
         EXPECT_EQ(StatesSent(), k.states) << "mode " << k.mode;
         EXPECT_EQ(ScreenStreamSend.FindByName(QStringLiteral("ben")) >= 0, k.record) << "mode " << k.mode;
-        c.mediaPart().StopAllScreenSharing();
+        c.mediaLines().StopAllScreenSharing();
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(SharingSide, ARequestWaitsInAHiddenWindowWithTheUsersName)
     EXPECT_FALSE(r->Streaming);
     EXPECT_TRUE(StatesSent().empty());
     // The notifier's click brings it up.
-    c.mediaPart().ShowScreenRequestWindow(QStringLiteral("ben"));
+    c.mediaLines().ShowScreenRequestWindow(QStringLiteral("ben"));
     EXPECT_TRUE(r->Window->isVisible());
 }
 

@@ -15,7 +15,7 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/media/hvSpeedButton.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 
 using namespace screenwire;
 
@@ -48,7 +48,7 @@ struct Viewer : ScreenFixture {
         Online(QStringLiteral("ann"));
     }
     // The user asks to see ann's screen (the user menu's command sends the request, then opens).
-    void Open(const QString& name = QStringLiteral("ann")) { c.mediaPart().OpenScreenViewer(name); }
+    void Open(const QString& name = QStringLiteral("ann")) { c.mediaLines().OpenScreenViewer(name); }
     hvScreenStreamReceive::sScreenReceiveObject* Record(const QString& name = QStringLiteral("ann"))
     {
         return ScreenStreamReceive.At(ScreenStreamReceive.FindByName(name));
@@ -106,8 +106,8 @@ TEST_F(Viewer, AViewerOpensOncePerSharerAndAsksForPatience)
     EXPECT_FALSE(r->ScreenImage->isVisible());
     EXPECT_FALSE(r->QualityTrackBar->isEnabled());
     EXPECT_EQ(r->QualityTrackBar->value(), 7);
-    EXPECT_TRUE(c.mediaPart().ShowScreenViewer(QStringLiteral("ann")));
-    EXPECT_FALSE(c.mediaPart().ShowScreenViewer(QStringLiteral("bob")));
+    EXPECT_TRUE(c.mediaLines().ShowScreenViewer(QStringLiteral("ann")));
+    EXPECT_FALSE(c.mediaLines().ShowScreenViewer(QStringLiteral("bob")));
 }
 
 TEST_F(Viewer, AtMostSixteenViewersOpen)

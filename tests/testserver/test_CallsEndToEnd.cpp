@@ -30,7 +30,7 @@
 #include "tests/support/WireClient.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -235,7 +235,7 @@ TEST_F(CallsEndToEnd, TheCalleeAnswersBothHearTheOthersToneAndTheCalleeHangsUp)
     EXPECT_FALSE(CallPeers[0].relay);
 
     ben.wire.Send(214, ByteToBin(2) + PackStringW8(QStringLiteral("ann")));
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.mediaPart().CallActive(); }));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.mediaLines().CallActive(); }));
     EXPECT_EQ(c.connectionPart().UdpSocket, 0u);
     EXPECT_EQ(HangUpsSent(), 0) << "a call the peer ended is not hung up again";
 }
@@ -294,10 +294,10 @@ TEST_F(CallsEndToEnd, ARefusedCallEndsAtTheCaller)
 {
     QByteArray annKey, annAddress;
     CallBen(annKey, annAddress);
-    ASSERT_TRUE(c.mediaPart().CallActive());
+    ASSERT_TRUE(c.mediaLines().CallActive());
     // Ben closes his ringing window: a hang-up instead of an answer.
     ben.wire.Send(214, ByteToBin(2) + PackStringW8(QStringLiteral("ann")));
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.mediaPart().CallActive(); }));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !c.mediaLines().CallActive(); }));
     EXPECT_EQ(HangUpsSent(), 0);
     testpeer::PumpFor(200);
     EXPECT_TRUE(ben.Datagrams().isEmpty()) << "an unanswered call sends no media";

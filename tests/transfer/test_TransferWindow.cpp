@@ -28,7 +28,8 @@
 #include "client/chat/SystemLineStore.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
+#include "platform/ScreenSaverInhibit.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -490,19 +491,19 @@ TEST_F(TransferWindowTest, TheDisplayStaysAwakeWhileATransferRuns)
     FakeScreenSaver desktop;
     if (!desktop.Start())
         GTEST_SKIP() << "no dbus-daemon";
-    client->mediaPart().KeepAwake.SetBusAddress(desktop.Address());
+    client->mediaLines().KeepAwakeInhibitor().SetBusAddress(desktop.Address());
     Offer(1, 10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->mediaPart().KeepAwake.Held(); }, 5000)) << "the display may sleep";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->mediaLines().KeepAwakeInhibitor().Held(); }, 5000)) << "the display may sleep";
     ASSERT_EQ(desktop.service.requests.size(), 1);
     window->close();
-    EXPECT_FALSE(client->mediaPart().KeepAwake.Inhibited());
+    EXPECT_FALSE(client->mediaLines().KeepAwakeInhibitor().Inhibited());
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
     // An outgoing transfer from the user menu keeps it awake too, until its chooser is closed.
     client->transferPart().StartFileTransferTo(QStringLiteral("eve"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->mediaPart().KeepAwake.Held(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->mediaLines().KeepAwakeInhibitor().Held(); }, 5000));
     chooser->btCancel->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.service.granted.isEmpty(); }, 5000));
-    client->mediaPart().KeepAwake.SetBusAddress(QString());
+    client->mediaLines().KeepAwakeInhibitor().SetBusAddress(QString());
 }
 // The file position counts files only, on both sides: folders in the list are not files, and
 // while a folder entry is current the position is that of the file after it.

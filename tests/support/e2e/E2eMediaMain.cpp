@@ -99,7 +99,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellWindowPart.h"
 
@@ -265,7 +265,7 @@ void receiveScript()
 
 // ---- calls ----
 
-int partnerSlot() { return mediaPart().FindCallPeerByName(opt.partner.split(QLatin1Char(',')).first()); }
+int partnerSlot() { return mediaLines().FindCallPeerByName(opt.partner.split(QLatin1Char(',')).first()); }
 
 // The partner's voice played in his slot, as stretches of sound (silence left out).
 QList<QByteArray> heardIn(int slot)
@@ -282,7 +282,7 @@ void listenToEveryPartnerAndHangUp()
     const QStringList partners = opt.partner.split(QLatin1Char(','));
     step("every partner's voice is played", [&] {
         for (const QString& p : partners) {
-            const int slot = mediaPart().FindCallPeerByName(p);
+            const int slot = mediaLines().FindCallPeerByName(p);
             if (slot < 0 || heardIn(slot).size() < 10)
                 return false;
         }
@@ -291,7 +291,7 @@ void listenToEveryPartnerAndHangUp()
     if (exitCode != 0)
         return;
     for (const QString& p : partners) {
-        const int slot = mediaPart().FindCallPeerByName(p);
+        const int slot = mediaLines().FindCallPeerByName(p);
         const QList<QByteArray> heard = heardIn(slot);
         for (qsizetype i = 1; i < heard.size(); ++i)
             say(QStringLiteral("heard from %1: %2 %3")
@@ -302,11 +302,11 @@ void listenToEveryPartnerAndHangUp()
     // The partners go on talking a while before the call ends (they may be looking at it).
     testpeer::PumpFor(3000);
     for (const QString& p : partners) {
-        const int slot = mediaPart().FindCallPeerByName(p);
+        const int slot = mediaLines().FindCallPeerByName(p);
         if (slot >= 0 && CallPeers[size_t(slot)].window)
             CallPeers[size_t(slot)].window->close();
     }
-    step("the calls are over", [] { return !mediaPart().CallActive(); });
+    step("the calls are over", [] { return !mediaLines().CallActive(); });
     if (exitCode == 0)
         say(QStringLiteral("hung up"));
 }
@@ -338,7 +338,7 @@ void callScript()
         // The answer brings the key the partner's datagrams are to carry.
         bool all = true;
         for (const QString& p : partners) {
-            const int slot = mediaPart().FindCallPeerByName(p);
+            const int slot = mediaLines().FindCallPeerByName(p);
             all = all && slot >= 0 && !CallPeers[size_t(slot)].peerKey.isEmpty();
         }
         answered = answered || all;
@@ -355,7 +355,7 @@ void callScript()
         listenToEveryPartnerAndHangUp();
         return;
     }
-    step("the partner hung up", [] { return partnerSlot() < 0 && !mediaPart().CallActive(); });
+    step("the partner hung up", [] { return partnerSlot() < 0 && !mediaLines().CallActive(); });
     if (exitCode == 0)
         say(QStringLiteral("the partner hung up"));
 }
@@ -437,13 +437,13 @@ void answerScript()
         fVideo->grab().save(shots + QStringLiteral("/answering-call-window.png"));
     }
     if (talks) {
-        step("the partner hung up", [] { return partnerSlot() < 0 && !mediaPart().CallActive(); }, 30000);
+        step("the partner hung up", [] { return partnerSlot() < 0 && !mediaLines().CallActive(); }, 30000);
         if (exitCode == 0)
             say(QStringLiteral("the partner hung up"));
         return;
     }
     CallPeers[size_t(slot)].window->close();
-    step("the call is over", [] { return partnerSlot() < 0 && !mediaPart().CallActive(); });
+    step("the call is over", [] { return partnerSlot() < 0 && !mediaLines().CallActive(); });
     if (exitCode == 0)
         say(QStringLiteral("hung up"));
 }
@@ -454,7 +454,7 @@ void refuseScript()
     if (exitCode != 0)
         return;
     CallPeers[size_t(partnerSlot())].window->close();
-    step("the call is over", [] { return partnerSlot() < 0 && !mediaPart().CallActive(); });
+    step("the call is over", [] { return partnerSlot() < 0 && !mediaLines().CallActive(); });
     if (exitCode == 0)
         say(QStringLiteral("refused"));
 }

@@ -30,7 +30,7 @@
 #include "platform/NotifierContract.h"
 #include "platform/ScreenCapture.h"
 #include "tests/support/e2e/E2eScript.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace e2escreen {
@@ -104,7 +104,7 @@ void share(const sBox& box, const QString& partner, const std::function<void(con
             save(screen, box.shots, QStringLiteral("sharer-screen-with-notifier.png"), say);
     }
     // What a click on the notifier does.
-    mediaPart().ShowScreenRequestWindow(partner);
+    mediaLines().ShowScreenRequestWindow(partner);
     hvScreenStreamSend::sScreenRequestObject* r = ScreenStreamSend.At(ScreenStreamSend.FindByName(partner));
     step("the request window is up", [&] { return r && QTest::qWaitForWindowExposed(r->Window, 100); });
     if (exitCode != 0)

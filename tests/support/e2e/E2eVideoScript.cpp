@@ -20,7 +20,7 @@
 #include "platform/TickCount.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
-#include "client/media/MediaPart.h"
+#include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace e2e {
@@ -31,7 +31,7 @@ const VideoRoleContext* ctx = nullptr;
 
 int partnerSlot()
 {
-    return mediaPart().FindCallPeerByName(ctx->partner);
+    return mediaLines().FindCallPeerByName(ctx->partner);
 }
 
 bool ringing(int slot)
