@@ -9,6 +9,7 @@
 #include "client/shell/SkinImage.h"
 #include "platform/IniFile.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QPainter>
 #include <QPointer>
@@ -478,10 +479,20 @@ const QImage& hvGraphics::Picture(int n)
     sGraphicsObject& o = objects[n];
     if (!o.archive.isEmpty()) {
         static const char* const formats[5] = {nullptr, "jpg", "bmp", "png", "ico"};
-        // The pack archive the last picture came from stays open: pictures are asked for pack by
-        // pack, and opening an archive reads its whole directory again.
+        // The pack archive the last picture came from stays open while the pictures of one step
+        // are asked for (pack by pack; opening an archive reads its whole directory again), and
+        // closes when the event loop runs again, so a pack replaced later is read anew.
         static hvSkinArchive reader;
-        if (reader.FileName() == o.archive ? reader.IsOpen() : reader.Bind(o.archive))
+        static bool closeQueued = false;
+        const bool open = reader.FileName() == o.archive ? reader.IsOpen() : reader.Bind(o.archive);
+        if (reader.IsOpen() && !closeQueued && QCoreApplication::instance()) {
+            closeQueued = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), [] {
+                closeQueued = false;
+                reader.Clear();
+            });
+        }
+        if (open)
             o.picture = DecodeSkinPicture(reader.Extract(o.entry), formats[o.kind]);
         o.archive.clear();
         o.entry.clear();
