@@ -29,6 +29,9 @@ class MediaPart;
 class AdminPart;
 class ExtensionsPart;
 class hvChatLines;
+class hvLanguageHost;
+class hvAdminTabs;
+class hvTransferWindow;
 
 class hvPartLinks;
 
@@ -58,6 +61,11 @@ struct hvPartSet {
     ExtensionsPart* extensions = nullptr;
     // The chat part as the other parts and the windows ask of it.
     hvChatLines* chatLines = nullptr;
+    // The form as the language part hands loaded texts to it.
+    hvLanguageHost* languageHost = nullptr;
+    // The administration panel and the file transfer as the menus and notifiers ask of them.
+    hvAdminTabs* adminTabs = nullptr;
+    hvTransferWindow* transferWindow = nullptr;
 };
 
 class hvPartLinks {
@@ -76,6 +84,9 @@ public:
     ShellMenuPart& shellMenuPart() const { return *set_->shellMenu; }
     ChatPart& chatPart() const { return *set_->chat; }
     hvChatLines& chatLines() const { return *set_->chatLines; }
+    hvLanguageHost& languageHost() const { return *set_->languageHost; }
+    hvAdminTabs& adminTabs() const { return *set_->adminTabs; }
+    hvTransferWindow& transferWindow() const { return *set_->transferWindow; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }
