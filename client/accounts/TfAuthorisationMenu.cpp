@@ -12,7 +12,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/accounts/TfInputPassword.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"

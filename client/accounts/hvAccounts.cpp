@@ -4,7 +4,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/messages/MessagesPart.h"
 #include "client/messages/PersonalMessageReceiver.h"
-#include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/accounts/TfInputPassword.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/IniFile.h"
 #include "client/foundation/text/NameRules.h"

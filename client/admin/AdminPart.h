@@ -1,6 +1,7 @@
 #pragma once
 struct sAdminRightsView;
 #include <QString>
+#include "client/parts/AdminTabs.h"
 #include "client/parts/PartLinks.h"
 
 class QWidget;
@@ -8,13 +9,13 @@ class TfChatClient;
 
 // The main form's members for administration. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class AdminPart : public hvPartLinks {
+class AdminPart : public hvPartLinks, public hvAdminTabs {
 public:
     // The administration panel as the main menu and the rights use it.
-    void OpenAdminTab(int tab, const QString& name, const QString& text);
+    void OpenAdminTab(int tab, const QString& name, const QString& text) override;
     // Tabs and controls shown by the rights; a tab made invisible loses its loaded mark.
-    void ShowAdminTabs(const sAdminRightsView& view);
-    void UpdateAdminWaitIndicator();
+    void ShowAdminTabs(const sAdminRightsView& view) override;
+    void UpdateAdminWaitIndicator() override;
     // Whether the rights have chosen the tabs once: a panel built later shows the same tabs.
     bool AdminTabsShown = false;
     // A panel built after the rights arrived takes their tabs.

@@ -14,7 +14,7 @@
 
 #include "client/admin/hvServForceChannels.h"
 #include "client/chat/files/hvUserGroups.h"
-#include "client/foundation/dialogs/TfAddUserObject.h"
+#include "client/contacts/TfAddUserObject.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/foundation/dialogs/TfEditList.h"
 #include "client/foundation/dialogs/TfInputBox.h"

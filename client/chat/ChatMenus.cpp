@@ -5,7 +5,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/hvChannels.h"
-#include "client/foundation/dialogs/TfChangeTopic.h"
+#include "client/chat/TfChangeTopic.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"

@@ -28,7 +28,7 @@
 #include "client/chat/TfNewChannel.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/dialogs/TfChangeTopic.h"
+#include "client/chat/TfChangeTopic.h"
 #include "client/chat/ChatPart.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"

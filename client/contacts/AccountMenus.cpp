@@ -14,7 +14,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfAddState.h"
-#include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/accounts/TfInputPassword.h"
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"

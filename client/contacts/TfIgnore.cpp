@@ -23,7 +23,7 @@
 #include <algorithm>
 
 #include "client/contacts/ContactStores.h"
-#include "client/foundation/dialogs/TfAddUserObject.h"
+#include "client/contacts/TfAddUserObject.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSoundPart.h"

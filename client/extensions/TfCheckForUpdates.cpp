@@ -13,7 +13,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/TfInviteToChannel.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/dialogs/TfAbout.h"
+#include "client/mainform/TfAbout.h"
 #include "client/mainform/TestSeams.h"
 #include "client/parts/PartLinks.h"
 #include "client/foundation/text/TextFormat.h"

@@ -32,6 +32,8 @@ struct sLanguageBinding {
     int text;
 };
 
+// The whole table. It names every window of the program, so the main form defines it
+// (client/mainform/LanguageBindingTable.cpp); this library only applies it.
 const QList<sLanguageBinding>& LanguageBindings();
 // The text a row gives with the loaded language file (formatting applied).
 QString LanguageBindingText(const sLanguageBinding& row);

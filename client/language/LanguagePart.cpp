@@ -5,18 +5,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
-#include "client/foundation/dialogs/MessageBox.h"
-#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
-#include "client/mainform/FoundationPart.h"
-#include "client/shell/ShellMenuPart.h"
-#include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellTrayPart.h"
-#include "client/mainform/hvApplication.h"
-#include "client/language/LanguageApply.h"
-#include "client/language/SpellcheckDictionaries.h"
-#include "client/contacts/hvUsersList.h"
+#include "client/parts/LanguageHost.h"
 #include <QCoreApplication>
 
 
@@ -28,7 +18,8 @@ namespace {
 // The program folder (ends with "/"); the running program's own folder until start-up has set it.
 QString ProgramFolderOf(const hvPartLinks& c)
 {
-    QString folder = c.foundationPart().ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : c.foundationPart().ProgramFolder;
+    const QString set = c.languageHost().ProgramFolder();
+    QString folder = set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -40,6 +31,11 @@ QString LanguagesFolder(const QString& programFolder)
 }
 
 }  // namespace
+
+QString LanguagePart::ProgramFolderPath() const
+{
+    return ProgramFolderOf(links());
+}
 
 QString LanguagePart::GetLangString(const QString& section, int index) const
 {
@@ -103,8 +99,8 @@ QString LanguagePart::LanguageFilePath(const QString& name) const
 
 bool LanguagePart::LoadLanguage()
 {
-    hvPartLinks& c = links();
-    QString& name = c.shellSettingsPart().sMainSettings.Language;
+    hvLanguageHost& host = languageHost();
+    QString& name = host.LanguageSetting();
     QString path = LanguageFilePath(name);
     if (path.isEmpty()) {
         name = QStringLiteral("English");
@@ -113,32 +109,14 @@ bool LanguagePart::LoadLanguage()
         path = LanguageFilePath(name);
     }
     if (path.isEmpty() || !LanguageFile.LoadFromFile(path)) {
-        ShowMessageBox(QStringLiteral("Program's start-up folder is corrupted (400)"), mbIconError, mbButtonsOK);
-        c.foundationPart().StartupFailed = true;
-        Application.Terminate();
+        host.LanguageFileMissing();
         return false;
     }
     for (QAction* item : LanguageMenuItems) {
         if (item)
             item->setChecked(item->text() == name);
     }
-    // The main form's menus belong to it from the start, so every load finds them to re-label.
-    c.shellMenuPart().BuildMainMenu();
-    c.shellTrayPart().BuildTrayMenu();
-    for (ChatPart::ChatMenu menu : {ChatPart::ChatMenu::View, ChatPart::ChatMenu::Selected, ChatPart::ChatMenu::Tab,
-                                    ChatPart::ChatMenu::Topic})
-        c.chatPart().ChatMenuOf(menu);
-    ApplyLanguageToForms(name);
-    ApplyLanguageToMainPanel();
-    c.chatLines().ApplyLanguageToChatTabs();
-    ApplyLanguageToUserList(UsersListMain);
-    ApplyLanguageToUserList(UsersListStat);
-    for (const LanguageApplier& applier : appliers_)
-        applier();
-    c.contactsPart().RebuildAccountsMenu();
-    c.chatLines().ShowCurrentTopic();
-    LoadSpellcheckDictionaries(ProgramFolderOf(c), c.shellSettingsPart().sMainSettings.Language, c.shellSettingsPart().sMainSettings.SpellcheckEnabled);
-    c.chatPart().LoadSpellDictionaries(name);
+    host.HandOutLanguage(name);
     LanguageLoaded = true;
     return true;
 }
@@ -146,7 +124,7 @@ bool LanguagePart::LoadLanguage()
 void LanguagePart::ApplyLanguageToLateForm(QWidget* form, const char* className)
 {
     if (LanguageLoaded)
-        ApplyLanguageToForm(form, className, shellSettingsPart().sMainSettings.Language);
+        languageHost().ApplyLanguageToForm(form, className, languageHost().LanguageSetting());
 }
 
 void LanguagePart::LanguageItemClick(QAction* sender)
@@ -154,17 +132,23 @@ void LanguagePart::LanguageItemClick(QAction* sender)
     hvPartLinks& c = links();
     const int tag = sender ? sender->data().toInt() : -1;
     if (tag >= 0 && tag < LanguageList.size()) {
-        c.shellSettingsPart().sMainSettings.Language = LanguageList.at(tag);
+        c.languageHost().LanguageSetting() = LanguageList.at(tag);
         LoadLanguage();
         c.chatLines().SaveViewerLanguage(LanguageList.at(tag));
     }
-    c.shellSettingsPart().SaveMainSettings();
+    c.languageHost().SaveLanguageSetting();
 }
 
 void LanguagePart::AddLanguageApplier(LanguageApplier applier)
 {
     if (applier)
         appliers_.push_back(std::move(applier));
+}
+
+void LanguagePart::RunLanguageAppliers()
+{
+    for (const LanguageApplier& applier : appliers_)
+        applier();
 }
 
 void LanguagePart::ClearReplacementTexts()
@@ -182,7 +166,7 @@ QString LanguagePart::GetChannelEventText(int kind, int female) const
     if (kind != 2 && kind != 3)
         return QString();
     QString text;
-    if (FindReplacementText(ReplacementTexts, ReplacementTextsCount, shellSettingsPart().sMainSettings.Language, kind, female,
+    if (FindReplacementText(ReplacementTexts, ReplacementTextsCount, languageHost().LanguageSetting(), kind, female,
                             EventVariantByte, text))
         return text;
     if (kind == 2)

@@ -45,6 +45,8 @@ public:
     // The path of a language's file, the file name matched without regard to case as the
     // settings name it; empty when there is none.
     QString LanguageFilePath(const QString& name) const;
+    // The program folder (ends with "/"); the running program's own folder until start-up has set it.
+    QString ProgramFolderPath() const;
 
     // The lines and section index of the loaded file.
     hvLanguageFile LanguageFile;
@@ -53,6 +55,8 @@ public:
     // in registration order, after the file has been indexed.
     using LanguageApplier = std::function<void()>;
     void AddLanguageApplier(LanguageApplier applier);
+    // Calls the registered appliers in order; the form's hand-out of a load calls it.
+    void RunLanguageAppliers();
 
     // The server's replacement texts for channel join and leave lines.
     sReplaceSystemMessagesLangItem ReplacementTexts[kMaxReplacementLanguages];

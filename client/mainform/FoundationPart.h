@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include "client/parts/FormFacts.h"
 #include "client/parts/PartLinks.h"
 
 class hvLibrary;
@@ -129,10 +130,3 @@ private:
     bool RunStartupStages();
     void FailStartup(const QString& text);
 };
-
-// The data folder of the running client (ends with "/"; empty before the main form exists).
-QString CurrentDataFolder();
-// The screen scale of the running client (1.0 before the main form exists).
-double CurrentScreenScale();
-// A design pixel size multiplied by the screen scale and truncated toward zero.
-int ScaledPixels(int designPixels);

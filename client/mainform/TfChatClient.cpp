@@ -8,6 +8,8 @@
 #include "client/chat/ChatPart.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
+#include "client/foundation/dialogs/hvAccountCombo.h"
+#include "client/mainform/FormLanguageHost.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
@@ -44,6 +46,8 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.login = protocol_.get();
         accounts_.reset(new AccountsPart);
         links_.accounts = accounts_.get();
+        languageHost_.reset(new FormLanguageHost);
+        links_.languageHost = languageHost_.get();
         language_.reset(new LanguagePart);
         links_.language = language_.get();
         shell_.reset(new ShellPart);
@@ -62,15 +66,22 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.messages = messages_.get();
         transfer_.reset(new TransferPart);
         links_.transfer = transfer_.get();
+        links_.transferWindow = transfer_.get();
         media_.reset(new MediaPart);
         links_.media = media_.get();
         links_.mediaLines = media_.get();
         admin_.reset(new AdminPart);
         links_.admin = admin_.get();
+        links_.adminTabs = admin_.get();
         extensions_.reset(new ExtensionsPart);
         links_.extensions = extensions_.get();
     }
     setWindowTitle(foundationPart().ProductNameText);
+    // The pickers' account-name lists fill from the session of the program's main form.
+    hvAccountCombo::SetDropDownFiller([](hvAccountCombo* combo) {
+        if (MainFormWindow())
+            ::sessionPart().FillUserNamesOnDropDown(combo);
+    });
     // The application's activation switches the skinned look and the input focus.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -99,6 +110,7 @@ TfChatClient::~TfChatClient()
     accounts_.reset();
     protocol_.reset();
     foundation_.reset();
+    languageHost_.reset();
 }
 
 void TfChatClient::WndProc(TMessage& message) { shellWindowPart().MainWindowProc(message); }

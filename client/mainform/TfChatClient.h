@@ -5,6 +5,7 @@
 #include "client/parts/PartLinks.h"
 #include "platform/WindowMessages.h"
 
+class FormLanguageHost;
 class ProtocolPart;
 class ShellPart;
 
@@ -50,6 +51,8 @@ private:
     std::unique_ptr<MediaPart> media_;
     std::unique_ptr<AdminPart> admin_;
     std::unique_ptr<ExtensionsPart> extensions_;
+    // The form's side of the language part.
+    std::unique_ptr<FormLanguageHost> languageHost_;
 };
 
 extern TfChatClient* fChatClient;

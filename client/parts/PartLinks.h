@@ -30,6 +30,9 @@ class AdminPart;
 class ExtensionsPart;
 class hvChatLines;
 class hvMediaLines;
+class hvLanguageHost;
+class hvAdminTabs;
+class hvTransferWindow;
 
 class hvPartLinks;
 
@@ -61,6 +64,11 @@ struct hvPartSet {
     hvChatLines* chatLines = nullptr;
     // The media part as the other parts and the windows ask of it.
     hvMediaLines* mediaLines = nullptr;
+    // The form as the language part hands loaded texts to it.
+    hvLanguageHost* languageHost = nullptr;
+    // The administration panel and the file transfer as the menus and notifiers ask of them.
+    hvAdminTabs* adminTabs = nullptr;
+    hvTransferWindow* transferWindow = nullptr;
 };
 
 class hvPartLinks {
@@ -79,6 +87,9 @@ public:
     ShellMenuPart& shellMenuPart() const { return *set_->shellMenu; }
     ChatPart& chatPart() const { return *set_->chat; }
     hvChatLines& chatLines() const { return *set_->chatLines; }
+    hvLanguageHost& languageHost() const { return *set_->languageHost; }
+    hvAdminTabs& adminTabs() const { return *set_->adminTabs; }
+    hvTransferWindow& transferWindow() const { return *set_->transferWindow; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }

@@ -24,7 +24,7 @@
 #include "client/shell/ShellMenuPart.h"
 #include "client/shell/ShellWindowPart.h"
 #include "client/transfer/TransferPart.h"
-#include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/accounts/TfInputPassword.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/ServerOptions.h"

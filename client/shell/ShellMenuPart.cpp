@@ -9,9 +9,9 @@
 #include "client/contacts/TfUsersStat.h"
 #include "client/chat/TfChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/dialogs/TfAbout.h"
+#include "client/mainform/TfAbout.h"
 #include "client/accounts/AccountsPart.h"
-#include "client/admin/AdminPart.h"
+#include "client/parts/AdminTabs.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
@@ -25,7 +25,7 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellSoundPart.h"
-#include "client/transfer/TransferPart.h"
+#include "client/parts/TransferWindow.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/messages/TfAddBulletin.h"
 #include "client/messages/TfForum.h"
@@ -245,12 +245,12 @@ void ShellMenuPart::ApplyShellStateToLateForm(QWidget* form)
 
 void ShellMenuPart::nAdminPanelClick()
 {
-    adminPart().OpenAdminTab(0, QString(), QString());
+    adminTabs().OpenAdminTab(0, QString(), QString());
 }
 
 void ShellMenuPart::N32_2Click()
 {
-    adminPart().OpenAdminTab(1, QString(), QString());
+    adminTabs().OpenAdminTab(1, QString(), QString());
 }
 
 void ShellMenuPart::miMainMenuFilesFolderClick()
@@ -309,7 +309,7 @@ void ShellMenuPart::OpenOwnProfileEditor()
 void ShellMenuPart::miEnterClick()
 {
     hvPartLinks& c = links();
-    if (c.mediaLines().CallActive() || c.transferPart().FileTransferRunning()) {
+    if (c.mediaLines().CallActive() || c.transferWindow().FileTransferRunning()) {
         ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
         return;
     }
@@ -444,9 +444,9 @@ void ShellMenuPart::ApplyAdminRights(int rights, const QStringList& channels)
         nAdminPanel->setVisible(AdminRightsShown.adminPanel);
     if (N32_2)
         N32_2->setVisible(AdminRightsShown.channelOptions);
-    c.adminPart().ShowAdminTabs(AdminRightsShown);
+    c.adminTabs().ShowAdminTabs(AdminRightsShown);
     // A post editor built later reads the rights itself.
     if (TfAddBulletin* editor = fAddBulletin.Made())
         editor->cbImportantPost->setEnabled(AdminRightsShown.forum);
-    c.adminPart().UpdateAdminWaitIndicator();
+    c.adminTabs().UpdateAdminWaitIndicator();
 }

@@ -16,7 +16,7 @@
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/mainform/TfFirstStart.h"
 #include "client/shell/AutostartEntry.h"
 #include "client/shell/ClientOptionFlags.h"
 #include <QAction>

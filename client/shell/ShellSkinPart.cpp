@@ -4,7 +4,7 @@
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/admin/AdminPart.h"
+#include "client/parts/AdminTabs.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
@@ -683,7 +683,7 @@ void ShellSkinPart::MainPanelButtonClick(int number)
         if (fUsersStat)
             fUsersStat->close();
         break;
-    case 18: c.adminPart().OpenAdminTab(4, QString(), QString()); break;
+    case 18: c.adminTabs().OpenAdminTab(4, QString(), QString()); break;
     case 19: c.chatPart().SendFileToChat(c.chatLines().CurrentChatWindowName(), QString()); break;
     default:
         // 10 has no picture and 16 only drags the user-list window.

@@ -9,7 +9,7 @@
 #include "client/messages/hvTrayPopupMessages.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/files/hvClientLogs.h"
-#include "client/transfer/TfFilesTransfer.h"
+#include "client/parts/TransferWindow.h"
 #include "client/shell/ShellWindowTimers.h"
 #include "platform/ProgramChannel.h"
 #include "platform/TickCount.h"
@@ -147,11 +147,7 @@ void ShellWindowPart::NotifierScreenRequestClicked(const QString& name)
 void ShellWindowPart::NotifierFilesClicked()
 {
     // The transfer window stops its notifier's flashing and comes up.
-    if (fFilesTransfer) {
-        fFilesTransfer->StartNotifier(false);
-        fFilesTransfer->show();
-        fFilesTransfer->raise();
-    }
+    transferWindow().ShowTransferWindowFromNotifier();
 }
 
 void ShellWindowPart::MainMessageMap(TMessage& message)

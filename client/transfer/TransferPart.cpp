@@ -23,6 +23,15 @@ bool TransferPart::FileTransferRunning() const
     return window && !window->Engine.Idle;
 }
 
+void TransferPart::ShowTransferWindowFromNotifier()
+{
+    if (fFilesTransfer) {
+        fFilesTransfer->StartNotifier(false);
+        fFilesTransfer->show();
+        fFilesTransfer->raise();
+    }
+}
+
 void TransferPart::StartFileTransferTo(const QString& name)
 {
     if (!fFilesTransfer || !fChoseFiles || FileTransferRunning())

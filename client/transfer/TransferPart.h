@@ -3,18 +3,20 @@
 #include <QString>
 #include <QStringList>
 #include "client/parts/PartLinks.h"
+#include "client/parts/TransferWindow.h"
 
 class TfChatClient;
 class hvDataGet;
 
 // The main form's members for peer-to-peer file transfer. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class TransferPart : public hvPartLinks {
+class TransferPart : public hvPartLinks, public hvTransferWindow {
 public:
     // The peer of the running file transfer, empty when none.
     QString TransferPeerName() const;
     // True while a file transfer runs.
-    bool FileTransferRunning() const;
+    bool FileTransferRunning() const override;
+    void ShowTransferWindowFromNotifier() override;
     // Prepares sending files to a user and lets the user choose them.
     void StartFileTransferTo(const QString& name);
     // Files and folders (ending with "/") dropped for a user: the transfer starts and offers them.

@@ -26,7 +26,7 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/accounts/TfInputPassword.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/MachineFacts.h"
 #include "client/mainform/FoundationPart.h"

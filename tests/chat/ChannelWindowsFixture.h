@@ -11,7 +11,7 @@
 #include "client/chat/TfInviteToChannel.h"
 #include "client/chat/TfNewChannel.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/dialogs/TfChangeTopic.h"
+#include "client/chat/TfChangeTopic.h"
 #include "client/language/LanguagePart.h"
 
 class ChannelWindowsTest : public SessionTest {

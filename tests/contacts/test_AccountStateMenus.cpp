@@ -17,7 +17,7 @@
 #include "client/chat/files/hvClientLogs.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/foundation/dialogs/TfAddState.h"
-#include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/accounts/TfInputPassword.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/IniFile.h"

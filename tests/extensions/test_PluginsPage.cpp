@@ -12,7 +12,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/language/LanguageApply.h"
+#include "client/mainform/LanguageApply.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
 #include "client/shell/TfOptions.h"
 #include "client/shell/TfProxySetup.h"

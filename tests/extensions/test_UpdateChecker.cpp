@@ -17,7 +17,7 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/language/LanguageApply.h"
+#include "client/mainform/LanguageApply.h"
 #include "tests/support/TestEnvironment.h"
 #include "client/shell/DesktopOpen.h"
 #include "platform/IniFile.h"
@@ -25,7 +25,7 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/RefusingPort.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/foundation/dialogs/TfAbout.h"
+#include "client/mainform/TfAbout.h"
 
 #include <random>
 

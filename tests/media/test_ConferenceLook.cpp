@@ -22,7 +22,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/foundation/wire/hvStringList.h"
-#include "client/language/LanguageApply.h"
+#include "client/mainform/LanguageApply.h"
 #include "client/media/ConferenceObjects.h"
 #include "client/media/ConferencePackets.h"
 #include "client/media/MediaPicture.h"

@@ -29,7 +29,7 @@
 #include "client/contacts/UserMenu.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/foundation/dialogs/TfChangeTopic.h"
+#include "client/chat/TfChangeTopic.h"
 #include "client/mainform/FormCreation.h"
 #include "client/mainform/ProgramEntry.h"
 #include "client/mainform/TfChatClient.h"

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 #include "client/mainform/TfChatClient.h"
-#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/mainform/TfFirstStart.h"
 #include "client/shell/NetworkSettings.h"
 #include "platform/IniFile.h"
 #include "client/mainform/FoundationPart.h"

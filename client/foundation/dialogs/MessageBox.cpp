@@ -1,5 +1,4 @@
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/mainform/hvApplication.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

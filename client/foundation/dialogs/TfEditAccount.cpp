@@ -9,7 +9,7 @@
 #include "client/foundation/text/NameRules.h"
 #include "client/parts/PartLinks.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 
 FORM_GLOBAL(TfEditAccount, fEditAccount);
 

@@ -2,7 +2,14 @@
 
 #include <QCompleter>
 
-#include "client/protocol/SessionPart.h"
+namespace {
+hvAccountCombo::DropDownFiller& dropDownFiller() {
+    static hvAccountCombo::DropDownFiller filler;
+    return filler;
+}
+}  // namespace
+
+void hvAccountCombo::SetDropDownFiller(DropDownFiller filler) { dropDownFiller() = std::move(filler); }
 
 hvAccountCombo::hvAccountCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
@@ -11,7 +18,7 @@ hvAccountCombo::hvAccountCombo(QWidget* parent) : QComboBox(parent) {
     // Suggestions of matching entries, but no completion of the typed text.
     if (completer()) completer()->setCompletionMode(QCompleter::PopupCompletion);
     connect(this, &hvAccountCombo::droppingDown, this, [this] {
-        if (MainFormWindow()) sessionPart().FillUserNamesOnDropDown(this);
+        if (dropDownFiller()) dropDownFiller()(this);
     });
 }
 

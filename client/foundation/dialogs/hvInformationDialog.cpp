@@ -7,7 +7,7 @@
 #include <QShortcut>
 
 #include "client/language/LanguagePart.h"
-#include "client/mainform/FoundationPart.h"
+#include "client/parts/FormFacts.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -16,8 +16,9 @@ QString dialogsIniPath() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("Config/Dialogs.ini");
 }
 
-double screenScaleOf(const hvPartLinks* c) {
-    return c && c->foundationPart().ScreenScale > 0 ? c->foundationPart().ScreenScale : 1.0;
+double screenScale() {
+    const double scale = CurrentScreenScale();
+    return scale > 0 ? scale : 1.0;
 }
 
 QString expandNewlineEscapes(const QString& text) {
@@ -48,7 +49,7 @@ void hvInformationDialog::Show(QWidget* parent, const QString& identifier, const
         HideState = hidden ? 1 : 0;
     }
     if (HideState == 1) return;
-    const double s = screenScaleOf(MainFormPartLinks());
+    const double s = screenScale();
     auto sc = [s](double v) { return static_cast<int>(v * s); };
 
     Form = new QDialog(parent);

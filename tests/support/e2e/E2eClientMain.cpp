@@ -25,7 +25,7 @@
 #include "client/chat/hvChannels.h"
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/TfUserInfo.h"
-#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/mainform/TfFirstStart.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/wire/PacketWriters.h"

@@ -31,7 +31,7 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChatUsers.h"
-#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/mainform/TfFirstStart.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/text/PackedMessageText.h"

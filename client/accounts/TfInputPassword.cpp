@@ -1,4 +1,4 @@
-#include "client/foundation/dialogs/TfInputPassword.h"
+#include "client/accounts/TfInputPassword.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "client/foundation/dialogs/TfAddUserObject.h"
+#include "client/contacts/TfAddUserObject.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "client/foundation/dialogs/TfFirstStart.h"
+#include "client/mainform/TfFirstStart.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

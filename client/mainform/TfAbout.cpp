@@ -1,4 +1,4 @@
-#include "client/foundation/dialogs/TfAbout.h"
+#include "client/mainform/TfAbout.h"
 
 #include <QDesktopServices>
 #include <QEvent>

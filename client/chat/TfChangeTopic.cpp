@@ -1,4 +1,4 @@
-#include "client/foundation/dialogs/TfChangeTopic.h"
+#include "client/chat/TfChangeTopic.h"
 
 #include <QKeyEvent>
 #include <QLabel>

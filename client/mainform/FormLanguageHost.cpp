@@ -1,0 +1,64 @@
+#include "client/mainform/FormLanguageHost.h"
+
+#include "client/chat/ChatPart.h"
+#include "client/contacts/ContactsPart.h"
+#include "client/contacts/hvUsersList.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/language/LanguagePart.h"
+#include "client/language/SpellcheckDictionaries.h"
+#include "client/mainform/FoundationPart.h"
+#include "client/mainform/LanguageApply.h"
+#include "client/mainform/hvApplication.h"
+#include "client/parts/ChatLines.h"
+#include "client/shell/ShellMenuPart.h"
+#include "client/shell/ShellSettingsPart.h"
+#include "client/shell/ShellTrayPart.h"
+
+QString FormLanguageHost::ProgramFolder() const
+{
+    return foundationPart().ProgramFolder;
+}
+
+QString& FormLanguageHost::LanguageSetting()
+{
+    return shellSettingsPart().sMainSettings.Language;
+}
+
+void FormLanguageHost::SaveLanguageSetting()
+{
+    shellSettingsPart().SaveMainSettings();
+}
+
+void FormLanguageHost::LanguageFileMissing()
+{
+    ShowMessageBox(QStringLiteral("Program's start-up folder is corrupted (400)"), mbIconError, mbButtonsOK);
+    foundationPart().StartupFailed = true;
+    Application.Terminate();
+}
+
+void FormLanguageHost::HandOutLanguage(const QString& languageName)
+{
+    hvPartLinks& c = links();
+    // The main form's menus belong to it from the start, so every load finds them to re-label.
+    c.shellMenuPart().BuildMainMenu();
+    c.shellTrayPart().BuildTrayMenu();
+    for (ChatPart::ChatMenu menu : {ChatPart::ChatMenu::View, ChatPart::ChatMenu::Selected, ChatPart::ChatMenu::Tab,
+                                    ChatPart::ChatMenu::Topic})
+        c.chatPart().ChatMenuOf(menu);
+    ApplyLanguageToForms(languageName);
+    ApplyLanguageToMainPanel();
+    c.chatLines().ApplyLanguageToChatTabs();
+    ApplyLanguageToUserList(UsersListMain);
+    ApplyLanguageToUserList(UsersListStat);
+    c.languagePart().RunLanguageAppliers();
+    c.contactsPart().RebuildAccountsMenu();
+    c.chatLines().ShowCurrentTopic();
+    LoadSpellcheckDictionaries(c.languagePart().ProgramFolderPath(), c.shellSettingsPart().sMainSettings.Language,
+                               c.shellSettingsPart().sMainSettings.SpellcheckEnabled);
+    c.chatPart().LoadSpellDictionaries(languageName);
+}
+
+void FormLanguageHost::ApplyLanguageToForm(QWidget* form, const char* className, const QString& languageName)
+{
+    ::ApplyLanguageToForm(form, className, languageName);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the main menu and the skin's buttons ask of the administration panel. The administration
+// part implements it; code that needs nothing more includes this header and not the part's.
+
+#include <QString>
+
+struct sAdminRightsView;
+
+class hvAdminTabs {
+public:
+    // Opens the panel on a tab (with a name and a text for the tab's fields, or empty ones).
+    virtual void OpenAdminTab(int tab, const QString& name, const QString& text) = 0;
+    // Tabs and controls shown by the rights; a tab made invisible loses its loaded mark.
+    virtual void ShowAdminTabs(const sAdminRightsView& view) = 0;
+    virtual void UpdateAdminWaitIndicator() = 0;
+
+protected:
+    ~hvAdminTabs() = default;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// What the main menu and the notifiers ask of the file transfer. The transfer part implements it;
+// code that needs nothing more includes this header and not the part's.
+
+class hvTransferWindow {
+public:
+    // True while a file transfer runs.
+    virtual bool FileTransferRunning() const = 0;
+    // The transfer notifier was clicked: the transfer window stops its notifier's flashing and
+    // comes up.
+    virtual void ShowTransferWindowFromNotifier() = 0;
+
+protected:
+    ~hvTransferWindow() = default;
+};
