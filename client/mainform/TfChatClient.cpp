@@ -56,6 +56,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         chat_.reset(new ChatPart);
         links_.chat = chat_.get();
         links_.chatLines = chat_.get();
+        links_.chatRendering = chat_.get();
         contacts_.reset(new ContactsPart);
         links_.contacts = contacts_.get();
         messages_.reset(new MessagesPart);
@@ -159,6 +160,7 @@ HV_PART_OF_MAIN_FORM(ExtensionsPart, extensionsPart)
 #undef HV_PART_OF_MAIN_FORM
 
 hvChatLines& chatLines() { return chatPart(); }
+hvChatRendering& chatRendering() { return chatPart(); }
 
 QMainWindow* MainFormWindow() { return fChatClient; }
 hvPartLinks& MainFormLinks() { return *fChatClient; }

@@ -29,6 +29,7 @@ class MediaPart;
 class AdminPart;
 class ExtensionsPart;
 class hvChatLines;
+class hvChatRendering;
 
 class hvPartLinks;
 
@@ -58,6 +59,8 @@ struct hvPartSet {
     ExtensionsPart* extensions = nullptr;
     // The chat part as the other parts and the windows ask of it.
     hvChatLines* chatLines = nullptr;
+    // The chat part's message renderer as the other windows and the handlers ask of it.
+    hvChatRendering* chatRendering = nullptr;
 };
 
 class hvPartLinks {
@@ -76,6 +79,7 @@ public:
     ShellMenuPart& shellMenuPart() const { return *set_->shellMenu; }
     ChatPart& chatPart() const { return *set_->chat; }
     hvChatLines& chatLines() const { return *set_->chatLines; }
+    hvChatRendering& chatRendering() const { return *set_->chatRendering; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }
