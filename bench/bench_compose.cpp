@@ -24,7 +24,7 @@
 #include "client/protocol/SessionTimers.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 
@@ -152,7 +152,7 @@ void BM_UploadHundredMegabytesToTheStore(benchmark::State& state)
         };
         const qint64 idle = ResidentKB();
         state.ResumeTiming();
-        c.chatPart().SendFileToChat(QStringLiteral("#bench"), path);
+        c.chatLines().SendFileToChat(QStringLiteral("#bench"), path);
         state.PauseTiming();
         if (received != kSize) {
             state.SkipWithError("the upload did not complete");

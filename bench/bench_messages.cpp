@@ -51,7 +51,7 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -114,9 +114,9 @@ struct MessagesBench {
         Accounts.MessageStoreLogin = QStringLiteral("me");
         ReceivedMessageStore.Reset();
         fMessages = new TfMessages();
-        rig->client->chatPart().EnsureChatStyles();
-        if (rig->client->chatPart().styleMes)
-            fMessages->rvMes->SetStyle(rig->client->chatPart().styleMes);
+        rig->client->chatRendering().EnsureChatStyles();
+        if (rig->client->chatRendering().StyleSheet(ChatStyleSheet::Messages))
+            fMessages->rvMes->SetStyle(rig->client->chatRendering().StyleSheet(ChatStyleSheet::Messages));
         fMessages->resize(630, 400);
     }
     // The board window as the user sees it, at 800 x 600, with the chat's text styles.

@@ -9,7 +9,7 @@
 
 #include <QFontDialog>
 
-void ChatPart::ApplyFontToTextStyle(RVTextStyle& style, const sFontSettings& font)
+void hvChatRendering::ApplyFontToTextStyle(RVTextStyle& style, const sFontSettings& font)
 {
     style.FontName = font.Name;
     style.Size = font.Size;

@@ -13,6 +13,7 @@
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
 #include "client/parts/ChatLines.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
@@ -33,13 +34,14 @@ class hvDataGet;
 
 // The main form's members for online users, channels and chat windows. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ChatPart : public hvPartLinks, public hvChatLines {
+class ChatPart : public hvPartLinks, public hvChatLines, public hvChatRendering {
 public:
     // Adds a line to the chat window of that name; ";sys" is the system window.
     void AddSystemLine(const QString& text, const QString& window, bool toHistory = true,
                        bool withTime = true, const QString& style = QStringLiteral("normal")) override;
     // Every line given to AddSystemLine, by window, until the chat views show them.
     hvSystemLineStore SystemLineStore;
+    hvSystemLineStore& SystemLines() override { return SystemLineStore; }
     // A line in every open chat window.
     void AddSystemLineToAll(const QString& text, const QString& style) override;
 
@@ -61,6 +63,8 @@ public:
     // Set by the picture sender, emptied by the server's echo of it and by a new connection;
     // while it is set no further picture goes out.
     QByteArray LastSentPicture;
+    const QByteArray& SentPicture() const override { return LastSentPicture; }
+    void ForgetSentPicture() override { LastSentPicture.clear(); }
     // At the end of a session: the progress windows of the transfers to and from the server's
     // picture and file stores close as not completed, and the picture transfers' state empties.
     void CloseTransferWindows() override;
@@ -106,19 +110,25 @@ public:
     // Who came online last with his own sound, and when: his channel join right after stays quiet.
     QString LastOnlineUserName;
     quint32 LastOnlineUserTick = 0;
+    void RememberOnlineSound(const QString& name, quint32 tick) override
+    {
+        LastOnlineUserName = name;
+        LastOnlineUserTick = tick;
+    }
     // Message rendering: the time stamp, sender header and header style of a message, trimming a
     // view to its line limit, and the program's lines (the events window and others).
     QString MessageTimeStamp() const;
-    QString BuildSenderHeader(const QString& author, const QString& address) const;
+    QString BuildSenderHeader(const QString& author, const QString& address) const override;
     int GetHeaderStyle(const QString& author, const QString& address);
     void TrimChatView(int position);
-    void MarkChannelMessageDeleted(const QString& window, int number, const QString& reason);
+    void MarkChannelMessageDeleted(const QString& window, int number, const QString& reason) override;
     // The style sheets derived from styleMain (personal messages, bulletin board, user information).
     RVStyle* styleMes = nullptr;
     RVStyle* styleForumWindow = nullptr;
     RVStyle* styleUserInformation = nullptr;
     // styleMain's first per-user header style.
     int FirstUserHeaderStyle = 54;
+    RVStyle* StyleSheet(ChatStyleSheet sheet) const override;
     // The hint that an embedded player cannot be shown appears once per run.
     bool PlayerNoticePending = true;
     // A text that is one player link: the service's name and the player's address.
@@ -148,7 +158,7 @@ public:
     void FitChatInputs(int width, int height);
     // For the event sounds: a replay of saved messages runs (it plays nothing), and whether a
     // window's own sound mode, with the program-wide switch as its default, lets sounds play.
-    bool ReplayingSavedMessages() const;
+    bool ReplayingSavedMessages() const override;
     bool WindowSoundsOn(const QString& window) const override;
     // A new skin reaches the chat windows: the input text colour, the views' and editors'
     // backgrounds, the message colours of the chat style sheet, the tabs and the formatting.
@@ -157,13 +167,13 @@ public:
     void ApplySkinToSmiliesPanel();
     void ClearChatWindow() override;
     void ShowSmiliesPanel(bool show) override;
-    bool SmiliesPanelShown() const;
+    bool SmiliesPanelShown() const override;
     // Runs a due emoticon-pack download at once (restarting its wait from now).
     void RunDueSmiliesDownload() override;
     void GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const override;
     bool ConfirmPrivateSend(const QString& window) override;
-    void SendPicture(const QString& window, const QString& file);
-    void SendFileToChat(const QString& window, const QString& file);
+    void SendPicture(const QString& window, const QString& file) override;
+    void SendFileToChat(const QString& window, const QString& file) override;
     // Shows the find dialog of the chat views; false when it was not shown.
     bool ShowFindDialog();
     void OpenChannelSettings();
@@ -195,13 +205,14 @@ public:
     // The style sheets of every chat view and every input editor, created with the main window.
     RVStyle* styleMain = nullptr;
     RVStyle* styleIn = nullptr;
-    void EnsureChatStyles();
+    void EnsureChatStyles() override;
     // The window name (or link text) that the last opened chat menu acts on.
     QString PopupTargetName;
     // Set when a private window opens, so that its first rendered message plays no sound.
     bool SkipNextMessageSound = false;
     // The date and time of the message being replayed while HistoryReplayRunning is set.
     double ReplayedMessageTime = 0;
+    void SetReplayedMessageTime(double time) override { ReplayedMessageTime = time; }
     void SwapTabs(bool save);
     void SaveChannelOrder();
     void RestoreActiveWindow();
@@ -229,7 +240,7 @@ public:
     void ReplayRecentPrivate(const QString& name);
     QString ChatViewItemHint(RichView& view, int item);
     void ShowTabMenu(const QPoint& globalPos);
-    void AttachSpellChecking(RichViewEdit& input);
+    void AttachSpellChecking(RichViewEdit& input) override;
     void SetInputTextMenuTarget(RichViewEdit* input);
     // The cursor's screen x for the tab drag.
     int DragCursorX() const;
@@ -247,9 +258,9 @@ public:
     void RenameChannel(const QString& oldName, const QString& newName);
 
     // View commands and topic.
-    void ClearChatWindow(int position);
+    void ClearChatWindow(int position) override;
     void ShowChannelGreeting(int channel);
-    int GetViewLineLimit() const;
+    int GetViewLineLimit() const override;
     bool TopicActionsEnabled = false;
     void SaveCurrentViewAsRtf(const QString& file);
     // N31: asks for the file and saves.
@@ -263,7 +274,7 @@ public:
     void ShowChatMenu(ChatMenu menu, const QPoint& globalPos);
     bool TopicChangeAllowed() const;
     void ClearCurrentTopic();
-    void ChatHeaderButtonClick(int panel, Qt::MouseButton button);
+    void ChatHeaderButtonClick(int panel, Qt::MouseButton button) override;
     // Whether the last right-clicked name showed the delete items (18, 19) and whether 19 was enabled.
     bool ClickedMessageItemsShown = false;
     bool ClickedMessageDeletable = false;
@@ -280,7 +291,6 @@ public:
     void LoadSpellDictionaries(const QString& language);
 
     // Chat fonts: the chat font of the main settings carried into the style sheets.
-    static void ApplyFontToTextStyle(RVTextStyle& style, const sFontSettings& font);
     void ApplyChatFont() override;
     // The bulletin-board font ([FontBB]) carried into the board view's style sheet.
     void ApplyForumFonts() override;
@@ -296,16 +306,16 @@ public:
 
     // The message renderer's entries that the windows call (replays, greetings, event lines).
     void AddMarkupText(const QString& text, RichView& target, bool quote, int baseKind, const QString& window,
-                       const QString& author);
+                       const QString& author) override;
     void ShowTextMessage(const QString& text, const QString& window, bool stored, int number, const QString& address,
-                         const QString& author, int user);
-    void ShowActionMessage(const QString& text, const QString& window, int number, const QString& author);
+                         const QString& author, int user) override;
+    void ShowActionMessage(const QString& text, const QString& window, int number, const QString& author) override;
     void ShowPictureMessage(const QByteArray& picture, const QByteArray& fullSizeId, int number, const QString& address,
-                            const QString& author, int user, const QString& window);
+                            const QString& author, int user, const QString& window) override;
     void ShowFileMessage(const QByteArray& fileRecord, const QString& window, int number, const QString& address,
-                         const QString& author, int user);
+                         const QString& author, int user) override;
     void ShowChannelEvent(int kind, int user, const QString& text, const QString& window, const QString& address,
-                          const QString& name);
+                          const QString& name) override;
     void ShowNoGreetingLine(const QString& window);
 
 public:

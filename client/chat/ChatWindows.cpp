@@ -112,6 +112,18 @@ QStringList ChatPart::OpenChatWindowNames() const
     return names;
 }
 
+RVStyle* ChatPart::StyleSheet(ChatStyleSheet sheet) const
+{
+    switch (sheet) {
+    case ChatStyleSheet::Main: return styleMain;
+    case ChatStyleSheet::Input: return styleIn;
+    case ChatStyleSheet::Messages: return styleMes;
+    case ChatStyleSheet::Forum: return styleForumWindow;
+    case ChatStyleSheet::UserInformation: return styleUserInformation;
+    }
+    return nullptr;
+}
+
 void ChatPart::EnsureChatStyles()
 {
     hvPartLinks& c = links();

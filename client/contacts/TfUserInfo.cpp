@@ -19,7 +19,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -114,8 +114,9 @@ TfUserInfo::TfUserInfo(QWidget* parent) : QDialog(parent)
     // The shared style sheet is made after the views so that it goes after them: a view outliving
     // its sheet would fall back to a sheet of its own while it is being destroyed.
     style = new RVStyle(this);
+    RVStyle* shared = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
     for (RichView* v : {rvContacts, rvWork, rvNotes}) {
-        v->SetStyle(MainFormWindow() && chatPart().styleUserInformation ? chatPart().styleUserInformation : style);
+        v->SetStyle(shared ? shared : style);
         v->OnItemHint = [this, v](int item) { return rvContactsItemHint(v, item); };
         connect(v, &RichView::Jump, this, [this, v](int item) { rvContactsJump(v, item); });
         connect(v, &RichView::RVMouseDown, this, [this, v](Qt::MouseButton b, const QPoint& pos, int item, int offset) {
@@ -205,13 +206,14 @@ void TfUserInfo::photoAreaText(const QString& text)
 void TfUserInfo::setViewText(RichView* view, const QString& text)
 {
     // The main window's sheet holds the markup styles; it may be made after this form.
-    if (MainFormWindow() && chatPart().styleUserInformation && view->Style() != chatPart().styleUserInformation)
-        view->SetStyle(chatPart().styleUserInformation);
+    RVStyle* shared = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::UserInformation) : nullptr;
+    if (shared && view->Style() != shared)
+        view->SetStyle(shared);
     view->Clear();
     if (!text.isEmpty()) {
         // Users write their contacts, work and notes with chat markup: tags and links work here.
         if (MainFormWindow())
-            chatPart().AddMarkupText(text, *view, false, 0, QString(), QString());
+            chatRendering().AddMarkupText(text, *view, false, 0, QString(), QString());
         else
             view->AddText(text, 0, 0);
     }

@@ -13,7 +13,6 @@
 #include "client/chat/hvComposer.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/foundation/pictures/PictureKinds.h"
-#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -268,7 +267,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
             return;
         const int position = ChanVis.FindWindow(window);
         if (position >= 0)
-            c.chatPart().ClearChatWindow(position);
+            c.chatLines().ClearChatWindow(position);
         return;
     }
     case HV_COMMAND_PROFILE: {

@@ -1,5 +1,5 @@
 #include "client/mainform/FoundationPart.h"
-#include "client/chat/ChatPart.h"
+#include "client/chat/SystemLineStore.h"
 #include "client/parts/ChatLines.h"
 #include "client/protocol/LoginPart.h"
 #include "platform/TickCount.h"
@@ -21,7 +21,7 @@ void FoundationPart::ReportModuleError(ErrorModule module, int code, bool isErro
     const uint32_t now = GetTickCount();
     if (text == LastModuleErrorText) {
         // Folded only while the line shown last is still the newest of the system window.
-        const QList<sSystemLine> lines = chatPart().SystemLineStore.Lines(QStringLiteral(";sys"));
+        const QList<sSystemLine> lines = chatLines().SystemLines().Lines(QStringLiteral(";sys"));
         const bool stillNewest = !lines.isEmpty() && lines.last().text == LastModuleErrorShown;
         if (stillNewest && uint32_t(now - LastModuleErrorTick) < 1000) {
             ++ModuleErrorRepeats;

@@ -60,6 +60,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         chat_.reset(new ChatPart);
         links_.chat = chat_.get();
         links_.chatLines = chat_.get();
+        links_.chatRendering = chat_.get();
         contacts_.reset(new ContactsPart);
         links_.contacts = contacts_.get();
         messages_.reset(new MessagesPart);
@@ -173,6 +174,7 @@ HV_PART_OF_MAIN_FORM(ExtensionsPart, extensionsPart)
 
 hvChatLines& chatLines() { return chatPart(); }
 hvMediaLines& mediaLines() { return mediaPart(); }
+hvChatRendering& chatRendering() { return chatPart(); }
 
 QMainWindow* MainFormWindow() { return fChatClient; }
 hvPartLinks& MainFormLinks() { return *fChatClient; }

@@ -6,7 +6,7 @@
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -251,7 +251,7 @@ TfAddBulletin::TfAddBulletin(QWidget* parent) : QWidget(parent)
         connect(s, &QSpinBox::valueChanged, this, [this] { eTitleChange(); });
     connect(rvText, &RichViewEdit::Changed, this, [this] { rvTextChange(); });
     if (MainFormWindow())
-        chatPart().AttachSpellChecking(*rvText);
+        chatRendering().AttachSpellChecking(*rvText);
     pmInputText = std::make_unique<hvPopupMenuInputText>();
     pmInputText->ButtonText = [](int n) { return composerLang("Buttons", n); };
     pmInputText->SpellcheckOn = [] { return MainFormWindow() && shellSettingsPart().sMainSettings.SpellcheckEnabled; };

@@ -1,6 +1,6 @@
 #include "client/messages/TfChatInTip.h"
 
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "richview/RVStyle.h"
@@ -52,10 +52,10 @@ void TfChatInTip::prepareStyles()
 {
     rvTrayPopupMessage->SetWordWrap(false);
     std::vector<RVTextStyle> styles;
-    if (MainFormWindow() && chatPart().styleMain) {
-        for (int i = 0; i < chatPart().styleMain->TextStyleCount(); ++i) {
-            RVTextStyle s = chatPart().styleMain->TextStyle(i);
-            ChatPart::ApplyFontToTextStyle(s, shellSettingsPart().sMainSettings.Font2);
+    if (RVStyle* main = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::Main) : nullptr) {
+        for (int i = 0; i < main->TextStyleCount(); ++i) {
+            RVTextStyle s = main->TextStyle(i);
+            hvChatRendering::ApplyFontToTextStyle(s, shellSettingsPart().sMainSettings.Font2);
             // Nothing in a popup acts as a link.
             s.Jump = false;
             styles.push_back(s);
@@ -79,7 +79,7 @@ void TfChatInTip::SetTextContent(const QString& title, const QString& text, cons
     titleStyle = qBound(0, titleStyle, last);
     auto markup = [&](const QString& t) {
         if (MainFormWindow())
-            chatPart().AddMarkupText(t, *view, false, textStyle, QString(), QString());
+            chatRendering().AddMarkupText(t, *view, false, textStyle, QString(), QString());
         else
             view->AddText(t, textStyle, -1);
     };

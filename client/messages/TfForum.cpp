@@ -6,7 +6,7 @@
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
@@ -109,8 +109,8 @@ TfForum::TfForum(QWidget* parent) : QWidget(parent)
     viewHolder->setContentsMargins(7, 7, 7, 7);
     viewHolder->addWidget(rvForumWindow);
     outer->addLayout(viewHolder, 1);
-    if (MainFormWindow() && chatPart().styleForumWindow)
-        rvForumWindow->SetStyle(chatPart().styleForumWindow);
+    if (MainFormWindow() && chatRendering().StyleSheet(ChatStyleSheet::Forum))
+        rvForumWindow->SetStyle(chatRendering().StyleSheet(ChatStyleSheet::Forum));
 
     pInvisible = new QWidget(this);
     pInvisible->setObjectName(QStringLiteral("pInvisible"));
@@ -315,8 +315,9 @@ void TfForum::ShowRefusal(hvDataGet&)
 void TfForum::ClearView()
 {
     // The main form's board style sheet may be made after this form.
-    if (MainFormWindow() && chatPart().styleForumWindow && rvForumWindow->Style() != chatPart().styleForumWindow)
-        rvForumWindow->SetStyle(chatPart().styleForumWindow);
+    RVStyle* board = MainFormWindow() ? chatRendering().StyleSheet(ChatStyleSheet::Forum) : nullptr;
+    if (board && rvForumWindow->Style() != board)
+        rvForumWindow->SetStyle(board);
     // The post view's picture list, poll answer slots and controls go with the items they stand
     // for: a picture arriving later must find no placeholder in whatever the view shows next.
     PostView.Clear();

@@ -14,7 +14,7 @@
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -67,7 +67,7 @@ void TfForum::DrawStoredPost(bool showResults)
     v.Ignored = [](const QString& author, const QString& address) { return IgnoreList.HasRule(author, address, IgnoreRule::Board); };
     v.AddBody = [](RichView& scratch, const QString& text) {
         if (MainFormWindow())
-            chatPart().AddMarkupText(text, scratch, false, 0, QString(), QString());
+            chatRendering().AddMarkupText(text, scratch, false, 0, QString(), QString());
     };
     v.Png = [](const QString& pack, const QString& name) { return MainGraphics.GetPng(pack, name); };
     v.Icon = [](const QString& pack, const QString& name) { return MainGraphics.GetIcon(pack, name); };

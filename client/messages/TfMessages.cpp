@@ -15,7 +15,7 @@
 #include "client/foundation/pictures/PictureDecoding.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
@@ -357,12 +357,12 @@ void TfMessages::RenderBody(const QByteArray& body, const QByteArray& picture)
         if (!MainFormWindow())
             rvMes->AddText(text, 0, -1);
         else if (i == 0 && position >= 0 && position <= text.size()) {
-            chatPart().AddMarkupText(text.left(position), *rvMes, quote, 0, QString(), QString());
+            chatRendering().AddMarkupText(text.left(position), *rvMes, quote, 0, QString(), QString());
             if (type == 1)
                 RenderPicture(pictureData, pictureId);
-            chatPart().AddMarkupText(text.mid(position), *rvMes, quote, 0, QString(), QString());
+            chatRendering().AddMarkupText(text.mid(position), *rvMes, quote, 0, QString(), QString());
         } else {
-            chatPart().AddMarkupText(text, *rvMes, quote, 0, QString(), QString());
+            chatRendering().AddMarkupText(text, *rvMes, quote, 0, QString(), QString());
         }
         rvMes->AddText(QString(), 0, para);
     }

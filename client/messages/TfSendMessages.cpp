@@ -11,7 +11,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
 #include "client/mainform/TestSeams.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
@@ -282,11 +282,11 @@ TfSendMessages::TfSendMessages(QWidget* parent) : QWidget(parent)
 
     if (MainFormWindow()) {
         // The editor looks and spells like the chat input.
-        if (chatPart().styleIn)
-            rvSendMes->SetStyle(chatPart().styleIn);
-        if (chatPart().styleMes)
-            rvMesHistory->SetStyle(chatPart().styleMes);
-        chatPart().AttachSpellChecking(*rvSendMes);
+        if (chatRendering().StyleSheet(ChatStyleSheet::Input))
+            rvSendMes->SetStyle(chatRendering().StyleSheet(ChatStyleSheet::Input));
+        if (chatRendering().StyleSheet(ChatStyleSheet::Messages))
+            rvMesHistory->SetStyle(chatRendering().StyleSheet(ChatStyleSheet::Messages));
+        chatRendering().AttachSpellChecking(*rvSendMes);
     }
     // The editor takes chat markup: it gets the context menu of every text input.
     pmInputText = std::make_unique<hvPopupMenuInputText>();
@@ -601,7 +601,7 @@ void TfSendMessages::LoadDraft()
             const int para = marked ? 3 : 0;
             rvMesHistory->AddText(QString(), 0, para);
             rvMesHistory->AddText(QString(), 0, para);
-            chatPart().AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
+            chatRendering().AddMarkupText(text, *rvMesHistory, marked, 0, QString(), QString());
             rvMesHistory->AddText(QString(), 0, para);
         }
     }

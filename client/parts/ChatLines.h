@@ -14,6 +14,7 @@
 class QWheelEvent;
 class QObject;
 class QWidget;
+class hvSystemLineStore;
 
 class hvChatLines {
 public:
@@ -62,6 +63,23 @@ public:
     virtual void ApplyChatFont() = 0;
     virtual void ApplyForumFonts() = 0;
     virtual void RouteWheelToMainWindow(QWidget* widget) = 0;
+    // Every line given to AddSystemLine, by window (client/chat/SystemLineStore.h).
+    virtual hvSystemLineStore& SystemLines() = 0;
+    virtual void ClearChatWindow(int position) = 0;
+    virtual bool SmiliesPanelShown() const = 0;
+    virtual void SendPicture(const QString& window, const QString& file) = 0;
+    virtual void SendFileToChat(const QString& window, const QString& file) = 0;
+    // The picture last sent to a chat window until the server's echo of it (empty when none),
+    // and its end (a new connection, an ignored echo).
+    virtual const QByteArray& SentPicture() const = 0;
+    virtual void ForgetSentPicture() = 0;
+    // A user came online with his own sound at that tick: his channel join right after stays quiet.
+    virtual void RememberOnlineSound(const QString& name, quint32 tick) = 0;
+    // A replay of saved messages runs (the event sounds play nothing meanwhile).
+    virtual bool ReplayingSavedMessages() const = 0;
+    virtual void ChatHeaderButtonClick(int panel, Qt::MouseButton button) = 0;
+    // The number of lines a chat view keeps.
+    virtual int GetViewLineLimit() const = 0;
 
 protected:
     ~hvChatLines() = default;

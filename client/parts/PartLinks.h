@@ -33,6 +33,7 @@ class hvMediaLines;
 class hvLanguageHost;
 class hvAdminTabs;
 class hvTransferWindow;
+class hvChatRendering;
 
 class hvPartLinks;
 
@@ -69,6 +70,8 @@ struct hvPartSet {
     // The administration panel and the file transfer as the menus and notifiers ask of them.
     hvAdminTabs* adminTabs = nullptr;
     hvTransferWindow* transferWindow = nullptr;
+    // The chat part's message renderer as the other windows and the handlers ask of it.
+    hvChatRendering* chatRendering = nullptr;
 };
 
 class hvPartLinks {
@@ -90,6 +93,7 @@ public:
     hvLanguageHost& languageHost() const { return *set_->languageHost; }
     hvAdminTabs& adminTabs() const { return *set_->adminTabs; }
     hvTransferWindow& transferWindow() const { return *set_->transferWindow; }
+    hvChatRendering& chatRendering() const { return *set_->chatRendering; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }

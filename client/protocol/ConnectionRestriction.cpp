@@ -5,7 +5,6 @@
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/TextFormat.h"
-#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -96,7 +95,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 1:
     case 5:
         if (kind == 1) {
-            chatPart().LastSentPicture.clear();
+            chatLines().ForgetSentPicture();
             PostingRestricted = true;
             BoardRestricted = true;
             // As the notice shows it: no length (or none that is a number) is one minute.
@@ -124,7 +123,7 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
         break;
     case 3:
     case 4:
-        chatPart().LastSentPicture.clear();
+        chatLines().ForgetSentPicture();
         ShowConnectionBox(durationText);
         break;
     default:

@@ -2,7 +2,7 @@
 // rule with the data-folder lock, and the SOCKS5 handshake.
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/wire/PacketWriters.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -133,7 +133,7 @@ void ConnectionPart::Connect()
     ReceivePaused = false;
     SendBuffer.clear();
     ClearOutgoingFrames();
-    chatPart().LastSentPicture.clear();
+    chatLines().ForgetSentPicture();
     LastSendTick = LastReceiveTick = GetTickCount();
 
     // "N/A" (no address found) must fail like an address that is not there, never reach 0.0.0.0.

@@ -8,7 +8,7 @@
 #include "client/chat/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"
@@ -92,33 +92,33 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
     if ((kind == 2 || kind == 3) && c.loginPart().ServerVersion > 550 && d.Remaining() != 8)
         body.fullSizeId = d.ReadStringA8();
     if (HistoryReplayRunning)
-        c.chatPart().ReplayedMessageTime = d.ReadDouble();
+        c.chatRendering().SetReplayedMessageTime(d.ReadDouble());
     // A plug-in may rewrite a text; one that empties it drops the message without trace.
     if ((kind == 0 || kind == 1) && c.extensionsPart().PluginsLoaded() && Plugins.Premoderate(kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
         return;
     if (c.extensionsPart().PluginsLoaded() && !HistoryReplayRunning) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(author);
         AppendStringW32(event, channel);
-        AppendPluginMessage(event, kind, body, c.chatPart().LastSentPicture);
+        AppendPluginMessage(event, kind, body, c.chatLines().SentPicture());
         c.extensionsPart().NotifyPlugins(PluginEvent::ChannelMessage, event);
     }
     if (IgnoreList.HasRule(author, address, IgnoreRule::PublicChannels)) {
         if (kind == 3)
-            c.chatPart().LastSentPicture.clear();
+            c.chatLines().ForgetSentPicture();
         return;
     }
     const bool noPictures = !c.shellSettingsPart().sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
     switch (kind) {
-    case 0: c.chatPart().ShowTextMessage(body.text, channel, false, number, address, author, user); break;
-    case 1: c.chatPart().ShowActionMessage(body.text, channel, number, author); break;
-    case 4: c.chatPart().ShowFileMessage(body.data, channel, number, address, author, user); break;
+    case 0: c.chatRendering().ShowTextMessage(body.text, channel, false, number, address, author, user); break;
+    case 1: c.chatRendering().ShowActionMessage(body.text, channel, number, author); break;
+    case 4: c.chatRendering().ShowFileMessage(body.data, channel, number, address, author, user); break;
     case 2:
     case 3: {
-        const QByteArray picture = kind == 3 ? c.chatPart().LastSentPicture : body.data;
-        c.chatPart().ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId,
+        const QByteArray picture = kind == 3 ? c.chatLines().SentPicture() : body.data;
+        c.chatRendering().ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId,
                              number, address, author, user, channel);
         if (kind == 3)
-            c.chatPart().LastSentPicture.clear();
+            c.chatLines().ForgetSentPicture();
         break;
     }
     default: break;
@@ -141,7 +141,7 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
         return;
     if (kind != 5 && c.extensionsPart().PluginsLoaded()) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(authorName);
-        AppendPluginMessage(event, kind, body, c.chatPart().LastSentPicture);
+        AppendPluginMessage(event, kind, body, c.chatLines().SentPicture());
         AppendInt(event, 0);
         c.extensionsPart().NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
@@ -149,7 +149,7 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
     const QString address = u ? u->Address : QStringLiteral("N/A");
     if (IgnoreList.HasRule(partner, address, IgnoreRule::PrivateMessages)) {
         if (kind == 3)
-            c.chatPart().LastSentPicture.clear();
+            c.chatLines().ForgetSentPicture();
         return;
     }
     if (kind == 5) {
@@ -161,16 +161,16 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
     c.chatLines().OpenChatWindow(window, ChatWindowOpening::WithSound);
     const bool noPictures = !c.shellSettingsPart().sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
     switch (kind) {
-    case 0: c.chatPart().ShowTextMessage(body.text, window, false, 0, address, author, user); break;
-    case 1: c.chatPart().ShowActionMessage(body.text, window, 0, author); break;
-    case 4: c.chatPart().ShowFileMessage(body.data, window, 0, address, author, user); break;
+    case 0: c.chatRendering().ShowTextMessage(body.text, window, false, 0, address, author, user); break;
+    case 1: c.chatRendering().ShowActionMessage(body.text, window, 0, author); break;
+    case 4: c.chatRendering().ShowFileMessage(body.data, window, 0, address, author, user); break;
     case 2:
     case 3: {
-        const QByteArray picture = kind == 3 ? c.chatPart().LastSentPicture : body.data;
-        c.chatPart().ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId, 0,
+        const QByteArray picture = kind == 3 ? c.chatLines().SentPicture() : body.data;
+        c.chatRendering().ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId, 0,
                              address, author, user, window);
         if (kind == 3)
-            c.chatPart().LastSentPicture.clear();
+            c.chatLines().ForgetSentPicture();
         break;
     }
     default: break;
@@ -184,7 +184,7 @@ void SessionPart::HandleChannelMessageDeleted(hvDataGet& d)
     const QString channel = d.ReadStringW8();
     const int number = d.ReadWord();
     const QString reason = d.ReadStringW8();
-    chatPart().MarkChannelMessageDeleted(channel, number, reason);
+    chatRendering().MarkChannelMessageDeleted(channel, number, reason);
 }
 
 void SessionPart::HandleRestrictionNotice(hvDataGet& d)

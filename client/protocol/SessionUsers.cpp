@@ -13,7 +13,7 @@
 #include "client/contacts/UserLists.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
@@ -184,7 +184,7 @@ QStringList SessionPart::LeaveChannelsQuietly(int i) {
         const QString channel = Channels.Items[size_t(ch)]->Name;
         if (Channels.FindMember(ch, i) < 0) continue;
         Channels.RemoveMember(channel, i);
-        chatPart().ShowChannelEvent(ceLeft, i, QString(), channel, QString(), QString());
+        chatRendering().ShowChannelEvent(ceLeft, i, QString(), channel, QString(), QString());
         if (channel == current) UserListsMarkOutOfChannel(name);
         ChanVis.DrawTab(channel);
         left.append(channel);
@@ -234,8 +234,7 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
     UserListsAddUser(i);
     RefreshPrivateChatUser(name, 1);
     if (shellSoundPart().PlayUserSound(name, user.Address, 1)) {
-        chatPart().LastOnlineUserName = name;
-        chatPart().LastOnlineUserTick = GetTickCount();
+        chatLines().RememberOnlineSound(name, GetTickCount());
     }
     if (extensionsPart().PluginsLoaded()) extensionsPart().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
     transferPart().TransferUsersCameOnline();
@@ -335,7 +334,7 @@ void SessionPart::HandleUserState(hvDataGet& data) {
         for (int ch = 0; ch < Channels.Count(); ++ch) {
             const QString channel = Channels.Items[size_t(ch)]->Name;
             if (Channels.FindMember(ch, i) < 0 || excluded.contains(channel)) continue;
-            chatPart().ShowChannelEvent(ceState, i, state, channel, QString(), QString());
+            chatRendering().ShowChannelEvent(ceState, i, state, channel, QString(), QString());
         }
     }
     if (i < 0) return;

@@ -1,6 +1,5 @@
 #include "client/shell/ShellSoundPart.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
@@ -19,7 +18,7 @@ ShellSoundPart::~ShellSoundPart() = default;
 void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
     hvPartLinks& c = links();
-    if (!Accounts.StateSounds || c.chatPart().ReplayingSavedMessages())
+    if (!Accounts.StateSounds || c.chatLines().ReplayingSavedMessages())
         return;
     // The window's own sound mode decides; without one the program-wide switch does.
     if (!c.chatLines().WindowSoundsOn(channel))

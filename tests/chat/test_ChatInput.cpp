@@ -32,7 +32,7 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -252,7 +252,7 @@ TEST_F(ChatInput, APastedPictureIsSentAsAPictureMessage) {
     hvDataGet packet;
     packet.SetData(echo);
     c->sessionPart().DispatchServerPacket(packet);
-    EXPECT_TRUE(c->chatPart().LastSentPicture.isEmpty());
+    EXPECT_TRUE(c->chatLines().SentPicture().isEmpty());
     input->Clear();
     input->Format();
     QApplication::clipboard()->setMimeData(mime = new QMimeData);

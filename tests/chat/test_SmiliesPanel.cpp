@@ -17,7 +17,6 @@
 #include "client/shell/hvBtSmilies.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
-#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -107,7 +106,7 @@ struct SmiliesPanelTest : ::testing::Test {
 
 TEST_F(SmiliesPanelTest, ThreeGroupsShareTheViewsWidthAndTheFirstIsShown) {
     c->chatLines().ShowSmiliesPanel(true);
-    ASSERT_TRUE(c->chatPart().SmiliesPanelShown());
+    ASSERT_TRUE(c->chatLines().SmiliesPanelShown());
     ASSERT_TRUE(BtSmilies.tabs[0] && BtSmilies.tabs[1] && BtSmilies.tabs[2]);
     EXPECT_EQ(BtSmilies.tabs[3], nullptr);
     EXPECT_EQ(BtSmilies.tabs[0]->width(), 33);
@@ -152,7 +151,7 @@ TEST_F(SmiliesPanelTest, APictureClickInsertsItsCodeAndClosesThePanel) {
     ASSERT_GE(second, 0);
     emit view->Jump(second);
     EXPECT_EQ(input->GetPlainText(), QStringLiteral(":("));
-    EXPECT_FALSE(c->chatPart().SmiliesPanelShown());
+    EXPECT_FALSE(c->chatLines().SmiliesPanelShown());
 }
 
 TEST_F(SmiliesPanelTest, FavouritesGetTheirOwnTab) {
@@ -217,7 +216,7 @@ TEST_F(SmiliesPanelTest, RebuildsKeepThePanelOnTheChatAreasBottomLeftCorner) {
     const int savedTabHeight = BtSmilies.tabHeight;
     BtSmilies.tabHeight = 18;
     c->chatLines().ShowSmiliesPanel(true);
-    ASSERT_TRUE(c->chatPart().SmiliesPanelShown());
+    ASSERT_TRUE(c->chatLines().SmiliesPanelShown());
     QWidget* panel = SmiliesPanel.rvSmilies->parentWidget();
     ASSERT_NE(panel, nullptr);
     auto bottomLeft = [&] { return panel->mapTo(c, QPoint(0, panel->height())); };

@@ -21,7 +21,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/IniFile.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -516,7 +516,7 @@ TEST_F(AccountStateMenusTest, PopupDisablesTheCurrentStateItem) {
 
 TEST_F(AccountStateMenusTest, PanelsPopTheirMenusWhileEnabled) {
     CustomStates({QStringLiteral("lunch"), QStringLiteral("meeting")});
-    client->chatPart().ChatHeaderButtonClick(11, Qt::LeftButton);
+    client->chatLines().ChatHeaderButtonClick(11, Qt::LeftButton);
     EXPECT_TRUE(client->contactsPart().pmAccounts->isVisible());
     if (!qEnvironmentVariableIsEmpty("HV_SHOTS"))
         client->contactsPart().pmAccounts->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/pmAccounts.png"));
@@ -527,15 +527,15 @@ TEST_F(AccountStateMenusTest, PanelsPopTheirMenusWhileEnabled) {
         sub->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/accountSubmenu.png"));
     sub->hide();
     client->contactsPart().pmAccounts->hide();
-    client->chatPart().ChatHeaderButtonClick(12, Qt::RightButton);
+    client->chatLines().ChatHeaderButtonClick(12, Qt::RightButton);
     EXPECT_TRUE(client->contactsPart().pmStates->isVisible());
     if (!qEnvironmentVariableIsEmpty("HV_SHOTS"))
         client->contactsPart().pmStates->grab().save(qEnvironmentVariable("HV_SHOTS") + QStringLiteral("/pmStates.png"));
     client->contactsPart().pmStates->hide();
     // While a request waits for the server the panels pop nothing.
     client->contactsPart().SetNameStatePanelsEnabled(false);
-    client->chatPart().ChatHeaderButtonClick(11, Qt::LeftButton);
-    client->chatPart().ChatHeaderButtonClick(12, Qt::LeftButton);
+    client->chatLines().ChatHeaderButtonClick(11, Qt::LeftButton);
+    client->chatLines().ChatHeaderButtonClick(12, Qt::LeftButton);
     EXPECT_FALSE(client->contactsPart().pmAccounts->isVisible());
     EXPECT_FALSE(client->contactsPart().pmStates->isVisible());
 }

@@ -23,7 +23,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 
@@ -299,7 +299,7 @@ TEST_F(UserInfoMarkupTest, ProfileTextsAreLaidOutWithTheirMarkup) {
         OpenFor(QStringLiteral("bob"));
         Profile(QStringLiteral("bob"), TextsProfile(c.text, c.text, c.text));
         for (RichView* v : {fUserInfo->rvContacts, fUserInfo->rvWork, fUserInfo->rvNotes}) {
-            EXPECT_EQ(v->Style(), client->chatPart().styleUserInformation) << c.what;
+            EXPECT_EQ(v->Style(), client->chatRendering().StyleSheet(ChatStyleSheet::UserInformation)) << c.what;
             EXPECT_EQ(ShownItems(*v), c.items) << c.what << ' ' << v->objectName().toStdString();
         }
     }

@@ -20,7 +20,7 @@
 #include "tests/support/TestPeer.h"
 #include "tests/support/plugin/SamplePluginState.h"
 #include "client/chat/SystemLineStore.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -156,7 +156,7 @@ protected:
     QStringList ErrorLines() const
     {
         QStringList out;
-        for (const sSystemLine& l : rig->client->chatPart().SystemLineStore.Lines(QStringLiteral(";sys")))
+        for (const sSystemLine& l : rig->client->chatLines().SystemLines().Lines(QStringLiteral(";sys")))
             if (l.style == QLatin1String("error"))
                 out << l.text;
         return out;

@@ -4,7 +4,6 @@
 #include "platform/TickCount.h"
 
 #include <stdexcept>
-#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/chat/SystemLineStore.h"
@@ -18,7 +17,7 @@ protected:
         SetTickCountSource([this] { return now; });
     }
     void TearDown() override { SetTickCountSource(nullptr); }
-    QStringList sysLines() const { return f.form->chatPart().SystemLineStore.Texts(QStringLiteral(";sys")); }
+    QStringList sysLines() const { return f.form->chatLines().SystemLines().Texts(QStringLiteral(";sys")); }
 
     uint32_t now = 1000000;
     MainFormFixture f;
@@ -31,7 +30,7 @@ TEST_F(Diagnostics, ApplicationErrorLineNamesBuildServerCheckpointAndElapsedTime
     f.form->foundationPart().ApplicationException(nullptr, QStringLiteral("Access violation"));
     ASSERT_EQ(sysLines().size(), 1);
     EXPECT_EQ(sysLines()[0], QStringLiteral("Application error (595, 100, 110, 15): \"Access violation\""));
-    const sSystemLine line = f.form->chatPart().SystemLineStore.Lines(QStringLiteral(";sys")).at(0);
+    const sSystemLine line = f.form->chatLines().SystemLines().Lines(QStringLiteral(";sys")).at(0);
     EXPECT_EQ(line.style, QStringLiteral("error"));
     EXPECT_TRUE(line.toHistory);
     EXPECT_TRUE(line.withTime);
@@ -72,7 +71,7 @@ TEST_F(Diagnostics, ModuleLines)
     EXPECT_EQ(sysLines(), QStringList({QStringLiteral("Module 60 (11) is activated"),
                                        QStringLiteral("Error in module 51 (0)"),
                                        QStringLiteral("Error in module 55 (214)")}));
-    for (const sSystemLine& l : f.form->chatPart().SystemLineStore.Lines(QStringLiteral(";sys")))
+    for (const sSystemLine& l : f.form->chatLines().SystemLines().Lines(QStringLiteral(";sys")))
         EXPECT_EQ(l.style, QStringLiteral("error"));
 }
 
@@ -94,11 +93,11 @@ TEST_F(Diagnostics, EventsWindowAndChannelLinesAreKeptApart)
 {
     f.form->chatLines().AddSystemLine(QStringLiteral("joined"), QStringLiteral(";"), false, false, QStringLiteral("system"));
     f.form->chatLines().AddSystemLine(QStringLiteral("hello"), QStringLiteral("main"));
-    EXPECT_EQ(f.form->chatPart().SystemLineStore.Texts(QStringLiteral(";")), QStringList({QStringLiteral("joined")}));
-    const sSystemLine plain = f.form->chatPart().SystemLineStore.Lines(QStringLiteral(";")).at(0);
+    EXPECT_EQ(f.form->chatLines().SystemLines().Texts(QStringLiteral(";")), QStringList({QStringLiteral("joined")}));
+    const sSystemLine plain = f.form->chatLines().SystemLines().Lines(QStringLiteral(";")).at(0);
     EXPECT_EQ(plain.shownText, QStringLiteral("joined"));
     EXPECT_FALSE(plain.toHistory);
-    const sSystemLine chan = f.form->chatPart().SystemLineStore.Lines(QStringLiteral("main")).at(0);
+    const sSystemLine chan = f.form->chatLines().SystemLines().Lines(QStringLiteral("main")).at(0);
     EXPECT_EQ(chan.style, QStringLiteral("normal"));
     // A channel line carries the time only; the program's own windows carry date and time.
     EXPECT_EQ(chan.shownText.size(), 8 + 1 + 5);

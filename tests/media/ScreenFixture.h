@@ -27,7 +27,8 @@
 #include "platform/TickCount.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/TestPeer.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/chat/SystemLineStore.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
 #include "client/protocol/LoginPart.h"
@@ -143,7 +144,7 @@ protected:
     // The language texts of the system lines shown, as "MainWindow#137|ben".
     QStringList SystemLines() const
     {
-        return c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys"));
+        return c.chatLines().SystemLines().Texts(QStringLiteral(";sys"));
     }
 
     ConnectionRig rig;

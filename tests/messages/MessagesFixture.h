@@ -18,7 +18,8 @@
 #include "client/messages/TfSendMessages.h"
 #include "client/model/hvMesVis.h"
 #include "client/shell/hvGraphics.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/chat/SystemLineStore.h"
 #include "client/language/LanguagePart.h"
 
 namespace msgtest {
@@ -120,7 +121,7 @@ protected:
     }
     QStringList SystemLines(const QString& style = QString()) const {
         QStringList out;
-        for (const auto& line : client->chatPart().SystemLineStore.Lines(QStringLiteral(";sys")))
+        for (const auto& line : client->chatLines().SystemLines().Lines(QStringLiteral(";sys")))
             if (style.isEmpty() || line.style == style) out << line.text;
         return out;
     }

@@ -26,7 +26,7 @@
 #include "client/shell/hvGraphics.h"
 #include "richview/RVGraphic.h"
 #include "tests/support/TestEnvironment.h"
-#include "client/chat/ChatPart.h"
+#include "client/chat/SystemLineStore.h"
 #include "client/parts/ChatLines.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -159,7 +159,7 @@ TEST_F(BoardPostPeer, APostWithAFileShowsItsFileRowWithTheShippedIcons)
     });
     MainGraphics.Cleanup();
     MainGraphics.LoadGraphicPacks(testenv::programFolder());
-    c.chatPart().SystemLineStore.Clear();
+    c.chatLines().SystemLines().Clear();
     forum->RequestPostById(1);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return forum->ViewKind == 2 && PostTables() == 2; }))
         << "the post never came";
@@ -176,8 +176,8 @@ TEST_F(BoardPostPeer, APostWithAFileShowsItsFileRowWithTheShippedIcons)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(c.chatPart().SystemLineStore.Count(QStringLiteral(";sys")), 0)
-        << c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(c.chatLines().SystemLines().Count(QStringLiteral(";sys")), 0)
+        << c.chatLines().SystemLines().Texts(QStringLiteral(";sys")).join(QLatin1Char('\n')).toStdString();
     SetMessageBoxHook(nullptr);
     MainGraphics.Cleanup();
     MainGraphics.ProgramFolder.clear();

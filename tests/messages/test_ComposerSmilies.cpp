@@ -14,7 +14,8 @@
 #include "richview/RichView.h"
 
 #include <QScrollBar>
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/chat/SystemLineStore.h"
 #include "client/mainform/FoundationPart.h"
 
 namespace {
@@ -287,10 +288,10 @@ TEST_F(ComposerSmilies, AFaultWhileBuildingThePanelIsReportedAsModuleForty) {
     });
     w().BuildSmiliesPanel();
     testseams::SetModuleStepSeam({});
-    const QStringList lines = client->chatPart().SystemLineStore.Texts(QStringLiteral(";sys"));
+    const QStringList lines = client->chatLines().SystemLines().Texts(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Error in module 40 (0)"))) << lines.last().toStdString();
     // The next build goes through.
     w().BuildSmiliesPanel();
-    EXPECT_EQ(client->chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).size(), lines.size());
+    EXPECT_EQ(client->chatLines().SystemLines().Texts(QStringLiteral(";sys")).size(), lines.size());
 }

@@ -12,7 +12,8 @@
 #include "client/mainform/TestSeams.h"
 #include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatLines.h"
+#include "client/chat/SystemLineStore.h"
 #include "client/mainform/FoundationPart.h"
 
 class ComposerWindow : public ComposerTest {
@@ -191,7 +192,7 @@ TEST_F(ComposerWindow, AFaultWhileStartingAMessageIsReportedAndTheDraftsStayAsTh
     EXPECT_EQ(DraftHistory.Current, 0);
     EXPECT_EQ(w().GetSingleRecipient(), QStringLiteral("ann"));
     EXPECT_TRUE(w().rvSendMes->GetPlainText().contains(QStringLiteral("typed"))) << "what was typed is kept";
-    const QStringList lines = client->chatPart().SystemLineStore.Texts(QStringLiteral(";sys"));
+    const QStringList lines = client->chatLines().SystemLines().Texts(QStringLiteral(";sys"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Error in module 80 (3)"))) << lines.last().toStdString();
     // Without the fault the same call adds the draft.

@@ -17,7 +17,7 @@
 #include "richview/RichView.h"
 #include "tests/support/ChooserAnswers.h"
 #include "tests/support/TestPictures.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -37,8 +37,8 @@ protected:
         QDir().mkpath(data.path() + QStringLiteral("/Cache"));
         SetCacheFolder(data.path() + QStringLiteral("/Cache/"));
         sServerOptions.Flags2 = 0x02;  // private files allowed
-        client->chatPart().EnsureChatStyles();
-        if (client->chatPart().styleMes) fMessages->rvMes->SetStyle(client->chatPart().styleMes);
+        client->chatRendering().EnsureChatStyles();
+        if (RVStyle* style = client->chatRendering().StyleSheet(ChatStyleSheet::Messages)) fMessages->rvMes->SetStyle(style);
         desktopopen::SetHook([this](const QString& target) { opened << target; });
     }
     void TearDown() override {

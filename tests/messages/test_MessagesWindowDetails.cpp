@@ -18,7 +18,7 @@
 #include "richview/RichView.h"
 #include "tests/messages/MessagesFixture.h"
 #include "tests/support/TestPeer.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/mainform/FoundationPart.h"
 
 namespace {
@@ -33,9 +33,9 @@ protected:
         ChatUsers.Clear();
         UserGroups.Clear();
         ResetWindowPlaceFlags(WindowPlaces);
-        client->chatPart().EnsureChatStyles();
-        if (client->chatPart().styleMes)
-            fMessages->rvMes->SetStyle(client->chatPart().styleMes);
+        client->chatRendering().EnsureChatStyles();
+        if (client->chatRendering().StyleSheet(ChatStyleSheet::Messages))
+            fMessages->rvMes->SetStyle(client->chatRendering().StyleSheet(ChatStyleSheet::Messages));
     }
     void TearDown() override
     {

@@ -233,7 +233,7 @@ TEST_F(TrayPopups, Screenshot) {
 // The chat renderers announce what arrives in a window that is not in front.
 #include "client/chat/hvChannels.h"
 #include "tests/messages/MessagesFixture.h"
-#include "client/chat/ChatPart.h"
+#include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/shell/ShellSettingsPart.h"
 
@@ -267,21 +267,21 @@ protected:
 };
 
 TEST_F(ChatPopups, MessagesOfAWindowNotInFrontPopUpUnlessStoredOrSwitchedOff) {
-    client->chatPart().ShowTextMessage(QStringLiteral("hello there"), QStringLiteral("#general"), false, 1,
+    client->chatRendering().ShowTextMessage(QStringLiteral("hello there"), QStringLiteral("#general"), false, 1,
                             QStringLiteral("10.0.0.1"), QStringLiteral("ann"), -1);
     ASSERT_EQ(TrayPopupMessages.PopupCount, 1);
     EXPECT_TRUE(PopupText(0).contains("hello there"));
-    EXPECT_TRUE(PopupText(0).startsWith(client->chatPart().BuildSenderHeader("ann", "10.0.0.1")));
+    EXPECT_TRUE(PopupText(0).startsWith(client->chatRendering().BuildSenderHeader("ann", "10.0.0.1")));
     EXPECT_EQ(TrayPopupMessages.Popups[0].ClickTarget, "#general");
     // A replayed (stored) message does not pop up.
     now += 2.0 / 86400;
-    client->chatPart().ShowTextMessage(QStringLiteral("old"), QStringLiteral("#general"), true, 2, QStringLiteral("10.0.0.1"),
+    client->chatRendering().ShowTextMessage(QStringLiteral("old"), QStringLiteral("#general"), true, 2, QStringLiteral("10.0.0.1"),
                             QStringLiteral("ann"), -1);
     EXPECT_EQ(TrayPopupMessages.PopupCount, 1);
     // The window's own popup mode switched off.
     const quint8 modes[7] = {0, 2, 0, 0, 0, 0, 0};
     Channels.SetIndividualSettings(QStringLiteral("#general"), modes);
-    client->chatPart().ShowTextMessage(QStringLiteral("quiet"), QStringLiteral("#general"), false, 3, QStringLiteral("10.0.0.1"),
+    client->chatRendering().ShowTextMessage(QStringLiteral("quiet"), QStringLiteral("#general"), false, 3, QStringLiteral("10.0.0.1"),
                             QStringLiteral("ann"), -1);
     EXPECT_EQ(TrayPopupMessages.PopupCount, 1);
     Channels.DeleteIndividualSettings(Channels.FindIndividualSettings(QStringLiteral("#general")));
@@ -289,7 +289,7 @@ TEST_F(ChatPopups, MessagesOfAWindowNotInFrontPopUpUnlessStoredOrSwitchedOff) {
 
 TEST_F(ChatPopups, NothingPopsUpBeforeTheMainWindowBoundTheStack) {
     TrayPopupMessages.Env = hvTrayPopupMessagesClass::sEnvironment();
-    client->chatPart().ShowTextMessage(QStringLiteral("hello"), QStringLiteral("#general"), false, 1, QStringLiteral("10.0.0.1"),
+    client->chatRendering().ShowTextMessage(QStringLiteral("hello"), QStringLiteral("#general"), false, 1, QStringLiteral("10.0.0.1"),
                             QStringLiteral("ann"), -1);
     EXPECT_EQ(TrayPopupMessages.PopupCount, 0);
 }
@@ -299,7 +299,7 @@ TEST_F(ChatPopups, FileMessagesPopUpWithTheirDescription) {
     AppendStringA8(record, QByteArray(16, 'f'));
     AppendStringW16(record, QStringLiteral("plan.pdf"));
     AppendInt(record, 2048);
-    client->chatPart().ShowFileMessage(record, QStringLiteral("#general"), 1, QStringLiteral("10.0.0.1"), QStringLiteral("ann"),
+    client->chatRendering().ShowFileMessage(record, QStringLiteral("#general"), 1, QStringLiteral("10.0.0.1"), QStringLiteral("ann"),
                             -1);
     ASSERT_EQ(TrayPopupMessages.PopupCount, 1);
     EXPECT_TRUE(PopupText(0).contains("plan.pdf"));

@@ -29,7 +29,6 @@
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/SessionBodies.h"
 #include "tests/support/TestPeer.h"
-#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
@@ -152,10 +151,10 @@ TEST_F(HostileServer, GreetingsThatInflateHugelyAreBoundedInTheSystemLines)
         AppendByte(p, 0);  // no login template
         AppendStringW8(p, QString());
         Send({{9, p}});
-        EXPECT_LE(c.chatPart().SystemLineStore.Bytes(QStringLiteral(";sys")), hvSystemLineStore::MaxBytesPerWindow) << i;
-        EXPECT_LE(c.chatPart().SystemLineStore.TotalBytes(), hvSystemLineStore::MaxBytesTotal) << i;
+        EXPECT_LE(c.chatLines().SystemLines().Bytes(QStringLiteral(";sys")), hvSystemLineStore::MaxBytesPerWindow) << i;
+        EXPECT_LE(c.chatLines().SystemLines().TotalBytes(), hvSystemLineStore::MaxBytesTotal) << i;
     }
-    const QStringList texts = c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys"));
+    const QStringList texts = c.chatLines().SystemLines().Texts(QStringLiteral(";sys"));
     ASSERT_FALSE(texts.isEmpty());
     int greetingLines = 0;
     for (const QString& t : texts)
@@ -445,7 +444,7 @@ TEST_F(HostileServer, TheSystemWindowIsTrimmedLikeTheOtherChatViews)
     c.chatLines().OpenChatWindow(QStringLiteral(";sys"), ChatWindowOpening::Silent);
     RichView* view = ChanVis.ViewOf(QStringLiteral(";sys"));
     ASSERT_NE(view, nullptr);
-    const int limit = c.chatPart().GetViewLineLimit();
+    const int limit = c.chatLines().GetViewLineLimit();
     QByteArray notice;
     AppendByte(notice, 4);
     AppendStringW8(notice, QStringLiteral("#gone"));
@@ -460,26 +459,26 @@ TEST_F(HostileServer, OneModuleLineRepeatedIsShownOnceASecondWithItsCount)
     // A join of a user who is not online writes a module line; the server sends a thousand.
     uint32_t now = 5000000;
     SetTickCountSource([&] { return now; });
-    c.chatPart().SystemLineStore.Clear();
+    c.chatLines().SystemLines().Clear();
     QByteArray join;
     AppendStringW8(join, QStringLiteral("nobody"));
     AppendStringW8(join, QStringLiteral("#main"));
     const std::vector<std::pair<int, QByteArray>> burst(1000, {23, join});
     Send(burst);
     const QString line = QStringLiteral("Module 17 (2) is activated");
-    EXPECT_EQ(c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")), QStringList({line}));
+    EXPECT_EQ(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")), QStringList({line}));
     now += 999;
     Send({{23, join}});
-    EXPECT_EQ(c.chatPart().SystemLineStore.Count(QStringLiteral(";sys")), 1) << "still within the second of the shown line";
+    EXPECT_EQ(c.chatLines().SystemLines().Count(QStringLiteral(";sys")), 1) << "still within the second of the shown line";
     now += 1;
     Send({{23, join}});
-    EXPECT_EQ(c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")),
+    EXPECT_EQ(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")),
               QStringList({line, line + QStringLiteral(" (1001 times since the last line)")}));
     // Another line is shown at once, and so is the first one again after a quiet second.
     c.foundationPart().ReportModuleError(ErrorModule::OnlineListMismatch, 0, false);
     now += 1000;
     Send({{23, join}});
-    EXPECT_EQ(c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")).mid(2),
+    EXPECT_EQ(c.chatLines().SystemLines().Texts(QStringLiteral(";sys")).mid(2),
               QStringList({QStringLiteral("Module 17 (0) is activated"), line}));
     SetTickCountSource(nullptr);
 }

@@ -35,7 +35,6 @@
 #include "client/protocol/ServerCommandTable.h"
 #include "tests/support/TestPeer.h"
 #include "tests/support/e2e/E2eScript.h"
-#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 
@@ -138,13 +137,13 @@ void script()
 
     c.chatLines().SendChatText(QStringLiteral("Hello lobby from %1 :)").arg(opt.me), lobby, false);
     step("own channel text came back", [&] { return hasSeen(13, opt.me, lobby + QStringLiteral("/0/Hello")); });
-    c.chatPart().SendPicture(lobby, opt.picture);
-    step("own channel picture came back", [&] { return c.chatPart().LastSentPicture.isEmpty() && hasSeen(13, opt.me, lobby + QStringLiteral("/3")); });
+    c.chatLines().SendPicture(lobby, opt.picture);
+    step("own channel picture came back", [&] { return c.chatLines().SentPicture().isEmpty() && hasSeen(13, opt.me, lobby + QStringLiteral("/3")); });
 
     c.chatLines().SendChatText(QStringLiteral("Just for you, %1 ;)").arg(opt.partner), privateWindow, false);
     step("own private text came back", [&] { return hasSeen(14, opt.me, QStringLiteral("0")); });
-    c.chatPart().SendPicture(privateWindow, opt.picture);
-    step("own private picture came back", [&] { return c.chatPart().LastSentPicture.isEmpty() && hasSeen(14, opt.me, QStringLiteral("3")); });
+    c.chatLines().SendPicture(privateWindow, opt.picture);
+    step("own private picture came back", [&] { return c.chatLines().SentPicture().isEmpty() && hasSeen(14, opt.me, QStringLiteral("3")); });
 
     c.contactsPart().SetState(QStringLiteral("Busy testing (%1)").arg(opt.me), true, true, true);
     step("own state confirmed", [&] { return hasSeen(49, opt.me) && Accounts.StateText.startsWith(QStringLiteral("Busy")); });

@@ -95,7 +95,7 @@
 #include "tests/support/e2e/E2eVideoScript.h"
 #include "tests/support/ToneAnalysis.h"
 #include "tests/support/VirtualDisplay.h"
-#include "client/chat/ChatPart.h"
+#include "client/chat/SystemLineStore.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
@@ -577,7 +577,7 @@ void boardScript()
             .arg(post.CommentTotal)
             .arg(fileRowIcons(*fForum->rvForumWindow)));
     int missing = 0;
-    for (const QString& line : c.chatPart().SystemLineStore.Texts(QStringLiteral(";sys")))
+    for (const QString& line : c.chatLines().SystemLines().Texts(QStringLiteral(";sys")))
         missing += line.startsWith(QStringLiteral("Graphics file not found"));
     say(QStringLiteral("pictures missing: %1").arg(missing));
     if (!shots.isEmpty()) {
