@@ -13,7 +13,7 @@
 
 #include "bench/BenchMain.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/chat/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"

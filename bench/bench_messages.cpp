@@ -25,7 +25,7 @@
 #include "bench/BenchMain.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"

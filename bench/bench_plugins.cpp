@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "client/chat/UserRecords.h"
+#include "client/model/UserRecords.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"

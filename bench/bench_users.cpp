@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/WideStrings.h"

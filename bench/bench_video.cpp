@@ -19,7 +19,7 @@
 #include "bench/BenchMain.h"
 #include "bench/CallBench.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"

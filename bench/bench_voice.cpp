@@ -11,7 +11,7 @@
 #include "bench/BenchMain.h"
 #include "bench/CallBench.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"

@@ -18,7 +18,7 @@
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/AdminReplies.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "client/protocol/ConnectionPart.h"

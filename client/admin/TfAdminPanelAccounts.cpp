@@ -20,7 +20,7 @@
 #include "client/admin/AccountCommands.h"
 #include "client/admin/AccountsListModel.h"
 #include "client/chat/files/VclTime.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/TfUserInfo.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"

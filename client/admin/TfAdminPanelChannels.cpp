@@ -15,7 +15,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/admin/TfRenameChannel.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/TextFormat.h"

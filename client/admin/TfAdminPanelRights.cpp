@@ -22,7 +22,7 @@
 #include <algorithm>
 
 #include "client/admin/AdminModels.h"
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfEditAccount.h"
 #include "client/protocol/ConnectionPart.h"

@@ -4,8 +4,8 @@
 
 #include "client/chat/TfChannels.h"
 #include "client/chat/TfInviteToChannel.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/NameRules.h"

@@ -10,7 +10,7 @@
 #include "client/chat/hvComposer.h"
 #include "client/chat/ChatPictures.h"
 #include "client/chat/InputTextTools.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/language/LanguagePart.h"

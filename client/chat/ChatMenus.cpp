@@ -4,7 +4,7 @@
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/chat/TfChangeTopic.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"

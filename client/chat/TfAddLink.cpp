@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/protocol/SessionPart.h"
 #include "client/language/LanguagePart.h"

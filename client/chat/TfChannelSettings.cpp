@@ -14,7 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/foundation/dialogs/TfInputBox.h"
 #include "client/language/LanguagePart.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/chat/markup/MarkupStyles.h"
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/contacts/UserMenu.h"

@@ -1,6 +1,6 @@
 #include "client/contacts/ContactsPart.h"
 
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"

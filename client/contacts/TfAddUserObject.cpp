@@ -8,7 +8,7 @@
 
 #include "client/language/LanguagePart.h"
 #include "client/foundation/dialogs/DialogButtons.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/contacts/ContactsPart.h"

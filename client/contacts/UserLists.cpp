@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/TfUsersStat.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"

@@ -7,8 +7,8 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/TfInviteToChannel.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/contacts/TfUserGroupsConfigure.h"

@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/hvUsersListModel.h"
 #include "client/contacts/hvUsersTree.h"

@@ -12,7 +12,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
 #include "client/contacts/hvUsersList.h"

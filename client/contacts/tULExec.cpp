@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/contacts/TfIgnore.h"
 #include "client/contacts/TfIgnoreInformation.h"

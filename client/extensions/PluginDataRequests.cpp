@@ -3,10 +3,10 @@
 #include "client/extensions/PluginHost.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/UserRecords.h"
+#include "client/model/UserRecords.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/mainform/FoundationPart.h"

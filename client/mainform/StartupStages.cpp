@@ -14,7 +14,7 @@
 #include "client/mainform/hvApplication.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserLists.h"
 #include "client/protocol/SessionTimers.h"

@@ -5,8 +5,8 @@
 #include "client/media/MediaPart.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"

@@ -6,7 +6,7 @@
 #include "client/media/MediaPart.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"

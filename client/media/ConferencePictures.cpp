@@ -5,7 +5,7 @@
 #include "client/media/MediaPart.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"

@@ -4,8 +4,8 @@
 #include "client/media/MediaPart.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ChatLines.h"

@@ -1,5 +1,5 @@
 #include "client/media/MediaPart.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"

@@ -2,7 +2,7 @@
 // users, the clipboard link of remote control and its timers.
 #include "client/media/MediaPart.h"
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/wire/hvDataGet.h"

@@ -1,7 +1,7 @@
 #include "client/media/TfVideo.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"

@@ -1,8 +1,8 @@
 #include "client/media/hvUserListVideo.h"
 #include "client/media/ConferenceObjects.h"
 
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/UserMenu.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/foundation/pictures/PictureScaling.h"

@@ -1,7 +1,7 @@
 #include "client/media/hvVideoConfCapture.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/media/MediaPart.h"

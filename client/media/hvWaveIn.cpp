@@ -1,6 +1,6 @@
 #include "client/media/hvWaveIn.h"
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/media/AudioPreprocess.h"

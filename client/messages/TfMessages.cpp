@@ -5,7 +5,7 @@
 #include "client/chat/LinkFollowing.h"
 #include "client/chat/files/FileCache.h"
 #include "client/chat/files/VclTime.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/chat/hvComposer.h"
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"

@@ -1,7 +1,7 @@
 #include "client/messages/TfSendMesChoseUsers.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"

@@ -2,8 +2,8 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/chat/TfAddLink.h"
 #include "client/chat/hvComposer.h"
 #include "client/chat/hvPopupMenuInputText.h"

@@ -1,5 +1,5 @@
 // Socket errors, the reconnect scheduler and its timer, and the keepalive and silence check.
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"

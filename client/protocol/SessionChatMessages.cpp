@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "client/chat/files/hvClientLogs.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/ChatRendering.h"
@@ -20,7 +20,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/chat/UserRecords.h"
+#include "client/model/UserRecords.h"
 
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QSignalBlocker>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/UserLists.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
@@ -29,7 +29,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/protocol/SessionPart.h"
-#include "client/chat/UserRecords.h"
+#include "client/model/UserRecords.h"
 #include "client/chat/hvChanVis.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/shell/hvGraphics.h"

@@ -17,7 +17,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "client/chat/files/hvIgnoreList.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/contacts/ContactStores.h"
 #include "client/foundation/dialogs/Choosers.h"

@@ -4,7 +4,7 @@
 
 #include "client/mainform/FoundationPart.h"
 #include "client/parts/MediaLines.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/BitHelpers.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"

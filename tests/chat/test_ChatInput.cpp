@@ -19,8 +19,8 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvComposer.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersListModel.h"

@@ -6,7 +6,7 @@
 #include "client/contacts/TfUsersStat.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/shell/WindowPositions.h"
 
 namespace {

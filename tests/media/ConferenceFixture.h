@@ -18,8 +18,8 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/text/ConferenceSettings.h"

@@ -12,8 +12,8 @@
 #include <QToolButton>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"

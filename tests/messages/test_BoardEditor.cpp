@@ -20,7 +20,7 @@
 #include <QTest>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/chat/hvComposer.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"

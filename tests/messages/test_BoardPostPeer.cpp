@@ -4,7 +4,7 @@
 #include <QTest>
 #include <map>
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/PacketWriters.h"

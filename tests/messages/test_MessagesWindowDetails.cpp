@@ -11,7 +11,7 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
 #include "client/shell/WindowPositions.h"

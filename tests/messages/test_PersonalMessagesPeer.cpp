@@ -12,7 +12,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/hvIgnoreList.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"

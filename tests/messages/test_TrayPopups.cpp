@@ -231,7 +231,7 @@ TEST_F(TrayPopups, Screenshot) {
 }  // namespace
 
 // The chat renderers announce what arrives in a window that is not in front.
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "tests/messages/MessagesFixture.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"

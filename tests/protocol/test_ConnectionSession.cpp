@@ -1,6 +1,6 @@
 // The connection against the test peer, through the real socket layer: connect, hello, both
 // cipher modes, void frames, keepalive, faults and the reconnect that follows them.
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/protocol/ConnectionEvents.h"
 #include "client/protocol/hvCryptClient.h"

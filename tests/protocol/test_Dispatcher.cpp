@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "client/protocol/ServerCommandTable.h"
-#include "client/chat/UserRecords.h"
+#include "client/model/UserRecords.h"
 #include "client/foundation/wire/TZlib.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include <QLineEdit>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/LoginPackets.h"
 #include "client/shell/ShellMenuPart.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"
 #include "client/mainform/TfChatClient.h"

@@ -14,7 +14,7 @@
 
 #include <csignal>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"

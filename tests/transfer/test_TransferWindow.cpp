@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/chat/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"

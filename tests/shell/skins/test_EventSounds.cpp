@@ -2,7 +2,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/chat/files/hvIgnoreList.h"
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 #include "client/contacts/ContactStores.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"

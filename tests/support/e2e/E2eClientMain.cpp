@@ -22,8 +22,8 @@
 
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/contacts/TfUserInfo.h"
 #include "client/mainform/TfFirstStart.h"
 #include "client/mainform/TfChatClient.h"

@@ -45,8 +45,8 @@
 #include <functional>
 #include <numbers>
 
-#include "client/chat/hvChannels.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChannels.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/foundation/text/ConferenceSettings.h"
 #include "client/mainform/TfChatClient.h"

@@ -30,7 +30,7 @@
 
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/mainform/TfFirstStart.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"

@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/extensions/hvExternalProcesses.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/Md5Hex.h"

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/media/CallPeers.h"
 #include "client/media/TfVideo.h"

@@ -1,4 +1,4 @@
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/TickCount.h"

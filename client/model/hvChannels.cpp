@@ -1,6 +1,6 @@
-#include "client/chat/hvChannels.h"
+#include "client/model/hvChannels.h"
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/wire/hvDataGet.h"

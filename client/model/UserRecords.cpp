@@ -1,6 +1,6 @@
-#include "client/chat/UserRecords.h"
+#include "client/model/UserRecords.h"
 
-#include "client/chat/hvChatUsers.h"
+#include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 
