@@ -9,8 +9,10 @@
 #include "client/shell/SkinImage.h"
 #include "platform/IniFile.h"
 
-#include <QCoreApplication>
+#include <sys/stat.h>
+
 #include <QCursor>
+#include <QFile>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -474,23 +476,52 @@ int hvGraphics::LoadFromDefaultPack(const QString& pack, const QString& name, qu
     return -1;
 }
 
+namespace {
+
+// What tells one file on disk from a file put in its place.
+struct FileIdentity {
+    bool valid = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    static FileIdentity Of(const QString& path)
+    {
+        FileIdentity id;
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+            id.valid = true;
+            id.device = st.st_dev;
+            id.inode = st.st_ino;
+            id.size = st.st_size;
+            id.modified = st.st_mtim;
+        }
+        return id;
+    }
+    bool operator==(const FileIdentity& o) const
+    {
+        return valid == o.valid && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+}  // namespace
+
 const QImage& hvGraphics::Picture(int n)
 {
     sGraphicsObject& o = objects[n];
     if (!o.archive.isEmpty()) {
         static const char* const formats[5] = {nullptr, "jpg", "bmp", "png", "ico"};
-        // The pack archive the last picture came from stays open while the pictures of one step
-        // are asked for (pack by pack; opening an archive reads its whole directory again), and
-        // closes when the event loop runs again, so a pack replaced later is read anew.
+        // The pack archive the last picture came from stays open (pictures are asked for pack by
+        // pack, and opening an archive reads its whole directory again), as long as the file on
+        // disk is the one it opened: a pack replaced since is opened anew.
         static hvSkinArchive reader;
-        static bool closeQueued = false;
-        const bool open = reader.FileName() == o.archive ? reader.IsOpen() : reader.Bind(o.archive);
-        if (reader.IsOpen() && !closeQueued && QCoreApplication::instance()) {
-            closeQueued = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), [] {
-                closeQueued = false;
-                reader.Clear();
-            });
+        static FileIdentity readerFile;
+        const FileIdentity now = FileIdentity::Of(o.archive);
+        bool open = reader.FileName() == o.archive && reader.IsOpen() && now.valid && now == readerFile;
+        if (!open) {
+            open = reader.Bind(o.archive);
+            readerFile = open ? now : FileIdentity();
         }
         if (open)
             o.picture = DecodeSkinPicture(reader.Extract(o.entry), formats[o.kind]);
