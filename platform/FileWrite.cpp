@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 bool hvWriteAll(int fileDescriptor, const char* data, qint64 size)
@@ -57,6 +58,17 @@ struct HeldFile {
     hvReplaceFileOptions options;
 };
 
+// Writes a held file. Its writer was told of success long ago, so a failure is said here: the old
+// file stays whole, and the reason must not go unseen.
+bool writeHeld(const HeldFile& f)
+{
+    QString error;
+    if (replaceNow(f.path, f.bytes, f.options, &error))
+        return true;
+    std::fprintf(stderr, "could not write %s: %s\n", qPrintable(QDir::toNativeSeparators(f.path)), qPrintable(error));
+    return false;
+}
+
 struct Holding {
     std::mutex lock;
     bool on = false;
@@ -74,7 +86,7 @@ struct Holding {
         }
         bool ok = true;
         for (const HeldFile& f : held)
-            ok = replaceNow(f.path, f.bytes, f.options, nullptr) && ok;
+            ok = writeHeld(f) && ok;
         return ok;
     }
 
@@ -139,7 +151,7 @@ bool hvReleaseReplacement(const QString& path)
         file = std::move(*it);
         h.files.erase(it);
     }
-    return replaceNow(file.path, file.bytes, file.options, nullptr);
+    return writeHeld(file);
 }
 
 bool hvHeldReplacement(const QString& path, QByteArray* bytes)
