@@ -3,7 +3,7 @@
 // notices (52), refusal notices (60) and invitations (51).
 #include "client/admin/AdminReplies.h"
 #include "client/chat/ChatPart.h"
-#include "client/chat/ChannelEvents.h"
+#include "client/parts/ChannelEvents.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"

@@ -1,5 +1,5 @@
 #include "client/chat/ChatPart.h"
-#include "client/chat/ChannelEvents.h"
+#include "client/parts/ChannelEvents.h"
 #include "richview/RVStyle.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/model/UserRecords.h"

@@ -1,6 +1,6 @@
 // Rendering of chat messages, channel events and program lines into the chat windows' views.
 #include "client/chat/ChatPart.h"
-#include "client/chat/ChannelEvents.h"
+#include "client/parts/ChannelEvents.h"
 #include "client/messages/hvTrayPopupMessages.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatStyles.h"

@@ -2,7 +2,7 @@
 class QScreen;
 #include <QString>
 
-#include "client/extensions/PluginEvent.h"
+#include "client/parts/PluginEvent.h"
 
 #include <QByteArray>
 #include <QList>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "client/extensions/PluginEvent.h"
+#include "client/parts/PluginEvent.h"
 #include "plugin-sdk/halvenor_plugin.h"
 #include "client/parts/PartLinks.h"
 

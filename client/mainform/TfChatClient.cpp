@@ -10,6 +10,7 @@
 #include "client/extensions/ExtensionsPart.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "client/mainform/FormLanguageHost.h"
+#include "client/mainform/FormSessionHost.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
@@ -48,6 +49,9 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.accounts = accounts_.get();
         languageHost_.reset(new FormLanguageHost);
         links_.languageHost = languageHost_.get();
+        sessionHost_.reset(new FormSessionHost);
+        links_.sessionHost = sessionHost_.get();
+        links_.pluginEvents = sessionHost_.get();
         language_.reset(new LanguagePart);
         links_.language = language_.get();
         shell_.reset(new ShellPart);
@@ -112,6 +116,7 @@ TfChatClient::~TfChatClient()
     protocol_.reset();
     foundation_.reset();
     languageHost_.reset();
+    sessionHost_.reset();
 }
 
 void TfChatClient::WndProc(TMessage& message) { shellWindowPart().MainWindowProc(message); }

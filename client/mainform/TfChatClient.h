@@ -6,6 +6,7 @@
 #include "platform/WindowMessages.h"
 
 class FormLanguageHost;
+class FormSessionHost;
 class ProtocolPart;
 class ShellPart;
 
@@ -53,6 +54,8 @@ private:
     std::unique_ptr<ExtensionsPart> extensions_;
     // The form's side of the language part.
     std::unique_ptr<FormLanguageHost> languageHost_;
+    // The form's side of the connection, the login and the session.
+    std::unique_ptr<FormSessionHost> sessionHost_;
 };
 
 extern TfChatClient* fChatClient;

@@ -33,6 +33,17 @@ int MediaPart::FindCallPeerByName(const QString& name) const
     return window ? window->FindCallPeerByName(name) : -1;
 }
 
+bool MediaPart::ProcessCallDatagram(const QByteArray& address4, const QByteArray& key, hvDataGet& data)
+{
+    TfVideo* video = fVideo.Made();
+    if (!video)
+        return false;
+    const int slot = video->FindCallPeerByKey(address4, key);
+    if (slot >= 0)
+        video->ProcessCallMedia(data, slot);
+    return true;
+}
+
 bool MediaPart::StartOutgoingCall(const QString& name, const QByteArray& key)
 {
     return fVideo && fVideo->StartOutgoingCall(name, key);

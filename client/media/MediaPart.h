@@ -54,6 +54,7 @@ public:
     bool CallActive() const override;
     // The call window's peer slot of a user, or -1 when no call with him runs.
     int FindCallPeerByName(const QString& name) const override;
+    bool ProcessCallDatagram(const QByteArray& address4, const QByteArray& key, hvDataGet& data) override;
     // Opens the call window's outgoing call to a user with the call key; false when it cannot.
     bool StartOutgoingCall(const QString& name, const QByteArray& key) override;
     // Stops the conference's capture and playback and shows the call window.

@@ -54,6 +54,10 @@ public:
     virtual bool CallActive() const = 0;
     // The call window's peer slot of a user, or -1 when no call with him runs.
     virtual int FindCallPeerByName(const QString& name) const = 0;
+    // A datagram of call media came on the UDP media socket from that address (4 bytes, text
+    // order), its 5-byte call key read: the call window's peer with that address and key takes
+    // the rest. Without a call window there is no call for it to belong to: false.
+    virtual bool ProcessCallDatagram(const QByteArray& address4, const QByteArray& key, hvDataGet& data) = 0;
     // Stops the conference's capture and playback and shows the call window.
     virtual void PrepareCallWindow() = 0;
     // Opens the call window's outgoing call to a user with the call key; false when it cannot.

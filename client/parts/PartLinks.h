@@ -34,6 +34,8 @@ class hvLanguageHost;
 class hvAdminTabs;
 class hvTransferWindow;
 class hvChatRendering;
+class hvPluginEvents;
+class hvSessionHost;
 
 class hvPartLinks;
 
@@ -72,6 +74,10 @@ struct hvPartSet {
     hvTransferWindow* transferWindow = nullptr;
     // The chat part's message renderer as the other windows and the handlers ask of it.
     hvChatRendering* chatRendering = nullptr;
+    // The plug-ins as the handlers of server commands tell them of events.
+    hvPluginEvents* pluginEvents = nullptr;
+    // The main surface and the feature windows as the connection, login and session ask of them.
+    hvSessionHost* sessionHost = nullptr;
 };
 
 class hvPartLinks {
@@ -94,6 +100,8 @@ public:
     hvAdminTabs& adminTabs() const { return *set_->adminTabs; }
     hvTransferWindow& transferWindow() const { return *set_->transferWindow; }
     hvChatRendering& chatRendering() const { return *set_->chatRendering; }
+    hvPluginEvents& pluginEvents() const { return *set_->pluginEvents; }
+    hvSessionHost& sessionHost() const { return *set_->sessionHost; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }

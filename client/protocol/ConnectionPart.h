@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 #include "client/mainform/ErrorModule.h"
-#include "client/media/UdpRetryQueue.h"
+#include "client/protocol/UdpRetryQueue.h"
 #include <QString>
 #include <QStringList>
 

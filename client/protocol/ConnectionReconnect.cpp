@@ -1,6 +1,5 @@
 // Socket errors, the reconnect scheduler and its timer, and the keepalive and silence check.
 #include "client/model/hvChatUsers.h"
-#include "client/extensions/ExtensionsPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/foundation/wire/WideStrings.h"
@@ -8,6 +7,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
+#include "client/parts/PluginEvents.h"
 
 #include <QRandomGenerator>
 
@@ -20,8 +20,8 @@ QString ConnectionPart::ServerTextForErrors() const
 
 void ConnectionPart::ReportConnectionLost()
 {
-    if (!ConnectionLostReported && extensionsPart().PluginsLoaded())
-        extensionsPart().NotifyPlugins(PluginEvent::ConnectionState, QByteArray(4, '\0'));
+    if (!ConnectionLostReported && pluginEvents().PluginsLoaded())
+        pluginEvents().NotifyPlugins(PluginEvent::ConnectionState, QByteArray(4, '\0'));
     ConnectionLostReported = true;
 }
 

@@ -1,7 +1,5 @@
 // Server command 41: the own user was restricted or banned. Kind 0 also forbids reconnecting
 // until the user asks for it from the login dialog.
-#include "client/accounts/TfAuthorisation.h"
-#include "client/accounts/hvAccounts.h"
 #include "client/chat/files/VclTime.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/TextFormat.h"
@@ -10,6 +8,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionPart.h"
+#include "client/parts/SessionHost.h"
 
 void ConnectionPart::ShowConnectionBox(const QString& text)
 {
@@ -76,19 +75,12 @@ void ConnectionPart::HandleOwnRestriction(hvDataGet& data)
     case 0:
         ShowConnectionLine(notice, QStringLiteral("normal"));
         // After a ban, closing the login dialog must not end the program; a shown dialog closes.
-        if (fAuthorisation) {
-            fAuthorisation->CloseQuitsProgram = false;
-            if (fAuthorisation->isVisible())
-                fAuthorisation->close();
-        }
+        sessionHost().StopLoginWindowQuitting();
         sessionPart().EndSession();
         if (ServerSocket)
             CloseServerSocket();
         ReconnectEnabled = false;
-        if (!Accounts.ShowLoginWindow) {
-            Accounts.ShowLoginWindow = true;
-            Accounts.SaveAccounts();
-        }
+        sessionHost().ShowLoginWindowAtStart();
         ShowConnectionBox(ExpandNewlineEscapes(LangText(sys, 38) + QLatin1Char(' ') + durationText
                                                + QStringLiteral("\n\n") + LangText(sys, 52)));
         break;

@@ -6,7 +6,6 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellWindowPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"
@@ -16,6 +15,7 @@
 #include "platform/AsyncSocket.h"
 #include "platform/SingleInstance.h"
 #include "platform/TickCount.h"
+#include "client/parts/SessionHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,7 @@ constexpr int ReadChunk = 16384;
 void ConnectionPart::StartConnecting()
 {
     StartConnectingTick = GetTickCount();
-    shellWindowPart().StartUpdateCheckTimer();
+    sessionHost().StartUpdateCheckTimer();
     sessionPart().EndSession();
     if (!ConnSettings.Server_address.isEmpty()) {
         Connect();

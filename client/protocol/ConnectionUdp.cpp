@@ -5,7 +5,7 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"
-#include "client/media/TfVideo.h"
+#include "client/parts/MediaLines.h"
 #include "client/protocol/ConnectionPart.h"
 #include "platform/AsyncSocket.h"
 #include "platform/TickCount.h"
@@ -100,12 +100,8 @@ void ConnectionPart::WMUdpSocket(TMessage& message)
             data.SetData(datagram, datagram.size());
             const QByteArray key = data.ReadBytes(5);
             // Without a call window there is no call for a datagram to belong to.
-            TfVideo* video = fVideo.Made();
-            if (!video)
+            if (!mediaLines().ProcessCallDatagram(connaddr::HostOrderToBin(from), key, data))
                 continue;
-            const int slot = video->FindCallPeerByKey(connaddr::HostOrderToBin(from), key);
-            if (slot >= 0)
-                video->ProcessCallMedia(data, slot);
             // What the datagram set off may have closed the socket (the call ended).
             if (s != UdpSocket)
                 return;

@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "client/contacts/UserLists.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -23,6 +22,7 @@
 #include "client/shell/MainSettings.h"
 #include "client/shell/SettingDescriptors.h"
 #include "client/shell/TfOptions.h"
+#include "client/parts/SessionHost.h"
 
 #include <QAction>
 
@@ -88,7 +88,7 @@ void SessionPart::HandleEnforcedSettings(hvDataGet& data) {
     EnforcedSettingsApplied = true;
     // A settings dialog not built yet takes the locks when it is built.
     if (TfOptions* options = fOptions.Made()) options->EnableAllSettings();
-    EnableUserListOptionItems();
+    sessionHost().EnableUserListOptionItems();
     ExitHidden = false;
     shellWindowPart().SetExitItemsVisible(true);
     ApplyMenuLocks(links(), state);
@@ -140,14 +140,14 @@ void SessionPart::HandleEnforcedSettings(hvDataGet& data) {
             }
             if (changed && d->applyNow) d->applyNow(links());
             // The user lists take the icon size whether or not it changed.
-            if (d->userListsFollow) LockUserListItemSizeItems();
+            if (d->userListsFollow) sessionHost().LockUserListItemSizeItems();
             break;
         case EnforcedRule::UserListSwitch: {
             // The user-list options live with the user lists; kept here by their name.
             const QString key = SettingPath(*d);
             changed = !state.Values.contains(key) || state.Values.value(key) != value;
             state.Values.insert(key, value);
-            changed = ApplyForcedUserListSetting(d->userList, d->userListOption, value) || changed;
+            changed = sessionHost().ApplyForcedUserListSetting(d->userList, d->userListOption, value) || changed;
             break;
         }
         case EnforcedRule::Pictures:
@@ -249,6 +249,6 @@ void SessionPart::HandleEnforcedSettings(hvDataGet& data) {
     }
     if (marks & MarkUserLists) {
         ++state.UserListSettingsSaves;
-        FinishForcedUserListSettings();
+        sessionHost().FinishForcedUserListSettings();
     }
 }

@@ -3,7 +3,7 @@
 // packet order, newcomers appended, a leaver replaced by the last user, a renamed user kept in
 // place).
 #include <QComboBox>
-#include "client/chat/ChannelEvents.h"
+#include "client/parts/ChannelEvents.h"
 #include <QDir>
 #include <QSignalBlocker>
 
@@ -16,24 +16,22 @@
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
-#include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/messages/PersonalMessageReceiver.h"
 #include "client/protocol/SessionPart.h"
 #include "client/model/UserRecords.h"
-#include "client/chat/hvChanVis.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/TickCount.h"
+#include "client/parts/PluginEvents.h"
+#include "client/parts/SessionHost.h"
 
 #include <algorithm>
 
@@ -75,7 +73,7 @@ void SessionPart::RefreshPrivateChatUser(const QString& name, int present) {
             UserListsMarkOutOfChannel(name);
     }
     // A private chat's tab shows whether the partner is online.
-    ChanVis.DrawTab(window);
+    sessionHost().RedrawChatTab(window);
 }
 
 void SessionPart::FillUserNames(QComboBox* combo) {
@@ -186,7 +184,7 @@ QStringList SessionPart::LeaveChannelsQuietly(int i) {
         Channels.RemoveMember(channel, i);
         chatRendering().ShowChannelEvent(ceLeft, i, QString(), channel, QString(), QString());
         if (channel == current) UserListsMarkOutOfChannel(name);
-        ChanVis.DrawTab(channel);
+        sessionHost().RedrawChatTab(channel);
         left.append(channel);
     }
     return left;
@@ -197,20 +195,15 @@ void SessionPart::HandleUserList(hvDataGet& data) {
     ChatUsers.LoadFromPacket(data, sServerOptions.ActivityLevel == 4);
     RebuildUserLists();
     // A private chat's tab shows whether its partner is online, and the list just told us.
-    for (int p = 0; p < ChanVis.Count; ++p) {
-        const hvChanVis::sChanVisBase* slot = ChanVis.SlotAt(p);
-        if (slot && hvChanVis::IsPrivateName(slot->Name) && ChatUsers.FindByName(slot->Name.mid(1)) >= 0)
-            ChanVis.DrawTab(slot->Name);
-    }
+    sessionHost().RedrawOnlinePrivateChatTabs();
     // The first list under an account whose personal messages are not loaded yet: its store and
     // its unread private chats come back, once per account.
     const QString own = Accounts.CurrentLogin;
     if (!own.isEmpty() && own != Accounts.MessageStoreLogin) {
-        LoadMessageStore(own);
-        messagesPart().LoadUnreadPrivateChats(own);
+        sessionHost().LoadPersonalMessages(own);
         Accounts.MessageStoreLogin = own;
     }
-    if (extensionsPart().PluginsLoaded()) extensionsPart().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(2));
+    if (pluginEvents().PluginsLoaded()) pluginEvents().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(2));
     transferPart().TransferUsersCameOnline();
 }
 
@@ -236,7 +229,7 @@ void SessionPart::HandleUserOnline(hvDataGet& data) {
     if (shellSoundPart().PlayUserSound(name, user.Address, 1)) {
         chatLines().RememberOnlineSound(name, GetTickCount());
     }
-    if (extensionsPart().PluginsLoaded()) extensionsPart().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
+    if (pluginEvents().PluginsLoaded()) pluginEvents().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
     transferPart().TransferUsersCameOnline();
 }
 
@@ -256,7 +249,7 @@ void SessionPart::HandleUserOffline(hvDataGet& data) {
         if (!ownSound) shellSoundPart().PlayEventSound(EventSound::UserOut, channel);
     mediaLines().ConferenceUserGone(name);
     UserListsRemoveUser(name);
-    if (extensionsPart().PluginsLoaded()) extensionsPart().NotifyPlugins(PluginEvent::UserOffline, BuildUserRecord(i));
+    if (pluginEvents().PluginsLoaded()) pluginEvents().NotifyPlugins(PluginEvent::UserOffline, BuildUserRecord(i));
     RemoveOnlineUser(i);
 }
 
@@ -284,9 +277,9 @@ void SessionPart::HandleUserSwitchedAccount(hvDataGet& data) {
     UserListsAddUser(i);
     RefreshPrivateChatUser(oldName, 0);
     RefreshPrivateChatUser(newName, 1);
-    if (extensionsPart().PluginsLoaded()) {
-        extensionsPart().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
-        extensionsPart().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
+    if (pluginEvents().PluginsLoaded()) {
+        pluginEvents().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
+        pluginEvents().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(i));
     }
 }
 
@@ -353,10 +346,10 @@ void SessionPart::HandleUserState(hvDataGet& data) {
         contactsPart().RebuildStatesMenu();
         contactsPart().SetStatePanelEnabled(true);
     }
-    if (extensionsPart().PluginsLoaded()) {
+    if (pluginEvents().PluginsLoaded()) {
         QByteArray event = BuildUserRecord(i);
         AppendStringW32(event, state);
-        extensionsPart().NotifyPlugins(PluginEvent::UserStateChanged, event);
+        pluginEvents().NotifyPlugins(PluginEvent::UserStateChanged, event);
     }
 }
 

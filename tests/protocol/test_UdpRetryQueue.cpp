@@ -1,4 +1,4 @@
-#include "client/media/UdpRetryQueue.h"
+#include "client/protocol/UdpRetryQueue.h"
 #include "platform/TickCount.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,8 @@
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
-#include "client/extensions/hvPluginsClass.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"
-#include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -21,6 +19,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/model/UserRecords.h"
+#include "client/parts/PluginEvents.h"
 
 
 namespace {
@@ -94,13 +93,13 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
     if (HistoryReplayRunning)
         c.chatRendering().SetReplayedMessageTime(d.ReadDouble());
     // A plug-in may rewrite a text; one that empties it drops the message without trace.
-    if ((kind == 0 || kind == 1) && c.extensionsPart().PluginsLoaded() && Plugins.Premoderate(kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
+    if ((kind == 0 || kind == 1) && c.pluginEvents().PluginsLoaded() && c.pluginEvents().Premoderate(kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
         return;
-    if (c.extensionsPart().PluginsLoaded() && !HistoryReplayRunning) {
+    if (c.pluginEvents().PluginsLoaded() && !HistoryReplayRunning) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(author);
         AppendStringW32(event, channel);
         AppendPluginMessage(event, kind, body, c.chatLines().SentPicture());
-        c.extensionsPart().NotifyPlugins(PluginEvent::ChannelMessage, event);
+        c.pluginEvents().NotifyPlugins(PluginEvent::ChannelMessage, event);
     }
     if (IgnoreList.HasRule(author, address, IgnoreRule::PublicChannels)) {
         if (kind == 3)
@@ -137,13 +136,13 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
     ReadBody(d, kind, body);
     if ((kind == 2 || kind == 3) && c.loginPart().ServerVersion > 550)
         body.fullSizeId = d.ReadStringA8();
-    if ((kind == 0 || kind == 1) && c.extensionsPart().PluginsLoaded() && Plugins.Premoderate(10 + kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
+    if ((kind == 0 || kind == 1) && c.pluginEvents().PluginsLoaded() && c.pluginEvents().Premoderate(10 + kind, body.text, ChatTextMaxUnits) && body.text.isEmpty())
         return;
-    if (kind != 5 && c.extensionsPart().PluginsLoaded()) {
+    if (kind != 5 && c.pluginEvents().PluginsLoaded()) {
         QByteArray event = user >= 0 ? BuildUserRecord(user) : BuildUnknownUserRecord(authorName);
         AppendPluginMessage(event, kind, body, c.chatLines().SentPicture());
         AppendInt(event, 0);
-        c.extensionsPart().NotifyPlugins(PluginEvent::PrivateMessage, event);
+        c.pluginEvents().NotifyPlugins(PluginEvent::PrivateMessage, event);
     }
     const QString author = u ? u->Name : authorName;
     const QString address = u ? u->Address : QStringLiteral("N/A");

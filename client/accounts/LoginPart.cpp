@@ -15,10 +15,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/AccountsPart.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
-#include "client/extensions/ExtensionsPart.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellMenuPart.h"
@@ -38,6 +35,8 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
+#include "client/parts/PluginEvents.h"
+#include "client/parts/SessionHost.h"
 
 
 namespace {
@@ -83,7 +82,7 @@ QByteArray LoginPart::MachineIdentifier() {
 void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest, bool savedLogin,
                                   const QString& moderatorMessage, bool newName) {
     hvPartLinks& c = links();
-    c.messagesPart().UnreadChatsLoading = true;
+    c.sessionHost().BeginLoadingUnreadChats();
     Accounts.SetPendingLogin(login, digest);
     LoginRequest r;
     r.Login = login;
@@ -108,11 +107,11 @@ void LoginPart::SendAuthorisation(const QString& login, const QByteArray& digest
         connectionPart().SendPacket(PacketLogin, BuildLoginPacket(r, ctx));
         sent = true;
     } else if (Accounts.FindAccount(login) != Accounts.CurrentIndex) {
-        c.messagesPart().CloseBulletinBoardWindow();
+        c.sessionHost().CloseBulletinBoardWindow();
         connectionPart().SendPacket(PacketSwitchAccount, BuildSwitchAccountPacket(r, Accounts.GetProfileDigest(login)));
         sent = true;
     }
-    if (sent) c.contactsPart().SetNameStatePanelsEnabled(false);
+    if (sent) c.sessionHost().SetNameStatePanelsEnabled(false);
 }
 
 void LoginPart::ReadTemplate(hvDataGet& data) {
@@ -135,7 +134,7 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
     }
     if (Accounts.Count >= hvAccounts::MaxAccounts) {
         Accounts.DeleteAccount(hvAccounts::MaxAccounts - 1, true);
-        c.contactsPart().RebuildAccountsMenu();
+        c.sessionHost().RebuildAccountsMenu();
     }
     if (!fAuthorisation) return;
     fAuthorisation->ShowPanel("pFirstAuthorisation");
@@ -186,7 +185,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
             fAuthorisation->LoginWithAccount(Accounts.Current, true);
         }
     }
-    c.extensionsPart().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(1));
+    c.pluginEvents().NotifyPlugins(PluginEvent::ConnectionState, IntToBin(1));
 }
 
 void LoginPart::HandleReGreeting(hvDataGet& data) {
@@ -268,8 +267,8 @@ void LoginPart::HandleLoginAccepted(hvDataGet& data) {
     setRightsFlags(rights);
     c.sessionPart().ApplyServerFlags(data.ReadStringA8());
     AcceptWithServerPassword(data.ReadStringW8(), false);
-    c.contactsPart().RebuildAccountsMenu();
-    c.contactsPart().SetNameStatePanelsEnabled(true);
+    c.sessionHost().RebuildAccountsMenu();
+    c.sessionHost().SetNameStatePanelsEnabled(true);
     c.chatLines().SelectSmiliesPack(data.ReadBytes(20));
     if (!((rights & 0x02) && !(rights & 0x10)))
         c.chatLines().AddSystemLine(c.languagePart().GetLangString(QStringLiteral("System"), 31), SysWindow, true, true,
@@ -311,14 +310,14 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
     AcceptWithServerPassword(password, true);
     if (password.isEmpty() && fAuthorisation.IsVisible()) fAuthorisation->close();
     if (hasBoardTime) c.shellMenuPart().UpdateBulletinBoardButton(boardTime);
-    c.contactsPart().RebuildAccountsMenu();
-    c.contactsPart().SetNameStatePanelsEnabled(true);
+    c.sessionHost().RebuildAccountsMenu();
+    c.sessionHost().SetNameStatePanelsEnabled(true);
     c.sessionPart().RefreshPrivateChatUser(oldName, 0);
     c.sessionPart().RefreshPrivateChatUser(newName, 1);
     c.sessionPart().ForcedChannels.clear();
-    if (c.extensionsPart().PluginsLoaded()) {
-        c.extensionsPart().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
-        c.extensionsPart().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(own));
+    if (c.pluginEvents().PluginsLoaded()) {
+        c.pluginEvents().NotifyPlugins(PluginEvent::UserOffline, oldRecord);
+        c.pluginEvents().NotifyPlugins(PluginEvent::UserOnline, BuildUserRecord(own));
     }
 }
 
@@ -356,8 +355,8 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
     }
     case 202:
         if (Accounts.CurrentIndex >= 0) {
-            c.contactsPart().SetNameStatePanelsEnabled(true);
-            c.contactsPart().RebuildAccountsMenu();
+            c.sessionHost().SetNameStatePanelsEnabled(true);
+            c.sessionHost().RebuildAccountsMenu();
         }
         information(4);
         f->show();
@@ -383,14 +382,14 @@ void LoginPart::HandleLoginRefused(hvDataGet& data) {
         c.sessionPart().EndSession();
         c.connectionPart().CloseServerSocket();
         c.connectionPart().ReconnectEnabled = false;
-        c.contactsPart().SetNameStatePanelsEnabled(false);
+        c.sessionHost().SetNameStatePanelsEnabled(false);
         f->lbOtherUsingAccountInformation->setText(lang(33));
         f->ShowPanel("pOtherUsingAccount");
         f->show();
         return;
     default: return;
     }
-    if (Accounts.CurrentIndex >= 0) c.contactsPart().SetNameStatePanelsEnabled(true);
+    if (Accounts.CurrentIndex >= 0) c.sessionHost().SetNameStatePanelsEnabled(true);
     f->show();
 }
 
@@ -432,7 +431,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
             Accounts.SavedAccounts[i].Password = BinToHex16(digest);
             Accounts.SaveAccounts();
             ShowMessageBox(lang(18), 3, 0);
-            c.contactsPart().RebuildAccountsMenu();
+            c.sessionHost().RebuildAccountsMenu();
         }
         break;
     }
@@ -448,7 +447,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
             break;
         }
         Accounts.DeleteAccount(i, true);
-        c.contactsPart().RebuildAccountsMenu();
+        c.sessionHost().RebuildAccountsMenu();
         if (fAuthorisation.IsVisible()) fAuthorisation->ShowStartPanel();
         break;
     }
@@ -461,13 +460,13 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
         Accounts.AcceptedLogin.clear();
         Accounts.PendingLogin.clear();
         c.accountsPart().CloseOwnProfileEditor();
-        c.contactsPart().RebuildAccountsMenu();
+        c.sessionHost().RebuildAccountsMenu();
         if (fAuthorisation) fAuthorisation->ReconnectNow();
         break;
     }
     default: break;
     }
-    if (reenable) c.contactsPart().SetAccountServerOpsEnabled(true);
+    if (reenable) c.sessionHost().SetAccountServerOpsEnabled(true);
 }
 
 void LoginPart::HandleProfileWanted(hvDataGet&) {
