@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include "client/parts/PartLinks.h"
+#include "client/parts/UserListOptions.h"
 
 class TfChatClient;
 
@@ -21,18 +22,6 @@ void RepaintUserLists();
 void CreateMainUserList(hvPartLinks& client);
 // After a skin is loaded: both lists take their skin folders and state images.
 void ApplyUserListsSkin(const QString& skinRoot);
-// The options of a user list that the settings dialog edits and the server may impose.
-enum class UserListOption {
-    FastSearch,
-    GroupByGroups,
-    ShowOther,
-    ShowOfflineUsersInGroups,
-    ColumnsIP,
-    ColumnsIT,
-    ColumnsAP,
-    GridLinesHoriz,
-    GridLinesVert,
-};
 // List 0 is UsersListMain, 1 UsersListStat. The dialog reads and stores an option as 0 or 1;
 // storing rebuilds nothing (the dialog's Apply hands each list its options in one step).
 int UserListOptionValue(int list, UserListOption option);

@@ -6,6 +6,7 @@
 #include "platform/WindowMessages.h"
 
 class FormLanguageHost;
+class FormShellFeatures;
 class ProtocolPart;
 class ShellPart;
 
@@ -53,6 +54,8 @@ private:
     std::unique_ptr<ExtensionsPart> extensions_;
     // The form's side of the language part.
     std::unique_ptr<FormLanguageHost> languageHost_;
+    // The form's side of the shell: the feature windows as the skin, sounds and settings ask of them.
+    std::unique_ptr<FormShellFeatures> shellFeatures_;
 };
 
 extern TfChatClient* fChatClient;

@@ -34,6 +34,7 @@ class hvLanguageHost;
 class hvAdminTabs;
 class hvTransferWindow;
 class hvChatRendering;
+class hvShellFeatures;
 
 class hvPartLinks;
 
@@ -72,6 +73,8 @@ struct hvPartSet {
     hvTransferWindow* transferWindow = nullptr;
     // The chat part's message renderer as the other windows and the handlers ask of it.
     hvChatRendering* chatRendering = nullptr;
+    // The feature windows and parts as the main window's shell (skin, layout, sounds, settings) asks of them.
+    hvShellFeatures* shellFeatures = nullptr;
 };
 
 class hvPartLinks {
@@ -94,6 +97,7 @@ public:
     hvAdminTabs& adminTabs() const { return *set_->adminTabs; }
     hvTransferWindow& transferWindow() const { return *set_->transferWindow; }
     hvChatRendering& chatRendering() const { return *set_->chatRendering; }
+    hvShellFeatures& shellFeatures() const { return *set_->shellFeatures; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }

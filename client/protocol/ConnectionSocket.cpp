@@ -6,7 +6,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/ConnectionAddressText.h"
 #include "client/protocol/ConnectionEvents.h"
