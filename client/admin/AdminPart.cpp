@@ -10,7 +10,7 @@
 #include "platform/TickCount.h"
 
 #include <cstring>
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 
 
 void AdminPart::OpenAdminTab(int tab, const QString& name, const QString& text)

@@ -20,7 +20,7 @@
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "richview/RichView.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "platform/IniFile.h"
 #include "platform/Library.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "platform/WindowMessages.h"
 
 namespace {

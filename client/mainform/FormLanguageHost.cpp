@@ -10,7 +10,7 @@
 #include "client/mainform/LanguageApply.h"
 #include "client/mainform/hvApplication.h"
 #include "client/parts/ChatLines.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"
 

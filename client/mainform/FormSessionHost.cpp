@@ -18,12 +18,12 @@
 #include "client/model/hvChatUsers.h"
 #include "client/protocol/ServerAddressLock.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/shell/ShellWindowPart.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/ShellWindowPart.h"
+#include "client/mainform/TfOptions.h"
 #include "client/transfer/TransferPart.h"
 
 namespace {

@@ -51,7 +51,7 @@
 #include "client/shell/SkinImage.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
 #include "client/shell/hvGraphics.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
 #include "client/transfer/TfChoseFiles.h"
 #include "client/transfer/TfFilesTransfer.h"

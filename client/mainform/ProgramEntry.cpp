@@ -20,7 +20,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "client/mainform/StartupOptions.h"
 #include "client/parts/ChatLines.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/protocol/hvCryptClient.h"
 
 #include <QAction>

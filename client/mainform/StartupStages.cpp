@@ -10,7 +10,7 @@
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/mainform/hvApplication.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"

@@ -39,7 +39,7 @@
 //    (client/shell/).
 // Facts of the desktop a test cannot set:
 //  - The cursor during a tab drag: testseams::SetDragCursorSeam (client/chat/ChatPart.h); whether the
-//    main window is in the foreground: testseams::SetForegroundSeam (client/shell/ShellMenuPart.h).
+//    main window is in the foreground: testseams::SetForegroundSeam (client/mainform/ShellMenuPart.h).
 //  - Free space of the history volume: testseams::SetFreeSpaceSeam (client/chat/files/hvClientLogs.h).
 //  - The user id of a program-channel peer: SetPeerUidSourceForTest (platform/ProgramChannel.h).
 //  - The desktop's screen-saver inhibit service: the main form's KeepAwake.SetBusAddress

@@ -11,12 +11,13 @@
 #include "client/foundation/dialogs/hvAccountCombo.h"
 #include "client/mainform/FormLanguageHost.h"
 #include "client/mainform/FormSessionHost.h"
+#include "client/mainform/FormShellFeatures.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/media/MediaPart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ProtocolPart.h"
-#include "client/shell/ShellPart.h"
+#include "client/mainform/ShellPart.h"
 #include "client/transfer/TransferPart.h"
 
 TfChatClient* fChatClient = nullptr;
@@ -54,6 +55,8 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.pluginEvents = sessionHost_.get();
         language_.reset(new LanguagePart);
         links_.language = language_.get();
+        shellFeatures_.reset(new FormShellFeatures);
+        links_.shellFeatures = shellFeatures_.get();
         shell_.reset(new ShellPart);
         links_.shellWindow = shell_.get();
         links_.shellSettings = shell_.get();
@@ -117,6 +120,7 @@ TfChatClient::~TfChatClient()
     foundation_.reset();
     languageHost_.reset();
     sessionHost_.reset();
+    shellFeatures_.reset();
 }
 
 void TfChatClient::WndProc(TMessage& message) { shellWindowPart().MainWindowProc(message); }

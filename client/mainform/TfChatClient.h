@@ -7,6 +7,7 @@
 
 class FormLanguageHost;
 class FormSessionHost;
+class FormShellFeatures;
 class ProtocolPart;
 class ShellPart;
 
@@ -56,6 +57,8 @@ private:
     std::unique_ptr<FormLanguageHost> languageHost_;
     // The form's side of the connection, the login and the session.
     std::unique_ptr<FormSessionHost> sessionHost_;
+    // The form's side of the shell: the feature windows as the skin, sounds and settings ask of them.
+    std::unique_ptr<FormShellFeatures> shellFeatures_;
 };
 
 extern TfChatClient* fChatClient;

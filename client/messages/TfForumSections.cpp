@@ -4,7 +4,7 @@
 #include "client/contacts/ContactStores.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Ipv4.h"
 #include "client/foundation/wire/PacketWriters.h"

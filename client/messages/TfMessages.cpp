@@ -25,7 +25,7 @@
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/text/TextFormat.h"

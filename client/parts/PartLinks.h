@@ -36,6 +36,7 @@ class hvTransferWindow;
 class hvChatRendering;
 class hvPluginEvents;
 class hvSessionHost;
+class hvShellFeatures;
 
 class hvPartLinks;
 
@@ -78,6 +79,8 @@ struct hvPartSet {
     hvPluginEvents* pluginEvents = nullptr;
     // The main surface and the feature windows as the connection, login and session ask of them.
     hvSessionHost* sessionHost = nullptr;
+    // The feature windows and parts as the main window's shell (skin, layout, sounds, settings) asks of them.
+    hvShellFeatures* shellFeatures = nullptr;
 };
 
 class hvPartLinks {
@@ -102,6 +105,7 @@ public:
     hvChatRendering& chatRendering() const { return *set_->chatRendering; }
     hvPluginEvents& pluginEvents() const { return *set_->pluginEvents; }
     hvSessionHost& sessionHost() const { return *set_->sessionHost; }
+    hvShellFeatures& shellFeatures() const { return *set_->shellFeatures; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }

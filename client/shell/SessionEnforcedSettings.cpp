@@ -13,7 +13,7 @@
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/protocol/EnforcedSettings.h"
 #include "client/protocol/SessionPart.h"
@@ -21,8 +21,8 @@
 #include "client/shell/ClientOptionFlags.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/SettingDescriptors.h"
-#include "client/shell/TfOptions.h"
 #include "client/parts/SessionHost.h"
+#include "client/mainform/TfOptions.h"
 
 #include <QAction>
 

@@ -2,10 +2,10 @@
 #include <QList>
 #include <QString>
 
-#include "client/contacts/UserLists.h"
 #include "client/shell/MainSettings.h"
 #include "client/shell/OptionsPages.h"
 #include "client/parts/PartLinks.h"
+#include "client/parts/UserListOptions.h"
 
 class TMemIniFile;
 class TfChatClient;

@@ -1,21 +1,18 @@
 #include "client/shell/ShellSkinPart.h"
 #include "client/foundation/dialogs/Choosers.h"
-#include "client/messages/TfSendMessages.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/AdminTabs.h"
-#include "client/chat/ChatPart.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/messages/MessagesPart.h"
+#include "client/parts/ShellFeatures.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellWindowPart.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/TextFormat.h"
@@ -25,14 +22,7 @@
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvBtSmilies.h"
 #include "client/shell/hvGraphics.h"
-#include "client/chat/TfChannels.h"
-#include "client/contacts/TfUsersStat.h"
-#include "client/contacts/UserLists.h"
-#include "client/media/MediaPicture.h"
-#include "client/media/hvUserListVideo.h"
-#include "client/messages/TfForum.h"
 #include "client/protocol/Banners.h"
-#include "client/shell/TfOptions.h"
 #include "platform/TickCount.h"
 
 #include <QApplication>
@@ -223,8 +213,7 @@ void ShellSkinPart::ApplySkin(const QString& name)
         UserListWidth = c.shellSettingsPart().PanelSizeUserList;
         InputHeight = c.shellSettingsPart().PanelSizeInput;
         RelayoutMainWindow(true);
-        if (TfUsersStat* stat = fUsersStat.Made())
-            stat->UpdateLayout();
+        c.shellFeatures().UpdateDetachedUserListLayout();
         if (name != QLatin1String(";std")) {
             c.shellSettingsPart().sMainSettings.CurrentSkin = name;
             c.shellSettingsPart().SaveMainSettings();
@@ -268,23 +257,20 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     if (!SmiliesPanelBorders.LoadFromSkin(skinFolder, S("SmiliesPanel"), false))
         return false;
     // A composer not built yet loads its panel's skin when it is built.
-    if (TfSendMessages* composer = fSendMessages.Made()) {
-        composer->HideSmiliesPanel();
-        composer->LoadSmiliesPanelSkin(skinRoot);
-    }
+    c.shellFeatures().SkinComposerSmiliesPanel(skinRoot);
     // The skinned pieces report to the windows that own what they stand for: a tab caption
     // "LNGn" is the language's System text n, a click on a header panel is the chat windows'
     // header command, and a press on a main-panel button closes the emoticon panel first.
     BtSmilies.SystemText = [&c](int n) { return c.languagePart().GetLangString(S("System"), n); };
-    MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatPart().ChatHeaderButtonClick(tag, b); };
-    MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatPart().ChatHeaderButtonClick(tag, b); };
-    MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatPart().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.topicPanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.namePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
+    MainGraphics.statePanel.OnClick = [&c](int tag, Qt::MouseButton b) { c.chatLines().ChatHeaderButtonClick(tag, b); };
     MainGraphics.OnHideSmiliesPanel = [&c] { c.chatLines().ShowSmiliesPanel(false); };
     // Views: backgrounds in their draw styles.
     ChatView->SetBackground(MainGraphics.chatBackground, MainGraphics.chatDrawStyle);
     InputView->SetBackground(MainGraphics.inputBackground, MainGraphics.inputDrawStyle);
     UserListView->SetBackground(QImage(), S("none"));
-    c.chatPart().ApplySkinToChatWindows();
+    c.shellFeatures().ApplySkinToChatWindows();
     // The chat area shows the conference background colour where no view covers it.
     {
         const quint32 bg = MainGraphics.conferenceBackground;
@@ -306,7 +292,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
         b->setVisible(!c.sessionPart().ExitHidden);
     LastTabsWidth = 0;
     createBorderImages();
-    ApplyUserListsSkin(skinRoot);
+    c.shellFeatures().ApplyUserListsSkin(skinRoot);
     // Text panels.
     hvBtPanel* panels[3] = {&MainGraphics.topicPanel, &MainGraphics.namePanel, &MainGraphics.statePanel};
     for (int i = 0; i < 3; ++i) {
@@ -334,7 +320,7 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
     if (QWidget* topicImage = MainGraphics.topicPanel.image) {
         topicImage->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(topicImage, &QWidget::customContextMenuRequested, topicImage, [&c, topicImage](const QPoint& pos) {
-            c.chatPart().ChatMenuOf(ChatPart::ChatMenu::Topic)->popup(topicImage->mapToGlobal(pos));
+            c.shellFeatures().TopicMenu()->popup(topicImage->mapToGlobal(pos));
         });
     }
     MainGraphics.BringButtonsToFront();
@@ -366,17 +352,9 @@ bool ShellSkinPart::LoadAndApplySkin(const QString& skinRoot)
 
 void ShellSkinPart::ApplySkinToLateForm(QWidget* form, const char*)
 {
-    if (form == fUsersStat && PanelButtonsCreated)
-        CreateDetachedListButtons();
-    if (!SkinApplied)
-        return;
-    if (form == fSendMessages) {
-        fSendMessages->HideSmiliesPanel();
-        fSendMessages->LoadSmiliesPanelSkin(AppliedSkinRoot);
-    } else if (form == fUsersStat) {
-        fUsersStat->ApplySkin();
-        fUsersStat->UpdateLayout();
-    }
+    // The windows that take skin pieces belong to the features (the detached user list, the
+    // message composer).
+    links().shellFeatures().SkinLateForm(form);
 }
 
 void ShellSkinPart::CreateDetachedListButtons()
@@ -385,14 +363,14 @@ void ShellSkinPart::CreateDetachedListButtons()
         hvGraphics::sMyButtons& b = MainGraphics.buttons[n];
         if (b.image)
             continue;
-        b.image = new SkinImage(fUsersStat);
+        b.image = new SkinImage(links().shellFeatures().DetachedUserListWindow());
         MainGraphics.BindButtonEvents(n);
         // As the skin leaves a button it has no pictures for.
         if (SkinApplied && !b.hasPictures)
             b.image->hide();
         MainGraphics.FitButtonImage(n);
     }
-    fUsersStat->BindFrameButton(MainGraphics.buttons[16].image);
+    links().shellFeatures().BindDetachedUserListFrameButton(MainGraphics.buttons[16].image);
 }
 
 void ShellSkinPart::ColorFileTransferFrames()
@@ -542,7 +520,7 @@ void ShellSkinPart::CreatePanelButtons()
     MainGraphics.OnButtonClick = [this](int n) { MainPanelButtonClick(n); };
     MainGraphics.BindButtonEvents();
     PanelButtonsCreated = true;
-    if (fUsersStat.Made())
+    if (c.shellFeatures().DetachedUserListMade())
         CreateDetachedListButtons();
     for (int n : {9, 14, 18})
         MainGraphics.buttons[n].image->hide();
@@ -560,7 +538,7 @@ void ShellSkinPart::SetPanelButtonEnabled(int number, bool enabled)
 bool ShellSkinPart::PanelButtonCanAct(int number) const
 {
     if (number == 1)
-        return messagesPart().CanStartMessage();
+        return shellFeatures().CanStartMessage();
     return true;
 }
 
@@ -606,89 +584,8 @@ void ShellSkinPart::CreateImageLists()
 
 void ShellSkinPart::MainPanelButtonClick(int number)
 {
-    hvPartLinks& c = links();
-    switch (number) {
-    case 0:
-        if (!fUsersStat)
-            break;
-        c.shellMenuPart().UsersStatOpenedByUser = true;
-        fUsersStat->show();
-        if (!fUsersStat->isMaximized())
-            fUsersStat->showNormal();
-        break;
-    case 1: c.messagesPart().StartMessage(QStringList{QString()}, QString()); break;
-    case 2:
-        if (!fChannels)
-            break;
-        if (!fChannels->isVisible()) {
-            fChannels->show();
-            c.chatPart().ShowChannelListWaiting();
-            c.connectionPart().SendPacket(232, QByteArray());
-        } else {
-            fChannels->show();
-        }
-        break;
-    case 3:
-        if (fOptions)
-            fOptions->exec();
-        break;
-    case 4: c.foundationPart().QuitProgram(true); break;
-    case 5: SendPictureToCurrentWindow(); break;
-    case 6:
-        if (c.chatPart().SmiliesPanelShown()) {
-            c.chatLines().ShowSmiliesPanel(false);
-            if (c.formWindow().isVisible())
-                c.shellWindowPart().FocusCurrentChatInput();
-        } else {
-            c.chatLines().RunDueSmiliesDownload();
-            c.chatLines().ShowSmiliesPanel(true);
-        }
-        break;
-    case 8:
-    case 9:
-        if (number == 8 && fForum.IsVisible()) {
-            fForum->raise();
-            fForum->activateWindow();
-            break;
-        }
-        if (c.chatLines().CheckActionRate(4))
-            break;
-        if (c.messagesPart().UnderBoardRestriction()) {
-            ShowMessageBox(c.languagePart().GetLangString(S("System"), 17), mbIconInformation, mbButtonsOK);
-            break;
-        }
-        c.messagesPart().RequestForumSections();
-        if (fForum)
-            fForum->show();
-        break;
-    case 7:
-    case 11: c.shellMenuPart().PopupMainMenu(QCursor::pos()); break;
-    case 12: c.formWindow().close(); break;
-    case 13:
-        c.chatLines().ShowSmiliesPanel(false);
-        DockToWorkArea(true);
-        break;
-    case 14:
-        c.chatLines().ShowSmiliesPanel(false);
-        DockToWorkArea(false);
-        break;
-    case 15:
-        // The whole application goes down to the taskbar, not only the main window.
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
-                w->showMinimized();
-        }
-        break;
-    case 17:
-        if (fUsersStat)
-            fUsersStat->close();
-        break;
-    case 18: c.adminTabs().OpenAdminTab(4, QString(), QString()); break;
-    case 19: c.chatPart().SendFileToChat(c.chatLines().CurrentChatWindowName(), QString()); break;
-    default:
-        // 10 has no picture and 16 only drags the user-list window.
-        break;
-    }
+    // The buttons open the feature windows: the main form runs their commands.
+    links().shellFeatures().MainPanelButtonClick(number);
 }
 
 void ShellSkinPart::SendPictureToCurrentWindow()
@@ -706,7 +603,7 @@ void ShellSkinPart::SendPictureToCurrentWindow()
     if (file.isEmpty() || !IsSendablePictureName(file))
         return;
     if (c.chatLines().ConfirmPrivateSend(window))
-        c.chatPart().SendPicture(window, file);
+        c.chatLines().SendPicture(window, file);
 }
 
 bool ShellSkinPart::IsSendablePictureName(const QString& file)
@@ -784,7 +681,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int tabsWidth = W - MainGraphics.tabSpaceLeft - MainGraphics.tabSpaceRight;
     if (tabsWidth != LastTabsWidth) {
         LastTabsWidth = tabsWidth;
-        c.chatPart().LayoutChatTabs();
+        c.shellFeatures().LayoutChatTabs();
     }
     // 6-7.
     const int chatLeft = X + chat.leftWidth;
@@ -831,7 +728,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
     const int inputLeft = X + input.leftWidth;
     const int inputTop = pChatWindow->y() + pChatWindow->height() + chat.bottomHeight + input.topHeight;
     setGeometryIfDiffers(InputView, inputLeft, inputTop, W - inputLeft - input.rightWidth, I);
-    c.chatPart().FitChatInputs(InputView->width(), InputView->height());
+    c.shellFeatures().FitChatInputs(InputView->width(), InputView->height());
     input.PlaceAround(InputView->x(), InputView->y(), InputView->width(), InputView->height());
     // 16. Fast search.
     const int listLeft = pChatWindow->x() + pChatWindow->width() + chat.rightWidth;
@@ -858,7 +755,7 @@ void ShellSkinPart::RelayoutMainWindow(bool full)
         if (tiles->size() != UserListView->size()) {
             tiles->resize(UserListView->size());
             c.mediaLines().sbVideoConferenceULResize();
-            UserListVideo.Arrange(true);
+            c.shellFeatures().ArrangeUserListVideo();
         }
     }
     // 19. Buttons.

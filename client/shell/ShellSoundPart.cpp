@@ -1,12 +1,11 @@
 #include "client/shell/ShellSoundPart.h"
-#include "client/accounts/hvAccounts.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/ShellFeatures.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/shell/SoundPlayback.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "platform/TickCount.h"
 
 #include <QFileInfo>
@@ -18,7 +17,7 @@ ShellSoundPart::~ShellSoundPart() = default;
 void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, SoundSwitch soundSwitch)
 {
     hvPartLinks& c = links();
-    if (!Accounts.StateSounds || c.chatLines().ReplayingSavedMessages())
+    if (!c.shellFeatures().AccountSoundsOn() || c.chatLines().ReplayingSavedMessages())
         return;
     // The window's own sound mode decides; without one the program-wide switch does.
     if (!c.chatLines().WindowSoundsOn(channel))
@@ -47,9 +46,9 @@ void ShellSoundPart::PlayEventSound(EventSound sound, const QString& channel, So
 bool ShellSoundPart::PlayUserSound(const QString& userName, const QString& address, int slot)
 {
     hvPartLinks& c = links();
-    if (!c.shellSettingsPart().sMainSettings.Sounds || !Accounts.StateSounds)
+    if (!c.shellSettingsPart().sMainSettings.Sounds || !c.shellFeatures().AccountSoundsOn())
         return false;
-    const QString base = c.contactsPart().UserSoundName(userName, address, slot);
+    const QString base = c.shellFeatures().UserSoundName(userName, address, slot);
     if (base.isEmpty())
         return false;
     const QString folder = c.foundationPart().DataFolder + QStringLiteral("Config/Sounds/");

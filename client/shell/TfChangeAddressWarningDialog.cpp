@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "client/language/LanguagePart.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 
 FORM_GLOBAL(TfChangeAddressWarningDialog, fChangeAddressWarningDialog);
 

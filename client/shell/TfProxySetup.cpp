@@ -14,7 +14,7 @@
 
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/language/LanguagePart.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 
 FORM_GLOBAL(TfProxySetup, fProxySetup);
 

@@ -21,7 +21,7 @@
 #include "client/shell/ShellCommands.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 
 class AdminPanelTest : public SessionTest {
 protected:

@@ -27,7 +27,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellCommands.h"
 

@@ -14,7 +14,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/LanguageApply.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"

@@ -14,7 +14,7 @@
 #include "tests/support/VirtualDisplay.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/LoginPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 
 namespace {

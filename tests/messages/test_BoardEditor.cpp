@@ -40,7 +40,7 @@
 #include "client/language/LanguagePart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/messages/BoardFixture.h"
 #include "client/parts/ChatLines.h"
 #include "client/messages/MessagesPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 
 namespace {
 

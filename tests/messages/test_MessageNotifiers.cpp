@@ -23,7 +23,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/messages/MessagesPart.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 namespace {
 

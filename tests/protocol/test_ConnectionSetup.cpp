@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 #include "client/mainform/FoundationPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 namespace {
 

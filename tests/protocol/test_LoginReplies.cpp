@@ -6,7 +6,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/protocol/LoginPackets.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 
 namespace {
 

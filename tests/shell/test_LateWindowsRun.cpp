@@ -14,11 +14,11 @@
 #include "client/chat/TfNewChannel.h"
 #include "client/mainform/FormCreation.h"
 #include "client/mainform/TfChatClient.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "tests/shell/RunningClientFixture.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 
 namespace {
 

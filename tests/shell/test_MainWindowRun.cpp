@@ -31,7 +31,7 @@
 #include "tests/support/TestPeer.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/messages/TfMessages.h"
-#include "client/shell/ShellWindowTimers.h"
+#include "client/mainform/ShellWindowTimers.h"
 #include "client/transfer/TfFilesTransfer.h"
 #include "platform/ProgramChannel.h"
 #include "platform/TickCount.h"
@@ -26,7 +26,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 namespace {
 

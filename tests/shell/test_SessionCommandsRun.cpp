@@ -40,7 +40,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/protocol/hvCryptClient.h"
 #include "client/shell/SkinImage.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "client/shell/WindowPositions.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/SingleInstance.h"
@@ -53,10 +53,10 @@
 #include "client/parts/ChatLines.h"
 #include "client/contacts/ContactsPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 namespace {
 

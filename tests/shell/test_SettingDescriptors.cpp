@@ -6,7 +6,7 @@
 
 #include "client/language/LanguageBindings.h"
 #include "client/shell/SettingDescriptors.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 
 TEST(SettingDescriptors, KeysControlsAndLockIdsAreEachUsedOnce)
 {

@@ -32,7 +32,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/hvDataGet.h"
 #include "client/shell/TfChangeAddressWarningDialog.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "client/shell/TfProxySetup.h"
 #include "client/shell/hvGraphics.h"
 #include "tests/support/TestEnvironment.h"

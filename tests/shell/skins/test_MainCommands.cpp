@@ -17,7 +17,7 @@
 #include "client/shell/SkinImage.h"
 #include "client/shell/SkinSurface.h"
 #include "client/shell/SoundPlayback.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/TickCount.h"
 #include "tests/support/TestEnvironment.h"
@@ -39,11 +39,11 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 namespace {
 

@@ -101,7 +101,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/parts/MediaLines.h"
 #include "client/shell/ShellSettingsPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The settings dialog's page "Users": the options of the two user lists.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 #include "client/contacts/TfUserGroupsConfigure.h"
 #include "client/contacts/TfIgnore.h"

@@ -1,5 +1,5 @@
 // The settings dialog's page "History": what the history keeps and its limits.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 void TfOptions::BuildHistoryPage(OptionsPageBuilder& b)
 {

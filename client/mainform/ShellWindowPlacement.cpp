@@ -1,5 +1,5 @@
 // The main window's tray icon, placement and the own administrator rights.
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The settings dialog's page "Network": the proxy and the local ports.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 void TfOptions::BuildNetworkPage(OptionsPageBuilder& b)
 {

@@ -1,5 +1,5 @@
 // The settings dialog's page "Controls": the send key and the user list's default action.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 #include "client/contacts/TfUserListExternalCommandsConfigure.h"
 

@@ -1,4 +1,4 @@
-#include "client/shell/ShellMenuPart.h"
+#include "client/mainform/ShellMenuPart.h"
 #include "client/foundation/text/LatinText.h"
 
 #include "client/accounts/TfAuthorisation.h"
@@ -31,7 +31,7 @@
 #include "client/messages/TfForum.h"
 #include "client/shell/DesktopOpen.h"
 #include "client/shell/SkinImage.h"
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "client/shell/hvGraphics.h"
 #include "platform/EnvironmentStrings.h"
 

@@ -1,5 +1,5 @@
 // The settings dialog's page "Taskbar": the taskbar button and the tray icons.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 void TfOptions::BuildTaskbarPage(OptionsPageBuilder& b)
 {

@@ -1,5 +1,5 @@
 // The settings dialog's page "Audio and video calls": the call switches and the video format.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 #include "client/media/TfVideoFormat.h"
 

@@ -1,5 +1,5 @@
 // The settings dialog's page "File transfer": the received-files folder and how files are received.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 void TfOptions::BuildFileTransferPage(OptionsPageBuilder& b)
 {

@@ -1,5 +1,5 @@
 // The settings dialog's page "Main window": skin, icon size, fonts and the other main-window switches.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 void TfOptions::BuildMainWindowViewPage(OptionsPageBuilder& b)
 {

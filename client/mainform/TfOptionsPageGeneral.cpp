@@ -1,5 +1,5 @@
 // The settings dialog's page "General": the server address, the language, start-up and update checks.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 void TfOptions::BuildGeneralPage(OptionsPageBuilder& b)
 {

@@ -1,5 +1,5 @@
 // The settings dialog's page "Sounds": the sounds switch and the list of sound events.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 void TfOptions::BuildSoundsPage(OptionsPageBuilder& b)
 {

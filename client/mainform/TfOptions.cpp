@@ -1,7 +1,7 @@
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/extensions/PluginStateIcons.h"
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QAction>
@@ -51,7 +51,7 @@
 #include "client/shell/ShellSkinPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/shell/ShellTrayPart.h"
-#include "client/shell/ShellWindowPart.h"
+#include "client/mainform/ShellWindowPart.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/media/TfVideoFormat.h"

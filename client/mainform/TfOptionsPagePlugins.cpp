@@ -1,5 +1,5 @@
 // The settings dialog's page "Plug-ins": the plug-in list and its buttons.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 void TfOptions::BuildPluginsPage(OptionsPageBuilder& b)
 {

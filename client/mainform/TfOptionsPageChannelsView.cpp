@@ -1,5 +1,5 @@
 // The settings dialog's page "Channels": how channels show messages, video clips and tray pop-ups.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 #include "client/chat/TfChannelSettings.h"
 

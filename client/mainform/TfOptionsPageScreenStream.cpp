@@ -1,5 +1,5 @@
 // The settings dialog's page "Screen sharing": screen access and its password.
-#include "client/shell/OptionsPageBuilder.h"
+#include "client/mainform/OptionsPageBuilder.h"
 
 void TfOptions::BuildScreenStreamPage(OptionsPageBuilder& b)
 {

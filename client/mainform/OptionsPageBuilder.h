@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "client/shell/TfOptions.h"
+#include "client/mainform/TfOptions.h"
 
 // The widget makers the pages of the settings dialog are built with: every control gets its
 // object name (the bindings and the language file find it by that name) and, where it edits a
