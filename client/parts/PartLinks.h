@@ -34,6 +34,9 @@ class hvLanguageHost;
 class hvAdminTabs;
 class hvTransferWindow;
 class hvChatRendering;
+class hvAccountPanels;
+class hvMessageWindows;
+class hvCompanionPrograms;
 
 class hvPartLinks;
 
@@ -72,6 +75,11 @@ struct hvPartSet {
     hvTransferWindow* transferWindow = nullptr;
     // The chat part's message renderer as the other windows and the handlers ask of it.
     hvChatRendering* chatRendering = nullptr;
+    // The account menus and panels, personal messages and the board, and the companion programs
+    // as the other parts, the dialogs and the support objects ask of them.
+    hvAccountPanels* accountPanels = nullptr;
+    hvMessageWindows* messageWindows = nullptr;
+    hvCompanionPrograms* companionPrograms = nullptr;
 };
 
 class hvPartLinks {
@@ -94,6 +102,9 @@ public:
     hvAdminTabs& adminTabs() const { return *set_->adminTabs; }
     hvTransferWindow& transferWindow() const { return *set_->transferWindow; }
     hvChatRendering& chatRendering() const { return *set_->chatRendering; }
+    hvAccountPanels& accountPanels() const { return *set_->accountPanels; }
+    hvMessageWindows& messageWindows() const { return *set_->messageWindows; }
+    hvCompanionPrograms& companionPrograms() const { return *set_->companionPrograms; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }
