@@ -21,7 +21,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/accounts/hvClickLabel.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -617,7 +617,7 @@ void TfAuthorisation::btWrongPasswordOKClick() {
     btWrongPasswordCancel->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordWrongPassword->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordPasswordWrong->isChecked());
-    contactsPart().RebuildAccountsMenu();
+    accountPanels().RebuildAccountsMenu();
     loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false, QString(), false);
 }
 
@@ -633,7 +633,7 @@ void TfAuthorisation::btActivationOKClick() {
     btActivationOK->setEnabled(false);
     const QByteArray digest = MD5Hex(ePasswordActivation->text());
     Accounts.SetPassword(Accounts.PendingLogin, digest, cbSavePasswordActivation->isChecked());
-    contactsPart().RebuildAccountsMenu();
+    accountPanels().RebuildAccountsMenu();
     loginPart().SendAuthorisation(Accounts.PendingLogin, HexToBin16(digest), false,
                                    mMessageToModerator->toPlainText(), false);
 }
@@ -653,7 +653,7 @@ void TfAuthorisation::tmRememberPasswordTimer() {
 void TfAuthorisation::btUserPasswordOKClick() {
     if (!cbSavePasswordOnPC->isChecked()) {
         Accounts.SetCurrentSavePassword(QByteArray(), false);
-        if (MainFormWindow()) contactsPart().RebuildAccountsMenu();
+        if (MainFormWindow()) accountPanels().RebuildAccountsMenu();
     }
     tmRememberPassword->stop();
     close();

@@ -10,7 +10,7 @@
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/TfChangePassword.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/accounts/TfInputPassword.h"
 #include "client/foundation/text/NameRules.h"
@@ -43,7 +43,7 @@ void TfAuthorisation::miSavePasswordClick() {
         showNotConnected();
         return;
     }
-    contactsPart().SetAccountServerOpsEnabled(false);
+    accountPanels().SetAccountServerOpsEnabled(false);
     connectionPart().SendPacket(PacketAccountOperation,
                                  BuildRememberPasswordRequest(Accounts.SavedAccounts[i].Login,
                                                               PasswordDigestBytes(fInputPassword->PasswordText()),
@@ -58,7 +58,7 @@ void TfAuthorisation::miChangePasswordClick() {
         showNotConnected();
         return;
     }
-    contactsPart().SetAccountServerOpsEnabled(false);
+    accountPanels().SetAccountServerOpsEnabled(false);
     connectionPart().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.SavedAccounts[i].Login,
                                                             PasswordDigestBytes(fChangePassword->eOldPassword->text()),
@@ -79,7 +79,7 @@ void TfAuthorisation::miDeleteFromServerClick() {
     }
     connectionPart().SendPacket(PacketAccountOperation,
                                  BuildDeleteAccountRequest(Accounts.SavedAccounts[i].Login, PasswordDigestBytes(password)));
-    contactsPart().SetAccountServerOpsEnabled(false);
+    accountPanels().SetAccountServerOpsEnabled(false);
 }
 
 void TfAuthorisation::miDeleteFromClientClick() {
@@ -90,12 +90,12 @@ void TfAuthorisation::miDeleteFromClientClick() {
     if (ShowMessageBox(question, 0, 1) != 6) return;
     if (i == Accounts.CurrentIndex) {
         Accounts.DeleteAccount(i, true);
-        if (MainFormWindow()) contactsPart().RebuildAccountsMenu();
+        if (MainFormWindow()) accountPanels().RebuildAccountsMenu();
         ReconnectNow();
     } else {
         Accounts.DeleteAccount(i, true);
         ShowStartPanel();
-        if (MainFormWindow()) contactsPart().RebuildAccountsMenu();
+        if (MainFormWindow()) accountPanels().RebuildAccountsMenu();
     }
 }
 

@@ -24,7 +24,7 @@
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
-#include "client/contacts/ContactsPart.h"
+#include "client/parts/AccountPanels.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -368,7 +368,7 @@ void TfSetupProfiles::btOKClick()
             return;
         connectionPart().SendPacket(222, ByteToBin(female ? 1 : 0));
         // Only the name panel waits for the server's answer; the state menu stays usable.
-        contactsPart().SetNamePanelEnabled(false);
+        accountPanels().SetNamePanelEnabled(false);
     }
     btCancelClick();
 }

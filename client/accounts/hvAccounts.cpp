@@ -2,8 +2,7 @@
 
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/parts/ChatLines.h"
-#include "client/messages/MessagesPart.h"
-#include "client/messages/PersonalMessageReceiver.h"
+#include "client/parts/MessageWindows.h"
 #include "client/accounts/TfInputPassword.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/IniFile.h"
@@ -208,8 +207,7 @@ void hvAccounts::AcceptLogin(const QByteArray& digestHex, bool reloadStores) {
     WasLoggedIn = true;
     if (reloadStores) {
         if (MessageStoreLogin != PendingLogin && MainFormWindow()) {
-            LoadMessageStore(PendingLogin);
-            messagesPart().LoadUnreadPrivateChats(PendingLogin);
+            messageWindows().LoadAccountMessages(PendingLogin);
         }
         MessageStoreLogin = PendingLogin;
     }

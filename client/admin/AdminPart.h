@@ -21,7 +21,7 @@ public:
     // A panel built after the rights arrived takes their tabs.
     void ApplyAdminStateToLateForm(QWidget* form);
     // The accounts page's icons and row sizes again, after the user-list icon size changed.
-    void LoadAdminAccountIcons();
+    void LoadAdminAccountIcons() override;
 
 public:
     AdminPart() = default;

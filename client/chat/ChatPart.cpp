@@ -34,7 +34,7 @@
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "platform/NotifierContract.h"
 #include "platform/TickCount.h"
 #include <array>

@@ -18,7 +18,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/messages/MessagesPart.h"
+#include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellMenuPart.h"
@@ -228,7 +228,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
             ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
             return;
         }
-        c.messagesPart().CloseBulletinBoardWindow();
+        c.messageWindows().CloseBulletinBoardWindow();
         if (fAuthorisation.IsVisible())
             fAuthorisation->CloseWithoutQuitting();
         const QByteArray credential = Accounts.GetLoginCredential(i, &c.formWindow());
@@ -236,7 +236,7 @@ void ContactsPart::OnAccountMenuClick(int tag)
             return;
         // The unread private chats of this account are not saved again until the next account's
         // list is loaded; a cancelled password leaves the saving as it was.
-        c.messagesPart().UnreadChatsLoading = true;
+        c.messageWindows().SetUnreadChatsLoading(true);
         const QByteArray digestHex = credential.mid(1);
         Accounts.SetPendingLogin(login, HexToBin16(digestHex));
         if (c.connectionPart().Connected) {

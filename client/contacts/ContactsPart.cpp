@@ -11,9 +11,9 @@
 #include "client/contacts/UserLists.h"
 #include "client/contacts/hvUsersList.h"
 #include "client/contacts/hvUsersTree.h"
-#include "client/admin/AdminPart.h"
+#include "client/parts/AdminTabs.h"
 #include "client/mainform/FoundationPart.h"
-#include "client/messages/MessagesPart.h"
+#include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/mainform/ShellMenuPart.h"
 #include "client/chat/files/hvIgnoreList.h"
@@ -51,8 +51,8 @@ void ContactsPart::RefreshUserLists()
     // the same icons at the same size (a window built later loads them then).
     if (TfUserGroupsConfigure* editor = fUserGroupsConfigure.Made())
         editor->LoadIcons();
-    messagesPart().LoadRecipientChooserIcons();
-    adminPart().LoadAdminAccountIcons();
+    messageWindows().LoadRecipientChooserIcons();
+    adminTabs().LoadAdminAccountIcons();
 }
 
 void ContactsPart::RebuildUserListsForCurrentWindow()

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "client/contacts/UserMenu.h"
+#include "client/parts/AccountPanels.h"
 #include "client/parts/PartLinks.h"
 
 class QAction;
@@ -15,12 +16,12 @@ class hvDataGet;
 
 // The main form's members for user lists, contact groups and ignore rules. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ContactsPart : public hvPartLinks {
+class ContactsPart : public hvPartLinks, public hvAccountPanels {
 public:
     // The account menus: rebuilt whenever the saved accounts or the current one change; the
     // items that need the server follow the connection.
-    void RebuildAccountsMenu();
-    void SetAccountServerOpsEnabled(bool enabled);
+    void RebuildAccountsMenu() override;
+    void SetAccountServerOpsEnabled(bool enabled) override;
     // The presence-state menu: one item per saved state and a submenu deleting custom states.
     void RebuildStatesMenu();
     // Clicks of an account's submenu item (tag account * 9 + column), a state item and a
@@ -55,7 +56,7 @@ public:
     // The State panel alone: off while a new state text waits for the server's confirmation.
     void SetStatePanelEnabled(bool enabled);
     // The Name panel alone: off while a gender change waits for the server's answer.
-    void SetNamePanelEnabled(bool enabled);
+    void SetNamePanelEnabled(bool enabled) override;
     // Names of the user's contact groups, in their order.
     QStringList UserGroupNames() const;
     // Both user-list views drawn again from the online list.

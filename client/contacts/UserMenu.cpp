@@ -17,7 +17,7 @@
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/parts/MediaLines.h"
-#include "client/messages/MessagesPart.h"
+#include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/protocol/SessionPart.h"
@@ -295,7 +295,7 @@ void hvUserPopupMenu::OnMenuPopup()
         }
     }
     // While no personal message can be written the item is neither offered nor the default.
-    if (!c->messagesPart().CanStartMessage()) {
+    if (!c->messageWindows().CanStartMessage()) {
         Items[0]->setVisible(false);
         if (Popup->defaultAction() == Items[0])
             Popup->setDefaultAction(nullptr);

@@ -24,7 +24,7 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/messages/MessagesPart.h"
+#include "client/parts/MessageWindows.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/transfer/TransferPart.h"
 #include "client/foundation/wire/BitHelpers.h"
@@ -519,7 +519,7 @@ void hvUsersList::TreeMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods
             queueClickCommand(29);
         else if (MainFormWindow() && shellSettingsPart().sMainSettings.DefaultPrivate)
             queueClickCommand(6);
-        else if (MainFormWindow() && messagesPart().CanStartMessage())
+        else if (MainFormWindow() && messageWindows().CanStartMessage())
             queueClickCommand(0);
     }
 }

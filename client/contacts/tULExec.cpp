@@ -18,12 +18,12 @@
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TfInputBox.h"
-#include "client/admin/AdminPart.h"
+#include "client/parts/AdminTabs.h"
 #include "client/parts/ChatLines.h"
-#include "client/extensions/ExtensionsPart.h"
+#include "client/parts/CompanionPrograms.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/parts/MediaLines.h"
-#include "client/messages/MessagesPart.h"
+#include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -139,7 +139,7 @@ void ContactsPart::tULExecTimer()
         case 0: {
             if (user && (user->Restrictions & 0x0100))
                 break;
-            c.messagesPart().StartMessage(UserListWork, QString());
+            c.messageWindows().StartMessage(UserListWork, QString());
             break;
         }
         case 2: {
@@ -203,7 +203,7 @@ void ContactsPart::tULExecTimer()
                 StartProgram(command.first(), command.mid(1), QDir::currentPath());
             break;
         }
-        case 14: c.adminPart().OpenAdminTab(0, firstName, addressText()); break;
+        case 14: c.adminTabs().OpenAdminTab(0, firstName, addressText()); break;
         case 15: {
             if (c.formWindow().isVisible())
                 c.chatLines().FocusChatInput();
@@ -261,8 +261,8 @@ void ContactsPart::tULExecTimer()
             desktopopen::Open(folder);
             break;
         }
-        case 21: c.extensionsPart().RunHistoryViewer(QString(), QString(), firstName); break;
-        case 23: c.adminPart().OpenAdminTab(2, firstName, addressText()); break;
+        case 21: c.companionPrograms().RunHistoryViewer(QString(), QString(), firstName); break;
+        case 23: c.adminTabs().OpenAdminTab(2, firstName, addressText()); break;
         case 26: {
             if (!user)
                 break;

@@ -2,7 +2,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/extensions/TfCheckForUpdates.h"
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 
 
 void ExtensionsPart::StartManualUpdateCheck()

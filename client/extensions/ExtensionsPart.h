@@ -6,6 +6,7 @@ class QScreen;
 
 #include <QByteArray>
 #include <QList>
+#include "client/parts/CompanionPrograms.h"
 #include "client/parts/PartLinks.h"
 
 struct TMessage;
@@ -24,7 +25,7 @@ struct sPluginSlotInfo {
 
 // The main form's members for plug-ins, updates and linked programs. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class ExtensionsPart : public hvPartLinks {
+class ExtensionsPart : public hvPartLinks, public hvCompanionPrograms {
 public:
     // Plug-ins: event queue, whether any is loaded, start and removal, their window messages.
     void NotifyPlugins(PluginEvent event, const QByteArray& data);
@@ -43,7 +44,7 @@ public:
     // The update check the user asked for (the About box's button).
     void StartManualUpdateCheck();
     // Starts the history viewer for an account, optionally on a source, on that screen.
-    void RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName);
+    void RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName) override;
     // Starts the image viewer on a picture file.
     void RunImageViewer(const QString& picturePath);
 

@@ -11,7 +11,7 @@
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/media/AudioPreprocess.h"
 #include "client/media/ConferenceObjects.h"

@@ -70,8 +70,10 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.chatRendering = chat_.get();
         contacts_.reset(new ContactsPart);
         links_.contacts = contacts_.get();
+        links_.accountPanels = contacts_.get();
         messages_.reset(new MessagesPart);
         links_.messages = messages_.get();
+        links_.messageWindows = messages_.get();
         transfer_.reset(new TransferPart);
         links_.transfer = transfer_.get();
         links_.transferWindow = transfer_.get();
@@ -83,6 +85,7 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.adminTabs = admin_.get();
         extensions_.reset(new ExtensionsPart);
         links_.extensions = extensions_.get();
+        links_.companionPrograms = extensions_.get();
     }
     setWindowTitle(foundationPart().ProductNameText);
     // The pickers' account-name lists fill from the session of the program's main form.
@@ -184,6 +187,10 @@ HV_PART_OF_MAIN_FORM(ExtensionsPart, extensionsPart)
 hvChatLines& chatLines() { return chatPart(); }
 hvMediaLines& mediaLines() { return mediaPart(); }
 hvChatRendering& chatRendering() { return chatPart(); }
+hvAccountPanels& accountPanels() { return contactsPart(); }
+hvMessageWindows& messageWindows() { return messagesPart(); }
+hvCompanionPrograms& companionPrograms() { return extensionsPart(); }
+hvTransferWindow& transferWindow() { return transferPart(); }
 
 QMainWindow* MainFormWindow() { return fChatClient; }
 hvPartLinks& MainFormLinks() { return *fChatClient; }

@@ -4,7 +4,7 @@
 #include "client/media/ScreenSharingWire.h"
 #include "client/media/hvScreenStreamSend.h"
 
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "client/media/MediaPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/wire/PacketWriters.h"

@@ -3,7 +3,7 @@
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"

@@ -14,10 +14,10 @@
 #include "client/extensions/hvPluginsClass.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/chat/files/hvIgnoreList.h"
-#include "client/contacts/ContactStores.h"
+#include "client/model/IgnoreRulesAndGroups.h"
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChatUsers.h"
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "client/mainform/hvApplication.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
@@ -65,6 +65,23 @@ void MessagesPart::LoadUnreadPrivateChats(const QString& login)
     }
     UnreadChatsLoading = false;
     c.chatLines().UpdateChannelNotifiers();
+}
+
+void MessagesPart::SetUnreadChatsLoading(bool loading)
+{
+    UnreadChatsLoading = loading;
+}
+
+void MessagesPart::LoadAccountMessages(const QString& login)
+{
+    LoadMessageStore(login);
+    LoadUnreadPrivateChats(login);
+}
+
+void MessagesPart::DeleteNotifiedMessage(qint32 id)
+{
+    if (fMessages)
+        fMessages->DeleteMessage(id);
 }
 
 void SaveUnreadPrivateChats(hvPartLinks& c)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include "client/parts/MessageWindows.h"
 #include "client/parts/PartLinks.h"
 
 class QWidget;
@@ -12,25 +13,30 @@ class TfChatClient;
 
 // The main form's members for personal messages and the bulletin board. The main form owns one; its methods
 // reach the other parts through the part links (client/parts/PartLinks.h).
-class MessagesPart : public hvPartLinks {
+class MessagesPart : public hvPartLinks, public hvMessageWindows {
 public:
     // Set while the unread private chats of the account are being loaded after a login.
     bool UnreadChatsLoading = false;
+    void SetUnreadChatsLoading(bool loading) override;
     void LoadUnreadPrivateChats(const QString& login);
-    void CloseBulletinBoardWindow();
+    // The message store of the account, then its unread private chats.
+    void LoadAccountMessages(const QString& login) override;
+    void CloseBulletinBoardWindow() override;
     void UpdateMessageNotifiers();
     // Copy-data reports of the notification programs: started (with its window) and closed.
     void NotifierStarted(const QByteArray& custom, const QByteArray& handle);
     void NotifierClosed(const QByteArray& custom);
     // The personal-message composer and the bulletin board as the main window's buttons use them.
-    void StartMessage(const QStringList& recipients, const QString& text);
+    void StartMessage(const QStringList& recipients, const QString& text) override;
     // Whether StartMessage can open a composer: the commands that only start a message (the
     // envelope button, the user menu's "send message" and the lists' default click on it) are
     // hidden or left out while it cannot.
-    bool CanStartMessage() const;
+    bool CanStartMessage() const override;
     void RequestForumSections();
     // The recipient chooser's icons again, after the user-list icon size changed.
-    void LoadRecipientChooserIcons();
+    void LoadRecipientChooserIcons() override;
+    // A received message whose notifier the user dismissed: it goes from the messages window.
+    void DeleteNotifiedMessage(qint32 id) override;
     // The latest time seen on the whole board (the second board-wide time of the visit record).
     double BoardLastSeenTime() const;
     // True while the server restricts the user (both flags of its restriction notice).

@@ -2,7 +2,7 @@
 
 #include "client/chat/files/VclTime.h"
 #include "client/chat/files/hvUserGroups.h"
-#include "client/contacts/ContactStores.h"
+#include "client/model/IgnoreRulesAndGroups.h"
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"

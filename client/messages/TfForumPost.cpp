@@ -12,7 +12,7 @@
 #include "client/shell/DesktopOpen.h"
 #include "richview/RVGraphic.h"
 #include "client/chat/files/hvIgnoreList.h"
-#include "client/contacts/ContactStores.h"
+#include "client/model/IgnoreRulesAndGroups.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/parts/ChatRendering.h"
 #include "client/parts/ChatLines.h"

@@ -1,7 +1,7 @@
 #include "client/messages/TfForum.h"
 
 #include "client/chat/files/hvIgnoreList.h"
-#include "client/contacts/ContactStores.h"
+#include "client/model/IgnoreRulesAndGroups.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/mainform/ShellMenuPart.h"

@@ -8,7 +8,7 @@
 #include "client/model/hvChatUsers.h"
 #include "client/chat/hvComposer.h"
 #include "client/chat/files/hvIgnoreList.h"
-#include "client/contacts/ContactStores.h"
+#include "client/model/IgnoreRulesAndGroups.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"

@@ -2,7 +2,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
-#include "client/contacts/ContactStores.h"
+#include "client/model/IgnoreRulesAndGroups.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"

@@ -8,7 +8,7 @@
 #include "client/chat/hvComposer.h"
 #include "client/chat/hvPopupMenuInputText.h"
 #include "client/chat/files/VclTime.h"
-#include "client/contacts/ContactStores.h"
+#include "client/model/IgnoreRulesAndGroups.h"
 #include "client/contacts/UserMenu.h"
 #include "client/mainform/TestSeams.h"
 #include "client/parts/ChatRendering.h"

@@ -14,6 +14,9 @@ public:
     // Tabs and controls shown by the rights; a tab made invisible loses its loaded mark.
     virtual void ShowAdminTabs(const sAdminRightsView& view) = 0;
     virtual void UpdateAdminWaitIndicator() = 0;
+    // The accounts page's icons again, after the user-list icon size changed (a panel built
+    // later loads them then).
+    virtual void LoadAdminAccountIcons() = 0;
 
 protected:
     ~hvAdminTabs() = default;

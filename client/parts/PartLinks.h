@@ -37,6 +37,9 @@ class hvChatRendering;
 class hvPluginEvents;
 class hvSessionHost;
 class hvShellFeatures;
+class hvAccountPanels;
+class hvMessageWindows;
+class hvCompanionPrograms;
 
 class hvPartLinks;
 
@@ -81,6 +84,11 @@ struct hvPartSet {
     hvSessionHost* sessionHost = nullptr;
     // The feature windows and parts as the main window's shell (skin, layout, sounds, settings) asks of them.
     hvShellFeatures* shellFeatures = nullptr;
+    // The account menus and panels, personal messages and the board, and the companion programs
+    // as the other parts, the dialogs and the support objects ask of them.
+    hvAccountPanels* accountPanels = nullptr;
+    hvMessageWindows* messageWindows = nullptr;
+    hvCompanionPrograms* companionPrograms = nullptr;
 };
 
 class hvPartLinks {
@@ -106,6 +114,9 @@ public:
     hvPluginEvents& pluginEvents() const { return *set_->pluginEvents; }
     hvSessionHost& sessionHost() const { return *set_->sessionHost; }
     hvShellFeatures& shellFeatures() const { return *set_->shellFeatures; }
+    hvAccountPanels& accountPanels() const { return *set_->accountPanels; }
+    hvMessageWindows& messageWindows() const { return *set_->messageWindows; }
+    hvCompanionPrograms& companionPrograms() const { return *set_->companionPrograms; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }

@@ -10,7 +10,13 @@ public:
     // The transfer notifier was clicked: the transfer window stops its notifier's flashing and
     // comes up.
     virtual void ShowTransferWindowFromNotifier() = 0;
+    // The user dismissed the transfer notifier: the window goes when it is up, else the transfer
+    // itself (an offer nobody looked at) is declined.
+    virtual void TransferNotifierDismissed() = 0;
 
 protected:
     ~hvTransferWindow() = default;
 };
+
+// The file transfer of the program's main form (only while it exists).
+hvTransferWindow& transferWindow();

@@ -18,8 +18,8 @@
 
 #include "client/chat/files/hvIgnoreList.h"
 #include "client/model/hvChatUsers.h"
-#include "client/extensions/hvExternalProcesses.h"
-#include "client/contacts/ContactStores.h"
+#include "client/launcher/hvExternalProcesses.h"
+#include "client/model/IgnoreRulesAndGroups.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/parts/ChatLines.h"

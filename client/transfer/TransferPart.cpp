@@ -32,6 +32,17 @@ void TransferPart::ShowTransferWindowFromNotifier()
     }
 }
 
+void TransferPart::TransferNotifierDismissed()
+{
+    // A transfer lives in its window: no window, no transfer.
+    if (TfFilesTransfer* window = fFilesTransfer.Made()) {
+        if (window->isVisible())
+            window->close();
+        else
+            window->CancelTransfer();
+    }
+}
+
 void TransferPart::StartFileTransferTo(const QString& name)
 {
     if (!fFilesTransfer || !fChoseFiles || FileTransferRunning())

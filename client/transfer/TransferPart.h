@@ -17,6 +17,7 @@ public:
     // True while a file transfer runs.
     bool FileTransferRunning() const override;
     void ShowTransferWindowFromNotifier() override;
+    void TransferNotifierDismissed() override;
     // Prepares sending files to a user and lets the user choose them.
     void StartFileTransferTo(const QString& name);
     // Files and folders (ending with "/") dropped for a user: the transfer starts and offers them.

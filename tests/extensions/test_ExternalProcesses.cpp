@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "client/chat/files/HistoryFileName.h"
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "tests/support/TestPeer.h"
 
 namespace {

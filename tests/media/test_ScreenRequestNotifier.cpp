@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "platform/NotifierContract.h"
 #include "platform/Processes.h"
 #include "tests/support/TestEnvironment.h"

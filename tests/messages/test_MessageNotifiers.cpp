@@ -13,7 +13,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "platform/NotifierContract.h"
 #include "platform/Processes.h"
 #include "platform/ProgramChannel.h"

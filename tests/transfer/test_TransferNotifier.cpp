@@ -15,7 +15,7 @@
 #include <csignal>
 
 #include "client/model/hvChatUsers.h"
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/ServerOptions.h"

@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "platform/NotifierContract.h"
 #include "platform/Processes.h"
 #include "tests/support/TestEnvironment.h"

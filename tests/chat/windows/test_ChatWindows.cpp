@@ -7,7 +7,7 @@
 #include "client/foundation/text/TextFormat.h"
 #include "client/shell/SkinImage.h"
 #include "platform/WindowMessages.h"
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "richview/RichViewEdit.h"
 #include "tests/support/TestPeer.h"
 

@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "client/model/hvChatUsers.h"
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/language/LanguagePart.h"

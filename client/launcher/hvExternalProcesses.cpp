@@ -1,11 +1,11 @@
-#include "client/extensions/hvExternalProcesses.h"
+#include "client/launcher/hvExternalProcesses.h"
 
 #include "client/chat/files/HistoryFileName.h"
 #include "client/parts/ChatLines.h"
 #include "client/parts/PartLinks.h"
 #include "client/foundation/wire/hvDataGet.h"
-#include "client/messages/TfMessages.h"
-#include "client/transfer/TfFilesTransfer.h"
+#include "client/parts/MessageWindows.h"
+#include "client/parts/TransferWindow.h"
 #include "platform/NotifierContract.h"
 #include "platform/ProgramChannel.h"
 
@@ -164,23 +164,17 @@ void hvExternalProcesses::RelayResult(const QByteArray& custom)
     data.SetData(custom);
     switch (data.ReadByte()) {
     case notifier::KindMessage:
-        if (fMessages)
-            fMessages->DeleteMessage(data.ReadInt());
+        if (MainFormWindow())
+            messageWindows().DeleteNotifiedMessage(data.ReadInt());
         break;
     case notifier::KindChatWindow:
         if (MainFormWindow())
             chatLines().SwitchChatWindow(data.ReadStringW8(), true);
         break;
     case notifier::KindFileTransfer:
-        // The user closed the transfers' button: the window goes when it is up, else the
-        // transfer itself (an offer nobody looked at) is declined.
-        // A transfer lives in its window: no window, no transfer.
-        if (TfFilesTransfer* window = fFilesTransfer.Made()) {
-            if (window->isVisible())
-                window->close();
-            else
-                window->CancelTransfer();
-        }
+        // The user closed the transfers' button.
+        if (MainFormWindow())
+            transferWindow().TransferNotifierDismissed();
         break;
     default:
         // A screen request's notifier relays nothing.

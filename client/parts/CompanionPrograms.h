@@ -1,0 +1,18 @@
+#pragma once
+
+// The companion programs as the user lists start them. The extensions part implements it; code
+// that needs nothing more includes this header and not the part's.
+
+#include <QString>
+
+class hvCompanionPrograms {
+public:
+    // Starts the history viewer for an account, optionally on a source, on that screen.
+    virtual void RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName) = 0;
+
+protected:
+    ~hvCompanionPrograms() = default;
+};
+
+// The companion programs of the program's main form (only while it exists).
+hvCompanionPrograms& companionPrograms();
