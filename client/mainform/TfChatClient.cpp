@@ -9,6 +9,7 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
+#include "client/mainform/FormFeatureBridge.h"
 #include "client/mainform/FormLanguageHost.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
@@ -48,6 +49,9 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         links_.accounts = accounts_.get();
         languageHost_.reset(new FormLanguageHost);
         links_.languageHost = languageHost_.get();
+        featureBridge_.reset(new FormFeatureBridge);
+        links_.messageForms = featureBridge_.get();
+        links_.viewerPrograms = featureBridge_.get();
         language_.reset(new LanguagePart);
         links_.language = language_.get();
         shell_.reset(new ShellPart);
@@ -175,6 +179,7 @@ HV_PART_OF_MAIN_FORM(ExtensionsPart, extensionsPart)
 hvChatLines& chatLines() { return chatPart(); }
 hvMediaLines& mediaLines() { return mediaPart(); }
 hvChatRendering& chatRendering() { return chatPart(); }
+hvMessageForms& messageForms() { return fChatClient->messageForms(); }
 
 QMainWindow* MainFormWindow() { return fChatClient; }
 hvPartLinks& MainFormLinks() { return *fChatClient; }

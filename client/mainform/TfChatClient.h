@@ -5,6 +5,7 @@
 #include "client/parts/PartLinks.h"
 #include "platform/WindowMessages.h"
 
+class FormFeatureBridge;
 class FormLanguageHost;
 class ProtocolPart;
 class ShellPart;
@@ -53,6 +54,9 @@ private:
     std::unique_ptr<ExtensionsPart> extensions_;
     // The form's side of the language part.
     std::unique_ptr<FormLanguageHost> languageHost_;
+    // The form's answers to what the chat and the composer ask of the message windows and the
+    // programs the client starts.
+    std::unique_ptr<FormFeatureBridge> featureBridge_;
 };
 
 extern TfChatClient* fChatClient;

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the main menu and the skin's buttons ask of the administration panel. The administration
+// What the main menu and the skin's buttons ask of the administration panel, and what the chat
+// tells it. The administration
 // part implements it; code that needs nothing more includes this header and not the part's.
 
 #include <QString>
@@ -14,6 +15,8 @@ public:
     // Tabs and controls shown by the rights; a tab made invisible loses its loaded mark.
     virtual void ShowAdminTabs(const sAdminRightsView& view) = 0;
     virtual void UpdateAdminWaitIndicator() = 0;
+    // A channel was renamed: the panel's and the restriction dialog's channel boxes follow.
+    virtual void RenameChannel(const QString& oldName, const QString& newName) = 0;
 
 protected:
     ~hvAdminTabs() = default;

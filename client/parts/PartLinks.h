@@ -34,6 +34,8 @@ class hvLanguageHost;
 class hvAdminTabs;
 class hvTransferWindow;
 class hvChatRendering;
+class hvMessageForms;
+class hvViewerPrograms;
 
 class hvPartLinks;
 
@@ -72,6 +74,10 @@ struct hvPartSet {
     hvTransferWindow* transferWindow = nullptr;
     // The chat part's message renderer as the other windows and the handlers ask of it.
     hvChatRendering* chatRendering = nullptr;
+    // The message windows and tray pop-ups as the chat and the composer ask of them.
+    hvMessageForms* messageForms = nullptr;
+    // The programs the client starts, as the composer asks for them.
+    hvViewerPrograms* viewerPrograms = nullptr;
 };
 
 class hvPartLinks {
@@ -94,6 +100,8 @@ public:
     hvAdminTabs& adminTabs() const { return *set_->adminTabs; }
     hvTransferWindow& transferWindow() const { return *set_->transferWindow; }
     hvChatRendering& chatRendering() const { return *set_->chatRendering; }
+    hvMessageForms& messageForms() const { return *set_->messageForms; }
+    hvViewerPrograms& viewerPrograms() const { return *set_->viewerPrograms; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }
