@@ -11,7 +11,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/files/FileCache.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"

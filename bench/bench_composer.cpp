@@ -14,7 +14,7 @@
 #include "bench/BenchMain.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"

@@ -16,7 +16,7 @@
 
 #include "client/accounts/TfUserPhotoAdvanced.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvPopupMenuInputText.h"
+#include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/foundation/dialogs/DialogButtons.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/dialogs/TImage.h"

@@ -84,6 +84,11 @@ void AdminChannelRenamed(const QString& oldName, const QString& newName)
         restriction->RenameChannel(oldName, newName);
 }
 
+void AdminPart::RenameChannel(const QString& oldName, const QString& newName)
+{
+    AdminChannelRenamed(oldName, newName);
+}
+
 void HandleServerLogPiece(hvPartLinks& client, hvDataGet& data)
 {
     if (!fAdminPanel.IsVisible() || fAdminPanel->ActivePage() != fAdminPanel->tsServerLogs) {

@@ -16,6 +16,7 @@ public:
     // Tabs and controls shown by the rights; a tab made invisible loses its loaded mark.
     void ShowAdminTabs(const sAdminRightsView& view) override;
     void UpdateAdminWaitIndicator() override;
+    void RenameChannel(const QString& oldName, const QString& newName) override;
     // Whether the rights have chosen the tabs once: a panel built later shows the same tabs.
     bool AdminTabsShown = false;
     // A panel built after the rights arrived takes their tabs.

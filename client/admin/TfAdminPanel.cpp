@@ -1,6 +1,6 @@
 #include "client/admin/TfAdminPanel.h"
 #include "client/admin/AdminReplies.h"
-#include "client/chat/hvPopupMenuInputText.h"
+#include "client/inputtext/hvPopupMenuInputText.h"
 
 #include <QAbstractItemView>
 #include <QAction>

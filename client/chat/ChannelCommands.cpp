@@ -1,7 +1,7 @@
 // The server's channel commands as the chat windows see them: the window side of the own join
 // (12), the stored-message replay (91), topic, options, closing and renaming (30), administrator
 // notices (52), refusal notices (60) and invitations (51).
-#include "client/admin/AdminReplies.h"
+#include "client/parts/AdminTabs.h"
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChannelEvents.h"
 #include "client/chat/ChatStores.h"
@@ -12,7 +12,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/messages/TfSendMessages.h"
+#include "client/parts/MessageForms.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/model/UserRecords.h"
 #include "client/extensions/hvPluginsClass.h"
@@ -174,7 +174,7 @@ void ChatPart::HandleChannelChange(hvDataGet& data)
         const QString oldName = data.ReadStringW8();
         const QString newName = data.ReadStringW8();
         RenameChannel(oldName, newName);
-        AdminChannelRenamed(oldName, newName);
+        c.adminTabs().RenameChannel(oldName, newName);
         QString line = ReplaceFirst(Lang(c, "MainWindow", 96), QStringLiteral("%ADMIN%"), admin);
         line = ReplaceFirst(line, QStringLiteral("%CHAN%"), newName);
         AddSystemLine(line, newName, true, true, QStringLiteral("system"));
@@ -252,8 +252,7 @@ void ChatPart::HandleRefusalNotice(hvDataGet& data)
     case 2: {
         const QString name = data.ReadStringW8();
         const int count = data.ReadByte();
-        if (fSendMessages)
-            fSendMessages->ResendPending(name, count);
+        c.messageForms().ResendPendingMessages(name, count);
         break;
     }
     case 3: ShowMessageBox(Lang(c, "Messages", 12), mbIconInformation, mbButtonsOK); break;

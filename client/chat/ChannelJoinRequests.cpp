@@ -40,3 +40,12 @@ void ChatPart::HandleChannelInvitation(hvDataGet& data)
     }
     connectionPart().SendPacket(252, payload);
 }
+
+bool ChatPart::ChannelInviter(QString& name, QString& address) const
+{
+    if (!fInviteToChannel)
+        return false;
+    name = fInviteToChannel->InviterName;
+    address = fInviteToChannel->InviterIP;
+    return true;
+}

@@ -2,8 +2,8 @@
 // and the dictionaries of the program's Spellcheck folder are loaded with the language.
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvPopupMenuInputText.h"
-#include "client/chat/hvSpellCheck.h"
+#include "client/inputtext/hvPopupMenuInputText.h"
+#include "client/inputtext/hvSpellCheck.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/shell/ShellSettingsPart.h"

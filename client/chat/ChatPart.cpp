@@ -9,13 +9,11 @@
 #include "client/chat/TfChannels.h"
 #include <QLabel>
 #include "client/chat/SmiliesPanel.h"
-#include "client/messages/TfForum.h"
-#include "client/messages/TfSendMessages.h"
 #include "richview/RichView.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvPopupMenuInputText.h"
+#include "client/inputtext/hvPopupMenuInputText.h"
 #include "richview/RichViewEdit.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/contacts/ContactsPart.h"
@@ -23,7 +21,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/messages/MessagesPart.h"
+#include "client/parts/MessageForms.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -78,7 +76,7 @@ void ChatPart::UpdateChannelNotifiers()
 {
     hvPartLinks& c = links();
     // The private chats of the unread list are being reopened: one update follows when all are.
-    if (c.messagesPart().UnreadChatsLoading)
+    if (c.messageForms().UnreadChatsLoading())
         return;
     hvExternalProcesses& launcher = ExternalProcesses;
     launcher.ProgramFolder = c.foundationPart().ProgramFolder;
@@ -121,8 +119,7 @@ void ChatPart::ApplyForumFonts()
     for (int i = 0; i < styleForumWindow->TextStyleCount(); ++i)
         if (i != 7)
             ApplyFontToTextStyle(styleForumWindow->EditTextStyle(i), font);
-    if (fForum.IsVisible())
-        fForum->rvForumWindow->Format();
+    messageForms().FormatShownForum();
 }
 
 void ChatPart::SetSendMessageShortcut(bool ctrlEnter)
@@ -290,9 +287,7 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
         connectionPart().SendPacket(216, request);
     // Both emoticon panels show the progress.
     SmiliesPanel.Refresh(links());
-    TfSendMessages* composer = fSendMessages.Made();
-    if (composer && composer->pSmilies && !composer->pSmilies->isHidden())
-        composer->BuildSmiliesPanel();
+    messageForms().RefreshComposerSmilies();
 }
 
 bool ChatPart::CheckActionRate(int category)

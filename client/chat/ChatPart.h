@@ -65,6 +65,7 @@ public:
     QByteArray LastSentPicture;
     const QByteArray& SentPicture() const override { return LastSentPicture; }
     void ForgetSentPicture() override { LastSentPicture.clear(); }
+    void RememberSentPicture(const QByteArray& picture) override { LastSentPicture = picture; }
     // At the end of a session: the progress windows of the transfers to and from the server's
     // picture and file stores close as not completed, and the picture transfers' state empties.
     void CloseTransferWindows() override;
@@ -189,7 +190,10 @@ public:
     // Server packet 51: an invitation into a channel.
     void HandleChannelInvitation(hvDataGet& data);
     // Whether the input editor of the current chat window holds no text.
-    bool IsCurrentChatInputEmpty() const;
+    bool IsCurrentChatInputEmpty() const override;
+    QString ChatWindowCaption(const QString& name) const override;
+    void ClearNamedChatWindow(const QString& name) override;
+    bool ChannelInviter(QString& name, QString& address) const override;
     // Invites an online user into joined channel number `channel`.
     void InviteToChannel(int channel, const QString& name) override;
     // Puts "name> " before the text of the current chat window's input and focuses it.
@@ -265,7 +269,7 @@ public:
     void SaveCurrentViewAsRtf(const QString& file);
     // N31: asks for the file and saves.
     void SaveCurrentViewAsRtfAsk();
-    void OpenWindowHistory(const QString& name);
+    void OpenWindowHistory(const QString& name) override;
     enum class ChatMenu { View, Selected, Tab, Topic };
     // The menus are created on first use; their items carry the form's names as object names.
     QMenu* ChatMenuOf(ChatMenu menu);
@@ -282,10 +286,11 @@ public:
     // Sending from the input editor's Enter; filled in by the composing side.
     void SendChatText(const QString& text, const QString& target, bool action) override;
     // The chat input's commands that the input-text menu offers; filled in by the composing side.
-    void InputHistoryOlder();
-    void InputHistoryNewer();
-    void SendInputAction();
-    void SendInputText();
+    void InputHistoryOlder() override;
+    void InputHistoryState(int& count, int& position) const override;
+    void InputHistoryNewer() override;
+    void SendInputAction() override;
+    void SendInputText() override;
 
     // Spelling: the dictionaries of the program's Spellcheck folder for the language.
     void LoadSpellDictionaries(const QString& language);

@@ -2,7 +2,7 @@
 // mouse handling.
 #include "client/accounts/hvAccounts.h"
 #include "client/foundation/text/ChooserFolder.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/chat/ChatPart.h"
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
@@ -31,6 +31,15 @@
 #include "richview/RVGraphic.h"
 
 void ChatPart::ClearChatWindow() { ClearChatWindow(ChanVis.Current); }
+
+void ChatPart::ClearNamedChatWindow(const QString& name)
+{
+    if (ChanVis.Current < 0)
+        return;
+    const int position = ChanVis.FindWindow(name);
+    if (position >= 0)
+        ClearChatWindow(position);
+}
 
 void ChatPart::ClearChatWindow(int position)
 {
@@ -322,6 +331,12 @@ void ChatPart::N28Click()
 void ChatPart::SendChatText(const QString& text, const QString& target, bool action)
 {
     Composer.SendChatText(links(), text, target, action);
+}
+
+void ChatPart::InputHistoryState(int& count, int& position) const
+{
+    count = int(Composer.InputHistory.size());
+    position = Composer.InputHistoryPosition;
 }
 
 void ChatPart::InputHistoryOlder()

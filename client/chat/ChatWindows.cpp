@@ -2,7 +2,6 @@
 // requests (join, leave, invite) and the drag of a tab.
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatPart.h"
-#include "client/messages/PersonalMessageReceiver.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/files/RecentPrivateFile.h"
 #include "client/chat/files/VclTime.h"
@@ -15,6 +14,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
+#include "client/parts/MessageForms.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -34,7 +34,7 @@
 #include "richview/RichView.h"
 #include "richview/RichViewEdit.h"
 
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -159,11 +159,11 @@ void BindEnvironment(hvPartLinks& c)
     env.IndicationChanged = [&c](const QString&, bool isPrivate) {
         c.chatPart().UpdateChannelNotifiers();
         if (isPrivate)
-            SaveUnreadPrivateChats(c);
+            c.messageForms().SaveUnreadPrivateChats();
     };
     env.WindowClosed = [&c] {
         c.chatPart().UpdateChannelNotifiers();
-        SaveUnreadPrivateChats(c);
+        c.messageForms().SaveUnreadPrivateChats();
     };
     env.Owner = &c.chatPart();
 }
@@ -639,7 +639,7 @@ void ChatPart::SetCurrentWindowUnread(bool unread)
         return;
     ChanVis.CurrentUnread = unread;
     UpdateChannelNotifiers();
-    SaveUnreadPrivateChats(links());
+    messageForms().SaveUnreadPrivateChats();
 }
 
 void ChatPart::ApplySkinToChatWindows()
@@ -809,4 +809,10 @@ void ChatPart::FreeChatWindows()
     if (chanVisBtnMove)
         chanVisBtnMove->stop();
     ChanVis.FreeAll();
+}
+
+QString ChatPart::ChatWindowCaption(const QString& name) const
+{
+    const hvChanVis::sChanVisBase* window = ChanVis.Find(name);
+    return window ? window->Caption : name;
 }

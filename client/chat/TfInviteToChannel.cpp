@@ -12,6 +12,7 @@
 #include "client/chat/markup/MarkupWriter.h"
 #include "client/contacts/UserMenu.h"
 #include "client/chat/ChatPart.h"
+#include "client/composer/InputIdle.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSoundPart.h"
 #include "client/foundation/wire/PacketWriters.h"
@@ -147,23 +148,9 @@ void TfInviteToChannel::QueueInvitation(const QString& inviter, const QString& c
 
 int TfInviteToChannel::QueuedCount() const { return int(InvitationQueue.size()); }
 
-bool TfInviteToChannel::IsMainInputIdle()
-{
-    if (!MainFormWindow() || chatPart().CurrentChatWindowName().isEmpty())
-        return false;
-    if (QApplication::activeWindow() != MainFormWindow())
-        return true;
-    return chatPart().IsCurrentChatInputEmpty();
-}
+bool TfInviteToChannel::IsMainInputIdle() { return ::IsMainInputIdle(); }
 
-bool TfInviteToChannel::IsMessageInputIdle()
-{
-    QWidget* front = QApplication::activeWindow();
-    if (!front || front->objectName() != QLatin1String("fSendMessages"))
-        return true;
-    const RichView* text = front->findChild<RichView*>(QStringLiteral("rvSendMes"));
-    return !text || text->GetPlainText().trimmed().isEmpty();
-}
+bool TfInviteToChannel::IsMessageInputIdle() { return ::IsMessageInputIdle(); }
 
 void TfInviteToChannel::tmInvRequestTimer()
 {

@@ -6,7 +6,6 @@
 #include <QPixmap>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/TfInviteToChannel.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
@@ -36,6 +35,12 @@ hvUserPopupMenu UserPopupMenus[7];
 bool UserMenuSpeakerFlag = false;
 
 namespace {
+
+// The inviter the channel invitation window shows, while that window exists.
+bool channelInviter(QString& name, QString& address)
+{
+    return MainFormWindow() && chatLines().ChannelInviter(name, address);
+}
 
 constexpr int kSeparators[] = {1, 3, 5, 9, 13, 18, 22, 24, 27, 28, 31};
 constexpr int kTopOrder[] = {30, 31, 0, 6, 21, 28, 29, 3, 4, 1, 2, 20, 10, 11, 12, 18, 15, 5, 8, 24, 19};
@@ -143,8 +148,10 @@ QStringList hvUserPopupMenu::GetTargetNames() const
 {
     if (!TargetName.isEmpty())
         return {TargetName};
-    if (OwnerKind == 5)
-        return fInviteToChannel ? QStringList{fInviteToChannel->InviterName} : QStringList{};
+    if (OwnerKind == 5) {
+        QString name, address;
+        return channelInviter(name, address) ? QStringList{name} : QStringList{};
+    }
     return Targets.Names;
 }
 
@@ -154,8 +161,10 @@ QByteArray hvUserPopupMenu::GetTargetAddress() const
         const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(TargetName));
         return u ? IPv4ToBin(u->Address) : QByteArray();
     }
-    if (OwnerKind == 5)
-        return fInviteToChannel ? IPv4ToBin(fInviteToChannel->InviterIP) : QByteArray();
+    if (OwnerKind == 5) {
+        QString name, address;
+        return channelInviter(name, address) ? IPv4ToBin(address) : QByteArray();
+    }
     return Targets.Address;
 }
 
@@ -163,8 +172,10 @@ int hvUserPopupMenu::GetTargetCount() const
 {
     if (!TargetName.isEmpty())
         return 1;
-    if (OwnerKind == 5)
-        return fInviteToChannel && !fInviteToChannel->InviterName.isEmpty() ? 1 : 0;
+    if (OwnerKind == 5) {
+        QString name, address;
+        return channelInviter(name, address) && !name.isEmpty() ? 1 : 0;
+    }
     if (OwnerKind < 0 || (OwnerKind > 6 && OwnerKind != 100))
         return 0;
     return int(Targets.Names.size());

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChanVis.h"
+#include "client/parts/ChatLines.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"
 #include "client/contacts/UserMenu.h"
@@ -168,8 +168,7 @@ QString hvUsersList::GetText(const Node* node, int column) const
                 return ReplaceFirst(Lang("UserList", 31), S("%USERS%"), users);
             // The window's caption: a private chat shows the partner's name without its mark.
             const QString current = MainFormWindow() ? chatLines().CurrentChatWindowName() : QString();
-            const hvChanVis::sChanVisBase* window = ChanVis.Find(current);
-            const QString caption = window ? window->Caption : current;
+            const QString caption = MainFormWindow() ? chatLines().ChatWindowCaption(current) : current;
             return ReplaceFirst(ReplaceFirst(Lang("UserList", 33), S("%USERS%"), users), S("%CHAN%"), caption);
         }
         if (node == OutOfChannelNode)

@@ -7,10 +7,10 @@
 
 #include "client/accounts/TfSetupProfiles.h"
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvChanVis.h"
+#include "client/parts/ChatLines.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/extensions/hvPluginsClass.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/parts/ChatLines.h"
@@ -263,11 +263,7 @@ void ExecutePluginCommand(hvPartLinks& c, int slot, int command, hvDataGet& d)
     }
     case HV_COMMAND_CLEAR_WINDOW: {
         const QString window = d.ReadStringW32();
-        if (ChanVis.Current < 0)
-            return;
-        const int position = ChanVis.FindWindow(window);
-        if (position >= 0)
-            c.chatLines().ClearChatWindow(position);
+        c.chatLines().ClearNamedChatWindow(window);
         return;
     }
     case HV_COMMAND_PROFILE: {

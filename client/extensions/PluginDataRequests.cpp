@@ -4,7 +4,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/UserRecords.h"
-#include "client/chat/hvChanVis.h"
+#include "client/parts/ChatLines.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/hvUsersList.h"
@@ -89,7 +89,7 @@ QByteArray PluginDataAnswer(hvPartLinks& c, int request, hvDataGet& input, bool&
         AppendStringW32(a, Accounts.StateText);
         break;
     case HV_REQUEST_CURRENT_WINDOW: {
-        const QString name = ChanVis.GetCurrentName();
+        const QString name = c.chatLines().CurrentChatWindowName();
         AppendStringW32(a, name.startsWith(QLatin1Char(';')) ? QString() : name);
         break;
     }
@@ -102,11 +102,9 @@ QByteArray PluginDataAnswer(hvPartLinks& c, int request, hvDataGet& input, bool&
         break;
     case HV_REQUEST_PRIVATE_CHATS: {
         QStringList names;
-        for (int p = 0; p < ChanVis.Count; ++p) {
-            const hvChanVis::sChanVisBase* s = ChanVis.SlotAt(p);
-            if (s && hvChanVis::IsPrivateName(s->Name))
-                names << s->Name.mid(1);
-        }
+        for (const QString& window : c.chatLines().OpenChatWindowNames())
+            if (window.startsWith(QLatin1Char('&')))
+                names << window.mid(1);
         AppendInt(a, qint32(names.size()));
         for (const QString& n : names)
             AppendStringW32(a, n);

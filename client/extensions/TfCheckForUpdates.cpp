@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/TfInviteToChannel.h"
+#include "client/composer/InputIdle.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfAbout.h"
 #include "client/mainform/TestSeams.h"
@@ -406,7 +406,7 @@ void TfCheckForUpdates::tmShowFormCheckForUpdatesTimer()
         exec();
         return;
     }
-    if (TfInviteToChannel::IsMainInputIdle() && TfInviteToChannel::IsMessageInputIdle())
+    if (IsMainInputIdle() && IsMessageInputIdle())
         show();
 }
 

@@ -1,7 +1,7 @@
 #include "client/protocol/ServerCommandTable.h"
 
 #include "client/admin/AdminReplies.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/extensions/TfCheckForUpdates.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/messages/TfForum.h"

@@ -7,7 +7,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvPopupMenuInputText.h"
+#include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/contacts/ContactStores.h"

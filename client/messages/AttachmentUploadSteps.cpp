@@ -1,6 +1,6 @@
 #include "client/messages/AttachmentUploadSteps.h"
 
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/messages/ComposerText.h"

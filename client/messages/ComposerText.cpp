@@ -1,10 +1,10 @@
 #include "client/messages/ComposerText.h"
 
-#include "client/chat/InputTextTools.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/InputTextTools.h"
+#include "client/composer/hvComposer.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/chat/ChatPictures.h"
+#include "client/composer/ChatPictures.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/foundation/wire/hvDataGet.h"

@@ -1,8 +1,8 @@
 #include "client/messages/TfAddBulletin.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvComposer.h"
-#include "client/chat/hvPopupMenuInputText.h"
+#include "client/composer/hvComposer.h"
+#include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureCodec.h"

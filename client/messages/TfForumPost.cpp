@@ -1,10 +1,10 @@
 #include "client/messages/TfForum.h"
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/ChatFileStore.h"
-#include "client/chat/LinkFollowing.h"
+#include "client/composer/ChatFileStore.h"
+#include "client/composer/LinkFollowing.h"
 #include "client/chat/files/FileCache.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/text/FileHelpers.h"

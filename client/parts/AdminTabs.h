@@ -1,6 +1,7 @@
 #pragma once
 
-// What the main menu and the skin's buttons ask of the administration panel. The administration
+// What the main menu and the skin's buttons ask of the administration panel, and what the chat
+// tells it. The administration
 // part implements it; code that needs nothing more includes this header and not the part's.
 
 #include <QString>
@@ -17,6 +18,8 @@ public:
     // The accounts page's icons again, after the user-list icon size changed (a panel built
     // later loads them then).
     virtual void LoadAdminAccountIcons() = 0;
+    // A channel was renamed: the panel's and the restriction dialog's channel boxes follow.
+    virtual void RenameChannel(const QString& oldName, const QString& newName) = 0;
 
 protected:
     ~hvAdminTabs() = default;

@@ -73,6 +73,26 @@ public:
     // and its end (a new connection, an ignored echo).
     virtual const QByteArray& SentPicture() const = 0;
     virtual void ForgetSentPicture() = 0;
+    virtual void RememberSentPicture(const QByteArray& picture) = 0;
+    // The current chat window's input editor: its history, sending it (as an action with F9's
+    // item) and whether it holds no text.
+    virtual void InputHistoryOlder() = 0;
+    // The number of lines the history holds and how far back the editor stands in it (0: at none).
+    virtual void InputHistoryState(int& count, int& position) const = 0;
+    virtual void InputHistoryNewer() = 0;
+    virtual void SendInputAction() = 0;
+    virtual void SendInputText() = 0;
+    virtual bool IsCurrentChatInputEmpty() const = 0;
+    // The history viewer on a chat window's history file.
+    virtual void OpenWindowHistory(const QString& name) = 0;
+    // The caption of the open chat window of that name (a private chat's is the partner's name);
+    // the name itself when no such window is open.
+    virtual QString ChatWindowCaption(const QString& name) const = 0;
+    // Clears the open chat window of that name (nothing while no window is current).
+    virtual void ClearNamedChatWindow(const QString& name) = 0;
+    // The inviter of the invitation the channel invitation window shows: false while that window
+    // was never made.
+    virtual bool ChannelInviter(QString& name, QString& address) const = 0;
     // A user came online with his own sound at that tick: his channel join right after stays quiet.
     virtual void RememberOnlineSound(const QString& name, quint32 tick) = 0;
     // A replay of saved messages runs (the event sounds play nothing meanwhile).

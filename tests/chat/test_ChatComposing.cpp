@@ -16,11 +16,11 @@
 #include <QTest>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/ChatFileStore.h"
-#include "client/chat/ChatPictures.h"
-#include "client/chat/LinkFollowing.h"
-#include "client/chat/TfAddLink.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/ChatFileStore.h"
+#include "client/composer/ChatPictures.h"
+#include "client/composer/LinkFollowing.h"
+#include "client/inputtext/TfAddLink.h"
+#include "client/composer/hvComposer.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"

@@ -18,7 +18,7 @@
 #include <QUrl>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"

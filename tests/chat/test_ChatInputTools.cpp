@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/InputTextTools.h"
+#include "client/composer/InputTextTools.h"
 #include "client/chat/hvActionRateLimiter.h"
 #include "client/chat/hvRecentMessages.h"
 #include "client/foundation/dialogs/MessageBox.h"

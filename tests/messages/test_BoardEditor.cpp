@@ -21,7 +21,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/ServerOptions.h"

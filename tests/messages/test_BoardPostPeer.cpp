@@ -21,7 +21,7 @@
 #include "tests/support/TestServerBoardPosts.h"
 #include "client/chat/ChatViewItems.h"
 #include "client/chat/hvChanVis.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/shell/hvGraphics.h"
 #include "richview/RVGraphic.h"

@@ -18,7 +18,7 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/files/FileCache.h"
 #include "client/model/hvChatUsers.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/PacketWriters.h"

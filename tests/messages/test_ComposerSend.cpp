@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "richview/RVGraphic.h"

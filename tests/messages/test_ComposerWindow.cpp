@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QScreen>
 
-#include "client/chat/hvPopupMenuInputText.h"
+#include "client/inputtext/hvPopupMenuInputText.h"
 #include "client/mainform/TestSeams.h"
 #include "richview/RichViewEdit.h"
 #include "client/shell/WindowPositions.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 
 extern hvAttachmentUpload ComposerUpload;
 

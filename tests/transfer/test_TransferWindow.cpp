@@ -11,7 +11,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/model/hvChatUsers.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/foundation/wire/ServerOptions.h"

@@ -96,6 +96,8 @@ public:
     QDialog* ServerFileProgressForm = nullptr;
     bool RunServerFileExchange(hvPartLinks& c, QWidget* parent, const QString& caption, int sub,
                                const QByteArray& key, qint32 value, int purpose);
+    // The connection is gone: the picture and file exchanges end unfinished.
+    void CloseTransfers();
 };
 
 extern hvComposer Composer;

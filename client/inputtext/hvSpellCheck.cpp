@@ -1,4 +1,4 @@
-#include "client/chat/hvSpellCheck.h"
+#include "client/inputtext/hvSpellCheck.h"
 #include "client/language/SpellcheckDictionaries.h"
 
 #include <QDir>

@@ -1,8 +1,7 @@
-#include "client/chat/hvPopupMenuInputText.h"
-#include "client/chat/TfAddLink.h"
-#include "client/chat/hvComposer.h"
-#include "client/chat/hvSpellCheck.h"
-#include "client/chat/ChatPart.h"
+#include "client/inputtext/hvPopupMenuInputText.h"
+#include "client/inputtext/TfAddLink.h"
+#include "client/inputtext/hvSpellCheck.h"
+#include "client/parts/ChatLines.h"
 #include "richview/RichViewEdit.h"
 
 #include <QLineEdit>
@@ -83,19 +82,19 @@ void hvPopupMenuInputText::Attach(QWidget* owner, RichViewEdit* editor, QWidget*
             InputItems[t] = make(MenuPopup, kInput[t], t);
         QObject::connect(InputItems[1], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatPart().InputHistoryOlder();
+                ChatClient->chatLines().InputHistoryOlder();
         });
         QObject::connect(InputItems[2], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatPart().InputHistoryNewer();
+                ChatClient->chatLines().InputHistoryNewer();
         });
         QObject::connect(InputItems[4], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatPart().SendInputAction();
+                ChatClient->chatLines().SendInputAction();
         });
         QObject::connect(InputItems[5], &QAction::triggered, MenuPopup, [this] {
             if (ChatClient)
-                ChatClient->chatPart().SendInputText();
+                ChatClient->chatLines().SendInputText();
         });
     }
     QObject::connect(MenuPopup, &QMenu::aboutToShow, MenuPopup, [this] { OnMenuPopup(); });
@@ -243,8 +242,10 @@ void hvPopupMenuInputText::OnMenuPopup()
         }
     }
     if (MenuMode == 1 && InputItems[1]) {
-        const int count = int(Composer.InputHistory.size());
-        const int position = Composer.InputHistoryPosition;
+        int count = 0;
+        int position = 0;
+        if (ChatClient)
+            ChatClient->chatLines().InputHistoryState(count, position);
         InputItems[1]->setEnabled(position < count);
         InputItems[2]->setEnabled(position > 1);
         RichViewEdit* e = MenuEditor;

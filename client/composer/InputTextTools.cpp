@@ -1,4 +1,4 @@
-#include "client/chat/InputTextTools.h"
+#include "client/composer/InputTextTools.h"
 
 namespace {
 

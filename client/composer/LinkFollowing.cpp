@@ -5,7 +5,7 @@
 // Every other target (a local or network path, a file: address, another scheme) is opened only
 // after the user agreed, and then only as a document: a program, script or desktop launcher is
 // never started, its folder is shown instead.
-#include "client/chat/LinkFollowing.h"
+#include "client/composer/LinkFollowing.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QDir>
@@ -14,30 +14,27 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "client/accounts/hvAccounts.h"
-#include "client/chat/ChatFileStore.h"
-#include "client/chat/ChatPart.h"
-#include "client/chat/hvComposer.h"
+#include "client/composer/ChatFileStore.h"
+#include "client/parts/ChatLines.h"
+#include "client/composer/hvComposer.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/language/LanguagePart.h"
-#include "client/messages/MessagesPart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/foundation/text/TextFormat.h"
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/WideStrings.h"
-#include "client/messages/TfForum.h"
 #include "client/shell/DesktopOpen.h"
 
 namespace {
 
-const QString kMessage = QStringLiteral("/message:");
-const QString kPrivate = QStringLiteral("/private:");
-const QString kChannel = QStringLiteral("/channel:");
-const QString kBoard = QStringLiteral("/bboard:");
-const QString kShowFile = QStringLiteral("/showfile:");
+const QString& kMessage = kInternalLinkMessage;
+const QString& kPrivate = kInternalLinkPrivate;
+const QString& kChannel = kInternalLinkChannel;
+const QString& kBoard = kInternalLinkBoard;
+const QString& kShowFile = kInternalLinkShowFile;
 
 bool isInternal(const QString& link)
 {
@@ -133,103 +130,6 @@ QString SafeDesktopTarget(const QString& target)
     return home ? path : target;
 }
 
-QString ChatPart::DescribeInternalLink(const QString& link)
-{
-    hvPartLinks& c = links();
-    if (link.isEmpty())
-        return {};
-    QString hint = link;
-    if (link.startsWith(kMessage)) {
-        const QString name = NormaliseNick(link.mid(kMessage.size()), true);
-        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("Messages"), 2), QStringLiteral("%NAME%"), name);
-    } else if (link.startsWith(kPrivate)) {
-        const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
-        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
-    } else if (link.startsWith(kChannel)) {
-        const QString name = NormaliseChannelName(link.mid(kChannel.size()), true);
-        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
-    } else if (link.startsWith(kBoard)) {
-        const QString rest = link.mid(kBoard.size()).trimmed();
-        hint = rest.size() == 8
-            ? ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("Board"), 31), QStringLiteral("%ID%"), rest)
-            : rest;
-    } else if (link.startsWith(kShowFile) && link.indexOf(QLatin1Char('|'), kShowFile.size() + 1) >= 0) {
-        hint = link.mid(link.indexOf(QLatin1Char('|')) + 1);
-    }
-    return ReplaceBarsWithSlashes(hint);
-}
-
-void ChatPart::FollowInternalLink(const QString& link, int source)
-{
-    hvPartLinks& c = links();
-    const bool byUser = source != 0;
-    const sLinkDecision decision = DecideLinkFollowing(link);
-    if (decision.Action == LinkAction::Nothing)
-        return;
-    if (decision.Action == LinkAction::OpenWeb) {
-        desktopopen::Open(decision.Target);
-        return;
-    }
-    if (decision.Action == LinkAction::Confirm) {
-        // Banner links are confirmed too: a banner may point at a program on this machine.
-        Q_UNUSED(byUser);
-        const QString text = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
-        if (ShowMessageBox(text, mbIconWarning, mbButtonsYesNo) != mbResultYes)
-            return;
-        desktopopen::Open(SafeDesktopTarget(decision.Target));
-        return;
-    }
-    const bool loggedIn = c.connectionPart().Connected && !Accounts.CurrentLogin.isEmpty();
-    if (link.startsWith(kShowFile)) {
-        const int bar = link.indexOf(QLatin1Char('|'), kShowFile.size() + 1);
-        if (bar < 0)
-            return;
-        QString folder = link.mid(bar + 1);
-        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        // The folder is shown; the file itself is never opened from here.
-        desktopopen::Open(folder);
-        return;
-    }
-    if (!loggedIn)
-        return;
-    if (link.startsWith(kMessage)) {
-        const QString name = NormaliseNick(link.mid(kMessage.size()), true);
-        if (!name.isEmpty())
-            c.messagesPart().StartMessage(QStringList{name}, QString());
-    } else if (link.startsWith(kPrivate)) {
-        const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
-        if (name.isEmpty())
-            return;
-        c.chatPart().OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
-        c.chatPart().SwitchChatWindow(QStringLiteral("&") + name, c.formWindow().isVisible());
-    } else if (link.startsWith(kChannel)) {
-        c.chatPart().JoinChannelByName(link.mid(kChannel.size()));
-    } else if (link.startsWith(kBoard)) {
-        const QString rest = link.mid(kBoard.size()).trimmed();
-        // The board's own links: "list", a post by its id (8 hexadecimal digits, the id's bytes
-        // in little-endian order), or "section" and a section's id in the same form.
-        const QString sectionWord = QStringLiteral("section ");
-        if (rest == QLatin1String("list")) {
-            if (!c.chatPart().CheckActionRate(4)) {
-                c.messagesPart().RequestForumSections();
-                if (fForum)
-                    fForum->show();
-            }
-        } else if (rest.size() == 8) {
-            if (!c.chatPart().CheckActionRate(4) && fForum) {
-                fForum->RequestPostById(Hex8ToInt(rest.toLatin1()));
-                fForum->show();
-            }
-        } else if (rest.startsWith(sectionWord) && rest.mid(sectionWord.size()).trimmed().size() == 8) {
-            if (!c.chatPart().CheckActionRate(4) && fForum) {
-                fForum->SavedScrollPosition = 0;
-                fForum->RequestSection(Hex8ToInt(rest.mid(sectionWord.size()).trimmed().toLatin1()));
-                fForum->show();
-            }
-        }
-    }
-}
-
 void hvComposer::ChatViewJump(hvPartLinks& c, const QString& tagText)
 {
     const QByteArray tag = UnpackBytesFromStringW(tagText);
@@ -240,11 +140,11 @@ void hvComposer::ChatViewJump(hvPartLinks& c, const QString& tagText)
     if (kind == 1) {
         const QString link = BinToStringW(data);
         if (!link.isEmpty())
-            c.chatPart().FollowInternalLink(link, 1);
+            c.chatLines().FollowInternalLink(link, 1);
         return;
     }
     if (kind == 60) {
-        c.chatPart().OpenWindowHistory(c.chatPart().CurrentChatWindowName());
+        c.chatLines().OpenWindowHistory(c.chatLines().CurrentChatWindowName());
         return;
     }
     if (kind == 70) {
@@ -254,7 +154,7 @@ void hvComposer::ChatViewJump(hvPartLinks& c, const QString& tagText)
     }
     if (kind < 50 || kind > 53)
         return;
-    const QString window = c.chatPart().CurrentChatWindowName();
+    const QString window = c.chatLines().CurrentChatWindowName();
     if (window.isEmpty())
         return;
     const int fileKind = window.startsWith(QLatin1Char('&')) ? 0 : 1;

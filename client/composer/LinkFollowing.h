@@ -17,6 +17,14 @@ struct sLinkDecision {
     QString Target;
 };
 
+// The program's own links start with one of these: a personal message to a user, a private chat,
+// a channel, the board, a folder to show.
+inline const QString kInternalLinkMessage = QStringLiteral("/message:");
+inline const QString kInternalLinkPrivate = QStringLiteral("/private:");
+inline const QString kInternalLinkChannel = QStringLiteral("/channel:");
+inline const QString kInternalLinkBoard = QStringLiteral("/bboard:");
+inline const QString kInternalLinkShowFile = QStringLiteral("/showfile:");
+
 sLinkDecision DecideLinkFollowing(const QString& link);
 
 // Whether the local file is a program, script or desktop launcher: those are never opened,

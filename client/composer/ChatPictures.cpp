@@ -1,7 +1,7 @@
 // Pictures for the chat windows: preparing a picture within a window's limits, uploading its
 // full-size original to the server's picture store, sending the picture message, and fetching
 // an original back (server code 97).
-#include "client/chat/ChatPictures.h"
+#include "client/composer/ChatPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "client/chat/ChatPart.h"
-#include "client/chat/hvComposer.h"
+#include "client/parts/ChatLines.h"
+#include "client/composer/hvComposer.h"
 #include "client/chat/files/FileCache.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
@@ -20,7 +20,7 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/extensions/ExtensionsPart.h"
+#include "client/parts/ViewerPrograms.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -171,15 +171,6 @@ bool DecodePictureForSending(const QByteArray& bytes, int kind, qint64 minPixels
 int hvComposer::GetOriginalByteLimit() const { return OriginalByteLimitForLevel(sServerOptions.FullPictureLevel); }
 int hvComposer::GetOriginalPixelLimit() const { return OriginalPixelLimitForLevel(sServerOptions.FullPictureLevel); }
 
-void ChatPart::GetPictureLimits(const QString& window, int& maxBytes, int& maxSide) const
-{
-    // maxSide carries the pixel limit (the picture's area), as the window's limits pair it.
-    const auto [pixels, bytes] =
-        Channels.GetPictureLimits(window, sServerOptions.ChannelPictureLevel, sServerOptions.PrivatePictureLevel);
-    maxBytes = bytes;
-    maxSide = pixels;
-}
-
 void hvComposer::PreparePicture(QByteArray& original, QByteArray& picture, bool watermark, bool silent, bool scale,
                               int byteLimit, int pixelLimit, int kind, QIODevice* stream,
                               const sPictureGraphic* graphic, const QString& source)
@@ -294,25 +285,20 @@ void hvComposer::PreparePicture(QByteArray& original, QByteArray& picture, bool 
         picture = QByteArray(1, char(PictureKindJpeg)) + encoded;
 }
 
-void ChatPart::SendPicture(const QString& window, const QString& file)
-{
-    Composer.SendPicture(links(), window, file, false, -1, nullptr, nullptr);
-}
-
 void hvComposer::SendPicture(hvPartLinks& c, const QString& window, const QString& source, bool silent, int kind,
                              QIODevice* stream, const sPictureGraphic* graphic)
 {
     if (window.startsWith(QLatin1Char(';')))
         return;
     int byteLimit = 0, pixelLimit = 0;
-    c.chatPart().GetPictureLimits(window, byteLimit, pixelLimit);
+    c.chatLines().GetPictureLimits(window, byteLimit, pixelLimit);
     if (byteLimit == 0 || pixelLimit == 0) {
         if (!silent)
             ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
         return;
     }
     // One picture at a time: the last one must have come back from the server first.
-    if (!c.chatPart().LastSentPicture.isEmpty()) {
+    if (!c.chatLines().SentPicture().isEmpty()) {
         if (!silent)
             ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 58), mbIconInformation, mbButtonsOK);
         return;
@@ -353,11 +339,11 @@ void hvComposer::SendPicture(hvPartLinks& c, const QString& window, const QStrin
     }
     const bool privateChat = window.startsWith(QLatin1Char('&'));
     if (!silent) {
-        if (c.chatPart().CheckActionRate(privateChat ? 2 : 0) || c.chatPart().CheckActionRate(privateChat ? 3 : 1))
+        if (c.chatLines().CheckActionRate(privateChat ? 2 : 0) || c.chatLines().CheckActionRate(privateChat ? 3 : 1))
             return;
     }
     // The server's echo of this message carries no picture: it shows this one, then empties it.
-    c.chatPart().LastSentPicture = picture;
+    c.chatLines().RememberSentPicture(picture);
     QByteArray p;
     AppendByte(p, 2);
     AppendStringW8(p, privateChat ? window.mid(1) : window);
@@ -409,7 +395,7 @@ void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
             StoreCachedFile(OriginalDownload, hex.toLatin1(), QStringLiteral("jpg"));
             if (fSendImageProgress)
                 fSendImageProgress->Finish(true);
-            c.extensionsPart().RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
+            c.viewerPrograms().RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
             return;
         }
         if (fSendImageProgress)
@@ -434,7 +420,7 @@ void hvComposer::OpenOriginalPicture(hvPartLinks& c)
     }
     const QByteArray hex = BinToHex16(ClickedOriginalId);
     if (IsFileCached(hex, QStringLiteral("jpg"))) {
-        c.extensionsPart().RunImageViewer(CacheFolder() + QString::fromLatin1(hex) + QStringLiteral(".jpg"));
+        c.viewerPrograms().RunImageViewer(CacheFolder() + QString::fromLatin1(hex) + QStringLiteral(".jpg"));
         ClickedOriginalId.clear();
         return;
     }
@@ -447,14 +433,4 @@ void hvComposer::OpenOriginalPicture(hvPartLinks& c)
     pictureProgress(c)->Execute(&c.formWindow(), false);
     ClickedOriginalId.clear();
     OriginalDownload.clear();
-}
-
-bool ChatPart::ConfirmPrivateSend(const QString& window)
-{
-    if (!window.startsWith(QLatin1Char('&')))
-        return true;
-    if (ChatUsers.FindByName(window.mid(1)) >= 0)
-        return true;
-    return ShowMessageBox(languagePart().GetLangString(QStringLiteral("Messages"), 11), mbIconNone, mbButtonsYesNo)
-        == mbResultYes;
 }

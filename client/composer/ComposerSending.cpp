@@ -2,9 +2,8 @@
 // (private chats), and the hidden banner-layout test command.
 #include <QPainter>
 
-#include "client/chat/ChatPart.h"
-#include "client/chat/hvComposer.h"
-#include "client/chat/TfAddLink.h"
+#include "client/composer/hvComposer.h"
+#include "client/inputtext/TfAddLink.h"
 #include "client/foundation/dialogs/TImage.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"

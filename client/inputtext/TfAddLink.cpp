@@ -1,4 +1,4 @@
-#include "client/chat/TfAddLink.h"
+#include "client/inputtext/TfAddLink.h"
 
 #include <QComboBox>
 #include <QCompleter>

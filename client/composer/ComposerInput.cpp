@@ -6,10 +6,10 @@
 #include <QObject>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/ChatPart.h"
-#include "client/chat/hvComposer.h"
-#include "client/chat/ChatPictures.h"
-#include "client/chat/InputTextTools.h"
+#include "client/parts/ChatLines.h"
+#include "client/composer/hvComposer.h"
+#include "client/composer/ChatPictures.h"
+#include "client/composer/InputTextTools.h"
 #include "client/model/hvChatUsers.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/foundation/pictures/PictureKinds.h"
@@ -100,7 +100,7 @@ void hvComposer::SendInputText(hvPartLinks& c, RichViewEdit* input, const QStrin
     if (!input || window.isEmpty())
         return;
     if (!action && input->IsSingleLineStartingWithPicture()) {
-        if (c.chatPart().ConfirmPrivateSend(window))
+        if (c.chatLines().ConfirmPrivateSend(window))
             SendPastedPicture(c, input, window);
         return;
     }
@@ -125,7 +125,7 @@ void hvComposer::SendInputText(hvPartLinks& c, RichViewEdit* input, const QStrin
     }
     if (text.isEmpty())
         return;
-    if (c.chatPart().CheckActionRate(privateChat ? 2 : 0))
+    if (c.chatLines().CheckActionRate(privateChat ? 2 : 0))
         return;
     const quint8 repeats = sServerOptions.RepeatRunMax;
     if (!privateChat && repeats > 0 && HasRepeatedCharRun(text, repeats, (Accounts.Rights & 0x80) != 0)) {
@@ -134,7 +134,7 @@ void hvComposer::SendInputText(hvPartLinks& c, RichViewEdit* input, const QStrin
                        mbIconInformation, mbButtonsOK);
         return;
     }
-    if (!c.chatPart().ConfirmPrivateSend(window))
+    if (!c.chatLines().ConfirmPrivateSend(window))
         return;
     SendChatText(c, text, window, action);
     while (InputHistory.size() > kHistoryKept - 1)
@@ -250,12 +250,12 @@ void hvComposer::ChatWindowDropFiles(hvPartLinks& c, const QString& window, cons
     const QString extension = GetNormalisedExtension(path);
     if (extension == QLatin1String("bmp") || extension == QLatin1String("jpg") || extension == QLatin1String("png")) {
         int bytes = 0, pixels = 0;
-        c.chatPart().GetPictureLimits(window, bytes, pixels);
+        c.chatLines().GetPictureLimits(window, bytes, pixels);
         if (bytes == 0 || pixels == 0) {
             ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("MainWindow"), 59), mbIconInformation, mbButtonsOK);
             return;
         }
-        if (c.chatPart().ConfirmPrivateSend(window))
+        if (c.chatLines().ConfirmPrivateSend(window))
             SendPicture(c, window, path, false, -1, nullptr, nullptr);
         return;
     }

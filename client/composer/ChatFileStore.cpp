@@ -1,7 +1,7 @@
 // The server's file store: posting a file into a chat window (packet 201 upload, then the file
 // message), downloading a stored file with its checks, the received-files folder, and server
 // code 95 that drives both directions.
-#include "client/chat/ChatFileStore.h"
+#include "client/composer/ChatFileStore.h"
 #include "client/foundation/text/ChooserFolder.h"
 
 #include <QCryptographicHash>
@@ -18,10 +18,8 @@
 #include <unistd.h>
 
 #include "client/accounts/hvAccounts.h"
-#include "client/chat/ChatPart.h"
-#include "client/chat/hvComposer.h"
-#include "client/messages/TfSendMessages.h"
-#include "client/messages/TfAddBulletin.h"
+#include "client/composer/hvComposer.h"
+#include "client/parts/MessageForms.h"
 #include "client/chat/files/FileCache.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
@@ -210,11 +208,6 @@ QString WriteIntoReceivedFolder(const QByteArray& bytes, const QString& name)
     return WriteNewFileIn(folder, name, bytes);
 }
 
-void ChatPart::SendFileToChat(const QString& window, const QString& file)
-{
-    Composer.SendFileToChat(links(), window, file);
-}
-
 // Starts an upload (sub-code 0, with the size) or a download (sub-code 2, from offset 0) and keeps
 // the modal progress open until the exchange ends; true when it completed.
 bool hvComposer::RunServerFileExchange(hvPartLinks& c, QWidget* parent, const QString& caption, int sub,
@@ -314,17 +307,17 @@ void hvComposer::SendFileToChat(hvPartLinks& c, const QString& window, const QSt
     ServerFileSize = 0;
 }
 
-void ChatPart::CloseTransferWindows()
+void hvComposer::CloseTransfers()
 {
     if (fSendImageProgress.IsVisible())
         fSendImageProgress->ConnectionLost();
-    Composer.OriginalData.clear();
-    Composer.OriginalId.clear();
-    Composer.OriginalDownload.clear();
-    Composer.OriginalReceived = 0;
-    Composer.ClickedOriginalId.clear();
-    Composer.ServerFileDone = false;
-    closeProgress(Composer.ServerFileProgressForm, false);
+    OriginalData.clear();
+    OriginalId.clear();
+    OriginalDownload.clear();
+    OriginalReceived = 0;
+    ClickedOriginalId.clear();
+    ServerFileDone = false;
+    closeProgress(ServerFileProgressForm, false);
 }
 
 void hvComposer::UploadServerFileChunk(hvPartLinks& c, qint64 offset)
@@ -432,12 +425,8 @@ void hvComposer::HandleServerFileStore(hvPartLinks& c, hvDataGet& data)
         const qint32 offset = data.ReadInt();
         // Owners 0 and 2 are the personal-message composer and the post editor, which send
         // their own attachments.
-        if (UploadOwner == 0) {
-            if (fSendMessages)
-                fSendMessages->SendNextAttachmentPiece(offset);
-        } else if (UploadOwner == 2) {
-            if (fAddBulletin)
-                fAddBulletin->SendNextAttachmentPiece(offset);
+        if (UploadOwner == 0 || UploadOwner == 2) {
+            c.messageForms().SendNextAttachmentPiece(UploadOwner, offset);
         } else {
             UploadServerFileChunk(c, offset);
         }

@@ -1,0 +1,115 @@
+// The program's own links as the chat follows them: their hints, and what a click on one does
+// (a personal message, a private chat, a channel, the board, a folder shown).
+#include "client/chat/ChatPart.h"
+#include "client/composer/LinkFollowing.h"
+
+#include "client/accounts/hvAccounts.h"
+#include "client/foundation/dialogs/MessageBox.h"
+#include "client/foundation/text/NameRules.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Md5Hex.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "client/language/LanguagePart.h"
+#include "client/parts/MessageForms.h"
+#include "client/protocol/ConnectionPart.h"
+#include "client/shell/DesktopOpen.h"
+
+namespace {
+
+const QString& kMessage = kInternalLinkMessage;
+const QString& kPrivate = kInternalLinkPrivate;
+const QString& kChannel = kInternalLinkChannel;
+const QString& kBoard = kInternalLinkBoard;
+const QString& kShowFile = kInternalLinkShowFile;
+
+}  // namespace
+
+QString ChatPart::DescribeInternalLink(const QString& link)
+{
+    hvPartLinks& c = links();
+    if (link.isEmpty())
+        return {};
+    QString hint = link;
+    if (link.startsWith(kMessage)) {
+        const QString name = NormaliseNick(link.mid(kMessage.size()), true);
+        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("Messages"), 2), QStringLiteral("%NAME%"), name);
+    } else if (link.startsWith(kPrivate)) {
+        const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
+        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
+    } else if (link.startsWith(kChannel)) {
+        const QString name = NormaliseChannelName(link.mid(kChannel.size()), true);
+        hint = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("System"), 26), QStringLiteral("%CHAN%"), name);
+    } else if (link.startsWith(kBoard)) {
+        const QString rest = link.mid(kBoard.size()).trimmed();
+        hint = rest.size() == 8
+            ? ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("Board"), 31), QStringLiteral("%ID%"), rest)
+            : rest;
+    } else if (link.startsWith(kShowFile) && link.indexOf(QLatin1Char('|'), kShowFile.size() + 1) >= 0) {
+        hint = link.mid(link.indexOf(QLatin1Char('|')) + 1);
+    }
+    return ReplaceBarsWithSlashes(hint);
+}
+
+void ChatPart::FollowInternalLink(const QString& link, int source)
+{
+    hvPartLinks& c = links();
+    const bool byUser = source != 0;
+    const sLinkDecision decision = DecideLinkFollowing(link);
+    if (decision.Action == LinkAction::Nothing)
+        return;
+    if (decision.Action == LinkAction::OpenWeb) {
+        desktopopen::Open(decision.Target);
+        return;
+    }
+    if (decision.Action == LinkAction::Confirm) {
+        // Banner links are confirmed too: a banner may point at a program on this machine.
+        Q_UNUSED(byUser);
+        const QString text = ReplaceFirst(c.languagePart().GetLangString(QStringLiteral("AddLink"), 10), QStringLiteral("%LINK%"), link);
+        if (ShowMessageBox(text, mbIconWarning, mbButtonsYesNo) != mbResultYes)
+            return;
+        desktopopen::Open(SafeDesktopTarget(decision.Target));
+        return;
+    }
+    const bool loggedIn = c.connectionPart().Connected && !Accounts.CurrentLogin.isEmpty();
+    if (link.startsWith(kShowFile)) {
+        const int bar = link.indexOf(QLatin1Char('|'), kShowFile.size() + 1);
+        if (bar < 0)
+            return;
+        QString folder = link.mid(bar + 1);
+        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // The folder is shown; the file itself is never opened from here.
+        desktopopen::Open(folder);
+        return;
+    }
+    if (!loggedIn)
+        return;
+    if (link.startsWith(kMessage)) {
+        const QString name = NormaliseNick(link.mid(kMessage.size()), true);
+        if (!name.isEmpty())
+            c.messageForms().StartMessage(QStringList{name}, QString());
+    } else if (link.startsWith(kPrivate)) {
+        const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
+        if (name.isEmpty())
+            return;
+        c.chatPart().OpenChatWindow(QStringLiteral("&") + name, ChatWindowOpening::Silent);
+        c.chatPart().SwitchChatWindow(QStringLiteral("&") + name, c.formWindow().isVisible());
+    } else if (link.startsWith(kChannel)) {
+        c.chatPart().JoinChannelByName(link.mid(kChannel.size()));
+    } else if (link.startsWith(kBoard)) {
+        const QString rest = link.mid(kBoard.size()).trimmed();
+        // The board's own links: "list", a post by its id (8 hexadecimal digits, the id's bytes
+        // in little-endian order), or "section" and a section's id in the same form.
+        const QString sectionWord = QStringLiteral("section ");
+        if (rest == QLatin1String("list")) {
+            if (!c.chatPart().CheckActionRate(4))
+                c.messageForms().ShowForumSections();
+        } else if (rest.size() == 8) {
+            if (!c.chatPart().CheckActionRate(4))
+                c.messageForms().ShowForumPost(Hex8ToInt(rest.toLatin1()));
+        } else if (rest.startsWith(sectionWord) && rest.mid(sectionWord.size()).trimmed().size() == 8) {
+            if (!c.chatPart().CheckActionRate(4))
+                c.messageForms().ShowForumSection(Hex8ToInt(rest.mid(sectionWord.size()).trimmed().toLatin1()));
+        }
+    }
+}
+

@@ -1,0 +1,25 @@
+#include "client/composer/InputIdle.h"
+
+#include <QApplication>
+
+#include "client/parts/ChatLines.h"
+#include "client/parts/PartLinks.h"
+#include "richview/RichView.h"
+
+bool IsMainInputIdle()
+{
+    if (!MainFormWindow() || chatLines().CurrentChatWindowName().isEmpty())
+        return false;
+    if (QApplication::activeWindow() != MainFormWindow())
+        return true;
+    return chatLines().IsCurrentChatInputEmpty();
+}
+
+bool IsMessageInputIdle()
+{
+    QWidget* front = QApplication::activeWindow();
+    if (!front || front->objectName() != QLatin1String("fSendMessages"))
+        return true;
+    const RichView* text = front->findChild<RichView*>(QStringLiteral("rvSendMes"));
+    return !text || text->GetPlainText().trimmed().isEmpty();
+}
