@@ -3,7 +3,6 @@
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/LatinText.h"
 #include "client/foundation/dialogs/MessageBox.h"
-#include "client/parts/AdminTabs.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
