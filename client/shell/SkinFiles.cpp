@@ -461,16 +461,52 @@ bool ReadSkinFileBytes(const QString& path, QByteArray& bytes)
     return true;
 }
 
-QImage DecodeSkinPicture(const QByteArray& bytes, const char* format)
+namespace {
+
+// The format the bytes plainly are, from their first bytes; null when they are none of these.
+const char* formatByContent(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return {};
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("BM"))
+        return "bmp";
+    if (bytes.startsWith(QByteArray("\0\0\1\0", 4)) || bytes.startsWith(QByteArray("\0\0\2\0", 4)))
+        return "ico";
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (bytes.startsWith("GIF8"))
+        return "gif";
+    return nullptr;
+}
+
+QImage readPicture(const QByteArray& bytes, const char* format, bool decideFromContent)
+{
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
+    // A reader that is told the format still asks every plug-in in turn whether it reads that
+    // format, loading each, unless it is told not to guess.
+    reader.setDecideFormatFromContent(decideFromContent);
+    reader.setAutoDetectImageFormat(decideFromContent);
+    return reader.read();
+}
+
+}  // namespace
+
+QImage DecodeSkinPicture(const QByteArray& bytes, const char* format)
+{
+    if (bytes.isEmpty())
+        return {};
+    // The content decides the format, whatever the file's name says. Asking every image plug-in
+    // whether it can read the bytes loads them all, with the libraries they link; bytes that
+    // plainly are one format go to that format's reader alone, and only what it cannot read is
+    // offered to all of them.
+    QImage image;
+    if (const char* byContent = formatByContent(bytes))
+        image = readPicture(bytes, byContent, false);
+    if (image.isNull())
+        image = readPicture(bytes, format, true);
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
