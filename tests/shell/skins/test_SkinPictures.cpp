@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using namespace skinfixture;
@@ -436,6 +438,40 @@ TEST(SkinTextPanelMouse, ClicksInsideAndMarginsToTheWindow)
     EXPECT_EQ(panel.image->toolTip(), QStringLiteral("a/b"));
 }
 
+
+// A panel's picture at a width is the same however it got there: translucent pieces are drawn on
+// a white ground each time, not over what an earlier width left.
+TEST(SkinTextPanel, APictureDependsOnTheWidthNotOnEarlierWidths)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    QWidget host;
+    auto panelAt = [&](std::initializer_list<int> widths) {
+        auto panel = std::make_unique<hvBtPanel>();
+        panel->installedFonts = {QStringLiteral("DejaVu Sans")};
+        EXPECT_TRUE(panel->LoadFromSkin(root + QStringLiteral("Topic/")));
+        for (hvBtPanel::sBtPanelObject& state : panel->states)
+            for (hvBtPanel::sPanelBorderObject& piece : state.pieces)
+                if (!piece.sourceActive.isNull())
+                    piece.sourceActive = solid(piece.sourceActive.width(), piece.sourceActive.height(), QColor(0, 0, 255, 100));
+        panel->image = new SkinImage(&host);
+        for (int w : widths)
+            panel->SetWidth(w);
+        return panel;
+    };
+    const auto fresh = panelAt({200});
+    const auto resized = panelAt({120, 260, 200});
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_FALSE(fresh->states[s].composed.isNull());
+        EXPECT_EQ(resized->states[s].composed, fresh->states[s].composed) << "state " << s;
+    }
+    EXPECT_EQ(resized->image->PictureImage(), fresh->image->PictureImage());
+    // Translucent blue on white: lighter than the blue itself.
+    const QColor middle = fresh->states[0].composed.pixelColor(100, fresh->states[0].composed.height() / 2);
+    EXPECT_GT(middle.red(), 100);
+    EXPECT_EQ(middle.blue(), 255);
+}
 
 // The content decides how skin picture bytes are read, whatever format their file name gives: the
 // picture is the one a reader that asks every format for the bytes makes.
