@@ -59,6 +59,7 @@ struct Item {
     QByteArray data;
     quint16 method = 0;  // 0 stored, 8 deflated, anything else as given
     quint16 flags = 0;
+    QByteArray afterData;  // packed bytes after the deflated stream, counted in its packed size
 };
 
 // Where the parts of a built archive are, for the tests that damage one.
@@ -75,7 +76,7 @@ QByteArray buildZip(const QList<Item>& items, bool zip64 = false, const QByteArr
     QByteArray directory;
     Layout at;
     for (const Item& item : items) {
-        const QByteArray packed = item.method == 8 ? rawDeflate(item.data) : item.data;
+        const QByteArray packed = (item.method == 8 ? rawDeflate(item.data) : item.data) + item.afterData;
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(item.data.constData()), uInt(item.data.size())));
         const quint64 offset = quint64(out.size());
         at.local.append(out.size());
@@ -364,6 +365,13 @@ TEST_F(SkinArchive, EntrySizesAreCheckedBeforeReading)
     QByteArray more = buildZip({{"big", zeros + '\0', 8}}, false, {}, &at);
     ASSERT_TRUE(archive.Bind(write(more)));
     EXPECT_TRUE(extract(archive, "big").isNull());
+    // A packed size up to an eighth more than the size and a kilobyte is taken; a byte more is not.
+    for (int extra : {0, 1}) {
+        const QByteArray stream = rawDeflate(QByteArray(800, 'a'));
+        const QByteArray padding(800 + 800 / 8 + 1024 - stream.size() + extra, '\0');
+        ASSERT_TRUE(archive.Bind(write(buildZip({{"edge", QByteArray(800, 'a'), 8, 0, padding}}))));
+        EXPECT_EQ(extract(archive, "edge").isNull(), extra == 1) << extra;
+    }
     // A deflated entry far larger than its size could ever need is not read.
     set32(more, at.central[0] + 24, 1000);
     ASSERT_TRUE(archive.Bind(write(more)));
