@@ -144,6 +144,10 @@ void RunPostStartSteps()
     c.languagePart().LoadLanguage();
     c.shellSkinPart().ColorFileTransferFrames();
     c.shellSkinPart().ApplySkin(QStringLiteral(";std"));
+    // A window that shows at once is given its place before it shows, as showing it would: laid
+    // out once at that size, not first at the size it was made with and again at its place.
+    if ((Application.ShowMainForm || c.connectionPart().ConnSettings.Server_address.isEmpty()) && !Application.Terminated())
+        c.shellSkinPart().ApplyMainWindowPlacement();
     c.foundationPart().CreateTrayIcons();
     c.connectionPart().StartConnecting();
     // With no server to connect to, the window is the only way in, even when started hidden.

@@ -7,14 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QStringDecoder>
 
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
+#include <zlib.h>
 
 bool SkinInArchive = false;
 hvSkinArchive SkinArchive;
@@ -24,7 +27,7 @@ QString SkinProgramFolder;
 namespace {
 
 // Skins are small; an entry claiming more than this is treated as unreadable.
-constexpr zip_uint64_t MaxSkinEntryBytes = 64u * 1024u * 1024u;
+constexpr quint64 MaxSkinEntryBytes = 64u * 1024u * 1024u;
 
 // The whole of an open file when it is a regular file (not a folder or a pipe).
 bool readRegularFile(int fd, QByteArray& bytes)
@@ -52,13 +55,208 @@ bool readRegularFile(int fd, QByteArray& bytes)
 
 }  // namespace
 
+// The reader is our own: skins and packs need the directory of a zip archive and its stored or
+// deflated entries, which zlib inflates; a general zip library would come with the compression
+// and encryption libraries it links, all loaded and relocated at every start.
+struct hvSkinArchive::Directory {
+    struct Entry {
+        quint64 localOffset = 0;
+        quint64 packedSize = 0;
+        quint64 size = 0;
+        quint32 crc = 0;
+        quint16 method = 0;
+        quint16 flags = 0;
+    };
+    int fd = -1;
+    quint64 fileSize = 0;
+    QStringList names;  // in the archive's order
+    std::vector<Entry> entries;
+    QHash<QString, int> byName;  // the first entry of each name
+
+    ~Directory()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Exactly `size` bytes at `offset`, or false.
+    bool ReadAt(quint64 offset, char* to, quint64 size) const
+    {
+        if (offset > fileSize || size > fileSize - offset)
+            return false;
+        while (size > 0) {
+            const ssize_t n = ::pread(fd, to, size_t(qMin<quint64>(size, 1u << 30)), off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            to += n;
+            offset += quint64(n);
+            size -= quint64(n);
+        }
+        return true;
+    }
+};
+
+namespace {
+
+constexpr quint32 EndOfDirectorySignature = 0x06054b50;
+constexpr quint32 Zip64EndLocatorSignature = 0x07064b50;
+constexpr quint32 Zip64EndOfDirectorySignature = 0x06064b50;
+constexpr quint32 DirectoryEntrySignature = 0x02014b50;
+constexpr quint32 LocalHeaderSignature = 0x04034b50;
+constexpr int EndOfDirectorySize = 22;
+constexpr int DirectoryEntrySize = 46;
+constexpr int LocalHeaderSize = 30;
+// A directory larger than this is not a skin's or a pack's.
+constexpr quint64 MaxDirectoryBytes = 64u * 1024u * 1024u;
+constexpr quint16 FlagEncrypted = 0x0001;
+constexpr quint16 FlagUtf8Name = 0x0800;
+constexpr quint16 MethodStored = 0;
+constexpr quint16 MethodDeflated = 8;
+
+quint16 le16(const char* p) { return quint16(quint8(p[0]) | quint8(p[1]) << 8); }
+quint32 le32(const char* p) { return quint32(le16(p)) | quint32(le16(p + 2)) << 16; }
+quint64 le64(const char* p) { return quint64(le32(p)) | quint64(le32(p + 4)) << 32; }
+
+// The code page of old zip tools, for names that are not UTF-8: bytes 0x80-0xFF.
+const char16_t Cp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// An entry's name: UTF-8 when the archive says so or the bytes are valid UTF-8, else the old code
+// page. False for a name marked UTF-8 that is not.
+bool entryName(const QByteArray& raw, bool markedUtf8, QString& name)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    name = utf8.decode(raw);
+    if (!utf8.hasError())
+        return true;
+    if (markedUtf8)
+        return false;
+    name.clear();
+    name.reserve(raw.size());
+    for (char c : raw)
+        name.append(quint8(c) < 0x80 ? QChar(quint8(c)) : QChar(Cp437High[quint8(c) - 0x80]));
+    return true;
+}
+
+// The zip64 values of a directory entry's extra field, in place of the fields that hold all ones.
+bool readZip64Extra(const char* extra, int length, quint64& size, quint64& packedSize, quint64& offset)
+{
+    const bool wantSize = size == 0xFFFFFFFFu;
+    const bool wantPacked = packedSize == 0xFFFFFFFFu;
+    const bool wantOffset = offset == 0xFFFFFFFFu;
+    if (!wantSize && !wantPacked && !wantOffset)
+        return true;
+    for (int at = 0; at + 4 <= length;) {
+        const quint16 id = le16(extra + at);
+        const int fieldLength = le16(extra + at + 2);
+        if (at + 4 + fieldLength > length)
+            return false;
+        if (id == 0x0001) {
+            const char* p = extra + at + 4;
+            const char* end = p + fieldLength;
+            for (quint64* v : {wantSize ? &size : nullptr, wantPacked ? &packedSize : nullptr, wantOffset ? &offset : nullptr}) {
+                if (!v)
+                    continue;
+                if (end - p < 8)
+                    return false;
+                *v = le64(p);
+                p += 8;
+            }
+            return true;
+        }
+        at += 4 + fieldLength;
+    }
+    return false;
+}
+
+// The directory the end record at endAt (its 22 bytes at e) describes, read whole into dir.
+bool readDirectory(hvSkinArchive::Directory& dir, const char* e, quint64 endAt)
+{
+    dir.entries.clear();
+    dir.names.clear();
+    dir.byName.clear();
+    quint64 count = le16(e + 10);
+    quint64 directorySize = le32(e + 12);
+    quint64 directoryAt = le32(e + 16);
+    quint64 directoryEnd = endAt;  // where the directory must end
+    if (le16(e + 4) != 0 || le16(e + 6) != 0 || le16(e + 8) != count)
+        return false;  // spread over several disks
+    if (count == 0xFFFF || directorySize == 0xFFFFFFFFu || directoryAt == 0xFFFFFFFFu) {
+        // A zip64 archive: its own end record, found through the locator before the end record.
+        char locator[20];
+        if (endAt < sizeof locator || !dir.ReadAt(endAt - sizeof locator, locator, sizeof locator)
+            || le32(locator) != Zip64EndLocatorSignature)
+            return false;
+        const quint64 end64At = le64(locator + 8);
+        char end64[56];
+        if (end64At > endAt - sizeof locator || endAt - sizeof locator - end64At < sizeof end64
+            || !dir.ReadAt(end64At, end64, sizeof end64) || le32(end64) != Zip64EndOfDirectorySignature
+            || le32(end64 + 16) != 0 || le32(end64 + 20) != 0 || le64(end64 + 24) != le64(end64 + 32))
+            return false;
+        count = le64(end64 + 32);
+        directorySize = le64(end64 + 40);
+        directoryAt = le64(end64 + 48);
+        directoryEnd = end64At;
+    }
+    if (directoryAt > directoryEnd || directorySize > directoryEnd - directoryAt || directorySize > MaxDirectoryBytes
+        || count > directorySize / DirectoryEntrySize)
+        return false;
+    QByteArray directory(qsizetype(directorySize), Qt::Uninitialized);
+    if (!dir.ReadAt(directoryAt, directory.data(), directorySize))
+        return false;
+
+    const char* p = directory.constData();
+    const char* const limit = p + directory.size();
+    dir.entries.reserve(size_t(count));
+    dir.names.reserve(qsizetype(count));
+    for (quint64 i = 0; i < count; ++i) {
+        if (limit - p < DirectoryEntrySize || le32(p) != DirectoryEntrySignature)
+            return false;
+        hvSkinArchive::Directory::Entry entry;
+        entry.flags = le16(p + 8);
+        entry.method = le16(p + 10);
+        entry.crc = le32(p + 16);
+        entry.packedSize = le32(p + 20);
+        entry.size = le32(p + 24);
+        const int nameLength = le16(p + 28);
+        const int extraLength = le16(p + 30);
+        const int commentLength = le16(p + 32);
+        entry.localOffset = le32(p + 42);
+        if (limit - p - DirectoryEntrySize < nameLength + extraLength + commentLength)
+            return false;
+        const QByteArray raw(p + DirectoryEntrySize, nameLength);
+        if (!readZip64Extra(p + DirectoryEntrySize + nameLength, extraLength, entry.size, entry.packedSize, entry.localOffset))
+            return false;
+        QString name;
+        if (!entryName(raw, entry.flags & FlagUtf8Name, name))
+            return false;
+        if (!dir.byName.contains(name))  // the first entry of a name is the one read by name
+            dir.byName.insert(name, int(dir.entries.size()));
+        dir.entries.push_back(entry);
+        dir.names.append(name);
+        p += DirectoryEntrySize + nameLength + extraLength + commentLength;
+    }
+    return true;
+}
+
+}  // namespace
+
+hvSkinArchive::hvSkinArchive() = default;
+
 hvSkinArchive::~hvSkinArchive() { Clear(); }
 
 void hvSkinArchive::Clear()
 {
-    if (archive_)
-        zip_discard(archive_);
-    archive_ = nullptr;
+    archive_.reset();
     fileName_.clear();
 }
 
@@ -66,25 +264,36 @@ bool hvSkinArchive::Bind(const QString& path)
 {
     Clear();
     fileName_ = path;
-    if (!QFileInfo(path).isFile())
+    auto dir = std::make_unique<Directory>();
+    dir->fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (dir->fd < 0 || ::fstat(dir->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < EndOfDirectorySize)
         return false;
-    int error = 0;
-    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    return archive_ != nullptr;
+    dir->fileSize = quint64(st.st_size);
+
+    // The end record sits in the last 22 bytes plus up to 65535 of comment (and whatever a tool
+    // left after it).
+    const quint64 tailSize = qMin<quint64>(dir->fileSize, EndOfDirectorySize + 0xFFFF);
+    const quint64 tailAt = dir->fileSize - tailSize;
+    QByteArray tail(qsizetype(tailSize), Qt::Uninitialized);
+    if (!dir->ReadAt(tailAt, tail.data(), tailSize))
+        return false;
+    // A comment may hold the record's signature too: the last record that describes a whole
+    // directory is the archive's.
+    for (qsizetype i = tail.size() - EndOfDirectorySize; i >= 0; --i) {
+        const char* p = tail.constData() + i;
+        if (le32(p) == EndOfDirectorySignature && i + EndOfDirectorySize + le16(p + 20) <= tail.size()
+            && readDirectory(*dir, p, tailAt + quint64(i))) {
+            archive_ = std::move(dir);
+            return true;
+        }
+    }
+    return false;
 }
 
 QStringList hvSkinArchive::EntryNames() const
 {
-    QStringList names;
-    if (!archive_)
-        return names;
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive_, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (name)
-            names.append(QString::fromUtf8(name));
-    }
-    return names;
+    return archive_ ? archive_->names : QStringList();
 }
 
 QByteArray hvSkinArchive::Extract(const QString& entryName, int* filesExtracted) const
@@ -93,25 +302,48 @@ QByteArray hvSkinArchive::Extract(const QString& entryName, int* filesExtracted)
         *filesExtracted = 0;
     if (!archive_)
         return {};
-    const QByteArray name = entryName.toUtf8();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(archive_, name.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-        st.size > MaxSkinEntryBytes)
+    const auto found = archive_->byName.constFind(entryName);
+    if (found == archive_->byName.constEnd())
         return {};
-    zip_file_t* f = zip_fopen(archive_, name.constData(), 0);
-    if (!f)
+    const Directory::Entry& entry = archive_->entries[size_t(*found)];
+    if (entry.size > MaxSkinEntryBytes || (entry.flags & FlagEncrypted))
         return {};
-    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-    zip_int64_t done = 0;
-    while (done < zip_int64_t(st.size)) {
-        const zip_int64_t n = zip_fread(f, bytes.data() + done, st.size - zip_uint64_t(done));
-        if (n <= 0)
-            break;
-        done += n;
+    // Deflate never grows data by more than a few bytes in a thousand.
+    if (entry.method == MethodStored ? entry.packedSize != entry.size
+                                     : entry.method != MethodDeflated || entry.packedSize > entry.size + entry.size / 8 + 1024)
+        return {};
+    // The data follows the entry's local header, whose name and extra field may differ in length
+    // from the directory's.
+    char local[LocalHeaderSize];
+    if (!archive_->ReadAt(entry.localOffset, local, LocalHeaderSize) || le32(local) != LocalHeaderSignature)
+        return {};
+    const quint64 dataAt = entry.localOffset + LocalHeaderSize + le16(local + 26) + le16(local + 28);
+    if (dataAt > archive_->fileSize || entry.packedSize > archive_->fileSize - dataAt)
+        return {};
+    QByteArray bytes(qsizetype(entry.size), Qt::Uninitialized);
+    if (entry.method == MethodStored) {
+        if (!archive_->ReadAt(dataAt, bytes.data(), entry.size))
+            return {};
+    } else {
+        QByteArray packed(qsizetype(entry.packedSize), Qt::Uninitialized);
+        if (!archive_->ReadAt(dataAt, packed.data(), entry.packedSize))
+            return {};
+        z_stream z {};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            return {};
+        z.next_in = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_in = uInt(packed.size());
+        z.next_out = reinterpret_cast<Bytef*>(bytes.data());
+        z.avail_out = uInt(bytes.size());
+        // The room is exactly the size: a stream that inflates to more or less does not end
+        // there, and the entry is unreadable.
+        const int rc = inflate(&z, Z_FINISH);
+        const bool whole = rc == Z_STREAM_END && z.total_out == entry.size;
+        inflateEnd(&z);
+        if (!whole)
+            return {};
     }
-    zip_fclose(f);
-    if (done != zip_int64_t(st.size))
+    if (quint32(crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()))) != entry.crc)
         return {};
     if (filesExtracted)
         *filesExtracted = 1;
@@ -229,16 +461,52 @@ bool ReadSkinFileBytes(const QString& path, QByteArray& bytes)
     return true;
 }
 
-QImage DecodeSkinPicture(const QByteArray& bytes, const char* format)
+namespace {
+
+// The format the bytes plainly are, from their first bytes; null when they are none of these.
+const char* formatByContent(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return {};
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("BM"))
+        return "bmp";
+    if (bytes.startsWith(QByteArray("\0\0\1\0", 4)) || bytes.startsWith(QByteArray("\0\0\2\0", 4)))
+        return "ico";
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (bytes.startsWith("GIF8"))
+        return "gif";
+    return nullptr;
+}
+
+QImage readPicture(const QByteArray& bytes, const char* format, bool decideFromContent)
+{
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
+    // A reader that is told the format still asks every plug-in in turn whether it reads that
+    // format, loading each, unless it is told not to guess.
+    reader.setDecideFormatFromContent(decideFromContent);
+    reader.setAutoDetectImageFormat(decideFromContent);
+    return reader.read();
+}
+
+}  // namespace
+
+QImage DecodeSkinPicture(const QByteArray& bytes, const char* format)
+{
+    if (bytes.isEmpty())
+        return {};
+    // The content decides the format, whatever the file's name says. Asking every image plug-in
+    // whether it can read the bytes loads them all, with the libraries they link; bytes that
+    // plainly are one format go to that format's reader alone, and only what it cannot read is
+    // offered to all of them.
+    QImage image;
+    if (const char* byContent = formatByContent(bytes))
+        image = readPicture(bytes, byContent, false);
+    if (image.isNull())
+        image = readPicture(bytes, format, true);
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -4,14 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TMemIniFile;
-struct zip;
 
 // The zip reader behind archive skins and graphic packs: bound to one archive at a time, lists
 // its entries and extracts one named entry into memory.
 class hvSkinArchive {
 public:
-    hvSkinArchive() = default;
+    hvSkinArchive();
     ~hvSkinArchive();
     hvSkinArchive(const hvSkinArchive&) = delete;
     hvSkinArchive& operator=(const hvSkinArchive&) = delete;
@@ -27,8 +28,11 @@ public:
     // The entry's bytes; filesExtracted is 1 when the entry was found and read whole, else 0.
     QByteArray Extract(const QString& entryName, int* filesExtracted = nullptr) const;
 
+    // The archive's central directory and its open file.
+    struct Directory;
+
 private:
-    zip* archive_ = nullptr;
+    std::unique_ptr<Directory> archive_;
     QString fileName_;
 };
 

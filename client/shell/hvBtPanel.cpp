@@ -94,7 +94,11 @@ void hvBtPanel::SetWidth(int w)
     if (image->toolTip() != shownHint)
         SetHint(hint);
     const bool active = look == 0;
-    for (sBtPanelObject& st : states) {
+    // The pieces stretched or tiled to this width are needed only to compose each state's
+    // picture: made afresh on a white ground here and let go once composed.
+    QImage pieceCanvases[3][9];
+    for (int s = 0; s < 3; ++s) {
+        sBtPanelObject& st = states[s];
         auto src = [&](int i) -> const QImage& { return active ? st.pieces[i].sourceActive : st.pieces[i].sourceInactive; };
         const int lw = src(0).width();
         const int rw = src(2).width();
@@ -105,16 +109,17 @@ void hvBtPanel::SetWidth(int w)
         const int ih = qMax(1, H - th - bh);
         const QSize sizes[9] = {{lw, ih}, {iw, th}, {rw, ih}, {iw, bh}, src(4).size(), src(5).size(), src(6).size(), src(7).size(), {iw, ih}};
         for (int i = 0; i < 9; ++i) {
-            QImage& work = active ? st.pieces[i].workActive : st.pieces[i].workInactive;
+            QImage& work = pieceCanvases[s][i];
             ResizeCanvas(work, sizes[i].width(), sizes[i].height());
             if (!src(i).isNull())
                 DrawSkinPicture(work, src(i), i < 4 || i == 8 ? st.pieces[i].drawStyle : QString());
         }
     }
-    for (sBtPanelObject& st : states) {
+    for (int s = 0; s < 3; ++s) {
+        sBtPanelObject& st = states[s];
         st.composed = QImage(qMax(1, w), qMax(1, st.height), QImage::Format_ARGB32_Premultiplied);
         st.composed.fill(Qt::white);
-        auto work = [&](int i) -> const QImage& { return active ? st.pieces[i].workActive : st.pieces[i].workInactive; };
+        auto work = [&](int i) -> const QImage& { return pieceCanvases[s][i]; };
         bool all = true;
         for (int i = 0; i < 9; ++i)
             all = all && !work(i).isNull();

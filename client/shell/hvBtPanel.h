@@ -13,8 +13,6 @@ class SkinImage;
 class hvBtPanel {
 public:
     struct sPanelBorderObject {
-        QImage workActive;
-        QImage workInactive;
         QImage sourceActive;
         QImage sourceInactive;
         QString drawStyle;

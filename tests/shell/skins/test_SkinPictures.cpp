@@ -9,10 +9,15 @@
 #include "client/shell/hvGraphics.h"
 #include "tests/shell/skins/SkinFixture.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -431,6 +436,90 @@ TEST(SkinTextPanelMouse, ClicksInsideAndMarginsToTheWindow)
     EXPECT_EQ(clicks, 2);
     panel.SetHint(QStringLiteral("a|b"));
     EXPECT_EQ(panel.image->toolTip(), QStringLiteral("a/b"));
+}
+
+
+// A panel's picture at a width is the same however it got there: translucent pieces are drawn on
+// a white ground each time, not over what an earlier width left.
+TEST(SkinTextPanel, APictureDependsOnTheWidthNotOnEarlierWidths)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    QWidget host;
+    auto panelAt = [&](std::initializer_list<int> widths) {
+        auto panel = std::make_unique<hvBtPanel>();
+        panel->installedFonts = {QStringLiteral("DejaVu Sans")};
+        EXPECT_TRUE(panel->LoadFromSkin(root + QStringLiteral("Topic/")));
+        for (hvBtPanel::sBtPanelObject& state : panel->states)
+            for (hvBtPanel::sPanelBorderObject& piece : state.pieces)
+                if (!piece.sourceActive.isNull())
+                    piece.sourceActive = solid(piece.sourceActive.width(), piece.sourceActive.height(), QColor(0, 0, 255, 100));
+        panel->image = new SkinImage(&host);
+        for (int w : widths)
+            panel->SetWidth(w);
+        return panel;
+    };
+    const auto fresh = panelAt({200});
+    const auto resized = panelAt({120, 260, 200});
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_FALSE(fresh->states[s].composed.isNull());
+        EXPECT_EQ(resized->states[s].composed, fresh->states[s].composed) << "state " << s;
+    }
+    EXPECT_EQ(resized->image->PictureImage(), fresh->image->PictureImage());
+    // Translucent blue on white: lighter than the blue itself.
+    const QColor middle = fresh->states[0].composed.pixelColor(100, fresh->states[0].composed.height() / 2);
+    EXPECT_GT(middle.red(), 100);
+    EXPECT_EQ(middle.blue(), 255);
+}
+
+// The content decides how skin picture bytes are read, whatever format their file name gives: the
+// picture is the one a reader that asks every format for the bytes makes.
+TEST(SkinPictureDecoding, TheContentDecidesTheFormat)
+{
+    QImage picture(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            picture.setPixelColor(x, y, QColor(x * 30, y * 50, 200, x == 3 ? 255 : 255 - y * 40));
+    auto encoded = [&picture](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        EXPECT_TRUE(writer.write(format == QByteArray("gif") ? picture.convertToFormat(QImage::Format_Indexed8) : picture))
+            << format << writer.errorString().toStdString();
+        return bytes;
+    };
+    auto byEveryReader = [](const QByteArray& bytes) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        const QImage image = reader.read();
+        return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    for (const char* format : {"png", "bmp", "ico", "jpeg", "gif"}) {
+        if (!writable.contains(format))
+            continue;  // a format this Qt cannot write here cannot be made to read back
+        const QByteArray bytes = encoded(format);
+        const QImage expected = byEveryReader(bytes);
+        ASSERT_FALSE(expected.isNull()) << format;
+        EXPECT_EQ(expected.size(), QSize(7, 5)) << format;
+        for (const char* named : {static_cast<const char*>(nullptr), "png", "bmp", "ico", "jpg"}) {
+            const QImage decoded = DecodeSkinPicture(bytes, named);
+            EXPECT_EQ(decoded.format(), QImage::Format_ARGB32_Premultiplied) << format << " named " << (named ? named : "-");
+            EXPECT_EQ(decoded, expected) << format << " named " << (named ? named : "-");
+        }
+    }
+    // Bytes that start like a format and are not that format are offered to every reader; bytes
+    // no reader takes are no picture.
+    const QByteArray xpm = "/* XPM */\nstatic char *p[] = {\"2 1 1 1\", \"a c #FF0000\", \"aa\"};\n";
+    EXPECT_EQ(DecodeSkinPicture(xpm, "png").size(), QSize(2, 1));
+    EXPECT_TRUE(DecodeSkinPicture(QByteArray("BM") + xpm, "bmp").isNull());
+    EXPECT_TRUE(DecodeSkinPicture(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(40, 'x'), "png").isNull());
+    EXPECT_TRUE(DecodeSkinPicture(QByteArray(), "png").isNull());
 }
 
 }  // namespace

@@ -1,0 +1,450 @@
+// The zip reader behind archive skins and graphic packs: archives written by a zip library and
+// archives put together byte by byte here (zip64, old code-page names, twin names, damage).
+#include "client/shell/SkinFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <functional>
+
+namespace {
+
+void put16(QByteArray& b, quint32 v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void put32(QByteArray& b, quint32 v)
+{
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+void put64(QByteArray& b, quint64 v)
+{
+    put32(b, quint32(v));
+    put32(b, quint32(v >> 32));
+}
+void set16(QByteArray& b, qsizetype at, quint32 v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+void set32(QByteArray& b, qsizetype at, quint32 v)
+{
+    set16(b, at, v & 0xFFFF);
+    set16(b, at + 2, v >> 16);
+}
+
+QByteArray rawDeflate(const QByteArray& data)
+{
+    z_stream z {};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+struct Item {
+    QByteArray name;
+    QByteArray data;
+    quint16 method = 0;  // 0 stored, 8 deflated, anything else as given
+    quint16 flags = 0;
+    QByteArray afterData;  // packed bytes after the deflated stream, counted in its packed size
+};
+
+// Where the parts of a built archive are, for the tests that damage one.
+struct Layout {
+    QList<qsizetype> local, central;
+    qsizetype end = 0;
+};
+
+// An archive as zip tools write it: local headers and data, the directory, the end record (with
+// the zip64 end record and its locator before it when zip64 is set), then the comment.
+QByteArray buildZip(const QList<Item>& items, bool zip64 = false, const QByteArray& comment = {}, Layout* layout = nullptr)
+{
+    QByteArray out;
+    QByteArray directory;
+    Layout at;
+    for (const Item& item : items) {
+        const QByteArray packed = (item.method == 8 ? rawDeflate(item.data) : item.data) + item.afterData;
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(item.data.constData()), uInt(item.data.size())));
+        const quint64 offset = quint64(out.size());
+        at.local.append(out.size());
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, item.flags);
+        put16(out, item.method);
+        put32(out, 0);
+        put32(out, crc);
+        put32(out, quint32(packed.size()));
+        put32(out, quint32(item.data.size()));
+        put16(out, quint32(item.name.size()));
+        put16(out, 4);  // a local extra field the directory does not have
+        out += item.name;
+        out += QByteArray("\xFE\xCA\x00\x00", 4);
+        out += packed;
+
+        at.central.append(directory.size());
+        put32(directory, 0x02014b50);
+        put16(directory, 20);
+        put16(directory, 20);
+        put16(directory, item.flags);
+        put16(directory, item.method);
+        put32(directory, 0);
+        put32(directory, crc);
+        put32(directory, zip64 ? 0xFFFFFFFFu : quint32(packed.size()));
+        put32(directory, zip64 ? 0xFFFFFFFFu : quint32(item.data.size()));
+        put16(directory, quint32(item.name.size()));
+        put16(directory, zip64 ? 28 : 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, 0);
+        put32(directory, zip64 ? 0xFFFFFFFFu : quint32(offset));
+        directory += item.name;
+        if (zip64) {
+            put16(directory, 0x0001);
+            put16(directory, 24);
+            put64(directory, quint64(item.data.size()));
+            put64(directory, quint64(packed.size()));
+            put64(directory, offset);
+        }
+    }
+    const qsizetype directoryAt = out.size();
+    for (qsizetype& c : at.central)
+        c += directoryAt;
+    out += directory;
+    if (zip64) {
+        const qsizetype end64At = out.size();
+        put32(out, 0x06064b50);
+        put64(out, 44);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put64(out, quint64(items.size()));
+        put64(out, quint64(items.size()));
+        put64(out, quint64(directory.size()));
+        put64(out, quint64(directoryAt));
+        put32(out, 0x07064b50);
+        put32(out, 0);
+        put64(out, quint64(end64At));
+        put32(out, 1);
+    }
+    at.end = out.size();
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, zip64 ? 0xFFFF : quint32(items.size()));
+    put16(out, zip64 ? 0xFFFF : quint32(items.size()));
+    put32(out, zip64 ? 0xFFFFFFFFu : quint32(directory.size()));
+    put32(out, zip64 ? 0xFFFFFFFFu : quint32(directoryAt));
+    put16(out, quint32(comment.size()));
+    out += comment;
+    if (layout)
+        *layout = at;
+    return out;
+}
+
+class SkinArchive : public ::testing::Test {
+protected:
+    QString write(const QByteArray& bytes)
+    {
+        const QString path = dir.path() + QStringLiteral("/a%1.zip").arg(++files);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // The entry's bytes when it reads whole; a null array when the reader refuses it.
+    QByteArray extract(hvSkinArchive& archive, const QString& name)
+    {
+        int extracted = -1;
+        const QByteArray bytes = archive.Extract(name, &extracted);
+        EXPECT_TRUE(extracted == 0 || extracted == 1);
+        return extracted == 1 ? (bytes.isNull() ? QByteArray("") : bytes) : QByteArray();
+    }
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+const QByteArray Text = QByteArray("skin text, skin text, skin text, skin text\r\n").repeated(40);
+
+TEST_F(SkinArchive, ReadsWhatAZipLibraryWrote)
+{
+    const QString path = dir.path() + QStringLiteral("/lib.zip");
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    const QByteArray picture = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(3000, '\x7f');
+    const QList<std::pair<QByteArray, QByteArray>> entries = {
+        {"main.ini", Text}, {"buttons/halvenor/normal.png", picture}, {"empty.txt", QByteArray()}, {"Ünï.txt", "utf-8 name"}};
+    for (const auto& [name, data] : entries) {
+        zip_source_t* src = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
+        const zip_int64_t index = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        if (name == "buttons/halvenor/normal.png")
+            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(path));
+    EXPECT_TRUE(archive.IsOpen());
+    EXPECT_EQ(archive.FileName(), path);
+    EXPECT_EQ(archive.EntryNames(),
+              (QStringList{QStringLiteral("main.ini"), QStringLiteral("buttons/halvenor/normal.png"),
+                           QStringLiteral("empty.txt"), QString::fromUtf8("Ünï.txt")}));
+    for (const auto& [name, data] : entries)
+        EXPECT_EQ(extract(archive, QString::fromUtf8(name)), data.isNull() ? QByteArray("") : data) << name.constData();
+    // Names are exact: another case or a path not in the archive is not there.
+    EXPECT_TRUE(extract(archive, QStringLiteral("Main.ini")).isNull());
+    EXPECT_TRUE(extract(archive, QStringLiteral("buttons/")).isNull());
+    archive.Clear();
+    EXPECT_FALSE(archive.IsOpen());
+    EXPECT_TRUE(archive.EntryNames().isEmpty());
+    EXPECT_TRUE(extract(archive, QStringLiteral("main.ini")).isNull());
+}
+
+TEST_F(SkinArchive, StoredDeflatedAndZip64EntriesReadTheSame)
+{
+    for (bool zip64 : {false, true}) {
+        SCOPED_TRACE(zip64 ? "zip64" : "plain");
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(write(buildZip({{"a.ini", Text, 0}, {"b.ini", Text, 8}, {"c", {}, 8}, {"d", {}, 0}}, zip64))));
+        EXPECT_EQ(archive.EntryNames(), (QStringList{"a.ini", "b.ini", "c", "d"}));
+        EXPECT_EQ(extract(archive, "a.ini"), Text);
+        EXPECT_EQ(extract(archive, "b.ini"), Text);
+        EXPECT_EQ(extract(archive, "c"), QByteArray(""));
+        EXPECT_EQ(extract(archive, "d"), QByteArray(""));
+    }
+}
+
+TEST_F(SkinArchive, AnEmptyArchiveOpensWithNoEntries)
+{
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(write(buildZip({}))));
+    EXPECT_TRUE(archive.EntryNames().isEmpty());
+}
+
+TEST_F(SkinArchive, TheFirstOfTwoEntriesWithOneNameIsRead)
+{
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(write(buildZip({{"x", "first"}, {"y", "other"}, {"x", "second"}}))));
+    EXPECT_EQ(archive.EntryNames(), (QStringList{"x", "y", "x"}));
+    EXPECT_EQ(extract(archive, "x"), QByteArray("first"));
+}
+
+TEST_F(SkinArchive, NamesNotMarkedUtf8AreReadAsUtf8WhenTheyAreElseInTheOldCodePage)
+{
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(write(buildZip({{"gr\x81n.ini", "cp437"}, {"gr\xC3\xBCn2.ini", "utf-8"}, {"\xE1\xFF", "edges"}}))));
+    EXPECT_EQ(archive.EntryNames(), (QStringList{QString::fromUtf8("grün.ini"), QString::fromUtf8("grün2.ini"),
+                                                 QString::fromUtf8("ß\u00A0")}));
+    EXPECT_EQ(extract(archive, QString::fromUtf8("grün.ini")), QByteArray("cp437"));
+    // A name the archive marks as UTF-8 that is not makes the archive unreadable.
+    EXPECT_FALSE(archive.Bind(write(buildZip({{"gr\x81n.ini", "x", 0, 0x0800}}))));
+    EXPECT_FALSE(archive.IsOpen());
+    EXPECT_TRUE(archive.Bind(write(buildZip({{"gr\xC3\xBCn.ini", "x", 0, 0x0800}}))));
+    EXPECT_EQ(archive.EntryNames(), QStringList{QString::fromUtf8("grün.ini")});
+}
+
+TEST_F(SkinArchive, ACommentAndBytesAfterTheEndRecordAreSkipped)
+{
+    // The record's signature inside the comment is no record.
+    const QByteArray comment("made by a tool PK\x05\x06 in its comment");
+    for (const QByteArray& after : {QByteArray(), QByteArray("trailing")}) {
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(write(buildZip({{"a", "1"}}, false, comment) + after)));
+        EXPECT_EQ(extract(archive, "a"), QByteArray("1"));
+    }
+    // The longest comment there can be.
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(write(buildZip({{"a", "1"}}, false, QByteArray(0xFFFF, 'c')))));
+    EXPECT_EQ(extract(archive, "a"), QByteArray("1"));
+}
+
+TEST_F(SkinArchive, WhatIsNoArchiveDoesNotOpen)
+{
+    hvSkinArchive archive;
+    EXPECT_FALSE(archive.Bind(dir.path() + QStringLiteral("/missing.zip")));
+    EXPECT_FALSE(archive.Bind(dir.path()));
+    EXPECT_FALSE(archive.Bind(write("x")));
+    EXPECT_FALSE(archive.Bind(write(QByteArray(4000, 'z'))));
+    EXPECT_FALSE(archive.IsOpen());
+    EXPECT_EQ(archive.FileName(), dir.path() + QStringLiteral("/a2.zip"));
+}
+
+// An archive cut short anywhere either does not open or refuses the entries it cannot read whole;
+// nothing is read from outside the file.
+TEST_F(SkinArchive, AnArchiveCutAtEveryByteNeverReadsPastItsEnd)
+{
+    for (bool zip64 : {false, true}) {
+        const QByteArray whole = buildZip({{"a.ini", Text, 8}, {"b", "stored"}}, zip64);
+        for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+            hvSkinArchive archive;
+            if (!archive.Bind(write(whole.left(cut))))
+                continue;
+            // A part of an archive has no end record.
+            ADD_FAILURE() << "opened when cut at " << cut << (zip64 ? " (zip64)" : "");
+        }
+    }
+    // Bytes of the data cut away under a whole directory: the directory says where they were.
+    Layout at;
+    const QByteArray whole = buildZip({{"a.ini", Text, 8}, {"b", "stored"}}, false, {}, &at);
+    QByteArray holed = whole;
+    holed.remove(at.local[1] - 3, 3);
+    for (qsizetype& c : at.central)
+        c -= 3;
+    set32(holed, at.end - 3 + 16, quint32(at.central[0]));
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(write(holed)));
+    EXPECT_TRUE(extract(archive, "a.ini").isNull());
+    EXPECT_TRUE(extract(archive, "b").isNull());  // its local header is no longer where it was
+}
+
+// Damage in one entry: each case changes a built archive and the entry no longer reads.
+TEST_F(SkinArchive, DamagedEntriesAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&, const Layout&)> damage;
+    };
+    const Case cases[] = {
+        {"a changed data byte", [](QByteArray& b, const Layout& at) { b[at.local[0] + 30 + 5 + 4 + 7] ^= 1; }},
+        {"a wrong checksum", [](QByteArray& b, const Layout& at) { b[at.central[0] + 16] ^= 1; }},
+        {"an encrypted entry", [](QByteArray& b, const Layout& at) { set16(b, at.central[0] + 8, 0x0001); }},
+        {"a method this reader lacks", [](QByteArray& b, const Layout& at) { set16(b, at.central[0] + 10, 12); }},
+        {"a size one more than the data inflates to",
+         [](QByteArray& b, const Layout& at) { set32(b, at.central[0] + 24, quint32(Text.size() + 1)); }},
+        {"a size one less than the data inflates to",
+         [](QByteArray& b, const Layout& at) { set32(b, at.central[0] + 24, quint32(Text.size() - 1)); }},
+        {"a packed size past the end of the file",
+         [](QByteArray& b, const Layout& at) { set32(b, at.central[0] + 20, quint32(b.size())); }},
+        {"a local header that is not one", [](QByteArray& b, const Layout& at) { b[at.local[0]] = 'X'; }},
+        {"a local header past the end", [](QByteArray& b, const Layout& at) { set32(b, at.central[0] + 42, quint32(b.size() - 29)); }},
+        {"a local name running past the end", [](QByteArray& b, const Layout& at) { set16(b, at.local[0] + 26, 0xFFFF); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout at;
+        QByteArray bytes = buildZip({{"a.ini", Text, 8}, {"b", "fine"}}, false, {}, &at);
+        c.damage(bytes, at);
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(write(bytes)));
+        EXPECT_TRUE(extract(archive, "a.ini").isNull());
+        EXPECT_EQ(extract(archive, "b"), QByteArray("fine"));
+    }
+}
+
+// A stored entry's sizes must agree, and an entry says what it holds: one that would need more
+// than a skin ever does is refused before anything is read or made room for.
+TEST_F(SkinArchive, EntrySizesAreCheckedBeforeReading)
+{
+    Layout at;
+    QByteArray bytes = buildZip({{"s", "stored"}}, false, {}, &at);
+    set32(bytes, at.central[0] + 20, 5);
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(write(bytes)));
+    EXPECT_TRUE(extract(archive, "s").isNull());
+
+    // 64 MiB of zeros is the most an entry may hold; a byte more is refused.
+    const QByteArray zeros(64 * 1024 * 1024, '\0');
+    ASSERT_TRUE(archive.Bind(write(buildZip({{"big", zeros, 8}}, false, {}, &at))));
+    EXPECT_EQ(extract(archive, "big").size(), zeros.size());
+    QByteArray more = buildZip({{"big", zeros + '\0', 8}}, false, {}, &at);
+    ASSERT_TRUE(archive.Bind(write(more)));
+    EXPECT_TRUE(extract(archive, "big").isNull());
+    // A packed size up to an eighth more than the size and a kilobyte is taken; a byte more is not.
+    for (int extra : {0, 1}) {
+        const QByteArray stream = rawDeflate(QByteArray(800, 'a'));
+        const QByteArray padding(800 + 800 / 8 + 1024 - stream.size() + extra, '\0');
+        ASSERT_TRUE(archive.Bind(write(buildZip({{"edge", QByteArray(800, 'a'), 8, 0, padding}}))));
+        EXPECT_EQ(extract(archive, "edge").isNull(), extra == 1) << extra;
+    }
+    // A deflated entry far larger than its size could ever need is not read.
+    set32(more, at.central[0] + 24, 1000);
+    ASSERT_TRUE(archive.Bind(write(more)));
+    EXPECT_TRUE(extract(archive, "big").isNull());
+}
+
+// The directory's place and count are checked against the file before it is read.
+TEST_F(SkinArchive, ADirectoryThatDoesNotFitDoesNotOpen)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&, const Layout&)> damage;
+    };
+    const Case cases[] = {
+        {"more entries than the directory holds", [](QByteArray& b, const Layout& at) {
+             set16(b, at.end + 8, 3);
+             set16(b, at.end + 10, 3);
+         }},
+        {"a count the disk fields disagree with", [](QByteArray& b, const Layout& at) { set16(b, at.end + 8, 1); }},
+        {"a second disk", [](QByteArray& b, const Layout& at) { set16(b, at.end + 4, 1); }},
+        {"a directory running into the end record",
+         [](QByteArray& b, const Layout& at) { set32(b, at.end + 16, quint32(at.central[0] + 1)); }},
+        {"a directory larger than said", [](QByteArray& b, const Layout& at) {
+             set32(b, at.end + 12, quint32(at.end - at.central[0] - 1));
+         }},
+        {"a directory entry that is not one", [](QByteArray& b, const Layout& at) { b[at.central[1]] = 'X'; }},
+        {"an entry name running past the directory",
+         [](QByteArray& b, const Layout& at) { set16(b, at.central[1] + 28, 2 + 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout at;
+        QByteArray bytes = buildZip({{"a", "1"}, {"b", "2"}}, false, {}, &at);
+        c.damage(bytes, at);
+        hvSkinArchive archive;
+        EXPECT_FALSE(archive.Bind(write(bytes)));
+    }
+    // The directory exactly as large as its entries, and one entry fewer than it holds, open.
+    Layout at;
+    QByteArray bytes = buildZip({{"a", "1"}, {"b", "2"}}, false, {}, &at);
+    set16(bytes, at.end + 8, 1);
+    set16(bytes, at.end + 10, 1);
+    hvSkinArchive archive;
+    ASSERT_TRUE(archive.Bind(write(bytes)));
+    EXPECT_EQ(archive.EntryNames(), QStringList{"a"});
+}
+
+TEST_F(SkinArchive, Zip64RecordsMustBeWhole)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&, const Layout&)> damage;
+    };
+    // The zip64 end record starts right after the directory; its locator follows it.
+    const auto end64 = [](const Layout& at) { return at.end - 20 - 56; };
+    const Case cases[] = {
+        {"no locator", [](QByteArray& b, const Layout& at) { b[at.end - 20] = 'X'; }},
+        {"a locator pointing past the end record",
+         [end64](QByteArray& b, const Layout& at) { set32(b, at.end - 20 + 8, quint32(end64(at) + 1)); }},
+        {"a record that is not one", [end64](QByteArray& b, const Layout& at) { b[end64(at)] = 'X'; }},
+        {"a record on another disk", [end64](QByteArray& b, const Layout& at) { set32(b, end64(at) + 16, 1); }},
+        {"counts that disagree", [end64](QByteArray& b, const Layout& at) { set32(b, end64(at) + 24, 1); }},
+        {"an entry without its zip64 field", [](QByteArray& b, const Layout& at) { set16(b, at.central[0] + 46 + 1, 0x0002); }},
+        {"a zip64 field too short", [](QByteArray& b, const Layout& at) { set16(b, at.central[0] + 46 + 1 + 2, 16); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout at;
+        QByteArray bytes = buildZip({{"a", "1"}, {"b", "2"}}, true, {}, &at);
+        c.damage(bytes, at);
+        hvSkinArchive archive;
+        EXPECT_FALSE(archive.Bind(write(bytes)) && extract(archive, "a") == QByteArray("1"));
+    }
+}
+
+}  // namespace
