@@ -12,7 +12,7 @@
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/language/LanguagePart.h"
-#include "client/parts/MessageForms.h"
+#include "client/parts/MessageWindows.h"
 #include "client/foundation/text/NameRules.h"
 #include "client/model/UserRecords.h"
 #include "client/extensions/hvPluginsClass.h"
@@ -252,7 +252,7 @@ void ChatPart::HandleRefusalNotice(hvDataGet& data)
     case 2: {
         const QString name = data.ReadStringW8();
         const int count = data.ReadByte();
-        c.messageForms().ResendPendingMessages(name, count);
+        c.messageWindows().ResendPendingMessages(name, count);
         break;
     }
     case 3: ShowMessageBox(Lang(c, "Messages", 12), mbIconInformation, mbButtonsOK); break;

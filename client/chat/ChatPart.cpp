@@ -21,7 +21,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/parts/MessageForms.h"
+#include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -76,7 +76,7 @@ void ChatPart::UpdateChannelNotifiers()
 {
     hvPartLinks& c = links();
     // The private chats of the unread list are being reopened: one update follows when all are.
-    if (c.messageForms().UnreadChatsLoading())
+    if (c.messageWindows().IsUnreadChatsLoading())
         return;
     hvExternalProcesses& launcher = ExternalProcesses;
     launcher.ProgramFolder = c.foundationPart().ProgramFolder;
@@ -119,7 +119,7 @@ void ChatPart::ApplyForumFonts()
     for (int i = 0; i < styleForumWindow->TextStyleCount(); ++i)
         if (i != 7)
             ApplyFontToTextStyle(styleForumWindow->EditTextStyle(i), font);
-    messageForms().FormatShownForum();
+    messageWindows().FormatShownForum();
 }
 
 void ChatPart::SetSendMessageShortcut(bool ctrlEnter)
@@ -287,7 +287,7 @@ void ChatPart::HandleSmiliesPiece(hvDataGet& data)
         connectionPart().SendPacket(216, request);
     // Both emoticon panels show the progress.
     SmiliesPanel.Refresh(links());
-    messageForms().RefreshComposerSmilies();
+    messageWindows().RefreshComposerSmilies();
 }
 
 bool ChatPart::CheckActionRate(int category)

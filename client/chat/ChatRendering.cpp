@@ -1,7 +1,7 @@
 // Rendering of chat messages, channel events and program lines into the chat windows' views.
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChannelEvents.h"
-#include "client/parts/MessageForms.h"
+#include "client/parts/MessageWindows.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatStyles.h"
 #include "client/chat/ChatViewItems.h"
@@ -247,7 +247,7 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
     const int own = c.sessionPart().FindOwnUser();
     const double time = AddMessageHead(view, author, address, number);
     if (!stored && wantsTrayPopup(c, window, position))
-        messageForms().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), text, QByteArray(), 0,
+        messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), text, QByteArray(), 0,
                                        window, 0, GetHeaderStyle(author, address));
     const QByteArray ip = IPv4ToBin(address);
     if (!stored)
@@ -315,7 +315,7 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
     if (wantsTrayPopup(c, window, position) && !c.sessionPart().IsOwnName(author)) {
         // The name and the action stand on one line.
         const QByteArray parts = PackStringW16(QString()) + PackStringW16(text) + PackStringW16(author);
-        messageForms().AddTextPopup(QString(), author + QLatin1Char(' ') + text, parts, 1, window, 1,
+        messageWindows().AddTextPopup(QString(), author + QLatin1Char(' ') + text, parts, 1, window, 1,
                                        GetHeaderStyle(author, address));
     }
     TrimChatView(position);
@@ -387,10 +387,10 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
             const QSize box(int(240 * c.foundationPart().ScreenScale), int(180 * c.foundationPart().ScreenScale));
             if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
                 thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            messageForms().AddPicturePopup(title, GetHeaderStyle(author, address), window,
+            messageWindows().AddPicturePopup(title, GetHeaderStyle(author, address), window,
                                               RVGraphic::FromImage(thumbnail), pictureText);
         } else {
-            messageForms().AddTextPopup(title + QLatin1Char(' '), pictureText, QByteArray(), 0, window, 1,
+            messageWindows().AddTextPopup(title + QLatin1Char(' '), pictureText, QByteArray(), 0, window, 1,
                                            GetHeaderStyle(author, address));
         }
     }
@@ -435,7 +435,7 @@ void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& wind
     ApplyScrollRule(view);
     const double time = AddMessageHead(view, author, address, number);
     if (wantsTrayPopup(links(), window, position))
-        messageForms().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), description, QByteArray(),
+        messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), description, QByteArray(),
                                        0, window, 2, GetHeaderStyle(author, address));
     ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, description, IPv4ToBin(address), author, time,
                                 0x08 | 0x01);
@@ -526,14 +526,14 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
             const QString before = p >= 0 ? eventText.left(p) : eventText;
             const QString after = p >= 0 ? eventText.mid(p + 6) : QString();
             const QString line = LongTime(QTime::currentTime()) + QLatin1Char(' ') + before + shown + after;
-            messageForms().AddTextPopup(QString(), line,
+            messageWindows().AddTextPopup(QString(), line,
                                            PackStringW16(before) + PackStringW16(after) + PackStringW16(shown), 1,
                                            window, 1, header);
         } else if (kind == ceTopic || kind == ceState) {
-            messageForms().AddTextPopup(BuildSenderHeader(name, address) + QLatin1Char(' '), eventText, QByteArray(),
+            messageWindows().AddTextPopup(BuildSenderHeader(name, address) + QLatin1Char(' '), eventText, QByteArray(),
                                            0, window, 1, header);
         } else {
-            messageForms().AddTextPopup(QString(), eventText, QByteArray(), 0, window, 1, header);
+            messageWindows().AddTextPopup(QString(), eventText, QByteArray(), 0, window, 1, header);
         }
     }
     TrimChatView(position);

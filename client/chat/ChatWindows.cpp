@@ -14,7 +14,7 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/language/LanguagePart.h"
 #include "client/parts/MediaLines.h"
-#include "client/parts/MessageForms.h"
+#include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
@@ -159,11 +159,11 @@ void BindEnvironment(hvPartLinks& c)
     env.IndicationChanged = [&c](const QString&, bool isPrivate) {
         c.chatPart().UpdateChannelNotifiers();
         if (isPrivate)
-            c.messageForms().SaveUnreadPrivateChats();
+            c.messageWindows().SaveUnreadPrivateChats();
     };
     env.WindowClosed = [&c] {
         c.chatPart().UpdateChannelNotifiers();
-        c.messageForms().SaveUnreadPrivateChats();
+        c.messageWindows().SaveUnreadPrivateChats();
     };
     env.Owner = &c.chatPart();
 }
@@ -639,7 +639,7 @@ void ChatPart::SetCurrentWindowUnread(bool unread)
         return;
     ChanVis.CurrentUnread = unread;
     UpdateChannelNotifiers();
-    messageForms().SaveUnreadPrivateChats();
+    messageWindows().SaveUnreadPrivateChats();
 }
 
 void ChatPart::ApplySkinToChatWindows()

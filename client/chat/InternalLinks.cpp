@@ -10,7 +10,7 @@
 #include "client/foundation/wire/Md5Hex.h"
 #include "client/foundation/wire/WideStrings.h"
 #include "client/language/LanguagePart.h"
-#include "client/parts/MessageForms.h"
+#include "client/parts/MessageWindows.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/DesktopOpen.h"
 
@@ -86,7 +86,7 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
     if (link.startsWith(kMessage)) {
         const QString name = NormaliseNick(link.mid(kMessage.size()), true);
         if (!name.isEmpty())
-            c.messageForms().StartMessage(QStringList{name}, QString());
+            c.messageWindows().StartMessage(QStringList{name}, QString());
     } else if (link.startsWith(kPrivate)) {
         const QString name = NormaliseNick(link.mid(kPrivate.size()), true);
         if (name.isEmpty())
@@ -102,13 +102,13 @@ void ChatPart::FollowInternalLink(const QString& link, int source)
         const QString sectionWord = QStringLiteral("section ");
         if (rest == QLatin1String("list")) {
             if (!c.chatPart().CheckActionRate(4))
-                c.messageForms().ShowForumSections();
+                c.messageWindows().ShowForumSections();
         } else if (rest.size() == 8) {
             if (!c.chatPart().CheckActionRate(4))
-                c.messageForms().ShowForumPost(Hex8ToInt(rest.toLatin1()));
+                c.messageWindows().ShowForumPost(Hex8ToInt(rest.toLatin1()));
         } else if (rest.startsWith(sectionWord) && rest.mid(sectionWord.size()).trimmed().size() == 8) {
             if (!c.chatPart().CheckActionRate(4))
-                c.messageForms().ShowForumSection(Hex8ToInt(rest.mid(sectionWord.size()).trimmed().toLatin1()));
+                c.messageWindows().ShowForumSection(Hex8ToInt(rest.mid(sectionWord.size()).trimmed().toLatin1()));
         }
     }
 }

@@ -19,7 +19,7 @@
 
 #include "client/accounts/hvAccounts.h"
 #include "client/composer/hvComposer.h"
-#include "client/parts/MessageForms.h"
+#include "client/parts/MessageWindows.h"
 #include "client/chat/files/FileCache.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
@@ -426,7 +426,7 @@ void hvComposer::HandleServerFileStore(hvPartLinks& c, hvDataGet& data)
         // Owners 0 and 2 are the personal-message composer and the post editor, which send
         // their own attachments.
         if (UploadOwner == 0 || UploadOwner == 2) {
-            c.messageForms().SendNextAttachmentPiece(UploadOwner, offset);
+            c.messageWindows().SendNextAttachmentPiece(UploadOwner, offset);
         } else {
             UploadServerFileChunk(c, offset);
         }

@@ -20,7 +20,7 @@
 #include "client/foundation/pictures/PictureCodec.h"
 #include "client/foundation/pictures/PictureKinds.h"
 #include "client/foundation/pictures/PictureScaling.h"
-#include "client/parts/ViewerPrograms.h"
+#include "client/parts/CompanionPrograms.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
@@ -395,7 +395,7 @@ void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
             StoreCachedFile(OriginalDownload, hex.toLatin1(), QStringLiteral("jpg"));
             if (fSendImageProgress)
                 fSendImageProgress->Finish(true);
-            c.viewerPrograms().RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
+            c.companionPrograms().RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
             return;
         }
         if (fSendImageProgress)
@@ -420,7 +420,7 @@ void hvComposer::OpenOriginalPicture(hvPartLinks& c)
     }
     const QByteArray hex = BinToHex16(ClickedOriginalId);
     if (IsFileCached(hex, QStringLiteral("jpg"))) {
-        c.viewerPrograms().RunImageViewer(CacheFolder() + QString::fromLatin1(hex) + QStringLiteral(".jpg"));
+        c.companionPrograms().RunImageViewer(CacheFolder() + QString::fromLatin1(hex) + QStringLiteral(".jpg"));
         ClickedOriginalId.clear();
         return;
     }

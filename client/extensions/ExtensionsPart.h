@@ -46,7 +46,7 @@ public:
     // Starts the history viewer for an account, optionally on a source, on that screen.
     void RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName) override;
     // Starts the image viewer on a picture file.
-    void RunImageViewer(const QString& picturePath);
+    void RunImageViewer(const QString& picturePath) override;
 
 public:
     ExtensionsPart() = default;

@@ -9,7 +9,6 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/extensions/ExtensionsPart.h"
 #include "client/foundation/dialogs/hvAccountCombo.h"
-#include "client/mainform/FormFeatureBridge.h"
 #include "client/mainform/FormLanguageHost.h"
 #include "client/mainform/FormSessionHost.h"
 #include "client/mainform/FormShellFeatures.h"
@@ -54,9 +53,6 @@ TfChatClient::TfChatClient(QWidget* parent) : QMainWindow(parent), hvPartLinks(&
         sessionHost_.reset(new FormSessionHost);
         links_.sessionHost = sessionHost_.get();
         links_.pluginEvents = sessionHost_.get();
-        featureBridge_.reset(new FormFeatureBridge);
-        links_.messageForms = featureBridge_.get();
-        links_.viewerPrograms = featureBridge_.get();
         language_.reset(new LanguagePart);
         links_.language = language_.get();
         shellFeatures_.reset(new FormShellFeatures);
@@ -195,7 +191,6 @@ hvAccountPanels& accountPanels() { return contactsPart(); }
 hvMessageWindows& messageWindows() { return messagesPart(); }
 hvCompanionPrograms& companionPrograms() { return extensionsPart(); }
 hvTransferWindow& transferWindow() { return transferPart(); }
-hvMessageForms& messageForms() { return fChatClient->messageForms(); }
 
 QMainWindow* MainFormWindow() { return fChatClient; }
 hvPartLinks& MainFormLinks() { return *fChatClient; }

@@ -5,7 +5,6 @@
 #include "client/parts/PartLinks.h"
 #include "platform/WindowMessages.h"
 
-class FormFeatureBridge;
 class FormLanguageHost;
 class FormSessionHost;
 class FormShellFeatures;
@@ -60,9 +59,6 @@ private:
     std::unique_ptr<FormSessionHost> sessionHost_;
     // The form's side of the shell: the feature windows as the skin, sounds and settings ask of them.
     std::unique_ptr<FormShellFeatures> shellFeatures_;
-    // The form's answers to what the chat and the composer ask of the message windows and the
-    // programs the client starts.
-    std::unique_ptr<FormFeatureBridge> featureBridge_;
 };
 
 extern TfChatClient* fChatClient;

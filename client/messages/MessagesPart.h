@@ -37,6 +37,21 @@ public:
     void LoadRecipientChooserIcons() override;
     // A received message whose notifier the user dismissed: it goes from the messages window.
     void DeleteNotifiedMessage(qint32 id) override;
+    // What the chat windows and the composer ask of the message windows, the board and the tray
+    // pop-ups (bodies in MessageWindowRequests.cpp).
+    bool IsUnreadChatsLoading() const override;
+    void SaveUnreadPrivateChats() override;
+    void SendNextAttachmentPiece(int owner, qint32 offset) override;
+    void ResendPendingMessages(const QString& name, int count) override;
+    void FormatShownForum() override;
+    void RefreshComposerSmilies() override;
+    void ShowForumSections() override;
+    void ShowForumPost(qint32 postId) override;
+    void ShowForumSection(qint32 sectionId) override;
+    void AddTextPopup(const QString& title, const QString& text, const QByteArray& parts, int mode,
+                      const QString& window, int textStyle, int titleStyle) override;
+    void AddPicturePopup(const QString& title, int titleStyle, const QString& window,
+                         std::shared_ptr<RVGraphic> picture, const QString& pictureName) override;
     // The latest time seen on the whole board (the second board-wide time of the visit record).
     double BoardLastSeenTime() const;
     // True while the server restricts the user (both flags of its restriction notice).

@@ -1,6 +1,6 @@
 #pragma once
 
-// The companion programs as the user lists start them. The extensions part implements it; code
+// The companion programs as the user lists and the chat views start them. The extensions part implements it; code
 // that needs nothing more includes this header and not the part's.
 
 #include <QString>
@@ -9,6 +9,8 @@ class hvCompanionPrograms {
 public:
     // Starts the history viewer for an account, optionally on a source, on that screen.
     virtual void RunHistoryViewer(const QString& windowName, const QString& fileName, const QString& userName) = 0;
+    // Shows a picture in the image viewer.
+    virtual void RunImageViewer(const QString& picturePath) = 0;
 
 protected:
     ~hvCompanionPrograms() = default;

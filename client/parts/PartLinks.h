@@ -40,8 +40,6 @@ class hvShellFeatures;
 class hvAccountPanels;
 class hvMessageWindows;
 class hvCompanionPrograms;
-class hvMessageForms;
-class hvViewerPrograms;
 
 class hvPartLinks;
 
@@ -91,10 +89,6 @@ struct hvPartSet {
     hvAccountPanels* accountPanels = nullptr;
     hvMessageWindows* messageWindows = nullptr;
     hvCompanionPrograms* companionPrograms = nullptr;
-    // The message windows and tray pop-ups as the chat and the composer ask of them.
-    hvMessageForms* messageForms = nullptr;
-    // The programs the client starts, as the composer asks for them.
-    hvViewerPrograms* viewerPrograms = nullptr;
 };
 
 class hvPartLinks {
@@ -123,8 +117,6 @@ public:
     hvAccountPanels& accountPanels() const { return *set_->accountPanels; }
     hvMessageWindows& messageWindows() const { return *set_->messageWindows; }
     hvCompanionPrograms& companionPrograms() const { return *set_->companionPrograms; }
-    hvMessageForms& messageForms() const { return *set_->messageForms; }
-    hvViewerPrograms& viewerPrograms() const { return *set_->viewerPrograms; }
     ContactsPart& contactsPart() const { return *set_->contacts; }
     MessagesPart& messagesPart() const { return *set_->messages; }
     TransferPart& transferPart() const { return *set_->transfer; }

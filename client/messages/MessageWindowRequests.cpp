@@ -1,6 +1,5 @@
-#include "client/mainform/FormFeatureBridge.h"
-
-#include "client/extensions/ExtensionsPart.h"
+// What the chat windows and the composer ask of the personal-message and board windows and of
+// the tray pop-ups that show what came in.
 #include "client/messages/MessagesPart.h"
 #include "client/messages/PersonalMessageReceiver.h"
 #include "client/messages/TfAddBulletin.h"
@@ -9,7 +8,7 @@
 #include "client/messages/hvTrayPopupMessages.h"
 #include "richview/RichView.h"
 
-void FormFeatureBridge::SendNextAttachmentPiece(int owner, qint32 offset)
+void MessagesPart::SendNextAttachmentPiece(int owner, qint32 offset)
 {
     if (owner == 0) {
         if (fSendMessages)
@@ -20,48 +19,43 @@ void FormFeatureBridge::SendNextAttachmentPiece(int owner, qint32 offset)
     }
 }
 
-void FormFeatureBridge::ResendPendingMessages(const QString& name, int count)
+void MessagesPart::ResendPendingMessages(const QString& name, int count)
 {
     if (fSendMessages)
         fSendMessages->ResendPending(name, count);
 }
 
-bool FormFeatureBridge::UnreadChatsLoading() const
+bool MessagesPart::IsUnreadChatsLoading() const
 {
-    return messagesPart().UnreadChatsLoading;
+    return UnreadChatsLoading;
 }
 
-void FormFeatureBridge::SaveUnreadPrivateChats()
+void MessagesPart::SaveUnreadPrivateChats()
 {
     ::SaveUnreadPrivateChats(links());
 }
 
-void FormFeatureBridge::FormatShownForum()
+void MessagesPart::FormatShownForum()
 {
     if (fForum.IsVisible())
         fForum->rvForumWindow->Format();
 }
 
-void FormFeatureBridge::RefreshComposerSmilies()
+void MessagesPart::RefreshComposerSmilies()
 {
     TfSendMessages* composer = fSendMessages.Made();
     if (composer && composer->pSmilies && !composer->pSmilies->isHidden())
         composer->BuildSmiliesPanel();
 }
 
-void FormFeatureBridge::StartMessage(const QStringList& recipients, const QString& text)
+void MessagesPart::ShowForumSections()
 {
-    messagesPart().StartMessage(recipients, text);
-}
-
-void FormFeatureBridge::ShowForumSections()
-{
-    messagesPart().RequestForumSections();
+    RequestForumSections();
     if (fForum)
         fForum->show();
 }
 
-void FormFeatureBridge::ShowForumPost(qint32 postId)
+void MessagesPart::ShowForumPost(qint32 postId)
 {
     if (!fForum)
         return;
@@ -69,7 +63,7 @@ void FormFeatureBridge::ShowForumPost(qint32 postId)
     fForum->show();
 }
 
-void FormFeatureBridge::ShowForumSection(qint32 sectionId)
+void MessagesPart::ShowForumSection(qint32 sectionId)
 {
     if (!fForum)
         return;
@@ -78,19 +72,14 @@ void FormFeatureBridge::ShowForumSection(qint32 sectionId)
     fForum->show();
 }
 
-void FormFeatureBridge::AddTextPopup(const QString& title, const QString& text, const QByteArray& parts, int mode,
+void MessagesPart::AddTextPopup(const QString& title, const QString& text, const QByteArray& parts, int mode,
                                      const QString& window, int textStyle, int titleStyle)
 {
     TrayPopupMessages.AddTextPopup(title, text, parts, mode, window, textStyle, titleStyle);
 }
 
-void FormFeatureBridge::AddPicturePopup(const QString& title, int titleStyle, const QString& window,
+void MessagesPart::AddPicturePopup(const QString& title, int titleStyle, const QString& window,
                                         std::shared_ptr<RVGraphic> picture, const QString& pictureName)
 {
     TrayPopupMessages.AddPicturePopup(title, titleStyle, window, std::move(picture), pictureName);
-}
-
-void FormFeatureBridge::RunImageViewer(const QString& picturePath)
-{
-    extensionsPart().RunImageViewer(picturePath);
 }
