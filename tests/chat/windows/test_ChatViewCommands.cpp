@@ -70,6 +70,28 @@ TEST_F(ChatWindowTest, ClearingANonCurrentChannelPutsCheckpointAndGreetingLineTh
     EXPECT_EQ(client->chatPart().FindChatView("&bob")->CheckpointCount(), 0);
 }
 
+// A plug-in clears a window by its name: the first window too, and nothing for a name no
+// window has.
+TEST_F(ChatWindowTest, ClearingAWindowByNameReachesTheFirstWindowAndNoOtherForAnUnknownName)
+{
+    AddOnline(QStringLiteral("me"));
+    Join(QStringLiteral("#a"), 0, {0});
+    const QString first = ChanVis.SlotAt(0)->Name;
+    ASSERT_NE(first, QStringLiteral("#a"));
+    RichView* firstView = client->chatPart().FindChatView(first);
+    RichView* a = client->chatPart().FindChatView("#a");
+    ASSERT_TRUE(firstView && a);
+    firstView->AddText(QStringLiteral("x"), 0, 0);
+    a->AddText(QStringLiteral("y"), 0, 0);
+    const int aItems = a->ItemCount();
+    client->chatLines().ClearNamedChatWindow(QStringLiteral("#nowhere"));
+    EXPECT_GT(firstView->ItemCount(), 0);
+    EXPECT_EQ(a->ItemCount(), aItems);
+    client->chatLines().ClearNamedChatWindow(first);
+    EXPECT_EQ(firstView->ItemCount(), 0);
+    EXPECT_EQ(a->ItemCount(), aItems);
+}
+
 TEST_F(ChatWindowTest, TheLineLimitFollowsTheNumberOfJoinedChannels)
 {
     AddOnline(QStringLiteral("me"));
