@@ -1,10 +1,9 @@
 #include "platform/ProgramChannel.h"
+#include "platform/LocalSocket.h"
 #include "platform/WindowMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -123,15 +122,13 @@ bool hvProgramChannelServer::Listen(const QString& windowName, const QByteArray&
         return false;
     token = tok;
     handler = std::move(h);
-    server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(path);
-    if (!server->listen(path)) {
+    server = new hvLocalServer(this);
+    if (!server->Listen(path)) {
         delete server;
         server = nullptr;
         return false;
     }
-    connect(server, &QLocalServer::newConnection, this, &hvProgramChannelServer::onNewConnection);
+    server->OnConnection = [this](hvLocalConnection* connection) { onNewConnection(connection); };
     return true;
 }
 
@@ -148,40 +145,28 @@ bool hvProgramChannelServer::ListenForWindow(const QString& windowName, const QB
 
 void hvProgramChannelServer::Close()
 {
-    if (!server)
-        return;
-    server->close();
     delete server;
     server = nullptr;
-    if (!path.isEmpty())
-        QLocalServer::removeServer(path);
 }
 
-bool hvProgramChannelServer::IsListening() const { return server && server->isListening(); }
+bool hvProgramChannelServer::IsListening() const { return server && server->IsListening(); }
 
-void hvProgramChannelServer::onNewConnection()
+void hvProgramChannelServer::onNewConnection(hvLocalConnection* connection)
 {
-    while (QLocalSocket* socket = server ? server->nextPendingConnection() : nullptr) {
-        if (peerUid(socket->socketDescriptor()) != getuid()) {
-            ++refused;
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
+    if (peerUid(connection->Descriptor()) != getuid()) {
+        ++refused;
+        connection->Close();
+        return;
     }
+    connection->OnReadable = [this, connection] { onReadable(connection); };
 }
 
-void hvProgramChannelServer::onReadyRead(QLocalSocket* socket)
+void hvProgramChannelServer::onReadable(hvLocalConnection* connection)
 {
-    const QByteArray buffered = socket->peek(socket->bytesAvailable());
+    const QByteArray& buffered = connection->Received();
     auto refuse = [&] {
         ++refused;
-        socket->readAll();
-        socket->abort();
+        connection->Close();
     };
     if (buffered.size() >= 4 && memcmp(buffered.constData(), Magic, 4) != 0)
         return refuse();
@@ -197,17 +182,18 @@ void hvProgramChannelServer::onReadyRead(QLocalSocket* socket)
     const qsizetype total = HeaderSize + tokenLength + 4 + qsizetype(dataLength);
     if (buffered.size() < total)
         return;
-    socket->read(total);
     const QByteArray sentToken = buffered.mid(HeaderSize, tokenLength);
     if (token.isEmpty() || sentToken != token)
         return refuse();
     const QByteArray data = buffered.mid(HeaderSize + tokenLength + 4, dataLength);
+    connection->Received().clear();
+    // One message per connection: the answer ends it, so nothing sent after it is read.
+    connection->StopReading();
     const qint32 result = handler ? handler(tag, data) : 0;
     char reply[4];
     qToLittleEndian<qint32>(result, reply);
-    socket->write(reply, 4);
-    socket->flush();
-    socket->disconnectFromServer();
+    connection->Write(QByteArray(reply, 4));
+    connection->Close();
 }
 
 bool SendCopyData(const QString& windowName, const QByteArray& token, quintptr dwData,
@@ -216,19 +202,12 @@ bool SendCopyData(const QString& windowName, const QByteArray& token, quintptr d
     const QString path = ProgramChannelPath(windowName);
     if (path.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
+    hvLocalClient socket;
+    if (!socket.Connect(path, timeoutMs) || !socket.WriteAll(encode(token, dwData, data), timeoutMs))
         return false;
-    socket.write(encode(token, dwData, data));
-    if (!socket.waitForBytesWritten(timeoutMs))
+    const QByteArray reply = socket.Read(4, timeoutMs);
+    if (reply.size() != 4)
         return false;
-    QByteArray reply;
-    while (reply.size() < 4) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs))
-            return false;
-        reply += socket.read(4 - reply.size());
-    }
     if (result)
         *result = qFromLittleEndian<qint32>(reply.constData());
     return true;

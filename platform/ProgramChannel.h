@@ -6,8 +6,8 @@
 #include <functional>
 #include <sys/types.h>
 
-class QLocalServer;
-class QLocalSocket;
+class hvLocalConnection;
+class hvLocalServer;
 
 // Program-to-program messages (a tag number and bytes, the way WM_COPYDATA carries them) between
 // the client and the programs it starts. A receiving window listens on a local socket named after
@@ -56,10 +56,10 @@ public:
     int RefusedCount() const { return refused; }
 
 private:
-    void onNewConnection();
-    void onReadyRead(QLocalSocket* socket);
+    void onNewConnection(hvLocalConnection* connection);
+    void onReadable(hvLocalConnection* connection);
 
-    QLocalServer* server = nullptr;
+    hvLocalServer* server = nullptr;
     QString path;
     QByteArray token;
     Handler handler;

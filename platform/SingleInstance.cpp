@@ -1,9 +1,8 @@
 #include "platform/SingleInstance.h"
+#include "platform/LocalSocket.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -55,55 +54,43 @@ hvInstanceMutex::Result hvInstanceMutex::Create(const QString& name)
         return Created;
     const QString path = SocketPath(name);
     {
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(1000)) {
-            probe.disconnectFromServer();
+        hvLocalClient probe;
+        if (probe.Connect(path, 1000))
             return AlreadyExists;
-        }
     }
-    QLocalServer::removeServer(path);
-    auto s = std::make_unique<QLocalServer>();
-    s->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!s->listen(path))
+    auto s = std::make_unique<hvLocalServer>();
+    if (!s->Listen(path))
         return Failed;
-    connect(s.get(), &QLocalServer::newConnection, this, &hvInstanceMutex::onNewConnection);
+    s->OnConnection = [this](hvLocalConnection* peer) { onNewConnection(peer); };
     server = std::move(s);
     return Created;
 }
 
-void hvInstanceMutex::onNewConnection()
+void hvInstanceMutex::onNewConnection(hvLocalConnection* peer)
 {
-    while (QLocalSocket* peer = server->nextPendingConnection()) {
-        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-            if (peer->bytesAvailable() > 64) {
-                peer->abort();
-                return;
-            }
-            if (!peer->canReadLine())
-                return;
-            QByteArray line = peer->readLine(64);
-            if (line == restoreRequest && OnRestoreRequest)
-                OnRestoreRequest();
-            peer->write("ok\n");
-            peer->flush();
-        });
-    }
+    peer->OnReadable = [this, peer] {
+        const QByteArray& buffered = peer->Received();
+        if (buffered.size() > 64) {
+            peer->Close();
+            return;
+        }
+        const qsizetype end = buffered.indexOf('\n');
+        if (end < 0)
+            return;
+        const QByteArray line = buffered.left(end + 1);
+        peer->Received().remove(0, end + 1);
+        if (line == restoreRequest && OnRestoreRequest)
+            OnRestoreRequest();
+        peer->Write("ok\n");
+    };
 }
 
 bool hvInstanceMutex::AskOwnerToRestore(const QString& name)
 {
-    QLocalSocket socket;
-    socket.connectToServer(SocketPath(name));
-    if (!socket.waitForConnected(1000))
+    hvLocalClient socket;
+    if (!socket.Connect(SocketPath(name), 1000) || !socket.WriteAll(restoreRequest, 1000))
         return false;
-    socket.write(restoreRequest);
-    if (!socket.waitForBytesWritten(1000))
-        return false;
-    bool answered = socket.waitForReadyRead(2000) && socket.readAll().startsWith("ok");
-    socket.disconnectFromServer();
-    return answered;
+    return socket.Read(3, 2000) == "ok\n";
 }
 
 hvFileLock::~hvFileLock() { Unlock(); }

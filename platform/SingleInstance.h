@@ -5,7 +5,8 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
+class hvLocalConnection;
+class hvLocalServer;
 
 // The named mutex of the one-client-per-server rule: a local server socket named after the
 // mutex name, in the user's private runtime folder. Whoever listens on it owns the mutex for as
@@ -34,8 +35,8 @@ public:
     static QString SocketPath(const QString& name);
 
 private:
-    void onNewConnection();
-    std::unique_ptr<QLocalServer> server;
+    void onNewConnection(hvLocalConnection* peer);
+    std::unique_ptr<hvLocalServer> server;
 };
 
 // An exclusive lock on a file (flock), held while the object lives or until Unlock. The file is

@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTcpSocket>
 #include <QVBoxLayout>
 
 #include "client/accounts/hvAccounts.h"
@@ -23,6 +22,7 @@
 #include "client/shell/DesktopOpen.h"
 #include "client/shell/SettingDescriptors.h"
 #include "platform/IniFile.h"
+#include "platform/TcpClient.h"
 #include "platform/TickCount.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
@@ -215,40 +215,28 @@ void TfCheckForUpdates::Connect()
     quint16 port = 0;
     const QString host = UpdateHost(port);
     received.clear();
-    socket = new QTcpSocket(this);
-    connect(socket, &QTcpSocket::connected, this, [this] { SendFrame(1, CheckRequest()); });
-    connect(socket, &QTcpSocket::readyRead, this, [this] {
-        if (!socket)
-            return;
-        received += socket->readAll();
+    socket = new hvTcpClient(this);
+    socket->OnConnected = [this] { SendFrame(1, CheckRequest()); };
+    socket->OnReceived = [this](const QByteArray& bytes) {
+        received += bytes;
         ParseFrames();
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this] { CloseConnection(true); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this] { HandleSocketError(); });
+    };
+    // Whatever was received before the end has been parsed already.
+    socket->OnEnded = [this] { CloseConnection(true); };
     checkStartTick = GetTickCount();
     tmCheckDeadline.start();
-    socket->connectToHost(host, port);
-}
-
-void TfCheckForUpdates::HandleSocketError()
-{
-    // Whatever was received before the error still counts.
-    if (socket && socket->bytesAvailable() > 0) {
-        received += socket->readAll();
-        ParseFrames();
-    }
-    CloseConnection(true);
+    socket->ConnectToHost(host, port);
 }
 
 void TfCheckForUpdates::CloseConnection(bool show)
 {
     if (!socket)
         return;
-    QTcpSocket* s = socket;
+    hvTcpClient* s = socket;
     socket = nullptr;
     tmCheckDeadline.stop();
-    s->disconnect(this);
-    s->abort();
+    // Aborted, it calls back no more; it may be inside one of its calls now, so it goes later.
+    s->Abort();
     s->deleteLater();
     received.clear();
     if (show)
@@ -291,7 +279,7 @@ void TfCheckForUpdates::SendFrame(int type, const QByteArray& payload)
     AppendU24(frame, payload.size() + 1);
     AppendByte(frame, type);
     frame += payload;
-    socket->write(frame);
+    socket->Write(frame);
 }
 
 void TfCheckForUpdates::ParseFrames()

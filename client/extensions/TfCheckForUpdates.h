@@ -8,7 +8,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTcpSocket;
+class hvTcpClient;
 class QWidget;
 
 // The update checker. One instance, created at start-up in the fixed form order and kept until
@@ -44,7 +44,6 @@ public:
     bool Connected() const;
     void Connect();
     void CloseConnection(bool show);
-    void HandleSocketError();
     void SendFrame(int type, const QByteArray& payload);
     void ParseFrames();
     void HandleFrame(const QByteArray& body);
@@ -91,7 +90,7 @@ private:
     QString Text(int index) const;
     void AddLine(const QString& text, bool withTime);
 
-    QTcpSocket* socket = nullptr;
+    hvTcpClient* socket = nullptr;
     QByteArray received;
     // Looks at the time since the check began while it runs (tick counts, as the program's
     // clocks are).

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include "platform/TcpClient.h"
 #include <QTemporaryDir>
 
 #include "client/accounts/hvAccounts.h"
@@ -400,12 +401,12 @@ TEST_F(UpdateChecker, AnAnswerInPiecesIsTakenOnlyWhenItsLastByteIsThere)
     const auto allRead = [this] {
         if (!form->Connected())
             return true;
-        for (QTcpSocket* s : form->findChildren<QTcpSocket*>()) {
-            if (s->state() != QAbstractSocket::ConnectedState)
+        for (hvTcpClient* s : form->findChildren<hvTcpClient*>()) {
+            if (!s->IsConnected())
                 continue;
             int waiting = 0;
-            ::ioctl(int(s->socketDescriptor()), FIONREAD, &waiting);
-            if (waiting > 0 || s->bytesAvailable() > 0)
+            ::ioctl(s->Descriptor(), FIONREAD, &waiting);
+            if (waiting > 0)
                 return false;
         }
         return true;

@@ -1,5 +1,6 @@
 // The program-to-program channel: tag and bytes from one program to a named window, same user
 // and right token only.
+#include "platform/LocalSocket.h"
 #include "platform/ProgramChannel.h"
 #include "platform/Processes.h"
 #include "platform/WindowMessages.h"
@@ -107,6 +108,60 @@ TEST_F(ProgramChannel, MalformedStreamsAreDroppedAndTheServerKeepsWorking)
     EXPECT_EQ(server.RefusedCount(), 2);
     EXPECT_TRUE(testpeer::SendCopyDataAndPump(name, token, 1, "ok"));
     EXPECT_EQ(count, 1);
+}
+
+// A message that reaches the receiver a byte at a time is taken once, whole, and answered.
+TEST_F(ProgramChannel, AMessageArrivingAByteAtATimeIsTakenWhole)
+{
+    Received got;
+    hvProgramChannelServer server;
+    ASSERT_TRUE(server.Listen(name, token, [&](quintptr tag, const QByteArray& data) {
+        ++got.count;
+        got.tag = tag;
+        got.data = data;
+        return qint32(-2);
+    }));
+    const QByteArray payload("piece by piece");
+    QByteArray message("HVCD\x07\x00\x00\x00", 8);
+    message += char(token.size());
+    message += '\0';
+    message += token;
+    message += char(payload.size());
+    message += QByteArray(3, '\0');
+    message += payload;
+    QLocalSocket s;
+    s.connectToServer(server.SocketPath());
+    ASSERT_TRUE(s.waitForConnected(2000));
+    for (char byte : message) {
+        ASSERT_EQ(got.count, 0);
+        s.write(&byte, 1);
+        s.flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QElapsedTimer t;
+    t.start();
+    while (s.bytesAvailable() < 4 && t.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        s.waitForReadyRead(10);
+    }
+    ASSERT_EQ(s.read(4), QByteArray("\xFE\xFF\xFF\xFF", 4));
+    EXPECT_EQ(got.count, 1);
+    EXPECT_EQ(got.tag, quintptr(7));
+    EXPECT_EQ(got.data, payload);
+    EXPECT_EQ(server.RefusedCount(), 0);
+}
+
+// A receiver that takes the connection and never answers costs the sender its time limit, no more.
+TEST_F(ProgramChannel, ASilentReceiverFailsTheSendAtItsTimeLimit)
+{
+    hvLocalServer silent;
+    ASSERT_TRUE(silent.Listen(ProgramChannelPath(name)));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(SendCopyData(name, token, 1, "x", nullptr, 300));
+    // The timer counts whole milliseconds.
+    EXPECT_GE(t.elapsed(), 299);
+    EXPECT_LT(t.elapsed(), 3000);
 }
 
 TEST_F(ProgramChannel, SocketLivesInAPrivateFolderNamedAfterTheWindow)
