@@ -30,8 +30,9 @@ QStringList SpellcheckDictionaryNamesIn(const QString& folder, const QString& la
     static const QStringList known = {QStringLiteral("ru_RU.aff"), QStringLiteral("en_US.aff"),
                                       QStringLiteral("de_DE.aff"), QStringLiteral("it_IT.aff"),
                                       QStringLiteral("uk_UA.aff")};
-    const QStringList found = QDir(folder)
-                                  .entryList({QStringLiteral("*.aff")}, QDir::Files | QDir::Hidden, QDir::Name);
+    // Every file is listed and the ".aff" ones kept below: a name filter would build a pattern
+    // matcher for one suffix.
+    const QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& file : found) {
         if (known.contains(file) || file.size() <= 4 || !file.endsWith(QLatin1String(".aff")))
             continue;

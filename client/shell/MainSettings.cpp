@@ -4,7 +4,6 @@
 #include <QInputDevice>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include "client/shell/SettingDescriptors.h"
 #include "platform/IniFile.h"
@@ -92,12 +91,15 @@ QString DefaultLanguageForLanguageId(int languageId)
     }
 }
 
-QString DefaultLanguageForSystem()
+QString DefaultLanguageForLocaleName(const QString& name)
 {
+    // The language is what comes before the first '-', '_' or '.' ("de-AT", "de_AT.UTF-8").
+    qsizetype end = 0;
+    while (end < name.size() && name[end] != QLatin1Char('-') && name[end] != QLatin1Char('_')
+           && name[end] != QLatin1Char('.'))
+        ++end;
+    const QString lang = name.left(end).toLower();
     // The primary language identifiers of the languages that have a choice of their own.
-    const QStringList ui = QLocale::system().uiLanguages();
-    const QString first = ui.isEmpty() ? QLocale::system().name() : ui.first();
-    const QString lang = first.left(first.indexOf(QRegularExpression(QStringLiteral("[-_.]")))).toLower();
     int id = 0x09;
     if (lang == QLatin1String("ru"))
         id = 0x19;
@@ -110,6 +112,12 @@ QString DefaultLanguageForSystem()
     else if (lang == QLatin1String("uk"))
         id = 0x22;
     return DefaultLanguageForLanguageId(id);
+}
+
+QString DefaultLanguageForSystem()
+{
+    const QStringList ui = QLocale::system().uiLanguages();
+    return DefaultLanguageForLocaleName(ui.isEmpty() ? QLocale::system().name() : ui.first());
 }
 
 int TodayDayNumber()

@@ -164,8 +164,10 @@ void WriteMainSettings(TMemIniFile& ini, sMainSettingsRecord& s);
 
 // The default language from the low 8 bits of a system interface language identifier.
 QString DefaultLanguageForLanguageId(int languageId);
-// The same from the user's interface locale (a Windows-style primary language identifier is
-// derived from its language).
+// The same from a locale name ("de-AT", "ru_RU.UTF-8"): a Windows-style primary language
+// identifier is derived from its language part.
+QString DefaultLanguageForLocaleName(const QString& name);
+// The same from the user's interface locale.
 QString DefaultLanguageForSystem();
 // The days since 1899-12-30 of today's local date.
 int TodayDayNumber();

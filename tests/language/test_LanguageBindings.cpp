@@ -583,8 +583,11 @@ TEST_F(LanguageBindingsTest, ScaleItemNamesTheAutomaticScale)
 TEST_F(LanguageBindingsTest, SpellcheckDictionariesFollowLanguageAndSetting)
 {
     const QString folder = programDir.path() + QStringLiteral("/Spellcheck/");
-    for (const char* file : {"de_DE.aff", "de_DE.dic", "fr_FR.aff", "fr_FR.dic", "en_US.aff", "en_US.dic", ".aff", "x.dic"})
+    // A suffix in capitals and a folder named like a dictionary are not dictionaries.
+    for (const char* file : {"de_DE.aff", "de_DE.dic", "fr_FR.aff", "fr_FR.dic", "en_US.aff", "en_US.dic", ".aff", "x.dic",
+                             "es_ES.AFF"})
         QFile(folder + QLatin1String(file)).open(QIODevice::WriteOnly);
+    QDir().mkpath(folder + QStringLiteral("pt_PT.aff"));
     const QString program = programDir.path() + QLatin1Char('/');
     const struct {
         const char* language;

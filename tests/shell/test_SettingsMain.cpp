@@ -302,6 +302,18 @@ TEST(SettingsMain, DefaultLanguageByInterfaceLanguage)
         EXPECT_EQ(DefaultLanguageForLanguageId(c.id), QLatin1String(c.name)) << std::hex << c.id;
 }
 
+TEST(SettingsMain, DefaultLanguageByLocaleName)
+{
+    const struct {
+        const char* locale;
+        const char* name;
+    } cases[] = {{"ru-RU", "Russian"}, {"be_BY.UTF-8", "Russian"}, {"it", "Italian"}, {"DE-at", "German"},
+                 {"de.UTF-8", "German"}, {"uk_UA", "Ukrainian"}, {"en-US", "English"}, {"rus", "English"},
+                 {"-ru", "English"}, {"", "English"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultLanguageForLocaleName(QString::fromLatin1(c.locale)), QLatin1String(c.name)) << c.locale;
+}
+
 TEST(SettingsMain, PortableModeAndDesktopPassword)
 {
     TMemIniFile ini = IniFromLines({"[Main]", "AutoLoad=1", "[Desktop]", "Password=0123456789ABCDEF0123456789abcdef"});
