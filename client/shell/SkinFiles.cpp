@@ -9,11 +9,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -350,6 +354,62 @@ QByteArray hvSkinArchive::Extract(const QString& entryName, int* filesExtracted)
     return bytes;
 }
 
+namespace {
+
+// The names in a folder, kept while the folder stays as it was: a skin asks after hundreds of
+// files it may not have, and each miss would otherwise list its folder again.
+struct FolderNames {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified {};
+    QStringList names;
+};
+
+// A folder changed this recently may change again within the same tick of its modification
+// time, which would then not tell the two states apart: its names are read afresh each time.
+constexpr int kSettledFolderSeconds = 2;
+
+QStringList folderNames(const QString& folder)
+{
+    static QMutex lock;
+    static QHash<QString, FolderNames> cache;
+    const QByteArray encoded = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    struct stat st;
+    if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    const auto same = [&st](const FolderNames& f) {
+        return f.device == st.st_dev && f.inode == st.st_ino && f.modified.tv_sec == st.st_mtim.tv_sec
+               && f.modified.tv_nsec == st.st_mtim.tv_nsec;
+    };
+    {
+        QMutexLocker locked(&lock);
+        const auto it = cache.constFind(folder);
+        if (it != cache.constEnd() && same(*it))
+            return it->names;
+    }
+    QStringList names;
+    if (DIR* d = ::opendir(encoded.constData())) {
+        while (const dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names << QFile::decodeName(e->d_name);
+        }
+        ::closedir(d);
+    }
+    // In name order, so that of two names differing only in case the same one is always taken.
+    names.sort(Qt::CaseSensitive);
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - st.st_mtim.tv_sec > kSettledFolderSeconds) {
+        QMutexLocker locked(&lock);
+        if (cache.size() >= 1024)
+            cache.clear();
+        cache.insert(folder, FolderNames{st.st_dev, st.st_ino, st.st_mtim, names});
+    }
+    return names;
+}
+
+}  // namespace
+
 QString ResolvePathIgnoringCase(const QString& path)
 {
     if (path.isEmpty() || QFileInfo::exists(path))
@@ -363,10 +423,8 @@ QString ResolvePathIgnoringCase(const QString& path)
             built = exact + QLatin1Char('/');
             continue;
         }
-        const QStringList entries = QDir(built.isEmpty() ? QStringLiteral(".") : built)
-                                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QString match;
-        for (const QString& e : entries) {
+        for (const QString& e : folderNames(built)) {
             if (e.compare(parts[i], Qt::CaseInsensitive) == 0) {
                 match = e;
                 break;

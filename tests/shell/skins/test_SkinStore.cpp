@@ -409,6 +409,52 @@ TEST_F(SkinStore, SkinFilesAreFoundByTheirNameOrWithoutRegardToCase)
     EXPECT_TRUE(SkinFileExists(root + QStringLiteral("Transparent.ini")));
 }
 
+// Names looked up without regard to case come from a listing of the folder that is kept while
+// the folder is unchanged; a file added since, or added to a folder changed a moment ago even
+// where its modification time reads the same, is found.
+TEST_F(SkinStore, AFileAddedAfterItsFolderWasListedIsFoundWithoutRegardToCase)
+{
+    const QString root = program + QStringLiteral("Skins/L/");
+    const QString folder = root + QStringLiteral("Buttons/");
+    writeFile(folder + QStringLiteral("One.png"), "1");
+    const QByteArray encoded = QFile::encodeName(folder);
+    // Sets the folder's modification time to the one given.
+    const auto setTime = [&encoded](timespec modified) {
+        const timespec times[2] = {modified, modified};
+        return ::utimensat(AT_FDCWD, encoded.constData(), times, 0) == 0;
+    };
+    const auto secondsAgo = [](int seconds) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        now.tv_sec -= seconds;
+        return now;
+    };
+    const struct {
+        int ageSeconds;  // of the folder, set again after the file is added
+        bool keepsTheTime;
+    } cases[] = {{3600, false}, {1, true}, {2, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ageSeconds);
+        const timespec modified = secondsAgo(c.ageSeconds);
+        ASSERT_TRUE(setTime(modified));
+        EXPECT_EQ(ResolvePathIgnoringCase(folder + QStringLiteral("ONE.PNG")), folder + QStringLiteral("One.png"));
+        const QString added = QStringLiteral("Added%1.png").arg(++n);
+        writeFile(folder + added, "2");
+        if (c.keepsTheTime)
+            ASSERT_TRUE(setTime(modified));
+        EXPECT_EQ(ResolvePathIgnoringCase(folder + added.toUpper()), folder + added);
+        EXPECT_TRUE(SkinFileExists(folder + added.toLower()));
+    }
+    // Of two names differing only in case, the same one is taken every time.
+    writeFile(folder + QStringLiteral("twin.png"), "a");
+    writeFile(folder + QStringLiteral("Twin.png"), "b");
+    ASSERT_TRUE(setTime(secondsAgo(3600)));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ResolvePathIgnoringCase(folder + QStringLiteral("TWIN.PNG")), folder + QStringLiteral("Twin.png"));
+    EXPECT_EQ(ResolvePathIgnoringCase(folder + QStringLiteral("none.png")), folder + QStringLiteral("none.png"));
+}
+
 TEST_F(SkinStore, ATabTopBelowMinusTenIsWarnedAndClamped)
 {
     copyDefaultSkin(program, QStringLiteral("W"));
