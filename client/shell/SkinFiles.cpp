@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -416,8 +417,19 @@ QString ResolvePathIgnoringCase(const QString& path)
         return path;
     const bool folder = path.endsWith(QLatin1Char('/'));
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString built = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
-    for (int i = 0; i < parts.size(); ++i) {
+    const QString top = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    // Mostly only the last name is missing: the deepest folder on the way that is there as
+    // written is found first, from the end, and the search goes on below it.
+    QString built = top;
+    int known = int(parts.size()) - 1;
+    for (; known > 0; --known) {
+        const QString prefix = top + parts.mid(0, known).join(QLatin1Char('/')) + QLatin1Char('/');
+        if (QFileInfo::exists(prefix)) {
+            built = prefix;
+            break;
+        }
+    }
+    for (int i = std::max(known, 0); i < parts.size(); ++i) {
         const QString exact = built + parts[i];
         if (QFileInfo::exists(exact)) {
             built = exact + QLatin1Char('/');

@@ -453,6 +453,10 @@ TEST_F(SkinStore, AFileAddedAfterItsFolderWasListedIsFoundWithoutRegardToCase)
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(ResolvePathIgnoringCase(folder + QStringLiteral("TWIN.PNG")), folder + QStringLiteral("Twin.png"));
     EXPECT_EQ(ResolvePathIgnoringCase(folder + QStringLiteral("none.png")), folder + QStringLiteral("none.png"));
+    // Folders on the way are found the same way, at any depth, and a name under a missing one is not.
+    EXPECT_EQ(ResolvePathIgnoringCase(program + QStringLiteral("skins/l/BUTTONS/one.PNG")), folder + QStringLiteral("One.png"));
+    EXPECT_EQ(ResolvePathIgnoringCase(root + QStringLiteral("buttons/")), folder);
+    EXPECT_EQ(ResolvePathIgnoringCase(root + QStringLiteral("Nothing/one.png")), root + QStringLiteral("Nothing/one.png"));
 }
 
 TEST_F(SkinStore, ATabTopBelowMinusTenIsWarnedAndClamped)
