@@ -74,14 +74,14 @@ void hvInstanceMutex::onNewConnection(hvLocalConnection* peer)
             peer->Close();
             return;
         }
-        const qsizetype end = buffered.indexOf('\n');
-        if (end < 0)
-            return;
-        const QByteArray line = buffered.left(end + 1);
-        peer->Received().remove(0, end + 1);
-        if (line == restoreRequest && OnRestoreRequest)
-            OnRestoreRequest();
-        peer->Write("ok\n");
+        qsizetype end;
+        while (peer->IsOpen() && (end = buffered.indexOf('\n')) >= 0) {
+            const QByteArray line = buffered.left(end + 1);
+            peer->Received().remove(0, end + 1);
+            if (line == restoreRequest && OnRestoreRequest)
+                OnRestoreRequest();
+            peer->Write("ok\n");
+        }
     };
 }
 
