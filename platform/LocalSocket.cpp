@@ -1,4 +1,5 @@
 #include "platform/LocalSocket.h"
+#include "platform/SocketReads.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -83,21 +84,8 @@ hvLocalConnection::~hvLocalConnection()
 
 void hvLocalConnection::onReadable()
 {
-    bool ended = false;
     const qsizetype before = received.size();
-    // A fast writer cannot hold the event loop here: what is left is read on the next event.
-    for (int round = 0; round < 64; ++round) {
-        char buffer[16384];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) {
-            received.append(buffer, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
-    }
+    const bool ended = ReadReadyBytes(fd, received);
     if (received.size() > before && OnReadable)
         OnReadable();
     if (ended)

@@ -1,5 +1,6 @@
 #include "platform/TcpClient.h"
 #include "platform/DnsSrv.h"
+#include "platform/SocketReads.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -123,20 +124,7 @@ void hvTcpClient::flush()
 void hvTcpClient::onReadable()
 {
     QByteArray bytes;
-    bool ended = false;
-    // A fast service cannot hold the event loop here: what is left is read on the next event.
-    for (int round = 0; round < 64; ++round) {
-        char buffer[16384];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) {
-            bytes.append(buffer, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
-    }
+    const bool ended = ReadReadyBytes(fd, bytes);
     if (!bytes.isEmpty() && OnReceived) {
         OnReceived(bytes);
         if (state != Connected)

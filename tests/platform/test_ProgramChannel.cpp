@@ -22,6 +22,17 @@ struct Received {
     int count = 0;
     quintptr tag = 0;
     QByteArray data;
+
+    // A handler that keeps what arrives here and answers with `result`.
+    hvProgramChannelServer::Handler Keep(qint32 result)
+    {
+        return [this, result](quintptr t, const QByteArray& d) {
+            ++count;
+            tag = t;
+            data = d;
+            return result;
+        };
+    }
 };
 
 class ProgramChannel : public ::testing::Test {
@@ -35,12 +46,7 @@ TEST_F(ProgramChannel, DeliversTagAndBytesAndReturnsTheResult)
 {
     Received got;
     hvProgramChannelServer server;
-    ASSERT_TRUE(server.Listen(name, token, [&](quintptr tag, const QByteArray& data) {
-        ++got.count;
-        got.tag = tag;
-        got.data = data;
-        return qint32(77);
-    }));
+    ASSERT_TRUE(server.Listen(name, token, got.Keep(77)));
     QByteArray payload("\x00\x01\x02hello", 8);
     payload += QByteArray(70000, 'z');  // more than one read's worth
     qint32 result = 0;
@@ -115,12 +121,7 @@ TEST_F(ProgramChannel, AMessageArrivingAByteAtATimeIsTakenWhole)
 {
     Received got;
     hvProgramChannelServer server;
-    ASSERT_TRUE(server.Listen(name, token, [&](quintptr tag, const QByteArray& data) {
-        ++got.count;
-        got.tag = tag;
-        got.data = data;
-        return qint32(-2);
-    }));
+    ASSERT_TRUE(server.Listen(name, token, got.Keep(-2)));
     const QByteArray payload("piece by piece");
     QByteArray message("HVCD\x07\x00\x00\x00", 8);
     message += char(token.size());
