@@ -13,7 +13,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -181,6 +185,42 @@ TEST_F(ProgramChannel, SocketLivesInAPrivateFolderNamedAfterTheWindow)
 TEST_F(ProgramChannel, SendingToNobodyFailsQuickly)
 {
     EXPECT_FALSE(SendCopyData(QStringLiteral("nobody-listens-here"), token, 1, "x", nullptr, 500));
+}
+
+// A listener whose queue of waiting connections is full turns new ones away for the moment; a
+// client keeps trying until its time is up, and no longer.
+TEST_F(ProgramChannel, AListenerThatTakesNoConnectionsFailsTheConnectAtItsTimeLimit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/full");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    // Connections that nobody accepts, until the queue is full.
+    std::vector<int> waiting;
+    for (int i = 0; i < 64; ++i) {
+        const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (::connect(c, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(c);
+            break;
+        }
+        waiting.push_back(c);
+    }
+    ASSERT_LT(waiting.size(), 64u) << "the queue never filled";
+    QElapsedTimer t;
+    t.start();
+    hvLocalClient client;
+    EXPECT_FALSE(client.Connect(path, 200));
+    EXPECT_GE(t.elapsed(), 199);
+    EXPECT_LT(t.elapsed(), 3000);
+    for (int c : waiting)
+        ::close(c);
+    ::close(listener);
 }
 
 // A window object receives the message through its message map as WM_COPYDATA.
