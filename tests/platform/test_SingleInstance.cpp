@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 #include "tests/support/TestPeer.h"
 
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,39 @@ TEST(SingleInstance, SecondOwnerOfANameIsRefusedAndCanAskTheFirstToComeForward)
     }));
     EXPECT_TRUE(asked.get());
     EXPECT_EQ(restores, 1);
+    hvInstanceMutex::SetRuntimeFolder(QString());
+}
+
+// Requests that arrive together are each answered, an empty line among them too; only the
+// restore request brings the window forward, and a line that never ends is cut off.
+TEST(SingleInstance, EveryRequestLineThatArrivesTogetherIsAnswered)
+{
+    QTemporaryDir runtime;
+    hvInstanceMutex::SetRuntimeFolder(runtime.path());
+    hvInstanceMutex owner;
+    ASSERT_EQ(owner.Create(QStringLiteral("lines")), hvInstanceMutex::Created);
+    int restores = 0;
+    owner.OnRestoreRequest = [&] { ++restores; };
+    QLocalSocket peer;
+    peer.connectToServer(hvInstanceMutex::SocketPath(QStringLiteral("lines")));
+    ASSERT_TRUE(peer.waitForConnected(2000));
+    peer.write("\nrestore\nother\n");
+    peer.flush();
+    QByteArray answers;
+    ASSERT_TRUE(testpeer::PumpUntil([&] {
+        peer.waitForReadyRead(5);
+        answers += peer.readAll();
+        return answers.size() >= 9;
+    }));
+    EXPECT_EQ(answers, QByteArray("ok\nok\nok\n"));
+    EXPECT_EQ(restores, 1);
+    // More than a line's worth with no end ends the connection.
+    peer.write(QByteArray(65, 'x'));
+    peer.flush();
+    EXPECT_TRUE(testpeer::PumpUntil([&] {
+        peer.waitForDisconnected(5);
+        return peer.state() == QLocalSocket::UnconnectedState;
+    }));
     hvInstanceMutex::SetRuntimeFolder(QString());
 }
 
