@@ -416,7 +416,11 @@ TEST_F(SkinStore, AFileAddedAfterItsFolderWasListedIsFoundWithoutRegardToCase)
 {
     const QString root = program + QStringLiteral("Skins/L/");
     const QString folder = root + QStringLiteral("Buttons/");
+    writeFile(root + QStringLiteral("Main.ini"), "[Size]\r\n");
     writeFile(folder + QStringLiteral("One.png"), "1");
+    // A folder skin, whatever store an earlier test left open.
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    ASSERT_FALSE(SkinInArchive);
     const QByteArray encoded = QFile::encodeName(folder);
     // Sets the folder's modification time to the one given.
     const auto setTime = [&encoded](timespec modified) {
