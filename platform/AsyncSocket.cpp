@@ -9,11 +9,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <csignal>
-#include <pthread.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -26,46 +23,6 @@
 namespace {
 
 thread_local int lastError = 0;
-
-// sendfile takes no flag against SIGPIPE, as send does: a peer that has gone would end the
-// program. The signal is held back on this thread for the call, and one the call raised is taken
-// back, whatever the call returned: sendfile moves a file in several steps, so it may report the
-// bytes of its first steps and still have raised the signal in a later one. A signal that was
-// waiting before the call is someone else's and stays.
-class SigpipeHeldBack {
-public:
-    SigpipeHeldBack()
-    {
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-        waitingBefore = pending();
-    }
-    ~SigpipeHeldBack()
-    {
-        const int err = errno;
-        if (!waitingBefore && pending()) {
-            const timespec none{0, 0};
-            ::sigtimedwait(&pipeSignal, nullptr, &none);
-        }
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        errno = err;
-    }
-    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
-    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
-
-private:
-    static bool pending()
-    {
-        sigset_t waiting;
-        sigemptyset(&waiting);
-        ::sigpending(&waiting);
-        return sigismember(&waiting, SIGPIPE) == 1;
-    }
-    sigset_t pipeSignal{};
-    sigset_t previous{};
-    bool waitingBefore = false;
-};
 
 // One socket and the state that turns readiness into window messages.
 struct SocketEntry {
@@ -443,13 +400,21 @@ int hvSocketSendFile(SOCKET s, int fileDescriptor, qint64 offset, int length)
         return SOCKET_ERROR;
     if (length <= 0)
         return 0;
-    off_t from = off_t(offset);
-    ssize_t n;
-    {
-        const SigpipeHeldBack held;
-        // The socket does not block, so this takes what the socket has room for.
-        n = ::sendfile(e->fd, fileDescriptor, &from, size_t(length));
-    }
+    // The stretch is read through a buffer of the thread's and sent, rather than handed to the
+    // socket as the file's own pages (sendfile): between two programs on one machine those pages
+    // would reach the receiver unread, and the receiver, which also writes every byte into its
+    // files, would pay for reading them from memory as well. The copy here shares the work
+    // between the two ends, and send takes a flag against SIGPIPE, which sendfile does not.
+    static thread_local QByteArray buffer;
+    if (buffer.size() < kSendFileChunk)
+        buffer.resize(kSendFileChunk);
+    ssize_t r;
+    do
+        r = ::pread(fileDescriptor, buffer.data(), size_t(qMin(length, kSendFileChunk)), off_t(offset));
+    while (r < 0 && errno == EINTR);
+    if (r <= 0)
+        return r == 0 ? 0 : fail(errno);
+    const ssize_t n = ::send(e->fd, buffer.constData(), size_t(r), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             armWrite(*e);

@@ -3,9 +3,11 @@
 
 #include <functional>
 
-// Up to length bytes of the open file, from offset, straight from the file to the socket without
-// passing through the caller's memory. 0 when the file ends at offset; SOCKET_ERROR as
-// hvSocketSend (WSAEWOULDBLOCK when the socket has no room, and a write event follows).
+// Up to length bytes of the open file, from offset, to the socket, at most kSendFileChunk in one
+// call, without passing through the caller's memory. The count sent, 0 when the file ends at
+// offset; SOCKET_ERROR as hvSocketSend (WSAEWOULDBLOCK when the socket has no room, and a write
+// event follows).
+constexpr int kSendFileChunk = 1 << 20;
 int hvSocketSendFile(SOCKET s, int fileDescriptor, qint64 offset, int length);
 
 // Up to length bytes from the socket straight into the open file at offset, without passing

@@ -384,6 +384,64 @@ TEST(AsyncSocket, ReceivingIntoAFileTellsTheCountBeforeTheBytesAreWritten)
     EXPECT_EQ(told.size(), sizesWhenTold.size());
 }
 
+// A stretch of a file arrives byte for byte from where it was asked, over as many calls as the
+// socket and the chunk take; a call at the file's end sends nothing and says 0, so a file that
+// shrank after it was offered is noticed.
+TEST(AsyncSocket, SendingAStretchOfAFileDeliversExactlyItsBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/s.bin");
+    const qint64 size = 2 * qint64(kSendFileChunk) + 3;
+    QByteArray content(int(size), Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        content[int(i)] = char((i * 131 + i / 7) & 0xff);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(content), size);
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const struct {
+        qint64 offset;
+        qint64 length;
+        qint64 expected;
+    } cases[] = {
+        {0, kSendFileChunk - 1, kSendFileChunk - 1},
+        {0, kSendFileChunk, kSendFileChunk},
+        {1, kSendFileChunk + 1, kSendFileChunk + 1},
+        {5, size - 5, size - 5},
+        {size - 2, 10, 2},
+        {size, 10, 0},
+    };
+    for (const auto& c : cases) {
+        FileSocketPair p;
+        ASSERT_TRUE(p.Open());
+        QByteArray got;
+        qint64 at = c.offset, left = c.length;
+        bool ended = false;
+        ASSERT_TRUE(testpeer::PumpUntil([&] {
+            while (left > 0 && !ended) {
+                const int n = hvSocketSendFile(p.s, fd, at, int(left));
+                if (n == SOCKET_ERROR) {
+                    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+                    break;
+                }
+                EXPECT_LE(n, kSendFileChunk);
+                ended = n == 0;
+                at += n;
+                left -= n;
+            }
+            got += p.peer->readAll();
+            return (left == 0 || ended) && got.size() >= c.expected;
+        })) << "offset " << c.offset << ", length " << c.length;
+        EXPECT_EQ(got.size(), c.expected) << "offset " << c.offset;
+        EXPECT_TRUE(got == content.mid(int(c.offset), int(c.expected))) << "offset " << c.offset;
+        EXPECT_EQ(ended, c.expected < c.length) << "offset " << c.offset;
+    }
+    ::close(fd);
+}
+
 // A peer that has gone while bytes are sent to it is an error of the call, never a signal that
 // ends the program: on every send path, with SIGPIPE at its default action (which ends the
 // process) whatever an earlier test or library did to it. A file sent to such a peer may report
