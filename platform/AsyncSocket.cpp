@@ -412,8 +412,10 @@ int hvSocketSendFile(SOCKET s, int fileDescriptor, qint64 offset, int length)
     do
         r = ::pread(fileDescriptor, buffer.data(), size_t(qMin(length, kSendFileChunk)), off_t(offset));
     while (r < 0 && errno == EINTR);
-    if (r <= 0)
-        return r == 0 ? 0 : fail(errno);
+    if (r < 0)
+        return fail(errno);
+    if (r == 0)
+        return 0;
     const ssize_t n = ::send(e->fd, buffer.constData(), size_t(r), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
