@@ -401,10 +401,10 @@ int hvSocketSendFile(SOCKET s, int fileDescriptor, qint64 offset, int length)
     if (length <= 0)
         return 0;
     // The stretch is read through a buffer of the thread's and sent, rather than handed to the
-    // socket as the file's own pages (sendfile): between two programs on one machine those pages
-    // would reach the receiver unread, and the receiver, which also writes every byte into its
-    // files, would pay for reading them from memory as well. The copy here shares the work
-    // between the two ends, and send takes a flag against SIGPIPE, which sendfile does not.
+    // socket as the file's own pages (sendfile): measured between two programs on one machine,
+    // sendfile spent most of the sender's time handing pages over one batch at a time and moved
+    // the bytes more slowly than the copy does. send also takes a flag against SIGPIPE, which
+    // sendfile does not.
     static thread_local QByteArray buffer;
     if (buffer.size() < kSendFileChunk)
         buffer.resize(kSendFileChunk);
