@@ -7,14 +7,25 @@
 
 #include <future>
 
-TEST(SingleInstance, SecondOwnerOfANameIsRefusedAndCanAskTheFirstToComeForward)
-{
+// Each test owns names in a runtime folder of its own, given back whatever the test's outcome.
+class SingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override { hvInstanceMutex::SetRuntimeFolder(runtime.path()); }
+    void TearDown() override { hvInstanceMutex::SetRuntimeFolder(QString()); }
+    // Makes owner the owner of name; restores counts the requests to come forward it answers.
+    static bool Own(hvInstanceMutex& owner, const QString& name, int& restores)
+    {
+        owner.OnRestoreRequest = [&restores] { ++restores; };
+        return owner.Create(name) == hvInstanceMutex::Created;
+    }
     QTemporaryDir runtime;
-    hvInstanceMutex::SetRuntimeFolder(runtime.path());
+};
+
+TEST_F(SingleInstance, SecondOwnerOfANameIsRefusedAndCanAskTheFirstToComeForward)
+{
     hvInstanceMutex first;
-    ASSERT_EQ(first.Create(QStringLiteral("HALVENOR CLIENT chat.example:9750")), hvInstanceMutex::Created);
     int restores = 0;
-    first.OnRestoreRequest = [&] { ++restores; };
+    ASSERT_TRUE(Own(first, QStringLiteral("HALVENOR CLIENT chat.example:9750"), restores));
     EXPECT_TRUE(hvInstanceMutex::SocketPath(QStringLiteral("x")).startsWith(runtime.path()));
 
     hvInstanceMutex second;
@@ -31,19 +42,15 @@ TEST(SingleInstance, SecondOwnerOfANameIsRefusedAndCanAskTheFirstToComeForward)
     }));
     EXPECT_TRUE(asked.get());
     EXPECT_EQ(restores, 1);
-    hvInstanceMutex::SetRuntimeFolder(QString());
 }
 
 // Requests that arrive together are each answered, an empty line among them too; only the
 // restore request brings the window forward, and a line that never ends is cut off.
-TEST(SingleInstance, EveryRequestLineThatArrivesTogetherIsAnswered)
+TEST_F(SingleInstance, EveryRequestLineThatArrivesTogetherIsAnswered)
 {
-    QTemporaryDir runtime;
-    hvInstanceMutex::SetRuntimeFolder(runtime.path());
     hvInstanceMutex owner;
-    ASSERT_EQ(owner.Create(QStringLiteral("lines")), hvInstanceMutex::Created);
     int restores = 0;
-    owner.OnRestoreRequest = [&] { ++restores; };
+    ASSERT_TRUE(Own(owner, QStringLiteral("lines"), restores));
     QLocalSocket peer;
     peer.connectToServer(hvInstanceMutex::SocketPath(QStringLiteral("lines")));
     ASSERT_TRUE(peer.waitForConnected(2000));
@@ -64,13 +71,10 @@ TEST(SingleInstance, EveryRequestLineThatArrivesTogetherIsAnswered)
         peer.waitForDisconnected(5);
         return peer.state() == QLocalSocket::UnconnectedState;
     }));
-    hvInstanceMutex::SetRuntimeFolder(QString());
 }
 
-TEST(SingleInstance, NameLeftByADeadOwnerIsTakenOver)
+TEST_F(SingleInstance, NameLeftByADeadOwnerIsTakenOver)
 {
-    QTemporaryDir runtime;
-    hvInstanceMutex::SetRuntimeFolder(runtime.path());
     {
         hvInstanceMutex gone;
         ASSERT_EQ(gone.Create(QStringLiteral("n")), hvInstanceMutex::Created);
@@ -78,7 +82,6 @@ TEST(SingleInstance, NameLeftByADeadOwnerIsTakenOver)
     hvInstanceMutex next;
     EXPECT_EQ(next.Create(QStringLiteral("n")), hvInstanceMutex::Created);
     EXPECT_FALSE(hvInstanceMutex::AskOwnerToRestore(QStringLiteral("nobody")));
-    hvInstanceMutex::SetRuntimeFolder(QString());
 }
 
 TEST(FileLock, SecondLockFailsUntilTheFirstIsReleased)
