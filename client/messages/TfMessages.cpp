@@ -92,11 +92,6 @@ bool isServerSender(const QString& sender)
     return sender.size() > 14 && sender.left(15) == ServerSenderName;
 }
 
-QString serverAddress()
-{
-    return MainFormWindow() ? connectionPart().ServerAddressText() : QString();
-}
-
 }  // namespace
 
 TfMessages::TfMessages(QWidget* parent) : QWidget(parent)

@@ -143,8 +143,9 @@ TEST(ConferencesBetweenClients, SpeakersAreHeardMixedTheTribuneMovesAndAParticip
     ASSERT_FALSE(cidPictures.isEmpty()) << ben.output.toStdString();
     EXPECT_TRUE(nearColour(QColor(cidPictures.back()), desktop ? kCidDesktop : kNoCameraFill))
         << cidPictures.join(QLatin1Char(' ')).toStdString();
-    if (desktop)
+    if (desktop) {
         EXPECT_TRUE(cid.output.contains("cid: sending the desktop")) << cid.output.toStdString();
+    }
 
     // Ann left and joined again; the others heard her go and come back, and she heard ben again.
     EXPECT_TRUE(ann.output.contains("ann: left"));

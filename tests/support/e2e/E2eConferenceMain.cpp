@@ -175,13 +175,6 @@ void takeTribune()
     step("the server gave the tribune", [] { return mainChannel()->ConferenceSpeaking && speaker() == opt.me; });
 }
 
-void waitForSpeaker(const QString& name)
-{
-    step("the tribune moved", [name] { return speaker() == name; });
-    if (exitCode == 0)
-        say(QStringLiteral("speaker: ") + name);
-}
-
 // Waits until the user's voice stops (his playback slot is dropped) and comes back; watch runs
 // on every look meanwhile.
 void waitLeftAndBack(const QString& name, const std::function<void()>& watch = [] {})

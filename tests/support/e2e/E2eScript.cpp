@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
+#include <QWidget>
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <memory>
 
 #include "client/accounts/TfAuthorisation.h"
 #include "client/accounts/hvAccounts.h"
@@ -39,6 +43,16 @@ void fail(const char* what)
     if (exitCode != 0)
         return;
     std::fprintf(stderr, "%s: step failed: %s\n", qPrintable(me), what);
+    // The windows on screen at that moment, so a step that waits on a window explains itself.
+    auto describe = [](const QWidget* w) {
+        return w ? QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                 : QStringLiteral("none");
+    };
+    std::fprintf(stderr, "%s: active window: %s, modal: %s\n", qPrintable(me), qPrintable(describe(QApplication::activeWindow())),
+                 qPrintable(describe(QApplication::activeModalWidget())));
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            std::fprintf(stderr, "%s: shown: %s, state %d\n", qPrintable(me), qPrintable(describe(w)), int(w->windowState()));
     std::fflush(stderr);
     exitCode = 1;
 }
@@ -72,8 +86,26 @@ void pilot(QTimer* timer, const std::function<void()>& script)
     }
 }
 
+static void keepFocusFromWindowsThatRefuseIt()
+{
+    // The offscreen display gives the focus to every window it shows, also to one flagged never to
+    // take it (a tray popup, shown again each time it grows from nothing as it slides in). A
+    // desktop leaves the focus where it was; so does this, or a popup arriving while the user
+    // brings the main window back would leave no window active at all once it goes.
+    auto last = std::make_shared<QPointer<QWindow>>();
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [last](QWindow* now) {
+        if (now && (now->flags() & Qt::WindowDoesNotAcceptFocus)) {
+            if (*last && (*last)->isVisible())
+                (*last)->requestActivate();
+            return;
+        }
+        *last = now;
+    });
+}
+
 int runScripted(const QString& profile, qint64 startedAtMs, const std::function<void()>& script, int guardMs)
 {
+    keepFocusFromWindowsThatRefuseIt();
     SetMessageBoxHook([](const sShownMessageBox& box) {
         std::fprintf(stderr, "%s: message box: %s\n", qPrintable(me), qPrintable(box.text));
         return box.buttons == mbButtonsYesNo ? mbResultYes : mbResultOK;
