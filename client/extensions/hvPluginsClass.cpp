@@ -34,8 +34,6 @@ uint32_t ReadU32(const char* p)
 
 }  // namespace
 
-hvPluginsClass::hvPluginsClass() { Init(); }
-
 hvPluginsClass::~hvPluginsClass()
 {
     // The main form stops and removes every plug-in at exit; what is left here is only unloaded.

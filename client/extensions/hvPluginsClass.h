@@ -10,7 +10,7 @@
 #include "plugin-sdk/halvenor_plugin.h"
 #include "client/parts/PartLinks.h"
 
-class hvLibrary;
+#include "platform/Library.h"
 class TfChatClient;
 
 // The plug-in host: up to 32 plug-in libraries from the program's "Plugins/" folder, each in a
@@ -45,7 +45,8 @@ public:
         bool unloadWhenIdle = false;
     };
 
-    hvPluginsClass();
+    // Constant-initialised: the empty slots and buffer take no memory until plug-ins load.
+    constexpr hvPluginsClass() = default;
     ~hvPluginsClass();
 
     std::array<char16_t, PremoderationUnits> PremoderationBuffer{};

@@ -3,7 +3,8 @@
 // main() runs) and destroyed in exactly the reverse order when the program exits: that is the
 // lifetime every subsystem relies on. A subsystem declares its object in its own header and
 // defines it here, in its row of the order below; rows whose class does not exist yet are kept
-// as comments so the order stays visible.
+// as comments so the order stays visible. A constinit row is built before any of them (nothing
+// runs for it) and so goes after all of them at exit; its destructor needs no other object.
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/hvChanVis.h"
@@ -30,7 +31,7 @@
 
 /*  1 */ hvGraphics MainGraphics;
 /*  2 */ hvChanVis ChanVis;
-/*  3 */ hvChatUsers ChatUsers;
+/*  3 */ constinit hvChatUsers ChatUsers;
 /*  4 */ hvAccounts Accounts;
 /*  5 */ hvIgnoreList IgnoreList;
 /*  6 */ hvChannels Channels;
@@ -40,7 +41,7 @@
 /* 10 */ hvSmilies Smilies;
 /* 11 */ hvBtSmilies BtSmilies;
 /* 12 */ hvBorders SmiliesPanelBorders;
-/* 13 */ hvPluginsClass Plugins;
+/* 13 */ constinit hvPluginsClass Plugins;
 /* 14 */ hvClientLogs ClientLogs;
 /* 15 */ hvWaveIn CallWaveIn;
 /* 16 */ hvAudioPreprocess CallPreprocess;

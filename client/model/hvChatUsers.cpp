@@ -18,14 +18,13 @@ QString UserAddressText(const QByteArray& bytes) {
     return QString::fromLatin1(text, n);
 }
 
-hvChatUsers::hvChatUsers() { Init(); }
-
 hvChatUsers::~hvChatUsers() { Cleanup(); }
 
 void hvChatUsers::Init() {
     LastKnownCount = 0;
     Count = 0;
-    for (auto& slot : Items) slot.reset();
+    for (auto& slot : Items)
+        if (slot) slot.reset();
     nameIndex.clear();
 }
 

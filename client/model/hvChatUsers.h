@@ -34,7 +34,9 @@ public:
     int32_t LastKnownCount = 0;
     int32_t Count = 0;
 
-    hvChatUsers();
+    // Constant-initialised: an empty list writes nothing, so its ten thousand slots take no memory
+    // until users arrive.
+    constexpr hvChatUsers() = default;
     ~hvChatUsers();
     hvChatUsers(const hvChatUsers&) = delete;
     hvChatUsers& operator=(const hvChatUsers&) = delete;

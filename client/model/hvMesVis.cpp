@@ -7,10 +7,9 @@
 
 #include <QRandomGenerator>
 
-hvMesVis ReceivedMessages;
-hvMesVis DraftHistory;
+constinit hvMesVis ReceivedMessages;
+constinit hvMesVis DraftHistory;
 
-hvMesVis::hvMesVis() = default;
 hvMesVis::~hvMesVis() { Clear(); }
 
 void hvMesVis::Clear()
@@ -63,6 +62,8 @@ bool hvMesVis::Add(const QByteArray& recipients, const QString& senderName, qint
     record->Body = body;
     record->Picture = picture;
     ReadAttachmentList(files, *record);
+    if (records_.size() <= size_t(Count))
+        records_.resize(size_t(Count) + 1);
     records_[size_t(Count)] = std::move(record);
     ++Count;
     if (Current == -1)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // A list of personal messages with one current position: the model behind the windows that
 // page through messages one at a time. Two process-wide lists exist: the received messages and
@@ -41,7 +42,7 @@ public:
         qint32 FileCount = 0;
     };
 
-    hvMesVis();
+    constexpr hvMesVis() = default;
     ~hvMesVis();
     hvMesVis(const hvMesVis&) = delete;
     hvMesVis& operator=(const hvMesVis&) = delete;
@@ -80,7 +81,8 @@ public:
 
 private:
     const sMessageVisual* current() const;
-    std::array<std::unique_ptr<sMessageVisual>, Slots> records_;
+    // Grows as records are added, up to MaxRecords; slots at Count and beyond are empty.
+    std::vector<std::unique_ptr<sMessageVisual>> records_;
 };
 
 // Reads an attachment list into the record: every announced entry is read, so that whatever

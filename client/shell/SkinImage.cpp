@@ -7,6 +7,7 @@ SkinImage::SkinImage(QWidget* parent) : TImage(parent)
     setMouseTracking(true);
     // Skin pictures carry their own alpha: whatever lies below shows through their clear pixels.
     SetTransparent(true);
+    PaintPictureItself();
 }
 
 void SkinImage::enterEvent(QEnterEvent* e)

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QMovie>
+#include <QPainter>
 #include <QPixmap>
 
 TImage::TImage(QWidget* parent)
@@ -36,7 +37,47 @@ void TImage::dropMovie()
 
 void TImage::showStill()
 {
-    setPixmap(image_.isNull() ? QPixmap() : QPixmap::fromImage(image_));
+    if (!paintsItself_) {
+        setPixmap(image_.isNull() ? QPixmap() : QPixmap::fromImage(image_));
+        return;
+    }
+    updateGeometry();
+    update();
+}
+
+void TImage::PaintPictureItself()
+{
+    paintsItself_ = true;
+    if (!pixmap().isNull())
+        setPixmap(QPixmap());
+    showStill();
+}
+
+bool TImage::paintsStill() const { return paintsItself_ && !movie_ && !image_.isNull(); }
+
+QSize TImage::sizeHint() const
+{
+    if (!paintsStill())
+        return QLabel::sizeHint();
+    // As the label measures a pixmap: the picture with the frame and margins around it.
+    const QMargins m = contentsMargins();
+    return image_.deviceIndependentSize().toSize() + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize TImage::minimumSizeHint() const { return paintsStill() ? sizeHint() : QLabel::minimumSizeHint(); }
+
+void TImage::paintEvent(QPaintEvent* e)
+{
+    if (!paintsStill()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    // At the top-left corner, clipped to the control, as the label places a pixmap.
+    const QRect area = contentsRect();
+    p.setClipRect(area);
+    p.drawImage(area.topLeft(), image_);
 }
 
 void TImage::ClearPicture()

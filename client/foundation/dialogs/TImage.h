@@ -38,9 +38,20 @@ public:
     void SetTransparent(bool transparent);
     bool Transparent() const { return transparent_; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // The control paints its still picture itself rather than handing the label a pixmap made
+    // from it, which would hold every picture twice (skin pieces are as wide as the window). The
+    // label's pixmap() is then empty.
+    void PaintPictureItself();
+    void paintEvent(QPaintEvent* e) override;
+
 private:
     void showStill();
     void dropMovie();
+    bool paintsStill() const;
 
     GraphicKind kind_ = GraphicKind::None;
     QImage image_;
@@ -49,6 +60,7 @@ private:
     QBuffer* gifBuffer_ = nullptr;
     QMovie* movie_ = nullptr;
     bool transparent_ = false;
+    bool paintsItself_ = false;
 };
 
 // Picture bytes of kind 0 to 3 into the control; a GIF animates and, with transparent, the GIF

@@ -523,3 +523,47 @@ TEST(SkinPictureDecoding, TheContentDecidesTheFormat)
 }
 
 }  // namespace
+
+// A skin piece paints its picture itself: on screen it looks exactly as a plain picture control
+// (the label with its pixmap) shows the same picture over the same ground, whether the picture is
+// smaller than the control, larger, or partly clear, and it holds the picture only once.
+TEST(SkinImagePainting, LooksAsThePixmapLabelAndKeepsNoSecondCopy)
+{
+    QImage clearCorner = solid(30, 20, Qt::blue);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            clearCorner.setPixelColor(x, y, QColor(0, 0, 0, 0));
+    const struct {
+        const char* name;
+        QImage picture;
+        QSize control;
+    } cases[] = {
+        {"smaller than the control", solid(20, 10, Qt::red), QSize(40, 30)},
+        {"larger than the control", solid(60, 50, Qt::green), QSize(40, 30)},
+        {"with clear pixels", clearCorner, QSize(40, 30)},
+        {"none", QImage(), QSize(40, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each control over its own ground, which owns it.
+        auto look = [&c](QWidget& ground, TImage* image) {
+            ground.setAutoFillBackground(true);
+            QPalette palette = ground.palette();
+            palette.setColor(QPalette::Window, QColor(250, 240, 10));
+            ground.setPalette(palette);
+            ground.resize(60, 50);
+            image->setParent(&ground);
+            image->SetTransparent(true);
+            image->setGeometry(QRect(QPoint(5, 5), c.control));
+            image->AssignBitmap(c.picture);
+            return ground.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        QWidget plainGround, skinGround;
+        auto* plain = new TImage;
+        auto* skin = new SkinImage;
+        const QImage expected = look(plainGround, plain);
+        EXPECT_EQ(look(skinGround, skin), expected);
+        EXPECT_TRUE(skin->pixmap().isNull());
+        EXPECT_EQ(skin->sizeHint(), c.picture.isNull() ? plain->sizeHint() : c.picture.size());
+    }
+}
