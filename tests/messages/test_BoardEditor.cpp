@@ -281,8 +281,9 @@ TEST_F(BoardEditor, TheFileDialogStaysOpenWhileTheChosenFileDoesNotFit)
         for (const QString& box : rig.messageBoxes)
             EXPECT_EQ(box, limit) << k.what;
         ASSERT_EQ(editor->Files.size(), k.added.isEmpty() ? 0 : 1) << k.what;
-        if (!k.added.isEmpty())
+        if (!k.added.isEmpty()) {
             EXPECT_EQ(editor->Files[0].Name, k.added) << k.what;
+        }
     }
 }
 

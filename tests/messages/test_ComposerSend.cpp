@@ -555,8 +555,9 @@ TEST_F(ComposerSend, TheAttachDialogStaysOpenWhileTheChosenFileDoesNotFit) {
         EXPECT_EQ(chooser.asked, QList<ChooserKind>(c.asked, ChooserKind::OpenFile)) << c.what;
         EXPECT_EQ(boxes, c.shown) << c.what;
         ASSERT_EQ(w().ComposerFileCount, c.attached.isEmpty() ? 0 : 1) << c.what;
-        if (!c.attached.isEmpty())
+        if (!c.attached.isEmpty()) {
             EXPECT_EQ(w().ComposerFiles[0].Name, c.attached) << c.what;
+        }
     }
 }
 

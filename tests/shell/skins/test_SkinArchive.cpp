@@ -59,7 +59,7 @@ struct Item {
     QByteArray data;
     quint16 method = 0;  // 0 stored, 8 deflated, anything else as given
     quint16 flags = 0;
-    QByteArray afterData;  // packed bytes after the deflated stream, counted in its packed size
+    QByteArray afterData = {};  // packed bytes after the deflated stream, counted in its packed size
 };
 
 // Where the parts of a built archive are, for the tests that damage one.

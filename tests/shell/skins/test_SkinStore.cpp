@@ -445,8 +445,9 @@ TEST_F(SkinStore, AFileAddedAfterItsFolderWasListedIsFoundWithoutRegardToCase)
         EXPECT_EQ(ResolvePathIgnoringCase(folder + QStringLiteral("ONE.PNG")), folder + QStringLiteral("One.png"));
         const QString added = QStringLiteral("Added%1.png").arg(++n);
         writeFile(folder + added, "2");
-        if (c.keepsTheTime)
+        if (c.keepsTheTime) {
             ASSERT_TRUE(setTime(modified));
+        }
         EXPECT_EQ(ResolvePathIgnoringCase(folder + added.toUpper()), folder + added);
         EXPECT_TRUE(SkinFileExists(folder + added.toLower()));
     }
