@@ -163,8 +163,9 @@ TEST_F(AdminPanelTest, RestrictionDialogNamesItsAreasAndVariants)
         fAddRestriction->cbSphere->setCurrentIndex(v.sphere);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(!radios[i]->isHidden(), v.captions[i] != nullptr) << "area " << v.sphere << " radio " << i;
-            if (v.captions[i])
+            if (v.captions[i]) {
                 EXPECT_EQ(radios[i]->text(), QString::fromLatin1(v.captions[i])) << "area " << v.sphere << " radio " << i;
+            }
         }
     }
 }

@@ -102,8 +102,9 @@ TEST(ReceivedMessageText, ANewMainTextKeepsEveryOtherByte)
                     QString main;
                     const QByteArray marked = InsertIntoMessageText(expected, position, kMark);
                     EXPECT_EQ(text.MainTextWithInsertion(position, kMark, main), !marked.isEmpty());
-                    if (!marked.isEmpty())
+                    if (!marked.isEmpty()) {
                         EXPECT_EQ(main, GetMainMessageText(marked));
+                    }
                 }
             }
         }

@@ -223,8 +223,9 @@ TEST(Camera, ABitIsReadOnlyWhereItsCellAndItsInverseStandClearlyApart)
         uint32_t counter = 0;
         int camera = -1;
         EXPECT_EQ(ReadTestCameraFrame(frame, counter, camera), k.read);
-        if (k.read)
+        if (k.read) {
             EXPECT_EQ(counter, k.counter);
+        }
     }
 }
 

@@ -86,8 +86,9 @@ protected:
     // The walk ran when asked for, and only then.
     void expectResolution()
     {
-        if (GetParam() == Resolution::Walk)
+        if (GetParam() == Resolution::Walk) {
             EXPECT_GT(walks, 0) << "the walk was never asked for";
+        }
     }
 
     QTemporaryDir dir;

@@ -597,11 +597,13 @@ TEST_F(Frames, PacketWrittenInPlaceLeavesTheSameFramesWithoutACopy)
                 const char* at = payload.constData();
                 const QByteArray held = shared ? payload : QByteArray();
                 c.connectionPart().SendPacket(242, std::move(payload));
-                if (shared)
+                if (shared) {
                     EXPECT_EQ(held, p) << "mode " << mode << " length " << p.size();
-                if (!p.isEmpty())
+                }
+                if (!p.isEmpty()) {
                     EXPECT_EQ(c.connectionPart().SendBuffer.constData() + kPacketHeadRoom == at, !shared)
                         << "mode " << mode << " length " << p.size() << (shared ? " shared" : "");
+                }
                 inPlace += c.connectionPart().SendBuffer;
                 c.connectionPart().SendBuffer.clear();
             }

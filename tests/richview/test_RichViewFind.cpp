@@ -160,8 +160,9 @@ TEST_F(FindTest, EveryHitIsSelectedAndShownOncePaintedInBothDirections)
                 EXPECT_EQ(view.GetSelectedText().compare(word, Qt::CaseInsensitive), 0);
             }
             EXPECT_EQ(found, expected);
-            if (!matchCase && down)
+            if (!matchCase && down) {
                 EXPECT_GT(neverLaidOut, 5);
+            }
             // Past the last hit nothing more is found and nothing changes: the find does not wrap.
             const int at = view.VScrollPos();
             EXPECT_FALSE(view.SearchText(word, down, matchCase));

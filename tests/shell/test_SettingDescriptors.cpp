@@ -34,8 +34,9 @@ TEST(SettingDescriptors, KeysControlsAndLockIdsAreEachUsedOnce)
         if (d.file != SettingFile::Main || d.io == SettingIo::AtUse) {
             EXPECT_TRUE(!d.get && !d.set && !d.text && !d.readOwn) << qPrintable(key);
             // The user lists' options are reached through the lists by list and option.
-            if (d.file != SettingFile::UserList)
+            if (d.file != SettingFile::UserList) {
                 EXPECT_EQ(d.OnPage() || d.lockId != 0, d.clientGet && d.clientSet) << qPrintable(key);
+            }
             continue;
         }
         EXPECT_EQ(d.type == SettingType::Own, d.readOwn != nullptr && d.writeOwn != nullptr) << qPrintable(key);

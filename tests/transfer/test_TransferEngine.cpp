@@ -331,7 +331,7 @@ TEST(TransferEngine, ASocketThatCannotBeMadeEndsTheTransfer)
     {
         DescriptorLimit none;
         p.pipe.Release(0);
-        QTest::qWaitFor([&] { return !p.ann.ended.isEmpty(); }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !p.ann.ended.isEmpty(); }, 5000));
     }
     ASSERT_EQ(p.ann.ended, QList<int>{21}) << "the sender went on connecting";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.bob.ended.isEmpty(); }, 5000));

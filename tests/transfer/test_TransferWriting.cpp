@@ -494,8 +494,9 @@ TEST(TransferWriting, AFileThatArrivedWholeStaysWhateverEndsTheTransferAfterIt)
         const QByteArray one = writingPattern(k.firstSize, 1), two = writingPattern(k.secondSize, 2);
         w.bob.Receive(relayed(0, one + two.left(int(k.sentOfSecond))));
         const bool all = k.sentOfSecond == k.secondSize;
-        if (all)
+        if (all) {
             ASSERT_TRUE(w.bob.engine.AllReceived);
+        }
         // The sender's abort arrives before the receiver's window closed.
         w.bob.Receive(controlCode(8));
         ASSERT_EQ(w.bob.ended, QList<int>{1});
