@@ -23,6 +23,7 @@ hvChatUsers::~hvChatUsers() { Cleanup(); }
 void hvChatUsers::Init() {
     LastKnownCount = 0;
     Count = 0;
+    // Only filled slots are written: an empty list's slots stay untouched and take no memory.
     for (auto& slot : Items)
         if (slot) slot.reset();
     nameIndex.clear();
