@@ -20,6 +20,7 @@
 #include "client/protocol/ConnectionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSkinPart.h"
+#include "client/shell/SkinPrefetch.h"
 #include "client/mainform/ShellWindowPart.h"
 
 namespace {
@@ -143,10 +144,15 @@ void RunPostStartSteps()
     c.shellSkinPart().CreatePanelButtons();
     c.languagePart().LoadLanguage();
     c.shellSkinPart().ColorFileTransferFrames();
+    // A window that shows at once is given its size before the skin lays it out and its place
+    // before it shows, as showing it would: laid out once, at that size, not first at the size it
+    // was made with and again at its place.
+    const bool showsAtOnce = Application.ShowMainForm || c.connectionPart().ConnSettings.Server_address.isEmpty();
+    if (showsAtOnce && !Application.Terminated())
+        c.shellSkinPart().GiveMainWindowItsFirstSize();
     c.shellSkinPart().ApplySkin(QStringLiteral(";std"));
-    // A window that shows at once is given its place before it shows, as showing it would: laid
-    // out once at that size, not first at the size it was made with and again at its place.
-    if ((Application.ShowMainForm || c.connectionPart().ConnSettings.Server_address.isEmpty()) && !Application.Terminated())
+    SkinPrefetch::Finish();
+    if (showsAtOnce && !Application.Terminated())
         c.shellSkinPart().ApplyMainWindowPlacement();
     c.foundationPart().CreateTrayIcons();
     c.connectionPart().StartConnecting();

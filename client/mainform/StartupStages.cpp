@@ -83,6 +83,7 @@ bool FoundationPart::RunStartupStages()
         c.shellSettingsPart().LoadDefaults(ProgramFolder + QStringLiteral("Defaults.ini"));
         EnterStartupStage(29);
         c.shellSettingsPart().LoadMainSettings(DataFolder + QStringLiteral("Config/Main.ini"));
+        c.shellSkinPart().StartSkinPrefetch();
         c.chatLines().ApplyForumFonts();  // the board font, once the settings are known
         EnterStartupStage(30);
         c.shellSettingsPart().LoadNetworkSettings(DataFolder + QStringLiteral("Config/Network.ini"));

@@ -1,4 +1,5 @@
 #include "client/shell/ShellSkinPart.h"
+#include "client/shell/SkinPrefetch.h"
 #include "client/foundation/dialogs/Choosers.h"
 #include "client/foundation/text/ChooserFolder.h"
 #include "client/foundation/text/LatinText.h"
@@ -30,6 +31,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QIcon>
 #include <QPixmap>
 #include <QLineEdit>
@@ -200,12 +202,21 @@ void ShellSkinPart::SkinMenuItemClick(int tag)
 
 // ---- The switch ----
 
-void ShellSkinPart::ApplySkin(const QString& name)
+QString ShellSkinPart::skinRoot(const QString& name) const
 {
     hvPartLinks& c = links();
     const QString suffix = GetSkinScaleSuffix(c.shellSettingsPart().sMainSettings.SkinScale);
     const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().sMainSettings.CurrentSkin : name;
-    const QString root = c.foundationPart().ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
+    return c.foundationPart().ProgramFolder + S("Skins/") + base + suffix + QLatin1Char('/');
+}
+
+void ShellSkinPart::StartSkinPrefetch() { SkinPrefetch::Start(skinRoot(S(";std"))); }
+
+void ShellSkinPart::ApplySkin(const QString& name)
+{
+    hvPartLinks& c = links();
+    const QString base = name == QLatin1String(";std") ? c.shellSettingsPart().sMainSettings.CurrentSkin : name;
+    const QString root = skinRoot(name);
     if (OpenSkinStore(c.foundationPart().ProgramFolder, root) && LoadAndApplySkin(root)) {
         SkinApplied = true;
         AppliedSkinRoot = root;
@@ -835,6 +846,36 @@ void ShellSkinPart::DockToWorkArea(bool dock)
     }
 }
 
+// Where the window goes when it is placed for the first time: its saved place on the screen
+// nearest to it, or a new window's size in the middle of the main screen.
+QRect ShellSkinPart::firstPlacement() const
+{
+    const sWindowPlace& place = WindowPlaces[1];
+    if (!place.NoSavedPlace) {
+        QScreen* screen = screenNearest(placeOf(place));
+        return screen ? fitInto(placeOf(place), screen->availableGeometry()) : placeOf(place);
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const double scale = links().foundationPart().ScreenScale;
+    QRect rect(0, 0, int(770 * scale), int(470 * scale));
+    rect.moveCenter(area.center());
+    return fitInto(rect, area);
+}
+
+void ShellSkinPart::GiveMainWindowItsFirstSize()
+{
+    const sWindowPlace& place = WindowPlaces[1];
+    if (!place.Loaded || place.Placed || place.Maximized)
+        return;
+    // The window and its inside take the size now, while hidden; showing it then lays nothing out
+    // again.
+    QWidget& w = links().formWindow();
+    w.resize(firstPlacement().size());
+    if (QLayout* layout = w.layout())
+        layout->activate();
+}
+
 void ShellSkinPart::ApplyMainWindowPlacement()
 {
     hvPartLinks& c = links();
@@ -849,17 +890,7 @@ void ShellSkinPart::ApplyMainWindowPlacement()
     }
     if (!place.Loaded || place.Placed)
         return;
-    QRect rect;
-    if (!place.NoSavedPlace) {
-        QScreen* screen = screenNearest(placeOf(place));
-        rect = screen ? fitInto(placeOf(place), screen->availableGeometry()) : placeOf(place);
-    } else {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        rect = QRect(0, 0, int(770 * c.foundationPart().ScreenScale), int(470 * c.foundationPart().ScreenScale));
-        rect.moveCenter(area.center());
-        rect = fitInto(rect, area);
-    }
+    const QRect rect = firstPlacement();
     Placing = true;
     c.formWindow().setGeometry(rect);
     Placing = false;

@@ -86,6 +86,12 @@ public:
     void RelayoutMainWindow(bool full);
     void DockToWorkArea(bool dock);
     void ApplyMainWindowPlacement();
+    // Once the skin's name is known at the start: its pictures are decoded on a second thread
+    // while the start goes on (see SkinPrefetch.h).
+    void StartSkinPrefetch();
+    // Before the skin first lays the window out: the size its first placement will give it, so
+    // that the window is laid out once, at that size.
+    void GiveMainWindowItsFirstSize();
     void FormResize();
     void FormMouseDown(Qt::MouseButton button, int x, int y);
     void FormMouseMove(int x, int y);
@@ -130,6 +136,9 @@ public:
     ~ShellSkinPart();
 
 private:
+    QRect firstPlacement() const;
+    // The folder of the skin of that name at the chosen scale (";std": the current skin).
+    QString skinRoot(const QString& name) const;
     void createBorderImages();
     void bindGrips();
     std::unique_ptr<QTimer> resizeTimer_;

@@ -1,4 +1,5 @@
 #include "client/shell/SkinFiles.h"
+#include "client/shell/SkinPrefetch.h"
 #include "client/foundation/text/FileHelpers.h"
 #include "platform/IniFile.h"
 #include "platform/TextLines.h"
@@ -47,12 +48,16 @@ bool readRegularFile(int fd, QByteArray& bytes)
     for (;;) {
         if (have == bytes.size())
             bytes.resize(have + qMax<qsizetype>(4096, have / 2));
-        const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+        const size_t asked = size_t(bytes.size() - have);
+        const ssize_t n = ::read(fd, bytes.data() + have, asked);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         have += n;
+        // A regular file gives less than was asked only at its end: no read more to hear that.
+        if (size_t(n) < asked)
+            break;
     }
     bytes.truncate(have);
     return true;
@@ -564,6 +569,58 @@ QImage readPicture(const QByteArray& bytes, const char* format, bool decideFromC
 
 }  // namespace
 
+// The common bitmap of skins (the frame pieces, hundreds at every start): uncompressed, 24 bits
+// a pixel, with the plain 40-byte header. Read here directly, as the toolkit's reader would read
+// it (opaque pixels); any other bitmap, or one whose pixels do not all fit in the bytes, is left
+// to the toolkit's reader. A null image when the bytes are not such a bitmap.
+QImage DecodePlainBitmap(const QByteArray& bytes)
+{
+    constexpr qsizetype FileHeader = 14;
+    constexpr qsizetype InfoHeader = 40;
+    if (bytes.size() < FileHeader + InfoHeader || !bytes.startsWith("BM"))
+        return {};
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    auto u16 = [b](qsizetype at) { return quint32(b[at]) | quint32(b[at + 1]) << 8; };
+    auto u32 = [b](qsizetype at) { return quint32(b[at]) | quint32(b[at + 1]) << 8 | quint32(b[at + 2]) << 16 | quint32(b[at + 3]) << 24; };
+    const quint32 pixelsAt = u32(10);
+    const qint32 width = qint32(u32(18));
+    const qint32 height = qint32(u32(22));
+    // Sides up to this are plainly pictures; larger ones go to the toolkit's reader and its limits.
+    constexpr qint32 MaxSide = 16384;
+    if (u32(14) != quint32(InfoHeader) || u16(26) != 1 || u16(28) != 24 || u32(30) != 0 || width <= 0 || width > MaxSide
+        || height == 0 || height < -MaxSide || height > MaxSide || pixelsAt < quint32(FileHeader + InfoHeader))
+        return {};
+    const qsizetype rows = qAbs(height);
+    const qsizetype stride = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    if (qsizetype(pixelsAt) > bytes.size() || (bytes.size() - qsizetype(pixelsAt)) / stride < rows)
+        return {};
+    QImage image(width, int(rows), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    for (qsizetype y = 0; y < rows; ++y) {
+        // Rows are stored from the bottom up unless the height is negative.
+        const uchar* in = b + pixelsAt + (height > 0 ? rows - 1 - y : y) * stride;
+        auto* out = reinterpret_cast<quint32*>(image.scanLine(int(y)));
+        for (qint32 x = 0; x < width; ++x, in += 3)
+            out[x] = 0xFF000000u | quint32(in[2]) << 16 | quint32(in[1]) << 8 | quint32(in[0]);
+    }
+    return image;
+}
+
+QImage DecodeSkinPictureByContent(const QByteArray& bytes)
+{
+    if (QImage plain = DecodePlainBitmap(bytes); !plain.isNull())
+        return plain;
+    const char* byContent = formatByContent(bytes);
+    if (!byContent)
+        return {};
+    QImage image = readPicture(bytes, byContent, false);
+    // In place where the reader's format allows it: no second copy of every picture.
+    if (!image.isNull())
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
 QImage DecodeSkinPicture(const QByteArray& bytes, const char* format)
 {
     if (bytes.isEmpty())
@@ -572,11 +629,9 @@ QImage DecodeSkinPicture(const QByteArray& bytes, const char* format)
     // whether it can read the bytes loads them all, with the libraries they link; bytes that
     // plainly are one format go to that format's reader alone, and only what it cannot read is
     // offered to all of them.
-    QImage image;
-    if (const char* byContent = formatByContent(bytes))
-        image = readPicture(bytes, byContent, false);
-    if (image.isNull())
-        image = readPicture(bytes, format, true);
+    if (QImage image = DecodeSkinPictureByContent(bytes); !image.isNull())
+        return image;
+    const QImage image = readPicture(bytes, format, true);
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -586,6 +641,11 @@ namespace {
 
 bool loadPicture(QImage& target, const QString& path, const char* format)
 {
+    // A folder skin's picture the start has already decoded on its second thread.
+    if (QImage ready; !SkinInArchive && SkinPrefetch::Take(path, ready)) {
+        target = ready;
+        return true;
+    }
     QByteArray bytes;
     if (!ReadSkinFileBytes(path, bytes))
         return false;

@@ -72,3 +72,9 @@ QString ResolvePathIgnoringCase(const QString& path);
 bool ReadSkinFileBytes(const QString& path, QByteArray& bytes);
 // Decodes picture bytes; a null image when they are not a picture.
 QImage DecodeSkinPicture(const QByteArray& bytes, const char* format = nullptr);
+// The picture when the bytes plainly are one picture format (by their first bytes) and that
+// format's reader reads them; a null image otherwise. Safe on any thread.
+QImage DecodeSkinPictureByContent(const QByteArray& bytes);
+// An uncompressed 24-bit bitmap with the plain header, read without the toolkit's reader; a null
+// image for any other bytes.
+QImage DecodePlainBitmap(const QByteArray& bytes);

@@ -74,7 +74,6 @@ void hvGraphics::Init()
         buttons[i].graphicName = S(ButtonGraphicNames[i]);
         buttons[i].enabled = true;
     }
-    placeholder_ = MissingPicture();
 }
 
 void hvGraphics::Cleanup()
@@ -537,23 +536,23 @@ const QImage& hvGraphics::lookup(const QString& packIn, const QString& nameIn, q
     const QString name = nameIn.toLower();
     for (int i = 0; i < objectCount; ++i)
         if (objects[i].kind == kind && objects[i].pack == pack && objects[i].name == name)
-            return Picture(i).isNull() ? placeholder_ : objects[i].picture;
+            return Picture(i).isNull() ? placeholder() : objects[i].picture;
     const int loaded = LoadFromDefaultPack(pack, name, kind);
     if (loaded >= 0)
-        return objects[loaded].picture.isNull() ? placeholder_ : objects[loaded].picture;
+        return objects[loaded].picture.isNull() ? placeholder() : objects[loaded].picture;
     // A missing picture is drawn as the placeholder and reported once as a line of the system
     // window. Lookups run inside server command handlers and in the middle of drawing a view, so
     // neither a message box (which would stop the reading of the server) nor ending the program
     // fits; the line is added once the current handler has returned.
     reportMissing(S("Graphics file not found: ") + pack + QLatin1Char('\\') + name);
     if (objectCount >= MaxGraphicsObjects)
-        return placeholder_;
+        return placeholder();
     sGraphicsObject& o = objects[objectCount++];
     o = sGraphicsObject();
     o.kind = kind;
     o.pack = pack;
     o.name = name;
-    o.picture = placeholder_;
+    o.picture = placeholder();
     return o.picture;
 }
 
@@ -567,6 +566,15 @@ void hvGraphics::reportMissing(const QString& text)
         if (target && target == MainFormWindow())
             chatLines().AddSystemLine(text, S(";sys"), true, true, S("error"));
     });
+}
+
+const QImage& hvGraphics::placeholder()
+{
+    // Drawn when first wanted: most runs never miss a picture, and the set itself is made before
+    // the program's main() runs, when drawing would start the painting machinery early.
+    if (placeholder_.isNull())
+        placeholder_ = MissingPicture();
+    return placeholder_;
 }
 
 QImage hvGraphics::MissingPicture()

@@ -167,7 +167,8 @@ private:
     const QImage& lookup(const QString& pack, const QString& name, quint8 kind);
     static void reportMissing(const QString& text);
     void loadPackArchive(const QString& archivePath);
-    QImage placeholder_;
+    QImage placeholder_;  // see placeholder()
+    const QImage& placeholder();
 };
 
 extern hvGraphics MainGraphics;

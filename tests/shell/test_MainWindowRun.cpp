@@ -32,6 +32,8 @@
 #include "client/mainform/FoundationPart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/mainform/ShellWindowPart.h"
+#include "client/shell/ShellSkinPart.h"
+#include "client/shell/SkinSurface.h"
 
 namespace {
 
@@ -98,6 +100,50 @@ TEST_F(MainWindowRun, FirstShowIsCentredThenMovesAreSavedAndTheNextStartRestores
     peer.ClearFrames();
     Start();
     EXPECT_EQ(fChatClient->geometry(), moved);
+}
+
+// The skin lays the window out once, at the size its first placement gives it: before it shows,
+// the inside already has that size, and showing it moves and resizes nothing inside. Checked for
+// a new window and for one with a saved place of another size.
+TEST_F(MainWindowRun, TheWindowIsLaidOutAtItsPlacedSizeBeforeItShows)
+{
+    // What the skin's layout has placed: the pieces and views right on the window's surface that
+    // were given a size (a widget never sized takes its own when it first shows).
+    auto insideGeometries = [] {
+        QList<QRect> all;
+        for (const QWidget* w : shellSkinPart().MainSurface->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->testAttribute(Qt::WA_Resized))
+                all.append(w->geometry());
+        return all;
+    };
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a saved place" : "a new window");
+        if (saved) {
+            Start();
+            const QString file = positionsFile();
+            Stop();
+            sWindowPlace places[kWindowPlaceSlots + 1];
+            places[wpMainWindow].Left = 40;
+            places[wpMainWindow].Top = 30;
+            places[wpMainWindow].Right = 40 + 690;
+            places[wpMainWindow].Bottom = 30 + 520;
+            folders.writeFile(file, BuildWindowPositions(places));
+            peer.ClearFrames();
+        }
+        StartWithoutPostSteps();
+        RunPostStartSteps();
+        const QSize placed = saved ? QSize(690, 520) : QSize(int(770 * foundationPart().ScreenScale), int(470 * foundationPart().ScreenScale));
+        ASSERT_FALSE(fChatClient->isVisible());
+        EXPECT_EQ(fChatClient->size(), placed);
+        EXPECT_EQ(shellSkinPart().MainSurface->size(), placed) << "the inside has the size before the window shows";
+        const QList<QRect> before = insideGeometries();
+        fChatClient->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shellSkinPart().MainSurface->size(), placed);
+        EXPECT_EQ(insideGeometries(), before) << "showing the window laid it out again";
+        Stop();
+        peer.ClearFrames();
+    }
 }
 
 TEST_F(MainWindowRun, SavedPlaceOutsideTheScreenIsBroughtBackOnTheFirstShow)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -520,6 +521,92 @@ TEST(SkinPictureDecoding, TheContentDecidesTheFormat)
     EXPECT_TRUE(DecodeSkinPicture(QByteArray("BM") + xpm, "bmp").isNull());
     EXPECT_TRUE(DecodeSkinPicture(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(40, 'x'), "png").isNull());
     EXPECT_TRUE(DecodeSkinPicture(QByteArray(), "png").isNull());
+}
+
+// The frame pieces' bitmaps are read without the toolkit's reader: every such bitmap comes out
+// as that reader reads it, and every other one is left to it.
+TEST(SkinPictureDecoding, PlainBitmapsReadAsTheToolkitReadsThem)
+{
+    // A 24-bit bitmap with the plain header; `gap` bytes between the headers and the pixels,
+    // `cut` bytes taken off the end, `extra` bytes after the pixels.
+    auto bitmap = [](int width, int height, int gap, int cut, int extra, int bits = 24, int compression = 0) {
+        const int rows = qAbs(height);
+        const int stride = (width * 3 + 3) & ~3;
+        QByteArray b(54 + gap, '\0');
+        auto put32 = [&b](int at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                b[at + i] = char((v >> (8 * i)) & 0xFF);
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(2, quint32(54 + gap + stride * rows));
+        put32(10, quint32(54 + gap));
+        put32(14, 40);
+        put32(18, quint32(width));
+        put32(22, quint32(height));
+        b[26] = 1;
+        b[28] = char(bits);
+        put32(30, quint32(compression));
+        put32(34, quint32(stride * rows));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < stride; ++x)
+                b.append(char(x < width * 3 ? (x * 37 + y * 91 + 11) & 0xFF : 0));
+        b.append(QByteArray(extra, '\x5A'));
+        b.chop(cut);
+        return b;
+    };
+    auto byTheToolkit = [](const QByteArray& bytes) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "bmp");
+        const QImage image = reader.read();
+        return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool plain;  // read here, not by the toolkit
+    };
+    const Case cases[] = {
+        {"one pixel", bitmap(1, 1, 0, 0, 0), true},
+        {"a column (row padding)", bitmap(1, 8, 0, 0, 0), true},
+        {"a row", bitmap(8, 1, 0, 0, 0), true},
+        {"width 2", bitmap(2, 3, 0, 0, 0), true},
+        {"width 3", bitmap(3, 2, 0, 0, 0), true},
+        {"width 5", bitmap(5, 4, 0, 0, 0), true},
+        {"rows from the top", bitmap(5, -4, 0, 0, 0), true},
+        {"a gap before the pixels", bitmap(3, 3, 6, 0, 0), true},
+        {"bytes after the pixels", bitmap(3, 3, 0, 0, 5), true},
+        {"the last byte missing", bitmap(3, 3, 0, 1, 0), false},
+        {"the last row missing", bitmap(4, 3, 0, 12, 0), false},
+        {"only the headers", bitmap(4, 3, 0, 36, 0), false},
+        {"32 bits a pixel", bitmap(3, 3, 0, 0, 0, 32), false},
+        {"compressed", bitmap(3, 3, 0, 0, 0, 24, 1), false},
+        {"no rows", bitmap(3, 0, 0, 0, 0), false},
+        {"the widest read here", bitmap(16384, 1, 0, 0, 0), true},
+        {"the tallest read here", bitmap(1, -16384, 0, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        const QImage expected = byTheToolkit(c.bytes);
+        EXPECT_EQ(!DecodePlainBitmap(c.bytes).isNull(), c.plain) << c.what;
+        const QImage decoded = DecodeSkinPicture(c.bytes, "bmp");
+        EXPECT_EQ(decoded, expected) << c.what;
+        if (c.plain) {
+            ASSERT_FALSE(decoded.isNull()) << c.what;
+            EXPECT_EQ(decoded.format(), QImage::Format_ARGB32_Premultiplied) << c.what;
+            // The first stored byte of the bottom row is the blue of its first pixel.
+            qint32 height = 0;
+            std::memcpy(&height, c.bytes.constData() + 22, 4);
+            const int bottom = height < 0 ? 0 : decoded.height() - 1;
+            const int firstPixel = c.bytes[10];
+            EXPECT_EQ(qBlue(decoded.pixel(0, bottom)), uchar(c.bytes[firstPixel])) << c.what;
+        }
+    }
+    // Larger sides are the toolkit's to read or refuse.
+    EXPECT_TRUE(DecodePlainBitmap(bitmap(16385, 1, 0, 0, 0)).isNull());
+    EXPECT_TRUE(DecodePlainBitmap(bitmap(1, 16385, 0, 0, 0)).isNull());
+    EXPECT_TRUE(DecodePlainBitmap(bitmap(1, -16385, 0, 0, 0)).isNull());
 }
 
 }  // namespace

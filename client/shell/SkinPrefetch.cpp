@@ -1,0 +1,238 @@
+#include "client/shell/SkinPrefetch.h"
+#include "client/shell/SkinFiles.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QImageReader>
+#include <QSet>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <malloc.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SkinPrefetch {
+namespace {
+
+// Deeper than any skin's folders; a loop of links ends here.
+constexpr int MaxDepth = 8;
+
+struct Item {
+    enum State { Pending, Working, Done, Claimed };
+    QString path;
+    State state = Pending;
+    QImage image;
+};
+
+struct Run {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<Item> items;
+    QHash<QString, size_t> byPath;
+    // Asked for by the loader before the worker had listed them: the loader reads them itself.
+    QSet<QString> claimedEarly;
+    bool listed = false;
+    bool stop = false;
+    bool ended = false;
+    std::thread worker;
+};
+
+Run* current = nullptr;
+
+bool isPictureName(const char* name)
+{
+    const char* dot = std::strrchr(name, '.');
+    return dot && (strcasecmp(dot, ".bmp") == 0 || strcasecmp(dot, ".png") == 0 || strcasecmp(dot, ".ico") == 0);
+}
+
+// The picture files under folder (a path ending in '/'), subfolders included.
+void listPictures(const QString& folder, int depth, QStringList& into)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        const QString path = folder + QFile::decodeName(e->d_name);
+        if (e->d_type == DT_DIR) {
+            if (depth < MaxDepth)
+                listPictures(path + QLatin1Char('/'), depth + 1, into);
+        } else if ((e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && isPictureName(e->d_name)) {
+            into.append(path);
+        }
+    }
+    ::closedir(dir);
+}
+
+// The whole of a regular file, as the loader reads it; false for anything else. The bytes' room
+// is kept from one file to the next.
+bool readFile(const QString& path, QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype have = 0;
+        while (have < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            have += n;
+        }
+        // A file that changed size while it was read is left to the loader.
+        ok = have == bytes.size();
+    }
+    ::close(fd);
+    return ok;
+}
+
+void decodeAll(Run* run, const QString& folder);
+
+void work(Run* run, QString folder)
+{
+    decodeAll(run, folder);
+    {
+        std::lock_guard lock(run->mutex);
+        run->ended = true;
+    }
+    run->done.notify_all();
+}
+
+void decodeAll(Run* run, const QString& folder)
+{
+    QStringList paths;
+    listPictures(folder, 0, paths);
+    {
+        std::lock_guard lock(run->mutex);
+        run->items.reserve(size_t(paths.size()));
+        for (const QString& path : paths) {
+            if (run->claimedEarly.contains(path))
+                continue;
+            run->byPath.insert(path, run->items.size());
+            run->items.push_back(Item{path, Item::Pending, QImage()});
+        }
+        run->claimedEarly.clear();
+        run->listed = true;
+    }
+    QByteArray bytes;
+    for (size_t i = 0;; ++i) {
+        QString path;
+        {
+            std::lock_guard lock(run->mutex);
+            if (run->stop || i >= run->items.size())
+                return;
+            if (run->items[i].state != Item::Pending)
+                continue;
+            run->items[i].state = Item::Working;
+            path = run->items[i].path;
+        }
+        QImage image = readFile(path, bytes) ? DecodeSkinPictureByContent(bytes) : QImage();
+        {
+            std::lock_guard lock(run->mutex);
+            run->items[i].image = std::move(image);
+            run->items[i].state = Item::Done;
+        }
+        run->done.notify_all();
+    }
+}
+
+// What the toolkit keeps for good once a picture of a format is first read (its table of image
+// plug-ins, the icon plug-in itself) is made here, on the starting thread: made on the worker it
+// would stay in the worker's heap, and keep that whole heap from going back to the system.
+void prepareReaders()
+{
+    for (const char* format : {"png", "ico"}) {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader reader(&nothing, format);
+        reader.setDecideFormatFromContent(false);
+        reader.setAutoDetectImageFormat(false);
+        (void)reader.canRead();
+    }
+}
+
+}  // namespace
+
+void Start(const QString& skinFolder)
+{
+    Finish();
+    static bool endsWithTheApplication = false;
+    if (!endsWithTheApplication && QCoreApplication::instance()) {
+        // The worker decodes through the toolkit's image readers: it is done before they go.
+        qAddPostRoutine(Finish);
+        endsWithTheApplication = true;
+    }
+    prepareReaders();
+    current = new Run;
+    current->worker = std::thread(work, current, skinFolder);
+}
+
+bool Take(const QString& path, QImage& image)
+{
+    if (!current)
+        return false;
+    Run& run = *current;
+    std::unique_lock lock(run.mutex);
+    if (!run.listed) {
+        run.claimedEarly.insert(path);
+        return false;
+    }
+    const auto at = run.byPath.constFind(path);
+    if (at == run.byPath.cend())
+        return false;
+    const size_t i = *at;
+    if (run.items[i].state == Item::Pending) {
+        run.items[i].state = Item::Claimed;
+        return false;
+    }
+    run.done.wait(lock, [&run, i] { return run.items[i].state != Item::Working; });
+    if (run.items[i].state != Item::Done || run.items[i].image.isNull())
+        return false;
+    image = std::move(run.items[i].image);
+    run.items[i].image = QImage();
+    return true;
+}
+
+void WaitForWorker()
+{
+    if (!current)
+        return;
+    std::unique_lock lock(current->mutex);
+    current->done.wait(lock, [] { return current->ended; });
+}
+
+void Finish()
+{
+    if (!current)
+        return;
+    {
+        std::lock_guard lock(current->mutex);
+        current->stop = true;
+    }
+    current->worker.join();
+    delete current;
+    current = nullptr;
+    // The worker's scratch memory (file bytes, the readers' buffers, pictures no one took) went
+    // back to a heap of its own, which keeps its pages; they are handed back to the system.
+    malloc_trim(0);
+}
+
+}  // namespace SkinPrefetch

@@ -1,0 +1,27 @@
+#pragma once
+#include <QImage>
+#include <QString>
+
+// The skin's pictures read and decoded on a second thread while the start does its other work.
+// A start reads nearly every picture of the skin it shows, hundreds of small files; from the
+// moment the skin's name is known, a worker walks its folder and decodes each picture, and the
+// skin's loader takes what is ready instead of reading it again. A picture the loader asks for
+// before the worker has reached it is read by the loader itself (the worker then leaves it); one
+// the worker is decoding at that moment is waited for. A picture is handed out once; asked for
+// again, it is read again. Only pictures whose bytes plainly are
+// one format are kept (what any reader makes of them); anything else is left to the loader.
+namespace SkinPrefetch {
+
+// Starts reading the pictures under skinFolder (a path ending in '/'). A folder that is not
+// there (an archive skin) gives nothing to take. Ends an earlier prefetch first.
+void Start(const QString& skinFolder);
+// The decoded picture of the file at path when the prefetch has it: true, and image set. False
+// when the prefetch holds nothing for that path; the caller reads the file itself.
+bool Take(const QString& path, QImage& image);
+// Waits until the worker has decoded every picture it was going to (what was asked for by then
+// is not waited for twice); what it holds stays to be taken.
+void WaitForWorker();
+// Ends the prefetch: the worker stops at the next file and what it held is let go.
+void Finish();
+
+}  // namespace SkinPrefetch

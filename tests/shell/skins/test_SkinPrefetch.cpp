@@ -1,0 +1,177 @@
+// The skin's pictures decoded on a second thread at the start: the loader gets from it exactly
+// what it would have read itself, and reads itself whatever the prefetch does not hold.
+#include "client/shell/SkinFiles.h"
+#include "client/shell/SkinPrefetch.h"
+#include "client/shell/hvGraphics.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+QByteArray encoded(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, format).write(picture)) << format;
+    return bytes;
+}
+
+QImage sample(int w, int h, int seed)
+{
+    QImage picture(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixelColor(x, y, QColor((x * 40 + seed) % 256, (y * 60 + seed) % 256, seed % 256, 255 - x * 10));
+    return picture;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct PrefetchEnd {
+    ~PrefetchEnd() { SkinPrefetch::Finish(); }
+};
+
+TEST(SkinPrefetch, HandsOutOnceWhatTheLoaderWouldDecodeAndNothingElse)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Skin/");
+    struct File {
+        const char* name;
+        QByteArray bytes;
+        bool held;  // the prefetch hands it out
+    };
+    const std::vector<File> files = {
+        {"Buttons/x/normal.png", encoded(sample(9, 5, 1), "png"), true},
+        {"Top/focused/borders/left.bmp", encoded(sample(1, 8, 2).convertToFormat(QImage::Format_RGB888), "bmp"), true},
+        {"a/b/c/d/deep.bmp", encoded(sample(3, 3, 3).convertToFormat(QImage::Format_RGB888), "bmp"), true},
+        {"UserListIcons/man_1.ico", encoded(sample(16, 16, 4), "ico"), true},
+        {"Upper/CASE.PNG", encoded(sample(2, 2, 5), "png"), true},
+        // Named as a picture but not one by its bytes: the loader's own reader decides.
+        {"Named/wrong.png", QByteArray("/* XPM */\nstatic char *p[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n"), false},
+        {"Named/broken.png", QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(30, 'x'), false},
+        {"Named/empty.bmp", QByteArray(), false},
+        // Not a picture's name: never read.
+        {"properties.ini", QByteArray("[Size]\r\nHeight=3\r\n"), false},
+    };
+    for (const File& f : files)
+        writeFile(root + QLatin1String(f.name), f.bytes);
+
+    PrefetchEnd end;
+    SkinPrefetch::Start(root);
+    SkinPrefetch::WaitForWorker();
+    for (const File& f : files) {
+        const QString path = root + QLatin1String(f.name);
+        QImage taken;
+        EXPECT_EQ(SkinPrefetch::Take(path, taken), f.held) << f.name;
+        if (f.held) {
+            EXPECT_EQ(taken, DecodeSkinPicture(f.bytes)) << f.name;
+            EXPECT_EQ(taken.format(), QImage::Format_ARGB32_Premultiplied) << f.name;
+        }
+        QImage again;
+        EXPECT_FALSE(SkinPrefetch::Take(path, again)) << f.name << ": handed out twice";
+    }
+    QImage none;
+    EXPECT_FALSE(SkinPrefetch::Take(root + QStringLiteral("Buttons/x/missing.png"), none));
+    EXPECT_FALSE(SkinPrefetch::Take(QStringLiteral("/elsewhere/normal.png"), none));
+
+    // Once finished it holds nothing, and a folder that is not there gives nothing.
+    SkinPrefetch::Start(root);
+    SkinPrefetch::WaitForWorker();
+    SkinPrefetch::Finish();
+    EXPECT_FALSE(SkinPrefetch::Take(root + QLatin1String(files[0].name), none));
+    SkinPrefetch::Start(dir.path() + QStringLiteral("/NoSuchSkin/"));
+    SkinPrefetch::WaitForWorker();
+    EXPECT_FALSE(SkinPrefetch::Take(dir.path() + QStringLiteral("/NoSuchSkin/a.png"), none));
+}
+
+// Every picture of the shipped skin, wherever it lands in the loaded skin.
+std::vector<QImage> skinPictures(hvGraphics& g)
+{
+    std::vector<QImage> all;
+    auto borders = [&all](const hvBorders& b) {
+        for (const hvBorders::sBorderObject& p : b.pieces) {
+            all.push_back(p.focused);
+            all.push_back(p.unfocused);
+        }
+        all.push_back(b.focusedBackground);
+        all.push_back(b.unfocusedBackground);
+    };
+    for (const hvBorders& b : g.borders)
+        borders(b);
+    for (const hvBorders& b : g.userListBorders)
+        borders(b);
+    borders(g.trayPopupBorders);
+    for (const hvBtPanel* panel : {&g.topicPanel, &g.namePanel, &g.statePanel})
+        for (const hvBtPanel::sBtPanelObject& state : panel->states)
+            for (const hvBtPanel::sPanelBorderObject& piece : state.pieces) {
+                all.push_back(piece.sourceActive);
+                all.push_back(piece.sourceInactive);
+            }
+    for (int i = 0; i < hvGraphics::ButtonCount; ++i)
+        all.push_back(g.buttons[i].normal);
+    for (int i = 0; i < 3; ++i) {
+        all.push_back(g.tabLeft[i]);
+        all.push_back(g.tabCenter[i]);
+        all.push_back(g.tabRight[i]);
+    }
+    for (auto& row : g.userListIcons)
+        for (const QImage& icon : row)
+            all.push_back(icon);
+    all.push_back(g.trayPopupBackground);
+    all.push_back(g.chatBackground);
+    all.push_back(g.inputBackground);
+    all.push_back(g.smiliesBackground);
+    return all;
+}
+
+// The shipped skin loads to the same pictures with the prefetch as without it: whether the worker
+// is done before the loader asks (every picture from the prefetch) or the two go side by side.
+TEST(SkinPrefetch, TheShippedSkinLoadsTheSameWithIt)
+{
+    const QString program = testenv::programFolder();
+    const QString root = program + QStringLiteral("Skins/Modern/");
+    ASSERT_TRUE(OpenSkinStore(program, root));
+    auto load = [&root](const std::function<void()>& before) {
+        auto g = std::make_unique<hvGraphics>();
+        g->installedFonts = {QStringLiteral("DejaVu Sans")};
+        PrefetchEnd end;
+        before();
+        EXPECT_TRUE(g->LoadSkin(root));
+        return skinPictures(*g);
+    };
+    const std::vector<QImage> plain = load([] {});
+    size_t shown = 0;
+    for (const QImage& picture : plain)
+        shown += picture.isNull() ? 0 : 1;
+    ASSERT_GT(shown, 100u) << "the skin's pictures are there to compare";
+    const std::vector<QImage> prefetched = load([&root] {
+        SkinPrefetch::Start(root);
+        SkinPrefetch::WaitForWorker();
+    });
+    const std::vector<QImage> sideBySide = load([&root] { SkinPrefetch::Start(root); });
+    ASSERT_EQ(prefetched.size(), plain.size());
+    ASSERT_EQ(sideBySide.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(prefetched[i], plain[i]) << "picture " << i;
+        EXPECT_EQ(sideBySide[i], plain[i]) << "picture " << i;
+    }
+}
+
+}  // namespace
