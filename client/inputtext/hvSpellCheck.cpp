@@ -7,15 +7,23 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <hunspell.hxx>
+#include "platform/SystemLibraries.h"
+
+#include <hunspell.h>
 
 hvSpellCheck SpellChecker;
+
+namespace {
+struct SpellerEnd {
+    void operator()(Hunhandle* speller) const { HV_LAZY(HunspellLibrary, Hunspell_destroy)(speller); }
+};
+}  // namespace
 
 struct hvSpellCheck::Dictionary {
     QString name;
     QString folder;
     bool pending = false;       // listed, not read yet
-    std::unique_ptr<Hunspell> speller;
+    std::unique_ptr<Hunhandle, SpellerEnd> speller;
     QString encoding;
     bool utf8 = true;
 
@@ -85,8 +93,11 @@ bool hvSpellCheck::Load(Dictionary& d)
     // reports a missing file only on stderr.
     QFile a(aff), b(dic);
     if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) {
-        d.speller = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
-        d.encoding = QString::fromStdString(d.speller->get_dict_encoding());
+        d.speller.reset(HV_LAZY(HunspellLibrary, Hunspell_create)(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData()));
+        if (!d.speller)
+            return false;
+        const char* encoding = HV_LAZY(HunspellLibrary, Hunspell_get_dic_encoding)(d.speller.get());
+        d.encoding = QString::fromLatin1(encoding ? encoding : "");
         d.utf8 = d.encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
         if (!d.utf8 && !QStringDecoder(d.encoding.toLatin1().constData()).isValid())
             d.speller.reset();  // an encoding we cannot convert to: better no checks than wrong ones
@@ -120,7 +131,7 @@ bool hvSpellCheck::Check(const QString& word) const
         if (!d->speller)
             continue;
         any = true;
-        if (d->speller->spell(d->Encode(word)))
+        if (HV_LAZY(HunspellLibrary, Hunspell_spell)(d->speller.get(), d->Encode(word).c_str()) != 0)
             return true;
     }
     return !any;
@@ -133,8 +144,12 @@ QStringList hvSpellCheck::Suggest(const QString& word) const
         if (!d->speller)
             continue;
         QStringList out;
-        for (const std::string& s : d->speller->suggest(d->Encode(word)))
-            out.append(d->Decode(s));
+        char** list = nullptr;
+        const int n = HV_LAZY(HunspellLibrary, Hunspell_suggest)(d->speller.get(), &list, d->Encode(word).c_str());
+        for (int i = 0; i < n; ++i)
+            out.append(d->Decode(list[i]));
+        if (list)
+            HV_LAZY(HunspellLibrary, Hunspell_free_list)(d->speller.get(), &list, n);
         if (!out.isEmpty())
             return out;
     }

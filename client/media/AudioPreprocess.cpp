@@ -1,5 +1,7 @@
 #include "client/media/AudioPreprocess.h"
 
+#include "platform/SystemLibraries.h"
+
 #include <speex/speex_echo.h>
 #include <speex/speex_preprocess.h>
 
@@ -19,10 +21,10 @@ void hvAudioPreprocess::Init()
 void hvAudioPreprocess::FreeStates()
 {
     if (preprocess_)
-        speex_preprocess_state_destroy(preprocess_);
+        HV_LAZY(SpeexDspLibrary, speex_preprocess_state_destroy)(preprocess_);
     preprocess_ = nullptr;
     if (echo_)
-        speex_echo_state_destroy(echo_);
+        HV_LAZY(SpeexDspLibrary, speex_echo_state_destroy)(echo_);
     echo_ = nullptr;
 }
 
@@ -34,15 +36,15 @@ void hvAudioPreprocess::Configure(int sampleRate, int frameBytes)
         return;
     applied_ = Wanted;
     frameBytes_ = frameBytes;
-    preprocess_ = speex_preprocess_state_init(frameBytes / 2, sampleRate);
+    preprocess_ = HV_LAZY(SpeexDspLibrary, speex_preprocess_state_init)(frameBytes / 2, sampleRate);
     int on = applied_[Denoise] ? 1 : 0;
-    speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_DENOISE, &on);
+    HV_LAZY(SpeexDspLibrary, speex_preprocess_ctl)(preprocess_, SPEEX_PREPROCESS_SET_DENOISE, &on);
     on = applied_[Agc] ? 1 : 0;
-    speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_AGC, &on);
+    HV_LAZY(SpeexDspLibrary, speex_preprocess_ctl)(preprocess_, SPEEX_PREPROCESS_SET_AGC, &on);
     on = applied_[Vad] ? 1 : 0;
-    speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_VAD, &on);
+    HV_LAZY(SpeexDspLibrary, speex_preprocess_ctl)(preprocess_, SPEEX_PREPROCESS_SET_VAD, &on);
     on = applied_[Dereverb] ? 1 : 0;
-    speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_DEREVERB, &on);
+    HV_LAZY(SpeexDspLibrary, speex_preprocess_ctl)(preprocess_, SPEEX_PREPROCESS_SET_DEREVERB, &on);
 }
 
 void hvAudioPreprocess::Process(int sampleRate, int frameBytes, QByteArray& pcm)
@@ -68,7 +70,7 @@ void hvAudioPreprocess::Process(int sampleRate, int frameBytes, QByteArray& pcm)
             const auto* b = reinterpret_cast<const unsigned char*>(at + 2 * i);
             frame[i] = static_cast<spx_int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
         }
-        speex_preprocess_run(preprocess_, frame.data());
+        HV_LAZY(SpeexDspLibrary, speex_preprocess_run)(preprocess_, frame.data());
         for (int i = 0; i < samplesPerFrame; ++i) {
             const auto u = static_cast<uint16_t>(frame[i]);
             at[2 * i] = static_cast<char>(u & 0xFF);

@@ -1,5 +1,7 @@
 #include "client/media/SpeexCodec.h"
 
+#include "platform/SystemLibraries.h"
+
 #include <speex/speex.h>
 
 #include <cstring>
@@ -44,12 +46,12 @@ void hvSpeexEnc::Open(int sampleRate, int quality)
     open_ = true;
     sampleRate_ = sampleRate;
     quality_ = quality;
-    state_ = speex_encoder_init(speex_lib_get_mode(SPEEX_MODEID_UWB));
-    speex_encoder_ctl(state_, SPEEX_SET_SAMPLING_RATE, &sampleRate);
-    speex_encoder_ctl(state_, SPEEX_SET_QUALITY, &quality);
-    speex_encoder_ctl(state_, SPEEX_GET_FRAME_SIZE, &frameSize_);
+    state_ = HV_LAZY(SpeexLibrary, speex_encoder_init)(HV_LAZY(SpeexLibrary, speex_lib_get_mode)(SPEEX_MODEID_UWB));
+    HV_LAZY(SpeexLibrary, speex_encoder_ctl)(state_, SPEEX_SET_SAMPLING_RATE, &sampleRate);
+    HV_LAZY(SpeexLibrary, speex_encoder_ctl)(state_, SPEEX_SET_QUALITY, &quality);
+    HV_LAZY(SpeexLibrary, speex_encoder_ctl)(state_, SPEEX_GET_FRAME_SIZE, &frameSize_);
     bits_ = new SpeexBits;
-    speex_bits_init(bits_);
+    HV_LAZY(SpeexLibrary, speex_bits_init)(bits_);
 }
 
 void hvSpeexEnc::Close()
@@ -59,10 +61,10 @@ void hvSpeexEnc::Close()
     open_ = false;
     sampleRate_ = 0;
     quality_ = 0;
-    speex_bits_destroy(bits_);
+    HV_LAZY(SpeexLibrary, speex_bits_destroy)(bits_);
     delete bits_;
     bits_ = nullptr;
-    speex_encoder_destroy(state_);
+    HV_LAZY(SpeexLibrary, speex_encoder_destroy)(state_);
     state_ = nullptr;
 }
 
@@ -90,11 +92,11 @@ void hvSpeexEnc::Encode(const QByteArray& pcm, QByteArray& out, int quality, int
         const unsigned char* src = bytes + f * frameSize_ * 2;
         for (int i = 0; i < frameSize_; ++i)
             samples[i] = static_cast<spx_int16_t>(static_cast<uint16_t>(src[2 * i] | (src[2 * i + 1] << 8)));
-        speex_bits_reset(bits_);
-        speex_encode_int(state_, samples.data(), bits_);
-        const int n = speex_bits_nbytes(bits_);
+        HV_LAZY(SpeexLibrary, speex_bits_reset)(bits_);
+        HV_LAZY(SpeexLibrary, speex_encode_int)(state_, samples.data(), bits_);
+        const int n = HV_LAZY(SpeexLibrary, speex_bits_nbytes)(bits_);
         packed.resize(static_cast<size_t>(n));
-        const int written = speex_bits_write(bits_, packed.data(), n);
+        const int written = HV_LAZY(SpeexLibrary, speex_bits_write)(bits_, packed.data(), n);
         putU32(out, static_cast<uint32_t>(written));
         out.append(packed.data(), written);
     }
@@ -118,11 +120,11 @@ void hvSpeexDec::Open(int frameSize)
     }
     open_ = true;
     frameSize_ = frameSize;
-    state_ = speex_decoder_init(speex_lib_get_mode(SPEEX_MODEID_UWB));
+    state_ = HV_LAZY(SpeexLibrary, speex_decoder_init)(HV_LAZY(SpeexLibrary, speex_lib_get_mode)(SPEEX_MODEID_UWB));
     int enhance = 0;
-    speex_decoder_ctl(state_, SPEEX_SET_ENH, &enhance);
+    HV_LAZY(SpeexLibrary, speex_decoder_ctl)(state_, SPEEX_SET_ENH, &enhance);
     bits_ = new SpeexBits;
-    speex_bits_init(bits_);
+    HV_LAZY(SpeexLibrary, speex_bits_init)(bits_);
 }
 
 void hvSpeexDec::Close()
@@ -131,10 +133,10 @@ void hvSpeexDec::Close()
         return;
     open_ = false;
     frameSize_ = 0;
-    speex_bits_destroy(bits_);
+    HV_LAZY(SpeexLibrary, speex_bits_destroy)(bits_);
     delete bits_;
     bits_ = nullptr;
-    speex_decoder_destroy(state_);
+    HV_LAZY(SpeexLibrary, speex_decoder_destroy)(state_);
     state_ = nullptr;
 }
 
@@ -166,9 +168,9 @@ bool hvSpeexDec::Decode(const QByteArray& in, QByteArray& out, int frameSize, in
     qsizetype at = 0;
     for (qsizetype r = 0; r < records; ++r) {
         const int32_t n = getI32(in.constData() + at);
-        speex_bits_read_from(bits_, in.constData() + at + 4, n);
+        HV_LAZY(SpeexLibrary, speex_bits_read_from)(bits_, in.constData() + at + 4, n);
         // A corrupt record decodes to whatever the decoder makes of it, within its frame.
-        if (speex_decode_int(state_, bits_, samples.data()) < 0)
+        if (HV_LAZY(SpeexLibrary, speex_decode_int)(state_, bits_, samples.data()) < 0)
             std::fill(samples.begin(), samples.end(), 0);
         for (int i = 0; i < frameSize; ++i) {
             const auto u = static_cast<uint16_t>(samples[i]);

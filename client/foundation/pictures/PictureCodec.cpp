@@ -2,6 +2,8 @@
 
 #include "client/foundation/pictures/PictureDecoding.h"
 
+#include "platform/SystemLibraries.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -21,19 +23,19 @@ struct TurboHandles {
     ~TurboHandles()
     {
         if (compressor)
-            tjDestroy(compressor);
+            HV_LAZY(TurboJpegLibrary, tjDestroy)(compressor);
     }
 };
 
 struct Decompressor {
-    tjhandle decompressor = tjInitDecompress();
+    tjhandle decompressor = HV_LAZY(TurboJpegLibrary, tjInitDecompress)();
     Decompressor() = default;
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
     ~Decompressor()
     {
         if (decompressor)
-            tjDestroy(decompressor);
+            HV_LAZY(TurboJpegLibrary, tjDestroy)(decompressor);
     }
 };
 
@@ -167,7 +169,7 @@ bool EncodeHBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality)
     if (bitmap.isNull() || bitmap.width() <= 0 || bitmap.height() <= 0)
         return false;
     TurboHandles& h = handles();
-    if (!h.compressor && !(h.compressor = tjInitCompress()))
+    if (!h.compressor && !(h.compressor = HV_LAZY(TurboJpegLibrary, tjInitCompress)()))
         return false;
     const QImage source = (bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32)
         ? bitmap
@@ -177,15 +179,15 @@ bool EncodeHBitmapToJpeg(const QImage& bitmap, QByteArray& output, int quality)
     const int q = std::clamp(quality, 1, 100);
     // 32-bit QImage pixels lie in memory as blue, green, red, alpha on little-endian machines.
     const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
-    const int rc = tjCompress2(h.compressor, source.constBits(), source.width(), int(source.bytesPerLine()),
+    const int rc = HV_LAZY(TurboJpegLibrary, tjCompress2)(h.compressor, source.constBits(), source.width(), int(source.bytesPerLine()),
                                source.height(), pixelFormat, &jpeg, &size, TJSAMP_420, q, 0);
     if (rc != 0 || !jpeg) {
         if (jpeg)
-            tjFree(jpeg);
+            HV_LAZY(TurboJpegLibrary, tjFree)(jpeg);
         return false;
     }
     output = QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
-    tjFree(jpeg);
+    HV_LAZY(TurboJpegLibrary, tjFree)(jpeg);
     return true;
 }
 
@@ -196,21 +198,21 @@ bool EncodeBitmapRectToJpeg(const QImage& bitmap, const QRect& rect, QByteArray&
     if (rect.isEmpty() || !bitmap.rect().contains(rect))
         return false;
     TurboHandles& h = handles();
-    if (!h.compressor && !(h.compressor = tjInitCompress()))
+    if (!h.compressor && !(h.compressor = HV_LAZY(TurboJpegLibrary, tjInitCompress)()))
         return false;
     const uchar* first = bitmap.constScanLine(rect.top()) + qsizetype(rect.left()) * 4;
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
-    const int rc = tjCompress2(h.compressor, first, rect.width(), int(bitmap.bytesPerLine()), rect.height(),
+    const int rc = HV_LAZY(TurboJpegLibrary, tjCompress2)(h.compressor, first, rect.width(), int(bitmap.bytesPerLine()), rect.height(),
                                pixelFormat, &jpeg, &size, TJSAMP_420, std::clamp(quality, 1, 100), 0);
     if (rc != 0 || !jpeg) {
         if (jpeg)
-            tjFree(jpeg);
+            HV_LAZY(TurboJpegLibrary, tjFree)(jpeg);
         return false;
     }
     output = QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
-    tjFree(jpeg);
+    HV_LAZY(TurboJpegLibrary, tjFree)(jpeg);
     return true;
 }
 
@@ -271,7 +273,7 @@ QSize JpegHeaderSize(const QByteArray& jpeg)
         return QSize();
     Decompressor h;
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (!h.decompressor || tjDecompressHeader3(h.decompressor, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+    if (!h.decompressor || HV_LAZY(TurboJpegLibrary, tjDecompressHeader3)(h.decompressor, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                                                static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling,
                                                &colourspace) != 0)
         return QSize();
@@ -290,12 +292,12 @@ bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImag
     auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     const auto size = static_cast<unsigned long>(jpeg.size());
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(h.decompressor, data, size, &width, &height, &subsampling, &colourspace) != 0)
+    if (HV_LAZY(TurboJpegLibrary, tjDecompressHeader3)(h.decompressor, data, size, &width, &height, &subsampling, &colourspace) != 0)
         return false;
     if (width <= 0 || height <= 0 || qint64(width) * height > MaxDecodedPixels)
         return false;
     int count = 0;
-    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    const tjscalingfactor* factors = HV_LAZY(TurboJpegLibrary, tjGetScalingFactors)(&count);
     int bestWidth = width, bestHeight = height;
     for (int i = 0; factors && i < count; ++i) {
         const int w = TJSCALED(width, factors[i]);
@@ -313,7 +315,7 @@ bool DecodeJpegScaled(const QByteArray& jpeg, int minWidth, int minHeight, QImag
     // Any warning (cut-off data, corrupt entropy data) refuses the picture; a progressive file
     // with an absurd number of scans is refused too.
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(h.decompressor, data, size, out.bits(), bestWidth, int(out.bytesPerLine()), bestHeight,
+    if (HV_LAZY(TurboJpegLibrary, tjDecompress2)(h.decompressor, data, size, out.bits(), bestWidth, int(out.bytesPerLine()), bestHeight,
                       pixelFormat, flags) != 0)
         return false;
     image = out;
@@ -330,7 +332,7 @@ bool DecodeJpegWithin(const QByteArray& jpeg, int maxWidth, int maxHeight, QImag
     auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     const auto size = static_cast<unsigned long>(jpeg.size());
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(h.decompressor, data, size, &width, &height, &subsampling, &colourspace) != 0)
+    if (HV_LAZY(TurboJpegLibrary, tjDecompressHeader3)(h.decompressor, data, size, &width, &height, &subsampling, &colourspace) != 0)
         return false;
     if (width <= 0 || height <= 0 || width > maxWidth || height > maxHeight)
         return false;
@@ -338,7 +340,7 @@ bool DecodeJpegWithin(const QByteArray& jpeg, int maxWidth, int maxHeight, QImag
     if (out.isNull())
         return false;
     const int pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
-    if (tjDecompress2(h.decompressor, data, size, out.bits(), width, int(out.bytesPerLine()), height, pixelFormat,
+    if (HV_LAZY(TurboJpegLibrary, tjDecompress2)(h.decompressor, data, size, out.bits(), width, int(out.bytesPerLine()), height, pixelFormat,
                       TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
         return false;
     image = out;
