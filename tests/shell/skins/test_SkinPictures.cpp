@@ -523,6 +523,16 @@ TEST(SkinPictureDecoding, TheContentDecidesTheFormat)
     EXPECT_TRUE(DecodeSkinPicture(QByteArray(), "png").isNull());
 }
 
+// A file whose size the system does not know beforehand (it says 0) is still read to its end.
+TEST(SkinFileReading, AFileLargerThanItsStatedSizeIsReadWhole)
+{
+    QByteArray bytes;
+    ASSERT_TRUE(ReadSkinFileBytes(QStringLiteral("/proc/self/status"), bytes));
+    EXPECT_TRUE(bytes.startsWith("Name:")) << bytes.left(40).toStdString();
+    EXPECT_TRUE(bytes.contains("\nPid:"));
+    EXPECT_TRUE(bytes.endsWith('\n'));
+}
+
 // The frame pieces' bitmaps are read without the toolkit's reader: every such bitmap comes out
 // as that reader reads it, and every other one is left to it.
 TEST(SkinPictureDecoding, PlainBitmapsReadAsTheToolkitReadsThem)
@@ -586,6 +596,7 @@ TEST(SkinPictureDecoding, PlainBitmapsReadAsTheToolkitReadsThem)
         {"no rows", bitmap(3, 0, 0, 0, 0), false},
         {"the widest read here", bitmap(16384, 1, 0, 0, 0), true},
         {"the tallest read here", bitmap(1, -16384, 0, 0, 0), true},
+        {"the tallest read here, from the bottom up", bitmap(1, 16384, 0, 0, 0), true},
     };
     for (const Case& c : cases) {
         const QImage expected = byTheToolkit(c.bytes);
