@@ -55,6 +55,20 @@ protected:
         const sWindowPlace& p = places[wpMainWindow];
         return TRect{p.Left, p.Top, p.Right, p.Bottom};
     }
+    // A first run writes the folders; the record of the main window then names that place.
+    void saveMainPlaceForTheNextStart(int left, int top, int width, int height)
+    {
+        Start();
+        const QString file = positionsFile();
+        Stop();
+        sWindowPlace places[kWindowPlaceSlots + 1];
+        places[wpMainWindow].Left = left;
+        places[wpMainWindow].Top = top;
+        places[wpMainWindow].Right = left + width;
+        places[wpMainWindow].Bottom = top + height;
+        folders.writeFile(file, BuildWindowPositions(places));
+        peer.ClearFrames();
+    }
 };
 
 TEST_F(MainWindowRun, TheStartBuildsNoOtherWindowAndTheLogInOnlyTheLoginDialog)
@@ -118,18 +132,8 @@ TEST_F(MainWindowRun, TheWindowIsLaidOutAtItsPlacedSizeBeforeItShows)
     };
     for (const bool saved : {false, true}) {
         SCOPED_TRACE(saved ? "a saved place" : "a new window");
-        if (saved) {
-            Start();
-            const QString file = positionsFile();
-            Stop();
-            sWindowPlace places[kWindowPlaceSlots + 1];
-            places[wpMainWindow].Left = 40;
-            places[wpMainWindow].Top = 30;
-            places[wpMainWindow].Right = 40 + 690;
-            places[wpMainWindow].Bottom = 30 + 520;
-            folders.writeFile(file, BuildWindowPositions(places));
-            peer.ClearFrames();
-        }
+        if (saved)
+            saveMainPlaceForTheNextStart(40, 30, 690, 520);
         StartWithoutPostSteps();
         RunPostStartSteps();
         const QSize placed = saved ? QSize(690, 520) : QSize(int(770 * foundationPart().ScreenScale), int(470 * foundationPart().ScreenScale));
@@ -148,17 +152,8 @@ TEST_F(MainWindowRun, TheWindowIsLaidOutAtItsPlacedSizeBeforeItShows)
 
 TEST_F(MainWindowRun, SavedPlaceOutsideTheScreenIsBroughtBackOnTheFirstShow)
 {
-    // A first run writes the folders; the record then names a place far off the screen.
-    Start();
-    const QString file = positionsFile();
-    Stop();
-    sWindowPlace places[kWindowPlaceSlots + 1];
-    places[wpMainWindow].Left = 50000;
-    places[wpMainWindow].Top = 40000;
-    places[wpMainWindow].Right = 50600;
-    places[wpMainWindow].Bottom = 40400;
-    folders.writeFile(file, BuildWindowPositions(places));
-    peer.ClearFrames();
+    // A place far off the screen.
+    saveMainPlaceForTheNextStart(50000, 40000, 600, 400);
     Start();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(fChatClient->geometry().size(), QSize(600, 400));

@@ -594,6 +594,7 @@ TEST(SkinPictureDecoding, PlainBitmapsReadAsTheToolkitReadsThem)
         {"32 bits a pixel", bitmap(3, 3, 0, 0, 0, 32), false},
         {"compressed", bitmap(3, 3, 0, 0, 0, 24, 1), false},
         {"no rows", bitmap(3, 0, 0, 0, 0), false},
+        {"no columns", bitmap(0, 3, 0, 0, 0), false},
         {"the widest read here", bitmap(16384, 1, 0, 0, 0), true},
         {"the tallest read here", bitmap(1, -16384, 0, 0, 0), true},
         {"the tallest read here, from the bottom up", bitmap(1, 16384, 0, 0, 0), true},
