@@ -1,6 +1,7 @@
 // What the client maps to show its first window: the libraries it loads on first use (the
-// multimedia module with Qt Multimedia and the sound server behind it) are neither linked into the
-// program nor loaded before its first window has painted.
+// multimedia module with Qt Multimedia and the sound server behind it, the speech and JPEG codecs,
+// the spelling checker) are neither linked into the program nor loaded before its first window has
+// painted.
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -14,7 +15,8 @@ namespace {
 QString clientProgram() { return testenv::programFolder() + QStringLiteral("halvenor"); }
 
 // Libraries of the first use: none may come before the first window.
-const char* const kLoadedOnFirstUse[] = {"libhv_multimedia", "libQt6Multimedia", "libpulse"};
+const char* const kLoadedOnFirstUse[] = {"libhv_multimedia", "libQt6Multimedia", "libpulse", "libspeex", "libspeexdsp",
+                                         "libturbojpeg", "libhunspell"};
 
 }  // namespace
 
