@@ -1,15 +1,14 @@
 #include "client/shell/SkinPrefetch.h"
 #include "client/shell/SkinFiles.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QImageReader>
 #include <QSet>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -154,21 +153,6 @@ void decodeAll(Run* run, const QString& folder)
     }
 }
 
-// What the toolkit keeps for good once a picture of a format is first read (its table of image
-// plug-ins, the icon plug-in itself) is made here, on the starting thread: made on the worker it
-// would stay in the worker's heap, and keep that whole heap from going back to the system.
-void prepareReaders()
-{
-    for (const char* format : {"png", "ico"}) {
-        QBuffer nothing;
-        nothing.open(QIODevice::ReadOnly);
-        QImageReader reader(&nothing, format);
-        reader.setDecideFormatFromContent(false);
-        reader.setAutoDetectImageFormat(false);
-        (void)reader.canRead();
-    }
-}
-
 }  // namespace
 
 void Start(const QString& skinFolder)
@@ -180,7 +164,6 @@ void Start(const QString& skinFolder)
         qAddPostRoutine(Finish);
         endsWithTheApplication = true;
     }
-    prepareReaders();
     current = new Run;
     current->worker = std::thread(work, current, skinFolder);
 }
@@ -211,12 +194,12 @@ bool Take(const QString& path, QImage& image)
     return true;
 }
 
-void WaitForWorker()
+bool WaitForWorker(int timeoutMs)
 {
     if (!current)
-        return;
+        return true;
     std::unique_lock lock(current->mutex);
-    current->done.wait(lock, [] { return current->ended; });
+    return current->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return current->ended; });
 }
 
 void Finish()

@@ -18,9 +18,9 @@ void Start(const QString& skinFolder);
 // The decoded picture of the file at path when the prefetch has it: true, and image set. False
 // when the prefetch holds nothing for that path; the caller reads the file itself.
 bool Take(const QString& path, QImage& image);
-// Waits until the worker has decoded every picture it was going to (what was asked for by then
-// is not waited for twice); what it holds stays to be taken.
-void WaitForWorker();
+// Waits until the worker has decoded every picture it was going to, at most timeoutMs; false
+// when it had not by then. What it holds stays to be taken.
+bool WaitForWorker(int timeoutMs);
 // Ends the prefetch: the worker stops at the next file and what it held is let go.
 void Finish();
 

@@ -75,7 +75,7 @@ TEST(SkinPrefetch, HandsOutOnceWhatTheLoaderWouldDecodeAndNothingElse)
 
     PrefetchEnd end;
     SkinPrefetch::Start(root);
-    SkinPrefetch::WaitForWorker();
+    ASSERT_TRUE(SkinPrefetch::WaitForWorker(30000));
     for (const File& f : files) {
         const QString path = root + QLatin1String(f.name);
         QImage taken;
@@ -93,11 +93,11 @@ TEST(SkinPrefetch, HandsOutOnceWhatTheLoaderWouldDecodeAndNothingElse)
 
     // Once finished it holds nothing, and a folder that is not there gives nothing.
     SkinPrefetch::Start(root);
-    SkinPrefetch::WaitForWorker();
+    ASSERT_TRUE(SkinPrefetch::WaitForWorker(30000));
     SkinPrefetch::Finish();
     EXPECT_FALSE(SkinPrefetch::Take(root + QLatin1String(files[0].name), none));
     SkinPrefetch::Start(dir.path() + QStringLiteral("/NoSuchSkin/"));
-    SkinPrefetch::WaitForWorker();
+    ASSERT_TRUE(SkinPrefetch::WaitForWorker(30000));
     EXPECT_FALSE(SkinPrefetch::Take(dir.path() + QStringLiteral("/NoSuchSkin/a.png"), none));
 }
 
@@ -163,7 +163,7 @@ TEST(SkinPrefetch, TheShippedSkinLoadsTheSameWithIt)
     ASSERT_GT(shown, 100u) << "the skin's pictures are there to compare";
     const std::vector<QImage> prefetched = load([&root] {
         SkinPrefetch::Start(root);
-        SkinPrefetch::WaitForWorker();
+        ASSERT_TRUE(SkinPrefetch::WaitForWorker(30000));
     });
     const std::vector<QImage> sideBySide = load([&root] { SkinPrefetch::Start(root); });
     ASSERT_EQ(prefetched.size(), plain.size());
