@@ -503,6 +503,21 @@ bool SkinFileExists(const QString& path)
     return FileOrFolderExists(ResolvePathIgnoringCase(path));
 }
 
+bool ReadRegularFileAsNamed(const QString& path, QByteArray& bytes, int* openError)
+{
+    if (openError)
+        *openError = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (openError)
+            *openError = errno;
+        return false;
+    }
+    const bool read = readRegularFile(fd, bytes);
+    ::close(fd);
+    return read;
+}
+
 bool ReadSkinFileBytes(const QString& path, QByteArray& bytes)
 {
     bytes.clear();
@@ -517,13 +532,10 @@ bool ReadSkinFileBytes(const QString& path, QByteArray& bytes)
     // without regard to case. Opened without waiting, so that a pipe of that name is refused
     // rather than waited on.
     if (!path.isEmpty()) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd >= 0) {
-            const bool read = readRegularFile(fd, bytes);
-            ::close(fd);
-            return read;
-        }
-        if (errno != ENOENT && errno != ENOTDIR)
+        int error = 0;
+        if (ReadRegularFileAsNamed(path, bytes, &error))
+            return true;
+        if (error != ENOENT && error != ENOTDIR)
             return false;
     }
     const QString resolved = ResolvePathIgnoringCase(path);

@@ -68,6 +68,10 @@ bool LoadSkinIni(TMemIniFile& ini, const QString& path);
 // not exist (skins made on systems whose file names ignore case). The path unchanged when
 // nothing matches.
 QString ResolvePathIgnoringCase(const QString& path);
+// The whole of the regular file of exactly that name, opened without waiting (a pipe of that name
+// is refused, not waited on); false for anything else, with the open's error in openError when
+// the name could not be opened. Safe on any thread.
+bool ReadRegularFileAsNamed(const QString& path, QByteArray& bytes, int* openError = nullptr);
 // The bytes of a skin file (archive entry or folder file); false when missing or unreadable.
 bool ReadSkinFileBytes(const QString& path, QByteArray& bytes);
 // Decodes picture bytes; a null image when they are not a picture.

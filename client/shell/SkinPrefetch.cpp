@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -17,10 +16,7 @@
 
 #include <dirent.h>
 #include <malloc.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace SkinPrefetch {
 namespace {
@@ -76,33 +72,6 @@ void listPictures(const QString& folder, int depth, QStringList& into)
     ::closedir(dir);
 }
 
-// The whole of a regular file, as the loader reads it; false for anything else. The bytes' room
-// is kept from one file to the next.
-bool readFile(const QString& path, QByteArray& bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        bytes.resize(qsizetype(st.st_size));
-        qsizetype have = 0;
-        while (have < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            have += n;
-        }
-        // A file that changed size while it was read is left to the loader.
-        ok = have == bytes.size();
-    }
-    ::close(fd);
-    return ok;
-}
-
 void decodeAll(Run* run, const QString& folder);
 
 void work(Run* run, QString folder)
@@ -143,7 +112,8 @@ void decodeAll(Run* run, const QString& folder)
             run->items[i].state = Item::Working;
             path = run->items[i].path;
         }
-        QImage image = readFile(path, bytes) ? DecodeSkinPictureByContent(bytes) : QImage();
+        // Read as the loader reads a file of the skin's folder.
+        QImage image = ReadRegularFileAsNamed(path, bytes) ? DecodeSkinPictureByContent(bytes) : QImage();
         {
             std::lock_guard lock(run->mutex);
             run->items[i].image = std::move(image);
