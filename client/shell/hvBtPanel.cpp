@@ -37,6 +37,7 @@ void hvBtPanel::FreeBitmaps()
 {
     for (sBtPanelObject& s : states) {
         s.composed = QImage();
+        s.madeWidth = s.madeLook = -1;
         for (sPanelBorderObject& p : s.pieces)
             p = sPanelBorderObject();
     }
@@ -45,6 +46,7 @@ void hvBtPanel::FreeBitmaps()
 bool hvBtPanel::LoadFromSkin(const QString& folder)
 {
     width = 0;
+    sized = false;
     FreeBitmaps();
     for (int s = 0; s < 3; ++s) {
         sBtPanelObject& st = states[s];
@@ -93,59 +95,68 @@ void hvBtPanel::SetWidth(int w)
     const QString shownHint = QString(hint).replace(QLatin1Char('|'), QLatin1Char('/'));
     if (image->toolTip() != shownHint)
         SetHint(hint);
-    const bool active = look == 0;
-    // The pieces stretched or tiled to this width are needed only to compose each state's
-    // picture: made afresh on a white ground here and let go once composed.
-    QImage pieceCanvases[3][9];
-    for (int s = 0; s < 3; ++s) {
-        sBtPanelObject& st = states[s];
-        auto src = [&](int i) -> const QImage& { return active ? st.pieces[i].sourceActive : st.pieces[i].sourceInactive; };
+    composedWidth = w;
+    composedHeight = states[0].height;
+    composedLook = look;
+    sized = true;
+    width = w;
+    // Only the state shown is composed now; the pointer's states follow when the pointer comes.
+    Paint(shownState);
+}
+
+const QImage& hvBtPanel::Composed(int s)
+{
+    sBtPanelObject& st = states[s];
+    if (sized && (st.madeWidth != composedWidth || st.madeLook != composedLook))
+        composeState(s);
+    return st.composed;
+}
+
+void hvBtPanel::composeState(int s)
+{
+    sBtPanelObject& st = states[s];
+    const int w = composedWidth;
+    const bool active = composedLook == 0;
+    // The pieces stretched or tiled to this width are needed only to compose the picture: made
+    // afresh on a white ground here and let go once composed.
+    QImage work[9];
+    auto src = [&](int i) -> const QImage& { return active ? st.pieces[i].sourceActive : st.pieces[i].sourceInactive; };
+    {
         const int lw = src(0).width();
         const int rw = src(2).width();
         const int th = src(1).height();
         const int bh = src(3).height();
-        const int H = st.height;
         const int iw = qMax(1, w - lw - rw);
-        const int ih = qMax(1, H - th - bh);
+        const int ih = qMax(1, st.height - th - bh);
         const QSize sizes[9] = {{lw, ih}, {iw, th}, {rw, ih}, {iw, bh}, src(4).size(), src(5).size(), src(6).size(), src(7).size(), {iw, ih}};
         for (int i = 0; i < 9; ++i) {
-            QImage& work = pieceCanvases[s][i];
-            ResizeCanvas(work, sizes[i].width(), sizes[i].height());
+            ResizeCanvas(work[i], sizes[i].width(), sizes[i].height());
             if (!src(i).isNull())
-                DrawSkinPicture(work, src(i), i < 4 || i == 8 ? st.pieces[i].drawStyle : QString());
+                DrawSkinPicture(work[i], src(i), i < 4 || i == 8 ? st.pieces[i].drawStyle : QString());
         }
     }
-    for (int s = 0; s < 3; ++s) {
-        sBtPanelObject& st = states[s];
-        st.composed = QImage(qMax(1, w), qMax(1, st.height), QImage::Format_ARGB32_Premultiplied);
-        st.composed.fill(Qt::white);
-        auto work = [&](int i) -> const QImage& { return pieceCanvases[s][i]; };
-        bool all = true;
-        for (int i = 0; i < 9; ++i)
-            all = all && !work(i).isNull();
-        if (!all)
-            break;
-        const int lw = work(0).width();
-        const int th = work(1).height();
-        const int iw = work(8).width();
-        const int ih = work(8).height();
-        const int H = st.height;
-        QPainter p(&st.composed);
-        p.drawImage(lw, th, work(8));
-        p.drawImage(0, th, work(0));
-        p.drawImage(lw, 0, work(1));
-        p.drawImage(lw + iw, th, work(2));
-        p.drawImage(lw, th + ih, work(3));
-        p.drawImage(0, 0, work(4));
-        p.drawImage(w - work(5).width(), 0, work(5));
-        p.drawImage(w - work(6).width(), H - work(6).height(), work(6));
-        p.drawImage(0, H - work(7).height(), work(7));
-    }
-    composedWidth = w;
-    composedHeight = states[0].height;
-    Paint(shownState);
-    width = w;
-    composedLook = look;
+    st.composed = QImage(qMax(1, w), qMax(1, st.height), QImage::Format_ARGB32_Premultiplied);
+    st.composed.fill(Qt::white);
+    st.madeWidth = w;
+    st.madeLook = composedLook;
+    for (const QImage& piece : work)
+        if (piece.isNull())
+            return;
+    const int lw = work[0].width();
+    const int th = work[1].height();
+    const int iw = work[8].width();
+    const int ih = work[8].height();
+    const int H = st.height;
+    QPainter p(&st.composed);
+    p.drawImage(lw, th, work[8]);
+    p.drawImage(0, th, work[0]);
+    p.drawImage(lw, 0, work[1]);
+    p.drawImage(lw + iw, th, work[2]);
+    p.drawImage(lw, th + ih, work[3]);
+    p.drawImage(0, 0, work[4]);
+    p.drawImage(w - work[5].width(), 0, work[5]);
+    p.drawImage(w - work[6].width(), H - work[6].height(), work[6]);
+    p.drawImage(0, H - work[7].height(), work[7]);
 }
 
 void hvBtPanel::SetActive(int active)
@@ -186,8 +197,9 @@ void hvBtPanel::Paint(int s)
         s = 0;
     if (!image || s < 0 || s > 2)
         return;
+    const QImage& composed = Composed(s);
     const sBtPanelObject& st = states[s];
-    QImage canvas = st.composed.isNull() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : st.composed;
+    QImage canvas = composed.isNull() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : composed;
     {
         QPainter p(&canvas);
         const QFont font = SkinFont(st.fontName, st.fontSize, st.bold, st.italic);

@@ -9,7 +9,8 @@ class SkinImage;
 
 // A clickable text field of the main window drawn from skin pictures: a nine-piece frame
 // composed at the panel's width for three states (normal, over, pressed) and two looks (active
-// and inactive window), with the caption printed on top.
+// and inactive window), with the caption printed on top. A state is composed when it is first
+// shown at a width and look: the pointer's states cost nothing until the pointer comes.
 class hvBtPanel {
 public:
     struct sPanelBorderObject {
@@ -19,7 +20,10 @@ public:
     };
     struct sBtPanelObject {
         sPanelBorderObject pieces[9];
+        // Composed when first shown at a width and look (madeWidth, madeLook); -1 before.
         QImage composed;
+        int madeWidth = -1;
+        int madeLook = -1;
         int height = 10;
         quint32 fontColor = 0;
         QString fontName;
@@ -38,6 +42,8 @@ public:
     void SetCaption(const QString& text);
     void SetHint(const QString& text);
     void Paint(int state);
+    // The state's picture at the panel's width and look, composed now if it is not yet.
+    const QImage& Composed(int state);
     bool HitTest(int x, int y) const;
     void DestroyImage();
     void FreeBitmaps();
@@ -63,6 +69,8 @@ public:
     SkinImage* image = nullptr;
     int composedWidth = 0;
     int composedHeight = 0;
+    // Whether a width has been set: before, no state has a picture.
+    bool sized = false;
 
     // Installed font families; a state whose font is not among them gets "Tahoma" 8.
     QStringList installedFonts;
@@ -71,4 +79,7 @@ public:
     std::function<void(Qt::MouseButton, int x, int y)> ParentMouseDown;
     std::function<void(int x, int y)> ParentMouseMove;
     std::function<void(int tag, Qt::MouseButton)> OnClick;
+
+private:
+    void composeState(int state);
 };

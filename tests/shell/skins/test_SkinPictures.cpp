@@ -440,15 +440,16 @@ TEST(SkinTextPanelMouse, ClicksInsideAndMarginsToTheWindow)
 }
 
 
-// A panel's picture at a width is the same however it got there: translucent pieces are drawn on
-// a white ground each time, not over what an earlier width left.
-TEST(SkinTextPanel, APictureDependsOnTheWidthNotOnEarlierWidths)
+// A panel's picture at a width and look is the same however it got there: translucent pieces are
+// drawn on a white ground each time, not over what an earlier width left, and a state composed
+// when the pointer came at another width or look is composed again when shown at this one.
+TEST(SkinTextPanel, APictureDependsOnTheWidthAndLookNotOnEarlierOnes)
 {
     const QString program = testenv::programFolder();
     const QString root = program + QStringLiteral("Skins/Modern/");
     ASSERT_TRUE(OpenSkinStore(program, root));
     QWidget host;
-    auto panelAt = [&](std::initializer_list<int> widths) {
+    auto panelAfter = [&](const std::function<void(hvBtPanel&)>& steps) {
         auto panel = std::make_unique<hvBtPanel>();
         panel->installedFonts = {QStringLiteral("DejaVu Sans")};
         EXPECT_TRUE(panel->LoadFromSkin(root + QStringLiteral("Topic/")));
@@ -457,19 +458,39 @@ TEST(SkinTextPanel, APictureDependsOnTheWidthNotOnEarlierWidths)
                 if (!piece.sourceActive.isNull())
                     piece.sourceActive = solid(piece.sourceActive.width(), piece.sourceActive.height(), QColor(0, 0, 255, 100));
         panel->image = new SkinImage(&host);
-        for (int w : widths)
-            panel->SetWidth(w);
+        steps(*panel);
         return panel;
     };
-    const auto fresh = panelAt({200});
-    const auto resized = panelAt({120, 260, 200});
+    const auto fresh = panelAfter([](hvBtPanel& p) { p.SetWidth(200); });
+    // Only the shown state is composed until the pointer asks for another.
+    EXPECT_TRUE(fresh->states[1].composed.isNull());
+    EXPECT_TRUE(fresh->states[2].composed.isNull());
+    const auto travelled = panelAfter([](hvBtPanel& p) {
+        p.SetWidth(120);
+        p.SetActive(0);
+        p.Paint(1);
+        p.SetWidth(260);
+        p.Paint(2);
+        p.SetActive(1);
+        p.SetWidth(200);
+        p.SetActive(0);
+        p.Paint(1);
+        p.SetActive(1);
+        p.Paint(0);
+    });
     for (int s = 0; s < 3; ++s) {
-        ASSERT_FALSE(fresh->states[s].composed.isNull());
-        EXPECT_EQ(resized->states[s].composed, fresh->states[s].composed) << "state " << s;
+        ASSERT_FALSE(fresh->Composed(s).isNull());
+        EXPECT_EQ(travelled->Composed(s), fresh->Composed(s)) << "state " << s;
     }
-    EXPECT_EQ(resized->image->PictureImage(), fresh->image->PictureImage());
+    EXPECT_EQ(travelled->image->PictureImage(), fresh->image->PictureImage());
+    // The inactive look is the skin's own pictures, not the translucent blue.
+    const auto inactive = panelAfter([](hvBtPanel& p) {
+        p.SetWidth(200);
+        p.SetActive(0);
+    });
+    EXPECT_NE(inactive->Composed(1), fresh->Composed(1));
     // Translucent blue on white: lighter than the blue itself.
-    const QColor middle = fresh->states[0].composed.pixelColor(100, fresh->states[0].composed.height() / 2);
+    const QColor middle = fresh->Composed(0).pixelColor(100, fresh->Composed(0).height() / 2);
     EXPECT_GT(middle.red(), 100);
     EXPECT_EQ(middle.blue(), 255);
 }
@@ -577,6 +598,9 @@ TEST(SkinPictureDecoding, PlainBitmapsReadAsTheToolkitReadsThem)
         const char* what;
         QByteArray bytes;
         bool plain;  // read here, not by the toolkit
+        // Rows at the top whose bytes are cut off: the toolkit leaves their pixels as the memory
+        // held them, so only the rows below are compared.
+        int cutRows = 0;
     };
     const Case cases[] = {
         {"one pixel", bitmap(1, 1, 0, 0, 0), true},
@@ -588,9 +612,9 @@ TEST(SkinPictureDecoding, PlainBitmapsReadAsTheToolkitReadsThem)
         {"rows from the top", bitmap(5, -4, 0, 0, 0), true},
         {"a gap before the pixels", bitmap(3, 3, 6, 0, 0), true},
         {"bytes after the pixels", bitmap(3, 3, 0, 0, 5), true},
-        {"the last byte missing", bitmap(3, 3, 0, 1, 0), false},
-        {"the last row missing", bitmap(4, 3, 0, 12, 0), false},
-        {"only the headers", bitmap(4, 3, 0, 36, 0), false},
+        {"the last byte missing", bitmap(3, 3, 0, 1, 0), false, 1},
+        {"the last row missing", bitmap(4, 3, 0, 12, 0), false, 1},
+        {"only the headers", bitmap(4, 3, 0, 36, 0), false, 3},
         {"32 bits a pixel", bitmap(3, 3, 0, 0, 0, 32), false},
         {"compressed", bitmap(3, 3, 0, 0, 0, 24, 1), false},
         {"no rows", bitmap(3, 0, 0, 0, 0), false},
@@ -603,7 +627,14 @@ TEST(SkinPictureDecoding, PlainBitmapsReadAsTheToolkitReadsThem)
         const QImage expected = byTheToolkit(c.bytes);
         EXPECT_EQ(!DecodePlainBitmap(c.bytes).isNull(), c.plain) << c.what;
         const QImage decoded = DecodeSkinPicture(c.bytes, "bmp");
-        EXPECT_EQ(decoded, expected) << c.what;
+        if (c.cutRows == 0 || expected.isNull()) {
+            EXPECT_EQ(decoded, expected) << c.what;
+        } else {
+            ASSERT_EQ(decoded.size(), expected.size()) << c.what;
+            EXPECT_EQ(decoded.format(), expected.format()) << c.what;
+            const int kept = expected.height() - c.cutRows;
+            EXPECT_EQ(decoded.copy(0, c.cutRows, decoded.width(), kept), expected.copy(0, c.cutRows, expected.width(), kept)) << c.what;
+        }
         if (c.plain) {
             ASSERT_FALSE(decoded.isNull()) << c.what;
             EXPECT_EQ(decoded.format(), QImage::Format_ARGB32_Premultiplied) << c.what;
