@@ -1015,6 +1015,17 @@ void RichView::PrepareVisible()
     inPrepare = false;
 }
 
+void DrawTiledOnThisThread(QPainter& painter, const QRect& rect, const QPixmap& tile, QPoint offset)
+{
+    // The toolkit cuts a fill into pieces of 64 rows and hands them out only when there are two or
+    // more: a band of 64 rows is one piece, filled where it is drawn.
+    constexpr int kBandRows = 64;
+    for (int top = rect.top(); top <= rect.bottom(); top += kBandRows) {
+        const QRect band(rect.left(), top, rect.width(), std::min(kBandRows, rect.bottom() - top + 1));
+        painter.drawTiledPixmap(band, tile, offset + QPoint(0, top - rect.top()));
+    }
+}
+
 void RichView::paintEvent(QPaintEvent* event)
 {
     inPaint = true;
@@ -1027,9 +1038,9 @@ void RichView::paintEvent(QPaintEvent* event)
     if (!backgroundImage.isNull()) {
         switch (backgroundStyle) {
         case RVBackgroundStyle::Stretched: painter.drawPixmap(vr, backgroundImage); break;
-        case RVBackgroundStyle::Tiled: painter.drawTiledPixmap(vr, backgroundImage); break;
+        case RVBackgroundStyle::Tiled: DrawTiledOnThisThread(painter, vr, backgroundImage); break;
         case RVBackgroundStyle::TiledAndScrolled:
-            painter.drawTiledPixmap(vr, backgroundImage, QPoint(0, scroll % std::max(1, backgroundImage.height())));
+            DrawTiledOnThisThread(painter, vr, backgroundImage, QPoint(0, scroll % std::max(1, backgroundImage.height())));
             break;
         case RVBackgroundStyle::Centered:
             painter.drawPixmap((vr.width() - backgroundImage.width()) / 2, (vr.height() - backgroundImage.height()) / 2,

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <functional>
 
+class QPainter;
+
 // Where a point of the view falls: the top-level item and the character offset in it; for a
 // point inside a table cell also the cell and the item and offset inside the cell.
 struct RVHitResult {
@@ -20,6 +22,12 @@ struct RVHitResult {
 enum class RVSaveFormat { Text, RTF, HTML };
 enum class RVDocVAlign { Top, Center };
 enum class RVBackgroundStyle { None, Stretched, Tiled, TiledAndScrolled, Centered, TopLeft, TopRight };
+
+// The tile over rect, the tile's point offset at rect's top left, as QPainter::drawTiledPixmap
+// draws it, drawn on the calling thread. The toolkit hands a tiled fill taller than about a hundred
+// rows to a pool of threads and waits for them; for a view's background, starting and waking
+// those threads costs more than the fill itself, so the rect is filled in bands below that height.
+void DrawTiledOnThisThread(QPainter& painter, const QRect& rect, const QPixmap& tile, QPoint offset = QPoint());
 
 // The rich view: numbered items in paragraphs, text styles by number from a shared style sheet,
 // hidden tags, checkpoints, pictures, hot pictures, controls, breaks and tables.

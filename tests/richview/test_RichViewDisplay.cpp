@@ -469,3 +469,52 @@ TEST_F(DisplayTest, TablesWithMergedAndNestedCells)
 }
 
 } // namespace
+
+// A tiled background drawn in bands on the painting thread is the toolkit's own tiled fill, pixel
+// for pixel: every tile size against band edges, the tile's offset carried into each band, areas
+// one row either side of a band and of the height at which the toolkit splits a fill.
+TEST(TiledBackground, BandsDrawWhatTheToolkitsTiledFillDraws)
+{
+    struct Case {
+        QSize tile;
+        QRect rect;
+        QPoint offset;
+    };
+    const Case cases[] = {
+        {{1, 1}, {0, 0, 40, 130}, {}},
+        {{7, 5}, {3, 2, 300, 325}, {}},
+        {{7, 5}, {0, 0, 300, 325}, {4, 3}},
+        {{64, 64}, {0, 0, 130, 64}, {}},
+        {{64, 64}, {0, 0, 130, 65}, {0, 17}},
+        {{30, 100}, {5, 1, 200, 63}, {0, -7}},
+        {{30, 100}, {0, 0, 200, 95}, {12, 0}},
+        {{30, 100}, {0, 0, 200, 96}, {12, 250}},
+        {{30, 100}, {0, 0, 200, 129}, {}},
+        {{13, 11}, {0, 0, 10, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        // Every pixel of the tile distinct, so that a shifted band shows.
+        QImage tileImage(c.tile, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < c.tile.height(); ++y)
+            for (int x = 0; x < c.tile.width(); ++x)
+                tileImage.setPixel(x, y, qRgb(x * 255 / c.tile.width(), y * 255 / c.tile.height(), (x * 7 + y * 3) & 255));
+        const QPixmap tile = QPixmap::fromImage(tileImage);
+        auto canvas = [] {
+            QImage image(320, 340, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::magenta);
+            return image;
+        };
+        QImage expected = canvas();
+        QImage banded = canvas();
+        {
+            QPainter p(&expected);
+            p.drawTiledPixmap(c.rect, tile, c.offset);
+        }
+        {
+            QPainter p(&banded);
+            DrawTiledOnThisThread(p, c.rect, tile, c.offset);
+        }
+        EXPECT_EQ(banded, expected) << "tile " << c.tile.width() << "x" << c.tile.height() << " area " << c.rect.width() << "x"
+                                    << c.rect.height() << " offset " << c.offset.x() << "," << c.offset.y();
+    }
+}
