@@ -1,5 +1,6 @@
 // The main form's start-up: FormCreate and its numbered stages.
 #include "client/mainform/FoundationPart.h"
+#include "platform/FontConfigWarmUp.h"
 #include "client/media/hvUserListVideo.h"
 #include "client/foundation/dialogs/MessageBox.h"
 #include "client/mainform/TestSeams.h"
@@ -168,6 +169,8 @@ void FoundationPart::CreateWorkLists()
 void FoundationPart::LoadInstalledFonts()
 {
     TraceCheckpoint(111);
+    // The font configuration read since the program started (main) is in before the list.
+    FinishFontConfigWarmUp();
     InstalledFonts.clear();
     for (const QString& family : QFontDatabase::families()) {
         if (!InstalledFonts.contains(family))

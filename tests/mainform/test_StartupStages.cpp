@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 #include "client/mainform/FoundationPart.h"
+#include "platform/FontConfigWarmUp.h"
 
 namespace {
 
@@ -155,6 +156,20 @@ TEST(StartupStages, InstalledFontsLookupIsExact)
         EXPECT_EQ(f.form->foundationPart().ConferenceOverlayFontName, QStringLiteral("Tahoma"));
         EXPECT_EQ(f.form->foundationPart().ConferenceOverlayFontSize, 8);
     }
+}
+
+// The font configuration read on a thread since the program started is waited for before the font
+// list is read: once the list is in, no reading is left running.
+TEST(StartupStages, TheFontListWaitsForTheFontConfigurationRead)
+{
+    MainFormFixture f;
+    StartFontConfigWarmUp();
+    f.form->foundationPart().LoadInstalledFonts();
+    EXPECT_FALSE(FontConfigWarmUpPending());
+    EXPECT_FALSE(f.form->foundationPart().InstalledFonts.isEmpty());
+    // Started once per program: a second start after the wait reads nothing again.
+    StartFontConfigWarmUp();
+    EXPECT_FALSE(FontConfigWarmUpPending());
 }
 
 }  // namespace

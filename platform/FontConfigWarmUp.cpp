@@ -1,0 +1,37 @@
+#include "platform/FontConfigWarmUp.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::mutex warmUpMutex;
+// Joined by its destructor at the latest, should a start end before it waits for the reading.
+std::jthread warmUp;
+bool started = false;
+
+}  // namespace
+
+void StartFontConfigWarmUp()
+{
+    const std::lock_guard lock(warmUpMutex);
+    if (started)
+        return;
+    started = true;
+    warmUp = std::jthread([] { FcInit(); });
+}
+
+void FinishFontConfigWarmUp()
+{
+    const std::lock_guard lock(warmUpMutex);
+    if (warmUp.joinable())
+        warmUp.join();
+}
+
+bool FontConfigWarmUpPending()
+{
+    const std::lock_guard lock(warmUpMutex);
+    return warmUp.joinable();
+}
