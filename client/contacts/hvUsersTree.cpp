@@ -380,10 +380,16 @@ void hvUsersTree::updateGeometries()
     header_->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
     header_->setOffset(horizontalScrollBar()->value());
 
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const QModelIndex first = model() ? model()->index(0, 0, rootIndex()) : QModelIndex();
-    rowHeight_ = std::max(1, itemDelegate() ? itemDelegate()->sizeHint(option, first).height() : fontMetrics().height());
+    // Every row of a user list is the list's row height, whatever the item: the list's own delegate
+    // is not asked to lay out a sample item's text for a height that does not depend on it.
+    if (qobject_cast<hvUsersListDelegate*>(itemDelegate())) {
+        rowHeight_ = std::max(1, list_.DefaultRowHeight);
+    } else {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex first = model() ? model()->index(0, 0, rootIndex()) : QModelIndex();
+        rowHeight_ = std::max(1, itemDelegate() ? itemDelegate()->sizeHint(option, first).height() : fontMetrics().height());
+    }
 
     QScrollBar* v = verticalScrollBar();
     rangePending_ = false;

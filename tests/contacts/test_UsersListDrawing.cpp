@@ -184,8 +184,13 @@ TEST_F(UsersListTest, RowHeightsAndFontSizesFollowTheIconSize)
     list->BuildStateImages();
     EXPECT_EQ(list->StateImageSide, 24);
     EXPECT_EQ(list->DefaultRowHeight, 26);
+    EXPECT_EQ(tree->rowHeight(), 26);
     EXPECT_EQ(tree->font().pointSize(), 12);
     EXPECT_EQ(list->StateImages.size(), 11u);
+    // The rows follow a change of the list's row height at the next layout.
+    list->DefaultRowHeight = 31;
+    tree->doItemsLayout();
+    EXPECT_EQ(tree->rowHeight(), 31);
 }
 
 TEST_F(UsersListTest, HeaderClicksSortByNameOrAddressAndSave)
