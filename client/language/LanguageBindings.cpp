@@ -250,14 +250,22 @@ void SetBoundText(QObject* target, const sLanguageBinding& row, const QString& t
 
 }  // namespace
 
-void ApplyLanguageBindings(QWidget* form, const char* formClass)
+void ApplyLanguageBindings(QWidget* form, const char* formClass, const QObject* within)
 {
     if (!form)
         return;
+    auto inside = [within](const QObject* target) {
+        for (const QObject* o = target; o; o = o->parent())
+            if (o == within)
+                return true;
+        return false;
+    };
     for (const sLanguageBinding& row : LanguageBindings()) {
         if (qstrcmp(row.form, formClass) != 0 || row.target == LangTarget::Own)
             continue;
-        const QList<QObject*> targets = BoundTargetsOf(form, row);
+        QList<QObject*> targets = BoundTargetsOf(form, row);
+        if (within)
+            targets.removeIf([&inside](const QObject* target) { return !inside(target); });
         if (targets.isEmpty())
             continue;
         const QString text = LanguageBindingText(row);

@@ -44,5 +44,6 @@ QList<QObject*> BoundTargetsOf(QWidget* form, const sLanguageBinding& row);
 // The text the row's target shows now; a null string when the target does not exist.
 QString BoundTextOf(QWidget* form, const sLanguageBinding& row);
 QString BoundTextOfObject(QObject* target, const sLanguageBinding& row);
-// Sets every row of the table that belongs to the window's class.
-void ApplyLanguageBindings(QWidget* form, const char* formClass);
+// Sets every row of the table that belongs to the window's class; with `within`, only the rows
+// whose objects lie inside it (controls a window makes after its texts were set).
+void ApplyLanguageBindings(QWidget* form, const char* formClass, const QObject* within = nullptr);

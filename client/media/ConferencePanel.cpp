@@ -11,6 +11,7 @@
 #include "client/foundation/pictures/PictureScaling.h"
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
+#include "client/language/LanguageBindings.h"
 #include "client/language/LanguagePart.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -94,16 +95,11 @@ void place(QWidget* w, int left, int top)
 
 // ---- Creation ----
 
-void MediaPart::CreateConferenceControls()
+void MediaPart::CreateConferenceTimers()
 {
-    if (sbVideoConferenceSpeaker)
+    if (tmVideoConferenceDeviceController)
         return;
     hvPartLinks& c = links();
-    // The main surface builds the conference's controls as soon as it has its chat area.
-    if (!c.shellSkinPart().pChatWindow) {
-        c.shellSkinPart().EnsureMainSurface();
-        return;
-    }
     tmVideoConferenceDeviceController = new QTimer(&c.formWindow());
     tmVideoConferenceDeviceController->setObjectName(QStringLiteral("tmVideoConferenceDeviceController"));
     tmVideoConferenceDeviceController->setInterval(30);
@@ -112,7 +108,20 @@ void MediaPart::CreateConferenceControls()
     tmVideoConferenceOnlySendDesktop->setObjectName(QStringLiteral("tmVideoConferenceOnlySendDesktop"));
     tmVideoConferenceOnlySendDesktop->setInterval(33);
     QObject::connect(tmVideoConferenceOnlySendDesktop, &QTimer::timeout, &c.formWindow(), [this] { tmVideoConferenceOnlySendDesktopTimer(); });
+}
 
+void MediaPart::CreateConferenceControls()
+{
+    if (sbVideoConferenceSpeaker)
+        return;
+    hvPartLinks& c = links();
+    CreateConferenceTimers();
+    // The controls live on the main surface's chat area.
+    if (!c.shellSkinPart().pChatWindow) {
+        c.shellSkinPart().EnsureMainSurface();
+        if (!c.shellSkinPart().pChatWindow)
+            return;
+    }
     const int B = c.foundationPart().ConferenceButtonSize;
     const double scale = c.foundationPart().ScreenScale;
     auto* panel = new MediaPicture(c.shellSkinPart().pChatWindow);
@@ -202,6 +211,9 @@ void MediaPart::CreateConferenceControls()
     UserListVideo.TileArea = sbVideoConferenceUL;
 
     CreateConferenceMenu();
+    // Made after the language was applied to the main window: its texts for these controls.
+    if (c.languagePart().LanguageLoaded)
+        ApplyLanguageBindings(&c.formWindow(), "TfChatClient", panel);
 }
 
 // ---- Layout ----

@@ -180,6 +180,8 @@ void MediaPart::ScaleSpeakerFrame(const QString& channel, const QString& user, q
     const hvChannels::sChans* ch = currentJoined(links(), channel);
     if (!ch || !speakerAllowed(*ch, user))
         return;
+    // A speaker's picture may come before this side showed any conference.
+    CreateConferenceControls();
     const QByteArray marker = confwire::ScaleMarker(channel, user);
     PendingConferenceFrames.Add(marker);
     QSize target = fullScreenShown() ? fVideoConferenceFullScreen->size() : imSpeakerFrame->size();
@@ -259,6 +261,7 @@ void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
     const hvChannels::sChans* ch = currentJoined(c, channel);
     if (!ch || !speakerAllowed(*ch, user) || picture.isNull())
         return;
+    CreateConferenceControls();
     // 1. The speaker's name in the lower right corner, sized with the picture.
     {
         const double s = std::clamp(picture.width() / 560.0, 0.5, 1.6);

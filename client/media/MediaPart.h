@@ -129,6 +129,7 @@ public:
     // Builds the panel, the tile area and the device menu once (they live on the chat area and the
     // user list's place of the main surface).
     void CreateConferenceControls() override;
+    void CreateConferenceTimers() override;
     void UpdateConferencePanel() override;
     void UpdateSpeakButtonEnabled();
     // Whether the speak button is offered by the speak mode (2: only to channel managers).

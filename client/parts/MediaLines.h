@@ -92,8 +92,11 @@ public:
     // The speak button (and the speaker hotkey): takes or gives up the tribune of the current channel.
     virtual void btVideoConferenceStartRecordClick() = 0;
     // Builds the speaker panel, the tile area and the device menu once (they live on the chat
-    // area and the user list's place of the main surface).
+    // area and the user list's place of the main surface), when the conference first needs them.
     virtual void CreateConferenceControls() = 0;
+    // The conference's timers, made with the main surface: the tribune and the session's end
+    // run them with or without the panel.
+    virtual void CreateConferenceTimers() = 0;
     virtual void UpdateConferencePanel() = 0;
     // The height of the speaker panel while it is shown, else 0: the chat views take the space
     // below it.

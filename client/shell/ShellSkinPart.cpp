@@ -444,9 +444,9 @@ SkinSurface* ShellSkinPart::EnsureMainSurface()
     UserListSearchEdit = new QLineEdit(MainSurface);
     UserListSearchEdit->setObjectName(S("eUserListSearch"));
     UserListSearchEdit->hide();
-    // The conference's speaker panel lives on the chat area and its tile area on the user list's
-    // place; both exist from the start, so that the language reaches their texts.
-    c.mediaLines().CreateConferenceControls();
+    // The conference's speaker panel (on the chat area) and tile area (on the user list's place)
+    // are made when a conference first needs them; its timers are made now.
+    c.mediaLines().CreateConferenceTimers();
     return MainSurface;
 }
 

@@ -5,6 +5,7 @@
 
 #include "client/foundation/dialogs/OnDemandForm.h"
 #include "client/mainform/FormCreation.h"
+#include "client/parts/MediaLines.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -158,7 +159,7 @@ protected:
         Application.ResetForTest();
         form = std::make_unique<TfChatClient>();
         fChatClient = form.get();
-        // The main surface, with the conference panel on its chat area, as start-up builds it.
+        // The main surface as start-up builds it.
         form->shellSkinPart().EnsureMainSurface();
         form->foundationPart().ProgramFolder = programDir.path() + QLatin1Char('/');
         form->foundationPart().DataFolder = dataDir.path() + QLatin1Char('/');
@@ -323,6 +324,8 @@ TEST_F(LanguageBindingsTest, SwitchingTheLanguageRelabelsEveryRowOfEveryWindow)
     // The emoticon panel builds its menu the first time it opens.
     form->chatLines().ShowSmiliesPanel(true);
     form->chatLines().ShowSmiliesPanel(false);
+    // The conference panel is made the first time a conference needs it.
+    form->mediaLines().CreateConferenceControls();
     SwitchTo(QStringLiteral("English"));
     const QList<sLanguageBinding>& rows = LanguageBindings();
     QList<QStringList> english;
@@ -613,4 +616,46 @@ TEST_F(LanguageBindingsTest, SpellcheckDictionariesFollowLanguageAndSetting)
     form->shellSettingsPart().sMainSettings.SpellcheckEnabled = false;
     SwitchTo(QStringLiteral("German"));
     EXPECT_TRUE(SpellcheckDictionaries.Names.isEmpty());
+}
+
+// The conference's controls are made when a conference first needs them, after the language was
+// applied to the main window: they come with the loaded language's texts, and making them sets no
+// other text of the window.
+TEST_F(LanguageBindingsTest, ConferenceControlsMadeAfterTheLanguageShowItsTexts)
+{
+    ASSERT_TRUE(QFile::copy(testenv::sourceDir() + QStringLiteral("data/Languages/English.lng"),
+                            programDir.path() + QStringLiteral("/Languages/English.lng")));
+    WriteMarkedLanguage(QStringLiteral("Zz"));
+    form->languagePart().ListLanguages();
+    SwitchTo(QStringLiteral("Zz"));
+    ASSERT_EQ(form->findChild<QWidget*>(QStringLiteral("btVideoConferenceConnect")), nullptr)
+        << "the start made the conference panel";
+    // A text of the window outside the panel that the window's code changed stays as it was.
+    const sLanguageBinding* outside = nullptr;
+    QObject* changed = nullptr;
+    for (const sLanguageBinding& row : LanguageBindings()) {
+        if (qstrcmp(row.form, "TfChatClient") != 0 || row.target != LangTarget::Caption
+            || QByteArray(row.control).contains("VideoConference"))
+            continue;
+        for (QObject* target : BoundTargetsOf(form.get(), row))
+            if (!changed && target->metaObject()->indexOfProperty("text") >= 0) {
+                outside = &row;
+                changed = target;
+            }
+    }
+    ASSERT_NE(changed, nullptr);
+    changed->setProperty("text", QStringLiteral("changed by the window"));
+
+    form->mediaLines().CreateConferenceControls();
+    int checked = 0;
+    for (const sLanguageBinding& row : LanguageBindings()) {
+        if (qstrcmp(row.form, "TfChatClient") != 0 || !QByteArray(row.control).startsWith("btVideoConference"))
+            continue;
+        const QStringList shown = Shown(row);
+        ASSERT_EQ(shown.size(), 1) << qPrintable(Where(row));
+        EXPECT_EQ(shown.first().toStdString(), Expected(row).toStdString()) << qPrintable(Where(row));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
+    EXPECT_EQ(BoundTextOfObject(changed, *outside), QStringLiteral("changed by the window"));
 }
