@@ -8,7 +8,7 @@
 namespace {
 
 std::mutex warmUpMutex;
-// Joined by its destructor at the latest, should a start end before it waits for the reading.
+// Joined by its destructor at the latest, should a start end before the font list joins it.
 std::jthread warmUp;
 bool started = false;
 

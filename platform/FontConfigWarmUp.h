@@ -1,15 +1,15 @@
 #pragma once
 
-// Reading the system's font configuration (its XML files and font caches) is most of what the first
-// text of a program costs. The client starts that reading on a thread of its own as the program
-// starts, while the toolkit sets itself up, and waits for it before it asks for the font list: the
-// list then finds the configuration read. The font library keeps one configuration for the
-// process and is safe to call from several threads, so a font asked for before the wait is only
-// slower, never wrong.
+// Reading the system's font configuration (its XML files and font caches) is most of what the
+// first text of a program costs. The client starts that reading on a thread of its own as the
+// program starts, while the toolkit sets itself up, and joins that thread before it asks for the
+// font list: the list then finds the configuration read. The font library keeps one
+// configuration for the process and is safe to call from several threads, so a font asked for
+// before the join is only slower, never wrong.
 
 // Starts the reading once; later calls do nothing.
 void StartFontConfigWarmUp();
-// Waits for the reading, if it was started and has not been waited for. Cheap otherwise.
+// Joins the reading's thread, if it was started and not yet joined. Cheap otherwise.
 void FinishFontConfigWarmUp();
-// Whether a reading was started and not yet waited for.
+// Whether a reading was started and its thread not yet joined.
 bool FontConfigWarmUpPending();

@@ -25,7 +25,7 @@ enum class RVBackgroundStyle { None, Stretched, Tiled, TiledAndScrolled, Centere
 
 // The tile over rect, the tile's point offset at rect's top left, as QPainter::drawTiledPixmap
 // draws it, drawn on the calling thread. The toolkit hands a tiled fill taller than about a hundred
-// rows to a pool of threads and waits for them; for a view's background, starting and waking
+// rows to a pool of threads and blocks until they finish; for a view's background, starting and waking
 // those threads costs more than the fill itself, so the rect is filled in bands below that height.
 void DrawTiledOnThisThread(QPainter& painter, const QRect& rect, const QPixmap& tile, QPoint offset = QPoint());
 
