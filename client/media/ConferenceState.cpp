@@ -540,11 +540,16 @@ void MediaPart::ConferenceUserGone(const QString& user)
 void MediaPart::ConferenceWindowSwitched()
 {
     hvPartLinks& c = links();
-    CreateConferenceControls();
     if (fVideoConferenceFullScreen.IsVisible())
         fVideoConferenceFullScreen->close();
     const QString name = c.chatLines().CurrentChatWindowName();
     const bool has = Channels.FindByName(name) >= 0 && ChannelHasConference(name);
+    // Before any conference was shown there is no panel to hide: a window without one makes none.
+    if (!has && !sbVideoConferenceSpeaker) {
+        UserListVideo.Clear();
+        return;
+    }
+    CreateConferenceControls();
     if (has && (sVideoConfSettings.flags & ConfFlagTilePictures)) {
         ShowConferenceTileArea(true);
         UserListVideo.Rebuild();

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 #include <stdexcept>
 #include "client/mainform/FoundationPart.h"
 #include "platform/FontConfigWarmUp.h"
@@ -47,6 +49,9 @@ TEST(StartupStages, EmptyProfileStartsAndBindsTheShim)
     EXPECT_EQ(QString::fromUtf16(buffer, n), QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
     EXPECT_TRUE(Application.ShowMainForm);
     EXPECT_EQ(f.form->foundationPart().SoundMeterLine, QByteArray(25, char(24)));
+    // The conference's panel waits for a conference; its timers are there.
+    EXPECT_EQ(f.form->findChild<QWidget*>(QStringLiteral("sbVideoConferenceSpeaker")), nullptr);
+    EXPECT_NE(f.form->findChild<QTimer*>(QStringLiteral("tmVideoConferenceDeviceController")), nullptr);
 }
 
 TEST(StartupStages, MissingShimLibraryFailsWithStage24)
