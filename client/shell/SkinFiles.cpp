@@ -619,10 +619,55 @@ QImage DecodePlainBitmap(const QByteArray& bytes)
     return image;
 }
 
+// The common icon of the graphic packs and skins (the tray, state and list icons): its first
+// picture, which is what the toolkit's reader reads, an uncompressed 32-bit bitmap with its alpha
+// channel (the mask after it counts only for pictures of fewer bits). Read here as that reader
+// reads it; any other icon is left to the reader, whose plug-in the first icon of a start would
+// otherwise load (about a millisecond and a half).
+QImage DecodePlainIcon(const QByteArray& bytes)
+{
+    constexpr qsizetype DirHeader = 6;
+    constexpr qsizetype DirEntry = 16;
+    constexpr qsizetype InfoHeader = 40;
+    if (bytes.size() < DirHeader + DirEntry || !bytes.startsWith(QByteArray("\0\0\1\0", 4)))
+        return {};
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    auto u16 = [b](qsizetype at) { return quint32(b[at]) | quint32(b[at + 1]) << 8; };
+    auto u32 = [b](qsizetype at) { return quint32(b[at]) | quint32(b[at + 1]) << 8 | quint32(b[at + 2]) << 16 | quint32(b[at + 3]) << 24; };
+    if (u16(4) == 0)
+        return {};
+    const qsizetype at = qsizetype(u32(DirHeader + 12));
+    if (at > bytes.size() - InfoHeader || u32(at) != quint32(InfoHeader) || u16(at + 14) != 32 || u32(at + 16) != 0)
+        return {};
+    // A side of 0 in the entry stands for the bitmap's own (256 in practice); the bitmap's height
+    // counts the mask too.
+    const qint32 width = b[DirHeader] ? qint32(b[DirHeader]) : qint32(u32(at + 4));
+    const qint32 height = b[DirHeader + 1] ? qint32(b[DirHeader + 1]) : qint32(u32(at + 8)) / 2;
+    constexpr qint32 MaxSide = 256;
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide)
+        return {};
+    const qsizetype stride = qsizetype(width) * 4;
+    const qsizetype pixelsAt = at + InfoHeader;
+    if ((bytes.size() - pixelsAt) / stride < height)
+        return {};
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+    for (qint32 y = 0; y < height; ++y) {
+        const uchar* in = b + pixelsAt + qsizetype(height - 1 - y) * stride;
+        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (qint32 x = 0; x < width; ++x, in += 4)
+            out[x] = quint32(in[3]) << 24 | quint32(in[2]) << 16 | quint32(in[1]) << 8 | quint32(in[0]);
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QImage DecodeSkinPictureByContent(const QByteArray& bytes)
 {
     if (QImage plain = DecodePlainBitmap(bytes); !plain.isNull())
         return plain;
+    if (QImage icon = DecodePlainIcon(bytes); !icon.isNull())
+        return icon;
     const char* byContent = formatByContent(bytes);
     if (!byContent)
         return {};

@@ -82,3 +82,7 @@ QImage DecodeSkinPictureByContent(const QByteArray& bytes);
 // An uncompressed 24-bit bitmap with the plain header, read without the toolkit's reader; a null
 // image for any other bytes.
 QImage DecodePlainBitmap(const QByteArray& bytes);
+// An icon whose first picture is an uncompressed 32-bit bitmap with the plain header, read without
+// the toolkit's reader (its plug-in is loaded at the first icon it reads); a null image for any
+// other bytes.
+QImage DecodePlainIcon(const QByteArray& bytes);

@@ -69,4 +69,6 @@ TEST(StartupLibraries, NoneIsLoadedBeforeTheFirstWindowHasPainted)
     ASSERT_TRUE(output.left(report).contains(QStringLiteral("libQt6Widgets"))) << "the loader said nothing";
     for (const char* lazy : kLoadedOnFirstUse)
         EXPECT_FALSE(output.left(report).contains(QLatin1String(lazy))) << lazy << " came before the first window";
+    // The start's pictures (the skin's bitmaps, the packs' icons) are read without image plug-ins.
+    EXPECT_FALSE(output.left(report).contains(QLatin1String("/imageformats/"))) << "an image plug-in came before the first window";
 }

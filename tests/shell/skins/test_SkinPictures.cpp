@@ -10,6 +10,8 @@
 #include "tests/shell/skins/SkinFixture.h"
 
 #include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -696,4 +698,145 @@ TEST(SkinImagePainting, LooksAsThePixmapLabelAndKeepsNoSecondCopy)
         EXPECT_TRUE(skin->pixmap().isNull());
         EXPECT_EQ(skin->sizeHint(), c.picture.isNull() ? plain->sizeHint() : c.picture.size());
     }
+}
+
+namespace {
+
+// An icon of one or more pictures: each entry's sides (0 for "the bitmap's own"), and its
+// bitmap's sides, bits, compression and header size; `cut` bytes taken off the end.
+struct IconPicture {
+    int entryWidth, entryHeight, width, height;
+    int bits = 32;
+    int compression = 0;
+    int infoSize = 40;
+    bool png = false;
+};
+
+QByteArray iconBytes(const QList<IconPicture>& pictures, int cut = 0, int type = 1)
+{
+    auto put16 = [](QByteArray& b, quint32 v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto put32 = [&put16](QByteArray& b, quint32 v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+    QList<QByteArray> bodies;
+    for (const IconPicture& p : pictures) {
+        QByteArray body;
+        if (p.png) {
+            QImage image(p.width, p.height, QImage::Format_ARGB32);
+            image.fill(QColor(10, 200, 30, 128));
+            QBuffer buffer(&body);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter(&buffer, "png").write(image);
+        } else {
+            put32(body, quint32(p.infoSize));
+            put32(body, quint32(p.width));
+            put32(body, quint32(p.height * 2));
+            put16(body, 1);
+            put16(body, quint32(p.bits));
+            put32(body, quint32(p.compression));
+            body.append(QByteArray(20, '\0'));
+            body.append(QByteArray(p.infoSize - 40, '\0'));
+            if (p.bits <= 8)
+                for (int i = 0; i < (1 << p.bits); ++i)
+                    put32(body, quint32(i * 0x010203));
+            const int stride = ((p.width * p.bits + 31) / 32) * 4;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < stride; ++x)
+                    body.append(char((x * 29 + y * 53 + 7) & 0xFF));
+            const int maskStride = ((p.width + 31) / 32) * 4;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < maskStride; ++x)
+                    body.append(char(x == 0 ? 0x5A : 0));
+        }
+        bodies << body;
+    }
+    QByteArray b;
+    put16(b, 0);
+    put16(b, quint32(type));
+    put16(b, quint32(pictures.size()));
+    quint32 at = quint32(6 + 16 * pictures.size());
+    for (int i = 0; i < pictures.size(); ++i) {
+        b.append(char(pictures[i].entryWidth)).append(char(pictures[i].entryHeight)).append('\0').append('\0');
+        put16(b, 1);
+        put16(b, quint32(pictures[i].bits));
+        put32(b, quint32(bodies[i].size()));
+        put32(b, at);
+        at += quint32(bodies[i].size());
+    }
+    for (const QByteArray& body : bodies)
+        b += body;
+    b.chop(cut);
+    return b;
+}
+
+QImage iconByTheToolkit(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    const QImage image = reader.read();
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+// The icons of the graphic packs and skins are read without the toolkit's reader when their first
+// picture is a plain 32-bit bitmap: every such icon comes out as that reader reads it, and every
+// other one is left to it.
+TEST(SkinPictureDecoding, PlainIconsReadAsTheToolkitReadsThem)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"32 by 32", iconBytes({{32, 32, 32, 32}}), true},
+        {"one pixel", iconBytes({{1, 1, 1, 1}}), true},
+        {"wider than tall", iconBytes({{16, 8, 16, 8}}), true},
+        {"the widest side, given by the bitmap", iconBytes({{0, 2, 256, 2}}), true},
+        {"the tallest side, given by the bitmap", iconBytes({{2, 0, 2, 256}}), true},
+        {"the first of two pictures", iconBytes({{16, 16, 16, 16}, {32, 32, 32, 32, 8}}), true},
+        {"a 24-bit first picture", iconBytes({{16, 16, 16, 16, 24}}), false},
+        {"an 8-bit first picture", iconBytes({{16, 16, 16, 16, 8}}), false},
+        {"a 32-bit picture behind an 8-bit one", iconBytes({{16, 16, 16, 16, 8}, {16, 16, 16, 16}}), false},
+        {"compressed", iconBytes({{16, 16, 16, 16, 32, 3}}), false},
+        {"a larger header", iconBytes({{16, 16, 16, 16, 32, 0, 108}}), false},
+        {"a PNG picture", iconBytes({{16, 16, 16, 16, 32, 0, 40, true}}), false},
+        {"the last byte of the pixels missing", iconBytes({{4, 4, 4, 4}}, 16 + 1), false},
+        {"a side past the largest", iconBytes({{0, 2, 257, 2}}), false},
+        {"a cursor", iconBytes({{16, 16, 16, 16}}, 0, 2), false},
+        {"no pictures", iconBytes({}), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!DecodePlainIcon(c.bytes).isNull(), c.plain) << c.what;
+        EXPECT_EQ(DecodeSkinPicture(c.bytes, "ico"), iconByTheToolkit(c.bytes)) << c.what;
+    }
+    // Every icon the program ships, in its graphic packs and its skins, takes the direct way.
+    const QString program = testenv::programFolder();
+    int icons = 0;
+    QDirIterator packs(program + QStringLiteral("Graphics"), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+    while (packs.hasNext()) {
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(packs.next()));
+        for (const QString& name : archive.EntryNames()) {
+            if (!name.endsWith(QStringLiteral(".ico"), Qt::CaseInsensitive))
+                continue;
+            const QByteArray bytes = archive.Extract(name);
+            const QImage plain = DecodePlainIcon(bytes);
+            EXPECT_FALSE(plain.isNull()) << name.toStdString();
+            EXPECT_EQ(plain, iconByTheToolkit(bytes)) << name.toStdString();
+            ++icons;
+        }
+    }
+    QDirIterator skins(program + QStringLiteral("Skins"), {QStringLiteral("*.ico")}, QDir::Files, QDirIterator::Subdirectories);
+    while (skins.hasNext()) {
+        QFile file(skins.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QImage plain = DecodePlainIcon(bytes);
+        EXPECT_FALSE(plain.isNull()) << file.fileName().toStdString();
+        EXPECT_EQ(plain, iconByTheToolkit(bytes)) << file.fileName().toStdString();
+        ++icons;
+    }
+    EXPECT_GT(icons, 100);
 }
