@@ -804,6 +804,8 @@ TEST(SkinPictureDecoding, PlainIconsReadAsTheToolkitReadsThem)
         {"a PNG picture", iconBytes({{16, 16, 16, 16, 32, 0, 40, true}}), false},
         {"the last byte of the pixels missing", iconBytes({{4, 4, 4, 4}}, 16 + 1), false},
         {"a side past the largest", iconBytes({{0, 2, 257, 2}}), false},
+        {"no columns", iconBytes({{0, 2, 0, 2}}), false},
+        {"no rows", iconBytes({{2, 0, 2, 0}}), false},
         {"a cursor", iconBytes({{16, 16, 16, 16}}, 0, 2), false},
         {"no pictures", iconBytes({}), false},
     };
