@@ -556,6 +556,22 @@ TEST(SkinFileReading, AFileLargerThanItsStatedSizeIsReadWhole)
     EXPECT_TRUE(bytes.endsWith('\n'));
 }
 
+namespace {
+
+// The picture the toolkit's own reader of that format makes of the bytes, premultiplied as the
+// skin's pictures are.
+QImage pictureByTheToolkit(const QByteArray& bytes, const char* format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QImage image = reader.read();
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
 // The frame pieces' bitmaps are read without the toolkit's reader: every such bitmap comes out
 // as that reader reads it, and every other one is left to it.
 TEST(SkinPictureDecoding, PlainBitmapsReadAsTheToolkitReadsThem)
@@ -588,14 +604,7 @@ TEST(SkinPictureDecoding, PlainBitmapsReadAsTheToolkitReadsThem)
         b.chop(cut);
         return b;
     };
-    auto byTheToolkit = [](const QByteArray& bytes) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "bmp");
-        const QImage image = reader.read();
-        return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    };
+    auto byTheToolkit = [](const QByteArray& bytes) { return pictureByTheToolkit(bytes, "bmp"); };
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -767,15 +776,7 @@ QByteArray iconBytes(const QList<IconPicture>& pictures, int cut = 0, int type =
     return b;
 }
 
-QImage iconByTheToolkit(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    const QImage image = reader.read();
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
+QImage iconByTheToolkit(const QByteArray& bytes) { return pictureByTheToolkit(bytes, "ico"); }
 
 }  // namespace
 
