@@ -12,6 +12,7 @@
 
 #include "client/parts/ChatLines.h"
 #include "client/mainform/FoundationPart.h"
+#include "client/mainform/hvApplication.h"
 #include "client/protocol/ConnectionPart.h"
 #include "client/protocol/LoginPart.h"
 #include "client/shell/ShellSkinPart.h"
@@ -168,6 +169,13 @@ void ShellSettingsPart::RunFirstStartDialog()
 {
     if (!sNetworkSettings.Server_address.isEmpty())
         return;
+    // A main window already shown paints before the dialog is built, so it appears at once and the
+    // dialog a moment later over it; input stays queued until the dialog holds it.
+    if (formWindow().isVisible()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (Application.Terminated())
+            return;
+    }
     if (!fFirstStart)
         return;
     FillFirstStartDialog(fFirstStart, sNetworkSettings);

@@ -495,8 +495,19 @@ bool SkinFileExists(const QString& path)
         SkinZipEntryName(entry);
         return SkinEntryList.contains(QLatin1Char('\t') + entry, Qt::CaseSensitive);
     }
-    // A skin asks about hundreds of files at start: the name as written is one look-up, and only
-    // a name that is not there that way is searched for without regard to case.
+    // A skin asks about hundreds of files at start: what the start's walk of the skin's folder saw
+    // answers most of them, the name as written is one look-up, and only a name that is not there
+    // that way is searched for without regard to case.
+    switch (SkinPrefetch::Lookup(path)) {
+    case SkinPrefetch::Seen::File:
+        return !IsFolderPath(path);
+    case SkinPrefetch::Seen::Folder:
+        return IsFolderPath(path);
+    case SkinPrefetch::Seen::Missing:
+        return false;
+    case SkinPrefetch::Seen::Unknown:
+        break;
+    }
     struct stat st;
     if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0)
         return IsFolderPath(path) ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
@@ -531,6 +542,9 @@ bool ReadSkinFileBytes(const QString& path, QByteArray& bytes)
     // The name as written is opened at once; only a name that is not there is searched for
     // without regard to case. Opened without waiting, so that a pipe of that name is refused
     // rather than waited on.
+    if (const SkinPrefetch::Seen seen = SkinPrefetch::Lookup(path);
+        seen == SkinPrefetch::Seen::Missing || seen == SkinPrefetch::Seen::Folder)
+        return false;
     if (!path.isEmpty()) {
         int error = 0;
         if (ReadRegularFileAsNamed(path, bytes, &error))

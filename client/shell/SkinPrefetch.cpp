@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -31,8 +32,17 @@ struct Item {
     QImage image;
 };
 
+// A name in a folder the walk read, and its kind: 'd' a folder, 'f' a regular file, '?' anything
+// else (a link, or a file system that does not say).
+struct Entry {
+    QString name;
+    char kind;
+};
+
 struct Run {
     std::mutex mutex;
+    // Every folder the walk read whole (a path ending in '/') and the names in it.
+    QHash<QString, std::vector<Entry>> folders;
     std::condition_variable done;
     std::vector<Item> items;
     QHash<QString, size_t> byPath;
@@ -52,24 +62,37 @@ bool isPictureName(const char* name)
     return dot && (strcasecmp(dot, ".bmp") == 0 || strcasecmp(dot, ".png") == 0 || strcasecmp(dot, ".ico") == 0);
 }
 
-// The picture files under folder (a path ending in '/'), subfolders included.
-void listPictures(const QString& folder, int depth, QStringList& into)
+// The picture files under folder (a path ending in '/'), subfolders included; every folder read
+// whole goes into folders with its names.
+void listPictures(const QString& folder, int depth, QStringList& into, QHash<QString, std::vector<Entry>>& folders)
 {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return;
-    while (const dirent* e = ::readdir(dir)) {
+    std::vector<Entry> names;
+    bool whole = true;
+    while (true) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            whole = errno == 0;
+            break;
+        }
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
             continue;
-        const QString path = folder + QFile::decodeName(e->d_name);
+        const QString name = QFile::decodeName(e->d_name);
+        const QString path = folder + name;
+        names.push_back({name, e->d_type == DT_DIR ? 'd' : e->d_type == DT_REG ? 'f' : '?'});
         if (e->d_type == DT_DIR) {
             if (depth < MaxDepth)
-                listPictures(path + QLatin1Char('/'), depth + 1, into);
+                listPictures(path + QLatin1Char('/'), depth + 1, into, folders);
         } else if ((e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && isPictureName(e->d_name)) {
             into.append(path);
         }
     }
     ::closedir(dir);
+    if (whole)
+        folders.insert(folder, std::move(names));
 }
 
 void decodeAll(Run* run, const QString& folder);
@@ -87,9 +110,11 @@ void work(Run* run, QString folder)
 void decodeAll(Run* run, const QString& folder)
 {
     QStringList paths;
-    listPictures(folder, 0, paths);
+    QHash<QString, std::vector<Entry>> folders;
+    listPictures(folder, 0, paths, folders);
     {
         std::lock_guard lock(run->mutex);
+        run->folders = std::move(folders);
         run->items.reserve(size_t(paths.size()));
         for (const QString& path : paths) {
             if (run->claimedEarly.contains(path))
@@ -162,6 +187,42 @@ bool Take(const QString& path, QImage& image)
     image = std::move(run.items[i].image);
     run.items[i].image = QImage();
     return true;
+}
+
+Seen Lookup(const QString& path)
+{
+    if (!current)
+        return Seen::Unknown;
+    const bool asFolder = path.endsWith(QLatin1Char('/'));
+    const qsizetype end = asFolder ? path.size() - 1 : path.size();
+    std::lock_guard lock(current->mutex);
+    if (!current->listed)
+        return Seen::Unknown;
+    // From the deepest folder on the way that the walk read: the name after it decides.
+    for (qsizetype cut = path.lastIndexOf(QLatin1Char('/'), end - 1); cut >= 0;
+         cut = cut == 0 ? -1 : path.lastIndexOf(QLatin1Char('/'), cut - 1)) {
+        const auto folder = current->folders.constFind(path.left(cut + 1));
+        if (folder == current->folders.cend())
+            continue;
+        const qsizetype next = path.indexOf(QLatin1Char('/'), cut + 1);
+        const bool last = next < 0 || next >= end;
+        const QStringView name = QStringView(path).sliced(cut + 1, (last ? end : next) - cut - 1);
+        if (name.isEmpty() || name == u"." || name == u"..")
+            return Seen::Unknown;
+        bool otherCase = false;
+        for (const Entry& e : *folder) {
+            if (e.name == name) {
+                // A folder on the way that the walk did not read whole is left to the disk.
+                if (!last)
+                    return Seen::Unknown;
+                return e.kind == 'd' ? Seen::Folder : e.kind == 'f' ? Seen::File : Seen::Unknown;
+            }
+            if (!otherCase && e.name.compare(name, Qt::CaseInsensitive) == 0)
+                otherCase = true;
+        }
+        return otherCase ? Seen::Unknown : Seen::Missing;
+    }
+    return Seen::Unknown;
 }
 
 bool WaitForWorker(int timeoutMs)

@@ -18,6 +18,12 @@ void Start(const QString& skinFolder);
 // The decoded picture of the file at path when the prefetch has it: true, and image set. False
 // when the prefetch holds nothing for that path; the caller reads the file itself.
 bool Take(const QString& path, QImage& image);
+// What the worker's walk of the skin's folder saw at path, without asking the file system again:
+// a skin asks whether hundreds of files are there, most of them in folders the walk has read
+// whole. Unknown when the walk has not read that folder (yet), or the name is a link, a kind it
+// could not tell, or there only in another case (the caller looks at the disk itself).
+enum class Seen { Unknown, File, Folder, Missing };
+Seen Lookup(const QString& path);
 // Waits until the worker has decoded every picture it was going to, at most timeoutMs; false
 // when it had not by then. What it holds stays to be taken.
 bool WaitForWorker(int timeoutMs);

@@ -15,6 +15,7 @@
 
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/TfFirstStart.h"
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include "client/shell/NetworkSettings.h"
 #include "platform/IniFile.h"
 #include "client/mainform/FoundationPart.h"
@@ -233,4 +234,54 @@ TEST_F(NetworkSettingsTest, EmptyAddressShowsTheFirstStartDialogPrefilled)
     EXPECT_EQ(proxyAddress, QStringLiteral("10.1.1.1"));
     EXPECT_EQ(proxyPort, 3128);
     EXPECT_TRUE(authentication);
+}
+
+// At a first start the main window, already shown, paints before the dialog is built and shown
+// over it: the user sees the window at once.
+TEST_F(NetworkSettingsTest, TheShownMainWindowPaintsBeforeTheFirstStartDialogIsBuilt)
+{
+    writeIni(config("Network.ini"), {"[Main]", "Server_address="});
+    form->shellSettingsPart().LoadNetworkSettings(config("Network.ini"));
+    ASSERT_TRUE(form->shellSettingsPart().sNetworkSettings.Server_address.isEmpty());
+    form->resize(300, 200);
+    form->show();
+
+    struct Order : QObject {
+        QWidget* main = nullptr;
+        std::vector<std::string> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched == main && (seen.empty() || seen.back() != "main painted"))
+                seen.push_back("main painted");
+            if (event->type() == QEvent::Show && qobject_cast<TfFirstStart*>(watched)) {
+                seen.push_back("dialog shown");
+                auto* dialog = static_cast<TfFirstStart*>(watched);
+                QTimer::singleShot(0, dialog, [dialog] { dialog->done(0); });
+            }
+            return false;
+        }
+    } order;
+    order.main = form.get();
+    qApp->installEventFilter(&order);
+    // The dialog is made when it is first asked for, as at a real start; what was seen by then is
+    // kept when it is made.
+    static std::vector<std::string>* seenWhenBuilt = nullptr;
+    static std::vector<std::string> seenThen;
+    seenWhenBuilt = &order.seen;
+    seenThen.clear();
+    TfFirstStart* previous = fFirstStart.Made();
+    fFirstStart = nullptr;
+    FormsOnDemand::Begin([](QWidget* made, const char*) {
+        if (qobject_cast<TfFirstStart*>(made))
+            seenThen = *seenWhenBuilt;
+    });
+    form->shellSettingsPart().RunFirstStartDialog();
+    qApp->removeEventFilter(&order);
+    FormsOnDemand::End();
+    fFirstStart = previous;
+    const bool builtAfterPaint = !seenThen.empty() && seenThen.front() == "main painted";
+    EXPECT_TRUE(builtAfterPaint);
+    ASSERT_GE(order.seen.size(), 2u);
+    EXPECT_EQ(order.seen[0], "main painted");
+    EXPECT_EQ(order.seen[1], "dialog shown");
 }

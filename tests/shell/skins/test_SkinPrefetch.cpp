@@ -175,3 +175,80 @@ TEST(SkinPrefetch, TheShippedSkinLoadsTheSameWithIt)
 }
 
 }  // namespace
+
+// What the start's walk of the skin's folder saw answers whether a skin file is there exactly as
+// the disk does: by kind, in another case, through a link, below a folder that is not there, and
+// for names the walk never read.
+TEST(SkinPrefetch, TheWalkAnswersWhetherAFileIsThereAsTheDiskDoes)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Skin/");
+    auto put = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(root + QStringLiteral("Main.ini"), QByteArray("[Main]\r\n"));
+    put(root + QStringLiteral("Top/focused/borders/left.bmp"), QByteArray("BM"));
+    put(root + QStringLiteral("Mixed/Case.PNG"), QByteArray("x"));
+    put(root + QStringLiteral("a/b/c/d/e/f/g/h/i/j/deep.png"), QByteArray("x"));
+    put(dir.path() + QStringLiteral("/Outside/linked.png"), QByteArray("x"));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/Outside"), root + QStringLiteral("Linked")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("Main.ini"), root + QStringLiteral("Alias.ini")));
+    ASSERT_TRUE(OpenSkinStore(dir.path() + QStringLiteral("/"), root));
+
+    struct Case {
+        const char* path;
+        bool exists;
+        bool readable;  // ReadSkinFileBytes gives its bytes
+    };
+    const std::vector<Case> cases = {
+        {"Main.ini", true, true},
+        {"Top/", true, false},
+        {"Top", false, false},                        // a folder asked for as a file
+        {"Main.ini/", false, false},                  // a file asked for as a folder
+        {"Top/focused/borders/left.bmp", true, true},
+        {"Top/focused/borders/top.bmp", false, false},  // not there in a folder the walk read
+        {"Top/unfocused/borders/top.bmp", false, false},  // below a folder that is not there
+        {"NoSuch/", false, false},
+        {"mixed/case.png", true, true},                 // there only in another case
+        {"MIXED/", true, false},
+        {"Linked/linked.png", true, true},              // through a link to a folder
+        {"Linked/", true, false},
+        {"Alias.ini", true, true},                      // a link to a file
+        {"a/b/c/d/e/f/g/h/i/j/deep.png", true, true},   // deeper than the walk goes
+        {"a/b/c/d/e/f/g/h/i/j/none.png", false, false},
+        {"Top/../Main.ini", true, true},
+        {"Top//focused/borders/left.bmp", true, true},
+    };
+    auto answers = [&] {
+        std::vector<std::pair<bool, bool>> r;
+        for (const Case& c : cases) {
+            const QString path = root + QLatin1String(c.path);
+            QByteArray bytes;
+            r.emplace_back(SkinFileExists(path), ReadSkinFileBytes(path, bytes));
+        }
+        return r;
+    };
+    const auto fromDisk = answers();
+    PrefetchEnd end;
+    SkinPrefetch::Start(root);
+    ASSERT_TRUE(SkinPrefetch::WaitForWorker(30000));
+    const auto fromWalk = answers();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(fromDisk[i].first, cases[i].exists) << cases[i].path << " on disk";
+        EXPECT_EQ(fromDisk[i].second, cases[i].readable) << cases[i].path << " on disk";
+        EXPECT_EQ(fromWalk[i], fromDisk[i]) << cases[i].path << " with the walk";
+    }
+    // What the walk saw settles most of them without the disk.
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/focused/borders/top.bmp")), SkinPrefetch::Seen::Missing);
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/unfocused/borders/top.bmp")), SkinPrefetch::Seen::Missing);
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Top/")), SkinPrefetch::Seen::Folder);
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")), SkinPrefetch::Seen::File);
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("mixed/case.png")), SkinPrefetch::Seen::Unknown);
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Alias.ini")), SkinPrefetch::Seen::Unknown);
+    EXPECT_EQ(SkinPrefetch::Lookup(dir.path() + QStringLiteral("/Outside/linked.png")), SkinPrefetch::Seen::Unknown);
+    SkinPrefetch::Finish();
+    EXPECT_EQ(SkinPrefetch::Lookup(root + QStringLiteral("Main.ini")), SkinPrefetch::Seen::Unknown);
+}
