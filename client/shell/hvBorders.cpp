@@ -48,6 +48,7 @@ void hvBorders::Init()
     visible = true;
     look = 0;
     paintedLook = -1;
+    paintedBackground = nullptr;
     lastWidth = lastHeight = 0;
     outerWidth = outerHeight = outerTop = outerLeft = 0;
 }
@@ -131,6 +132,7 @@ bool hvBorders::Assign(const hvBorders& other)
 void hvBorders::MeasureBorders()
 {
     paintedLook = -1;
+    paintedBackground = nullptr;
     lastWidth = lastHeight = 0;
     for (int i = 0; i < 8; ++i)
         paintedWidths[i] = paintedHeights[i] = -1;
@@ -213,8 +215,14 @@ void hvBorders::Paint()
         paintedHeights[i] = piece.image->height();
     }
     const bool hasBackground = look == 0 ? hasFocusedBackground : hasUnfocusedBackground;
-    if (hasBackground && background)
+    if (hasBackground && background) {
+        if (paintedBackground == background && paintedBackgroundLook == look && paintedBackgroundSize == background->size())
+            return;
         paintInto(background, look == 0 ? focusedBackground : unfocusedBackground, backgroundDrawStyle);
+        paintedBackground = background;
+        paintedBackgroundLook = look;
+        paintedBackgroundSize = background->size();
+    }
 }
 
 void hvBorders::SetVisible(bool v)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -45,6 +46,11 @@ public:
     int look = 0;
     sBorderObject pieces[8];
     TImage* background = nullptr;
+    // What the background control last had painted into it: the control (null once it is gone),
+    // the look and the size. Activating a window repaints nothing that would come out the same.
+    QPointer<TImage> paintedBackground;
+    int paintedBackgroundLook = -1;
+    QSize paintedBackgroundSize;
     QImage focusedBackground;
     QImage unfocusedBackground;
     bool hasFocusedBackground = false;

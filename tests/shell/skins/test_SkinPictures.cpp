@@ -216,6 +216,51 @@ TEST_F(SkinBorders, UnfocusedLookAndItsCopies)
     EXPECT_EQ(a.pieces[hvBorders::Top].image->PictureImage().pixelColor(5, 0), QColor(Qt::blue));
 }
 
+// Activating and deactivating a window repaints its backgrounds only when the look, the size or
+// the control changed: a background painted once in a look is not painted again.
+TEST_F(SkinBorders, BackgroundRepaintsOnlyWhenItsLookSizeOrControlChanged)
+{
+    writeArea(QStringLiteral("Chat"), QStringLiteral("focused"), Qt::blue);
+    writeArea(QStringLiteral("Chat"), QStringLiteral("unfocused"), Qt::gray);
+    writeImage(root + QStringLiteral("Chat/focused/background.png"), solid(4, 4, Qt::blue), "PNG");
+    writeImage(root + QStringLiteral("Chat/unfocused/background.png"), solid(4, 4, Qt::gray), "PNG");
+    hvBorders b;
+    ASSERT_TRUE(b.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("Chat"), true));
+    createImages(b);
+    b.PlaceAround(10, 10, 20, 20);
+    b.SetFocused(1);
+    auto pixel = [&b](int x, int y) { return b.background->PictureImage().pixelColor(x, y); };
+    auto mark = [&b] {
+        QImage marked = b.background->PictureImage();
+        marked.setPixelColor(0, 0, Qt::green);
+        b.background->AssignBitmap(marked);
+    };
+    ASSERT_EQ(b.background->size(), QSize(20, 20));
+    EXPECT_EQ(pixel(19, 19), QColor(Qt::blue));
+    mark();
+    b.SetFocused(1);
+    EXPECT_EQ(pixel(0, 0), QColor(Qt::green)) << "the same look again is not repainted";
+    b.SetFocused(0);
+    EXPECT_EQ(pixel(0, 0), QColor(Qt::gray));
+    b.SetFocused(1);
+    EXPECT_EQ(pixel(0, 0), QColor(Qt::blue));
+    mark();
+    b.PlaceAround(10, 10, 21, 20);
+    EXPECT_EQ(pixel(0, 0), QColor(Qt::blue)) << "a new size is repainted";
+    EXPECT_EQ(pixel(20, 19), QColor(Qt::blue));
+    // A control made anew in place of the old one is painted, wherever it happens to live.
+    delete b.background;
+    b.background = new SkinImage(&host);
+    b.background->setGeometry(10, 10, 21, 20);
+    b.SetFocused(1);
+    EXPECT_EQ(pixel(20, 19), QColor(Qt::blue));
+    // A skin loaded again is painted again.
+    mark();
+    ASSERT_TRUE(b.LoadFromSkin(QStringLiteral("Test"), QStringLiteral("Chat"), true));
+    b.SetFocused(1);
+    EXPECT_EQ(pixel(0, 0), QColor(Qt::blue));
+}
+
 TEST_F(SkinBorders, MissingPiecesAndFolders)
 {
     writeArea(QStringLiteral("UserList"), QStringLiteral("focused"), Qt::blue, false);
