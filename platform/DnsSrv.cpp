@@ -1,5 +1,6 @@
 #include "platform/DnsSrv.h"
 
+#include "platform/SystemLibraries.h"
 #include <arpa/inet.h>
 #include <arpa/nameser.h>
 #include <netdb.h>
@@ -23,10 +24,10 @@ public:
         int length = res_nquery(&state, name.constData(), ns_c_in, ns_t_srv, reply, sizeof reply);
         bool found = false;
         ns_msg message;
-        if (length > 0 && ns_initparse(reply, length, &message) == 0 && ns_msg_count(message, ns_s_an) > 0) {
+        if (length > 0 && HV_LAZY(ResolvLibrary, ns_initparse)(reply, length, &message) == 0 && ns_msg_count(message, ns_s_an) > 0) {
             ns_rr record;
             // Only the first record counts, and only when it is an SRV record.
-            if (ns_parserr(&message, ns_s_an, 0, &record) == 0 && ns_rr_type(record) == ns_t_srv
+            if (HV_LAZY(ResolvLibrary, ns_parserr)(&message, ns_s_an, 0, &record) == 0 && ns_rr_type(record) == ns_t_srv
                 && ns_rr_rdlen(record) > 6) {
                 const unsigned char* data = ns_rr_rdata(record);
                 answer.port = quint16((data[4] << 8) | data[5]);

@@ -3,7 +3,7 @@
 #include <mutex>
 
 // A system library that only some features use (the speech codec, the JPEG codec, the spelling
-// checker), loaded by its run-time name when one of its functions is first called rather than by
+// checker, the X extensions of screen capture, remote control and idle time), loaded by its run-time name when one of its functions is first called rather than by
 // the loader at every start: a start that uses none of them neither maps nor relocates it.
 class LazyLibrary {
 public:

@@ -1,5 +1,6 @@
 #include "platform/ScreenCapture.h"
 
+#include "platform/SystemLibraries.h"
 #include "platform/X11Connection.h"
 
 #include <X11/Xlib.h>
@@ -92,7 +93,7 @@ struct ScreenGrabber::Impl {
         if (!shmImage)
             return;
         if (connection.IsOpen()) {
-            XShmDetach(display(), &shm);
+            HV_LAZY(XExtLibrary, XShmDetach)(display(), &shm);
             XSync(display(), False);
         }
         XDestroyImage(shmImage);   // frees the image structure only; the data is the segment
@@ -106,7 +107,7 @@ struct ScreenGrabber::Impl {
     {
         ::Display* d = display();
         const int screen = DefaultScreen(d);
-        XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)), ZPixmap,
+        XImage* image = HV_LAZY(XExtLibrary, XShmCreateImage)(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)), ZPixmap,
                                         nullptr, &shm, unsigned(w), unsigned(h));
         if (!image)
             return false;
@@ -123,7 +124,7 @@ struct ScreenGrabber::Impl {
             XDestroyImage(image);
             return false;
         }
-        const bool attached = XShmAttach(d, &shm) && !connection.SyncFailed();
+        const bool attached = HV_LAZY(XExtLibrary, XShmAttach)(d, &shm) && !connection.SyncFailed();
         // Marked for removal at once: the segment goes when both sides have detached, even if
         // this program dies.
         shmctl(shm.shmid, IPC_RMID, nullptr);
@@ -169,9 +170,9 @@ bool ScreenGrabber::Grab(QImage& image)
     if (!d->shmRefused) {
         if (d->shmImage && d->shmSize != QSize(w, h))
             d->dropShared();
-        if (!d->shmImage && (!XShmQueryExtension(dp) || !d->makeShared(w, h)))
+        if (!d->shmImage && (!HV_LAZY(XExtLibrary, XShmQueryExtension)(dp) || !d->makeShared(w, h)))
             d->shmRefused = true;
-        if (d->shmImage && XShmGetImage(dp, root, d->shmImage, 0, 0, AllPlanes) && !d->connection.SyncFailed()) {
+        if (d->shmImage && HV_LAZY(XExtLibrary, XShmGetImage)(dp, root, d->shmImage, 0, 0, AllPlanes) && !d->connection.SyncFailed()) {
             convert(d->shmImage, image);
             copied = true;
         }

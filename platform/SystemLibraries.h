@@ -6,3 +6,7 @@ extern LazyLibrary SpeexLibrary;      // voice: the speech codec
 extern LazyLibrary SpeexDspLibrary;   // voice: noise, gain and echo processing
 extern LazyLibrary TurboJpegLibrary;  // video and screen frames, sent pictures
 extern LazyLibrary HunspellLibrary;   // spelling
+extern LazyLibrary XExtLibrary;          // screen capture: images in shared memory
+extern LazyLibrary XTestLibrary;         // remote control: the pointer and keys of the screen
+extern LazyLibrary XScreenSaverLibrary;  // away on idle: how long the user has been idle
+extern LazyLibrary ResolvLibrary;        // the server's service record: parsing the answer

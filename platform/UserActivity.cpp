@@ -1,5 +1,6 @@
 #include "platform/UserActivity.h"
 
+#include "platform/SystemLibraries.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -17,10 +18,10 @@ public:
 
     uint64_t IdleMilliseconds() override {
         if (!open() || !hasScreenSaver) return 0;
-        XScreenSaverInfo* info = XScreenSaverAllocInfo();
+        XScreenSaverInfo* info = HV_LAZY(XScreenSaverLibrary, XScreenSaverAllocInfo)();
         if (!info) return 0;
         uint64_t idle = 0;
-        if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) idle = info->idle;
+        if (HV_LAZY(XScreenSaverLibrary, XScreenSaverQueryInfo)(display, DefaultRootWindow(display), info)) idle = info->idle;
         XFree(info);
         return idle;
     }
@@ -44,7 +45,7 @@ private:
         display = XOpenDisplay(nullptr);
         if (!display) return false;
         int eventBase = 0, errorBase = 0;
-        hasScreenSaver = XScreenSaverQueryExtension(display, &eventBase, &errorBase) != 0;
+        hasScreenSaver = HV_LAZY(XScreenSaverLibrary, XScreenSaverQueryExtension)(display, &eventBase, &errorBase) != 0;
         activeWindowAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
         pidAtom = XInternAtom(display, "_NET_WM_PID", False);
         return true;

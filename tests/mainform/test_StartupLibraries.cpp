@@ -1,6 +1,6 @@
 // What the client maps to show its first window: the libraries it loads on first use (the
 // multimedia module with Qt Multimedia and the sound server behind it, the speech and JPEG codecs,
-// the spelling checker) are neither linked into the program nor loaded before its first window has
+// the spelling checker, the X extensions and the resolver's parser) are neither linked into the program nor loaded before its first window has
 // painted.
 #include "tests/support/TestEnvironment.h"
 
@@ -16,7 +16,8 @@ QString clientProgram() { return testenv::programFolder() + QStringLiteral("halv
 
 // Libraries of the first use: none may come before the first window.
 const char* const kLoadedOnFirstUse[] = {"libhv_multimedia", "libQt6Multimedia", "libpulse", "libspeex", "libspeexdsp",
-                                         "libturbojpeg", "libhunspell"};
+                                         "libturbojpeg", "libhunspell", "libXext", "libXtst", "libXss",
+                                         "libresolv"};
 
 }  // namespace
 

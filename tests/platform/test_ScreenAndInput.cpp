@@ -10,10 +10,14 @@
 
 #include "platform/InputInjection.h"
 #include "platform/ScreenCapture.h"
+#include "platform/SystemLibraries.h"
+#include "platform/X11Connection.h"
 #include "platform/VirtualKeys.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <X11/keysym.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 
 namespace {
 
@@ -179,4 +183,32 @@ TEST_F(OnDisplay, TheWheelTurnsInWholeNotches)
     EXPECT_TRUE(display.TakeButtonPresses(window).isEmpty());
     // The buttons are released after each notch: nothing stays held.
     EXPECT_EQ(display.ButtonsHeld(), 0);
+}
+
+// The screen saver extension behind away-on-idle, loaded when first called: the idle time it
+// gives grows while nobody touches the display and starts again from nothing at the next key.
+TEST_F(OnDisplay, TheIdleTimeGrowsWithoutInputAndAKeyStartsItAgain)
+{
+    X11Connection connection;
+    ASSERT_TRUE(connection.Open());
+    Display* d = static_cast<Display*>(connection.Handle());
+    int eventBase = 0, errorBase = 0;
+    ASSERT_TRUE(HV_LAZY(XScreenSaverLibrary, XScreenSaverQueryExtension)(d, &eventBase, &errorBase));
+    auto idle = [d] {
+        XScreenSaverInfo* info = HV_LAZY(XScreenSaverLibrary, XScreenSaverAllocInfo)();
+        EXPECT_NE(info, nullptr);
+        unsigned long ms = 0;
+        if (info && HV_LAZY(XScreenSaverLibrary, XScreenSaverQueryInfo)(d, DefaultRootWindow(d), info))
+            ms = info->idle;
+        XFree(info);
+        return ms;
+    };
+    QThread::msleep(400);
+    const unsigned long before = idle();
+    EXPECT_GE(before, 300u);
+    InputInjector injector;
+    ASSERT_TRUE(injector.Available());
+    ASSERT_TRUE(injector.SetKey(virtualkeys::VK_SHIFT, 0, true));
+    ASSERT_TRUE(injector.SetKey(virtualkeys::VK_SHIFT, 0, false));
+    EXPECT_LT(idle(), before);
 }
