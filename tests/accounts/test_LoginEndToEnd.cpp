@@ -117,14 +117,21 @@ protected:
 };
 
 TEST_F(LoginEndToEnd, FirstStartThenNewNameThenAutomaticLogin) {
-    // The first-start dialog is modal: answer it from inside its own loop.
-    QTimer::singleShot(0, [this] {
-        firstStartShown = fFirstStart && fFirstStart->isVisible();
-        if (!firstStartShown) return;
-        QTest::keyClicks(fFirstStart->eAddress, peer.Address());
-        QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
+    // The first-start dialog is modal: answer it from inside its own loop, once it shows (the main
+    // window paints before it is built).
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [this, &answer] {
+        TfFirstStart* dialog = fFirstStart.Made();
+        if (!dialog || !dialog->isVisible()) return;
+        answer.stop();
+        firstStartShown = true;
+        QTest::keyClicks(dialog->eAddress, peer.Address());
+        QTest::mouseClick(dialog->btOK, Qt::LeftButton);
     });
+    answer.start();
     Start();
+    answer.stop();
     ASSERT_TRUE(firstStartShown);
     EXPECT_FALSE(Application.Terminated());
     const QString data = dataFolder();
