@@ -315,7 +315,7 @@ void TransferEngine::CancelTransfer()
 
 void TransferEngine::closeFiles()
 {
-    InputFile.close();
+    InputFile.Close();
     OutputFile.close();
 }
 

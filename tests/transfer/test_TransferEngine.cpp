@@ -84,7 +84,7 @@ public:
     void ProgressChanged(const TransferProgress& pr) override
     {
         FakeSide::ProgressChanged(pr);
-        if (pr.Done > 0 && onFirstBytes && engine.InputFile.isOpen() && engine.InputFile.fileName() == changing) {
+        if (pr.Done > 0 && onFirstBytes && engine.InputFile.IsOpen() && engine.InputFile.Path == changing) {
             auto change = std::move(onFirstBytes);
             onFirstBytes = nullptr;
             change();
@@ -324,10 +324,6 @@ TEST(TransferEngine, ASocketThatCannotBeMadeEndsTheTransfer)
     p.pipe.holdTo[0] = true;
     p.ann.StartSendingTo({p.source()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.pipe.held[0].isEmpty(); }, 10000)) << "no announcement";
-    // The sanitizer's check of a call on an object opens a pipe the first time it meets the
-    // object's type, which the limit would refuse: the one type the sender meets first under
-    // the limit (its input file, reset before each connection) is met once before it.
-    p.ann.engine.ResetBuffers();
     {
         DescriptorLimit none;
         p.pipe.Release(0);
