@@ -54,6 +54,9 @@ TEST_P(TransferPaths, FolderTreeArrivesIntact)
     EXPECT_EQ(p.bob.finished, 1);
     EXPECT_TRUE(p.ann.ended.isEmpty()) << p.ann.ended.value(0);
     EXPECT_TRUE(p.bob.ended.isEmpty()) << p.bob.ended.value(0);
+    // Every file either side opened is closed again.
+    EXPECT_EQ(DescriptorsOn(p.ann.folder), 0);
+    EXPECT_EQ(DescriptorsOn(p.bob.folder), 0);
     EXPECT_EQ(Digests(p.received()), Digests(p.source()));
     EXPECT_EQ(Digests(p.bob.folder + QStringLiteral("in/")).value(QStringLiteral("a.txt")),
               Digests(p.source()).value(QStringLiteral("a.txt")));
@@ -138,11 +141,14 @@ TEST_P(TransferFileChanges, AFileChangingSizeWhileSentNeverShiftsTheStream)
         EXPECT_EQ(ann.finished, 1);
         EXPECT_EQ(bob.finished, 1);
         EXPECT_TRUE(ann.ended.isEmpty()) << ann.ended.value(0);
+        EXPECT_EQ(DescriptorsOn(src), 0);
         EXPECT_EQ(Digests(bob.folder + QStringLiteral("in/changing/")), offered);
     } else {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !ann.ended.isEmpty() && !bob.ended.isEmpty(); }, 30000));
         EXPECT_TRUE(changed);
         EXPECT_EQ(ann.ended, QList<int>{8});
+        // The sender has let go of the file at its end, stretches of it on their way included.
+        EXPECT_EQ(DescriptorsOn(src), 0);
         EXPECT_EQ(ann.finished, 0);
         EXPECT_EQ(bob.finished, 0);
         EXPECT_FALSE(bob.engine.AllReceived);
