@@ -367,7 +367,10 @@ TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
     }
 }
 
-// A sending engine against a scripted receiver: a resume point outside the lists is refused.
+// A sending engine against a scripted receiver: a resume point outside the lists is refused, and
+// so is one into a file that no longer matches the offer. The file resumed in is opened again:
+// one that is there as offered but cannot be opened (no descriptor is left) ends the sending as
+// unreadable, naming it.
 TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
 {
     struct Case {
@@ -377,6 +380,13 @@ TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
         qint64 total;
         qint64 offset;
         int reason;   // -1: taken, the sending goes on
+        // Done after the offer, before the resume point comes: the file cut or stretched to
+        // changedTo bytes, or removed (-1).
+        const char* changed = nullptr;
+        qint64 changedTo = 0;
+        // The resume point comes while the process can make no new descriptor.
+        bool outOfDescriptors = false;
+        const char* unreadable = nullptr;   // the file an unreadable end names
     } cases[] = {
         {"negativeIndex", 1, -1, 0, 0, 8},
         {"indexOnePastTheEnd", 1, 3, 0, 0, 8},
@@ -387,6 +397,13 @@ TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
         {"anEmptyFile", 1, 2, 3000, 0, 50},
         {"theFirstByte", 1, 0, 0, 0, -1},
         {"theWholeListAgain", 0, 0, 0, 0, -1},
+        {"aFileThatShrankByOne", 1, 1, 1000 + 4, 4, 8, "b.bin", 1999},
+        {"aFileThatGrewByOne", 1, 1, 1000 + 4, 4, 8, "b.bin", 2001},
+        {"aFileThatIsGone", 1, 1, 1000 + 4, 4, 8, "b.bin", -1},
+        {"anEmptyFileThatGainedAByte", 1, 2, 3000, 0, 8, "c.bin", 1},
+        {"anEmptyFileThatIsGone", 1, 2, 3000, 0, 50, "c.bin", -1},
+        {"aFileThatCannotBeOpened", 1, 1, 1000 + 4, 4, 7, nullptr, 0, true, "b.bin"},
+        {"theWholeListAgainWhenTheFirstFileCannotBeOpened", 0, 0, 0, 0, 7, nullptr, 0, true, "a.bin"},
     };
     for (const Case& c : cases) {
         FakePipe pipe;
@@ -406,6 +423,10 @@ TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
         AppendStringA8(announce, QByteArray());
         ann.Receive(code83(1, QStringLiteral("bob"), announce));
         ASSERT_TRUE(ann.engine.RelayMode) << c.label;
+        if (c.changed) {
+            const QString changed = src + QLatin1String(c.changed);
+            ASSERT_TRUE(c.changedTo < 0 ? QFile::remove(changed) : QFile(changed).resize(c.changedTo)) << c.label;
+        }
         QByteArray control;
         AppendByte(control, 22);
         AppendByte(control, 10);
@@ -415,11 +436,19 @@ TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
         AppendInt64(control, c.offset);
         QByteArray rest;
         AppendStringA24(rest, control);
-        ann.Receive(code83(20, QStringLiteral("bob"), rest));
+        if (c.outOfDescriptors) {
+            DescriptorLimit none;
+            ann.Receive(code83(20, QStringLiteral("bob"), rest));
+        } else {
+            ann.Receive(code83(20, QStringLiteral("bob"), rest));
+        }
         if (c.reason < 0) {
             EXPECT_TRUE(ann.ended.isEmpty()) << c.label << " " << ann.ended.value(0);
         } else {
             EXPECT_EQ(ann.ended, QList<int>{c.reason}) << c.label;
+            // Nothing of the files stays open once the sending has ended.
+            EXPECT_EQ(DescriptorsOn(src), 0) << c.label;
         }
+        EXPECT_EQ(ann.engine.UnreadablePath, c.unreadable ? src + QLatin1String(c.unreadable) : QString()) << c.label;
     }
 }
