@@ -35,6 +35,7 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -250,6 +251,26 @@ public:
 
 private:
     struct rlimit old {};
+};
+
+// Closes the process's standard input until it goes out of scope, so that the next descriptor
+// made is 0 (as in a program started with its standard input closed). Whatever takes descriptor 0
+// meanwhile must have let it go by then: it is made standard input again.
+class StandardInputClosed {
+public:
+    StandardInputClosed() : saved(::fcntl(0, F_DUPFD_CLOEXEC, 3)) { ::close(0); }
+    ~StandardInputClosed()
+    {
+        if (saved >= 0) {
+            ::dup2(saved, 0);
+            ::close(saved);
+        }
+    }
+    StandardInputClosed(const StandardInputClosed&) = delete;
+    StandardInputClosed& operator=(const StandardInputClosed&) = delete;
+
+private:
+    int saved;
 };
 
 // Descriptors of this process open on the file, or on anything below the folder (a path ending
