@@ -315,7 +315,7 @@ void TransferEngine::CancelTransfer()
 
 void TransferEngine::closeFiles()
 {
-    InputFile.close();
+    InputFile.Close();
     OutputFile.close();
 }
 
@@ -349,6 +349,8 @@ void TransferEngine::EndTransfer(TransferEndReason reason)
     if (IsReceiver && WrittenOfFile > 0)
         deletePartialFile();
     ResetBuffers();
+    // Nothing more is sent: the file being read closes now rather than with the window.
+    InputFile.Close();
     if (host.PeerOnline(PeerName)) {
         switch (reason) {
         case TransferEndReason::UnreadableFile: case TransferEndReason::OfferMismatch:

@@ -23,9 +23,11 @@ constexpr quint32 WM_TRANSFER_CONNECT_A = 1027;
 constexpr quint32 WM_TRANSFER_LISTEN = 1028;
 constexpr quint32 WM_TRANSFER_CONNECT_B = 1029;
 
-// A stretch of a file that a data record carries, sent from the file itself on a direct link
-// rather than copied into the record: its own descriptor (so it stays readable whatever happens
-// to the file being read next), the offset and the length.
+// A file being sent, open for reading. Its one descriptor is shared by the engine while it reads
+// the file and by every stretch of the file that a record carries, and closes when the last of
+// them lets go: a record still on its way keeps the file readable after the engine has moved on
+// to the next one. The file is only ever read at given offsets, so nobody depends on the
+// descriptor's own position.
 class TransferSpanSource {
 public:
     explicit TransferSpanSource(int descriptor) : Descriptor(descriptor) {}
@@ -34,11 +36,28 @@ public:
     TransferSpanSource& operator=(const TransferSpanSource&) = delete;
     const int Descriptor;
 };
+// A stretch of a file that a data record carries, sent from the file itself on a direct link
+// rather than copied into the record: the file, the offset and the length.
 struct TransferFileSpan {
     std::shared_ptr<TransferSpanSource> Source;
     qint32 FileIndex = -1;
     qint64 Offset = 0;
     qint64 Length = 0;
+};
+// The file the sender reads next: the open file (none for an empty one, which is never read), its
+// path and the offset of its next bytes.
+struct TransferInputFile {
+    std::shared_ptr<TransferSpanSource> Source;
+    QString Path;
+    qint64 Position = 0;
+    bool IsOpen() const { return Source != nullptr; }
+    // Lets go of the file; it closes once no stretch of it is left to send either.
+    void Close()
+    {
+        Source.reset();
+        Path.clear();
+        Position = 0;
+    }
 };
 
 // Answers to the question whether a received file may replace one that exists.
@@ -191,7 +210,7 @@ public:
     // block: a block of megabytes in fresh memory costs a page fault every few kilobytes.
     QByteArray SpareRecord;
     QByteArray SpareBody;
-    QFile InputFile;
+    TransferInputFile InputFile;
     QFile OutputFile;
     // The receive folder held open while files are received into it: every received name is
     // opened below it by the kernel, so nothing a peer names lands outside it.
@@ -332,6 +351,13 @@ private:
     // the reversed direction, the relay or the end, by how far the transfer had come.
     void connectAttemptFailed();
     void closeFiles();
+    // Opens FileNames[index] to be sent from offset: one open and one look at the open file's
+    // size, which must be the offered one. False when the transfer ended: OfferMismatch for a
+    // file whose size changed (or that is gone), UnreadableFile for one that cannot be read.
+    bool openInput(int index, qint64 offset);
+    // Up to length bytes of the input file from its position into data, the position moving past
+    // them; the count read, short only when the file ends (or fails) first.
+    qint64 readInput(char* data, qint64 length);
     void deletePartialFile();
     void sendToPeer(const QByteArray& record, bool controlStream);
     void flushQueue(SOCKET socket, hvMemString& queue, bool accepted);

@@ -97,61 +97,48 @@ void TransferEngine::SendNextDataRecord()
                     EndTransfer(TransferEndReason::OfferMismatch);
                     return;
                 }
-                if (!InputFile.isOpen()) {
-                    const QString path = BaseFolders[CurrentFile] + FileNames[CurrentFile];
-                    if (qint64(GetFileSizeOf(path)) != FileSizes[CurrentFile]) {
+                if (!InputFile.IsOpen()) {
+                    if (FileSizes[CurrentFile] != 0) {
+                        if (!openInput(CurrentFile, 0))
+                            return;
+                    } else if (GetFileSizeOf(BaseFolders[CurrentFile] + FileNames[CurrentFile]) != 0) {
+                        // Nothing is read of an empty file; it must only still be empty (one that
+                        // is gone, or a folder, measures empty too).
                         EndTransfer(TransferEndReason::OfferMismatch);
                         return;
                     }
-                    if (FileSizes[CurrentFile] != 0) {
-                        InputFile.setFileName(path);
-                        if (!InputFile.open(QIODevice::ReadOnly)) {
-                            UnreadablePath = path;
-                            EndTransfer(TransferEndReason::UnreadableFile);
-                            return;
-                        }
-                    }
                 }
-                if (InputFile.isOpen()) {
+                if (InputFile.IsOpen()) {
                     // Never more than the file had when it was offered: bytes it gained since
                     // would shift every later byte of the stream.
-                    const qint64 pos = InputFile.pos();
+                    const qint64 pos = InputFile.Position;
                     const qint64 want = qMin<qint64>(BlockSize - filled, FileSizes[CurrentFile] - pos);
                     if (want > 0 && fromFiles) {
                         TransferFileSpan* last = OutSpans.isEmpty() ? nullptr : &OutSpans.last();
-                        if (last && last->FileIndex == CurrentFile && last->Offset + last->Length == pos) {
+                        if (last && last->Source == InputFile.Source && last->Offset + last->Length == pos)
                             last->Length += want;
-                        } else {
-                            const int descriptor = ::dup(InputFile.handle());
-                            if (descriptor < 0) {
-                                UnreadablePath = InputFile.fileName();
-                                EndTransfer(TransferEndReason::UnreadableFile);
-                                return;
-                            }
-                            OutSpans.append({std::make_shared<TransferSpanSource>(descriptor), CurrentFile, pos, want});
-                        }
-                        InputFile.seek(pos + want);
+                        else
+                            OutSpans.append({InputFile.Source, CurrentFile, pos, want});
+                        InputFile.Position = pos + want;
                         filled += want;
                     } else if (want > 0) {
-                        const qint64 n = InputFile.read(record.data() + 1 + filled, want);
-                        if (n > 0)
-                            filled += n;
+                        filled += readInput(record.data() + 1 + filled, want);
                     }
                 }
                 if (filled == BlockSize)
                     break;
                 // The block is not full, so the file has been read to its end: a file that gave
                 // fewer bytes than it had when offered would shift every later byte.
-                if (InputFile.isOpen() && InputFile.pos() != FileSizes[CurrentFile]) {
+                if (InputFile.IsOpen() && InputFile.Position != FileSizes[CurrentFile]) {
                     EndTransfer(TransferEndReason::OfferMismatch);
                     return;
                 }
                 if (CurrentFile == FileCount - 1) {
-                    InputFile.close();
+                    InputFile.Close();
                     break;
                 }
                 ++CurrentFile;
-                InputFile.close();
+                InputFile.Close();
             }
             if (!fromFiles)
                 record.resize(int(1 + filled));
@@ -164,6 +151,58 @@ void TransferEngine::SendNextDataRecord()
         PeerWaiting = false;
         UpdateProgress();
     }
+}
+
+bool TransferEngine::openInput(int index, qint64 offset)
+{
+    InputFile.Close();
+    const QString path = BaseFolders[index] + FileNames[index];
+    // Not blocking: something that only opens once a writer comes (a pipe put in the file's
+    // place) must not hold the transfer up; it is no plain file and ends it below.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        // A file that is gone no longer has the size it was offered with; one that is there
+        // with that size but cannot be opened is unreadable.
+        if (qint64(GetFileSizeOf(path)) != FileSizes[index]) {
+            EndTransfer(TransferEndReason::OfferMismatch);
+        } else {
+            UnreadablePath = path;
+            EndTransfer(TransferEndReason::UnreadableFile);
+        }
+        return false;
+    }
+    // Owned from here on: every way out below closes it.
+    auto source = std::make_shared<TransferSpanSource>(descriptor);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        UnreadablePath = path;
+        EndTransfer(TransferEndReason::UnreadableFile);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode) || qint64(status.st_size) != FileSizes[index]) {
+        EndTransfer(TransferEndReason::OfferMismatch);
+        return false;
+    }
+    InputFile.Source = std::move(source);
+    InputFile.Path = path;
+    InputFile.Position = offset;
+    return true;
+}
+
+qint64 TransferEngine::readInput(char* data, qint64 length)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(InputFile.Source->Descriptor, data + done, size_t(length - done),
+                                  off_t(InputFile.Position + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    InputFile.Position += done;
+    return done;
 }
 
 bool TransferEngine::takeSpansIntoRecord()
@@ -334,7 +373,7 @@ void TransferEngine::ParseControlStream(const QByteArray& bytes)
             if (record.size() != 22)
                 break;
             PeerWaiting = true;
-            InputFile.close();
+            InputFile.Close();
             OutRecord.clear();
             OutSpans.clear();
             hvDataGet g;
@@ -358,21 +397,17 @@ void TransferEngine::ParseControlStream(const QByteArray& bytes)
                 }
                 CurrentFile = index;
                 TotalSent = total;
-                const QString path = BaseFolders[index] + FileNames[index];
-                if (qint64(GetFileSizeOf(path)) != FileSizes[index]) {
-                    EndTransfer(TransferEndReason::OfferMismatch);
-                    return;
-                }
                 if (FileSizes[index] == 0) {
-                    EndTransfer(TransferEndReason::EmptyResumeObject);
+                    // An empty file that gained bytes no longer matches the offer; one that has
+                    // not is no place to resume from.
+                    if (GetFileSizeOf(BaseFolders[index] + FileNames[index]) != 0)
+                        EndTransfer(TransferEndReason::OfferMismatch);
+                    else
+                        EndTransfer(TransferEndReason::EmptyResumeObject);
                     return;
                 }
-                InputFile.setFileName(path);
-                if (!InputFile.open(QIODevice::ReadOnly) || !InputFile.seek(offset)) {
-                    UnreadablePath = path;
-                    EndTransfer(TransferEndReason::UnreadableFile);
+                if (!openInput(index, offset))
                     return;
-                }
             } else {
                 ListSent = false;
                 CurrentFile = 0;
@@ -836,7 +871,7 @@ void TransferEngine::ResetBuffers()
         ListSent = false;
         CurrentFile = 0;
         TotalSent = 0;
-        InputFile.close();
+        InputFile.Close();
     }
     SpeedSampleCount = 0;
     HeaderRemainder.clear();

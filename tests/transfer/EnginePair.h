@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -33,6 +34,8 @@
 #include "tests/support/RefusingPort.h"
 
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -249,6 +252,54 @@ public:
 private:
     struct rlimit old {};
 };
+
+// Closes the process's standard input until it goes out of scope, so that the next descriptor
+// made is 0 (as in a program started with its standard input closed). Whatever takes descriptor 0
+// meanwhile must have let it go by then: it is made standard input again.
+class StandardInputClosed {
+public:
+    StandardInputClosed() : saved(::fcntl(0, F_DUPFD_CLOEXEC, 3)) { ::close(0); }
+    ~StandardInputClosed()
+    {
+        if (saved >= 0) {
+            ::dup2(saved, 0);
+            ::close(saved);
+        }
+    }
+    StandardInputClosed(const StandardInputClosed&) = delete;
+    StandardInputClosed& operator=(const StandardInputClosed&) = delete;
+
+private:
+    int saved;
+};
+
+// Descriptors of this process open on the file, or on anything below the folder (a path ending
+// with "/"), a file deleted since it was opened included.
+inline int DescriptorsOn(const QString& path)
+{
+    const bool folder = path.endsWith(QLatin1Char('/'));
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return 0;
+    const QByteArray wanted = QFile::encodeName(target);
+    int n = 0;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    while (const dirent* entry = ::readdir(fds)) {
+        char link[4096];
+        const ssize_t length = ::readlinkat(::dirfd(fds), entry->d_name, link, sizeof link);
+        if (length <= 0)
+            continue;
+        QByteArray opened(link, length);
+        if (opened.endsWith(" (deleted)"))
+            opened.chop(10);
+        if (opened == wanted || (folder && opened.startsWith(wanted + '/')))
+            ++n;
+    }
+    ::closedir(fds);
+    return n;
+}
 
 // Writes a file of n bytes with a pattern that differs from file to file.
 inline void WriteFile(const QString& path, qint64 n, int seed)

@@ -54,6 +54,9 @@ TEST_P(TransferPaths, FolderTreeArrivesIntact)
     EXPECT_EQ(p.bob.finished, 1);
     EXPECT_TRUE(p.ann.ended.isEmpty()) << p.ann.ended.value(0);
     EXPECT_TRUE(p.bob.ended.isEmpty()) << p.bob.ended.value(0);
+    // Every file either side opened is closed again.
+    EXPECT_EQ(DescriptorsOn(p.ann.folder), 0);
+    EXPECT_EQ(DescriptorsOn(p.bob.folder), 0);
     EXPECT_EQ(Digests(p.received()), Digests(p.source()));
     EXPECT_EQ(Digests(p.bob.folder + QStringLiteral("in/")).value(QStringLiteral("a.txt")),
               Digests(p.source()).value(QStringLiteral("a.txt")));
@@ -84,7 +87,7 @@ public:
     void ProgressChanged(const TransferProgress& pr) override
     {
         FakeSide::ProgressChanged(pr);
-        if (pr.Done > 0 && onFirstBytes && engine.InputFile.isOpen() && engine.InputFile.fileName() == changing) {
+        if (pr.Done > 0 && onFirstBytes && engine.InputFile.IsOpen() && engine.InputFile.Path == changing) {
             auto change = std::move(onFirstBytes);
             onFirstBytes = nullptr;
             change();
@@ -138,11 +141,14 @@ TEST_P(TransferFileChanges, AFileChangingSizeWhileSentNeverShiftsTheStream)
         EXPECT_EQ(ann.finished, 1);
         EXPECT_EQ(bob.finished, 1);
         EXPECT_TRUE(ann.ended.isEmpty()) << ann.ended.value(0);
+        EXPECT_EQ(DescriptorsOn(src), 0);
         EXPECT_EQ(Digests(bob.folder + QStringLiteral("in/changing/")), offered);
     } else {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !ann.ended.isEmpty() && !bob.ended.isEmpty(); }, 30000));
         EXPECT_TRUE(changed);
         EXPECT_EQ(ann.ended, QList<int>{8});
+        // The sender has let go of the file at its end, stretches of it on their way included.
+        EXPECT_EQ(DescriptorsOn(src), 0);
         EXPECT_EQ(ann.finished, 0);
         EXPECT_EQ(bob.finished, 0);
         EXPECT_FALSE(bob.engine.AllReceived);
@@ -157,6 +163,128 @@ INSTANTIATE_TEST_SUITE_P(Engine, TransferFileChanges,
                                            ChangeCase{"relayedGrowsByOne", 2, 1},
                                            ChangeCase{"relayedShrinksByOne", 2, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file that changed between the offer and its turn to be sent: one that grew or shrank by a
+// single byte, one that is gone and one that is a folder now end the sending with reason 8 when
+// its turn comes, on a direct link and through the relay alike, and nothing is reported as
+// received. An empty file is held to being empty: one that is gone measures empty as it did when
+// offered and goes as before, one that gained a byte ends the sending. Whichever way it ends, the
+// sender keeps no file open.
+struct OfferChangeCase {
+    const char* name;
+    int relayPolicy;
+    qint64 offered;   // the size two.dat is offered with
+    enum Change { None, GrowByOne, ShrinkByOne, Remove, ReplaceWithFolder } change;
+    int reason;       // -1: the transfer completes
+};
+
+class TransferOfferChanges : public ::testing::TestWithParam<OfferChangeCase> {};
+
+TEST_P(TransferOfferChanges, AFileThatChangedSinceTheOfferIsNeverSentAsOffered)
+{
+    const OfferChangeCase& c = GetParam();
+    Pair p;
+    p.pipe.relayPolicy = c.relayPolicy;
+    const QString src = p.ann.folder + QStringLiteral("out/offered/");
+    const QString two = src + QStringLiteral("two.dat");
+    WriteFile(src + QStringLiteral("one.dat"), 300017, 41);
+    WriteFile(two, c.offered, 42);
+    WriteFile(src + QStringLiteral("three.dat"), 200003, 43);
+    const QMap<QString, QByteArray> offered = Digests(src);
+    p.ann.StartSendingTo({src + QStringLiteral("one.dat"), two, src + QStringLiteral("three.dat")});
+    ASSERT_EQ(p.ann.engine.FileSizes.value(1), c.offered);
+    // The offer is out, nothing has been read yet.
+    switch (c.change) {
+    case OfferChangeCase::None: break;
+    case OfferChangeCase::GrowByOne: ASSERT_TRUE(QFile(two).resize(c.offered + 1)); break;
+    case OfferChangeCase::ShrinkByOne: ASSERT_TRUE(QFile(two).resize(c.offered - 1)); break;
+    case OfferChangeCase::Remove: ASSERT_TRUE(QFile::remove(two)); break;
+    case OfferChangeCase::ReplaceWithFolder: ASSERT_TRUE(QFile::remove(two) && QDir().mkpath(two)); break;
+    }
+    if (c.reason < 0) {
+        ASSERT_TRUE(WaitBothIdle(p.ann, p.bob));
+        EXPECT_EQ(p.ann.finished, 1);
+        EXPECT_EQ(p.bob.finished, 1);
+        EXPECT_TRUE(p.ann.ended.isEmpty()) << p.ann.ended.value(0);
+        QMap<QString, QByteArray> received;
+        for (const QString& name : {QStringLiteral("one.dat"), QStringLiteral("two.dat"), QStringLiteral("three.dat")})
+            received[name] = Digests(p.bob.folder + QStringLiteral("in/")).value(name);
+        EXPECT_EQ(received, offered);
+    } else {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !p.ann.ended.isEmpty() && !p.bob.ended.isEmpty(); }, 30000));
+        EXPECT_EQ(p.ann.ended, QList<int>{c.reason});
+        EXPECT_TRUE(p.ann.engine.UnreadablePath.isEmpty());
+        EXPECT_EQ(p.bob.finished, 0);
+        EXPECT_FALSE(p.bob.engine.AllReceived);
+    }
+    EXPECT_EQ(p.ann.engine.RelayMode, c.relayPolicy == 2);
+    EXPECT_EQ(DescriptorsOn(src), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, TransferOfferChanges,
+    ::testing::Values(OfferChangeCase{"directUnchanged", 1, 5000, OfferChangeCase::None, -1},
+                      OfferChangeCase{"directGrewByOne", 1, 5000, OfferChangeCase::GrowByOne, 8},
+                      OfferChangeCase{"directShrankByOne", 1, 5000, OfferChangeCase::ShrinkByOne, 8},
+                      OfferChangeCase{"directGone", 1, 5000, OfferChangeCase::Remove, 8},
+                      OfferChangeCase{"directNowAFolder", 1, 5000, OfferChangeCase::ReplaceWithFolder, 8},
+                      OfferChangeCase{"directEmptyAndGone", 1, 0, OfferChangeCase::Remove, -1},
+                      OfferChangeCase{"directEmptyGainedAByte", 1, 0, OfferChangeCase::GrowByOne, 8},
+                      OfferChangeCase{"relayedUnchanged", 2, 5000, OfferChangeCase::None, -1},
+                      OfferChangeCase{"relayedGrewByOne", 2, 5000, OfferChangeCase::GrowByOne, 8},
+                      OfferChangeCase{"relayedShrankByOne", 2, 5000, OfferChangeCase::ShrinkByOne, 8},
+                      OfferChangeCase{"relayedGone", 2, 5000, OfferChangeCase::Remove, 8},
+                      OfferChangeCase{"relayedEmptyAndGone", 2, 0, OfferChangeCase::Remove, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sender that looks, at every progress report, at the stretches of the file it reads that are
+// on their way or prepared: each holds the very descriptor the sender reads the file with, and
+// nothing else of the process has that file open.
+class SharingSender : public FakeSide {
+public:
+    using FakeSide::FakeSide;
+    int stretchesSeen = 0;
+    int stretchesApart = 0;
+    int mostDescriptors = 0;
+    void ProgressChanged(const TransferProgress& pr) override
+    {
+        FakeSide::ProgressChanged(pr);
+        const TransferInputFile& input = engine.InputFile;
+        if (!input.IsOpen())
+            return;
+        for (const QVector<TransferFileSpan>* spans : {&engine.InFlightSpans, &engine.OutSpans})
+            for (const TransferFileSpan& span : *spans) {
+                if (span.FileIndex != engine.CurrentFile)
+                    continue;
+                ++stretchesSeen;
+                if (span.Source != input.Source)
+                    ++stretchesApart;
+            }
+        mostDescriptors = qMax(mostDescriptors, DescriptorsOn(input.Path));
+    }
+};
+
+// A large file goes in many records; while one of them is on its way the next is prepared from the
+// same file. Its stretches share one descriptor, which closes once the last of them has gone.
+TEST(TransferEngine, TheStretchesOfAFileShareItsOneDescriptor)
+{
+    FakePipe pipe;
+    SharingSender ann(pipe, 0, QStringLiteral("ann"));
+    FakeSide bob(pipe, 1, QStringLiteral("bob"));
+    bob.autoAccept = true;
+    const QString src = ann.folder + QStringLiteral("out/shared/");
+    WriteFile(src + QStringLiteral("big.dat"), 24 * 1000 * 1000 + 7, 51);
+    WriteFile(src + QStringLiteral("small.dat"), 70001, 52);
+    ann.StartSendingTo({src});
+    ASSERT_TRUE(WaitBothIdle(ann, bob));
+    EXPECT_EQ(bob.finished, 1);
+    EXPECT_FALSE(ann.engine.RelayMode);
+    EXPECT_GT(ann.stretchesSeen, 0) << "no stretch of the file was ever on its way at a report";
+    EXPECT_EQ(ann.stretchesApart, 0);
+    EXPECT_EQ(ann.mostDescriptors, 1);
+    EXPECT_EQ(DescriptorsOn(src), 0);
+    EXPECT_EQ(Digests(bob.folder + QStringLiteral("in/shared/")), Digests(src));
+}
 
 // A receiver that progresses: the hook runs once, when the first file bytes are written.
 class WatchedReceiver : public FakeSide {
@@ -324,10 +452,6 @@ TEST(TransferEngine, ASocketThatCannotBeMadeEndsTheTransfer)
     p.pipe.holdTo[0] = true;
     p.ann.StartSendingTo({p.source()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.pipe.held[0].isEmpty(); }, 10000)) << "no announcement";
-    // The sanitizer's check of a call on an object opens a pipe the first time it meets the
-    // object's type, which the limit would refuse: the one type the sender meets first under
-    // the limit (its input file, reset before each connection) is met once before it.
-    p.ann.engine.ResetBuffers();
     {
         DescriptorLimit none;
         p.pipe.Release(0);

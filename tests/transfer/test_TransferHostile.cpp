@@ -3,7 +3,9 @@
 #include "tests/transfer/EnginePair.h"
 
 
+#include <cerrno>
 #include <csignal>
+#include <utility>
 #include <sys/resource.h>
 
 using namespace transfertest;
@@ -23,6 +25,68 @@ struct Hostile : ScriptedRelaySender {
                 out.append(path);
         }
         return out;
+    }
+};
+
+// Ann sends files through the relay to a scripted Bob: Bob's control records are whatever a test
+// hands Ann, and what she relays is read from the packets she sent.
+struct ScriptedRelayReceiver {
+    FakePipe pipe;
+    FakeSide ann{pipe, 0, QStringLiteral("ann")};
+    FakeSide bob{pipe, 1, QStringLiteral("bob")};
+    QString src = ann.folder + QStringLiteral("out/");
+    ScriptedRelayReceiver()
+    {
+        pipe.relayPolicy = 2;
+        bob.scripted = true;
+        ann.closeOnFinish = false;
+    }
+    // Offers the files (written with sizes and patterns of their own, in this order) and starts
+    // relaying: the list goes and the first block is prepared, to go when Bob asks for it.
+    void Start(const QList<std::pair<QString, qint64>>& files)
+    {
+        QStringList paths;
+        for (const auto& [name, size] : files) {
+            WriteFile(src + name, size, int(paths.size()) + 1);
+            paths.append(src + name);
+        }
+        ann.StartSendingTo(paths);
+        QByteArray announce;
+        AppendWord(announce, 0);
+        AppendStringA8(announce, QByteArray(4, 0));
+        AppendStringA8(announce, QByteArray());
+        ann.Receive(code83(1, QStringLiteral("bob"), announce));
+    }
+    // One of Bob's control records: the op and what follows it.
+    void Control(int op, const QByteArray& payload = QByteArray())
+    {
+        QByteArray record;
+        AppendByte(record, 1 + payload.size());
+        AppendByte(record, op);
+        QByteArray rest;
+        AppendStringA24(rest, record + payload);
+        ann.Receive(code83(20, QStringLiteral("bob"), rest));
+    }
+    // The data records Ann relayed, each its type byte and body.
+    QList<QByteArray> Relayed() const
+    {
+        QByteArray stream;
+        for (const QByteArray& p : ann.sent) {
+            hvDataGet d;
+            d.SetData(p);
+            if (d.ReadByte() != 20)
+                continue;
+            d.ReadStringW8();
+            stream += d.ReadStringA24();
+        }
+        QList<QByteArray> records;
+        for (qsizetype at = 0; at + 3 <= stream.size();) {
+            const qint32 n = qint32(quint8(stream[at])) | (qint32(quint8(stream[at + 1])) << 8)
+                             | (qint32(quint8(stream[at + 2])) << 16);
+            records.append(stream.mid(at + 3, n));
+            at += 3 + n;
+        }
+        return records;
     }
 };
 
@@ -367,9 +431,13 @@ TEST(TransferHostile, AnExistingFileIsReplacedOnlyByTheUsersChoice)
     }
 }
 
-// A sending engine against a scripted receiver: a resume point outside the lists is refused.
+// A sending engine against a scripted receiver: a resume point outside the lists is refused, and
+// so is one into a file that no longer matches the offer. The file resumed in is opened again:
+// one that is there as offered but cannot be opened (no descriptor is left) ends the sending as
+// unreadable, naming it; one that gets descriptor 0 is opened like any other.
 TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
 {
+    enum class Descriptors { Usual, NoneLeft, ZeroFree };
     struct Case {
         const char* label;
         int flag;
@@ -377,6 +445,13 @@ TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
         qint64 total;
         qint64 offset;
         int reason;   // -1: taken, the sending goes on
+        // Done after the offer, before the resume point comes: the file cut or stretched to
+        // changedTo bytes, or removed (-1).
+        const char* changed = nullptr;
+        qint64 changedTo = 0;
+        // What descriptors the process can make when the resume point comes.
+        Descriptors descriptors = Descriptors::Usual;
+        const char* unreadable = nullptr;   // the file an unreadable end names
     } cases[] = {
         {"negativeIndex", 1, -1, 0, 0, 8},
         {"indexOnePastTheEnd", 1, 3, 0, 0, 8},
@@ -387,39 +462,73 @@ TEST(TransferHostile, AResumePointOutsideTheListsEndsTheSending)
         {"anEmptyFile", 1, 2, 3000, 0, 50},
         {"theFirstByte", 1, 0, 0, 0, -1},
         {"theWholeListAgain", 0, 0, 0, 0, -1},
+        {"aFileThatShrankByOne", 1, 1, 1000 + 4, 4, 8, "b.bin", 1999},
+        {"aFileThatGrewByOne", 1, 1, 1000 + 4, 4, 8, "b.bin", 2001},
+        {"aFileThatIsGone", 1, 1, 1000 + 4, 4, 8, "b.bin", -1},
+        {"anEmptyFileThatGainedAByte", 1, 2, 3000, 0, 8, "c.bin", 1},
+        {"anEmptyFileThatIsGone", 1, 2, 3000, 0, 50, "c.bin", -1},
+        {"aFileThatCannotBeOpened", 1, 1, 1000 + 4, 4, 7, nullptr, 0, Descriptors::NoneLeft, "b.bin"},
+        {"theWholeListAgainWhenTheFirstFileCannotBeOpened", 0, 0, 0, 0, 7, nullptr, 0, Descriptors::NoneLeft, "a.bin"},
+        {"aFileOpenedAsDescriptorZero", 1, 1, 1000 + 4, 4, -1, nullptr, 0, Descriptors::ZeroFree},
     };
     for (const Case& c : cases) {
-        FakePipe pipe;
-        pipe.relayPolicy = 2;
-        FakeSide ann(pipe, 0, QStringLiteral("ann"));
-        FakeSide bob(pipe, 1, QStringLiteral("bob"));
-        bob.scripted = true;
-        ann.closeOnFinish = false;
-        const QString src = ann.folder + QStringLiteral("out/");
-        WriteFile(src + QStringLiteral("a.bin"), 1000, 1);
-        WriteFile(src + QStringLiteral("b.bin"), 2000, 2);
-        WriteFile(src + QStringLiteral("c.bin"), 0, 3);
-        ann.StartSendingTo({src + QStringLiteral("a.bin"), src + QStringLiteral("b.bin"), src + QStringLiteral("c.bin")});
-        QByteArray announce;
-        AppendWord(announce, 0);
-        AppendStringA8(announce, QByteArray(4, 0));
-        AppendStringA8(announce, QByteArray());
-        ann.Receive(code83(1, QStringLiteral("bob"), announce));
-        ASSERT_TRUE(ann.engine.RelayMode) << c.label;
-        QByteArray control;
-        AppendByte(control, 22);
-        AppendByte(control, 10);
-        AppendByte(control, c.flag);
-        AppendInt(control, c.index);
-        AppendInt64(control, c.total);
-        AppendInt64(control, c.offset);
-        QByteArray rest;
-        AppendStringA24(rest, control);
-        ann.Receive(code83(20, QStringLiteral("bob"), rest));
-        if (c.reason < 0) {
-            EXPECT_TRUE(ann.ended.isEmpty()) << c.label << " " << ann.ended.value(0);
-        } else {
-            EXPECT_EQ(ann.ended, QList<int>{c.reason}) << c.label;
+        ScriptedRelayReceiver s;
+        s.Start({{QStringLiteral("a.bin"), 1000}, {QStringLiteral("b.bin"), 2000}, {QStringLiteral("c.bin"), 0}});
+        ASSERT_TRUE(s.ann.engine.RelayMode) << c.label;
+        if (c.changed) {
+            const QString changed = s.src + QLatin1String(c.changed);
+            ASSERT_TRUE(c.changedTo < 0 ? QFile::remove(changed) : QFile(changed).resize(c.changedTo)) << c.label;
         }
+        QByteArray resume;
+        AppendByte(resume, c.flag);
+        AppendInt(resume, c.index);
+        AppendInt64(resume, c.total);
+        AppendInt64(resume, c.offset);
+        if (c.descriptors == Descriptors::NoneLeft) {
+            DescriptorLimit none;
+            s.Control(10, resume);
+        } else if (c.descriptors == Descriptors::ZeroFree) {
+            StandardInputClosed zeroFree;
+            s.Control(10, resume);
+            // The rest of the list went at once: nothing is left open on descriptor 0.
+            ASSERT_FALSE(s.ann.engine.InputFile.IsOpen()) << c.label;
+        } else {
+            s.Control(10, resume);
+        }
+        if (c.reason < 0) {
+            EXPECT_TRUE(s.ann.ended.isEmpty()) << c.label << " " << s.ann.ended.value(0);
+        } else {
+            EXPECT_EQ(s.ann.ended, QList<int>{c.reason}) << c.label;
+            // Nothing of the files stays open once the sending has ended.
+            EXPECT_EQ(DescriptorsOn(s.src), 0) << c.label;
+        }
+        EXPECT_EQ(s.ann.engine.UnreadablePath.toStdString(),
+                  c.unreadable ? (s.src + QLatin1String(c.unreadable)).toStdString() : std::string())
+            << c.label;
     }
+}
+
+// A file that loses bytes after its first block was read ends the relayed sending with reason 8,
+// and no block short of those bytes goes: the bytes of the file after it would take their place.
+// The read stops at the file's end whatever errno was left holding, here the EINTR an interrupted
+// call leaves behind.
+TEST(TransferHostile, ARelayedFileThatLostBytesEndsTheSendingBeforeAShortBlock)
+{
+    ScriptedRelayReceiver s;
+    s.Start({{QStringLiteral("a.bin"), 40000}, {QStringLiteral("b.bin"), 3000}});
+    ASSERT_TRUE(s.ann.engine.RelayMode);
+    QFile a(s.src + QStringLiteral("a.bin"));
+    ASSERT_TRUE(a.open(QIODevice::ReadWrite));
+    const QByteArray offered = a.readAll();
+    // The first block (16,000 bytes) is prepared; the file then loses all but 20,000 bytes.
+    ASSERT_TRUE(a.resize(20000));
+    a.close();
+    errno = EINTR;
+    s.Control(7);
+    EXPECT_EQ(s.ann.ended, QList<int>{8});
+    const QList<QByteArray> records = s.Relayed();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(quint8(records[0].at(0)), 1);
+    EXPECT_TRUE(records[1] == QByteArray(1, '\0') + offered.left(16000)) << "the first block is not the file's first bytes";
+    EXPECT_EQ(DescriptorsOn(s.src), 0);
 }

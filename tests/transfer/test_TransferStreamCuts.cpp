@@ -463,6 +463,17 @@ QList<ControlCase> controlCases()
          {controlRecord(7), resumeRecord(1, 1, 40000 + 500, 500), controlRecord(7), controlRecord(5)},
          {1, 0, 0, 0},
          a.left(16000) + b.mid(500)},
+        // Back into the file still being sent, while a stretch of it may be on its way: it is
+        // read again from the offset asked for.
+        {"resumeInsideTheFileBeingSent",
+         {controlRecord(7), resumeRecord(1, 0, 700, 700), controlRecord(7), controlRecord(7), controlRecord(5)},
+         {1, 0, 0, 0, 0},
+         a.left(16000) + a.mid(700) + b},
+        // At the very end of a file: nothing more of it, the next one from its start.
+        {"resumeAtTheEndOfTheFirstFile",
+         {controlRecord(7), resumeRecord(1, 0, 40000, 40000), controlRecord(7), controlRecord(5)},
+         {1, 0, 0, 0},
+         a.left(16000) + b},
         {"theWholeListAgain",
          {controlRecord(7), resumeRecord(0, 0, 0, 0), controlRecord(7), controlRecord(7), controlRecord(5)},
          {1, 0, 1, 0, 0},

@@ -192,6 +192,9 @@ TEST_P(WritingCancel, ClosingTheReceiverWhileBlocksMoveLeavesNoCutFile)
     WriteFile(src + QStringLiteral("one.dat"), 40 * 1000 * 1000, 11);
     ann.StartSendingTo({src});
     ASSERT_TRUE(QTest::qWaitFor([&] { return bob.engine.Idle && !ann.ended.isEmpty(); }, 30000));
+    // The sender that heard of the end has let go of the file, the stretches of it on their way
+    // included, before its window closes.
+    EXPECT_EQ(DescriptorsOn(src), 0);
     // The sender's window counts down from 5 before it closes.
     clock.Advance(6000);
     ASSERT_TRUE(WaitBothIdle(ann, bob));
