@@ -273,6 +273,22 @@ private:
     int saved;
 };
 
+// The bytes of the relay packets (code 20) among packets, one after another as the peer's stream
+// carries them.
+inline QByteArray RelayedStream(const QList<QByteArray>& packets)
+{
+    QByteArray stream;
+    for (const QByteArray& p : packets) {
+        hvDataGet d;
+        d.SetData(p);
+        if (d.ReadByte() != 20)
+            continue;
+        d.ReadStringW8();
+        stream += d.ReadStringA24();
+    }
+    return stream;
+}
+
 // Descriptors of this process open on the file, or on anything below the folder (a path ending
 // with "/"), a file deleted since it was opened included.
 inline int DescriptorsOn(const QString& path)

@@ -70,15 +70,7 @@ struct ScriptedRelayReceiver {
     // The data records Ann relayed, each its type byte and body.
     QList<QByteArray> Relayed() const
     {
-        QByteArray stream;
-        for (const QByteArray& p : ann.sent) {
-            hvDataGet d;
-            d.SetData(p);
-            if (d.ReadByte() != 20)
-                continue;
-            d.ReadStringW8();
-            stream += d.ReadStringA24();
-        }
+        const QByteArray stream = RelayedStream(ann.sent);
         QList<QByteArray> records;
         for (qsizetype at = 0; at + 3 <= stream.size();) {
             const qint32 n = qint32(quint8(stream[at])) | (qint32(quint8(stream[at + 1])) << 8)

@@ -596,18 +596,7 @@ SenderOutcome sendRelayed(const ControlCase& c, const Cut& cut)
     AppendStringA8(announce, QByteArray());
     ann.Receive(code83(1, QStringLiteral("bob"), announce));
     EXPECT_TRUE(ann.engine.RelayMode) << what;
-    const auto relayed = [&] {
-        QByteArray stream;
-        for (const QByteArray& p : bob.received) {
-            hvDataGet d;
-            d.SetData(p);
-            if (d.ReadByte() != 20)
-                continue;
-            d.ReadStringW8();
-            stream += d.ReadStringA24();
-        }
-        return stream;
-    };
+    const auto relayed = [&] { return RelayedStream(bob.received); };
     EXPECT_TRUE(testpeer::PumpUntil([&] { return recordsOf(relayed()).types.size() == 1; })) << what << ": no list from Ann";
     for (const QByteArray& piece : controlPieces(c, cut)) {
         QByteArray rest;
