@@ -307,6 +307,8 @@ TEST(PictureKinds, AGifIsSizedAndBoundedByItsScreen)
         ASSERT_TRUE(LoadGifFromBytes(c.gif, out));
         EXPECT_EQ(out.size(), c.size);
     }
+    // The screen is in the first 13 bytes: they alone give the size.
+    EXPECT_EQ(PictureHeaderSize(gifOnScreen(300, 200).left(13), "gif"), QSize(300, 200));
     // 35 bytes that claim 10,000 x 10,000: the claim is what the header says, not the frame.
     const QByteArray giant = gifOnScreen(10000, 10000);
     EXPECT_EQ(giant.size(), 35);

@@ -241,6 +241,10 @@ TEST_F(SkinArchive, AnEmptyArchiveHasNothingToRead)
     archive.Bind(write(buildZip({})));
     EXPECT_TRUE(archive.EntryNames().isEmpty());
     EXPECT_TRUE(extract(archive, "a").isNull());
+    // After other bytes (a program the archive was appended to) it is found, and holds nothing.
+    ASSERT_TRUE(archive.Bind(write(QByteArray("a program's bytes") + buildZip({}))));
+    EXPECT_TRUE(archive.EntryNames().isEmpty());
+    EXPECT_TRUE(extract(archive, "a").isNull());
 }
 
 TEST_F(SkinArchive, TheFirstOfTwoEntriesWithOneNameIsRead)
