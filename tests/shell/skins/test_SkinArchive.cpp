@@ -336,8 +336,9 @@ TEST_F(SkinArchive, AnArchiveCutAtEveryByteNeverReadsPastItsEnd)
                 continue;
             for (const QString& name : archive.EntryNames()) {
                 const QByteArray bytes = extract(archive, name);
-                if (!bytes.isNull())
+                if (!bytes.isNull()) {
                     EXPECT_EQ(bytes, name == QLatin1String("b") ? QByteArray("stored") : Text);
+                }
             }
         }
     }
