@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 void put16(QByteArray& b, quint32 v)
@@ -452,6 +454,43 @@ TEST_F(SkinArchive, EntrySizesAreCheckedBeforeReading)
     set32(more, at.central[0] + 24, 1000);
     ASSERT_TRUE(archive.Bind(write(more)));
     EXPECT_TRUE(extract(archive, "big").isNull());
+}
+
+// A deflated entry whose stream ends before the size it claims is refused, also when it ends
+// before its first byte.
+TEST_F(SkinArchive, ADeflatedEntryThatEndsEarlyIsRefused)
+{
+    for (qsizetype claimed : {1, 5}) {
+        SCOPED_TRACE(claimed);
+        Layout at;
+        QByteArray bytes = buildZip({{"e", QByteArray(), 8}, {"b", "fine"}}, false, {}, &at);
+        set32(bytes, at.local[0] + 22, quint32(claimed));
+        set32(bytes, at.central[0] + 24, quint32(claimed));
+        hvSkinArchive archive;
+        ASSERT_TRUE(archive.Bind(write(bytes)));
+        EXPECT_TRUE(extract(archive, "e").isNull());
+        EXPECT_EQ(extract(archive, "b"), QByteArray("fine"));
+    }
+}
+
+// A client started with its standard input closed opens the archive as descriptor 0.
+TEST_F(SkinArchive, AnArchiveOpenedAsDescriptorZeroReads)
+{
+    const QString path = write(buildZip({{"a", "1"}}));
+    const int saved = ::dup(0);
+    ASSERT_GE(saved, 0);
+    ::close(0);
+    bool bound = false;
+    QByteArray bytes;
+    {
+        hvSkinArchive archive;
+        bound = archive.Bind(path);
+        bytes = extract(archive, "a");
+    }
+    ASSERT_EQ(::dup2(saved, 0), 0);
+    ::close(saved);
+    EXPECT_TRUE(bound);
+    EXPECT_EQ(bytes, QByteArray("1"));
 }
 
 // The directory's place and count are checked against the file before it is read.
