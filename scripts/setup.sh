@@ -10,7 +10,7 @@ PACKAGES=(
   libspeex-dev libspeexdsp-dev
   libturbojpeg0-dev
   libhunspell-dev hunspell-en-us hunspell-ru hunspell-uk hunspell-it hunspell-de-de
-  libzip-dev
+  libminizip-dev
   libx11-dev libxext-dev libxtst-dev libxss-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-daemon
