@@ -576,28 +576,39 @@ TEST_F(ConferencePlayback, NewSpeakerTakesTheDecoderOfSomebodyWithoutASlot)
     QByteArray frames;
     enc.Encode(pcmTone(10240, 500, 6000), frames, 10, 32000);
     const QByteArray speex = confwire::BuildSpeexRecord(10240, 640, frames);
-    // Speakers d0..d31 each take a decoder, one millisecond apart; d0 goes on with raw sound and so
-    // keeps his slot, while the others fall silent and are dropped.
-    for (int i = 0; i < hvSpeexDecoders::kTalkerCount; ++i) {
-        Hear(QStringLiteral("d%1").arg(i), speex);
-        now += 1;
-    }
     const QByteArray raw = confwire::BuildPcmRecord(pcmTone(10240, 700, 6000));
-    for (int step = 0; step < 4; ++step) {
-        now += 100;
-        Hear(QStringLiteral("d0"), raw);
-        client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+    const struct {
+        int keeper;       // the speaker who goes on (with raw sound) and keeps his slot
+        int firstTaken;   // whose decoder the next new speaker gets
+        int secondTaken;  // and the one after him
+    } cases[] = {{0, 1, 2}, {1, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keeper);
+        VideoConfAudioOut.CloseAll();
+        const auto name = [](int i) { return QStringLiteral("d%1").arg(i); };
+        // Speakers d0..d31 each take a decoder, one millisecond apart; all but the keeper fall
+        // silent and are dropped.
+        for (int i = 0; i < hvSpeexDecoders::kTalkerCount; ++i) {
+            Hear(name(i), speex);
+            now += 1;
+        }
+        for (int step = 0; step < 4; ++step) {
+            now += 100;
+            Hear(name(c.keeper), raw);
+            client->mediaPart().tmVideoConferenceDeviceControllerTimer();
+        }
+        ASSERT_GE(VideoConfAudioOut.FindSpeaker(name(c.keeper)), 0);
+        ASSERT_EQ(VideoConfAudioOut.FindSpeaker(name(c.firstTaken)), -1);
+        const int keeper = VideoConfAudioOut.DecoderOf(name(c.keeper));
+        const int first = VideoConfAudioOut.DecoderOf(name(c.firstTaken));
+        const int second = VideoConfAudioOut.DecoderOf(name(c.secondTaken));
+        ASSERT_GE(keeper, 0);
+        ASSERT_GE(first, 0);
+        Hear(QStringLiteral("new"), speex);
+        EXPECT_EQ(VideoConfAudioOut.DecoderOf(QStringLiteral("new")), first);
+        EXPECT_EQ(VideoConfAudioOut.DecoderOf(name(c.keeper)), keeper) << "a speaker with a slot keeps his decoder";
+        EXPECT_EQ(VideoConfAudioOut.DecoderOf(name(c.firstTaken)), -1);
+        Hear(QStringLiteral("newer"), speex);
+        EXPECT_EQ(VideoConfAudioOut.DecoderOf(QStringLiteral("newer")), second);
     }
-    ASSERT_GE(VideoConfAudioOut.FindSpeaker(QStringLiteral("d0")), 0);
-    ASSERT_EQ(VideoConfAudioOut.FindSpeaker(QStringLiteral("d1")), -1);
-    const int d0 = VideoConfAudioOut.DecoderOf(QStringLiteral("d0"));
-    const int d1 = VideoConfAudioOut.DecoderOf(QStringLiteral("d1"));
-    const int d2 = VideoConfAudioOut.DecoderOf(QStringLiteral("d2"));
-    ASSERT_GE(d0, 0);
-    Hear(QStringLiteral("new"), speex);
-    EXPECT_EQ(VideoConfAudioOut.DecoderOf(QStringLiteral("new")), d1) << "d1 left his longest of those without a slot";
-    EXPECT_EQ(VideoConfAudioOut.DecoderOf(QStringLiteral("d0")), d0);
-    EXPECT_EQ(VideoConfAudioOut.DecoderOf(QStringLiteral("d1")), -1);
-    Hear(QStringLiteral("newer"), speex);
-    EXPECT_EQ(VideoConfAudioOut.DecoderOf(QStringLiteral("newer")), d2);
 }
