@@ -100,16 +100,31 @@ void MediaPart::ShowServerBox(sServerBox& box, const QString& text, int icon)
     }
     box.busy = true;
     box.text = text;
-    // Not inside the server command's handler: that would stop the connection being read.
+    box.icon = icon;
+    ServerBoxesWaiting.append(&box);
+    // Not inside the server command's handler: that would stop the connection being read. The
+    // boxes of the other kind wait for the one on screen and come after it, not inside it.
+    if (ServerBoxesShowing || ServerBoxesWaiting.size() > 1)
+        return;
+    QTimer::singleShot(0, &formWindow(), [this] { showServerBoxes(); });
+}
+
+void MediaPart::showServerBoxes()
+{
+    if (ServerBoxesShowing)
+        return;
+    ServerBoxesShowing = true;
     const QPointer<QWidget> form(&formWindow());
-    sServerBox* shown = &box;
-    QTimer::singleShot(0, form, [shown, icon, form] {
-        const QPointer<QWidget> alive = form;
-        ShowMessageBox(shown->text, icon, mbButtonsOK);
+    while (!ServerBoxesWaiting.isEmpty()) {
+        sServerBox* box = ServerBoxesWaiting.first();
+        ShowMessageBox(box->text, box->icon, mbButtonsOK);
         // The program may have ended while the box was open.
-        if (alive)
-            *shown = sServerBox();
-    });
+        if (!form)
+            return;
+        ServerBoxesWaiting.removeFirst();
+        *box = sServerBox();
+    }
+    ServerBoxesShowing = false;
 }
 
 void MediaPart::UseSavedConferenceDevices()

@@ -124,17 +124,27 @@ TEST_F(ConferenceNotices, RemovalsShareOneWarning)
 }
 
 // A warning and a notice are boxes of two kinds: each comes, one after the other, never one inside
-// the other.
+// the other, also when the second comes while the first is open.
 TEST_F(ConferenceNotices, TwoKindsComeOneAfterTheOther)
 {
     JoinConference();
     Conf(6, removed(QStringLiteral("main")));
     Conf(7, notice(QStringLiteral("ann")));
     QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
     ASSERT_EQ(watch.shown.size(), 2);
     EXPECT_TRUE(watch.shown[0].startsWith(QStringLiteral("MainWindow#129")));
     EXPECT_EQ(watch.shown[1], Text(QStringLiteral("ann")));
+    EXPECT_EQ(watch.deepest, 1);
+    // A notice while the warning is open waits for it.
+    client->mediaPart().btVideoConferenceConnectClick();
+    Conf(6, removed(QStringLiteral("main")));
+    watch.whileOpen = [this] { Conf(7, notice(QStringLiteral("ben"))); };
+    QCoreApplication::processEvents();
+    ASSERT_EQ(watch.shown.size(), 4);
+    EXPECT_TRUE(watch.shown[2].startsWith(QStringLiteral("MainWindow#129")));
+    EXPECT_EQ(watch.shown[3], Text(QStringLiteral("ben")));
+    EXPECT_EQ(watch.deepest, 1);
+    EXPECT_TRUE(SystemLines().isEmpty());
 }
 
 // 6,000 notices in one burst of about 90 KB from a server over a real connection: one box, never
