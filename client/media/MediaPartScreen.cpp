@@ -13,7 +13,6 @@
 #include "client/media/hvUserListVideo.h"
 #include "client/mainform/ShellWindowPart.h"
 #include "platform/ClipboardWatch.h"
-#include "platform/GlobalHotkey.h"
 #include "platform/WorkerThread.h"
 
 #include <QTimer>
