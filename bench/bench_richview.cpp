@@ -1,7 +1,7 @@
 // The rich view against what a Qt developer would pick instead (QTextDocument in a QTextBrowser
 // with a maximum block count), on the same chat work, painted after every message, trimmed as a
-// chat window trims and untrimmed, plus the history viewer's million items, a full-HD paint and a
-// font change over 51 views. The QTextBrowser runs print their time and the heap they hold per
+// chat window trims (with few channels joined and with many) and untrimmed, plus the history
+// viewer's million items, a full-HD paint and a font change over 51 views. The QTextBrowser runs print their time and the heap they hold per
 // message as multiples of the rich view's (counters times_rich_view, memory_times_rich_view).
 //
 // Heap is counted, not sampled from the allocator: every allocation and release of the process
@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <map>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer owns the allocator; its build only checks that the benchmarks run.
@@ -111,7 +112,9 @@ void* pvalloc(size_t size) noexcept { return Counted(__libc_pvalloc(size)); }
 namespace {
 
 constexpr int kMessages = 10000 / kBenchScale;
+// The items a chat window keeps: 5000 with fewer than five channels joined, 2000 with ten or more.
 constexpr int kTrimItems = 5000 / kBenchScale;
+constexpr int kTrimItemsManyChannels = 2000 / kBenchScale;
 constexpr int kViewerItems = 1000000 / kBenchScale;
 constexpr int kViewItems = 5000 / kBenchScale;
 constexpr int kItemsPerMessage = 9;   // time, name, blank, 3 body runs, 2 emoticons, end
@@ -230,7 +233,7 @@ void DeleteDeferred()
 // A chat window: every message is added, formatted, trimmed when the window trims, and painted
 // (the event loop runs after each, as it does between messages from the network).
 ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, const std::shared_ptr<RVGraphic>& b,
-                        int messages, bool trim)
+                        int messages, int trimItems)
 {
     ChatRun run;
     const double before = LiveHeapBytes();
@@ -250,8 +253,8 @@ ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, con
             view->FollowEnd = view->VScrollPos() >= view->VScrollMax();
             AddMessage(*view, m, a, b);
             view->FormatTail();
-            if (trim)
-                TrimAsChatWindow(*view, kTrimItems);
+            if (trimItems > 0)
+                TrimAsChatWindow(*view, trimItems);
             QApplication::processEvents();
             if (m + 1 == messages / 2)
                 half = LiveHeapBytes();
@@ -268,7 +271,7 @@ ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, con
     return run;
 }
 
-ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, bool trim)
+ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, int trimItems)
 {
     ChatRun run;
     const double before = LiveHeapBytes();
@@ -284,8 +287,8 @@ ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, bool 
         doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("e:a")), a);
         doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("e:b")), b);
         // Two blocks per message: as many messages as the rich view keeps.
-        if (trim)
-            doc->setMaximumBlockCount(kTrimItems * 2 / kItemsPerMessage);
+        if (trimItems > 0)
+            doc->setMaximumBlockCount(trimItems * 2 / kItemsPerMessage);
         QTextCharFormat plain, system, header;
         system.setForeground(Qt::gray);
         header.setFontWeight(QFont::Bold);
@@ -337,45 +340,56 @@ ChatRun RunTextBrowserChat(const QImage& a, const QImage& b, int messages, bool 
 // (fonts, glyphs, style caches) is in place before the measured run, whichever side runs first.
 constexpr int kWarmUpMessages = 2 * kTrimItems / kItemsPerMessage;
 
-// The rich view's figures for the run the next QTextBrowser run is compared with.
-ChatRun g_richViewRun;
+// The rich view's figures by the items its window keeps (0: untrimmed), for the QTextBrowser run
+// of the same kind to report against.
+std::map<int, ChatRun> g_richViewRuns;
 
-void ChatAppendRichView(benchmark::State& state, bool trim)
+void ChatAppendRichView(benchmark::State& state, int trimItems)
 {
     RVStyle style;
     FillStyle(style);
     const auto a = RVGraphic::FromImage(Emoticon(Qt::yellow));
     const auto b = RVGraphic::FromImage(Emoticon(Qt::green));
-    RunRichViewChat(style, a, b, kWarmUpMessages, trim);
+    RunRichViewChat(style, a, b, kWarmUpMessages, trimItems);
     for (auto _ : state) {
-        g_richViewRun = RunRichViewChat(style, a, b, kMessages, trim);
-        Report(state, g_richViewRun, "items");
+        const ChatRun run = RunRichViewChat(style, a, b, kMessages, trimItems);
+        g_richViewRuns[trimItems] = run;
+        Report(state, run, "items");
     }
 }
 
-void ChatAppendTextBrowser(benchmark::State& state, bool trim)
+void ChatAppendTextBrowser(benchmark::State& state, int trimItems)
 {
     const QImage a = Emoticon(Qt::yellow);
     const QImage b = Emoticon(Qt::green);
-    RunTextBrowserChat(a, b, kWarmUpMessages, trim);
+    RunTextBrowserChat(a, b, kWarmUpMessages, trimItems);
     for (auto _ : state) {
-        const ChatRun run = RunTextBrowserChat(a, b, kMessages, trim);
+        const ChatRun run = RunTextBrowserChat(a, b, kMessages, trimItems);
         Report(state, run, "blocks");
-        if (g_richViewRun.seconds > 0)
-            state.counters["times_rich_view"] = run.seconds / g_richViewRun.seconds;
-        if (g_richViewRun.bytesPerMessage > 0)
-            state.counters["memory_times_rich_view"] = run.bytesPerMessage / g_richViewRun.bytesPerMessage;
+        const auto rich = g_richViewRuns.find(trimItems);
+        if (rich == g_richViewRuns.end())
+            continue;
+        if (rich->second.seconds > 0)
+            state.counters["times_rich_view"] = run.seconds / rich->second.seconds;
+        if (rich->second.bytesPerMessage > 0)
+            state.counters["memory_times_rich_view"] = run.bytesPerMessage / rich->second.bytesPerMessage;
     }
 }
 
-// Each QTextBrowser run follows the rich view's run of the same kind and reports against it.
-void BM_ChatAppend_RichView(benchmark::State& state) { ChatAppendRichView(state, true); }
+// Each QTextBrowser run reports against the rich view's run of the same kind, run before it.
+void BM_ChatAppend_RichView(benchmark::State& state) { ChatAppendRichView(state, kTrimItems); }
 BENCHMARK(BM_ChatAppend_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-void BM_ChatAppend_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, true); }
+void BM_ChatAppend_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, kTrimItems); }
 BENCHMARK(BM_ChatAppend_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-void BM_ChatAppendUntrimmed_RichView(benchmark::State& state) { ChatAppendRichView(state, false); }
+// Trimmed as a window trims with ten channels or more joined: the window's fixed costs (the
+// layouts of what it shows) are shared by fewer messages.
+void BM_ChatAppendManyChannels_RichView(benchmark::State& state) { ChatAppendRichView(state, kTrimItemsManyChannels); }
+BENCHMARK(BM_ChatAppendManyChannels_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_ChatAppendManyChannels_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, kTrimItemsManyChannels); }
+BENCHMARK(BM_ChatAppendManyChannels_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_ChatAppendUntrimmed_RichView(benchmark::State& state) { ChatAppendRichView(state, 0); }
 BENCHMARK(BM_ChatAppendUntrimmed_RichView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-void BM_ChatAppendUntrimmed_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, false); }
+void BM_ChatAppendUntrimmed_QTextBrowser(benchmark::State& state) { ChatAppendTextBrowser(state, 0); }
 BENCHMARK(BM_ChatAppendUntrimmed_QTextBrowser)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Scrolling a filled chat window up a pixel at a time, painted after each step.

@@ -6,10 +6,6 @@
 
 namespace {
 
-// The stand-in character for inline objects. Not U+FFFC: the text engine reserves that one for
-// its document's own objects and gives it no width outside a document. A full block breaks like
-// a letter and takes letter spacing like any glyph.
-constexpr QChar ObjectChar(0x2588);
 constexpr int BreakPadding = 4;
 // The longest run laid out without a break opportunity. Wrapping looks for a word's end before it
 // breaks anywhere, which costs the square of the word's length: a million characters without a
@@ -126,8 +122,16 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
 
     // One layout per paragraph: text runs as they are, every inline object as one placeholder
     // character whose letter spacing makes it exactly as wide as the object.
+    // The layout keeps the text, the formats and the item starts as long as it lives: they are
+    // sized exactly, not grown piece by piece.
+    qsizetype length = 0;
+    for (int i = first; i < end; ++i)
+        length += ItemLayoutLength(d.items[size_t(i)]);
     QString text;
+    text.reserve(length);
     QList<QTextLayout::FormatRange> formats;
+    formats.reserve(end - first);
+    L->itemStart.reserve(size_t(end - first));
     int baseStyle = -1;
     for (int i = first; i < end; ++i) {
         const RVItem& item = d.items[size_t(i)];
@@ -148,16 +152,8 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
         } else {
             const QSize s = RVObjectSize(item, avail);
             const int styleForObject = baseStyle >= 0 ? baseStyle : 0;
-            QFont f = ctx.style->CachedFont(styleForObject);
-            f.setUnderline(false);
-            f.setStrikeOut(false);
-            const double natural = QFontMetricsF(f).horizontalAdvance(ObjectChar);
-            f.setLetterSpacing(QFont::AbsoluteSpacing, s.width() - natural);
-            QTextCharFormat fmt;
-            fmt.setFont(f, QTextCharFormat::FontPropertiesAll);
-            fmt.setForeground(Qt::transparent);
-            formats.append({int(text.size()), 1, fmt});
-            text += ObjectChar;
+            formats.append({int(text.size()), 1, ctx.style->ObjectFormat(styleForObject, s.width())});
+            text += RVObjectChar;
             L->objects.push_back({i - first, QRectF(QPointF(0, 0), QSizeF(s))});
         }
     }
