@@ -498,10 +498,12 @@ TEST_F(ScrollingTest, MessagesArrivingAtTheEndKeepLayoutsOnlyAroundTheView)
             const qint64 bottom = top + d.paras[size_t(p)].height;
             SCOPED_TRACE(i);
             // What is on screen is laid out; what is further than an eighth of the view away is not.
-            if (bottom > y0 && top < y0 + vh)
+            if (bottom > y0 && top < y0 + vh) {
                 EXPECT_NE(d.paras[size_t(p)].layout, nullptr) << p;
-            if (bottom <= y0 - vh / 8 || top >= y0 + vh + vh / 8)
+            }
+            if (bottom <= y0 - vh / 8 || top >= y0 + vh + vh / 8) {
                 EXPECT_EQ(d.paras[size_t(p)].layout, nullptr) << p;
+            }
         }
         ASSERT_EQ(view.VScrollPos(), view.VScrollMax()) << i;
     }
