@@ -176,8 +176,7 @@ struct PaintCounter : QObject {
 };
 
 // A chat window after each message: whole paragraphs go from the top while the view holds more
-// items than the window's limit, and the text keeps its distance from the bottom. The window
-// follows the end only while it stands there.
+// items than the window's limit, and the text keeps its distance from the bottom.
 void TrimAsChatWindow(RichView& view, int limit)
 {
     if (view.ItemCount() <= limit)
@@ -250,6 +249,7 @@ ChatRun RunRichViewChat(RVStyle& style, const std::shared_ptr<RVGraphic>& a, con
         QElapsedTimer t;
         t.start();
         for (int m = 0; m < messages; ++m) {
+            // The window follows the end only while it stands there.
             view->FollowEnd = view->VScrollPos() >= view->VScrollMax();
             AddMessage(*view, m, a, b);
             view->FormatTail();
