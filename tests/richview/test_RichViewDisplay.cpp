@@ -22,6 +22,13 @@ struct DisplayTest : ::testing::Test {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     int LineMiddle() const { return style.LineHeight(0) / 2; }
+    // Moves the pointer onto a point of the viewport from its far corner: a move to where the
+    // pointer already is (as a click or an earlier test left it) may be dropped as no move.
+    void HoverAt(QPoint point)
+    {
+        QTest::mouseMove(view.viewport(), QPoint(view.viewport()->width() - 2, view.viewport()->height() - 2));
+        QTest::mouseMove(view.viewport(), point);
+    }
     // Scans a row of the viewport and returns the x range where the given item is hit.
     std::pair<int, int> ItemSpan(int item, int y)
     {
@@ -81,7 +88,7 @@ TEST_F(DisplayTest, MouseDownAndJumpCarryItemNumbers)
     ASSERT_EQ(jump.count(), 1);
     EXPECT_EQ(jump[0][0].toInt(), link);
     // Hover over the link shows the link cursor.
-    QTest::mouseMove(view.viewport(), QPoint((la + lb) / 2, LineMiddle()));
+    HoverAt(QPoint((la + lb) / 2, LineMiddle()));
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
     const int y2 = style.LineHeight(0) + 10;
     auto [ha, hb] = ItemSpan(hot, y2);
@@ -115,7 +122,7 @@ TEST_F(DisplayTest, LinksTakeTheirHoverColour)
     };
     EXPECT_EQ(countRed(), 0);
     auto [a, b] = ItemSpan(link, LineMiddle());
-    QTest::mouseMove(view.viewport(), QPoint((a + b) / 2, LineMiddle()));
+    HoverAt(QPoint((a + b) / 2, LineMiddle()));
     EXPECT_GT(countRed(), 20);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&view, &leave);
