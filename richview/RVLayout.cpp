@@ -122,15 +122,8 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
 
     // One layout per paragraph: text runs as they are, every inline object as one placeholder
     // character whose letter spacing makes it exactly as wide as the object.
-    // The layout keeps the text, the formats and the item starts as long as it lives: they are
-    // sized exactly, not grown piece by piece.
-    qsizetype length = 0;
-    for (int i = first; i < end; ++i)
-        length += ItemLayoutLength(d.items[size_t(i)]);
     QString text;
-    text.reserve(length);
     QList<QTextLayout::FormatRange> formats;
-    formats.reserve(end - first);
     L->itemStart.reserve(size_t(end - first));
     int baseStyle = -1;
     for (int i = first; i < end; ++i) {
@@ -160,6 +153,10 @@ void RVLayoutPara(RVDocData& d, int p, int width, const RVLayoutContext& ctx)
     if (baseStyle < 0)
         baseStyle = 0;
     BreakLongRuns(text, formats, *L);
+    // The layout keeps the text and the formats as long as it lives: without the room they grew by.
+    text.squeeze();
+    formats.squeeze();
+    L->objects.shrink_to_fit();
     L->layout.setText(text);
     L->layout.setFont(ctx.style->CachedFont(baseStyle));
     L->layout.setFormats(formats);

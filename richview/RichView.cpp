@@ -260,7 +260,7 @@ int RichView::FirstParagraphItemCount() const
 
 void RichView::DeleteFirstParagraph()
 {
-    if (ParaCount() > 0)
+    if (!doc.paras.empty())
         RemoveFrontParas(1);
 }
 

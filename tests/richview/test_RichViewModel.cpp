@@ -340,3 +340,60 @@ TEST_F(ModelTest, AViewTrimmedForLongHoldsAHeightIndexSizedToWhatItKeeps)
 }
 
 } // namespace
+
+namespace {
+
+// Trimming takes the last paragraphs too: the view is empty, reports every item gone, forgets its
+// selection and checkpoints, and takes new items from number 0.
+TEST_F(ModelTest, TrimmingEverythingLeavesAnEmptyViewThatTakesNewItems)
+{
+    enum class How { TrimToNothing, TrimToLessThanTheLastParagraph, FirstParagraphOneByOne };
+    view.show();
+    for (How how : {How::TrimToNothing, How::TrimToLessThanTheLastParagraph, How::FirstParagraphOneByOne}) {
+        SCOPED_TRACE(int(how));
+        view.Clear();
+        for (int m = 0; m < 40; ++m) {
+            view.AddText(QStringLiteral("12:00 "), 1, 0, QStringLiteral("t%1").arg(m));
+            view.AddText(QStringLiteral("line %1").arg(m), 0, -1);
+        }
+        view.AddCheckpoint();
+        view.AddText(QStringLiteral("last"), 0, 0);
+        view.AddText(QString(), 1, -1, QStringLiteral("end"));
+        view.FormatTail();
+        view.SelectAll();
+        ASSERT_TRUE(view.SelectionExists());
+        const int items = view.ItemCount();
+        switch (how) {
+        case How::TrimToNothing:
+            EXPECT_EQ(view.TrimTop(0), items);
+            break;
+        case How::TrimToLessThanTheLastParagraph:
+            // The last paragraph has two items: keeping one of them takes it whole.
+            EXPECT_EQ(view.TrimTop(1), items);
+            EXPECT_EQ(view.TrimTop(1), 0);
+            break;
+        case How::FirstParagraphOneByOne:
+            while (view.FirstParagraphItemCount() > 0)
+                view.DeleteFirstParagraph();
+            view.DeleteFirstParagraph();   // nothing left: nothing happens
+            break;
+        }
+        EXPECT_EQ(view.ItemCount(), 0);
+        EXPECT_EQ(view.ParaCount(), 0);
+        EXPECT_EQ(view.Doc().heights.Total(), 0);
+        EXPECT_FALSE(view.SelectionExists());
+        EXPECT_EQ(view.GetLastCheckpoint(), -1);
+        EXPECT_EQ(view.VScrollPos(), 0);
+        EXPECT_EQ(view.VScrollMax(), 0);
+        view.AddText(QStringLiteral("again"), 0, 0, QStringLiteral("a"));
+        view.FormatTail();
+        view.repaint();
+        ASSERT_EQ(view.ItemCount(), 1);
+        EXPECT_EQ(view.GetItemText(0), QStringLiteral("again"));
+        EXPECT_EQ(view.GetItemTag(0), QStringLiteral("a"));
+        EXPECT_GT(view.Doc().heights.Total(), 0);
+        EXPECT_EQ(view.Doc().heights.Find(0), 0);
+    }
+}
+
+} // namespace
