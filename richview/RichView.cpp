@@ -260,27 +260,29 @@ int RichView::FirstParagraphItemCount() const
 
 void RichView::DeleteFirstParagraph()
 {
-    const int n = FirstParagraphItemCount();
-    if (n <= 0)
-        return;
-    doc.DeleteFrontParas(1);
-    ShiftAfterFrontDelete(n);
-    DocumentChanged();
+    if (!doc.paras.empty())
+        RemoveFrontParas(1);
 }
 
 int RichView::TrimTop(int maxItems)
 {
     if (ItemCount() <= maxItems)
         return 0;
-    QScrollBar* bar = verticalScrollBar();
-    const int fromBottom = bar->maximum() - bar->value();
-    const int oldValue = bar->value();
     int removed = 0;
     int paras = 0;
     while (paras < ParaCount() && ItemCount() - removed > maxItems) {
         removed = doc.ParaEnd(paras);
         ++paras;
     }
+    return RemoveFrontParas(paras);
+}
+
+int RichView::RemoveFrontParas(int paras)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int fromBottom = bar->maximum() - bar->value();
+    const int oldValue = bar->value();
+    const int removed = paras < ParaCount() ? doc.ParaFirst(paras) : ItemCount();
     const qint64 removedHeight = paras < ParaCount() ? ParaTop(paras) : doc.heights.Total();
     doc.DeleteFrontParas(paras);
     ShiftAfterFrontDelete(removed);
@@ -593,7 +595,11 @@ void RichView::ReleaseFarLayouts()
     }
     const int vh = viewport()->height();
     const qint64 y0 = qint64(verticalScrollBar()->value()) - DocTop();
-    const qint64 keepTop = y0 - vh, keepBottom = y0 + 2 * qint64(vh);
+    // A layout holds its own formats and shaped glyphs, a few kilobytes a paragraph: a chat window
+    // that kept a screen of them above and below what it shows held more for them than for all
+    // the messages it keeps. A paragraph that scrolls back into view is laid out again when it is
+    // painted; the eighth of a screen kept around spares that to small steps back and forth.
+    const qint64 keepTop = y0 - vh / 8, keepBottom = y0 + vh + vh / 8;
     std::vector<qint64> keep;
     for (const qint64 first : laidOut) {
         if (first < doc.front || first - doc.front >= ItemCount())

@@ -74,6 +74,7 @@ public:
     void DeleteItems(int first, int count);
     // The number of items in the first paragraph: up to the next item that starts one.
     int FirstParagraphItemCount() const;
+    // Deletes it as TrimTop deletes paragraphs: the distance of the text from the bottom is kept.
     void DeleteFirstParagraph();
     // Trims whole paragraphs from the top until at most maxItems remain; returns the number of
     // items removed. The distance of the visible text from the bottom is kept.
@@ -264,6 +265,9 @@ private:
     void StyleChanged();
     int EstimateHeight(RVDocData& d, int para, int width);
     void ShiftAfterFrontDelete(int removedItems);
+    // Removes the first paras paragraphs keeping the distance of the text from the bottom (the text
+    // on screen stays where it is when they were all above it); returns the number of items removed.
+    int RemoveFrontParas(int paras);
     // Measures the rows of a long table in paragraph p that meet [y0, y1) (document coordinates
     // without margins); true when the paragraph's height changed.
     bool LayOutRows(int p, qint64 y0, qint64 y1);
@@ -289,7 +293,7 @@ private:
     void NoteLaidOut(int para);
     // Paints from paragraph from down and lays out the new paragraphs that will be in view.
     void PrepareTail(int from, bool follow);
-    // Releases the layouts of paragraphs more than a view's height above or below the view.
+    // Releases the layouts of paragraphs more than an eighth of the view's height above or below it.
     void ReleaseFarLayouts();
     // Asks for the whole viewport, or a part of it, to be painted. Once the whole is asked for,
     // later parts and scrolls until the paint add nothing: a dirty region that piles up rectangles
