@@ -298,7 +298,9 @@ TEST_F(ActivationPageTest, WithActivationOffTheSettingsStandAloneAndCanSwitchItO
 
     // Switched on from the lone page: the server is told, and the page asks again.
     Reply(2, ActivationReplyBytes(false, QString(), {}, {}));
-    QTest::mouseClick(p->rbActivationOn, Qt::LeftButton);
+    // On its round mark, where a user clicks it.
+    QTest::mouseClick(p->rbActivationOn, Qt::LeftButton, {}, QPoint(8, p->rbActivationOn->height() / 2));
+    ASSERT_TRUE(p->rbActivationOn->isChecked());
     ASSERT_TRUE(p->btAuthorisationTypeApply->isEnabled());
     sent.clear();
     QTest::mouseClick(p->btAuthorisationTypeApply, Qt::LeftButton);

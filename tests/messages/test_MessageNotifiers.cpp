@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <functional>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -319,45 +318,40 @@ struct MessageNotifiersOnDisplay : MessageNotifiers {
 
 // The user's click, either way a desktop offers it: restoring the notifier from its taskbar
 // button, or a click on the notifier's window itself where the desktop shows it open.
-TEST_F(MessageNotifiersOnDisplay, AClickShowsTheMessageAndTheNotifierStays)
+struct MessageNotifierClicks : MessageNotifiersOnDisplay, ::testing::WithParamInterface<bool> {};
+
+TEST_P(MessageNotifierClicks, AClickShowsTheMessageAndTheNotifierStays)
 {
-    const struct {
-        const char* way;
-        std::function<bool(testx11::VirtualDisplay&, unsigned long)> click;
-    } ways[] = {
-        {"taskbar button",
-         [](testx11::VirtualDisplay& d, unsigned long w) {
-             d.SetIconic(w, true);
-             testpeer::PumpFor(100);
-             d.SetIconic(w, false);
-             return true;
-         }},
-        {"open window", [](testx11::VirtualDisplay& d, unsigned long w) { return d.ClickWindow(w); }},
-    };
-    int next = 1;
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.way);
-        qint32 other = 0, id = 0;
-        ASSERT_NE(AddOnDisplay(next++, other), 0u);
-        const unsigned long button = AddOnDisplay(next++, id);
-        ASSERT_NE(button, 0u);
-        fMessages->ShowMessageById(quint32(other));
-        fMessages->hide();
-        const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(id));
-        ASSERT_TRUE(way.click(display, button));
-        ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages->isVisible(); }, 10000));
-        EXPECT_EQ(ReceivedMessages.At(ReceivedMessages.Current).Id, id);
-        // Shown in the active window, the message is read: the program, which has just sent its
-        // click, takes the client's stop at once.
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return ReceivedMessages.At(ReceivedMessages.Current).Read != 0; }, 5000));
-        ASSERT_TRUE(testpeer::PumpUntil([&] { return !ExternalProcesses.NotifierProgramFlashing(SlotOf(id)); }, 5000));
-        // The click removes nothing: the message and its notifier stay.
-        testpeer::PumpFor(200);
-        EXPECT_GE(ReceivedMessages.FindById(id), 0);
-        EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(id)), pid);
-        EXPECT_TRUE(ProcessIsRunning(pid));
+    const bool openWindow = GetParam();
+    qint32 other = 0, id = 0;
+    ASSERT_NE(AddOnDisplay(1, other), 0u);
+    const unsigned long button = AddOnDisplay(2, id);
+    ASSERT_NE(button, 0u);
+    fMessages->ShowMessageById(quint32(other));
+    fMessages->hide();
+    const qint64 pid = ExternalProcesses.NotifierPid(SlotOf(id));
+    if (openWindow) {
+        ASSERT_TRUE(display.ClickWindow(button));
+    } else {
+        display.SetIconic(button, true);
+        testpeer::PumpFor(100);
+        display.SetIconic(button, false);
     }
+    ASSERT_TRUE(testpeer::PumpUntil([] { return fMessages->isVisible(); }, 10000));
+    EXPECT_EQ(ReceivedMessages.At(ReceivedMessages.Current).Id, id);
+    // Shown in the active window, the message is read: the program, which has just sent its
+    // click, takes the client's stop at once.
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return ReceivedMessages.At(ReceivedMessages.Current).Read != 0; }, 5000));
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return !ExternalProcesses.NotifierProgramFlashing(SlotOf(id)); }, 5000));
+    // The click removes nothing: the message and its notifier stay.
+    testpeer::PumpFor(200);
+    EXPECT_GE(ReceivedMessages.FindById(id), 0);
+    EXPECT_EQ(ExternalProcesses.NotifierPid(SlotOf(id)), pid);
+    EXPECT_TRUE(ProcessIsRunning(pid));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, MessageNotifierClicks, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "openWindow" : "taskbarButton"); });
 
 TEST_F(MessageNotifiersOnDisplay, ClosingTheNotifierDeletesItsMessageOnly)
 {

@@ -113,8 +113,7 @@ TEST(NotifierClicks, ALeftClickOnTheWindowItselfIsTheUsersClick)
                     QTest::mousePress(w, s.button, {}, at);
                 else
                     QTest::mouseRelease(w, s.button, {}, at);
-                // Apart from double-click time, so that the second click is a click of its own.
-                QTest::qWait(QApplication::doubleClickInterval() + 20);
+                QCoreApplication::processEvents();
             }
             ASSERT_EQ(reports.size(), g.clicks);
             for (const QByteArray& r : reports)

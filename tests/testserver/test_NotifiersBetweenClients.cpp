@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include <ostream>
+
 #include "tests/support/E2eMediaRun.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/VirtualDisplay.h"
@@ -26,6 +28,8 @@ struct Scenario {
     const char* opened;         // what ben says once the click opened it
     const char* openedText;     // what follows that line
 };
+
+void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
 
 class NotifiersBetweenClients : public ::testing::TestWithParam<Scenario> {};
 

@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -36,11 +37,13 @@
 #include "client/contacts/UserMenu.h"
 #include "client/foundation/text/PackedMessageText.h"
 #include "client/foundation/wire/PacketWriters.h"
+#include "client/foundation/wire/WideStrings.h"
 #include "client/launcher/hvExternalProcesses.h"
 #include "client/mainform/TfChatClient.h"
 #include "client/mainform/hvApplication.h"
 #include "client/media/hvScreenStreamReceive.h"
 #include "client/media/hvScreenStreamSend.h"
+#include "client/media/hvSpeedButton.h"
 #include "client/messages/PersonalMessagePackets.h"
 #include "client/messages/TfMessages.h"
 #include "client/model/hvChatUsers.h"
@@ -103,14 +106,15 @@ bool notifierRuns(const char* what, const QByteArray& custom)
 {
     if (!step(what, [&] { return ExternalProcesses.NotifierReported(ExternalProcesses.FindNotifier(custom)); }))
         return false;
+    // What the user sees before the click: the notifier standing open on the screen. (The test
+    // clicks once the line below is out.)
+    QTest::qWait(300);
+    saveScreen(QStringLiteral("%1-notifier.png").arg(opt.role));
     const int slot = ExternalProcesses.FindNotifier(custom);
     say(QStringLiteral("%1: %2 %3")
             .arg(QString::fromLatin1(what))
             .arg(ExternalProcesses.NotifierPid(slot))
             .arg(ExternalProcesses.NotifierCaption(slot)));
-    // What the user sees before the click: the notifier standing open on the screen.
-    QTest::qWait(300);
-    saveScreen(QStringLiteral("%1-notifier.png").arg(opt.role));
     return true;
 }
 
