@@ -294,6 +294,10 @@ TEST_F(ActivationPageTest, WithActivationOffTheSettingsStandAloneAndCanSwitchItO
         EXPECT_TRUE(p->rbActivationOn->isVisible());
         EXPECT_TRUE(p->rbActivationOn->isEnabled());
         EXPECT_TRUE(p->btAuthorisationTypeApply->isVisible());
+        // The message can be edited only with activation on; read-only, it does not look editable.
+        EXPECT_EQ(p->mActivationMessageText->isReadOnly(), !r.required);
+        const QColor around = p->mActivationMessageText->parentWidget()->palette().color(QPalette::Window);
+        EXPECT_EQ(p->mActivationMessageText->palette().color(QPalette::Base) == around, !r.required);
     }
 
     // Switched on from the lone page: the server is told, and the page asks again.
