@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include "client/launcher/hvExternalProcesses.h"
 #include "platform/NotifierContract.h"
 #include "platform/Processes.h"
@@ -69,25 +71,41 @@ protected:
 
 }  // namespace
 
+// The user's click, either way a desktop offers it: restoring the notifier from its taskbar
+// button, or a click on the notifier's window itself where the desktop shows it open.
 TEST_F(RequestNotifier, ARequestIsAnnouncedAndTheClickOpensItsWindow)
 {
-    const unsigned long button = RequestOnDisplay();
-    ASSERT_NE(button, 0u);
-    const int slot = Slot(QStringLiteral("ben"));
-    EXPECT_TRUE(ExternalProcesses.NotifierFlashing(slot));
-    EXPECT_EQ(ExternalProcesses.NotifierCaption(slot), QStringLiteral("ben"));
-    auto* r = ScreenStreamSend.At(0);
-    ASSERT_FALSE(r->Window->isVisible());
-    // The user restores the notifier from the taskbar: that is its click.
-    display->SetIconic(button, true);
-    testpeer::PumpFor(100);
-    display->SetIconic(button, false);
-    ASSERT_TRUE(testpeer::PumpUntil([&] { return r->Window->isVisible(); }, 10000));
-    // The request goes with its window, and its notifier with it.
-    const qint64 pid = ExternalProcesses.NotifierPid(slot);
-    r->Window->close();
-    EXPECT_LT(Slot(QStringLiteral("ben")), 0);
-    EXPECT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(pid); }, 10000));
+    const struct {
+        const char* way;
+        std::function<bool(testx11::VirtualDisplay&, unsigned long)> click;
+    } ways[] = {
+        {"taskbar button",
+         [](testx11::VirtualDisplay& d, unsigned long w) {
+             d.SetIconic(w, true);
+             testpeer::PumpFor(100);
+             d.SetIconic(w, false);
+             return true;
+         }},
+        {"open window", [](testx11::VirtualDisplay& d, unsigned long w) { return d.ClickWindow(w); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const unsigned long button = RequestOnDisplay();
+        ASSERT_NE(button, 0u);
+        const int slot = Slot(QStringLiteral("ben"));
+        EXPECT_TRUE(ExternalProcesses.NotifierFlashing(slot));
+        EXPECT_EQ(ExternalProcesses.NotifierCaption(slot), QStringLiteral("ben"));
+        auto* r = ScreenStreamSend.At(0);
+        ASSERT_FALSE(r->Window->isVisible());
+        ASSERT_TRUE(way.click(*display, button));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return r->Window->isVisible(); }, 10000));
+        // The request goes with its window, and its notifier with it.
+        const qint64 pid = ExternalProcesses.NotifierPid(slot);
+        r->Window->close();
+        EXPECT_LT(Slot(QStringLiteral("ben")), 0);
+        EXPECT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(pid); }, 10000));
+        EXPECT_EQ(ScreenStreamSend.Count(), 0);
+    }
 }
 
 TEST_F(RequestNotifier, ClosingTheNotifierLeavesTheRequestWaiting)

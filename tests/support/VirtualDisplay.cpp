@@ -338,6 +338,29 @@ void VirtualDisplay::MovePointer(const QPoint& to) const
     XSync(d, False);
 }
 
+bool VirtualDisplay::ClickWindow(unsigned long window) const
+{
+    if (!display)
+        return false;
+    ::Display* d = dpy(display);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor))
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2, &x, &y, &child))
+        return false;
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+    XSync(d, False);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
 ProgramsOnDisplay::ProgramsOnDisplay(const VirtualDisplay& display)
     : oldDisplay(qgetenv("DISPLAY")), oldPlatform(qgetenv("QT_QPA_PLATFORM")),
       hadDisplay(qEnvironmentVariableIsSet("DISPLAY")), hadPlatform(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

@@ -60,6 +60,9 @@ public:
     bool KeyHeld(unsigned long keysym) const;
     // Moves the pointer there, as the user's mouse would.
     void MovePointer(const QPoint& to) const;
+    // Clicks the left button in the middle of the window, as the user's mouse would (XTest);
+    // false without the XTest extension or while the window is not on the screen.
+    bool ClickWindow(unsigned long window) const;
     // The buttons pressed on a colour window since the last call, in order (4 and 5: the wheel
     // turned away from and towards the user).
     QList<int> TakeButtonPresses(unsigned long window) const;
