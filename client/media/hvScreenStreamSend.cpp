@@ -206,9 +206,9 @@ namespace {
 
 // The wait after the n-th wrong try, once the free ones are used: a second, doubling with each
 // further wrong try, up to a minute.
-uint32_t waitAfter(int wrong, int free)
+uint32_t waitAfter(int wrong, int freeTries)
 {
-    const int doublings = std::min(wrong - free, 6);
+    const int doublings = std::min(wrong - freeTries, 6);
     return std::min<uint32_t>(1000u << doublings, 60000u);
 }
 

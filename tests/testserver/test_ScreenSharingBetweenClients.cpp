@@ -37,7 +37,9 @@ double number(const QString& text, int index)
 TEST(ScreenSharingBetweenClients, AnnWatchesAndControlsBensScreenAndTheClipboardGoesBothWays)
 {
     testx11::VirtualDisplay benScreen, annScreen;
-    if (!benScreen.Start(QSize(1024, 768)) || !annScreen.Start(QSize(1280, 1024)))
+    // ann's screen is wider than ben's: his picture fills her screen's height, from its top edge,
+    // where her viewer's toolbar stands.
+    if (!benScreen.Start(QSize(1024, 768)) || !annScreen.Start(QSize(1440, 900)))
         GTEST_SKIP() << "no Xvfb";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

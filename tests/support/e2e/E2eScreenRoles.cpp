@@ -277,6 +277,10 @@ void watch(const QString& sharerDisplay, const sBox& box, const QString& partner
     // partner's screen: what the pointer finds on each button is the button, and a real click
     // on the settings button opens the settings instead of going to the partner.
     r = record();
+    if (!r->ScreenImage->geometry().contains(r->Toolbar->geometry())) {
+        fail("the picture lies under the whole toolbar");
+        return;
+    }
     for (hvSpeedButton* b : {r->SettingsButton.get(), r->WindowButton.get(), r->CloseButton.get()}) {
         if (QApplication::widgetAt(b->Control->mapToGlobal(b->Control->rect().center())) != b->Control) {
             fail("the toolbar's buttons stand in front of the picture");
