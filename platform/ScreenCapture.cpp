@@ -242,8 +242,7 @@ bool ScreenGrabber::Available()
         return false;
     ::Display* dp = static_cast<::Display*>(connection.Handle());
     XWindowAttributes attributes{};
-    return XGetWindowAttributes(dp, DefaultRootWindow(dp), &attributes) && attributes.width > 0
-           && attributes.height > 0;
+    return XGetWindowAttributes(dp, DefaultRootWindow(dp), &attributes) != 0;
 }
 
 bool ScreenGrabber::UsesSharedMemory() const

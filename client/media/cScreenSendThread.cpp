@@ -53,18 +53,33 @@ public:
         const auto now = std::chrono::steady_clock::now();
         {
             std::lock_guard lock(mutex);
-            sCopy& copy = copies[size_t(sizeGroup(mode))];
-            if (copy.number <= seen || now - copy.at >= kFresh) {
+            // Modes of one stream size share a copy; the size comes from the screen's last copy.
+            const QSize size = grabber ? screenwire::StreamSize(grabber->LastSize().width(),
+                                                                grabber->LastSize().height(), mode)
+                                       : QSize();
+            sCopy* copy = nullptr;
+            for (sCopy& c : copies)
+                if (c.number && c.size == size && !size.isEmpty())
+                    copy = &c;
+            if (!copy || copy->number <= seen || now - copy->at >= kFresh) {
+                if (!copy) {
+                    // A size not kept yet takes the place of the oldest copy.
+                    copy = &copies[0];
+                    for (sCopy& c : copies)
+                        if (c.number < copy->number)
+                            copy = &c;
+                }
                 if (!grabber)
                     grabber = std::make_unique<ScreenGrabber>();
                 // The copy of the whole screen goes into memory no earlier picture still holds.
-                copy.capture = sScreenCapture();
-                CaptureScreenForMode(*grabber, screen, mode, false, copy.capture);
-                copy.number = ++copiesMade;
-                copy.at = now;
+                copy->capture = sScreenCapture();
+                CaptureScreenForMode(*grabber, screen, mode, false, copy->capture);
+                copy->size = screenwire::StreamSize(grabber->LastSize().width(), grabber->LastSize().height(), mode);
+                copy->number = ++copiesMade;
+                copy->at = now;
             }
-            out = copy.capture;
-            seen = copy.number;
+            out = copy->capture;
+            seen = copy->number;
         }
         if (controlOn)
             out.cursorX = out.cursorY = -1.0;
@@ -78,17 +93,16 @@ private:
     struct sCopy {
         quint64 number = 0;   // 0: none made
         std::chrono::steady_clock::time_point at;
+        QSize size;   // the stream size it was made for
         sScreenCapture capture;
     };
-
-    // Modes of one stream size share a copy: 0 to 3 a quarter, 4 to 6 half, the rest whole.
-    static int sizeGroup(int mode) { return mode >= 0 && mode <= 3 ? 0 : mode >= 4 && mode <= 6 ? 1 : 2; }
 
     std::mutex mutex;
     int users = 0;
     quint64 copiesMade = 0;
     std::unique_ptr<ScreenGrabber> grabber;
     QImage screen;
+    // One copy per stream size in use (a quarter, half and the whole screen).
     std::array<sCopy, 3> copies{};
 };
 

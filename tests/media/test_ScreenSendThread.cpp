@@ -266,3 +266,41 @@ TEST_F(SendThread, ASendThatEndsTheSessionStopsItsOwnThreadSafely)
     testpeer::PumpFor(300);
     EXPECT_EQ(Records().size(), 1u);
 }
+
+// Two viewers looking at once, one at half the size: each record has its own viewer's size,
+// whichever of them had the screen copied.
+TEST_F(SendThread, ViewersInDifferentModesEachGetTheirOwnSize)
+{
+    Accept();
+    Online(QStringLiteral("cid"));
+    Screen(SubRequest, QStringLiteral("cid"));
+    ScreenStreamSend.At(ScreenStreamSend.FindByName(QStringLiteral("cid")))->Window->btView->click();
+    const auto sizesFor = [&](const QString& name) {
+        std::vector<QSize> sizes;
+        for (const Sent197& s : Sent(SubFrame)) {
+            hvDataGet d;
+            d.SetData(s.fields);
+            const sFrameRecord r = ParseFrameRecord(d.ReadStringA24());
+            if (s.name == name && r.Kind == FrameImage)
+                sizes.push_back(QSize(r.Width, r.Height));
+        }
+        return sizes;
+    };
+    ASSERT_TRUE(testpeer::PumpUntil([&] { return Records().size() >= 4; }, 15000));
+    Screen(SubMode, QStringLiteral("cid"), ByteToBin(4));
+    for (int round = 0; round < 3; ++round) {
+        Window(QRect(20 * round, 20 * round, 30, 30), qRgb(200, 40 * round, 0));
+        const size_t before = Records().size();
+        Ack();
+        Screen(SubAcknowledge, QStringLiteral("cid"));
+        ASSERT_TRUE(testpeer::PumpUntil([&] { return Records().size() >= before + 2; }, 15000)) << round;
+    }
+    for (const QSize& size : sizesFor(QStringLiteral("ben")))
+        EXPECT_EQ(size, QSize(320, 240));
+    const std::vector<QSize> cid = sizesFor(QStringLiteral("cid"));
+    ASSERT_GE(cid.size(), 2u);
+    EXPECT_EQ(cid.front(), QSize(320, 240));
+    EXPECT_EQ(cid.back(), QSize(160, 120));
+    for (size_t i = 1; i < cid.size(); ++i)
+        EXPECT_EQ(cid[i], QSize(160, 120)) << i;
+}
