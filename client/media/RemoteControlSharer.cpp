@@ -12,6 +12,8 @@
 #include "client/foundation/wire/hvDataGet.h"
 #include "platform/InputInjection.h"
 
+#include <algorithm>
+
 using namespace screenwire;
 
 InputInjector& RemoteInputInjector()
@@ -45,10 +47,8 @@ sHeldInput heldKey(int virtualKey, int scanCode, unsigned int keyCode = 0)
 // The first place where the entry stands; -1 when nowhere.
 int findEntry(const std::vector<sHeldInput>& list, const sHeldInput& entry)
 {
-    for (size_t at = 0; at < list.size(); ++at)
-        if (list[at].SameAs(entry))
-            return int(at);
-    return -1;
+    const auto at = std::find_if(list.begin(), list.end(), [&](const sHeldInput& h) { return h.SameAs(entry); });
+    return at == list.end() ? -1 : int(at - list.begin());
 }
 
 }  // namespace

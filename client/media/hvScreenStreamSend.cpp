@@ -32,6 +32,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "client/language/LanguagePart.h"
 
 using namespace screenwire;
@@ -127,10 +129,8 @@ hvScreenStreamSend::sScreenRequestObject* hvScreenStreamSend::At(int index)
 
 int hvScreenStreamSend::StreamCount() const
 {
-    int streams = 0;
-    for (int i = 0; i < count; ++i)
-        streams += requests[size_t(i)].Streaming ? 1 : 0;
-    return streams;
+    return int(std::count_if(requests.begin(), requests.begin() + count,
+                             [](const sScreenRequestObject& r) { return r.Streaming; }));
 }
 
 void hvScreenStreamSend::sendState(const QString& name, int state)
@@ -220,7 +220,7 @@ constexpr uint32_t kOverallTriesForgotten = 10 * 60 * 1000;
 bool hvScreenStreamSend::passwordTryAllowed(const QString& name)
 {
     const uint32_t now = GetTickCount();
-    if (overallTries.wrong > 0 && now - overallTries.lastTry >= kOverallTriesForgotten)
+    if (now - overallTries.lastTry >= kOverallTriesForgotten)
         overallTries = sPasswordTries();
     if (overallTries.wrong >= kFreePasswordTriesOverall && qint32(now - overallTries.blockedUntil) < 0)
         return false;

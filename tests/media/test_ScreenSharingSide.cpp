@@ -572,6 +572,36 @@ TEST_F(SharingSide, WrongPasswordsUnderManyNamesMakeEveryTryWait)
     EXPECT_EQ(StatesSent(), std::vector<int>{StateAccepted});
 }
 
+// The sharing's wrong tries are forgotten after ten quiet minutes, and not a moment before.
+TEST_F(SharingSide, TheSharingsWrongTriesAreForgottenAfterTenQuietMinutes)
+{
+    constexpr int kFree = hvScreenStreamSend::kFreePasswordTriesOverall;
+    c.shellSettingsPart().sMainSettings.DesktopAccessMode = 2;
+    c.shellSettingsPart().sMainSettings.DesktopPassword = DigestOf(QStringLiteral("pw"));
+    Online(QStringLiteral("late"));
+    struct Case {
+        uint32_t quiet;
+        int answer;
+    } cases[] = {{10 * 60 * 1000 - 1, StateWrongPassword}, {10 * 60 * 1000, StateAccepted}};
+    for (const Case& k : cases) {
+        ScreenStreamSend.Init();
+        for (int i = 0; i < kFree; ++i) {
+            const QString name = QStringLiteral("q%1").arg(i);
+            Online(name);
+            Screen(SubPassword, name, PackStringA8(DigestOf(name)));
+        }
+        rig.Advance(k.quiet);
+        // One more wrong try: counted on top of those before it, or the first of new ones.
+        sent.clear();
+        Screen(SubPassword, QStringLiteral("late"), PackStringA8(DigestOf(QStringLiteral("late"))));
+        EXPECT_EQ(StatesSent(), std::vector<int>{StateWrongPassword});
+        sent.clear();
+        Password(DigestOf(QStringLiteral("pw")));
+        EXPECT_EQ(StatesSent(), std::vector<int>{k.answer}) << k.quiet << " ms quiet";
+        c.mediaLines().StopAllScreenSharing();
+    }
+}
+
 // The answer in the password mode sends the acceptance, and that send ends the session (the
 // send queue is past its limit): the end stops and removes every record. The answer then writes
 // into no record and starts no stream.

@@ -197,6 +197,13 @@ TEST_F(OnDisplay, InjectedKeysAreHeldUntilReleasedAndShiftsKeepTheirSide)
     EXPECT_FALSE(injector.KeyCodeIsDown(escape));
     EXPECT_FALSE(injector.SetKeyCode(0, true));
     EXPECT_EQ(injector.KeyCodeFor(0xFE, 0), 0u);
+    // The last key of the keyboard's range is a key like any other; past it there is none.
+    ASSERT_TRUE(injector.SetKeyCode(255, true));
+    EXPECT_TRUE(injector.KeyCodeIsDown(255));
+    ASSERT_TRUE(injector.SetKeyCode(255, false));
+    EXPECT_FALSE(injector.KeyCodeIsDown(255));
+    EXPECT_FALSE(injector.SetKeyCode(256, true));
+    EXPECT_FALSE(injector.KeyCodeIsDown(256));
 }
 
 TEST_F(OnDisplay, TheWheelTurnsInWholeNotches)
