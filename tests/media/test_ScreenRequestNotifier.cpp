@@ -24,7 +24,9 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        if (!displayUp)
+        if (!ready)
+            return;
+        if (!notifierDisplayUp)
             GTEST_SKIP() << "no Xvfb to show the notifier on";
         ExternalProcesses.Init();
         c.foundationPart().ProgramFolder = testenv::programFolder();
@@ -34,6 +36,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!ready)
+            return;
         // The requests go, and with them their notifiers, which take the client's quit.
         ScreenFixture::TearDown();
         EXPECT_TRUE(testpeer::PumpUntil([] { return ExternalProcesses.RunningCount() == 0; }, 10000));
@@ -45,28 +49,30 @@ protected:
     unsigned long RequestOnDisplay()
     {
         {
-            testx11::ProgramsOnDisplay scope(*display);
+            testx11::ProgramsOnDisplay scope(*notifierDisplay);
             Screen(SubRequest, QStringLiteral("ben"));
         }
         if (!testpeer::PumpUntil([] { return ExternalProcesses.NotifierReported(Slot(QStringLiteral("ben"))); }, 20000))
             return 0;
         const qint64 pid = ExternalProcesses.NotifierPid(Slot(QStringLiteral("ben")));
         unsigned long w = 0;
-        testpeer::PumpUntil([&] { return (w = display->FindWindow(pid, QStringLiteral("ben"))) != 0; }, 10000);
+        testpeer::PumpUntil([&] { return (w = notifierDisplay->FindWindow(pid, QStringLiteral("ben"))) != 0; }, 10000);
         return w;
     }
     static void SetUpTestSuite()
     {
-        display = new testx11::VirtualDisplay;
-        displayUp = display->Start();
+        ScreenFixture::SetUpTestSuite();
+        notifierDisplay = new testx11::VirtualDisplay;
+        notifierDisplayUp = notifierDisplay->Start();
     }
     static void TearDownTestSuite()
     {
-        delete display;
-        display = nullptr;
+        delete notifierDisplay;
+        notifierDisplay = nullptr;
+        ScreenFixture::TearDownTestSuite();
     }
-    static inline testx11::VirtualDisplay* display = nullptr;
-    static inline bool displayUp = false;
+    static inline testx11::VirtualDisplay* notifierDisplay = nullptr;
+    static inline bool notifierDisplayUp = false;
 };
 
 }  // namespace
@@ -97,7 +103,7 @@ TEST_F(RequestNotifier, ARequestIsAnnouncedAndTheClickOpensItsWindow)
         EXPECT_EQ(ExternalProcesses.NotifierCaption(slot), QStringLiteral("ben"));
         auto* r = ScreenStreamSend.At(0);
         ASSERT_FALSE(r->Window->isVisible());
-        ASSERT_TRUE(way.click(*display, button));
+        ASSERT_TRUE(way.click(*notifierDisplay, button));
         ASSERT_TRUE(testpeer::PumpUntil([&] { return r->Window->isVisible(); }, 10000));
         // The request goes with its window, and its notifier with it.
         const qint64 pid = ExternalProcesses.NotifierPid(slot);
@@ -113,7 +119,7 @@ TEST_F(RequestNotifier, ClosingTheNotifierLeavesTheRequestWaiting)
     const unsigned long button = RequestOnDisplay();
     ASSERT_NE(button, 0u);
     const qint64 pid = ExternalProcesses.NotifierPid(Slot(QStringLiteral("ben")));
-    display->RequestClose(button);
+    notifierDisplay->RequestClose(button);
     ASSERT_TRUE(testpeer::PumpUntil([&] { return !ProcessIsRunning(pid); }, 10000));
     testpeer::PumpFor(100);
     EXPECT_EQ(ScreenStreamSend.Count(), 1);

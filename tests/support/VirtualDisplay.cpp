@@ -220,6 +220,22 @@ unsigned long VirtualDisplay::ShowColourWindow(const QRect& rect, QRgb colour) c
     return w;
 }
 
+void VirtualDisplay::HidePointerOver(unsigned long window) const
+{
+    if (!display || !window)
+        return;
+    ::Display* d = dpy(display);
+    // A cursor of one pixel that its mask leaves out: what a program shows to hide the pointer.
+    static const char blank[1] = {0};
+    const Pixmap pixels = XCreateBitmapFromData(d, ::Window(window), blank, 1, 1);
+    XColor black{};
+    const Cursor cursor = XCreatePixmapCursor(d, pixels, pixels, &black, &black, 0, 0);
+    XDefineCursor(d, ::Window(window), cursor);
+    XFreeCursor(d, cursor);
+    XFreePixmap(d, pixels);
+    XSync(d, False);
+}
+
 unsigned long VirtualDisplay::ShowPictureWindow(const QPoint& at, const QImage& picture) const
 {
     if (!display || picture.isNull())

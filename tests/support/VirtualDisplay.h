@@ -47,6 +47,8 @@ public:
     // input played into the display. A plain window of one colour, shown at once and not managed
     // (it stays where it is put); its number, or 0.
     unsigned long ShowColourWindow(const QRect& rect, QRgb colour) const;
+    // Makes the pointer show nothing while it is over the window, as a program hides it.
+    void HidePointerOver(unsigned long window) const;
     // The same with a picture as its contents (the picture's size is the window's).
     unsigned long ShowPictureWindow(const QPoint& at, const QImage& picture) const;
     void MoveWindow(unsigned long window, const QPoint& to) const;
