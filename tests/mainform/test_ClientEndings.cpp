@@ -74,16 +74,16 @@ void endingsWrite(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// The texts of the store's records, in order (each body one item: a u16 count, a u16 length and
-// the text).
-QStringList storedTexts(const QString& path)
+// The texts of the store's records, in order and joined by "|" (each body one item: a u16 count,
+// a u16 length and the text).
+std::string storedTexts(const QString& path)
 {
     QStringList texts;
     for (const sStoredMessage& m : ParseStoreRecords(endingsFileBytes(path), false, 100))
         texts << (m.Body.size() >= 4 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(m.Body.constData() + 4),
                                                            (m.Body.size() - 4) / 2)
                                      : QString());
-    return texts;
+    return texts.join(QLatin1Char('|')).toStdString();
 }
 
 class ClientEndings : public ::testing::Test {
@@ -215,25 +215,23 @@ TEST_F(ClientEndings, AKillWhileTheStartHoldsItsFilesLosesNoMessageNorUnreadMark
     } cases[] = {{"an older store converted at the log-in", true}, {"a store in the current form", false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        QStringList before;
         QByteArray bytes;
         for (int i = 0; i < 3; ++i) {
             const sStoredMessage m = endingsMessage(10 + i, QStringLiteral("carl"), QStringLiteral("kept %1").arg(i));
             // A record of the older form lacks the kind byte and the id.
             bytes += k.olderStore ? BuildStoreRecord(m).mid(5) : BuildStoreRecord(m);
-            before << QStringLiteral("kept %1").arg(i);
         }
         QDir(history()).removeRecursively();
         endingsWrite(k.olderStore ? oldStorePath() : storePath(), bytes);
         start();
         receiveTwoMessages();
         endWith(SIGKILL);
-        // Everything that was there, then what came.
-        const QStringList texts = storedTexts(storePath());
-        ASSERT_GE(texts.size(), before.size() + 1) << texts.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(texts.mid(0, before.size() + 1), before + QStringList{QStringLiteral("came at log-in")});
-        if (k.olderStore)
+        // Everything that was there, then what came (the second message may or may not have been
+        // appended when the kill came).
+        EXPECT_EQ(storedTexts(storePath()).substr(0, 35), "kept 0|kept 1|kept 2|came at log-in");
+        if (k.olderStore) {
             EXPECT_FALSE(QFileInfo::exists(oldStorePath())) << "converted once, and the older file gone";
+        }
         const qint32 id = storedId(QStringLiteral("came at log-in"));
         EXPECT_TRUE(ParseUnreadIds(endingsFileBytes(unreadPath())).contains(id)) << "the new message shows as read";
     }
@@ -257,8 +255,7 @@ TEST_F(ClientEndings, TheMessageOfTheLogInStaysBehindAStoreMendedWhileTheStartHo
     ASSERT_TRUE(testpeer::PumpUntil([this] { return client.state() == QProcess::NotRunning; }, 30000))
         << output().toStdString();
     EXPECT_TRUE(output().contains(QStringLiteral("ended failed=0"))) << log.toStdString();
-    EXPECT_EQ(storedTexts(storePath()),
-              (QStringList{QStringLiteral("kept 0"), QStringLiteral("kept 1"), QStringLiteral("came at log-in")}));
+    EXPECT_EQ(storedTexts(storePath()), "kept 0|kept 1|came at log-in");
     EXPECT_EQ(endingsFileBytes(DamagedStoreCopyPath(storePath())), bytes + torn.left(torn.size() / 2))
         << "the damaged store is kept beside it";
 }
@@ -273,8 +270,7 @@ TEST_F(ClientEndings, SigtermEndsTheClientCleanlyWithEverythingWritten)
     endWith(SIGTERM);
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << output().toStdString();
     EXPECT_EQ(client.exitCode(), 0) << output().toStdString();
-    const QStringList texts = storedTexts(storePath());
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("came at log-in"), QStringLiteral("second")}));
+    EXPECT_EQ(storedTexts(storePath()), "came at log-in|second");
     const QList<qint32> unread = ParseUnreadIds(endingsFileBytes(unreadPath()));
     EXPECT_EQ(unread, (QList<qint32>{storedId(QStringLiteral("came at log-in")), storedId(QStringLiteral("second"))}));
     // The settings as the start completed them.

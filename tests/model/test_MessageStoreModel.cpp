@@ -244,7 +244,7 @@ struct StoreHoldGuard {
 QStringList storeTexts(const QByteArray& bytes)
 {
     QStringList texts;
-    for (const sStoredMessage& m : ParseStoreRecords(bytes, false, 100))
+    for (const sStoredMessage& m : ParseStoreRecords(bytes, false, 10000))
         texts << QString::fromUtf16(reinterpret_cast<const char16_t*>(m.Body.constData() + 4), (m.Body.size() - 4) / 2);
     return texts;
 }
@@ -373,8 +373,9 @@ TEST_F(MessageStoreModel, AFullListKeepsAMessageTheStoreNeverHoldsInMemory)
         EXPECT_EQ(list->At(list->Count - 1).Body, packed(QStringLiteral("notice")));
         EXPECT_EQ(list->At(list->Count - 1).Read, 0);
         const QStringList stored = storeTexts(fileBytes(storePath()));
-        if (k.sender == ServerSenderName)
+        if (k.sender == ServerSenderName) {
             EXPECT_FALSE(stored.contains(QStringLiteral("notice")));
+        }
         EXPECT_EQ(stored.size(), hvMesVis::MaxRecords - (k.sender == ServerSenderName ? 1 : 0));
     }
 }
