@@ -501,10 +501,12 @@ QString RichView::SaveTextToString(int lineWidth)
 }
 
 // A file the user asked for is written beside its place and renamed over it once the disk took
-// every byte: a full disk leaves the file that was there whole.
+// every byte: a full disk leaves the file that was there whole. (A folder where no new file can be
+// made gets the file rewritten in place, as before.)
 static bool replaceSavedFile(const QString& path, const QByteArray& bytes, QString* errorString)
 {
     hvReplaceFileOptions options;
+    options.directWriteFallback = true;
     options.writeAtOnce = true;
     return hvReplaceFile(path, bytes, options, errorString);
 }

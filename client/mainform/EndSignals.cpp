@@ -13,20 +13,12 @@ namespace {
 // The pipe from the handler to the event loop: writing one byte is all a handler may safely do.
 int endPipe[2] = {-1, -1};
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
 extern "C" void onEndSignal(int)
 {
     const int saved = errno;
     const char byte = 1;
     // A full pipe already carries the request.
     [[maybe_unused]] const ssize_t n = ::write(endPipe[1], &byte, 1);
-    // The next one, of any of them, meets the default action.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    for (int s : kEndSignals)
-        ::sigaction(s, &fallback, nullptr);
     errno = saved;
 }
 
@@ -34,6 +26,10 @@ extern "C" void onEndSignal(int)
 
 void InstallEndSignalHandler(QObject* owner, std::function<void()> onEnd)
 {
+    // A program started with SIGTERM ignored keeps ignoring it.
+    struct sigaction current {};
+    if (::sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        return;
     if (endPipe[0] < 0 && ::pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(endPipe[0], QSocketNotifier::Read, owner);
@@ -48,15 +44,7 @@ void InstallEndSignalHandler(QObject* owner, std::function<void()> onEnd)
     struct sigaction action {};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
-    for (int s : kEndSignals)
-        sigaddset(&action.sa_mask, s);
-    action.sa_flags = SA_RESTART;
-    for (int s : kEndSignals) {
-        // A signal the program was started to ignore (nohup, a job in the background of a
-        // script) stays ignored.
-        struct sigaction current {};
-        if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(s, &action, nullptr);
-    }
+    // SA_RESETHAND: the handler runs once; the next SIGTERM meets the default action.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    ::sigaction(SIGTERM, &action, nullptr);
 }

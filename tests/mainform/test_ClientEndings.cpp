@@ -6,6 +6,7 @@
 #include "client/foundation/wire/PacketWriters.h"
 #include "client/foundation/wire/TZlib.h"
 #include "client/foundation/wire/WideStrings.h"
+#include "client/mainform/EndSignals.h"
 #include "client/model/MessageStoreFiles.h"
 #include "platform/IniFile.h"
 #include "tests/support/TestEnvironment.h"
@@ -17,12 +18,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -283,4 +286,41 @@ TEST_F(ClientEndings, SigtermEndsTheClientCleanlyWithEverythingWritten)
             for (const QString& other : names)
                 EXPECT_FALSE(name.startsWith(other + QLatin1Char('.'))) << name.toStdString();
     }
+}
+
+// SIGTERM becomes one call on the event loop; after it the signal has its default action again,
+// so a second one ends a quit that hangs. A program started with SIGTERM ignored keeps ignoring it.
+TEST(EndSignals, ASigtermIsOneCallOnTheEventLoopAndTheNextOneEndsTheProcess)
+{
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &saved), 0);
+    auto disposition = [] {
+        struct sigaction now {};
+        ::sigaction(SIGTERM, nullptr, &now);
+        return now.sa_handler;
+    };
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGTERM, &ignore, nullptr);
+        auto owner = std::make_unique<QObject>();
+        InstallEndSignalHandler(owner.get(), [] { ADD_FAILURE() << "an ignored signal was handled"; });
+        EXPECT_EQ(disposition(), SIG_IGN);
+    }
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(SIGTERM, &standard, nullptr);
+    auto owner = std::make_unique<QObject>();
+    int calls = 0;
+    InstallEndSignalHandler(owner.get(), [&calls] { ++calls; });
+    ASSERT_NE(disposition(), SIG_DFL);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    // Nothing runs inside the handler: the call waits for the event loop.
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(testpeer::PumpUntil([&calls] { return calls > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(disposition(), SIG_DFL) << "the next SIGTERM ends the process";
+    owner.reset();
+    ::sigaction(SIGTERM, &saved, nullptr);
 }
