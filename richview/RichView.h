@@ -166,7 +166,9 @@ public:
     QString SaveTextToString(int lineWidth = 70);
     bool SaveText(const QString& path, int lineWidth = 70);     // ANSI code page
     QByteArray SaveRTFToBytes(bool selectionOnly = false);
-    bool SaveRTF(const QString& path, bool selectionOnly = false);
+    // False when the disk did not take the file (the one there is left whole), with the reason in
+    // *errorString when given.
+    bool SaveRTF(const QString& path, bool selectionOnly = false, QString* errorString = nullptr);
     QString SaveHTMLToString(const QString& title, const QString& imagePrefix, const QString& imageFolder);
     bool SaveHTML(const QString& path, const QString& title, const QString& imagePrefix = QStringLiteral("img"));
 

@@ -295,6 +295,43 @@ void VirtualDisplay::SetBackground(QRgb colour) const
     XSync(d, False);
 }
 
+void VirtualDisplay::HoldNewWindows() const
+{
+    if (!display)
+        return;
+    ::Display* d = dpy(display);
+    // The one client that redirects the root's children's requests is the window manager.
+    XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+    XSync(d, False);
+}
+
+void VirtualDisplay::ShowHeldWindows() const
+{
+    if (!display)
+        return;
+    ::Display* d = dpy(display);
+    // Holding no more first: every request redirected before then is in the queue after the sync.
+    XSelectInput(d, DefaultRootWindow(d), NoEventMask);
+    XSync(d, False);
+    XEvent event{};
+    // Sizes and places first, as asked, then the windows themselves.
+    while (XCheckTypedEvent(d, ConfigureRequest, &event)) {
+        const XConfigureRequestEvent& r = event.xconfigurerequest;
+        XWindowChanges changes{};
+        changes.x = r.x;
+        changes.y = r.y;
+        changes.width = r.width;
+        changes.height = r.height;
+        changes.border_width = r.border_width;
+        changes.sibling = r.above;
+        changes.stack_mode = r.detail;
+        XConfigureWindow(d, r.window, unsigned(r.value_mask), &changes);
+    }
+    while (XCheckTypedEvent(d, MapRequest, &event))
+        XMapWindow(d, event.xmaprequest.window);
+    XSync(d, False);
+}
+
 QPoint VirtualDisplay::Pointer() const
 {
     if (!display)

@@ -55,6 +55,12 @@ public:
     void DestroyWindow(unsigned long window) const;
     // The root window's background colour.
     void SetBackground(QRgb colour) const;
+    // Plays a window manager that has not put the programs' new windows on the screen yet: from
+    // this call on, a program's request to show a top-level window waits here (nothing of the
+    // window is shown, so nothing of it is painted) until ShowHeldWindows().
+    void HoldNewWindows() const;
+    // Shows the windows held back, as asked meanwhile, and holds no more.
+    void ShowHeldWindows() const;
     // The pointer's place on the screen and the buttons held (1 left, 2 middle, 4 right).
     QPoint Pointer() const;
     int ButtonsHeld() const;
