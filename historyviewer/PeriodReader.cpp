@@ -354,14 +354,19 @@ PeriodStep PeriodForward::Next(sPeriodRecord* out)
             reader = std::make_unique<LogForwardReader>(*file, position.source == source ? position.offset : 0, piece);
         }
         const LogForwardReader::Step step = reader->Next();
-        if (step == LogForwardReader::Step::Damaged) {
-            damaged = source;
-            return PeriodStep::Damaged;
-        }
         auto nextSource = [&] {
             reader.reset();
             position = {++source, 0};
         };
+        // A file repaired in this view already ends at damage that is still there, as it always did.
+        if (step == LogForwardReader::Step::Damaged && period.Exact(source)) {
+            nextSource();
+            continue;
+        }
+        if (step == LogForwardReader::Step::Damaged) {
+            damaged = source;
+            return PeriodStep::Damaged;
+        }
         if (step == LogForwardReader::Step::End) {
             nextSource();
             continue;
@@ -389,6 +394,10 @@ PeriodStep PeriodForward::Next(sPeriodRecord* out)
         } else {
             sLogFields fields;
             whole = LocateLogFields(reader->Data(), reader->Size(), fields);
+        }
+        if (!whole && period.Exact(source)) {
+            nextSource();
+            continue;
         }
         if (!whole) {
             damaged = source;

@@ -345,9 +345,10 @@ void RichView::PrependFrom(RichView& older)
     }
     doc.formattedParas += np;
     doc.heights.Rebuild(doc.paras);
-    auto move = [n](Pos& p) { p.item += n; };
-    move(anchor);
-    move(caret);
+    if (!wasEmpty) {
+        anchor.item += n;
+        caret.item += n;
+    }
     if (hoverItem >= 0)
         hoverItem += n;
     DocumentChanged();

@@ -152,6 +152,8 @@ public:
     // ---- hit test, selection, copy, find ----
     RVHitResult HitTest(const QPoint& viewportPos);
     bool SelectionExists() const;
+    // Where the caret stands (the start of a search down when nothing is selected).
+    void GetCaret(int& item, int& offset) const { item = caret.item; offset = caret.offset; }
     void GetSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) const;
     void SetSelectionBounds(int startItem, int startOffset, int endItem, int endOffset);
     void SelectItem(int item);

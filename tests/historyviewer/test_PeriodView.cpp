@@ -1,0 +1,353 @@
+// The view of a period drawn as it is needed: the newest records first, from the end of the files
+// backwards, older ones as the view is scrolled up, and the rest found by the search. Whatever
+// order it is drawn in, the view holds the records as a drawing of the whole period in one go,
+// record by record from the first file's start, does.
+#include "historyviewer/TfLogViewerMain.h"
+#include "historyviewer/LogFiles.h"
+#include "historyviewer/ViewerRenderer.h"
+#include "HistoryFixtures.h"
+#include "client/foundation/text/TextFormat.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/foundation/wire/WideStrings.h"
+#include "platform/IniFile.h"
+#include "richview/RichView.h"
+#include "richview/TFindDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace fixture;
+
+namespace periodview {
+
+// A busy channel's records of all kinds between two times: messages of every display form,
+// personal messages, joins, leaves and states, pictures that are missing, session breaks (some
+// in a row), and deletions of messages a few records and a few hundred records before them.
+std::vector<sLogRecord> Busy(double from, double to, int count, int seed, int filler = 0)
+{
+    std::vector<sLogRecord> out;
+    std::vector<double> messages;
+    const quint8 flags[] = {0x09, 0x06, 0x05, 0x19, 0x08, 0x01, 0x29};
+    for (int i = 0; i < count; ++i) {
+        const double t = from + (to - from) * i / count;
+        const QString name = QString("user%1").arg((i * 7 + seed) % 9);
+        sLogRecord r;
+        switch ((i * 5 + seed) % 14) {
+        case 0:
+        case 1:
+            r = Kind(t, LogKind::SessionMarker, "");
+            break;
+        case 2:
+            r = Kind(t, LogKind::Personal, name, quint8(i % 2));
+            r.text = QString("personal %1 for you\n\n> quoted Quasar %1").arg(i);
+            r.picturePosition = 3;
+            break;
+        case 3:
+            r = Kind(t, LogKind::UserEntered, name, quint8(i % 2));
+            break;
+        case 4:
+            r = Kind(t, LogKind::UserLeft, name, quint8(i % 2));
+            break;
+        case 5:
+            r = Kind(t, LogKind::UserState, name, quint8(i % 2));
+            r.text = i % 3 ? QString("away %1").arg(i) : QString();
+            break;
+        case 6:
+            r = Kind(t, LogKind::Image, name);
+            r.pictureId = i % 3 ? 0 : 77;
+            break;
+        case 7:
+            if (messages.size() > 420) {
+                r = Kind(t, LogKind::Deleted, "");
+                r.time = messages[messages.size() - (i % 2 ? 5 : 400)];
+                r.text = i % 4 ? QString("spam %1").arg(i) : QString();
+                break;
+            }
+            [[fallthrough]];
+        default:
+            r = Text(t, name,
+                     (i % 6 == 0 ? QString("the quasar [b]of[/b] %1 ").arg(i) : QString("line %1 ").arg(i))
+                         + QString("word ").repeated(i % 17) + (i % 11 == 0 ? QString("QUASAR ") : QString())
+                         + QString(filler, QChar('f')),
+                     flags[i % 7]);
+            messages.push_back(t);
+            break;
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+class PeriodView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        hist = dir.path() + "/hist/";
+        QDir().mkpath(hist + "acc/System");
+        TMemIniFile ini(hist + "ViewerSettings.ini");
+        ini.WriteString("Main", "CurrentUser", "acc");
+        ini.UpdateFile();
+        now = VclNow();
+    }
+    std::unique_ptr<TfLogViewerMain> Open(QStringList extra)
+    {
+        QStringList args{"-halvenor", "-ld", hist};
+        args += extra;
+        auto w = std::make_unique<TfLogViewerMain>(args);
+        w->show();
+        WaitIdle(*w);
+        return w;
+    }
+    static void WaitIdle(TfLogViewerMain& w)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.ShownOnce && !w.Reading; }, 10000)) << "still reading after 10 s";
+        QTest::qWait(20);
+    }
+    // Scrolls up to the top again and again, as a user does, until the period's start is drawn.
+    static void ScrollToPeriodStart(TfLogViewerMain& w)
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                w.rvMainLog->ScrollToTop();
+                return w.TopReached;
+            },
+            30000))
+            << "the start was not drawn after 30 s";
+        QTest::qWait(20);
+    }
+    // Writes records into the month files their times belong to.
+    void WriteMonths(const QString& name, bool channel, const std::vector<sLogRecord>& records)
+    {
+        std::map<int, QByteArray> months;
+        for (const sLogRecord& r : records)
+            months[VclMonthNumber(r.time)] += EncodeLogRecord(r);
+        for (const auto& [month, bytes] : months)
+            WriteFile(Path(name, channel, month), bytes);
+    }
+    QString Path(const QString& name, bool channel, int month) const
+    {
+        return hist + "acc/" + MonthFolderName(month) + (channel ? "/Channels/" : "/Users/") + name + ".hvlog";
+    }
+
+    // The view's period drawn in one go with the view's own settings: file by file from the
+    // start, by the rules the forward reading has always had.
+    void DrawInOneGo(TfLogViewerMain& w, RichView& view, const QStringList& names, bool channel, bool all)
+    {
+        ViewerRenderer r(view);
+        r.LangText = [&](const QString& s, int n) { return w.GetLangText(s, n); };
+        r.ReadStoredPicture = [&](int kind, qint32 id, double time, quint8& type, QByteArray& bytes) {
+            return w.ReadStoredPicture(kind, id, time, type, bytes);
+        };
+        r.ShowSmilies = w.Renderer->ShowSmilies;
+        r.ShowImages = w.Renderer->ShowImages;
+        r.ShowIP = w.Renderer->ShowIP;
+        r.Source = w.ViewSource;
+        r.Smilies = w.Smilies.get();
+        r.DisplayScale = w.DisplayScale;
+        const double start = w.ViewStart, end = w.ViewEnd;
+        for (const QString& name : names) {
+            QString pending = all ? name : QString();
+            r.ObjectName = name;
+            for (int m = VclMonthNumber(start); m <= VclMonthNumber(end); ++m) {
+                if (!QFileInfo::exists(Path(name, channel, m)))
+                    continue;
+                const QByteArray log = ReadFile(Path(name, channel, m));
+                qint64 at = 0;
+                while (at < log.size()) {
+                    sLogRecordHead head;
+                    if (ReadLogRecordHead(log.constData() + at, log.size() - at, head) != LogHead::Head
+                        || at + head.Size() > log.size() || head.time > end + 1)
+                        break;
+                    const qint64 next = at + head.Size();
+                    sLogRecord rec;
+                    qint64 used = 0;
+                    if (head.time < start || head.time > end || !IsKnownLogKind(head.kind)
+                        || DecodeWholeLogRecord(log.constData() + at, head.Size(), rec, used) != LogDecode::Record) {
+                        at = next;
+                        continue;
+                    }
+                    at = next;
+                    if (rec.kind == LogKind::SessionMarker) {
+                        r.ShowSessionBreak();
+                        continue;
+                    }
+                    const QString ip = r.ShowIP ? BinToIPv4(rec.ipv4) : QString();
+                    if (!pending.isEmpty()) {
+                        r.ShowNameHeader(pending);
+                        pending.clear();
+                    }
+                    const QString mw = "MainWindow";
+                    const bool alt = rec.flags & 0x01;
+                    switch (rec.kind) {
+                    case LogKind::UserEntered:
+                        r.ShowMessageLine(rec.name, ip, w.GetLangText(mw, alt ? 24 : 23), 0x24, rec.time);
+                        break;
+                    case LogKind::UserLeft:
+                        r.ShowMessageLine(rec.name, ip, w.GetLangText(mw, alt ? 26 : 25), 0x24, rec.time);
+                        break;
+                    case LogKind::UserState:
+                        r.ShowMessageLine(rec.name, ip,
+                                          rec.text.isEmpty() ? w.GetLangText(mw, alt ? 32 : 31)
+                                                             : ReplaceFirst(w.GetLangText(mw, alt ? 34 : 33), "%STATE%", rec.text),
+                                          0x08, rec.time);
+                        break;
+                    case LogKind::Text:
+                        r.ShowMessageLine(rec.name, ip, rec.text, rec.flags, rec.time);
+                        break;
+                    case LogKind::Image:
+                        r.ShowPictureMessage(rec.name, ip, w.ViewKind, rec.pictureId, rec.time);
+                        break;
+                    case LogKind::Personal:
+                        r.ShowPersonalMessage(rec.name, ip, rec.pictureId, rec.picturePosition, rec.text, rec.flags, rec.time);
+                        break;
+                    case LogKind::Deleted:
+                        r.ShowDeletedMessage(rec.text, rec.time);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    // Item by item: text, tag, kind, style and paragraph.
+    static void ExpectSameItems(const RichView& got, const RichView& expected)
+    {
+        ASSERT_EQ(got.ItemCount(), expected.ItemCount()) << got.GetPlainText().right(300).toStdString();
+        for (int i = 0; i < got.ItemCount(); ++i) {
+            ASSERT_EQ(got.GetItemType(i), expected.GetItemType(i)) << i;
+            ASSERT_EQ(got.GetItemText(i), expected.GetItemText(i)) << i;
+            ASSERT_EQ(got.GetItemTag(i), expected.GetItemTag(i)) << i;
+            ASSERT_EQ(got.GetItemStyle(i), expected.GetItemStyle(i)) << i;
+            ASSERT_EQ(got.IsParaStart(i), expected.IsParaStart(i)) << i;
+            if (got.IsParaStart(i)) {
+                ASSERT_EQ(got.GetItemParaStyle(i), expected.GetItemParaStyle(i)) << i;
+            }
+        }
+    }
+    std::unique_ptr<RichView> Reference(TfLogViewerMain& w, const QStringList& names, bool channel, bool all)
+    {
+        auto view = std::make_unique<RichView>();
+        view->SetStyle(w.styleMain);
+        DrawInOneGo(w, *view, names, channel, all);
+        return view;
+    }
+
+    // A hit as a view shows it: the time of the record it is in (from the nearest tag above it
+    // that holds one), the text of its item and where in it.
+    struct Hit {
+        double time;
+        QString item;
+        int offset;
+        bool operator==(const Hit& o) const { return time == o.time && item == o.item && offset == o.offset; }
+    };
+    static Hit HitOf(const RichView& v)
+    {
+        int s, so, e, eo;
+        v.GetSelectionBounds(s, so, e, eo);
+        double time = 0;
+        for (int i = s; i >= 0 && time == 0; --i) {
+            const QByteArray tag = UnpackBytesFromStringW(v.GetItemTag(i));
+            if (tag.size() >= 9 && (quint8(tag[0]) == ViewerRenderer::tagBodyStart || quint8(tag[0]) == ViewerRenderer::tagHeader))
+                std::memcpy(&time, tag.constData() + 1, 8);
+        }
+        return {time, v.GetItemText(s), so};
+    }
+
+    QTemporaryDir dir;
+    QString hist;
+    double now = 0;
+};
+}
+using namespace periodview;
+
+TEST_F(PeriodView, ScrolledUpToItsStartTheViewIsThePeriodDrawnInOneGo)
+{
+    // Periods of a few records and of many batches, one channel and all users over two months:
+    // the batches end everywhere among the kinds of records, and deletions reach across them.
+    struct Case {
+        const char* what;
+        int count;
+        bool all;
+        int filler;
+    } cases[] = {{"a few records", 40, false, 0},      {"about one batch", 299, false, 0},
+                 {"just over one batch", 301, false, 0}, {"many batches", 2600, false, 600},
+                 {"all users", 900, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(hist + "acc").removeRecursively();
+        QDir().mkpath(hist + "acc/System");
+        const QStringList names = c.all ? QStringList{"ann", "bob", "cid"} : QStringList{"#main"};
+        for (int n = 0; n < names.size(); ++n)
+            WriteMonths(names[n], !c.all, Busy(now - 40, now - 0.001, c.count + n * 37, n, c.filler));
+        // A user with only session breaks in the period gets no header.
+        if (c.all)
+            WriteMonths("dan", false, {Kind(now - 3, LogKind::SessionMarker, ""), Kind(now - 2, LogKind::SessionMarker, "")});
+        auto w = Open(c.all ? QStringList{} : QStringList{"-source", "channel", "#main"});
+        w->cbPeriod->setCurrentIndex(3);   // three months: both month files
+        WaitIdle(*w);
+        ASSERT_TRUE(w->Period);
+        const QStringList all = c.all ? QStringList{"ann", "bob", "cid", "dan"} : names;
+        const auto reference = Reference(*w, all, !c.all, c.all);
+        if (c.count > 1000) {
+            // Only the newest records are drawn at first, read from the end of the last file.
+            EXPECT_FALSE(w->TopReached);
+            EXPECT_LT(w->rvMainLog->ItemCount(), reference->ItemCount() / 3);
+            qint64 size = 0;
+            for (int m = VclMonthNumber(w->ViewStart); m <= VclMonthNumber(w->ViewEnd); ++m)
+                size += QFileInfo(Path("#main", true, m)).size();
+            EXPECT_LT(w->Period->BytesRead(), size / 2);
+        }
+        ScrollToPeriodStart(*w);
+        ExpectSameItems(*w->rvMainLog, *reference);
+        EXPECT_EQ(w->rvMainLog->GetPlainText(), reference->GetPlainText());
+        // Drawn again from the end, the whole period at once (as saving asks for it): the same.
+        w->btApplyClick();
+        WaitIdle(*w);
+        ASSERT_TRUE(w->LoadWholePeriod());
+        ExpectSameItems(*w->rvMainLog, *reference);
+    }
+}
+
+TEST_F(PeriodView, FindStepsThroughTheHitsOfThePeriodAsInAViewDrawnInOneGo)
+{
+    WriteMonths("#main", true, Busy(now - 40, now - 0.001, 3000, 3));
+    // Without case, with case, in names, in deletion reasons, in the language's texts, in times.
+    struct Case {
+        const char* word;
+        bool matchCase;
+    } cases[] = {{"quasar", false}, {"QUASAR", true}, {"user4", true}, {"Reason: spam 1", false},
+                 {"has left", true}, {":07:", true}, {"quoted", false}};
+    for (const Case& c : cases) {
+        for (const bool down : {true, false}) {
+            SCOPED_TRACE(std::string(c.word) + (down ? " down" : " up"));
+            auto w = Open({"-source", "channel", "#main"});
+            w->cbPeriod->setCurrentIndex(3);
+            WaitIdle(*w);
+            auto reference = Reference(*w, {"#main"}, true, false);
+            TFindDialog& f = *w->findMain;
+            f.edFindText->setText(c.word);
+            f.cbMatchCase->setChecked(c.matchCase);
+            (down ? f.rbDown : f.rbUp)->setChecked(true);
+            // The whole drawing searched the plain way, then the view found by found.
+            std::vector<Hit> expected, got;
+            while (reference->SearchText(c.word, down, c.matchCase) && expected.size() < 2000)
+                expected.push_back(HitOf(*reference));
+            ASSERT_FALSE(expected.empty());
+            while (w->findMainFind() && got.size() < 2000) {
+                ASSERT_EQ(w->rvMainLog->GetSelectedText().compare(c.word, c.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive), 0);
+                got.push_back(HitOf(*w->rvMainLog));
+            }
+            for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+                ASSERT_EQ(got[i], expected[i]) << i << " " << got[i].item.toStdString() << " " << got[i].time << " | "
+                                               << expected[i].item.toStdString() << " " << expected[i].time;
+            ASSERT_EQ(got.size(), expected.size());
+        }
+    }
+}
