@@ -946,6 +946,13 @@ namespace {
 // Records drawn at a time: a few screens' worth, quick to draw.
 constexpr int kBatchLines = 300;
 constexpr qint64 kBatchBytes = 256 * 1024;
+// Each batch put in front of the drawn records costs as much as the records drawn already: batches
+// grow with what is drawn, so that drawing a long stretch costs as much as drawing it in one go.
+// Scrolling keeps them small enough to be drawn between two steps of the wheel.
+constexpr int kScrollBatchLinesMax = 4000;
+// Drawing the whole period, batches grow up to this: a batch's records are held decoded until it
+// is drawn.
+constexpr int kWholeBatchLinesMax = 20000;
 // Records read ahead below the last one drawn, so that the deletions among them are drawn: as
 // many as the items a deletion reaches up to.
 constexpr size_t kLookAhead = size_t(ViewerRenderer::kDeletionReach);
@@ -977,6 +984,7 @@ void TfLogViewerMain::ResetDrawn()
     Reaching.clear();
     Live = sDrawState{};
     anyDrawn = false;
+    drawnRecords = 0;
     firstDrawnTime = lastDrawnTime = 0;
     jumpFresh = false;
 }
@@ -1011,6 +1019,9 @@ void TfLogViewerMain::StartPeriod()
     LoadOlder(nullptr);
     if (Period.get() != started)
         return;   // a damaged file was repaired and the view shown anew meanwhile
+    // Measured at the width the view is shown at (the scroll bar may have come with the records)
+    // while it is hidden: shown, it lays out only what is on screen.
+    rvMainLog->FormatTail();
     rvMainLog->ScrollToEnd();
     ScheduleLoad();
 }
@@ -1152,7 +1163,12 @@ bool TfLogViewerMain::LoadNewer()
     return LoadNewer(nullptr);
 }
 
-bool TfLogViewerMain::LoadOlder(sWatch* watch)
+int TfLogViewerMain::ScrollBatch() const
+{
+    return std::clamp(drawnRecords / 8, kBatchLines, kScrollBatchLinesMax);
+}
+
+bool TfLogViewerMain::LoadOlder(sWatch* watch, int batch)
 {
     if (!Period || TopReached || !Older || MemoryRanShort())
         return false;
@@ -1162,7 +1178,8 @@ bool TfLogViewerMain::LoadOlder(sWatch* watch)
     int lines = 0;
     qint64 bytes = 0;
     bool reached = false;
-    while (lines < kBatchLines && (bytes < kBatchBytes || lines < 2)) {
+    const qint64 batchBytes = kBatchBytes / kBatchLines * batch;
+    while (lines < batch && (bytes < batchBytes || lines < 2)) {
         sPeriodRecord rec;
         const PeriodStep step = Older->Prev(rec);
         if (step == PeriodStep::Damaged) {
@@ -1203,6 +1220,7 @@ bool TfLogViewerMain::LoadOlder(sWatch* watch)
             ScratchRenderer->ShowDeletedMessage(r.record.text, r.record.time);
     Held = std::move(held);
     const bool drew = first < records.size();
+    drawnRecords += int(records.size() - first);
     if (drew) {
         firstDrawn = records[first].pos;
         firstDrawnTime = records[first].record.time;
@@ -1231,7 +1249,7 @@ sPeriodPos TfLogViewerMain::BottomPos() const
     return {Period ? Period->SourceCount() : 0, 0};
 }
 
-bool TfLogViewerMain::LoadNewer(sWatch* watch)
+bool TfLogViewerMain::LoadNewer(sWatch* watch, int batch)
 {
     if (!Period || BottomReached || !Newer || MemoryRanShort())
         return false;
@@ -1245,7 +1263,8 @@ bool TfLogViewerMain::LoadNewer(sWatch* watch)
     }
     int lines = 0;
     qint64 bytes = 0;
-    while (lines < kBatchLines && (bytes < kBatchBytes || lines < 2)) {
+    const qint64 batchBytes = kBatchBytes / kBatchLines * batch;
+    while (lines < batch && (bytes < batchBytes || lines < 2)) {
         sPeriodRecord rec;
         if (!Ahead.empty()) {
             rec = std::move(Ahead.front());
@@ -1277,6 +1296,7 @@ bool TfLogViewerMain::LoadNewer(sWatch* watch)
         const size_t first = DrawBatch(*Renderer, *rvMainLog, Live, records, false, held, reaching, watch);
         Held = std::move(held);
         drew = first < records.size();
+        drawnRecords += int(records.size() - first);
         if (drew) {
             jumpFresh = false;
             firstDrawn = records[first].pos;
@@ -1286,6 +1306,7 @@ bool TfLogViewerMain::LoadNewer(sWatch* watch)
     } else {
         for (const sPeriodRecord& rec : records)
             DrawRecord(*Renderer, *rvMainLog, Live, rec, reaching, watch);
+        drawnRecords += int(records.size());
     }
     if (drew)
         lastDrawnTime = records.back().record.time;
@@ -1356,10 +1377,10 @@ bool TfLogViewerMain::ShowRecord(const sPeriodPos& pos, const sPeriodPos& contex
     auto same = [&] { return Period.get() == period; };
     if (anyDrawn && pos < firstDrawn && near(pos, firstDrawn)) {
         while (watch.first < 0 && same() && !TopReached)
-            LoadOlder(&watch);
+            LoadOlder(&watch, ScrollBatch());
     } else if (!BottomReached && BottomPos() <= pos && near(pos, BottomPos())) {
         while (watch.first < 0 && same() && !BottomReached && BottomPos() <= pos)
-            LoadNewer(&watch);
+            LoadNewer(&watch, ScrollBatch());
     }
     if (watch.first < 0 && same()) {
         JumpTo(context);
@@ -1585,10 +1606,10 @@ void TfLogViewerMain::LoadNearView()
         return;
     const int margin = 2 * std::max(1, rvMainLog->viewport()->height());
     if (!TopReached && rvMainLog->VScrollPos() < margin) {
-        LoadOlder(nullptr);
+        LoadOlder(nullptr, ScrollBatch());
         ScheduleLoad();
     } else if (!BottomReached && rvMainLog->VScrollMax() - rvMainLog->VScrollPos() < margin) {
-        LoadNewer(nullptr);
+        LoadNewer(nullptr, ScrollBatch());
         ScheduleLoad();
     }
 }
@@ -1606,10 +1627,11 @@ bool TfLogViewerMain::LoadWholePeriod()
             total += f->Size();
     LastUpdateTick = GetTickCount();
     while (Period && !Cancel && !WholePeriodShown()) {
+        const int batch = std::clamp(drawnRecords, kBatchLines, kWholeBatchLinesMax);
         if (!TopReached)
-            LoadOlder(nullptr);
+            LoadOlder(nullptr, batch);
         else
-            LoadNewer(nullptr);
+            LoadNewer(nullptr, batch);
         const quint32 tick = GetTickCount();
         if (tick - LastUpdateTick > 70) {
             LastUpdateTick = tick;
@@ -1619,8 +1641,10 @@ bool TfLogViewerMain::LoadWholePeriod()
         }
     }
     const bool whole = !Cancel && WholePeriodShown();
-    if (Reading)
+    if (Reading) {
+        rvMainLog->FormatTail();
         EndReading();
+    }
     return whole;
 }
 
@@ -2009,10 +2033,10 @@ void TfLogViewerMain::DeleteMessageDone()
         return;
     if (mark.bottom) {
         while (Period && !TopReached && anyDrawn && firstDrawnTime > mark.topTime)
-            LoadOlder(nullptr);
+            LoadOlder(nullptr, std::clamp(drawnRecords, kBatchLines, kWholeBatchLinesMax));
     } else if (JumpToTime(mark.topTime)) {
         while (Period && !BottomReached && lastDrawnTime < mark.bottomTime)
-            LoadNewer(nullptr);
+            LoadNewer(nullptr, std::clamp(drawnRecords, kBatchLines, kWholeBatchLinesMax));
     }
     // A view that held the whole period keeps its place from the top, as it always did; one
     // drawn from the end keeps its distance from the end.

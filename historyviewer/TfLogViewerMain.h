@@ -247,8 +247,11 @@ private:
     // first one drawn as a line of its own go to `held`. Returns how many went there.
     size_t DrawBatch(ViewerRenderer& r, RichView& view, sDrawState& st, std::vector<sPeriodRecord>& records, bool fromStart,
                      std::vector<sPeriodRecord>& held, std::vector<sReachingDeletion>& reaching, sWatch* watch);
-    bool LoadOlder(sWatch* watch);
-    bool LoadNewer(sWatch* watch);
+    // batch: how many records drawn as lines to read at most.
+    bool LoadOlder(sWatch* watch, int batch = 300);
+    bool LoadNewer(sWatch* watch, int batch = 300);
+    // The batch a scroll or a search near what is drawn reads.
+    int ScrollBatch() const;
     void StartPeriod();
     // Empties the view and what was drawn of the period.
     void ResetDrawn();
@@ -283,6 +286,7 @@ private:
     sPeriodPos firstDrawn;
     double firstDrawnTime = 0, lastDrawnTime = 0;
     bool anyDrawn = false;
+    int drawnRecords = 0;
     bool loadPosted = false;
     sWatch* activeWatch = nullptr;
     int sourceChosen = 0;

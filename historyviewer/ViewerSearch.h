@@ -26,11 +26,17 @@ public:
 
 private:
     bool In(QStringView text) const { return text.contains(word, cs); }
+    // The same for a UTF-16LE text in a record's bytes, read where it lies.
+    bool InBytes(const char* bytes, qint64 units) const;
     QString word;
     Qt::CaseSensitivity cs;
     bool showIP;
     // Whether the word can lie within a drawn time, or needs the punctuation around a name.
     bool mayBeTime = false, needsDecoration = false;
     QString lang17, lang18, lang19, lang31, lang32, lang33, lang34;
+    QByteArray pattern;                 // the word's bytes, for a search with case
+    std::vector<char16_t> folded;       // the word folded unit by unit, for a search without case
+    bool foldByUnit = false;            // the word has no surrogate pairs: units fold one by one
+    int skip[256] = {};                 // how far a unit lets the search without case move on
     QString events[4];   // join and leave lines, texts 23 to 26
 };
