@@ -351,3 +351,175 @@ TEST_F(PeriodView, FindStepsThroughTheHitsOfThePeriodAsInAViewDrawnInOneGo)
         }
     }
 }
+
+TEST_F(PeriodView, AFileTheClientAppendsToWhileShownIsReadUpToItsSizeWhenShown)
+{
+    const QDate today = QDate::currentDate();
+    const double monthStart = DateTimeToVcl(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
+    const double from = std::min(monthStart + 0.0001, now - 0.01);
+    WriteMonths("#main", true, Busy(from, now - 0.002, 2500, 5, 300));
+    auto w = Open({"-source", "channel", "#main"});
+    w->cbPeriod->setCurrentIndex(3);
+    WaitIdle(*w);
+    const auto before = Reference(*w, {"#main"}, true, false);
+    // The client appends records, and the start of one more, while older records are yet to be
+    // drawn.
+    const QString path = Path("#main", true, VclMonthNumber(now));
+    QByteArray more;
+    for (int i = 0; i < 30; ++i)
+        more += EncodeLogRecord(Text(now - 0.0019 + i * 0.00001, "late", QString("appended %1").arg(i)));
+    more += EncodeLogRecord(Text(now - 0.0001, "late", "being written")).left(25);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(more);
+    f.close();
+    ScrollToPeriodStart(*w);
+    ExpectSameItems(*w->rvMainLog, *before);
+    // Shown again, the whole records appended are there; the one being written is not.
+    w->btApplyClick();
+    WaitIdle(*w);
+    ScrollToPeriodStart(*w);
+    const auto after = Reference(*w, {"#main"}, true, false);
+    ExpectSameItems(*w->rvMainLog, *after);
+    EXPECT_EQ(w->rvMainLog->GetPlainText().count("appended"), 30);
+    EXPECT_FALSE(w->rvMainLog->GetPlainText().contains("being written"));
+}
+
+TEST_F(PeriodView, DamageMetWhileScrollingUpIsRepairedOnceAndTheViewShownAnew)
+{
+    const QDate today = QDate::currentDate();
+    const double monthStart = DateTimeToVcl(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
+    const double from = std::min(monthStart + 0.0001, now - 0.01);
+    QByteArray log;
+    int records = 0;
+    for (const sLogRecord& r : Busy(from, now - 0.002, 2500, 6, 300)) {
+        log += EncodeLogRecord(r);
+        // Garbage among the oldest records, far from the end the view starts reading at.
+        if (++records == 40)
+            log += QByteArray("\x01\x02 damage \x03");
+    }
+    const QString path = Path("#main", true, VclMonthNumber(now));
+    WriteFile(path, log);
+    auto w = Open({"-source", "channel", "#main"});
+    w->cbPeriod->setCurrentIndex(3);
+    WaitIdle(*w);
+    // The first screen is drawn from the end: the damage is not met yet.
+    EXPECT_TRUE(w->RepairedFiles.isEmpty());
+    EXPECT_EQ(ReadFile(path), log);
+    ScrollToPeriodStart(*w);
+    // Scrolling up met it: the file was repaired (its original kept beside it) and the view shown
+    // anew, which scrolling up then drew whole.
+    EXPECT_EQ(w->RepairedFiles, QStringList{path});
+    EXPECT_EQ(ReadFile(LogFiles::DamagedCopyPath(path)), log);
+    EXPECT_EQ(ReadFile(path), LogFiles::RepairLogBytes(log, VclNow()));
+    ExpectSameItems(*w->rvMainLog, *Reference(*w, {"#main"}, true, false));
+}
+
+TEST_F(PeriodView, AnEmptyFileAndAFileOfExactlyOnePiece)
+{
+    const QString path = Path("#main", true, VclMonthNumber(now));
+    WriteFile(path, QByteArray());
+    auto w = Open({"-source", "channel", "#main"});
+    EXPECT_EQ(w->rvMainLog->ItemCount(), 0);
+    EXPECT_TRUE(w->WholePeriodShown() || w->TopReached);
+    // Records up to one piece read from behind, to the byte: the last one fills what is left.
+    QByteArray log;
+    const double t0 = now - 0.009;
+    for (int i = 0; log.size() < LogBackReader::kPiece - 400; ++i)
+        log += EncodeLogRecord(Text(t0 + i * 1e-7, QString("user%1").arg(i % 5), QString("piece line %1 ").arg(i) + QString(i % 40, 'p')));
+    const qint64 left = LogBackReader::kPiece - log.size();
+    // An even rest is a message; an odd one takes a record of another kind first.
+    if (left % 2)
+        log += QByteArray("\xBC\x0A\x00\x00", 4) + QByteArray(8, '\0') + "q" + "!";
+    const qint64 rest = LogBackReader::kPiece - log.size();
+    log += EncodeLogRecord(Text(now - 0.001, "last", QString(int((rest - 22 - 8) / 2), 'z')));
+    ASSERT_EQ(log.size(), LogBackReader::kPiece);
+    WriteFile(path, log);
+    w->btApplyClick();
+    WaitIdle(*w);
+    ScrollToPeriodStart(*w);
+    ExpectSameItems(*w->rvMainLog, *Reference(*w, {"#main"}, true, false));
+    EXPECT_EQ(w->Period->BytesRead(), log.size());
+}
+
+TEST_F(PeriodView, SavingAndSelectingAllDrawTheWholePeriodFirst)
+{
+    WriteMonths("#main", true, Busy(now - 40, now - 0.001, 2600, 7, 600));
+    auto w = Open({"-source", "channel", "#main"});
+    w->cbPeriod->setCurrentIndex(3);
+    WaitIdle(*w);
+    ASSERT_FALSE(w->TopReached);
+    const auto reference = Reference(*w, {"#main"}, true, false);
+    const QString out = dir.path() + "/saved.txt";
+    ASSERT_TRUE(w->SaveView(out, 1));
+    EXPECT_TRUE(w->WholePeriodShown());
+    ExpectSameItems(*w->rvMainLog, *reference);
+    const QString saved = QString::fromLocal8Bit(ReadFile(out));
+    EXPECT_TRUE(saved.contains("line 3 ")) << "the oldest records are saved";
+    EXPECT_TRUE(saved.contains("line 2596 "));
+    // Selecting all after the view was shown anew: everything is selected, the oldest included.
+    w->btApplyClick();
+    WaitIdle(*w);
+    ASSERT_FALSE(w->TopReached);
+    w->miSelectAllClick();
+    EXPECT_TRUE(w->WholePeriodShown());
+    EXPECT_TRUE(w->rvMainLog->GetSelectedText().contains("line 3 "));
+}
+
+TEST_F(PeriodView, AfterASearchMovedTheViewScrollingBothWaysDrawsThePeriodAsInOneGo)
+{
+    WriteMonths("#main", true, Busy(now - 40, now - 0.001, 3000, 8, 200));
+    auto w = Open({"-source", "channel", "#main"});
+    w->cbPeriod->setCurrentIndex(3);
+    WaitIdle(*w);
+    const auto reference = Reference(*w, {"#main"}, true, false);
+    // A record near the start: the view moves there instead of drawing all in between.
+    w->findMain->edFindText->setText("line 1003 ");
+    w->findMain->cbMatchCase->setChecked(true);
+    w->findMain->rbDown->setChecked(true);
+    ASSERT_TRUE(w->findMainFind());
+    EXPECT_EQ(w->rvMainLog->GetSelectedText(), "line 1003 ");
+    EXPECT_FALSE(w->TopReached);
+    EXPECT_FALSE(w->BottomReached);
+    ScrollToPeriodStart(*w);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            w->rvMainLog->ScrollToEnd();
+            return w->BottomReached;
+        },
+        30000));
+    QTest::qWait(20);
+    ExpectSameItems(*w->rvMainLog, *reference);
+}
+
+TEST_F(PeriodView, DeletingAMessageDrawsTheSameRecordsAgainAndKeepsThePlace)
+{
+    WriteMonths("#main", true, Busy(now - 40, now - 0.001, 2600, 9, 400));
+    auto w = Open({"-source", "channel", "#main"});
+    w->cbPeriod->setCurrentIndex(3);
+    WaitIdle(*w);
+    // Scrolled up a few batches, and then a bit down again.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(w->LoadOlder());
+    w->rvMainLog->SetVScrollPos(w->rvMainLog->VScrollMax() / 3);
+    QTest::qWait(20);
+    ASSERT_FALSE(w->TopReached);
+    const double firstTime = w->FirstDrawnTime();
+    const int fromBottom = w->rvMainLog->VScrollMax() - w->rvMainLog->VScrollPos();
+    // A message among those drawn, by its header's tag.
+    double time = 0;
+    for (int i = w->rvMainLog->ItemCount() - 1; i >= 0 && time == 0; --i) {
+        const QByteArray tag = UnpackBytesFromStringW(w->rvMainLog->GetItemTag(i));
+        if (tag.size() >= 9 && quint8(tag[0]) == ViewerRenderer::tagHeader && i < w->rvMainLog->ItemCount() / 2)
+            std::memcpy(&time, tag.constData() + 1, 8);
+    }
+    ASSERT_GT(time, firstTime);
+    const QString path = Path("#main", true, VclMonthNumber(time));
+    const int before = ReadFile(path).size();
+    w->DeleteMessage("#main", time);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->DeletingMessage() && !w->Reading; }, 10000));
+    QTest::qWait(20);
+    EXPECT_LT(ReadFile(path).size(), before);
+    EXPECT_LE(w->FirstDrawnTime(), firstTime);
+    EXPECT_NEAR(w->rvMainLog->VScrollMax() - w->rvMainLog->VScrollPos(), fromBottom, 60);
+}
