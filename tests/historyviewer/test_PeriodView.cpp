@@ -239,25 +239,27 @@ protected:
         return view;
     }
 
-    // A hit as a view shows it: the time of the record it is in (from the nearest tag above it
-    // that holds one), the text of its item and where in it.
+    // A hit as a view shows it: the paragraph it is in (a record's line starts with its time) and
+    // where in that paragraph.
     struct Hit {
-        double time;
-        QString item;
+        QString paragraph;
         int offset;
-        bool operator==(const Hit& o) const { return time == o.time && item == o.item && offset == o.offset; }
+        bool operator==(const Hit& o) const { return paragraph == o.paragraph && offset == o.offset; }
     };
     static Hit HitOf(const RichView& v)
     {
         int s, so, e, eo;
         v.GetSelectionBounds(s, so, e, eo);
-        double time = 0;
-        for (int i = s; i >= 0 && time == 0; --i) {
-            const QByteArray tag = UnpackBytesFromStringW(v.GetItemTag(i));
-            if (tag.size() >= 9 && (quint8(tag[0]) == ViewerRenderer::tagBodyStart || quint8(tag[0]) == ViewerRenderer::tagHeader))
-                std::memcpy(&time, tag.constData() + 1, 8);
+        int first = s;
+        while (first > 0 && !v.IsParaStart(first))
+            --first;
+        Hit hit{QString(), 0};
+        for (int i = first; i < v.ItemCount() && (i == first || !v.IsParaStart(i)); ++i) {
+            if (i == s)
+                hit.offset = int(hit.paragraph.size()) + so;
+            hit.paragraph += v.GetItemText(i);
         }
-        return {time, v.GetItemText(s), so};
+        return hit;
     }
 
     QTemporaryDir dir;
@@ -345,8 +347,8 @@ TEST_F(PeriodView, FindStepsThroughTheHitsOfThePeriodAsInAViewDrawnInOneGo)
                 got.push_back(HitOf(*w->rvMainLog));
             }
             for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
-                ASSERT_EQ(got[i], expected[i]) << i << " " << got[i].item.toStdString() << " " << got[i].time << " | "
-                                               << expected[i].item.toStdString() << " " << expected[i].time;
+                ASSERT_EQ(got[i], expected[i]) << i << " " << got[i].paragraph.toStdString() << " | "
+                                               << expected[i].paragraph.toStdString();
             ASSERT_EQ(got.size(), expected.size());
         }
     }
