@@ -198,6 +198,11 @@ void TfLogViewerMain::BuildControls()
     // Scrolling near an edge of what is drawn draws more of the period there.
     connect(rvMainLog->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScheduleLoad(); });
     connect(rvMainLog->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ScheduleLoad(); });
+    // Ctrl+A in the view selects the whole period: what is not drawn yet is drawn first.
+    connect(rvMainLog, &RichView::KeyDown, this, [this](QKeyEvent* e) {
+        if (e->matches(QKeySequence::SelectAll))
+            LoadWholePeriod();
+    });
 
     pLogAtributes = new QWidget(this);
     pLogAtributes->setObjectName(QStringLiteral("pLogAtributes"));
@@ -1015,6 +1020,9 @@ void TfLogViewerMain::StartPeriod()
     Older = std::make_unique<PeriodBackward>(*Period);
     TopReached = false;
     BottomReached = newerEnded = true;
+    // A view at the period's end stays there when its lines are measured again (the scroll bar
+    // that comes with the records makes it narrower once it is shown).
+    rvMainLog->FollowEnd = true;
     LogPeriod* const started = Period.get();
     LoadOlder(nullptr);
     if (Period.get() != started)
@@ -1317,6 +1325,7 @@ bool TfLogViewerMain::LoadNewer(sWatch* watch, int batch)
     if (Period.get() != period)
         return false;
     BottomReached = newerEnded && Ahead.empty();
+    rvMainLog->FollowEnd = BottomReached;
     if (Renderer->FullFormat) {
         Renderer->FullFormat = false;
         rvMainLog->Format();
@@ -1365,6 +1374,7 @@ void TfLogViewerMain::JumpTo(const sPeriodPos& context)
     Older = std::make_unique<PeriodBackward>(*Period, context);
     Newer = std::make_unique<PeriodForward>(*Period, context);
     TopReached = BottomReached = newerEnded = false;
+    rvMainLog->FollowEnd = false;
     jumpFresh = true;
 }
 

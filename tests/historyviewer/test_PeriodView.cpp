@@ -466,6 +466,14 @@ TEST_F(PeriodView, SavingAndSelectingAllDrawTheWholePeriodFirst)
     w->miSelectAllClick();
     EXPECT_TRUE(w->WholePeriodShown());
     EXPECT_TRUE(w->rvMainLog->GetSelectedText().contains("line 3 "));
+    // And Ctrl+A in the view.
+    w->btApplyClick();
+    WaitIdle(*w);
+    ASSERT_FALSE(w->TopReached);
+    w->rvMainLog->setFocus();
+    QTest::keyClick(w->rvMainLog, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(w->WholePeriodShown());
+    EXPECT_TRUE(w->rvMainLog->GetSelectedText().contains("line 3 "));
 }
 
 TEST_F(PeriodView, AfterASearchMovedTheViewScrollingBothWaysDrawsThePeriodAsInOneGo)
@@ -524,4 +532,33 @@ TEST_F(PeriodView, DeletingAMessageDrawsTheSameRecordsAgainAndKeepsThePlace)
     EXPECT_LT(ReadFile(path).size(), before);
     EXPECT_LE(w->FirstDrawnTime(), firstTime);
     EXPECT_NEAR(w->rvMainLog->VScrollMax() - w->rvMainLog->VScrollPos(), fromBottom, 60);
+}
+
+TEST_F(PeriodView, TheFirstScreenStaysAtThePeriodsEndOnceShown)
+{
+    // Lines that wrap: measured while the view was hidden, they grow once it is shown with its
+    // scroll bar; the view still ends with the newest record.
+    std::vector<sLogRecord> records;
+    for (int i = 0; i < 20000; ++i)
+        records.push_back(i % 13 == 5 ? Kind(now - 20 + 19.9 * i / 20000, LogKind::SessionMarker, "")
+                                      : Text(now - 20 + 19.9 * i / 20000, QString("user%1").arg(i % 7),
+                                             QString("message number %1 about the [b]quasar[/b] and other things").arg(i)));
+    WriteMonths("#main", true, records);
+    for (const int width : {700, 800, 1000}) {
+        auto w = std::make_unique<TfLogViewerMain>(QStringList{"-halvenor", "-ld", hist, "-source", "channel", "#main"});
+        w->resize(width, 560);
+        w->show();
+        WaitIdle(*w);
+        QTest::qWait(200);
+        EXPECT_EQ(w->rvMainLog->VScrollPos(), w->rvMainLog->VScrollMax()) << width;
+        EXPECT_GT(w->rvMainLog->VScrollMax(), 0);
+        // Scrolled up by the user, it is not pulled to the end when the window is narrowed.
+        for (int i = 0; i < 4; ++i)
+            w->LoadOlder();
+        w->rvMainLog->SetVScrollPos(w->rvMainLog->VScrollMax() / 2);
+        QTest::qWait(50);
+        w->resize(width - 60, 560);
+        QTest::qWait(100);
+        EXPECT_LT(w->rvMainLog->VScrollPos(), w->rvMainLog->VScrollMax()) << width;
+    }
 }
