@@ -545,20 +545,22 @@ TEST_F(PeriodView, TheFirstScreenStaysAtThePeriodsEndOnceShown)
                                              QString("message number %1 about the [b]quasar[/b] and other things").arg(i)));
     WriteMonths("#main", true, records);
     for (const int width : {700, 800, 1000}) {
+        // The window as it was last left.
+        TMemIniFile ini(hist + "ViewerSettings.ini");
+        ini.WriteInteger("Window", "Width", width);
+        ini.WriteInteger("Window", "Height", 560);
+        ini.UpdateFile();
         auto w = std::make_unique<TfLogViewerMain>(QStringList{"-halvenor", "-ld", hist, "-source", "channel", "#main"});
-        w->resize(width, 560);
         w->show();
         WaitIdle(*w);
         QTest::qWait(200);
         EXPECT_EQ(w->rvMainLog->VScrollPos(), w->rvMainLog->VScrollMax()) << width;
         EXPECT_GT(w->rvMainLog->VScrollMax(), 0);
-        // Scrolled up by the user, it is not pulled to the end when the window is narrowed.
-        for (int i = 0; i < 4; ++i)
-            w->LoadOlder();
+        // Scrolled up by the user, the view is not pulled back to the end by what is drawn above.
         w->rvMainLog->SetVScrollPos(w->rvMainLog->VScrollMax() / 2);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(w->LoadOlder());
         QTest::qWait(50);
-        w->resize(width - 60, 560);
-        QTest::qWait(100);
-        EXPECT_LT(w->rvMainLog->VScrollPos(), w->rvMainLog->VScrollMax()) << width;
+        EXPECT_LT(w->rvMainLog->VScrollPos(), w->rvMainLog->VScrollMax() - w->rvMainLog->viewport()->height()) << width;
     }
 }
