@@ -79,6 +79,10 @@ public:
     // Trims whole paragraphs from the top until at most maxItems remain; returns the number of
     // items removed. The distance of the visible text from the bottom is kept.
     int TrimTop(int maxItems);
+    // Moves every item of `older` (a view on the same style sheet) in front of the first item;
+    // `older` is left empty. What is on screen stays where it is, and the selection, the caret
+    // and the checkpoints stay with their items.
+    void PrependFrom(RichView& older);
     void SetItemText(int item, const QString& text);
     void SetItemTag(int item, const QString& tag);
     void SetItemStyle(int item, int styleNo);
@@ -149,6 +153,8 @@ public:
     // ---- hit test, selection, copy, find ----
     RVHitResult HitTest(const QPoint& viewportPos);
     bool SelectionExists() const;
+    // Where the caret stands (the start of a search down when nothing is selected).
+    void GetCaret(int& item, int& offset) const { item = caret.item; offset = caret.offset; }
     void GetSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) const;
     void SetSelectionBounds(int startItem, int startOffset, int endItem, int endOffset);
     void SelectItem(int item);
