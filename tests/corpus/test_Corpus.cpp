@@ -529,6 +529,9 @@ ReceivedRun receive(qint32 count, qint64 total, const QByteArray& stream, qsizet
 // what the list named inside the receive folder, and no more held than the record limit.
 TEST(Corpus, TransferStreamsToTheReceiver)
 {
+    // The folder holds whole transfers as well as broken ones: the checks of what a complete one
+    // wrote must have run.
+    bool someComplete = false, someEnded = false;
     for (const CorpusFile& f : corpus(QStringLiteral("transferreceive"))) {
         SCOPED_TRACE(f.name.toStdString());
         ASSERT_GE(f.bytes.size(), 12);
@@ -545,7 +548,11 @@ TEST(Corpus, TransferStreamsToTheReceiver)
         EXPECT_EQ(bytes.totalWritten, whole.totalWritten);
         EXPECT_EQ(bytes.digests, whole.digests);
         EXPECT_EQ(bytes.ops, whole.ops);
+        someComplete = someComplete || whole.allReceived;
+        someEnded = someEnded || !whole.ended.isEmpty();
     }
+    EXPECT_TRUE(someComplete);
+    EXPECT_TRUE(someEnded);
 }
 
 namespace {
@@ -643,6 +650,8 @@ SentRun send(const QByteArray& control, qsizetype piece)
 // point, the end) on every stream of the corpus, taken whole and a byte at a time.
 TEST(Corpus, TransferStreamsToTheSender)
 {
+    // Streams that take the transfer to its end and streams that end it early are both there.
+    bool someFinished = false, someEnded = false;
     for (const CorpusFile& f : corpus(QStringLiteral("transfersend"))) {
         SCOPED_TRACE(f.name.toStdString());
         const SentRun whole = send(f.bytes, f.bytes.size() + 1);
@@ -650,7 +659,11 @@ TEST(Corpus, TransferStreamsToTheSender)
         EXPECT_EQ(bytes.ended, whole.ended);
         EXPECT_EQ(bytes.finished, whole.finished);
         EXPECT_EQ(bytes.relayed, whole.relayed);
+        someFinished = someFinished || whole.finished > 0;
+        someEnded = someEnded || !whole.ended.isEmpty();
     }
+    EXPECT_TRUE(someFinished);
+    EXPECT_TRUE(someEnded);
 }
 
 // A personal message as the server passes it on (code 31) read for every server version that

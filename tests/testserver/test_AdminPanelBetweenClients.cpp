@@ -40,14 +40,15 @@ TEST(AdminPanelBetweenClients, WithActivationOffTheTabShowsItsSettingsAndTheSwit
     ASSERT_TRUE(e2emedia::WaitEnded({&ann}, 150000)) << outputOf(ann);
     ASSERT_TRUE(e2emedia::EndedClean(ann)) << outputOf(ann);
     // Off: the settings alone, no tab bar, the switch there to be clicked, the message read-only.
-    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("activation first: ")),
-              QStringLiteral("tabs 0 requests 0 options 1 switch 1 checked 0 apply 1 editable 0"))
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("activation first: ")).toStdString(),
+              "tabs 0 whole 1 requests 0 options 1 switch 1 checked 0 apply 1 editable 0")
         << outputOf(ann);
     // Switched on and applied: the server took it, and the page it sent back shows the requests'
-    // tabs beside the settings, the switch on and the message editable.
+    // tabs beside the settings, each whole (the bar that was hidden is laid out again for them),
+    // the switch on and the message editable.
     EXPECT_TRUE(state.ActivationRequired);
-    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("activation after apply: ")),
-              QStringLiteral("tabs 1 requests 1 options 1 switch 1 checked 1 apply 1 editable 1"))
+    EXPECT_EQ(e2emedia::LineAfter(ann, QStringLiteral("activation after apply: ")).toStdString(),
+              "tabs 1 whole 1 requests 1 options 1 switch 1 checked 1 apply 1 editable 1")
         << outputOf(ann);
 
     ClientRun ben;
@@ -56,7 +57,7 @@ TEST(AdminPanelBetweenClients, WithActivationOffTheTabShowsItsSettingsAndTheSwit
     ASSERT_TRUE(e2emedia::WaitEnded({&ben}, 150000)) << outputOf(ben);
     ASSERT_TRUE(e2emedia::EndedClean(ben)) << outputOf(ben);
     const QString seen = e2emedia::LineAfter(ben, QStringLiteral("activation first: "));
-    EXPECT_TRUE(seen.startsWith(QStringLiteral("tabs 1 requests 1 "))) << seen.toStdString();
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("tabs 1 whole 1 requests 1 "))) << seen.toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral(" checked 1 "))) << seen.toStdString();
     EXPECT_TRUE(state.ActivationRequired);
 }

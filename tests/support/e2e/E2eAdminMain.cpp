@@ -12,7 +12,8 @@
 //   look      only looks.
 // Each line reports visibility as 0 or 1:
 //
-//     tabs <the tab bar of the activation pages> requests <the two requests' tabs>
+//     tabs <the tab bar of the activation pages> whole <its tabs stand whole inside it, without
+//     scroll arrows> requests <the two requests' tabs>
 //     options <the settings page> switch <the switch, shown and enabled> checked <it is on>
 //     apply <the Apply button, shown> editable <the message to applicants can be edited>
 //
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -84,17 +86,32 @@ bool tabShown(QTabWidget* pages, QWidget* page)
     return i >= 0 && pages->isTabVisible(i);
 }
 
+// Every tab the bar shows stands whole inside it, with no scroll arrows beside them (the bar has
+// room for all of them).
+bool tabsWhole(QTabBar* bar)
+{
+    for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+        if (arrow->isVisible())
+            return false;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i) && !bar->rect().contains(bar->tabRect(i)))
+            return false;
+    return true;
+}
+
 // What the activation tab shows, in the form the test reads.
 QString activationTabState()
 {
     TfAdminPanel& p = *fAdminPanel;
     const auto bit = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
-    return QStringLiteral("tabs %1 requests %2 options %3 switch %4 checked %5 apply %6 editable %7")
-        .arg(bit(p.pcActivation->tabBar()->isVisible()),
+    QTabBar* bar = p.pcActivation->tabBar();
+    return QStringLiteral("tabs %1 whole %8 requests %2 options %3 switch %4 checked %5 apply %6 editable %7")
+        .arg(bit(bar->isVisible()),
              bit(tabShown(p.pcActivation, p.tsActivationNewItems) && tabShown(p.pcActivation, p.tsActivationOldItems)),
              bit(p.tsActivationOptions->isVisible()),
              bit(p.rbActivationOn->isVisible() && p.rbActivationOn->isEnabled()), bit(p.rbActivationOn->isChecked()),
-             bit(p.btAuthorisationTypeApply->isVisible()), bit(!p.mActivationMessageText->isReadOnly()));
+             bit(p.btAuthorisationTypeApply->isVisible()), bit(!p.mActivationMessageText->isReadOnly()),
+             bit(!bar->isVisible() || tabsWhole(bar)));
 }
 
 void activationScript()
