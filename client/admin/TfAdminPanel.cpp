@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QSplitter>
@@ -394,6 +396,11 @@ void TfAdminPanel::TabDataLoaded(int tab)
                 pcActivation->setCurrentWidget(tsActivationOptions);
             pcActivation->tabBar()->setVisible(ActivationEnabled);
             pcActivation->show();
+            // Tabs that came back while the pages waited hidden leave the bar with the width and
+            // the scroll position it had for the settings' tab alone: clipped tabs and scroll
+            // arrows. Laid out again once shown, the bar takes the width of all its tabs.
+            QEvent relayout(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(pcActivation, &relayout);
         }
         break;
     case tabForum:

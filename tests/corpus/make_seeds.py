@@ -232,3 +232,177 @@ put("skinzip", "found-2900-end-records.zip", archive + bytes(fake) * 2900)
 stored = bytearray(zip_of([("main.ini", b"[Main]\r\nName=Stored\r\n", zipfile.ZIP_STORED)]))
 stored[30 + len("main.ini") + 3] ^= 1
 put("skinzip", "found-stored-entry-changed-byte.zip", bytes(stored))
+
+
+# ---- file transfer streams ----
+def w16(text):
+    b = text.encode("utf-16-le")
+    return struct.pack("<H", len(b) // 2) + b
+
+
+def data_record(kind, body, claimed=None):
+    """A record of the sender's stream: a 3-byte length (the type byte and the body), the type, the body."""
+    n = len(body) + 1 if claimed is None else claimed
+    return struct.pack("<I", n)[:3] + bytes([kind]) + body
+
+
+def file_list(entries, count=None):
+    raw = struct.pack("<i", len(entries) if count is None else count)
+    raw += b"".join(struct.pack("<q", size) + w16(name) for name, size in entries)
+    return data_record(1, zlib.compress(raw))
+
+
+def pattern(n, seed):
+    return bytes((i * 7 + seed * 31 + i // 251) % 256 for i in range(n))
+
+
+def offered(count, total, stream):
+    # What the receiver was offered (the offer's count and total as the server passes them on),
+    # then what the sender sent on the link.
+    return struct.pack("<iq", count, total) + stream
+
+
+TREE = [("a.txt", 5000), ("sub\\", 0), ("sub\\b.bin", 3000), ("empty", 0)]
+TREE_BYTES = pattern(5000, 1) + pattern(3000, 2)
+TREE_STREAM = file_list(TREE) + data_record(0, TREE_BYTES[:4000]) + data_record(0, TREE_BYTES[4000:])
+put("transferreceive", "seed-tree.bin", offered(4, 8000, TREE_STREAM))
+put("transferreceive", "seed-asks-and-padding.bin",
+    offered(1, 300, data_record(2, b"") + data_record(100, b"") + file_list([("one.bin", 300)])
+            + data_record(100, b"") + data_record(0, pattern(300, 3))))
+put("transferreceive", "seed-cut-in-a-block.bin", offered(4, 8000, TREE_STREAM[:len(TREE_STREAM) - 1500]))
+put("transferreceive", "seed-cut-in-a-header.bin", offered(4, 8000, TREE_STREAM[:len(file_list(TREE)) + 2]))
+put("transferreceive", "seed-block-claims-more.bin",
+    offered(1, 300, file_list([("one.bin", 300)]) + data_record(0, pattern(100, 4), claimed=0x7FFFFF)))
+put("transferreceive", "seed-block-claims-the-limit.bin",
+    offered(1, 300, file_list([("one.bin", 300)]) + data_record(0, pattern(100, 4), claimed=8000101)))
+put("transferreceive", "seed-block-claims-just-over-the-limit.bin",
+    offered(1, 300, file_list([("one.bin", 300)]) + data_record(0, pattern(100, 4), claimed=8000102)))
+put("transferreceive", "seed-block-over-the-offer.bin",
+    offered(1, 300, file_list([("one.bin", 300)]) + data_record(0, pattern(400, 5))))
+put("transferreceive", "seed-list-claims-more-files.bin",
+    offered(2, 300, file_list([("one.bin", 100), ("two.bin", 200)], count=1000) + data_record(0, pattern(300, 6))))
+put("transferreceive", "seed-list-sizes-over-the-total.bin",
+    offered(2, 300, file_list([("one.bin", 100), ("two.bin", 0x7FFFFFFFFFFFFFFF)]) + data_record(0, pattern(300, 6))))
+put("transferreceive", "seed-list-not-zlib.bin", offered(1, 10, data_record(1, b"\x78\x9c" + b"\xff" * 30)))
+put("transferreceive", "seed-names-leaving-the-folder.bin",
+    offered(3, 30, file_list([("..\\up.txt", 10), ("/abs.txt", 10), ("C:\\drive.txt", 10)]) + data_record(0, pattern(30, 7))))
+put("transferreceive", "seed-block-before-the-list.bin", offered(1, 300, data_record(0, pattern(300, 8))))
+put("transferreceive", "seed-unknown-record.bin", offered(1, 300, file_list([("one.bin", 300)]) + data_record(9, b"xyz")))
+put("transferreceive", "seed-offer-too-large.bin", offered(-1, 300, file_list([("one.bin", 300)])))
+
+
+# The receiver's records to a sender that offered the three files the corpus test writes:
+# a.bin (40,000 bytes), empty.bin (0) and c.bin (70,001). Each record is a length byte, the op
+# and what follows it.
+def control(op, payload=b"", claimed=None):
+    n = len(payload) + 1 if claimed is None else claimed
+    return bytes([n, op]) + payload
+
+
+def resume(flag, index, total, offset):
+    return control(10, bytes([flag]) + struct.pack("<iqq", index, total, offset))
+
+
+put("transfersend", "seed-acks-to-the-end.bin", control(8) + control(7) * 6 + control(5))
+put("transfersend", "seed-resume-in-the-last-file.bin", resume(1, 2, 40100, 100) + control(7) * 3)
+put("transfersend", "seed-resume-from-the-start.bin", control(7) + resume(0, 0, 0, 0) + control(7) * 2)
+put("transfersend", "seed-resume-at-the-empty-file.bin", resume(1, 1, 40000, 0))
+put("transfersend", "seed-resume-out-of-range.bin",
+    resume(1, 3, 0, 0) + resume(1, -1, 0, 0) + resume(1, 0, 40001, 40001) + resume(1, 2, 2**63 - 1, 2**63 - 1))
+put("transfersend", "seed-resume-total-off-by-one.bin", resume(1, 2, 40101, 100) + control(7))
+put("transfersend", "seed-resume-too-short.bin", control(10, b"\x01\x00\x00") + control(7))
+put("transfersend", "seed-empty-and-unknown-records.bin", b"\x00\x00" + control(200, b"abc") + control(7) + b"\x00")
+put("transfersend", "seed-record-claims-more.bin", control(7) + control(7, b"", claimed=200) + b"\x07\x07")
+
+
+# ---- personal messages (the server's code 31 after the command byte) ----
+def packed_text(items):
+    return struct.pack("<H", len(items)) + b"".join(w16(i) for i in items)
+
+
+def a16(data):
+    return struct.pack("<H", len(data)) + data
+
+
+def a8(data):
+    return bytes([len(data)]) + data
+
+
+def attachments(entries, downloaded=None):
+    out = bytes([len(entries)]) + b"".join(a8(i) + w8(n) + struct.pack("<i", s) for i, n, s in entries)
+    return out + (bytes(downloaded) if downloaded is not None else b"")
+
+
+def personal(flags, sender, text_stream, picture=b"", files=b"", key=b""):
+    return bytes([flags]) + w8(sender) + struct.pack("<d", NOW) + a16(text_stream) + a24(picture) + a16(files) + a8(key)
+
+
+ID = bytes(range(16))
+put("personalmessages", "seed-plain.bin", personal(0, "ann", zlib.compress(packed_text(["hello", "quoted"]))))
+put("personalmessages", "seed-picture-and-files.bin",
+    personal(0x04, "ann", zlib.compress(packed_text(["see the picture"])),
+             picture=struct.pack("<I", 4)[:3] + b"\x01" + JPEG,
+             files=attachments([(ID, "notes.txt", 1200), (ID[::-1], "photo.jpg", 90000)], [1, 0]), key=ID))
+put("personalmessages", "seed-eleven-files.bin",
+    personal(0, "ann", zlib.compress(packed_text(["many"])),
+             files=attachments([(ID, "f%d" % i, i) for i in range(11)], [1] * 11)))
+put("personalmessages", "seed-files-claim-more.bin",
+    personal(0, "ann", zlib.compress(packed_text(["x"])), files=b"\xff" + a8(ID) + w8("only one") + b"\x01\x00"))
+put("personalmessages", "seed-picture-past-the-text.bin",
+    personal(0x04, "ann", zlib.compress(packed_text(["ab"])), picture=struct.pack("<I", 0xFFFFFF)[:3] + b"\x01" + JPEG[:50]))
+put("personalmessages", "seed-picture-field-too-short.bin", personal(0x04, "ann", zlib.compress(packed_text(["ab"])), picture=b"\x01"))
+put("personalmessages", "seed-text-bomb.bin", personal(0, "ann", zlib.compress(packed_text(["z" * 30000] * 4))))
+put("personalmessages", "seed-text-items-claim-more.bin", personal(0, "ann", zlib.compress(b"\x05\x00\xff\xff" + "ab".encode("utf-16-le"))))
+put("personalmessages", "seed-text-not-zlib.bin", personal(0, "ann", b"\x78\x9c\x01\x02\x03"))
+put("personalmessages", "seed-cut-short.bin",
+    personal(0x04, "ann", zlib.compress(packed_text(["hello"])), picture=b"\0\0\0\x01" + JPEG)[:60])
+put("personalmessages", "seed-lengths-claim-more.bin", b"\x00" + b"\xff" + "ann".encode("utf-16-le") + struct.pack("<d", NOW) + b"\xff\xff\x00")
+
+
+# ---- board replies (the server's code 80 sub 2 after the sub-code) ----
+def board_post(flags=0, body="Body", pictures=(), comments=(), comment_count=None, question="", answers=(),
+               voted=False, most=1, files=(), files_count=None):
+    b = w8("News") + b"\0" + struct.pack("<ii", 1, 7) + bytes([flags]) + struct.pack("<dd", NOW, 10)
+    b += w8("ann") + a8(b"\x7f\0\0\x01") + struct.pack("<d", 0) + w8("") + a8(b"") + w8("Title")
+    text = body.encode("utf-16-le")
+    b += a16(zlib.compress(text) if flags & 0x40 else text)
+    b += bytes([len(pictures)]) + struct.pack("<HHH", len(comments), 0, len(comments) if comment_count is None else comment_count)
+    if flags & 0x04:
+        b += bytes([1 if voted else 0]) + w8(question) + bytes([len(answers), most])
+        for text, votes, voters in answers:
+            b += w8(text)
+            if voted or not flags & 0x20:
+                b += struct.pack("<I", votes)[:3]
+                if flags & 0x08:
+                    b += b"".join(w8(n) + a8(b"\x0a\0\0\x05") for n in voters)
+    for pid, thumb in pictures:
+        b += a8(pid) + a24(thumb)
+    for cid, compressed, author, text, pics in comments:
+        t = text.encode("utf-16-le")
+        b += struct.pack("<iBd", cid, 1 if compressed else 0, NOW) + w8(author) + a8(b"\x7f\0\0\x01")
+        b += struct.pack("<d", 0) + w8("") + a8(b"") + a16(zlib.compress(t) if compressed else t)
+        b += bytes([len(pics)]) + b"".join(a8(p) + a24(t) for p, t in pics)
+    if flags & 0x80:
+        b += bytes([len(files) if files_count is None else files_count])
+        b += b"".join(a8(i) + w16(n) + struct.pack("<i", s) for i, n, s in files)
+    return b
+
+
+POLL = [("yes", 3, ["ann", "bob", "cid"]), ("no", 1, ["dan"])]
+COMMENTS = [(1, False, "bob", "first", [(ID, JPEG[:30])]), (2, True, "cid", "second " * 20, [])]
+put("boardreplies", "seed-post.bin", board_post())
+put("boardreplies", "seed-everything.bin",
+    board_post(flags=0x04 | 0x08 | 0x40 | 0x80, body="compressed " * 50, pictures=[(ID, JPEG)], comments=COMMENTS,
+               question="Which?", answers=POLL, voted=True, files=[(ID, "a.txt", 12), (ID[::-1], "b.bin", 9000)]))
+put("boardreplies", "seed-hidden-results.bin", board_post(flags=0x04 | 0x20, question="Q", answers=POLL))
+put("boardreplies", "seed-poll-of-255-answers.bin",
+    board_post(flags=0x04, question="Q", answers=[("a%d" % i, i, []) for i in range(255)], comments=COMMENTS))
+put("boardreplies", "seed-voters-claim-more.bin",
+    board_post(flags=0x04 | 0x08, question="Q", answers=[("yes", 0xFFFFFF, ["ann"])], voted=True))
+put("boardreplies", "seed-counts-claim-more.bin",
+    board_post(flags=0x80, comments=COMMENTS[:1], comment_count=65535, files=[(ID, "a.txt", 1)], files_count=255)
+    + b"\xff")
+put("boardreplies", "seed-body-bomb.bin", board_post(flags=0x40, body="\0" * 200000))
+put("boardreplies", "seed-body-not-zlib.bin", board_post(flags=0x40)[:-30] + b"\x78\x9c\x01")
+put("boardreplies", "seed-cut-short.bin", board_post(flags=0x04 | 0x80, question="Q", answers=POLL, comments=COMMENTS,
+                                                   files=[(ID, "a.txt", 1)])[:150])

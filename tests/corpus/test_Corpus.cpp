@@ -20,12 +20,17 @@
 #include "richview/RVStyle.h"
 #include "richview/RichView.h"
 #include "client/mainform/TfChatClient.h"
+#include "client/messages/BoardPostPacket.h"
+#include "client/messages/PersonalMessagePackets.h"
+#include "client/model/ReceivedMessageText.h"
+#include "client/model/hvMesVis.h"
 #include "client/protocol/hvCryptClient.h"
 #include "tests/support/BoardPostBytes.h"
 #include "tests/support/ConnectionRig.h"
 #include "tests/support/ServerBodies.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPeer.h"
+#include "tests/transfer/EnginePair.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -349,6 +355,11 @@ TEST(Corpus, ServerFrames)
     post.answers = {boardbytes::Answer{QStringLiteral("yes"), 2, {}}};
     files.push_back({QStringLiteral("made: a board reply"), {}, record(80, QByteArray(1, '\x02') + boardbytes::Write(post))});
     files.push_back({QStringLiteral("made: a user online"), {}, record(20, testpeer::OnlineUserBody(QStringLiteral("ann")))});
+    // The personal messages and board replies of their own folders, as the commands that carry them.
+    for (const CorpusFile& f : corpus(QStringLiteral("personalmessages")))
+        files.push_back({QStringLiteral("personal message: ") + f.name, {}, record(31, f.bytes)});
+    for (const CorpusFile& f : corpus(QStringLiteral("boardreplies")))
+        files.push_back({QStringLiteral("board reply: ") + f.name, {}, record(80, QByteArray(1, '\x02') + f.bytes)});
 
     ConnectionRig rig;
     ConnectionPart& c = rig.client->connectionPart();
@@ -376,4 +387,418 @@ TEST(Corpus, ServerFrames)
     c.Connected = false;
     EXPECT_FALSE(rig.bodies.isEmpty()) << "no frame reached the dispatcher";
     EXPECT_FALSE(rig.Terminated());
+}
+
+namespace {
+
+// ---- file transfer streams ----
+using namespace transfertest;
+
+// The records of a stream as this test reads them (a 3-byte length counting the type byte, the
+// type, the body); a record cut short ends the list.
+struct StreamRecord {
+    int type;
+    QByteArray body;
+};
+QList<StreamRecord> streamRecords(const QByteArray& stream)
+{
+    QList<StreamRecord> records;
+    for (qsizetype at = 0; stream.size() - at >= 4;) {
+        const qint64 n = qint64(quint8(stream[at])) | qint64(quint8(stream[at + 1])) << 8 | qint64(quint8(stream[at + 2])) << 16;
+        if (n < 1 || n - 1 > stream.size() - at - 4)
+            break;
+        records.append({quint8(stream[at + 3]), stream.mid(at + 4, n - 1)});
+        at += 3 + n;
+    }
+    return records;
+}
+
+// Every file and folder below root, relative, with its size (folders as -1).
+QMap<QString, qint64> treeBelow(const QString& root)
+{
+    QMap<QString, qint64> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[path.mid(root.size())] = it.fileInfo().isDir() ? -1 : it.fileInfo().size();
+    }
+    return out;
+}
+
+struct ReceivedRun {
+    bool offerTaken = false;
+    QList<int> ended;
+    bool allReceived = false;
+    qint64 totalWritten = 0;
+    QMap<QString, QByteArray> digests;
+    QList<int> ops;
+};
+
+// A receiver offered count objects of total bytes takes the stream through the relay in pieces of
+// the given size, checked after every piece.
+ReceivedRun receive(qint32 count, qint64 total, const QByteArray& stream, qsizetype piece)
+{
+    ReceivedRun run;
+    ScriptedRelaySender s;
+    TransferEngine& e = s.bob.engine;
+    s.bob.Receive(offerFromEve(count, total));
+    run.offerTaken = !e.Idle;
+    if (!run.offerTaken) {
+        // Only an offer beyond the limits is ignored (its count and total are read unsigned).
+        EXPECT_TRUE(quint32(count) > quint32(TransferEngine::kMaxFiles) || quint64(total) > quint64(TransferEngine::kMaxTotal));
+        EXPECT_EQ(s.bob.offers, 0);
+        return run;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e.Accepted; }, 10000)) << "the offer was never accepted";
+    s.bob.Receive(controlCode(20));
+    EXPECT_TRUE(e.RelayMode);
+    for (qsizetype at = 0; at < stream.size(); at += piece) {
+        QByteArray rest;
+        AppendStringA24(rest, stream.mid(at, piece));
+        s.bob.Receive(code83(20, QStringLiteral("eve"), rest));
+        // Never more held than one header's start, or one record no longer than the limit.
+        const bool held = e.HeaderRemainder.size() < 4 && e.ExpectedBodyLength <= 8000100
+                          && e.ReceivedBodyLength <= e.ExpectedBodyLength && e.RecordBody.capacity() <= 8000100 + 64;
+        EXPECT_TRUE(held) << "after byte " << at << ": header " << e.HeaderRemainder.size() << ", body "
+                          << e.ReceivedBodyLength << " of " << e.ExpectedBodyLength << " in " << e.RecordBody.capacity();
+        if (!held)
+            break;
+    }
+    run.ended = s.bob.ended;
+    run.allReceived = e.AllReceived;
+    run.totalWritten = e.TotalWritten;
+    run.ops = s.opsSent();
+    const QString in = s.inFolder();
+    run.digests = Digests(in);
+
+    // Nothing outside the receive folder, and inside it only what the list named, no larger than
+    // it said.
+    const QMap<QString, qint64> all = treeBelow(s.bob.folder);
+    for (auto it = all.begin(); it != all.end(); ++it)
+        EXPECT_TRUE(it.key() == QStringLiteral("in") || it.key().startsWith(QStringLiteral("in/"))) << it.key().toStdString();
+    const QMap<QString, qint64> received = treeBelow(in);
+    EXPECT_LE(e.FileNames.size(), qMax(0, count));
+    if (e.ListReceived) {
+        EXPECT_EQ(e.FileNames.size(), count);
+        EXPECT_EQ(std::accumulate(e.FileSizes.begin(), e.FileSizes.end(), qint64(0)), total);
+    }
+    qint64 onDisk = 0;
+    for (auto it = received.begin(); it != received.end(); ++it) {
+        if (it.value() < 0)
+            continue;
+        const int index = int(e.FileNames.indexOf(it.key()));
+        EXPECT_GE(index, 0) << it.key().toStdString() << " was never listed";
+        if (index >= 0)
+            EXPECT_LE(it.value(), e.FileSizes[index]) << it.key().toStdString();
+        onDisk += it.value();
+    }
+    EXPECT_LE(e.TotalWritten, total);
+    EXPECT_EQ(onDisk, e.TotalWritten);
+    EXPECT_LE(run.ended.size(), 1);
+    if (!run.ended.isEmpty())
+        EXPECT_FALSE(run.allReceived);
+    if (run.allReceived) {
+        // Everything offered is there, and it is the stream's data in the list's order.
+        EXPECT_EQ(e.TotalWritten, total);
+        QByteArray data;
+        for (const StreamRecord& r : streamRecords(stream))
+            if (r.type == 0)
+                data += r.body;
+        QByteArray files;
+        for (int i = 0; i < e.FileNames.size(); ++i) {
+            if (e.FileNames[i].endsWith(QLatin1Char('/'))) {
+                EXPECT_EQ(received.value(e.FileNames[i].chopped(1), 0), -1) << "no folder " << e.FileNames[i].toStdString();
+                continue;
+            }
+            QFile f(in + e.FileNames[i]);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << e.FileNames[i].toStdString();
+            files += f.readAll();
+        }
+        EXPECT_EQ(files, data.left(total));
+        EXPECT_TRUE(run.ops.contains(5));
+    } else {
+        EXPECT_FALSE(run.ops.contains(5)) << "all-received said of a transfer that is not complete";
+    }
+    return run;
+}
+
+}  // namespace
+
+// The receiver's reader of the sender's stream (the file list and the blocks) on every stream of
+// the corpus, taken whole and a byte at a time: the same outcome either way, nothing written but
+// what the list named inside the receive folder, and no more held than the record limit.
+TEST(Corpus, TransferStreamsToTheReceiver)
+{
+    // The folder holds whole transfers as well as broken ones: the checks of what a complete one
+    // wrote must have run.
+    bool someComplete = false, someEnded = false;
+    for (const CorpusFile& f : corpus(QStringLiteral("transferreceive"))) {
+        SCOPED_TRACE(f.name.toStdString());
+        ASSERT_GE(f.bytes.size(), 12);
+        hvDataGet head;
+        head.SetData(f.bytes);
+        const qint32 count = head.ReadInt();
+        const qint64 total = head.ReadInt64();
+        const QByteArray stream = f.bytes.mid(12);
+        const ReceivedRun whole = receive(count, total, stream, stream.size() + 1);
+        const ReceivedRun bytes = receive(count, total, stream, 1);
+        EXPECT_EQ(bytes.offerTaken, whole.offerTaken);
+        EXPECT_EQ(bytes.ended, whole.ended);
+        EXPECT_EQ(bytes.allReceived, whole.allReceived);
+        EXPECT_EQ(bytes.totalWritten, whole.totalWritten);
+        EXPECT_EQ(bytes.digests, whole.digests);
+        EXPECT_EQ(bytes.ops, whole.ops);
+        someComplete = someComplete || whole.allReceived;
+        someEnded = someEnded || !whole.ended.isEmpty();
+    }
+    EXPECT_TRUE(someComplete);
+    EXPECT_TRUE(someEnded);
+}
+
+namespace {
+
+// The files the sender of the corpus's control streams offered, in this order.
+const QList<std::pair<QString, qint64>> kSentFiles = {
+    {QStringLiteral("a.bin"), 40000}, {QStringLiteral("empty.bin"), 0}, {QStringLiteral("c.bin"), 70001}};
+
+struct SentRun {
+    QList<int> ended;
+    QList<QByteArray> relayed;
+    int finished = 0;
+};
+
+// A sender relaying the files above takes the receiver's control stream in pieces of the given
+// size, checked after every piece.
+SentRun send(const QByteArray& control, qsizetype piece)
+{
+    // A still clock: the block sizes follow the intervals between the receiver's requests.
+    TestClock clock(TestClock::Still);
+    SentRun run;
+    FakePipe pipe;
+    pipe.relayPolicy = 2;
+    FakeSide ann{pipe, 0, QStringLiteral("ann")};
+    FakeSide bob{pipe, 1, QStringLiteral("bob")};
+    bob.scripted = true;
+    ann.closeOnFinish = false;
+    const QString src = ann.folder + QStringLiteral("out/");
+    QStringList paths;
+    QByteArray offered;
+    for (const auto& [name, size] : kSentFiles) {
+        WriteFile(src + name, size, int(paths.size()) + 1);
+        QFile file(src + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        offered += file.readAll();
+        paths.append(src + name);
+    }
+    ann.StartSendingTo(paths);
+    QByteArray announce;
+    AppendWord(announce, 0);
+    AppendStringA8(announce, QByteArray(4, 0));
+    AppendStringA8(announce, QByteArray());
+    ann.Receive(code83(1, QStringLiteral("bob"), announce));
+    TransferEngine& e = ann.engine;
+    EXPECT_TRUE(e.RelayMode);
+    for (qsizetype at = 0; at < control.size(); at += piece) {
+        QByteArray rest;
+        AppendStringA24(rest, control.mid(at, piece));
+        ann.Receive(code83(20, QStringLiteral("bob"), rest));
+        // A record is at most a length byte and 255 bytes: never more than that waits. The file
+        // read next is one of the offer's.
+        const bool held = e.ControlRemainder.size() <= 255 && e.TotalSent <= e.TotalSize
+                          && (e.Idle || (e.CurrentFile >= 0 && e.CurrentFile < e.FileCount));
+        EXPECT_TRUE(held) << "after byte " << at << ": " << e.ControlRemainder.size() << " bytes wait, "
+                          << e.TotalSent << " of " << e.TotalSize << " sent, file " << e.CurrentFile;
+        if (!held)
+            break;
+    }
+    run.ended = ann.ended;
+    run.finished = ann.finished;
+    for (const StreamRecord& r : streamRecords(RelayedStream(ann.sent)))
+        run.relayed.append(QByteArray(1, char(r.type)) + r.body);
+
+    // Requests in the control stream, as this test reads it: each is answered by one block at most.
+    int requests = 0;
+    for (qsizetype at = 0; at < control.size();) {
+        const int n = quint8(control[at]);
+        if (n >= 1 && control.size() - at > n && QList<int>{7, 8, 10}.contains(quint8(control[at + 1])))
+            ++requests;
+        at += 1 + n;
+    }
+    EXPECT_LE(run.relayed.size(), 2 + requests);
+    EXPECT_LE(run.ended.size(), 1);
+    for (int i = 0; i < run.relayed.size(); ++i) {
+        const QByteArray& r = run.relayed[i];
+        // The list goes first; a resume from the start sends it again, the same list.
+        if (i == 0 || quint8(r[0]) == 1) {
+            EXPECT_EQ(r, run.relayed[0]) << "record " << i;
+            EXPECT_EQ(quint8(r[0]), 1) << "the list goes first";
+            continue;
+        }
+        // Blocks: no larger than the relay takes, and every byte of one is bytes of the files, in
+        // their order.
+        EXPECT_EQ(quint8(r[0]), 0) << "record " << i;
+        EXPECT_GE(r.size(), 2);
+        EXPECT_LE(r.size() - 1, TransferEngine::kRelayBlockMax);
+        EXPECT_GE(offered.indexOf(r.mid(1)), 0) << "block " << i << " is not bytes of the offered files";
+    }
+    return run;
+}
+
+}  // namespace
+
+// The sender's reader of the receiver's control stream (requests for the next block, the resume
+// point, the end) on every stream of the corpus, taken whole and a byte at a time.
+TEST(Corpus, TransferStreamsToTheSender)
+{
+    // Streams that take the transfer to its end and streams that end it early are both there.
+    bool someFinished = false, someEnded = false;
+    for (const CorpusFile& f : corpus(QStringLiteral("transfersend"))) {
+        SCOPED_TRACE(f.name.toStdString());
+        const SentRun whole = send(f.bytes, f.bytes.size() + 1);
+        const SentRun bytes = send(f.bytes, 1);
+        EXPECT_EQ(bytes.ended, whole.ended);
+        EXPECT_EQ(bytes.finished, whole.finished);
+        EXPECT_EQ(bytes.relayed, whole.relayed);
+        someFinished = someFinished || whole.finished > 0;
+        someEnded = someEnded || !whole.ended.isEmpty();
+    }
+    EXPECT_TRUE(someFinished);
+    EXPECT_TRUE(someEnded);
+}
+
+// A personal message as the server passes it on (code 31) read for every server version that
+// changes its layout, its text inflated and cut as the client does, the picture's place and the
+// attachment list read.
+TEST(Corpus, PersonalMessages)
+{
+    const QString notice = QStringLiteral("[cut after %NUM% characters]");
+    const QString mark = QStringLiteral("[picture]");
+    for (const CorpusFile& f : corpus(QStringLiteral("personalmessages"))) {
+        SCOPED_TRACE(f.name.toStdString());
+        for (int version : {530, 531, 550, 551}) {
+            SCOPED_TRACE(version);
+            hvDataGet d;
+            d.SetData(f.bytes);
+            const sIncomingPersonalMessage m = ReadPersonalMessage(d, version);
+            // Every field is made of bytes the message holds.
+            EXPECT_LE(2 * m.Sender.size() + m.CompressedText.size() + m.PictureField.size() + m.Attachments.size()
+                          + m.PictureKey.size(),
+                      f.bytes.size());
+            EXPECT_LE(m.Sender.size(), 255);
+            if (version <= 530)
+                EXPECT_TRUE(m.Attachments.isEmpty());
+            if (version <= 550)
+                EXPECT_TRUE(m.PictureKey.isEmpty());
+
+            bool cut = false;
+            QByteArray packed = InflateReceivedText(m.CompressedText, MaxPersonalPackedText, &cut);
+            EXPECT_LE(packed.size(), MaxPersonalPackedText);
+            // The bounded inflater agrees with the plain one as far as it goes.
+            const QByteArray plain = DecompressString(m.CompressedText);
+            if (cut)
+                EXPECT_EQ(packed, plain.left(MaxPersonalPackedText));
+            else
+                EXPECT_EQ(packed, plain);
+            if (cut) {
+                packed = CloseCutPackedText(packed, notice, MaxPersonalPackedText);
+                EXPECT_LE(packed.size(), MaxPersonalPackedText);
+                // The notice says where the text was cut, after the last item kept.
+                EXPECT_TRUE(packed.contains(StringWToBin(QStringLiteral("[cut after "))));
+            }
+            const hvReceivedMessageText text(packed);
+            EXPECT_LE(2 * text.MainText().size(), qMax<qsizetype>(0, packed.size() - 2));
+            EXPECT_LE(2 * text.QuotedText().size(), qMax<qsizetype>(0, packed.size() - 4) + 8);
+
+            QByteArray picture = m.PictureField;
+            const int position = (m.Flags & 0x04) ? CutU24(picture) : -1;
+            EXPECT_LE(position, 0xFFFFFF);
+            QString shown;
+            const bool inserted = text.MainTextWithInsertion(position, mark, shown);
+            EXPECT_EQ(inserted, text.ItemCount() >= 1 && position >= 0 && position <= text.MainText().size());
+            if (inserted)
+                EXPECT_EQ(shown.size(), qMin<qsizetype>(text.MainText().size() + mark.size(), 0xFFFF));
+
+            hvMesVis::sMessageVisual record;
+            ReadAttachmentList(m.Attachments, record);
+            EXPECT_GE(record.FileCount, 0);
+            EXPECT_LE(record.FileCount, hvMesVis::MaxFiles);
+            EXPECT_LE(record.FileCount, m.Attachments.isEmpty() ? 0 : quint8(m.Attachments[0]));
+            qsizetype held = 0;
+            for (int i = 0; i < hvMesVis::MaxFiles; ++i) {
+                const hvMesVis::sMessageFile& file = record.Files[size_t(i)];
+                EXPECT_LE(file.Downloaded, 1);
+                if (i >= record.FileCount) {
+                    EXPECT_TRUE(file.Id.isEmpty() && file.Name.isEmpty() && file.Size == 0 && file.Downloaded == 0);
+                    continue;
+                }
+                EXPECT_LE(file.Id.size(), 255);
+                EXPECT_LE(file.Name.size(), 255);
+                held += file.Id.size() + 2 * file.Name.size();
+            }
+            EXPECT_LE(held, m.Attachments.size());
+        }
+    }
+}
+
+// The server's reply with one board post and a page of its comments: nothing made beyond what
+// the bytes hold, and the counts within what the forms show.
+TEST(Corpus, BoardReplies)
+{
+    // The fewest bytes a picture, a comment, a voter and an attachment take.
+    constexpr qsizetype kPicture = 4, kComment = 28, kVoter = 4, kAttachment = 7;
+    const auto inflatedBound = [](const QString& body, bool compressed, qsizetype bytes) {
+        return compressed ? body.size() <= TZlib::kDefaultOutputLimit / 2 : 2 * body.size() <= bytes;
+    };
+    for (const CorpusFile& f : corpus(QStringLiteral("boardreplies"))) {
+        SCOPED_TRACE(f.name.toStdString());
+        const qsizetype n = f.bytes.size();
+        hvDataGet d;
+        d.SetData(f.bytes);
+        const sBoardPost p = ReadBoardPost(d);
+        EXPECT_LE(d.Remaining(), n);
+        qsizetype bytesHeld = 2 * (p.SectionName.size() + p.Author.size() + p.Editor.size() + p.Title.size())
+                              + p.AuthorAddress.size() + p.EditorAddress.size();
+        EXPECT_TRUE(inflatedBound(p.Body, p.Flags & BoardPostCompressed, n));
+        EXPECT_LE(p.Pictures.size(), qMin<qsizetype>(255, n / kPicture));
+        for (const sBoardPicture& pic : p.Pictures)
+            bytesHeld += pic.Id.size() + pic.Thumbnail.size();
+        EXPECT_LE(p.Comments.size(), qMin<qsizetype>(65535, n / kComment));
+        for (const sBoardComment& c : p.Comments) {
+            EXPECT_TRUE(inflatedBound(c.Body, c.Flags & BoardCommentCompressed, n));
+            EXPECT_LE(c.Pictures.size(), qMin<qsizetype>(255, n / kPicture));
+            bytesHeld += 2 * (c.Author.size() + c.Editor.size()) + c.AuthorAddress.size() + c.EditorAddress.size();
+            for (const sBoardPicture& pic : c.Pictures)
+                bytesHeld += pic.Id.size() + pic.Thumbnail.size();
+        }
+        EXPECT_EQ(p.HasPoll, bool(p.Flags & BoardPostPoll));
+        if (!p.HasPoll)
+            EXPECT_TRUE(p.Poll.Answers.isEmpty());
+        EXPECT_LE(p.Poll.Answers.size(), qMin(p.Poll.AnswerCount, BoardPollSlots));
+        qsizetype voters = 0;
+        for (const sBoardPollAnswer& a : p.Poll.Answers) {
+            EXPECT_LE(a.Votes, 0xFFFFFFu);
+            EXPECT_LE(quint32(a.Voters.size()), a.Votes);
+            voters += a.Voters.size();
+            if (!a.HasVotes)
+                EXPECT_TRUE(a.Voters.isEmpty());
+            for (const sBoardVoter& v : a.Voters)
+                EXPECT_FALSE(v.Name.isEmpty());
+        }
+        EXPECT_LE(voters, n / kVoter);
+        EXPECT_EQ(p.HasAttachments, bool(p.Flags & BoardPostAttachments));
+        if (!p.HasAttachments)
+            EXPECT_TRUE(p.Attachments.isEmpty());
+        EXPECT_LE(p.Attachments.size(), qMin<qsizetype>(255, n / kAttachment));
+        for (const sBoardAttachment& a : p.Attachments)
+            bytesHeld += a.Id.size() + 2 * a.Name.size();
+        // Every byte field was read from bytes the reply holds (inflated bodies aside).
+        EXPECT_LE(bytesHeld, n);
+        // The page links: one for every ten comments of the 16-bit total. A first comment past
+        // the total marks no page as the one shown.
+        const sBoardPaging paging = BoardPagingOf(p.CommentTotal, p.FirstComment);
+        EXPECT_GE(paging.Pages, 1);
+        EXPECT_LE(paging.Pages, (65535 + BoardPageSize - 1) / BoardPageSize);
+        EXPECT_GE(paging.Current, 0);
+        EXPECT_LE(paging.Current, 65535 / BoardPageSize);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -246,7 +247,48 @@ rlim_t mappedBytes()
     std::_Exit(taken ? 2 : 0);
 }
 
+// The most memory the process has held resident since the peak was last reset, in bytes; -1 when
+// the system does not say.
+qint64 residentPeak()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Sets the resident peak to what the process holds now.
+bool resetResidentPeak()
+{
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool done = ::write(fd, "5", 1) == 1;
+    ::close(fd);
+    return done;
+}
+
 }  // namespace
+
+// The bomb below, measured rather than fenced in, so that it also runs under the sanitizers
+// (which take no address-space limit): while the message is refused, the most memory the process
+// holds grows by far less than the 128 MiB the stream holds, or the 64 MiB any other field may
+// inflate to. Every byte the inflater writes is a page touched, so inflating further shows here.
+TEST(ScreenSharingWire, AClipboardBombIsRefusedWithoutHoldingWhatItInflatesTo)
+{
+    const QByteArray bomb = zerosStream(qint64(128) << 20);
+    ASSERT_LT(bomb.size(), 1 << 20);
+    ASSERT_TRUE(resetResidentPeak()) << "the system keeps no resident peak that can be reset";
+    const qint64 before = residentPeak();
+    ASSERT_GT(before, 0);
+    QString text;
+    EXPECT_FALSE(UnpackClipboardText(bomb, text));
+    const qint64 grown = residentPeak() - before;
+    EXPECT_LT(grown, qint64(16) << 20) << grown << " bytes more were resident at the peak";
+}
 
 // A peer's clipboard message of a few hundred kilobytes that inflates to 128 MiB of zeros is
 // inflated no further than the longest text a peer may send: with room for only 16 MiB more, it

@@ -11,11 +11,13 @@
 // - 227 sub-code 3 renames a channel: code 82 result 0 to the sender and code 30 sub-code 3 to the
 //   members, or result 1 when the new name is taken or the old one unknown;
 // - 202 sub-code 0 starts sending a log file as code 90 pieces, 202 sub-code 1 asks for the next;
-// - 229 sub-code 2 (activation: not required, no requests), 3 (the accounts: every registered
+// - 229 sub-code 2 (activation: required or not as last set, the message and the exceptions, no
+//   requests), 3 (the accounts: every registered
 //   name), 4 (the board's sections, as the board serves them), 6 and 7 (forced channels and
 //   groups) answer the panel's other pages; 209 sub-code 0 replaces the board's sections and 194
 //   the forced channels (sub-code 0) or groups (sub-code 1), without an answer, as the panel
-//   asks for the page again.
+//   asks for the page again; 220 sub-code 10 sets the activation switch, its message and its
+//   exceptions, without an answer.
 #include "tests/support/TestServerAdmin.h"
 
 #include "tests/support/TestServer.h"
@@ -174,13 +176,25 @@ void RegisterAdminServerHandlers(TestServer& server)
     server.Register(229, 5, [](TestServer& s, ServerSession& session, hvDataGet&) {
         session.Send(42, logList(AdminStateOf(s)));
     });
-    server.Register(229, 2, [](TestServer&, ServerSession& session, hvDataGet&) {
+    server.Register(229, 2, [](TestServer& s, ServerSession& session, hvDataGet&) {
+        const AdminServerState& state = AdminStateOf(s);
         QByteArray p = ByteToBin(2);
-        AppendByte(p, 0);                   // activation not required
-        AppendStringW8(p, QString());       // no message to the applicants
-        AppendByte(p, 0);                   // no exceptions
+        AppendByte(p, state.ActivationRequired ? 1 : 0);
+        AppendStringW8(p, state.ActivationMessage);
+        AppendByte(p, state.ActivationExceptions.size());
+        for (const QByteArray& range : state.ActivationExceptions)
+            AppendStringA8(p, range);
         AppendWord(p, 0);                   // no requests
         session.Send(42, p);
+    });
+    server.Register(220, 10, [](TestServer& s, ServerSession&, hvDataGet& d) {
+        AdminServerState& state = AdminStateOf(s);
+        state.ActivationRequired = d.ReadByte() != 0;
+        state.ActivationMessage = d.ReadStringW8();
+        state.ActivationExceptions.clear();
+        const int count = d.Remaining() > 0 ? d.ReadByte() : 0;
+        for (int i = 0; i < count && d.Remaining() > 0; ++i)
+            state.ActivationExceptions.append(d.ReadStringA8());
     });
     server.Register(229, 3, [](TestServer& s, ServerSession& session, hvDataGet&) {
         QByteArray p = ByteToBin(3);

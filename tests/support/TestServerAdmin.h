@@ -42,6 +42,11 @@ struct AdminServerState {
     // its settings A8 and its list; a page answers with them as they are.
     QByteArray ForcedChannels = QByteArray("\x02\x00\x00\x00\x00", 5);
     QByteArray ForcedGroups = QByteArray("\x01\x00\x00\x00", 4);
+    // Account activation as the panel last set it (packet 220 sub-code 10): off by default, as a
+    // new server starts; the activation page is answered with it.
+    bool ActivationRequired = false;
+    QString ActivationMessage;
+    QList<QByteArray> ActivationExceptions;
 };
 
 // The server's administration state (made with the server's handlers).
