@@ -517,8 +517,12 @@ void ExpectSameRecords(const QString& shownLog, const QString& unshownLog)
 TEST_F(ChatRender, AJoinedChannelWithoutAWindowIsLoggedAsTheShownOneIs)
 {
     // A channel the user is in whose window is not there (not made yet, or gone): its messages,
-    // member lines and program lines are logged all the same.
+    // member lines and program lines are logged all the same. It stands first in the joined
+    // channels; "#main" stays logged through its open window while it is out of the list.
+    Channels.RemoveChannel(QStringLiteral("#main"));
     Channels.AddChannel(QStringLiteral("#quiet"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.AddChannel(QStringLiteral("#main"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    ASSERT_EQ(Channels.FindByName(QStringLiteral("#quiet")), 0);
     SetVclClock([] { return DateTimeToVcl(QDateTime(QDate(2025, 3, 15), QTime(10, 0))); });
     const QByteArray bodies[][2] = {
         {QByteArray(1, '\x00'), TextBody(QStringLiteral("hello [b]all[/b]"))},
