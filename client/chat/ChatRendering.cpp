@@ -56,29 +56,6 @@ hvChanVis::sChanVisBase* OpenWindowSlot(const QString& window, int& position)
     return slot && slot->View ? slot : nullptr;
 }
 
-// Where a message goes: its open window's slot and position, and its author and address (the
-// online record's when the author is online).
-struct sMessageTarget {
-    hvChanVis::sChanVisBase* slot = nullptr;
-    QString author;
-    QString address;
-    int position = -1;
-};
-
-// The slot stays null when the author is empty or the window is not open.
-sMessageTarget FindMessageWindow(int user, const QString& window, const QString& author, const QString& address)
-{
-    sMessageTarget t{nullptr, author, address, -1};
-    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
-        t.author = u->Name;
-        t.address = u->Address;
-    }
-    if (t.author.isEmpty())
-        return t;
-    t.slot = OpenWindowSlot(window, t.position);
-    return t;
-}
-
 // A message of a private chat in the chat's recent list (reopening the chat replays it).
 template <typename Fill>
 void RememberPrivateRecord(int kind, const QString& author, const QString& address, int position, Fill fill)
@@ -283,7 +260,7 @@ static QImage AcceptedChatPicture(const QByteArray& picture, const QString& wind
 
 bool ChatPart::IsOwnConversation(const QString& window)
 {
-    return ChanVis.FindWindow(window) >= 0 || Channels.FindByName(window) >= 0 || hvChanVis::IsPrivateName(window)
+    return ChanVis.Find(window) || Channels.FindByName(window) >= 0 || hvChanVis::IsPrivateName(window)
            || hvChanVis::IsEventsName(window);
 }
 

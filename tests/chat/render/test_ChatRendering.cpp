@@ -531,14 +531,14 @@ TEST_F(ChatRender, AJoinedChannelWithoutAWindowIsLoggedAsTheShownOneIs)
         {QByteArray(1, '\x04'), FileMessageBody(FileRecord(QStringLiteral("notes.txt"), 700))},
     };
     int number = 1;
-    for (const QString channel : {QStringLiteral("#quiet"), QStringLiteral("#main")})
+    for (const QString& channel : {QStringLiteral("#quiet"), QStringLiteral("#main")})
         for (const auto& b : bodies)
             Send(13, ChannelMessage(b[0][0], QStringLiteral("ann"), channel, number++, b[1]));
     const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
     const QString quietLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#quiet")), 0);
     // The session marker and the four messages.
     const bool arrived = PumpUntil([&] { return QFileInfo(mainLog).exists() && ReadWholeLogFile(mainLog).size() >= 5; });
-    for (const QString channel : {QStringLiteral("#quiet"), QStringLiteral("#main")}) {
+    for (const QString& channel : {QStringLiteral("#quiet"), QStringLiteral("#main")}) {
         c.chatPart().ShowChannelEvent(ceTopic, 1, QStringLiteral("news"), channel, QStringLiteral("N/A"), QString());
         c.chatPart().ShowChannelEvent(ceJoined, 1, QString(), channel, QStringLiteral("N/A"), QString());
         c.chatLines().AddSystemLine(QStringLiteral("restricted"), channel, true, true, QStringLiteral("system"));
@@ -560,7 +560,7 @@ TEST_F(ChatRender, APrivateChatWithoutAWindowIsLoggedAsTheShownOneIs)
 {
     c.chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     ASSERT_NE(View(QStringLiteral("&ann")), nullptr);
-    for (const QString window : {QStringLiteral("&ann"), QStringLiteral("&bob")}) {
+    for (const QString& window : {QStringLiteral("&ann"), QStringLiteral("&bob")}) {
         sChatMessage m = ChatPart::MakeChatMessage(ChatMessageKind::Text, window, QStringLiteral("ann"), QString(), 1, 0);
         m.time = DateTimeToVcl(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
         m.text = QStringLiteral("psst");
