@@ -316,7 +316,8 @@ public:
     static sChatMessage MakeChatMessage(ChatMessageKind kind, const QString& window, const QString& author,
                                         const QString& address, int user, int number);
     // Whether a window's records belong to the user's conversations: an open window, a joined
-    // channel, a private chat or the program's own windows. Only these are logged.
+    // channel (whose window may not be made yet) or the program's own windows. Only these are
+    // logged; a private chat whose window is closed leaves no trace, not even in the history.
     static bool IsOwnConversation(const QString& window);
     void ReceiveChatMessage(const sChatMessage& message) override;
     // Shows a message in its window when that is open; logs nothing.

@@ -556,7 +556,7 @@ TEST_F(ChatRender, AJoinedChannelWithoutAWindowIsLoggedAsTheShownOneIs)
     ExpectSameRecords(mainLog, quietLog);
 }
 
-TEST_F(ChatRender, APrivateChatWithoutAWindowIsLoggedAsTheShownOneIs)
+TEST_F(ChatRender, APrivateChatIsLoggedWhileItsWindowIsOpenAndLeavesNoTraceWhenClosed)
 {
     c.chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
     ASSERT_NE(View(QStringLiteral("&ann")), nullptr);
@@ -569,14 +569,14 @@ TEST_F(ChatRender, APrivateChatWithoutAWindowIsLoggedAsTheShownOneIs)
         m.text = QStringLiteral("winks");
         c.chatPart().ReceiveChatMessage(m);
     }
+    c.chatLines().AddSystemLine(QStringLiteral("away"), QStringLiteral("&bob"), true, true, QStringLiteral("system"));
     EXPECT_EQ(View(QStringLiteral("&bob")), nullptr);
-    const QString bobLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("&bob")), 1);
-    const std::vector<sLogRecord> bob = ReadWholeLogFile(bobLog);
-    ASSERT_EQ(bob.size(), 3u);
-    EXPECT_EQ(bob[1].text, QStringLiteral("psst"));
-    EXPECT_EQ(bob[2].flags, 0x10);
-    EXPECT_EQ(bob[1].ipv4, IPv4ToBin(QStringLiteral("10.0.0.7")));
-    ExpectSameRecords(ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("&ann")), 1), bobLog);
+    EXPECT_FALSE(QFileInfo::exists(ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("&bob")), 1)));
+    const std::vector<sLogRecord> ann = ReadWholeLogFile(ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("&ann")), 1));
+    ASSERT_EQ(ann.size(), 3u);
+    EXPECT_EQ(ann[1].text, QStringLiteral("psst"));
+    EXPECT_EQ(ann[2].flags, 0x10);
+    EXPECT_EQ(ann[1].ipv4, IPv4ToBin(QStringLiteral("10.0.0.7")));
 }
 
 TEST_F(ChatRender, SystemLinesGoIntoTheEventsWindowWithTheirStyle)
