@@ -5,6 +5,7 @@
 #include "client/chat/ChatPart.h"
 #include "client/parts/ChannelEvents.h"
 #include "client/chat/ChatStores.h"
+#include "client/chat/files/ChatHistoryLog.h"
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
@@ -194,7 +195,7 @@ void ChatPart::RenameChannel(const QString& oldName, const QString& newName)
     if (hvChanVis::sChanVisBase* s = ChanVis.Find(oldName)) {
         s->Name = newName;
         s->Caption = newName;
-        s->FileName = MakeSafeFileName(newName);
+        s->FileName = HistoryLogNameOf(newName);
         ChanVis.DrawTab(newName);
     }
     const int channel = Channels.FindByName(oldName);

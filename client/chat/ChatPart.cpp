@@ -5,6 +5,7 @@
 #include "client/model/UserRecords.h"
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
+#include "client/chat/files/ChatHistoryLog.h"
 #include "client/chat/TfChannelSettings.h"
 #include "client/chat/TfChannels.h"
 #include <QLabel>
@@ -53,6 +54,12 @@ void ChatPart::AddSystemLine(const QString& text, const QString& window, bool to
     line.when = QDateTime::currentDateTime();
     line.shownText = withTime ? hvSystemLineStore::TimePrefix(window, line.when) + QLatin1Char(' ') + text : text;
     SystemLineStore.Add(line);
+    if (toHistory && IsOwnConversation(window)) {
+        const SystemLineLook look = style == QLatin1String("error") || style == QLatin1String("error_nc") ? SystemLineLook::Error
+                                    : style == QLatin1String("system")                                 ? SystemLineLook::System
+                                                                                                      : SystemLineLook::Plain;
+        LogSystemLine(ClientLogs, window, text, withTime, look);
+    }
     RenderSystemLine(line);
 }
 

@@ -134,8 +134,8 @@ public:
     bool PlayerNoticePending = true;
     // A text that is one player link: the service's name and the player's address.
     bool RecognisePlayerLink(const QString& text, QString& service, QString& playerAddress) const;
-    // Items 1 to 3 of a message; the message tag's time.
-    double AddMessageHead(RichView& view, const QString& author, const QString& address, int number);
+    // Items 1 to 3 of a message, the message tag carrying the message's time.
+    void AddMessageHead(RichView& view, const QString& author, const QString& address, int number, double time);
     // Sound, unread mark, trimming and tab indication after a message.
     void FinishMessage(const QString& window, int position, const QString& author, const QString& address,
                        bool stored);
@@ -312,6 +312,20 @@ public:
     // The message renderer's entries that the windows call (replays, greetings, event lines).
     void AddMarkupText(const QString& text, RichView& target, bool quote, int baseKind, const QString& window,
                        const QString& author) override;
+    // A message of one of these fields, stamped now.
+    static sChatMessage MakeChatMessage(ChatMessageKind kind, const QString& window, const QString& author,
+                                        const QString& address, int user, int number);
+    // Whether a window's records belong to the user's conversations: an open window, a joined
+    // channel (whose window may not be made yet) or the program's own windows. Only these are
+    // logged; a private chat whose window is closed leaves no trace, not even in the history.
+    static bool IsOwnConversation(const QString& window);
+    void ReceiveChatMessage(const sChatMessage& message) override;
+    // Shows a message in its window when that is open; logs nothing.
+    void ShowChatMessage(const sChatMessage& message);
+    void RenderTextMessage(const sChatMessage& message);
+    void RenderActionMessage(const sChatMessage& message);
+    void RenderPictureMessage(const sChatMessage& message);
+    void RenderFileMessage(const sChatMessage& message);
     void ShowTextMessage(const QString& text, const QString& window, bool stored, int number, const QString& address,
                          const QString& author, int user) override;
     void ShowActionMessage(const QString& text, const QString& window, int number, const QString& author) override;

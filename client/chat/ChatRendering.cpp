@@ -5,6 +5,7 @@
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatStyles.h"
 #include "client/chat/ChatViewItems.h"
+#include "client/chat/files/ChatHistoryLog.h"
 #include "client/chat/files/RecentPrivateFile.h"
 #include "client/chat/files/VclTime.h"
 #include "client/chat/hvChanVis.h"
@@ -55,29 +56,6 @@ hvChanVis::sChanVisBase* OpenWindowSlot(const QString& window, int& position)
     return slot && slot->View ? slot : nullptr;
 }
 
-// Where a message goes: its open window's slot and position, and its author and address (the
-// online record's when the author is online).
-struct sMessageTarget {
-    hvChanVis::sChanVisBase* slot = nullptr;
-    QString author;
-    QString address;
-    int position = -1;
-};
-
-// The slot stays null when the author is empty or the window is not open.
-sMessageTarget FindMessageWindow(int user, const QString& window, const QString& author, const QString& address)
-{
-    sMessageTarget t{nullptr, author, address, -1};
-    if (const hvChatUsers::sUsers* u = ChatUsers.At(user)) {
-        t.author = u->Name;
-        t.address = u->Address;
-    }
-    if (t.author.isEmpty())
-        return t;
-    t.slot = OpenWindowSlot(window, t.position);
-    return t;
-}
-
 // A message of a private chat in the chat's recent list (reopening the chat replays it).
 template <typename Fill>
 void RememberPrivateRecord(int kind, const QString& author, const QString& address, int position, Fill fill)
@@ -89,15 +67,6 @@ void RememberPrivateRecord(int kind, const QString& author, const QString& addre
     r.address = address;
     fill(r);
     ChanVis.AddRecentPrivateMessage(EncodeRecentPrivateRecord(r), position);
-}
-
-int LogKindOf(const QString& window)
-{
-    if (window.startsWith(QLatin1Char('&')))
-        return hlUsers;
-    if (window.startsWith(QLatin1Char(';')))
-        return hlEvents;
-    return hlChannels;
 }
 
 QString LongTime(const QTime& t)
@@ -193,14 +162,46 @@ void ChatPart::TrimChatView(int position)
 }
 
 // Items 1 to 3 of a message: time stamp, sender header with the name tag, and the blank that
-// carries the message tag. Returns the message tag's time.
-double ChatPart::AddMessageHead(RichView& view, const QString& author, const QString& address, int number)
+// carries the message tag with the message's time.
+void ChatPart::AddMessageHead(RichView& view, const QString& author, const QString& address, int number, double time)
 {
-    const double now = VclNow();
     view.AddText(MessageTimeStamp() + QLatin1Char(' '), ChatStyles::stSystem, 0);
     view.AddText(BuildSenderHeader(author, address), GetHeaderStyle(author, address), -1, NameTag(address, author));
-    view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(number, now));
-    return now;
+    view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(number, time));
+}
+
+// The loose fields of a message, as the replays of saved messages hold them, made into one.
+void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool stored, int number,
+                               const QString& address, const QString& author, int user)
+{
+    sChatMessage m = MakeChatMessage(ChatMessageKind::Text, window, author, address, user, number);
+    m.text = text;
+    m.stored = stored;
+    ReceiveChatMessage(m);
+}
+
+void ChatPart::ShowActionMessage(const QString& text, const QString& window, int number, const QString& author)
+{
+    sChatMessage m = MakeChatMessage(ChatMessageKind::Action, window, author, QString(), -1, number);
+    m.text = text;
+    ReceiveChatMessage(m);
+}
+
+void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& fullSizeId, int number,
+                                  const QString& address, const QString& author, int user, const QString& window)
+{
+    sChatMessage m = MakeChatMessage(ChatMessageKind::Picture, window, author, address, user, number);
+    m.data = picture;
+    m.fullSizeId = fullSizeId;
+    ReceiveChatMessage(m);
+}
+
+void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& window, int number,
+                               const QString& address, const QString& author, int user)
+{
+    sChatMessage m = MakeChatMessage(ChatMessageKind::File, window, author, address, user, number);
+    m.data = fileRecord;
+    ReceiveChatMessage(m);
 }
 
 // Steps 13 to 16 of a message: sound, unread mark, trimming and tab indication.
@@ -233,25 +234,113 @@ static bool wantsTrayPopup(hvPartLinks& c, const QString& window, int position)
         && (!c.formWindow().isActiveWindow() || ChanVis.Current != position);
 }
 
-void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool stored, int number,
-                               const QString& addressIn, const QString& authorIn, int user)
+// The picture of a message when the window's limits let it be shown: wider than 5 pixels and
+// within the window's pixel limit. The size the picture's header claims decides before anything
+// is decoded, so a picture beyond the limit is never decoded either. Null when refused.
+static QImage AcceptedChatPicture(const QByteArray& picture, const QString& window)
+{
+    if (picture.isEmpty())
+        return {};
+    const int type = quint8(picture[0]);
+    const QByteArray data = picture.mid(1);
+    const std::pair<int, int> limits =
+        Channels.GetPictureLimits(window, sServerOptions.ChannelPictureLevel, sServerOptions.PrivatePictureLevel);
+    const qint64 pixelLimit = limits.first;
+    const QSize claimed = type == 1 && !data.isEmpty() ? PictureHeaderSize(data, "jpeg") : QSize();
+    const bool withinLimit = claimed.isValid() && claimed.width() >= 6 && claimed.height() > 0
+                             && qint64(claimed.width()) * claimed.height() <= pixelLimit + 100;
+    if (!withinLimit || !VerifyPictureBytes(1, data))
+        return {};
+    QImage image;
+    if (DecodeImageToBitmap(data, image, false) && image.width() >= 6
+        && qint64(image.width()) * image.height() <= pixelLimit + 100)
+        return image;
+    return {};
+}
+
+bool ChatPart::IsOwnConversation(const QString& window)
+{
+    return ChanVis.Find(window) || Channels.FindByName(window) >= 0 || hvChanVis::IsEventsName(window);
+}
+
+sChatMessage ChatPart::MakeChatMessage(ChatMessageKind kind, const QString& window, const QString& author,
+                                       const QString& address, int user, int number)
+{
+    sChatMessage m;
+    m.kind = kind;
+    m.window = window;
+    m.author = author;
+    m.address = address;
+    m.user = user;
+    m.number = number;
+    m.time = VclNow();
+    return m;
+}
+
+void ChatPart::ReceiveChatMessage(const sChatMessage& received)
+{
+    sChatMessage m = received;
+    if (m.kind == ChatMessageKind::Action) {
+        // An action names its author as sent; the address is the online record's.
+        const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(m.author));
+        m.address = u ? u->Address : QStringLiteral("N/A");
+    } else {
+        if (const hvChatUsers::sUsers* u = ChatUsers.At(m.user)) {
+            m.author = u->Name;
+            m.address = u->Address;
+        }
+        if (m.author.isEmpty())
+            return;
+    }
+    if (!IsOwnConversation(m.window))
+        return;
+    // A correction changes a shown line and is neither shown nor logged of its own.
+    if ((m.kind == ChatMessageKind::Text || m.kind == ChatMessageKind::Action)
+        && ApplyStarCorrection(m.text, m.window, m.author))
+        return;
+    if (m.kind == ChatMessageKind::Picture) {
+        m.image = AcceptedChatPicture(m.data, m.window);
+        m.text = languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
+    } else if (m.kind == ChatMessageKind::File) {
+        hvDataGet d;
+        d.SetData(m.data);
+        d.ReadStringA8();
+        const QString fileName = d.ReadStringW16();
+        const qint32 size = d.ReadInt();
+        m.text = fileName + QStringLiteral(" (") + FormatFileSize(size) + QLatin1Char(')');
+    }
+    LogChatMessage(ClientLogs, m);
+    ShowChatMessage(m);
+}
+
+void ChatPart::ShowChatMessage(const sChatMessage& m)
+{
+    switch (m.kind) {
+    case ChatMessageKind::Text: RenderTextMessage(m); break;
+    case ChatMessageKind::Action: RenderActionMessage(m); break;
+    case ChatMessageKind::Picture: RenderPictureMessage(m); break;
+    case ChatMessageKind::File: RenderFileMessage(m); break;
+    }
+}
+
+void ChatPart::RenderTextMessage(const sChatMessage& m)
 {
     hvPartLinks& c = links();
-    auto [slot, author, address, position] = FindMessageWindow(user, window, authorIn, addressIn);
+    const QString& text = m.text;
+    const QString& window = m.window;
+    const QString& author = m.author;
+    const QString& address = m.address;
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
     if (!slot)
-        return;
-    if (ApplyStarCorrection(text, window, author))
         return;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
     const int own = c.sessionPart().FindOwnUser();
-    const double time = AddMessageHead(view, author, address, number);
-    if (!stored && wantsTrayPopup(c, window, position))
+    AddMessageHead(view, author, address, m.number, m.time);
+    if (!m.stored && wantsTrayPopup(c, window, position))
         messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), text, QByteArray(), 0,
                                        window, 0, GetHeaderStyle(author, address));
-    const QByteArray ip = IPv4ToBin(address);
-    if (!stored)
-        ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, text, ip, author, time, 0x08 | 0x01);
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
         RememberPrivateRecord(0, author, address, position, [&](sRecentPrivateRecord& r) { r.text = text; });
     }
@@ -290,25 +379,24 @@ void ChatPart::ShowTextMessage(const QString& text, const QString& window, bool 
     }
     view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
     FinishTail(view);
-    FinishMessage(window, position, author, address, stored);
+    FinishMessage(window, position, author, address, m.stored);
 }
 
-void ChatPart::ShowActionMessage(const QString& text, const QString& window, int number, const QString& author)
+void ChatPart::RenderActionMessage(const sChatMessage& m)
 {
     hvPartLinks& c = links();
-    const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(author));
-    const QString address = u ? u->Address : QStringLiteral("N/A");
+    const QString& text = m.text;
+    const QString& window = m.window;
+    const QString& author = m.author;
+    const QString& address = m.address;
     int position = -1;
     hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
     if (!slot)
         return;
-    if (ApplyStarCorrection(text, window, author))
-        return;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
-    const double time = VclNow();
     view.AddText(author, GetHeaderStyle(author, address), 0, NameTag(address, author));
-    view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(number, time));
+    view.AddText(QStringLiteral(" "), ChatStyles::stSystem, -1, MessageTag(m.number, m.time));
     AddMarkupText(text, view, false, 1, window, author);
     view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
     FinishTail(view);
@@ -328,62 +416,50 @@ void ChatPart::ShowActionMessage(const QString& text, const QString& window, int
             SetCurrentWindowUnread(true);
         UpdateTrayUnreadState();
     }
-    ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, text, IPv4ToBin(address), author, time, 0x10);
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
         RememberPrivateRecord(1, author, address, position, [&](sRecentPrivateRecord& r) { r.text = text; });
     }
 }
 
-void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& fullSizeId, int number,
-                                  const QString& addressIn, const QString& authorIn, int user, const QString& window)
+void ChatPart::RenderPictureMessage(const sChatMessage& m)
 {
     hvPartLinks& c = links();
-    auto [slot, author, address, position] = FindMessageWindow(user, window, authorIn, addressIn);
+    const QString& window = m.window;
+    const QString& author = m.author;
+    const QString& address = m.address;
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
     if (!slot)
         return;
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
         RememberPrivateRecord(2, author, address, position, [&](sRecentPrivateRecord& r) {
-            r.data = picture;
-            r.pictureRef = fullSizeId;
+            r.data = m.data;
+            r.pictureRef = m.fullSizeId;
         });
     }
     RichView& view = *slot->View;
     ApplyScrollRule(view);
-    const int type = picture.isEmpty() ? -1 : quint8(picture[0]);
-    const QByteArray data = picture.mid(1);
-    const double time = AddMessageHead(view, author, address, number);
+    const QByteArray data = m.data.mid(1);
+    AddMessageHead(view, author, address, m.number, m.time);
 
-    // The window's pixel limit; a picture wider than 5 pixels within it is shown.
-    const std::pair<int, int> limits =
-        Channels.GetPictureLimits(window, sServerOptions.ChannelPictureLevel, sServerOptions.PrivatePictureLevel);
-    const qint64 pixelLimit = limits.first;
     std::shared_ptr<RVGraphic> graphic;
-    // The size the picture's header claims decides before anything is decoded: a picture beyond
-    // the window's limit is not shown, so it is never decoded either.
-    const QSize claimed = type == 1 && !data.isEmpty() ? PictureHeaderSize(data, "jpeg") : QSize();
-    const bool withinLimit = claimed.isValid() && claimed.width() >= 6 && claimed.height() > 0
-                             && qint64(claimed.width()) * claimed.height() <= pixelLimit + 100;
-    if (withinLimit && VerifyPictureBytes(1, data)) {
-        QImage image;
-        if (DecodeImageToBitmap(data, image, false) && image.width() >= 6
-            && qint64(image.width()) * image.height() <= pixelLimit + 100) {
-            const double scale = c.foundationPart().ScreenScale;
-            if (scale >= 1.5) {
-                const QImage big = image.scaled(int(image.width() * scale + 0.5), int(image.height() * scale + 0.5),
-                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                QByteArray jpeg;
-                EncodeBitmapToJpeg(big, jpeg, 90);
-                graphic = RVGraphic::FromBytes(jpeg, "jpeg");
-            } else {
-                graphic = RVGraphic::FromBytes(data, "jpeg");
-            }
+    if (!m.image.isNull()) {
+        const double scale = c.foundationPart().ScreenScale;
+        if (scale >= 1.5) {
+            const QImage big = m.image.scaled(int(m.image.width() * scale + 0.5), int(m.image.height() * scale + 0.5),
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QByteArray jpeg;
+            EncodeBitmapToJpeg(big, jpeg, 90);
+            graphic = RVGraphic::FromBytes(jpeg, "jpeg");
+        } else {
+            graphic = RVGraphic::FromBytes(data, "jpeg");
         }
     }
-    const QString pictureText = c.languagePart().GetLangString(QStringLiteral("MainWindow"), 19);
+    const QString& pictureText = m.text;
     if (wantsTrayPopup(c, window, position)) {
         const QString title = BuildSenderHeader(author, address);
-        QImage thumbnail;
-        if (graphic && DecodeImageToBitmap(data, thumbnail, false)) {
+        if (graphic) {
+            QImage thumbnail = m.image;
             const QSize box(int(240 * c.foundationPart().ScreenScale), int(180 * c.foundationPart().ScreenScale));
             if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
                 thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -395,17 +471,13 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
         }
     }
     if (graphic) {
-        const QString tag = PackBytesInStringW(QByteArray(1, char(tagFullPicture)) + fullSizeId);
-        if (fullSizeId.size() == 16)
+        const QString tag = PackBytesInStringW(QByteArray(1, char(tagFullPicture)) + m.fullSizeId);
+        if (m.fullSizeId.size() == 16)
             view.AddHotPicture(pictureText, graphic, 0, RVVAlign::Baseline, tag);
         else
             view.AddPicture(pictureText, graphic, 0, RVVAlign::Baseline, tag);
-        ClientLogs.WriteImageMessage(LogKindOf(window), slot->FileName, data, quint8(type), IPv4ToBin(address), author,
-                                     time);
     } else {
         view.AddText(pictureText, ChatStyles::stSystem, -1);
-        ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, pictureText, IPv4ToBin(address), author, time,
-                                    0x08);
     }
     view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
     FinishTail(view);
@@ -419,34 +491,30 @@ void ChatPart::ShowPictureMessage(const QByteArray& picture, const QByteArray& f
     }
 }
 
-void ChatPart::ShowFileMessage(const QByteArray& fileRecord, const QString& window, int number,
-                               const QString& addressIn, const QString& authorIn, int user)
+void ChatPart::RenderFileMessage(const sChatMessage& m)
 {
-    auto [slot, author, address, position] = FindMessageWindow(user, window, authorIn, addressIn);
+    const QString& window = m.window;
+    const QString& author = m.author;
+    const QString& address = m.address;
+    int position = -1;
+    hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
     if (!slot)
         return;
-    hvDataGet d;
-    d.SetData(fileRecord);
-    d.ReadStringA8();
-    const QString fileName = d.ReadStringW16();
-    const qint32 size = d.ReadInt();
-    const QString description = fileName + QStringLiteral(" (") + FormatFileSize(size) + QLatin1Char(')');
+    const QString& description = m.text;
     RichView& view = *slot->View;
     ApplyScrollRule(view);
-    const double time = AddMessageHead(view, author, address, number);
+    AddMessageHead(view, author, address, m.number, m.time);
     if (wantsTrayPopup(links(), window, position))
         messageWindows().AddTextPopup(BuildSenderHeader(author, address) + QLatin1Char(' '), description, QByteArray(),
                                        0, window, 2, GetHeaderStyle(author, address));
-    ClientLogs.WriteTextMessage(LogKindOf(window), slot->FileName, description, IPv4ToBin(address), author, time,
-                                0x08 | 0x01);
     if (!HistoryReplayRunning && window.startsWith(QLatin1Char('&'))) {
-        RememberPrivateRecord(3, author, address, position, [&](sRecentPrivateRecord& r) { r.data = fileRecord; });
+        RememberPrivateRecord(3, author, address, position, [&](sRecentPrivateRecord& r) { r.data = m.data; });
     }
     view.AddText(description, ChatStyles::stPlain, -1);
     static const char* const icons[4] = {"FileDownload", "FilePlay", "FileSave", "FileShowInFolder"};
     for (int i = 0; i < 4; ++i) {
         const QImage& icon = MainGraphics.GetIcon(QStringLiteral("Channels"), QString::fromLatin1(icons[i]));
-        const QString tag = PackBytesInStringW(QByteArray(1, char(tagFileDownload + i)) + fileRecord);
+        const QString tag = PackBytesInStringW(QByteArray(1, char(tagFileDownload + i)) + m.data);
         view.AddHotPicture(QString(), RVGraphic::FromImage(icon), -1, RVVAlign::AbsMiddle, tag);
     }
     view.AddText(QString(), ChatStyles::stSystem, -1, EndTag());
@@ -476,6 +544,40 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
         return;
     if (kind == ceState && !Channels.GetIndividualSetting(window, 5, s.SM4))
         return;
+    const QString mainWindow = QStringLiteral("MainWindow");
+    QString eventText;
+    sChatEventLine logged{sChatEventLine::Entered, window, name, address, female, QString()};
+    switch (kind) {
+    case ceJoined:
+    case ceLeft:
+        eventText = c.languagePart().GetChannelEventText(kind, female ? 1 : 0);
+        logged.kind = kind == ceJoined ? sChatEventLine::Entered : sChatEventLine::Left;
+        break;
+    case ceInvitedIn:
+        // The history keeps the line without the name: the viewer puts it in.
+        eventText = ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 74 : 73), QStringLiteral("%CHAN%"), window);
+        logged.kind = sChatEventLine::InvitedIn;
+        logged.text = eventText;
+        break;
+    case ceTopic:
+        eventText = text.isEmpty() ? c.languagePart().GetLangString(mainWindow, female ? 28 : 27)
+                                   : ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 30 : 29),
+                                                  QStringLiteral("%TOPIC%"), text);
+        logged.kind = sChatEventLine::Topic;
+        logged.text = eventText;
+        break;
+    case ceState:
+        eventText = text.isEmpty() ? c.languagePart().GetLangString(mainWindow, female ? 32 : 31)
+                                   : ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 34 : 33),
+                                                  QStringLiteral("%STATE%"), text);
+        logged.kind = sChatEventLine::State;
+        logged.text = text;
+        break;
+    default:
+        return;
+    }
+    if (IsOwnConversation(window))
+        LogChatEventLine(ClientLogs, logged);
     int position = -1;
     hvChanVis::sChanVisBase* slot = OpenWindowSlot(window, position);
     if (!slot)
@@ -484,16 +586,10 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     ApplyScrollRule(view);
     const QString nameTag = NameTag(address, name);
     const int header = GetHeaderStyle(name, address);
-    const QString mainWindow = QStringLiteral("MainWindow");
-    QString eventText;
     if (kind == ceJoined || kind == ceLeft || kind == ceInvitedIn) {
         // The name goes in as an item of its own, never through the markup parser, so a name
         // holding tags shows as typed.
         const QString shown = s.ChatWindow3 ? name + QStringLiteral(" (") + address + QLatin1Char(')') : name;
-        if (kind == ceInvitedIn)
-            eventText = ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 74 : 73), QStringLiteral("%CHAN%"), window);
-        else
-            eventText = c.languagePart().GetChannelEventText(kind, female ? 1 : 0);
         const int p = int(eventText.indexOf(QStringLiteral("%NAME%")));
         const QString before = p >= 0 ? eventText.left(p) : eventText;
         const QString after = p >= 0 ? eventText.mid(p + 6) : QString();
@@ -502,21 +598,11 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
             view.AddText(shown, header, -1, nameTag);
         if (!after.isEmpty())
             view.AddText(after, ChatStyles::stSystem, -1);
-    } else if (kind == ceTopic || kind == ceState) {
-        if (kind == ceTopic)
-            eventText = text.isEmpty() ? c.languagePart().GetLangString(mainWindow, female ? 28 : 27)
-                                       : ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 30 : 29),
-                                                      QStringLiteral("%TOPIC%"), text);
-        else
-            eventText = text.isEmpty() ? c.languagePart().GetLangString(mainWindow, female ? 32 : 31)
-                                       : ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 34 : 33),
-                                                      QStringLiteral("%STATE%"), text);
+    } else {
         view.AddText(MessageTimeStamp() + QLatin1Char(' '), ChatStyles::stSystem, 0);
         view.AddText(BuildSenderHeader(name, address), header, -1, nameTag);
         view.AddText(QStringLiteral(" "), header, -1);
         view.AddText(eventText, ChatStyles::stSystem, -1);
-    } else {
-        return;
     }
     FinishTail(view);
     if (wantsTrayPopup(c, window, position) && user != c.sessionPart().FindOwnUser()) {
@@ -539,21 +625,6 @@ void ChatPart::ShowChannelEvent(int kind, int user, const QString& text, const Q
     TrimChatView(position);
     if (!HistoryReplayRunning && (kind == ceTopic || kind == ceState) && !SkipNextMessageSound)
         c.shellSoundPart().PlayEventSound(EventSound::Changes, window);
-    const int logKind = LogKindOf(window);
-    const QByteArray ip = IPv4ToBin(address);
-    switch (kind) {
-    case ceJoined: ClientLogs.WriteUserEvent(logKind, LogKind::UserEntered, female, QString(), ip, name, slot->FileName); break;
-    case ceLeft: ClientLogs.WriteUserEvent(logKind, LogKind::UserLeft, female, QString(), ip, name, slot->FileName); break;
-    case ceTopic: ClientLogs.WriteTextMessage(logKind, slot->FileName, eventText, ip, name, 0, 0x08); break;
-    case ceState: ClientLogs.WriteUserEvent(logKind, LogKind::UserState, female, text, ip, name, slot->FileName); break;
-    case ceInvitedIn:
-        ClientLogs.WriteTextMessage(logKind, slot->FileName,
-                                    ReplaceFirst(c.languagePart().GetLangString(mainWindow, female ? 74 : 73),
-                                                 QStringLiteral("%CHAN%"), window),
-                                    ip, name, 0, 0x20 | 0x04);
-        break;
-    default: break;
-    }
     SkipNextMessageSound = false;
 }
 
@@ -586,15 +657,6 @@ void ChatPart::RenderSystemLine(const sSystemLine& line)
     view.AddText(QString(), ChatStyles::stPlain, 0);
     AddMarkupText(line.shownText, view, false, kind, QString(), QString());
     FinishTail(view);
-    if (line.toHistory) {
-        quint8 flags = line.withTime ? 0x04 : 0;
-        if (kind == 0)
-            flags |= 0x01;
-        else if (kind == 3)
-            flags |= 0x02;
-        ClientLogs.WriteTextMessage(LogKindOf(line.window), slot->FileName, line.text, QByteArray(), QString(), 0,
-                                    flags);
-    }
     TrimChatView(position);
     if ((style == QLatin1String("error") || style == QLatin1String("normal_flash"))
         && Channels.GetIndividualSetting(line.window, 0, true)) {

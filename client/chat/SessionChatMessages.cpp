@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "client/chat/files/ChatMessage.h"
+#include "client/chat/files/VclTime.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/model/hvChannels.h"
 #include "client/model/hvChatUsers.h"
@@ -69,6 +71,29 @@ void AppendPluginMessage(QByteArray& event, int kind, const sMessageBody& body, 
     event += picture;
 }
 
+// The message of a known kind, stamped now; false for a kind this client does not show. A picture
+// the user does not take (pictures off or ignored) goes with no bytes and shows its caption.
+bool BuildChatMessage(sChatMessage& m, int kind, const sMessageBody& body, const QByteArray& sentPicture,
+                      bool noPictures)
+{
+    switch (kind) {
+    case 0: m.kind = ChatMessageKind::Text; m.text = body.text; break;
+    case 1: m.kind = ChatMessageKind::Action; m.text = body.text; break;
+    case 4: m.kind = ChatMessageKind::File; m.data = body.data; break;
+    case 2:
+    case 3:
+        m.kind = ChatMessageKind::Picture;
+        if (!noPictures) {
+            m.data = kind == 3 ? sentPicture : body.data;
+            m.fullSizeId = body.fullSizeId;
+        }
+        break;
+    default: return false;
+    }
+    m.time = VclNow();
+    return true;
+}
+
 }
 
 void SessionPart::HandleChannelMessage(hvDataGet& d)
@@ -107,21 +132,16 @@ void SessionPart::HandleChannelMessage(hvDataGet& d)
         return;
     }
     const bool noPictures = !c.shellSettingsPart().sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPublic);
-    switch (kind) {
-    case 0: c.chatRendering().ShowTextMessage(body.text, channel, false, number, address, author, user); break;
-    case 1: c.chatRendering().ShowActionMessage(body.text, channel, number, author); break;
-    case 4: c.chatRendering().ShowFileMessage(body.data, channel, number, address, author, user); break;
-    case 2:
-    case 3: {
-        const QByteArray picture = kind == 3 ? c.chatLines().SentPicture() : body.data;
-        c.chatRendering().ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId,
-                             number, address, author, user, channel);
-        if (kind == 3)
-            c.chatLines().ForgetSentPicture();
-        break;
-    }
-    default: break;
-    }
+    sChatMessage m;
+    m.window = channel;
+    m.author = author;
+    m.address = address;
+    m.user = user;
+    m.number = number;
+    if (BuildChatMessage(m, kind, body, c.chatLines().SentPicture(), noPictures))
+        c.chatRendering().ReceiveChatMessage(m);
+    if (kind == 3)
+        c.chatLines().ForgetSentPicture();
 }
 
 void SessionPart::HandlePrivateMessage(hvDataGet& d)
@@ -159,21 +179,15 @@ void SessionPart::HandlePrivateMessage(hvDataGet& d)
     const QString window = QLatin1Char('&') + partner;
     c.chatLines().OpenChatWindow(window, ChatWindowOpening::WithSound);
     const bool noPictures = !c.shellSettingsPart().sMainSettings.Pictures || IgnoreList.HasRule(author, address, IgnoreRule::PicturesPrivate);
-    switch (kind) {
-    case 0: c.chatRendering().ShowTextMessage(body.text, window, false, 0, address, author, user); break;
-    case 1: c.chatRendering().ShowActionMessage(body.text, window, 0, author); break;
-    case 4: c.chatRendering().ShowFileMessage(body.data, window, 0, address, author, user); break;
-    case 2:
-    case 3: {
-        const QByteArray picture = kind == 3 ? c.chatLines().SentPicture() : body.data;
-        c.chatRendering().ShowPictureMessage(noPictures ? QByteArray() : picture, noPictures ? QByteArray() : body.fullSizeId, 0,
-                             address, author, user, window);
-        if (kind == 3)
-            c.chatLines().ForgetSentPicture();
-        break;
-    }
-    default: break;
-    }
+    sChatMessage m;
+    m.window = window;
+    m.author = author;
+    m.address = address;
+    m.user = user;
+    if (BuildChatMessage(m, kind, body, c.chatLines().SentPicture(), noPictures))
+        c.chatRendering().ReceiveChatMessage(m);
+    if (kind == 3)
+        c.chatLines().ForgetSentPicture();
     if (user >= 0 && !c.sessionPart().IsOwnName(authorName))
         c.connectionPart().SendPacket(205, PackStringW8(authorName));
 }

@@ -1,7 +1,7 @@
 #include "client/chat/hvChanVis.h"
 
 #include "client/chat/SmiliesPanel.h"
-#include "client/chat/files/HistoryFileName.h"
+#include "client/chat/files/ChatHistoryLog.h"
 #include "client/chat/files/RecentPrivateFile.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/foundation/text/FileHelpers.h"
@@ -165,16 +165,14 @@ void hvChanVis::OpenWindow(const QString& name, int slot)
     sChanVisBase& s = Slots[slot];
     s.Name = name;
     s.State = 0;
-    if (IsPrivateName(name)) {
+    if (IsPrivateName(name))
         s.Caption = name.mid(1);
-        s.FileName = HistoryFileName(s.Caption);
-    } else if (IsEventsName(name)) {
+    else if (IsEventsName(name))
         s.Caption = Env.EventsCaption ? Env.EventsCaption() : QString();
-        s.FileName = QStringLiteral("Events");
-    } else {
+    else
         s.Caption = name;
-        s.FileName = MakeSafeFileName(name);
-    }
+    // The history writer names the log from the window's name the same way, open or not.
+    s.FileName = HistoryLogNameOf(name);
     Order[Count] = slot;
     ++Count;
     for (SkinImage* image : {s.TabLeft.data(), s.TabCenter.data(), s.TabRight.data()}) {

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "client/chat/files/ChatMessage.h"
+
 class RichView;
 class RichViewEdit;
 class RVStyle;
@@ -34,7 +36,10 @@ public:
                                const QString& author) = 0;
     virtual void AttachSpellChecking(RichViewEdit& input) = 0;
 
-    // Received messages and channel events in their chat windows.
+    // A received message: logged when it belongs to a conversation of the user, whether or not
+    // its window is open, and shown in its window when that is open.
+    virtual void ReceiveChatMessage(const sChatMessage& message) = 0;
+    // The same for the loose fields the replays of saved messages hold; each builds the message.
     virtual void ShowTextMessage(const QString& text, const QString& window, bool stored, int number,
                                  const QString& address, const QString& author, int user) = 0;
     virtual void ShowActionMessage(const QString& text, const QString& window, int number, const QString& author) = 0;

@@ -12,7 +12,11 @@
 #include "client/accounts/hvAccounts.h"
 #include "client/chat/ChatStores.h"
 #include "client/chat/ChatViewItems.h"
+#include "client/chat/files/ChatHistoryLog.h"
 #include "client/chat/files/HistoryLogRecord.h"
+#include "client/chat/files/VclTime.h"
+#include "client/foundation/wire/Ipv4.h"
+#include "client/parts/ChannelEvents.h"
 #include "client/chat/files/hvClientLogs.h"
 #include "client/chat/hvChanVis.h"
 #include "client/model/hvChannels.h"
@@ -480,6 +484,99 @@ TEST_F(ChatRender, FileMessageShowsTheDescriptionAndFourIconsCarryingTheRecord)
         EXPECT_EQ(UnpackBytesFromStringW(v.GetItemTag(base + 4 + k)), QByteArray(1, char(50 + k)) + record);
     }
     EXPECT_EQ(TagKind(v.GetItemTag(base + 8)), int(tagEnd));
+}
+
+// The records of two logs are the same but for the picture ids: each stored picture gets its own.
+namespace {
+QByteArray PictureBody(const QByteArray& picture)
+{
+    QByteArray body;
+    AppendStringA24(body, picture);
+    return body;
+}
+
+void ExpectSameRecords(const QString& shownLog, const QString& unshownLog)
+{
+    const std::vector<sLogRecord> shown = ReadWholeLogFile(shownLog);
+    const std::vector<sLogRecord> unshown = ReadWholeLogFile(unshownLog);
+    ASSERT_EQ(unshown.size(), shown.size());
+    EXPECT_EQ(QFileInfo(unshownLog).size(), QFileInfo(shownLog).size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(unshown[i].time, shown[i].time);
+        EXPECT_EQ(unshown[i].kind, shown[i].kind);
+        EXPECT_EQ(unshown[i].flags, shown[i].flags);
+        EXPECT_EQ(unshown[i].name, shown[i].name);
+        EXPECT_EQ(unshown[i].ipv4, shown[i].ipv4);
+        EXPECT_EQ(unshown[i].text, shown[i].text);
+        EXPECT_EQ(unshown[i].pictureId != 0, shown[i].pictureId != 0);
+    }
+}
+}  // namespace
+
+TEST_F(ChatRender, AJoinedChannelWithoutAWindowIsLoggedAsTheShownOneIs)
+{
+    // A channel the user is in whose window is not there (not made yet, or gone): its messages,
+    // member lines and program lines are logged all the same. It stands first in the joined
+    // channels; "#main" stays logged through its open window while it is out of the list.
+    Channels.RemoveChannel(QStringLiteral("#main"));
+    Channels.AddChannel(QStringLiteral("#quiet"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    Channels.AddChannel(QStringLiteral("#main"), 0, 0, QString(), QString(), 0, QString(), QByteArray(), ChatUsers.Count);
+    ASSERT_EQ(Channels.FindByName(QStringLiteral("#quiet")), 0);
+    SetVclClock([] { return DateTimeToVcl(QDateTime(QDate(2025, 3, 15), QTime(10, 0))); });
+    const QByteArray bodies[][2] = {
+        {QByteArray(1, '\x00'), TextBody(QStringLiteral("hello [b]all[/b]"))},
+        {QByteArray(1, '\x01'), TextBody(QStringLiteral("waves"))},
+        {QByteArray(1, '\x02'), PictureBody(QByteArray(1, '\x01') + Jpeg(40, 30))},
+        {QByteArray(1, '\x04'), FileMessageBody(FileRecord(QStringLiteral("notes.txt"), 700))},
+    };
+    int number = 1;
+    for (const QString& channel : {QStringLiteral("#quiet"), QStringLiteral("#main")})
+        for (const auto& b : bodies)
+            Send(13, ChannelMessage(b[0][0], QStringLiteral("ann"), channel, number++, b[1]));
+    const QString mainLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#main")), 0);
+    const QString quietLog = ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("#quiet")), 0);
+    // The session marker and the four messages.
+    const bool arrived = PumpUntil([&] { return QFileInfo(mainLog).exists() && ReadWholeLogFile(mainLog).size() >= 5; });
+    for (const QString& channel : {QStringLiteral("#quiet"), QStringLiteral("#main")}) {
+        c.chatPart().ShowChannelEvent(ceTopic, 1, QStringLiteral("news"), channel, QStringLiteral("N/A"), QString());
+        c.chatPart().ShowChannelEvent(ceJoined, 1, QString(), channel, QStringLiteral("N/A"), QString());
+        c.chatLines().AddSystemLine(QStringLiteral("restricted"), channel, true, true, QStringLiteral("system"));
+    }
+    SetVclClock({});
+    Channels.RemoveChannel(QStringLiteral("#quiet"));
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(View(QStringLiteral("#quiet")), nullptr);
+    const std::vector<sLogRecord> quiet = ReadWholeLogFile(quietLog);
+    ASSERT_EQ(quiet.size(), 8u);
+    EXPECT_EQ(quiet[1].text, QStringLiteral("hello [b]all[/b]"));
+    EXPECT_EQ(quiet[3].kind, LogKind::Image);
+    EXPECT_NE(quiet[3].pictureId, 0);
+    EXPECT_EQ(quiet[6].kind, LogKind::UserEntered);
+    ExpectSameRecords(mainLog, quietLog);
+}
+
+TEST_F(ChatRender, APrivateChatIsLoggedWhileItsWindowIsOpenAndLeavesNoTraceWhenClosed)
+{
+    c.chatLines().OpenChatWindow(QStringLiteral("&ann"), ChatWindowOpening::Silent);
+    ASSERT_NE(View(QStringLiteral("&ann")), nullptr);
+    for (const QString& window : {QStringLiteral("&ann"), QStringLiteral("&bob")}) {
+        sChatMessage m = ChatPart::MakeChatMessage(ChatMessageKind::Text, window, QStringLiteral("ann"), QString(), 1, 0);
+        m.time = DateTimeToVcl(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+        m.text = QStringLiteral("psst");
+        c.chatPart().ReceiveChatMessage(m);
+        m.kind = ChatMessageKind::Action;
+        m.text = QStringLiteral("winks");
+        c.chatPart().ReceiveChatMessage(m);
+    }
+    c.chatLines().AddSystemLine(QStringLiteral("away"), QStringLiteral("&bob"), true, true, QStringLiteral("system"));
+    EXPECT_EQ(View(QStringLiteral("&bob")), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("&bob")), 1)));
+    const std::vector<sLogRecord> ann = ReadWholeLogFile(ClientLogs.BuildLogPath(HistoryLogNameOf(QStringLiteral("&ann")), 1));
+    ASSERT_EQ(ann.size(), 3u);
+    EXPECT_EQ(ann[1].text, QStringLiteral("psst"));
+    EXPECT_EQ(ann[2].flags, 0x10);
+    EXPECT_EQ(ann[1].ipv4, IPv4ToBin(QStringLiteral("10.0.0.7")));
 }
 
 TEST_F(ChatRender, SystemLinesGoIntoTheEventsWindowWithTheirStyle)
