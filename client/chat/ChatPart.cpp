@@ -361,7 +361,7 @@ bool ChatPart::IsCurrentChatInputEmpty() const
 
 void ChatPart::OpenChannelSettings()
 {
-    if (!fChannelSettings)
+    if (!fChannelSettings.Get())
         return;
     fChannelSettings->setParent(&formWindow(), fChannelSettings->windowFlags() | Qt::Dialog);
     fChannelSettings->show();
@@ -370,6 +370,6 @@ void ChatPart::OpenChannelSettings()
 
 void ChatPart::ShowChannelListWaiting()
 {
-    if (fChannels)
+    if (fChannels.Get())
         fChannels->stWait->show();
 }
