@@ -16,7 +16,7 @@ void AccountsPart::CloseOwnProfileEditor()
 
 void AccountsPart::LoadOwnProfileIntoEditor(bool notice)
 {
-    if (!fSetupProfiles)
+    if (!fSetupProfiles.Get())
         return;
     fSetupProfiles->LoadProfile();
     fSetupProfiles->ShowNoticeOnActivate = notice;

@@ -129,14 +129,14 @@ void LoginPart::LoginWithTemplateName(const QString& name) {
     const int i = Accounts.FindAccount(name);
     if (i >= 0) {
         Accounts.Current = i;
-        if (fAuthorisation) fAuthorisation->LoginWithAccount(i, true);
+        if (fAuthorisation.Get()) fAuthorisation->LoginWithAccount(i, true);
         return;
     }
     if (Accounts.Count >= hvAccounts::MaxAccounts) {
         Accounts.DeleteAccount(hvAccounts::MaxAccounts - 1, true);
         c.sessionHost().RebuildAccountsMenu();
     }
-    if (!fAuthorisation) return;
+    if (!fAuthorisation.Get()) return;
     fAuthorisation->ShowPanel("pFirstAuthorisation");
     fAuthorisation->show();
     NewAccountFemale = hvAccounts::IsFemaleName(name);
@@ -171,7 +171,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
         if (fAuthorisation.IsVisible()) {
             fAuthorisation->SetRunTimeButtonsEnabled(true);
         } else if (Accounts.ShowLoginWindow || Accounts.Current < 0 || Accounts.Current >= Accounts.Count) {
-            if (fAuthorisation) {
+            if (fAuthorisation.Get()) {
                 fAuthorisation->ShowStartPanel();
                 fAuthorisation->show();
                 if (Accounts.Count == 0 && !Accounts.LoginTemplate.isEmpty()) {
@@ -181,7 +181,7 @@ void LoginPart::HandleGreeting(hvDataGet& data) {
                     fAuthorisation->btRegisterClick();
                 }
             }
-        } else if (fAuthorisation) {
+        } else if (fAuthorisation.Get()) {
             fAuthorisation->LoginWithAccount(Accounts.Current, true);
         }
     }
@@ -237,7 +237,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
     hvPartLinks& c = links();
     // Every later hello of this run says that a login was accepted.
     c.connectionPart().LoginAcceptedThisRun = true;
-    if (fAuthorisation) fAuthorisation->CloseQuitsProgram = false;
+    if (fAuthorisation.Get()) fAuthorisation->CloseQuitsProgram = false;
     const bool visible = fAuthorisation.IsVisible();
     if (password.isEmpty()) {
         Accounts.AcceptLogin(BinToHex16(Accounts.PendingDigest), reloadStores);
@@ -249,7 +249,7 @@ void LoginPart::AcceptWithServerPassword(const QString& password, bool reloadSto
             if (!Accounts.NoProfilePrompt) c.shellMenuPart().OpenOwnProfileEditor();
         }
     } else {
-        if (fAuthorisation) {
+        if (fAuthorisation.Get()) {
             fAuthorisation->eUserPassword->setText(password);
             fAuthorisation->ShowPanel("pUserPassword");
             // The user has to note the password: the panel is of no use while hidden.
@@ -323,7 +323,7 @@ void LoginPart::HandleAccountSwitched(hvDataGet& data) {
 
 void LoginPart::HandleLoginRefused(hvDataGet& data) {
     hvPartLinks& c = links();
-    TfAuthorisation* f = fAuthorisation;
+    TfAuthorisation* f = fAuthorisation.Get();
     if (!f) return;
     const int reason = data.ReadByte();
     auto lang = [&](int n) { return c.languagePart().GetLangString(QStringLiteral("Authorisation"), n); };
@@ -414,10 +414,10 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
             }
             ShowMessageBox(lang(14), 3, 0);
         }
-        TfAuthorisation* f = fAuthorisation;
+        TfAuthorisation* f = fAuthorisation.Made();
         if (f && f->isVisible() && f->CurrentPanelName() == "pUserPassword" && !f->btPassChangePassword->isEnabled()) {
             f->btPassChangePassword->setEnabled(true);
-            if (fInputPassword) f->eUserPassword->setText(fInputPassword->PasswordText());
+            if (fInputPassword.Get()) f->eUserPassword->setText(fInputPassword->PasswordText());
         }
         break;
     }
@@ -461,7 +461,7 @@ void LoginPart::HandleAccountOperationResult(hvDataGet& data) {
         Accounts.PendingLogin.clear();
         c.accountsPart().CloseOwnProfileEditor();
         c.sessionHost().RebuildAccountsMenu();
-        if (fAuthorisation) fAuthorisation->ReconnectNow();
+        if (fAuthorisation.Get()) fAuthorisation->ReconnectNow();
         break;
     }
     default: break;

@@ -16,9 +16,9 @@ class QTimer;
 class QWidget;
 class hvClickLabel;
 
-// The login and registration dialog: nine stacked panels, one per step of logging in or
-// registering a name. The server connection chooses the panel; the buttons send the requests.
-// One instance, created at start-up and kept until exit; always shown modeless.
+// The login and registration dialog: nine stacked panels, one per step of logging in or registering
+// a name. The server connection chooses the panel; the buttons send the requests. One instance,
+// built the first time it is used and kept until exit; always shown modeless.
 class TfAuthorisation : public QDialog {
     Q_OBJECT
 public:

@@ -37,7 +37,7 @@ void TfAuthorisation::pmAccountPopup() {
 
 void TfAuthorisation::miSavePasswordClick() {
     const int i = Accounts.FindAccount(MenuAccountLogin);
-    if (i < 0 || !fInputPassword) return;
+    if (i < 0 || !fInputPassword.Get()) return;
     if (!fInputPassword->Execute(i, false, this)) return;
     if (!connected()) {
         showNotConnected();
@@ -52,7 +52,7 @@ void TfAuthorisation::miSavePasswordClick() {
 
 void TfAuthorisation::miChangePasswordClick() {
     const int i = Accounts.FindAccount(MenuAccountLogin);
-    if (i < 0 || !fChangePassword) return;
+    if (i < 0 || !fChangePassword.Get()) return;
     if (!fChangePassword->Execute(this)) return;
     if (!connected()) {
         showNotConnected();
@@ -70,7 +70,7 @@ void TfAuthorisation::miDeleteFromServerClick() {
     if (i < 0) return;
     QString password;
     if (!Accounts.NoPasswordNeeded) {
-        if (!fInputPassword || !fInputPassword->Execute(i, false, this)) return;
+        if (!fInputPassword.Get() || !fInputPassword->Execute(i, false, this)) return;
         password = fInputPassword->PasswordText();
     }
     if (!connected()) {
@@ -104,7 +104,7 @@ void TfAuthorisation::btPassChangePasswordClick() {
         showNotConnected();
         return;
     }
-    if (!fInputPassword || !fInputPassword->Execute(-1, false, this)) return;
+    if (!fInputPassword.Get() || !fInputPassword->Execute(-1, false, this)) return;
     btPassChangePassword->setEnabled(false);
     connectionPart().SendPacket(PacketAccountOperation,
                                  BuildChangePasswordRequest(Accounts.CurrentLogin, PasswordDigestBytes(eUserPassword->text()),

@@ -7,8 +7,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Asks for the current and the new password of an account; the caller builds the request.
-// One instance, created at start-up in the fixed form order and kept until exit.
+// Asks for the current and the new password of an account; the caller builds the request. One
+// instance, built the first time it is used and kept until exit.
 class TfChangePassword : public QDialog {
     Q_OBJECT
 public:

@@ -7,8 +7,8 @@ class QLineEdit;
 class QPushButton;
 class QLabel;
 
-// The password prompt of a saved account, with an offer to remember the password. One
-// instance, created at start-up in the fixed form order and kept until exit.
+// The password prompt of a saved account, with an offer to remember the password. One instance,
+// built the first time it is used and kept until exit.
 class TfInputPassword : public QDialog {
     Q_OBJECT
 public:

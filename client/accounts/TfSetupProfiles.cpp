@@ -295,7 +295,7 @@ QByteArray TfSetupProfiles::PreparePhoto(const QByteArray& bytes, int kind, bool
                 const double f = qMin(300.0 / bitmap.width(), 400.0 / bitmap.height());
                 bitmap = bitmap.scaled(qMax(1, int(bitmap.width() * f)), qMax(1, int(bitmap.height() * f)),
                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            } else if (!fUserPhotoAdvanced || !fUserPhotoAdvanced->Execute(bitmap, owner)) {
+            } else if (!fUserPhotoAdvanced.Get() || !fUserPhotoAdvanced->Execute(bitmap, owner)) {
                 return {};
             }
         }

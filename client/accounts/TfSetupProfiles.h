@@ -13,9 +13,9 @@ class QRadioButton;
 class TImage;
 class hvPopupMenuInputText;
 
-// The own profile editor: gender icon, photo, full name, birthday, contacts, work and notes of
-// the account in use. OK stores the fields, sends the profile (213) and, when the gender changed,
-// asks the server for it (222). One instance, created at start-up and kept until exit.
+// The own profile editor: gender icon, photo, full name, birthday, contacts, work and notes of the
+// account in use. OK stores the fields, sends the profile (213) and, when the gender changed, asks
+// the server for it (222). One instance, built the first time it is used and kept until exit.
 class TfSetupProfiles : public QDialog {
     Q_OBJECT
 public:

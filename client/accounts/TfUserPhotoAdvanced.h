@@ -11,8 +11,8 @@ class QPushButton;
 class QTimer;
 
 // The photo crop editor: the user zooms and moves a large picture behind a portrait frame; on OK
-// the picture becomes the part inside the frame, scaled so that the frame is 300 x 400 pixels.
-// One instance, created at start-up in the fixed form order and kept until exit.
+// the picture becomes the part inside the frame, scaled so that the frame is 300 x 400 pixels. One
+// instance, built the first time it is used and kept until exit.
 class TfUserPhotoAdvanced : public QDialog {
     Q_OBJECT
 public:

@@ -184,7 +184,7 @@ QByteArray hvAccounts::GetLoginCredential(int index, QWidget* owner) {
     sAccounts& a = SavedAccounts[index];
     if (a.SavePassword) return QByteArray(1, '\x01') + a.Password;
     if (NoPasswordNeeded) return QByteArray(1, '\x01') + MD5Hex(QByteArray());
-    if (!fInputPassword || !fInputPassword->Execute(index, true, owner)) return QByteArray(1, '\x00');
+    if (!fInputPassword.Get() || !fInputPassword->Execute(index, true, owner)) return QByteArray(1, '\x00');
     const QString typed = fInputPassword->PasswordText();
     const bool saveTicked = fInputPassword->SavePasswordTicked();
     const QByteArray digest = MD5Hex(typed);

@@ -15,7 +15,7 @@
 
 void AdminPart::OpenAdminTab(int tab, const QString& name, const QString& text)
 {
-    if (fAdminPanel)
+    if (fAdminPanel.Get())
         fAdminPanel->OpenTab(name, text, tab);
 }
 
@@ -56,19 +56,19 @@ bool ServerLogShowing = false;
 
 void HandleAdminTabData(hvPartLinks&, hvDataGet& data)
 {
-    if (fAdminPanel)
+    if (fAdminPanel.Get())
         fAdminPanel->RouteTabData(data);
 }
 
 void HandleRestrictionVerdict(hvPartLinks&, hvDataGet& data)
 {
-    if (fAddRestriction)
+    if (fAddRestriction.Get())
         fAddRestriction->HandleReply(data);
 }
 
 void HandleChannelRenameResult(hvPartLinks&, hvDataGet& data)
 {
-    if (fRenameChannel)
+    if (fRenameChannel.Get())
         fRenameChannel->HandleReply(data);
 }
 

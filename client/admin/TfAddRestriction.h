@@ -14,8 +14,8 @@ class QSpinBox;
 class hvDataGet;
 
 // The ban and restriction editor: imposes a restriction, or replaces one, and waits for the
-// server's verdict. One instance, created at start-up in the fixed form order and kept until exit;
-// shown without blocking the panel.
+// server's verdict. One instance, built the first time it is used and kept until exit; shown
+// without blocking the panel.
 class TfAddRestriction : public QDialog {
     Q_OBJECT
 public:

@@ -507,7 +507,7 @@ void TfAdminPanel::OpenTab(const QString& name, const QString& ip, int tab)
         raise();
         activateWindow();
     }
-    if (PageVisible(tsRestrictions) && tab == 0 && !name.isEmpty() && fAddRestriction) {
+    if (PageVisible(tsRestrictions) && tab == 0 && !name.isEmpty() && fAddRestriction.Get()) {
         fAddRestriction->Prepare();
         fAddRestriction->SetUserName(name);
         if (IsValidIPv4(ip)) {

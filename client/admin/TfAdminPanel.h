@@ -63,9 +63,9 @@ struct sAdminsListClient {
     QStringList Channels;
 };
 
-// The administration panel. One instance, created at start-up in the fixed form order and kept
-// until exit; closing it only hides it. Every page asks the server for its data each time it is
-// shown and hides its controls behind a wait label until the reply is loaded.
+// The administration panel. One instance, built the first time it is used and kept until exit;
+// closing it only hides it. Every page asks the server for its data each time it is shown and hides
+// its controls behind a wait label until the reply is loaded.
 class TfAdminPanel : public QWidget {
     Q_OBJECT
 public:

@@ -327,7 +327,7 @@ void TfAdminPanel::miALSendMessageClick()
     QStringList names;
     for (int row : rows)
         names.append(AccountsModel->Row(row).name);
-    if (fSendMessages)
+    if (fSendMessages.Get())
         fSendMessages->StartMessage(AccountRecipientsList(names), QString(), QByteArray());
 }
 
@@ -348,7 +348,7 @@ void TfAdminPanel::miALConfogureRightsClick()
 void TfAdminPanel::miALUserInfoClick()
 {
     const QList<int> rows = SelectedAccountRows();
-    if (rows.isEmpty() || !fUserInfo || !MainFormWindow())
+    if (rows.isEmpty() || !fUserInfo.Get() || !MainFormWindow())
         return;
     const sAccountsListClient& row = AccountsModel->Row(rows.first());
     fUserInfo->Prepare(row.name, row.address);
@@ -381,7 +381,7 @@ void TfAdminPanel::miALChangePasswordClick()
 
 void TfAdminPanel::ChangeAccountPassword(const QString& name)
 {
-    if (!fInputBox)
+    if (!fInputBox.Get())
         return;
     const QString prompt = ReplaceFirst(LangString(QStringLiteral("Authorisation"), 13), QStringLiteral("%NAME%"), name);
     QString password;

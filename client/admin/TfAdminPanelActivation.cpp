@@ -445,7 +445,7 @@ void TfAdminPanel::btDisactivateClick(bool all)
 {
     QString reason;
     double period = 0;
-    if (!fProcessAccountActivation || !fProcessAccountActivation->Execute(reason, period))
+    if (!fProcessAccountActivation.Get() || !fProcessAccountActivation->Execute(reason, period))
         return;
     SendActivationCommand(ActivationRejectPacket(reason, period, ActivationNames(lvActUsers, all)));
 }
@@ -461,7 +461,7 @@ void TfAdminPanel::ChangeProcessedState(int state)
 {
     QString reason;
     double period = 0;
-    if (state == 2 && (!fProcessAccountActivation || !fProcessAccountActivation->Execute(reason, period)))
+    if (state == 2 && (!fProcessAccountActivation.Get() || !fProcessAccountActivation->Execute(reason, period)))
         return;
     SendActivationCommand(ActivationStatePacket(state, reason, period, ActivationNames(lvActUsersProcessed1, false)));
 }
@@ -565,7 +565,7 @@ void TfAdminPanel::btActivationExceptionAddClick()
         return;
     }
     QString text;
-    if (!fInputBox || !fInputBox->Execute(LangString(QStringLiteral("System"), 47), text, this, QString(), false))
+    if (!fInputBox.Get() || !fInputBox->Execute(LangString(QStringLiteral("System"), 47), text, this, QString(), false))
         return;
     for (int i = 0; i < lbActivationExceptions->count(); ++i)
         if (lbActivationExceptions->item(i)->text().compare(text, Qt::CaseInsensitive) == 0)

@@ -245,7 +245,7 @@ void TfAdminPanel::btCloseChannelClick()
 
 void TfAdminPanel::btRenameChannelClick()
 {
-    if (fRenameChannel && cbChannelsChanOpt->currentIndex() >= 0)
+    if (fRenameChannel.Get() && cbChannelsChanOpt->currentIndex() >= 0)
         fRenameChannel->Open(cbChannelsChanOpt->currentText(), this);
 }
 

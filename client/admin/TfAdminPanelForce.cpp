@@ -196,7 +196,7 @@ void TfAdminPanel::lbForceChannelsUsersClick()
 
 void TfAdminPanel::btForceChannelsAddUserClick()
 {
-    if (!fAddUserObject)
+    if (!fAddUserObject.Get())
         return;
     quint8 kind = 0;
     QString text;
@@ -223,7 +223,7 @@ void TfAdminPanel::btForceChannelsDeleteUserClick()
 
 void TfAdminPanel::btForceChannelsEditUserListClick()
 {
-    if (!fEditList)
+    if (!fEditList.Get())
         return;
     QStringList names;
     for (const sForceChannelsUserItem& item : ServForceChannels->working)
@@ -245,7 +245,7 @@ void TfAdminPanel::btForceChannelsEditUserListClick()
 void TfAdminPanel::btForceChannelsAddChannelClick()
 {
     const int entry = SelectedForceEntry();
-    if (entry < 0 || !fInputBox)
+    if (entry < 0 || !fInputBox.Get())
         return;
     QString text;
     if (!fInputBox->Execute(LangString(QStringLiteral("ConfigureChannel"), 1), text, this, QString(), false))
@@ -274,7 +274,7 @@ void TfAdminPanel::btForceChannelsDeleteChannelClick()
 void TfAdminPanel::btForceChannelsEditChannelListClick()
 {
     const int entry = SelectedForceEntry();
-    if (entry >= 0 && fEditList) {
+    if (entry >= 0 && fEditList.Get()) {
         QStringList& channels = ServForceChannels->working[size_t(entry)].channels;
         if (fEditList->Execute(channels, true, this)) {
             ShowForceEntryChannels(entry);
@@ -389,7 +389,7 @@ void TfAdminPanel::BuildForceGroupsPage()
     connect(btGroupUp, &QPushButton::clicked, this, [this] { btGroupMoveClick(-1); });
     connect(btGroupDown, &QPushButton::clicked, this, [this] { btGroupMoveClick(1); });
     connect(btGroupEdit, &QPushButton::clicked, this, [this] {
-        if (!fEditList)
+        if (!fEditList.Get())
             return;
         QStringList names, removed, added;
         for (int i = 0; i < ForceGroupsWorking->Count(); ++i)
@@ -408,7 +408,7 @@ void TfAdminPanel::BuildForceGroupsPage()
     });
     connect(btUserInGroupEdit, &QPushButton::clicked, this, [this] {
         const int group = lbGroups->selectedItems().isEmpty() ? -1 : lbGroups->currentRow();
-        if (group < 0 || !fEditList)
+        if (group < 0 || !fEditList.Get())
             return;
         QStringList members = ForceGroupsWorking->Group(group).Members;
         if (!fEditList->Execute(members, true, this))
@@ -510,7 +510,7 @@ void TfAdminPanel::lbGroupsClick()
 
 void TfAdminPanel::btGroupAddClick()
 {
-    if (!fInputBox)
+    if (!fInputBox.Get())
         return;
     QString text;
     if (!fInputBox->Execute(LangString(QStringLiteral("UserList"), 49), text, this, QString(), false) || text.isEmpty())
@@ -523,7 +523,7 @@ void TfAdminPanel::btGroupAddClick()
 void TfAdminPanel::miGroupRenameClick()
 {
     const int row = lbGroups->selectedItems().isEmpty() ? -1 : lbGroups->currentRow();
-    if (row < 0 || !fInputBox)
+    if (row < 0 || !fInputBox.Get())
         return;
     QString text = ForceGroupsWorking->Group(row).Name;
     if (!fInputBox->Execute(LangString(QStringLiteral("UserList"), 49), text, this, QString(), false) || text.isEmpty())
@@ -574,7 +574,7 @@ void TfAdminPanel::ForceGroupMembersEdited(int group, const QString& select)
 void TfAdminPanel::btUserInGroupAddClick()
 {
     const int group = lbGroups->selectedItems().isEmpty() ? -1 : lbGroups->currentRow();
-    if (group < 0 || !fEditAccount)
+    if (group < 0 || !fEditAccount.Get())
         return;
     QString name;
     if (!fEditAccount->Execute(name, this))

@@ -386,7 +386,7 @@ void TfAdminPanel::btForumSectionMoveClick(int step)
 void TfAdminPanel::ForumAccessAddClick(QListWidget* list)
 {
     QString name;
-    if (!fInputBox
+    if (!fInputBox.Get()
         || !fInputBox->Execute(LangString(QStringLiteral("Administration"), 93), name, this, QString(), false))
         return;
     if (!name.isEmpty() && list->count() < ForumAccessListMax && IndexOfExact(ForumListItems(list), name) < 0)

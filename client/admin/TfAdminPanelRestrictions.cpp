@@ -417,7 +417,7 @@ void TfAdminPanel::nDelClick()
     if (selected.isEmpty())
         return;
     QString comment;
-    if (!fInputBox ||
+    if (!fInputBox.Get() ||
         !fInputBox->Execute(LangString(QStringLiteral("Administration"), 2), comment, this, QString(), false))
         return;
     for (int record : selected) {
@@ -434,7 +434,7 @@ void TfAdminPanel::nDelClick()
 
 void TfAdminPanel::btAddRestrictionClick()
 {
-    if (!fAddRestriction)
+    if (!fAddRestriction.Get())
         return;
     fAddRestriction->Prepare();
     fAddRestriction->show();
@@ -443,7 +443,7 @@ void TfAdminPanel::btAddRestrictionClick()
 void TfAdminPanel::miEditBanClick()
 {
     const QList<int> selected = SelectedRestrictions();
-    if (selected.isEmpty() || !fAddRestriction)
+    if (selected.isEmpty() || !fAddRestriction.Get())
         return;
     const int record = selected.first();
     if (record < 0 || record >= int(RestrictionItems.size()))

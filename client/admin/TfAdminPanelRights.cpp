@@ -479,7 +479,7 @@ void TfAdminPanel::btReplaceClick()
 void TfAdminPanel::btAddRightsItemClick()
 {
     QString name;
-    if (fEditAccount && fEditAccount->Execute(name, this))
+    if (fEditAccount.Get() && fEditAccount->Execute(name, this))
         AddRightsItem(name);
 }
 

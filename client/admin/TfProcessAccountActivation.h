@@ -9,7 +9,7 @@ class QPushButton;
 class QSpinBox;
 
 // The dialog that rejects a registration request: a reason and how long the rejected request is
-// kept. One instance, created at start-up in the fixed form order and kept until exit.
+// kept. One instance, built the first time it is used and kept until exit.
 class TfProcessAccountActivation : public QDialog {
     Q_OBJECT
 public:

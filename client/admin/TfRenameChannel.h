@@ -7,8 +7,8 @@ class QLineEdit;
 class QPushButton;
 class hvDataGet;
 
-// The channel rename dialog: sends the new name and waits for the server's answer. One
-// instance, created at start-up in the fixed form order and kept until exit.
+// The channel rename dialog: sends the new name and waits for the server's answer. One instance,
+// built the first time it is used and kept until exit.
 class TfRenameChannel : public QDialog {
     Q_OBJECT
 public:

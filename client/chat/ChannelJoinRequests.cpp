@@ -15,7 +15,7 @@
 
 void ChatPart::HandleChannelList(hvDataGet& data)
 {
-    if (fChannels)
+    if (fChannels.Get())
         fChannels->LoadChannelList(data);
 }
 
@@ -28,7 +28,7 @@ void ChatPart::HandleChannelInvitation(hvDataGet& data)
     const hvChatUsers::sUsers* record = ChatUsers.At(user);
     const bool accepted = record && !IgnoreList.HasRule(record->Name, record->Address, IgnoreRule::Invitations);
     if (accepted && ask != 0) {
-        if (fInviteToChannel)
+        if (fInviteToChannel.Get())
             fInviteToChannel->QueueInvitation(inviter, channel);
         return;
     }
@@ -43,7 +43,7 @@ void ChatPart::HandleChannelInvitation(hvDataGet& data)
 
 bool ChatPart::ChannelInviter(QString& name, QString& address) const
 {
-    if (!fInviteToChannel)
+    if (!fInviteToChannel.Get())
         return false;
     name = fInviteToChannel->InviterName;
     address = fInviteToChannel->InviterIP;

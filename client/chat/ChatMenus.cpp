@@ -201,7 +201,7 @@ void ChatPart::ChatHeaderButtonClick(int panel, Qt::MouseButton button)
         if (hvChanVis::IsChannelName(current) && !Accounts.CanManageChannel(current) &&
             (ch < 0 || (Channels.Items[size_t(ch)]->Flags & 0x04) != 0))
             return;
-        if (ch < 0 || !fChangeTopic)
+        if (ch < 0 || !fChangeTopic.Get())
             return;
         QString topic;
         if (!fChangeTopic->Execute(Channels.Items[size_t(ch)]->Topic, &formWindow(), topic))

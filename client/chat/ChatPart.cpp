@@ -368,7 +368,7 @@ bool ChatPart::IsCurrentChatInputEmpty() const
 
 void ChatPart::OpenChannelSettings()
 {
-    if (!fChannelSettings)
+    if (!fChannelSettings.Get())
         return;
     fChannelSettings->setParent(&formWindow(), fChannelSettings->windowFlags() | Qt::Dialog);
     fChannelSettings->show();
@@ -377,6 +377,6 @@ void ChatPart::OpenChannelSettings()
 
 void ChatPart::ShowChannelListWaiting()
 {
-    if (fChannels)
+    if (fChannels.Get())
         fChannels->stWait->show();
 }

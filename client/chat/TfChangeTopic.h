@@ -6,8 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Asks for a new channel topic. One instance, created at start-up in the fixed form order and
-// kept until exit.
+// Asks for a new channel topic. One instance, built the first time it is used and kept until exit.
 class TfChangeTopic : public QDialog {
     Q_OBJECT
 public:

@@ -237,7 +237,7 @@ void TfChannelSettings::StoreShownChannel()
 
 void TfChannelSettings::btAddClick()
 {
-    if (!fInputBox)
+    if (!fInputBox.Get())
         return;
     QString text;
     if (!fInputBox->Execute(LangString(QStringLiteral("ConfigureChannel"), 1), text, this, QString(), false))

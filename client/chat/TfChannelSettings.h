@@ -11,9 +11,9 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 
-// The per-channel local settings: for each listed channel seven modes (program default, on,
-// off). A mode is stored when another channel is shown and when the dialog closes. One instance,
-// created at start-up in the fixed form order and kept until exit.
+// The per-channel local settings: for each listed channel seven modes (program default, on, off). A
+// mode is stored when another channel is shown and when the dialog closes. One instance, built the
+// first time it is used and kept until exit.
 class TfChannelSettings : public QDialog {
     Q_OBJECT
 public:

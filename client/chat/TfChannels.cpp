@@ -466,7 +466,7 @@ void TfChannels::nCloseChannelClick()
 void TfChannels::nChangeTopicClick()
 {
     const int row = SelectedIndex();
-    if (row < 0 || !fChangeTopic)
+    if (row < 0 || !fChangeTopic.Get())
         return;
     const QString name = model->nodes[size_t(row)].Name;
     QString topic = model->nodes[size_t(row)].Topic;

@@ -30,8 +30,8 @@ int CompareChannelNodes(const sChannelListNode& a, const sChannelListNode& b, in
 
 // The channel list: the public channels the server reports, narrowed by a search text; joins on
 // double-click or Enter, joins a hidden channel or creates one through the new channel dialog,
-// copies a name, and changes the topic or closes a channel the user may administer. One
-// instance, created at start-up in the fixed form order and kept until exit.
+// copies a name, and changes the topic or closes a channel the user may administer. One instance,
+// built the first time it is used and kept until exit.
 class TfChannels : public QWidget {
     Q_OBJECT
 public:

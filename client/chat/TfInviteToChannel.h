@@ -9,10 +9,10 @@ class RichView;
 class RVStyle;
 
 // The channel invitation window: invitations that ask for an answer wait in a queue of at most 16
-// and are shown one at a time, never while the user is typing in the main window's chat input or
-// in the message composer, and without taking the keyboard focus. Closing the window, whatever
-// the way, sends exactly one answer (packet 252). One instance, created at start-up in the fixed
-// form order and kept until exit.
+// and are shown one at a time, never while the user is typing in the main window's chat input or in
+// the message composer, and without taking the keyboard focus. Closing the window, whatever the
+// way, sends exactly one answer (packet 252). One instance, built the first time it is used and
+// kept until exit.
 class TfInviteToChannel : public QDialog {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@ class QPushButton;
 // The small modal dialog in which a channel name is typed, to create a channel (with its two
 // options) or, with the options hidden, to join a hidden channel. The caller sets the caption and
 // the layout, shows it and reads the name and the options afterwards; an empty name means the
-// dialog was left without OK. One instance, created at start-up and kept until exit.
+// dialog was left without OK. One instance, built the first time it is used and kept until exit.
 class TfNewChannel : public QDialog {
     Q_OBJECT
 public:

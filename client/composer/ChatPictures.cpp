@@ -109,9 +109,9 @@ void sendPacket199(hvPartLinks& c, int sub, const QByteArray& fields)
 
 TfSendImageProgress* pictureProgress(hvPartLinks& c)
 {
-    if (!fSendImageProgress)
+    if (!fSendImageProgress.Get())
         fSendImageProgress = new TfSendImageProgress(&c.formWindow());
-    return fSendImageProgress;
+    return fSendImageProgress.Get();
 }
 
 }  // namespace
@@ -361,7 +361,7 @@ void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
         const qint32 offset = data.ReadInt();
         if (OriginalId.size() != 16 || id != OriginalId || offset < 0)
             return;
-        TfSendImageProgress* progress = fSendImageProgress;
+        TfSendImageProgress* progress = fSendImageProgress.Get();
         const qint64 length = OriginalData.size();
         if (offset >= length) {
             OriginalData.clear();
@@ -393,12 +393,12 @@ void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
         if (OriginalReceived == OriginalDownload.size()) {
             const QString hex = QString::fromLatin1(BinToHex16(key));
             StoreCachedFile(OriginalDownload, hex.toLatin1(), QStringLiteral("jpg"));
-            if (fSendImageProgress)
+            if (fSendImageProgress.Made())
                 fSendImageProgress->Finish(true);
             c.companionPrograms().RunImageViewer(CacheFolder() + hex + QStringLiteral(".jpg"));
             return;
         }
-        if (fSendImageProgress)
+        if (fSendImageProgress.Made())
             fSendImageProgress->SetProgress(OriginalReceived, OriginalDownload.size());
         QByteArray next;
         AppendStringA8(next, key);
@@ -406,7 +406,7 @@ void hvComposer::HandlePictureTransfer(hvPartLinks& c, hvDataGet& data)
         sendPacket199(c, 4, next);
     } else if (sub == 10) {
         data.ReadStringA8();
-        if (fSendImageProgress)
+        if (fSendImageProgress.Made())
             fSendImageProgress->Finish(false);
         ShowMessageBox(c.languagePart().GetLangString(QStringLiteral("Messages"), 28), mbIconInformation, mbButtonsOK);
     }

@@ -158,7 +158,7 @@ void ContactsPart::RebuildAccountsMenu()
 void ContactsPart::SetAccountServerOpsEnabled(bool enabled)
 {
     AccountServerOpsEnabled = enabled;
-    if (fAuthorisation) {
+    if (fAuthorisation.Get()) {
         fAuthorisation->miSavePassword->setEnabled(enabled);
         fAuthorisation->miChangePassword->setEnabled(enabled);
         fAuthorisation->miDeleteFromServer->setEnabled(enabled);
@@ -260,14 +260,14 @@ void ContactsPart::OnAccountMenuClick(int tag)
         // The check follows the server's answer, not the click.
         if (AccountMenuItems[i][3])
             AccountMenuItems[i][3]->setChecked(Accounts.SavedAccounts[i].SavePassword);
-        if (!fInputPassword || !fInputPassword->Execute(i, false, &c.formWindow()))
+        if (!fInputPassword.Get() || !fInputPassword->Execute(i, false, &c.formWindow()))
             return;
         sendAccountRequest(BuildRememberPasswordRequest(login, PasswordDigestBytes(fInputPassword->PasswordText()),
                                                         !Accounts.SavedAccounts[i].SavePassword));
         return;
     }
     case 5: {
-        if (!fChangePassword || !fChangePassword->Execute(&c.formWindow()))
+        if (!fChangePassword.Get() || !fChangePassword->Execute(&c.formWindow()))
             return;
         sendAccountRequest(BuildChangePasswordRequest(login, PasswordDigestBytes(fChangePassword->eOldPassword->text()),
                                                       PasswordDigestBytes(fChangePassword->eNewPassword->text())));
@@ -282,14 +282,14 @@ void ContactsPart::OnAccountMenuClick(int tag)
         const bool wasCurrent = i == Accounts.CurrentIndex;
         Accounts.DeleteAccount(i, true);
         RebuildAccountsMenu();
-        if (wasCurrent && fAuthorisation)
+        if (wasCurrent && fAuthorisation.Get())
             fAuthorisation->ReconnectNow();
         return;
     }
     case 8: {
         QString password;
         if (!Accounts.NoPasswordNeeded) {
-            if (!fInputPassword || !fInputPassword->Execute(i, false, &c.formWindow()))
+            if (!fInputPassword.Get() || !fInputPassword->Execute(i, false, &c.formWindow()))
                 return;
             password = fInputPassword->PasswordText();
         }
@@ -448,7 +448,7 @@ void ContactsPart::miNewStateClick()
     if (c.chatLines().CheckActionRate(0))
         return;
     // 2.
-    if (!fAddState || !fAddState->Execute())
+    if (!fAddState.Get() || !fAddState->Execute())
         return;
     const QString text = fAddState->eState->text();
     // 3.

@@ -156,7 +156,7 @@ void ContactsPart::HandleIgnoreInformation(hvDataGet& data)
     if (sub == 11) {
         const QString name = data.ReadStringW8();
         const int summary = data.ReadWord();
-        if (fIgnoreInformation)
+        if (fIgnoreInformation.Get())
             fIgnoreInformation->ShowAnswer(name, summary);
     }
 }

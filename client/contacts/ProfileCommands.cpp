@@ -14,7 +14,7 @@
 void ContactsPart::HandleUserProfile(hvDataGet& data)
 {
     const QString name = data.ReadStringW8();
-    if (name.isEmpty() || !fUserInfo || fUserInfo->RequestedName != name)
+    if (name.isEmpty() || !fUserInfo.Made() || fUserInfo->RequestedName != name)
         return;
     const QString version = data.ReadStringW8();
     const QByteArray profile = data.ReadStringA16();
@@ -41,7 +41,7 @@ void ContactsPart::HandleUserPhoto(hvDataGet& data)
 {
     const QString name = data.ReadStringW8();
     const QByteArray photo = data.ReadStringA24();
-    if (name.isEmpty() || !fUserInfo || fUserInfo->RequestedName != name)
+    if (name.isEmpty() || !fUserInfo.Made() || fUserInfo->RequestedName != name)
         return;
     fUserInfo->ShowPhoto(photo, true);
 }

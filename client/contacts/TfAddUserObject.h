@@ -9,8 +9,7 @@ class QPushButton;
 class hvAccountCombo;
 
 // Asks for the object of a rule: an account, an IP address, an IP address range or one of the
-// user's contact groups. One instance, created at start-up in the fixed form order and kept
-// until exit.
+// user's contact groups. One instance, built the first time it is used and kept until exit.
 class TfAddUserObject : public QDialog {
     Q_OBJECT
 public:

@@ -476,7 +476,7 @@ void TfIgnore::OpenItem(int type, const QString& value)
 
 void TfIgnore::btAddClick()
 {
-    if (!fAddUserObject)
+    if (!fAddUserObject.Get())
         return;
     quint8 kind = 0;
     QString value;

@@ -14,9 +14,9 @@ class QPushButton;
 class QToolButton;
 
 // The per-user settings: every rule item of the ignore list, one edited at a time (colours,
-// personal sounds, ignore actions, always shown, files without asking). The item edited is
-// stored when another row is selected, the selection is cleared or the dialog closes. One
-// instance, created at start-up in the fixed form order and kept until exit.
+// personal sounds, ignore actions, always shown, files without asking). The item edited is stored
+// when another row is selected, the selection is cleared or the dialog closes. One instance, built
+// the first time it is used and kept until exit.
 class TfIgnore : public QDialog {
     Q_OBJECT
 public:

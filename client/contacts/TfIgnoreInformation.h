@@ -6,9 +6,9 @@
 class QPlainTextEdit;
 class QPushButton;
 
-// Which kinds of the user's own traffic another user ignores: the other user's rule summary for
-// the user, asked for with packet 203 and answered by the server. One instance, created at
-// start-up in the fixed form order and kept until exit.
+// Which kinds of the user's own traffic another user ignores: the other user's rule summary for the
+// user, asked for with packet 203 and answered by the server. One instance, built the first time it
+// is used and kept until exit.
 class TfIgnoreInformation : public QDialog {
     Q_OBJECT
 public:

@@ -386,7 +386,7 @@ void TfUserGroupsConfigure::selectOnly(QTreeWidgetItem* node)
 
 void TfUserGroupsConfigure::btNewGroupClick()
 {
-    if (!fInputBox || !btNewGroup->isEnabled())
+    if (!fInputBox.Get() || !btNewGroup->isEnabled())
         return;
     QString name;
     if (!fInputBox->Execute(LangString(QStringLiteral("UserList"), 49), name, this, QString(), false) || name.isEmpty())
@@ -404,7 +404,7 @@ void TfUserGroupsConfigure::btNewGroupClick()
 
 void TfUserGroupsConfigure::btNewUserClick()
 {
-    if (!fEditAccount)
+    if (!fEditAccount.Get())
         return;
     QString name;
     if (!fEditAccount->Execute(name, this))
@@ -505,7 +505,7 @@ void TfUserGroupsConfigure::miRenameGroupClick()
 {
     const QList<QTreeWidgetItem*> selected = VSTUserGroups->selectedItems();
     QTreeWidgetItem* group = selected.isEmpty() ? nullptr : selected.first();
-    if (!IsGroup(group) || IsLocked(group) || !fInputBox)
+    if (!IsGroup(group) || IsLocked(group) || !fInputBox.Get())
         return;
     QString name = NodeName(group);
     if (!fInputBox->Execute(LangString(QStringLiteral("UserList"), 49), name, this, QString(), false))

@@ -12,10 +12,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The contact group editor: groups and their members as a two-level tree, edited on a working
-// copy; Apply (or OK) replaces the contact groups by the tree and saves Config/Groups.ini. Groups
-// the server locked are grey and cannot be changed. One instance, created at start-up in the
-// fixed form order and kept until exit.
+// The contact group editor: groups and their members as a two-level tree, edited on a working copy;
+// Apply (or OK) replaces the contact groups by the tree and saves Config/Groups.ini. Groups the
+// server locked are grey and cannot be changed. One instance, built the first time it is used and
+// kept until exit.
 class TfUserGroupsConfigure : public QDialog {
     Q_OBJECT
 public:

@@ -15,10 +15,10 @@ class RichView;
 class RVStyle;
 class TImage;
 
-// Another user's (or the own) profile: account name, address, program version, full name,
-// birthday, contacts, work, notes and photo. The opener prepares the window for one name; the
-// profile (server 76) and the photo (server 78, or the file cache) fill it. One instance,
-// created at start-up in the fixed form order and kept until exit.
+// Another user's (or the own) profile: account name, address, program version, full name, birthday,
+// contacts, work, notes and photo. The opener prepares the window for one name; the profile (server
+// 76) and the photo (server 78, or the file cache) fill it. One instance, built the first time it
+// is used and kept until exit.
 class TfUserInfo : public QDialog {
     Q_OBJECT
 public:

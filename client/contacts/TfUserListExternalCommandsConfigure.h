@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 
 // The three external commands of the user context menu: a caption and a command line each. One
-// instance, created at start-up in the fixed form order and kept until exit.
+// instance, built the first time it is used and kept until exit.
 class TfUserListExternalCommandsConfigure : public QDialog {
     Q_OBJECT
 public:

@@ -13,7 +13,7 @@ class hvUsersTree;
 
 // The detached user-list window: a free-floating second list of the online users (UsersListStat,
 // settings in Config/UsersList2.ini), placed once per run on its first showing and remembered
-// across runs. One instance, created at start-up in the fixed form order and kept until exit.
+// across runs. One instance, built the first time it is used and kept until exit.
 class TfUsersStat : public QWidget {
     Q_OBJECT
 public:

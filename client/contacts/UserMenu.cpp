@@ -394,7 +394,7 @@ void hvUserPopupMenu::OnMoveToGroupClick(int n)
     }
     QString target;
     if (n == 2) {
-        if (!fInputBox || !fInputBox->Execute(lang("UserList", 49), target, Owner, QString(), false) || target.isEmpty())
+        if (!fInputBox.Get() || !fInputBox->Execute(lang("UserList", 49), target, Owner, QString(), false) || target.isEmpty())
             return;
     } else if (n >= 4) {
         if (n - 4 >= UserGroups.Count())

@@ -627,7 +627,7 @@ void hvUsersList::TreeDropFiles(const QPoint& pos, const QStringList& paths)
         ShowMessageBox(text, mbIconInformation, mbButtonsOK);
         return;
     }
-    if (!fFilesTransfer || !fChoseFiles)
+    if (!fFilesTransfer.Get() || !fChoseFiles.Get())
         return;
     fFilesTransfer->PrepareSending(user->Name);
     fFilesTransfer->StartNotifier(false);

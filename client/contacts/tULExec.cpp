@@ -207,7 +207,7 @@ void ContactsPart::tULExecTimer()
         case 15: {
             if (c.formWindow().isVisible())
                 c.chatLines().FocusChatInput();
-            if (!fUserInfo)
+            if (!fUserInfo.Get())
                 break;
             fUserInfo->Prepare(firstName, addressText());
             if (fUserInfo->RequestedName == Accounts.CurrentLogin && !Accounts.CurrentLogin.isEmpty())
@@ -218,7 +218,7 @@ void ContactsPart::tULExecTimer()
             break;
         }
         case 16: {
-            if (!fIgnore)
+            if (!fIgnore.Get())
                 break;
             fIgnore->show();
             if (group.isEmpty())
@@ -228,7 +228,7 @@ void ContactsPart::tULExecTimer()
             break;
         }
         case 17: {
-            if (!user || !fIgnoreInformation)
+            if (!user || !fIgnoreInformation.Get())
                 break;
             fIgnoreInformation->AskAbout(firstName);
             c.connectionPart().SendPacket(203, ByteToBin(0) + PackStringW8(firstName));
@@ -236,7 +236,7 @@ void ContactsPart::tULExecTimer()
             break;
         }
         case 19: {
-            if (!fInputBox || ClickedChannel.isEmpty() || ClickedNumber < 0)
+            if (!fInputBox.Get() || ClickedChannel.isEmpty() || ClickedNumber < 0)
                 break;
             // Captured at the right click: the channel and message stay those the user chose,
             // whatever window is current once the reason box closes.

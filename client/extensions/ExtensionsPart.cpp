@@ -7,7 +7,7 @@
 
 void ExtensionsPart::StartManualUpdateCheck()
 {
-    if (fCheckForUpdates)
+    if (fCheckForUpdates.Get())
         fCheckForUpdates->StartCheck(true, false);
 }
 

@@ -390,7 +390,7 @@ void TfCheckForUpdates::ShowAutoUpdatePanel(bool visible)
 void TfCheckForUpdates::tmShowFormCheckForUpdatesTimer()
 {
     if (manualCheck && fAbout.IsVisible()) {
-        setParent(fAbout, windowFlags());
+        setParent(fAbout.Get(), windowFlags());
         exec();
         return;
     }

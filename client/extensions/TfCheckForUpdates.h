@@ -11,12 +11,11 @@ class QPushButton;
 class hvTcpClient;
 class QWidget;
 
-// The update checker. One instance, created at start-up in the fixed form order and kept until
-// exit. It asks the update service, a TCP service at the host that [CheckForUpdates] "Host"
-// names (empty: checking is off), whether a newer version exists, and tells the user in the
-// system window and, when the service asks for it, in this small window with links to the
-// download and news pages. It never downloads or starts a program: the Update button opens the
-// download page.
+// The update checker. One instance, built the first time it is used and kept until exit. It asks
+// the update service, a TCP service at the host that [CheckForUpdates] "Host" names (empty:
+// checking is off), whether a newer version exists, and tells the user in the system window and,
+// when the service asks for it, in this small window with links to the download and news pages. It
+// never downloads or starts a program: the Update button opens the download page.
 class TfCheckForUpdates : public QDialog {
     Q_OBJECT
 public:

@@ -19,7 +19,7 @@ public:
     void showPopup() override;
 };
 
-// The insert-link dialog. One instance, created at start-up in the fixed form order and kept until exit.
+// The insert-link dialog. One instance, built the first time it is used and kept until exit.
 class TfAddLink : public QDialog {
     Q_OBJECT
 public:

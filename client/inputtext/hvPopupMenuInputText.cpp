@@ -275,7 +275,7 @@ void hvPopupMenuInputText::EditItemClick(int tag)
     RichViewEdit* e = (line || memo) ? nullptr : MenuEditor.data();
     switch (tag) {
     case 0: {
-        if (!fAddLink)
+        if (!fAddLink.Get())
             break;
         fAddLink->Execute(MenuOwner ? MenuOwner.data() : nullptr);
         const QString link = fAddLink->LinkText;

@@ -81,7 +81,7 @@ void FormSessionHost::UnlockOptionsServerAddress() {
 // dialogs that existed: the same calls, with the state as it is now.
 void FormSessionHost::ApplySessionStateToLateForm(QWidget* form) {
     const SessionPart& session = sessionPart();
-    if (form == fNewChannel && session.ServerFlagsApplied) ApplyListedChannelsFlag(fNewChannel);
+    if (form == fNewChannel && session.ServerFlagsApplied) ApplyListedChannelsFlag(fNewChannel.Made());
     if (form != fOptions) return;
     if (session.EnforcedSettingsApplied) {
         fOptions->EnableAllSettings();
@@ -166,7 +166,7 @@ void FormSessionHost::TransferSessionEnded() { transferPart().TransferSessionEnd
 QString FormSessionHost::OwnLogin() const { return Accounts.CurrentLogin; }
 
 void FormSessionHost::StopLoginWindowQuitting() {
-    if (fAuthorisation) {
+    if (fAuthorisation.Made()) {
         fAuthorisation->CloseQuitsProgram = false;
         if (fAuthorisation->isVisible())
             fAuthorisation->close();

@@ -58,7 +58,7 @@ void FormShellFeatures::SkinLateForm(QWidget* form)
 
 bool FormShellFeatures::DetachedUserListMade() const { return fUsersStat.Made() != nullptr; }
 
-QWidget* FormShellFeatures::DetachedUserListWindow() { return fUsersStat; }
+QWidget* FormShellFeatures::DetachedUserListWindow() { return fUsersStat.Get(); }
 
 void FormShellFeatures::UpdateDetachedUserListLayout()
 {
@@ -83,7 +83,7 @@ void FormShellFeatures::MainPanelButtonClick(int number)
     hvPartLinks& c = links();
     switch (number) {
     case 0:
-        if (!fUsersStat)
+        if (!fUsersStat.Get())
             break;
         c.shellMenuPart().UsersStatOpenedByUser = true;
         fUsersStat->show();
@@ -92,7 +92,7 @@ void FormShellFeatures::MainPanelButtonClick(int number)
         break;
     case 1: c.messagesPart().StartMessage(QStringList{QString()}, QString()); break;
     case 2:
-        if (!fChannels)
+        if (!fChannels.Get())
             break;
         if (!fChannels->isVisible()) {
             fChannels->show();
@@ -103,7 +103,7 @@ void FormShellFeatures::MainPanelButtonClick(int number)
         }
         break;
     case 3:
-        if (fOptions)
+        if (fOptions.Get())
             fOptions->exec();
         break;
     case 4: c.foundationPart().QuitProgram(true); break;
@@ -132,7 +132,7 @@ void FormShellFeatures::MainPanelButtonClick(int number)
             break;
         }
         c.messagesPart().RequestForumSections();
-        if (fForum)
+        if (fForum.Get())
             fForum->show();
         break;
     case 7:
@@ -154,7 +154,7 @@ void FormShellFeatures::MainPanelButtonClick(int number)
         }
         break;
     case 17:
-        if (fUsersStat)
+        if (fUsersStat.Made())
             fUsersStat->close();
         break;
     case 18: c.adminTabs().OpenAdminTab(4, QString(), QString()); break;

@@ -22,7 +22,7 @@
 struct ServerCommandRoutes {
     static void SessionBegins(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleSessionBegins(d); }
     // The server asks for an update check now.
-    static void UpdateNotice(hvPartLinks&, hvDataGet&) { if (fCheckForUpdates) fCheckForUpdates->StartCheck(false, true); }
+    static void UpdateNotice(hvPartLinks&, hvDataGet&) { if (fCheckForUpdates.Get()) fCheckForUpdates->StartCheck(false, true); }
     static void NewestBoardPost(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleNewestBoardPost(d); }
     static void UserList(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserList(d); }
     static void UserOnline(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleUserOnline(d); }
@@ -52,7 +52,7 @@ struct ServerCommandRoutes {
     static void RegisteredNameChange(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleRegisteredNameChange(d); }
     static void RegisteredNames(hvPartLinks& c, hvDataGet& d) { c.sessionPart().HandleRegisteredNames(d); }
     static void PersonalMessage(hvPartLinks& c, hvDataGet& d) { HandlePersonalMessage(c, d); }
-    static void BulletinBoard(hvPartLinks&, hvDataGet& d) { if (fForum) fForum->HandleBoardReply(d); }
+    static void BulletinBoard(hvPartLinks&, hvDataGet& d) { if (fForum.Made()) fForum->HandleBoardReply(d); }
     static void CallSignalling(hvPartLinks& c, hvDataGet& d) { c.mediaLines().HandleCallSignalling(d); }
     static void Conference(hvPartLinks& c, hvDataGet& d) { c.mediaLines().HandleConference(d); }
     static void ScreenSharing(hvPartLinks& c, hvDataGet& d) { c.mediaLines().HandleScreenSharing(d); }

@@ -203,7 +203,7 @@ void ShellMenuPart::SkinsWebItemClick()
 
 void ShellMenuPart::miIgnoreClick()
 {
-    if (!fIgnore)
+    if (!fIgnore.Get())
         return;
     // The window stays above the main window without being modal.
     fIgnore->setParent(&formWindow(), fIgnore->windowFlags() | Qt::Window);
@@ -217,7 +217,7 @@ void ShellMenuPart::miChannelSettingsClick()
 
 void ShellMenuPart::miMainMenuUserGroupsClick()
 {
-    if (!fUserGroupsConfigure)
+    if (!fUserGroupsConfigure.Get())
         return;
     fUserGroupsConfigure->setParent(&formWindow(), fUserGroupsConfigure->windowFlags() | Qt::Window);
     fUserGroupsConfigure->show();
@@ -286,7 +286,7 @@ void ShellMenuPart::Web1Click()
 
 void ShellMenuPart::N3Click()
 {
-    if (fAbout)
+    if (fAbout.Get())
         fAbout->exec();
 }
 
@@ -295,14 +295,14 @@ void ShellMenuPart::miAccountConfigClick()
     if (fAuthorisation.IsVisible())
         fAuthorisation->CloseWithoutQuitting();
     accountsPart().LoadOwnProfileIntoEditor(false);
-    if (fSetupProfiles)
+    if (fSetupProfiles.Get())
         fSetupProfiles->exec();
 }
 
 void ShellMenuPart::OpenOwnProfileEditor()
 {
     accountsPart().LoadOwnProfileIntoEditor(true);
-    if (fSetupProfiles)
+    if (fSetupProfiles.Get())
         fSetupProfiles->exec();
 }
 
@@ -313,7 +313,7 @@ void ShellMenuPart::miEnterClick()
         ShowMessageBox(c.languagePart().GetLangString(S("System"), 49), mbIconInformation, mbButtonsOK);
         return;
     }
-    if (!fAuthorisation)
+    if (!fAuthorisation.Get())
         return;
     if (fAuthorisation->isVisible())
         fAuthorisation->CloseWithoutQuitting();

@@ -125,18 +125,18 @@ void ShellWindowPart::NotifierMessageClicked(quint32 messageId)
 {
     if (Application.Minimized())
         Application.Restore();
-    if (fMessages && fMessages->isMinimized())
-        fMessages->setWindowState(fMessages->windowState() & ~Qt::WindowMinimized);
-    if (fMessages)
-        fMessages->ShowMessageById(messageId);
-    if (fMessages && fMessages->isHidden())
-        fMessages->show();
+    TfMessages* messages = fMessages.Get();
+    if (!messages)
+        return;
+    if (messages->isMinimized())
+        messages->setWindowState(messages->windowState() & ~Qt::WindowMinimized);
+    messages->ShowMessageById(messageId);
+    if (messages->isHidden())
+        messages->show();
     // The notifier stood for this window: it comes to the front, as the notifier's own click
     // would bring it there.
-    if (fMessages) {
-        fMessages->raise();
-        fMessages->activateWindow();
-    }
+    messages->raise();
+    messages->activateWindow();
 }
 
 void ShellWindowPart::NotifierChannelClicked(const QString& name)
@@ -178,8 +178,6 @@ void ShellWindowPart::MainMessageMap(TMessage& message)
     case WM_PLUGIN_EVENTS: c.extensionsPart().WMPluginEvents(message); break;
     case WM_PLUGIN_STOP: c.extensionsPart().WMPluginStop(message); break;
     case WM_MOVE: WMMove(); break;
-    case WM_DRAWCLIPBOARD: c.mediaLines().WMDrawClipboard(message); break;
-    case WM_CHANGECBCHAIN: c.mediaLines().WMChangeCBChain(message); break;
     default: break;
     }
 }

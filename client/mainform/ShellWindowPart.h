@@ -24,8 +24,6 @@ public:
     static constexpr quint32 WM_MOVE = 0x0003;
     static constexpr quint32 WM_DRAWITEM = 0x002B;
     static constexpr quint32 WM_POWERBROADCAST = 0x0218;
-    static constexpr quint32 WM_DRAWCLIPBOARD = 0x0308;
-    static constexpr quint32 WM_CHANGECBCHAIN = 0x030D;
     static constexpr quint32 WM_RESTORE_INSTANCE = 0x8000;
     static constexpr quint32 WM_PLUGIN_EVENTS = 0x800F;
     static constexpr quint32 WM_PLUGIN_STOP = 0x8010;

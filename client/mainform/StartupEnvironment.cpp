@@ -60,11 +60,7 @@ bool FoundationPart::PrepareEnvironment()
                                        : DocumentsReceivedFilesFolder();
 
     c.chatLines().CreateTextStyles();
-    if (WindowsMajorVersion >= 6) {
-        DefaultChatFont = QFont(QStringLiteral("Segoe UI"), 12, QFont::Normal);
-    } else {
-        DefaultChatFont = QFont(QStringLiteral("Tahoma"), 8, QFont::Bold);
-    }
+    DefaultChatFont = QFont(QStringLiteral("Segoe UI"), 12, QFont::Normal);
     DefaultPopupFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
     c.shellWindowPart().OpenProgramChannel();
     return true;

@@ -6,9 +6,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The about box: logo, version, home page, support address, credits and a link that starts a
-// manual update check. One instance, created at start-up in the fixed form order and kept until
-// exit.
+// The about box: logo, version, home page, support address, credits and a link that starts a manual
+// update check. One instance, built the first time it is used and kept until exit.
 class TfAbout : public QDialog {
     Q_OBJECT
 public:

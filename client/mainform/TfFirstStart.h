@@ -11,7 +11,7 @@ class QSpinBox;
 
 // The first-start network settings: the server address and, optionally, a SOCKS5 proxy with its
 // login. Shown once, modally, when no server address is set; closing it without OK ends the
-// program. One instance, created at start-up in the fixed form order and kept until exit.
+// program. One instance, built the first time it is used and kept until exit.
 class TfFirstStart : public QDialog {
     Q_OBJECT
 public:

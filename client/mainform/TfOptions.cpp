@@ -493,7 +493,7 @@ void TfOptions::FillControls()
     const bool soundsOn = c->shellSettingsPart().sMainSettings.Sounds;
     cbSounds->setEnabled(soundsOn);
     btPlay->setEnabled(soundsOn && cbSounds->currentRow() >= 0);
-    if (fProxySetup)
+    if (fProxySetup.Get())
         fProxySetup->FillFrom(c->shellSettingsPart().sNetworkSettings.PendingProxy);
     UpdateProxyButton();
     UpdateDesktopAccessDescription();
@@ -622,7 +622,7 @@ bool TfOptions::SettingsChanged() const
     const QString address = cbeServerNewAddressPort->currentText().trimmed();
     if (address.isEmpty() || address != n.PendingServer_address)
         return true;
-    if (fProxySetup) {
+    if (fProxySetup.Made()) {
         const sProxySettings shown = fProxySetup->Values(cbProxyEnabled->isChecked());
         if (shown != n.PendingProxy)
             return true;
@@ -778,14 +778,14 @@ void TfOptions::cbProxyEnabledClick()
 
 void TfOptions::btConfigureProxyClick()
 {
-    if (fProxySetup)
+    if (fProxySetup.Get())
         fProxySetup->Execute();
     UpdateDependentControls();
 }
 
 void TfOptions::btChangeServerAddressClick()
 {
-    if (fChangeAddressWarningDialog)
+    if (fChangeAddressWarningDialog.Get())
         fChangeAddressWarningDialog->exec();
 }
 
@@ -803,7 +803,7 @@ void TfOptions::cbDesktopAccessModeChange()
 
 void TfOptions::btDesktopAccessSetPasswordClick()
 {
-    if (!fInputBox || !chat())
+    if (!fInputBox.Get() || !chat())
         return;
     QString text;
     if (!fInputBox->Execute(chat()->languagePart().GetLangString(QStringLiteral("General"), 2), text, this, QString(), true))
@@ -931,7 +931,7 @@ void TfOptions::btApplyClick()
         networkMark = noticeMark = true;
     }
     // 2. Proxy (pending).
-    if (fProxySetup) {
+    if (fProxySetup.Made()) {
         if (fProxySetup->Address().isEmpty() && cbProxyEnabled->isChecked()) {
             cbProxyEnabled->setChecked(false);
             UpdateProxyButton();

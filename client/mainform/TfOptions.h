@@ -55,7 +55,7 @@ const QList<sOptionBinding>& OptionBindings();
 // A plug-in as the plug-ins page lists it.
 using sOptionsPluginRow = sPluginSlotInfo;
 
-// The settings dialog. One instance, created at start-up in the fixed form order and kept until exit.
+// The settings dialog. One instance, built the first time it is used and kept until exit.
 class TfOptions : public QDialog {
     Q_OBJECT
 public:

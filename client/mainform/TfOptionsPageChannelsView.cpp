@@ -30,7 +30,7 @@ void TfOptions::BuildChannelsViewPage(OptionsPageBuilder& b)
     static_cast<QVBoxLayout*>(pop->layout())->addLayout(ttl);
     QPushButton* chan = b.Button(Pages[pgChannelsView], "btOpenChannelsSettings", l);
     connect(chan, &QPushButton::clicked, this, [] {
-        if (fChannelSettings)
+        if (fChannelSettings.Get())
             fChannelSettings->show();
     });
     l->addStretch();

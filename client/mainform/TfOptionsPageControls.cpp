@@ -15,7 +15,7 @@ void TfOptions::BuildControlsPage(OptionsPageBuilder& b)
     b.Radio(d, "rbUserListDefaultPrivate");
     QPushButton* ext = b.Button(Pages[pgControls], "btUserListExternalCommandsConfigure", l);
     connect(ext, &QPushButton::clicked, this, [] {
-        if (fUserListExternalCommandsConfigure)
+        if (fUserListExternalCommandsConfigure.Get())
             fUserListExternalCommandsConfigure->exec();
     });
     l->addStretch();

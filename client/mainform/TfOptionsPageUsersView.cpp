@@ -42,11 +42,11 @@ void TfOptions::BuildUsersViewPage(OptionsPageBuilder& b)
     buttons->setAlignment(ignore, Qt::AlignLeft);
     page->addLayout(buttons);
     connect(groups, &QPushButton::clicked, this, [] {
-        if (fUserGroupsConfigure)
+        if (fUserGroupsConfigure.Get())
             fUserGroupsConfigure->show();
     });
     connect(ignore, &QPushButton::clicked, this, [] {
-        if (fIgnore)
+        if (fIgnore.Get())
             fIgnore->show();
     });
 }

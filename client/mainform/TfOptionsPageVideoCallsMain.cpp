@@ -11,7 +11,7 @@ void TfOptions::BuildVideoCallsMainPage(OptionsPageBuilder& b)
     b.Check(g, "cbVideoCallsDefaultAudioOnly");
     QPushButton* format = b.Button(Pages[pgVideoCallsMain], "btVideoCallsSetFormat", l);
     connect(format, &QPushButton::clicked, this, [this] {
-        if (!fVideoFormat)
+        if (!fVideoFormat.Get())
             return;
         fVideoFormat->close();
         fVideoFormat->exec();

@@ -124,7 +124,7 @@ bool cLocalFrameProcessThread::Encode(const QImage& frame, bool desktop)
 
 void cLocalFrameProcessThread::SendFrame(const QByteArray& jpeg, QSize size, bool desktop)
 {
-    TfVideo* v = fVideo;
+    TfVideo* v = fVideo.Made();
     if (!v || v->NoLocalVideo)
         return;
     const int setting = v->QualitySetting();
@@ -185,11 +185,11 @@ bool cLocalFrameScaleThread::Scale(const QImage& frame, bool desktop)
 
 void cLocalFrameScaleThread::ShowScaled(const QImage& result, QSize target, QSize sourceSize, bool)
 {
-    TfVideo* v = fVideo;
+    TfVideo* v = fVideo.Made();
     if (!v)
         return;
     threshold = CallScaleThreshold;
-    TfVideoCallsFullScreen* view = fVideoCallsFullScreen;
+    TfVideoCallsFullScreen* view = fVideoCallsFullScreen.Get();
     const bool fullScreen = view && view->isVisible();
     // The local picture keeps the frame's shape; a change of it resizes the window, and frames go
     // to the new size from the next one on.
@@ -235,7 +235,7 @@ bool cRemoteFrameProcessThread::Decode(const QByteArray& jpeg, bool desktop, QSi
 
 void cRemoteFrameProcessThread::ShowFrame(const QImage& decoded, QSize frameSize, bool desktop)
 {
-    TfVideo* v = fVideo;
+    TfVideo* v = fVideo.Made();
     if (!v || slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
@@ -243,7 +243,7 @@ void cRemoteFrameProcessThread::ShowFrame(const QImage& decoded, QSize frameSize
     peer.frameWidth = frameSize.width();
     peer.frameHeight = frameSize.height();
     v->FitRemoteImageToAspect(slot, frameSize.width(), frameSize.height());
-    TfVideoCallsFullScreen* view = fVideoCallsFullScreen;
+    TfVideoCallsFullScreen* view = fVideoCallsFullScreen.Get();
     if (view && view->isVisible() && frameSize.height() > 0 &&
         double(frameSize.width()) / frameSize.height() != view->TileAspect[size_t(slot)])
         view->Arrange();
@@ -275,7 +275,7 @@ void cRemoteFrameScaleThread::Queue(const QImage& frame, QSize target, bool desk
 
 void cRemoteFrameScaleThread::ShowScaled(const QImage& result, QSize target)
 {
-    TfVideo* v = fVideo;
+    TfVideo* v = fVideo.Made();
     if (!v || slot < 0 || slot >= kCallPeerCount || !CallPeers[size_t(slot)].inUse)
         return;
     threshold = CallScaleThreshold;

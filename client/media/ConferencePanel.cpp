@@ -651,7 +651,7 @@ void MediaPart::miVideoConferenceSourceDesktopClick() { btVideoConferenceSendDes
 
 void MediaPart::btVideoConferenceFullScreenClick()
 {
-    if (!fVideoConferenceFullScreen)
+    if (!fVideoConferenceFullScreen.Get())
         return;
     fVideoConferenceFullScreen->showFullScreen();
     fVideoConferenceFullScreen->raise();

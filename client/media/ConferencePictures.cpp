@@ -299,7 +299,7 @@ void MediaPart::DrawSpeakerFrame(QImage picture, const QByteArray& marker)
         return;
     }
     // 3. Into the full-screen view, when it fits there and fills it one way.
-    TfVideoConferenceFullScreen* view = fVideoConferenceFullScreen;
+    TfVideoConferenceFullScreen* view = fVideoConferenceFullScreen.Get();
     if (!view->Image())
         return;
     const QSize size = view->Image()->size();
@@ -353,7 +353,7 @@ void MediaPart::ResetSpeakerFrame(const QString& user, int width, int height)
         QPainter p(&canvas);
         p.setPen(kConferenceSilver);
         p.drawRect(0, 0, w - 1, h - 1);
-        if (user.isEmpty() && fVideoConferenceFullScreen) {
+        if (user.isEmpty() && fVideoConferenceFullScreen.Get()) {
             QImage placeholder = fVideoConferenceFullScreen->GetPlaceholder(0);
             if (placeholder.width() > w - 2 || placeholder.height() > h - 2) {
                 QImage fitted;

@@ -46,12 +46,12 @@ bool MediaPart::ProcessCallDatagram(const QByteArray& address4, const QByteArray
 
 bool MediaPart::StartOutgoingCall(const QString& name, const QByteArray& key)
 {
-    return fVideo && fVideo->StartOutgoingCall(name, key);
+    return fVideo.Get() && fVideo->StartOutgoingCall(name, key);
 }
 
 void MediaPart::PrepareCallWindow()
 {
-    if (!fVideo || fVideo->isVisible())
+    if (!fVideo.Get() || fVideo->isVisible())
         return;
     StopConferenceMedia();
     fVideo->ShowCallWindow();
@@ -81,7 +81,7 @@ void MediaPart::ShowCallSoundLevel(int level)
 
 void MediaPart::HandleCallSignalling(hvDataGet& data)
 {
-    if (data.Remaining() < 2 || !fVideo)
+    if (data.Remaining() < 2)
         return;
     const int sub = data.ReadByte();
     const QString name = data.ReadStringW8();
@@ -91,30 +91,37 @@ void MediaPart::HandleCallSignalling(hvDataGet& data)
     // Clients of the other kind (voice and video bits of the flags) do not call each other.
     if ((foundationPart().OwnUserFlags & 0x30) != (user->UserFlags & 0x30))
         return;
-    switch (sub) {
-    case 0: {
+    if (sub == 0) {
+        // A call that rings here: the call window takes it (and is built for it).
         if (IgnoreList.HasRule(name, user->Address, IgnoreRule::Calls))
             return;
         const QByteArray key = data.ReadStringA8();
         const QByteArray address = data.ReadStringA8();
-        fVideo->HandleCallRequest(name, address, key);
-        break;
+        if (TfVideo* video = fVideo.Get())
+            video->HandleCallRequest(name, address, key);
+        return;
     }
+    // An answer, an end or relayed media belongs to a call in the call window's table: without
+    // the window there is no such call, and the window is not built to find that out.
+    TfVideo* video = fVideo.Made();
+    if (!video)
+        return;
+    switch (sub) {
     case 1: {
         const QByteArray key = data.ReadStringA8();
         const QByteArray address = data.ReadStringA8();
-        fVideo->HandleCallAnswered(name, key, address);
+        video->HandleCallAnswered(name, key, address);
         break;
     }
     case 2:
-        fVideo->HandleCallEnded(name);
+        video->HandleCallEnded(name);
         break;
     case 10: {
         const QByteArray ip = data.ReadStringA8();
         const QByteArray head = data.ReadBytes(5);
-        const int slot = fVideo->FindCallPeerByKey(ip, head);
+        const int slot = video->FindCallPeerByKey(ip, head);
         if (slot >= 0)
-            fVideo->ProcessCallMedia(data, slot, true);
+            video->ProcessCallMedia(data, slot, true);
         break;
     }
     default:

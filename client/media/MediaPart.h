@@ -45,8 +45,6 @@ public:
     // Shows the screen-request window of that user (a click on its notification).
     void ShowScreenRequestWindow(const QString& user) override;
     void UpdateClipboardViewer() override;
-    void WMDrawClipboard(TMessage& message) override;
-    void WMChangeCBChain(TMessage& message) override;
     // The conference speak button: ready when its area and the button are visible and enabled.
     bool SpeakButtonReady() const override;
     // True while a one-to-one call runs.
@@ -295,6 +293,8 @@ public:
     ~MediaPart();
 
 private:
+    // The user copied something: the peers of the shared screens get the text.
+    void SendClipboardToScreenPeers();
     struct sScreenSharingState;
     sScreenSharingState& screenState();
     std::unique_ptr<sScreenSharingState> screenSharing;

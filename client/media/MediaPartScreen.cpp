@@ -153,15 +153,13 @@ void MediaPart::UpdateClipboardViewer()
     ClipboardWatch& watch = RemoteClipboard();
     const bool wanted = ScreenStreamSend.Count() > 0 || ScreenStreamReceive.Count() > 0;
     if (wanted && !watch.Joined()) {
-        // A change of the clipboard reaches the main window the way the system's clipboard
-        // message would.
-        watch.Join([this] { SendMessage(&formWindow(), ShellWindowPart::WM_DRAWCLIPBOARD, 0, 0); });
+        watch.Join([this] { SendClipboardToScreenPeers(); });
     } else if (!wanted && watch.Joined()) {
         watch.Leave();
     }
 }
 
-void MediaPart::WMDrawClipboard(TMessage&)
+void MediaPart::SendClipboardToScreenPeers()
 {
     if (loginPart().ServerVersion <= 590)
         return;
@@ -170,12 +168,6 @@ void MediaPart::WMDrawClipboard(TMessage&)
         return;
     ScreenStreamReceive.SendClipboard(text);
     ScreenStreamSend.SendClipboard(text);
-}
-
-void MediaPart::WMChangeCBChain(TMessage& message)
-{
-    // The clipboard watch is no chain of windows: there is no next window to mend or pass on to.
-    message.Result = 0;
 }
 
 void MediaPart::StartRemoteMouseUpCheck()

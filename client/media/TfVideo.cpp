@@ -98,13 +98,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override
     {
-        if (!Detached && fVideo)
+        if (!Detached && fVideo.Made())
             fVideo->RemoteWindowClose(Tag);
         event->accept();
     }
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Detached && fVideo)
+        if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Detached && fVideo.Made())
             fVideo->RemoteWindowActivate(Tag);
         QWidget::changeEvent(event);
         if (event->type() != QEvent::WindowStateChange)
@@ -127,7 +127,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        if (!Detached && fVideo) {
+        if (!Detached && fVideo.Made()) {
             fVideo->NoteResize(event->oldSize(), event->size());
             fVideo->RemoteWindowResize(Tag);
         }
@@ -844,7 +844,7 @@ void TfVideo::ApplyAudioSource()
     setButtonImage(btAudioPause, AudioPaused ? 8 : 7);
     cgSoundLevel->setValue(0);
     // The format dialog's list says whether there is a microphone (and set its device).
-    const bool haveInput = fVideoFormat ? fVideoFormat->cbWaveInDevice->isEnabled() && fVideoFormat->cbWaveInDevice->count() > 0
+    const bool haveInput = fVideoFormat.Get() ? fVideoFormat->cbWaveInDevice->isEnabled() && fVideoFormat->cbWaveInDevice->count() > 0
                                         : !AudioInputDevices(CallWaveIn.Backend).isEmpty();
     if (AudioPaused || !haveInput) {
         CallWaveIn.Close();

@@ -27,11 +27,11 @@ class cLocalFrameScaleThread;
 class cRemoteFrameProcessThread;
 class cRemoteFrameScaleThread;
 
-// The one-to-one call window and its table of call peers. One instance, created at start-up in
-// the fixed form order and kept until exit; the table and its timers work whether the window is
-// shown or not. Every peer has a window of its own (TfVideoRemoteUser); closing it ends the call.
-// The window shows the local picture (camera or desktop), the microphone's level and the buttons
-// of the local side; its frame threads encode, send and show the pictures.
+// The one-to-one call window and its table of call peers. One instance, built the first time it is
+// used and kept until exit; the table and its timers work whether the window is shown or not. Every
+// peer has a window of its own (TfVideoRemoteUser); closing it ends the call. The window shows the
+// local picture (camera or desktop), the microphone's level and the buttons of the local side; its
+// frame threads encode, send and show the pictures.
 class TfVideo : public QWidget {
     Q_OBJECT
 public:

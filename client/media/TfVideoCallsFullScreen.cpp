@@ -96,7 +96,7 @@ void TfVideoCallsFullScreen::Arrange()
         }
     }
     const sMainSettingsRecord* settings = MainFormWindow() ? &shellSettingsPart().sMainSettings : nullptr;
-    TfVideo* v = fVideo;
+    TfVideo* v = fVideo.Made();
     const bool localPicture = v && !v->NoLocalVideo;
     // The inset keeps the local frame's shape in the bottom-right corner, at most a fifth of the
     // screen high.
@@ -298,7 +298,7 @@ void TfVideoCallsFullScreen::closeEvent(QCloseEvent* e)
     FormClose();
     QWidget::closeEvent(e);
     // The windowed pictures take the next frames again.
-    if (fVideo)
+    if (fVideo.Made())
         fVideo->UpdateLocalFrameTarget();
 }
 

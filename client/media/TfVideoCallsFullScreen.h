@@ -14,10 +14,9 @@ class QLabel;
 class QMenu;
 
 // The full-screen call view: every call peer side by side on black, the local picture as a small
-// inset in the bottom-right corner, and on the key F the frame rate. One instance, created at
-// start-up in the fixed form order and kept until exit. Frames only mark their tile (or the
-// inset) dirty and post one message; its handler paints whatever is marked, so a burst of frames
-// costs one repaint.
+// inset in the bottom-right corner, and on the key F the frame rate. One instance, built the first
+// time it is used and kept until exit. Frames only mark their tile (or the inset) dirty and post
+// one message; its handler paints whatever is marked, so a burst of frames costs one repaint.
 class TfVideoCallsFullScreen : public QWidget, public hvMessageWindow {
     Q_OBJECT
 public:

@@ -10,8 +10,8 @@ class MediaPicture;
 
 // The full-screen conference view: the speaker's picture over the whole screen, a no-speaker
 // picture while nobody holds the tribune, and a frame-rate counter on request (key F). Escape, a
-// double click or a switch to another chat window closes it. One instance, created at start-up in
-// the fixed form order and kept until exit.
+// double click or a switch to another chat window closes it. One instance, built the first time it
+// is used and kept until exit.
 class TfVideoConferenceFullScreen : public QWidget {
     Q_OBJECT
 public:

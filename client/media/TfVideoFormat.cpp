@@ -295,7 +295,7 @@ void TfVideoFormat::FillFormats()
     // offers it, else the camera's own.
     QByteArray current = formats.first().subtype;
     const sMainSettingsRecord* s = settings();
-    if (fVideo && fVideo->GraphRunning() && fVideo->CaptureGraph())
+    if (fVideo.Made() && fVideo->GraphRunning() && fVideo->CaptureGraph())
         current = fVideo->CaptureGraph()->CurrentFormat().subtype;
     else if (s && !IsAnyCameraSubtype(s->ColorRange))
         for (const CameraFormat& f : formats)
@@ -317,7 +317,7 @@ void TfVideoFormat::ShowCurrentFormat()
         return;
     QScopedValueRollback<bool> guard(filling_, true);
     const sMainSettingsRecord* s = settings();
-    if (!fVideo || !fVideo->GraphRunning() || !fVideo->CaptureGraph()) {
+    if (!fVideo.Made() || !fVideo->GraphRunning() || !fVideo->CaptureGraph()) {
         const int colour = s ? ColorSubtypes.indexOf(s->ColorRange) : -1;
         cbColorRange->setCurrentIndex(colour >= 0 ? colour : (cbColorRange->count() > 0 ? 0 : -1));
         if (s)
@@ -457,7 +457,7 @@ void TfVideoFormat::seQualityChange()
 void TfVideoFormat::SelectNextCamera()
 {
     const sMainSettingsRecord* s = settings();
-    if (fVideo && (fVideo->VideoPaused || fVideo->SendingDesktop))
+    if (fVideo.Made() && (fVideo->VideoPaused || fVideo->SendingDesktop))
         return;
     const int count = cbVideoSourceDeviceList->count();
     const int current = cbVideoSourceDeviceList->currentIndex();

@@ -23,8 +23,8 @@ class QWidget;
 // The settings dialog of one-to-one calls: camera, colour space, resolution, frame rate and JPEG
 // quality on one page; speakers, microphone, voice compression, filtering and delay on the other;
 // and an estimate of the bandwidth a call needs. Every change is stored at once and reaches a
-// running call at once. It also keeps the device lists the call uses. One instance, created at
-// start-up in the fixed form order and kept until exit.
+// running call at once. It also keeps the device lists the call uses. One instance, built the first
+// time it is used and kept until exit.
 class TfVideoFormat : public QDialog {
     Q_OBJECT
 public:

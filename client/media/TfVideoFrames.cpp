@@ -43,8 +43,8 @@ int TfVideo::BuildCaptureGraph()
         return 0;
     frameRateDivisor_ = settings ? settings->FPSIndx : 0;
     if (!capture_)
-        capture_ = std::make_unique<CameraCapture>(fVideoFormat ? fVideoFormat->Cameras : DefaultCameraBackend());
-    if (!fVideoFormat || fVideoFormat->cbVideoSourceDeviceList->currentIndex() < 0)
+        capture_ = std::make_unique<CameraCapture>(fVideoFormat.Get() ? fVideoFormat->Cameras : DefaultCameraBackend());
+    if (!fVideoFormat.Get() || fVideoFormat->cbVideoSourceDeviceList->currentIndex() < 0)
         return 6;
     const QByteArray device = fVideoFormat->CameraIds.value(fVideoFormat->cbVideoSourceDeviceList->currentIndex());
     QSize size;
@@ -134,7 +134,7 @@ void TfVideo::UpdateLocalFrameTarget()
     if (!LocalFrameScaleThread)
         return;
     QSize target;
-    TfVideoCallsFullScreen* view = fVideoCallsFullScreen;
+    TfVideoCallsFullScreen* view = fVideoCallsFullScreen.Made();
     if (view && view->isVisible()) {
         if (view->HasInset)
             target = view->LocalInset.size();
@@ -216,7 +216,7 @@ void TfVideo::TakeReceivedFrame(int slot, const QByteArray& jpeg, bool desktop)
     if (!decoder || decoder->Busy())
         return;
     QSize show;
-    TfVideoCallsFullScreen* view = fVideoCallsFullScreen;
+    TfVideoCallsFullScreen* view = fVideoCallsFullScreen.Made();
     if (view && view->isVisible()) {
         if (view->HasTile[size_t(slot)])
             show = view->Tiles[size_t(slot)].size();
@@ -231,7 +231,7 @@ void TfVideo::QueueRemoteFrameScale(int slot, const QImage& decoded, bool deskto
     if (slot < 0 || slot >= kCallPeerCount || !RemoteFrameScaleThreads[size_t(slot)])
         return;
     QSize target;
-    TfVideoCallsFullScreen* view = fVideoCallsFullScreen;
+    TfVideoCallsFullScreen* view = fVideoCallsFullScreen.Made();
     if (view && view->isVisible()) {
         if (!view->HasTile[size_t(slot)])
             return;
@@ -249,7 +249,7 @@ void TfVideo::ShowScaledRemoteFrame(int slot, const QImage& bitmap, int height, 
     if (slot < 0 || slot >= kCallPeerCount)
         return;
     sVoiceVideoRemoteUsers& peer = CallPeers[size_t(slot)];
-    TfVideoCallsFullScreen* view = fVideoCallsFullScreen;
+    TfVideoCallsFullScreen* view = fVideoCallsFullScreen.Made();
     if (!view || !view->isVisible()) {
         if (peer.videoImage && peer.videoImage->size() == QSize(width, height)) {
             peer.videoImage->DrawFrame(bitmap);

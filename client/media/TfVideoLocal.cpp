@@ -264,7 +264,7 @@ void TfVideo::formShow()
     tmNoSignal.start();
     setWindowTitle(Accounts.CurrentLogin);
     // The microphone's device and the camera are chosen before the sources are applied.
-    if (fVideoFormat) {
+    if (fVideoFormat.Get()) {
         fVideoFormat->FillWaveInList();
         fVideoFormat->FillCameraList();
     }
@@ -340,7 +340,7 @@ void TfVideo::stopLocalSide()
 void TfVideo::ApplyVideoSource()
 {
     ArrangeButtons();
-    const bool cameraRuns = !VideoPaused && !SendingDesktop && fVideoFormat &&
+    const bool cameraRuns = !VideoPaused && !SendingDesktop && fVideoFormat.Get() &&
                             fVideoFormat->cbVideoSourceDeviceList->currentIndex() > 0;
     setButtonImage(btVideoPause, VideoPaused ? 6 : 5);
     NoLocalVideo = !cameraRuns && !SendingDesktop;
@@ -371,7 +371,7 @@ void TfVideo::btSendDesktopClick()
 
 void TfVideo::btConfigureClick()
 {
-    if (!fVideoFormat)
+    if (!fVideoFormat.Get())
         return;
     fVideoFormat->show();
     fVideoFormat->raise();
@@ -380,7 +380,7 @@ void TfVideo::btConfigureClick()
 
 void TfVideo::btChangeCameraClick()
 {
-    if (fVideoFormat)
+    if (fVideoFormat.Get())
         fVideoFormat->SelectNextCamera();
 }
 
@@ -391,7 +391,7 @@ void TfVideo::btFullScreenClick()
         PreviewMode = false;
         lbPreview->hide();
     }
-    if (fVideoCallsFullScreen)
+    if (fVideoCallsFullScreen.Get())
         fVideoCallsFullScreen->ShowOver(this);
     // The local picture goes to the full-screen view now.
     PaintNoVideo(LocalImage);

@@ -262,7 +262,7 @@ void hvVideoConfCapture::ReadSettings(Run& run)
     run.speakerHeight = s.speakerHeight;
     run.speakerQuality = jpegQuality(s.speakerQuality);
     run.desktopQuality = jpegQuality(s.desktopQuality);
-    run.fullScreenForeground = fVideoConferenceFullScreen && fVideoConferenceFullScreen->isVisible() &&
+    run.fullScreenForeground = fVideoConferenceFullScreen.Made() && fVideoConferenceFullScreen->isVisible() &&
                                fVideoConferenceFullScreen->isActiveWindow();
     run.noCameraFrame = run.camera.width() <= 0 || run.camera.height() <= 0;
     const bool tribune = MainFormWindow() && mediaPart().HoldsAnyTribune();

@@ -11,17 +11,17 @@
 void MessagesPart::SendNextAttachmentPiece(int owner, qint32 offset)
 {
     if (owner == 0) {
-        if (fSendMessages)
+        if (fSendMessages.Made())
             fSendMessages->SendNextAttachmentPiece(offset);
     } else if (owner == 2) {
-        if (fAddBulletin)
+        if (fAddBulletin.Made())
             fAddBulletin->SendNextAttachmentPiece(offset);
     }
 }
 
 void MessagesPart::ResendPendingMessages(const QString& name, int count)
 {
-    if (fSendMessages)
+    if (fSendMessages.Made())
         fSendMessages->ResendPending(name, count);
 }
 
@@ -51,13 +51,13 @@ void MessagesPart::RefreshComposerSmilies()
 void MessagesPart::ShowForumSections()
 {
     RequestForumSections();
-    if (fForum)
+    if (fForum.Get())
         fForum->show();
 }
 
 void MessagesPart::ShowForumPost(qint32 postId)
 {
-    if (!fForum)
+    if (!fForum.Get())
         return;
     fForum->RequestPostById(postId);
     fForum->show();
@@ -65,7 +65,7 @@ void MessagesPart::ShowForumPost(qint32 postId)
 
 void MessagesPart::ShowForumSection(qint32 sectionId)
 {
-    if (!fForum)
+    if (!fForum.Get())
         return;
     fForum->SavedScrollPosition = 0;
     fForum->RequestSection(sectionId);

@@ -79,7 +79,7 @@ void MessagesPart::LoadAccountMessages(const QString& login)
 
 void MessagesPart::DeleteNotifiedMessage(qint32 id)
 {
-    if (fMessages)
+    if (fMessages.Get())
         fMessages->DeleteMessage(id);
 }
 
@@ -112,7 +112,7 @@ void SaveUnreadPrivateChats(hvPartLinks& c)
 
 void MessagesPart::CloseBulletinBoardWindow()
 {
-    if (fForum)
+    if (fForum.Made())
         fForum->close();
 }
 
@@ -136,7 +136,7 @@ void MessagesPart::UpdateMessageNotifiers()
             // (Without the main window's channel a notifier could report nothing back.)
             const QString caption =
                 c.languagePart().GetLangString(QStringLiteral("Messages"), 3).replace(QStringLiteral("%NAME%"), m.SenderName);
-            slot = launcher.RunNotifier(caption, custom, fMessages ? fMessages->objectName() : QString(),
+            slot = launcher.RunNotifier(caption, custom, fMessages.Get() ? fMessages->objectName() : QString(),
                                         c.shellWindowPart().ProgramChannelName, unread);
         }
         // No free slot: nothing is started now; the next update tries again.
@@ -165,7 +165,7 @@ void MessagesPart::NotifierClosed(const QByteArray& custom)
 
 void MessagesPart::StartMessage(const QStringList& recipients, const QString& text)
 {
-    if (!fSendMessages)
+    if (!fSendMessages.Get())
         return;
     QByteArray packed = U24ToBin(recipients.size());
     for (const QString& name : recipients)
@@ -180,7 +180,7 @@ bool MessagesPart::CanStartMessage() const
 
 void MessagesPart::RequestForumSections()
 {
-    if (fForum)
+    if (fForum.Get())
         fForum->RequestSections();
 }
 
@@ -282,7 +282,7 @@ void HandlePersonalMessage(hvPartLinks& c, hvDataGet& data)
                                      m.Time);
     if (!c.shellSoundPart().PlayUserSound(m.Sender, address, 3))
         c.shellSoundPart().PlayEventSound(EventSound::Messages, QString());
-    if (important && fMessages) {
+    if (important && fMessages.Get()) {
         if (Application.Minimized())
             Application.Restore();
         if (ReceivedMessages.Count > 0)

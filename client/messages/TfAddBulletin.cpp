@@ -739,7 +739,7 @@ void TfAddBulletin::reloadBoardAfterSend(bool newItem)
 {
     // The board shows the change: the section after a new post, the page the new comment lands
     // on after a new comment, the page it showed after an edit.
-    if (!fForum)
+    if (!fForum.Get())
         return;
     if (Mode == 1 && newItem)
         fForum->RequestSection(SectionId);

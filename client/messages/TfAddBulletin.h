@@ -23,8 +23,8 @@ class QTabWidget;
 class RichViewEdit;
 class hvDataGet;
 
-// The bulletin-board post and comment editor. One instance, created at start-up in the fixed form
-// order and kept until exit; the board window opens it for a new or an edited post or comment.
+// The bulletin-board post and comment editor. One instance, built the first time it is used and
+// kept until exit; the board window opens it for a new or an edited post or comment.
 class hvPopupMenuInputText;
 
 class TfAddBulletin : public QWidget {

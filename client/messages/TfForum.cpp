@@ -751,7 +751,7 @@ void TfForum::AddCommentClick()
 
 void TfForum::OpenNewItemEditor(bool post)
 {
-    if (!fAddBulletin)
+    if (!fAddBulletin.Get())
         return;
     fAddBulletin->setWindowTitle(lang(post ? 21 : 22));
     fAddBulletin->pcPost->setTabText(fAddBulletin->pcPost->indexOf(fAddBulletin->tsText), lang(post ? 5 : 17));
@@ -766,7 +766,7 @@ void TfForum::OpenNewItemEditor(bool post)
 
 void TfForum::EditPostOrComment(bool post, qint32 commentId)
 {
-    if (!fAddBulletin)
+    if (!fAddBulletin.Get())
         return;
     fAddBulletin->SectionId = CurrentSectionId;
     fAddBulletin->PostId = CurrentPostId;

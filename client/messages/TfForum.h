@@ -18,10 +18,10 @@ class RichView;
 enum class RVItemType : quint8;
 class RVGraphic;
 
-// The bulletin-board browser. One instance, created at start-up in the fixed form order and kept
-// until exit; closing only hides it. Its one view shows the section list, the post list of one
-// section or one post with a page of its comments; every view is asked of the server with
-// packet 208 and drawn from its code 80 reply.
+// The bulletin-board browser. One instance, built the first time it is used and kept until exit;
+// closing only hides it. Its one view shows the section list, the post list of one section or one
+// post with a page of its comments; every view is asked of the server with packet 208 and drawn
+// from its code 80 reply.
 class TfForum : public QWidget {
     Q_OBJECT
 public:

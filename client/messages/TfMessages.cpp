@@ -592,7 +592,7 @@ void TfMessages::btReplyClick()
     AppendU24(recipients, 1);
     AppendStringW8(recipients, sender);
     // The message goes only once the composer holds the reply: until then it stays.
-    if (!fSendMessages || !fSendMessages->StartMessage(recipients, QString(), bodyWithPictureText()))
+    if (!fSendMessages.Get() || !fSendMessages->StartMessage(recipients, QString(), bodyWithPictureText()))
         return;
     CloseCurrentMessage(true);
 }

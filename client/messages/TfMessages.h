@@ -15,8 +15,8 @@ class QTimer;
 class RichView;
 class RVGraphic;
 
-// The received personal messages, shown one at a time. One instance, created at start-up in the
-// fixed form order and kept until exit. Hidden while no message is held.
+// The received personal messages, shown one at a time. One instance, built the first time it is
+// used and kept until exit. Hidden while no message is held.
 class TfMessages : public QWidget {
     Q_OBJECT
 public:

@@ -274,7 +274,7 @@ void TfSendMesChoseUsers::PrepareShow()
         cbGroupsEnabled->setChecked(shellSettingsPart().sMainSettings.SortByGroups);
     }
     QStringList wanted;
-    if (fSendMessages)
+    if (fSendMessages.Get())
         fSendMessages->GetRecipients(wanted);
     // The draft's names are looked up by name once each, not once per listed user.
     QHash<QString, int> wantedCount;
@@ -506,7 +506,7 @@ void TfSendMesChoseUsers::btOKClick()
     for (const auto& e : Entries)
         if (e.checked)
             names << e.name;
-    if (fSendMessages) {
+    if (fSendMessages.Get()) {
         fSendMessages->SetRecipients(names);
         fSendMessages->UpdateRecipients();
     }

@@ -17,7 +17,7 @@ class QTimer;
 class QTreeView;
 class SendMesUsersModel;
 
-// The recipient chooser. One instance, created at start-up in the fixed form order and kept until exit.
+// The recipient chooser. One instance, built the first time it is used and kept until exit.
 class TfSendMesChoseUsers : public QDialog {
     Q_OBJECT
 public:

@@ -517,7 +517,7 @@ bool TfSendMessages::StartMessage(const QByteArray& recipients, const QString& d
         raise();
         activateWindow();
         rvSendMes->setFocus();
-        if (recipients.size() <= 4 && fSendMesChoseUsers) {
+        if (recipients.size() <= 4 && fSendMesChoseUsers.Get()) {
             fSendMesChoseUsers->Execute();
             CloseIfNoRecipient();
         }
@@ -916,7 +916,7 @@ bool TfSendMessages::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && fSendMesChoseUsers)
+            if (mouse->button() == Qt::LeftButton && fSendMesChoseUsers.Get())
                 fSendMesChoseUsers->Execute();
             else if (mouse->button() == Qt::RightButton && GetRecipientCount() > 0)
                 popupUserMenu();

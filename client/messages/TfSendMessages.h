@@ -45,9 +45,9 @@ private:
     QPixmap normal, over, pressed;
 };
 
-// The personal message composer. One instance, created at start-up in the fixed form order and
-// kept until exit. It pages through the drafts of DraftHistory; the current draft's text is in
-// the editor, its attachments in ComposerFiles.
+// The personal message composer. One instance, built the first time it is used and kept until exit.
+// It pages through the drafts of DraftHistory; the current draft's text is in the editor, its
+// attachments in ComposerFiles.
 class TfSendMessages : public QWidget {
     Q_OBJECT
 public:

@@ -167,7 +167,7 @@ void TfSendMessages::btSendClick()
         if (!Composer.OriginalData.isEmpty() && c.loginPart().ServerVersion > 550) {
             StoreCachedFile(Composer.OriginalData, BinToHex16(Composer.OriginalId), QStringLiteral("jpg"));
             c.connectionPart().SendPacket(199, BuildPictureAnnounce(Composer.OriginalId, qint32(Composer.OriginalData.size())));
-            if (!fSendImageProgress)
+            if (!fSendImageProgress.Get())
                 fSendImageProgress = new TfSendImageProgress(&c.formWindow());
             fSendImageProgress->Execute(this, true);
             if (!fSendImageProgress->Completed) {

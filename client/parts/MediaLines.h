@@ -76,10 +76,8 @@ public:
     // Shows the screen-request window of that user (a click on its notification).
     virtual void ShowScreenRequestWindow(const QString& user) = 0;
     virtual void StopAllScreenSharing() = 0;
-    // The main window's clipboard messages, for remote control's clipboard.
+    // Watches the clipboard while a screen is shared either way, for remote control's clipboard.
     virtual void UpdateClipboardViewer() = 0;
-    virtual void WMDrawClipboard(TMessage& message) = 0;
-    virtual void WMChangeCBChain(TMessage& message) = 0;
 
     // ---- Conferences ----
     virtual void LeaveConference(const QString& channel, bool tell) = 0;

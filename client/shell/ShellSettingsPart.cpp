@@ -176,9 +176,9 @@ void ShellSettingsPart::RunFirstStartDialog()
         if (Application.Terminated())
             return;
     }
-    if (!fFirstStart)
+    if (!fFirstStart.Get())
         return;
-    FillFirstStartDialog(fFirstStart, sNetworkSettings);
+    FillFirstStartDialog(fFirstStart.Get(), sNetworkSettings);
     fFirstStart->exec();
     if (!connectionPart().Connected && !sNetworkSettings.Server_address.isEmpty())
         connectionPart().StartConnecting();

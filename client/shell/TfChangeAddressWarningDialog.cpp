@@ -94,7 +94,7 @@ void TfChangeAddressWarningDialog::btUnlockClick()
     // The button is usable only after the countdown.
     if (!btUnlock->isEnabled() || Countdown > 0)
         return;
-    if (fOptions)
+    if (fOptions.Get())
         fOptions->UnlockServerAddress();
     btCloseClick();
 }

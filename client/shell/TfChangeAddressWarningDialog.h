@@ -6,8 +6,8 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-// The warning before changing the server address. One instance, created at start-up in the fixed form order and kept until exit.
-// Its unlock button becomes usable only after a countdown of 30 seconds.
+// The warning before changing the server address. One instance, built the first time it is used and
+// kept until exit. Its unlock button becomes usable only after a countdown of 30 seconds.
 class TfChangeAddressWarningDialog : public QDialog {
     Q_OBJECT
 public:

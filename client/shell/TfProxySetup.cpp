@@ -156,7 +156,7 @@ void TfProxySetup::btOKClick()
 {
     const QString address = Address();
     // A proxy at the server's own address would only loop back to the server.
-    if (fOptions && !address.isEmpty()
+    if (fOptions.Get() && !address.isEmpty()
         && address.toLower() == fOptions->cbeServerNewAddressPort->currentText().trimmed().toLower()) {
         ShowMessageBox(LangString(QStringLiteral("FirstStart"), 11), mbIconWarning, mbButtonsOK);
         return;

@@ -11,9 +11,9 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-// The SOCKS 5 proxy settings. One instance, created at start-up in the fixed form order and kept until exit.
-// Its controls hold the pending proxy values between showings: the settings dialog fills them
-// when it opens and takes them back on Apply.
+// The SOCKS 5 proxy settings. One instance, built the first time it is used and kept until exit.
+// Its controls hold the pending proxy values between showings: the settings dialog fills them when
+// it opens and takes them back on Apply.
 class TfProxySetup : public QDialog {
     Q_OBJECT
 public:

@@ -169,7 +169,7 @@ void TfChoseFiles::closeEvent(QCloseEvent* event)
 {
     lbObjects->clear();
     updateButtons();
-    if (ChooserClosesTransfer && fFilesTransfer) {
+    if (ChooserClosesTransfer && fFilesTransfer.Get()) {
         ChooserClosesTransfer = false;
         fFilesTransfer->close();
         if (!fFilesTransfer->Engine.Idle)
@@ -211,7 +211,7 @@ void TfChoseFiles::nDelClick()
 
 void TfChoseFiles::btReadyClick()
 {
-    if (lbObjects->topLevelItemCount() == 0 || !fFilesTransfer)
+    if (lbObjects->topLevelItemCount() == 0 || !fFilesTransfer.Get())
         return;
     setLocked(true);
     if (fFilesTransfer->BuildOffer(Chosen()) == 0)

@@ -8,7 +8,7 @@ class QPushButton;
 class QMenu;
 class QAction;
 
-// The files chosen for sending. One instance, created at start-up in the fixed form order and kept until exit.
+// The files chosen for sending. One instance, built the first time it is used and kept until exit.
 class TfChoseFiles : public QDialog {
     Q_OBJECT
 public:

@@ -295,7 +295,7 @@ void TfFilesTransfer::PrepareSending(const QString& userName)
 
 void TfFilesTransfer::ShowChooseFiles()
 {
-    if (!fChoseFiles)
+    if (!fChoseFiles.Get())
         return;
     fChoseFiles->show();
     fChoseFiles->raise();
@@ -309,9 +309,9 @@ int TfFilesTransfer::BuildOffer(const QStringList& paths)
     }
     // The chooser goes once the offer is out or the transfer ended; closing it must not close
     // this window.
-    if (fChoseFiles) {
-        fChoseFiles->ChooserClosesTransfer = false;
-        QMetaObject::invokeMethod(fChoseFiles, [] { if (fChoseFiles) fChoseFiles->close(); }, Qt::QueuedConnection);
+    if (TfChoseFiles* chooser = fChoseFiles.Made()) {
+        chooser->ChooserClosesTransfer = false;
+        QMetaObject::invokeMethod(chooser, [chooser] { chooser->close(); }, Qt::QueuedConnection);
     }
     return 1;
 }

@@ -12,8 +12,8 @@ class QPushButton;
 class QGroupBox;
 class QAction;
 
-// The file-transfer window. One instance, created at start-up in the fixed form order and kept until exit.
-// It shows the one transfer that its engine runs and speaks for the main form to the engine.
+// The file-transfer window. One instance, built the first time it is used and kept until exit. It
+// shows the one transfer that its engine runs and speaks for the main form to the engine.
 class TfFilesTransfer : public QWidget, public TransferHost {
     Q_OBJECT
 public:

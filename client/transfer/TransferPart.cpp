@@ -25,7 +25,7 @@ bool TransferPart::FileTransferRunning() const
 
 void TransferPart::ShowTransferWindowFromNotifier()
 {
-    if (fFilesTransfer) {
+    if (fFilesTransfer.Get()) {
         fFilesTransfer->StartNotifier(false);
         fFilesTransfer->show();
         fFilesTransfer->raise();
@@ -45,7 +45,7 @@ void TransferPart::TransferNotifierDismissed()
 
 void TransferPart::StartFileTransferTo(const QString& name)
 {
-    if (!fFilesTransfer || !fChoseFiles || FileTransferRunning())
+    if (!fFilesTransfer.Get() || !fChoseFiles.Get() || FileTransferRunning())
         return;
     const hvChatUsers::sUsers* u = ChatUsers.At(ChatUsers.FindByName(name));
     if (!u || !EqualBits6To7(foundationPart().OwnUserFlags, u->UserFlags))
@@ -59,7 +59,7 @@ void TransferPart::StartFileTransferTo(const QString& name)
 void TransferPart::SendFilesTo(const QString& name, const QStringList& paths)
 {
     StartFileTransferTo(name);
-    if (!fChoseFiles || !fFilesTransfer || fFilesTransfer->Engine.PeerName != name || fFilesTransfer->Engine.ListSent
+    if (!fChoseFiles.Get() || !fFilesTransfer.Get() || fFilesTransfer->Engine.PeerName != name || fFilesTransfer->Engine.ListSent
         || !fChoseFiles->isVisible())
         return;
     for (QString path : paths) {
@@ -100,6 +100,6 @@ void TransferPart::TransferUsersCameOnline()
 
 void HandleFileTransferSignal(hvPartLinks&, hvDataGet& data)
 {
-    if (fFilesTransfer)
+    if (fFilesTransfer.Get())
         fFilesTransfer->Engine.HandleServerSignal(data);
 }

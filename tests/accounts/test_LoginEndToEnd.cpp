@@ -100,7 +100,7 @@ protected:
     }
     void Stop() {
         if (!fChatClient) return;
-        if (fAuthorisation) fAuthorisation->CloseQuitsProgram = false;
+        if (TfAuthorisation* login = fAuthorisation.Made()) login->CloseQuitsProgram = false;
         DestroyOtherForms();
         delete fChatClient;
         fChatClient = nullptr;
@@ -180,7 +180,7 @@ TEST_F(LoginEndToEnd, FirstStartThenNewNameThenAutomaticLogin) {
     peer.ClearFrames();
     firstStartShown = false;
     QTimer::singleShot(0, [this] {
-        firstStartShown = fFirstStart && fFirstStart->isVisible();
+        firstStartShown = fFirstStart.IsVisible();
         if (firstStartShown) fFirstStart->close();
     });
     Start();

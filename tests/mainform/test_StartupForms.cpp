@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +104,39 @@ TEST_F(StartupForms, AskingWhetherAFormIsShownOrWhichWidgetItIsBuildsNothing)
     EXPECT_TRUE(fAdminPanel == fAdminPanel.Made());
     EXPECT_FALSE(fAdminPanel == nullptr);
     fAdminPanel->hide();
+}
+
+TEST_F(StartupForms, AGlobalIsNoTruthValueAndItsQuestionsLeaveItUnmade)
+{
+    // `if (fAdminPanel)` would read as "is it there?" and build it to answer: it must not compile.
+    static_assert(!std::is_constructible_v<bool, const FormHolder<TfAdminPanel>&>);
+    static_assert(!std::is_constructible_v<bool, FormHolder<TfAdminPanel>&>);
+    // Handing the global on as a pointer is a use of the window and still works.
+    static_assert(std::is_convertible_v<const FormHolder<TfAdminPanel>&, TfAdminPanel*>);
+
+    CreateOtherForms();
+    QWidget other;
+    EXPECT_FALSE(fAdminPanel != nullptr);
+    EXPECT_TRUE(nullptr == fAdminPanel);
+    EXPECT_TRUE(fAdminPanel != &other);
+    EXPECT_EQ(fAdminPanel.MadeWidget(), nullptr);
+    EXPECT_TRUE(CreatedForms().isEmpty()) << classNames(CreatedForms()).join(' ').toStdString();
+
+    // Get() is a use: it builds the window once and hands the same one on.
+    TfAdminPanel* panel = fAdminPanel.Get();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(fAdminPanel.Get(), panel);
+    EXPECT_EQ(fAdminPanel.Made(), panel);
+    EXPECT_EQ(classNames(CreatedForms()), QStringList{QStringLiteral("TfAdminPanel")});
+}
+
+TEST_F(StartupForms, WithoutDeclaredWindowsAUseFindsNoWindowAndBuildsNone)
+{
+    // Before the start declares the windows (and after the end), a use finds the plain null.
+    EXPECT_FALSE(FormsOnDemand::Available());
+    EXPECT_EQ(fAdminPanel.Get(), nullptr);
+    EXPECT_EQ(fAdminPanel.Made(), nullptr);
+    EXPECT_TRUE(CreatedForms().isEmpty());
 }
 
 TEST_F(StartupForms, DestroyedLastBuiltFirstAndTheGlobalsNullAgain)

@@ -15,6 +15,7 @@
 #include "client/contacts/ContactsPart.h"
 #include "client/mainform/FoundationPart.h"
 #include "client/media/MediaPart.h"
+#include "client/foundation/dialogs/OnDemandForm.h"
 #include "client/protocol/SessionPart.h"
 #include "client/shell/ShellSettingsPart.h"
 #include "client/shell/ShellSoundPart.h"
@@ -498,4 +499,44 @@ TEST_F(SignallingTest, TheDisplayStaysAwakeWhileACallRuns)
     ASSERT_TRUE(testpeer::PumpUntil([&] { return desktop.service.granted.isEmpty(); }, 5000)) << "still held";
     EXPECT_EQ(desktop.service.requests.size(), 1);
     c.mediaPart().KeepAwake.SetBusAddress(QString());
+}
+
+TEST_F(SignallingTest, SignalsForCallsThatCannotExistDoNotBuildTheCallWindowButARingingCallDoes)
+{
+    // The windows are built on first use here, as in the program: no window put in place.
+    delete video;
+    video = nullptr;
+    fVideo = nullptr;
+    FormsOnDemand::Begin(nullptr);
+    Online(QStringLiteral("ben"));
+
+    // An answer, a hang-up and relayed media name calls only the call window's table could hold.
+    CallSignal(1, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    HangUpFrom(QStringLiteral("ben"));
+    QByteArray media;
+    AppendByte(media, 10);
+    AppendStringW8(media, QStringLiteral("ben"));
+    AppendStringA8(media, QByteArray("\x7F\x00\x00\x01", 4));
+    media += QByteArray(1, callmedia::kMediaMarker) + QByteArray("KBEN");
+    Dispatch(74, media);
+    // ... and so does a request of someone who is not online.
+    CallSignal(0, QStringLiteral("nobody"), "KNOB", RemoteAddress());
+    EXPECT_EQ(fVideo.Made(), nullptr);
+    EXPECT_TRUE(FormsOnDemand::Made().isEmpty());
+
+    // A call that rings here needs the window: the user sees it ring as before.
+    CallSignal(0, QStringLiteral("ben"), "KBEN", RemoteAddress());
+    TfVideo* built = fVideo.Made();
+    ASSERT_NE(built, nullptr);
+    const int slot = built->FindCallPeerByName(QStringLiteral("ben"));
+    ASSERT_EQ(slot, 0);
+    ASSERT_NE(CallPeers[0].window, nullptr);
+    EXPECT_TRUE(CallPeers[0].window->isVisible());
+    EXPECT_TRUE(CallPeers[0].ringing);
+
+    // Answers and hang-ups reach the window now that it holds the call.
+    HangUpFrom(QStringLiteral("ben"));
+    EXPECT_FALSE(CallPeers[0].inUse);
+    FormsOnDemand::End();
+    EXPECT_EQ(fVideo.Made(), nullptr);
 }

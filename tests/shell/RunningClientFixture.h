@@ -99,8 +99,8 @@ protected:
     {
         if (!fChatClient)
             return;
-        if (fAuthorisation)
-            fAuthorisation->CloseQuitsProgram = false;
+        if (TfAuthorisation* login = fAuthorisation.Made())
+            login->CloseQuitsProgram = false;
         DestroyOtherForms();
         delete fChatClient;
         fChatClient = nullptr;

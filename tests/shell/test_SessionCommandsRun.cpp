@@ -135,13 +135,13 @@ protected:
         dialogSeen = false;
         // Both timers belong to this test: one still pending when it ends never fires in the next.
         QTimer::singleShot(0, &testTimers, [this, act] {
-            testpeer::PumpUntil([] { return fChangeTopic && fChangeTopic->isVisible(); }, 5000);
-            dialogSeen = fChangeTopic && fChangeTopic->isVisible();
+            testpeer::PumpUntil([] { return fChangeTopic.IsVisible(); }, 5000);
+            dialogSeen = fChangeTopic.IsVisible();
             if (dialogSeen)
                 act();
         });
         QTimer::singleShot(8000, &testTimers, [] {
-            if (fChangeTopic && fChangeTopic->isVisible())
+            if (fChangeTopic.IsVisible())
                 fChangeTopic->reject();
         });
     }
@@ -391,11 +391,11 @@ TEST_F(SessionCommandsRun, DeletingTheAccountInUseClosesItsOpenProfileEditor)
     bool safetyFired = false;
     // Both timers belong to this test: one still pending when it ends never fires in the next.
     QTimer::singleShot(0, &testTimers, [this, login] {
-        if (testpeer::PumpUntil([] { return fSetupProfiles && fSetupProfiles->isVisible(); }, 5000))
+        if (testpeer::PumpUntil([] { return fSetupProfiles.IsVisible(); }, 5000))
             peer.SendCommand(61, ByteToBin(4) + PackStringW8(login));
     });
     QTimer::singleShot(10000, &testTimers, [&safetyFired] {
-        if (fSetupProfiles && fSetupProfiles->isVisible()) {
+        if (fSetupProfiles.IsVisible()) {
             safetyFired = true;
             fSetupProfiles->reject();
         }

@@ -7,9 +7,13 @@
 // The global of one secondary window (fOptions, fAdminPanel, ...). The program declares every
 // window at start-up but builds each only when something first uses it: most windows of a session
 // are never opened, and building them all before the main window shows made the user wait for
-// forms he does not look at. Code uses the global as it would use a plain pointer (`fOptions->...`,
-// `if (fOptions)`, passing it on): any such use builds the window first. What must not build a
-// window only to look at it asks `Made()` (a window never built is neither shown nor active).
+// forms he does not look at. Once built, a window is kept until the program ends.
+//
+// What uses the window says so: `fOptions->...`, `*fOptions`, `fOptions.Get()` or handing the
+// global on as a pointer build it first. What only asks whether it exists says that:
+// `fOptions.Made()` (the window or null), `fOptions.IsVisible()`, `fOptions == widget`; asking
+// never builds a window. The global is no truth value: `if (fOptions)` reads like a question but
+// would build the window it asks about, so it does not compile, and each place says which it means.
 //
 // Until the program declares its windows (FormsOnDemand::Begin), the global is a plain pointer:
 // null unless something assigned a window to it, as tests do with the windows they build.
@@ -52,9 +56,15 @@ public:
 
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
+    // The window, built if the windows are available and it was not built yet; null otherwise.
+    // Passing the global on where a pointer is expected does the same.
+    T* Get() const { return get(); }
     operator T*() const { return get(); }
     // The window if it exists; never builds it.
     T* Made() const { return static_cast<T*>(widget); }
+    // Whether the window exists is asked with Made(): a truth value of the global would read as
+    // that question whatever it did.
+    explicit operator bool() const = delete;
 
     // Tests put windows of their own in place, and take them away again.
     FormHolder& operator=(T* form)

@@ -8,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for a new presence state: its text and whether sounds, important messages and tray popups
-// are off in it. One instance, created at start-up in the fixed form order and kept until exit.
+// are off in it. One instance, built the first time it is used and kept until exit.
 class TfAddState : public QDialog {
     Q_OBJECT
 public:

@@ -7,7 +7,7 @@ class QPushButton;
 class QWidget;
 
 // A question with four answers (Yes, No, Yes to all, No to all) for operations that repeat over
-// many items. One instance, created at start-up in the fixed form order and kept until exit.
+// many items. One instance, built the first time it is used and kept until exit.
 class TfCustomDialog : public QDialog {
     Q_OBJECT
 public:

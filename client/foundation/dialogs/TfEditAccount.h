@@ -5,8 +5,7 @@
 class QPushButton;
 class hvAccountCombo;
 
-// Asks for one account name. One instance, created at start-up in the fixed form order and kept
-// until exit.
+// Asks for one account name. One instance, built the first time it is used and kept until exit.
 class TfEditAccount : public QDialog {
     Q_OBJECT
 public:

@@ -7,8 +7,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
-// Edits a list of lines in a memo. One instance, created at start-up in the fixed form order and
-// kept until exit.
+// Edits a list of lines in a memo. One instance, built the first time it is used and kept until
+// exit.
 class TfEditList : public QDialog {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for one line of text, optionally masked, optionally with a remembered history of entries.
-// One instance, created at start-up in the fixed form order and kept until exit.
+// One instance, built the first time it is used and kept until exit.
 class TfInputBox : public QDialog {
     Q_OBJECT
 public:

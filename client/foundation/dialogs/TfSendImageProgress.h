@@ -6,8 +6,8 @@ class QProgressBar;
 class QPushButton;
 
 // The modal progress window of a picture travelling between the client and the server's picture
-// store. The transfer handler moves the bar and closes the window. One instance, created at
-// start-up in the fixed form order and kept until exit.
+// store. The transfer handler moves the bar and closes the window. One instance, built the first
+// time it is used and kept until exit.
 class TfSendImageProgress : public QDialog {
     Q_OBJECT
 public:

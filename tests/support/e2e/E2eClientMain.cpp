@@ -157,7 +157,7 @@ void script()
     AppendStringW16(who, QString());
     c.contactsPart().QueueUserListCommand(15, who);
     step("the partner's information and photo are shown", [&] {
-        return fUserInfo && fUserInfo->RequestedName == opt.partner && hasSeen(76, opt.partner) && hasSeen(78, opt.partner)
+        return fUserInfo.Made() && fUserInfo->RequestedName == opt.partner && hasSeen(76, opt.partner) && hasSeen(78, opt.partner)
             && fUserInfo->PhotoImage != nullptr;
     });
 

@@ -216,7 +216,7 @@ void sendScript()
     if (exitCode != 0)
         return;
     chooseFromUserMenu(2, "the menu offers sending files to the partner");
-    step("the file chooser is open", [] { return fChoseFiles && fChoseFiles->isVisible(); });
+    step("the file chooser is open", [] { return fChoseFiles.IsVisible(); });
     if (exitCode != 0)
         return;
     // What a drop of the folder from the desktop onto the chooser does.
@@ -237,7 +237,7 @@ void sendScript()
 void receiveScript()
 {
     step("the offer arrived", [] {
-        return fFilesTransfer && !fFilesTransfer->Engine.Idle && fFilesTransfer->Engine.IsReceiver
+        return fFilesTransfer.Made() && !fFilesTransfer->Engine.Idle && fFilesTransfer->Engine.IsReceiver
                && fFilesTransfer->btAccept->isVisibleTo(fFilesTransfer) && fFilesTransfer->btAccept->isEnabled();
     });
     // The offer is announced by the notifier; its click brings the transfer window up.
@@ -245,7 +245,7 @@ void receiveScript()
         shellWindowPart().NotifierFilesClicked();
     step("the transfer window shows the offer", [] { return fFilesTransfer->isVisible() && fFilesTransfer->btAccept->isVisible(); });
     if (exitCode != 0) {
-        if (fFilesTransfer)
+        if (fFilesTransfer.Made())
             sayTransferState();
         return;
     }
@@ -560,7 +560,7 @@ void boardScript()
         return n;
     };
     step("the post opened in the board window", [&] {
-        return fForum && fForum->isVisible() && fForum->ViewKind == 2 && fForum->CurrentPostId == 1 && postTables() >= 2
+        return fForum.IsVisible() && fForum->ViewKind == 2 && fForum->CurrentPostId == 1 && postTables() >= 2
                && fileRowIcons(*fForum->rvForumWindow) > 0;
     });
     if (exitCode != 0)

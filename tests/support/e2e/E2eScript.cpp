@@ -69,7 +69,7 @@ void quitProgram()
 
 void pilot(QTimer* timer, const std::function<void()>& script)
 {
-    if (fFirstStart && fFirstStart->isVisible() && fFirstStart->eAddress->text().isEmpty()) {
+    if (fFirstStart.IsVisible() && fFirstStart->eAddress->text().isEmpty()) {
         QTest::keyClicks(fFirstStart->eAddress, server);
         QTest::mouseClick(fFirstStart->btOK, Qt::LeftButton);
         return;
